@@ -1,0 +1,90 @@
+// The add-on's side of the host interface: the two exported functions, the
+// entry-point wrappers, and the forwarding of every platform call through the
+// service table the host handed over.
+
+#include "AddonEntry.h"
+#include "HostAPI.h"
+
+namespace {
+
+const HostServiceTable* gTable = nullptr;
+
+Int32 IdentifyWrapper(API_EnvirParams* envir)
+{
+    return gTable != nullptr ? IdentifyAddon(envir) : 0;
+}
+
+GSErrCode RegisterMenuWrapper()
+{
+    return gTable != nullptr ? RegisterAddonMenu() : APIERR_GENERAL;
+}
+
+GSErrCode InitializeWrapper()
+{
+    return gTable != nullptr ? InitializeAddon() : APIERR_GENERAL;
+}
+
+GSErrCode ReleaseWrapper()
+{
+    return gTable != nullptr ? ReleaseAddon() : APIERR_GENERAL;
+}
+
+}  // namespace
+
+const HostServiceTable* HostTableOrNull()
+{
+    return gTable;
+}
+
+extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(
+    AddonEntryPoints* entryPoints)
+{
+    if (entryPoints == nullptr) return;
+    entryPoints->identifyAddon = IdentifyWrapper;
+    entryPoints->registerAddonMenu = RegisterMenuWrapper;
+    entryPoints->initializeAddon = InitializeWrapper;
+    entryPoints->releaseAddon = ReleaseWrapper;
+}
+
+extern "C" __attribute__((visibility("default"))) void SetImportedFuncAddrs(
+    const HostServiceTable* table)
+{
+    gTable = table;
+}
+
+// Memory manager. Without a table every allocation fails, as it would on a
+// host that refused memory; nothing is ever allocated behind the host's back.
+
+GSHandle BMAllocateHandle(GSSize size, int flags, short)
+{
+    return gTable != nullptr ? gTable->allocateHandle(size, flags) : nullptr;
+}
+
+GSHandle BMReallocHandle(GSHandle handle, GSSize newSize, int flags, short)
+{
+    return gTable != nullptr ? gTable->reallocHandle(handle, newSize, flags) : nullptr;
+}
+
+GSSize BMGetHandleSize(GSHandle handle)
+{
+    return gTable != nullptr && handle != nullptr ? gTable->getHandleSize(handle) : 0;
+}
+
+GSErrCode BMKillHandle(GSHandle* handle)
+{
+    if (handle == nullptr || *handle == nullptr) return NoError;
+    GSErrCode err = gTable != nullptr ? gTable->killHandle(*handle) : APIERR_GENERAL;
+    *handle = nullptr;
+    return err;
+}
+
+void* GS_MemoryManager_Allocate(size_t size)
+{
+    return gTable != nullptr ? gTable->allocate(size) : nullptr;
+}
+
+void GS_MemoryManager_Free(void* pointer)
+{
+    if (pointer != nullptr && gTable != nullptr) gTable->free(pointer);
+}
+

@@ -1,0 +1,49 @@
+// The service table the host hands to the add-on through SetImportedFuncAddrs,
+// and the table of entry points the add-on hands back through
+// GetExportedFuncAddrs. Every platform service the add-on uses is a slot here.
+#pragma once
+
+#include "GSRoot.h"
+
+// Host error codes the add-on tests by value.
+constexpr GSErrCode APIERR_GENERAL = GSErrCode(0x81060001);
+
+struct API_EnvirParams;
+
+struct HostServiceTable {
+    UInt32 size;  // sizeof (HostServiceTable) of the host that filled it
+
+    // Memory manager
+    GSHandle (*allocateHandle)(GSSize size, int flags);
+    GSHandle (*reallocHandle)(GSHandle handle, GSSize newSize, int flags);
+    GSSize (*getHandleSize)(GSHandle handle);
+    GSErrCode (*killHandle)(GSHandle handle);
+    void* (*allocate)(size_t size);
+    void (*free)(void* pointer);
+
+    // Operating-system text services: code-page conversion as the system's
+    // multi-byte/wide conversions do it (count of units or bytes written or
+    // needed, 0 on failure), and the single-character lower-case mapping.
+    int (*multiByteToWide)(UInt32 codePage, const char* bytes, int byteCount, GSUniChar* units,
+                           int unitCapacity);
+    int (*wideToMultiByte)(UInt32 codePage, const GSUniChar* units, int unitCount, char* bytes,
+                           int byteCapacity);
+    GSUniChar (*lowerChar)(GSUniChar unit);
+};
+
+// The add-on's four entry points.
+struct AddonEntryPoints {
+    Int32 (*identifyAddon)(API_EnvirParams* envir);
+    GSErrCode (*registerAddonMenu)();
+    GSErrCode (*initializeAddon)();
+    GSErrCode (*releaseAddon)();
+};
+
+// Exported by the module with C linkage.
+extern "C" {
+typedef void (*GetExportedFuncAddrsProc)(AddonEntryPoints* entryPoints);
+typedef void (*SetImportedFuncAddrsProc)(const HostServiceTable* table);
+}
+
+// The table the add-on was handed, or null before the handover.
+const HostServiceTable* HostTableOrNull();

@@ -1,0 +1,174 @@
+#include "HostSim.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+
+HostSim* gCurrent = nullptr;
+
+Memory& Mem()
+{
+    return HostSim::Current()->Mem();
+}
+
+GSHandle TableAllocateHandle(GSSize size, int flags)
+{
+    return Mem().AllocateHandle(size, flags);
+}
+GSHandle TableReallocHandle(GSHandle handle, GSSize newSize, int flags)
+{
+    return Mem().ReallocHandle(handle, newSize, flags);
+}
+GSSize TableGetHandleSize(GSHandle handle)
+{
+    return Mem().HandleSize(handle);
+}
+GSErrCode TableKillHandle(GSHandle handle)
+{
+    return Mem().KillHandle(handle);
+}
+void* TableAllocate(size_t size)
+{
+    return Mem().Allocate(size);
+}
+void TableFree(void* pointer)
+{
+    Mem().Free(pointer);
+}
+
+}  // namespace
+
+bool Journal::Contains(const std::string& line) const
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+void FailureInjector::FailNthCall(const std::string& operation, int nth, GSErrCode code)
+{
+    if (nth >= 1) plans[operation].push_back({nth, code});
+}
+
+GSErrCode FailureInjector::Check(const std::string& operation)
+{
+    auto found = plans.find(operation);
+    if (found == plans.end()) return NoError;
+    GSErrCode result = NoError;
+    for (Plan& plan : found->second)
+        if (--plan.callsLeft == 0) result = plan.code;
+    std::erase_if(found->second, [](const Plan& plan) { return plan.callsLeft <= 0; });
+    return result;
+}
+
+Memory::~Memory()
+{
+    for (auto& [handle, size] : handles) {
+        std::free(*handle);
+        delete handle;
+    }
+    for (auto& [pointer, size] : blocks) std::free(pointer);
+}
+
+bool Memory::ShouldFail()
+{
+    return failCountdown > 0 && --failCountdown == 0;
+}
+
+GSHandle Memory::AllocateHandle(GSSize size, int flags)
+{
+    if (size < 0 || ShouldFail()) return nullptr;
+    // One spare byte keeps a 0-byte block a distinct, valid pointer.
+    char* block = static_cast<char*>(std::malloc(size_t(size) + 1));
+    if (block == nullptr) return nullptr;
+    if (flags & ALLOCATE_CLEAR) std::memset(block, 0, size_t(size) + 1);
+    GSHandle handle = new char*(block);
+    handles[handle] = size;
+    return handle;
+}
+
+GSHandle Memory::ReallocHandle(GSHandle handle, GSSize newSize, int flags)
+{
+    auto found = handles.find(handle);
+    if (found == handles.end()) {
+        ++badReleases;
+        return nullptr;
+    }
+    if (newSize < 0 || ShouldFail()) return nullptr;
+    // Always move the block, as the host may: callers must not keep pointers.
+    char* block = static_cast<char*>(std::malloc(size_t(newSize) + 1));
+    if (block == nullptr) return nullptr;
+    GSSize oldSize = found->second;
+    std::memcpy(block, *handle, size_t(std::min(oldSize, newSize)));
+    if (newSize > oldSize && (flags & REALLOC_CLEAR))
+        std::memset(block + oldSize, 0, size_t(newSize - oldSize));
+    std::free(*handle);
+    *handle = block;
+    found->second = newSize;
+    return handle;
+}
+
+GSSize Memory::HandleSize(GSHandle handle) const
+{
+    auto found = handles.find(handle);
+    return found != handles.end() ? found->second : 0;
+}
+
+GSErrCode Memory::KillHandle(GSHandle handle)
+{
+    auto found = handles.find(handle);
+    if (found == handles.end()) {
+        ++badReleases;
+        return APIERR_GENERAL;
+    }
+    std::free(*handle);
+    delete handle;
+    handles.erase(found);
+    return NoError;
+}
+
+void* Memory::Allocate(size_t size)
+{
+    if (ShouldFail()) return nullptr;
+    void* pointer = std::malloc(size + 1);
+    if (pointer != nullptr) blocks[pointer] = size;
+    return pointer;
+}
+
+void Memory::Free(void* pointer)
+{
+    if (blocks.erase(pointer) == 0) {
+        ++badReleases;
+        return;
+    }
+    std::free(pointer);
+}
+
+HostSim::HostSim()
+{
+    table.size = sizeof(HostServiceTable);
+    table.allocateHandle = TableAllocateHandle;
+    table.reallocHandle = TableReallocHandle;
+    table.getHandleSize = TableGetHandleSize;
+    table.killHandle = TableKillHandle;
+    table.allocate = TableAllocate;
+    table.free = TableFree;
+    table.multiByteToWide = SimMultiByteToWide;
+    table.wideToMultiByte = SimWideToMultiByte;
+    table.lowerChar = SimLowerChar;
+    gCurrent = this;
+}
+
+HostSim::~HostSim()
+{
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+HostSim* HostSim::Current()
+{
+    return gCurrent;
+}
+
+}  // namespace sim

@@ -1,0 +1,103 @@
+// The simulated host: one object that owns everything the real host would
+// hold for the add-on, and the service table that reaches it. One instance is
+// current at a time; the table's functions forward to it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "HostTable.h"
+
+namespace sim {
+
+// Ordered record of host calls, alerts, report lines and other observable
+// events, so tests can assert what happened in which order.
+class Journal {
+public:
+    void Add(std::string line) { lines.push_back(std::move(line)); }
+    const std::vector<std::string>& Lines() const { return lines; }
+    bool Contains(const std::string& line) const;
+    void Clear() { lines.clear(); }
+
+private:
+    std::vector<std::string> lines;
+};
+
+// Makes a named host operation fail on demand: its k-th call from now answers
+// the given code instead of doing its work.
+class FailureInjector {
+public:
+    void FailNthCall(const std::string& operation, int nth, GSErrCode code);
+    // The code the current call of the operation must answer, or NoError.
+    GSErrCode Check(const std::string& operation);
+    void Reset() { plans.clear(); }
+
+private:
+    struct Plan {
+        int callsLeft;
+        GSErrCode code;
+    };
+    std::map<std::string, std::vector<Plan>> plans;
+};
+
+// The host memory manager: handles and plain blocks, with live counts for
+// leak checks and failure of the k-th allocation or reallocation.
+class Memory {
+public:
+    ~Memory();
+
+    GSHandle AllocateHandle(GSSize size, int flags);
+    GSHandle ReallocHandle(GSHandle handle, GSSize newSize, int flags);
+    GSSize HandleSize(GSHandle handle) const;
+    GSErrCode KillHandle(GSHandle handle);
+    void* Allocate(size_t size);
+    void Free(void* pointer);
+
+    // The nth allocation or reallocation from now (1 = the next) fails.
+    void FailNthAllocation(int nth) { failCountdown = nth; }
+    size_t LiveHandles() const { return handles.size(); }
+    size_t LiveBlocks() const { return blocks.size(); }
+    // Misuse seen: kill or free of something not allocated here.
+    int BadReleases() const { return badReleases; }
+
+private:
+    bool ShouldFail();
+
+    std::unordered_map<GSHandle, GSSize> handles;
+    std::unordered_map<void*, size_t> blocks;
+    int failCountdown = 0;
+    int badReleases = 0;
+};
+
+class HostSim {
+public:
+    HostSim();
+    ~HostSim();
+    HostSim(const HostSim&) = delete;
+    HostSim& operator=(const HostSim&) = delete;
+
+    static HostSim* Current();
+
+    const HostServiceTable& Table() const { return table; }
+    Memory& Mem() { return memory; }
+    Journal& Log() { return journal; }
+    FailureInjector& Failures() { return failures; }
+
+private:
+    HostServiceTable table{};
+    Memory memory;
+    Journal journal;
+    FailureInjector failures;
+};
+
+// Code-page services of the simulated operating system (system ANSI is
+// Windows-1252).
+int SimMultiByteToWide(UInt32 codePage, const char* bytes, int byteCount, GSUniChar* units,
+                       int unitCapacity);
+int SimWideToMultiByte(UInt32 codePage, const GSUniChar* units, int unitCount, char* bytes,
+                       int byteCapacity);
+GSUniChar SimLowerChar(GSUniChar unit);
+
+}  // namespace sim

@@ -1,0 +1,52 @@
+#include <cstring>
+
+#include "GSRoot.h"
+#include "HostFixture.h"
+
+class MemoryTest : public HostTest {};
+
+TEST_F(MemoryTest, HandlesGrowZeroFilledAndKeepTheirBytes)
+{
+    GSHandle handle = BMAllocateHandle(0, ALLOCATE_CLEAR, 0);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(BMGetHandleSize(handle), 0);
+    ASSERT_NE(BMReallocHandle(handle, 4, REALLOC_CLEAR, 0), nullptr);
+    std::memcpy(*handle, "abc", 4);
+    ASSERT_NE(BMReallocHandle(handle, 8, REALLOC_CLEAR, 0), nullptr);
+    EXPECT_STREQ(*handle, "abc");
+    EXPECT_EQ((*handle)[7], 0);
+    EXPECT_EQ(BMGetHandleSize(handle), 8);
+    EXPECT_EQ(BMKillHandle(&handle), NoError);
+    EXPECT_EQ(handle, nullptr);
+    ExpectNoLeaks();
+}
+
+TEST_F(MemoryTest, NthAllocationFailsAndLeavesTheHandleIntact)
+{
+    GSHandle handle = BMAllocateHandle(2, ALLOCATE_CLEAR, 0);
+    (*handle)[0] = 'x';
+    host.Mem().FailNthAllocation(2);
+    void* block = GS_MemoryManager_Allocate(10);
+    EXPECT_NE(block, nullptr);
+    EXPECT_EQ(BMReallocHandle(handle, 100, REALLOC_CLEAR, 0), nullptr);
+    EXPECT_EQ(BMGetHandleSize(handle), 2);
+    EXPECT_EQ((*handle)[0], 'x');
+    EXPECT_NE(BMReallocHandle(handle, 100, REALLOC_CLEAR, 0), nullptr);
+    GS_MemoryManager_Free(block);
+    BMKillHandle(&handle);
+    ExpectNoLeaks();
+}
+
+TEST_F(MemoryTest, DoubleReleaseIsCounted)
+{
+    void* block = GS_MemoryManager_Allocate(1);
+    GS_MemoryManager_Free(block);
+    GS_MemoryManager_Free(block);
+    EXPECT_EQ(host.Mem().BadReleases(), 1);
+}
+
+TEST(MemoryWithoutHost, EveryAllocationFailsBeforeTheHandover)
+{
+    EXPECT_EQ(BMAllocateHandle(0, ALLOCATE_CLEAR, 0), nullptr);
+    EXPECT_EQ(GS_MemoryManager_Allocate(1), nullptr);
+}

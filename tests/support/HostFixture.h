@@ -1,0 +1,19 @@
+// A test fixture that stands up the simulated host and hands its service
+// table to the add-on, as the host does when it loads the module.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "HostSim.h"
+
+class HostTest : public ::testing::Test {
+protected:
+    HostTest();
+    ~HostTest() override;
+
+    // Fails the test when handles or blocks are still alive, or when the
+    // add-on released something twice.
+    void ExpectNoLeaks();
+
+    sim::HostSim host;
+};
