@@ -57,34 +57,34 @@ extern "C" __attribute__((visibility("default"))) void SetImportedFuncAddrs(
 
 GSHandle BMAllocateHandle(GSSize size, int flags, short)
 {
-    return gTable != nullptr ? gTable->allocateHandle(size, flags) : nullptr;
+    return gTable != nullptr ? gTable->memory->allocateHandle(size, flags) : nullptr;
 }
 
 GSHandle BMReallocHandle(GSHandle handle, GSSize newSize, int flags, short)
 {
-    return gTable != nullptr ? gTable->reallocHandle(handle, newSize, flags) : nullptr;
+    return gTable != nullptr ? gTable->memory->reallocHandle(handle, newSize, flags) : nullptr;
 }
 
 GSSize BMGetHandleSize(GSHandle handle)
 {
-    return gTable != nullptr && handle != nullptr ? gTable->getHandleSize(handle) : 0;
+    return gTable != nullptr && handle != nullptr ? gTable->memory->getHandleSize(handle) : 0;
 }
 
 GSErrCode BMKillHandle(GSHandle* handle)
 {
     if (handle == nullptr || *handle == nullptr) return NoError;
-    GSErrCode err = gTable != nullptr ? gTable->killHandle(*handle) : APIERR_GENERAL;
+    GSErrCode err = gTable != nullptr ? gTable->memory->killHandle(*handle) : APIERR_GENERAL;
     *handle = nullptr;
     return err;
 }
 
 void* GS_MemoryManager_Allocate(size_t size)
 {
-    return gTable != nullptr ? gTable->allocate(size) : nullptr;
+    return gTable != nullptr ? gTable->memory->allocate(size) : nullptr;
 }
 
 void GS_MemoryManager_Free(void* pointer)
 {
-    if (pointer != nullptr && gTable != nullptr) gTable->free(pointer);
+    if (pointer != nullptr && gTable != nullptr) gTable->memory->free(pointer);
 }
 

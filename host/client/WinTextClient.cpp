@@ -5,7 +5,7 @@ int MultiByteToWideChar(UInt32 codePage, const char* bytes, int byteCount, GSUni
                         int unitCapacity)
 {
     const HostServiceTable* table = HostTableOrNull();
-    return table != nullptr ? table->multiByteToWide(codePage, bytes, byteCount, units, unitCapacity)
+    return table != nullptr ? table->text->multiByteToWide(codePage, bytes, byteCount, units, unitCapacity)
                             : 0;
 }
 
@@ -13,12 +13,12 @@ int WideCharToMultiByte(UInt32 codePage, const GSUniChar* units, int unitCount, 
                         int byteCapacity)
 {
     const HostServiceTable* table = HostTableOrNull();
-    return table != nullptr ? table->wideToMultiByte(codePage, units, unitCount, bytes, byteCapacity)
+    return table != nullptr ? table->text->wideToMultiByte(codePage, units, unitCount, bytes, byteCapacity)
                             : 0;
 }
 
 GSUniChar CharLowerUnit(GSUniChar unit)
 {
     const HostServiceTable* table = HostTableOrNull();
-    return table != nullptr ? table->lowerChar(unit) : unit;
+    return table != nullptr ? table->text->lowerChar(unit) : unit;
 }

@@ -1,6 +1,7 @@
 // The service table the host hands to the add-on through SetImportedFuncAddrs,
 // and the table of entry points the add-on hands back through
-// GetExportedFuncAddrs. Every platform service the add-on uses is a slot here.
+// GetExportedFuncAddrs. Every platform service the add-on uses is a slot in
+// one of the sub-tables; each area of the platform has its own.
 #pragma once
 
 #include "GSRoot.h"
@@ -10,25 +11,40 @@ constexpr GSErrCode APIERR_GENERAL = GSErrCode(0x81060001);
 
 struct API_EnvirParams;
 
-struct HostServiceTable {
-    UInt32 size;  // sizeof (HostServiceTable) of the host that filled it
-
-    // Memory manager
+struct HostMemoryTable {
     GSHandle (*allocateHandle)(GSSize size, int flags);
     GSHandle (*reallocHandle)(GSHandle handle, GSSize newSize, int flags);
     GSSize (*getHandleSize)(GSHandle handle);
     GSErrCode (*killHandle)(GSHandle handle);
     void* (*allocate)(size_t size);
     void (*free)(void* pointer);
+};
 
-    // Operating-system text services: code-page conversion as the system's
-    // multi-byte/wide conversions do it (count of units or bytes written or
-    // needed, 0 on failure), and the single-character lower-case mapping.
+// Operating-system text services: code-page conversion as the system's
+// multi-byte/wide conversions do it (count of units or bytes written or
+// needed, 0 on failure), and the single-character lower-case mapping.
+struct HostTextTable {
     int (*multiByteToWide)(UInt32 codePage, const char* bytes, int byteCount, GSUniChar* units,
                            int unitCapacity);
     int (*wideToMultiByte)(UInt32 codePage, const GSUniChar* units, int unitCount, char* bytes,
                            int byteCapacity);
     GSUniChar (*lowerChar)(GSUniChar unit);
+};
+
+// Sub-tables of later areas are declared in their own headers.
+struct HostElementTable;
+struct HostFileTable;
+struct HostResourceTable;
+struct HostInterfaceTable;
+
+struct HostServiceTable {
+    UInt32 size;  // sizeof (HostServiceTable) of the host that filled it
+    const HostMemoryTable* memory;
+    const HostTextTable* text;
+    const HostElementTable* elements;
+    const HostFileTable* files;
+    const HostResourceTable* resources;
+    const HostInterfaceTable* ui;
 };
 
 // The add-on's four entry points.

@@ -148,16 +148,14 @@ void Memory::Free(void* pointer)
 
 HostSim::HostSim()
 {
+    static const HostMemoryTable memoryTable = {TableAllocateHandle, TableReallocHandle,
+                                                TableGetHandleSize,  TableKillHandle,
+                                                TableAllocate,       TableFree};
+    static const HostTextTable textTable = {SimMultiByteToWide, SimWideToMultiByte, SimLowerChar};
     table.size = sizeof(HostServiceTable);
-    table.allocateHandle = TableAllocateHandle;
-    table.reallocHandle = TableReallocHandle;
-    table.getHandleSize = TableGetHandleSize;
-    table.killHandle = TableKillHandle;
-    table.allocate = TableAllocate;
-    table.free = TableFree;
-    table.multiByteToWide = SimMultiByteToWide;
-    table.wideToMultiByte = SimWideToMultiByte;
-    table.lowerChar = SimLowerChar;
+    table.memory = &memoryTable;
+    table.text = &textTable;
+    // Sub-tables of later areas are set here.
     gCurrent = this;
 }
 
