@@ -37,10 +37,21 @@ Int32 ConvertText(UInt32 sourceEncoding, const void* source, UInt32 sourceLength
 UInt32 EncodingToCodePage(UInt32 encoding);
 
 // Length of the byte-order mark at the start of the bytes (0 when none); its
-// encoding id goes to encoding.
+// encoding id (0 when none) goes to encoding, which may be null.
 UInt32 DetectByteOrderMark(const void* bytes, UInt32 count, UInt32* encoding);
 
+// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+// With requireMultibyte, at least one sequence of two or more bytes must occur.
 bool IsValidUtf8(const void* bytes, UInt32 count, bool requireMultibyte);
 
 // One byte of an encoding as one UTF-16 unit; 0 when it does not convert.
 GSUniChar CharToUtf16(char byte, UInt32 encoding);
+
+// The encoding of bytes whose encoding is not given: a byte-order mark decides
+// (its length goes to markLength, 0 when none); without one, defaultEncoding
+// unless sniff is set, in which case the bytes are tried as UTF-32 LE/BE, as
+// UTF-16 LE/BE by the share of zero bytes at even and odd positions, then as
+// UTF-8. Returns 0 when nothing fits (convert as the system ANSI code page).
+// Null bytes count as an empty run.
+UInt32 GuessEncoding(const void* bytes, UInt32 count, bool sniff, UInt32 defaultEncoding,
+                     UInt32* markLength);

@@ -46,10 +46,16 @@ extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(
     entryPoints->releaseAddon = ReleaseWrapper;
 }
 
+// The module's globals need the host's memory, so they are built when the
+// table arrives and destroyed before it is withdrawn (the host withdraws it
+// right before unloading the module).
 extern "C" __attribute__((visibility("default"))) void SetImportedFuncAddrs(
     const HostServiceTable* table)
 {
+    if (table == gTable) return;
+    if (gTable != nullptr) AddonShutdown();
     gTable = table;
+    if (gTable != nullptr) AddonStartup();
 }
 
 // Memory manager. Without a table every allocation fails, as it would on a

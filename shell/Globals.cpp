@@ -1,0 +1,7 @@
+#include "shell/Globals.h"
+
+#include "AddonEntry.h"
+
+void AddonStartup() {}
+
+void AddonShutdown() {}
