@@ -1,6 +1,8 @@
 // The host's add-on interface: records and operations as the add-on uses them.
 #pragma once
 
+#include "APIElements.h"
+#include "APIOperations.h"
 #include "GSArray.h"
 #include "GSRoot.h"
 #include "GSString.h"

@@ -156,6 +156,10 @@ HostSim::HostSim()
     table.memory = &memoryTable;
     table.text = &textTable;
     // Sub-tables of later areas are set here.
+    table.elements = &ElementDatabase::Table();
+    table.resources = &SimResourceTable();
+    table.ui = &SimInterfaceTable();
+    table.files = &FileSystem::Table();
     gCurrent = this;
 }
 

@@ -8,7 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ElementDatabase.h"
+#include "FileSystem.h"
 #include "HostTable.h"
+#include "SimInterface.h"
+#include "SimResources.h"
 
 namespace sim {
 
@@ -84,12 +88,20 @@ public:
     Memory& Mem() { return memory; }
     Journal& Log() { return journal; }
     FailureInjector& Failures() { return failures; }
+    FileSystem& Files() { return files; }
+    Resources& Res() { return resources; }
+    UserInterface& UI() { return ui; }
+    ElementDatabase& Elements() { return elements; }
 
 private:
     HostServiceTable table{};
     Memory memory;
     Journal journal;
     FailureInjector failures;
+    FileSystem files{journal, failures};
+    Resources resources;
+    UserInterface ui{journal, resources};
+    ElementDatabase elements{*this};
 };
 
 // Code-page services of the simulated operating system (system ANSI is

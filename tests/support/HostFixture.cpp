@@ -9,6 +9,9 @@ HostTest::HostTest()
 
 HostTest::~HostTest()
 {
+    // The simulated user met nothing the test did not script, and did all it scripted.
+    for (const std::string& fault : host.UI().Faults())
+        ADD_FAILURE() << "user interface: " << fault;
     SetImportedFuncAddrs(nullptr);
 }
 

@@ -1,0 +1,132 @@
+// Working records of the polygon boolean, shared by its preparation
+// (PolyBoolean.cpp) and its sweep (PolyBooleanSweep.cpp). Nothing here
+// outlives one PolyBoolean call; every block comes from the host memory
+// manager.
+#pragma once
+
+#include <cstddef>
+
+#include "APIElements.h"
+#include "GSRoot.h"
+
+namespace polybool {
+
+enum Operation { kDifference = 0, kIntersection = 1, kExclusiveOr = 2, kUnion = 3 };
+enum Kind { kClip = 0, kSubject = 1 };
+enum Level { kAbove = 0, kBelow = 1 };
+enum Side { kLeft = 0, kRight = 1 };
+enum BundleState { kUnbundled = 0, kBundleHead = 1, kBundleTail = 2 };
+
+struct OutVertex {
+    double x;
+    double y;
+    OutVertex* next;
+};
+
+// An output contour. Merged records hand their chain to another record and
+// point at it through proxy; only a record that is its own proxy is active.
+struct OutContour {
+    Int32 active;  // before the conversion: non-zero while it owns a chain
+    bool hole;
+    OutVertex* left;
+    OutVertex* right;
+    OutContour* next;
+    OutContour* proxy;
+};
+
+struct Edge {
+    API_Coord vertex;  // the contour's kept vertex stored at this slot
+    API_Coord bottom;
+    API_Coord top;
+    double xb;
+    double xt;
+    double dx;
+    int kind;
+    int bundle[2][2];  // [level][kind]
+    int bundleSide[2];
+    int bundleState[2];
+    OutContour* out[2];
+    Edge* prev;  // active edge table
+    Edge* next;
+    Edge* pred;  // within the bound
+    Edge* succ;
+};
+
+// One bound of the local minima table; the table is an array sorted by y,
+// then bottom x, then dx, then the order the bounds were found in.
+struct Bound {
+    double y;
+    double x;
+    double dx;
+    Int32 order;
+    Edge* first;
+};
+
+// Small records of one call, carved from fixed host blocks so their addresses
+// stay put. Reset rewinds without freeing, for per-scanbeam scratch.
+class Arena {
+public:
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena();
+
+    // Null, and Failed() from then on, when the host refuses memory.
+    void* Allocate(size_t size);
+    template <typename T>
+    T* New()
+    {
+        return static_cast<T*>(Allocate(sizeof(T)));
+    }
+    void Reset();
+    bool Failed() const { return failed; }
+    void SetFailed() { failed = true; }
+
+private:
+    GSHandle first = nullptr;
+    GSHandle current = nullptr;
+    size_t used = 0;
+    bool failed = false;
+};
+
+// A plain array in one host handle, sized once.
+template <typename T>
+class Block {
+public:
+    Block() = default;
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block()
+    {
+        if (handle != nullptr) BMKillHandle(&handle);
+    }
+
+    bool Allocate(Int64 count)
+    {
+        if (count < 0) return false;
+        handle = BMAllocateHandle(GSSize(count) * GSSize(sizeof(T)), ALLOCATE_CLEAR, 0);
+        return handle != nullptr;
+    }
+    T* Data() { return handle != nullptr ? reinterpret_cast<T*>(*handle) : nullptr; }
+    T& operator[](Int64 index) { return Data()[index]; }
+
+private:
+    GSHandle handle = nullptr;
+};
+
+struct SweepInput {
+    int operation;
+    const Bound* bounds;  // sorted
+    Int32 boundCount;
+    const double* scanbeams;  // ascending, distinct
+    Int32 scanbeamCount;
+};
+
+// Runs the scanbeam sweep and returns the output contour records, newest
+// first. The records live in records; scratch holds per-scanbeam tables.
+OutContour* Sweep(const SweepInput& input, Arena& records, Arena& scratch);
+
+// The record that owns the chain of contour (itself until merged away).
+OutContour* Owner(OutContour* contour);
+
+}  // namespace polybool

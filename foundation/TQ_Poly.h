@@ -1,0 +1,164 @@
+// Plane polygons whose edges are straight or circular arcs, and the small
+// coordinate records shared across the module.
+//
+// Orientation convention: the y axis points up, and a clockwise polygon has a
+// positive signed area (the unit square listed (0,0), (0,1), (1,1), (1,0) has
+// area +1).
+#pragma once
+
+#include "APIElements.h"
+#include "GSRoot.h"
+#include "foundation/TQ_List.h"
+
+// The arc of one edge. Every arc this module builds is circular: rx == ry,
+// circleMark 1.0, rotation 0. The arc runs from startAngle to endAngle; end
+// above start is counter-clockwise, and the sweep may exceed a full turn.
+struct TQ_Arc {
+    double cx;
+    double cy;
+    double startAngle;
+    double endAngle;
+    double rx;          // radius along x of the unrotated ellipse
+    double ry;          // radius along y
+    double circleMark;  // 1.0 for a circle; anything else measures as an ellipse
+    double rotation;    // turn of the ellipse about its centre
+
+    // Stands for an arc whose start and end angles coincide (a straight edge).
+    static TQ_Arc Zero() { return TQ_Arc{0, 0, 0, 0, 0, 0, 1.0, 0}; }
+
+    double Length() const;
+    API_Coord PointAt(double angle) const;
+};
+
+struct TQ_CoordLong {
+    double x;
+    double y;
+    Int32 tag;
+};
+
+struct TQ_Coord3DLong {
+    double x;
+    double y;
+    double z;
+    Int32 tag;
+};
+
+struct TQ_Box {
+    double xmin;
+    double ymin;
+    double xmax;
+    double ymax;
+};
+
+struct TQ_Segment2D {
+    double x0;
+    double y0;
+    double x1;
+    double y1;
+};
+
+struct TQ_Segment3D {
+    double x0;
+    double y0;
+    double z0;
+    double x1;
+    double y1;
+    double z1;
+};
+
+// A 3D polyline or ring.
+using TQ_Poly3D = TQ_List<API_Coord3D>;
+
+// A chain of vertices, open (a polyline, n - 1 edges) or closed (n edges; the
+// first vertex is not repeated at the end). Callers read and edit the lists
+// in place.
+class TQ_Poly {
+public:
+    TQ_Poly() = default;
+
+    // Entry i describes the edge from vertex i to vertex i + 1 (the last
+    // entry of a closed polygon runs back to vertex 0): -1 straight, else the
+    // index of the edge's arc in `arcs`.
+    static constexpr Int32 Straight = -1;
+
+    TQ_List<API_Coord> vertices;
+    TQ_List<TQ_Arc> arcs;  // in no particular order
+    TQ_List<Int32> edges;
+    unsigned char clockwise = 0;  // 1 when Area() > 0
+
+    // Empties the three lists; the orientation flag stays.
+    void Clear();
+
+    // At least 2 vertices, one edge per vertex or one fewer, and a closed
+    // two-vertex polygon needs its two arcs.
+    bool IsValid() const;
+    // One edge per vertex, at least 2 vertices, and not two vertices joined
+    // by two straight edges.
+    bool IsClosed() const;
+
+    // Appends a vertex and a straight edge, or with `close` set closes the
+    // polygon when the point meets vertex 0. A point on the last vertex is
+    // dropped (true); a closed polygon, or closing fewer than 3 vertices,
+    // refuses (false). The orientation flag follows every vertex added.
+    // Tolerances are used by their absolute value.
+    bool AddVertex(double x, double y, bool close, double tolerance);
+    bool AddVertexPoint(const API_Coord& point, bool close, double tolerance);
+
+    // Signed area, positive clockwise; arc edges count through points
+    // sampled along the arc, not through their chord.
+    double Area() const;
+
+    // 1 inside, 0 on the boundary (edge gets the number k of the edge from
+    // vertex k - 1 to vertex k), -1 outside. Arc edges count as their chords.
+    // `edge` may be null.
+    Int32 ClassifyPoint(const API_Coord& point, Int32* edge, double tolerance) const;
+
+    // 1 when other lies in this polygon, 2 when this lies in other, 0 when the
+    // boundaries meet, -1 when apart or either is not closed. With `touch`
+    // given, boundaries that only touch set it and the containment tests
+    // still run. Edges count as their chords.
+    Int32 ClassifyPoly(const TQ_Poly& other, double tolerance, bool* touch = nullptr) const;
+
+    // Includes the axis extremes of arc edges; all zero without vertices.
+    TQ_Box BoundingBox() const;
+
+    // 0 keeps the order, 1 makes the polygon clockwise, anything else
+    // counter-clockwise. Vertex 0 of a closed polygon stays first.
+    void SetOrientation(Int32 wanted);
+
+    // Removes spikes (edges doubling back on the previous one) and edges
+    // shorter than minLength until nothing changes. Arc edges whose end
+    // vertex moved are recomputed to end there. 0 unchanged, 1 changed,
+    // 2 invalid (before, or after a removal; removals made are kept).
+    Int32 RemoveShortEdges(double minLength);
+
+    // Straight edges through the coordinates. A last coordinate repeating the
+    // first (within 1e-7) closes the polygon and is dropped; otherwise `close`
+    // decides. Fewer than 2 coordinates clear the polygon. On a failed
+    // allocation the polygon is left empty.
+    void SetFromCoords(const TQ_List<API_Coord>& coords, bool close);
+    // The same in plan; z takes part in the coincidence test only.
+    void SetFromCoords3D(const TQ_List<API_Coord3D>& coords, bool close);
+
+    // The arc of edge i, or null for a straight edge (or a stray index).
+    const TQ_Arc* EdgeArc(Int32 edge) const;
+
+private:
+    // AddVertex keeps the area summed so far, so that building a polygon
+    // vertex by vertex stays linear. The sum is trusted only while the list
+    // counts and the last vertex are those it was taken over; every member
+    // that reshapes the polygon drops it.
+    double EdgeTerm(Int32 edge) const;
+    void ForgetRunningArea() { runningEdges = -1; }
+    double runningArea = 0;
+    Int32 runningEdges = -1;
+    Int32 runningVertices = 0;
+    Int32 runningArcs = 0;
+    API_Coord runningLast = {0, 0};
+};
+
+// A polygon with holes: the outer contour first, then its holes.
+class TQ_HPoly : public TQ_List<TQ_Poly> {
+public:
+    using TQ_List<TQ_Poly>::TQ_List;
+};

@@ -1,0 +1,339 @@
+// Host records of the element database: element heads and per-type element
+// records, memos with their parts, user data, neig and selection records,
+// layers, windows, databases and stories. Every record is plain data, so lists
+// may copy it byte-wise; zero-fill a record before use.
+#pragma once
+
+#include <type_traits>
+
+#include "GSGuid.h"
+#include "GSRoot.h"
+
+// Element types, as the host numbers them.
+constexpr Int32 API_ZombieElemID = 0;  // no type; in lists: every type
+constexpr Int32 API_ObjectID = 6;
+constexpr Int32 API_SlabID = 8;
+constexpr Int32 API_MeshID = 10;
+constexpr Int32 API_TextID = 15;
+constexpr Int32 API_HatchID = 18;
+constexpr Int32 API_LineID = 19;
+constexpr Int32 API_PolyLineID = 20;
+constexpr Int32 API_ArcID = 21;
+constexpr Int32 API_CircleID = 22;
+constexpr Int32 API_SplineID = 23;
+constexpr Int32 API_HotspotID = 24;
+
+struct API_Coord {
+    double x;
+    double y;
+};
+
+struct API_Coord3D {
+    double x;
+    double y;
+    double z;
+};
+
+// An arc edge of a polygon: from coordinate begIndex to endIndex (1-based),
+// bulging by arcAngle (radians, signed).
+struct API_PolyArc {
+    Int32 begIndex;
+    Int32 endIndex;
+    double arcAngle;
+};
+
+// Counts of an element's polygon; the memo holds coordinates 0..coordCount
+// (entry 0 unused), contour ends 0..contourCount and arcCount arcs.
+struct API_Polygon {
+    Int32 coordCount;
+    Int32 contourCount;
+    Int32 arcCount;
+};
+
+// A material choice that can override the default.
+struct API_OverriddenMaterial {
+    Int32 index;
+    bool overridden;
+};
+
+struct API_Elem_Head {
+    Int32 type;
+    Int32 variation;
+    API_Guid guid;
+    UInt64 stamp;  // renewed by every creation and change
+    Int16 story;
+    Int32 layer;
+    API_Guid groupGuid;
+};
+
+struct API_ObjectType {
+    API_Elem_Head head;
+    Int32 libPartIndex;
+    API_Coord position;
+    double angle;
+    bool mirrored;
+    double sizeA;
+    double sizeB;
+    double level;
+    Int16 pen;
+    Int32 lineType;
+};
+
+struct API_SlabType {
+    API_Elem_Head head;
+    API_Polygon poly;
+    double thickness;
+    double level;  // relative to its story
+};
+
+struct API_MeshType {
+    API_Elem_Head head;
+    API_Polygon poly;
+    Int32 levelCoordCount;
+    Int32 levelLineCount;
+    Int16 contourPen;
+    Int16 levelLinePen;
+    Int32 lineType;
+    Int16 fillPen;
+    Int16 fillBackgroundPen;
+    bool overrideFillPen;
+    bool overrideBackgroundPen;
+    Int16 fillContourPen;
+    API_OverriddenMaterial topMaterial;
+    API_OverriddenMaterial sideMaterial;
+    API_OverriddenMaterial bottomMaterial;
+    Int32 ridgeDisplay;
+    Int32 triangleDisplay;
+    Int32 skirtDisplay;  // 1: visible
+    double level;
+    double skirtLevel;
+};
+
+struct API_TextType {
+    API_Elem_Head head;
+    Int32 fontIndex;
+    API_Coord position;
+    double size;
+};
+
+struct API_HatchType {
+    API_Elem_Head head;
+    API_Polygon poly;
+    Int16 contourPen;
+    Int16 fillPen;
+    Int16 fillBackgroundPen;
+    Int32 fillType;
+    Int32 lineType;
+};
+
+struct API_LineType {
+    API_Elem_Head head;
+    API_Coord begin;
+    API_Coord end;
+    Int16 pen;
+    Int32 lineType;
+};
+
+struct API_PolyLineType {
+    API_Elem_Head head;
+    API_Polygon poly;
+    Int16 pen;
+    Int32 lineType;
+};
+
+// Arcs and circles.
+struct API_ArcType {
+    API_Elem_Head head;
+    API_Coord origin;
+    double radius;
+    double axisRatio;
+    double begAngle;
+    double endAngle;
+    double mainAxisAngle;
+    bool wholeCircle;
+    Int16 pen;
+    Int32 lineType;
+};
+
+// The memo holds its control points and one direction record per point.
+struct API_SplineType {
+    API_Elem_Head head;
+    bool closed;
+    Int16 pen;
+    Int32 lineType;
+};
+
+struct API_HotspotType {
+    API_Elem_Head head;
+    API_Coord position;
+    double height;
+    Int16 pen;
+};
+
+// The element record: the head, then the fields of the element's type.
+union API_Element {
+    API_Elem_Head header;
+    API_ObjectType object;
+    API_SlabType slab;
+    API_MeshType mesh;
+    API_TextType text;
+    API_HatchType hatch;
+    API_LineType line;
+    API_PolyLineType polyLine;
+    API_ArcType arc;
+    API_ArcType circle;
+    API_SplineType spline;
+    API_HotspotType hotspot;
+};
+
+static_assert(std::is_trivially_copyable_v<API_Element>, "lists copy element records byte-wise");
+
+// A level point of a mesh; vertexId counts from 0.
+struct API_MeshLevelCoord {
+    API_Coord3D c;
+    Int32 vertexId;
+};
+
+// The Bézier direction at a spline control point.
+struct API_SplineDir {
+    double lenPrev;
+    double lenNext;
+    double dirAngle;
+};
+
+// A library-part parameter record; declared with the library parts.
+struct API_AddParType;
+
+// The variable-length parts of an element, each in a host memory handle (null
+// when absent). Whoever fetched or built a memo disposes of it.
+struct API_ElementMemo {
+    API_Coord** coords;
+    Int32** contourEnds;
+    API_PolyArc** arcs;
+    Int32** vertexIds;
+    double** heights;  // mesh: one per coordinate
+    API_MeshLevelCoord** levelCoords;
+    Int32** levelLineEnds;  // cumulative counts of level coordinates
+    API_AddParType** params;
+    GSUniChar** infoString;  // the element's ID text, terminated
+    API_SplineDir** bezierDirs;
+};
+
+// Memo part masks.
+constexpr UInt64 APIMemoMask_Polygon = 1;   // coordinates, contour ends, arcs, vertex ids
+constexpr UInt64 APIMemoMask_MeshData = 2;  // heights, level coordinates and level-line ends
+constexpr UInt64 APIMemoMask_Params = 4;
+constexpr UInt64 APIMemoMask_InfoString = 8;
+constexpr UInt64 APIMemoMask_Spline = 16;  // Bézier directions
+constexpr UInt64 APIMemoMask_All = 0x3fffffffbfffffffULL;
+
+// An element's user data: a versioned block in a handle.
+struct API_ElementUserData {
+    Int32 dataVersion;
+    UInt16 platformSign;
+    UInt32 flags;
+    GSHandle dataHdl;
+};
+
+constexpr UInt16 API_PlatformSignWindows = 0x5757;  // "WW"
+
+// A hit on an element: neig kind, the element, and which part was hit.
+struct API_Neig {
+    Int32 kind;
+    API_Guid guid;
+    bool inIndex;
+    Int32 index;     // 1-based segment or vertex of the hit part
+    Int32 subIndex;  // further detail of the hit part
+};
+
+struct API_SelectionInfo {
+    Int32 typeID;  // 0: nothing selected, 1: elements
+    Int32 editableCount;
+    Int32 count;
+    GSHandle marquee;  // the caller frees it
+};
+
+// Element filter flags.
+constexpr UInt32 API_Filter_Editable = 1;        // its layer is not locked
+constexpr UInt32 API_Filter_OnVisibleLayer = 2;  // its layer is not hidden
+constexpr UInt32 API_Filter_OnCurrentStory = 4;
+
+// Attributes; so far layers only.
+constexpr Int32 API_LayerAttrID = 2;
+
+constexpr Int32 API_LayerFlag_Hidden = 1;
+constexpr Int32 API_LayerFlag_Locked = 2;
+
+struct API_Attr_Head {
+    Int32 typeID;
+    Int32 index;  // 0 on lookup: by name
+    Int32 flags;
+    char name[256];
+};
+
+struct API_LayerType {
+    API_Attr_Head head;
+};
+
+union API_Attribute {
+    API_Attr_Head header;
+    API_LayerType layer;
+};
+
+// Windows and databases.
+constexpr Int32 APIWind_FloorPlan = 1;
+constexpr Int32 APIWind_Section = 2;
+constexpr Int32 APIWind_3DModel = 4;
+constexpr Int32 APIWind_Elevation = 10;
+constexpr Int32 APIWind_InteriorElevation = 11;
+constexpr Int32 APIWind_Worksheet = 12;
+
+struct API_WindowInfo {
+    Int32 typeID;
+    Int32 index;
+    API_Guid databaseGuid;
+};
+
+using API_DatabaseInfo = API_WindowInfo;
+
+// Stories.
+struct API_StoryType {
+    Int16 index;
+    double level;
+};
+
+// Story settings: records for the stories firstStory..lastStory in order, in a
+// handle the caller frees.
+struct API_StoryInfo {
+    Int16 firstStory;
+    Int16 lastStory;
+    Int16 currentStory;
+    API_StoryType** stories;
+};
+
+constexpr Int32 API_StoryCmd_GoTo = 0;
+
+struct API_StoryCmdType {
+    Int32 action;
+    Int16 index;
+};
+
+// Request codes of HostDatabase, HostEnvironment and HostAutomate.
+constexpr UInt32 HostRequestCode(const char (&code)[5])
+{
+    return UInt32(static_cast<unsigned char>(code[0])) << 24 |
+           UInt32(static_cast<unsigned char>(code[1])) << 16 |
+           UInt32(static_cast<unsigned char>(code[2])) << 8 | static_cast<unsigned char>(code[3]);
+}
+
+// HostDatabase: make a database current (API_DatabaseInfo*), read the front
+// window (API_WindowInfo*), read the current database (API_DatabaseInfo*).
+constexpr UInt32 APIDb_ChangeDatabase = HostRequestCode("CDAT");
+constexpr UInt32 APIDb_GetWindow = HostRequestCode("GWIN");
+constexpr UInt32 APIDb_GetDatabase = HostRequestCode("GDAT");
+// HostAutomate: bring a window to the front with its database (API_WindowInfo*).
+constexpr UInt32 APIDo_ChangeWindow = HostRequestCode("CHWD");
+// HostEnvironment: the story settings (API_StoryInfo*), a story command
+// (API_StoryCmdType*; fails for an unknown story).
+constexpr UInt32 APIEnv_GetStories = HostRequestCode("GSTO");
+constexpr UInt32 APIEnv_ChangeStory = HostRequestCode("CSTO");

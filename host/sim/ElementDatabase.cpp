@@ -1,0 +1,1075 @@
+#include "ElementDatabase.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "HostSim.h"
+
+namespace sim {
+
+namespace {
+
+// One field of an element record: a change mask marks it when any of its
+// bytes is non-zero.
+struct Field {
+    size_t offset;
+    size_t size;
+};
+
+#define LV_FIELD(member)                                                                  \
+    Field                                                                                 \
+    {                                                                                     \
+        offsetof(API_Element, member), sizeof(static_cast<API_Element*>(nullptr)->member) \
+    }
+
+// Head fields a change may set; type, variation, GUID and stamp are the host's.
+const std::vector<Field> kHeadFields = {LV_FIELD(header.story), LV_FIELD(header.layer),
+                                        LV_FIELD(header.groupGuid)};
+
+const std::vector<Field> kObjectFields = {
+    LV_FIELD(object.libPartIndex), LV_FIELD(object.position), LV_FIELD(object.angle),
+    LV_FIELD(object.mirrored),     LV_FIELD(object.sizeA),    LV_FIELD(object.sizeB),
+    LV_FIELD(object.level),        LV_FIELD(object.pen),      LV_FIELD(object.lineType)};
+
+const std::vector<Field> kSlabFields = {
+    LV_FIELD(slab.poly.coordCount), LV_FIELD(slab.poly.contourCount), LV_FIELD(slab.poly.arcCount),
+    LV_FIELD(slab.thickness), LV_FIELD(slab.level)};
+
+const std::vector<Field> kMeshFields = {
+    LV_FIELD(mesh.poly.coordCount), LV_FIELD(mesh.poly.contourCount),
+    LV_FIELD(mesh.poly.arcCount),   LV_FIELD(mesh.levelCoordCount),
+    LV_FIELD(mesh.levelLineCount),  LV_FIELD(mesh.contourPen),
+    LV_FIELD(mesh.levelLinePen),    LV_FIELD(mesh.lineType),
+    LV_FIELD(mesh.fillPen),         LV_FIELD(mesh.fillBackgroundPen),
+    LV_FIELD(mesh.overrideFillPen), LV_FIELD(mesh.overrideBackgroundPen),
+    LV_FIELD(mesh.fillContourPen),  LV_FIELD(mesh.topMaterial),
+    LV_FIELD(mesh.sideMaterial),    LV_FIELD(mesh.bottomMaterial),
+    LV_FIELD(mesh.ridgeDisplay),    LV_FIELD(mesh.triangleDisplay),
+    LV_FIELD(mesh.skirtDisplay),    LV_FIELD(mesh.level),
+    LV_FIELD(mesh.skirtLevel)};
+
+const std::vector<Field> kTextFields = {LV_FIELD(text.fontIndex), LV_FIELD(text.position),
+                                        LV_FIELD(text.size)};
+
+const std::vector<Field> kHatchFields = {
+    LV_FIELD(hatch.poly.coordCount), LV_FIELD(hatch.poly.contourCount),
+    LV_FIELD(hatch.poly.arcCount),   LV_FIELD(hatch.contourPen),
+    LV_FIELD(hatch.fillPen),         LV_FIELD(hatch.fillBackgroundPen),
+    LV_FIELD(hatch.fillType),        LV_FIELD(hatch.lineType)};
+
+const std::vector<Field> kLineFields = {LV_FIELD(line.begin), LV_FIELD(line.end),
+                                        LV_FIELD(line.pen), LV_FIELD(line.lineType)};
+
+const std::vector<Field> kPolyLineFields = {
+    LV_FIELD(polyLine.poly.coordCount), LV_FIELD(polyLine.poly.contourCount),
+    LV_FIELD(polyLine.poly.arcCount), LV_FIELD(polyLine.pen), LV_FIELD(polyLine.lineType)};
+
+const std::vector<Field> kArcFields = {
+    LV_FIELD(arc.origin),      LV_FIELD(arc.radius),   LV_FIELD(arc.axisRatio),
+    LV_FIELD(arc.begAngle),    LV_FIELD(arc.endAngle), LV_FIELD(arc.mainAxisAngle),
+    LV_FIELD(arc.wholeCircle), LV_FIELD(arc.pen),      LV_FIELD(arc.lineType)};
+
+const std::vector<Field> kSplineFields = {LV_FIELD(spline.closed), LV_FIELD(spline.pen),
+                                          LV_FIELD(spline.lineType)};
+
+const std::vector<Field> kHotspotFields = {LV_FIELD(hotspot.position), LV_FIELD(hotspot.height),
+                                           LV_FIELD(hotspot.pen)};
+
+#undef LV_FIELD
+
+// The fields of the element types the database holds; null for other types.
+const std::vector<Field>* FieldsOf(Int32 type)
+{
+    switch (type) {
+        case API_ObjectID:
+            return &kObjectFields;
+        case API_SlabID:
+            return &kSlabFields;
+        case API_MeshID:
+            return &kMeshFields;
+        case API_TextID:
+            return &kTextFields;
+        case API_HatchID:
+            return &kHatchFields;
+        case API_LineID:
+            return &kLineFields;
+        case API_PolyLineID:
+            return &kPolyLineFields;
+        case API_ArcID:
+        case API_CircleID:
+            return &kArcFields;
+        case API_SplineID:
+            return &kSplineFields;
+        case API_HotspotID:
+            return &kHotspotFields;
+        default:
+            return nullptr;
+    }
+}
+
+bool Marked(const API_Element& mask, const Field& field)
+{
+    const char* bytes = reinterpret_cast<const char*>(&mask) + field.offset;
+    return std::any_of(bytes, bytes + field.size, [](char b) { return b != 0; });
+}
+
+void CopyField(API_Element& target, const API_Element& source, const Field& field)
+{
+    std::memcpy(reinterpret_cast<char*>(&target) + field.offset,
+                reinterpret_cast<const char*>(&source) + field.offset, field.size);
+}
+
+void ApplyMask(API_Element& target, const API_Element& values, const API_Element& mask)
+{
+    for (const Field& field : kHeadFields)
+        if (Marked(mask, field)) CopyField(target, values, field);
+    if (const std::vector<Field>* fields = FieldsOf(target.header.type))
+        for (const Field& field : *fields)
+            if (Marked(mask, field)) CopyField(target, values, field);
+}
+
+// The polygon counts of the types that have a polygon, or null.
+API_Polygon* PolygonOf(API_Element& element)
+{
+    switch (element.header.type) {
+        case API_SlabID:
+            return &element.slab.poly;
+        case API_MeshID:
+            return &element.mesh.poly;
+        case API_HatchID:
+            return &element.hatch.poly;
+        case API_PolyLineID:
+            return &element.polyLine.poly;
+        default:
+            return nullptr;
+    }
+}
+
+constexpr size_t kPartItemSize[ElementDatabase::MemoPartCount] = {
+    sizeof(API_Coord),   sizeof(Int32),
+    sizeof(API_PolyArc), sizeof(Int32),
+    sizeof(double),      sizeof(API_MeshLevelCoord),
+    sizeof(Int32),       1,  // parameter records are sized by their own header
+    sizeof(GSUniChar),   sizeof(API_SplineDir)};
+
+constexpr UInt64 kPartMask[ElementDatabase::MemoPartCount] = {
+    APIMemoMask_Polygon,    APIMemoMask_Polygon,  APIMemoMask_Polygon,  APIMemoMask_Polygon,
+    APIMemoMask_MeshData,   APIMemoMask_MeshData, APIMemoMask_MeshData, APIMemoMask_Params,
+    APIMemoMask_InfoString, APIMemoMask_Spline};
+
+GSHandle PartHandle(const API_ElementMemo& memo, int part)
+{
+    switch (part) {
+        case ElementDatabase::Coords:
+            return reinterpret_cast<GSHandle>(memo.coords);
+        case ElementDatabase::ContourEnds:
+            return reinterpret_cast<GSHandle>(memo.contourEnds);
+        case ElementDatabase::Arcs:
+            return reinterpret_cast<GSHandle>(memo.arcs);
+        case ElementDatabase::VertexIds:
+            return reinterpret_cast<GSHandle>(memo.vertexIds);
+        case ElementDatabase::Heights:
+            return reinterpret_cast<GSHandle>(memo.heights);
+        case ElementDatabase::LevelCoords:
+            return reinterpret_cast<GSHandle>(memo.levelCoords);
+        case ElementDatabase::LevelLineEnds:
+            return reinterpret_cast<GSHandle>(memo.levelLineEnds);
+        case ElementDatabase::Params:
+            return reinterpret_cast<GSHandle>(memo.params);
+        case ElementDatabase::InfoString:
+            return reinterpret_cast<GSHandle>(memo.infoString);
+        case ElementDatabase::BezierDirs:
+            return reinterpret_cast<GSHandle>(memo.bezierDirs);
+        default:
+            return nullptr;
+    }
+}
+
+void SetPartHandle(API_ElementMemo& memo, int part, GSHandle handle)
+{
+    switch (part) {
+        case ElementDatabase::Coords:
+            memo.coords = reinterpret_cast<API_Coord**>(handle);
+            break;
+        case ElementDatabase::ContourEnds:
+            memo.contourEnds = reinterpret_cast<Int32**>(handle);
+            break;
+        case ElementDatabase::Arcs:
+            memo.arcs = reinterpret_cast<API_PolyArc**>(handle);
+            break;
+        case ElementDatabase::VertexIds:
+            memo.vertexIds = reinterpret_cast<Int32**>(handle);
+            break;
+        case ElementDatabase::Heights:
+            memo.heights = reinterpret_cast<double**>(handle);
+            break;
+        case ElementDatabase::LevelCoords:
+            memo.levelCoords = reinterpret_cast<API_MeshLevelCoord**>(handle);
+            break;
+        case ElementDatabase::LevelLineEnds:
+            memo.levelLineEnds = reinterpret_cast<Int32**>(handle);
+            break;
+        case ElementDatabase::Params:
+            memo.params = reinterpret_cast<API_AddParType**>(handle);
+            break;
+        case ElementDatabase::InfoString:
+            memo.infoString = reinterpret_cast<GSUniChar**>(handle);
+            break;
+        case ElementDatabase::BezierDirs:
+            memo.bezierDirs = reinterpret_cast<API_SplineDir**>(handle);
+            break;
+        default:
+            break;
+    }
+}
+
+std::string CodeText(GSErrCode code)
+{
+    if (code == NoError) return "ok";
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+std::string GuidText(const API_Guid& guid)
+{
+    char text[GS::Guid::TextLength + 1];
+    GS::Guid(guid).ConvertToString(text, sizeof text);
+    return text;
+}
+
+std::string RequestText(UInt32 code)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((code >> shift) & 0xFF);
+        text += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return text;
+}
+
+bool KnownWindowType(Int32 type)
+{
+    return type == APIWind_FloorPlan || type == APIWind_Section || type == APIWind_3DModel ||
+           type == APIWind_Elevation || type == APIWind_InteriorElevation ||
+           type == APIWind_Worksheet;
+}
+
+API_Guid DatabaseGuid(Int32 type)
+{
+    API_Guid guid{};
+    guid.time = 0xDA7A0000u | static_cast<UInt32>(type & 0xFFFF);
+    return guid;
+}
+
+// Entry count of a stored part.
+size_t PartCount(const std::vector<char>& bytes, int part)
+{
+    return bytes.size() / kPartItemSize[part];
+}
+
+// The memo must hold what the element's counts promise, so that readers that
+// walk the counts stay inside the handles.
+bool MemoFits(API_Element& element, const std::array<bool, ElementDatabase::MemoPartCount>& present,
+              const std::array<std::vector<char>, ElementDatabase::MemoPartCount>& bytes)
+{
+    auto holds = [&](int part, Int32 count) {
+        if (count < 0) return false;
+        if (count == 0) return true;
+        return present[part] && PartCount(bytes[part], part) >= size_t(count);
+    };
+    if (const API_Polygon* poly = PolygonOf(element)) {
+        if (!holds(ElementDatabase::Coords, poly->coordCount > 0 ? poly->coordCount + 1 : 0) ||
+            !holds(ElementDatabase::ContourEnds,
+                   poly->contourCount > 0 ? poly->contourCount + 1 : 0) ||
+            !holds(ElementDatabase::Arcs, poly->arcCount))
+            return false;
+    }
+    if (element.header.type == API_MeshID) {
+        if (!holds(ElementDatabase::LevelCoords, element.mesh.levelCoordCount) ||
+            !holds(ElementDatabase::LevelLineEnds, element.mesh.levelLineCount))
+            return false;
+    }
+    return true;
+}
+
+ElementDatabase* Db()
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? &host->Elements() : nullptr;
+}
+
+GSErrCode TableGetElement(API_Element* element)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->GetElement(element) : APIERR_GENERAL;
+}
+GSErrCode TableGetElementMemo(const API_Guid* guid, API_ElementMemo* memo, UInt64 mask)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->GetElementMemo(guid, memo, mask) : APIERR_GENERAL;
+}
+GSErrCode TableDisposeElementMemo(API_ElementMemo* memo)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->DisposeElementMemo(memo) : APIERR_GENERAL;
+}
+GSErrCode TableGetElementDefaults(API_Element* element, API_ElementMemo* memo)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->GetElementDefaults(element, memo) : APIERR_GENERAL;
+}
+GSErrCode TableCreateElement(API_Element* element, const API_ElementMemo* memo)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->CreateElement(element, memo) : APIERR_GENERAL;
+}
+// The final-change flag only matters to the host's own editing; every change
+// here is applied at once.
+GSErrCode TableChangeElement(API_Element* element, const API_Element* mask,
+                             const API_ElementMemo* memo, UInt64 memoMask, bool)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->ChangeElement(element, mask, memo, memoMask) : APIERR_GENERAL;
+}
+GSErrCode TableChangeElementParameters(const API_Guid* guids, UInt32 count,
+                                       const API_Element* values, const API_ElementMemo* memo,
+                                       const API_Element* mask)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->ChangeElementParameters(guids, count, values, memo, mask)
+                         : APIERR_GENERAL;
+}
+GSErrCode TableDeleteElements(const API_Guid* guids, UInt32 count)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->DeleteElements(guids, count) : APIERR_GENERAL;
+}
+GSErrCode TableGetElementList(Int32 type, GS::Array<API_Guid>* guids)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->GetElementList(type, guids) : APIERR_GENERAL;
+}
+// Variations and renovation filters are not modelled: every element passes them.
+bool TableFilterElement(const API_Guid* guid, UInt32 flags, Int32, const API_Guid*)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr && db->FilterElement(guid, flags);
+}
+GSErrCode TableGetUserData(const API_Elem_Head* head, API_ElementUserData* userData)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->GetUserData(head, userData) : APIERR_GENERAL;
+}
+GSErrCode TableSetUserData(const API_Elem_Head* head, const API_ElementUserData* userData)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->SetUserData(head, userData) : APIERR_GENERAL;
+}
+GSErrCode TableClearUserData(const API_Elem_Head* head)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->ClearUserData(head) : APIERR_GENERAL;
+}
+GSErrCode TableGetSelection(API_SelectionInfo* info, GS::Array<API_Neig>* neigs, bool onlyEditable)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->GetSelection(info, neigs, onlyEditable) : APIERR_GENERAL;
+}
+GSErrCode TableSelectElements(const API_Neig* neigs, UInt32 count, bool add)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->SelectElements(neigs, count, add) : APIERR_GENERAL;
+}
+GSErrCode TableDeselectAll()
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->DeselectAll() : APIERR_GENERAL;
+}
+GSErrCode TableUndoableCommand(const GS::UniString* name, GSErrCode (*body)(void*), void* context)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->UndoableCommand(name, body, context) : APIERR_GENERAL;
+}
+GSErrCode TableGetAttribute(API_Attribute* attribute)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->GetAttribute(attribute) : APIERR_GENERAL;
+}
+GSErrCode TableCreateAttribute(API_Attribute* attribute)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->CreateAttribute(attribute) : APIERR_GENERAL;
+}
+GSErrCode TableModifyAttribute(API_Attribute* attribute)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->ModifyAttribute(attribute) : APIERR_GENERAL;
+}
+GSErrCode TableDatabase(UInt32 code, void* par1, void* par2)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->Database(code, par1, par2) : APIERR_GENERAL;
+}
+GSErrCode TableEnvironment(UInt32 code, void* par1, void* par2)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->Environment(code, par1, par2) : APIERR_GENERAL;
+}
+GSErrCode TableAutomate(UInt32 code, void* par1, void* par2)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->Automate(code, par1, par2) : APIERR_GENERAL;
+}
+
+}  // namespace
+
+bool ElementDatabase::GuidLess::operator()(const API_Guid& a, const API_Guid& b) const
+{
+    return std::memcmp(&a, &b, sizeof(API_Guid)) < 0;
+}
+
+ElementDatabase::ElementDatabase(HostSim& owner) : host(owner)
+{
+    project.layers.push_back({1, "Base layer", 0});
+    project.nextLayerIndex = 2;
+}
+
+const HostElementTable& ElementDatabase::Table()
+{
+    static const HostElementTable table = {TableGetElement,
+                                           TableGetElementMemo,
+                                           TableDisposeElementMemo,
+                                           TableGetElementDefaults,
+                                           TableCreateElement,
+                                           TableChangeElement,
+                                           TableChangeElementParameters,
+                                           TableDeleteElements,
+                                           TableGetElementList,
+                                           TableFilterElement,
+                                           TableGetUserData,
+                                           TableSetUserData,
+                                           TableClearUserData,
+                                           TableGetSelection,
+                                           TableSelectElements,
+                                           TableDeselectAll,
+                                           TableUndoableCommand,
+                                           TableGetAttribute,
+                                           TableCreateAttribute,
+                                           TableModifyAttribute,
+                                           TableDatabase,
+                                           TableEnvironment,
+                                           TableAutomate};
+    return table;
+}
+
+GSErrCode ElementDatabase::Log(const std::string& line, GSErrCode code)
+{
+    host.Log().Add(line + ": " + CodeText(code));
+    return code;
+}
+
+ElementDatabase::StoredElement* ElementDatabase::Find(const API_Guid& guid)
+{
+    auto found = project.elements.find(guid);
+    return found != project.elements.end() ? &found->second : nullptr;
+}
+
+ElementDatabase::Layer* ElementDatabase::FindLayer(Int32 index)
+{
+    for (Layer& layer : project.layers)
+        if (layer.index == index) return &layer;
+    return nullptr;
+}
+
+ElementDatabase::Layer* ElementDatabase::FindLayerByName(const char* name)
+{
+    for (Layer& layer : project.layers)
+        if (layer.name == name) return &layer;
+    return nullptr;
+}
+
+bool ElementDatabase::StoryExists(Int32 index) const
+{
+    return index >= firstStory && index < firstStory + Int32(storyLevels.size());
+}
+
+// Reproducible identifiers: the same run gives the same GUIDs.
+API_Guid ElementDatabase::NewGuid()
+{
+    for (;;) {
+        UInt64 words[2];
+        for (UInt64& word : words) {
+            UInt64 z = (++guidCounter) * 0x9E3779B97F4A7C15ULL;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+            word = z ^ (z >> 31);
+        }
+        API_Guid guid;
+        guid.time = static_cast<UInt32>(words[0] >> 32);
+        guid.mid = static_cast<UInt16>(words[0] >> 16);
+        guid.high = static_cast<UInt16>((words[0] & 0x0FFF) | 0x4000);
+        std::memcpy(guid.node, &words[1], 8);
+        guid.node[0] = static_cast<unsigned char>((guid.node[0] & 0x3F) | 0x80);
+        if (Find(guid) == nullptr) return guid;
+    }
+}
+
+GSErrCode ElementDatabase::CheckEditable(const StoredElement& element)
+{
+    const Layer* layer = FindLayer(element.record.header.layer);
+    if (layer == nullptr) return NoError;  // its layer was removed: nothing protects it
+    if (layer->flags & (API_LayerFlag_Hidden | API_LayerFlag_Locked)) return APIERR_NOTEDITABLE;
+    return NoError;
+}
+
+void ElementDatabase::ApplyMemo(StoredMemo& stored, const API_ElementMemo& memo, UInt64 memoMask)
+{
+    for (int part = 0; part < MemoPartCount; ++part) {
+        if ((memoMask & kPartMask[part]) == 0) continue;
+        GSHandle handle = PartHandle(memo, part);
+        stored.present[part] = handle != nullptr;
+        stored.bytes[part].clear();
+        if (handle != nullptr) {
+            const GSSize size = host.Mem().HandleSize(handle);
+            stored.bytes[part].assign(*handle, *handle + size);
+        }
+    }
+}
+
+GSErrCode ElementDatabase::FillMemo(const StoredMemo& stored, API_ElementMemo* memo, UInt64 mask)
+{
+    for (int part = 0; part < MemoPartCount; ++part) {
+        if ((mask & kPartMask[part]) == 0 || !stored.present[part]) continue;
+        const std::vector<char>& bytes = stored.bytes[part];
+        GSHandle handle = host.Mem().AllocateHandle(GSSize(bytes.size()), ALLOCATE_CLEAR);
+        if (handle == nullptr) {
+            DisposeElementMemo(memo);
+            return APIERR_MEMFULL;
+        }
+        if (!bytes.empty()) std::memcpy(*handle, bytes.data(), bytes.size());
+        SetPartHandle(*memo, part, handle);
+    }
+    return NoError;
+}
+
+void ElementDatabase::PruneSelection()
+{
+    std::erase_if(selection, [this](const API_Neig& neig) { return Find(neig.guid) == nullptr; });
+}
+
+GSErrCode ElementDatabase::GetElement(API_Element* element)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetElement")) return Log("HostGetElement", err);
+    if (element == nullptr) return Log("HostGetElement", APIERR_BADPARS);
+    const std::string line = "HostGetElement " + GuidText(element->header.guid);
+    const StoredElement* stored = Find(element->header.guid);
+    if (stored == nullptr) return Log(line, APIERR_BADID);
+    *element = stored->record;
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::GetElementMemo(const API_Guid* guid, API_ElementMemo* memo, UInt64 mask)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetElementMemo"))
+        return Log("HostGetElementMemo", err);
+    if (guid == nullptr || memo == nullptr) return Log("HostGetElementMemo", APIERR_BADPARS);
+    const std::string line = "HostGetElementMemo " + GuidText(*guid);
+    std::memset(memo, 0, sizeof(API_ElementMemo));
+    const StoredElement* stored = Find(*guid);
+    if (stored == nullptr) return Log(line, APIERR_BADID);
+    return Log(line, FillMemo(stored->memo, memo, mask));
+}
+
+GSErrCode ElementDatabase::DisposeElementMemo(API_ElementMemo* memo)
+{
+    if (memo == nullptr) return NoError;
+    // Parameters first, as the host does.
+    GSHandle params = PartHandle(*memo, Params);
+    if (params != nullptr) host.Mem().KillHandle(params);
+    for (int part = 0; part < MemoPartCount; ++part) {
+        GSHandle handle = PartHandle(*memo, part);
+        if (part != Params && handle != nullptr) host.Mem().KillHandle(handle);
+    }
+    std::memset(memo, 0, sizeof(API_ElementMemo));
+    return NoError;
+}
+
+GSErrCode ElementDatabase::GetElementDefaults(API_Element* element, API_ElementMemo* memo)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetElementDefaults"))
+        return Log("HostGetElementDefaults", err);
+    if (element == nullptr) return Log("HostGetElementDefaults", APIERR_BADPARS);
+    const Int32 type = element->header.type;
+    const Int32 variation = element->header.variation;
+    const std::string line = "HostGetElementDefaults " + std::to_string(type);
+    if (FieldsOf(type) == nullptr) return Log(line, APIERR_BADPARS);
+    std::memset(element, 0, sizeof(API_Element));
+    element->header.type = type;
+    element->header.variation = variation;
+    element->header.layer = 1;
+    element->header.story = currentStory;
+    if (memo != nullptr) std::memset(memo, 0, sizeof(API_ElementMemo));
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_ElementMemo* memo)
+{
+    if (GSErrCode err = host.Failures().Check("HostCreateElement"))
+        return Log("HostCreateElement", err);
+    if (element == nullptr) return Log("HostCreateElement", APIERR_BADPARS);
+    const std::string line = "HostCreateElement " + std::to_string(element->header.type);
+    if (FieldsOf(element->header.type) == nullptr) return Log(line, APIERR_BADPARS);
+    if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
+    const Layer* layer = FindLayer(element->header.layer);
+    if (layer == nullptr || !StoryExists(element->header.story)) return Log(line, APIERR_BADINDEX);
+    if (layer->flags & API_LayerFlag_Locked) return Log(line, APIERR_NOTEDITABLE);
+
+    StoredElement stored;
+    if (memo != nullptr) ApplyMemo(stored.memo, *memo, APIMemoMask_All);
+    if (!MemoFits(*element, stored.memo.present, stored.memo.bytes))
+        return Log(line, APIERR_BADPARS);
+    element->header.guid = NewGuid();
+    element->header.stamp = nextStamp++;
+    stored.record = *element;
+    project.order.push_back(element->header.guid);
+    project.elements.emplace(element->header.guid, std::move(stored));
+    return Log(line + " " + GuidText(element->header.guid), NoError);
+}
+
+GSErrCode ElementDatabase::ChangeElement(API_Element* element, const API_Element* mask,
+                                         const API_ElementMemo* memo, UInt64 memoMask)
+{
+    if (GSErrCode err = host.Failures().Check("HostChangeElement"))
+        return Log("HostChangeElement", err);
+    if (element == nullptr) return Log("HostChangeElement", APIERR_BADPARS);
+    const std::string line = "HostChangeElement " + GuidText(element->header.guid);
+    StoredElement* stored = Find(element->header.guid);
+    if (stored == nullptr) return Log(line, APIERR_BADID);
+    if (GSErrCode err = CheckEditable(*stored)) return Log(line, err);
+
+    API_Element changed = stored->record;
+    if (mask != nullptr) ApplyMask(changed, *element, *mask);
+    StoredMemo changedMemo = stored->memo;
+    if (memo != nullptr && memoMask != 0) {
+        ApplyMemo(changedMemo, *memo, memoMask);
+        // A new polygon or level data comes with its counts.
+        if (memoMask & APIMemoMask_Polygon) {
+            API_Element given = *element;
+            given.header.type = changed.header.type;
+            if (API_Polygon* poly = PolygonOf(changed)) *poly = *PolygonOf(given);
+        }
+        if ((memoMask & APIMemoMask_MeshData) && changed.header.type == API_MeshID) {
+            changed.mesh.levelCoordCount = element->mesh.levelCoordCount;
+            changed.mesh.levelLineCount = element->mesh.levelLineCount;
+        }
+    }
+    const Layer* layer = FindLayer(changed.header.layer);
+    if (layer == nullptr || !StoryExists(changed.header.story)) return Log(line, APIERR_BADINDEX);
+    if (layer->flags & API_LayerFlag_Locked) return Log(line, APIERR_NOTEDITABLE);
+    if (!MemoFits(changed, changedMemo.present, changedMemo.bytes))
+        return Log(line, APIERR_BADPARS);
+
+    changed.header.stamp = nextStamp++;
+    stored->record = changed;
+    stored->memo = std::move(changedMemo);
+    *element = changed;
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::ChangeElementParameters(const API_Guid* guids, UInt32 count,
+                                                   const API_Element* values,
+                                                   const API_ElementMemo* memo,
+                                                   const API_Element* mask)
+{
+    if (GSErrCode err = host.Failures().Check("HostChangeElementParameters"))
+        return Log("HostChangeElementParameters", err);
+    const std::string line = "HostChangeElementParameters " + std::to_string(count);
+    if ((count > 0 && guids == nullptr) || (mask != nullptr && values == nullptr))
+        return Log(line, APIERR_BADPARS);
+    // Check every element first: all change, or none.
+    std::vector<std::pair<StoredElement*, StoredElement>> changes;
+    for (UInt32 i = 0; i < count; ++i) {
+        StoredElement* stored = Find(guids[i]);
+        if (stored == nullptr) return Log(line, APIERR_BADID);
+        if (GSErrCode err = CheckEditable(*stored)) return Log(line, err);
+        StoredElement changed = *stored;
+        if (mask != nullptr) ApplyMask(changed.record, *values, *mask);
+        if (memo != nullptr) {
+            UInt64 parts = 0;
+            if (memo->params != nullptr) parts |= APIMemoMask_Params;
+            if (memo->infoString != nullptr) parts |= APIMemoMask_InfoString;
+            ApplyMemo(changed.memo, *memo, parts);
+        }
+        const Layer* layer = FindLayer(changed.record.header.layer);
+        if (layer == nullptr || !StoryExists(changed.record.header.story))
+            return Log(line, APIERR_BADINDEX);
+        if (layer->flags & API_LayerFlag_Locked) return Log(line, APIERR_NOTEDITABLE);
+        if (!MemoFits(changed.record, changed.memo.present, changed.memo.bytes))
+            return Log(line, APIERR_BADPARS);
+        changes.emplace_back(stored, std::move(changed));
+    }
+    for (auto& [stored, changed] : changes) {
+        changed.record.header.stamp = nextStamp++;
+        *stored = std::move(changed);
+    }
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::DeleteElements(const API_Guid* guids, UInt32 count)
+{
+    if (GSErrCode err = host.Failures().Check("HostDeleteElements"))
+        return Log("HostDeleteElements", err);
+    const std::string line = "HostDeleteElements " + std::to_string(count);
+    if (count > 0 && guids == nullptr) return Log(line, APIERR_BADPARS);
+    for (UInt32 i = 0; i < count; ++i) {
+        const StoredElement* stored = Find(guids[i]);
+        if (stored == nullptr) return Log(line, APIERR_BADID);
+        if (GSErrCode err = CheckEditable(*stored)) return Log(line, err);
+    }
+    // User data and memo go with the element.
+    for (UInt32 i = 0; i < count; ++i) project.elements.erase(guids[i]);
+    std::erase_if(project.order, [this](const API_Guid& guid) { return Find(guid) == nullptr; });
+    PruneSelection();
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetElementList"))
+        return Log("HostGetElementList", err);
+    const std::string line = "HostGetElementList " + std::to_string(type);
+    if (guids == nullptr) return Log(line, APIERR_BADPARS);
+    guids->Clear();
+    for (const API_Guid& guid : project.order)
+        if (type == API_ZombieElemID || project.elements.at(guid).record.header.type == type)
+            guids->Push(guid);
+    return Log(line, NoError);
+}
+
+bool ElementDatabase::FilterElement(const API_Guid* guid, UInt32 flags)
+{
+    if (GSErrCode err = host.Failures().Check("HostFilterElement")) {
+        Log("HostFilterElement", err);
+        return false;
+    }
+    if (guid == nullptr) return false;
+    const StoredElement* stored = Find(*guid);
+    bool passes = stored != nullptr;
+    if (passes) {
+        const Layer* layer = FindLayer(stored->record.header.layer);
+        const Int32 layerFlags = layer != nullptr ? layer->flags : 0;
+        if ((flags & API_Filter_Editable) && (layerFlags & API_LayerFlag_Locked)) passes = false;
+        if ((flags & API_Filter_OnVisibleLayer) && (layerFlags & API_LayerFlag_Hidden))
+            passes = false;
+        if ((flags & API_Filter_OnCurrentStory) && stored->record.header.story != currentStory)
+            passes = false;
+    }
+    host.Log().Add("HostFilterElement " + GuidText(*guid) + " " + std::to_string(flags) + ": " +
+                   (passes ? "passes" : "fails"));
+    return passes;
+}
+
+GSErrCode ElementDatabase::GetUserData(const API_Elem_Head* head, API_ElementUserData* userData)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetElementUserData"))
+        return Log("HostGetElementUserData", err);
+    if (head == nullptr || userData == nullptr)
+        return Log("HostGetElementUserData", APIERR_BADPARS);
+    const std::string line = "HostGetElementUserData " + GuidText(head->guid);
+    std::memset(userData, 0, sizeof(API_ElementUserData));
+    // User data lives in the floor-plan database only.
+    if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
+    const StoredElement* stored = Find(head->guid);
+    if (stored == nullptr) return Log(line, APIERR_BADID);
+    if (!stored->hasUserData) return Log(line, NoError);
+    GSHandle handle = host.Mem().AllocateHandle(GSSize(stored->userBytes.size()), ALLOCATE_CLEAR);
+    if (handle == nullptr) return Log(line, APIERR_MEMFULL);
+    if (!stored->userBytes.empty())
+        std::memcpy(*handle, stored->userBytes.data(), stored->userBytes.size());
+    *userData = stored->userHeader;
+    userData->dataHdl = handle;
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::SetUserData(const API_Elem_Head* head,
+                                       const API_ElementUserData* userData)
+{
+    if (GSErrCode err = host.Failures().Check("HostSetElementUserData"))
+        return Log("HostSetElementUserData", err);
+    if (head == nullptr || userData == nullptr)
+        return Log("HostSetElementUserData", APIERR_BADPARS);
+    const std::string line = "HostSetElementUserData " + GuidText(head->guid);
+    if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
+    StoredElement* stored = Find(head->guid);
+    if (stored == nullptr) return Log(line, APIERR_BADID);
+    stored->hasUserData = true;
+    stored->userHeader = *userData;
+    stored->userHeader.dataHdl = nullptr;
+    stored->userBytes.clear();
+    if (GSHandle handle = userData->dataHdl)
+        stored->userBytes.assign(*handle, *handle + host.Mem().HandleSize(handle));
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::ClearUserData(const API_Elem_Head* head)
+{
+    if (GSErrCode err = host.Failures().Check("HostClearElementUserData"))
+        return Log("HostClearElementUserData", err);
+    if (head == nullptr) return Log("HostClearElementUserData", APIERR_BADPARS);
+    const std::string line = "HostClearElementUserData " + GuidText(head->guid);
+    if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
+    StoredElement* stored = Find(head->guid);
+    if (stored == nullptr) return Log(line, APIERR_BADID);
+    stored->hasUserData = false;
+    stored->userHeader = {};
+    stored->userBytes.clear();
+    return Log(line, NoError);
+}
+
+bool ElementDatabase::HasUserData(const API_Guid& guid) const
+{
+    auto found = project.elements.find(guid);
+    return found != project.elements.end() && found->second.hasUserData;
+}
+
+GSErrCode ElementDatabase::GetSelection(API_SelectionInfo* info, GS::Array<API_Neig>* neigs,
+                                        bool onlyEditable)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetSelection"))
+        return Log("HostGetSelection", err);
+    if (info == nullptr) return Log("HostGetSelection", APIERR_BADPARS);
+    std::memset(info, 0, sizeof(API_SelectionInfo));
+    if (neigs != nullptr) neigs->Clear();
+    for (const API_Neig& neig : selection) {
+        const bool editable = CheckEditable(*Find(neig.guid)) == NoError;
+        ++info->count;
+        if (editable) ++info->editableCount;
+        if (neigs != nullptr && (editable || !onlyEditable)) neigs->Push(neig);
+    }
+    if (info->count == 0) return Log("HostGetSelection", APIERR_NOSELECTION);
+    info->typeID = 1;
+    return Log("HostGetSelection " + std::to_string(info->count), NoError);
+}
+
+GSErrCode ElementDatabase::SelectElements(const API_Neig* neigs, UInt32 count, bool add)
+{
+    if (GSErrCode err = host.Failures().Check("HostSelectElements"))
+        return Log("HostSelectElements", err);
+    const std::string line = "HostSelectElements " + std::to_string(count);
+    if (count > 0 && neigs == nullptr) return Log(line, APIERR_BADPARS);
+    for (UInt32 i = 0; i < count; ++i)
+        if (Find(neigs[i].guid) == nullptr) return Log(line, APIERR_BADID);
+    if (!add) selection.clear();
+    for (UInt32 i = 0; i < count; ++i) {
+        auto same = [&](const API_Neig& n) { return n.guid == neigs[i].guid; };
+        auto found = std::find_if(selection.begin(), selection.end(), same);
+        if (found != selection.end())
+            *found = neigs[i];
+        else
+            selection.push_back(neigs[i]);
+    }
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::DeselectAll()
+{
+    if (GSErrCode err = host.Failures().Check("HostDeselectAll"))
+        return Log("HostDeselectAll", err);
+    selection.clear();
+    return Log("HostDeselectAll", NoError);
+}
+
+GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode (*body)(void*),
+                                           void* context)
+{
+    const std::string commandText = name != nullptr ? name->ToUtf8() : std::string();
+    const std::string line = "HostUndoableCommand \"" + commandText + "\"";
+    if (GSErrCode err = host.Failures().Check("HostUndoableCommand")) return Log(line, err);
+    if (body == nullptr) return Log(line, APIERR_BADPARS);
+    if (inCommand) {
+        host.Log().Add(line + ": refused inside \"" + commandName + "\"");
+        return APIERR_NESTEDCOMMAND;
+    }
+    host.Log().Add(line + ": begin");
+    Project before = project;
+    inCommand = true;
+    commandName = commandText;
+    const GSErrCode result = body(context);
+    inCommand = false;
+    commandName.clear();
+    if (result != NoError) {
+        project = std::move(before);
+        PruneSelection();
+        host.Log().Add(line + ": rolled back, " + CodeText(result));
+        return result;
+    }
+    undoSteps.push_back({commandText, std::move(before)});
+    undoNames.push_back(commandText);
+    return Log(line, NoError);
+}
+
+bool ElementDatabase::UndoLastStep()
+{
+    if (undoSteps.empty() || inCommand) return false;
+    project = std::move(undoSteps.back().before);
+    host.Log().Add("Undo \"" + undoSteps.back().name + "\"");
+    undoSteps.pop_back();
+    undoNames.pop_back();
+    PruneSelection();
+    return true;
+}
+
+GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
+{
+    const StoredElement* stored = Find(source);
+    if (stored == nullptr) return APIERR_BADID;
+    StoredElement duplicate = *stored;
+    duplicate.record.header.guid = NewGuid();
+    duplicate.record.header.stamp = nextStamp++;
+    const API_Guid guid = duplicate.record.header.guid;
+    project.order.push_back(guid);
+    project.elements.emplace(guid, std::move(duplicate));
+    if (copy != nullptr) *copy = guid;
+    host.Log().Add("User copies " + GuidText(source) + " to " + GuidText(guid));
+    return NoError;
+}
+
+bool ElementDatabase::SetLayerFlags(Int32 index, Int32 flags)
+{
+    Layer* layer = FindLayer(index);
+    if (layer == nullptr) return false;
+    layer->flags = flags;
+    return true;
+}
+
+void ElementDatabase::SetStories(Int16 firstIndex, const std::vector<double>& levels)
+{
+    firstStory = firstIndex;
+    storyLevels = levels.empty() ? std::vector<double>{0.0} : levels;
+    currentStory = firstIndex;
+}
+
+GSErrCode ElementDatabase::GetAttribute(API_Attribute* attribute)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetAttribute"))
+        return Log("HostGetAttribute", err);
+    if (attribute == nullptr || attribute->header.typeID != API_LayerAttrID)
+        return Log("HostGetAttribute", APIERR_BADPARS);
+    API_Attr_Head& head = attribute->header;
+    head.name[sizeof head.name - 1] = 0;
+    const Layer* layer = head.index != 0 ? FindLayer(head.index) : FindLayerByName(head.name);
+    const std::string line = "HostGetAttribute " + std::to_string(head.index) + " " + head.name;
+    if (layer == nullptr) return Log(line, APIERR_BADINDEX);
+    head.index = layer->index;
+    head.flags = layer->flags;
+    std::snprintf(head.name, sizeof head.name, "%s", layer->name.c_str());
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::CreateAttribute(API_Attribute* attribute)
+{
+    if (GSErrCode err = host.Failures().Check("HostCreateAttribute"))
+        return Log("HostCreateAttribute", err);
+    if (attribute == nullptr || attribute->header.typeID != API_LayerAttrID)
+        return Log("HostCreateAttribute", APIERR_BADPARS);
+    API_Attr_Head& head = attribute->header;
+    head.name[sizeof head.name - 1] = 0;
+    const std::string line = std::string("HostCreateAttribute ") + head.name;
+    if (head.name[0] == 0) return Log(line, APIERR_BADPARS);
+    if (FindLayerByName(head.name) != nullptr) return Log(line, APIERR_NAMEEXISTS);
+    head.index = project.nextLayerIndex++;
+    project.layers.push_back({head.index, head.name, head.flags});
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::ModifyAttribute(API_Attribute* attribute)
+{
+    if (GSErrCode err = host.Failures().Check("HostModifyAttribute"))
+        return Log("HostModifyAttribute", err);
+    if (attribute == nullptr || attribute->header.typeID != API_LayerAttrID)
+        return Log("HostModifyAttribute", APIERR_BADPARS);
+    API_Attr_Head& head = attribute->header;
+    head.name[sizeof head.name - 1] = 0;
+    const std::string line = "HostModifyAttribute " + std::to_string(head.index) + " " + head.name;
+    Layer* layer = head.index != 0 ? FindLayer(head.index) : FindLayerByName(head.name);
+    if (layer == nullptr) return Log(line, APIERR_BADINDEX);
+    if (head.name[0] != 0 && layer->name != head.name) {
+        if (FindLayerByName(head.name) != nullptr) return Log(line, APIERR_NAMEEXISTS);
+        layer->name = head.name;
+    }
+    layer->flags = head.flags;
+    head.index = layer->index;
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::Database(UInt32 code, void* par1, void*)
+{
+    const std::string line = "HostDatabase " + RequestText(code);
+    if (GSErrCode err = host.Failures().Check(line)) return Log(line, err);
+    auto* info = static_cast<API_DatabaseInfo*>(par1);
+    if (code == APIDb_ChangeDatabase) {
+        if (info == nullptr || !KnownWindowType(info->typeID)) return Log(line, APIERR_BADPARS);
+        currentDatabase = info->typeID;
+        return Log(line + " " + std::to_string(info->typeID), NoError);
+    }
+    if (code == APIDb_GetWindow || code == APIDb_GetDatabase) {
+        if (info == nullptr) return Log(line, APIERR_BADPARS);
+        std::memset(info, 0, sizeof(API_DatabaseInfo));
+        info->typeID = code == APIDb_GetWindow ? frontWindow : currentDatabase;
+        info->databaseGuid = DatabaseGuid(info->typeID);
+        return Log(line, NoError);
+    }
+    return Log(line, APIERR_BADREQUEST);
+}
+
+GSErrCode ElementDatabase::Environment(UInt32 code, void* par1, void*)
+{
+    const std::string line = "HostEnvironment " + RequestText(code);
+    if (GSErrCode err = host.Failures().Check(line)) return Log(line, err);
+    if (code == APIEnv_GetStories) {
+        auto* info = static_cast<API_StoryInfo*>(par1);
+        if (info == nullptr) return Log(line, APIERR_BADPARS);
+        std::memset(info, 0, sizeof(API_StoryInfo));
+        const GSSize size = GSSize(storyLevels.size() * sizeof(API_StoryType));
+        GSHandle handle = host.Mem().AllocateHandle(size, ALLOCATE_CLEAR);
+        if (handle == nullptr) return Log(line, APIERR_MEMFULL);
+        auto* stories = reinterpret_cast<API_StoryType*>(*handle);
+        for (size_t i = 0; i < storyLevels.size(); ++i) {
+            stories[i].index = static_cast<Int16>(firstStory + Int32(i));
+            stories[i].level = storyLevels[i];
+        }
+        info->firstStory = firstStory;
+        info->lastStory = static_cast<Int16>(firstStory + Int32(storyLevels.size()) - 1);
+        info->currentStory = currentStory;
+        info->stories = reinterpret_cast<API_StoryType**>(handle);
+        return Log(line, NoError);
+    }
+    if (code == APIEnv_ChangeStory) {
+        auto* command = static_cast<API_StoryCmdType*>(par1);
+        if (command == nullptr || command->action != API_StoryCmd_GoTo)
+            return Log(line, APIERR_BADPARS);
+        if (!StoryExists(command->index)) return Log(line, APIERR_BADINDEX);
+        currentStory = command->index;
+        return Log(line + " " + std::to_string(command->index), NoError);
+    }
+    return Log(line, APIERR_BADREQUEST);
+}
+
+GSErrCode ElementDatabase::Automate(UInt32 code, void* par1, void*)
+{
+    const std::string line = "HostAutomate " + RequestText(code);
+    if (GSErrCode err = host.Failures().Check(line)) return Log(line, err);
+    if (code == APIDo_ChangeWindow) {
+        auto* info = static_cast<API_WindowInfo*>(par1);
+        if (info == nullptr || !KnownWindowType(info->typeID)) return Log(line, APIERR_BADPARS);
+        frontWindow = info->typeID;
+        currentDatabase = info->typeID;
+        return Log(line + " " + std::to_string(info->typeID), NoError);
+    }
+    return Log(line, APIERR_BADREQUEST);
+}
+
+}  // namespace sim

@@ -1,0 +1,150 @@
+// The simulated host's project: elements in creation order with their memos
+// and user data, layers, stories, the selection, the front window and the
+// current database, and the undo steps of undoable commands.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "HostElementTable.h"
+
+namespace sim {
+
+class HostSim;
+
+class ElementDatabase {
+public:
+    explicit ElementDatabase(HostSim& host);
+
+    // The sub-table that forwards to the current host's database.
+    static const HostElementTable& Table();
+
+    // Operations behind the table (see APIOperations.h).
+    GSErrCode GetElement(API_Element* element);
+    GSErrCode GetElementMemo(const API_Guid* guid, API_ElementMemo* memo, UInt64 mask);
+    GSErrCode DisposeElementMemo(API_ElementMemo* memo);
+    GSErrCode GetElementDefaults(API_Element* element, API_ElementMemo* memo);
+    GSErrCode CreateElement(API_Element* element, const API_ElementMemo* memo);
+    GSErrCode ChangeElement(API_Element* element, const API_Element* mask,
+                            const API_ElementMemo* memo, UInt64 memoMask);
+    GSErrCode ChangeElementParameters(const API_Guid* guids, UInt32 count,
+                                      const API_Element* values, const API_ElementMemo* memo,
+                                      const API_Element* mask);
+    GSErrCode DeleteElements(const API_Guid* guids, UInt32 count);
+    GSErrCode GetElementList(Int32 type, GS::Array<API_Guid>* guids);
+    bool FilterElement(const API_Guid* guid, UInt32 flags);
+    GSErrCode GetUserData(const API_Elem_Head* head, API_ElementUserData* userData);
+    GSErrCode SetUserData(const API_Elem_Head* head, const API_ElementUserData* userData);
+    GSErrCode ClearUserData(const API_Elem_Head* head);
+    GSErrCode GetSelection(API_SelectionInfo* info, GS::Array<API_Neig>* neigs, bool onlyEditable);
+    GSErrCode SelectElements(const API_Neig* neigs, UInt32 count, bool add);
+    GSErrCode DeselectAll();
+    GSErrCode UndoableCommand(const GS::UniString* name, GSErrCode (*body)(void*), void* context);
+    GSErrCode GetAttribute(API_Attribute* attribute);
+    GSErrCode CreateAttribute(API_Attribute* attribute);
+    GSErrCode ModifyAttribute(API_Attribute* attribute);
+    GSErrCode Database(UInt32 code, void* par1, void* par2);
+    GSErrCode Environment(UInt32 code, void* par1, void* par2);
+    GSErrCode Automate(UInt32 code, void* par1, void* par2);
+
+    // What the user does and what tests set up or look at.
+    // Copies an element as the user's copy does: new GUID, same memo and
+    // user data, appended to the creation order.
+    GSErrCode CopyElement(const API_Guid& source, API_Guid* copy);
+    // Sets a layer's flags as the user does in the layer settings.
+    bool SetLayerFlags(Int32 index, Int32 flags);
+    // Stories firstIndex, firstIndex + 1, ... with these levels; the first
+    // becomes current.
+    void SetStories(Int16 firstIndex, const std::vector<double>& levels);
+    // The stamp the next creation or change receives; counts up from there.
+    void SetNextStamp(UInt64 stamp) { nextStamp = stamp; }
+    // Undoes the last undo step; false when there is none.
+    bool UndoLastStep();
+    const std::vector<std::string>& UndoStepNames() const { return undoNames; }
+    size_t ElementCount() const { return project.order.size(); }
+    bool HasUserData(const API_Guid& guid) const;
+    Int32 FrontWindow() const { return frontWindow; }
+    Int32 CurrentDatabase() const { return currentDatabase; }
+
+    enum MemoPart {
+        Coords,
+        ContourEnds,
+        Arcs,
+        VertexIds,
+        Heights,
+        LevelCoords,
+        LevelLineEnds,
+        Params,
+        InfoString,
+        BezierDirs,
+        MemoPartCount
+    };
+
+private:
+    struct StoredMemo {
+        std::array<bool, MemoPartCount> present{};
+        std::array<std::vector<char>, MemoPartCount> bytes;
+    };
+
+    struct StoredElement {
+        API_Element record;
+        StoredMemo memo;
+        bool hasUserData = false;
+        API_ElementUserData userHeader{};  // its handle is not kept
+        std::vector<char> userBytes;
+    };
+
+    struct GuidLess {
+        bool operator()(const API_Guid& a, const API_Guid& b) const;
+    };
+
+    struct Layer {
+        Int32 index;
+        std::string name;
+        Int32 flags;
+    };
+
+    // Everything an undo step restores.
+    struct Project {
+        std::vector<API_Guid> order;
+        std::map<API_Guid, StoredElement, GuidLess> elements;
+        std::vector<Layer> layers;
+        Int32 nextLayerIndex = 1;
+    };
+
+    struct UndoStep {
+        std::string name;
+        Project before;
+    };
+
+    GSErrCode Log(const std::string& line, GSErrCode code);
+    StoredElement* Find(const API_Guid& guid);
+    Layer* FindLayer(Int32 index);
+    Layer* FindLayerByName(const char* name);
+    bool StoryExists(Int32 index) const;
+    API_Guid NewGuid();
+    // Whether the element's layer lets it be changed or deleted.
+    GSErrCode CheckEditable(const StoredElement& element);
+    void ApplyMemo(StoredMemo& stored, const API_ElementMemo& memo, UInt64 memoMask);
+    GSErrCode FillMemo(const StoredMemo& stored, API_ElementMemo* memo, UInt64 mask);
+    void PruneSelection();
+
+    HostSim& host;
+    Project project;
+    std::vector<API_Neig> selection;
+    std::vector<UndoStep> undoSteps;
+    std::vector<std::string> undoNames;
+    bool inCommand = false;
+    std::string commandName;
+    UInt64 nextStamp = 1;
+    UInt64 guidCounter = 0;
+    Int32 frontWindow = APIWind_FloorPlan;
+    Int32 currentDatabase = APIWind_FloorPlan;
+    Int16 firstStory = 0;
+    std::vector<double> storyLevels{0.0};
+    Int16 currentStory = 0;
+};
+
+}  // namespace sim
