@@ -150,6 +150,7 @@ struct OutputContour {
     TQ_Box box;
     Int32 firstHole;  // outer contours: their holes, in record order
     Int32 lastHole;
+    Int32 holeCount;
     Int32 nextHole;
 };
 
@@ -202,36 +203,14 @@ bool BoxWithin(const TQ_Box& inner, const TQ_Box& outer)
            inner.ymax <= outer.ymax;
 }
 
-bool MakePolygon(TQ_Poly& polygon, const API_Coord* points, Int32 count)
+// Fills polygon from points through coords, a list reused between calls.
+bool SetContour(TQ_Poly& polygon, const API_Coord* points, Int32 count, TQ_List<API_Coord>& coords)
 {
-    TQ_List<API_Coord> coords;
-    coords.Resize(count, false);
-    if (coords.Count() != count) return false;
+    if (!coords.Resize(count, false)) return false;
     std::memcpy(coords.Data(), points, sizeof(API_Coord) * size_t(count));
     polygon.SetFromCoords(coords, true);
     return polygon.vertices.Count() >= count - 1 &&
            polygon.edges.Count() == polygon.vertices.Count();
-}
-
-bool SameShape(const TQ_HPoly& a, const TQ_HPoly& b)
-{
-    if (a.Count() != b.Count()) return false;
-    for (Int32 i = 0; i < a.Count(); ++i) {
-        if (a[i].vertices.Count() != b[i].vertices.Count() ||
-            a[i].edges.Count() != b[i].edges.Count())
-            return false;
-    }
-    return true;
-}
-
-bool AppendContour(TQ_HPoly& region, const OutputContour& contour, const API_Coord* coords)
-{
-    TQ_Poly polygon;
-    if (!MakePolygon(polygon, coords + contour.start, contour.count)) return false;
-    const Int32 vertexCount = polygon.vertices.Count();
-    if (!region.Insert(polygon, -1)) return false;
-    const TQ_Poly& stored = region[region.Count() - 1];
-    return stored.vertices.Count() == vertexCount && stored.edges.Count() == vertexCount;
 }
 
 // Turns the active output records into regions. Each hole goes with the
@@ -264,6 +243,7 @@ bool ConvertOutput(OutContour* list, TQ_List<TQ_HPoly>& result)
         contour.count = record->active;
         contour.hole = record->hole;
         contour.firstHole = contour.lastHole = contour.nextHole = -1;
+        contour.holeCount = 0;
         double area = 0.0;
         TQ_Box box{record->left->x, record->left->y, record->left->x, record->left->y};
         API_Coord* points = coords.Data() + start;
@@ -311,18 +291,28 @@ bool ConvertOutput(OutContour* list, TQ_List<TQ_HPoly>& result)
         else
             contours[outer.lastHole].nextHole = h;
         outer.lastHole = h;
+        ++outer.holeCount;
     }
 
+    // The regions are built in place: copying large polygons into the
+    // result would double the work.
+    Int32 regionCount = 0;
+    for (Int32 o = 0; o < contourCount; ++o) regionCount += contours[o].hole ? 0 : 1;
+    if (!result.Resize(regionCount, false)) return false;
+    TQ_List<API_Coord> scratch;
+    Int32 r = 0;
     for (Int32 o = 0; o < contourCount; ++o) {
-        if (contours[o].hole) continue;
-        TQ_HPoly region;
-        if (!AppendContour(region, contours[o], coords.Data())) return false;
-        for (Int32 h = contours[o].firstHole; h >= 0; h = contours[h].nextHole) {
-            if (!AppendContour(region, contours[h], coords.Data())) return false;
+        const OutputContour& outer = contours[o];
+        if (outer.hole) continue;
+        TQ_HPoly& region = result[r++];
+        if (!region.Resize(1 + outer.holeCount, false)) return false;
+        if (!SetContour(region[0], coords.Data() + outer.start, outer.count, scratch)) return false;
+        Int32 c = 1;
+        for (Int32 h = outer.firstHole; h >= 0; h = contours[h].nextHole) {
+            const OutputContour& hole = contours[h];
+            if (!SetContour(region[c++], coords.Data() + hole.start, hole.count, scratch))
+                return false;
         }
-        const Int32 before = result.Count();
-        if (!result.Insert(region, -1) || result.Count() != before + 1) return false;
-        if (!SameShape(result[before], region)) return false;
     }
     return true;
 }
@@ -384,7 +374,7 @@ void PolyBoolean(const TQ_HPoly& subject, int operation, const TQ_HPoly& clip,
 
     Block<int> skipS;
     Block<int> skipC;
-    if (!skipS.Allocate(nS) || !skipC.Allocate(nC)) return;
+    if (!skipS.Allocate(nS, true) || !skipC.Allocate(nC, true)) return;
     if ((operation == kDifference || operation == kIntersection) && nS > 0 && nC > 0) {
         if (!Prefilter(subject, clip, operation, skipS, skipC)) return;
     }

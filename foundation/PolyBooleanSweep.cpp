@@ -3,6 +3,7 @@
 // its four quadrants lie in the result, and grows the output contours.
 #include "foundation/PolyBooleanSweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,8 +12,16 @@ namespace polybool {
 namespace {
 
 constexpr double kEpsilon = 2.220446049250313e-16;
-constexpr size_t kChunkBytes = 64 * 1024;
-constexpr size_t kChunkHeader = 16;  // the next chunk's handle, padded
+// Chunks grow from small (most calls are small) to a cap.
+constexpr size_t kFirstChunkBytes = 1024;
+constexpr size_t kLargestChunkBytes = 256 * 1024;
+
+struct ChunkHeader {
+    GSHandle next;
+    size_t size;
+};
+constexpr size_t kChunkHeader = 16;
+static_assert(sizeof(ChunkHeader) <= kChunkHeader);
 
 // Horizontal states of one kind along a boundary.
 enum Horizontal { kNoHorizontal = 0, kBottomHorizontal = 1, kTopHorizontal = 2 };
@@ -25,7 +34,8 @@ constexpr int kNextHorizontal[3][6] = {
     {kNoHorizontal, kNoHorizontal, kNoHorizontal, kNoHorizontal, kBottomHorizontal,
      kBottomHorizontal}};
 
-// Vertex classes: which quadrants around a point lie in the result.
+// Vertex classes: tr + 2 tl + 4 br + 8 bl, each set when that quadrant about
+// the point (top right, top left, bottom right, bottom left) is in the result.
 enum VertexClass {
     kExternalMaximum = 1,
     kExternalLeftIntermediate = 2,
@@ -41,7 +51,10 @@ enum VertexClass {
     kInternalMaximum = 14
 };
 
-GSHandle& NextChunk(GSHandle chunk) { return *reinterpret_cast<GSHandle*>(*chunk); }
+ChunkHeader& HeaderOf(GSHandle chunk)
+{
+    return *reinterpret_cast<ChunkHeader*>(*chunk);
+}
 
 // Whether a point belongs to the result, combined over the two kinds.
 bool Combine(int operation, bool clip, bool subject)
@@ -178,8 +191,7 @@ void Sweeper::InsertActive(Edge* edge)
 {
     Edge* prev = nullptr;
     Edge* at = active;
-    while (at != nullptr &&
-           (edge->xb > at->xb || (edge->xb == at->xb && !(edge->dx < at->dx)))) {
+    while (at != nullptr && (edge->xb > at->xb || (edge->xb == at->xb && !(edge->dx < at->dx)))) {
         prev = at;
         at = at->next;
     }
@@ -226,7 +238,8 @@ void Sweeper::ClassifyBoundary(double yb)
     int horizontal[2] = {kNoHorizontal, kNoHorizontal};
     for (Edge* edge = active; edge != nullptr; edge = edge->next) {
         int exists[2];
-        for (int k = 0; k < 2; ++k) exists[k] = edge->bundle[kAbove][k] + 2 * edge->bundle[kBelow][k];
+        for (int k = 0; k < 2; ++k)
+            exists[k] = edge->bundle[kAbove][k] + 2 * edge->bundle[kBelow][k];
         if (exists[kClip] == 0 && exists[kSubject] == 0) continue;
 
         edge->bundleSide[kClip] = parity[kClip];
@@ -371,8 +384,8 @@ void Sweeper::RemoveFinishedEdges(double yb, bool hasTop, double yt)
                     prev->bundleState[kBelow] = kBundleHead;
             }
         } else if (hasTop) {
-            edge->xt = edge->top.y == yt ? edge->top.x
-                                         : edge->bottom.x + edge->dx * (yt - edge->bottom.y);
+            edge->xt =
+                edge->top.y == yt ? edge->top.x : edge->bottom.x + edge->dx * (yt - edge->bottom.y);
         }
     }
 }
@@ -605,7 +618,7 @@ OutContour* Sweeper::Run()
 Arena::~Arena()
 {
     while (first != nullptr) {
-        GSHandle next = NextChunk(first);
+        GSHandle next = HeaderOf(first).next;
         BMKillHandle(&first);
         first = next;
     }
@@ -614,20 +627,24 @@ Arena::~Arena()
 void* Arena::Allocate(size_t size)
 {
     size = (size + 15) & ~size_t(15);
-    if (failed || size > kChunkBytes - kChunkHeader) {
+    if (failed || size > kLargestChunkBytes - kChunkHeader) {
         failed = true;
         return nullptr;
     }
-    if (current == nullptr || used + size > kChunkBytes) {
-        GSHandle next = current != nullptr ? NextChunk(current) : first;
+    while (current == nullptr || used + size > HeaderOf(current).size) {
+        GSHandle next = current != nullptr ? HeaderOf(current).next : first;
         if (next == nullptr) {
-            next = BMAllocateHandle(GSSize(kChunkBytes), ALLOCATE_CLEAR, 0);
+            const size_t chunkSize = current != nullptr
+                                         ? std::min(HeaderOf(current).size * 2, kLargestChunkBytes)
+                                         : kFirstChunkBytes;
+            next = BMAllocateHandle(GSSize(chunkSize), 0, 0);
             if (next == nullptr) {
                 failed = true;
                 return nullptr;
             }
+            HeaderOf(next) = ChunkHeader{nullptr, chunkSize};
             if (current != nullptr)
-                NextChunk(current) = next;
+                HeaderOf(current).next = next;
             else
                 first = next;
         }

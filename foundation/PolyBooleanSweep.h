@@ -89,7 +89,7 @@ private:
     bool failed = false;
 };
 
-// A plain array in one host handle, sized once.
+// A plain array in one host handle, sized once; zeroed only on request.
 template <typename T>
 class Block {
 public:
@@ -101,10 +101,10 @@ public:
         if (handle != nullptr) BMKillHandle(&handle);
     }
 
-    bool Allocate(Int64 count)
+    bool Allocate(Int64 count, bool clear = false)
     {
         if (count < 0) return false;
-        handle = BMAllocateHandle(GSSize(count) * GSSize(sizeof(T)), ALLOCATE_CLEAR, 0);
+        handle = BMAllocateHandle(GSSize(count) * GSSize(sizeof(T)), clear ? ALLOCATE_CLEAR : 0, 0);
         return handle != nullptr;
     }
     T* Data() { return handle != nullptr ? reinterpret_cast<T*>(*handle) : nullptr; }

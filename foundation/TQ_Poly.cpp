@@ -22,11 +22,11 @@ Int32 ArcSampleCount(const TQ_Arc& arc)
 {
     const double r = arc.rx;
     if (r < ChordDeviation) return 3;
-    const double pieces =
+    const double steps =
         std::fabs(arc.endAngle - arc.startAngle) / (2 * std::acos(1 - ChordDeviation / r));
-    if (std::isnan(pieces)) return 3;
-    if (!(pieces < MaxArcSamples)) return Int32(MaxArcSamples);
-    const Int32 m = Int32(pieces) + 1;
+    if (std::isnan(steps)) return 3;
+    if (!(steps < MaxArcSamples)) return Int32(MaxArcSamples);
+    const Int32 m = Int32(steps) + 1;
     return m < 3 ? 3 : m;
 }
 
@@ -133,7 +133,8 @@ API_Coord Minus(const API_Coord& a, const API_Coord& b)
 // returns false when a removal left the polygon invalid (the removals made
 // are kept).
 
-// Drops the vertex where a straight edge doubles back on the next one.
+// Drops the vertex where a straight edge doubles back on the next one. The
+// ends of an open polyline make no such pair.
 bool RemoveSpikes(TQ_Poly& poly, double minLength, Int32& removed)
 {
     const Int32 n = poly.vertices.Count();

@@ -127,8 +127,8 @@ public:
     void SetOrientation(Int32 wanted);
 
     // Removes spikes (edges doubling back on the previous one) and edges
-    // shorter than minLength until nothing changes. Arc edges whose end
-    // vertex moved are recomputed to end there. 0 unchanged, 1 changed,
+    // shorter than minLength until nothing changes. An arc edge whose
+    // vertex moved gets an arc of the same sweep between its new vertices. 0 unchanged, 1 changed,
     // 2 invalid (before, or after a removal; removals made are kept).
     Int32 RemoveShortEdges(double minLength);
 
@@ -142,6 +142,44 @@ public:
 
     // The arc of edge i, or null for a straight edge (or a stray index).
     const TQ_Arc* EdgeArc(Int32 edge) const;
+
+    // Conversions (PolyConversions.cpp). Those that build a polygon or a list
+    // answer false when memory runs out or the input is malformed; the
+    // target is then left empty (lists: as it was).
+
+    // `out` gets this polygon with every arc edge replaced by chords: into
+    // `segments` pieces (at least 3) when `deviation` is not above 0, else
+    // into as many as keep the chords within `deviation` of the arc. Negative
+    // arguments leave `out` empty (false).
+    bool FlattenArcs(TQ_Poly& out, Int32 segments, double deviation) const;
+    // Appends the points of the arc after its start, each with a straight
+    // edge: the multiples of the largest pi / 2^k step not above `step`
+    // strictly inside the arc, then the arc's end point.
+    static bool AppendArcPoints(TQ_Poly& out, const TQ_Arc& arc, double step);
+
+    // Tagged encodings, appended to `out`. Mode 0: vertices 15, an arc's
+    // start vertex + 64, its centre 900 and end vertex 3015. Mode 1: vertices
+    // 0, an arc's middle point 2. Mode 2: vertices 15, an arc as centre 900,
+    // middle point 3015 and end vertex 3015. A closed contour repeats vertex 0
+    // and ends with a -1 record.
+    bool ToCoordLongs(TQ_List<TQ_CoordLong>& out, Int32 mode) const;
+    // Reads one contour in mode 0, 1 or 2 as a closed polygon, up to the
+    // first -1 record. False for another mode, or for an arc record without
+    // the points it needs.
+    bool SetFromCoordLongs(const TQ_List<TQ_CoordLong>& coords, Int32 mode);
+
+    // The first contour of the element's polygon (holes are ignored),
+    // oriented as SetOrientation(wanted). False when the element or its
+    // memo cannot be read, the type has no polygon, or the memo does not
+    // hold what the element's counts promise.
+    bool SetFromElement(const API_Elem_Head& head, Int32 wanted);
+    // The same from a record and memo at hand; keeps the drawn orientation.
+    bool SetFromElementMemo(const API_Element& element, const API_ElementMemo& memo);
+    // Writes the polygon as the element's only contour: its counts and the
+    // memo's coordinates, contour ends, arcs and ids (old handles are
+    // freed). False, with both untouched, for a type without polygon, an
+    // invalid polygon or a failed allocation.
+    bool ToElementPolygon(API_Element& element, API_ElementMemo& memo) const;
 
 private:
     // AddVertex keeps the area summed so far, so that building a polygon
@@ -161,4 +199,9 @@ private:
 class TQ_HPoly : public TQ_List<TQ_Poly> {
 public:
     using TQ_List<TQ_Poly>::TQ_List;
+
+    // One polygon per contour of the list (each up to its -1 record), read
+    // as TQ_Poly::SetFromCoordLongs does; an empty list gives one empty
+    // polygon. False, leaving no polygon, when a contour cannot be read.
+    bool SetFromCoordLongs(const TQ_List<TQ_CoordLong>& coords, Int32 mode);
 };

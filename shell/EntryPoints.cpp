@@ -1,4 +1,57 @@
+#include "shell/EntryPoints.h"
+
+#include "APIAddon.h"
+#include "APIOperations.h"
 #include "AddonEntry.h"
+#include "foundation/Localization.h"
+#include "shell/Globals.h"
+#include "shell/NotYetBuilt.h"
+
+namespace {
+
+bool HostLanguageIs(const char* languageVersion)
+{
+    API_ApplicationInfo info{};
+    if (HostEnvironment(APIEnv_ApplicationID, &info) != NoError) return false;
+    return info.languageVersion == GS::UniString(languageVersion);
+}
+
+void SetHostFlavour()
+{
+    gHostFlavourNor = HostLanguageIsNor();
+    gHostFlavourAut = HostLanguageIsAut();
+}
+
+// One handler per language's menu list, so the dispatcher can tell which
+// menu the host meant.
+template <Int16 List>
+GSErrCode LanguageMenuHandler(const API_MenuParams* event)
+{
+    MenuCommandHandler(event, List);
+    return NoError;
+}
+
+constexpr APIMenuCommandProc kMenuHandlers[TQ_LanguageCount] = {
+    LanguageMenuHandler<TQ_StrMenu + TQ_LangItalian>,
+    LanguageMenuHandler<TQ_StrMenu + TQ_LangEnglish>,
+    LanguageMenuHandler<TQ_StrMenu + TQ_LangFrench>,
+    LanguageMenuHandler<TQ_StrMenu + TQ_LangGerman>,
+    LanguageMenuHandler<TQ_StrMenu + TQ_LangSpanish>,
+    LanguageMenuHandler<TQ_StrMenu + TQ_LangJapanese>,
+    LanguageMenuHandler<TQ_StrMenu + TQ_LangRussian>,
+};
+
+}  // namespace
+
+bool HostLanguageIsNor()
+{
+    return HostLanguageIs("NOR");
+}
+
+bool HostLanguageIsAut()
+{
+    return HostLanguageIs("AUT");
+}
 
 Int32 IdentifyAddon(API_EnvirParams* envir)
 {
@@ -10,15 +63,49 @@ Int32 IdentifyAddon(API_EnvirParams* envir)
 
 GSErrCode RegisterAddonMenu()
 {
-    return NoError;
+    SetHostFlavour();
+    LoadLanguage(true);
+    // Only the current language's menu is registered.
+    if (GSErrCode err = HostRegisterMenu(Int16(TQ_StrMenu + gLanguageIndex), 0, 0, 0)) return err;
+    return HostRegisterBuiltInLibrary(0);
 }
 
 GSErrCode InitializeAddon()
 {
+    // The update prompt is shown again after every load.
+    gAskBeforeUpdate = true;
+    SetHostFlavour();
+    BuildFontList();
+    gPalette->ResetFields();
+    for (SubPaletteState& state : gSubPaletteStates) ResetSubPaletteState(state);
+    gXyzSwitch = true;
+    gCurveDivision = {true, 1.0, 36};
+    gSosiObjectTypeMemory->Clear();
+    ResetConversionOptions(*gConversionOptions);
+
+    GSErrCode menuResult = NoError;
+    for (UInt16 language = 0; language < TQ_LanguageCount; ++language)
+        menuResult |= HostInstallMenuHandler(Int16(TQ_StrMenu + language), kMenuHandlers[language]);
+    if (menuResult != NoError) return menuResult;
+
+    if (GSErrCode err = HostCatchNewElements(API_ZombieElemID, ElementEventHandler)) return err;
+    if (GSErrCode err = HostInstallElementObserver(ElementEventHandler)) return err;
+    if (GSErrCode err = HostCatchProjectEvents(APINotify_All, ProjectEventHandler)) return err;
+    if (GSErrCode err = HostCatchSelectionChange(SelectionChangeHandler)) return err;
+
+    // Constraint lines left without their survey points are tidied once.
+    TQ_List<API_Elem_Head> noHeads;
+    PointNotifyHandler(nullptr, APINotifyElement_Delete, &noHeads, nullptr);
+
+    gPalette->OnVisibilityChanged();
     return NoError;
 }
 
 GSErrCode ReleaseAddon()
 {
+    gPalette->ClosePalette();
+    gPaletteClosed = true;
+    gSosiObjectTypeMemory->Clear();
+    ResetConversionOptions(*gConversionOptions);
     return NoError;
 }

@@ -1,7 +1,127 @@
 #include "shell/Globals.h"
 
 #include "AddonEntry.h"
+#include "foundation/Localization.h"
+#include "foundation/SettingsStore.h"
+#include "params/AppData.h"
 
-void AddonStartup() {}
+ModuleGlobal<PendingElementEvents> gPendingElementEvents;
+ModuleGlobal<TQ_List<TQ_String>> gOperatorLayerNames;
+CurveDivision gCurveDivision = {false, 0.0, 0};
+ModuleGlobal<std::array<TQ_List<API_Coord>, 3>> gOutlineFeedbackLists;
+ModuleGlobal<TQ_List<SOSIOType>> gSosiObjectTypeMemory;
+ModuleGlobal<SosiObjectOptions> gConversionOptions;
+ModuleGlobal<CToolsPlt> gPalette;
+ModuleGlobal<std::array<TQ_String, 4>> gTreeTexts;
+ModuleGlobal<TQ_List<API_Attribute>> gSosi2DLayers;
 
-void AddonShutdown() {}
+bool gAskBeforeUpdate = true;
+bool gPaletteClosed = true;
+bool gXyzSwitch = true;
+bool gFirstMenuCommand = true;
+double gShapeHeight = kNoShapeHeight;
+double gProjectOffsetX = 0.0;
+double gProjectOffsetY = 0.0;
+bool gHostFlavourNor = false;
+bool gHostFlavourAut = false;
+Int32 gCommandResult = 0;
+Int16 gSettingsMode = 0;
+SubPaletteState gSubPaletteStates[kSubPaletteCount] = {
+    {0, 0, true, 0}, {0, 0, true, 0}, {0, 0, true, 0}, {0, 0, true, 0},
+    {0, 0, true, 0}, {0, 0, true, 0}, {0, 0, true, 0}, {0, 0, true, 0}};
+
+SosiObjectOptions::SosiObjectOptions()
+{
+    ResetConversionOptions(*this);
+}
+
+void ResetConversionOptions(SosiObjectOptions& options)
+{
+    options.style.AssignAnsi("POLYLINE");
+    options.date.AssignAnsi("");
+    options.objectType.AssignAnsi("");
+    options.show2D = 1;
+    options.contourPen = 4;
+    options.fillPen = 4;
+    options.backgroundPen = 19;
+    options.fillType = 65;
+    options.detail3D.AssignAnsi("Wireframe 3D model");
+    options.topSurfaceStyle.AssignAnsi("All Ridges Sharp");
+    options.pen3D = 1;
+    options.topMaterial = 18;
+    options.sideMaterial = 18;
+    options.bottomMaterial = 18;
+    options.shadow = 0;
+    options.oneMaterial = 0;
+}
+
+void ResetSubPaletteState(SubPaletteState& state)
+{
+    state = {0, 0, true, 0};
+}
+
+void InitOperatorLayerNames(TQ_List<TQ_String>& names)
+{
+    names.Insert(TQ_String("LV_Operators"), -1);
+}
+
+namespace {
+
+// A new handover starts the module as a fresh load would.
+void ResetInitialisedData()
+{
+    gAskBeforeUpdate = true;
+    gPaletteClosed = true;
+    gXyzSwitch = true;
+    gFirstMenuCommand = true;
+    gShapeHeight = kNoShapeHeight;
+    gProjectOffsetX = 0.0;
+    gProjectOffsetY = 0.0;
+    gHostFlavourNor = false;
+    gHostFlavourAut = false;
+    gCommandResult = 0;
+    gSettingsMode = 0;
+    gLanguageIndex = TQ_LangEnglish;
+    for (SubPaletteState& state : gSubPaletteStates) ResetSubPaletteState(state);
+}
+
+}  // namespace
+
+void AddonStartup()
+{
+    ResetInitialisedData();
+    gPendingElementEvents.Build();
+    gOperatorLayerNames.Build();
+    InitOperatorLayerNames(*gOperatorLayerNames);
+    gCurveDivision = {false, 0.0, 0};
+    CreateAppData();
+    // Later globals take their places in this order:
+    gOutlineFeedbackLists.Build();
+    // the shapefile import's parameter list here,
+    gSosiObjectTypeMemory.Build();
+    gConversionOptions.Build();
+    gPalette.Build();
+    gTreeTexts.Build();
+    for (TQ_String& text : *gTreeTexts) text.AssignAnsi("");
+    // the height polygons here,
+    BuildLanguageCodes();
+    gSosi2DLayers.Build();
+    // and the font list and the version descriptor's language codes here.
+    // The settings store makes its two scopes on first use.
+}
+
+void AddonShutdown()
+{
+    ReleaseSettingsStore();
+    gSosi2DLayers.Destroy();
+    ReleaseLanguageCodes();
+    gTreeTexts.Destroy();
+    gPalette.Destroy();
+    gConversionOptions.Destroy();
+    gSosiObjectTypeMemory.Destroy();
+    gOutlineFeedbackLists.Destroy();
+    DestroyAppData();
+    gCurveDivision = {false, 0.0, 0};
+    gOperatorLayerNames.Destroy();
+    gPendingElementEvents.Destroy();
+}

@@ -1,3 +1,136 @@
 // The shell's module-wide state: built at load in a fixed order, destroyed at
 // unload in the reverse order.
+//
+// Globals that own host memory are built when the host hands over its
+// service table (AddonStartup) and destroyed before it takes it back
+// (AddonShutdown); they are held in ModuleGlobal and reached with -> or *.
+// Plain values start as the module's initialised data, and every handover
+// puts them back to those values, as a fresh load would.
 #pragma once
+
+#include <array>
+#include <new>
+
+#include "APIAddon.h"
+#include "foundation/TQ_List.h"
+#include "foundation/TQ_String.h"
+#include "shell/NotYetBuilt.h"
+#include "sosi/SosiObjectType.h"
+
+// Storage for a global built at start-up and destroyed at shutdown.
+template <typename T>
+class ModuleGlobal {
+public:
+    void Build()
+    {
+        if (built) return;
+        ::new (static_cast<void*>(storage)) T();
+        built = true;
+    }
+    void Destroy()
+    {
+        if (!built) return;
+        Get().~T();
+        built = false;
+    }
+    bool IsBuilt() const { return built; }
+
+    T& operator*() { return Get(); }
+    T* operator->() { return &Get(); }
+
+private:
+    T& Get() { return *std::launder(reinterpret_cast<T*>(storage)); }
+
+    alignas(T) unsigned char storage[sizeof(T)];
+    bool built = false;
+};
+
+// The notifications of one batch of element events, gathered until the batch
+// ends. The edit records are the host's edit transform and the one the
+// operator engine derives from it.
+struct PendingElementEvents {
+    Int32 lastEventCode = -5;
+    TQ_List<API_Elem_Head> elementHeads;
+    TQ_List<API_Element> previousElements;
+    Int32 engineWord = 0;
+    unsigned char editRecord[152] = {};
+    unsigned char transformRecord[160] = {};
+};
+
+// How curves are cut into segments: into segmentCount pieces when
+// divideByCount is set, else into pieces of segmentLength.
+struct CurveDivision {
+    bool divideByCount;
+    double segmentLength;
+    Int32 segmentCount;
+};
+
+// The values last chosen for the parameters of the objects the SOSI import
+// places; each goes into the parameter named beside it.
+struct SosiObjectOptions {
+    SosiObjectOptions();
+
+    TQ_String style;            // "stile"
+    TQ_String date;             // "dato"
+    TQ_String objectType;       // "OBJECTTYPE"
+    unsigned char show2D;       // "show_2D"
+    Int16 contourPen;           // "gs_cont_pen"
+    Int16 fillPen;              // "gs_fill_pen"
+    Int16 backgroundPen;        // "gs_back_pen"
+    Int16 fillType;             // "gs_fill_type"
+    TQ_String detail3D;         // "gs_detlevel_3D"
+    TQ_String topSurfaceStyle;  // "top_surface_style"
+    Int16 pen3D;                // "penna_3D"
+    Int16 topMaterial;          // "top_material"
+    Int16 sideMaterial;         // "side_material"
+    Int16 bottomMaterial;       // "bottom_material"
+    unsigned char shadow;       // "gs_shadow"
+    unsigned char oneMaterial;  // "use_1_material"
+};
+
+// Puts every field back to its default; the texts are reassigned in place.
+void ResetConversionOptions(SosiObjectOptions& options);
+
+// The state of one sub-palette.
+struct SubPaletteState {
+    UInt16 dialogId;    // the open modeless dialog, 0 when closed
+    UInt32 hostFlags;   // given when the dialog registers with the host
+    bool enabled;       // false while one of its commands runs
+    UInt16 activeItem;  // the button whose command runs, 0 when none
+};
+
+constexpr Int32 kSubPaletteCount = 8;
+
+// A closed sub-palette: {0, 0, enabled, 0}.
+void ResetSubPaletteState(SubPaletteState& state);
+
+// Fills the list with the names of the operator layers ("LV_Operators").
+void InitOperatorLayerNames(TQ_List<TQ_String>& names);
+
+// The no-height value: the 15-digit literal, not the largest double.
+constexpr double kNoShapeHeight = 1.79769313486231e308;
+
+// Built at start-up, in this order.
+extern ModuleGlobal<PendingElementEvents> gPendingElementEvents;
+extern ModuleGlobal<TQ_List<TQ_String>> gOperatorLayerNames;
+extern CurveDivision gCurveDivision;
+extern ModuleGlobal<std::array<TQ_List<API_Coord>, 3>> gOutlineFeedbackLists;
+extern ModuleGlobal<TQ_List<SOSIOType>> gSosiObjectTypeMemory;
+extern ModuleGlobal<SosiObjectOptions> gConversionOptions;
+extern ModuleGlobal<CToolsPlt> gPalette;
+extern ModuleGlobal<std::array<TQ_String, 4>> gTreeTexts;
+extern ModuleGlobal<TQ_List<API_Attribute>> gSosi2DLayers;
+
+// Initialised data.
+extern bool gAskBeforeUpdate;
+extern bool gPaletteClosed;
+extern bool gXyzSwitch;
+extern bool gFirstMenuCommand;
+extern double gShapeHeight;
+extern double gProjectOffsetX;
+extern double gProjectOffsetY;
+extern bool gHostFlavourNor;
+extern bool gHostFlavourAut;
+extern Int32 gCommandResult;
+extern Int16 gSettingsMode;
+extern SubPaletteState gSubPaletteStates[kSubPaletteCount];

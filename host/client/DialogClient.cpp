@@ -118,3 +118,12 @@ void DGListSelectRow(Int16 dialogId, Int16 item, Int16 row)
 {
     if (const HostInterfaceTable* ui = Ui()) ui->listSelectRow(dialogId, item, row);
 }
+
+bool DGFolderDialog(const GS::UniString& title, IO::Location* folder)
+{
+    const HostInterfaceTable* ui = Ui();
+    GS::UniString path;
+    if (ui == nullptr || folder == nullptr || !ui->folderDialog(title, &path)) return false;
+    *folder = IO::Location(path);
+    return true;
+}

@@ -41,6 +41,16 @@ GSErrCode Location::ToPath(GS::UniString* result) const
     return NoError;
 }
 
+void* Location::operator new(size_t size) noexcept
+{
+    return GS_MemoryManager_Allocate(size);
+}
+
+void Location::operator delete(void* pointer) noexcept
+{
+    GS_MemoryManager_Free(pointer);
+}
+
 GSErrCode Location::AppendToLocal(const Name& name)
 {
     if (!IsPlainName(name)) return IOERR_BAD_LOCATION;

@@ -217,10 +217,12 @@ struct API_ElementMemo {
     API_AddParType** params;
     GSUniChar** infoString;  // the element's ID text, terminated
     API_SplineDir** bezierDirs;
+    Int32** edgeIds;     // polygon: one per coordinate, 1-based like the vertex ids
+    Int32** contourIds;  // polygon: one per contour end, 1-based
 };
 
 // Memo part masks.
-constexpr UInt64 APIMemoMask_Polygon = 1;   // coordinates, contour ends, arcs, vertex ids
+constexpr UInt64 APIMemoMask_Polygon = 1;   // coordinates, contour ends, arcs, all ids
 constexpr UInt64 APIMemoMask_MeshData = 2;  // heights, level coordinates and level-line ends
 constexpr UInt64 APIMemoMask_Params = 4;
 constexpr UInt64 APIMemoMask_InfoString = 8;

@@ -7,6 +7,7 @@
 #include "GSRoot.h"
 #include "GSString.h"
 #include "HostResources.h"
+#include "IOFiles.h"
 
 typedef intptr_t DGUserData;
 typedef intptr_t DGMessageData;
@@ -30,6 +31,11 @@ Int16 DGAlert(Int16 alertType, const GS::UniString& title, const GS::UniString& 
               const GS::UniString& smallText, const GS::UniString& button1,
               const GS::UniString& button2 = GS::UniString(),
               const GS::UniString& button3 = GS::UniString());
+
+// The host's folder chooser, titled when title is not empty. True with the
+// chosen folder when the user confirmed; false, folder untouched, when the
+// user cancelled.
+bool DGFolderDialog(const GS::UniString& title, IO::Location* folder);
 
 // Runs the modal dialog of the layout resourceId in module; the callback gets
 // the layout number as its dialog id. Returns the item that closed it, or 0

@@ -29,4 +29,5 @@ struct HostInterfaceTable {
     void (*listSetRowIcon)(Int16 dialogId, Int16 item, Int16 row, Int16 tab, Int32 iconId);
     Int16 (*listGetSelected)(Int16 dialogId, Int16 item);
     void (*listSelectRow)(Int16 dialogId, Int16 item, Int16 row);
+    bool (*folderDialog)(const GS::UniString& title, GS::UniString* folderPath);
 };

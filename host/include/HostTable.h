@@ -36,6 +36,7 @@ struct HostElementTable;
 struct HostFileTable;
 struct HostResourceTable;
 struct HostInterfaceTable;
+struct HostAddonTable;
 
 struct HostServiceTable {
     UInt32 size;  // sizeof (HostServiceTable) of the host that filled it
@@ -45,6 +46,7 @@ struct HostServiceTable {
     const HostFileTable* files;
     const HostResourceTable* resources;
     const HostInterfaceTable* ui;
+    const HostAddonTable* addon;
 };
 
 // The add-on's four entry points.

@@ -38,6 +38,15 @@ public:
     // Adds one name below the location, with a "\" between.
     GSErrCode AppendToLocal(const Name& name);
 
+    // Locations made with new live in the host's memory, so the host can hand
+    // one out (a library part's file) for the add-on to delete.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* pointer) noexcept;
+
+    // The path as the host stores it; for the host's side, which reads the
+    // locations the add-on hands it.
+    const GS::UniString& HostPath() const { return path; }
+
 private:
     GS::UniString path;
 };

@@ -152,12 +152,13 @@ constexpr size_t kPartItemSize[ElementDatabase::MemoPartCount] = {
     sizeof(API_PolyArc), sizeof(Int32),
     sizeof(double),      sizeof(API_MeshLevelCoord),
     sizeof(Int32),       1,  // parameter records are sized by their own header
-    sizeof(GSUniChar),   sizeof(API_SplineDir)};
+    sizeof(GSUniChar),   sizeof(API_SplineDir),
+    sizeof(Int32),       sizeof(Int32)};
 
 constexpr UInt64 kPartMask[ElementDatabase::MemoPartCount] = {
     APIMemoMask_Polygon,    APIMemoMask_Polygon,  APIMemoMask_Polygon,  APIMemoMask_Polygon,
     APIMemoMask_MeshData,   APIMemoMask_MeshData, APIMemoMask_MeshData, APIMemoMask_Params,
-    APIMemoMask_InfoString, APIMemoMask_Spline};
+    APIMemoMask_InfoString, APIMemoMask_Spline,   APIMemoMask_Polygon,  APIMemoMask_Polygon};
 
 GSHandle PartHandle(const API_ElementMemo& memo, int part)
 {
@@ -182,6 +183,10 @@ GSHandle PartHandle(const API_ElementMemo& memo, int part)
             return reinterpret_cast<GSHandle>(memo.infoString);
         case ElementDatabase::BezierDirs:
             return reinterpret_cast<GSHandle>(memo.bezierDirs);
+        case ElementDatabase::EdgeIds:
+            return reinterpret_cast<GSHandle>(memo.edgeIds);
+        case ElementDatabase::ContourIds:
+            return reinterpret_cast<GSHandle>(memo.contourIds);
         default:
             return nullptr;
     }
@@ -219,6 +224,12 @@ void SetPartHandle(API_ElementMemo& memo, int part, GSHandle handle)
             break;
         case ElementDatabase::BezierDirs:
             memo.bezierDirs = reinterpret_cast<API_SplineDir**>(handle);
+            break;
+        case ElementDatabase::EdgeIds:
+            memo.edgeIds = reinterpret_cast<Int32**>(handle);
+            break;
+        case ElementDatabase::ContourIds:
+            memo.contourIds = reinterpret_cast<Int32**>(handle);
             break;
         default:
             break;

@@ -79,6 +79,8 @@ public:
         Params,
         InfoString,
         BezierDirs,
+        EdgeIds,
+        ContourIds,
         MemoPartCount
     };
 

@@ -40,6 +40,24 @@ void TableFree(void* pointer)
     Mem().Free(pointer);
 }
 
+GSErrCode TableEnvironment(UInt32 code, void* par1, void* par2)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Environment(code, par1, par2) : APIERR_GENERAL;
+}
+
+// The project's table, with the environment requests going to whichever area
+// owns their code.
+const HostElementTable& RoutedElementTable()
+{
+    static const HostElementTable table = [] {
+        HostElementTable routed = ElementDatabase::Table();
+        routed.environment = TableEnvironment;
+        return routed;
+    }();
+    return table;
+}
+
 }  // namespace
 
 bool Journal::Contains(const std::string& line) const
@@ -116,6 +134,12 @@ GSSize Memory::HandleSize(GSHandle handle) const
     return found != handles.end() ? found->second : 0;
 }
 
+void Memory::SetAsideModuleState()
+{
+    for (const auto& [handle, size] : handles) moduleHandles.insert(handle);
+    for (const auto& [pointer, size] : blocks) moduleBlocks.insert(pointer);
+}
+
 GSErrCode Memory::KillHandle(GSHandle handle)
 {
     auto found = handles.find(handle);
@@ -123,6 +147,7 @@ GSErrCode Memory::KillHandle(GSHandle handle)
         ++badReleases;
         return APIERR_GENERAL;
     }
+    moduleHandles.erase(handle);
     std::free(*handle);
     delete handle;
     handles.erase(found);
@@ -143,6 +168,7 @@ void Memory::Free(void* pointer)
         ++badReleases;
         return;
     }
+    moduleBlocks.erase(pointer);
     std::free(pointer);
 }
 
@@ -156,10 +182,11 @@ HostSim::HostSim()
     table.memory = &memoryTable;
     table.text = &textTable;
     // Sub-tables of later areas are set here.
-    table.elements = &ElementDatabase::Table();
+    table.elements = &RoutedElementTable();
     table.resources = &SimResourceTable();
     table.ui = &SimInterfaceTable();
     table.files = &FileSystem::Table();
+    table.addon = &SimAddonTable();
     gCurrent = this;
 }
 
@@ -171,6 +198,15 @@ HostSim::~HostSim()
 HostSim* HostSim::Current()
 {
     return gCurrent;
+}
+
+GSErrCode HostSim::Environment(UInt32 code, void* par1, void* par2)
+{
+    GSErrCode result = NoError;
+    if (libraries.Environment(code, par1, par2, &result) ||
+        application.Environment(code, par1, par2, &result))
+        return result;
+    return elements.Environment(code, par1, par2);
 }
 
 }  // namespace sim

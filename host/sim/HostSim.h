@@ -6,12 +6,15 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostTable.h"
+#include "SimApplication.h"
 #include "SimInterface.h"
+#include "SimLibraries.h"
 #include "SimResources.h"
 
 namespace sim {
@@ -61,8 +64,12 @@ public:
 
     // The nth allocation or reallocation from now (1 = the next) fails.
     void FailNthAllocation(int nth) { failCountdown = nth; }
-    size_t LiveHandles() const { return handles.size(); }
-    size_t LiveBlocks() const { return blocks.size(); }
+    // Live handles and blocks, leaving out those set aside as the module's.
+    size_t LiveHandles() const { return handles.size() - moduleHandles.size(); }
+    size_t LiveBlocks() const { return blocks.size() - moduleBlocks.size(); }
+    // Sets aside everything alive now as the module's own state (its globals,
+    // built at the handover), for as long as it lives.
+    void SetAsideModuleState();
     // Misuse seen: kill or free of something not allocated here.
     int BadReleases() const { return badReleases; }
 
@@ -71,6 +78,8 @@ private:
 
     std::unordered_map<GSHandle, GSSize> handles;
     std::unordered_map<void*, size_t> blocks;
+    std::unordered_set<GSHandle> moduleHandles;
+    std::unordered_set<void*> moduleBlocks;
     int failCountdown = 0;
     int badReleases = 0;
 };
@@ -92,6 +101,11 @@ public:
     Resources& Res() { return resources; }
     UserInterface& UI() { return ui; }
     ElementDatabase& Elements() { return elements; }
+    Libraries& Libs() { return libraries; }
+    Application& App() { return application; }
+
+    // HostEnvironment, answered by the area that owns the request code.
+    GSErrCode Environment(UInt32 code, void* par1, void* par2);
 
 private:
     HostServiceTable table{};
@@ -102,6 +116,8 @@ private:
     Resources resources;
     UserInterface ui{journal, resources};
     ElementDatabase elements{*this};
+    Libraries libraries{*this};
+    Application application{*this};
 };
 
 // Code-page services of the simulated operating system (system ANSI is

@@ -14,6 +14,8 @@ std::vector<std::string> UserInterface::Faults() const
         all.push_back("alert answer " + std::to_string(answer) + " was never asked for");
     for (const DialogScript& script : dialogScripts)
         all.push_back("dialog " + std::to_string(script.resourceId) + " was never opened");
+    for (size_t i = 0; i < folderAnswers.size(); ++i)
+        all.push_back("a folder dialog answer was never asked for");
     return all;
 }
 
@@ -53,6 +55,23 @@ Int16 UserInterface::Alert(Int16 type, const GS::UniString& title, const GS::Uni
     journal.Add("DGAlert " + record.title + ": " + record.largeText);
     alerts.push_back(record);
     return record.answer;
+}
+
+bool UserInterface::FolderDialog(const GS::UniString& title, GS::UniString* folderPath)
+{
+    const std::string name = "folder dialog \"" + title.ToUtf8() + "\"";
+    folderTitles.push_back(title.ToUtf8());
+    std::optional<std::string> answer;
+    if (folderAnswers.empty()) {
+        Fault(name + " was not answered");
+    } else {
+        answer = std::move(folderAnswers.front());
+        folderAnswers.pop_front();
+    }
+    journal.Add("DGFolderDialog " + title.ToUtf8() + ": " + (answer ? *answer : "cancelled"));
+    if (!answer) return false;
+    *folderPath = GS::UniString(answer->c_str());
+    return true;
 }
 
 Int16 UserInterface::ModalDialog(GSResModule module, Int32 resourceId, DGDialogCallback callback,
@@ -172,6 +191,11 @@ Int16 TableAlert(Int16 alertType, const GS::UniString& title, const GS::UniStrin
 {
     const GS::UniString* buttons[3] = {&button1, &button2, &button3};
     return Ui().Alert(alertType, title, largeText, smallText, buttons);
+}
+
+bool TableFolderDialog(const GS::UniString& title, GS::UniString* folderPath)
+{
+    return folderPath != nullptr && Ui().FolderDialog(title, folderPath);
 }
 
 Int16 TableModalDialog(GSResModule module, Int32 resourceId, GSResModule, DGDialogCallback callback,
@@ -321,7 +345,8 @@ const HostInterfaceTable& SimInterfaceTable()
                                              TableListSetRowText,
                                              TableListSetRowIcon,
                                              TableListGetSelected,
-                                             TableListSelectRow};
+                                             TableListSelectRow,
+                                             TableFolderDialog};
     return table;
 }
 

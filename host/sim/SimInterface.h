@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,12 @@ public:
         dialogScripts.push_back({resourceId, std::move(steps)});
     }
 
+    // The folder the user chooses in the next folder dialog, or a cancel.
+    void QueueFolderAnswer(std::string path) { folderAnswers.push_back(std::move(path)); }
+    void QueueFolderCancel() { folderAnswers.push_back(std::nullopt); }
+    // The titles of the folder dialogs shown, in order.
+    const std::vector<std::string>& FolderDialogTitles() const { return folderTitles; }
+
     const std::vector<AlertRecord>& Alerts() const { return alerts; }
     void ClearAlerts() { alerts.clear(); }
     // The faults so far, and the script entries still waiting.
@@ -94,6 +101,7 @@ public:
                 const GS::UniString& smallText, const GS::UniString* const buttons[3]);
     Int16 ModalDialog(GSResModule module, Int32 resourceId, DGDialogCallback callback,
                       DGUserData userData);
+    bool FolderDialog(const GS::UniString& title, GS::UniString* folderPath);
     // The open dialog, or null (a fault) when none has that id.
     DialogState* Dialog(Int16 dialogId, const char* operation);
     // An item of an open dialog, or null (a fault); with list set, it must be a list.
@@ -110,6 +118,8 @@ private:
     const Resources& resources;
     std::deque<Int16> alertAnswers;
     std::deque<DialogScript> dialogScripts;
+    std::deque<std::optional<std::string>> folderAnswers;
+    std::vector<std::string> folderTitles;
     std::vector<AlertRecord> alerts;
     std::vector<std::string> faults;
     std::vector<std::unique_ptr<DialogState>> openDialogs;

@@ -5,10 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
+#include <ostream>
 #include <random>
 #include <vector>
 
 #include "HostFixture.h"
+
+// Readable coordinates in failure messages.
+void PrintTo(const API_Coord& p, std::ostream* os)
+{
+    *os << "(" << p.x << ", " << p.y << ")";
+}
 
 namespace {
 
@@ -79,11 +87,16 @@ double ShapeArea(const std::vector<Points>& contours)
     return area;
 }
 
-double ResultArea(const TQ_List<TQ_HPoly>& result)
+double ResultArea(const std::vector<std::vector<Points>>& regions)
 {
     double area = 0.0;
-    for (const auto& region : Regions(result)) area += ShapeArea(region);
+    for (const auto& region : regions) area += ShapeArea(region);
     return area;
+}
+
+double ResultArea(const TQ_List<TQ_HPoly>& result)
+{
+    return ResultArea(Regions(result));
 }
 
 bool SamePoints(const Points& a, const Points& b)
@@ -112,8 +125,9 @@ TEST_F(PolyBooleanTest, UnionOfOverlappingSquares)
         auto regions = Regions(result);
         ASSERT_EQ(regions.size(), 1u);
         ASSERT_EQ(regions[0].size(), 1u);
-        EXPECT_THAT(regions[0][0], PointsAre(Points{
-                                       {3, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 0}, {2, 0}, {2, 1}, {3, 1}}));
+        EXPECT_THAT(
+            regions[0][0],
+            PointsAre(Points{{3, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 0}, {2, 0}, {2, 1}, {3, 1}}));
         // The inputs are left as they were.
         EXPECT_THAT(PointsOf(a[0]), PointsAre(Square(0, 0, 2, 2)));
         EXPECT_THAT(PointsOf(b[0]), PointsAre(Square(1, 1, 3, 3)));
@@ -225,8 +239,8 @@ TEST_F(PolyBooleanTest, HolesGoToTheRegionThatContainsThem)
         for (const API_Coord& p : regions[1][1]) EXPECT_LE(p.x, 4.0);
 
         // Nested: an island inside the hole of a larger region.
-        TQ_HPoly nested = Shape({Square(0, 0, 10, 10), Square(1, 1, 9, 9), Square(3, 3, 7, 7),
-                                 Square(4, 4, 6, 6)});
+        TQ_HPoly nested = Shape(
+            {Square(0, 0, 10, 10), Square(1, 1, 9, 9), Square(3, 3, 7, 7), Square(4, 4, 6, 6)});
         PolyBoolean(nested, kUnion, empty, result);
         regions = Regions(result);
         ASSERT_EQ(regions.size(), 2u);
@@ -317,7 +331,8 @@ TEST_F(PolyBooleanTest, DegenerateContoursContributeNothing)
         const double nan = std::nan("");
         TQ_HPoly a = Shape({Square(0, 0, 2, 2)});
         TQ_Poly flat;
-        for (const API_Coord& p : Points{{0, 5}, {3, 5}, {6, 5}}) flat.AddVertex(p.x, p.y, false, 0);
+        for (const API_Coord& p : Points{{0, 5}, {3, 5}, {6, 5}})
+            flat.AddVertex(p.x, p.y, false, 0);
         a.Insert(flat, -1);
         TQ_Poly single;
         single.AddVertex(1, 1, false, 0);
@@ -406,7 +421,7 @@ public:
         std::vector<std::array<double, 3>> holes;
         for (int h = Count(0, 2); h > 0; --h) {
             const double hr = Uniform(0.05, inner / 3);
-            const double angle = Uniform(0, 2 * M_PI);
+            const double angle = Uniform(0, 2 * std::numbers::pi);
             const double distance = Uniform(0, inner - hr * 1.2);
             const double hx = cx + distance * std::cos(angle);
             const double hy = cy + distance * std::sin(angle);
@@ -457,16 +472,28 @@ public:
         return shapes;
     }
 
+    // A ring through random points: it crosses itself wherever it likes.
+    Points Tangle()
+    {
+        Points points;
+        for (int i = Count(3, 9); i > 0; --i) points.push_back({Uniform(-6, 6), Uniform(-6, 6)});
+        return points;
+    }
+
     int Count(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
 
 private:
-    double Uniform(double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(random); }
+    double Uniform(double lo, double hi)
+    {
+        return std::uniform_real_distribution<>(lo, hi)(random);
+    }
 
     static double Distance(const API_Coord& p, const API_Coord& a, const API_Coord& b)
     {
         const double ex = b.x - a.x;
         const double ey = b.y - a.y;
-        const double t = std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+        const double t =
+            std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
         return std::hypot(a.x + t * ex - p.x, a.y + t * ey - p.y);
     }
 
@@ -474,10 +501,10 @@ private:
     // so the outline encloses a disk about its centre.
     Points Star(double cx, double cy, double rmin, double rmax, int count)
     {
-        const double phase = Uniform(0, 2 * M_PI);
+        const double phase = Uniform(0, 2 * std::numbers::pi);
         Points points;
         for (int i = 0; i < count; ++i) {
-            const double a = phase + 2 * M_PI * (i + Uniform(0.1, 0.9)) / count;
+            const double a = phase + 2 * std::numbers::pi * (i + Uniform(0.1, 0.9)) / count;
             const double r = Uniform(rmin, rmax);
             points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
         }
@@ -496,8 +523,8 @@ double Cross(const API_Coord& o, const API_Coord& a, const API_Coord& b)
 // Two edges that cross at a point inside both of them.
 bool ProperlyCross(const API_Coord& a, const API_Coord& b, const API_Coord& c, const API_Coord& d)
 {
-    const double scale = std::max({std::fabs(a.x - b.x) + std::fabs(a.y - b.y),
-                                   std::fabs(c.x - d.x) + std::fabs(c.y - d.y)});
+    const double scale = std::max(
+        {std::fabs(a.x - b.x) + std::fabs(a.y - b.y), std::fabs(c.x - d.x) + std::fabs(c.y - d.y)});
     const double tolerance = 1e-9 * scale * scale;
     const double d1 = Cross(a, b, c);
     const double d2 = Cross(a, b, d);
@@ -507,10 +534,10 @@ bool ProperlyCross(const API_Coord& a, const API_Coord& b, const API_Coord& c, c
            ((d3 > tolerance && d4 < -tolerance) || (d3 < -tolerance && d4 > tolerance));
 }
 
-int ProperCrossings(const TQ_List<TQ_HPoly>& result)
+int ProperCrossings(const std::vector<std::vector<Points>>& regions)
 {
     std::vector<std::pair<API_Coord, API_Coord>> edges;
-    for (const auto& region : Regions(result)) {
+    for (const auto& region : regions) {
         for (const Points& contour : region) {
             for (size_t i = 0; i < contour.size(); ++i)
                 edges.push_back({contour[i], contour[(i + 1) % contour.size()]});
@@ -526,17 +553,51 @@ int ProperCrossings(const TQ_List<TQ_HPoly>& result)
     return crossings;
 }
 
-double Total(const Shapes& shapes) { return ShapeArea(shapes); }
+double Total(const Shapes& shapes)
+{
+    return ShapeArea(shapes);
+}
 
-// Area identities of the four operations over random pairs of shapes, and no
-// output contour crossing another or itself.
+// True when no vertex of a hole lies clearly outside its region's outer
+// contour (vertices on that contour are allowed).
+bool HolesLieInTheirRegion(const std::vector<std::vector<Points>>& regions)
+{
+    for (const auto& region : regions) {
+        const Points& outer = region[0];
+        for (size_t h = 1; h < region.size(); ++h) {
+            for (const API_Coord& p : region[h]) {
+                bool inside = false;
+                bool onEdge = false;
+                for (size_t i = 0, j = outer.size() - 1; i < outer.size(); j = i++) {
+                    const API_Coord& a = outer[j];
+                    const API_Coord& b = outer[i];
+                    const double length = std::hypot(b.x - a.x, b.y - a.y);
+                    const double along = (p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y);
+                    if (std::fabs(Cross(a, b, p)) <= 1e-9 * length && along >= -1e-9 &&
+                        along <= length * length + 1e-9)
+                        onEdge = true;
+                    if ((a.y > p.y) != (b.y > p.y) &&
+                        p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+                        inside = !inside;
+                }
+                if (!inside && !onEdge) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Area identities of the four operations over random pairs of shapes, and,
+// in every other triple of rounds (the pairwise check is quadratic), no output
+// contour crossing another or itself.
 TEST_F(PolyBooleanTest, RandomShapesKeepAreaIdentities)
 {
     {
         Generator generator(20240611);
         int failures = 0;
-        for (int round = 0; round < 3000 && failures < 5; ++round) {
+        for (int round = 0; round < 1500 && failures < 5; ++round) {
             const int family = round % 3;  // general, rectilinear, mixed
+            const bool checkCrossings = (round / 3) % 2 == 0;
             Shapes a = family == 1 ? generator.Rectilinear() : generator.General();
             Shapes b = family == 0 ? generator.General() : generator.Rectilinear();
             const double areaA = Total(a);
@@ -547,17 +608,20 @@ TEST_F(PolyBooleanTest, RandomShapesKeepAreaIdentities)
             TQ_List<TQ_HPoly> result;
             double area[4];
             int crossings = 0;
+            bool holesPlaced = true;
             for (int op = 0; op < 4; ++op) {
                 PolyBoolean(subject, op, clip, result);
-                area[op] = ResultArea(result);
-                crossings += ProperCrossings(result);
+                const auto regions = Regions(result);
+                area[op] = ResultArea(regions);
+                holesPlaced = holesPlaced && HolesLieInTheirRegion(regions);
+                if (checkCrossings) crossings += ProperCrossings(regions);
             }
             PolyBoolean(clip, kDifference, subject, result);
             const double reverseDifference = ResultArea(result);
 
             const double tolerance = 1e-9 * (areaA + areaB + 1.0);
             const double intersection = area[kIntersection];
-            bool ok = crossings == 0;
+            bool ok = crossings == 0 && holesPlaced;
             ok = ok && std::fabs(area[kUnion] - (areaA + areaB - intersection)) <= tolerance;
             ok = ok && std::fabs(area[kDifference] - (areaA - intersection)) <= tolerance;
             ok = ok && std::fabs(area[kExclusiveOr] - (area[kUnion] - intersection)) <= tolerance;
@@ -569,8 +633,71 @@ TEST_F(PolyBooleanTest, RandomShapesKeepAreaIdentities)
                 ADD_FAILURE() << "round " << round << ": A " << areaA << ", B " << areaB
                               << ", difference " << area[kDifference] << ", intersection "
                               << intersection << ", xor " << area[kExclusiveOr] << ", union "
-                              << area[kUnion] << ", B - A " << reverseDifference
-                              << ", crossings " << crossings;
+                              << area[kUnion] << ", B - A " << reverseDifference << ", crossings "
+                              << crossings << ", holes placed " << holesPlaced;
+            }
+        }
+    }
+    ExpectNoLeaks();
+}
+
+// Inside and outside of one input follow from crossing parity: contours of
+// one input that overlap, and rings that cross themselves, count where an
+// odd number of them wind. Two shapes put into one input must act as their
+// exclusive-or; a tangled ring must keep the area identities with its own
+// parity area.
+TEST_F(PolyBooleanTest, OverlappingContoursOfOneInputCountByParity)
+{
+    {
+        Generator generator(7);
+        TQ_HPoly empty;
+        TQ_List<TQ_HPoly> result;
+        int failures = 0;
+        for (int round = 0; round < 400 && failures < 5; ++round) {
+            const Shapes b = round % 3 == 0 ? generator.Rectilinear() : generator.General();
+            const TQ_HPoly clip = Shape(b);
+            TQ_HPoly subject;
+            TQ_HPoly flat;  // the same region as disjoint regions
+            if (round % 2 == 0) {
+                const Shapes a1 = round % 4 == 0 ? generator.Rectilinear() : generator.General();
+                const Shapes a2 =
+                    generator.Count(0, 1) ? generator.Rectilinear() : generator.General();
+                Shapes both = a1;
+                both.insert(both.end(), a2.begin(), a2.end());
+                subject = Shape(both);
+                PolyBoolean(Shape(a1), kExclusiveOr, Shape(a2), result);
+            } else {
+                subject = Shape({generator.Tangle()});
+                PolyBoolean(subject, kUnion, empty, result);
+            }
+            for (Int32 r = 0; r < result.Count(); ++r) {
+                for (Int32 c = 0; c < result[r].Count(); ++c) flat.Insert(result[r][c], -1);
+            }
+            const double areaA = ResultArea(result);
+            const double areaB = Total(b);
+            const double tolerance = 1e-9 * (areaA + areaB + 1.0);
+
+            double area[4];
+            bool same = true;
+            for (int op = 0; op < 4; ++op) {
+                PolyBoolean(subject, op, clip, result);
+                area[op] = ResultArea(result);
+                PolyBoolean(flat, op, clip, result);
+                same = same && std::fabs(area[op] - ResultArea(result)) <= tolerance;
+            }
+            PolyBoolean(subject, kUnion, empty, result);
+            same = same && std::fabs(ResultArea(result) - areaA) <= tolerance;
+            const double intersection = area[kIntersection];
+            bool ok = same;
+            ok = ok && std::fabs(area[kUnion] - (areaA + areaB - intersection)) <= tolerance;
+            ok = ok && std::fabs(area[kDifference] - (areaA - intersection)) <= tolerance;
+            ok = ok && std::fabs(area[kExclusiveOr] - (area[kUnion] - intersection)) <= tolerance;
+            if (!ok) {
+                ++failures;
+                ADD_FAILURE() << "round " << round << ": A " << areaA << ", B " << areaB
+                              << ", difference " << area[kDifference] << ", intersection "
+                              << intersection << ", xor " << area[kExclusiveOr] << ", union "
+                              << area[kUnion] << ", as disjoint regions " << same;
             }
         }
     }

@@ -108,4 +108,23 @@ TEST(SimInterfaceTest, ModalDialogFaults)
     EXPECT_EQ(recorder.messages.back(), "3:2");
 }
 
+TEST(SimInterfaceTest, FolderDialogTakesScriptedFoldersOrCancels)
+{
+    sim::HostSim host;
+    sim::UserInterface& ui = host.UI();
+    GS::UniString folder("unchanged");
+    ui.QueueFolderAnswer("C:\\Parts");
+    ui.QueueFolderCancel();
+    EXPECT_TRUE(ui.FolderDialog(GS::UniString("Pick"), &folder));
+    EXPECT_EQ(folder.ToUtf8(), "C:\\Parts");
+    EXPECT_FALSE(ui.FolderDialog(GS::UniString("Again"), &folder));
+    EXPECT_EQ(folder.ToUtf8(), "C:\\Parts");
+    EXPECT_EQ(ui.FolderDialogTitles(), (std::vector<std::string>{"Pick", "Again"}));
+    EXPECT_TRUE(ui.Faults().empty());
+
+    EXPECT_FALSE(ui.FolderDialog(GS::UniString("Unscripted"), &folder));
+    ui.QueueFolderCancel();
+    EXPECT_EQ(ui.Faults().size(), 2u);  // unanswered, and an answer never asked for
+}
+
 }  // namespace

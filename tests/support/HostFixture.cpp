@@ -5,6 +5,8 @@ extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 HostTest::HostTest()
 {
     SetImportedFuncAddrs(&host.Table());
+    // What the module's globals hold is not the test's to release.
+    host.Mem().SetAsideModuleState();
 }
 
 HostTest::~HostTest()

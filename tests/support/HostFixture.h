@@ -12,7 +12,8 @@ protected:
     ~HostTest() override;
 
     // Fails the test when handles or blocks are still alive, or when the
-    // add-on released something twice.
+    // add-on released something twice. The module's globals, built at the
+    // handover, are left out while they live.
     void ExpectNoLeaks();
 
     sim::HostSim host;

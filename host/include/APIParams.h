@@ -1,0 +1,103 @@
+// Library-part parameters as the host keeps them: a handle of fixed-size
+// parameter records, one per parameter in index order. Callers count the
+// records by dividing the handle size by sizeof (API_AddParType), so the
+// record size is part of the interface. Every operation answers a host error
+// code (NoError on success); without a service table each one answers
+// APIERR_GENERAL.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+
+#include "APIElements.h"
+#include "GSRoot.h"
+#include "HostTable.h"
+
+// Parameter type codes. Only the text code changes how the value is stored;
+// every other type keeps a double.
+constexpr Int32 APIParT_Integer = 1;
+constexpr Int32 APIParT_Length = 2;
+constexpr Int32 APIParT_Angle = 3;
+constexpr Int32 APIParT_RealNum = 4;
+constexpr Int32 APIParT_LineTyp = 8;
+constexpr Int32 APIParT_Mater = 9;
+constexpr Int32 APIParT_FillPat = 10;
+constexpr Int32 APIParT_PenCol = 11;
+constexpr Int32 APIParT_CString = 12;
+constexpr Int32 APIParT_Boolean = 13;
+constexpr Int32 APIParT_Title = 15;
+
+// UTF-16 units of a text value, the terminating 0 included.
+constexpr Int32 API_ParamTextUnits = 256;
+
+// One parameter. An array has both dimensions non-zero; its cells live in
+// value.array: rows * columns doubles in row-major order, or for a text array
+// rows * columns 0-terminated UTF-16 texts one after another. A scalar keeps
+// its double or text in value itself.
+struct API_AddParType {
+    Int32 typeID;
+    Int16 index;
+    UInt16 flags;
+    char name[32];             // 8-bit, 0-terminated
+    GSUniChar uDescname[512];  // shown in the settings dialog
+    Int32 dim1;                // rows; 0 for a scalar
+    Int32 dim2;                // columns; 0 for a scalar
+    Int32 reserved[4];
+    union {
+        double real;
+        GSUniChar uStr[API_ParamTextUnits];
+        GSHandle array;
+    } value;
+};
+
+static_assert(sizeof(API_AddParType) == 1600, "counts are taken as handle size / 1600");
+static_assert(offsetof(API_AddParType, name) == 8);
+static_assert(offsetof(API_AddParType, dim1) == 1064);
+static_assert(offsetof(API_AddParType, dim2) == 1068);
+static_assert(offsetof(API_AddParType, value) == 1088);
+static_assert(std::is_trivially_copyable_v<API_AddParType>);
+
+// What HostGetLibPartParams answers; the parameter handle belongs to the
+// caller, who frees it with HostDisposeLibPartParams.
+struct API_LibPartParams {
+    double a;
+    double b;
+    Int32 paramCount;
+    API_AddParType** params;
+};
+
+// The library part whose parameter list 'OPAR' opens.
+struct API_ParamOwnerType {
+    Int32 reserved1[4];
+    Int32 libInd;
+    Int32 reserved2[7];
+};
+
+// 'GPAR' answers a copy of the opened list; the caller owns the handle.
+struct API_GetParamsType {
+    Int32 reserved1[4];
+    API_AddParType** params;
+    Int32 reserved2[2];
+};
+
+static_assert(sizeof(API_ParamOwnerType) == 48 && offsetof(API_ParamOwnerType, libInd) == 16);
+static_assert(sizeof(API_GetParamsType) == 32 && offsetof(API_GetParamsType, params) == 16);
+
+// HostUtility: open the parameter list of a library part (API_ParamOwnerType*),
+// read it (API_GetParamsType*), close it (no arguments).
+constexpr UInt32 APIAny_OpenParametersID = HostRequestCode("OPAR");
+constexpr UInt32 APIAny_GetActParametersID = HostRequestCode("GPAR");
+constexpr UInt32 APIAny_CloseParametersID = HostRequestCode("CPAR");
+
+GSErrCode HostUtility(UInt32 code, void* par1 = nullptr, void* par2 = nullptr);
+// The part's default sizes and parameters; the library part index is from 1.
+GSErrCode HostGetLibPartParams(Int32 libPartIndex, API_LibPartParams* params);
+// Frees the record handle and every array handle inside it.
+GSErrCode HostDisposeLibPartParams(API_AddParType*** params);
+
+// The service sub-table behind the operations above.
+struct HostParamTable {
+    GSErrCode (*utility)(UInt32 code, void* par1, void* par2);
+    GSErrCode (*getLibPartParams)(Int32 libPartIndex, API_LibPartParams* params);
+    GSErrCode (*disposeLibPartParams)(API_AddParType*** params);
+};

@@ -1,0 +1,58 @@
+// The simulated host's libraries: the project's loaded library folders in
+// project order, and the library parts found in them. A library folder is a
+// folder of the sandboxed file system; each of its entries named "*.gsm" is
+// an object library part named by its stem. Parts get an index the first
+// time the host finds them and keep it.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "APIAddon.h"
+
+namespace sim {
+
+class HostSim;
+
+class Libraries {
+public:
+    explicit Libraries(HostSim& host) : host(host) {}
+
+    // What the project has loaded, as Windows-style paths without a trailing
+    // "\"; tests and the host program set it up and look at it.
+    void SetLoaded(std::vector<std::string> folders);
+    const std::vector<std::string>& Loaded() const { return loaded; }
+    // The index, in the loaded list, of the project's embedded library; -1 none.
+    void SetEmbeddedIndex(Int32 index) { embeddedIndex = index; }
+    // The host knows a part of that name (a placed object uses it) but no
+    // loaded library holds it: a search finds it with its definition missing.
+    void MarkMissing(const std::string& name) { missingNames.insert(name); }
+    bool BuiltInRegistered() const { return builtInRegistered; }
+
+    // Services behind the table; each first asks the failure injector under
+    // its operation's name ("HostSearchLibPart", "HostEnvironment GLIB" ...).
+    GSErrCode SearchLibPart(API_LibPart* libPart);
+    GSErrCode RegisterBuiltInLibrary(GSResModule module, Int32 which);
+    // Answers the library requests (GLIB, ALIB, SLIB); false for other codes.
+    bool Environment(UInt32 code, void* par1, void* par2, GSErrCode* result);
+
+private:
+    GSErrCode GetLibraries(GS::Array<API_LibraryInfo>* libraries, Int32* embedded);
+    GSErrCode AddLibrary(const IO::Location* folder);
+    GSErrCode SetLibraries(const GS::Array<API_LibraryInfo>* libraries);
+    // The virtual path of the part's file in the folder, or empty.
+    std::string FindPartIn(const std::string& folder, const std::string& name);
+    Int32 IndexOf(const std::string& key);
+    GSErrCode Log(const std::string& line, GSErrCode code);
+
+    HostSim& host;
+    std::vector<std::string> loaded;
+    Int32 embeddedIndex = -1;
+    std::set<std::string> missingNames;
+    std::map<std::string, Int32> partIndexes;
+    bool builtInRegistered = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,69 @@
+// The simulated host's library-part parameters: each library part's default
+// parameter list, the parameter services of the add-on interface, and the
+// conversions between parameter handles (records plus their array handles)
+// and the host's own storage.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "APIParams.h"
+
+namespace sim {
+
+class HostSim;
+class Memory;
+
+// One parameter as the host keeps it. Rows and columns both 0 make a
+// scalar; otherwise the cells are in row-major order.
+struct PartParam {
+    std::string name;
+    Int32 type = APIParT_RealNum;
+    Int32 rows = 0;
+    Int32 columns = 0;
+    double number = 0.0;
+    std::u16string text;
+    std::vector<double> numbers;
+    std::vector<std::u16string> texts;
+    std::u16string description;
+    UInt16 flags = 0;
+};
+
+// Handles of parameter records in the host's memory. Every array handle
+// belongs to its record handle and goes with it.
+GSHandle BuildParamHandle(Memory& memory, const std::vector<PartParam>& params);
+std::vector<PartParam> ReadParamHandle(const Memory& memory, GSHandle handle);
+void KillParamHandle(Memory& memory, GSHandle handle);
+// Self-contained bytes of a record handle with its arrays, for storage, and
+// a new handle from them; null when memory runs out.
+std::vector<char> FlattenParamHandle(const Memory& memory, GSHandle handle);
+GSHandle InflateParamHandle(Memory& memory, const std::vector<char>& bytes);
+
+class ParamService {
+public:
+    explicit ParamService(HostSim& host) : host(host) {}
+
+    // The default parameters of the library part of that name, in index
+    // order; tests and the library loader set them up. A part without
+    // parameters set has an empty list.
+    void SetPartParams(const std::string& partName, std::vector<PartParam> params);
+    const std::vector<PartParam>* PartParams(const std::string& partName) const;
+
+    // Services behind the table; each first asks the failure injector under
+    // its operation's name ("HostGetLibPartParams", "HostUtility OPAR" ...).
+    GSErrCode Utility(UInt32 code, void* par1, void* par2);
+    GSErrCode GetLibPartParams(Int32 libPartIndex, API_LibPartParams* params);
+    GSErrCode DisposeLibPartParams(API_AddParType*** params);
+
+private:
+    // The parameters of the part with that index, or null when no part has it.
+    const std::vector<PartParam>* ParamsOfIndex(Int32 libPartIndex, bool* known) const;
+    GSErrCode Log(const std::string& line, GSErrCode code);
+
+    HostSim& host;
+    std::map<std::string, std::vector<PartParam>> parts;
+    Int32 openIndex = 0;  // the part whose list 'OPAR' opened; 0 none
+};
+
+}  // namespace sim
