@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -303,12 +305,18 @@ bool SyncNumeric(TQ_ParamList& list, TQ_List<T>& values, Int32& rows, Int32& col
         if (!IsArray(param)) return Refuse(list, TQ_ParamWrongType);
         rows = param.dim1;
         columns = param.dim2;
+        if (IsText(param)) return Refuse(list, TQ_ParamWrongType);
+        // The list grows once, not once per cell; a damaged array holds fewer
+        // cells than its dimensions say, and fails at the first one missing.
         const Int64 cells = CellCount(param);
-        for (Int64 cell = 0; cell < cells; ++cell) {
-            const double* value = NumericCell(list, index, Int32(cell), -1);
-            if (value == nullptr) return false;
-            if (!values.Insert(fromCell(*value), -1)) return Refuse(list, TQ_ParamMemoryError);
-        }
+        const Int64 present = std::min(cells, NumericCellsInHandle(param));
+        const Int32 before = values.Count();
+        if (present > Int64(INT32_MAX - before) || !values.Resize(before + Int32(present), true))
+            return Refuse(list, TQ_ParamMemoryError);
+        const double* source = present > 0 ? NumericCells(param) : nullptr;
+        for (Int64 cell = 0; cell < present; ++cell)
+            values[before + Int32(cell)] = fromCell(source[cell]);
+        if (present < cells) return Refuse(list, TQ_ParamCellOutOfRange);
         Succeed(list);
         return true;
     }
@@ -507,23 +515,29 @@ bool ParamListSyncTextArray(TQ_ParamList& list, TQ_List<TQ_String>& values, Int3
         rows = param.dim1;
         columns = param.dim2;
         if (!IsText(param)) return Refuse(list, TQ_ParamWrongType);
-        // One walk over the handle, not one per cell.
+        // One walk over the handle, and the list grows once: every text
+        // takes at least one unit, which bounds the cells present.
         const Int64 cells = CellCount(param);
+        const Int64 room = std::min<Int64>(cells, Int64(TextUnits(param.value.array)));
+        const Int32 before = values.Count();
+        if (room > Int64(INT32_MAX - before) || !values.Resize(before + Int32(room), true))
+            return Refuse(list, TQ_ParamMemoryError);
         UInt64 pos = 0;
         for (Int64 cell = 0; cell < cells; ++cell) {
             const API_AddParType& current = RecordAt(list, index);
             const GSUniChar* units = TextCells(current.value.array);
             TextSpan span{};
-            if (!NextText(units, TextUnits(current.value.array), pos, &span))
+            if (cell >= room || !NextText(units, TextUnits(current.value.array), pos, &span)) {
+                values.Resize(before + Int32(cell), true);
                 return Refuse(list, TQ_ParamCellOutOfRange);
+            }
             pos = span.next;
             TQ_String text = MakeText(units + span.start, span.length);
-            if (text.IsNull() || !values.Insert(text, -1)) return Refuse(list, TQ_ParamMemoryError);
-            // The list copies the text, and a failed copy only shows as a null element.
-            if (values[values.Count() - 1].IsNull()) {
-                values.Resize(values.Count() - 1, true);
+            if (text.IsNull()) {
+                values.Resize(before + Int32(cell), true);
                 return Refuse(list, TQ_ParamMemoryError);
             }
+            values[before + Int32(cell)] = std::move(text);
         }
         Succeed(list);
         return true;

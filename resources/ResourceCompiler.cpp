@@ -5,7 +5,9 @@
 //   lv_rescomp OUTPUT.cpp FILE...
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -25,9 +27,26 @@ struct StringList {
     std::vector<Entry> entries;
 };
 
+struct Item {
+    std::string kind;
+    unsigned flags = 0;
+    long rect[4] = {0, 0, 0, 0};
+    double minValue = 0;
+    double maxValue = 0;
+    long maxLength = 0;
+    long group = 0;
+    long image = 0;
+    long page = 0;
+    double value = 0;
+    bool hasText = false;
+    std::string text;
+};
+
 struct Dialog {
-    long number;
-    std::vector<std::string> kinds;
+    long number = 0;
+    long width = 0;
+    long height = 0;
+    std::vector<Item> items;
 };
 
 bool gFailed = false;
@@ -158,28 +177,211 @@ void ReadStringList(const std::string& path, long number, std::vector<StringList
     lists->push_back(list);
 }
 
-const char* const kItemKinds[] = {"button", "text", "list", "separator"};
+struct KindInfo {
+    const char* name;
+    const char* constant;
+    const char* keys;  // the keys the kind accepts besides rect, value, text, hidden, disabled
+};
+
+const KindInfo kItemKinds[] = {
+    {"button", "ResItem_Button", "image"},
+    {"text", "ResItem_Text", ""},  // static text, the older name
+    {"static", "ResItem_Text", ""},
+    {"list", "ResItem_List", ""},
+    {"separator", "ResItem_Separator", ""},
+    {"group", "ResItem_Group", ""},
+    {"icon", "ResItem_Icon", "image"},
+    {"picture", "ResItem_Picture", "image"},
+    {"check", "ResItem_Check", "image"},
+    {"radio", "ResItem_Radio", "image group"},
+    {"popup", "ResItem_Popup", ""},
+    {"intedit", "ResItem_IntEdit", "min max"},
+    {"realedit", "ResItem_RealEdit", "min max"},
+    {"lengthedit", "ResItem_LengthEdit", "min max"},
+    {"angleedit", "ResItem_AngleEdit", "min max"},
+    {"textedit", "ResItem_TextEdit", "maxlen"},
+    {"useritem", "ResItem_UserItem", ""},
+    {"usercontrol", "ResItem_UserControl", ""},
+    {"tab", "ResItem_Tab", "page"},
+};
+
+const KindInfo* FindKind(const std::string& name)
+{
+    for (const KindInfo& kind : kItemKinds)
+        if (name == kind.name) return &kind;
+    return nullptr;
+}
+
+// Splits a layout line at blanks; a double-quoted part keeps its blanks.
+bool SplitFields(const std::string& line, std::vector<std::string>* fields)
+{
+    std::string field;
+    bool quoted = false, any = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            field += c;
+            any = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (any) fields->push_back(field);
+            field.clear();
+            any = false;
+        } else {
+            field += c;
+            any = true;
+        }
+    }
+    if (any) fields->push_back(field);
+    return !quoted;
+}
+
+bool ParseLong(const std::string& text, long* value)
+{
+    if (text.empty() || text.size() > 10) return false;
+    char* end = nullptr;
+    *value = std::strtol(text.c_str(), &end, 10);
+    return end == text.c_str() + text.size();
+}
+
+bool ParseDouble(const std::string& text, double* value)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    *value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(*value);
+}
+
+bool AcceptsKey(const KindInfo& kind, const std::string& key)
+{
+    std::istringstream keys(kind.keys);
+    std::string accepted;
+    while (keys >> accepted)
+        if (accepted == key) return true;
+    return false;
+}
+
+// One "key=value" or flag word of an item line; false with a reason otherwise.
+bool ReadItemField(const KindInfo& kind, const std::string& field, Item* item, std::string* problem)
+{
+    if (field == "hidden" || field == "disabled") {
+        item->flags |= field == "hidden" ? 1u : 2u;
+        return true;
+    }
+    const size_t equals = field.find('=');
+    if (equals == std::string::npos) {
+        *problem = "unknown word \"" + field + "\"";
+        return false;
+    }
+    const std::string key = field.substr(0, equals), value = field.substr(equals + 1);
+    if (key == "text") {
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') {
+            *problem = "text= takes a text in double quotes";
+            return false;
+        }
+        item->hasText = true;
+        if (!Unescape(value.substr(1, value.size() - 2), &item->text, problem)) return false;
+        if (!ValidUtf8(item->text)) {
+            *problem = "the text is not UTF-8";
+            return false;
+        }
+        return true;
+    }
+    if (key == "rect") {
+        std::istringstream parts(value);
+        std::string part;
+        for (int i = 0; i < 4; ++i) {
+            if (!std::getline(parts, part, ',') || !ParseLong(part, &item->rect[i]) ||
+                item->rect[i] < 0 || item->rect[i] > 32767) {
+                *problem = "rect= takes x,y,width,height";
+                return false;
+            }
+        }
+        if (std::getline(parts, part, ',')) {
+            *problem = "rect= takes x,y,width,height";
+            return false;
+        }
+        return true;
+    }
+    if (key == "value") {
+        if (!ParseDouble(value, &item->value)) {
+            *problem = "value= takes a number";
+            return false;
+        }
+        return true;
+    }
+    if (!AcceptsKey(kind, key)) {
+        *problem = "a " + std::string(kind.name) + " takes no " + key + "=";
+        return false;
+    }
+    if (key == "min" || key == "max") {
+        double number = 0;
+        if (!ParseDouble(value, &number)) {
+            *problem = key + "= takes a number";
+            return false;
+        }
+        (key == "min" ? item->minValue : item->maxValue) = number;
+        item->flags |= key == "min" ? 4u : 8u;
+        return true;
+    }
+    long number = 0;
+    if (!ParseLong(value, &number) || number < 0 || number > (key == "maxlen" ? 65535 : 32767)) {
+        *problem = key + "= takes a whole number";
+        return false;
+    }
+    if (key == "maxlen") item->maxLength = number;
+    if (key == "group") item->group = number;
+    if (key == "image") item->image = number;
+    if (key == "page") item->page = number;
+    return true;
+}
 
 void ReadDialog(const std::string& path, long number, std::vector<Dialog>* dialogs)
 {
     std::vector<std::string> lines;
     if (!ReadLines(path, &lines)) return Error(path, 0, "cannot be read");
-    Dialog dialog{number, {}};
+    Dialog dialog;
+    dialog.number = number;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (IsBlankOrComment(line)) continue;
-        std::istringstream fields(line);
-        long item = 0;
-        std::string kind, extra;
-        fields >> item >> kind >> extra;
-        if (item != long(dialog.kinds.size()) + 1 || !extra.empty() ||
-            std::find(std::begin(kItemKinds), std::end(kItemKinds), kind) == std::end(kItemKinds)) {
-            Error(path, i + 1, "expected \"<next item number> button|text|list|separator\"");
+        std::vector<std::string> fields;
+        if (!SplitFields(line, &fields)) {
+            Error(path, i + 1, "a quote is not closed");
             continue;
         }
-        dialog.kinds.push_back(kind);
+        if (fields[0] == "size") {
+            if (fields.size() != 3 || !dialog.items.empty() || dialog.width != 0 ||
+                !ParseLong(fields[1], &dialog.width) || !ParseLong(fields[2], &dialog.height) ||
+                dialog.width <= 0 || dialog.height <= 0 || dialog.width > 32767 ||
+                dialog.height > 32767)
+                Error(path, i + 1, "expected \"size <width> <height>\" once, before the items");
+            continue;
+        }
+        long itemNumber = 0;
+        const KindInfo* kind = fields.size() >= 2 ? FindKind(fields[1]) : nullptr;
+        if (!ParseLong(fields[0], &itemNumber) || itemNumber != long(dialog.items.size()) + 1 ||
+            kind == nullptr) {
+            Error(path, i + 1, "expected \"<next item number> <kind> [key=value ...]\"");
+            continue;
+        }
+        Item item;
+        item.kind = kind->constant;
+        std::string problem;
+        bool good = true;
+        for (size_t f = 2; f < fields.size() && good; ++f)
+            good = ReadItemField(*kind, fields[f], &item, &problem);
+        if (good && (item.flags & 12u) == 12u && item.minValue > item.maxValue) {
+            good = false;
+            problem = "min= is above max=";
+        }
+        if (good && item.kind == std::string("ResItem_Tab") && item.page == 0) {
+            good = false;
+            problem = "a tab needs page=<layout>";
+        }
+        if (!good) Error(path, i + 1, problem);
+        dialog.items.push_back(item);
     }
-    if (dialog.kinds.empty()) Error(path, 0, "a dialog needs items");
+    if (dialog.items.empty()) Error(path, 0, "a dialog needs items");
     dialogs->push_back(dialog);
 }
 
@@ -201,12 +403,11 @@ std::string Literal(const std::string& text)
     return out + "\"";
 }
 
-std::string KindConstant(const std::string& kind)
+std::string Number(double value)
 {
-    if (kind == "button") return "ResItem_Button";
-    if (kind == "text") return "ResItem_Text";
-    if (kind == "list") return "ResItem_List";
-    return "ResItem_Separator";
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
 }
 
 }  // namespace
@@ -242,6 +443,9 @@ int main(int argc, char** argv)
     for (size_t i = 1; i < lists.size(); ++i)
         if (lists[i].number == lists[i - 1].number)
             Error("strings/" + std::to_string(lists[i].number) + ".txt", 0, "given twice");
+    for (size_t i = 1; i < dialogs.size(); ++i)
+        if (dialogs[i].number == dialogs[i - 1].number)
+            Error("dialogs/" + std::to_string(dialogs[i].number) + ".txt", 0, "given twice");
     if (gFailed) return 1;
 
     std::ostringstream out;
@@ -255,9 +459,14 @@ int main(int argc, char** argv)
         out << "};\n\n";
     }
     for (const Dialog& dialog : dialogs) {
-        out << "const Int32 kDialog" << dialog.number << "[] = {";
-        for (size_t k = 0; k < dialog.kinds.size(); ++k)
-            out << (k ? ", " : "") << KindConstant(dialog.kinds[k]);
+        out << "const ResItem kDialog" << dialog.number << "[] = {\n";
+        for (const Item& item : dialog.items)
+            out << "    {" << item.kind << ", " << item.flags << "u, " << item.rect[0] << ", "
+                << item.rect[1] << ", " << item.rect[2] << ", " << item.rect[3] << ", "
+                << Number(item.minValue) << ", " << Number(item.maxValue) << ", " << item.maxLength
+                << ", " << item.group << ", " << item.image << ", " << item.page << ", "
+                << Number(item.value) << ", "
+                << (item.hasText ? Literal(item.text) : std::string("nullptr")) << "},\n";
         out << "};\n\n";
     }
     out << "const ResStringList kLists[] = {\n";
@@ -271,9 +480,9 @@ int main(int argc, char** argv)
     if (lists.empty()) out << "    {0, nullptr, 0},\n";
     out << "};\n\nconst ResDialog kDialogs[] = {\n";
     for (const Dialog& dialog : dialogs)
-        out << "    {" << dialog.number << ", kDialog" << dialog.number << ", "
-            << dialog.kinds.size() << "},\n";
-    if (dialogs.empty()) out << "    {0, nullptr, 0},\n";
+        out << "    {" << dialog.number << ", " << dialog.width << ", " << dialog.height
+            << ", kDialog" << dialog.number << ", " << dialog.items.size() << "},\n";
+    if (dialogs.empty()) out << "    {0, 0, 0, nullptr, 0},\n";
     out << "};\n\n}  // namespace\n\n"
            "extern const ResModuleData gModuleResourceData;\n"
            "const ResModuleData gModuleResourceData = {kLists, "

@@ -5,6 +5,7 @@
 #include "AddonEntry.h"
 #include "foundation/Localization.h"
 #include "shell/Globals.h"
+#include "shell/FontList.h"
 #include "shell/NotYetBuilt.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include "foundation/Localization.h"
 #include "foundation/SettingsStore.h"
 #include "params/AppData.h"
+#include "terrain/HeightEngine.h"
+#include "shell/FontList.h"
 
 ModuleGlobal<PendingElementEvents> gPendingElementEvents;
 ModuleGlobal<TQ_List<TQ_String>> gOperatorLayerNames;
@@ -14,6 +16,7 @@ ModuleGlobal<SosiObjectOptions> gConversionOptions;
 ModuleGlobal<CToolsPlt> gPalette;
 ModuleGlobal<std::array<TQ_String, 4>> gTreeTexts;
 ModuleGlobal<TQ_List<API_Attribute>> gSosi2DLayers;
+ModuleGlobal<TQ_List<API_FontType>> gFontList;
 
 bool gAskBeforeUpdate = true;
 bool gPaletteClosed = true;
@@ -103,18 +106,21 @@ void AddonStartup()
     gPalette.Build();
     gTreeTexts.Build();
     for (TQ_String& text : *gTreeTexts) text.AssignAnsi("");
-    // the height polygons here,
+    ReleaseHeightPolys();
     BuildLanguageCodes();
     gSosi2DLayers.Build();
-    // and the font list and the version descriptor's language codes here.
+    gFontList.Build();
+    // and the version descriptor's language codes here.
     // The settings store makes its two scopes on first use.
 }
 
 void AddonShutdown()
 {
     ReleaseSettingsStore();
+    gFontList.Destroy();
     gSosi2DLayers.Destroy();
     ReleaseLanguageCodes();
+    ReleaseHeightPolys();
     gTreeTexts.Destroy();
     gPalette.Destroy();
     gConversionOptions.Destroy();

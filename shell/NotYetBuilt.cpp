@@ -1,20 +1,20 @@
 // Stand-ins for the tools that are not built yet:
-// - font list (BuildFontList)
 // - main palette and its sub-palettes (CToolsPlt)
 // - survey points and constraint lines (PointNotifyHandler)
 // - menu commands (MenuCommandHandler)
 // - element notifications and the operator engine (ElementEventHandler)
 // - project events and the project offset (ProjectEventHandler, SelectionChangeHandler)
 // - element-identifier conversion (ConvertElementIds, RefreshConvertedTerrains)
+// - the text dialogs' default font name (GetDefaultFontName), read from the
+//   text tool's defaults as the real one does
 // Each does nothing and reports success, as the real one does when it has
 // nothing to do.
 
 #include "shell/NotYetBuilt.h"
 
-bool BuildFontList()
-{
-    return true;
-}
+#include <cstring>
+
+#include "params/PlacedObjectParams.h"
 
 void CToolsPlt::ResetFields()
 {
@@ -57,3 +57,15 @@ GSErrCode ConvertElementIds(TQ_List<TQ_String>&, TQ_List<TQ_String>&, const API_
 }
 
 void RefreshConvertedTerrains(TQ_List<TQ_String>&, TQ_List<TQ_String>&) {}
+
+void GetDefaultFontName(TQ_String& name)
+{
+    API_FontType font;
+    std::memset(&font, 0, sizeof(font));
+    if (!GetDefaultTextFont(&font)) {
+        name.AssignAnsi("");
+        return;
+    }
+    font.head.name[sizeof(font.head.name) - 1] = 0;
+    name.AssignAnsi(font.head.name);
+}

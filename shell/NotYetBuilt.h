@@ -7,9 +7,6 @@
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 
-// The font list: rebuilds gFontList from the host's fonts.
-bool BuildFontList();
-
 // The main palette. Constructed closed; ClosePalette closes it with its
 // sub-palettes; OnVisibilityChanged gives the menus their texts.
 class CToolsPlt {
@@ -40,3 +37,7 @@ GSErrCode SelectionChangeHandler(const API_Neig* selected);
 GSErrCode ConvertElementIds(TQ_List<TQ_String>& oldLinks, TQ_List<TQ_String>& newLinks,
                             const API_DatabaseInfo& database);
 void RefreshConvertedTerrains(TQ_List<TQ_String>& oldLinks, TQ_List<TQ_String>& newLinks);
+
+// The name of the font of the host's text-tool defaults; the empty text when
+// the host cannot give it.
+void GetDefaultFontName(TQ_String& name);

@@ -81,6 +81,12 @@ bool HostFilterElement(const API_Guid& guid, UInt32 flags, Int32 variation,
     return t != nullptr && t->filterElement(&guid, flags, variation, &renovationFilter);
 }
 
+GSErrCode HostAttachElementObserver(const API_Guid& guid, UInt32 flags)
+{
+    const HostElementTable* t = Elements();
+    return t != nullptr ? t->attachElementObserver(&guid, flags) : APIERR_GENERAL;
+}
+
 GSErrCode HostGetElementUserData(const API_Elem_Head* head, API_ElementUserData* userData)
 {
     const HostElementTable* t = Elements();
@@ -129,6 +135,12 @@ GSErrCode HostGetAttribute(API_Attribute* attribute)
 {
     const HostElementTable* t = Elements();
     return t != nullptr ? t->getAttribute(attribute) : APIERR_GENERAL;
+}
+
+GSErrCode HostGetAttributeCount(Int32 typeID, Int32* count)
+{
+    const HostElementTable* t = Elements();
+    return t != nullptr ? t->getAttributeCount(typeID, count) : APIERR_GENERAL;
 }
 
 GSErrCode HostCreateAttribute(API_Attribute* attribute)

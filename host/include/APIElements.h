@@ -34,6 +34,16 @@ struct API_Coord3D {
     double z;
 };
 
+// A box in space; an element's 3D box spans its model.
+struct API_Box3D {
+    double xMin;
+    double yMin;
+    double zMin;
+    double xMax;
+    double yMax;
+    double zMax;
+};
+
 // An arc edge of a polygon: from coordinate begIndex to endIndex (1-based),
 // bulging by arcAngle (radians, signed).
 struct API_PolyArc {
@@ -112,6 +122,7 @@ struct API_MeshType {
 struct API_TextType {
     API_Elem_Head head;
     Int32 fontIndex;
+    Int32 charCode;  // the character set of the text's font
     API_Coord position;
     double size;
 };
@@ -260,7 +271,7 @@ constexpr UInt32 API_Filter_Editable = 1;        // its layer is not locked
 constexpr UInt32 API_Filter_OnVisibleLayer = 2;  // its layer is not hidden
 constexpr UInt32 API_Filter_OnCurrentStory = 4;
 
-// Attributes; so far layers only.
+// Attributes: layers and fonts.
 constexpr Int32 API_LayerAttrID = 2;
 
 constexpr Int32 API_LayerFlag_Hidden = 1;
@@ -277,9 +288,101 @@ struct API_LayerType {
     API_Attr_Head head;
 };
 
+// A font attribute; charCode is its character set.
+constexpr Int32 API_FontAttrID = 9;
+
+struct API_FontType {
+    API_Attr_Head head;
+    Int32 charCode;
+};
+
+// Pens, line types, fills and materials.
+constexpr Int32 API_PenAttrID = 1;
+constexpr Int32 API_LinetypeAttrID = 3;
+constexpr Int32 API_FilltypeAttrID = 4;
+constexpr Int32 API_MaterialAttrID = 6;
+
+// Colour components 0.0 to 1.0.
+struct API_RGBColor {
+    double f_red;
+    double f_green;
+    double f_blue;
+};
+
+struct API_PenType {
+    API_Attr_Head head;
+    API_RGBColor rgb;
+    double width;  // millimetres
+};
+
+// Line types: head.flags has APILine_ScaleWithPlan when the pattern is drawn
+// to the plan's scale.
+constexpr Int32 APILine_ScaleWithPlan = 2;
+constexpr Int32 APILine_SolidLine = 0;
+constexpr Int32 APILine_DashedLine = 1;
+constexpr Int32 APILine_SymbolLine = 2;
+
+struct API_LinetypeType {
+    API_Attr_Head head;
+    double defineScale;
+    double period;
+    double height;
+    Int32 type;
+    Int32 nItems;  // dash or symbol items of its definition
+};
+
+struct API_FilltypeType {
+    API_Attr_Head head;
+    UInt8 bitPat[8];  // 8 rows of 8 pixels, high bit left
+};
+
+struct API_MaterialType {
+    API_Attr_Head head;
+    API_RGBColor surfaceRGB;
+};
+
 union API_Attribute {
     API_Attr_Head header;
     API_LayerType layer;
+    API_PenType pen;
+    API_LinetypeType linetype;
+    API_FilltypeType filltype;
+    API_MaterialType material;
+    API_FontType font;
+};
+
+// The definition of a line type (HostGetAttributeDefs): its dashes, or its
+// symbol items, each list in a handle.
+struct API_DashItems {
+    double dash;
+    double gap;
+};
+
+// Kinds of symbol items.
+constexpr Int32 APILine_SeparatorItem = 1;
+constexpr Int32 APILine_CenterDotItem = 2;
+constexpr Int32 APILine_CenterLineItem = 3;
+constexpr Int32 APILine_DotItem = 4;
+constexpr Int32 APILine_RightAngleItem = 5;
+constexpr Int32 APILine_ParallelItem = 6;
+constexpr Int32 APILine_LineItem = 7;
+constexpr Int32 APILine_CircItem = 8;
+constexpr Int32 APILine_ArcItem = 9;
+
+struct API_LineItems {
+    Int32 itemType;
+    double itemBegPos;  // position along the pattern
+    double itemLength;
+    API_Coord begPos;
+    API_Coord endPos;
+    double radius;
+    double begAngle;
+    double endAngle;
+};
+
+struct API_AttributeDef {
+    API_DashItems** ltype_dashItems;
+    API_LineItems** ltype_lineItems;
 };
 
 // Windows and databases.
@@ -333,8 +436,15 @@ constexpr UInt32 HostRequestCode(const char (&code)[5])
 constexpr UInt32 APIDb_ChangeDatabase = HostRequestCode("CDAT");
 constexpr UInt32 APIDb_GetWindow = HostRequestCode("GWIN");
 constexpr UInt32 APIDb_GetDatabase = HostRequestCode("GDAT");
+// HostDatabase: the 3D box of an element's model (const API_Elem_Head*,
+// API_Box3D*); an error for an element without a model.
+constexpr UInt32 APIDb_CalcBounds = HostRequestCode("CABO");
+// HostDatabase: an element's info string (const API_Guid*, GS::UniString*).
+constexpr UInt32 APIDb_GetElementInfoString = HostRequestCode("GEIS");
 // HostAutomate: bring a window to the front with its database (API_WindowInfo*).
 constexpr UInt32 APIDo_ChangeWindow = HostRequestCode("CHWD");
+// HostAutomate: rebuild the current window's view.
+constexpr UInt32 APIDo_Rebuild = HostRequestCode("RBLD");
 // HostEnvironment: the story settings (API_StoryInfo*), a story command
 // (API_StoryCmdType*; fails for an unknown story).
 constexpr UInt32 APIEnv_GetStories = HostRequestCode("GSTO");

@@ -13,6 +13,8 @@ constexpr GSErrCode APIERR_BADVIEW = GSErrCode(0x8106006e);
 constexpr GSErrCode APIERR_NOSELECTION = GSErrCode(0x810600ce);
 // The solid link to create already exists (callers count it as success).
 constexpr GSErrCode APIERR_LINKEXISTS = GSErrCode(0x810600de);
+// The solid link to remove does not exist.
+constexpr GSErrCode APIERR_LINKNOTEXISTS = GSErrCode(0x810600df);
 // An attribute of that name already exists.
 constexpr GSErrCode APIERR_NAMEEXISTS = GSErrCode(0x8106012d);
 // A block read reached the end of the data; it carries the bytes read.

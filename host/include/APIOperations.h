@@ -39,6 +39,10 @@ GSErrCode HostGetElementList(Int32 type, GS::Array<API_Guid>* guids);
 bool HostFilterElement(const API_Guid& guid, UInt32 flags, Int32 variation = 0,
                        const API_Guid& renovationFilter = APINULLGuid);
 
+// The element joins the elements whose changes the host reports to the
+// add-on's element observer.
+GSErrCode HostAttachElementObserver(const API_Guid& guid, UInt32 flags);
+
 // User data: the element is named by head->guid. Get hands out a new handle
 // (null when the element has none) that the caller frees; Set copies the
 // caller's handle. All three fail while the 3D database is current.
@@ -68,6 +72,8 @@ GSErrCode HostUndoableCommand(const GS::UniString& name, Body&& body)
 
 // Attributes by type and index, or by name when the index is 0.
 GSErrCode HostGetAttribute(API_Attribute* attribute);
+// The highest index of the attribute type; indices from 1 up to it.
+GSErrCode HostGetAttributeCount(Int32 typeID, Int32* count);
 // Assigns the new index; APIERR_NAMEEXISTS when the name is taken.
 GSErrCode HostCreateAttribute(API_Attribute* attribute);
 GSErrCode HostModifyAttribute(API_Attribute* attribute);

@@ -13,10 +13,13 @@ typedef intptr_t DGUserData;
 typedef intptr_t DGMessageData;
 
 // Messages the dialog manager sends to a dialog's callback.
-constexpr Int16 DG_MSG_INIT = 1;    // the dialog opened; no item
-constexpr Int16 DG_MSG_CLOSE = 3;   // the dialog closes; item: the one that closed it
-constexpr Int16 DG_MSG_CLICK = 4;   // item was clicked; a non-zero answer closes with it
-constexpr Int16 DG_MSG_CHANGE = 6;  // the value of item changed
+constexpr Int16 DG_MSG_INIT = 1;     // the dialog opened; no item
+constexpr Int16 DG_MSG_CLOSE = 3;    // the dialog closes; item: the one that closed it
+constexpr Int16 DG_MSG_CLICK = 4;    // item was clicked; a non-zero answer closes with it
+constexpr Int16 DG_MSG_CHANGE = 6;   // the value of item changed
+constexpr Int16 DG_MSG_TRACK = 7;    // a user control is being changed
+constexpr Int16 DG_MSG_GROW = 13;    // the dialog was resized; data: DGResizeData
+constexpr Int16 DG_MSG_UPDATE = 16;  // a user item or owner-drawn list cell must be drawn
 
 // The item argument of DGSetFocus that leaves no item focused.
 constexpr Int16 DG_NO_ITEM = -1;
@@ -39,13 +42,17 @@ bool DGFolderDialog(const GS::UniString& title, IO::Location* folder);
 
 // Runs the modal dialog of the layout resourceId in module; the callback gets
 // the layout number as its dialog id. Returns the item that closed it, or 0
-// when the dialog could not be opened.
+// when the dialog could not be opened. The dialog's own calls below never
+// send a message; only the user's actions do.
 Int16 DGModalDialog(GSResModule module, Int32 resourceId, GSResModule iconModule,
                     DGDialogCallback callback, DGUserData userData);
 
 void DGSetDialogTitle(Int16 dialogId, const GS::UniString& title);
 void DGSetDialogClientSize(Int16 dialogId, Int32 width, Int32 height, Int32 fixPoint, bool redraw);
+void DGSetDialogClientPosition(Int16 dialogId, Int32 fixPoint, Int32 x, Int32 y);
+void DGGetDialogClientPosition(Int16 dialogId, Int32 fixPoint, Int32 unit, Int32* x, Int32* y);
 void DGSetItemText(Int16 dialogId, Int16 item, const GS::UniString& text);
+GS::UniString DGGetItemText(Int16 dialogId, Int16 item);
 void DGSetFocus(Int16 dialogId, Int16 item);
 void DGRedrawItem(Int16 dialogId, Int16 item);
 // Drawing of an item is switched off while it is filled, then on again.
@@ -66,3 +73,111 @@ void DGListSetRowIcon(Int16 dialogId, Int16 item, Int16 row, Int16 tab, Int32 ic
 // The selected row, 0 when none.
 Int16 DGListGetSelected(Int16 dialogId, Int16 item);
 void DGListSelectRow(Int16 dialogId, Int16 item, Int16 row);
+
+// Values: integer edits, check boxes and radio buttons (0 or 1; setting a
+// radio to 1 clears the others of its group), popups (the selected entry,
+// from 1), user controls (the attribute index). Edits hold their values
+// within their limits.
+void DGSetItemValLong(Int16 dialogId, Int16 item, Int32 value);
+Int32 DGGetItemValLong(Int16 dialogId, Int16 item);
+// Real, length and angle edits.
+void DGSetItemValDouble(Int16 dialogId, Int16 item, double value);
+double DGGetItemValDouble(Int16 dialogId, Int16 item);
+void DGSetItemMinDouble(Int16 dialogId, Int16 item, double value);
+void DGSetItemMaxDouble(Int16 dialogId, Int16 item, double value);
+
+void DGEnableItem(Int16 dialogId, Int16 item);
+void DGDisableItem(Int16 dialogId, Int16 item);
+void DGShowItem(Int16 dialogId, Int16 item);
+void DGHideItem(Int16 dialogId, Int16 item);
+
+namespace DG {
+
+// An image or icon of a module's resources, named by its number.
+class Image {
+public:
+    Image(GSResModule module, Int32 resourceId) : module(module), resourceId(resourceId) {}
+    GSResModule GetModule() const { return module; }
+    Int32 GetResourceId() const { return resourceId; }
+
+private:
+    GSResModule module;
+    Int32 resourceId;
+};
+
+class Icon : public Image {
+public:
+    using Image::Image;
+};
+
+}  // namespace DG
+
+void DGSetItemImage(Int16 dialogId, Int16 item, const DG::Image& image);
+
+// Popups: entries from 1; a separator is an entry that cannot be selected.
+void DGPopUpInsertItem(Int16 dialogId, Int16 item, Int16 position);  // DG_LIST_BOTTOM appends
+void DGPopUpInsertSeparator(Int16 dialogId, Int16 item, Int16 position);
+void DGPopUpSetItemText(Int16 dialogId, Int16 item, Int16 entry, const GS::UniString& text);
+void DGPopUpDeleteItem(Int16 dialogId, Int16 item, Int16 entry);  // DG_ALL_ITEMS: every entry
+Int16 DGPopUpGetItemCount(Int16 dialogId, Int16 item);
+void DGPopUpSelectItem(Int16 dialogId, Int16 item, Int16 entry);
+Int16 DGPopUpGetSelected(Int16 dialogId, Int16 item);
+
+constexpr Int16 DG_LIST_BOTTOM = -1;
+constexpr Int16 DG_ALL_ITEMS = 0;
+
+// List cells that the dialog draws itself on DG_MSG_UPDATE.
+void DGListSetTabFieldOwnerDrawFlag(Int16 dialogId, Int16 item, Int16 tab, bool ownerDrawn);
+void DGListSetTabItemIcon(Int16 dialogId, Int16 item, Int16 row, Int16 tab, const DG::Icon& icon);
+// A value the dialog keeps with a row; 0 until set.
+void DGListSetItemUserData(Int16 dialogId, Int16 item, Int16 row, DGUserData value);
+DGUserData DGListGetItemUserData(Int16 dialogId, Int16 item, Int16 row);
+
+// The dialog id of a page of a tab control (pages from 1); 0 when it has none.
+// Messages of the page's items reach the dialog's callback with that id.
+Int16 DGTabControlGetTabPageId(Int16 dialogId, Int16 item, Int16 page);
+
+// Message data of DG_MSG_UPDATE for a user item: its drawing context and its
+// rectangle in the dialog.
+struct DGUserUpdateData {
+    Int16 dialogID;
+    Int16 itemID;
+    void* drawContext;
+    Int16 left, top, right, bottom;
+};
+
+// Message data of DG_MSG_UPDATE for an owner-drawn list cell: row and tab
+// field, the drawing context and the cell's rectangle in the list.
+struct DGListUpdateData {
+    Int16 dialogID;
+    Int16 itemID;
+    Int16 listItem;
+    Int16 tabFieldIndex;
+    void* drawContext;
+    Int16 left, top, right, bottom;
+};
+
+// Message data of DG_MSG_GROW.
+constexpr Int16 DG_GROW_RESIZE = 2;
+struct DGResizeData {
+    Int16 subMessage;
+    Int16 sizeChanged;
+    Int16 hGrow;
+    Int16 vGrow;
+};
+
+// The host's colour chooser; components 0 to 65535. 1 with the colour chosen
+// when the user confirmed, 0 with the colour untouched when cancelled.
+struct GS_RGBColor {
+    UInt16 red;
+    UInt16 green;
+    UInt16 blue;
+};
+Int16 DGGetColor(const GS::UniString& title, GS_RGBColor* color);
+
+// Numbers as the host shows them: an integer, or a length (metres) in the
+// working unit with its decimals and decimal mark.
+constexpr Int16 DG_NUMBER_LENGTH = 6;
+constexpr Int16 DG_NUMBER_INTEGER = 9;
+GS::UniString DGDoubleToString(double value, Int16 format);
+GS::UniString DGLongToString(Int32 value, Int16 format);

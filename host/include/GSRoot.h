@@ -7,6 +7,7 @@
 #include <cstdint>
 
 typedef int32_t GSErrCode;
+typedef uint8_t UInt8;
 typedef int16_t Int16;
 typedef uint16_t UInt16;
 typedef int32_t Int32;

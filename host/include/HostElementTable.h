@@ -43,4 +43,8 @@ struct HostElementTable {
     GSErrCode (*database)(UInt32 code, void* par1, void* par2);
     GSErrCode (*environment)(UInt32 code, void* par1, void* par2);
     GSErrCode (*automate)(UInt32 code, void* par1, void* par2);
+
+    GSErrCode (*attachElementObserver)(const API_Guid* guid, UInt32 flags);
+
+    GSErrCode (*getAttributeCount)(Int32 typeID, Int32* count);
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DG.h"
+#include "DGDrawing.h"
 #include "HostTable.h"
 
 struct HostInterfaceTable {
@@ -30,4 +31,35 @@ struct HostInterfaceTable {
     Int16 (*listGetSelected)(Int16 dialogId, Int16 item);
     void (*listSelectRow)(Int16 dialogId, Int16 item, Int16 row);
     bool (*folderDialog)(const GS::UniString& title, GS::UniString* folderPath);
+
+    void (*setDialogClientPosition)(Int16 dialogId, Int32 fixPoint, Int32 x, Int32 y);
+    void (*getDialogClientPosition)(Int16 dialogId, Int32 fixPoint, Int32 unit, Int32* x, Int32* y);
+    void (*getItemText)(Int16 dialogId, Int16 item, GS::UniString* text);
+    void (*setItemValLong)(Int16 dialogId, Int16 item, Int32 value);
+    Int32 (*getItemValLong)(Int16 dialogId, Int16 item);
+    void (*setItemValDouble)(Int16 dialogId, Int16 item, double value);
+    double (*getItemValDouble)(Int16 dialogId, Int16 item);
+    void (*setItemLimit)(Int16 dialogId, Int16 item, bool maximum, double value);
+    // state: 0 enable, 1 disable, 2 show, 3 hide
+    void (*setItemState)(Int16 dialogId, Int16 item, Int32 state);
+    void (*setItemImage)(Int16 dialogId, Int16 item, GSResModule module, Int32 imageId);
+    void (*popUpInsert)(Int16 dialogId, Int16 item, Int16 position, bool separator);
+    void (*popUpSetItemText)(Int16 dialogId, Int16 item, Int16 entry, const GS::UniString& text);
+    void (*popUpDelete)(Int16 dialogId, Int16 item, Int16 entry);
+    Int16 (*popUpGetItemCount)(Int16 dialogId, Int16 item);
+    void (*listSetTabFieldOwnerDraw)(Int16 dialogId, Int16 item, Int16 tab, bool ownerDrawn);
+    void (*listSetItemUserData)(Int16 dialogId, Int16 item, Int16 row, DGUserData value);
+    DGUserData (*listGetItemUserData)(Int16 dialogId, Int16 item, Int16 row);
+    Int16 (*tabControlGetPageId)(Int16 dialogId, Int16 item, Int16 page);
+    Int16 (*getColor)(const GS::UniString& title, GS_RGBColor* color);
+    // integer: DGLongToString (value whole), else DGDoubleToString.
+    void (*numberToString)(double value, Int16 format, bool integer, GS::UniString* text);
+    GSErrCode (*interfaceRequest)(UInt32 code, void* par1, void* par2, void* par3, void* par4,
+                                  void* par5);
+    void (*ucSetColor)(Int16 dialogId, Int16 item, Int16 colorCode, UInt16 red, UInt16 green,
+                       UInt16 blue);
+    // control: 257 or 261
+    void (*ucSetStyle)(Int16 dialogId, Int16 item, Int32 control, Int32 style);
+    void (*draw)(void* drawContext, Int32 contextKind, const DGDrawCommand* command);
+    bool (*getPenPosition)(void* drawContext, float* x, float* y);
 };

@@ -21,18 +21,54 @@ struct ResStringList {
     UInt32 entryCount;
 };
 
-// Kinds of dialog items, as far as the dialog manager tells them apart.
+// Kinds of dialog items.
 enum ResItemKind : Int32 {
     ResItem_Button = 1,
-    ResItem_Text = 2,
+    ResItem_Text = 2,  // static text
     ResItem_List = 3,
     ResItem_Separator = 4,
+    ResItem_Group = 5,  // group box
+    ResItem_Icon = 6,
+    ResItem_Picture = 7,
+    ResItem_Check = 8,
+    ResItem_Radio = 9,
+    ResItem_Popup = 10,
+    ResItem_IntEdit = 11,
+    ResItem_RealEdit = 12,
+    ResItem_LengthEdit = 13,
+    ResItem_AngleEdit = 14,
+    ResItem_TextEdit = 15,
+    ResItem_UserItem = 16,
+    ResItem_UserControl = 17,
+    ResItem_Tab = 18,  // a tab control showing one page layout
 };
 
-// A dialog layout: the kinds of items 1 to itemCount.
+// Item flags.
+constexpr UInt32 ResItemFlag_Hidden = 1;
+constexpr UInt32 ResItemFlag_Disabled = 2;
+constexpr UInt32 ResItemFlag_HasMin = 4;
+constexpr UInt32 ResItemFlag_HasMax = 8;
+
+// One item of a layout with its limits and initial value.
+struct ResItem {
+    Int32 kind;
+    UInt32 flags;
+    Int16 left, top, width, height;  // in the dialog's client area
+    double minValue, maxValue;       // numeric edits, with the flags above
+    Int32 maxLength;                 // text edits; 0: no limit
+    Int32 group;                     // radio buttons of one group share it
+    Int32 image;                     // icons and pictures; 0: none
+    Int32 page;                      // tab controls: the page's layout
+    double value;                    // initial value
+    const char* text;                // initial text, UTF-8
+};
+
+// A dialog layout: its client size and items 1 to itemCount.
 struct ResDialog {
     Int32 number;
-    const Int32* itemKinds;
+    Int32 width;
+    Int32 height;
+    const ResItem* items;
     UInt32 itemCount;
 };
 

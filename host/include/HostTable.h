@@ -37,6 +37,10 @@ struct HostFileTable;
 struct HostResourceTable;
 struct HostInterfaceTable;
 struct HostAddonTable;
+struct HostAttributeTable;
+struct HostModelTable;
+struct HostReportTable;
+struct HostParamTable;
 
 struct HostServiceTable {
     UInt32 size;  // sizeof (HostServiceTable) of the host that filled it
@@ -47,6 +51,10 @@ struct HostServiceTable {
     const HostResourceTable* resources;
     const HostInterfaceTable* ui;
     const HostAddonTable* addon;
+    const HostAttributeTable* attributes;  // pens, line types, fills, materials
+    const HostModelTable* model;           // 3D model and solid links
+    const HostReportTable* report;         // report window and its clock
+    const HostParamTable* params;          // library-part parameters
 };
 
 // The add-on's four entry points.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "HostSim.h"
+#include "SimParams.h"
 
 namespace sim {
 
@@ -50,8 +51,8 @@ const std::vector<Field> kMeshFields = {
     LV_FIELD(mesh.skirtDisplay),    LV_FIELD(mesh.level),
     LV_FIELD(mesh.skirtLevel)};
 
-const std::vector<Field> kTextFields = {LV_FIELD(text.fontIndex), LV_FIELD(text.position),
-                                        LV_FIELD(text.size)};
+const std::vector<Field> kTextFields = {LV_FIELD(text.fontIndex), LV_FIELD(text.charCode),
+                                        LV_FIELD(text.position), LV_FIELD(text.size)};
 
 const std::vector<Field> kHatchFields = {
     LV_FIELD(hatch.poly.coordCount), LV_FIELD(hatch.poly.contourCount),
@@ -409,6 +410,11 @@ GSErrCode TableGetAttribute(API_Attribute* attribute)
     ElementDatabase* db = Db();
     return db != nullptr ? db->GetAttribute(attribute) : APIERR_GENERAL;
 }
+GSErrCode TableGetAttributeCount(Int32 typeID, Int32* count)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->GetAttributeCount(typeID, count) : APIERR_GENERAL;
+}
 GSErrCode TableCreateAttribute(API_Attribute* attribute)
 {
     ElementDatabase* db = Db();
@@ -433,6 +439,11 @@ GSErrCode TableAutomate(UInt32 code, void* par1, void* par2)
 {
     ElementDatabase* db = Db();
     return db != nullptr ? db->Automate(code, par1, par2) : APIERR_GENERAL;
+}
+GSErrCode TableAttachElementObserver(const API_Guid* guid, UInt32 flags)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->AttachElementObserver(guid, flags) : APIERR_GENERAL;
 }
 
 }  // namespace
@@ -472,7 +483,9 @@ const HostElementTable& ElementDatabase::Table()
                                            TableModifyAttribute,
                                            TableDatabase,
                                            TableEnvironment,
-                                           TableAutomate};
+                                           TableAutomate,
+                                           TableAttachElementObserver,
+                                           TableGetAttributeCount};
     return table;
 }
 
@@ -543,7 +556,10 @@ void ElementDatabase::ApplyMemo(StoredMemo& stored, const API_ElementMemo& memo,
         GSHandle handle = PartHandle(memo, part);
         stored.present[part] = handle != nullptr;
         stored.bytes[part].clear();
-        if (handle != nullptr) {
+        if (handle != nullptr && part == Params) {
+            // The records hold array handles of their own: kept by value.
+            stored.bytes[part] = FlattenParamHandle(host.Mem(), handle);
+        } else if (handle != nullptr) {
             const GSSize size = host.Mem().HandleSize(handle);
             stored.bytes[part].assign(*handle, *handle + size);
         }
@@ -555,12 +571,14 @@ GSErrCode ElementDatabase::FillMemo(const StoredMemo& stored, API_ElementMemo* m
     for (int part = 0; part < MemoPartCount; ++part) {
         if ((mask & kPartMask[part]) == 0 || !stored.present[part]) continue;
         const std::vector<char>& bytes = stored.bytes[part];
-        GSHandle handle = host.Mem().AllocateHandle(GSSize(bytes.size()), ALLOCATE_CLEAR);
+        GSHandle handle = part == Params
+                              ? InflateParamHandle(host.Mem(), bytes)
+                              : host.Mem().AllocateHandle(GSSize(bytes.size()), ALLOCATE_CLEAR);
         if (handle == nullptr) {
             DisposeElementMemo(memo);
             return APIERR_MEMFULL;
         }
-        if (!bytes.empty()) std::memcpy(*handle, bytes.data(), bytes.size());
+        if (part != Params && !bytes.empty()) std::memcpy(*handle, bytes.data(), bytes.size());
         SetPartHandle(*memo, part, handle);
     }
     return NoError;
@@ -599,7 +617,7 @@ GSErrCode ElementDatabase::DisposeElementMemo(API_ElementMemo* memo)
     if (memo == nullptr) return NoError;
     // Parameters first, as the host does.
     GSHandle params = PartHandle(*memo, Params);
-    if (params != nullptr) host.Mem().KillHandle(params);
+    if (params != nullptr) KillParamHandle(host.Mem(), params);
     for (int part = 0; part < MemoPartCount; ++part) {
         GSHandle handle = PartHandle(*memo, part);
         if (part != Params && handle != nullptr) host.Mem().KillHandle(handle);
@@ -617,10 +635,18 @@ GSErrCode ElementDatabase::GetElementDefaults(API_Element* element, API_ElementM
     const Int32 variation = element->header.variation;
     const std::string line = "HostGetElementDefaults " + std::to_string(type);
     if (FieldsOf(type) == nullptr) return Log(line, APIERR_BADPARS);
-    std::memset(element, 0, sizeof(API_Element));
+    auto defaults = toolDefaults.find(type);
+    Int32 layer = 1;
+    if (defaults != toolDefaults.end()) {
+        *element = defaults->second;
+        if (defaults->second.header.layer != 0) layer = defaults->second.header.layer;
+    } else {
+        std::memset(element, 0, sizeof(API_Element));
+    }
+    element->header = API_Elem_Head{};
     element->header.type = type;
     element->header.variation = variation;
-    element->header.layer = 1;
+    element->header.layer = layer;
     element->header.story = currentStory;
     if (memo != nullptr) std::memset(memo, 0, sizeof(API_ElementMemo));
     return Log(line, NoError);
@@ -967,6 +993,8 @@ GSErrCode ElementDatabase::GetAttribute(API_Attribute* attribute)
 {
     if (GSErrCode err = host.Failures().Check("HostGetAttribute"))
         return Log("HostGetAttribute", err);
+    if (attribute != nullptr && attribute->header.typeID == API_FontAttrID)
+        return GetFont(attribute);
     if (attribute == nullptr || attribute->header.typeID != API_LayerAttrID)
         return Log("HostGetAttribute", APIERR_BADPARS);
     API_Attr_Head& head = attribute->header;
@@ -978,6 +1006,52 @@ GSErrCode ElementDatabase::GetAttribute(API_Attribute* attribute)
     head.flags = layer->flags;
     std::snprintf(head.name, sizeof head.name, "%s", layer->name.c_str());
     return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::GetFont(API_Attribute* attribute)
+{
+    API_Attr_Head& head = attribute->header;
+    head.name[sizeof head.name - 1] = 0;
+    const std::string line =
+        "HostGetAttribute font " + std::to_string(head.index) + " " + head.name;
+    size_t found = fonts.size();
+    if (head.index > 0)
+        found = size_t(head.index - 1);
+    else if (head.index == 0)
+        for (found = 0; found < fonts.size() && fonts[found].name != head.name; ++found) {
+        }
+    if (found >= fonts.size()) return Log(line, APIERR_BADINDEX);
+    const Font& font = fonts[found];
+    head.index = Int32(found + 1);
+    head.flags = font.flags;
+    std::snprintf(head.name, sizeof head.name, "%s", font.name.c_str());
+    attribute->font.charCode = font.charCode;
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::GetAttributeCount(Int32 typeID, Int32* count)
+{
+    const std::string line = "HostGetAttributeCount " + std::to_string(typeID);
+    if (GSErrCode err = host.Failures().Check("HostGetAttributeCount")) return Log(line, err);
+    if (count == nullptr) return Log(line, APIERR_BADPARS);
+    if (typeID == API_FontAttrID)
+        *count = Int32(fonts.size());
+    else if (typeID == API_LayerAttrID)
+        *count = project.nextLayerIndex - 1;
+    else
+        return Log(line, APIERR_BADPARS);
+    return Log(line, NoError);
+}
+
+Int32 ElementDatabase::AddFont(const std::string& name, Int32 charCode, Int32 flags)
+{
+    fonts.push_back({name, charCode, flags});
+    return Int32(fonts.size());
+}
+
+void ElementDatabase::SetElementDefaults(const API_Element& element)
+{
+    toolDefaults[element.header.type] = element;
 }
 
 GSErrCode ElementDatabase::CreateAttribute(API_Attribute* attribute)
@@ -1016,7 +1090,7 @@ GSErrCode ElementDatabase::ModifyAttribute(API_Attribute* attribute)
     return Log(line, NoError);
 }
 
-GSErrCode ElementDatabase::Database(UInt32 code, void* par1, void*)
+GSErrCode ElementDatabase::Database(UInt32 code, void* par1, void* par2)
 {
     const std::string line = "HostDatabase " + RequestText(code);
     if (GSErrCode err = host.Failures().Check(line)) return Log(line, err);
@@ -1025,6 +1099,20 @@ GSErrCode ElementDatabase::Database(UInt32 code, void* par1, void*)
         if (info == nullptr || !KnownWindowType(info->typeID)) return Log(line, APIERR_BADPARS);
         currentDatabase = info->typeID;
         return Log(line + " " + std::to_string(info->typeID), NoError);
+    }
+    if (code == APIDb_GetElementInfoString) {
+        const auto* guid = static_cast<const API_Guid*>(par1);
+        auto* text = static_cast<GS::UniString*>(par2);
+        if (guid == nullptr || text == nullptr) return Log(line, APIERR_BADPARS);
+        const StoredElement* stored = Find(*guid);
+        if (stored == nullptr) return Log(line, APIERR_BADID);
+        const std::vector<char>& bytes = stored->memo.bytes[InfoString];
+        std::u16string units(bytes.size() / sizeof(GSUniChar), u'\0');
+        if (!units.empty())
+            std::memcpy(units.data(), bytes.data(), units.size() * sizeof(GSUniChar));
+        units.resize(std::char_traits<char16_t>::length(units.c_str()));
+        *text = GS::UniString(std::move(units));
+        return Log(line, NoError);
     }
     if (code == APIDb_GetWindow || code == APIDb_GetDatabase) {
         if (info == nullptr) return Log(line, APIERR_BADPARS);
@@ -1080,7 +1168,42 @@ GSErrCode ElementDatabase::Automate(UInt32 code, void* par1, void*)
         currentDatabase = info->typeID;
         return Log(line + " " + std::to_string(info->typeID), NoError);
     }
+    // Nothing is drawn here: the request is only recorded.
+    if (code == APIDo_Rebuild) return Log(line, NoError);
     return Log(line, APIERR_BADREQUEST);
+}
+
+GSErrCode ElementDatabase::AttachElementObserver(const API_Guid* guid, UInt32 flags)
+{
+    if (GSErrCode err = host.Failures().Check("HostAttachElementObserver"))
+        return Log("HostAttachElementObserver", err);
+    if (guid == nullptr) return Log("HostAttachElementObserver", APIERR_BADPARS);
+    const std::string line =
+        "HostAttachElementObserver " + GuidText(*guid) + " " + std::to_string(flags);
+    if (Find(*guid) == nullptr) return Log(line, APIERR_BADID);
+    observed.insert(*guid);
+    return Log(line, NoError);
+}
+
+const API_Element* ElementDatabase::StoredRecord(const API_Guid& guid) const
+{
+    auto found = project.elements.find(guid);
+    return found != project.elements.end() ? &found->second.record : nullptr;
+}
+
+const std::vector<char>* ElementDatabase::StoredPart(const API_Guid& guid, int part) const
+{
+    auto found = project.elements.find(guid);
+    if (found == project.elements.end() || part < 0 || part >= MemoPartCount) return nullptr;
+    const StoredMemo& memo = found->second.memo;
+    return memo.present[size_t(part)] ? &memo.bytes[size_t(part)] : nullptr;
+}
+
+bool ElementDatabase::StoryLevel(Int32 story, double* level) const
+{
+    if (!StoryExists(story)) return false;
+    *level = storyLevels[size_t(story - firstStory)];
+    return true;
 }
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,13 @@ public:
     GSErrCode DeselectAll();
     GSErrCode UndoableCommand(const GS::UniString* name, GSErrCode (*body)(void*), void* context);
     GSErrCode GetAttribute(API_Attribute* attribute);
+    GSErrCode GetAttributeCount(Int32 typeID, Int32* count);
     GSErrCode CreateAttribute(API_Attribute* attribute);
     GSErrCode ModifyAttribute(API_Attribute* attribute);
     GSErrCode Database(UInt32 code, void* par1, void* par2);
     GSErrCode Environment(UInt32 code, void* par1, void* par2);
     GSErrCode Automate(UInt32 code, void* par1, void* par2);
+    GSErrCode AttachElementObserver(const API_Guid* guid, UInt32 flags);
 
     // What the user does and what tests set up or look at.
     // Copies an element as the user's copy does: new GUID, same memo and
@@ -55,6 +58,13 @@ public:
     GSErrCode CopyElement(const API_Guid& source, API_Guid* copy);
     // Sets a layer's flags as the user does in the layer settings.
     bool SetLayerFlags(Int32 index, Int32 flags);
+    // Adds a font as the next font index; the host's font list is fixed
+    // while a project is open, so fonts are not part of undo.
+    Int32 AddFont(const std::string& name, Int32 charCode, Int32 flags = 0);
+    // The tool defaults of element.header.type from now on (header fields
+    // other than type, variation and layer are set by the host; layer 0
+    // stands for layer 1).
+    void SetElementDefaults(const API_Element& element);
     // Stories firstIndex, firstIndex + 1, ... with these levels; the first
     // becomes current.
     void SetStories(Int16 firstIndex, const std::vector<double>& levels);
@@ -65,8 +75,15 @@ public:
     const std::vector<std::string>& UndoStepNames() const { return undoNames; }
     size_t ElementCount() const { return project.order.size(); }
     bool HasUserData(const API_Guid& guid) const;
+    bool IsObserved(const API_Guid& guid) const { return observed.count(guid) != 0; }
     Int32 FrontWindow() const { return frontWindow; }
     Int32 CurrentDatabase() const { return currentDatabase; }
+    // Read access for the host's other areas (the 3D model): the stored
+    // record and memo part of an element (null when either is missing), and
+    // a story's level.
+    const API_Element* StoredRecord(const API_Guid& guid) const;
+    const std::vector<char>* StoredPart(const API_Guid& guid, int part) const;
+    bool StoryLevel(Int32 story, double* level) const;
 
     enum MemoPart {
         Coords,
@@ -108,6 +125,12 @@ private:
         Int32 flags;
     };
 
+    struct Font {
+        std::string name;
+        Int32 charCode;
+        Int32 flags;
+    };
+
     // Everything an undo step restores.
     struct Project {
         std::vector<API_Guid> order;
@@ -125,6 +148,7 @@ private:
     StoredElement* Find(const API_Guid& guid);
     Layer* FindLayer(Int32 index);
     Layer* FindLayerByName(const char* name);
+    GSErrCode GetFont(API_Attribute* attribute);
     bool StoryExists(Int32 index) const;
     API_Guid NewGuid();
     // Whether the element's layer lets it be changed or deleted.
@@ -136,6 +160,7 @@ private:
     HostSim& host;
     Project project;
     std::vector<API_Neig> selection;
+    std::set<API_Guid, GuidLess> observed;
     std::vector<UndoStep> undoSteps;
     std::vector<std::string> undoNames;
     bool inCommand = false;
@@ -147,6 +172,8 @@ private:
     Int16 firstStory = 0;
     std::vector<double> storyLevels{0.0};
     Int16 currentStory = 0;
+    std::vector<Font> fonts;  // index i + 1
+    std::map<Int32, API_Element> toolDefaults;
 };
 
 }  // namespace sim

@@ -46,6 +46,42 @@ GSErrCode TableEnvironment(UInt32 code, void* par1, void* par2)
     return host != nullptr ? host->Environment(code, par1, par2) : APIERR_GENERAL;
 }
 
+// Pens, line types, fills and materials are the attribute store's; layers
+// and fonts the project's.
+GSErrCode TableGetAttribute(API_Attribute* attribute)
+{
+    HostSim* host = HostSim::Current();
+    if (host == nullptr) return APIERR_GENERAL;
+    if (attribute != nullptr && Attributes::Holds(attribute->header.typeID))
+        return host->Attrs().Get(attribute);
+    return ElementDatabase::Table().getAttribute(attribute);
+}
+
+GSErrCode TableDatabase(UInt32 code, void* par1, void* par2)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Database(code, par1, par2) : APIERR_GENERAL;
+}
+
+GSErrCode TableInterfaceRequest(UInt32 code, void* par1, void* par2, void* par3, void* par4,
+                                void* par5)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Interface(code, par1, par2, par3, par4, par5) : APIERR_GENERAL;
+}
+
+// The interface table, with the progress-window requests going to the
+// report area.
+const HostInterfaceTable& RoutedInterfaceTable()
+{
+    static const HostInterfaceTable table = [] {
+        HostInterfaceTable routed = SimInterfaceTable();
+        routed.interfaceRequest = TableInterfaceRequest;
+        return routed;
+    }();
+    return table;
+}
+
 // The project's table, with the environment requests going to whichever area
 // owns their code.
 const HostElementTable& RoutedElementTable()
@@ -53,6 +89,8 @@ const HostElementTable& RoutedElementTable()
     static const HostElementTable table = [] {
         HostElementTable routed = ElementDatabase::Table();
         routed.environment = TableEnvironment;
+        routed.database = TableDatabase;
+        routed.getAttribute = TableGetAttribute;
         return routed;
     }();
     return table;
@@ -184,9 +222,12 @@ HostSim::HostSim()
     // Sub-tables of later areas are set here.
     table.elements = &RoutedElementTable();
     table.resources = &SimResourceTable();
-    table.ui = &SimInterfaceTable();
+    table.ui = &RoutedInterfaceTable();
     table.files = &FileSystem::Table();
     table.addon = &SimAddonTable();
+    table.attributes = &Attributes::Table();
+    table.model = &Model3D::Table();
+    table.report = &Reporting::Table();
     gCurrent = this;
 }
 
@@ -207,6 +248,22 @@ GSErrCode HostSim::Environment(UInt32 code, void* par1, void* par2)
         application.Environment(code, par1, par2, &result))
         return result;
     return elements.Environment(code, par1, par2);
+}
+
+GSErrCode HostSim::Database(UInt32 code, void* par1, void* par2)
+{
+    if (code == APIDb_CalcBounds)
+        return models.CalcBounds(static_cast<const API_Elem_Head*>(par1),
+                                 static_cast<API_Box3D*>(par2));
+    return elements.Database(code, par1, par2);
+}
+
+GSErrCode HostSim::Interface(UInt32 code, void* par1, void* par2, void* par3, void* par4,
+                             void* par5)
+{
+    GSErrCode result = NoError;
+    if (reports.Request(code, par1, par2, &result)) return result;
+    return SimInterfaceTable().interfaceRequest(code, par1, par2, par3, par4, par5);
 }
 
 }  // namespace sim

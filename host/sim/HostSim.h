@@ -12,9 +12,12 @@
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostTable.h"
+#include "Model3D.h"
 #include "SimApplication.h"
+#include "SimAttributes.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "SimReport.h"
 #include "SimResources.h"
 
 namespace sim {
@@ -103,9 +106,15 @@ public:
     ElementDatabase& Elements() { return elements; }
     Libraries& Libs() { return libraries; }
     Application& App() { return application; }
+    Model3D& Models() { return models; }
+    Reporting& Reports() { return reports; }
+    Attributes& Attrs() { return attributes; }
 
     // HostEnvironment, answered by the area that owns the request code.
     GSErrCode Environment(UInt32 code, void* par1, void* par2);
+    // HostDatabase and HostInterface, likewise.
+    GSErrCode Database(UInt32 code, void* par1, void* par2);
+    GSErrCode Interface(UInt32 code, void* par1, void* par2, void* par3, void* par4, void* par5);
 
 private:
     HostServiceTable table{};
@@ -118,6 +127,9 @@ private:
     ElementDatabase elements{*this};
     Libraries libraries{*this};
     Application application{*this};
+    Model3D models{*this};
+    Reporting reports{journal};
+    Attributes attributes{*this};
 };
 
 // Code-page services of the simulated operating system (system ANSI is

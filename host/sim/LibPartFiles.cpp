@@ -4,8 +4,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "APIAddon.h"
+#include "FileSystem.h"
 #include "GSString.h"
 
 namespace sim {
@@ -18,6 +22,7 @@ constexpr Int32 kMaxCells = 65536;
 constexpr size_t kMaxTextUnits = API_ParamTextUnits - 1;
 constexpr size_t kMaxPartNameUnits = 255;
 constexpr size_t kMaxParamNameBytes = sizeof(API_AddParType::name) - 1;
+constexpr std::uintmax_t kMaxFileBytes = 4 << 20;
 
 enum class ValueKind { Number, Whole, Flag, Text, None };
 
@@ -301,6 +306,44 @@ bool ParseLibPartFile(std::string_view text, LibPartFile* part, std::string* err
     if (state != Done) {
         *part = LibPartFile();
         *error = state == Header ? "empty file" : "no \"end\"";
+        return false;
+    }
+    return true;
+}
+
+bool LoadLibPartFile(FileSystem& files, const std::string& path, LibPartFile* part,
+                     std::string* error)
+{
+    *part = LibPartFile();
+    std::filesystem::path real;
+    std::error_code failure;
+    if (files.MapPath(GS::UniString(path.c_str()), &real) != NoError ||
+        !std::filesystem::is_regular_file(real, failure)) {
+        *error = "no such file";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(real, failure);
+    if (failure || size > kMaxFileBytes) {
+        *error = "file too large";
+        return false;
+    }
+    std::ifstream file(real, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) {
+        *error = "file cannot be read";
+        return false;
+    }
+    if (!ParseLibPartFile(text, part, error)) return false;
+
+    const size_t nameStart = path.find_last_of('\\') + 1;
+    const size_t dot = path.rfind('.');
+    const std::string stem =
+        path.substr(nameStart, dot == std::string::npos || dot < nameStart ? std::string::npos
+                                                                           : dot - nameStart);
+    if (part->name != stem) {
+        *error = "the file holds the part \"" + part->name + "\"";
+        *part = LibPartFile();
         return false;
     }
     return true;

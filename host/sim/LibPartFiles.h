@@ -12,6 +12,8 @@
 
 namespace sim {
 
+class FileSystem;
+
 struct LibPartFile {
     std::string name;
     Int32 typeId = 0;  // APILib_ObjectID or APILib_PictureID
@@ -21,5 +23,10 @@ struct LibPartFile {
 // Reads one part from the file's text. On failure the part is left empty and
 // error tells the line and what is wrong with it.
 bool ParseLibPartFile(std::string_view text, LibPartFile* part, std::string* error);
+
+// Reads the part file at a path of the sandboxed file system; the part must
+// carry the name the file is named after (the file name without ".gsm").
+bool LoadLibPartFile(FileSystem& files, const std::string& path, LibPartFile* part,
+                     std::string* error);
 
 }  // namespace sim

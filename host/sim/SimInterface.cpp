@@ -1,21 +1,126 @@
 #include "SimInterface.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "APIErrors.h"
+#include "APIInterface.h"
 #include "HostInterfaceTable.h"
 #include "HostSim.h"
+#include "UC.h"
 
 namespace sim {
+
+void UserInterface::ExpectDialog(Int32 resourceId, DialogAnswer answer)
+{
+    Expectation expectation(Expectation::Kind::Dialog);
+    expectation.resourceId = resourceId;
+    expectation.dialog = std::move(answer);
+    script.push_back(std::move(expectation));
+}
+
+void UserInterface::ExpectAlert(Int16 button)
+{
+    ExpectAlert([button](const AlertRecord&) { return button; });
+}
+
+void UserInterface::ExpectAlert(AlertAnswer answer)
+{
+    Expectation expectation(Expectation::Kind::Alert);
+    expectation.alert = std::move(answer);
+    script.push_back(std::move(expectation));
+}
+
+void UserInterface::ExpectColor(GS_RGBColor chosen)
+{
+    Expectation expectation(Expectation::Kind::Color);
+    expectation.color = chosen;
+    script.push_back(std::move(expectation));
+}
+
+void UserInterface::ExpectColorCancel()
+{
+    script.emplace_back(Expectation::Kind::Color);
+}
+
+void UserInterface::QueueFolderAnswer(std::string path)
+{
+    Expectation expectation(Expectation::Kind::Folder);
+    expectation.folder = std::move(path);
+    script.push_back(std::move(expectation));
+}
+
+void UserInterface::QueueFolderCancel()
+{
+    script.emplace_back(Expectation::Kind::Folder);
+}
+
+void UserInterface::QueueDialog(Int32 resourceId, std::vector<DialogStep> steps)
+{
+    ExpectDialog(resourceId, [this, resourceId, steps = std::move(steps)](DialogDriver& driver) {
+        for (size_t step = 0; step < steps.size(); ++step) {
+            if (driver.Closed()) {
+                Fault("dialog " + std::to_string(resourceId) +
+                      " closed before the end of its script");
+                return;
+            }
+            const DialogStep& action = steps[step];
+            switch (action.kind) {
+                case DialogStep::Kind::Inspect:
+                    action.inspect(driver.State());
+                    break;
+                case DialogStep::Kind::Select:
+                    driver.SelectRow(action.item, action.row);
+                    break;
+                case DialogStep::Kind::Click:
+                    driver.Click(action.item);
+                    break;
+            }
+        }
+    });
+}
+
+void UserInterface::SetLengthFormat(double units, Int32 places, char mark)
+{
+    unitsPerMetre = units;
+    decimals = std::clamp(places, 0, 10);
+    decimalMark = mark;
+}
+
+std::string UserInterface::NumberText(double value, Int16 format, bool integer) const
+{
+    char text[64];
+    if (integer) {
+        std::snprintf(text, sizeof text, "%ld", long(value));
+        return text;
+    }
+    if (format == DG_NUMBER_LENGTH) value *= unitsPerMetre;
+    std::snprintf(text, sizeof text, "%.*f", int(decimals), value);
+    std::string result = text;
+    std::replace(result.begin(), result.end(), '.', decimalMark);
+    return result;
+}
 
 std::vector<std::string> UserInterface::Faults() const
 {
     std::vector<std::string> all = faults;
-    for (Int16 answer : alertAnswers)
-        all.push_back("alert answer " + std::to_string(answer) + " was never asked for");
-    for (const DialogScript& script : dialogScripts)
-        all.push_back("dialog " + std::to_string(script.resourceId) + " was never opened");
-    for (size_t i = 0; i < folderAnswers.size(); ++i)
-        all.push_back("a folder dialog answer was never asked for");
+    for (const Expectation& expectation : script) {
+        switch (expectation.kind) {
+            case Expectation::Kind::Dialog:
+                all.push_back("dialog " + std::to_string(expectation.resourceId) +
+                              " was never opened");
+                break;
+            case Expectation::Kind::Alert:
+                all.push_back("an alert answer was never asked for");
+                break;
+            case Expectation::Kind::Color:
+                all.push_back("a colour dialog answer was never asked for");
+                break;
+            case Expectation::Kind::Folder:
+                all.push_back("a folder dialog answer was never asked for");
+                break;
+        }
+    }
     return all;
 }
 
@@ -23,6 +128,11 @@ void UserInterface::Fault(const std::string& text)
 {
     faults.push_back(text);
     journal.Add("FAULT " + text);
+}
+
+UserInterface::Expectation* UserInterface::Next(Expectation::Kind kind)
+{
+    return !script.empty() && script.front().kind == kind ? &script.front() : nullptr;
 }
 
 Int16 UserInterface::Alert(Int16 type, const GS::UniString& title, const GS::UniString& largeText,
@@ -38,19 +148,24 @@ Int16 UserInterface::Alert(Int16 type, const GS::UniString& title, const GS::Uni
         if (!buttons[i]->IsEmpty()) given = i + 1;
     for (int i = 0; i < given; ++i) record.buttons.push_back(buttons[i]->ToUtf8());
     const Int16 buttonCount = Int16(std::max(given, 1));
+    const std::string name = "alert \"" + record.largeText + "\"";
 
-    if (!alertAnswers.empty()) {
-        record.answer = alertAnswers.front();
-        alertAnswers.pop_front();
+    if (Expectation* expected = Next(Expectation::Kind::Alert)) {
+        AlertAnswer answer = std::move(expected->alert);
+        script.pop_front();
+        record.answer = answer(record);
         if (record.answer < 1 || record.answer > buttonCount) {
-            Fault("alert \"" + record.largeText + "\" has no button " +
-                  std::to_string(record.answer));
+            Fault(name + " has no button " + std::to_string(record.answer));
             record.answer = 1;
         }
     } else {
-        // A single button leaves the user nothing to choose.
+        // A single button leaves the user nothing to choose; inside a dialog
+        // that a test drives, every alert is part of its script.
         record.answer = 1;
-        if (buttonCount > 1) Fault("alert \"" + record.largeText + "\" was not answered");
+        if (buttonCount > 1)
+            Fault(name + " was not answered");
+        else if (!openDialogs.empty())
+            Fault(name + " was not expected");
     }
     journal.Add("DGAlert " + record.title + ": " + record.largeText);
     alerts.push_back(record);
@@ -62,16 +177,84 @@ bool UserInterface::FolderDialog(const GS::UniString& title, GS::UniString* fold
     const std::string name = "folder dialog \"" + title.ToUtf8() + "\"";
     folderTitles.push_back(title.ToUtf8());
     std::optional<std::string> answer;
-    if (folderAnswers.empty()) {
-        Fault(name + " was not answered");
+    if (Expectation* expected = Next(Expectation::Kind::Folder)) {
+        answer = std::move(expected->folder);
+        script.pop_front();
     } else {
-        answer = std::move(folderAnswers.front());
-        folderAnswers.pop_front();
+        Fault(name + " was not answered");
     }
     journal.Add("DGFolderDialog " + title.ToUtf8() + ": " + (answer ? *answer : "cancelled"));
     if (!answer) return false;
     *folderPath = GS::UniString(answer->c_str());
     return true;
+}
+
+Int16 UserInterface::GetColor(const GS::UniString& title, GS_RGBColor* color)
+{
+    ColorRecord record{title.ToUtf8(), *color, false};
+    if (Expectation* expected = Next(Expectation::Kind::Color)) {
+        if (expected->color) {
+            *color = *expected->color;
+            record.chosen = true;
+        }
+        script.pop_front();
+    } else {
+        Fault("colour dialog \"" + record.title + "\" was not expected");
+    }
+    journal.Add(std::string("DGGetColor: ") + (record.chosen ? "chosen" : "cancelled"));
+    colorDialogs.push_back(record);
+    return record.chosen ? 1 : 0;
+}
+
+std::unique_ptr<DialogState> UserInterface::Instantiate(const ResDialog& layout, Int16 id,
+                                                        GSResModule module)
+{
+    auto state = std::make_unique<DialogState>();
+    state->id = id;
+    state->module = module;
+    state->width = layout.width;
+    state->height = layout.height;
+    for (UInt32 i = 0; i < layout.itemCount; ++i) {
+        const ResItem& source = layout.items[i];
+        DialogItem& item = state->items[Int16(i + 1)];
+        item.kind = source.kind;
+        item.enabled = (source.flags & ResItemFlag_Disabled) == 0;
+        item.visible = (source.flags & ResItemFlag_Hidden) == 0;
+        item.left = source.left;
+        item.top = source.top;
+        item.width = source.width;
+        item.height = source.height;
+        const bool whole = source.kind == ResItem_IntEdit;
+        const double lowest = whole ? -2147483648.0 : -1.0e308;
+        const double highest = whole ? 2147483647.0 : 1.0e308;
+        item.minValue = (source.flags & ResItemFlag_HasMin) ? source.minValue : lowest;
+        item.maxValue = (source.flags & ResItemFlag_HasMax) ? source.maxValue : highest;
+        item.doubleValue = std::clamp(source.value, item.minValue, item.maxValue);
+        item.longValue = Int32(std::clamp(source.value, -2147483648.0, 2147483647.0));
+        if (whole) item.longValue = Int32(item.doubleValue);
+        item.maxLength = source.maxLength;
+        item.group = source.group;
+        item.image = source.image;
+        if (source.text != nullptr) item.text = source.text;
+    }
+    return state;
+}
+
+DialogState* UserInterface::OpenPage(DialogState& owner, Int16 tabItem, Int32 pageLayout)
+{
+    const ResDialog* layout = resources.FindDialog(owner.module, pageLayout);
+    if (layout == nullptr || pageLayout > 32767) {
+        Fault("page " + std::to_string(pageLayout) + " of dialog " + std::to_string(owner.id) +
+              " is not in the module's resources");
+        return nullptr;
+    }
+    std::unique_ptr<DialogState> page = Instantiate(*layout, Int16(pageLayout), owner.module);
+    page->owner = owner.id;
+    page->callback = owner.callback;
+    page->userData = owner.userData;
+    owner.items[tabItem].page = page->id;
+    openDialogs.push_back(std::move(page));
+    return openDialogs.back().get();
 }
 
 Int16 UserInterface::ModalDialog(GSResModule module, Int32 resourceId, DGDialogCallback callback,
@@ -83,61 +266,73 @@ Int16 UserInterface::ModalDialog(GSResModule module, Int32 resourceId, DGDialogC
         Fault(name + " is not in the module's resources");
         return 0;
     }
-    if (dialogScripts.empty() || dialogScripts.front().resourceId != resourceId) {
+    Expectation* expected = Next(Expectation::Kind::Dialog);
+    if (expected == nullptr || expected->resourceId != resourceId) {
         Fault(name + " was opened unexpectedly");
         return 0;
     }
-    DialogScript script = std::move(dialogScripts.front());
-    dialogScripts.pop_front();
+    DialogAnswer answer = std::move(expected->dialog);
+    script.pop_front();
 
-    auto state = std::make_unique<DialogState>();
-    state->id = Int16(resourceId);
-    for (UInt32 i = 0; i < layout->itemCount; ++i)
-        state->items[Int16(i + 1)].kind = layout->itemKinds[i];
+    std::unique_ptr<DialogState> state = Instantiate(*layout, Int16(resourceId), module);
+    state->callback = callback;
+    state->userData = userData;
     DialogState* dialog = state.get();
     openDialogs.push_back(std::move(state));
+    for (UInt32 i = 0; i < layout->itemCount; ++i)
+        if (layout->items[i].kind == ResItem_Tab)
+            OpenPage(*dialog, Int16(i + 1), layout->items[i].page);
     journal.Add("DGModalDialog " + std::to_string(resourceId));
 
-    const Int16 id = dialog->id;
-    callback(DG_MSG_INIT, id, 0, userData, 0);
-    Int16 closedWith = 0;
-    size_t step = 0;
-    for (; step < script.steps.size() && closedWith == 0; ++step) {
-        const DialogStep& action = script.steps[step];
-        switch (action.kind) {
-            case DialogStep::Kind::Inspect:
-                action.inspect(*dialog);
-                break;
-            case DialogStep::Kind::Select: {
-                DialogItem* list = Item(id, action.item, true, "select");
-                if (list == nullptr) break;
-                if (action.row < 1 || size_t(action.row) > list->rows.size()) {
-                    Fault(name + ": item " + std::to_string(action.item) + " has no row " +
-                          std::to_string(action.row));
-                    break;
-                }
-                list->selected = action.row;
-                callback(DG_MSG_CHANGE, id, action.item, userData, 0);
-                break;
-            }
-            case DialogStep::Kind::Click:
-                if (Item(id, action.item, false, "click") == nullptr) break;
-                closedWith = callback(DG_MSG_CLICK, id, action.item, userData, 0);
-                break;
-        }
+    Send(*dialog, DG_MSG_INIT, 0, 0);
+    DialogDriver driver(*this, *dialog);
+    if (answer) answer(driver);
+    if (!dialog->closed) {
+        Fault(name + " was left open by its answer");
+        Close(*dialog, 2);
     }
-    if (closedWith == 0) {
-        Fault(name + " was not closed by its script");
-        closedWith = 2;
-    } else if (step < script.steps.size()) {
-        Fault(name + " closed before the end of its script");
-    }
-    callback(DG_MSG_CLOSE, id, closedWith, userData, 0);
+    const Int16 closedWith = dialog->closedWith;
     journal.Add("DGModalDialog " + std::to_string(resourceId) + " closed with " +
                 std::to_string(closedWith));
-    openDialogs.erase(std::find_if(openDialogs.begin(), openDialogs.end(),
-                                   [dialog](const auto& open) { return open.get() == dialog; }));
+    lastDialog = *dialog;
+    std::erase_if(openDialogs, [dialog](const auto& open) {
+        return open.get() == dialog || open->owner == dialog->id;
+    });
     return closedWith;
+}
+
+Int16 UserInterface::Send(DialogState& dialog, Int16 message, Int16 item, DGMessageData data)
+{
+    if (dialog.callback == nullptr) return 0;
+    return dialog.callback(message, dialog.id, item, dialog.userData, data);
+}
+
+void UserInterface::Close(DialogState& dialog, Int16 item)
+{
+    Send(dialog, DG_MSG_CLOSE, item, 0);
+    dialog.closed = true;
+    dialog.closedWith = item;
+    for (const auto& open : openDialogs)
+        if (open->owner == dialog.id) open->closed = true;
+}
+
+DrawLog UserInterface::Draw(DialogState& dialog, Int16 message, Int16 item, DGMessageData data,
+                            void** drawContext)
+{
+    DrawLog log;
+    *drawContext = &log;
+    drawings.insert(&log);
+    Send(dialog, message, item, data);
+    drawings.erase(&log);
+    return log;
+}
+
+DrawLog* UserInterface::Drawing(void* drawContext, const char* operation)
+{
+    auto found = drawings.find(static_cast<DrawLog*>(drawContext));
+    if (found != drawings.end()) return *found;
+    Fault(std::string(operation) + ": not a drawing context of an update message");
+    return nullptr;
 }
 
 DialogState* UserInterface::Dialog(Int16 dialogId, const char* operation)
@@ -324,6 +519,289 @@ void TableListSelectRow(Int16 dialogId, Int16 item, Int16 row)
     list->selected = row;
 }
 
+// An item whose kind is one of kinds, or null (a fault).
+DialogItem* ItemOf(Int16 dialogId, Int16 item, std::initializer_list<Int32> kinds,
+                   const char* operation)
+{
+    DialogItem* found = Ui().Item(dialogId, item, false, operation);
+    if (found == nullptr) return nullptr;
+    if (std::find(kinds.begin(), kinds.end(), found->kind) == kinds.end()) {
+        Ui().Fault(std::string(operation) + ": item " + std::to_string(item) + " of dialog " +
+                   std::to_string(dialogId) + " is of another kind");
+        return nullptr;
+    }
+    return found;
+}
+
+const std::initializer_list<Int32> kLongKinds = {
+    ResItem_IntEdit, ResItem_RealEdit, ResItem_LengthEdit, ResItem_AngleEdit,
+    ResItem_Check,   ResItem_Radio,    ResItem_Popup,      ResItem_UserControl};
+const std::initializer_list<Int32> kNumberKinds = {ResItem_IntEdit, ResItem_RealEdit,
+                                                   ResItem_LengthEdit, ResItem_AngleEdit};
+
+void TableSetDialogClientPosition(Int16 dialogId, Int32, Int32 x, Int32 y)
+{
+    if (DialogState* dialog = Ui().Dialog(dialogId, "DGSetDialogClientPosition")) {
+        dialog->x = x;
+        dialog->y = y;
+    }
+}
+
+void TableGetDialogClientPosition(Int16 dialogId, Int32, Int32, Int32* x, Int32* y)
+{
+    DialogState* dialog = Ui().Dialog(dialogId, "DGGetDialogClientPosition");
+    if (dialog == nullptr || x == nullptr || y == nullptr) return;
+    *x = dialog->x;
+    *y = dialog->y;
+}
+
+void TableGetItemText(Int16 dialogId, Int16 item, GS::UniString* text)
+{
+    if (DialogItem* found = Ui().Item(dialogId, item, false, "DGGetItemText"))
+        *text = GS::UniString(found->text.c_str());
+}
+
+void HoldWithinLimits(DialogItem& item)
+{
+    item.doubleValue = std::clamp(item.doubleValue, item.minValue, item.maxValue);
+    if (item.kind == ResItem_IntEdit)
+        item.longValue = Int32(std::clamp(double(item.longValue), item.minValue, item.maxValue));
+}
+
+void TableSetItemValLong(Int16 dialogId, Int16 item, Int32 value)
+{
+    DialogItem* found = ItemOf(dialogId, item, kLongKinds, "DGSetItemValLong");
+    if (found == nullptr) return;
+    switch (found->kind) {
+        case ResItem_Check:
+            found->longValue = value != 0 ? 1 : 0;
+            return;
+        case ResItem_Radio:
+            if (value != 0) {
+                for (auto& [number, other] : Ui().Dialog(dialogId, "DGSetItemValLong")->items)
+                    if (other.kind == ResItem_Radio && other.group == found->group)
+                        other.longValue = 0;
+            }
+            found->longValue = value != 0 ? 1 : 0;
+            return;
+        case ResItem_Popup:
+            if (value < 1 || size_t(value) > found->entries.size() ||
+                found->entries[size_t(value - 1)].separator) {
+                Ui().Fault("DGPopUpSelectItem: item " + std::to_string(item) + " has no entry " +
+                           std::to_string(value) + " to select");
+                return;
+            }
+            found->longValue = value;
+            return;
+        default:
+            found->longValue = value;
+            found->doubleValue = value;
+            HoldWithinLimits(*found);
+    }
+}
+
+Int32 TableGetItemValLong(Int16 dialogId, Int16 item)
+{
+    DialogItem* found = ItemOf(dialogId, item, kLongKinds, "DGGetItemValLong");
+    if (found == nullptr) return 0;
+    return IsRealEdit(found->kind) ? Int32(found->doubleValue) : found->longValue;
+}
+
+void TableSetItemValDouble(Int16 dialogId, Int16 item, double value)
+{
+    DialogItem* found = ItemOf(dialogId, item, kNumberKinds, "DGSetItemValDouble");
+    if (found == nullptr) return;
+    found->doubleValue = value;
+    found->longValue = Int32(std::clamp(value, -2147483648.0, 2147483647.0));
+    HoldWithinLimits(*found);
+}
+
+double TableGetItemValDouble(Int16 dialogId, Int16 item)
+{
+    DialogItem* found = ItemOf(dialogId, item, kNumberKinds, "DGGetItemValDouble");
+    if (found == nullptr) return 0.0;
+    return found->kind == ResItem_IntEdit ? double(found->longValue) : found->doubleValue;
+}
+
+void TableSetItemLimit(Int16 dialogId, Int16 item, bool maximum, double value)
+{
+    DialogItem* found = ItemOf(dialogId, item, kNumberKinds, "DGSetItemMinDouble/MaxDouble");
+    if (found == nullptr) return;
+    (maximum ? found->maxValue : found->minValue) = value;
+    if (found->minValue > found->maxValue) {
+        Ui().Fault("DGSetItemMinDouble/MaxDouble: item " + std::to_string(item) +
+                   " gets a minimum above its maximum");
+        (maximum ? found->minValue : found->maxValue) = value;
+    }
+    HoldWithinLimits(*found);
+}
+
+void TableSetItemState(Int16 dialogId, Int16 item, Int32 state)
+{
+    DialogItem* found = Ui().Item(dialogId, item, false, "DGEnableItem/DGShowItem");
+    if (found == nullptr) return;
+    if (state <= 1)
+        found->enabled = state == 0;
+    else
+        found->visible = state == 2;
+}
+
+void TableSetItemImage(Int16 dialogId, Int16 item, GSResModule, Int32 imageId)
+{
+    if (DialogItem* found = Ui().Item(dialogId, item, false, "DGSetItemImage"))
+        found->image = imageId;
+}
+
+void TablePopUpInsert(Int16 dialogId, Int16 item, Int16 position, bool separator)
+{
+    DialogItem* popup = ItemOf(dialogId, item, {ResItem_Popup}, "DGPopUpInsertItem");
+    if (popup == nullptr) return;
+    const size_t count = popup->entries.size();
+    if (position == DG_LIST_BOTTOM || position < 1 || size_t(position) > count)
+        position = Int16(count + 1);
+    popup->entries.insert(popup->entries.begin() + (position - 1), PopupEntry{"", separator});
+    if (popup->longValue >= position) ++popup->longValue;
+}
+
+void TablePopUpSetItemText(Int16 dialogId, Int16 item, Int16 entry, const GS::UniString& text)
+{
+    DialogItem* popup = ItemOf(dialogId, item, {ResItem_Popup}, "DGPopUpSetItemText");
+    if (popup == nullptr) return;
+    if (entry < 1 || size_t(entry) > popup->entries.size()) {
+        Ui().Fault("DGPopUpSetItemText: item " + std::to_string(item) + " has no entry " +
+                   std::to_string(entry));
+        return;
+    }
+    popup->entries[size_t(entry - 1)].text = text.ToUtf8();
+}
+
+void TablePopUpDelete(Int16 dialogId, Int16 item, Int16 entry)
+{
+    DialogItem* popup = ItemOf(dialogId, item, {ResItem_Popup}, "DGPopUpDeleteItem");
+    if (popup == nullptr) return;
+    if (entry == DG_ALL_ITEMS) {
+        popup->entries.clear();
+        popup->longValue = 0;
+        return;
+    }
+    if (entry < 1 || size_t(entry) > popup->entries.size()) {
+        Ui().Fault("DGPopUpDeleteItem: item " + std::to_string(item) + " has no entry " +
+                   std::to_string(entry));
+        return;
+    }
+    popup->entries.erase(popup->entries.begin() + (entry - 1));
+    if (popup->longValue == entry)
+        popup->longValue = 0;
+    else if (popup->longValue > entry)
+        --popup->longValue;
+}
+
+Int16 TablePopUpGetItemCount(Int16 dialogId, Int16 item)
+{
+    DialogItem* popup = ItemOf(dialogId, item, {ResItem_Popup}, "DGPopUpGetItemCount");
+    return popup != nullptr ? Int16(popup->entries.size()) : Int16(0);
+}
+
+void TableListSetTabFieldOwnerDraw(Int16 dialogId, Int16 item, Int16 tab, bool ownerDrawn)
+{
+    DialogItem* list = Ui().Item(dialogId, item, true, "DGListSetTabFieldOwnerDrawFlag");
+    if (list == nullptr) return;
+    if (tab < 1 || tab > list->tabFieldCount) {
+        Ui().Fault("DGListSetTabFieldOwnerDrawFlag: bad tab field " + std::to_string(tab));
+        return;
+    }
+    if (ownerDrawn)
+        list->ownerDrawnTabs.insert(tab);
+    else
+        list->ownerDrawnTabs.erase(tab);
+}
+
+DialogRow* WholeRow(Int16 dialogId, Int16 item, Int16 row, const char* operation)
+{
+    DialogItem* list = Ui().Item(dialogId, item, true, operation);
+    if (list == nullptr) return nullptr;
+    if (row < 1 || size_t(row) > list->rows.size()) {
+        Ui().Fault(std::string(operation) + ": item " + std::to_string(item) + " has no row " +
+                   std::to_string(row));
+        return nullptr;
+    }
+    return &list->rows[size_t(row - 1)];
+}
+
+void TableListSetItemUserData(Int16 dialogId, Int16 item, Int16 row, DGUserData value)
+{
+    if (DialogRow* found = WholeRow(dialogId, item, row, "DGListSetItemUserData"))
+        found->userData = value;
+}
+
+DGUserData TableListGetItemUserData(Int16 dialogId, Int16 item, Int16 row)
+{
+    DialogRow* found = WholeRow(dialogId, item, row, "DGListGetItemUserData");
+    return found != nullptr ? found->userData : DGUserData(0);
+}
+
+Int16 TableTabControlGetPageId(Int16 dialogId, Int16 item, Int16 page)
+{
+    DialogItem* tab = ItemOf(dialogId, item, {ResItem_Tab}, "DGTabControlGetTabPageId");
+    return tab != nullptr && page == 1 ? tab->page : Int16(0);
+}
+
+Int16 TableGetColor(const GS::UniString& title, GS_RGBColor* color)
+{
+    return color != nullptr ? Ui().GetColor(title, color) : Int16(0);
+}
+
+void TableNumberToString(double value, Int16 format, bool integer, GS::UniString* text)
+{
+    *text = GS::UniString(Ui().NumberText(value, format, integer).c_str());
+}
+
+GSErrCode TableInterfaceRequest(UInt32 code, void* par1, void*, void*, void*, void*)
+{
+    if (code != APIIo_SetUserControlCallbackID) return APIERR_BADREQUEST;
+    const auto* request = static_cast<const API_UCCallbackType*>(par1);
+    if (request == nullptr) return APIERR_BADPARS;
+    DialogItem* control =
+        ItemOf(request->dialogID, request->itemID, {ResItem_UserControl}, "HostInterface SUCC");
+    if (control == nullptr) return APIERR_BADPARS;
+    control->ucType = request->type;
+    return NoError;
+}
+
+void TableUcSetColor(Int16 dialogId, Int16 item, Int16 colorCode, UInt16 red, UInt16 green,
+                     UInt16 blue)
+{
+    DialogItem* control = ItemOf(dialogId, item, {ResItem_UserControl}, "UC257SetColor");
+    if (control == nullptr) return;
+    if (colorCode < 0 || colorCode > 2) {
+        Ui().Fault("UC257SetColor: no colour code " + std::to_string(colorCode));
+        return;
+    }
+    control->ucColors[size_t(colorCode)] = Rgba{red, green, blue, 255};
+}
+
+void TableUcSetStyle(Int16 dialogId, Int16 item, Int32 controlKind, Int32 style)
+{
+    if (DialogItem* control =
+            ItemOf(dialogId, item, {ResItem_UserControl}, "UC257SetStyle/UC261SetStyle"))
+        control->ucStyles[controlKind] = style;
+}
+
+void TableDraw(void* drawContext, Int32 contextKind, const DGDrawCommand* command)
+{
+    DrawLog* log = Ui().Drawing(drawContext, "draw");
+    if (log != nullptr && command != nullptr) log->Apply(contextKind, *command);
+}
+
+bool TableGetPenPosition(void* drawContext, float* x, float* y)
+{
+    DrawLog* log = Ui().Drawing(drawContext, "pen position");
+    if (log == nullptr) return false;
+    *x = log->penX;
+    *y = log->penY;
+    return true;
+}
+
 }  // namespace
 
 const HostInterfaceTable& SimInterfaceTable()
@@ -346,7 +824,32 @@ const HostInterfaceTable& SimInterfaceTable()
                                              TableListSetRowIcon,
                                              TableListGetSelected,
                                              TableListSelectRow,
-                                             TableFolderDialog};
+                                             TableFolderDialog,
+                                             TableSetDialogClientPosition,
+                                             TableGetDialogClientPosition,
+                                             TableGetItemText,
+                                             TableSetItemValLong,
+                                             TableGetItemValLong,
+                                             TableSetItemValDouble,
+                                             TableGetItemValDouble,
+                                             TableSetItemLimit,
+                                             TableSetItemState,
+                                             TableSetItemImage,
+                                             TablePopUpInsert,
+                                             TablePopUpSetItemText,
+                                             TablePopUpDelete,
+                                             TablePopUpGetItemCount,
+                                             TableListSetTabFieldOwnerDraw,
+                                             TableListSetItemUserData,
+                                             TableListGetItemUserData,
+                                             TableTabControlGetPageId,
+                                             TableGetColor,
+                                             TableNumberToString,
+                                             TableInterfaceRequest,
+                                             TableUcSetColor,
+                                             TableUcSetStyle,
+                                             TableDraw,
+                                             TableGetPenPosition};
     return table;
 }
 

@@ -44,9 +44,8 @@ class ParamService {
 public:
     explicit ParamService(HostSim& host) : host(host) {}
 
-    // The default parameters of the library part of that name, in index
-    // order; tests and the library loader set them up. A part without
-    // parameters set has an empty list.
+    // Default parameters for the library parts of that name, in index order,
+    // in place of what their files say.
     void SetPartParams(const std::string& partName, std::vector<PartParam> params);
     const std::vector<PartParam>* PartParams(const std::string& partName) const;
 
@@ -56,9 +55,13 @@ public:
     GSErrCode GetLibPartParams(Int32 libPartIndex, API_LibPartParams* params);
     GSErrCode DisposeLibPartParams(API_AddParType*** params);
 
+    // The service sub-table; its functions reach the current host.
+    static const HostParamTable& Table();
+
 private:
-    // The parameters of the part with that index, or null when no part has it.
-    const std::vector<PartParam>* ParamsOfIndex(Int32 libPartIndex, bool* known) const;
+    // The parameters of the part with that index: those set for its name, or
+    // else those of its file.
+    GSErrCode ParamsOfIndex(Int32 libPartIndex, std::vector<PartParam>* params);
     GSErrCode Log(const std::string& line, GSErrCode code);
 
     HostSim& host;

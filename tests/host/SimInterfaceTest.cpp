@@ -12,8 +12,16 @@
 
 namespace {
 
-const Int32 kItems[] = {ResItem_Button, ResItem_Button, ResItem_List, ResItem_Text};
-const ResDialog kDialogs[] = {{100, kItems, 4}};
+ResItem Item(Int32 kind)
+{
+    ResItem item{};
+    item.kind = kind;
+    return item;
+}
+
+const ResItem kItems[] = {Item(ResItem_Button), Item(ResItem_Button), Item(ResItem_List),
+                          Item(ResItem_Text)};
+const ResDialog kDialogs[] = {{100, 0, 0, kItems, 4}};
 const ResModuleData kModule = {nullptr, 0, kDialogs, 1};
 
 // What the dialog's callback saw, and how it answers clicks.

@@ -1,0 +1,114 @@
+#include "dialogs/settings/ConstraintSettingsDialog.h"
+
+#include "UC.h"
+#include "foundation/Localization.h"
+
+namespace {
+
+enum : Int16 {
+    kItemOk = 1,
+    kItemCancel = 2,
+    kItemModeHeader = 4,
+    kItemForceLabel = 7,
+    kItemLineType = 8,
+    kItemPen = 10,
+    kItemPenPicker = 11,
+    kItemLayer = 15,
+};
+
+enum : UInt16 { kFieldPen = 0, kFieldLineType = 1, kFieldLayer = 2 };
+
+constexpr Int32 kTitleEntry = 9;
+constexpr Int32 kEntryForceTriangulation = 1;
+
+ConstraintDialogData& Data(void* data)
+{
+    return *static_cast<ConstraintDialogData*>(data);
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    const ConstraintSettings& record = *Data(data).settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemForceLabel, TQ_StrDialogTexts, kEntryForceTriangulation);
+
+    RegisterUserControl(dialogId, kItemLineType, APIUserControlType_LineType);
+    RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+
+    DGSetItemValLong(dialogId, kItemPen, UInt16(record.pen));
+    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.pen));
+    DGSetItemValLong(dialogId, kItemLineType, record.lineType);
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    ConstraintDialogData& dialog = Data(data);
+    ConstraintSettings& record = *dialog.settings;
+    dialog.layer = DGGetItemValLong(dialogId, kItemLayer);
+    dialog.pen = UInt16(DGGetItemValLong(dialogId, kItemPen));
+    dialog.lineType = DGGetItemValLong(dialogId, kItemLineType);
+    if (dialog.layer != record.layer) {
+        record.layer = dialog.layer;
+        dialog.changed[kFieldLayer] = 1;
+    }
+    if (dialog.pen != UInt16(record.pen)) {
+        record.pen = Int16(dialog.pen);
+        dialog.changed[kFieldPen] = 1;
+    }
+    if (dialog.lineType != record.lineType) {
+        record.lineType = dialog.lineType;
+        dialog.changed[kFieldLineType] = 1;
+    }
+}
+
+Int16 Click(void* data, Int16 dialogId, Int16 item)
+{
+    switch (item) {
+        case kItemOk:
+            return CheckLayerVisibleUnlocked(DGGetItemValLong(dialogId, kItemLayer)) ? kItemOk : 0;
+        case kItemCancel:
+            Data(data).header.resultFlag = 0;
+            return kItemCancel;
+        default:
+            return 0;
+    }
+}
+
+void Change(void*, Int16 dialogId, Int16 item)
+{
+    if (item == kItemPen)
+        DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
+}
+
+void Track(void*, Int16 dialogId, Int16 item)
+{
+    if (item == kItemPenPicker)
+        DGSetItemValLong(dialogId, kItemPen, DGGetItemValLong(dialogId, kItemPenPicker));
+}
+
+const DialogHandlers kHandlers = {375, 358, Init, ReadBack, Click, Change, Track, nullptr};
+
+}  // namespace
+
+bool RunConstraintSettingsDialog(ConstraintDialogData& data, ConstraintSettings* settings)
+{
+    if (settings == nullptr) return false;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.pen = UInt16(settings->pen);
+    data.lineType = settings->lineType;
+    data.layer = settings->layer;
+    return RunModalDialog(kConstraintSettingsDialogId, ConstraintSettingsDialogCallback, &data);
+}
+
+Int16 ConstraintSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
+                                       DGUserData userData, DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<ConstraintDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}

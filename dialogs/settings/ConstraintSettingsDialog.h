@@ -1,0 +1,27 @@
+// The settings dialog of the constraint lines: line type, 2D pen and layer.
+#pragma once
+
+#include "DG.h"
+#include "dialogs/settings/DialogFramework.h"
+#include "params/SettingsRecords.h"
+
+constexpr Int32 kConstraintSettingsDialogId = 32545;
+
+// Change flags by field id: 0 pen, 1 line type, 2 layer.
+constexpr UInt16 kConstraintFieldCount = 3;
+
+struct ConstraintDialogData {
+    DialogDataHeader header;
+    ConstraintSettings* settings = nullptr;
+    UInt8 changed[kConstraintFieldCount] = {};
+    UInt16 pen = 0;
+    Int32 lineType = 0;
+    Int32 layer = 0;
+};
+
+// Edits *settings; true when OK closed the dialog. Then the record holds the
+// confirmed values and data.changed marks the fields that changed.
+bool RunConstraintSettingsDialog(ConstraintDialogData& data, ConstraintSettings* settings);
+
+Int16 ConstraintSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
+                                       DGUserData userData, DGMessageData messageData);

@@ -1,0 +1,115 @@
+// The skeleton every modal dialog of the add-on follows, and what they share.
+//
+// A run function fills the caller's dialog-data record (its header zeroed
+// by the caller), opens the dialog and answers true exactly when OK closed
+// it. One callback per dialog hands the host's messages to the dialog's
+// handlers (DispatchDialogMessage). The dialog edits a working copy; only the
+// read-back at Close with OK writes into the caller's record, field by field
+// where they differ, and sets the field's change flag.
+#pragma once
+
+#include <cmath>
+
+#include "DG.h"
+#include "GSRoot.h"
+#include "foundation/TQ_String.h"
+#include "params/SettingsRecords.h"
+
+enum class DialogMessage : Int16 {
+    Init = 1,
+    Close = 3,
+    Click = 4,
+    Change = 6,
+    Track = 7,
+    Resize = 13,
+    UserItemUpdate = 16,
+};
+
+// The first fields of every dialog-data record.
+struct DialogDataHeader {
+    UInt16 dialogId = 0;  // set at Init, 0 again at Close
+    Int16 savedX = 0;     // saved client position
+    Int16 savedY = 0;
+    UInt8 resultFlag = 0;  // 1: closed by the apply-and-close path, 0: by Cancel
+};
+
+// gSettingsMode: what the next settings dialog edits.
+namespace SettingsMode {
+enum : Int16 {
+    Default = 1,  // default settings
+    Create = 2,   // settings of elements about to be created
+    Edit = 3,     // settings of the selected elements; any other value too
+};
+}
+
+// A dialog's handlers; any may be null. data is the dialog-data record.
+struct DialogHandlers {
+    Int16 width;  // client size set at Init
+    Int16 height;
+    void (*init)(void* data, Int16 dialogId);
+    void (*readBack)(void* data, Int16 dialogId);
+    Int16 (*click)(void* data, Int16 dialogId, Int16 item);  // the closing item, or 0
+    void (*change)(void* data, Int16 dialogId, Int16 item);
+    void (*track)(void* data, Int16 dialogId, Int16 item);
+    void (*userItem)(void* data, Int16 dialogId, Int16 item, DGMessageData messageData);
+};
+
+// The common callback: Init runs the init handler, sets the client size,
+// restores a saved position and clears the focus; Close runs the read-back
+// when OK closed the dialog and clears the dialog id; any other message is
+// answered with 0.
+Int16 DispatchDialogMessage(const DialogHandlers& handlers, DialogDataHeader& header, void* data,
+                            Int16 message, Int16 dialogId, Int16 item, DGMessageData messageData);
+
+// Runs the layout of the module's resources with the dialog-data record as
+// the callback's user data; true when OK closed it.
+bool RunModalDialog(Int32 layoutId, DGDialogCallback callback, void* data);
+
+// The field-change rules of the read-backs.
+inline bool DoublesDiffer(double a, double b)
+{
+    return !(std::fabs(a - b) < 1e-7);
+}
+inline bool TextsDiffer(const TQ_String& a, const TQ_String& b)
+{
+    return a.Compare(b, 0, 0, 0) != 0;
+}
+
+// "Default", "Creation" or "Editing <n> entities" for gSettingsMode.
+TQ_String ModeHeaderText();
+void SetModeHeader(Int16 dialogId, Int16 item);
+// Item texts from a string list base (the language index is added).
+void SetLocalizedItemText(Int16 dialogId, Int16 item, UInt16 listBase, Int32 entry);
+// The dialog's title from the dialog titles, and "OK" and "Cancel" on items 1 and 2.
+void SetDialogTitleAndButtons(Int16 dialogId, Int32 titleEntry);
+// Registers an attribute picker of that control type on a user-control item.
+void RegisterUserControl(Int16 dialogId, Int16 item, Int32 controlType);
+// A text item's text, never null.
+TQ_String GetItemString(Int16 dialogId, Int16 item);
+
+void RestoreDialogPosition(const DialogDataHeader& header);
+void SaveDialogPosition(DialogDataHeader& header);
+
+// The host's alert with the buttons given (empty texts are left out); the
+// number of the button pressed, 1 to 3.
+Int32 ShowAlertWithButtons(Int16 alertType, const TQ_String& title, const TQ_String& largeText,
+                           const TQ_String& smallText, const TQ_String& button1,
+                           const TQ_String& button2, const TQ_String& button3);
+
+// True when the layer exists and is visible and unlocked; a hidden or locked
+// layer is made visible and unlocked in the whole project when the user
+// agrees. A deleted layer, a refusal or a failed write: an alert where the
+// user should know, and false.
+bool CheckLayerVisibleUnlocked(Int32 layerIndex);
+
+// Shows the module's image in the item.
+void SetDialogItemImage(Int16 dialogId, Int16 item, Int16 imageId);
+
+// Moves a point code between the code and name items and a point record.
+enum : Int16 {
+    kCodeFill = 0,   // the code number into the code item, at least 5 digits
+    kCodeCheck = 1,  // non-digits of the code item (first 5 characters) become '0'
+    kCodeRead = 2,   // the code (5 digits) and name (20 characters) into the record
+};
+void ExchangeCodeItems(Int16 dialogId, Int16 codeItem, Int16 nameItem, Int16 mode,
+                       PointSettings& record);

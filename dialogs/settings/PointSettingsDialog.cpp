@@ -1,0 +1,153 @@
+#include "dialogs/settings/PointSettingsDialog.h"
+
+#include "UC.h"
+#include "foundation/Localization.h"
+
+namespace {
+
+enum : Int16 {
+    kItemOk = 1,
+    kItemCancel = 2,
+    kItemModeHeader = 4,
+    kItemZeroLabel = 8,
+    kItemZero = 9,
+    kItemCodeLabel = 10,
+    kItemCodeName = 11,
+    kItemCodeNumber = 12,
+    kItemCommentLabel = 13,
+    kItemComment = 14,
+    kItemPen = 17,
+    kItemPenPicker = 18,
+    kItemLayer = 20,
+};
+
+enum : UInt16 {
+    kFieldPen = 0,
+    kFieldLayer = 1,
+    kFieldName = 2,
+    kFieldCode = 3,
+    kFieldComment = 4,
+    kFieldZero = 5
+};
+
+constexpr Int32 kTitleEntry = 3;
+constexpr Int32 kEntryProjectZero = 47;
+constexpr Int32 kEntryCode = 24;
+constexpr Int32 kEntryComment = 210;
+
+PointDialogData& Data(void* data)
+{
+    return *static_cast<PointDialogData*>(data);
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    PointSettings& record = *Data(data).settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemZeroLabel, TQ_StrGeneral, kEntryProjectZero);
+    SetLocalizedItemText(dialogId, kItemCodeLabel, TQ_StrGeneral, kEntryCode);
+    SetLocalizedItemText(dialogId, kItemCommentLabel, TQ_StrGeneral, kEntryComment);
+
+    RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+
+    DGSetItemValDouble(dialogId, kItemZero, record.value);
+    DGSetItemText(dialogId, kItemCodeName, record.name.ToUniString());
+    DGSetItemValLong(dialogId, kItemPen, UInt16(record.pen));
+    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.pen));
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+    DGSetItemText(dialogId, kItemComment, record.text.ToUniString());
+    ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeFill, record);
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    PointDialogData& dialog = Data(data);
+    PointSettings& record = *dialog.settings;
+    PointSettings& working = dialog.working;
+
+    PointSettings code;
+    ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeRead, code);
+    working.layer = DGGetItemValLong(dialogId, kItemLayer);
+    working.pen = Int16(DGGetItemValLong(dialogId, kItemPen));
+    working.value = DGGetItemValDouble(dialogId, kItemZero);
+    working.counter = code.counter;
+    working.name = code.name;
+    working.text = GetItemString(dialogId, kItemComment);
+
+    if (working.layer != record.layer) {
+        record.layer = working.layer;
+        dialog.changed[kFieldLayer] = 1;
+    }
+    if (working.pen != record.pen) {
+        record.pen = working.pen;
+        dialog.changed[kFieldPen] = 1;
+    }
+    if (DoublesDiffer(working.value, record.value)) {
+        record.value = working.value;
+        dialog.changed[kFieldZero] = 1;
+    }
+    if (working.counter != record.counter) {
+        record.counter = working.counter;
+        dialog.changed[kFieldCode] = 1;
+    }
+    if (TextsDiffer(working.name, record.name)) {
+        record.name = working.name;
+        dialog.changed[kFieldName] = 1;
+    }
+    if (TextsDiffer(working.text, record.text)) {
+        record.text = working.text;
+        dialog.changed[kFieldComment] = 1;
+    }
+}
+
+Int16 Click(void* data, Int16 dialogId, Int16 item)
+{
+    switch (item) {
+        case kItemOk:
+            return CheckLayerVisibleUnlocked(DGGetItemValLong(dialogId, kItemLayer)) ? kItemOk : 0;
+        case kItemCancel:
+            Data(data).header.resultFlag = 0;
+            return kItemCancel;
+        default:
+            return 0;
+    }
+}
+
+void Change(void* data, Int16 dialogId, Int16 item)
+{
+    if (item == kItemCodeNumber)
+        ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeCheck,
+                          *Data(data).settings);
+    else if (item == kItemPen)
+        DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
+}
+
+void Track(void*, Int16 dialogId, Int16 item)
+{
+    if (item == kItemPenPicker)
+        DGSetItemValLong(dialogId, kItemPen, DGGetItemValLong(dialogId, kItemPenPicker));
+}
+
+const DialogHandlers kHandlers = {315, 383, Init, ReadBack, Click, Change, Track, nullptr};
+
+}  // namespace
+
+bool RunPointSettingsDialog(PointDialogData& data, PointSettings* settings)
+{
+    if (settings == nullptr) return false;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.working = *settings;
+    return RunModalDialog(kPointSettingsDialogId, PointSettingsDialogCallback, &data);
+}
+
+Int16 PointSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                  DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<PointDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}

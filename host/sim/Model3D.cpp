@@ -1,0 +1,811 @@
+#include "Model3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "HostSim.h"
+
+namespace sim {
+
+namespace {
+
+std::string GuidText(const API_Guid& guid)
+{
+    char text[GS::Guid::TextLength + 1];
+    GS::Guid(guid).ConvertToString(text, sizeof text);
+    return text;
+}
+
+std::string CodeText(GSErrCode code)
+{
+    if (code == NoError) return "ok";
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+std::string OperationText(UInt32 code)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((code >> shift) & 0xFF);
+        text += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return text;
+}
+
+template <typename T>
+std::vector<T> PartItems(const std::vector<char>* bytes)
+{
+    std::vector<T> items;
+    if (bytes == nullptr) return items;
+    items.resize(bytes->size() / sizeof(T));
+    if (!items.empty()) std::memcpy(items.data(), bytes->data(), items.size() * sizeof(T));
+    return items;
+}
+
+// The rings of a polygon from its memo: contour k runs from coordinate
+// ends[k - 1] + 1 to ends[k]; the closing coordinate is left out. Without
+// contour ends the coordinates are one ring.
+std::vector<std::vector<Int32>> RingIndices(Int32 coordCount, Int32 contourCount,
+                                            const std::vector<API_Coord>& coords,
+                                            const std::vector<Int32>& ends)
+{
+    std::vector<std::vector<Int32>> rings;
+    const Int32 n = std::min(coordCount, Int32(coords.size()) - 1);
+    if (n < 1) return rings;
+    std::vector<Int32> bounds{0};
+    if (contourCount < 1 || ends.size() < size_t(contourCount) + 1) {
+        bounds.push_back(n);
+    } else {
+        for (Int32 k = 1; k <= contourCount; ++k)
+            bounds.push_back(std::clamp(ends[size_t(k)], bounds.back(), n));
+    }
+    for (size_t k = 1; k < bounds.size(); ++k) {
+        std::vector<Int32> ring;
+        for (Int32 i = bounds[k - 1] + 1; i <= bounds[k]; ++i) ring.push_back(i);
+        const auto same = [&](Int32 a, Int32 b) {
+            return coords[size_t(a)].x == coords[size_t(b)].x &&
+                   coords[size_t(a)].y == coords[size_t(b)].y;
+        };
+        if (ring.size() > 1 && same(ring.front(), ring.back())) ring.pop_back();
+        if (!ring.empty()) rings.push_back(std::move(ring));
+    }
+    return rings;
+}
+
+double SignedArea(const std::vector<API_Coord3D>& vertices, const std::vector<Int32>& ring)
+{
+    double area = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const API_Coord3D& a = vertices[size_t(ring[i])];
+        const API_Coord3D& b = vertices[size_t(ring[(i + 1) % ring.size()])];
+        area += a.x * b.y - b.x * a.y;
+    }
+    return area / 2.0;
+}
+
+bool PointInRing(const std::vector<API_Coord3D>& vertices, const std::vector<Int32>& ring, double x,
+                 double y)
+{
+    bool inside = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const API_Coord3D& a = vertices[size_t(ring[i])];
+        const API_Coord3D& b = vertices[size_t(ring[j])];
+        if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+API_Coord3D Normalised(double x, double y, double z)
+{
+    const double length = std::sqrt(x * x + y * y + z * z);
+    return length > 0.0 ? API_Coord3D{x / length, y / length, z / length} : API_Coord3D{0, 0, 1};
+}
+
+// The face's normal vector: the shared upward vector 1 for a horizontal face.
+Int32 NormalIndex(Body3D& body, const API_Coord3D& normal)
+{
+    if (normal.x == 0.0 && normal.y == 0.0 && normal.z > 0.0) return 1;
+    body.vectors.push_back(Normalised(normal.x, normal.y, normal.z));
+    return Int32(body.vectors.size());
+}
+
+API_Coord3D NewellNormal(const std::vector<API_Coord3D>& vertices, const std::vector<Int32>& ring)
+{
+    API_Coord3D n{0, 0, 0};
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const API_Coord3D& a = vertices[size_t(ring[i])];
+        const API_Coord3D& b = vertices[size_t(ring[(i + 1) % ring.size()])];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return n;
+}
+
+// A directed border edge of the top: its vertices (from 0) and the signed
+// index of the top edge that runs from a to b.
+struct BorderEdge {
+    Int32 a;
+    Int32 b;
+    Int32 edge;
+};
+
+// The skirt down from the border and the bottom faces, one per outer border
+// ring with the rings inside it as holes. The bottom vertices come after
+// every top vertex.
+void AppendSkirtAndBottom(Body3D& body, const std::vector<BorderEdge>& border, double bottomZ)
+{
+    const std::vector<API_Coord3D> top = body.vertices;
+
+    // Border rings, each walked with the surface on its left.
+    std::unordered_map<Int32, std::vector<size_t>> outgoing;
+    for (size_t i = 0; i < border.size(); ++i) outgoing[border[i].a].push_back(i);
+    std::vector<bool> used(border.size(), false);
+    std::vector<std::vector<size_t>> rings;
+    for (size_t start = 0; start < border.size(); ++start) {
+        if (used[start]) continue;
+        std::vector<size_t> ring;
+        size_t current = start;
+        for (;;) {
+            used[current] = true;
+            ring.push_back(current);
+            const Int32 v = border[current].b;
+            if (v == border[start].a) break;
+            size_t next = border.size();
+            for (size_t candidate : outgoing[v])
+                if (!used[candidate]) {
+                    next = candidate;
+                    break;
+                }
+            if (next == border.size()) break;
+            current = next;
+        }
+        rings.push_back(std::move(ring));
+    }
+
+    std::unordered_map<Int32, Int32> bottomOf;    // top vertex -> bottom vertex (from 1)
+    std::unordered_map<Int32, Int32> verticalOf;  // top vertex -> edge from it down
+    for (const auto& ring : rings)
+        for (size_t i : ring) {
+            const Int32 v = border[i].a;
+            if (bottomOf.count(v)) continue;
+            body.vertices.push_back({top[size_t(v)].x, top[size_t(v)].y, bottomZ});
+            bottomOf[v] = Int32(body.vertices.size());
+        }
+    for (const auto& ring : rings)
+        for (size_t i : ring) {
+            for (Int32 v : {border[i].a, border[i].b}) {
+                if (verticalOf.count(v)) continue;
+                if (!bottomOf.count(v)) {
+                    body.vertices.push_back({top[size_t(v)].x, top[size_t(v)].y, bottomZ});
+                    bottomOf[v] = Int32(body.vertices.size());
+                }
+                body.edges.push_back({v + 1, bottomOf[v]});
+                verticalOf[v] = Int32(body.edges.size());
+            }
+        }
+    std::vector<Int32> bottomEdge(border.size(), 0);
+    for (const auto& ring : rings)
+        for (size_t i : ring) {
+            body.edges.push_back({bottomOf[border[i].a], bottomOf[border[i].b]});
+            bottomEdge[i] = Int32(body.edges.size());
+        }
+
+    // The skirt: top a, bottom a, bottom b, top b faces outward.
+    for (const auto& ring : rings)
+        for (size_t i : ring) {
+            const BorderEdge& e = border[i];
+            const Int32 first = Int32(body.pedges.size()) + 1;
+            body.pedges.push_back(verticalOf[e.a]);
+            body.pedges.push_back(bottomEdge[i]);
+            body.pedges.push_back(-verticalOf[e.b]);
+            body.pedges.push_back(-e.edge);
+            const double dx = top[size_t(e.b)].x - top[size_t(e.a)].x;
+            const double dy = top[size_t(e.b)].y - top[size_t(e.a)].y;
+            body.vectors.push_back(Normalised(dy, -dx, 0.0));
+            body.polygons.push_back({first, Int32(body.pedges.size()), Int32(body.vectors.size())});
+        }
+
+    // The bottom faces down: each ring walked backwards.
+    std::vector<std::vector<Int32>> plans;
+    std::vector<bool> outer;
+    for (const auto& ring : rings) {
+        std::vector<Int32> plan;
+        for (size_t i : ring) plan.push_back(border[i].a);
+        outer.push_back(SignedArea(top, plan) > 0.0);
+        plans.push_back(std::move(plan));
+    }
+    std::vector<std::vector<size_t>> holesOf(rings.size());
+    for (size_t h = 0; h < rings.size(); ++h) {
+        if (outer[h]) continue;
+        const API_Coord3D& probe = top[size_t(plans[h][0])];
+        size_t owner = rings.size();
+        for (size_t o = 0; o < rings.size() && owner == rings.size(); ++o)
+            if (outer[o] && PointInRing(top, plans[o], probe.x, probe.y)) owner = o;
+        if (owner == rings.size())
+            for (size_t o = 0; o < rings.size() && owner == rings.size(); ++o)
+                if (outer[o]) owner = o;
+        if (owner < rings.size()) holesOf[owner].push_back(h);
+    }
+    auto walkBack = [&](const std::vector<size_t>& ring) {
+        for (auto i = ring.rbegin(); i != ring.rend(); ++i) body.pedges.push_back(-bottomEdge[*i]);
+    };
+    for (size_t o = 0; o < rings.size(); ++o) {
+        if (!outer[o]) continue;
+        const Int32 first = Int32(body.pedges.size()) + 1;
+        walkBack(rings[o]);
+        for (size_t h : holesOf[o]) {
+            body.pedges.push_back(0);
+            walkBack(rings[h]);
+        }
+        body.polygons.push_back({first, Int32(body.pedges.size()), -1});
+    }
+}
+
+// A mesh's body: the triangles of its surface with the skirt and bottom.
+Body3D MeshBody(const MeshSurface& surface, double base, double bottomZ)
+{
+    Body3D body;
+    body.vectors.push_back({0, 0, 1});
+    body.vertices.reserve(surface.vertices.size() + surface.border.size());
+    for (const API_Coord3D& v : surface.vertices) body.vertices.push_back({v.x, v.y, base + v.z});
+    body.edges.reserve(surface.edges.size() + 2 * surface.border.size());
+    for (const auto& e : surface.edges) body.edges.push_back({e[0] + 1, e[1] + 1});
+    body.pedges.reserve(3 * surface.triangles.size() + 5 * surface.border.size());
+    body.polygons.reserve(surface.triangles.size() + surface.border.size() + 1);
+    for (size_t t = 0; t < surface.triangles.size(); ++t) {
+        const Int32 first = Int32(body.pedges.size()) + 1;
+        for (Int32 e : surface.triangleEdges[t]) body.pedges.push_back(e);
+        const API_Coord3D& a = body.vertices[size_t(surface.triangles[t][0])];
+        const API_Coord3D& b = body.vertices[size_t(surface.triangles[t][1])];
+        const API_Coord3D& c = body.vertices[size_t(surface.triangles[t][2])];
+        const API_Coord3D n{(b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y),
+                            (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z),
+                            (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)};
+        body.polygons.push_back({first, Int32(body.pedges.size()), NormalIndex(body, n)});
+    }
+    std::vector<BorderEdge> border;
+    border.reserve(surface.border.size());
+    for (const auto& e : surface.border) border.push_back({e[0], e[1], e[2]});
+    AppendSkirtAndBottom(body, border, bottomZ);
+    return body;
+}
+
+// A body from top faces given as counter-clockwise rings of vertex indices.
+Body3D SolidBody(const std::vector<API_Coord3D>& top, const std::vector<std::vector<Int32>>& faces,
+                 double bottomZ)
+{
+    Body3D body;
+    body.vectors.push_back({0, 0, 1});
+    body.vertices = top;
+    struct Use {
+        Int32 index;
+        Int32 count;
+        Int32 a;  // the direction of its last use
+        Int32 b;
+    };
+    std::unordered_map<UInt64, Use> edgeOf;
+    std::vector<UInt64> order;
+    for (const auto& face : faces) {
+        const Int32 first = Int32(body.pedges.size()) + 1;
+        for (size_t i = 0; i < face.size(); ++i) {
+            const Int32 a = face[i];
+            const Int32 b = face[(i + 1) % face.size()];
+            const UInt64 key = UInt64(UInt32(std::min(a, b))) << 32 | UInt32(std::max(a, b));
+            auto [slot, added] = edgeOf.try_emplace(key, Use{0, 0, a, b});
+            if (added) {
+                body.edges.push_back({a + 1, b + 1});
+                slot->second.index = Int32(body.edges.size());
+                order.push_back(key);
+            }
+            ++slot->second.count;
+            slot->second.a = a;
+            slot->second.b = b;
+            const bool forward = body.edges[size_t(slot->second.index - 1)][0] == a + 1;
+            body.pedges.push_back(forward ? slot->second.index : -slot->second.index);
+        }
+        body.polygons.push_back(
+            {first, Int32(body.pedges.size()), NormalIndex(body, NewellNormal(top, face))});
+    }
+    std::vector<BorderEdge> border;
+    for (UInt64 key : order) {
+        const Use& use = edgeOf[key];
+        if (use.count != 1) continue;
+        const bool forward = body.edges[size_t(use.index - 1)][0] == use.a + 1;
+        border.push_back({use.a, use.b, forward ? use.index : -use.index});
+    }
+    AppendSkirtAndBottom(body, border, bottomZ);
+    return body;
+}
+
+double Cross(const API_Coord& p, const API_Coord& q, const API_Coord& x)
+{
+    return (q.x - p.x) * (x.y - p.y) - (q.y - p.y) * (x.x - p.x);
+}
+
+// The part of the ring inside the triangle (counter-clockwise): the ring
+// clipped by each side in turn. Points on a side count as inside.
+std::vector<API_Coord> ClipByTriangle(std::vector<API_Coord> ring, const API_Coord tri[3])
+{
+    for (int k = 0; k < 3 && !ring.empty(); ++k) {
+        const API_Coord& p = tri[k];
+        const API_Coord& q = tri[(k + 1) % 3];
+        std::vector<API_Coord> out;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const API_Coord& s = ring[i];
+            const API_Coord& e = ring[(i + 1) % ring.size()];
+            const double cs = Cross(p, q, s);
+            const double ce = Cross(p, q, e);
+            if (cs >= 0.0) out.push_back(s);
+            if ((cs > 0.0 && ce < 0.0) || (cs < 0.0 && ce > 0.0)) {
+                const double t = cs / (cs - ce);
+                out.push_back({s.x + t * (e.x - s.x), s.y + t * (e.y - s.y)});
+            }
+        }
+        ring = std::move(out);
+    }
+    return ring;
+}
+
+// The z of the triangle's plane at a point; a triangle vertex gives its own z.
+double ZOnTriangle(const API_Coord3D v[3], const API_Coord& p)
+{
+    for (int k = 0; k < 3; ++k)
+        if (v[k].x == p.x && v[k].y == p.y) return v[k].z;
+    const double d = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
+    if (d == 0.0) return v[0].z;
+    const double l1 = ((p.x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (p.y - v[0].y)) / d;
+    const double l2 = ((v[1].x - v[0].x) * (p.y - v[0].y) - (p.x - v[0].x) * (v[1].y - v[0].y)) / d;
+    return v[0].z + l1 * (v[1].z - v[0].z) + l2 * (v[2].z - v[0].z);
+}
+
+// The surface under one hole as a solid body: the hole clipped by every
+// triangle it overlaps. False when the hole covers no part of the surface.
+bool ColumnBody(const MeshSurface& surface, double base, double bottomZ,
+                const std::vector<API_Coord>& hole, Body3D* body)
+{
+    for (const API_Coord& c : hole)
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::fabs(c.x) > 1e9 ||
+            std::fabs(c.y) > 1e9)
+            return false;
+    double xmin = hole[0].x, xmax = hole[0].x, ymin = hole[0].y, ymax = hole[0].y;
+    for (const API_Coord& c : hole) {
+        xmin = std::min(xmin, c.x);
+        xmax = std::max(xmax, c.x);
+        ymin = std::min(ymin, c.y);
+        ymax = std::max(ymax, c.y);
+    }
+    // Pieces of neighbouring triangles meet in points computed twice.
+    constexpr double kSame = 1e-9;
+    std::vector<API_Coord3D> top;
+    std::unordered_map<UInt64, std::vector<Int32>> cells;
+    auto cellKey = [](Int64 cx, Int64 cy) {
+        return UInt64(cx) * 0x9E3779B97F4A7C15ULL ^ UInt64(cy);
+    };
+    auto vertexOf = [&](const API_Coord& p, double z) {
+        const Int64 cx = Int64(std::floor(p.x / (4 * kSame)));
+        const Int64 cy = Int64(std::floor(p.y / (4 * kSame)));
+        for (Int64 dx = -1; dx <= 1; ++dx)
+            for (Int64 dy = -1; dy <= 1; ++dy) {
+                auto found = cells.find(cellKey(cx + dx, cy + dy));
+                if (found == cells.end()) continue;
+                for (Int32 i : found->second)
+                    if (std::fabs(top[size_t(i)].x - p.x) < kSame &&
+                        std::fabs(top[size_t(i)].y - p.y) < kSame)
+                        return i;
+            }
+        top.push_back({p.x, p.y, z});
+        cells[cellKey(cx, cy)].push_back(Int32(top.size() - 1));
+        return Int32(top.size() - 1);
+    };
+    std::vector<std::vector<Int32>> faces;
+    for (const auto& t : surface.triangles) {
+        API_Coord3D v[3];
+        API_Coord plan[3];
+        for (int k = 0; k < 3; ++k) {
+            const API_Coord3D& s = surface.vertices[size_t(t[size_t(k)])];
+            v[k] = {s.x, s.y, base + s.z};
+            plan[k] = {s.x, s.y};
+        }
+        if (std::max({v[0].x, v[1].x, v[2].x}) < xmin ||
+            std::min({v[0].x, v[1].x, v[2].x}) > xmax ||
+            std::max({v[0].y, v[1].y, v[2].y}) < ymin || std::min({v[0].y, v[1].y, v[2].y}) > ymax)
+            continue;
+        const std::vector<API_Coord> piece = ClipByTriangle(hole, plan);
+        if (piece.size() < 3) continue;
+        double area = 0.0;
+        for (size_t i = 0; i < piece.size(); ++i) {
+            const API_Coord& a = piece[i];
+            const API_Coord& b = piece[(i + 1) % piece.size()];
+            area += a.x * b.y - b.x * a.y;
+        }
+        if (std::fabs(area) < 1e-12) continue;
+        std::vector<Int32> face;
+        for (const API_Coord& p : piece) {
+            const Int32 index = vertexOf(p, ZOnTriangle(v, p));
+            if (face.empty() || (face.back() != index && face.front() != index))
+                face.push_back(index);
+        }
+        if (face.size() < 3) continue;
+        if (area < 0.0) std::reverse(face.begin(), face.end());
+        faces.push_back(std::move(face));
+    }
+    if (faces.empty()) return false;
+    *body = SolidBody(top, faces, bottomZ);
+    return true;
+}
+
+GSErrCode TableGetElement3DInfo(const API_Elem_Head* head, API_ElemInfo3D* info)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Models().GetElement3DInfo(head, info) : APIERR_GENERAL;
+}
+GSErrCode TableGet3DComponent(API_Component3D* component)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Models().Get3DComponent(component) : APIERR_GENERAL;
+}
+GSErrCode TableCreateSolidLink(const API_Guid* target, const API_Guid* operatorGuid,
+                               UInt32 operation, UInt32 flags)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Models().CreateSolidLink(target, operatorGuid, operation, flags)
+                           : APIERR_GENERAL;
+}
+GSErrCode TableGetSolidLinkedElements(const API_Guid* guid, GS::Array<API_Guid>* linked)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Models().GetSolidLinkedElements(guid, linked) : APIERR_GENERAL;
+}
+GSErrCode TableRemoveSolidLink(const API_Guid* element, const API_Guid* other)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Models().RemoveSolidLink(element, other) : APIERR_GENERAL;
+}
+
+}  // namespace
+
+const HostModelTable& Model3D::Table()
+{
+    static const HostModelTable table = {TableGetElement3DInfo, TableGet3DComponent,
+                                         TableCreateSolidLink, TableGetSolidLinkedElements,
+                                         TableRemoveSolidLink};
+    return table;
+}
+
+GSErrCode Model3D::Log(const std::string& line, GSErrCode code)
+{
+    host.Log().Add(line + ": " + CodeText(code));
+    return code;
+}
+
+bool Model3D::Exists(const API_Guid& guid) const
+{
+    return host.Elements().StoredRecord(guid) != nullptr;
+}
+
+std::vector<Model3D::Link> Model3D::Links() const
+{
+    std::vector<Link> live;
+    for (const Link& link : links)
+        if (Exists(link.target) && Exists(link.operatorGuid)) live.push_back(link);
+    return live;
+}
+
+void Model3D::SetOperatorEffect(const API_Guid& operatorGuid,
+                                std::function<void(ElementModel& target)> effect)
+{
+    effects[GuidText(operatorGuid)] = std::move(effect);
+    ++effectsVersion;
+}
+
+std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached& cached)
+{
+    const API_Element* record = host.Elements().StoredRecord(guid);
+    if (record == nullptr || record->header.type != API_MeshID) return nullptr;
+    if (cached.surface && cached.surfaceStamp == record->header.stamp) return cached.surface;
+
+    ElementDatabase& db = host.Elements();
+    const API_MeshType& mesh = record->mesh;
+    const auto coords = PartItems<API_Coord>(db.StoredPart(guid, ElementDatabase::Coords));
+    const auto ends = PartItems<Int32>(db.StoredPart(guid, ElementDatabase::ContourEnds));
+    const auto heights = PartItems<double>(db.StoredPart(guid, ElementDatabase::Heights));
+    const auto levels =
+        PartItems<API_MeshLevelCoord>(db.StoredPart(guid, ElementDatabase::LevelCoords));
+    const auto lineEnds = PartItems<Int32>(db.StoredPart(guid, ElementDatabase::LevelLineEnds));
+
+    // Arcs of the outline are taken as straight edges.
+    MeshPlan plan;
+    for (const auto& ring :
+         RingIndices(mesh.poly.coordCount, mesh.poly.contourCount, coords, ends)) {
+        std::vector<API_Coord3D> contour;
+        for (Int32 i : ring)
+            contour.push_back({coords[size_t(i)].x, coords[size_t(i)].y,
+                               size_t(i) < heights.size() ? heights[size_t(i)] : 0.0});
+        plan.contours.push_back(std::move(contour));
+    }
+    // Level coordinates after the last line's end are loose points.
+    const Int32 levelCount = std::min(mesh.levelCoordCount, Int32(levels.size()));
+    Int32 begin = 0;
+    const Int32 lineCount = std::min(mesh.levelLineCount, Int32(lineEnds.size()));
+    for (Int32 k = 0; k <= lineCount; ++k) {
+        const Int32 end =
+            k < lineCount ? std::clamp(lineEnds[size_t(k)], begin, levelCount) : begin;
+        std::vector<API_Coord3D> line;
+        for (Int32 i = begin; i < end; ++i) line.push_back(levels[size_t(i)].c);
+        if (!line.empty()) plan.levelLines.push_back(std::move(line));
+        begin = end;
+    }
+    for (Int32 i = begin; i < levelCount; ++i) plan.levelLines.push_back({levels[size_t(i)].c});
+
+    auto surface = std::make_shared<MeshSurface>();
+    if (!TriangulateMesh(plan, surface.get())) surface.reset();
+    for (const API_Coord3D& c : surface ? surface->crossings : std::vector<API_Coord3D>{}) {
+        char text[96];
+        std::snprintf(text, sizeof text, "mesh triangulation: constraints cross at %.6f %.6f", c.x,
+                      c.y);
+        host.Log().Add(text);
+    }
+    cached.surfaceStamp = record->header.stamp;
+    cached.surface = surface;
+    return surface;
+}
+
+Model3D::Cached* Model3D::Current(const API_Guid& guid)
+{
+    const API_Element* record = host.Elements().StoredRecord(guid);
+    if (record == nullptr) return nullptr;
+    Cached& cached = cache[GuidText(guid)];
+
+    double storyLevel = 0.0;
+    host.Elements().StoryLevel(record->header.story, &storyLevel);
+    char level[32];
+    std::snprintf(level, sizeof level, "%.17g", storyLevel);
+    const std::string plainKey = std::to_string(record->header.stamp) + " " + level;
+    std::string key = plainKey + " " + std::to_string(effectsVersion);
+    std::vector<Link> targeting;
+    for (const Link& link : Links()) {
+        if (link.target != guid) continue;
+        targeting.push_back(link);
+        key += " " + GuidText(link.operatorGuid) + ":" +
+               std::to_string(host.Elements().StoredRecord(link.operatorGuid)->header.stamp) + ":" +
+               OperationText(link.operation);
+    }
+    if (cached.model && cached.key == key) return &cached;
+
+    std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
+    double base = 0.0, bottomZ = 0.0;
+    if (surface) {
+        base = storyLevel + record->mesh.level;
+        double lowest = base + surface->vertices[0].z;
+        for (const API_Coord3D& v : surface->vertices) lowest = std::min(lowest, base + v.z);
+        // The bottom never rises above the surface.
+        bottomZ = std::min(base - record->mesh.skirtLevel, lowest);
+    }
+    // Probes come and go: the model without links is kept for their return.
+    if (!cached.plain || cached.plainKey != plainKey) {
+        auto plain = std::make_shared<ElementModel>();
+        if (surface) plain->bodies.push_back(MeshBody(*surface, base, bottomZ));
+        cached.plain = plain;
+        cached.plainKey = plainKey;
+    }
+
+    // One probe at a time: the first slab with holes cuts the terrain.
+    const Link* cut = nullptr;
+    bool affected = false;
+    for (const Link& link : targeting) {
+        const API_Element* op = host.Elements().StoredRecord(link.operatorGuid);
+        if (cut == nullptr && surface && link.operation == APISolid_SubstDown &&
+            op->header.type == API_SlabID && op->slab.poly.contourCount >= 2)
+            cut = &link;
+        affected = affected || effects.count(GuidText(link.operatorGuid)) != 0;
+    }
+    std::shared_ptr<const ElementModel> model = cached.plain;
+    if (cut != nullptr || affected) {
+        auto changed = std::make_shared<ElementModel>();
+        if (cut != nullptr) {
+            ElementDatabase& db = host.Elements();
+            const API_Element* slab = db.StoredRecord(cut->operatorGuid);
+            const auto coords =
+                PartItems<API_Coord>(db.StoredPart(cut->operatorGuid, ElementDatabase::Coords));
+            const auto ends =
+                PartItems<Int32>(db.StoredPart(cut->operatorGuid, ElementDatabase::ContourEnds));
+            const auto rings =
+                RingIndices(slab->slab.poly.coordCount, slab->slab.poly.contourCount, coords, ends);
+            for (size_t r = 1; r < rings.size(); ++r) {
+                if (rings[r].size() < 3) continue;
+                std::vector<API_Coord> hole;
+                for (Int32 i : rings[r]) hole.push_back(coords[size_t(i)]);
+                Body3D body;
+                if (ColumnBody(*surface, base, bottomZ, hole, &body))
+                    changed->bodies.push_back(std::move(body));
+            }
+        } else {
+            *changed = *cached.plain;
+        }
+        for (const Link& link : targeting) {
+            auto effect = effects.find(GuidText(link.operatorGuid));
+            if (effect != effects.end()) effect->second(*changed);
+        }
+        model = changed;
+    }
+
+    // A new model gets new body indexes; the old ones are gone.
+    if (model != cached.model) {
+        if (cached.model)
+            for (size_t b = 0; b < cached.model->bodies.size(); ++b)
+                bodies[size_t(cached.firstBody - 1) + b].model.reset();
+        cached.model = model;
+        cached.firstBody = Int32(bodies.size()) + 1;
+        for (size_t b = 0; b < model->bodies.size(); ++b) bodies.push_back({model, Int32(b)});
+        cached.boxKnown = false;
+    }
+    cached.key = key;
+    return &cached;
+}
+
+GSErrCode Model3D::GetElement3DInfo(const API_Elem_Head* head, API_ElemInfo3D* info)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetElement3DInfo"))
+        return Log("HostGetElement3DInfo", err);
+    if (head == nullptr || info == nullptr) return Log("HostGetElement3DInfo", APIERR_BADPARS);
+    const std::string line = "HostGetElement3DInfo " + GuidText(head->guid);
+    Cached* cached = Current(head->guid);
+    if (cached == nullptr) return Log(line, APIERR_BADID);
+    info->firstBody = cached->firstBody;
+    info->lastBody = cached->firstBody + Int32(cached->model->bodies.size()) - 1;
+    return Log(line, NoError);
+}
+
+GSErrCode Model3D::Get3DComponent(API_Component3D* component)
+{
+    // Models are read a component at a time: no journal line per read.
+    static const std::string kOperation[] = {"HostGet3DComponent",      "HostGet3DComponent body",
+                                             "HostGet3DComponent pgon", "HostGet3DComponent pedg",
+                                             "HostGet3DComponent edge", "HostGet3DComponent vert",
+                                             "HostGet3DComponent vect"};
+    if (component == nullptr) return APIERR_BADPARS;
+    const Int32 kind = component->header.typeID;
+    if (kind < API_BodyID || kind > API_VectID) return APIERR_BADPARS;
+    if (GSErrCode err = host.Failures().Check(kOperation[kind])) return err;
+    const Int32 index = component->header.index;
+    const API_3D_Head head = component->header;
+
+    if (kind == API_BodyID) {
+        if (index < 1 || size_t(index) > bodies.size() || !bodies[size_t(index - 1)].model)
+            return APIERR_BADINDEX;
+        currentModel = bodies[size_t(index - 1)].model;
+        currentBody = &currentModel->bodies[size_t(bodies[size_t(index - 1)].body)];
+        std::memset(component, 0, sizeof *component);
+        component->body.head = head;
+        component->body.polygonCount = Int32(currentBody->polygons.size());
+        component->body.edgeCount = Int32(currentBody->edges.size());
+        component->body.vertexCount = Int32(currentBody->vertices.size());
+        component->body.vectorCount = Int32(currentBody->vectors.size());
+        return NoError;
+    }
+    if (currentBody == nullptr) return APIERR_BADINDEX;
+    const Body3D& body = *currentBody;
+    auto inRange = [index](size_t count) { return index >= 1 && size_t(index) <= count; };
+    const size_t i = size_t(index - 1);
+    switch (kind) {
+        case API_PgonID:
+            if (!inRange(body.polygons.size())) return APIERR_BADINDEX;
+            std::memset(component, 0, sizeof *component);
+            component->pgon = {head, body.polygons[i].firstPedge, body.polygons[i].lastPedge,
+                               body.polygons[i].normalIndex};
+            return NoError;
+        case API_PedgID:
+            if (!inRange(body.pedges.size())) return APIERR_BADINDEX;
+            std::memset(component, 0, sizeof *component);
+            component->pedg = {head, body.pedges[i]};
+            return NoError;
+        case API_EdgeID:
+            if (!inRange(body.edges.size())) return APIERR_BADINDEX;
+            std::memset(component, 0, sizeof *component);
+            component->edge = {head, body.edges[i][0], body.edges[i][1]};
+            return NoError;
+        case API_VertID:
+            if (!inRange(body.vertices.size())) return APIERR_BADINDEX;
+            std::memset(component, 0, sizeof *component);
+            component->vert = {head, body.vertices[i].x, body.vertices[i].y, body.vertices[i].z};
+            return NoError;
+        default:
+            if (!inRange(body.vectors.size())) return APIERR_BADINDEX;
+            std::memset(component, 0, sizeof *component);
+            component->vect = {head, body.vectors[i].x, body.vectors[i].y, body.vectors[i].z};
+            return NoError;
+    }
+}
+
+GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
+{
+    const std::string line = "HostDatabase CABO";
+    if (GSErrCode err = host.Failures().Check(line)) return Log(line, err);
+    if (head == nullptr || box == nullptr) return Log(line, APIERR_BADPARS);
+    Cached* cached = Current(head->guid);
+    if (cached == nullptr) return Log(line, APIERR_BADID);
+    if (!cached->boxKnown) {
+        bool any = false;
+        API_Box3D b{};
+        for (const Body3D& body : cached->model->bodies)
+            for (const API_Coord3D& v : body.vertices) {
+                if (!any) b = {v.x, v.y, v.z, v.x, v.y, v.z};
+                any = true;
+                b.xMin = std::min(b.xMin, v.x);
+                b.yMin = std::min(b.yMin, v.y);
+                b.zMin = std::min(b.zMin, v.z);
+                b.xMax = std::max(b.xMax, v.x);
+                b.yMax = std::max(b.yMax, v.y);
+                b.zMax = std::max(b.zMax, v.z);
+            }
+        if (!any) return Log(line, APIERR_GENERAL);
+        cached->box = b;
+        cached->boxKnown = true;
+    }
+    *box = cached->box;
+    return Log(line, NoError);
+}
+
+GSErrCode Model3D::CreateSolidLink(const API_Guid* target, const API_Guid* operatorGuid,
+                                   UInt32 operation, UInt32 flags)
+{
+    if (GSErrCode err = host.Failures().Check("HostCreateSolidLink"))
+        return Log("HostCreateSolidLink", err);
+    if (target == nullptr || operatorGuid == nullptr)
+        return Log("HostCreateSolidLink", APIERR_BADPARS);
+    const std::string line = "HostCreateSolidLink " + GuidText(*target) + " " +
+                             GuidText(*operatorGuid) + " " + OperationText(operation) + " " +
+                             std::to_string(flags);
+    if (operation != APISolid_Substract && operation != APISolid_Add &&
+        operation != APISolid_SubstDown)
+        return Log(line, APIERR_BADPARS);
+    if (!Exists(*target) || !Exists(*operatorGuid)) return Log(line, APIERR_BADID);
+    if (*target == *operatorGuid) return Log(line, APIERR_BADPARS);
+    if (host.Elements().CurrentDatabase() != APIWind_FloorPlan)
+        return Log(line, APIERR_BADDATABASE);
+    for (const Link& link : Links())
+        if (link.target == *target && link.operatorGuid == *operatorGuid)
+            return Log(line, APIERR_LINKEXISTS);
+    links.push_back({*target, *operatorGuid, operation, flags});
+    return Log(line, NoError);
+}
+
+GSErrCode Model3D::GetSolidLinkedElements(const API_Guid* guid, GS::Array<API_Guid>* linked)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetSolidLinkedElements"))
+        return Log("HostGetSolidLinkedElements", err);
+    if (guid == nullptr || linked == nullptr)
+        return Log("HostGetSolidLinkedElements", APIERR_BADPARS);
+    const std::string line = "HostGetSolidLinkedElements " + GuidText(*guid);
+    if (!Exists(*guid)) return Log(line, APIERR_BADID);
+    linked->Clear();
+    for (const Link& link : Links()) {
+        if (link.target == *guid) linked->Push(link.operatorGuid);
+        if (link.operatorGuid == *guid) linked->Push(link.target);
+    }
+    return Log(line, NoError);
+}
+
+GSErrCode Model3D::RemoveSolidLink(const API_Guid* element, const API_Guid* other)
+{
+    if (GSErrCode err = host.Failures().Check("HostRemoveSolidLink"))
+        return Log("HostRemoveSolidLink", err);
+    if (element == nullptr || other == nullptr) return Log("HostRemoveSolidLink", APIERR_BADPARS);
+    const std::string line = "HostRemoveSolidLink " + GuidText(*element) + " " + GuidText(*other);
+    if (host.Elements().CurrentDatabase() != APIWind_FloorPlan)
+        return Log(line, APIERR_BADDATABASE);
+    const size_t before = links.size();
+    std::erase_if(links, [&](const Link& l) {
+        return (l.target == *element && l.operatorGuid == *other) ||
+               (l.target == *other && l.operatorGuid == *element);
+    });
+    return Log(line, links.size() < before ? NoError : APIERR_LINKNOTEXISTS);
+}
+
+}  // namespace sim

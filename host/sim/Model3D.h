@@ -1,0 +1,111 @@
+// The simulated host's 3D model: the bodies of every element that has one,
+// read one component at a time, and the solid links between elements.
+//
+// A mesh has one body: its surface triangulated from its outline, level
+// points and level lines (Triangulation.h), a vertical skirt down from its
+// border, and a bottom face at the lowest z of the model. Coordinates are
+// absolute: story level + mesh level + height. The bottom ring's vertices
+// come last in the body.
+//
+// Solid links change the model of their target: a slab with holes linked
+// with 'SSUD' leaves of the target only the column under each hole (one
+// body per hole). Other links are only recorded, unless a test gives their
+// operator an effect.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostModelTable.h"
+#include "Triangulation.h"
+
+namespace sim {
+
+class HostSim;
+
+struct Body3D {
+    struct Polygon {
+        Int32 firstPedge;
+        Int32 lastPedge;
+        Int32 normalIndex;  // negative: the vector reversed
+    };
+    std::vector<API_Coord3D> vertices;
+    std::vector<std::array<Int32, 2>> edges;  // vertex indices from 1
+    std::vector<Polygon> polygons;
+    std::vector<Int32> pedges;  // signed edge indices from 1; 0 between rings
+    std::vector<API_Coord3D> vectors;
+};
+
+struct ElementModel {
+    std::vector<Body3D> bodies;
+};
+
+class Model3D {
+public:
+    explicit Model3D(HostSim& host) : host(host) {}
+
+    // The sub-table that forwards to the current host's model.
+    static const HostModelTable& Table();
+
+    // Operations behind the table (see API3D.h).
+    GSErrCode GetElement3DInfo(const API_Elem_Head* head, API_ElemInfo3D* info);
+    GSErrCode Get3DComponent(API_Component3D* component);
+    GSErrCode CreateSolidLink(const API_Guid* target, const API_Guid* operatorGuid,
+                              UInt32 operation, UInt32 flags);
+    GSErrCode GetSolidLinkedElements(const API_Guid* guid, GS::Array<API_Guid>* linked);
+    GSErrCode RemoveSolidLink(const API_Guid* element, const API_Guid* other);
+    // 'CABO' of HostDatabase: the box of the element's model.
+    GSErrCode CalcBounds(const API_Elem_Head* head, API_Box3D* box);
+
+    struct Link {
+        API_Guid target;
+        API_Guid operatorGuid;
+        UInt32 operation;
+        UInt32 flags;
+    };
+
+    // What tests set up or look at.
+    // The links whose elements both exist, in creation order.
+    std::vector<Link> Links() const;
+    // While linked to a target, the operator changes the target's model.
+    void SetOperatorEffect(const API_Guid& operatorGuid,
+                           std::function<void(ElementModel& target)> effect);
+
+private:
+    struct Cached {
+        UInt64 surfaceStamp = 0;
+        std::shared_ptr<const MeshSurface> surface;
+        std::string plainKey;  // what the unlinked model was built from
+        std::shared_ptr<const ElementModel> plain;
+        std::string key;  // what the current model was built from
+        std::shared_ptr<const ElementModel> model;
+        Int32 firstBody = 0;
+        bool boxKnown = false;
+        API_Box3D box{};
+    };
+    struct BodySlot {
+        std::shared_ptr<const ElementModel> model;  // null once replaced
+        Int32 body;
+    };
+
+    GSErrCode Log(const std::string& line, GSErrCode code);
+    bool Exists(const API_Guid& guid) const;
+    // The model and its cache entry, built anew when the element or its links changed.
+    Cached* Current(const API_Guid& guid);
+    std::shared_ptr<const MeshSurface> Surface(const API_Guid& guid, Cached& cached);
+
+    HostSim& host;
+    std::vector<Link> links;
+    std::map<std::string, std::function<void(ElementModel&)>> effects;  // by operator GUID text
+    UInt64 effectsVersion = 0;
+    std::map<std::string, Cached> cache;  // by GUID text
+    std::vector<BodySlot> bodies;         // body index - 1
+    std::shared_ptr<const ElementModel> currentModel;
+    const Body3D* currentBody = nullptr;
+};
+
+}  // namespace sim

@@ -1,0 +1,176 @@
+#include "SimAttributes.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "APIErrors.h"
+#include "HostSim.h"
+
+namespace sim {
+
+namespace {
+
+GSErrCode TableGetAttributeDefs(Int32 typeID, Int32 index, API_AttributeDef* defs)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Attrs().GetDefs(typeID, index, defs) : APIERR_GENERAL;
+}
+
+template <typename Item>
+GSHandle CopyToHandle(Memory& memory, const std::vector<Item>& items)
+{
+    GSHandle handle = memory.AllocateHandle(GSSize(items.size() * sizeof(Item)), ALLOCATE_CLEAR);
+    if (handle != nullptr && !items.empty())
+        std::memcpy(*handle, items.data(), items.size() * sizeof(Item));
+    return handle;
+}
+
+}  // namespace
+
+Attributes::Attributes(HostSim& owner) : host(owner)
+{
+    // A palette that tells pens apart: pen 1 black, the others spread over
+    // the colour cube.
+    for (Int32 pen = 1; pen <= 255; ++pen) {
+        const double r = double((pen * 37) % 256) / 255.0;
+        const double g = double((pen * 91) % 256) / 255.0;
+        const double b = double((pen * 53) % 256) / 255.0;
+        pen == 1 ? SetPen(pen, 0, 0, 0) : SetPen(pen, r, g, b);
+    }
+    LineType solid;
+    solid.name = "Solid Line";
+    SetLineType(1, solid);
+    SetFill(1, "Solid Fill", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    SetMaterial(1, "Generic", 0.7, 0.7, 0.7);
+}
+
+const HostAttributeTable& Attributes::Table()
+{
+    static const HostAttributeTable table = {TableGetAttributeDefs};
+    return table;
+}
+
+bool Attributes::Holds(Int32 typeID)
+{
+    return typeID == API_PenAttrID || typeID == API_LinetypeAttrID ||
+           typeID == API_FilltypeAttrID || typeID == API_MaterialAttrID;
+}
+
+std::map<Int32, Attributes::Entry>* Attributes::Of(Int32 typeID)
+{
+    return Holds(typeID) ? &entries[typeID] : nullptr;
+}
+
+void Attributes::SetPen(Int32 index, double red, double green, double blue)
+{
+    Entry& pen = entries[API_PenAttrID][index];
+    pen.name = "Pen " + std::to_string(index);
+    pen.rgb = {red, green, blue};
+}
+
+void Attributes::SetLineType(Int32 index, LineType lineType)
+{
+    Entry& entry = entries[API_LinetypeAttrID][index];
+    entry.name = lineType.name;
+    entry.lineType = std::move(lineType);
+}
+
+void Attributes::SetFill(Int32 index, const std::string& name, const std::array<UInt8, 8>& pattern)
+{
+    Entry& fill = entries[API_FilltypeAttrID][index];
+    fill.name = name;
+    fill.pattern = pattern;
+}
+
+void Attributes::SetMaterial(Int32 index, const std::string& name, double red, double green,
+                             double blue)
+{
+    Entry& material = entries[API_MaterialAttrID][index];
+    material.name = name;
+    material.rgb = {red, green, blue};
+}
+
+void Attributes::Remove(Int32 typeID, Int32 index)
+{
+    if (std::map<Int32, Entry>* list = Of(typeID)) list->erase(index);
+}
+
+GSErrCode Attributes::Get(API_Attribute* attribute)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetAttribute")) {
+        host.Log().Add("HostGetAttribute failed");
+        return err;
+    }
+    std::map<Int32, Entry>* list = attribute != nullptr ? Of(attribute->header.typeID) : nullptr;
+    if (list == nullptr) return APIERR_BADPARS;
+    API_Attr_Head& head = attribute->header;
+    head.name[sizeof head.name - 1] = 0;
+    auto found = list->end();
+    if (head.index != 0) {
+        found = list->find(head.index);
+    } else {
+        for (auto it = list->begin(); it != list->end() && found == list->end(); ++it)
+            if (it->second.name == head.name) found = it;
+    }
+    host.Log().Add("HostGetAttribute " + std::to_string(head.typeID) + " " +
+                   std::to_string(head.index));
+    if (found == list->end()) return APIERR_BADINDEX;
+
+    const Int32 typeID = head.typeID;
+    const Entry& entry = found->second;
+    std::memset(attribute, 0, sizeof(API_Attribute));
+    head.typeID = typeID;
+    head.index = found->first;
+    std::snprintf(head.name, sizeof head.name, "%s", entry.name.c_str());
+    switch (typeID) {
+        case API_PenAttrID:
+            attribute->pen.rgb = entry.rgb;
+            attribute->pen.width = 0.25;
+            break;
+        case API_LinetypeAttrID: {
+            const LineType& line = entry.lineType;
+            head.flags = line.toScale ? APILine_ScaleWithPlan : 0;
+            attribute->linetype.defineScale = line.defineScale;
+            attribute->linetype.period = line.period;
+            attribute->linetype.height = line.height;
+            attribute->linetype.type = line.kind;
+            attribute->linetype.nItems =
+                Int32(line.kind == APILine_DashedLine ? line.dashes.size() : line.items.size());
+            break;
+        }
+        case API_FilltypeAttrID:
+            std::memcpy(attribute->filltype.bitPat, entry.pattern.data(), 8);
+            break;
+        case API_MaterialAttrID:
+            attribute->material.surfaceRGB = entry.rgb;
+            break;
+    }
+    return NoError;
+}
+
+GSErrCode Attributes::GetDefs(Int32 typeID, Int32 index, API_AttributeDef* defs)
+{
+    const std::string line =
+        "HostGetAttributeDefs " + std::to_string(typeID) + " " + std::to_string(index);
+    host.Log().Add(line);
+    if (GSErrCode err = host.Failures().Check("HostGetAttributeDefs")) return err;
+    std::map<Int32, Entry>* list = Of(typeID);
+    if (list == nullptr || defs == nullptr) return APIERR_BADPARS;
+    auto found = list->find(index);
+    if (found == list->end()) return APIERR_BADINDEX;
+    std::memset(defs, 0, sizeof *defs);
+    if (typeID != API_LinetypeAttrID) return NoError;
+    const LineType& lineType = found->second.lineType;
+    if (lineType.kind == APILine_DashedLine) {
+        defs->ltype_dashItems =
+            reinterpret_cast<API_DashItems**>(CopyToHandle(host.Mem(), lineType.dashes));
+        if (defs->ltype_dashItems == nullptr) return APIERR_MEMFULL;
+    } else if (lineType.kind == APILine_SymbolLine) {
+        defs->ltype_lineItems =
+            reinterpret_cast<API_LineItems**>(CopyToHandle(host.Mem(), lineType.items));
+        if (defs->ltype_lineItems == nullptr) return APIERR_MEMFULL;
+    }
+    return NoError;
+}
+
+}  // namespace sim

@@ -1,0 +1,63 @@
+// The project's pens, line types with their definitions, fills and
+// materials, as the host's attribute services hand them out. Layers and fonts
+// live with the element database.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "APIAttributes.h"
+
+namespace sim {
+
+class HostSim;
+
+class Attributes {
+public:
+    explicit Attributes(HostSim& host);
+
+    static const HostAttributeTable& Table();
+    // Whether HostGetAttribute of that type is answered here.
+    static bool Holds(Int32 typeID);
+
+    struct LineType {
+        std::string name;
+        Int32 kind = APILine_SolidLine;
+        bool toScale = false;
+        double defineScale = 100.0;
+        double period = 0.0;
+        double height = 0.0;
+        std::vector<API_DashItems> dashes;
+        std::vector<API_LineItems> items;
+    };
+
+    // What a test sets up. Pens 1 to 255, line type 1 (solid), fill 1
+    // (solid) and material 1 exist from the start.
+    void SetPen(Int32 index, double red, double green, double blue);
+    void SetLineType(Int32 index, LineType lineType);
+    void SetFill(Int32 index, const std::string& name, const std::array<UInt8, 8>& pattern);
+    void SetMaterial(Int32 index, const std::string& name, double red, double green, double blue);
+    // The attribute is deleted.
+    void Remove(Int32 typeID, Int32 index);
+
+    // Host side.
+    GSErrCode Get(API_Attribute* attribute);
+    GSErrCode GetDefs(Int32 typeID, Int32 index, API_AttributeDef* defs);
+
+private:
+    struct Entry {
+        std::string name;
+        API_RGBColor rgb{};
+        std::array<UInt8, 8> pattern{};
+        LineType lineType;
+    };
+
+    std::map<Int32, Entry>* Of(Int32 typeID);
+
+    HostSim& host;
+    std::map<Int32, std::map<Int32, Entry>> entries;  // by type, then index
+};
+
+}  // namespace sim

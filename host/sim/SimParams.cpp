@@ -1,0 +1,214 @@
+#include "SimParams.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "HostSim.h"
+
+namespace sim {
+
+namespace {
+
+constexpr size_t kRecordSize = sizeof(API_AddParType);
+
+bool IsArray(const API_AddParType& record)
+{
+    return record.dim1 != 0 && record.dim2 != 0;
+}
+
+size_t RecordCount(const Memory& memory, GSHandle handle)
+{
+    return handle != nullptr ? size_t(memory.HandleSize(handle)) / kRecordSize : 0;
+}
+
+API_AddParType* Records(GSHandle handle)
+{
+    return reinterpret_cast<API_AddParType*>(*handle);
+}
+
+// The bytes of an array's cells as the host keeps them.
+std::vector<char> ArrayBytes(const PartParam& param)
+{
+    std::vector<char> bytes;
+    if (param.type == APIParT_CString) {
+        for (const std::u16string& text : param.texts) {
+            const char* units = reinterpret_cast<const char*>(text.c_str());
+            bytes.insert(bytes.end(), units, units + (text.size() + 1) * sizeof(char16_t));
+        }
+    } else {
+        const char* cells = reinterpret_cast<const char*>(param.numbers.data());
+        bytes.assign(cells, cells + param.numbers.size() * sizeof(double));
+    }
+    return bytes;
+}
+
+GSHandle HandleOf(Memory& memory, const std::vector<char>& bytes)
+{
+    GSHandle handle = memory.AllocateHandle(GSSize(bytes.size()), ALLOCATE_CLEAR);
+    if (handle != nullptr && !bytes.empty()) std::memcpy(*handle, bytes.data(), bytes.size());
+    return handle;
+}
+
+std::vector<char> HandleBytes(const Memory& memory, GSHandle handle)
+{
+    const GSSize size = handle != nullptr ? memory.HandleSize(handle) : 0;
+    if (size <= 0) return {};
+    return std::vector<char>(*handle, *handle + size);
+}
+
+template <typename T>
+void Append(std::vector<char>& bytes, const T& value)
+{
+    const char* raw = reinterpret_cast<const char*>(&value);
+    bytes.insert(bytes.end(), raw, raw + sizeof(T));
+}
+
+template <typename T>
+bool Take(const std::vector<char>& bytes, size_t& pos, T* value)
+{
+    if (bytes.size() - pos < sizeof(T)) return false;
+    std::memcpy(value, bytes.data() + pos, sizeof(T));
+    pos += sizeof(T);
+    return true;
+}
+
+}  // namespace
+
+GSHandle BuildParamHandle(Memory& memory, const std::vector<PartParam>& params)
+{
+    GSHandle handle = memory.AllocateHandle(GSSize(params.size() * kRecordSize), ALLOCATE_CLEAR);
+    if (handle == nullptr) return nullptr;
+    for (size_t i = 0; i < params.size(); ++i) {
+        const PartParam& param = params[i];
+        API_AddParType& record = Records(handle)[i];
+        record.typeID = param.type;
+        record.index = Int16(i);
+        record.flags = param.flags;
+        std::strncpy(record.name, param.name.c_str(), sizeof(record.name) - 1);
+        const size_t description =
+            std::min(param.description.size(), sizeof(record.uDescname) / sizeof(GSUniChar) - 1);
+        std::memcpy(record.uDescname, param.description.data(), description * sizeof(GSUniChar));
+        record.dim1 = param.rows;
+        record.dim2 = param.columns;
+        if (IsArray(record)) {
+            GSHandle cells = HandleOf(memory, ArrayBytes(param));
+            if (cells == nullptr) {
+                KillParamHandle(memory, handle);
+                return nullptr;
+            }
+            Records(handle)[i].value.array = cells;
+        } else if (param.type == APIParT_CString) {
+            const size_t length = std::min<size_t>(param.text.size(), API_ParamTextUnits - 1);
+            std::memcpy(record.value.uStr, param.text.data(), length * sizeof(GSUniChar));
+        } else {
+            record.value.real = param.number;
+        }
+    }
+    return handle;
+}
+
+std::vector<PartParam> ReadParamHandle(const Memory& memory, GSHandle handle)
+{
+    std::vector<PartParam> params;
+    for (size_t i = 0; i < RecordCount(memory, handle); ++i) {
+        const API_AddParType& record = Records(handle)[i];
+        PartParam param;
+        param.name.assign(record.name, strnlen(record.name, sizeof(record.name)));
+        param.type = record.typeID;
+        param.flags = record.flags;
+        const size_t units = sizeof(record.uDescname) / sizeof(GSUniChar);
+        param.description.assign(record.uDescname,
+                                 std::find(record.uDescname, record.uDescname + units, 0));
+        param.rows = record.dim1;
+        param.columns = record.dim2;
+        if (IsArray(record)) {
+            const std::vector<char> bytes = HandleBytes(memory, record.value.array);
+            if (record.typeID == APIParT_CString) {
+                std::u16string current;
+                for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
+                    char16_t unit;
+                    std::memcpy(&unit, bytes.data() + at, 2);
+                    if (unit == 0) {
+                        param.texts.push_back(current);
+                        current.clear();
+                    } else {
+                        current.push_back(unit);
+                    }
+                }
+                if (!current.empty()) param.texts.push_back(current);
+            } else {
+                param.numbers.resize(bytes.size() / sizeof(double));
+                if (!param.numbers.empty())
+                    std::memcpy(param.numbers.data(), bytes.data(),
+                                param.numbers.size() * sizeof(double));
+            }
+        } else if (record.typeID == APIParT_CString) {
+            const GSUniChar* text = record.value.uStr;
+            param.text.assign(text, std::find(text, text + API_ParamTextUnits, 0));
+        } else {
+            param.number = record.value.real;
+        }
+        params.push_back(std::move(param));
+    }
+    return params;
+}
+
+void KillParamHandle(Memory& memory, GSHandle handle)
+{
+    if (handle == nullptr) return;
+    for (size_t i = 0; i < RecordCount(memory, handle); ++i) {
+        API_AddParType& record = Records(handle)[i];
+        if (IsArray(record) && record.value.array != nullptr) memory.KillHandle(record.value.array);
+    }
+    memory.KillHandle(handle);
+}
+
+std::vector<char> FlattenParamHandle(const Memory& memory, GSHandle handle)
+{
+    std::vector<char> bytes;
+    const size_t count = RecordCount(memory, handle);
+    Append(bytes, UInt64(count));
+    for (size_t i = 0; i < count; ++i) {
+        API_AddParType record = Records(handle)[i];
+        if (IsArray(record)) record.value.array = nullptr;
+        Append(bytes, record);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const API_AddParType& record = Records(handle)[i];
+        if (!IsArray(record)) continue;
+        const std::vector<char> cells = HandleBytes(memory, record.value.array);
+        Append(bytes, UInt64(record.value.array != nullptr ? cells.size() + 1 : 0));
+        bytes.insert(bytes.end(), cells.begin(), cells.end());
+    }
+    return bytes;
+}
+
+GSHandle InflateParamHandle(Memory& memory, const std::vector<char>& bytes)
+{
+    size_t pos = 0;
+    UInt64 count = 0;
+    if (!Take(bytes, pos, &count) || count > bytes.size() / kRecordSize) return nullptr;
+    GSHandle handle = memory.AllocateHandle(GSSize(count * kRecordSize), ALLOCATE_CLEAR);
+    if (handle == nullptr) return nullptr;
+    if (count > 0) std::memcpy(*handle, bytes.data() + pos, size_t(count) * kRecordSize);
+    pos += size_t(count) * kRecordSize;
+    for (size_t i = 0; i < count; ++i) {
+        if (!IsArray(Records(handle)[i])) continue;
+        UInt64 stored = 0;  // bytes + 1, or 0 for an array without a handle
+        if (!Take(bytes, pos, &stored) || stored > bytes.size() - pos + 1) break;
+        if (stored == 0) continue;
+        const std::vector<char> cells(bytes.begin() + GSSize(pos),
+                                      bytes.begin() + GSSize(pos + stored - 1));
+        pos += size_t(stored - 1);
+        GSHandle array = HandleOf(memory, cells);
+        if (array == nullptr) {
+            KillParamHandle(memory, handle);
+            return nullptr;
+        }
+        Records(handle)[i].value.array = array;
+    }
+    return handle;
+}
+
+}  // namespace sim

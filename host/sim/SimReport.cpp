@@ -1,0 +1,94 @@
+#include "SimReport.h"
+
+#include <chrono>
+
+#include "APIErrors.h"
+#include "APIReport.h"
+#include "GSString.h"
+#include "HostSim.h"
+
+namespace sim {
+
+namespace {
+
+GSErrCode TableWriteReport(const char* text, bool show)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Reports().WriteReport(text, show) : APIERR_GENERAL;
+}
+
+UInt64 TablePerformanceCounter()
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Reports().PerformanceCounter() : 0;
+}
+
+}  // namespace
+
+Reporting::Reporting(Journal& journal)
+    : journal(journal), clock([] {
+          return UInt64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+      })
+{
+}
+
+const HostReportTable& Reporting::Table()
+{
+    static const HostReportTable table = {TableWriteReport, TablePerformanceCounter};
+    return table;
+}
+
+GSErrCode Reporting::WriteReport(const char* text, bool show)
+{
+    if (text == nullptr) return APIERR_BADPARS;
+    lines.push_back({text, show});
+    journal.Add(std::string("HostWriteReport ") + text);
+    return NoError;
+}
+
+bool Reporting::Request(UInt32 code, void* par1, void* par2, GSErrCode* result)
+{
+    *result = NoError;
+    if (code == APIIo_InitProcessWindow) {
+        const auto* text = static_cast<const GS::UniString*>(par1);
+        title = text != nullptr ? text->ToUtf8() : std::string();
+        open = true;
+        ++opened;
+        journal.Add("HostInterface IPWD " + title);
+    } else if (code == APIIo_SetNextProcessPhase) {
+        const auto* text = static_cast<const GS::UniString*>(par1);
+        const auto* maximum = static_cast<const Int32*>(par2);
+        if (!open) {
+            *result = APIERR_GENERAL;
+            return true;
+        }
+        Phase phase;
+        phase.title = title;
+        phase.text = text != nullptr ? text->ToUtf8() : std::string();
+        phase.maximum = maximum != nullptr ? *maximum : 0;
+        phases.push_back(phase);
+        journal.Add("HostInterface SPRP " + phase.text + " " + std::to_string(phase.maximum));
+    } else if (code == APIIo_SetProcessValue) {
+        // Values come often: no journal line each.
+        const auto* value = static_cast<const Int32*>(par1);
+        if (!open || phases.empty() || value == nullptr) {
+            *result = APIERR_GENERAL;
+            return true;
+        }
+        phases.back().lastValue = *value;
+        ++phases.back().steps;
+    } else if (code == APIIo_CloseProcessWindow) {
+        open = false;
+        journal.Add("HostInterface CPWD");
+    } else if (code == APIIo_IsProcessCanceled) {
+        if (open && !phases.empty() && cancelAt >= 0 && phases.back().lastValue >= cancelAt)
+            *result = APIERR_CANCEL;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sim

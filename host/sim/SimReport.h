@@ -1,0 +1,64 @@
+// The report window, the progress window and the performance counter of the
+// simulated host. Tests read the lines and phases and may set the clock.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "HostReportTable.h"
+
+namespace sim {
+
+class Journal;
+
+class Reporting {
+public:
+    explicit Reporting(Journal& journal);
+
+    // The sub-table that forwards to the current host.
+    static const HostReportTable& Table();
+
+    struct ReportLine {
+        std::string text;
+        bool shown;
+    };
+
+    // One phase of a progress window.
+    struct Phase {
+        std::string title;  // of its window
+        std::string text;
+        Int32 maximum = 0;
+        Int32 lastValue = 0;
+        Int32 steps = 0;  // values set
+    };
+
+    // Host side.
+    GSErrCode WriteReport(const char* text, bool show);
+    UInt64 PerformanceCounter() const { return clock(); }
+    // The progress requests of HostInterface; false for any other code.
+    bool Request(UInt32 code, void* par1, void* par2, GSErrCode* result);
+
+    // What tests set up or look at.
+    const std::vector<ReportLine>& ReportLines() const { return lines; }
+    void ClearReport() { lines.clear(); }
+    // Nanoseconds; a steady clock unless a test sets one.
+    void SetClock(std::function<UInt64()> nanoseconds) { clock = std::move(nanoseconds); }
+    const std::vector<Phase>& Phases() const { return phases; }
+    bool ProgressOpen() const { return open; }
+    Int32 ProgressWindowsOpened() const { return opened; }
+    // The user cancels once the current phase reaches this value.
+    void CancelProgressAt(Int32 value) { cancelAt = value; }
+
+private:
+    Journal& journal;
+    std::vector<ReportLine> lines;
+    std::function<UInt64()> clock;
+    std::vector<Phase> phases;
+    std::string title;
+    bool open = false;
+    Int32 opened = 0;
+    Int32 cancelAt = -1;
+};
+
+}  // namespace sim

@@ -1,0 +1,337 @@
+// The only user of the geometry library: it is header-only and slow to
+// compile, so it stays in this one file.
+#include "Triangulation.h"
+
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Constrained_triangulation_plus_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
+#include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <CGAL/property_map.h>
+#include <CGAL/spatial_sort.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace sim {
+
+namespace {
+
+struct VertexInfo {
+    Int32 source = -1;  // the merged input point, -1 for a crossing
+    bool heightKnown = false;
+    double z = 0.0;
+    Int32 output = -1;
+};
+
+struct FaceInfo {
+    Int32 nesting = -1;  // outline edges crossed from outside; odd inside
+    Int32 output = -1;
+};
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Point = Kernel::Point_2;
+using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, Kernel>;
+using FaceInfoBase = CGAL::Triangulation_face_base_with_info_2<FaceInfo, Kernel>;
+using FaceBase = CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfoBase>;
+using Tds = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>;
+// Crossing constraints are split where they cross.
+using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel, Tds, CGAL::Exact_predicates_tag>;
+using CdtPlus = CGAL::Constrained_triangulation_plus_2<Cdt>;
+using VertexHandle = CdtPlus::Vertex_handle;
+using FaceHandle = CdtPlus::Face_handle;
+using ConstraintId = CdtPlus::Constraint_id;
+
+constexpr double kCoordinateLimit = 1e9;
+
+bool Usable(const API_Coord3D& c)
+{
+    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) &&
+           std::fabs(c.x) <= kCoordinateLimit && std::fabs(c.y) <= kCoordinateLimit;
+}
+
+// Merges plan points closer than kMeshMergeDistance into the first of them.
+class PointMerger {
+public:
+    explicit PointMerger(size_t expected) { cells.reserve(expected); }
+
+    // The index of the point it merges into, or of the new point.
+    Int32 Add(const API_Coord3D& c, std::vector<API_Coord3D>& points)
+    {
+        // Cells are wider than the distance, so a point near none of its
+        // cell's sides has no neighbour cell to look into.
+        const double fx = c.x / kCell, fy = c.y / kCell;
+        const Int64 cx = Int64(std::floor(fx));
+        const Int64 cy = Int64(std::floor(fy));
+        const double near = 2 * kMeshMergeDistance / kCell;
+        const int x0 = fx - double(cx) < near ? -1 : 0, x1 = double(cx + 1) - fx < near ? 1 : 0;
+        const int y0 = fy - double(cy) < near ? -1 : 0, y1 = double(cy + 1) - fy < near ? 1 : 0;
+        for (int dx = x0; dx <= x1; ++dx)
+            for (int dy = y0; dy <= y1; ++dy) {
+                auto found = cells.find(Key(cx + dx, cy + dy));
+                if (found == cells.end()) continue;
+                for (Int32 index = found->second; index >= 0; index = next[size_t(index)]) {
+                    const API_Coord3D& p = points[size_t(index)];
+                    if (std::fabs(p.x - c.x) < kMeshMergeDistance &&
+                        std::fabs(p.y - c.y) < kMeshMergeDistance)
+                        return index;
+                }
+            }
+        const Int32 index = Int32(points.size());
+        points.push_back(c);
+        auto [slot, inserted] = cells.try_emplace(Key(cx, cy), index);
+        next.push_back(inserted ? -1 : slot->second);
+        slot->second = index;
+        return index;
+    }
+
+private:
+    struct Key {
+        Key(Int64 x, Int64 y) : x(x), y(y) {}
+        bool operator==(const Key& other) const { return x == other.x && y == other.y; }
+        Int64 x;
+        Int64 y;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            return std::hash<Int64>()(k.x * 0x9E3779B97F4A7C15LL ^ k.y);
+        }
+    };
+    static constexpr double kCell = 16 * kMeshMergeDistance;
+    std::unordered_map<Key, Int32, KeyHash> cells;  // the last point in the cell
+    std::vector<Int32> next;                        // the point before it in its cell
+};
+
+struct EdgeKey {
+    const void* a;
+    const void* b;
+    bool operator==(const EdgeKey& other) const { return a == other.a && b == other.b; }
+};
+
+struct EdgeKeyHash {
+    size_t operator()(const EdgeKey& k) const
+    {
+        return std::hash<const void*>()(k.a) * 31 + std::hash<const void*>()(k.b);
+    }
+};
+
+EdgeKey UndirectedKey(VertexHandle u, VertexHandle v)
+{
+    const void* a = &*u;
+    const void* b = &*v;
+    return a < b ? EdgeKey{a, b} : EdgeKey{b, a};
+}
+
+// Nesting levels by flood fill from the outside: crossing an outline edge
+// goes one level deeper; level lines do not count.
+void MarkNesting(CdtPlus& cdt, const std::unordered_set<EdgeKey, EdgeKeyHash>& outlineEdges)
+{
+    for (FaceHandle f : cdt.all_face_handles()) f->info().nesting = -1;
+    std::deque<std::pair<FaceHandle, Int32>> border;
+    border.push_back({cdt.infinite_face(), 0});
+    std::vector<FaceHandle> queue;
+    while (!border.empty()) {
+        auto [start, level] = border.front();
+        border.pop_front();
+        if (start->info().nesting != -1) continue;
+        start->info().nesting = level;
+        queue.assign(1, start);
+        while (!queue.empty()) {
+            FaceHandle f = queue.back();
+            queue.pop_back();
+            for (int i = 0; i < 3; ++i) {
+                FaceHandle n = f->neighbor(i);
+                if (n->info().nesting != -1) continue;
+                const bool outline =
+                    outlineEdges.count(UndirectedKey(f->vertex(f->cw(i)), f->vertex(f->ccw(i))));
+                if (outline) {
+                    border.push_back({n, level + 1});
+                } else {
+                    n->info().nesting = level;
+                    queue.push_back(n);
+                }
+            }
+        }
+    }
+}
+
+bool Inside(const CdtPlus& cdt, FaceHandle f)
+{
+    return !cdt.is_infinite(f) && f->info().nesting % 2 == 1;
+}
+
+}  // namespace
+
+bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
+{
+    *surface = MeshSurface();
+    if (plan.contours.empty()) return false;
+
+    // Merged input points: outline vertices first, so they win over level points.
+    size_t total = 0;
+    for (const auto& ring : plan.contours) total += ring.size();
+    for (const auto& line : plan.levelLines) total += line.size();
+    std::vector<API_Coord3D> points;
+    points.reserve(total);
+    PointMerger merger(total);
+
+    std::vector<std::vector<Int32>> rings;
+    for (const auto& ring : plan.contours) {
+        std::vector<Int32> ids;
+        for (const API_Coord3D& c : ring) {
+            if (!Usable(c)) return false;
+            const Int32 id = merger.Add(c, points);
+            if (ids.empty() || ids.back() != id) ids.push_back(id);
+        }
+        while (ids.size() > 1 && ids.back() == ids.front()) ids.pop_back();
+        if (ids.size() >= 3) rings.push_back(std::move(ids));
+    }
+    if (rings.empty()) return false;
+
+    std::vector<std::array<Int32, 2>> segments;
+    for (const auto& line : plan.levelLines) {
+        Int32 previous = -1;
+        for (const API_Coord3D& c : line) {
+            // A point that cannot be placed also breaks its line there.
+            if (!Usable(c)) {
+                previous = -1;
+                continue;
+            }
+            const Int32 id = merger.Add(c, points);
+            if (previous >= 0 && previous != id) segments.push_back({previous, id});
+            previous = id;
+        }
+    }
+
+    // Points in spatial order make the insertion fast.
+    CdtPlus cdt;
+    std::vector<Point> plane;
+    plane.reserve(points.size());
+    for (const API_Coord3D& p : points) plane.emplace_back(p.x, p.y);
+    std::vector<size_t> order(points.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    using SortTraits =
+        CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Point>::const_type>;
+    CGAL::spatial_sort(
+        order.begin(), order.end(),
+        SortTraits(CGAL::make_property_map(static_cast<const std::vector<Point>&>(plane))));
+    std::vector<VertexHandle> handles(points.size());
+    FaceHandle hint;
+    for (size_t i : order) {
+        VertexHandle v = cdt.insert(plane[i], hint);
+        if (!v->info().heightKnown) {
+            v->info().source = Int32(i);
+            v->info().heightKnown = true;
+            v->info().z = points[i].z;
+        }
+        handles[i] = v;
+        hint = v->face();
+    }
+
+    // Outline edges first: a crossing takes its height from the first
+    // constraint through it.
+    std::vector<ConstraintId> constraints;
+    for (const auto& ring : rings)
+        for (size_t i = 0; i < ring.size(); ++i) {
+            VertexHandle a = handles[size_t(ring[i])];
+            VertexHandle b = handles[size_t(ring[(i + 1) % ring.size()])];
+            if (a != b) constraints.push_back(cdt.insert_constraint(a, b));
+        }
+    const size_t outlineConstraints = constraints.size();
+    for (const auto& s : segments) {
+        VertexHandle a = handles[size_t(s[0])];
+        VertexHandle b = handles[size_t(s[1])];
+        if (a != b) constraints.push_back(cdt.insert_constraint(a, b));
+    }
+
+    std::unordered_set<EdgeKey, EdgeKeyHash> outlineEdges;
+    for (size_t c = 0; c < constraints.size(); ++c) {
+        const auto chain = cdt.vertices_in_constraint(constraints[c]);
+        VertexHandle first = *chain.begin();
+        VertexHandle last = first;
+        for (VertexHandle v : chain) last = v;
+        const double dx = last->point().x() - first->point().x();
+        const double dy = last->point().y() - first->point().y();
+        const double length2 = dx * dx + dy * dy;
+        VertexHandle previous;
+        for (VertexHandle v : chain) {
+            if (!v->info().heightKnown) {
+                const double t = length2 > 0.0 ? ((v->point().x() - first->point().x()) * dx +
+                                                  (v->point().y() - first->point().y()) * dy) /
+                                                     length2
+                                               : 0.0;
+                v->info().z =
+                    first->info().z + std::clamp(t, 0.0, 1.0) * (last->info().z - first->info().z);
+                v->info().heightKnown = true;
+            }
+            if (c < outlineConstraints && previous != VertexHandle())
+                outlineEdges.insert(UndirectedKey(previous, v));
+            previous = v;
+        }
+    }
+    MarkNesting(cdt, outlineEdges);
+
+    // Output vertices in input order, the crossings after them.
+    std::vector<VertexHandle> used;
+    for (FaceHandle f : cdt.finite_face_handles()) {
+        if (!Inside(cdt, f)) continue;
+        for (int i = 0; i < 3; ++i) {
+            VertexHandle v = f->vertex(i);
+            if (v->info().output == -1) {
+                v->info().output = -2;
+                used.push_back(v);
+            }
+        }
+    }
+    if (used.empty()) return false;
+    std::sort(used.begin(), used.end(), [](VertexHandle a, VertexHandle b) {
+        const Int32 sa = a->info().source;
+        const Int32 sb = b->info().source;
+        if ((sa >= 0) != (sb >= 0)) return sa >= 0;
+        if (sa >= 0) return sa < sb;
+        return a->point() < b->point();
+    });
+    surface->vertices.reserve(used.size());
+    for (VertexHandle v : used) {
+        v->info().output = Int32(surface->vertices.size());
+        surface->vertices.push_back({v->point().x(), v->point().y(), v->info().z});
+        if (v->info().source < 0) surface->crossings.push_back(surface->vertices.back());
+    }
+
+    for (FaceHandle f : cdt.finite_face_handles()) {
+        if (!Inside(cdt, f)) continue;
+        f->info().output = Int32(surface->triangles.size());
+        surface->triangles.push_back({f->vertex(0)->info().output, f->vertex(1)->info().output,
+                                      f->vertex(2)->info().output});
+    }
+    surface->triangleEdges.resize(surface->triangles.size());
+    for (FaceHandle f : cdt.finite_face_handles()) {
+        if (!Inside(cdt, f)) continue;
+        const Int32 t = f->info().output;
+        const auto& tri = surface->triangles[size_t(t)];
+        for (int k = 0; k < 3; ++k) {
+            // Ring edge k runs from vertex k to k + 1, opposite vertex k + 2.
+            FaceHandle n = f->neighbor((k + 2) % 3);
+            const bool shared = Inside(cdt, n);
+            if (shared && n->info().output < t) {
+                const int j = n->index(f);
+                surface->triangleEdges[size_t(t)][size_t(k)] =
+                    -surface->triangleEdges[size_t(n->info().output)][size_t((j + 1) % 3)];
+                continue;
+            }
+            surface->edges.push_back({tri[size_t(k)], tri[size_t((k + 1) % 3)]});
+            surface->triangleEdges[size_t(t)][size_t(k)] = Int32(surface->edges.size());
+            if (!shared)
+                surface->border.push_back(
+                    {tri[size_t(k)], tri[size_t((k + 1) % 3)], Int32(surface->edges.size())});
+        }
+    }
+    return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,50 @@
+// The surface of a mesh: a constrained Delaunay triangulation of its outline
+// (with holes) whose vertices are the outline's vertices and the level
+// points, constrained by the outline's edges and the segments of every level
+// line. Heights are linear on each triangle.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "APIElements.h"
+
+namespace sim {
+
+struct MeshPlan {
+    // The outline first, then its holes; each ring without a closing vertex.
+    std::vector<std::vector<API_Coord3D>> contours;
+    // A line of one coordinate is a loose level point.
+    std::vector<std::vector<API_Coord3D>> levelLines;
+};
+
+struct MeshSurface {
+    // The vertices the triangles use: outline vertices, then level points (in
+    // input order), then the vertices added where constraints cross.
+    std::vector<API_Coord3D> vertices;
+    // Vertex indices from 0, counter-clockwise seen from above.
+    std::vector<std::array<Int32, 3>> triangles;
+    // Each triangle edge once: its first and second vertex.
+    std::vector<std::array<Int32, 2>> edges;
+    // Per triangle, the edge from its vertex k to vertex k + 1 (mod 3): edge
+    // index from 1, negative when that edge runs the other way.
+    std::vector<std::array<Int32, 3>> triangleEdges;
+    // The border of the surface: directed edges with the surface on their
+    // left, as first vertex, second vertex and the index of that edge (it
+    // runs the same way).
+    std::vector<std::array<Int32, 3>> border;
+    // Where two constraints crossed and a vertex was added; its height comes
+    // from the constraint given first (outline edges before level lines,
+    // level lines in order).
+    std::vector<API_Coord3D> crossings;
+};
+
+// Two plan points closer than this in x and y are one vertex; the first
+// given (outline before level points) keeps its height.
+constexpr double kMeshMergeDistance = 1e-7;
+
+// False, with the surface empty, when the outline encloses no triangle or a
+// coordinate is not a finite number within 1e9.
+bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface);
+
+}  // namespace sim

@@ -1,0 +1,81 @@
+// Small operations almost every tool uses to create, read, change and
+// delete host elements, and two helpers of the element classes. Host errors
+// come back unchanged; the queries answer with empty or sentinel values.
+// Nothing here shows a message.
+#pragma once
+
+#include "APIElements.h"
+#include "GSArray.h"
+#include "GSRoot.h"
+#include "IOFiles.h"
+#include "foundation/TQ_List.h"
+#include "foundation/TQ_Poly.h"
+#include "foundation/TQ_String.h"
+#include "params/BaseLP.h"
+#include "terrain/BaseCls.h"
+
+// The add-on's answer for an operation that was not done.
+constexpr GSErrCode kErrNotDone = -7003;
+
+// The story index GetCurrentStoryIndex answers when the host cannot tell.
+constexpr Int32 kNoStoryIndex = -32768;
+
+// Creates the element (the host writes the new GUID into the record); with
+// disposeMemo the memo, when given, is released on every path. With the 3D
+// window in front the element is created on the floor plan: when nothing
+// was selected the 3D window is made current again and rebuilt; otherwise
+// the new element joins the selection and the floor plan stays current.
+// Callers set gOwnElementCreation first, so that the notification of the
+// new element is not taken for the user's.
+GSErrCode CreateElementAndSelect(API_Element* element, API_ElementMemo* memo, bool disposeMemo);
+
+// Clears the memo and fetches every part of the element's memo; the caller
+// releases it.
+GSErrCode GetElementMemo(API_ElementMemo* memo, const API_Element& element);
+// The element's info string; the empty text when the host cannot give it.
+TQ_String GetElementInfoString(const API_Element& element);
+// Replaces the info string the memo holds by the text; false, with the memo
+// unchanged, when memory runs out.
+bool SetMemoInfoText(API_ElementMemo& memo, const TQ_String& text);
+// Changes the one element with the masked fields of its record and the
+// memo's parameters and info string.
+GSErrCode ChangeSingleElement(const API_Element& element, const API_ElementMemo* memo,
+                              const API_Element* mask);
+// The current story, or kNoStoryIndex.
+Int32 GetCurrentStoryIndex();
+// The full path of the location without a trailing "\"; the empty text when
+// the host cannot give one.
+TQ_String LocationToPath(const IO::Location& location);
+
+// The number, counted from 1, of the owner's pathPrims entry that runs
+// between the segment's ends (x and y within 1e-7) in either direction.
+bool FindPrimIndexBySegment(const BaseCls& owner, const TQ_Segment2D& segment, Int32* number);
+// Lowers the skirt of the owner's terrain mesh to level when level is
+// negative and below the skirt the owner holds; the owner then holds the new
+// skirt. True when nothing had to change or the host took the change.
+bool LowerMeshSkirtLevel(BaseCls& owner, double level);
+// Writes the terrain data the owner holds into the parameters of a
+// generated object of the kind, through its view: the bounding box for
+// contour lines (5); the skirt material, cut outlines, skirt and levels for
+// the operator kinds (6, 7, 11, 15, 19, 21, 22); the same without skirt and
+// levels for coloured areas (8); the cut outlines for basins (12). False at
+// the first write that fails.
+bool WriteMeshParams(const BaseCls& owner, BaseIDLP& view, Int32 kind);
+// Whether the object tool's default object is a road cross-section: the
+// road part "LV_ROAD" with a non-zero "sezione". False on any failure.
+bool IsRoadSectionToolDefault();
+
+// Replaces out by the elements of the type (variation 0), in the host's
+// order, that pass the host's element filter with no flag and with each
+// flag of the list (none: no flag list). False when the host cannot list
+// them.
+bool CollectElementsByType(GS::Array<API_Guid>& out, Int32 elementType,
+                           const TQ_List<UInt32>* filterFlags);
+// Lets the add-on's element observer follow the element.
+GSErrCode RegisterCreatedElement(const API_Element& element);
+// Gives the element the parameters and info string of the memo, and nothing
+// of the record but its GUID.
+GSErrCode ChangeElementParameters(const API_Element& element, const API_ElementMemo* memo);
+// Deletes every element of the list in one host call; nothing for an empty
+// list.
+GSErrCode DeleteElementList(const TQ_List<API_Element>& elements);

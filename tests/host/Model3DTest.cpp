@@ -1,0 +1,373 @@
+#include "Model3D.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "API3D.h"
+#include "APIErrors.h"
+#include "APIOperations.h"
+#include "HostFixture.h"
+#include "MeshFixture.h"
+
+namespace {
+
+// A body as the add-on reads it through the component interface.
+struct ReadBody {
+    std::vector<API_Coord3D> vertices;
+    std::vector<std::array<Int32, 2>> edges;
+    // Each face: its rings of vertex indices (from 1) and its normal.
+    std::vector<std::vector<std::vector<Int32>>> faces;
+    std::vector<API_Coord3D> normals;
+};
+
+GSErrCode Read(Int32 kind, Int32 index, API_Component3D* c)
+{
+    std::memset(c, 0, sizeof *c);
+    c->header.typeID = kind;
+    c->header.index = index;
+    return HostGet3DComponent(c);
+}
+
+ReadBody ReadWholeBody(Int32 bodyIndex)
+{
+    ReadBody body;
+    API_Component3D c;
+    EXPECT_EQ(Read(API_BodyID, bodyIndex, &c), NoError);
+    const API_BodyType counts = c.body;
+    for (Int32 v = 1; v <= counts.vertexCount; ++v) {
+        EXPECT_EQ(Read(API_VertID, v, &c), NoError);
+        body.vertices.push_back({c.vert.x, c.vert.y, c.vert.z});
+    }
+    for (Int32 e = 1; e <= counts.edgeCount; ++e) {
+        EXPECT_EQ(Read(API_EdgeID, e, &c), NoError);
+        body.edges.push_back({c.edge.vertex1, c.edge.vertex2});
+    }
+    for (Int32 p = 1; p <= counts.polygonCount; ++p) {
+        EXPECT_EQ(Read(API_PgonID, p, &c), NoError);
+        const API_PgonType pgon = c.pgon;
+        std::vector<std::vector<Int32>> rings(1);
+        for (Int32 k = pgon.firstPedge; k <= pgon.lastPedge; ++k) {
+            EXPECT_EQ(Read(API_PedgID, k, &c), NoError);
+            const Int32 e = c.pedg.edgeIndex;
+            if (e == 0) {
+                rings.emplace_back();
+                continue;
+            }
+            const auto& edge = body.edges[size_t(std::abs(e) - 1)];
+            rings.back().push_back(e > 0 ? edge[0] : edge[1]);
+            // Consecutive edges of a ring meet.
+            if (k < pgon.lastPedge && Read(API_PedgID, k + 1, &c) == NoError &&
+                c.pedg.edgeIndex != 0) {
+                const Int32 n = c.pedg.edgeIndex;
+                const auto& next = body.edges[size_t(std::abs(n) - 1)];
+                EXPECT_EQ(e > 0 ? edge[1] : edge[0], n > 0 ? next[0] : next[1]);
+            }
+        }
+        EXPECT_EQ(Read(API_VectID, std::abs(pgon.normalIndex), &c), NoError);
+        const double sign = pgon.normalIndex < 0 ? -1.0 : 1.0;
+        body.normals.push_back({sign * c.vect.x, sign * c.vect.y, sign * c.vect.z});
+        body.faces.push_back(rings);
+    }
+    return body;
+}
+
+API_ElemInfo3D InfoOf(const API_Element& element)
+{
+    API_ElemInfo3D info{};
+    EXPECT_EQ(HostGetElement3DInfo(element.header, &info), NoError);
+    return info;
+}
+
+API_Coord3D Newell(const ReadBody& body, const std::vector<Int32>& ring)
+{
+    API_Coord3D n{0, 0, 0};
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const API_Coord3D& a = body.vertices[size_t(ring[i] - 1)];
+        const API_Coord3D& b = body.vertices[size_t(ring[(i + 1) % ring.size()] - 1)];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return n;
+}
+
+API_Element Slab(const std::vector<std::vector<API_Coord>>& rings)
+{
+    API_Element slab;
+    std::memset(&slab, 0, sizeof slab);
+    slab.header.type = API_SlabID;
+    EXPECT_EQ(HostGetElementDefaults(&slab, nullptr), NoError);
+    std::vector<API_Coord> coords{{0, 0}};
+    std::vector<Int32> ends{0};
+    for (const auto& ring : rings) {
+        for (size_t i = 0; i <= ring.size(); ++i) coords.push_back(ring[i % ring.size()]);
+        ends.push_back(Int32(coords.size() - 1));
+    }
+    slab.slab.poly = {Int32(coords.size() - 1), Int32(rings.size()), 0};
+    slab.slab.thickness = 1;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    GSHandle c = BMAllocateHandle(GSSize(coords.size() * sizeof(API_Coord)), 0, 0);
+    std::memcpy(*c, coords.data(), coords.size() * sizeof(API_Coord));
+    GSHandle e = BMAllocateHandle(GSSize(ends.size() * sizeof(Int32)), 0, 0);
+    std::memcpy(*e, ends.data(), ends.size() * sizeof(Int32));
+    memo.coords = reinterpret_cast<API_Coord**>(c);
+    memo.contourEnds = reinterpret_cast<Int32**>(e);
+    EXPECT_EQ(HostCreateElement(&slab, &memo), NoError);
+    BMKillHandle(&c);
+    BMKillHandle(&e);
+    return slab;
+}
+
+}  // namespace
+
+class Model3DTest : public HostTest {};
+
+TEST_F(Model3DTest, MeshBodyIsAClosedSolidWithUpwardTopAndBottomRingLast)
+{
+    host.Elements().SetStories(0, {100.0});
+    MeshSpec spec;
+    spec.contours = {{{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 2}},
+                     {{4, 4, 0}, {4, 6, 0}, {6, 6, 0}, {6, 4, 0}}};  // a hole, given clockwise
+    spec.levelLines = {{{2, 8, 5}}, {{8, 2, 4}}};
+    spec.level = 10.0;
+    spec.skirtLevel = 3.0;
+    const API_Element mesh = CreateMesh(spec);
+    ASSERT_EQ(mesh.header.type, API_MeshID);
+
+    const API_ElemInfo3D info = InfoOf(mesh);
+    ASSERT_EQ(info.firstBody, info.lastBody);
+    const ReadBody body = ReadWholeBody(info.firstBody);
+
+    // Top vertices are absolute and each plan point is there once at the top.
+    const double base = 110.0, bottom = base - 3.0;
+    std::set<std::pair<double, double>> topPlan;
+    size_t topCount = 0;
+    for (const API_Coord3D& v : body.vertices) {
+        if (v.z == bottom) continue;
+        ++topCount;
+        EXPECT_TRUE(topPlan.insert({v.x, v.y}).second);
+    }
+    EXPECT_EQ(topCount, 10u);
+    EXPECT_EQ(body.vertices[0].z, base + 1);  // the outline's first vertex comes first
+    // Bottom copies of the 8 border vertices come last.
+    for (size_t i = topCount; i < body.vertices.size(); ++i) EXPECT_EQ(body.vertices[i].z, bottom);
+    EXPECT_EQ(body.vertices.size(), topCount + 8);
+
+    int top = 0, skirt = 0, bottoms = 0;
+    for (size_t f = 0; f < body.faces.size(); ++f) {
+        const API_Coord3D& n = body.normals[f];
+        const auto& rings = body.faces[f];
+        const API_Coord3D newell = Newell(body, rings[0]);
+        if (n.z > 0) {
+            ++top;
+            ASSERT_EQ(rings.size(), 1u);
+            EXPECT_EQ(rings[0].size(), 3u);
+            EXPECT_GT(newell.z, 0.0);  // counter-clockwise from above
+            const double length =
+                std::sqrt(newell.x * newell.x + newell.y * newell.y + newell.z * newell.z);
+            EXPECT_NEAR(newell.x / length, n.x, 1e-9);
+            EXPECT_NEAR(newell.z / length, n.z, 1e-9);
+        } else if (n.z == 0) {
+            ++skirt;
+            EXPECT_EQ(rings[0].size(), 4u);
+            EXPECT_NEAR(newell.z, 0.0, 1e-9);
+            EXPECT_GT(newell.x * n.x + newell.y * n.y, 0.0);
+        } else {
+            ++bottoms;
+            EXPECT_EQ(n.z, -1.0);
+            ASSERT_EQ(rings.size(), 2u);  // outline and hole, separated by edge 0
+            EXPECT_LT(newell.z, 0.0);
+            EXPECT_GT(Newell(body, rings[1]).z, 0.0);
+            for (const auto& ring : rings)
+                for (Int32 v : ring) EXPECT_EQ(body.vertices[size_t(v - 1)].z, bottom);
+        }
+    }
+    EXPECT_EQ(skirt, 8);
+    EXPECT_EQ(bottoms, 1);
+    EXPECT_EQ(top,
+              2 * 10 - 8 - 2 + 2 * 1);  // 2n - b - 2 + 2h: n vertices, b on the border, h holes
+
+    // Edge 0 and indexes past the counts are errors.
+    API_Component3D c;
+    EXPECT_EQ(Read(API_EdgeID, 0, &c), APIERR_BADINDEX);
+    EXPECT_EQ(Read(API_VertID, Int32(body.vertices.size()) + 1, &c), APIERR_BADINDEX);
+    EXPECT_EQ(Read(API_BodyID, info.lastBody + 1, &c), APIERR_BADINDEX);
+    EXPECT_EQ(Read(99, 1, &c), APIERR_BADPARS);
+
+    // The box spans the model, the bottom included.
+    API_Box3D box{};
+    ASSERT_EQ(HostDatabase(APIDb_CalcBounds, const_cast<API_Elem_Head*>(&mesh.header), &box),
+              NoError);
+    EXPECT_EQ(box.xMin, 0.0);
+    EXPECT_EQ(box.yMax, 10.0);
+    EXPECT_EQ(box.zMin, bottom);
+    EXPECT_EQ(box.zMax, base + 5);
+    ExpectNoLeaks();
+}
+
+TEST_F(Model3DTest, BottomNeverRisesAboveTheSurfaceAndElementsWithoutModelHaveNoBodies)
+{
+    MeshSpec spec;
+    spec.contours = {Square(0, 0, 4, 4, 2.0)};
+    spec.levelLines = {{{2, 2, -1}}};
+    spec.skirtLevel = 0.0;
+    const API_Element mesh = CreateMesh(spec);
+    API_Box3D box{};
+    ASSERT_EQ(HostDatabase(APIDb_CalcBounds, const_cast<API_Elem_Head*>(&mesh.header), &box),
+              NoError);
+    EXPECT_EQ(box.zMin, -1.0);
+
+    API_Element spot;
+    std::memset(&spot, 0, sizeof spot);
+    spot.header.type = API_HotspotID;
+    ASSERT_EQ(HostGetElementDefaults(&spot, nullptr), NoError);
+    ASSERT_EQ(HostCreateElement(&spot, nullptr), NoError);
+    const API_ElemInfo3D info = InfoOf(spot);
+    EXPECT_GT(info.firstBody, info.lastBody);
+    EXPECT_EQ(HostDatabase(APIDb_CalcBounds, &spot.header, &box), APIERR_GENERAL);
+
+    API_Elem_Head missing{};
+    missing.guid.time = 12345;
+    API_ElemInfo3D none{};
+    EXPECT_EQ(HostGetElement3DInfo(missing, &none), APIERR_BADID);
+}
+
+TEST_F(Model3DTest, ChangedMeshGetsNewBodiesAndTheOldOnesAreGone)
+{
+    MeshSpec spec;
+    spec.contours = {Square(0, 0, 4, 4, 0.0)};
+    API_Element mesh = CreateMesh(spec);
+    const API_ElemInfo3D before = InfoOf(mesh);
+    EXPECT_EQ(InfoOf(mesh).firstBody, before.firstBody);  // unchanged: same bodies
+
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    mask.header.type = API_MeshID;
+    mask.mesh.level = 1;
+    mesh.mesh.level = 5.0;
+    ASSERT_EQ(HostChangeElement(&mesh, &mask, nullptr, 0, true), NoError);
+    const API_ElemInfo3D after = InfoOf(mesh);
+    EXPECT_GT(after.firstBody, before.lastBody);
+    API_Component3D c;
+    EXPECT_EQ(Read(API_BodyID, before.firstBody, &c), APIERR_BADINDEX);
+    EXPECT_EQ(Read(API_BodyID, after.firstBody, &c), NoError);
+    EXPECT_EQ(Read(API_VertID, 1, &c), NoError);
+    EXPECT_EQ(c.vert.z, 5.0);
+}
+
+TEST_F(Model3DTest, SolidLinksAreListedRemovedAndDroppedWithTheirElements)
+{
+    MeshSpec spec;
+    spec.contours = {Square(0, 0, 4, 4, 0.0)};
+    const API_Element mesh = CreateMesh(spec);
+    const API_Element cut = Slab({{{0, 0}, {1, 0}, {1, 1}}});
+    const API_Element fill = Slab({{{2, 2}, {3, 2}, {3, 3}}});
+    const API_Guid& t = mesh.header.guid;
+
+    EXPECT_EQ(HostCreateSolidLink(t, cut.header.guid, APISolid_Substract, 1), NoError);
+    EXPECT_EQ(HostCreateSolidLink(t, fill.header.guid, APISolid_Add, 1), NoError);
+    EXPECT_EQ(HostCreateSolidLink(t, cut.header.guid, APISolid_Substract, 1), APIERR_LINKEXISTS);
+    EXPECT_EQ(HostCreateSolidLink(t, t, APISolid_Add, 1), APIERR_BADPARS);
+    EXPECT_EQ(HostCreateSolidLink(t, cut.header.guid, HostRequestCode("XXXX"), 1), APIERR_BADPARS);
+
+    GS::Array<API_Guid> linked;
+    ASSERT_EQ(HostGetSolidLinkedElements(t, &linked), NoError);
+    ASSERT_EQ(linked.GetSize(), 2u);
+    EXPECT_EQ(linked[0], cut.header.guid);
+    EXPECT_EQ(linked[1], fill.header.guid);
+    ASSERT_EQ(HostGetSolidLinkedElements(fill.header.guid, &linked), NoError);
+    ASSERT_EQ(linked.GetSize(), 1u);
+    EXPECT_EQ(linked[0], t);
+
+    // Links recorded only: the model stays the mesh's.
+    const API_ElemInfo3D info = InfoOf(mesh);
+    API_Component3D c;
+    ASSERT_EQ(Read(API_BodyID, info.firstBody, &c), NoError);
+    EXPECT_EQ(c.body.vertexCount, 8);
+
+    EXPECT_EQ(HostRemoveSolidLink(fill.header.guid, t), NoError);  // either order
+    EXPECT_EQ(HostRemoveSolidLink(t, fill.header.guid), APIERR_LINKNOTEXISTS);
+    GS::Array<API_Guid> gone{};
+    gone.Push(cut.header.guid);
+    ASSERT_EQ(HostDeleteElements(gone), NoError);
+    ASSERT_EQ(HostGetSolidLinkedElements(t, &linked), NoError);
+    EXPECT_TRUE(linked.IsEmpty());
+    EXPECT_TRUE(host.Models().Links().empty());
+}
+
+TEST_F(Model3DTest, OperatorEffectRegisteredByATestChangesTheTarget)
+{
+    MeshSpec spec;
+    spec.contours = {Square(0, 0, 4, 4, 0.0)};
+    const API_Element mesh = CreateMesh(spec);
+    const API_Element object = Slab({{{0, 0}, {1, 0}, {1, 1}}});
+    host.Models().SetOperatorEffect(object.header.guid, [](sim::ElementModel& model) {
+        for (sim::Body3D& body : model.bodies)
+            for (API_Coord3D& v : body.vertices) v.z -= 1;
+    });
+    API_Box3D box{};
+    ASSERT_EQ(HostDatabase(APIDb_CalcBounds, const_cast<API_Elem_Head*>(&mesh.header), &box),
+              NoError);
+    EXPECT_EQ(box.zMax, 0.0);
+    ASSERT_EQ(HostCreateSolidLink(mesh.header.guid, object.header.guid, APISolid_Substract, 1),
+              NoError);
+    ASSERT_EQ(HostDatabase(APIDb_CalcBounds, const_cast<API_Elem_Head*>(&mesh.header), &box),
+              NoError);
+    EXPECT_EQ(box.zMax, -1.0);
+}
+
+TEST_F(Model3DTest, SlabWithHolesLeavesTheColumnUnderEachHole)
+{
+    // The plane z = x + 2y on a square with a vertex at (5, 5).
+    MeshSpec spec;
+    spec.contours = {{{0, 0, 0}, {10, 0, 10}, {10, 10, 30}, {0, 10, 20}}};
+    spec.levelLines = {{{5, 5, 15}}};
+    spec.skirtLevel = 5;
+    const API_Element mesh = CreateMesh(spec);
+    const API_Element probe =
+        Slab({{{-100, -100}, {-100, 100}, {100, 100}, {100, -100}},
+              {{4.2, 6.1}, {6.5, 6.1}, {6.5, 4.5}, {4.2, 4.5}},  // round the vertex
+              {{9.5, 9.5}, {11, 9.5}, {11, 11}, {9.5, 11}},      // a corner
+              {{20, 20}, {21, 20}, {21, 21}}});                  // off the terrain
+    ASSERT_EQ(HostCreateSolidLink(mesh.header.guid, probe.header.guid, APISolid_SubstDown, 1),
+              NoError);
+
+    const API_ElemInfo3D info = InfoOf(mesh);
+    ASSERT_EQ(info.lastBody - info.firstBody, 1);
+    const ReadBody around = ReadWholeBody(info.firstBody);
+    std::map<std::pair<double, double>, double> tops;
+    size_t firstBottom = around.vertices.size();
+    for (size_t i = 0; i < around.vertices.size(); ++i) {
+        const API_Coord3D& v = around.vertices[i];
+        if (v.z == -5.0) {
+            firstBottom = std::min(firstBottom, i);
+            continue;
+        }
+        EXPECT_LT(i, firstBottom);  // bottom vertices last
+        EXPECT_NEAR(v.z, v.x + 2 * v.y, 1e-9);
+        tops[{std::round(v.x * 1e6) / 1e6, std::round(v.y * 1e6) / 1e6}] = v.z;
+    }
+    // The hole's corners, the mesh vertex inside, and where the two
+    // diagonals through it cross the hole's sides.
+    for (auto corner : {std::make_pair(4.2, 4.5), {4.2, 6.1}, {6.5, 6.1}, {6.5, 4.5}, {5.0, 5.0}})
+        EXPECT_TRUE(tops.count(corner)) << corner.first << " " << corner.second;
+    EXPECT_EQ(tops.size(), 5u + 4u);
+
+    const ReadBody corner = ReadWholeBody(info.lastBody);
+    std::set<std::pair<double, double>> cornerTops;
+    for (const API_Coord3D& v : corner.vertices)
+        if (v.z != -5.0) cornerTops.insert({v.x, v.y});
+    EXPECT_EQ(cornerTops,
+              (std::set<std::pair<double, double>>{{9.5, 9.5}, {10, 9.5}, {10, 10}, {9.5, 10}}));
+
+    // Deleting the slab gives the terrain back.
+    GS::Array<API_Guid> gone;
+    gone.Push(probe.header.guid);
+    ASSERT_EQ(HostDeleteElements(gone), NoError);
+    const API_ElemInfo3D whole = InfoOf(mesh);
+    EXPECT_EQ(whole.firstBody, whole.lastBody);
+    ExpectNoLeaks();
+}

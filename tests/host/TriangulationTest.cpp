@@ -1,0 +1,250 @@
+#include "Triangulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+
+namespace {
+
+using sim::MeshPlan;
+using sim::MeshSurface;
+using sim::TriangulateMesh;
+
+struct Segment {
+    API_Coord3D a;
+    API_Coord3D b;
+};
+
+double Orient(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Interiors cross at one point, beyond rounding.
+bool CrossProperly(const API_Coord3D& p, const API_Coord3D& q, const Segment& s)
+{
+    const double scale =
+        1e-9 * (std::hypot(q.x - p.x, q.y - p.y) + std::hypot(s.b.x - s.a.x, s.b.y - s.a.y));
+    const double o1 = Orient(p, q, s.a) / std::hypot(q.x - p.x, q.y - p.y);
+    const double o2 = Orient(p, q, s.b) / std::hypot(q.x - p.x, q.y - p.y);
+    const double o3 = Orient(s.a, s.b, p) / std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+    const double o4 = Orient(s.a, s.b, q) / std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+    return ((o1 > scale && o2 < -scale) || (o1 < -scale && o2 > scale)) &&
+           ((o3 > scale && o4 < -scale) || (o3 < -scale && o4 > scale));
+}
+
+bool Near(const API_Coord3D& a, const API_Coord3D& b, double tolerance = 1e-7)
+{
+    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance;
+}
+
+// The constraint segments of a plan: outline edges and level-line segments.
+std::vector<Segment> Constraints(const MeshPlan& plan)
+{
+    std::vector<Segment> segments;
+    for (const auto& ring : plan.contours)
+        for (size_t i = 0; i < ring.size(); ++i)
+            segments.push_back({ring[i], ring[(i + 1) % ring.size()]});
+    for (const auto& line : plan.levelLines)
+        for (size_t i = 1; i < line.size(); ++i) segments.push_back({line[i - 1], line[i]});
+    return segments;
+}
+
+// Where two segments cross (proper crossings only).
+bool Crossing(const Segment& s, const Segment& t, API_Coord3D* at)
+{
+    if (!CrossProperly(s.a, s.b, t)) return false;
+    const double d = Orient(s.a, s.b, t.b) - Orient(s.a, s.b, t.a);
+    const double u = -Orient(s.a, s.b, t.a) / d;
+    *at = {t.a.x + u * (t.b.x - t.a.x), t.a.y + u * (t.b.y - t.a.y), 0};
+    return true;
+}
+
+bool Blocked(const API_Coord3D& from, const API_Coord3D& to, const std::vector<Segment>& walls)
+{
+    for (const Segment& wall : walls)
+        if (CrossProperly(from, to, wall)) return true;
+    return false;
+}
+
+// A random plan: a square outline with a square hole, loose points and
+// level lines, some of which cross.
+MeshPlan RandomPlan(std::mt19937& random, int points, int lines)
+{
+    std::uniform_real_distribution<double> coord(0.0, 100.0);
+    std::uniform_real_distribution<double> height(0.0, 20.0);
+    MeshPlan plan;
+    plan.contours.push_back({{0, 0, 1}, {100, 0, 2}, {100, 100, 3}, {0, 100, 4}});
+    plan.contours.push_back({{40, 40, 5}, {40, 55, 5}, {55, 55, 5}, {55, 40, 5}});
+    auto outsideHole = [](double x, double y) { return !(x > 39 && x < 56 && y > 39 && y < 56); };
+    for (int i = 0; i < points; ++i) {
+        const double x = coord(random), y = coord(random);
+        if (outsideHole(x, y)) plan.levelLines.push_back({{x, y, height(random)}});
+    }
+    for (int l = 0; l < lines; ++l) {
+        std::vector<API_Coord3D> line;
+        for (int k = 0; k < 3; ++k) {
+            double x = coord(random), y = coord(random);
+            while (!outsideHole(x, y)) x = coord(random), y = coord(random);
+            line.push_back({x, y, height(random)});
+        }
+        // Keep the line clear of the hole.
+        bool clear = true;
+        for (size_t k = 1; k < line.size(); ++k)
+            for (const auto& e : Constraints({{plan.contours[1]}, {}}))
+                if (CrossProperly(line[k - 1], line[k], e)) clear = false;
+        if (clear) plan.levelLines.push_back(line);
+    }
+    return plan;
+}
+
+}  // namespace
+
+TEST(TriangulationTest, LevelLinesAreHonouredAndTrianglesAreConstrainedDelaunay)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 4; ++round) {
+        const MeshPlan plan = RandomPlan(random, 120, 6);
+        MeshSurface surface;
+        ASSERT_TRUE(TriangulateMesh(plan, &surface));
+        const std::vector<Segment> constraints = Constraints(plan);
+
+        // Counter-clockwise triangles covering the outline less its hole.
+        double area = 0.0;
+        for (const auto& t : surface.triangles) {
+            const double a = Orient(surface.vertices[size_t(t[0])], surface.vertices[size_t(t[1])],
+                                    surface.vertices[size_t(t[2])]);
+            EXPECT_GT(a, 0.0);
+            area += a / 2.0;
+        }
+        EXPECT_NEAR(area, 100.0 * 100.0 - 15.0 * 15.0, 1e-6);
+
+        // No triangle edge crosses a constraint.
+        for (const auto& e : surface.edges)
+            for (const Segment& c : constraints)
+                EXPECT_FALSE(CrossProperly(surface.vertices[size_t(e[0])],
+                                           surface.vertices[size_t(e[1])], c));
+
+        // Vertices are input points, or crossings of two constraints.
+        std::vector<API_Coord3D> crossings;
+        for (size_t i = 0; i < constraints.size(); ++i)
+            for (size_t j = i + 1; j < constraints.size(); ++j) {
+                API_Coord3D at;
+                if (Crossing(constraints[i], constraints[j], &at)) crossings.push_back(at);
+            }
+        size_t added = 0;
+        for (const API_Coord3D& v : surface.vertices) {
+            bool input = false;
+            for (const auto& ring : plan.contours)
+                for (const API_Coord3D& c : ring) input = input || Near(v, c);
+            for (const auto& line : plan.levelLines)
+                for (const API_Coord3D& c : line) input = input || Near(v, c);
+            if (input) continue;
+            ++added;
+            bool atCrossing = false;
+            for (const API_Coord3D& c : crossings) atCrossing = atCrossing || Near(v, c, 1e-6);
+            EXPECT_TRUE(atCrossing) << v.x << " " << v.y;
+        }
+        EXPECT_EQ(added, surface.crossings.size());
+        EXPECT_LE(added, crossings.size());
+        EXPECT_GT(crossings.size(), 0u);
+
+        // No vertex visible from a triangle lies inside its circumcircle.
+        for (const auto& t : surface.triangles) {
+            const API_Coord3D& a = surface.vertices[size_t(t[0])];
+            const API_Coord3D& b = surface.vertices[size_t(t[1])];
+            const API_Coord3D& c = surface.vertices[size_t(t[2])];
+            const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+            const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y,
+                         c2 = c.x * c.x + c.y * c.y;
+            const API_Coord3D centre{(a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d,
+                                     (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d,
+                                     0};
+            const double radius = std::hypot(a.x - centre.x, a.y - centre.y);
+            const API_Coord3D inside{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, 0};
+            for (const API_Coord3D& v : surface.vertices) {
+                if (std::hypot(v.x - centre.x, v.y - centre.y) >= radius * (1 - 1e-9)) continue;
+                EXPECT_TRUE(Blocked(inside, v, constraints))
+                    << "vertex " << v.x << " " << v.y << " in the circle of a triangle";
+            }
+        }
+    }
+}
+
+TEST(TriangulationTest, CrossingLevelLinesAreSplitWithTheFirstLinesHeight)
+{
+    MeshPlan plan;
+    plan.contours.push_back({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    plan.levelLines.push_back({{2, 2, 10}, {8, 8, 20}});
+    plan.levelLines.push_back({{2, 8, 0}, {8, 2, 0}});
+    MeshSurface surface;
+    ASSERT_TRUE(TriangulateMesh(plan, &surface));
+
+    ASSERT_EQ(surface.crossings.size(), 1u);
+    EXPECT_NEAR(surface.crossings[0].x, 5.0, 1e-12);
+    EXPECT_NEAR(surface.crossings[0].y, 5.0, 1e-12);
+    EXPECT_NEAR(surface.crossings[0].z, 15.0, 1e-9);
+    ASSERT_EQ(surface.vertices.size(), 9u);
+    EXPECT_TRUE(Near(surface.vertices[8], {5, 5, 0}));  // after the input points
+
+    // The crossing is joined to the four ends of the two lines.
+    std::set<std::pair<Int32, Int32>> edges;
+    for (const auto& e : surface.edges) edges.insert({std::min(e[0], e[1]), std::max(e[0], e[1])});
+    for (Int32 end = 4; end < 8; ++end) EXPECT_TRUE(edges.count({end, 8})) << end;
+}
+
+TEST(TriangulationTest, CloseAndOutsidePointsAndLinesLeavingTheOutline)
+{
+    MeshPlan plan;
+    plan.contours.push_back({{0, 0, 1}, {10, 0, 1}, {10, 10, 3}, {0, 10, 3}});
+    plan.levelLines = {
+        {{0.00000005, 0, 99}},  // on an outline vertex: the outline's height wins
+        {{5, 5, 7}},
+        {{5.00000001, 5.00000001, 8}},  // merged into the point before it
+        {{20, 20, 4}},                  // outside: no vertex
+        {{5, 8, 2}, {15, 8, 2}},        // leaves the outline across its right edge
+    };
+    MeshSurface surface;
+    ASSERT_TRUE(TriangulateMesh(plan, &surface));
+
+    std::map<std::pair<double, double>, double> heights;
+    for (const API_Coord3D& v : surface.vertices) heights[{v.x, v.y}] = v.z;
+    EXPECT_EQ(heights.size(), 7u);  // 4 corners, (5, 5), (5, 8) and the crossing at x 10
+    EXPECT_EQ(heights[std::make_pair(0.0, 0.0)], 1.0);
+    EXPECT_EQ(heights[std::make_pair(5.0, 5.0)], 7.0);
+    ASSERT_EQ(surface.crossings.size(), 1u);
+    // The outline edge, given first, gives the crossing its height.
+    EXPECT_NEAR(surface.crossings[0].x, 10.0, 1e-12);
+    EXPECT_NEAR(surface.crossings[0].z, 1.0 + 2.0 * 0.8, 1e-9);
+}
+
+TEST(TriangulationTest, UnusableOutlinesGiveNoSurface)
+{
+    const double nan = std::nan("");
+    const std::vector<std::vector<API_Coord3D>> outlines = {
+        {},
+        {{0, 0, 0}, {1, 0, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},  // no area
+        {{0, 0, 0}, {1e-8, 0, 0}, {0, 1e-8, 0}},
+        {{0, 0, 0}, {nan, 0, 0}, {1, 1, 0}},
+        {{0, 0, 0}, {1e300, 0, 0}, {1, 1, 0}},
+    };
+    for (const auto& outline : outlines) {
+        MeshPlan plan;
+        plan.contours.push_back(outline);
+        plan.levelLines.push_back({{0.5, 0.1, 1}});
+        MeshSurface surface;
+        EXPECT_FALSE(TriangulateMesh(plan, &surface)) << outline.size();
+        EXPECT_TRUE(surface.triangles.empty());
+    }
+    // A level point that is not a number is left out.
+    MeshPlan plan;
+    plan.contours.push_back({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    plan.levelLines.push_back({{nan, 0.5, 1}});
+    MeshSurface surface;
+    EXPECT_TRUE(TriangulateMesh(plan, &surface));
+    EXPECT_EQ(surface.vertices.size(), 3u);
+}

@@ -1,0 +1,426 @@
+#include "terrain/HeightEngine.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "APIErrors.h"
+#include "APIOperations.h"
+#include "HostFixture.h"
+#include "MeshFixture.h"
+
+namespace {
+
+// The plane the plane mesh lies on, relative to its base.
+double Plane(double x, double y)
+{
+    return 1.0 + 0.5 * x + 0.25 * y;
+}
+
+std::vector<API_Coord3D> OnPlane(std::vector<API_Coord3D> points)
+{
+    for (API_Coord3D& p : points) p.z = Plane(p.x, p.y);
+    return points;
+}
+
+TQ_List<TQ_Coord3DLong> PointList(const std::vector<API_Coord>& points)
+{
+    TQ_List<TQ_Coord3DLong> list;
+    for (size_t i = 0; i < points.size(); ++i)
+        list.Insert({points[i].x, points[i].y, -99.0, Int32(100 + i)}, -1);
+    return list;
+}
+
+GS::Array<API_Coord3D> Ring(const std::vector<API_Coord3D>& points)
+{
+    GS::Array<API_Coord3D> ring;
+    for (const API_Coord3D& p : points) ring.Push(p);
+    return ring;
+}
+
+std::vector<std::string> ReportTexts(sim::HostSim& host)
+{
+    std::vector<std::string> texts;
+    for (const auto& line : host.Reports().ReportLines()) texts.push_back(line.text);
+    return texts;
+}
+
+}  // namespace
+
+class HeightEngineTest : public HostTest {
+protected:
+    HeightEngineTest() { ReleaseHeightPolys(); }
+    ~HeightEngineTest() override { ReleaseHeightPolys(); }
+
+    // On story level 2 with the mesh level 3: heights are 5 above the plane.
+    API_Element PlaneMesh()
+    {
+        host.Elements().SetStories(0, {2.0});
+        MeshSpec spec;
+        spec.contours = {OnPlane(Square(0, 0, 10, 10)), OnPlane(Square(4, 4, 6, 6))};
+        spec.levelLines = {OnPlane({{1, 1, 0}, {3, 3, 0}}),  // a slanted edge between faces
+                           OnPlane({{7, 1, 0}, {9, 1, 0}}),  // a horizontal one
+                           OnPlane({{8, 6, 0}}), OnPlane({{2, 8, 0}})};
+        spec.level = 3.0;
+        spec.skirtLevel = 20.0;
+        return CreateMesh(spec);
+    }
+
+    // A roof: from 0 at x 0 and x 10 up to 10 along x = 5, with a level line
+    // along the ridge.
+    API_Element RidgeMesh()
+    {
+        MeshSpec spec;
+        spec.contours = {{{0, 0, 0}, {5, 0, 10}, {10, 0, 0}, {10, 4, 0}, {5, 4, 10}, {0, 4, 0}}};
+        spec.levelLines = {{{5, 0, 10}, {5, 4, 10}}};
+        spec.skirtLevel = 1.0;
+        return CreateMesh(spec);
+    }
+};
+
+TEST_F(HeightEngineTest, PlaneMeshGivesThePlaneAndReportsPointsNoFaceAnswers)
+{
+    const API_Element mesh = PlaneMesh();
+    ASSERT_EQ(mesh.header.type, API_MeshID);
+    struct Case {
+        API_Coord p;
+        bool answered;
+    };
+    const std::vector<Case> cases = {
+        {{1.3, 2.7}, true},        // inside a triangle
+        {{0, 0}, true},            // an outline vertex
+        {{8, 6}, true},            // a level point
+        {{2, 2}, true},            // on the slanted level line, between two faces
+        {{8, 1}, true},            // on the horizontal level line
+        {{5, 0}, true},            // on the outline's lower edge: the face above
+        {{0, 5}, true},            // on its left edge: the face to the right
+        {{10, 5}, false},          // on its right edge: no face to the right
+        {{5, 5}, false},           // in the hole
+        {{4.5, 4.000001}, false},  // just inside the hole
+        {{11, 5}, false},          // outside
+        {{-0.001, 3}, false},
+    };
+    {
+        std::vector<API_Coord> points;
+        for (const Case& c : cases) points.push_back(c.p);
+        TQ_List<TQ_Coord3DLong> list = PointList(points);
+        Int32 unanswered = -1;
+        ASSERT_TRUE(CalcZOnTriangles(mesh, list, &unanswered));
+        EXPECT_EQ(unanswered, 5);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const API_Coord& p = cases[i].p;
+            const double expected = cases[i].answered ? 5.0 + Plane(p.x, p.y) : 0.0;
+            EXPECT_NEAR(list[Int32(i)].z, expected, 1e-9) << p.x << " " << p.y;
+            EXPECT_EQ(list[Int32(i)].tag, Int32(100 + i));  // tags and order stay
+            EXPECT_EQ(list[Int32(i)].x, p.x);
+        }
+        // One summary line, not one per point.
+        ASSERT_EQ(host.Reports().ReportLines().size(), 1u);
+        EXPECT_EQ(host.Reports().ReportLines()[0].text.rfind("Insidechecks per hit: ", 0), 0u);
+
+        TQ_List<TQ_Coord3DLong> empty;
+        EXPECT_TRUE(CalcZOnTriangles(mesh, empty, &unanswered));
+        EXPECT_EQ(unanswered, 0);
+    }
+    ExpectNoLeaks();
+}
+
+TEST_F(HeightEngineTest, OnlyUpwardFacesAreKeptAndAFailedReadLeavesThePointsAlone)
+{
+    const API_Element mesh = PlaneMesh();
+    ASSERT_TRUE(BuildHeightPolys(mesh));
+    // 14 vertices, 8 of them on the border, one hole: 2n - b - 2 + 2h.
+    EXPECT_EQ(gHeightPolys.GetSize(), 2u * 14 - 8 - 2 + 2);
+    for (const Poly& face : gHeightPolys) {
+        EXPECT_EQ(face.contour.GetSize(), 3u);
+        EXPECT_GT(NewellNormal(face.contour).z, 0.0);
+        EXPECT_TRUE(face.holes.IsEmpty());
+    }
+    // A point on the skirt or under the terrain is never answered.
+    double z = 123;
+    EXPECT_FALSE(InterpolateZAtPoint({10.5, 5}, z));
+    EXPECT_EQ(z, 123.0);
+
+    const std::vector<std::pair<const char*, int>> failures = {
+        {"HostGetElement3DInfo", 1},    {"HostGet3DComponent body", 1},
+        {"HostGet3DComponent pgon", 5}, {"HostGet3DComponent vect", 5},
+        {"HostGet3DComponent pedg", 5}, {"HostGet3DComponent edge", 5},
+        {"HostGet3DComponent vert", 5}};
+    for (const auto& [kind, nth] : failures) {
+        host.Failures().FailNthCall(kind, nth, APIERR_GENERAL);
+        TQ_List<TQ_Coord3DLong> list = PointList({{1, 1}});
+        EXPECT_FALSE(CalcZOnTriangles(mesh, list)) << kind;
+        EXPECT_EQ(list[0].z, -99.0);
+        host.Failures().Reset();
+    }
+}
+
+TEST_F(HeightEngineTest, PointOnASharedEdgeBelongsToTheFaceOnItsPlusXOrPlusYSide)
+{
+    // Two steps of different heights meet along x = 5 and along y = 5; the
+    // set lists the face that must not answer first.
+    auto fill = [](double x0, double y0, double x1, double y1, double z) {
+        Poly face;
+        face.contour = Ring({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}});
+        gHeightPolys.Push(face);
+    };
+    for (int padding : {0, 100}) {
+        ReleaseHeightPolys();
+        fill(0, 0, 5, 4, 1);    // left
+        fill(5, 0, 10, 4, 2);   // right
+        fill(0, 5, 4, 4.5, 3);  // below, given clockwise
+        fill(0, 5, 4, 10, 4);   // above
+        // Far-away faces make the set large enough for the face grid.
+        for (int i = 0; i < padding; ++i) fill(100 + i, 100, 100.5 + i, 101, 9);
+        double z = 0;
+        ASSERT_TRUE(InterpolateZAtPoint({5, 2}, z));
+        EXPECT_EQ(z, 2.0) << padding;
+        ASSERT_TRUE(InterpolateZAtPoint({2, 5}, z));
+        EXPECT_EQ(z, 4.0) << padding;
+        ASSERT_TRUE(InterpolateZAtPoint({5, 0}, z));  // a shared vertex: the first face
+        EXPECT_EQ(z, 1.0) << padding;
+        EXPECT_FALSE(InterpolateZAtPoint({4.5, 7}, z));
+    }
+
+    // The ridge: both faces give the ridge's height, the right one answers.
+    ReleaseHeightPolys();
+    const API_Element ridge = RidgeMesh();
+    ASSERT_TRUE(BuildHeightPolys(ridge));
+    Int32 left = 0, right = 0;
+    for (const Poly& face : gHeightPolys) {
+        double xmin = 1e9, xmax = -1e9;
+        for (const API_Coord3D& v : face.contour) {
+            xmin = std::min(xmin, v.x);
+            xmax = std::max(xmax, v.x);
+        }
+        if (!PointInContour(face.contour, {5, 2})) continue;
+        (xmin >= 5 ? right : left)++;
+    }
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(right, 1);
+    double z = 0;
+    ASSERT_TRUE(InterpolateZAtPoint({5, 2}, z));
+    EXPECT_NEAR(z, 10.0, 1e-12);
+    ASSERT_TRUE(InterpolateZAtPoint({2.5, 1}, z));
+    EXPECT_NEAR(z, 5.0, 1e-12);
+}
+
+TEST_F(HeightEngineTest, FaceGridGivesTheSameAnswersAsTheWalkThroughTheSet)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coord(0, 100), height(0, 30);
+    MeshSpec spec;
+    spec.contours = {Square(0, 0, 100, 100, 5), Square(30, 30, 45, 60, 5)};
+    for (int i = 0; i < 400; ++i) {
+        const double x = coord(random), y = coord(random);
+        if (x > 29 && x < 46 && y > 29 && y < 61) continue;
+        spec.levelLines.push_back({{x, y, height(random)}});
+    }
+    const API_Element mesh = CreateMesh(spec);
+    ASSERT_TRUE(BuildHeightPolys(mesh));
+    ASSERT_GT(gHeightPolys.GetSize(), 500u);
+
+    // Random points, the vertices and the middles of the edges, and points off the terrain.
+    std::vector<API_Coord> points;
+    for (int i = 0; i < 3000; ++i)
+        points.push_back({coord(random) * 1.1 - 5, coord(random) * 1.1 - 5});
+    for (UInt32 f = 0; f < gHeightPolys.GetSize(); f += 3) {
+        const auto& c = gHeightPolys[f].contour;
+        points.push_back({c[0].x, c[0].y});
+        points.push_back({(c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2});
+    }
+    for (const API_Coord& p : points) {
+        // The walk, face by face in set order.
+        bool expected = false;
+        double expectedZ = 0;
+        for (const Poly& face : gHeightPolys) {
+            bool vertex = false;
+            for (const API_Coord3D& v : face.contour)
+                if (!vertex && std::fabs(v.x - p.x) < 1e-7 && std::fabs(v.y - p.y) < 1e-7) {
+                    vertex = true;
+                    expectedZ = v.z;
+                }
+            if (vertex || PointInContour(face.contour, p)) {
+                if (!vertex)
+                    expectedZ = PlaneZAt(face.contour[0], face.contour[1], face.contour[2], p);
+                expected = true;
+                break;
+            }
+        }
+        double z = -1;
+        ASSERT_EQ(InterpolateZAtPoint(p, z), expected) << p.x << " " << p.y;
+        if (expected) {
+            EXPECT_EQ(z, expectedZ) << p.x << " " << p.y;
+        }
+    }
+}
+
+TEST_F(HeightEngineTest, HeightsNewWritesBothListsWithFiveTimingLines)
+{
+    UInt64 now = 1'000'000'000;
+    host.Reports().SetClock([&now] { return now += 1'600'000; });  // 1.6 ms a reading
+    BaseRSWCls road;
+    road.terrainElement = PlaneMesh();
+    road.edgePointsB.Insert({1, 2, 0, 7}, -1);
+    road.edgePointsB.Insert({20, 2, 0, 8}, -1);
+    Int32 unanswered = -1;
+    EXPECT_EQ(HeightsNew(road, &unanswered), 1);
+    EXPECT_EQ(unanswered, 1);
+    EXPECT_NEAR(road.edgePointsB[0].z, 5 + Plane(1, 2), 1e-9);
+    EXPECT_EQ(road.edgePointsB[1].z, 0.0);
+    EXPECT_EQ(road.edgePointsB[1].tag, 8);
+    const std::vector<std::string> lines = ReportTexts(host);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "--- In HeightsNew - first loop: 1");
+    EXPECT_EQ(lines[1], "--- In HeightsNew - second loop: 3");
+    EXPECT_EQ(lines[2].rfind("Insidechecks per hit: ", 0), 0u);
+    EXPECT_EQ(lines[3], "--- In HeightsNew - heightspoly2: 4");
+    EXPECT_EQ(lines[4], "--- In HeightsNew - third loop: 6");
+    EXPECT_EQ(lines[5], "--- In HeightsNew - fourth loop: 8");
+
+    // A terrain that cannot be read: 0 after the first two lines.
+    host.Reports().ClearReport();
+    road.edgePointsA.Insert({1, 1, 0, 0}, -1);
+    road.terrainElement.header.guid.time ^= 0x5A5A;
+    EXPECT_EQ(HeightsNew(road, &unanswered), 0);
+    EXPECT_EQ(ReportTexts(host).size(), 2u);
+    EXPECT_EQ(road.edgePointsA[0].z, 0.0);
+
+    BaseCls curb;
+    curb.terrainElement = PlaneMesh();
+    curb.pathPoints3D.Insert({3, 7, 0, 0}, -1);
+    ASSERT_TRUE(ComputeTerrainHeights(curb));
+    EXPECT_NEAR(curb.pathPoints3D[0].z, 5 + Plane(3, 7), 1e-9);
+}
+
+TEST_F(HeightEngineTest, ProbeGivesTheInterpolatedHeightAndLeavesNothingBehind)
+{
+    {
+        BaseCls marker;
+        marker.terrainElement = RidgeMesh();
+        marker.terrainMinZ = -7;
+        marker.terrainMaxZ = 77;
+        const size_t elements = host.Elements().ElementCount();
+        ASSERT_TRUE(BuildHeightPolys(marker.terrainElement));
+
+        const std::vector<API_Coord> points = {{0, 4},     {5, 4},    {5, 2},  {2.5, 3.5},
+                                               {7.3, 1.9}, {1, 0.75}, {9.5, 3}};
+        for (const API_Coord& p : points) {
+            double expected = 0, z = -1;
+            ASSERT_TRUE(InterpolateZAtPoint(p, expected));
+            ASSERT_TRUE(TerrainHeightAt(marker, p, z)) << p.x << " " << p.y;
+            EXPECT_NEAR(z, expected, 1e-9) << p.x << " " << p.y;
+        }
+        EXPECT_EQ(host.Elements().ElementCount(), elements);
+        EXPECT_TRUE(host.Models().Links().empty());
+        EXPECT_EQ(marker.terrainMinZ, -7.0);
+        EXPECT_EQ(marker.terrainMaxZ, 77.0);
+
+        // The probe square lies right of and below the point: at the lower
+        // border no terrain is under it, and off the terrain nothing is found.
+        for (const API_Coord& p : std::vector<API_Coord>{{3, 0}, {20, 2}, {10, 2}}) {
+            double z = -1;
+            EXPECT_FALSE(ProbeTerrainHeight(marker, p, z)) << p.x << " " << p.y;
+            EXPECT_EQ(z, 0.0);
+        }
+        EXPECT_EQ(host.Elements().ElementCount(), elements);
+    }
+    ExpectNoLeaks();
+}
+
+TEST_F(HeightEngineTest, ProbeStepsThatFailStillRemoveTheSlab)
+{
+    BaseCls marker;
+    marker.terrainElement = RidgeMesh();
+    const size_t elements = host.Elements().ElementCount();
+    for (const char* step :
+         {"HostGetElementDefaults", "HostDatabase CABO", "HostCreateElement", "HostCreateSolidLink",
+          "HostGetElement3DInfo", "HostGet3DComponent vert"}) {
+        host.Failures().FailNthCall(step, 1, APIERR_GENERAL);
+        double z = -1;
+        EXPECT_FALSE(ProbeTerrainHeight(marker, {2, 2}, z)) << step;
+        EXPECT_EQ(z, 0.0);
+        EXPECT_EQ(host.Elements().ElementCount(), elements) << step;
+        host.Failures().Reset();
+    }
+    // A link the host says it has already counts as made: the model is read.
+    ElementBody3D body;
+    // A square inside one face, clear of both diagonals the left half may have.
+    TQ_List<TQ_Coord3DLong> probe = PointList({{0.5, 2}, {1, 2}, {1, 1.5}, {0.5, 1.5}, {0.5, 2}});
+    host.Failures().FailNthCall("HostCreateSolidLink", 1, APIERR_LINKEXISTS);
+    double minZ = 0, maxZ = 0;
+    host.Log().Clear();
+    ProbeMeshHeights(body, marker.terrainElement, probe, minZ, maxZ);
+    bool read = false;
+    for (const std::string& line : host.Log().Lines())
+        read = read || line.rfind("HostGetElement3DInfo", 0) == 0;
+    EXPECT_TRUE(read);
+    EXPECT_EQ(host.Elements().ElementCount(), elements);
+
+    // ProbeMeshVertices hands back the cut terrain: its top and base but the last vertex.
+    ASSERT_TRUE(ProbeMeshVertices(body, marker.terrainElement, probe));
+    Int32 top = 0;
+    for (Int32 i = 0; i < body.vertices.Count(); ++i) top += body.vertices[i].z > -1;
+    EXPECT_EQ(top, 4);
+    EXPECT_EQ(body.vertices.Count(), 4 + 3);
+    EXPECT_EQ(host.Elements().ElementCount(), elements);
+
+    // An open probe polygon is refused.
+    TQ_List<TQ_Coord3DLong> open = PointList({{0.5, 2}, {1, 2}, {1, 1.5}, {0.5, 1.5}});
+    EXPECT_FALSE(ProbeMeshVertices(body, marker.terrainElement, open));
+}
+
+TEST_F(HeightEngineTest, ProbeBaseAndHeightsFromTheKeptVertices)
+{
+    ElementBody3D body;
+    for (API_Coord3D v : std::vector<API_Coord3D>{
+             {0, 0, -5}, {0, 0, 3}, {0, 0, 4}, {1, 0, 2}, {1, 0, -5}, {2, 2, 6}})
+        body.vertices.Insert(v, -1);
+    double minZ = 0, maxZ = 0;
+    DropProbeBase(body, minZ, maxZ);
+    EXPECT_EQ(body.vertices.Count(), 4);
+    EXPECT_EQ(minZ, 2.0);
+    EXPECT_EQ(maxZ, 6.0);
+    TQ_List<TQ_Coord3DLong> probe = PointList({{0, 0}, {1, 0}, {5, 5}, {0, 0}});
+    EXPECT_TRUE(AssignProbeHeights(body, probe, minZ));
+    EXPECT_EQ(probe[0].z, 4.0);  // the highest at the point
+    EXPECT_EQ(probe[1].z, 2.0);
+    EXPECT_EQ(probe[2].z, 2.0);  // no vertex: the lowest kept z
+    EXPECT_EQ(probe[3].z, 4.0);  // the closing point follows the first
+
+    // Only base left: nothing kept, 0 and 0, and no success.
+    ElementBody3D flat;
+    flat.vertices.Insert({0, 0, 1}, -1);
+    flat.vertices.Insert({1, 0, 1}, -1);
+    DropProbeBase(flat, minZ, maxZ);
+    EXPECT_EQ(flat.vertices.Count(), 0);
+    EXPECT_EQ(minZ, 0.0);
+    EXPECT_EQ(maxZ, 0.0);
+    EXPECT_FALSE(AssignProbeHeights(flat, probe, minZ));
+    EXPECT_EQ(probe[0].z, 0.0);
+}
+
+TEST_F(HeightEngineTest, PlaneAndRingHelpers)
+{
+    EXPECT_DOUBLE_EQ(PlaneZAt({0, 0, 1}, {2, 0, 2}, {0, 4, 3}, {1, 2}), 2.5);
+    const API_Coord3D c = CrossProduct3D({1, 0, 0}, {0, 1, 0});
+    EXPECT_EQ(c.z, 1.0);
+    const GS::Array<API_Coord3D> ccw = Ring({{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}});
+    EXPECT_EQ(NewellNormal(ccw).z, 12.0);
+    EXPECT_FALSE(PointInContour(GS::Array<API_Coord3D>(), {0, 0}));
+    EXPECT_TRUE(PointInContour(ccw, {0, 1}));   // the left edge: the face to its +x side
+    EXPECT_FALSE(PointInContour(ccw, {2, 1}));  // the right edge belongs to the next face
+    EXPECT_TRUE(PointInContour(ccw, {1, 0}));   // the bottom edge: the face above
+    EXPECT_FALSE(PointInContour(ccw, {1, 3}));
+
+    host.Elements().SetStories(-1, {-3.0, 0.0, 3.5});
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    element.header.story = 1;
+    EXPECT_EQ(GetElementStoryLevel(element), 3.5);
+    element.header.story = 4;
+    EXPECT_EQ(GetElementStoryLevel(element), 1.79769313486231e308);
+    ExpectNoLeaks();
+}
