@@ -128,13 +128,13 @@ class Model3DTest : public HostTest {};
 TEST_F(Model3DTest, MeshBodyIsAClosedSolidWithUpwardTopAndBottomRingLast)
 {
     host.Elements().SetStories(0, {100.0});
-    MeshSpec spec;
-    spec.contours = {{{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 2}},
+    MeshShape shape;
+    shape.contours = {{{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 2}},
                      {{4, 4, 0}, {4, 6, 0}, {6, 6, 0}, {6, 4, 0}}};  // a hole, given clockwise
-    spec.levelLines = {{{2, 8, 5}}, {{8, 2, 4}}};
-    spec.level = 10.0;
-    spec.skirtLevel = 3.0;
-    const API_Element mesh = CreateMesh(spec);
+    shape.levelLines = {{{2, 8, 5}}, {{8, 2, 4}}};
+    shape.level = 10.0;
+    shape.skirtLevel = 3.0;
+    const API_Element mesh = CreateMesh(shape);
     ASSERT_EQ(mesh.header.type, API_MeshID);
 
     const API_ElemInfo3D info = InfoOf(mesh);
@@ -210,11 +210,11 @@ TEST_F(Model3DTest, MeshBodyIsAClosedSolidWithUpwardTopAndBottomRingLast)
 
 TEST_F(Model3DTest, BottomNeverRisesAboveTheSurfaceAndElementsWithoutModelHaveNoBodies)
 {
-    MeshSpec spec;
-    spec.contours = {Square(0, 0, 4, 4, 2.0)};
-    spec.levelLines = {{{2, 2, -1}}};
-    spec.skirtLevel = 0.0;
-    const API_Element mesh = CreateMesh(spec);
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 4, 4, 2.0)};
+    shape.levelLines = {{{2, 2, -1}}};
+    shape.skirtLevel = 0.0;
+    const API_Element mesh = CreateMesh(shape);
     API_Box3D box{};
     ASSERT_EQ(HostDatabase(APIDb_CalcBounds, const_cast<API_Elem_Head*>(&mesh.header), &box),
               NoError);
@@ -237,9 +237,9 @@ TEST_F(Model3DTest, BottomNeverRisesAboveTheSurfaceAndElementsWithoutModelHaveNo
 
 TEST_F(Model3DTest, ChangedMeshGetsNewBodiesAndTheOldOnesAreGone)
 {
-    MeshSpec spec;
-    spec.contours = {Square(0, 0, 4, 4, 0.0)};
-    API_Element mesh = CreateMesh(spec);
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 4, 4, 0.0)};
+    API_Element mesh = CreateMesh(shape);
     const API_ElemInfo3D before = InfoOf(mesh);
     EXPECT_EQ(InfoOf(mesh).firstBody, before.firstBody);  // unchanged: same bodies
 
@@ -260,9 +260,9 @@ TEST_F(Model3DTest, ChangedMeshGetsNewBodiesAndTheOldOnesAreGone)
 
 TEST_F(Model3DTest, SolidLinksAreListedRemovedAndDroppedWithTheirElements)
 {
-    MeshSpec spec;
-    spec.contours = {Square(0, 0, 4, 4, 0.0)};
-    const API_Element mesh = CreateMesh(spec);
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 4, 4, 0.0)};
+    const API_Element mesh = CreateMesh(shape);
     const API_Element cut = Slab({{{0, 0}, {1, 0}, {1, 1}}});
     const API_Element fill = Slab({{{2, 2}, {3, 2}, {3, 3}}});
     const API_Guid& t = mesh.header.guid;
@@ -300,9 +300,9 @@ TEST_F(Model3DTest, SolidLinksAreListedRemovedAndDroppedWithTheirElements)
 
 TEST_F(Model3DTest, OperatorEffectRegisteredByATestChangesTheTarget)
 {
-    MeshSpec spec;
-    spec.contours = {Square(0, 0, 4, 4, 0.0)};
-    const API_Element mesh = CreateMesh(spec);
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 4, 4, 0.0)};
+    const API_Element mesh = CreateMesh(shape);
     const API_Element object = Slab({{{0, 0}, {1, 0}, {1, 1}}});
     host.Models().SetOperatorEffect(object.header.guid, [](sim::ElementModel& model) {
         for (sim::Body3D& body : model.bodies)
@@ -322,11 +322,11 @@ TEST_F(Model3DTest, OperatorEffectRegisteredByATestChangesTheTarget)
 TEST_F(Model3DTest, SlabWithHolesLeavesTheColumnUnderEachHole)
 {
     // The plane z = x + 2y on a square with a vertex at (5, 5).
-    MeshSpec spec;
-    spec.contours = {{{0, 0, 0}, {10, 0, 10}, {10, 10, 30}, {0, 10, 20}}};
-    spec.levelLines = {{{5, 5, 15}}};
-    spec.skirtLevel = 5;
-    const API_Element mesh = CreateMesh(spec);
+    MeshShape shape;
+    shape.contours = {{{0, 0, 0}, {10, 0, 10}, {10, 10, 30}, {0, 10, 20}}};
+    shape.levelLines = {{{5, 5, 15}}};
+    shape.skirtLevel = 5;
+    const API_Element mesh = CreateMesh(shape);
     const API_Element probe =
         Slab({{{-100, -100}, {-100, 100}, {100, 100}, {100, -100}},
               {{4.2, 6.1}, {6.5, 6.1}, {6.5, 4.5}, {4.2, 4.5}},  // round the vertex

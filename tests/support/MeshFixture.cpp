@@ -25,20 +25,20 @@ void Kill(T**& handle)
 
 }  // namespace
 
-API_Element CreateMesh(const MeshSpec& spec)
+API_Element CreateMesh(const MeshShape& shape)
 {
     API_Element mesh;
     std::memset(&mesh, 0, sizeof mesh);
     mesh.header.type = API_MeshID;
     HostGetElementDefaults(&mesh, nullptr);
-    mesh.header.story = spec.story;
-    mesh.mesh.level = spec.level;
-    mesh.mesh.skirtLevel = spec.skirtLevel;
+    mesh.header.story = shape.story;
+    mesh.mesh.level = shape.level;
+    mesh.mesh.skirtLevel = shape.skirtLevel;
 
     std::vector<API_Coord> coords{{0, 0}};
     std::vector<double> heights{0.0};
     std::vector<Int32> ends{0};
-    for (const auto& ring : spec.contours) {
+    for (const auto& ring : shape.contours) {
         for (size_t i = 0; i <= ring.size(); ++i) {
             const API_Coord3D& c = ring[i % ring.size()];
             coords.push_back({c.x, c.y});
@@ -48,11 +48,11 @@ API_Element CreateMesh(const MeshSpec& spec)
     }
     std::vector<API_MeshLevelCoord> levels;
     std::vector<Int32> lineEnds;
-    for (const auto& line : spec.levelLines) {
+    for (const auto& line : shape.levelLines) {
         for (const API_Coord3D& c : line) levels.push_back({c, Int32(levels.size())});
         lineEnds.push_back(Int32(levels.size()));
     }
-    mesh.mesh.poly = {Int32(coords.size() - 1), Int32(spec.contours.size()), 0};
+    mesh.mesh.poly = {Int32(coords.size() - 1), Int32(shape.contours.size()), 0};
     mesh.mesh.levelCoordCount = Int32(levels.size());
     mesh.mesh.levelLineCount = Int32(lineEnds.size());
 

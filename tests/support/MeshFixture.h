@@ -7,7 +7,7 @@
 
 #include "APIElements.h"
 
-struct MeshSpec {
+struct MeshShape {
     // The outline first, then its holes; z is the height; no closing vertex.
     std::vector<std::vector<API_Coord3D>> contours;
     std::vector<std::vector<API_Coord3D>> levelLines;
@@ -17,7 +17,7 @@ struct MeshSpec {
 };
 
 // The created mesh's record; its header type is 0 when the host refused it.
-API_Element CreateMesh(const MeshSpec& spec);
+API_Element CreateMesh(const MeshShape& shape);
 
 // The square (x0, y0)-(x1, y1), counter-clockwise, every height z.
 std::vector<API_Coord3D> Square(double x0, double y0, double x1, double y1, double z = 0.0);

@@ -58,25 +58,25 @@ protected:
     API_Element PlaneMesh()
     {
         host.Elements().SetStories(0, {2.0});
-        MeshSpec spec;
-        spec.contours = {OnPlane(Square(0, 0, 10, 10)), OnPlane(Square(4, 4, 6, 6))};
-        spec.levelLines = {OnPlane({{1, 1, 0}, {3, 3, 0}}),  // a slanted edge between faces
+        MeshShape shape;
+        shape.contours = {OnPlane(Square(0, 0, 10, 10)), OnPlane(Square(4, 4, 6, 6))};
+        shape.levelLines = {OnPlane({{1, 1, 0}, {3, 3, 0}}),  // a slanted edge between faces
                            OnPlane({{7, 1, 0}, {9, 1, 0}}),  // a horizontal one
                            OnPlane({{8, 6, 0}}), OnPlane({{2, 8, 0}})};
-        spec.level = 3.0;
-        spec.skirtLevel = 20.0;
-        return CreateMesh(spec);
+        shape.level = 3.0;
+        shape.skirtLevel = 20.0;
+        return CreateMesh(shape);
     }
 
     // A roof: from 0 at x 0 and x 10 up to 10 along x = 5, with a level line
     // along the ridge.
     API_Element RidgeMesh()
     {
-        MeshSpec spec;
-        spec.contours = {{{0, 0, 0}, {5, 0, 10}, {10, 0, 0}, {10, 4, 0}, {5, 4, 10}, {0, 4, 0}}};
-        spec.levelLines = {{{5, 0, 10}, {5, 4, 10}}};
-        spec.skirtLevel = 1.0;
-        return CreateMesh(spec);
+        MeshShape shape;
+        shape.contours = {{{0, 0, 0}, {5, 0, 10}, {10, 0, 0}, {10, 4, 0}, {5, 4, 10}, {0, 4, 0}}};
+        shape.levelLines = {{{5, 0, 10}, {5, 4, 10}}};
+        shape.skirtLevel = 1.0;
+        return CreateMesh(shape);
     }
 };
 
@@ -211,14 +211,14 @@ TEST_F(HeightEngineTest, FaceGridGivesTheSameAnswersAsTheWalkThroughTheSet)
 {
     std::mt19937 random(11);
     std::uniform_real_distribution<double> coord(0, 100), height(0, 30);
-    MeshSpec spec;
-    spec.contours = {Square(0, 0, 100, 100, 5), Square(30, 30, 45, 60, 5)};
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 100, 100, 5), Square(30, 30, 45, 60, 5)};
     for (int i = 0; i < 400; ++i) {
         const double x = coord(random), y = coord(random);
         if (x > 29 && x < 46 && y > 29 && y < 61) continue;
-        spec.levelLines.push_back({{x, y, height(random)}});
+        shape.levelLines.push_back({{x, y, height(random)}});
     }
-    const API_Element mesh = CreateMesh(spec);
+    const API_Element mesh = CreateMesh(shape);
     ASSERT_TRUE(BuildHeightPolys(mesh));
     ASSERT_GT(gHeightPolys.GetSize(), 500u);
 

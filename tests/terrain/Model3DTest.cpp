@@ -14,11 +14,11 @@ protected:
     // below the lowest point.
     API_Element SlopedMesh(double skirtLevel = 1.0)
     {
-        MeshSpec spec;
-        spec.contours = {{{0, 0, 0}, {4, 0, 2}, {4, 4, 2}, {0, 4, 0}}};
-        spec.levelLines = {{{1, 3, 0.5}}};
-        spec.skirtLevel = skirtLevel;
-        return CreateMesh(spec);
+        MeshShape shape;
+        shape.contours = {{{0, 0, 0}, {4, 0, 2}, {4, 4, 2}, {0, 4, 0}}};
+        shape.levelLines = {{{1, 3, 0.5}}};
+        shape.skirtLevel = skirtLevel;
+        return CreateMesh(shape);
     }
 };
 
@@ -105,9 +105,9 @@ TEST_F(ElementBody3DTest, FailedReadsAndFacesWithHolesEndTheReaderWithTheWindowC
         host.Failures().Reset();
     }
     // The bottom of a mesh with a hole has two rings; the reader asks for edge 0.
-    MeshSpec spec;
-    spec.contours = {Square(0, 0, 4, 4, 1), Square(1, 1, 2, 2, 1)};
-    const API_Element holed = CreateMesh(spec);
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 4, 4, 1), Square(1, 1, 2, 2, 1)};
+    const API_Element holed = CreateMesh(shape);
     {
         ElementBody3D model;
         EXPECT_FALSE(model.ReadTerrainModel(holed));
