@@ -4,8 +4,8 @@
 #include "APIOperations.h"
 #include "AddonEntry.h"
 #include "foundation/Localization.h"
-#include "shell/Globals.h"
 #include "shell/FontList.h"
+#include "shell/Globals.h"
 #include "shell/NotYetBuilt.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "foundation/Localization.h"
 #include "foundation/SettingsStore.h"
 #include "params/AppData.h"
-#include "terrain/HeightEngine.h"
 #include "shell/FontList.h"
+#include "terrain/HeightEngine.h"
 
 ModuleGlobal<PendingElementEvents> gPendingElementEvents;
 ModuleGlobal<TQ_List<TQ_String>> gOperatorLayerNames;

@@ -224,10 +224,11 @@ HostSim::HostSim()
     table.resources = &SimResourceTable();
     table.ui = &RoutedInterfaceTable();
     table.files = &FileSystem::Table();
-    table.addon = &SimAddonTable();
+    table.addon = &ParamService::AddonTable();
     table.attributes = &Attributes::Table();
     table.model = &Model3D::Table();
     table.report = &Reporting::Table();
+    table.params = &ParamService::Table();
     gCurrent = this;
 }
 

@@ -17,6 +17,7 @@
 #include "SimAttributes.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "SimParams.h"
 #include "SimReport.h"
 #include "SimResources.h"
 
@@ -105,6 +106,7 @@ public:
     UserInterface& UI() { return ui; }
     ElementDatabase& Elements() { return elements; }
     Libraries& Libs() { return libraries; }
+    ParamService& Params() { return params; }
     Application& App() { return application; }
     Model3D& Models() { return models; }
     Reporting& Reports() { return reports; }
@@ -126,6 +128,7 @@ private:
     UserInterface ui{journal, resources};
     ElementDatabase elements{*this};
     Libraries libraries{*this};
+    ParamService params{*this};
     Application application{*this};
     Model3D models{*this};
     Reporting reports{journal};

@@ -5,10 +5,27 @@
 #include <cstring>
 
 #include "HostSim.h"
+#include "LibPartFiles.h"
+#include "SimApplication.h"
 
 namespace sim {
 
 namespace {
+
+std::string ResultText(GSErrCode code)
+{
+    if (code == NoError) return "ok";
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+std::string CodeName(UInt32 code)
+{
+    std::string name(4, ' ');
+    for (int i = 0; i < 4; ++i) name[size_t(i)] = char((code >> (24 - 8 * i)) & 0xFF);
+    return name;
+}
 
 constexpr size_t kRecordSize = sizeof(API_AddParType);
 
@@ -209,6 +226,158 @@ GSHandle InflateParamHandle(Memory& memory, const std::vector<char>& bytes)
         Records(handle)[i].value.array = array;
     }
     return handle;
+}
+
+void ParamService::SetPartParams(const std::string& partName, std::vector<PartParam> params)
+{
+    parts[partName] = std::move(params);
+}
+
+const std::vector<PartParam>* ParamService::PartParams(const std::string& partName) const
+{
+    auto found = parts.find(partName);
+    return found != parts.end() ? &found->second : nullptr;
+}
+
+void ParamService::NotePartFile(Int32 libPartIndex, const std::string& file)
+{
+    partFiles[libPartIndex] = file;
+}
+
+GSErrCode ParamService::Log(const std::string& line, GSErrCode code)
+{
+    host.Log().Add(line + ": " + ResultText(code));
+    return code;
+}
+
+GSErrCode ParamService::ParamsOfIndex(Int32 libPartIndex, std::vector<PartParam>* params)
+{
+    auto known = partFiles.find(libPartIndex);
+    if (known == partFiles.end()) return APIERR_BADINDEX;
+    const std::string& file = known->second;
+    const size_t slash = file.rfind('\\');
+    const size_t dot = file.rfind('.');
+    const std::string name =
+        file.substr(slash + 1, dot != std::string::npos && dot > slash + 1 ? dot - slash - 1
+                                                                           : std::string::npos);
+    if (const std::vector<PartParam>* set = PartParams(name)) {
+        *params = *set;
+        return NoError;
+    }
+    LibPartFile part;
+    std::string error;
+    if (!LoadLibPartFile(host.Files(), file, &part, &error)) {
+        host.Log().Add("library part " + file + " unreadable: " + error);
+        return APIERR_GENERAL;
+    }
+    *params = std::move(part.params);
+    return NoError;
+}
+
+GSErrCode ParamService::GetLibPartParams(Int32 libPartIndex, API_LibPartParams* params)
+{
+    const std::string line = "HostGetLibPartParams " + std::to_string(libPartIndex);
+    if (GSErrCode err = host.Failures().Check("HostGetLibPartParams")) return Log(line, err);
+    if (params == nullptr) return Log(line, APIERR_BADPARS);
+    std::vector<PartParam> list;
+    if (GSErrCode err = ParamsOfIndex(libPartIndex, &list)) return Log(line, err);
+    GSHandle handle = BuildParamHandle(host.Mem(), list);
+    if (handle == nullptr) return Log(line, APIERR_MEMFULL);
+    params->a = params->b = 0.0;
+    for (const PartParam& param : list) {
+        if (param.rows != 0 && param.columns != 0) continue;
+        if (param.name == "A") params->a = param.number;
+        if (param.name == "B") params->b = param.number;
+    }
+    params->paramCount = Int32(list.size());
+    params->params = reinterpret_cast<API_AddParType**>(handle);
+    return Log(line, NoError);
+}
+
+GSErrCode ParamService::DisposeLibPartParams(API_AddParType*** params)
+{
+    if (params == nullptr) return APIERR_BADPARS;
+    KillParamHandle(host.Mem(), reinterpret_cast<GSHandle>(*params));
+    *params = nullptr;
+    return NoError;
+}
+
+GSErrCode ParamService::Utility(UInt32 code, void* par1, void* /*par2*/)
+{
+    const std::string operation = "HostUtility " + CodeName(code);
+    if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
+    if (code == APIAny_OpenParametersID) {
+        const auto* owner = static_cast<const API_ParamOwnerType*>(par1);
+        if (owner == nullptr) return Log(operation, APIERR_BADPARS);
+        const std::string line = operation + " " + std::to_string(owner->libInd);
+        std::vector<PartParam> list;
+        if (GSErrCode err = ParamsOfIndex(owner->libInd, &list)) return Log(line, err);
+        openIndex = owner->libInd;
+        return Log(line, NoError);
+    }
+    if (code == APIAny_GetActParametersID) {
+        auto* request = static_cast<API_GetParamsType*>(par1);
+        if (request == nullptr || openIndex == 0) return Log(operation, APIERR_BADPARS);
+        std::vector<PartParam> list;
+        if (GSErrCode err = ParamsOfIndex(openIndex, &list)) return Log(operation, err);
+        GSHandle handle = BuildParamHandle(host.Mem(), list);
+        if (handle == nullptr) return Log(operation, APIERR_MEMFULL);
+        request->params = reinterpret_cast<API_AddParType**>(handle);
+        return Log(operation, NoError);
+    }
+    if (code == APIAny_CloseParametersID) {
+        openIndex = 0;
+        return Log(operation, NoError);
+    }
+    return Log(operation, APIERR_BADREQUEST);
+}
+
+namespace {
+
+GSErrCode TableUtility(UInt32 code, void* par1, void* par2)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Params().Utility(code, par1, par2) : APIERR_GENERAL;
+}
+
+GSErrCode TableGetLibPartParams(Int32 libPartIndex, API_LibPartParams* params)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Params().GetLibPartParams(libPartIndex, params) : APIERR_GENERAL;
+}
+
+GSErrCode TableDisposeLibPartParams(API_AddParType*** params)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Params().DisposeLibPartParams(params) : APIERR_GENERAL;
+}
+
+}  // namespace
+
+GSErrCode TableSearchLibPart(API_LibPart* libPart)
+{
+    const GSErrCode err = SimAddonTable().searchLibPart(libPart);
+    HostSim* host = HostSim::Current();
+    if (err == NoError && host != nullptr && libPart->location != nullptr)
+        host->Params().NotePartFile(libPart->index, libPart->location->HostPath().ToUtf8());
+    return err;
+}
+
+const HostParamTable& ParamService::Table()
+{
+    static const HostParamTable table = {TableUtility, TableGetLibPartParams,
+                                         TableDisposeLibPartParams};
+    return table;
+}
+
+const HostAddonTable& ParamService::AddonTable()
+{
+    static const HostAddonTable table = [] {
+        HostAddonTable routed = SimAddonTable();
+        routed.searchLibPart = TableSearchLibPart;
+        return routed;
+    }();
+    return table;
 }
 
 }  // namespace sim

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "APIAddon.h"
 #include "APIParams.h"
 
 namespace sim {
@@ -57,6 +58,10 @@ public:
 
     // The service sub-table; its functions reach the current host.
     static const HostParamTable& Table();
+    // The host's add-on table with its library-part search routed through
+    // here: parts are known by index once a search has found them.
+    static const HostAddonTable& AddonTable();
+    void NotePartFile(Int32 libPartIndex, const std::string& file);
 
 private:
     // The parameters of the part with that index: those set for its name, or
@@ -66,6 +71,7 @@ private:
 
     HostSim& host;
     std::map<std::string, std::vector<PartParam>> parts;
+    std::map<Int32, std::string> partFiles;
     Int32 openIndex = 0;  // the part whose list 'OPAR' opened; 0 none
 };
 
