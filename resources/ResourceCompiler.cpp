@@ -1,8 +1,9 @@
 // Build tool: turns the module's resource files (see README.md) into one C++
 // source that defines the module's resource data. Any malformed file stops
-// the build with its name and line.
+// the build with its name and line. Files in a folder named "embedded" (or
+// every file of such a folder given itself) are carried as they are.
 //
-//   lv_rescomp OUTPUT.cpp FILE...
+//   lv_rescomp OUTPUT.cpp FILE-OR-FOLDER...
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +42,7 @@ struct Item {
     double value = 0;
     bool hasText = false;
     std::string text;
+    std::vector<std::string> help;  // tooltips by language, entry 1 first
 };
 
 struct Dialog {
@@ -47,6 +50,11 @@ struct Dialog {
     long width = 0;
     long height = 0;
     std::vector<Item> items;
+};
+
+struct EmbeddedFile {
+    std::string name;
+    std::vector<unsigned char> bytes;
 };
 
 bool gFailed = false;
@@ -260,6 +268,9 @@ bool AcceptsKey(const KindInfo& kind, const std::string& key)
     return false;
 }
 
+// Help entries of an item: one per language.
+constexpr size_t kHelpEntries = 7;
+
 // One "key=value" or flag word of an item line; false with a reason otherwise.
 bool ReadItemField(const KindInfo& kind, const std::string& field, Item* item, std::string* problem)
 {
@@ -300,6 +311,20 @@ bool ReadItemField(const KindInfo& kind, const std::string& field, Item* item, s
             *problem = "rect= takes x,y,width,height";
             return false;
         }
+        return true;
+    }
+    if (key == "help") {
+        std::string text;
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"' ||
+            !Unescape(value.substr(1, value.size() - 2), &text, problem) || !ValidUtf8(text)) {
+            if (problem->empty()) *problem = "help= takes a UTF-8 text in double quotes";
+            return false;
+        }
+        if (item->help.size() == kHelpEntries) {
+            *problem = "an item has at most " + std::to_string(kHelpEntries) + " help= texts";
+            return false;
+        }
+        item->help.push_back(text);
         return true;
     }
     if (key == "value") {
@@ -379,6 +404,8 @@ void ReadDialog(const std::string& path, long number, std::vector<Dialog>* dialo
             problem = "a tab needs page=<layout>";
         }
         if (!good) Error(path, i + 1, problem);
+        // One text stands for every language until the item is translated.
+        if (item.help.size() == 1) item.help.resize(kHelpEntries, item.help.front());
         dialog.items.push_back(item);
     }
     if (dialog.items.empty()) Error(path, 0, "a dialog needs items");
@@ -410,20 +437,58 @@ std::string Number(double value)
     return text;
 }
 
+void ReadEmbedded(const std::filesystem::path& path, std::vector<EmbeddedFile>* files)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Error(path.string(), 0, "cannot be read");
+    EmbeddedFile file;
+    file.name = path.filename().string();
+    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (file.bytes.empty() || file.bytes.size() > 0x7FFFFFFF)
+        return Error(path.string(), 0, "an embedded file must hold 1 byte to 2 GB");
+    files->push_back(std::move(file));
+}
+
+void WriteBytes(std::ostringstream& out, const std::vector<unsigned char>& bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X,", bytes[i]);
+        out << (i % 16 == 0 ? "\n    " : "") << hex;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: lv_rescomp OUTPUT.cpp FILE...\n";
+        std::cerr << "usage: lv_rescomp OUTPUT.cpp FILE-OR-FOLDER...\n";
         return 2;
     }
     std::vector<StringList> lists;
     std::vector<Dialog> dialogs;
+    std::vector<EmbeddedFile> files;
     for (int i = 2; i < argc; ++i) {
         const std::string path = argv[i];
         const std::string name = std::filesystem::path(path).filename().string();
         const std::string folder = std::filesystem::path(path).parent_path().filename().string();
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error)) {
+            if (name != "embedded") {
+                Error(path, 0, "only the folder \"embedded\" is given whole");
+                continue;
+            }
+            std::vector<std::filesystem::path> found;
+            for (const auto& entry : std::filesystem::directory_iterator(path, error))
+                if (entry.is_regular_file()) found.push_back(entry.path());
+            for (const std::filesystem::path& file : found) ReadEmbedded(file, &files);
+            continue;
+        }
+        if (folder == "embedded") {
+            ReadEmbedded(path, &files);
+            continue;
+        }
         long number = 0;
         const size_t digits = ReadNumber(name, &number);
         if (digits == 0 || name.substr(digits) != ".txt") {
@@ -446,6 +511,10 @@ int main(int argc, char** argv)
     for (size_t i = 1; i < dialogs.size(); ++i)
         if (dialogs[i].number == dialogs[i - 1].number)
             Error("dialogs/" + std::to_string(dialogs[i].number) + ".txt", 0, "given twice");
+    std::sort(files.begin(), files.end(),
+              [](const EmbeddedFile& a, const EmbeddedFile& b) { return a.name < b.name; });
+    for (size_t i = 1; i < files.size(); ++i)
+        if (files[i].name == files[i - 1].name) Error(files[i].name, 0, "embedded twice");
     if (gFailed) return 1;
 
     std::ostringstream out;
@@ -459,14 +528,27 @@ int main(int argc, char** argv)
         out << "};\n\n";
     }
     for (const Dialog& dialog : dialogs) {
+        for (size_t i = 0; i < dialog.items.size(); ++i) {
+            if (dialog.items[i].help.empty()) continue;
+            out << "const char* const kHelp" << dialog.number << "_" << i + 1 << "[] = {";
+            for (const std::string& text : dialog.items[i].help) out << Literal(text) << ", ";
+            out << "};\n";
+        }
         out << "const ResItem kDialog" << dialog.number << "[] = {\n";
-        for (const Item& item : dialog.items)
+        for (size_t i = 0; i < dialog.items.size(); ++i) {
+            const Item& item = dialog.items[i];
+            const std::string help = item.help.empty() ? std::string("nullptr, 0")
+                                                       : "kHelp" + std::to_string(dialog.number) +
+                                                             "_" + std::to_string(i + 1) + ", " +
+                                                             std::to_string(item.help.size());
             out << "    {" << item.kind << ", " << item.flags << "u, " << item.rect[0] << ", "
                 << item.rect[1] << ", " << item.rect[2] << ", " << item.rect[3] << ", "
                 << Number(item.minValue) << ", " << Number(item.maxValue) << ", " << item.maxLength
                 << ", " << item.group << ", " << item.image << ", " << item.page << ", "
                 << Number(item.value) << ", "
-                << (item.hasText ? Literal(item.text) : std::string("nullptr")) << "},\n";
+                << (item.hasText ? Literal(item.text) : std::string("nullptr")) << ", " << help
+                << "},\n";
+        }
         out << "};\n\n";
     }
     out << "const ResStringList kLists[] = {\n";
@@ -483,10 +565,22 @@ int main(int argc, char** argv)
         out << "    {" << dialog.number << ", " << dialog.width << ", " << dialog.height
             << ", kDialog" << dialog.number << ", " << dialog.items.size() << "},\n";
     if (dialogs.empty()) out << "    {0, 0, 0, nullptr, 0},\n";
+    out << "};\n\n";
+    for (size_t i = 0; i < files.size(); ++i) {
+        out << "const unsigned char kFile" << i << "[] = {";
+        WriteBytes(out, files[i].bytes);
+        out << "\n};\n\n";
+    }
+    out << "const ResFile kFiles[] = {\n";
+    for (size_t i = 0; i < files.size(); ++i)
+        out << "    {" << Literal(files[i].name) << ", kFile" << i << ", " << files[i].bytes.size()
+            << "u},\n";
+    if (files.empty()) out << "    {nullptr, nullptr, 0},\n";
     out << "};\n\n}  // namespace\n\n"
            "extern const ResModuleData gModuleResourceData;\n"
            "const ResModuleData gModuleResourceData = {kLists, "
-        << lists.size() << ", kDialogs, " << dialogs.size() << "};\n";
+        << lists.size() << ", kDialogs, " << dialogs.size() << ", kFiles, " << files.size()
+        << "};\n";
 
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
     file << out.str();

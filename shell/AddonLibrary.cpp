@@ -6,6 +6,7 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_List.h"
+#include "shell/IdConversion.h"
 #include "shell/NotYetBuilt.h"
 
 const char* const gLibraryFolderNames[3] = {"VRN_Library", "Documentation", "z_DATA"};
@@ -132,5 +133,5 @@ void OnConvertElementIds()
         return ConvertElementIds(oldLinks, newLinks, database);
     });
     RelocateAddonLibrary();
-    RefreshConvertedTerrains(oldLinks, newLinks);
+    RefreshConvertedTerrains();
 }

@@ -4,9 +4,12 @@
 #include "APIOperations.h"
 #include "AddonEntry.h"
 #include "foundation/Localization.h"
+#include "shell/ElementEvents.h"
 #include "shell/FontList.h"
 #include "shell/Globals.h"
+#include "shell/Menu.h"
 #include "shell/NotYetBuilt.h"
+#include "shell/ProjectEvents.h"
 
 namespace {
 

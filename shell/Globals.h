@@ -14,6 +14,7 @@
 #include "APIAddon.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
+#include "shell/MainPalette.h"
 #include "shell/NotYetBuilt.h"
 #include "sosi/SosiObjectType.h"
 

@@ -7,9 +7,9 @@
 #include "APIOperations.h"
 #include "GSArray.h"
 #include "foundation/PolyConversions.h"
+#include "foundation/Selection.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
-#include "terrain/NotYetBuilt.h"
 #include "terrain/PlaneGeometry.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/Selection.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SurfaceTransfers.h"
-#include "terrain/NotYetBuilt.h"
 
 namespace {
 

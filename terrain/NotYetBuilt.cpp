@@ -1,60 +1,49 @@
-// Stand-ins for services whose own code comes with later work; each is
-// replaced when its tool is built:
-// - the selection helpers (GetSelectionElements, SelectElementByGuid). They
-//   follow the host's answers without the neig kinds the real ones add.
-
 #include "terrain/NotYetBuilt.h"
 
-#include <cstring>
-
-#include "APIErrors.h"
-#include "APIOperations.h"
-#include "GSArray.h"
-
-bool GetSelectionElements(SelectionLists& selection, bool clear, Int32 typeFilter,
-                          bool onlyEditable, bool leave3D, Int32 libPartFilter)
+// Nothing is placed.
+bool PlaceTerrainObject(BaseCls&, Int32, bool, Int16, Int16, void*, API_Element*)
 {
-    if (clear) {
-        selection.heads.Clear();
-        selection.elements.Clear();
-    }
-    API_SelectionInfo info{};
-    GS::Array<API_Neig> neigs;
-    const GSErrCode err = HostGetSelection(&info, &neigs, onlyEditable);
-    if (info.marquee != nullptr) BMKillHandle(&info.marquee);
-    if (err == APIERR_NOSELECTION || (err == NoError && info.typeID == 0)) return true;
-    if (err != NoError) return false;
+    return false;
+}
 
-    API_WindowInfo window{};
-    const bool in3D =
-        HostDatabase(APIDb_GetWindow, &window) == NoError && window.typeID == APIWind_3DModel;
-    API_DatabaseInfo database{};
-    database.typeID = APIWind_FloorPlan;
-    if (leave3D && in3D && HostDatabase(APIDb_ChangeDatabase, &database) != NoError) return false;
-    for (const API_Neig& neig : neigs) {
-        API_Element element;
-        std::memset(&element, 0, sizeof element);
-        element.header.guid = neig.guid;
-        if (HostGetElement(&element) != NoError) continue;
-        if (typeFilter != 0 && element.header.type != typeFilter) continue;
-        if (libPartFilter > 0 &&
-            (element.header.type != API_ObjectID || element.object.libPartIndex != libPartFilter))
-            continue;
-        selection.heads.Insert(element.header, -1);
-        selection.elements.Insert(element, -1);
-    }
-    if (leave3D && in3D) {
-        database.typeID = APIWind_3DModel;
-        HostDatabase(APIDb_ChangeDatabase, &database);
-    }
+// The list stays as the user selected it.
+bool SelectOperatorObjectsOfKind(TQ_List<API_Element>&, TagKind)
+{
     return true;
 }
 
-bool SelectElementByGuid(const API_Elem_Head& head, bool add)
+// Converts nothing, as for an empty selection.
+Int32 ConvertSelectionToPolylines(bool, bool, TQ_List<TQ_Segment2D>&, TQ_List<API_Elem_Head>&)
 {
-    GS::Array<API_Neig> neigs;
-    API_Neig neig{};
-    neig.guid = head.guid;
-    neigs.Push(neig);
-    return HostSelectElements(neigs, add) == NoError;
+    return 1;
 }
+
+// No operator object is linked.
+bool AddLinkedOperatorObjects(TQ_List<ElemData>&)
+{
+    return true;
+}
+
+// No layer is recorded or opened.
+void SaveAndOpenLayers(const TQ_List<TQ_String>&, const TQ_List<ElemData>&, TQ_List<LayerState>&,
+                       bool)
+{
+}
+
+void RestoreLayerStates(const TQ_List<TQ_String>&, const TQ_List<LayerState>&) {}
+
+// No operator layer of the add-on's own: layer 1, whose flags stay as they are.
+Int32 FindOrCreateOperatorLayer(const TQ_List<TQ_String>&, Int32)
+{
+    return 1;
+}
+
+LayerState EnsureLayerWithFlags(const TQ_List<TQ_String>&, LayerState& state, Int32,
+                                const unsigned char*, const unsigned char*, const unsigned char*,
+                                const unsigned char*)
+{
+    state = LayerState{};
+    return state;
+}
+
+void SetLayerFlags(const TQ_List<TQ_String>&, Int32, const LayerState&) {}

@@ -118,6 +118,195 @@ void PrintMenus(sim::HostSim& host)
     std::cout << "\n";
 }
 
+// The rest of the line after the action's first word, without the blank
+// that separates them.
+std::string RestOfLine(std::istringstream& in)
+{
+    std::string rest;
+    std::getline(in, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    return rest;
+}
+
+// The project events the add-on received since the journal had lines.
+void PrintProjectEvents(sim::HostSim& host, size_t lines)
+{
+    const std::vector<std::string>& journal = host.Log().Lines();
+    for (size_t i = lines; i < journal.size(); ++i)
+        if (journal[i].rfind("Notify project ", 0) == 0)
+            std::cout << "  project event " << journal[i].substr(15) << "\n";
+}
+
+// The add-on's data in the project, as the saved file holds it.
+void PrintProjectData(sim::HostSim& host)
+{
+    const auto& data = host.Project().Data();
+    auto found = data.find("");
+    if (found == data.end()) {
+        std::cout << "  no add-on data\n";
+        return;
+    }
+    std::cout << "  add-on data \"" << found->second.bytes.c_str() << "\"\n";
+}
+
+// The project actions: new, open, save and close as the user does them.
+bool PlayProjectAction(sim::HostSim& host, const std::string& action, const std::string& path)
+{
+    const size_t lines = host.Log().Lines().size();
+    const GS::UniString file(path.c_str());
+    GSErrCode result = NoError;
+    if (action == "new") {
+        host.Project().NewProject();
+        std::cout << "New project\n";
+    } else if (action == "open") {
+        result = host.Project().OpenProject(file);
+        std::cout << "Open " << path << " = " << Hex(result) << "\n";
+    } else if (action == "save") {
+        result = host.Project().SaveProject(file);
+        std::cout << "Save " << path << " = " << Hex(result) << "\n";
+    } else {
+        host.Project().CloseProject();
+        std::cout << "Close project\n";
+    }
+    PrintProjectEvents(host, lines);
+    if (action == "save" && result == NoError) PrintProjectData(host);
+    return true;
+}
+
+// The faults of the simulated user since there were count of them: what the
+// add-on showed that the scenario did not answer.
+void PrintFaults(sim::HostSim& host, size_t count)
+{
+    const std::vector<std::string> faults = host.UI().Faults();
+    for (size_t i = count; i < faults.size(); ++i) std::cout << "  fault: " << faults[i] << "\n";
+}
+
+// The open palettes: layout, shown or hidden, the tooltip entry of their
+// first item and the picture each button shows; then the texts the add-on
+// gave the items of its registered menu.
+void PrintPalettes(sim::HostSim& host)
+{
+    for (Int32 layout : host.Pals().OpenLayouts()) {
+        const sim::DialogState* dialog = host.Pals().OfLayout(layout);
+        std::cout << "Palette " << layout << (dialog->shown ? " shown" : " hidden")
+                  << (dialog->enabled ? "" : " disabled") << ", tooltips entry "
+                  << dialog->items.at(1).helpIndex << ":";
+        for (const auto& [item, state] : dialog->items)
+            for (const std::string& picture : host.Pals().Pictures(dialog->id, item))
+                std::cout << " " << picture;
+        std::cout << "\n";
+    }
+    for (const sim::Application::Menu& menu : host.App().Menus()) {
+        std::cout << "Menu " << menu.list << " items:";
+        for (Int32 item = 1; item <= 3; ++item)
+            std::cout << (item == 1 ? " " : " | ") << host.Menus().ItemText(menu.list, item);
+        std::cout << "\n";
+    }
+}
+
+// DG_MOD_... bits of "ctrl+alt" and the like; -1 for an unknown key.
+Int32 ModifierKeys(const std::string& keys)
+{
+    Int32 bits = 0;
+    std::istringstream in(keys);
+    std::string key;
+    while (std::getline(in, key, '+')) {
+        if (key == "shift")
+            bits |= DG_MOD_SHIFT;
+        else if (key == "ctrl")
+            bits |= DG_MOD_CTRL;
+        else if (key == "alt")
+            bits |= DG_MOD_ALT;
+        else
+            return -1;
+    }
+    return bits;
+}
+
+bool IsPaletteAction(const std::string& action)
+{
+    for (const char* known :
+         {"host-version", "choose", "answer", "window", "click", "palette-close", "palettes"})
+        if (action == known) return true;
+    return false;
+}
+
+// The menu, palette and window actions of the user.
+bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
+                       int lineNumber)
+{
+    const size_t faults = host.UI().Faults().size();
+    auto refuse = [lineNumber, &action](const char* what) {
+        std::cerr << "lvhost: line " << lineNumber << ": " << action << " " << what << "\n";
+        return false;
+    };
+    if (action == "host-version") {
+        std::string code;
+        if (!(in >> code)) return refuse("needs a language version");
+        host.App().SetLanguageVersion(code);
+        std::cout << "Host language version " << code << "\n";
+        return true;
+    }
+    if (action == "palettes") {
+        PrintPalettes(host);
+        return true;
+    }
+    if (action == "answer") {
+        // The user's answer to the next modal dialog of the layout.
+        Int32 layout = 0;
+        if (!(in >> layout)) return refuse("needs a dialog layout");
+        std::vector<sim::DialogStep> steps;
+        std::string step;
+        while (in >> step) {
+            Int16 item = 0, row = 0;
+            if (step == "click" && in >> item)
+                steps.push_back(sim::DialogStep::Click(item));
+            else if (step == "select" && in >> item >> row)
+                steps.push_back(sim::DialogStep::Select(item, row));
+            else
+                return refuse("takes click ITEM and select ITEM ROW");
+        }
+        host.UI().QueueDialog(layout, std::move(steps));
+        std::cout << "Answer to dialog " << layout << " queued\n";
+        return true;
+    }
+    if (action == "choose") {
+        Int16 list = 0;
+        Int32 item = 0;
+        if (!(in >> list >> item)) return refuse("needs a menu list and an item");
+        std::cout << "Menu " << list << " item " << item << " = "
+                  << Hex(host.Menus().Choose(list, item)) << "\n";
+    } else if (action == "window") {
+        API_WindowInfo window{};
+        if (!(in >> window.typeID)) return refuse("needs a window type");
+        const GSErrCode result = host.Elements().Automate(APIDo_ChangeWindow, &window, nullptr);
+        std::cout << "Window " << window.typeID << " in front = " << Hex(result) << "\n";
+        if (result == NoError) host.Notify().SendProjectEvent(APINotify_ChangeWindow);
+    } else if (action == "click") {
+        Int32 layout = 0;
+        Int16 item = 0;
+        std::string keys;
+        if (!(in >> layout >> item)) return refuse("needs a palette layout and an item");
+        in >> keys;
+        const Int32 modifiers = ModifierKeys(keys);
+        const sim::DialogState* dialog = host.Pals().OfLayout(layout);
+        if (dialog == nullptr || modifiers < 0)
+            return refuse("needs an open palette and known keys");
+        std::cout << "Click palette " << layout << " item " << item
+                  << (keys.empty() ? "" : " with " + keys) << "\n";
+        host.Pals().Driver(dialog->id).ClickWith(item, UInt32(modifiers));
+    } else if (action == "palette-close") {
+        Int32 layout = 0;
+        if (!(in >> layout)) return refuse("needs a palette layout");
+        const sim::DialogState* dialog = host.Pals().OfLayout(layout);
+        if (dialog == nullptr) return refuse("needs an open palette");
+        std::cout << "Close palette " << layout << "\n";
+        host.Pals().SendControl(dialog->id, APIPalMsg_ClosePalette);
+    }
+    PrintFaults(host, faults);
+    return true;
+}
+
 // One user action a line; '#' starts a comment. Returns false on an unknown
 // action.
 bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int lineNumber)
@@ -147,6 +336,34 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
         std::cout << "Stored language \"" << code << "\"\n";
     } else if (action == "menu") {
         PrintMenus(host);
+    } else if (action == "project-file") {
+        // A project an earlier session saved, with the add-on's data given
+        // (none when the line ends after the file).
+        std::string path;
+        in >> path;
+        const std::string text = RestOfLine(in);
+        sim::ProjectStore::Entries data;
+        if (!text.empty()) data[""] = {1, 22359, text + std::string(1, '\0')};
+        if (path.empty() || !host.Project().WriteProjectFile(GS::UniString(path.c_str()), data)) {
+            std::cerr << "lvhost: line " << lineNumber << ": cannot write the project\n";
+            return false;
+        }
+        std::cout << "Project file " << path;
+        if (text.empty())
+            std::cout << " without add-on data\n";
+        else
+            std::cout << " with add-on data \"" << text << "\"\n";
+    } else if (action == "new" || action == "close") {
+        return PlayProjectAction(host, action, "");
+    } else if (action == "open" || action == "save") {
+        std::string path;
+        if (!(in >> path)) {
+            std::cerr << "lvhost: line " << lineNumber << ": " << action << " needs a file\n";
+            return false;
+        }
+        return PlayProjectAction(host, action, path);
+    } else if (IsPaletteAction(action)) {
+        return PlayPaletteAction(host, action, in, lineNumber);
     } else {
         std::cerr << "lvhost: line " << lineNumber << ": unknown action \"" << action << "\"\n";
         return false;

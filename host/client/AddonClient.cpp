@@ -40,6 +40,12 @@ GSErrCode HostInstallMenuHandler(Int16 menuList, APIMenuCommandProc handler)
     return t != nullptr ? t->installMenuHandler(menuList, handler) : APIERR_GENERAL;
 }
 
+GSErrCode HostKeepInMemory(bool keep)
+{
+    const HostAddonTable* t = Addon();
+    return t != nullptr ? t->keepInMemory(keep) : APIERR_GENERAL;
+}
+
 GSErrCode HostCatchNewElements(Int32 elementType, APIElementEventHandlerProc handler)
 {
     const HostAddonTable* t = Addon();

@@ -270,6 +270,19 @@ Int16 DGTabControlGetTabPageId(Int16 dialogId, Int16 item, Int16 page)
     return ui != nullptr ? ui->tabControlGetPageId(dialogId, item, page) : Int16(0);
 }
 
+bool DGGetMousePosition(Int16 dialogId, DGMousePosData* data)
+{
+    const HostInterfaceTable* ui = Ui();
+    if (ui != nullptr) return ui->getMousePosition(dialogId, data);
+    if (data != nullptr) *data = DGMousePosData{};
+    return false;
+}
+
+void DGResetDialogRectangles()
+{
+    if (const HostInterfaceTable* ui = Ui()) ui->resetDialogRectangles();
+}
+
 Int16 DGGetColor(const GS::UniString& title, GS_RGBColor* color)
 {
     const HostInterfaceTable* ui = Ui();
@@ -410,6 +423,14 @@ void NativeContext::FillPolygon(const float* xy, Int32 pointCount)
     DGDrawCommand command = Command(DGDrawCommand::FillPolygon);
     command.points = xy;
     command.pointCount = pointCount;
+    Send(command);
+}
+
+void NativeContext::DrawLibPartPicture(Int32 libPartIndex, float left, float top, float right,
+                                       float bottom)
+{
+    DGDrawCommand command = Command(DGDrawCommand::LibPartPicture, left, top, right, bottom);
+    command.imageId = libPartIndex;
     Send(command);
 }
 

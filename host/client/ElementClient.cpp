@@ -172,3 +172,23 @@ GSErrCode HostAutomate(UInt32 code, void* par1, void* par2)
     const HostElementTable* t = Elements();
     return t != nullptr ? t->automate(code, par1, par2) : APIERR_GENERAL;
 }
+
+GSErrCode HostChangeElementDefaults(API_Element* element, const API_ElementMemo* memo,
+                                    const API_Element* mask)
+{
+    const HostElementTable* t = Elements();
+    return t != nullptr ? t->changeElementDefaults(element, memo, mask) : APIERR_GENERAL;
+}
+
+GSErrCode HostElementTool(const GS::Array<API_Guid>& guids, UInt32 code)
+{
+    const HostElementTable* t = Elements();
+    if (t == nullptr) return APIERR_GENERAL;
+    return t->elementTool(guids.IsEmpty() ? nullptr : &guids[0], guids.GetSize(), code);
+}
+
+GSErrCode HostElementShapePrims(const API_Elem_Head& head, API_ShapePrimsProc proc)
+{
+    const HostElementTable* t = Elements();
+    return t != nullptr && t->shapePrims != nullptr ? t->shapePrims(&head, proc) : APIERR_GENERAL;
+}

@@ -31,3 +31,39 @@ GSErrCode HostDisposeLibPartParams(API_AddParType*** params)
     const HostParamTable* t = Params();
     return t != nullptr ? t->disposeLibPartParams(params) : APIERR_GENERAL;
 }
+
+GSErrCode HostGetLibPart(API_LibPart* libPart)
+{
+    const HostParamTable* t = Params();
+    return t != nullptr ? t->getLibPart(libPart) : APIERR_GENERAL;
+}
+
+GSErrCode HostGetLibPartSectionList(Int32 libPartIndex, Int32* count,
+                                    API_LibPartSection*** sections)
+{
+    const HostParamTable* t = Params();
+    return t != nullptr ? t->getLibPartSectionList(libPartIndex, count, sections) : APIERR_GENERAL;
+}
+
+GSErrCode HostGetLibPartSection(Int32 libPartIndex, const API_LibPartSection* section,
+                                GSHandle* data, GS::UniString* text)
+{
+    const HostParamTable* t = Params();
+    return t != nullptr ? t->getLibPartSection(libPartIndex, section, data, text) : APIERR_GENERAL;
+}
+
+GSErrCode HostUpdateLibPartSection(Int32 libPartIndex, const API_LibPartSection* section,
+                                   GSHandle data, const GS::UniString* text)
+{
+    const HostParamTable* t = Params();
+    return t != nullptr ? t->updateLibPartSection(libPartIndex, section, data, text)
+                        : APIERR_GENERAL;
+}
+
+GSErrCode HostSetUpLibPartParamSection(const API_LibPart* libPart, API_AddParType** params,
+                                       double a, double b, GSHandle* section)
+{
+    const HostParamTable* t = Params();
+    return t != nullptr ? t->setUpLibPartParamSection(libPart, params, a, b, section)
+                        : APIERR_GENERAL;
+}

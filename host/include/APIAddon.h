@@ -85,7 +85,9 @@ typedef GSErrCode (*APIProjectEventHandlerProc)(Int32 eventCode, Int32 param);
 typedef GSErrCode (*APISelectionChangeHandlerProc)(const API_Neig* selected);
 
 // Searches the loaded libraries in their order for a part of libPart->typeId
-// (0: any type) and libPart->name; APIERR_NOLIBPART when none has it.
+// (0: any type) and libPart->name, or, when the name is empty, for the part
+// whose unique identifier is libPart->ownId; APIERR_NOLIBPART when none has
+// it. A found part comes with its own and its parent's unique identifiers.
 GSErrCode HostSearchLibPart(API_LibPart* libPart);
 // Makes the resources carried in the module available like a library.
 GSErrCode HostRegisterBuiltInLibrary(Int32 which);
@@ -94,6 +96,8 @@ GSErrCode HostRegisterBuiltInLibrary(Int32 which);
 // group title, 2 the menu title, then one entry per item).
 GSErrCode HostRegisterMenu(Int16 menuList, Int16 promptList, Int32 position, Int32 flags);
 GSErrCode HostInstallMenuHandler(Int16 menuList, APIMenuCommandProc handler);
+// With keep set the host no longer unloads the module between its calls.
+GSErrCode HostKeepInMemory(bool keep);
 
 // elementType API_ZombieElemID: every type.
 GSErrCode HostCatchNewElements(Int32 elementType, APIElementEventHandlerProc handler);
@@ -117,4 +121,5 @@ struct HostAddonTable {
     GSErrCode (*catchProjectEvents)(Int32 eventMask, APIProjectEventHandlerProc handler);
     GSErrCode (*catchSelectionChange)(APISelectionChangeHandlerProc handler);
     Int32 (*shellOpen)(const char* ansiText);
+    GSErrCode (*keepInMemory)(bool keep);
 };

@@ -22,6 +22,11 @@ constexpr Int32 API_ArcID = 21;
 constexpr Int32 API_CircleID = 22;
 constexpr Int32 API_SplineID = 23;
 constexpr Int32 API_HotspotID = 24;
+// Section, elevation and interior-elevation markers; each has a database of
+// its own.
+constexpr Int32 API_CutPlaneID = 25;
+constexpr Int32 API_ElevationID = 33;
+constexpr Int32 API_InteriorElevationID = 34;
 
 struct API_Coord {
     double x;
@@ -147,6 +152,7 @@ struct API_LineType {
 
 struct API_PolyLineType {
     API_Elem_Head head;
+    Int16 constructionMethod;  // how the tool takes the vertices: 1 segment by segment
     API_Polygon poly;
     Int16 pen;
     Int32 lineType;
@@ -181,6 +187,12 @@ struct API_HotspotType {
     Int16 pen;
 };
 
+// Sections, elevations and interior elevations: the database of the view.
+struct API_ViewMarkerType {
+    API_Elem_Head head;
+    API_Guid databaseGuid;
+};
+
 // The element record: the head, then the fields of the element's type.
 union API_Element {
     API_Elem_Head header;
@@ -195,6 +207,7 @@ union API_Element {
     API_ArcType circle;
     API_SplineType spline;
     API_HotspotType hotspot;
+    API_ViewMarkerType viewMarker;
 };
 
 static_assert(std::is_trivially_copyable_v<API_Element>, "lists copy element records byte-wise");
@@ -449,3 +462,19 @@ constexpr UInt32 APIDo_Rebuild = HostRequestCode("RBLD");
 // (API_StoryCmdType*; fails for an unknown story).
 constexpr UInt32 APIEnv_GetStories = HostRequestCode("GSTO");
 constexpr UInt32 APIEnv_ChangeStory = HostRequestCode("CSTO");
+
+// The toolbox: the tool of an element type and variation (0 / 0: the arrow).
+struct API_ToolBoxItem {
+    Int32 typeID;
+    Int32 variation;
+    Int32 reserved[6];
+};
+
+// HostEnvironment: the current tool (API_ToolBoxItem*), choose a tool
+// (API_ToolBoxItem*; fails for a type without a tool), whether groups are
+// suspended (bool*).
+constexpr UInt32 APIEnv_GetToolBoxMode = HostRequestCode("GTBX");
+constexpr UInt32 APIEnv_SetToolBoxMode = HostRequestCode("STBX");
+constexpr UInt32 APIEnv_IsSuspendGroupOn = HostRequestCode("ISSG");
+// HostElementTool: switch group suspension on or off (the list is empty).
+constexpr UInt32 APITool_SuspendGroups = HostRequestCode("SUSP");

@@ -20,6 +20,11 @@ GSErrCode HostDisposeElementMemo(API_ElementMemo* memo);
 // The defaults of the tool of element->header.type and .variation; memo may
 // be null.
 GSErrCode HostGetElementDefaults(API_Element* element, API_ElementMemo* memo);
+// Makes the masked fields of element (a field is marked when any of its mask
+// bytes is non-zero) and the memo's parameters (memo may be null) the
+// defaults of the tool of element->header.type and .variation.
+GSErrCode HostChangeElementDefaults(API_Element* element, const API_ElementMemo* memo,
+                                    const API_Element* mask);
 // Creates the element with the memo's parts (memo may be null); the new GUID
 // and stamp are written into element->header.
 GSErrCode HostCreateElement(API_Element* element, const API_ElementMemo* memo);
@@ -82,3 +87,5 @@ GSErrCode HostModifyAttribute(API_Attribute* attribute);
 GSErrCode HostDatabase(UInt32 code, void* par1 = nullptr, void* par2 = nullptr);
 GSErrCode HostEnvironment(UInt32 code, void* par1 = nullptr, void* par2 = nullptr);
 GSErrCode HostAutomate(UInt32 code, void* par1 = nullptr, void* par2 = nullptr);
+// An operation on the listed elements by code (APITool_...).
+GSErrCode HostElementTool(const GS::Array<API_Guid>& guids, UInt32 code);

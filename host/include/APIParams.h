@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "APIAddon.h"
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "HostTable.h"
@@ -89,15 +90,64 @@ constexpr UInt32 APIAny_OpenParametersID = HostRequestCode("OPAR");
 constexpr UInt32 APIAny_GetActParametersID = HostRequestCode("GPAR");
 constexpr UInt32 APIAny_CloseParametersID = HostRequestCode("CPAR");
 
+// HostUtility: compare two library-part unique identifiers (par1, par2:
+// const char*, "{main GUID}-{revision GUID}"): NoError for the same part,
+// APIERR_SAMEMAINID for another revision of it, another code otherwise.
+constexpr UInt32 APIAny_CompareLibPartUnIdsID = HostRequestCode("COMP");
+constexpr GSErrCode APIERR_SAMEMAINID = GSErrCode(0x810600d2);
+
 GSErrCode HostUtility(UInt32 code, void* par1 = nullptr, void* par2 = nullptr);
 // The part's default sizes and parameters; the library part index is from 1.
 GSErrCode HostGetLibPartParams(Int32 libPartIndex, API_LibPartParams* params);
 // Frees the record handle and every array handle inside it.
 GSErrCode HostDisposeLibPartParams(API_AddParType*** params);
 
+// A section of a library part as the host lists it: its type, a
+// four-character code ('PARD' the parameters, 'GIFF' the preview picture),
+// and its sub-identifier; the other bytes are 0.
+struct API_LibPartSection {
+    UInt32 sectType;
+    Int16 subIdent;
+    char reserved[6];
+};
+static_assert(sizeof(API_LibPartSection) == 12);
+
+constexpr UInt32 API_SectParamDef = HostRequestCode("PARD");
+constexpr UInt32 API_SectPreview = HostRequestCode("GIFF");
+
+// The part with libPart->index: the rest of the record is filled in, with a
+// location the caller deletes.
+GSErrCode HostGetLibPart(API_LibPart* libPart);
+// The headers of the part's sections in its order, in a new handle of count
+// records that the caller frees; null with count 0 for a part without any.
+GSErrCode HostGetLibPartSectionList(Int32 libPartIndex, Int32* count,
+                                    API_LibPartSection*** sections);
+// The first section of that type and sub-identifier: its bytes in a new
+// handle the caller frees and, when text is given, its text when the host
+// keeps it as text (empty otherwise).
+GSErrCode HostGetLibPartSection(Int32 libPartIndex, const API_LibPartSection* section,
+                                GSHandle* data, GS::UniString* text);
+// Replaces that section of the part by the text when one is given, else by
+// a copy of data.
+GSErrCode HostUpdateLibPartSection(Int32 libPartIndex, const API_LibPartSection* section,
+                                   GSHandle data, const GS::UniString* text);
+// The content of a parameter section ('PARD') made of a parameter list and
+// the part's A and B, in a new handle the caller frees.
+GSErrCode HostSetUpLibPartParamSection(const API_LibPart* libPart, API_AddParType** params,
+                                       double a, double b, GSHandle* section);
+
 // The service sub-table behind the operations above.
 struct HostParamTable {
     GSErrCode (*utility)(UInt32 code, void* par1, void* par2);
     GSErrCode (*getLibPartParams)(Int32 libPartIndex, API_LibPartParams* params);
     GSErrCode (*disposeLibPartParams)(API_AddParType*** params);
+    GSErrCode (*getLibPart)(API_LibPart* libPart) = nullptr;
+    GSErrCode (*getLibPartSectionList)(Int32 libPartIndex, Int32* count,
+                                       API_LibPartSection*** sections) = nullptr;
+    GSErrCode (*getLibPartSection)(Int32 libPartIndex, const API_LibPartSection* section,
+                                   GSHandle* data, GS::UniString* text) = nullptr;
+    GSErrCode (*updateLibPartSection)(Int32 libPartIndex, const API_LibPartSection* section,
+                                      GSHandle data, const GS::UniString* text) = nullptr;
+    GSErrCode (*setUpLibPartParamSection)(const API_LibPart* libPart, API_AddParType** params,
+                                          double a, double b, GSHandle* section) = nullptr;
 };

@@ -40,6 +40,13 @@ Int16 DGAlert(Int16 alertType, const GS::UniString& title, const GS::UniString& 
 // user cancelled.
 bool DGFolderDialog(const GS::UniString& title, IO::Location* folder);
 
+// The host's open-file dialog, titled title, offering the files of one type:
+// the filter's name, its extension (without the dot) and the host file type.
+// True with the chosen file when the user confirmed; false, file untouched,
+// when the user cancelled.
+bool DGGetOpenFile(IO::Location* file, const GS::UniString& filterName,
+                   const GS::UniString& extension, UInt32 fileType, const GS::UniString& title);
+
 // Runs the modal dialog of the layout resourceId in module; the callback gets
 // the layout number as its dialog id. Returns the item that closed it, or 0
 // when the dialog could not be opened. The dialog's own calls below never
@@ -137,6 +144,28 @@ DGUserData DGListGetItemUserData(Int16 dialogId, Int16 item, Int16 row);
 // Messages of the page's items reach the dialog's callback with that id.
 Int16 DGTabControlGetTabPageId(Int16 dialogId, Int16 item, Int16 page);
 
+// Modifier keys held during a mouse action.
+constexpr UInt32 DG_MOD_SHIFT = 1;
+constexpr UInt32 DG_MOD_CTRL = 2;
+constexpr UInt32 DG_MOD_ALT = 4;
+
+// Where the user's current mouse action in a dialog happens (client pixels)
+// and the modifier keys held with it.
+struct DGMousePosData {
+    Int16 dialogId;
+    Int16 item;
+    Int32 x;
+    Int32 y;
+    UInt32 modifiers;
+};
+
+// False, the record cleared, when the dialog is not open.
+bool DGGetMousePosition(Int16 dialogId, DGMousePosData* data);
+
+// The dialog manager forgets the positions and sizes it remembered for
+// dialogs, so the next ones open where their layouts say.
+void DGResetDialogRectangles();
+
 // Message data of DG_MSG_UPDATE for a user item: its drawing context and its
 // rectangle in the dialog.
 struct DGUserUpdateData {
@@ -179,5 +208,35 @@ Int16 DGGetColor(const GS::UniString& title, GS_RGBColor* color);
 // working unit with its decimals and decimal mark.
 constexpr Int16 DG_NUMBER_LENGTH = 6;
 constexpr Int16 DG_NUMBER_INTEGER = 9;
+// A plain number (not a length) with the decimals added to this format, in
+// the working unit's decimal mark and without grouping.
+constexpr Int16 DG_NUMBER_PRECISION = 0x100;
 GS::UniString DGDoubleToString(double value, Int16 format);
 GS::UniString DGLongToString(Int32 value, Int16 format);
+
+// Modeless dialogs (palettes). They take the same messages as modal dialogs;
+// the dialog manager picks their ids, sends DG_MSG_INIT while creating them
+// and DG_MSG_CLOSE when they close, and DG_MSG_UPDATE for a user item when
+// it is redrawn while the dialog is shown. Item 0 stands for the whole
+// dialog where an item call takes it.
+constexpr Int16 DG_MSG_NULL = 0;  // sent now and then to every modeless dialog
+// Creates the dialog of the layout, shown when visible is 1; its id, or 0
+// when it could not be created.
+Int16 DGModelessInit(GSResModule module, Int32 resourceId, GSResModule iconModule,
+                     DGDialogCallback callback, DGUserData userData, Int32 visible);
+void DGModelessClose(Int16 dialogId);
+bool DGIsDialogOpen(Int16 dialogId);
+constexpr Int32 DG_DO_NOT_ACTIVATE = 0;
+void DGShowModelessDialog(Int16 dialogId, Int32 activate);
+void DGHideModelessDialog(Int16 dialogId);
+bool DGIsModelessDialogVisible(Int16 dialogId);
+void DGGetDialogClientSize(Int16 dialogId, Int32 unit, Int32* width, Int32* height);
+void DGSetDialogFramePosition(Int16 dialogId, Int32 x, Int32 y);
+// Enables or disables an item, or with item 0 the whole dialog.
+void DGSetItemEnable(Int16 dialogId, Int16 item, bool enable);
+// Redraws every item of the dialog.
+void DGRedrawDialog(Int16 dialogId);
+// The item's tooltip becomes entry helpIndex (from 1) of its help resource.
+void DGSetItemHelpIndex(Int16 dialogId, Int16 item, Int16 helpIndex);
+// Switches the optional messages of the dialog (message 0: all of them).
+void DGEnableMessage(Int16 dialogId, Int16 item, Int16 message, bool enable);

@@ -36,9 +36,10 @@ struct DGDrawCommand {
         FillRect,
         MoveTo,  // values: x, y
         LineTo,
-        Arc,          // values: centre x, centre y, radius, start angle, sweep (radians)
-        FillPolygon,  // points: pointCount x, y pairs, in the fore and back colour and pattern
-        Picture,      // imageId into values: left, top, right, bottom
+        Arc,             // values: centre x, centre y, radius, start angle, sweep (radians)
+        FillPolygon,     // points: pointCount x, y pairs, in the fore and back colour and pattern
+        Picture,         // imageId into values: left, top, right, bottom
+        LibPartPicture,  // a picture library part (imageId: its index), stretched likewise
     };
     Int32 op;
     float values[5];
@@ -66,6 +67,8 @@ public:
     // A closed polygon filled with the fill pattern in the fore and back colours.
     void FillPolygon(const float* xy, Int32 pointCount);
     void DrawPicture(const DG::Image& image, float left, float top, float right, float bottom);
+    // The picture of a library part of the picture type, stretched into the rectangle.
+    void DrawLibPartPicture(Int32 libPartIndex, float left, float top, float right, float bottom);
 
 protected:
     NativeContext(const DG::ItemUpdateEventArg& event, Int32 kind)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "APIElements.h"
+#include "APIPrimitives.h"
 #include "GSArray.h"
 #include "GSString.h"
 #include "HostTable.h"
@@ -47,4 +48,9 @@ struct HostElementTable {
     GSErrCode (*attachElementObserver)(const API_Guid* guid, UInt32 flags);
 
     GSErrCode (*getAttributeCount)(Int32 typeID, Int32* count);
+
+    GSErrCode (*changeElementDefaults)(API_Element* element, const API_ElementMemo* memo,
+                                       const API_Element* mask);
+    GSErrCode (*elementTool)(const API_Guid* guids, UInt32 count, UInt32 code);
+    GSErrCode (*shapePrims)(const API_Elem_Head* head, API_ShapePrimsProc proc) = nullptr;
 };

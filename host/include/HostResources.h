@@ -61,6 +61,8 @@ struct ResItem {
     Int32 page;                      // tab controls: the page's layout
     double value;                    // initial value
     const char* text;                // initial text, UTF-8
+    const char* const* help;         // tooltips, UTF-8: entry 1 (Italian) to 7 (Russian)
+    UInt32 helpCount;
 };
 
 // A dialog layout: its client size and items 1 to itemCount.
@@ -72,12 +74,24 @@ struct ResDialog {
     UInt32 itemCount;
 };
 
-// Lists and dialogs are in ascending number order.
+// A file carried in the module: its name with its extension, and its bytes.
+// The host offers these files as the module's built-in library once the
+// module registers it; pictures become picture library parts named by the
+// file name without its extension.
+struct ResFile {
+    const char* name;
+    const unsigned char* data;
+    UInt32 size;
+};
+
+// Lists and dialogs are in ascending number order; files in name order.
 struct ResModuleData {
     const ResStringList* stringLists;
     UInt32 stringListCount;
     const ResDialog* dialogs;
     UInt32 dialogCount;
+    const ResFile* files = nullptr;
+    UInt32 fileCount = 0;
 };
 
 typedef const ResModuleData* GSResModule;

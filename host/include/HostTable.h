@@ -41,6 +41,9 @@ struct HostAttributeTable;
 struct HostModelTable;
 struct HostReportTable;
 struct HostParamTable;
+struct HostGdiTable;
+struct HostPaletteTable;
+struct HostProjectTable;
 
 struct HostServiceTable {
     UInt32 size;  // sizeof (HostServiceTable) of the host that filled it
@@ -55,6 +58,9 @@ struct HostServiceTable {
     const HostModelTable* model;           // 3D model and solid links
     const HostReportTable* report;         // report window and its clock
     const HostParamTable* params;          // library-part parameters
+    const HostGdiTable* gdi;               // bitmaps drawn into device contexts
+    const HostPaletteTable* palettes;      // modeless dialogs and palette windows
+    const HostProjectTable* project;       // notification context, project data
 };
 
 // The add-on's four entry points.

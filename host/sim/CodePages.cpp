@@ -87,6 +87,13 @@ const char* MultiByteName(UInt32 codePage)
     return nullptr;
 }
 
+// A double-byte system code page is reached only as the system's own.
+bool SystemIsShiftJis(UInt32 codePage)
+{
+    const HostSim* host = HostSim::Current();
+    return codePage == 0 && host != nullptr && host->AnsiCodePage() == 932;
+}
+
 bool IsHigh(char16_t unit)
 {
     return unit >= 0xD800 && unit < 0xDC00;
@@ -202,8 +209,18 @@ bool EncodeWithIconv(const char* name, const GSUniChar* units, size_t count,
         bytes.insert(bytes.end(), chunk, out);
         if (result == size_t(-1)) {
             if (error == E2BIG) continue;
-            ok = false;
-            break;
+            if (error != EILSEQ || inLeft < 2) {
+                ok = false;
+                break;
+            }
+            // A character the code page lacks becomes the default character.
+            const char16_t unit = char16_t(static_cast<unsigned char>(in[0]) |
+                                           (static_cast<unsigned char>(in[1]) << 8));
+            const size_t skip = IsHigh(unit) && inLeft >= 4 ? 4 : 2;
+            bytes.push_back(kDefaultChar);
+            in += skip;
+            inLeft -= skip;
+            continue;
         }
         if (flushing) break;
         flushing = true;
@@ -230,7 +247,9 @@ int SimMultiByteToWide(UInt32 codePage, const char* bytes, int byteCount, GSUniC
 {
     if (bytes == nullptr || byteCount <= 0) return 0;
     std::vector<char16_t> result;
-    if (const SingleByteTable* table = SingleByte(codePage)) {
+    if (SystemIsShiftJis(codePage)) {
+        if (!DecodeWithIconv("CP932", bytes, size_t(byteCount), result)) return 0;
+    } else if (const SingleByteTable* table = SingleByte(codePage)) {
         if (!table->ready) return 0;
         result.reserve(size_t(byteCount));
         for (int i = 0; i < byteCount; ++i) {
@@ -249,7 +268,9 @@ int SimWideToMultiByte(UInt32 codePage, const GSUniChar* units, int unitCount, c
 {
     if (units == nullptr || unitCount <= 0) return 0;
     std::vector<char> result;
-    if (const SingleByteTable* table = SingleByte(codePage)) {
+    if (SystemIsShiftJis(codePage)) {
+        if (!EncodeWithIconv("CP932", units, size_t(unitCount), result)) return 0;
+    } else if (const SingleByteTable* table = SingleByte(codePage)) {
         if (!table->ready) return 0;
         result.reserve(size_t(unitCount));
         for (int i = 0; i < unitCount; ++i) {

@@ -65,7 +65,8 @@ const std::vector<Field> kLineFields = {LV_FIELD(line.begin), LV_FIELD(line.end)
 
 const std::vector<Field> kPolyLineFields = {
     LV_FIELD(polyLine.poly.coordCount), LV_FIELD(polyLine.poly.contourCount),
-    LV_FIELD(polyLine.poly.arcCount), LV_FIELD(polyLine.pen), LV_FIELD(polyLine.lineType)};
+    LV_FIELD(polyLine.poly.arcCount),   LV_FIELD(polyLine.pen),
+    LV_FIELD(polyLine.lineType),        LV_FIELD(polyLine.constructionMethod)};
 
 const std::vector<Field> kArcFields = {
     LV_FIELD(arc.origin),      LV_FIELD(arc.radius),   LV_FIELD(arc.axisRatio),
@@ -445,6 +446,12 @@ GSErrCode TableAttachElementObserver(const API_Guid* guid, UInt32 flags)
     ElementDatabase* db = Db();
     return db != nullptr ? db->AttachElementObserver(guid, flags) : APIERR_GENERAL;
 }
+GSErrCode TableChangeElementDefaults(API_Element* element, const API_ElementMemo* memo,
+                                     const API_Element* mask)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->ChangeElementDefaults(element, memo, mask) : APIERR_GENERAL;
+}
 
 }  // namespace
 
@@ -485,7 +492,9 @@ const HostElementTable& ElementDatabase::Table()
                                            TableEnvironment,
                                            TableAutomate,
                                            TableAttachElementObserver,
-                                           TableGetAttributeCount};
+                                           TableGetAttributeCount,
+                                           TableChangeElementDefaults,
+                                           nullptr};  // element tools: the toolbox's
     return table;
 }
 
@@ -635,11 +644,11 @@ GSErrCode ElementDatabase::GetElementDefaults(API_Element* element, API_ElementM
     const Int32 variation = element->header.variation;
     const std::string line = "HostGetElementDefaults " + std::to_string(type);
     if (FieldsOf(type) == nullptr) return Log(line, APIERR_BADPARS);
-    auto defaults = toolDefaults.find(type);
+    const ToolDefaults* defaults = FindDefaults(type, variation);
     Int32 layer = 1;
-    if (defaults != toolDefaults.end()) {
-        *element = defaults->second;
-        if (defaults->second.header.layer != 0) layer = defaults->second.header.layer;
+    if (defaults != nullptr) {
+        *element = defaults->record;
+        if (defaults->record.header.layer != 0) layer = defaults->record.header.layer;
     } else {
         std::memset(element, 0, sizeof(API_Element));
     }
@@ -648,7 +657,45 @@ GSErrCode ElementDatabase::GetElementDefaults(API_Element* element, API_ElementM
     element->header.variation = variation;
     element->header.layer = layer;
     element->header.story = currentStory;
-    if (memo != nullptr) std::memset(memo, 0, sizeof(API_ElementMemo));
+    if (memo != nullptr) {
+        std::memset(memo, 0, sizeof(API_ElementMemo));
+        if (defaults != nullptr)
+            if (GSErrCode err = FillMemo(defaults->memo, memo, APIMemoMask_Params))
+                return Log(line, err);
+    }
+    return Log(line, NoError);
+}
+
+const ElementDatabase::ToolDefaults* ElementDatabase::FindDefaults(Int32 type,
+                                                                   Int32 variation) const
+{
+    auto found = toolDefaults.find({type, variation});
+    if (found == toolDefaults.end()) found = toolDefaults.find({type, 0});
+    return found != toolDefaults.end() ? &found->second : nullptr;
+}
+
+GSErrCode ElementDatabase::ChangeElementDefaults(API_Element* element, const API_ElementMemo* memo,
+                                                 const API_Element* mask)
+{
+    if (GSErrCode err = host.Failures().Check("HostChangeElementDefaults"))
+        return Log("HostChangeElementDefaults", err);
+    if (element == nullptr || mask == nullptr)
+        return Log("HostChangeElementDefaults", APIERR_BADPARS);
+    const Int32 type = element->header.type;
+    const Int32 variation = element->header.variation;
+    const std::string line = "HostChangeElementDefaults " + std::to_string(type);
+    if (FieldsOf(type) == nullptr) return Log(line, APIERR_BADPARS);
+    ToolDefaults changed;
+    if (const ToolDefaults* current = FindDefaults(type, variation))
+        changed = *current;
+    else
+        std::memset(&changed.record, 0, sizeof(API_Element));
+    changed.record.header.type = type;
+    changed.record.header.variation = variation;
+    ApplyMask(changed.record, *element, *mask);
+    if (memo != nullptr && memo->params != nullptr)
+        ApplyMemo(changed.memo, *memo, APIMemoMask_Params);
+    toolDefaults[{type, variation}] = changed;
     return Log(line, NoError);
 }
 
@@ -974,6 +1021,45 @@ GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
     return NoError;
 }
 
+bool ElementDatabase::EditStored(
+    const API_Guid& guid, const std::function<void(API_Element&, std::vector<API_Coord>*)>& edit)
+{
+    StoredElement* stored = Find(guid);
+    if (stored == nullptr || CheckEditable(*stored) != NoError) return false;
+    std::vector<char>& bytes = stored->memo.bytes[Coords];
+    std::vector<API_Coord> coords(bytes.size() / sizeof(API_Coord));
+    if (!coords.empty())
+        std::memcpy(coords.data(), bytes.data(), coords.size() * sizeof(API_Coord));
+    edit(stored->record, stored->memo.present[Coords] ? &coords : nullptr);
+    if (!coords.empty())
+        std::memcpy(bytes.data(), coords.data(), coords.size() * sizeof(API_Coord));
+    stored->record.header.stamp = nextStamp++;
+    return true;
+}
+
+GSErrCode ElementDatabase::DeleteAttributes(Int32 typeID, const Int32* indices, UInt32 count)
+{
+    if (GSErrCode err = host.Failures().Check("HostDeleteAttributes"))
+        return Log("HostDeleteAttributes", err);
+    std::string line = "HostDeleteAttributes " + std::to_string(typeID);
+    for (UInt32 i = 0; indices != nullptr && i < count; ++i)
+        line += " " + std::to_string(indices[i]);
+    if (typeID != API_LayerAttrID || (count > 0 && indices == nullptr))
+        return Log(line, APIERR_BADPARS);
+    for (UInt32 i = 0; i < count; ++i)
+        if (indices[i] == 1 || FindLayer(indices[i]) == nullptr) return Log(line, APIERR_BADINDEX);
+    for (UInt32 i = 0; i < count; ++i) {
+        const Int32 index = indices[i];
+        std::erase_if(project.layers, [index](const Layer& layer) { return layer.index == index; });
+        std::erase_if(project.elements, [index](const auto& entry) {
+            return entry.second.record.header.layer == index;
+        });
+    }
+    std::erase_if(project.order, [this](const API_Guid& guid) { return Find(guid) == nullptr; });
+    PruneSelection();
+    return Log(line, NoError);
+}
+
 bool ElementDatabase::SetLayerFlags(Int32 index, Int32 flags)
 {
     Layer* layer = FindLayer(index);
@@ -1051,7 +1137,39 @@ Int32 ElementDatabase::AddFont(const std::string& name, Int32 charCode, Int32 fl
 
 void ElementDatabase::SetElementDefaults(const API_Element& element)
 {
-    toolDefaults[element.header.type] = element;
+    toolDefaults[{element.header.type, element.header.variation}].record = element;
+}
+
+bool ElementDatabase::ToolDefaultsOf(Int32 type, Int32 variation, API_Element* record,
+                                     std::vector<PartParam>* params)
+{
+    if (FieldsOf(type) == nullptr) return false;
+    std::memset(record, 0, sizeof(API_Element));
+    params->clear();
+    const ToolDefaults* defaults = FindDefaults(type, variation);
+    if (defaults != nullptr) {
+        *record = defaults->record;
+        if (defaults->memo.present[Params]) {
+            GSHandle handle = InflateParamHandle(host.Mem(), defaults->memo.bytes[Params]);
+            if (handle != nullptr) *params = ReadParamHandle(host.Mem(), handle);
+            if (handle != nullptr) KillParamHandle(host.Mem(), handle);
+        }
+    }
+    record->header.type = type;
+    record->header.variation = variation;
+    return true;
+}
+
+void ElementDatabase::SetToolDefaults(const API_Element& record,
+                                      const std::vector<PartParam>& params)
+{
+    ToolDefaults& defaults = toolDefaults[{record.header.type, record.header.variation}];
+    defaults.record = record;
+    GSHandle handle = BuildParamHandle(host.Mem(), params);
+    if (handle == nullptr) return;
+    defaults.memo.present[Params] = true;
+    defaults.memo.bytes[Params] = FlattenParamHandle(host.Mem(), handle);
+    KillParamHandle(host.Mem(), handle);
 }
 
 GSErrCode ElementDatabase::CreateAttribute(API_Attribute* attribute)

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "HostElementTable.h"
+#include "SimParams.h"
 
 namespace sim {
 
@@ -27,6 +29,8 @@ public:
     GSErrCode GetElementMemo(const API_Guid* guid, API_ElementMemo* memo, UInt64 mask);
     GSErrCode DisposeElementMemo(API_ElementMemo* memo);
     GSErrCode GetElementDefaults(API_Element* element, API_ElementMemo* memo);
+    GSErrCode ChangeElementDefaults(API_Element* element, const API_ElementMemo* memo,
+                                    const API_Element* mask);
     GSErrCode CreateElement(API_Element* element, const API_ElementMemo* memo);
     GSErrCode ChangeElement(API_Element* element, const API_Element* mask,
                             const API_ElementMemo* memo, UInt64 memoMask);
@@ -56,15 +60,32 @@ public:
     // Copies an element as the user's copy does: new GUID, same memo and
     // user data, appended to the creation order.
     GSErrCode CopyElement(const API_Guid& source, API_Guid* copy);
+    // Edits an element as the user does: the function gets its record and,
+    // when it has a polygon, its coordinates (entry 0 unused). False when the
+    // element is missing or on a hidden or locked layer.
+    bool EditStored(const API_Guid& guid,
+                    const std::function<void(API_Element&, std::vector<API_Coord>*)>& edit);
+    // HostDeleteAttributes: layers only, never layer 1; the elements on a
+    // deleted layer go with it.
+    GSErrCode DeleteAttributes(Int32 typeID, const Int32* indices, UInt32 count);
     // Sets a layer's flags as the user does in the layer settings.
     bool SetLayerFlags(Int32 index, Int32 flags);
     // Adds a font as the next font index; the host's font list is fixed
     // while a project is open, so fonts are not part of undo.
     Int32 AddFont(const std::string& name, Int32 charCode, Int32 flags = 0);
-    // The tool defaults of element.header.type from now on (header fields
-    // other than type, variation and layer are set by the host; layer 0
-    // stands for layer 1).
+    // The tool defaults of element.header.type and .variation from now on
+    // (header fields other than type, variation and layer are set by the
+    // host; layer 0 stands for layer 1). A variation without defaults of its
+    // own takes those of variation 0.
     void SetElementDefaults(const API_Element& element);
+    // What the host's own settings dialogs see and change, without journal
+    // lines or failures: the tool defaults of (type, variation) with their
+    // parameters. False for a type without a tool.
+    bool ToolDefaultsOf(Int32 type, Int32 variation, API_Element* record,
+                        std::vector<PartParam>* params);
+    void SetToolDefaults(const API_Element& record, const std::vector<PartParam>& params);
+    // The selection as the host keeps it.
+    const std::vector<API_Neig>& Selected() const { return selection; }
     // Stories firstIndex, firstIndex + 1, ... with these levels; the first
     // becomes current.
     void SetStories(Int16 firstIndex, const std::vector<double>& levels);
@@ -173,7 +194,12 @@ private:
     std::vector<double> storyLevels{0.0};
     Int16 currentStory = 0;
     std::vector<Font> fonts;  // index i + 1
-    std::map<Int32, API_Element> toolDefaults;
+    struct ToolDefaults {
+        API_Element record;
+        StoredMemo memo;  // parameters only
+    };
+    const ToolDefaults* FindDefaults(Int32 type, Int32 variation) const;
+    std::map<std::pair<Int32, Int32>, ToolDefaults> toolDefaults;
 };
 
 }  // namespace sim

@@ -57,6 +57,12 @@ GSErrCode TableGetAttribute(API_Attribute* attribute)
     return ElementDatabase::Table().getAttribute(attribute);
 }
 
+GSErrCode TableElementTool(const API_Guid* guids, UInt32 count, UInt32 code)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Tools().ElementTool(guids, count, code) : APIERR_GENERAL;
+}
+
 GSErrCode TableDatabase(UInt32 code, void* par1, void* par2)
 {
     HostSim* host = HostSim::Current();
@@ -68,6 +74,67 @@ GSErrCode TableInterfaceRequest(UInt32 code, void* par1, void* par2, void* par3,
 {
     HostSim* host = HostSim::Current();
     return host != nullptr ? host->Interface(code, par1, par2, par3, par4, par5) : APIERR_GENERAL;
+}
+
+GSErrCode TableUtility(UInt32 code, void* par1, void* par2)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Utility(code, par1, par2) : APIERR_GENERAL;
+}
+
+GSErrCode TableGetLibPart(API_LibPart* libPart)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Sections().GetLibPart(libPart) : APIERR_GENERAL;
+}
+
+GSErrCode TableGetLibPartSectionList(Int32 libPartIndex, Int32* count,
+                                     API_LibPartSection*** sections)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Sections().GetSectionList(libPartIndex, count, sections)
+                           : APIERR_GENERAL;
+}
+
+GSErrCode TableGetLibPartSection(Int32 libPartIndex, const API_LibPartSection* section,
+                                 GSHandle* data, GS::UniString* text)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Sections().GetSection(libPartIndex, section, data, text)
+                           : APIERR_GENERAL;
+}
+
+GSErrCode TableUpdateLibPartSection(Int32 libPartIndex, const API_LibPartSection* section,
+                                    GSHandle data, const GS::UniString* text)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Sections().UpdateSection(libPartIndex, section, data, text)
+                           : APIERR_GENERAL;
+}
+
+GSErrCode TableSetUpLibPartParamSection(const API_LibPart* libPart, API_AddParType** params,
+                                        double a, double b, GSHandle* section)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Sections().SetUpParamSection(libPart, params, a, b, section)
+                           : APIERR_GENERAL;
+}
+
+// The parameter table, with the picture conversions going to the picture
+// area and the library-part sections to theirs.
+const HostParamTable& RoutedParamTable()
+{
+    static const HostParamTable table = [] {
+        HostParamTable routed = ParamService::Table();
+        routed.utility = TableUtility;
+        routed.getLibPart = TableGetLibPart;
+        routed.getLibPartSectionList = TableGetLibPartSectionList;
+        routed.getLibPartSection = TableGetLibPartSection;
+        routed.updateLibPartSection = TableUpdateLibPartSection;
+        routed.setUpLibPartParamSection = TableSetUpLibPartParamSection;
+        return routed;
+    }();
+    return table;
 }
 
 // The interface table, with the progress-window requests going to the
@@ -91,6 +158,8 @@ const HostElementTable& RoutedElementTable()
         routed.environment = TableEnvironment;
         routed.database = TableDatabase;
         routed.getAttribute = TableGetAttribute;
+        routed.elementTool = TableElementTool;
+        routed.shapePrims = SimElementShapePrims;
         return routed;
     }();
     return table;
@@ -228,7 +297,10 @@ HostSim::HostSim()
     table.attributes = &Attributes::Table();
     table.model = &Model3D::Table();
     table.report = &Reporting::Table();
-    table.params = &ParamService::Table();
+    table.params = &RoutedParamTable();
+    table.gdi = &PictureService::GdiTable();
+    table.project = &ProjectStore::Table();
+    table.palettes = &Palettes::Table();
     gCurrent = this;
 }
 
@@ -246,7 +318,8 @@ GSErrCode HostSim::Environment(UInt32 code, void* par1, void* par2)
 {
     GSErrCode result = NoError;
     if (libraries.Environment(code, par1, par2, &result) ||
-        application.Environment(code, par1, par2, &result))
+        application.Environment(code, par1, par2, &result) ||
+        toolbox.Environment(code, par1, par2, &result))
         return result;
     return elements.Environment(code, par1, par2);
 }
@@ -264,7 +337,18 @@ GSErrCode HostSim::Interface(UInt32 code, void* par1, void* par2, void* par3, vo
 {
     GSErrCode result = NoError;
     if (reports.Request(code, par1, par2, &result)) return result;
+    if (menus.Request(code, par1, par2, &result)) return result;
+    if (input.Request(code, par1, par2, par3, &result)) return result;
+    if (hostDialogs.Request(code, par1, &result)) return result;
     return SimInterfaceTable().interfaceRequest(code, par1, par2, par3, par4, par5);
+}
+
+GSErrCode HostSim::Utility(UInt32 code, void* par1, void* par2)
+{
+    GSErrCode result = NoError;
+    if (pictures.Utility(code, par1, par2, &result)) return result;
+    if (libraries.Utility(code, par1, par2, &result)) return result;
+    return params.Utility(code, par1, par2);
 }
 
 }  // namespace sim

@@ -15,11 +15,22 @@
 #include "Model3D.h"
 #include "SimApplication.h"
 #include "SimAttributes.h"
+#include "SimFileDialog.h"
+#include "SimHostDialogs.h"
+#include "SimInput.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "SimMenus.h"
+#include "SimNotify.h"
+#include "SimPalettes.h"
 #include "SimParams.h"
+#include "SimPictures.h"
+#include "SimPrimitives.h"
+#include "SimProjectData.h"
 #include "SimReport.h"
 #include "SimResources.h"
+#include "SimSections.h"
+#include "SimSelection.h"
 
 namespace sim {
 
@@ -110,13 +121,31 @@ public:
     Application& App() { return application; }
     Model3D& Models() { return models; }
     Reporting& Reports() { return reports; }
+    MenuService& Menus() { return menus; }
+    PictureService& Pictures() { return pictures; }
+    SectionService& Sections() { return sections; }
+    Palettes& Pals() { return palettes; }
+    PlanInput& Input() { return input; }
+    // The system ANSI code page (code page 0): 1252, or 932 for a
+    // double-byte system.
+    void SetAnsiCodePage(UInt32 codePage) { ansiCodePage = codePage; }
+    UInt32 AnsiCodePage() const { return ansiCodePage; }
     Attributes& Attrs() { return attributes; }
+    Notifications& Notify() { return notifications; }
+    ProjectStore& Project() { return projectStore; }
+    Toolbox& Tools() { return toolbox; }
+    FileDialogs& FileDialog() { return fileDialogs; }
+    // The host's tool and object settings dialogs, and the elements' 2D symbols.
+    HostDialogs& SettingsDialogs() { return hostDialogs; }
+    ShapePrimitives& Prims() { return shapePrims; }
 
     // HostEnvironment, answered by the area that owns the request code.
     GSErrCode Environment(UInt32 code, void* par1, void* par2);
     // HostDatabase and HostInterface, likewise.
     GSErrCode Database(UInt32 code, void* par1, void* par2);
     GSErrCode Interface(UInt32 code, void* par1, void* par2, void* par3, void* par4, void* par5);
+    // HostUtility: pictures, else library-part parameters.
+    GSErrCode Utility(UInt32 code, void* par1, void* par2);
 
 private:
     HostServiceTable table{};
@@ -132,11 +161,23 @@ private:
     Application application{*this};
     Model3D models{*this};
     Reporting reports{journal};
+    MenuService menus{*this};
+    PictureService pictures{*this};
+    SectionService sections{*this};
+    Palettes palettes{*this};
+    PlanInput input{journal};
+    UInt32 ansiCodePage = 1252;
     Attributes attributes{*this};
+    Notifications notifications{*this};
+    ProjectStore projectStore{*this};
+    Toolbox toolbox{*this};
+    FileDialogs fileDialogs{journal};
+    HostDialogs hostDialogs{*this};
+    ShapePrimitives shapePrims{*this};
 };
 
 // Code-page services of the simulated operating system (system ANSI is
-// Windows-1252).
+// Windows-1252 unless the current host is set to Shift-JIS).
 int SimMultiByteToWide(UInt32 codePage, const char* bytes, int byteCount, GSUniChar* units,
                        int unitCapacity);
 int SimWideToMultiByte(UInt32 codePage, const GSUniChar* units, int unitCount, char* bytes,

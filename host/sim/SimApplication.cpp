@@ -118,6 +118,14 @@ Int32 Application::ShellOpen(const char* ansiText)
     return 1;
 }
 
+GSErrCode Application::KeepInMemory(bool keep)
+{
+    const std::string line = std::string("HostKeepInMemory ") + (keep ? "1" : "0");
+    if (GSErrCode err = host.Failures().Check("HostKeepInMemory")) return Log(line, err);
+    keptInMemory = keep;
+    return Log(line, NoError);
+}
+
 bool Application::Environment(UInt32 code, void* par1, void*, GSErrCode* result)
 {
     if (code != APIEnv_ApplicationID) return false;
@@ -178,15 +186,20 @@ Int32 TableShellOpen(const char* ansiText)
 {
     return HostSim::Current()->App().ShellOpen(ansiText);
 }
+GSErrCode TableKeepInMemory(bool keep)
+{
+    return HostSim::Current()->App().KeepInMemory(keep);
+}
 
 }  // namespace
 
 const HostAddonTable& SimAddonTable()
 {
-    static const HostAddonTable table = {
-        TableSearchLibPart,      TableRegisterBuiltInLibrary, TableRegisterMenu,
-        TableInstallMenuHandler, TableCatchNewElements,       TableInstallElementObserver,
-        TableCatchProjectEvents, TableCatchSelectionChange,   TableShellOpen};
+    static const HostAddonTable table = {TableSearchLibPart,      TableRegisterBuiltInLibrary,
+                                         TableRegisterMenu,       TableInstallMenuHandler,
+                                         TableCatchNewElements,   TableInstallElementObserver,
+                                         TableCatchProjectEvents, TableCatchSelectionChange,
+                                         TableShellOpen,          TableKeepInMemory};
     return table;
 }
 

@@ -45,6 +45,7 @@ public:
     Int32 ProjectEventMask() const { return projectEventMask; }
     APISelectionChangeHandlerProc SelectionHandler() const { return selectionHandler; }
     const std::vector<std::string>& ShellRequests() const { return shellRequests; }
+    bool KeptInMemory() const { return keptInMemory; }
 
     // Services behind the table; each first asks the failure injector under
     // its operation's name.
@@ -57,6 +58,7 @@ public:
     GSErrCode CatchSelectionChange(APISelectionChangeHandlerProc handler);
     // Records the request; nothing is launched.
     Int32 ShellOpen(const char* ansiText);
+    GSErrCode KeepInMemory(bool keep);
     // Answers the application request (APPL); false for other codes.
     bool Environment(UInt32 code, void* par1, void* par2, GSErrCode* result);
 
@@ -74,6 +76,7 @@ private:
     APIProjectEventHandlerProc projectHandler = nullptr;
     APISelectionChangeHandlerProc selectionHandler = nullptr;
     std::vector<std::string> shellRequests;
+    bool keptInMemory = false;
 };
 
 // The sub-table whose functions forward to the current host's application

@@ -57,6 +57,14 @@ void DrawLog::Apply(Int32 context, const DGDrawCommand& command)
             primitive.y2 = v[3];
             primitive.image = command.imageId;
             break;
+        case DGDrawCommand::LibPartPicture:
+            primitive.kind = DrawPrimitive::Kind::LibPartPicture;
+            primitive.x1 = v[0];
+            primitive.y1 = v[1];
+            primitive.x2 = v[2];
+            primitive.y2 = v[3];
+            primitive.image = command.imageId;
+            break;
         case DGDrawCommand::LineTo:
             primitive.kind = DrawPrimitive::Kind::Line;
             primitive.x1 = penX;
@@ -127,6 +135,17 @@ void DialogDriver::Click(Int16 item)
 {
     if (Usable(item, "click") == nullptr) return;
     const Int16 answer = ui->Send(*dialog, DG_MSG_CLICK, item, 0);
+    if (answer != 0 && dialog->owner == 0) ui->Close(*dialog, answer);
+}
+
+void DialogDriver::ClickWith(Int16 item, UInt32 modifiers)
+{
+    const DialogItem* target = Usable(item, "click");
+    if (target == nullptr) return;
+    ui->SetMousePosition({dialog->id, item, target->left + target->width / 2,
+                          target->top + target->height / 2, modifiers});
+    const Int16 answer = ui->Send(*dialog, DG_MSG_CLICK, item, 0);
+    ui->SetMousePosition({});
     if (answer != 0 && dialog->owner == 0) ui->Close(*dialog, answer);
 }
 

@@ -28,7 +28,8 @@ struct Rgba {
 
 // One drawing operation, with the colours, width and pattern it was drawn in.
 struct DrawPrimitive {
-    enum class Kind { FrameRect, FillRect, Line, Arc, Polygon, Picture };
+    // LibPartPicture: image is the library part's index.
+    enum class Kind { FrameRect, FillRect, Line, Arc, Polygon, Picture, LibPartPicture };
     Kind kind = Kind::Line;
     Int32 context = 0;  // DGContext_...
     // Rectangles and pictures: left, top, right, bottom. Lines: from, to.
@@ -101,6 +102,8 @@ struct DialogItem {
     Int16 rowHeight = 0;
     std::vector<DialogRow> rows;
     Int16 selected = 0;
+    // The help entry shown as the item's tooltip; 0: none chosen.
+    Int16 helpIndex = 0;
 };
 
 struct DialogState {
@@ -118,6 +121,11 @@ struct DialogState {
     bool closed = false;
     Int16 closedWith = 0;
     std::map<Int16, DialogItem> items;  // 1 to the layout's item count
+    // Modeless dialogs (SimPalettes.h): shown or hidden, and enabled as a whole.
+    bool modeless = false;
+    bool shown = true;
+    bool enabled = true;
+    Int32 resourceId = 0;
 };
 
 // A test's hands in an open dialog (or one of its tab pages). Each action is
@@ -130,6 +138,8 @@ public:
 
     // Click; an answer other than 0 closes the dialog with it (Close).
     void Click(Int16 item);
+    // Click with modifier keys held (DG_MOD_...), as DGGetMousePosition tells.
+    void ClickWith(Int16 item, UInt32 modifiers);
     // Text edits: the text, cut to the item's length. Number edits: the
     // value, held within the limits. Then Change.
     void Type(Int16 item, const std::string& text);

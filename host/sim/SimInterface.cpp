@@ -7,6 +7,7 @@
 #include "APIInterface.h"
 #include "HostInterfaceTable.h"
 #include "HostSim.h"
+#include "SimFileDialog.h"
 #include "UC.h"
 
 namespace sim {
@@ -95,7 +96,8 @@ std::string UserInterface::NumberText(double value, Int16 format, bool integer) 
         return text;
     }
     if (format == DG_NUMBER_LENGTH) value *= unitsPerMetre;
-    std::snprintf(text, sizeof text, "%.*f", int(decimals), value);
+    const int places = (format & DG_NUMBER_PRECISION) ? std::min(format & 0xFF, 10) : int(decimals);
+    std::snprintf(text, sizeof text, "%.*f", places, value);
     std::string result = text;
     std::replace(result.begin(), result.end(), '.', decimalMark);
     return result;
@@ -128,6 +130,12 @@ void UserInterface::Fault(const std::string& text)
 {
     faults.push_back(text);
     journal.Add("FAULT " + text);
+}
+
+void UserInterface::ResetDialogRectangles()
+{
+    ++rectangleResets;
+    journal.Add("DGResetDialogRectangles");
 }
 
 UserInterface::Expectation* UserInterface::Next(Expectation::Kind kind)
@@ -164,7 +172,8 @@ Int16 UserInterface::Alert(Int16 type, const GS::UniString& title, const GS::Uni
         record.answer = 1;
         if (buttonCount > 1)
             Fault(name + " was not answered");
-        else if (!openDialogs.empty())
+        else if (std::any_of(openDialogs.begin(), openDialogs.end(),
+                             [](const auto& open) { return !open->modeless; }))
             Fault(name + " was not expected");
     }
     journal.Add("DGAlert " + record.title + ": " + record.largeText);
@@ -427,7 +436,10 @@ void TableSetFocus(Int16 dialogId, Int16 item)
 
 void TableRedrawItem(Int16 dialogId, Int16 item)
 {
-    Ui().Item(dialogId, item, false, "DGRedrawItem");
+    if (Ui().Item(dialogId, item, false, "DGRedrawItem") == nullptr) return;
+    // A shown palette draws at once; the drawing is kept for the tests.
+    DialogState* dialog = Ui().FindDialog(dialogId);
+    if (dialog != nullptr && dialog->modeless) HostSim::Current()->Pals().RedrawItem(*dialog, item);
 }
 
 void TableSetDraw(Int16 dialogId, Int16 item, bool enabled)
@@ -802,6 +814,21 @@ bool TableGetPenPosition(void* drawContext, float* x, float* y)
     return true;
 }
 
+bool TableGetMousePosition(Int16 dialogId, DGMousePosData* data)
+{
+    if (data == nullptr) return false;
+    *data = DGMousePosData{};
+    if (Ui().Dialog(dialogId, "DGGetMousePosition") == nullptr) return false;
+    *data = Ui().MousePosition();
+    data->dialogId = dialogId;
+    return true;
+}
+
+void TableResetDialogRectangles()
+{
+    Ui().ResetDialogRectangles();
+}
+
 }  // namespace
 
 const HostInterfaceTable& SimInterfaceTable()
@@ -849,7 +876,10 @@ const HostInterfaceTable& SimInterfaceTable()
                                              TableUcSetColor,
                                              TableUcSetStyle,
                                              TableDraw,
-                                             TableGetPenPosition};
+                                             TableGetPenPosition,
+                                             SimOpenFileDialog,
+                                             TableGetMousePosition,
+                                             TableResetDialogRectangles};
     return table;
 }
 

@@ -114,6 +114,22 @@ public:
     DrawLog* Drawing(void* drawContext, const char* operation);
     void Fault(const std::string& text);
 
+    // The mouse action under way: its item, place and modifier keys
+    // (DialogDriver::ClickWith); all 0 outside one.
+    const DGMousePosData& MousePosition() const { return mouse; }
+    void SetMousePosition(const DGMousePosData& position) { mouse = position; }
+    // DGResetDialogRectangles: how often the add-on asked.
+    void ResetDialogRectangles();
+    int DialogRectangleResets() const { return rectangleResets; }
+
+    // Modeless dialogs (SimPalettes.cpp): opened from the layout under the
+    // given id, not yet initialised; and forgotten once closed.
+    DialogState* OpenModeless(GSResModule module, Int32 resourceId, Int16 id,
+                              DGDialogCallback callback, DGUserData userData);
+    void ForgetModeless(const DialogState& dialog);
+    // The open dialog with that id, or null; no fault.
+    DialogState* FindDialog(Int16 dialogId);
+
     // The dialog manager's side of the user's actions.
     Int16 Send(DialogState& dialog, Int16 message, Int16 item, DGMessageData data);
     void Close(DialogState& dialog, Int16 item);
@@ -147,6 +163,8 @@ private:
     std::vector<std::unique_ptr<DialogState>> openDialogs;
     std::set<DrawLog*> drawings;
     std::optional<DialogState> lastDialog;
+    DGMousePosData mouse{};
+    int rectangleResets = 0;
     double unitsPerMetre = 1.0;
     Int32 decimals = 2;
     char decimalMark = '.';

@@ -47,6 +47,22 @@ std::string LastName(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// Index keys of the parts that have no file in a library folder.
+const char kBuiltInKey[] = "builtin ";
+const char kMissingKey[] = "missing ";
+
+// A built-in file offered as a picture part: its stem, or empty.
+std::string PictureStem(const ResFile& file)
+{
+    const std::string name = file.name != nullptr ? file.name : "";
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    const std::string extension = name.substr(dot + 1);
+    for (const char* picture : {"jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff"})
+        if (EqualNoCase(extension, picture)) return name.substr(0, dot);
+    return {};
+}
+
 }  // namespace
 
 void Libraries::SetLoaded(std::vector<std::string> folders)
@@ -97,8 +113,21 @@ GSErrCode Libraries::SearchLibPart(API_LibPart* libPart)
     if (libPart == nullptr) return Log("HostSearchLibPart", APIERR_BADPARS);
     const GSUniChar* units = libPart->name;
     const size_t length = std::find(units, units + 256, GSUniChar(0)) - units;
-    if (length == 0 || length == 256) return Log("HostSearchLibPart", APIERR_BADPARS);
-    const std::string name = GS::UniString(units, length).ToUtf8();
+    std::string name;
+    if (length == 0 && libPart->ownId[0] != 0) {
+        // By unique identifier: the part that carries it, searched by its name.
+        const std::string ownId(libPart->ownId, strnlen(libPart->ownId, sizeof libPart->ownId));
+        auto same = [&](const auto& entry) { return entry.second.first == ownId; };
+        auto found = std::find_if(uniqueIds.begin(), uniqueIds.end(), same);
+        if (found == uniqueIds.end()) return Log("HostSearchLibPart " + ownId, APIERR_NOLIBPART);
+        name = found->first;
+        const std::u16string units16 = GS::UniString(name.c_str()).Units();
+        std::copy_n(units16.begin(), std::min<size_t>(units16.size(), 255), libPart->name);
+    } else {
+        if (length == 0 || length == 256) return Log("HostSearchLibPart", APIERR_BADPARS);
+        name = GS::UniString(units, length).ToUtf8();
+    }
+    FillUniqueIds(name, libPart);
     const std::string line =
         "HostSearchLibPart " + name + " type " + std::to_string(libPart->typeId);
 
@@ -110,9 +139,19 @@ GSErrCode Libraries::SearchLibPart(API_LibPart* libPart)
         for (const std::string& folder : loaded)
             if (!(file = FindPartIn(folder, name)).empty()) break;
 
+    if (file.empty() && builtInModule != nullptr &&
+        (libPart->typeId == 0 || libPart->typeId == APILib_PictureID)) {
+        for (UInt32 i = 0; i < builtInModule->fileCount; ++i) {
+            const ResFile& picture = builtInModule->files[i];
+            if (PictureStem(picture) != name) continue;
+            libPart->typeId = APILib_PictureID;
+            libPart->index = IndexOf(kBuiltInKey + std::string(picture.name));
+            return Log(line + " built-in index " + std::to_string(libPart->index), NoError);
+        }
+    }
     if (file.empty()) {
         if (missingNames.count(name) == 0) return Log(line, APIERR_NOLIBPART);
-        libPart->index = IndexOf("missing " + name);
+        libPart->index = IndexOf(kMissingKey + name);
         libPart->missingDefinition = true;
         return Log(line + " missing", NoError);
     }
@@ -130,7 +169,82 @@ GSErrCode Libraries::RegisterBuiltInLibrary(GSResModule module, Int32 which)
     if (GSErrCode err = host.Failures().Check("HostRegisterBuiltInLibrary")) return Log(line, err);
     if (module == nullptr) return Log(line, APIERR_BADPARS);
     builtInRegistered = true;
+    builtInModule = module;
     return Log(line, NoError);
+}
+
+bool Libraries::PartOfIndex(Int32 index, PartRef* part) const
+{
+    for (const auto& [key, known] : partIndexes) {
+        if (known != index) continue;
+        *part = PartRef{};
+        if (key.rfind(kMissingKey, 0) == 0) {
+            part->name = key.substr(sizeof kMissingKey - 1);
+            part->missing = true;
+            return true;
+        }
+        if (key.rfind(kBuiltInKey, 0) == 0) {
+            const std::string fileName = key.substr(sizeof kBuiltInKey - 1);
+            for (UInt32 i = 0; builtInModule != nullptr && i < builtInModule->fileCount; ++i)
+                if (fileName == builtInModule->files[i].name) part->file = &builtInModule->files[i];
+            if (part->file == nullptr) return false;
+            part->typeId = APILib_PictureID;
+            part->name = PictureStem(*part->file);
+            return true;
+        }
+        const std::string file = LastName(key);
+        part->typeId = APILib_ObjectID;
+        part->path = key;
+        part->name = file.substr(0, file.rfind('.'));
+        return true;
+    }
+    return false;
+}
+
+void Libraries::SetUniqueIds(const std::string& name, std::string ownId, std::string parentId)
+{
+    uniqueIds[name] = {std::move(ownId), std::move(parentId)};
+}
+
+void Libraries::FillUniqueIds(const std::string& name, API_LibPart* libPart) const
+{
+    auto found = uniqueIds.find(name);
+    if (found == uniqueIds.end()) return;
+    auto copy = [](const std::string& id, char* text, size_t size) {
+        std::memset(text, 0, size);
+        std::memcpy(text, id.data(), std::min(id.size(), size - 1));
+    };
+    copy(found->second.first, libPart->ownId, sizeof libPart->ownId);
+    copy(found->second.second, libPart->parentId, sizeof libPart->parentId);
+}
+
+bool Libraries::Utility(UInt32 code, void* par1, void* par2, GSErrCode* result)
+{
+    if (code != APIAny_CompareLibPartUnIdsID) return false;
+    const std::string operation = "HostUtility COMP";
+    if (GSErrCode err = host.Failures().Check(operation)) {
+        *result = Log(operation, err);
+        return true;
+    }
+    const char* first = static_cast<const char*>(par1);
+    const char* second = static_cast<const char*>(par2);
+    if (first == nullptr || second == nullptr) {
+        *result = Log(operation, APIERR_BADPARS);
+        return true;
+    }
+    // "{main}-{revision}": the main GUID names the part, whatever its revision.
+    const std::string a(first, strnlen(first, 264));
+    const std::string b(second, strnlen(second, 264));
+    const std::string line = operation + " " + a + " " + b;
+    const size_t mainEnd = a.find('}');
+    if (EqualNoCase(a, b))
+        *result = Log(line, NoError);
+    else if (mainEnd != std::string::npos && b.size() > mainEnd &&
+             EqualNoCase(a.substr(0, mainEnd + 1), b.substr(0, mainEnd + 1)))
+        *result = Log(line, APIERR_SAMEMAINID);
+    else
+        *result = Log(line, APIERR_GENERAL);
+    return true;
 }
 
 bool Libraries::Environment(UInt32 code, void* par1, void* par2, GSErrCode* result)

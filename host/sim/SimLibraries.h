@@ -30,6 +30,22 @@ public:
     // loaded library holds it: a search finds it with its definition missing.
     void MarkMissing(const std::string& name) { missingNames.insert(name); }
     bool BuiltInRegistered() const { return builtInRegistered; }
+    // The unique identifiers of the part of that name, and of the part it is
+    // derived from; a search fills them in, and finds the part by its own.
+    void SetUniqueIds(const std::string& name, std::string ownId, std::string parentId);
+    // Fills in the record's identifiers when the part of that name has some.
+    void FillUniqueIds(const std::string& name, API_LibPart* libPart) const;
+
+    // What a part index names: a part file of a library folder, a picture
+    // of the module's built-in library, or a part known only by name.
+    struct PartRef {
+        Int32 typeId = 0;
+        std::string name;               // without extension
+        std::string path;               // a library folder's part file
+        const ResFile* file = nullptr;  // a built-in picture
+        bool missing = false;
+    };
+    bool PartOfIndex(Int32 index, PartRef* part) const;
 
     // Services behind the table; each first asks the failure injector under
     // its operation's name ("HostSearchLibPart", "HostEnvironment GLIB" ...).
@@ -37,6 +53,8 @@ public:
     GSErrCode RegisterBuiltInLibrary(GSResModule module, Int32 which);
     // Answers the library requests (GLIB, ALIB, SLIB); false for other codes.
     bool Environment(UInt32 code, void* par1, void* par2, GSErrCode* result);
+    // Answers the identifier comparison ('COMP'); false for other codes.
+    bool Utility(UInt32 code, void* par1, void* par2, GSErrCode* result);
 
 private:
     GSErrCode GetLibraries(GS::Array<API_LibraryInfo>* libraries, Int32* embedded);
@@ -53,6 +71,8 @@ private:
     std::set<std::string> missingNames;
     std::map<std::string, Int32> partIndexes;
     bool builtInRegistered = false;
+    GSResModule builtInModule = nullptr;
+    std::map<std::string, std::pair<std::string, std::string>> uniqueIds;  // own, parent
 };
 
 }  // namespace sim

@@ -135,4 +135,46 @@ TEST_F(SimLibrariesTest, AMissingDefinitionIsFoundWithoutALocation)
     EXPECT_EQ(Search(u"Old", APILib_ObjectID, &part), APIERR_GENERAL);
 }
 
+TEST_F(SimLibrariesTest, PartsCarryUniqueIdsAndAreFoundByThem)
+{
+    const char kOwn[] =
+        "{AAAAAAAA-0000-0000-0000-000000000000}-{00000000-0000-0000-0000-000000000001}";
+    const char kParent[] = "{BBBBBBBB-0000-0000-0000-000000000000}-{0}";
+    MakePart("C:\\L1\\Tree.gsm");
+    libs().SetLoaded({"C:\\L1"});
+    libs().SetUniqueIds("Tree", kOwn, kParent);
+
+    API_LibPart part;
+    ASSERT_EQ(Search(u"Tree", 0, &part), NoError);
+    EXPECT_STREQ(part.ownId, kOwn);
+    EXPECT_STREQ(part.parentId, kParent);
+    const Int32 index = part.index;
+    Release(&part);
+
+    std::memset(static_cast<void*>(&part), 0, sizeof part);
+    std::strcpy(part.ownId, kOwn);
+    ASSERT_EQ(libs().SearchLibPart(&part), NoError);
+    EXPECT_EQ(part.index, index);
+    EXPECT_STREQ(part.parentId, kParent);
+    Release(&part);
+    std::memset(static_cast<void*>(&part), 0, sizeof part);
+    std::strcpy(part.ownId, kParent);
+    EXPECT_EQ(libs().SearchLibPart(&part), APIERR_NOLIBPART);
+
+    // The main GUID names the part; the second one its revision.
+    const struct {
+        const char* other;
+        GSErrCode answer;
+    } cases[] = {{kOwn, NoError},
+                 {"{aaaaaaaa-0000-0000-0000-000000000000}-{00000000-0000-0000-0000-000000000007}",
+                  APIERR_SAMEMAINID},
+                 {kParent, APIERR_GENERAL}};
+    for (const auto& c : cases) {
+        GSErrCode result = NoError;
+        EXPECT_TRUE(libs().Utility(APIAny_CompareLibPartUnIdsID, const_cast<char*>(kOwn),
+                                   const_cast<char*>(c.other), &result));
+        EXPECT_EQ(result, c.answer) << c.other;
+    }
+}
+
 }  // namespace

@@ -162,6 +162,8 @@ TEST_F(AddonLibraryTest, ConvertingElementIdsEndsWithTheRelocation)
     // An older installation's copy, loaded with the project.
     ASSERT_TRUE(host.Files().PutFile("C:\\Old\\VRN_Library\\LV_PREFS.gsm", "part"));
     host.Libs().SetLoaded({"C:\\L1", "C:\\Old\\VRN_Library"});
+    // The conversion misses the element parts and asks for their folder.
+    host.UI().QueueFolderCancel();
 
     OnConvertElementIds();
     EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"External command"});

@@ -7,7 +7,9 @@
 #include "HostFixture.h"
 #include "foundation/Localization.h"
 #include "foundation/SettingsStore.h"
+#include "shell/ElementEvents.h"
 #include "shell/Globals.h"
+#include "shell/ProjectEvents.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 

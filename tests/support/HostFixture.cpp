@@ -14,6 +14,12 @@ HostTest::~HostTest()
     // The simulated user met nothing the test did not script, and did all it scripted.
     for (const std::string& fault : host.UI().Faults())
         ADD_FAILURE() << "user interface: " << fault;
+    for (const std::string& fault : host.Input().Faults()) ADD_FAILURE() << "plan input: " << fault;
+    for (const std::string& fault : host.FileDialog().Faults())
+        ADD_FAILURE() << "file dialog: " << fault;
+    for (const std::string& fault : host.SettingsDialogs().Faults())
+        ADD_FAILURE() << "settings dialog: " << fault;
+    for (const std::string& fault : host.Prims().Faults()) ADD_FAILURE() << "2D symbol: " << fault;
     SetImportedFuncAddrs(nullptr);
 }
 

@@ -1,0 +1,17 @@
+// The import results dialog of the survey imports: what was read, the
+// terrain position and the import area, and "Import again...".
+#pragma once
+
+#include "dialogs/settings/DialogFramework.h"
+
+class BaseFileCls;
+
+struct ImportResultsDialogData {
+    DialogDataHeader header;
+    BaseFileCls* reader = nullptr;
+};
+
+// Stores the reader in data and runs the dialog on it; true when it ended
+// with OK or "Import again..." (which sets the reader's readAgain). The
+// dialog may change the reader's offset, its import area and limitedImport.
+bool RunImportResultsDialog(ImportResultsDialogData& data, BaseFileCls& reader);

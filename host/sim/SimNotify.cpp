@@ -1,0 +1,319 @@
+#include "SimNotify.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "HostSim.h"
+
+namespace sim {
+
+namespace {
+
+std::string CodeText(GSErrCode code)
+{
+    if (code == NoError) return "ok";
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+std::string GuidText(const API_Guid& guid)
+{
+    char text[GS::Guid::TextLength + 1];
+    GS::Guid(guid).ConvertToString(text, sizeof text);
+    return text;
+}
+
+// Where the edit takes a point of the plan.
+API_Coord MapPoint(const API_EditPars& edit, API_Coord p)
+{
+    const API_Coord o = edit.origin;
+    if (edit.operation == APIEdit_Drag) return {p.x + edit.offset.x, p.y + edit.offset.y};
+    if (edit.operation == APIEdit_Rotate) {
+        const double c = std::cos(edit.angle), s = std::sin(edit.angle);
+        const double dx = p.x - o.x, dy = p.y - o.y;
+        return {o.x + c * dx - s * dy, o.y + s * dx + c * dy};
+    }
+    if (edit.operation == APIEdit_Mirror) {
+        const double length = std::hypot(edit.axis.x, edit.axis.y);
+        if (length == 0.0) return p;
+        const double ux = edit.axis.x / length, uy = edit.axis.y / length;
+        const double dx = p.x - o.x, dy = p.y - o.y;
+        const double along = dx * ux + dy * uy;
+        return {o.x + 2.0 * along * ux - dx, o.y + 2.0 * along * uy - dy};
+    }
+    if (edit.operation == APIEdit_Stretch) {
+        // Only what lies on the side the stretch pulls to moves.
+        const double side = (p.x - o.x) * edit.offset.x + (p.y - o.y) * edit.offset.y;
+        return side > 0.0 ? API_Coord{p.x + edit.offset.x, p.y + edit.offset.y} : p;
+    }
+    if (edit.operation == APIEdit_Resize)
+        return {o.x + (p.x - o.x) * edit.ratio, o.y + (p.y - o.y) * edit.ratio};
+    return p;
+}
+
+double MirrorAngle(const API_EditPars& edit, double angle)
+{
+    return 2.0 * std::atan2(edit.axis.y, edit.axis.x) - angle;
+}
+
+void ApplyEdit(const API_EditPars& edit, API_Element& element, std::vector<API_Coord>* coords)
+{
+    const bool vertical =
+        edit.operation == APIEdit_Elevate || edit.operation == APIEdit_VerticalStretch;
+    if (coords != nullptr)
+        for (size_t i = 1; i < coords->size(); ++i) (*coords)[i] = MapPoint(edit, (*coords)[i]);
+    switch (element.header.type) {
+        case API_ObjectID:
+            element.object.position = MapPoint(edit, element.object.position);
+            if (edit.operation == APIEdit_Rotate) element.object.angle += edit.angle;
+            if (edit.operation == APIEdit_Mirror) {
+                element.object.mirrored = !element.object.mirrored;
+                element.object.angle = MirrorAngle(edit, element.object.angle);
+            }
+            if (edit.operation == APIEdit_Resize) {
+                element.object.sizeA *= edit.ratio;
+                element.object.sizeB *= edit.ratio;
+            }
+            if (vertical) element.object.level += edit.offsetZ;
+            break;
+        case API_HotspotID:
+            element.hotspot.position = MapPoint(edit, element.hotspot.position);
+            if (vertical) element.hotspot.height += edit.offsetZ;
+            break;
+        case API_TextID:
+            element.text.position = MapPoint(edit, element.text.position);
+            break;
+        case API_LineID:
+            element.line.begin = MapPoint(edit, element.line.begin);
+            element.line.end = MapPoint(edit, element.line.end);
+            break;
+        case API_ArcID:
+        case API_CircleID:
+            element.arc.origin = MapPoint(edit, element.arc.origin);
+            if (edit.operation == APIEdit_Rotate) {
+                element.arc.begAngle += edit.angle;
+                element.arc.endAngle += edit.angle;
+            }
+            if (edit.operation == APIEdit_Resize) element.arc.radius *= edit.ratio;
+            break;
+        case API_SlabID:
+            if (vertical) element.slab.level += edit.offsetZ;
+            break;
+        case API_MeshID:
+            if (vertical) element.mesh.level += edit.offsetZ;
+            break;
+        default:
+            break;
+    }
+}
+
+API_EditPars EmptyEdit(UInt32 operation)
+{
+    API_EditPars edit;
+    std::memset(&edit, 0, sizeof edit);
+    edit.operation = operation;
+    edit.ratio = 1.0;
+    return edit;
+}
+
+}  // namespace
+
+GSErrCode Notifications::Log(const std::string& line, GSErrCode code)
+{
+    host.Log().Add(line + ": " + CodeText(code));
+    return code;
+}
+
+void Notifications::SendBatch(Int32 code, const std::vector<API_Elem_Head>& heads,
+                              const std::vector<API_Element>& before, const API_EditPars* edit)
+{
+    const bool created = code == APINotifyElement_New || code == APINotifyElement_Copy;
+    APIElementEventHandlerProc handler =
+        created ? host.App().NewElementHandler() : host.App().ElementObserver();
+    if (handler == nullptr) return;
+    std::vector<size_t> taken;
+    for (size_t i = 0; i < heads.size(); ++i) {
+        const bool takes = created ? host.App().NewElementType() == API_ZombieElemID ||
+                                         host.App().NewElementType() == heads[i].type
+                                   : host.Elements().IsObserved(heads[i].guid);
+        if (takes) taken.push_back(i);
+    }
+    if (taken.empty()) return;
+
+    API_NotifyElementType event;
+    std::memset(&event, 0, sizeof event);
+    event.notifyCode = APINotifyElement_BeginEvents;
+    host.Log().Add("Notify element begin");
+    handler(&event);
+    for (size_t i : taken) {
+        std::memset(&event, 0, sizeof event);
+        event.notifyCode = code;
+        event.elemHead = heads[i];
+        parent = i < before.size() ? &before[i] : nullptr;
+        currentEdit = code == APINotifyElement_Edit ? edit : nullptr;
+        host.Log().Add("Notify element " + std::to_string(code) + " " + GuidText(heads[i].guid));
+        handler(&event);
+        parent = nullptr;
+        currentEdit = nullptr;
+    }
+    std::memset(&event, 0, sizeof event);
+    event.notifyCode = APINotifyElement_EndEvents;
+    host.Log().Add("Notify element end");
+    handler(&event);
+}
+
+void Notifications::SendNew(const std::vector<API_Guid>& guids)
+{
+    std::vector<API_Elem_Head> heads;
+    for (const API_Guid& guid : guids)
+        if (const API_Element* stored = host.Elements().StoredRecord(guid))
+            heads.push_back(stored->header);
+    SendBatch(APINotifyElement_New, heads);
+}
+
+GSErrCode Notifications::Copy(const std::vector<API_Guid>& guids, std::vector<API_Guid>* copies)
+{
+    std::vector<API_Elem_Head> heads;
+    for (const API_Guid& guid : guids) {
+        API_Guid copy = APINULLGuid;
+        if (host.Elements().CopyElement(guid, &copy) != NoError) continue;
+        heads.push_back(host.Elements().StoredRecord(copy)->header);
+        if (copies != nullptr) copies->push_back(copy);
+    }
+    SendBatch(APINotifyElement_Copy, heads);
+    return NoError;
+}
+
+GSErrCode Notifications::Change(const std::vector<API_Guid>& guids,
+                                const std::function<void(API_Element&)>& change)
+{
+    host.Log().Add("User changes " + std::to_string(guids.size()) + " elements");
+    std::vector<API_Elem_Head> heads;
+    std::vector<API_Element> before;
+    for (const API_Guid& guid : guids) {
+        const API_Element* stored = host.Elements().StoredRecord(guid);
+        if (stored == nullptr) continue;
+        const API_Element old = *stored;
+        if (!host.Elements().EditStored(
+                guid, [&](API_Element& record, std::vector<API_Coord>*) { change(record); }))
+            continue;
+        before.push_back(old);
+        heads.push_back(host.Elements().StoredRecord(guid)->header);
+    }
+    SendBatch(APINotifyElement_Change, heads, before);
+    return NoError;
+}
+
+GSErrCode Notifications::Edit(const std::vector<API_Guid>& guids, const API_EditPars& edit)
+{
+    char operation[5] = {};
+    for (int i = 0; i < 4; ++i) operation[i] = static_cast<char>(edit.operation >> (24 - 8 * i));
+    host.Log().Add("User edits " + std::to_string(guids.size()) + " elements: " + operation);
+    std::vector<API_Elem_Head> heads;
+    std::vector<API_Element> before;
+    for (const API_Guid& guid : guids) {
+        const API_Element* stored = host.Elements().StoredRecord(guid);
+        if (stored == nullptr) continue;
+        const API_Element old = *stored;
+        if (!host.Elements().EditStored(guid,
+                                        [&](API_Element& record, std::vector<API_Coord>* coords) {
+                                            ApplyEdit(edit, record, coords);
+                                        }))
+            continue;
+        before.push_back(old);
+        heads.push_back(host.Elements().StoredRecord(guid)->header);
+    }
+    SendBatch(APINotifyElement_Edit, heads, before, &edit);
+    return NoError;
+}
+
+GSErrCode Notifications::Delete(const std::vector<API_Guid>& guids)
+{
+    host.Log().Add("User deletes " + std::to_string(guids.size()) + " elements");
+    std::vector<API_Elem_Head> heads;
+    for (const API_Guid& guid : guids) {
+        const API_Element* stored = host.Elements().StoredRecord(guid);
+        if (stored == nullptr) continue;
+        const API_Elem_Head head = stored->header;
+        if (host.Elements().DeleteElements(&guid, 1) == NoError) heads.push_back(head);
+    }
+    SendBatch(APINotifyElement_Delete, heads);
+    return NoError;
+}
+
+API_EditPars Notifications::Drag(double dx, double dy)
+{
+    API_EditPars edit = EmptyEdit(APIEdit_Drag);
+    edit.offset = {dx, dy};
+    return edit;
+}
+
+API_EditPars Notifications::Rotate(double x, double y, double angle)
+{
+    API_EditPars edit = EmptyEdit(APIEdit_Rotate);
+    edit.origin = {x, y};
+    edit.angle = angle;
+    return edit;
+}
+
+API_EditPars Notifications::Mirror(double x, double y, double axisX, double axisY)
+{
+    API_EditPars edit = EmptyEdit(APIEdit_Mirror);
+    edit.origin = {x, y};
+    edit.axis = {axisX, axisY};
+    return edit;
+}
+
+API_EditPars Notifications::Elevate(double dz)
+{
+    API_EditPars edit = EmptyEdit(APIEdit_Elevate);
+    edit.offsetZ = dz;
+    return edit;
+}
+
+API_EditPars Notifications::Stretch(double x, double y, double dx, double dy)
+{
+    API_EditPars edit = EmptyEdit(APIEdit_Stretch);
+    edit.origin = {x, y};
+    edit.offset = {dx, dy};
+    return edit;
+}
+
+API_EditPars Notifications::Resize(double x, double y, double ratio)
+{
+    API_EditPars edit = EmptyEdit(APIEdit_Resize);
+    edit.origin = {x, y};
+    edit.ratio = ratio;
+    return edit;
+}
+
+GSErrCode Notifications::SendProjectEvent(Int32 code)
+{
+    APIProjectEventHandlerProc handler = host.App().ProjectHandler();
+    if (handler == nullptr || (host.App().ProjectEventMask() & code) == 0) return NoError;
+    return Log("Notify project " + std::to_string(code), handler(code, 0));
+}
+
+GSErrCode Notifications::GetEventParentElement(API_Element* element)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetEventParentElement"))
+        return Log("HostGetEventParentElement", err);
+    if (element == nullptr) return Log("HostGetEventParentElement", APIERR_BADPARS);
+    if (parent == nullptr) return Log("HostGetEventParentElement", APIERR_GENERAL);
+    *element = *parent;
+    return Log("HostGetEventParentElement " + GuidText(parent->header.guid), NoError);
+}
+
+GSErrCode Notifications::GetEditTransform(API_EditPars* edit)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetEditTransform"))
+        return Log("HostGetEditTransform", err);
+    if (edit == nullptr) return Log("HostGetEditTransform", APIERR_BADPARS);
+    if (currentEdit == nullptr) return Log("HostGetEditTransform", APIERR_GENERAL);
+    *edit = *currentEdit;
+    return Log("HostGetEditTransform", NoError);
+}
+
+}  // namespace sim

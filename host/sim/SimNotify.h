@@ -1,0 +1,65 @@
+// The simulated host's notifications: element events in batches after what
+// the user does to elements, and project events. A batch is begin (-1), one
+// event per element, end (-2). New and copied elements go to the handler
+// that catches new elements (when its type filter takes them); changes,
+// edits and deletions go to the element observer, for observed elements
+// only. While the handler runs for a change or an edit, the host gives it
+// the element as it was before, and for an edit the edit itself.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "APIAddon.h"
+#include "APIProject.h"
+
+namespace sim {
+
+class HostSim;
+
+class Notifications {
+public:
+    explicit Notifications(HostSim& host) : host(host) {}
+
+    // Sends one batch of the code for the elements; before and edit belong to
+    // changes and edits (before[i] is heads[i] before the operation). Nothing
+    // is sent when no handler takes any of them.
+    void SendBatch(Int32 code, const std::vector<API_Elem_Head>& heads,
+                   const std::vector<API_Element>& before = {}, const API_EditPars* edit = nullptr);
+    // The batch of new elements the user just placed.
+    void SendNew(const std::vector<API_Guid>& guids);
+
+    // What the user does to elements; each sends its batch. Elements that
+    // are missing or on a hidden or locked layer are left out.
+    GSErrCode Copy(const std::vector<API_Guid>& guids, std::vector<API_Guid>* copies);
+    GSErrCode Change(const std::vector<API_Guid>& guids,
+                     const std::function<void(API_Element&)>& change);
+    GSErrCode Edit(const std::vector<API_Guid>& guids, const API_EditPars& edit);
+    GSErrCode Delete(const std::vector<API_Guid>& guids);
+
+    // The edits the user can make.
+    static API_EditPars Drag(double dx, double dy);
+    static API_EditPars Rotate(double x, double y, double angle);
+    static API_EditPars Mirror(double x, double y, double axisX, double axisY);
+    static API_EditPars Elevate(double dz);
+    static API_EditPars Stretch(double x, double y, double dx, double dy);
+    static API_EditPars Resize(double x, double y, double ratio);
+
+    // Sends a project event to the add-on's project handler when its mask
+    // takes it; the handler's answer, NoError when none was called.
+    GSErrCode SendProjectEvent(Int32 code);
+
+    // Services behind the table.
+    GSErrCode GetEventParentElement(API_Element* element);
+    GSErrCode GetEditTransform(API_EditPars* edit);
+
+private:
+    GSErrCode Log(const std::string& line, GSErrCode code);
+
+    HostSim& host;
+    const API_Element* parent = nullptr;  // during a change or edit event
+    const API_EditPars* currentEdit = nullptr;
+};
+
+}  // namespace sim

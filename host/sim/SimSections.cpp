@@ -1,0 +1,253 @@
+#include "SimSections.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "APIErrors.h"
+#include "HostSim.h"
+#include "LibPartFiles.h"
+
+namespace sim {
+
+namespace {
+
+std::string ResultText(GSErrCode code)
+{
+    if (code == NoError) return "ok";
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+std::string CodeName(UInt32 code)
+{
+    std::string name(4, ' ');
+    for (int i = 0; i < 4; ++i) name[size_t(i)] = char((code >> (24 - 8 * i)) & 0xFF);
+    return name;
+}
+
+// A parameter section's content: A and B, then the flattened parameter list.
+constexpr size_t kSizesBytes = 2 * sizeof(double);
+
+std::vector<char> ParamSectionBytes(double a, double b, const std::vector<char>& flattened)
+{
+    std::vector<char> bytes(kSizesBytes + flattened.size());
+    std::memcpy(bytes.data(), &a, sizeof a);
+    std::memcpy(bytes.data() + sizeof a, &b, sizeof b);
+    if (!flattened.empty())
+        std::memcpy(bytes.data() + kSizesBytes, flattened.data(), flattened.size());
+    return bytes;
+}
+
+// Only a list whose records all lie inside the bytes is taken apart.
+bool ParamSectionFits(const std::vector<char>& bytes)
+{
+    UInt64 count = 0;
+    if (bytes.size() < kSizesBytes + sizeof count) return false;
+    std::memcpy(&count, bytes.data() + kSizesBytes, sizeof count);
+    const size_t room = bytes.size() - kSizesBytes - sizeof count;
+    return count <= room / sizeof(API_AddParType);
+}
+
+GSHandle NewHandle(Memory& memory, const std::vector<char>& bytes)
+{
+    GSHandle handle = memory.AllocateHandle(GSSize(bytes.size()), 0);
+    if (handle != nullptr && !bytes.empty()) std::memcpy(*handle, bytes.data(), bytes.size());
+    return handle;
+}
+
+}  // namespace
+
+GSErrCode SectionService::Log(const std::string& line, GSErrCode code)
+{
+    host.Log().Add(line + ": " + ResultText(code));
+    return code;
+}
+
+bool SectionService::Contents(Int32 libPartIndex, std::vector<std::pair<UInt32, Stored>>* sections,
+                              std::string* partName)
+{
+    Libraries::PartRef part;
+    if (!host.Libs().PartOfIndex(libPartIndex, &part) || part.missing) return false;
+    *partName = part.name;
+    sections->clear();
+    if (part.file != nullptr) {
+        Stored preview;
+        const std::string name = part.file->name;
+        preview.data.assign(name.begin(), name.end());
+        preview.data.push_back('\0');
+        preview.data.insert(preview.data.end(), part.file->data, part.file->data + part.file->size);
+        sections->emplace_back(API_SectPreview, std::move(preview));
+    } else {
+        std::vector<PartParam> params;
+        if (const std::vector<PartParam>* set = host.Params().PartParams(part.name)) {
+            params = *set;
+        } else {
+            LibPartFile file;
+            std::string error;
+            if (!LoadLibPartFile(host.Files(), part.path, &file, &error)) return false;
+            params = std::move(file.params);
+        }
+        double a = 0.0, b = 0.0;
+        for (const PartParam& param : params) {
+            if (param.rows != 0 && param.columns != 0) continue;
+            if (param.name == "A") a = param.number;
+            if (param.name == "B") b = param.number;
+        }
+        GSHandle handle = BuildParamHandle(host.Mem(), params);
+        if (handle == nullptr) return false;
+        Stored definition;
+        definition.data = ParamSectionBytes(a, b, FlattenParamHandle(host.Mem(), handle));
+        KillParamHandle(host.Mem(), handle);
+        sections->emplace_back(API_SectParamDef, std::move(definition));
+    }
+    for (const auto& [key, stored] : written)
+        if (key.first == libPartIndex) sections->emplace_back(key.second, stored);
+    return true;
+}
+
+GSErrCode SectionService::GetLibPart(API_LibPart* libPart)
+{
+    const std::string operation = "HostGetLibPart";
+    if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
+    if (libPart == nullptr) return Log(operation, APIERR_BADPARS);
+    const std::string line = operation + " " + std::to_string(libPart->index);
+    Libraries::PartRef part;
+    if (!host.Libs().PartOfIndex(libPart->index, &part)) return Log(line, APIERR_BADINDEX);
+    const Int32 index = libPart->index;
+    std::memset(static_cast<void*>(libPart), 0, sizeof(API_LibPart));
+    libPart->index = index;
+    libPart->typeId = part.typeId;
+    libPart->missingDefinition = part.missing;
+    host.Libs().FillUniqueIds(part.name, libPart);
+    const std::u16string name = GS::UniString(part.name.c_str()).Units();
+    std::copy_n(name.begin(), std::min<size_t>(name.size(), 255), libPart->name);
+    if (!part.path.empty()) {
+        void* block = host.Mem().Allocate(sizeof(IO::Location));
+        if (block == nullptr) return Log(line, APIERR_MEMFULL);
+        libPart->location = ::new (block) IO::Location(GS::UniString(part.path.c_str()));
+    }
+    return Log(line + " " + part.name, NoError);
+}
+
+GSErrCode SectionService::GetSectionList(Int32 libPartIndex, Int32* count,
+                                         API_LibPartSection*** sections)
+{
+    const std::string operation = "HostGetLibPartSectionList";
+    if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
+    if (count == nullptr || sections == nullptr) return Log(operation, APIERR_BADPARS);
+    const std::string line = operation + " " + std::to_string(libPartIndex);
+    *count = 0;
+    *sections = nullptr;
+    std::vector<std::pair<UInt32, Stored>> contents;
+    std::string name;
+    if (!Contents(libPartIndex, &contents, &name)) return Log(line, APIERR_BADINDEX);
+    if (contents.empty()) return Log(line, NoError);
+    GSHandle handle = host.Mem().AllocateHandle(
+        GSSize(contents.size() * sizeof(API_LibPartSection)), ALLOCATE_CLEAR);
+    if (handle == nullptr) return Log(line, APIERR_MEMFULL);
+    auto* headers = reinterpret_cast<API_LibPartSection*>(*handle);
+    std::string listed;
+    for (size_t i = 0; i < contents.size(); ++i) {
+        headers[i].sectType = contents[i].first;
+        headers[i].subIdent = contents[i].second.subIdent;
+        listed += " " + CodeName(contents[i].first);
+    }
+    *count = Int32(contents.size());
+    *sections = reinterpret_cast<API_LibPartSection**>(handle);
+    return Log(line + listed, NoError);
+}
+
+GSErrCode SectionService::GetSection(Int32 libPartIndex, const API_LibPartSection* section,
+                                     GSHandle* data, GS::UniString* text)
+{
+    const std::string operation = "HostGetLibPartSection";
+    if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
+    if (section == nullptr || data == nullptr) return Log(operation, APIERR_BADPARS);
+    const std::string line =
+        operation + " " + std::to_string(libPartIndex) + " " + CodeName(section->sectType);
+    *data = nullptr;
+    if (text != nullptr) *text = GS::UniString();
+    std::vector<std::pair<UInt32, Stored>> contents;
+    std::string name;
+    if (!Contents(libPartIndex, &contents, &name)) return Log(line, APIERR_BADINDEX);
+    for (const auto& [type, stored] : contents) {
+        if (type != section->sectType || stored.subIdent != section->subIdent) continue;
+        GSHandle handle = NewHandle(host.Mem(), stored.data);
+        if (handle == nullptr) return Log(line, APIERR_MEMFULL);
+        *data = handle;
+        if (text != nullptr && stored.text) *text = *stored.text;
+        return Log(line, NoError);
+    }
+    return Log(line, APIERR_BADPARS);
+}
+
+GSErrCode SectionService::UpdateSection(Int32 libPartIndex, const API_LibPartSection* section,
+                                        GSHandle data, const GS::UniString* text)
+{
+    const std::string operation = "HostUpdateLibPartSection";
+    if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
+    if (section == nullptr || (data == nullptr && text == nullptr))
+        return Log(operation, APIERR_BADPARS);
+    Libraries::PartRef part;
+    const bool known = host.Libs().PartOfIndex(libPartIndex, &part);
+    const std::string line = operation + " " + (known ? part.name : std::to_string(libPartIndex)) +
+                             " " + CodeName(section->sectType);
+    // The built-in library is part of the module and cannot be written.
+    if (!known || part.missing || part.file != nullptr) return Log(line, APIERR_BADINDEX);
+
+    const GSSize size = data != nullptr ? host.Mem().HandleSize(data) : 0;
+    const std::vector<char> bytes =
+        size > 0 ? std::vector<char>(*data, *data + size) : std::vector<char>();
+    if (section->sectType == API_SectParamDef) {
+        if (text != nullptr || !ParamSectionFits(bytes)) return Log(line, APIERR_BADPARS);
+        double a = 0.0, b = 0.0;
+        std::memcpy(&a, bytes.data(), sizeof a);
+        std::memcpy(&b, bytes.data() + sizeof a, sizeof b);
+        GSHandle list = InflateParamHandle(
+            host.Mem(), std::vector<char>(bytes.begin() + kSizesBytes, bytes.end()));
+        if (list == nullptr) return Log(line, APIERR_BADPARS);
+        std::vector<PartParam> params = ReadParamHandle(host.Mem(), list);
+        KillParamHandle(host.Mem(), list);
+        for (PartParam& param : params) {
+            if (param.rows != 0 && param.columns != 0) continue;
+            if (param.name == "A") param.number = a;
+            if (param.name == "B") param.number = b;
+        }
+        host.Params().SetPartParams(part.name, std::move(params));
+        return Log(line, NoError);
+    }
+    Stored stored;
+    stored.subIdent = section->subIdent;
+    if (text != nullptr)
+        stored.text = *text;
+    else
+        stored.data = bytes;
+    written[{libPartIndex, section->sectType}] = std::move(stored);
+    return Log(line, NoError);
+}
+
+GSErrCode SectionService::SetUpParamSection(const API_LibPart* libPart, API_AddParType** params,
+                                            double a, double b, GSHandle* section)
+{
+    const std::string operation = "HostSetUpLibPartParamSection";
+    if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
+    if (libPart == nullptr || params == nullptr || section == nullptr)
+        return Log(operation, APIERR_BADPARS);
+    const GSHandle list = reinterpret_cast<GSHandle>(params);
+    GSHandle handle =
+        NewHandle(host.Mem(), ParamSectionBytes(a, b, FlattenParamHandle(host.Mem(), list)));
+    if (handle == nullptr) return Log(operation, APIERR_MEMFULL);
+    *section = handle;
+    return Log(operation + " " + std::to_string(libPart->index), NoError);
+}
+
+const std::vector<char>* SectionService::Written(Int32 libPartIndex, UInt32 type) const
+{
+    auto found = written.find({libPartIndex, type});
+    return found != written.end() ? &found->second.data : nullptr;
+}
+
+}  // namespace sim

@@ -1,0 +1,981 @@
+#include "shell/CommandEntries.h"
+
+#include <cstring>
+
+#include "APIOperations.h"
+#include "elements/roads/CurbCls.h"
+#include "elements/roads/DitchCls.h"
+#include "elements/roads/GradientCls.h"
+#include "elements/roads/RailwayCls.h"
+#include "elements/roads/RoadCls.h"
+#include "elements/roads/SectionCls.h"
+#include "elements/roads/SideWalkCls.h"
+#include "elements/site/BasinCls.h"
+#include "elements/site/BridgeCls.h"
+#include "elements/site/BuildingCls.h"
+#include "elements/site/CalculationCls.h"
+#include "elements/site/CameraCls.h"
+#include "elements/site/DiggingCls.h"
+#include "elements/site/GravityCls.h"
+#include "elements/site/WallCls.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/LibPartLookup.h"
+#include "foundation/Localization.h"
+#include "foundation/TQ_String.h"
+#include "shell/ElementCollection.h"
+#include "shell/Globals.h"
+#include "shell/NotYetBuilt.h"
+#include "shell/ToolSeam.h"
+#include "surface/ColouredAreas.h"
+#include "surface/ConstraintLines.h"
+#include "surface/ContourLines.h"
+#include "surface/ContourSurvey.h"
+#include "surface/SlopeRanges.h"
+#include "surface/SurveyPoints.h"
+#include "surface/TerrainMesh.h"
+#include "surface/TerrainOutline.h"
+#include "terrain/ElementTag.h"
+#include "terrain/NotYetBuilt.h"
+
+namespace {
+
+// The entries' own result codes.
+constexpr Int32 kDataNotFound = 10;
+constexpr Int32 kTooManyFills = 17;
+constexpr Int32 kNoFloorPlan = 42;
+
+// Entries of the dialog texts shown as plain alerts.
+constexpr Int32 kNeedsTerrain = 7;
+constexpr Int32 kNeedsTerrainAndPolyline = 8;
+constexpr Int32 kTerrainExists = 34;
+constexpr Int32 kErrorTitle = 54;
+
+constexpr Int32 kLampType = 7;
+constexpr Int32 kLibPartTypeObject = 4;
+
+void BeginCommand(AppData& data)
+{
+    gCommandResult = 0;
+    data.selectedObjectCount = 0;
+    data.gEditedElementCount = 0;
+}
+
+// Shows the code with the error alert (nothing for 0) and keeps it as the
+// command's result.
+void Finish(Int32 code)
+{
+    gCommandResult = code;
+    ShowErrorAlert(code);
+}
+
+void ShowTextAlert(Int32 entry)
+{
+    ShowAlert(TQ_AlertError,
+              LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), kErrorTitle),
+              LoadLocalizedString(UInt16(TQ_StrDialogTexts + gLanguageIndex), entry), TQ_String());
+}
+
+bool FindObjectPart(const char* name, Int32* index)
+{
+    return FindLibPartOrAskFolder(TQ_String(name), index, false, TQ_String(""), kLibPartTypeObject);
+}
+
+// Every terrain mesh of the project; the first is "the terrain".
+bool CollectTerrains(TQ_List<API_Element>& terrains)
+{
+    return CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, true, terrains);
+}
+
+// The selected elements of the type that carry a tag of the kind.
+bool CollectOwnSelected(TagKind kind, Int32 type, TQ_List<API_Element>& own)
+{
+    return CollectSelectedTaggedElements(kind, type, true, true, own, true);
+}
+
+// Every selected element of the type, whoever made it.
+bool CollectSelectedOfType(Int32 type, TQ_List<API_Element>& selected)
+{
+    return CollectSelectedElements(selected, true, type, true, false, -1);
+}
+
+// One call of a tool, described for CallTool's observers.
+class ToolCall {
+public:
+    explicit ToolCall(const AppData& data) { info.editCount = data.gEditedElementCount; }
+
+    template <class T>
+    ToolCall& List(TQ_List<T>& list)
+    {
+        info.listCount = list.Count();
+        info.subject = &list;
+        return *this;
+    }
+    template <class T>
+    ToolCall& Second(TQ_List<T>& list)
+    {
+        info.secondCount = list.Count();
+        return *this;
+    }
+    ToolCall& Element(const API_Elem_Head& head)
+    {
+        info.elementGuid = head.guid;
+        return *this;
+    }
+    ToolCall& Terrain(const API_Element& terrain)
+    {
+        info.withTerrain = true;
+        info.terrainGuid = terrain.header.guid;
+        return *this;
+    }
+    ToolCall& Flag(bool flag)
+    {
+        info.flag = flag ? 1 : 0;
+        return *this;
+    }
+
+    template <class Tool>
+    Int32 Run(const char* toolName, Tool&& tool)
+    {
+        return CallTool(toolName, info, std::forward<Tool>(tool));
+    }
+
+private:
+    ToolCallInfo info;
+};
+
+// The kind's own selected objects (host objects), made ready for an edit.
+enum class OwnSelection { None, Ready, Failed };
+
+// prepared: the list is first turned into the linked "result" objects,
+// which become the host selection.
+OwnSelection CollectOwnObjects(AppData& data, TagKind kind, bool prepared,
+                               TQ_List<API_Element>& own)
+{
+    if (!CollectOwnSelected(kind, API_ObjectID, own)) return OwnSelection::Failed;
+    if (own.Count() == 0) return OwnSelection::None;
+    if (prepared) {
+        const Int32 ok = ToolCall(data).List(own).Run(
+            "SelectOperatorObjectsOfKind", [&] { return SelectOperatorObjectsOfKind(own, kind); });
+        if (ok == 0) return OwnSelection::Failed;
+    }
+    data.gEditedElementCount = own.Count();
+    return OwnSelection::Ready;
+}
+
+// The create column of the road-like entries: one fill and no polyline, or
+// one polyline and no fill. Else nothing is created.
+enum class FillOrLine { Fill, Line, Neither, Failed };
+
+FillOrLine ChooseFillOrLine(TQ_List<API_Element>& fills, TQ_List<API_Element>& polylines)
+{
+    if (!CollectSelectedOfType(API_HatchID, fills) ||
+        !CollectSelectedOfType(API_PolyLineID, polylines))
+        return FillOrLine::Failed;
+    if (fills.Count() == 1 && polylines.Count() == 0) return FillOrLine::Fill;
+    if (fills.Count() == 0 && polylines.Count() == 1) return FillOrLine::Line;
+    return FillOrLine::Neither;
+}
+
+// Turns group suspension on for the length of a command when it is off, and
+// off again on every way out.
+class GroupSuspension {
+public:
+    GroupSuspension()
+    {
+        bool suspended = true;
+        if (HostEnvironment(APIEnv_IsSuspendGroupOn, &suspended) != NoError) return;
+        if (suspended) return;
+        switchedOn = HostElementTool(GS::Array<API_Guid>(), APITool_SuspendGroups) == NoError;
+    }
+    ~GroupSuspension()
+    {
+        if (switchedOn) HostElementTool(GS::Array<API_Guid>(), APITool_SuspendGroups);
+    }
+    GroupSuspension(const GroupSuspension&) = delete;
+    GroupSuspension& operator=(const GroupSuspension&) = delete;
+
+private:
+    bool switchedOn = false;
+};
+
+// The contour-line entry's work once the floor plan is current; the result
+// code to show.
+Int32 ContourLineWork(AppData& data, ContourLineCls& contour, TQ_List<API_Element>& terrains)
+{
+    if (terrains.Count() > 0) {
+        HostDeselectAll();
+        return ToolCall(data).Terrain(terrains[0]).Run("CreateContourLines", [&] {
+            return CreateContourLines(contour, terrains[0]);
+        });
+    }
+    TQ_List<API_Element> points;
+    TQ_List<API_Element> lines;
+    if (!CollectOwnSelected(TagKind::TerrainPoint, API_HotspotID, points) ||
+        !CollectOwnSelected(TagKind::ConstraintLine, API_LineID, lines))
+        return kDataNotFound;
+    TQ_List<TQ_Segment2D> segments;
+    TQ_List<API_Elem_Head> sources;
+    const Int32 converted = ToolCall(data).List(segments).Second(sources).Run(
+        "ConvertSelectionToPolylines",
+        [&] { return ConvertSelectionToPolylines(true, false, segments, sources); });
+    if (converted == 0) return kDataNotFound;
+    if (segments.Count() > 0) {
+        if (points.Count() > 0 && lines.Count() > 0) {
+            data.gEditedElementCount = points.Count() + lines.Count();
+            return ToolCall(data).List(points).Second(lines).Run(
+                "CreateContourLinesFromSelection",
+                [&] { return CreateContourLinesFromSelection(contour, points, lines); });
+        }
+        if (points.Count() == 0 && lines.Count() == 0) {
+            return ToolCall(data).List(segments).Second(sources).Run("ModifyContourLines", [&] {
+                return ModifyContourLines(contour, segments, sources);
+            });
+        }
+    }
+    ToolCall(data).Run("EditContourLineDefaults", [&] {
+        EditContourLineDefaults(contour);
+        return 0;
+    });
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Three-way entries.
+
+void RunBasinCommand(AppData& data)
+{
+    Basin::BasinCls basin;
+    TQ_List<API_Element> own;
+    TQ_List<API_Element> terrains;
+    BeginCommand(data);
+    switch (CollectOwnObjects(data, TagKind::Basin, false, own)) {
+        case OwnSelection::Failed:
+            return Finish(kDataNotFound);
+        case OwnSelection::Ready:
+            return Finish(ToolCall(data).List(own).Run("Basin::BasinCls::EditSelected",
+                                                       [&] { return basin.EditSelected(own); }));
+        case OwnSelection::None:
+            break;
+    }
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        return Finish(
+            ToolCall(data).Terrain(terrains[0]).Run("Basin::BasinCls::CreateOnTerrain", [&] {
+                return basin.CreateOnTerrain(terrains[0]);
+            }));
+    }
+    ToolCall(data).Run("Basin::BasinCls::EditDefaultSettings", [&] {
+        basin.EditDefaultSettings();
+        return 0;
+    });
+}
+
+void RunBridgeCommand(AppData& data)
+{
+    BridgeCls bridge;
+    TQ_List<API_Element> own;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> polylines;
+    BeginCommand(data);
+    switch (CollectOwnObjects(data, TagKind::Bridge, false, own)) {
+        case OwnSelection::Failed:
+            return Finish(kDataNotFound);
+        case OwnSelection::Ready:
+            return Finish(ToolCall(data).List(own).Run("BridgeCls::EditSelected",
+                                                       [&] { return bridge.EditSelected(own); }));
+        case OwnSelection::None:
+            break;
+    }
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(kDataNotFound);
+        // A bridge spans a straight line of exactly two vertices.
+        if (polylines.Count() == 1 && polylines[0].polyLine.poly.coordCount == 2) {
+            const API_Elem_Head head = polylines[0].header;
+            return Finish(ToolCall(data)
+                              .Element(head)
+                              .Terrain(terrains[0])
+                              .Run("BridgeCls::CreateAlongPolyline",
+                                   [&] { return bridge.CreateAlongPolyline(head, terrains[0]); }));
+        }
+    }
+    ToolCall(data).Run("BridgeCls::EditDefaultSettings", [&] {
+        bridge.EditDefaultSettings();
+        return 0;
+    });
+}
+
+void RunBuildingCommand(AppData& data)
+{
+    BuildingCls building;
+    TQ_List<API_Element> own;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> fills;
+    BeginCommand(data);
+    switch (CollectOwnObjects(data, TagKind::Building, false, own)) {
+        case OwnSelection::Failed:
+            return Finish(kDataNotFound);
+        case OwnSelection::Ready:
+            return Finish(ToolCall(data).List(own).Run("BuildingCls::EditSelected",
+                                                       [&] { return building.EditSelected(own); }));
+        case OwnSelection::None:
+            break;
+    }
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        if (!CollectSelectedOfType(API_HatchID, fills)) return Finish(kDataNotFound);
+        if (fills.Count() == 1) {
+            const API_Elem_Head head = fills[0].header;
+            return Finish(ToolCall(data)
+                              .Element(head)
+                              .Terrain(terrains[0])
+                              .Run("BuildingCls::CreateFromFill",
+                                   [&] { return building.CreateFromFill(head, terrains[0]); }));
+        }
+        if (fills.Count() >= 2) {
+            return Finish(ToolCall(data)
+                              .List(fills)
+                              .Terrain(terrains[0])
+                              .Run("BuildingCls::CreateFromFills",
+                                   [&] { return building.CreateFromFills(fills, terrains[0]); }));
+        }
+    }
+    ToolCall(data).Run("BuildingCls::EditDefaultSettings", [&] {
+        building.EditDefaultSettings();
+        return 0;
+    });
+}
+
+void RunDiggingCommand(AppData& data)
+{
+    DiggingCls digging;
+    TQ_List<API_Element> own;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> fills;
+    BeginCommand(data);
+    switch (CollectOwnObjects(data, TagKind::Digging, true, own)) {
+        case OwnSelection::Failed:
+            return Finish(kDataNotFound);
+        case OwnSelection::Ready:
+            return Finish(ToolCall(data).List(own).Run("DiggingCls::EditSelected",
+                                                       [&] { return digging.EditSelected(own); }));
+        case OwnSelection::None:
+            break;
+    }
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        if (!CollectSelectedOfType(API_HatchID, fills)) return Finish(kDataNotFound);
+        if (fills.Count() == 1) {
+            return Finish(ToolCall(data)
+                              .Element(fills[0].header)
+                              .Terrain(terrains[0])
+                              .Run("DiggingCls::CreateFromFill",
+                                   [&] { return digging.CreateFromFill(fills[0], terrains[0]); }));
+        }
+        if (fills.Count() >= 2) {
+            return Finish(ToolCall(data)
+                              .List(fills)
+                              .Terrain(terrains[0])
+                              .Run("DiggingCls::CreateFromFills",
+                                   [&] { return digging.CreateFromFills(fills, terrains[0]); }));
+        }
+    }
+    ToolCall(data).Run("DiggingCls::EditDefaultSettings", [&] {
+        digging.EditDefaultSettings();
+        return 0;
+    });
+}
+
+void RunCurbCommand(AppData& data)
+{
+    CurbCls curb;
+    TQ_List<API_Element> own;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> polylines;
+    BeginCommand(data);
+    switch (CollectOwnObjects(data, TagKind::Curb, true, own)) {
+        case OwnSelection::Failed:
+            return Finish(kDataNotFound);
+        case OwnSelection::Ready:
+            return Finish(ToolCall(data).List(own).Run("CurbCls::EditSelected",
+                                                       [&] { return curb.EditSelected(own); }));
+        case OwnSelection::None:
+            break;
+    }
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(kDataNotFound);
+        if (polylines.Count() == 1) {
+            return Finish(ToolCall(data)
+                              .Element(polylines[0].header)
+                              .Terrain(terrains[0])
+                              .Run("CurbCls::CreateAlongPolyline", [&] {
+                                  return curb.CreateAlongPolyline(polylines[0], terrains[0]);
+                              }));
+        }
+    }
+    ToolCall(data).Run("CurbCls::EditDefaultSettings", [&] {
+        curb.EditDefaultSettings();
+        return 0;
+    });
+}
+
+void RunDitchCommand(AppData& data)
+{
+    DitchCls ditch;
+    TQ_List<API_Element> own;
+    TQ_List<API_Element> roads;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> polylines;
+    // The ditch entry leaves gCommandResult alone until it has a result.
+    data.selectedObjectCount = 0;
+    data.gEditedElementCount = 0;
+    switch (CollectOwnObjects(data, TagKind::Ditch, true, own)) {
+        case OwnSelection::Failed:
+            return Finish(kDataNotFound);
+        case OwnSelection::Ready:
+            return Finish(ToolCall(data).List(own).Run("DitchCls::EditSelected",
+                                                       [&] { return ditch.EditSelected(own); }));
+        case OwnSelection::None:
+            break;
+    }
+    if (!CollectOwnSelected(TagKind::Road, API_ObjectID, roads)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(kDataNotFound);
+        if (polylines.Count() == 1) {
+            const bool withRoad = roads.Count() == 1;
+            API_Element road;
+            std::memset(&road, 0, sizeof road);
+            if (withRoad) road = roads[0];
+            return Finish(ToolCall(data)
+                              .Element(polylines[0].header)
+                              .Terrain(terrains[0])
+                              .Flag(withRoad)
+                              .Run("DitchCls::CreateAlongPolyline", [&] {
+                                  return ditch.CreateAlongPolyline(polylines[0], terrains[0], road,
+                                                                   withRoad);
+                              }));
+        }
+    }
+    ToolCall(data).Run("DitchCls::EditDefaultSettings", [&] {
+        ditch.EditDefaultSettings();
+        return 0;
+    });
+}
+
+void RunRoadCommand(AppData& data)
+{
+    RoadCls road;
+    TQ_List<API_Element> own;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> fills;
+    TQ_List<API_Element> polylines;
+    BeginCommand(data);
+    switch (CollectOwnObjects(data, TagKind::Road, true, own)) {
+        case OwnSelection::Failed:
+            return Finish(kDataNotFound);
+        case OwnSelection::Ready:
+            return Finish(ToolCall(data).List(own).Run("RoadCls::EditSelected",
+                                                       [&] { return road.EditSelected(own); }));
+        case OwnSelection::None:
+            break;
+    }
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        switch (ChooseFillOrLine(fills, polylines)) {
+            case FillOrLine::Failed:
+                return Finish(kDataNotFound);
+            case FillOrLine::Fill: {
+                const API_Elem_Head head = fills[0].header;
+                return Finish(ToolCall(data)
+                                  .Element(head)
+                                  .Terrain(terrains[0])
+                                  .Run("RoadCls::CreateFromFill",
+                                       [&] { return road.CreateFromFill(head, terrains[0]); }));
+            }
+            case FillOrLine::Line: {
+                const API_Elem_Head head = polylines[0].header;
+                return Finish(ToolCall(data)
+                                  .Element(head)
+                                  .Terrain(terrains[0])
+                                  .Run("GenerateRoadFromLine", [&] {
+                                      return GenerateRoadFromLine(road, head, terrains[0]);
+                                  }));
+            }
+            case FillOrLine::Neither:
+                break;
+        }
+    }
+    ToolCall(data).Run("RoadCls::EditDefaultSettings", [&] {
+        road.EditDefaultSettings();
+        return 0;
+    });
+}
+
+void RunRailwayCommand(AppData& data)
+{
+    RailwayCls railway;
+    TQ_List<API_Element> own;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> fills;
+    TQ_List<API_Element> polylines;
+    BeginCommand(data);
+    switch (CollectOwnObjects(data, TagKind::Railway, false, own)) {
+        case OwnSelection::Failed:
+            return Finish(kDataNotFound);
+        case OwnSelection::Ready:
+            return Finish(ToolCall(data).List(own).Run("RailwayCls::EditSelected",
+                                                       [&] { return railway.EditSelected(own); }));
+        case OwnSelection::None:
+            break;
+    }
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        switch (ChooseFillOrLine(fills, polylines)) {
+            case FillOrLine::Failed:
+                return Finish(kDataNotFound);
+            case FillOrLine::Fill:
+                return Finish(ToolCall(data)
+                                  .Element(fills[0].header)
+                                  .Terrain(terrains[0])
+                                  .Run("RailwayCls::CreateFromFill", [&] {
+                                      return railway.CreateFromFill(fills[0], terrains[0]);
+                                  }));
+            case FillOrLine::Line:
+                return Finish(ToolCall(data)
+                                  .Element(polylines[0].header)
+                                  .Terrain(terrains[0])
+                                  .Run("RailwayCls::CreateAlongPolyline", [&] {
+                                      return railway.CreateAlongPolyline(polylines[0], terrains[0]);
+                                  }));
+            case FillOrLine::Neither:
+                break;
+        }
+    }
+    ToolCall(data).Run("RailwayCls::EditDefaultSettings", [&] {
+        railway.EditDefaultSettings();
+        return 0;
+    });
+}
+
+void RunSideWalkCommand(AppData& data)
+{
+    SideWalkCls sideWalk;
+    TQ_List<API_Element> own;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> fills;
+    TQ_List<API_Element> polylines;
+    BeginCommand(data);
+    switch (CollectOwnObjects(data, TagKind::Sidewalk, true, own)) {
+        case OwnSelection::Failed:
+            return Finish(kDataNotFound);
+        case OwnSelection::Ready:
+            return Finish(ToolCall(data).List(own).Run("SideWalkCls::EditSelected",
+                                                       [&] { return sideWalk.EditSelected(own); }));
+        case OwnSelection::None:
+            break;
+    }
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        switch (ChooseFillOrLine(fills, polylines)) {
+            case FillOrLine::Failed:
+                return Finish(kDataNotFound);
+            case FillOrLine::Fill: {
+                const API_Elem_Head head = fills[0].header;
+                return Finish(ToolCall(data)
+                                  .Element(head)
+                                  .Terrain(terrains[0])
+                                  .Run("SideWalkCls::CreateFromFill",
+                                       [&] { return sideWalk.CreateFromFill(head, terrains[0]); }));
+            }
+            case FillOrLine::Line: {
+                const API_Elem_Head head = polylines[0].header;
+                return Finish(ToolCall(data)
+                                  .Element(head)
+                                  .Terrain(terrains[0])
+                                  .Run("SideWalkCls::CreateAlongPolyline", [&] {
+                                      return sideWalk.CreateAlongPolyline(head, terrains[0]);
+                                  }));
+            }
+            case FillOrLine::Neither:
+                break;
+        }
+    }
+    ToolCall(data).Run("SideWalkCls::EditDefaultSettings", [&] {
+        sideWalk.EditDefaultSettings();
+        return 0;
+    });
+}
+
+void RunWallCommand(AppData& data)
+{
+    WallCls wall;
+    TQ_List<API_Element> own;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> polylines;
+    BeginCommand(data);
+    switch (CollectOwnObjects(data, TagKind::Wall, false, own)) {
+        case OwnSelection::Failed:
+            return Finish(kDataNotFound);
+        case OwnSelection::Ready:
+            return Finish(ToolCall(data).List(own).Run("WallCls::EditSelected",
+                                                       [&] { return wall.EditSelected(own); }));
+        case OwnSelection::None:
+            break;
+    }
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(kDataNotFound);
+        if (polylines.Count() == 1) {
+            return Finish(ToolCall(data)
+                              .Element(polylines[0].header)
+                              .Terrain(terrains[0])
+                              .Run("WallCls::CreateAlongPolyline", [&] {
+                                  return wall.CreateAlongPolyline(polylines[0], terrains[0]);
+                              }));
+        }
+    }
+    ToolCall(data).Run("WallCls::EditDefaultSettings", [&] {
+        wall.EditDefaultSettings();
+        return 0;
+    });
+}
+
+void RunPaintCommand(AppData& data)
+{
+    PaintCls paint;
+    TQ_List<API_Element> own;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> fills;
+    BeginCommand(data);
+    Int32 painterIndex = -1;
+    if (!FindObjectPart("LV_PAINTER", &painterIndex)) return Finish(kDataNotFound);
+    paint.libPartIndex = painterIndex;
+    switch (CollectOwnObjects(data, TagKind::Paint, false, own)) {
+        case OwnSelection::Failed:
+            return Finish(kDataNotFound);
+        case OwnSelection::Ready:
+            return Finish(ToolCall(data).List(own).Run(
+                "ModifySelectedPaint", [&] { return ModifySelectedPaint(paint, own); }));
+        case OwnSelection::None:
+            break;
+    }
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        if (!CollectSelectedOfType(API_HatchID, fills)) return Finish(kDataNotFound);
+        if (fills.Count() > 0) {
+            return Finish(ToolCall(data).List(fills).Terrain(terrains[0]).Run("CreatePaint", [&] {
+                return CreatePaint(paint, fills, terrains[0]);
+            }));
+        }
+    }
+    ToolCall(data).Run("EditPaintDefaults", [&] {
+        EditPaintDefaults(paint);
+        return 0;
+    });
+}
+
+void RunGradientCommand(AppData& data)
+{
+    GradientCls gradient;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> own;
+    // Markers are edited against a terrain only: without one the defaults
+    // open at once.
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() == 0) {
+        ToolCall(data).Run("GradientCls::EditDefaultSettings", [&] {
+            gradient.EditDefaultSettings();
+            return 0;
+        });
+        return;
+    }
+    BeginCommand(data);
+    switch (CollectOwnObjects(data, TagKind::Gradient, false, own)) {
+        case OwnSelection::Failed:
+            return Finish(kDataNotFound);
+        case OwnSelection::Ready:
+            return Finish(
+                ToolCall(data).List(own).Terrain(terrains[0]).Run("GradientCls::EditSelected", [&] {
+                    return gradient.EditSelected(own, terrains[0]);
+                }));
+        case OwnSelection::None:
+            break;
+    }
+    Finish(ToolCall(data).Terrain(terrains[0]).Run("GradientCls::CreateOnTerrain", [&] {
+        return gradient.CreateOnTerrain(terrains[0]);
+    }));
+}
+
+void RunSlopeRangeCommand(AppData& data)
+{
+    SlopeRangeCls slope;
+    slope.settings.Clear();
+    SetDefaultSlopeRangeSettings(slope.settings);
+    TQ_List<API_Element> ranges;
+    TQ_List<API_Element> terrains;
+    BeginCommand(data);
+    // Every slope-range object of the project is edited, selected or not.
+    if (!CollectTaggedElements(TagKind::SlopeRange, API_ObjectID, true, ranges))
+        return Finish(kDataNotFound);
+    if (ranges.Count() > 0) {
+        data.gEditedElementCount = ranges.Count();
+        return Finish(ToolCall(data).List(ranges).Run(
+            "EditSelectedSlopeRanges", [&] { return EditSelectedSlopeRanges(slope, ranges); }));
+    }
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        return Finish(
+            ToolCall(data).List(terrains).Terrain(terrains[0]).Run("CreateSlopeRange", [&] {
+                return CreateSlopeRange(slope, terrains);
+            }));
+    }
+    ToolCall(data).Run("EditSlopeRangeDefaults", [&] {
+        EditSlopeRangeDefaults(slope);
+        return 0;
+    });
+}
+
+void RunMeshCommand(AppData& data)
+{
+    TerrainSettings settings;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> outlines;
+    BeginCommand(data);
+    if (!CollectTerrains(terrains) ||
+        !CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, outlines))
+        return Finish(kDataNotFound);
+    if (terrains.Count() > 0) {
+        data.gEditedElementCount = terrains.Count();
+        return Finish(
+            ToolCall(data).List(terrains).Terrain(terrains[0]).Run("EditSelectedTerrain", [&] {
+                return EditSelectedTerrain(settings, terrains);
+            }));
+    }
+    if (outlines.Count() > 0) {
+        return Finish(
+            ToolCall(data).Element(outlines[0].header).Run("CreateTerrainFromOutline", [&] {
+                return CreateTerrainFromOutline(settings, outlines[0]);
+            }));
+    }
+    ToolCall(data).Run("EditTerrainDefaults", [&] {
+        EditTerrainDefaults(settings);
+        return 0;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Input entries.
+
+void RunPointCommand(AppData& data)
+{
+    PointToolData tool;
+    TQ_List<API_Element> own;
+    BeginCommand(data);
+    if (!CollectOwnSelected(TagKind::TerrainPoint, API_HotspotID, own))
+        return Finish(kDataNotFound);
+    if (own.Count() > 0) {
+        data.gEditedElementCount = own.Count();
+        return Finish(ToolCall(data).List(own).Run("EditSelectedPoints",
+                                                   [&] { return EditSelectedPoints(tool, own); }));
+    }
+    HostDeselectAll();
+    Finish(ToolCall(data).Run("PlacePointsLoop", [&] { return PlacePointsLoop(tool); }));
+}
+
+void RunConstraintCommand(AppData& data)
+{
+    ConstraintToolData tool;
+    TQ_List<API_Element> own;
+    BeginCommand(data);
+    if (!CollectOwnSelected(TagKind::ConstraintLine, API_LineID, own)) return Finish(kDataNotFound);
+    if (own.Count() > 0) {
+        data.gEditedElementCount = own.Count();
+        return Finish(ToolCall(data).List(own).Run(
+            "EditSelectedConstraint", [&] { return EditSelectedConstraint(tool, own); }));
+    }
+    HostDeselectAll();
+    Finish(ToolCall(data).Run("CreateConstraint", [&] { return CreateConstraint(tool); }));
+}
+
+void RunOutlineCommand(AppData& data)
+{
+    OutlineToolData tool;
+    TQ_List<API_Elem_Head> terrains;
+    TQ_List<API_Elem_Head> fills;
+    BeginCommand(data);
+    if (!EnsureFloorPlanWindow(false)) return Finish(kNoFloorPlan);
+    if (!CollectTaggedElementHeads(TagKind::TerrainMesh, API_MeshID, true, terrains))
+        return Finish(kDataNotFound);
+    // One outline per terrain, made before it.
+    if (terrains.Count() > 0) return ShowTextAlert(kTerrainExists);
+    if (!CollectSelectedElementHeads(fills, true, API_HatchID, true, false, -1))
+        return Finish(kDataNotFound);
+    if (fills.Count() >= 2) return Finish(kTooManyFills);
+    if (fills.Count() == 1) {
+        const API_Elem_Head head = fills[0];
+        API_Element fill;
+        std::memset(&fill, 0, sizeof fill);
+        fill.header = head;
+        ElementTag tag;
+        if (HasElementTag(tag, TagKind::TerrainOutline, fill, false)) {
+            data.gEditedElementCount = 1;
+            return Finish(ToolCall(data).Element(head).Run(
+                "EditSelectedOutline", [&] { return EditSelectedOutline(tool, head); }));
+        }
+        return Finish(ToolCall(data).Element(head).Run(
+            "CreateOutlineFromElement", [&] { return CreateOutlineFromElement(tool, head); }));
+    }
+    Finish(ToolCall(data).Run("DrawNewOutline", [&] { return DrawNewOutline(tool); }));
+}
+
+// ---------------------------------------------------------------------------
+// Analysis and derived objects.
+
+void RunCalculationCommand(AppData& data)
+{
+    CalculationCls calculation;
+    TQ_List<API_Element> terrains;
+    BeginCommand(data);
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() != 1) return ShowTextAlert(kNeedsTerrain);
+    Finish(ToolCall(data).Terrain(terrains[0]).Run("CalculationCls::CalculateVolumes", [&] {
+        return calculation.CalculateVolumes(terrains[0]);
+    }));
+}
+
+void RunCameraCommand(AppData& data)
+{
+    CameraCls camera;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> polylines;
+    BeginCommand(data);
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() != 1) return ShowTextAlert(kNeedsTerrainAndPolyline);
+    if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(kDataNotFound);
+    if (polylines.Count() != 1) return ShowTextAlert(kNeedsTerrainAndPolyline);
+    Finish(ToolCall(data)
+               .Element(polylines[0].header)
+               .Terrain(terrains[0])
+               .Run("CameraCls::CreateAlongPath",
+                    [&] { return camera.CreateAlongPath(polylines[0], terrains[0]); }));
+}
+
+void RunGravityCommand(AppData& data)
+{
+    GravityCls gravity;
+    TQ_List<API_Element> selected;
+    TQ_List<API_Element> terrains;
+    BeginCommand(data);
+    if (!CollectSelectedElements(selected, true, API_ObjectID, true, true, -1) ||
+        !CollectSelectedElements(selected, false, kLampType, true, true, -1))
+        return Finish(kDataNotFound);
+    if (selected.Count() > 0) {
+        data.gEditedElementCount = selected.Count();
+        return Finish(ToolCall(data).List(selected).Run("GravityCls::DropSelectedElements", [&] {
+            return gravity.DropSelectedElements(selected);
+        }));
+    }
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    const API_Element* terrain = terrains.Count() > 0 ? &terrains[0] : nullptr;
+    ToolCall call(data);
+    if (terrain != nullptr) call.Terrain(*terrain);
+    Finish(call.Run("GravityCls::PlaceObjectsAtPoints",
+                    [&] { return gravity.PlaceObjectsAtPoints(terrain); }));
+}
+
+void RunSectionCommand(AppData& data)
+{
+    // Sections belong to the road part; without it there is nothing to do.
+    Int32 roadIndex = -1;
+    if (!FindObjectPart("LV_ROAD", &roadIndex)) return;
+    SectionCls section;
+    TQ_List<API_Element> sections;
+    TQ_List<API_Element> roads;
+    BeginCommand(data);
+    if (!CollectSelectedElements(sections, true, API_ObjectID, true, true, -1))
+        return Finish(kDataNotFound);
+    if (ToolCall(data).List(sections).Run(
+            "FilterRoadSections", [&] { return FilterRoadSections(sections, roadIndex); }) == 0)
+        return Finish(kDataNotFound);
+    if (sections.Count() > 0) {
+        data.gEditedElementCount = sections.Count();
+        return Finish(ToolCall(data).List(sections).Run(
+            "SectionCls::EditSelected", [&] { return section.EditSelected(sections); }));
+    }
+    if (!CollectOwnSelected(TagKind::Road, API_ObjectID, roads)) return Finish(kDataNotFound);
+    if (roads.Count() == 1) {
+        return Finish(ToolCall(data).Element(roads[0].header).Run("SectionCls::CreateForRoad", [&] {
+            return section.CreateForRoad(roads[0]);
+        }));
+    }
+    ToolCall(data).Run("SectionCls::EditDefaultSettings", [&] {
+        section.EditDefaultSettings();
+        return 0;
+    });
+}
+
+void RunContourLineCommand(AppData& data)
+{
+    ContourLineCls contour;
+    TQ_List<API_Element> terrains;
+    BeginCommand(data);
+    if (!EnsureFloorPlanWindow(true)) return Finish(kNoFloorPlan);
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    Int32 result = 0;
+    {
+        const GroupSuspension suspension;
+        result = ContourLineWork(data, contour, terrains);
+    }
+    Finish(result);
+}
+
+// ---------------------------------------------------------------------------
+// Services shared with the tools.
+
+void UpdateTerrainContourLines(AppData& data, const API_Element& terrain,
+                               TQ_List<CalculationVolume>* volumes)
+{
+    ContourLineCls contour;
+    Int32 partIndex = -1;
+    if (!FindObjectPart("LV_CONTOURLINES", &partIndex)) return;
+    contour.libPartIndex = partIndex;
+    if (!contour.FillTerrainData(terrain, true)) return;
+
+    const bool found =
+        ToolCall(data).Terrain(terrain).Run("ContourLineCls::FindLinkedObjects", [&] {
+            bool any = false;
+            contour.FindLinkedObjects(&any);
+            return any;
+        }) != 0;
+    bool hasContourLine = false;
+    Int16 choice = 0;
+    if (ToolCall(data).Terrain(terrain).Run("ContourLineCls::LoadLinkedSettings", [&] {
+            return contour.LoadLinkedSettings(&hasContourLine, false, &choice);
+        }) == 0)
+        return;
+
+    API_Element* existing = contour.linkedObjects.Count() > 0 ? &contour.linkedObjects[0] : nullptr;
+    ToolCall place(data);
+    place.Terrain(terrain).Flag(found);
+    if (existing != nullptr) place.Element(existing->header);
+    if (volumes != nullptr) place.List(*volumes);
+    place.Run("PlaceTerrainObject", [&] {
+        return PlaceTerrainObject(contour, Int32(TagKind::ContourLine), found, 2, 0, volumes,
+                                  existing);
+    });
+    ToolCall(data).Terrain(terrain).Run("ContourLineCls::SetLanguageParam", [&] {
+        contour.SetLanguageParam();
+        return 0;
+    });
+}
+
+void SetDefaultSlopeRangeSettings(SlopeRangeSettings& settings)
+{
+    TQ_String fontName;
+    GetDefaultFontName(fontName);
+    SetDefaultSlopeRangeSettings(settings, fontName);
+}

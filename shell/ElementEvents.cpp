@@ -1,0 +1,65 @@
+#include "shell/ElementEvents.h"
+
+#include <cstring>
+
+#include "APIProject.h"
+#include "shell/Globals.h"
+#include "shell/ToolSeam.h"
+#include "terrain/OperatorEngine.h"
+
+namespace {
+
+void RunEngine(PendingElementEvents& pending)
+{
+    ToolCallInfo info;
+    info.listCount = pending.elementHeads.Count();
+    info.secondCount = pending.previousElements.Count();
+    CallTool("ProcessElementEvents", info, [&pending]() {
+        ProcessElementEvents(pending);
+        return 0;
+    });
+}
+
+}  // namespace
+
+void StoreEventParentElement(PendingElementEvents& pending)
+{
+    API_Element parent;
+    std::memset(&parent, 0, sizeof parent);
+    // The host may have filled part of it before failing: what goes in the
+    // list must not pass for the element's earlier state.
+    if (HostGetEventParentElement(&parent) != NoError) std::memset(&parent, 0, sizeof parent);
+    pending.previousElements.Insert(parent, -1);
+}
+
+GSErrCode ElementEventHandler(const API_NotifyElementType* event)
+{
+    if (event == nullptr || !gPendingElementEvents.IsBuilt()) return NoError;
+    PendingElementEvents& pending = *gPendingElementEvents;
+    const Int32 code = event->notifyCode;
+    switch (code) {
+        case APINotifyElement_EndEvents:
+            RunEngine(pending);
+            ResetPendingElementEvents(pending);
+            break;
+        case APINotifyElement_BeginEvents:
+            pending.lastEventCode = code;
+            ResetPendingElementEvents(pending);
+            break;
+        case APINotifyElement_New:
+        case APINotifyElement_Copy:
+        case APINotifyElement_Change:
+        case APINotifyElement_Edit:
+        case APINotifyElement_Delete:
+            pending.lastEventCode = code;
+            if (code == APINotifyElement_Edit) ComputeEditTransform(pending);
+            if (code == APINotifyElement_Change || code == APINotifyElement_Edit)
+                StoreEventParentElement(pending);
+            pending.elementHeads.Insert(event->elemHead, -1);
+            break;
+        default:
+            pending.lastEventCode = code;
+            break;
+    }
+    return NoError;
+}

@@ -1,0 +1,438 @@
+#include "shell/IdConversion.h"
+
+#include <cstring>
+
+#include "APIAddon.h"
+#include "APIOperations.h"
+#include "APIParams.h"
+#include "APIProject.h"
+#include "elements/roads/SectionCls.h"
+#include "foundation/LibPartLookup.h"
+#include "foundation/TQ_ParamList.h"
+#include "params/AppData.h"
+#include "params/BaseLP.h"
+#include "params/PlacedObjectParams.h"
+#include "shell/CommandEntries.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/ElementTag.h"
+
+namespace {
+
+constexpr char kMacroPadding[] = "CL0000000000000000000000000000000000000000000";
+constexpr UInt32 kMacroLength = 45;
+static_assert(sizeof kMacroPadding - 1 == kMacroLength);
+
+// The identifier parameters an object may carry, as bits.
+enum IdParam : UInt32 {
+    IdTerrain = 1,
+    IdResult = 2,
+    IdFill = 4,
+    IdCut = 8,
+    IdOriginal = 16,
+};
+constexpr const char* kIdParamNames[] = {"IDterrain", "IDresult", "IDfill", "IDcut", "IDoriginal"};
+constexpr Int32 kIdParamCount = 5;
+
+struct ObjectKind {
+    const char* libPart;
+    TagKind kind;
+    UInt32 ids;
+};
+
+// In the order the parts are looked up.
+constexpr ObjectKind kObjectKinds[] = {
+    {"LV_BASIN", TagKind::Basin, IdTerrain},
+    {"LV_BUILDING", TagKind::Building, IdTerrain},
+    {"LV_CONTOURLINES", TagKind::ContourLine, IdTerrain},
+    {"LV_PLATEAU", TagKind::Digging, IdTerrain | IdResult | IdFill | IdCut},
+    {"LV_SLOPED_PLATEAU", TagKind::Digging, IdTerrain | IdResult | IdFill | IdCut},
+    {"LV_RETAINING_WALL", TagKind::Obstacle, IdTerrain},
+    {"LV_PAINTER", TagKind::Paint, IdTerrain},
+    {"LV_ROAD", TagKind::Road, IdTerrain | IdResult | IdFill | IdCut | IdOriginal},
+    {"LV_SIDEWALK", TagKind::Sidewalk, IdTerrain | IdResult | IdFill | IdCut},
+    {"LV_WALL", TagKind::Wall, IdTerrain},
+    {"LV_LEVEL_MARKER", TagKind::Marker, 0},
+    {"LV_POINT_MARKER", TagKind::MarkerPoint, 0},
+    {"LV_SLOPE_RANGE", TagKind::SlopeRange, 0},
+    {"LV_BRIDGE", TagKind::Bridge, IdTerrain},
+};
+constexpr Int32 kObjectKindCount = Int32(sizeof kObjectKinds / sizeof kObjectKinds[0]);
+constexpr Int32 kRoadEntry = 7;
+
+// Calls visit with every readable element of the type in the current
+// database.
+template <class Visit>
+void ForEachElement(Int32 type, Visit&& visit)
+{
+    GS::Array<API_Guid> guids;
+    if (!CollectElementsByType(guids, type, nullptr)) return;
+    for (const API_Guid& guid : guids) {
+        API_Element element;
+        std::memset(&element, 0, sizeof element);
+        element.header.guid = guid;
+        if (HostGetElement(&element) != NoError) continue;
+        visit(element);
+    }
+}
+
+// The part after the first "_", or the whole text when it has none; head
+// receives what precedes it (likewise the whole text).
+TQ_String LinkSuffix(const TQ_String& link, TQ_String* head = nullptr)
+{
+    const Int32 underscore = link.FindChar('_');
+    if (underscore < 0) {
+        if (head != nullptr) *head = link;
+        return link;
+    }
+    if (head != nullptr) *head = link.Mid(0, UInt32(underscore));
+    return link.MidToEnd(UInt32(underscore + 1));
+}
+
+Int32 TextAsInt(const TQ_String& text)
+{
+    TQ_ByteText bytes = text.ToBytes(TQ_Enc_Ansi);
+    if (bytes.bytes == nullptr) return 0;
+    const Int32 value = TextToInt(bytes.bytes);
+    GS_MemoryManager_Free(bytes.bytes);
+    return value;
+}
+
+// The GUID the host gave the old number; the null GUID for -1 or when the
+// host does not know the number.
+API_Guid ConvertOldId(const API_DatabaseInfo& database, Int32 oldId, bool* known = nullptr)
+{
+    API_Guid guid = APINULLGuid;
+    const bool ok =
+        oldId != -1 && HostConvertOldElemIdToGuid(database.databaseGuid, oldId, &guid) == NoError;
+    if (!ok) guid = APINULLGuid;
+    if (known != nullptr) *known = ok;
+    return guid;
+}
+
+// The old number in a numeric, non-array parameter of that exact name.
+bool ReadOldId(BaseLP& view, const char* name, Int32* oldId)
+{
+    const Int32 index = view.FindParamIndex(TQ_String(name));
+    const API_AddParType* param = index >= 0 ? ParamListRecord(view.paramList, index) : nullptr;
+    if (param == nullptr || param->typeID == APIParT_CString ||
+        (param->dim1 != 0 && param->dim2 != 0))
+        return false;
+    *oldId = ParamTruncateToInt32(param->value.real);
+    return true;
+}
+
+TagKind KindOfObject(const API_Element& object, const Int32 (&indices)[kObjectKindCount])
+{
+    for (Int32 i = 0; i < kObjectKindCount; ++i) {
+        if (indices[i] != object.object.libPartIndex) continue;
+        if (i == kRoadEntry && IsRoadSection(object, indices[i])) return TagKind::RoadSection;
+        return kObjectKinds[i].kind;
+    }
+    return TagKind(0);
+}
+
+UInt32 IdsOfKind(TagKind kind)
+{
+    if (kind == TagKind::RoadSection) return IdOriginal;
+    for (const ObjectKind& entry : kObjectKinds)
+        if (entry.kind == kind) return entry.ids;
+    return 0;
+}
+
+// The link text the legacy tag of a contour-lines or coloured-area object
+// holds.
+TQ_String& LegacyLink(ElementTag& tag, TagKind kind)
+{
+    return kind == TagKind::ContourLine ? tag.contourSourceRef : tag.paintSourceRef;
+}
+
+// Writes the macro name into the object's parameters and hands them to the
+// host; false when either fails.
+bool WriteMacroName(const API_Element& object, API_ElementMemo& memo, BaseLP& view,
+                    const TQ_String& name)
+{
+    TQ_String value = name;
+    if (!view.ExchangeStringByName(value, TQ_String("macro_name"), 1)) return false;
+    GS::Array<API_Guid> guids;
+    guids.Push(object.header.guid);
+    API_Element mask;
+    std::memset(&mask, 0xFF, sizeof mask);
+    return HostChangeElementParameters(guids, &object, &memo, &mask) == NoError;
+}
+
+void ConvertObject(const API_Element& object, TagKind kind, TQ_List<TQ_String>& oldLinks,
+                   TQ_List<TQ_String>& newLinks, const API_DatabaseInfo& database)
+{
+    ElementTag tag;
+    if (kind == TagKind::Marker || kind == TagKind::MarkerPoint || kind == TagKind::SlopeRange) {
+        tag.Clear();
+        tag.Rewrite(kind, object);
+        return;
+    }
+    if (kind != TagKind::RoadSection && !tag.ReadLegacy(kind, object)) return;
+    const TQ_String legacyLink = kind == TagKind::ContourLine || kind == TagKind::Paint
+                                     ? LegacyLink(tag, kind)
+                                     : TQ_String("");
+
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (HostGetElementMemo(object.header.guid, &memo, APIMemoMask_All) != NoError) return;
+    BaseLP view;
+    view.Bind(memo.params);
+
+    const UInt32 ids = IdsOfKind(kind);
+    Int32 oldIds[kIdParamCount] = {-1, -1, -1, -1, -1};
+    API_Guid guids[kIdParamCount] = {APINULLGuid, APINULLGuid, APINULLGuid, APINULLGuid,
+                                     APINULLGuid};
+    bool known[kIdParamCount] = {};
+    for (Int32 i = 0; i < kIdParamCount; ++i) {
+        if ((ids & (1u << i)) == 0) continue;
+        if (!ReadOldId(view, kIdParamNames[i], &oldIds[i])) {
+            view.SetUnbound();
+            DisposeElementMemo(memo);
+            return;
+        }
+        guids[i] = ConvertOldId(database, oldIds[i], &known[i]);
+    }
+
+    const bool linked = kind == TagKind::ContourLine || kind == TagKind::Paint;
+    if (linked && oldIds[0] != -1) {
+        TQ_String guidAndSuffix = known[0] ? GuidToTQString(guids[0]) : TQ_String("");
+        guidAndSuffix.Append(LinkSuffix(legacyLink));
+        if (!WriteMacroName(object, memo, view, MakeContourMacroName(guidAndSuffix))) {
+            view.SetUnbound();
+            DisposeElementMemo(memo);
+            return;
+        }
+    }
+    view.SetUnbound();
+    DisposeElementMemo(memo);
+
+    if (linked) {
+        Int32 found = -1;
+        for (Int32 i = 0; i < oldLinks.Count() && found < 0; ++i)
+            if (oldLinks[i].Compare(legacyLink) == 0) found = i;
+        if (found < 0 || found >= newLinks.Count()) return;
+        tag.Clear();
+        LegacyLink(tag, kind) = newLinks[found];
+        tag.terrainRef = GuidToTQString(guids[0]);
+        tag.Rewrite(kind, object);
+        return;
+    }
+    tag.Clear();
+    if (ids & IdResult) tag.resultRef = GuidToTQString(guids[1]);
+    if (ids & IdFill) tag.fillRef = GuidToTQString(guids[2]);
+    if (ids & IdCut) tag.cutRef = GuidToTQString(guids[3]);
+    if (ids & IdTerrain) tag.terrainRef = GuidToTQString(guids[0]);
+    if (ids & IdOriginal) tag.ownerRef = GuidToTQString(guids[4]);
+    tag.Rewrite(kind, object);
+}
+
+bool MakeDatabaseCurrent(Int32 type, const API_Guid& guid = APINULLGuid)
+{
+    API_DatabaseInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.typeID = type;
+    info.databaseGuid = guid;
+    return HostDatabase(APIDb_ChangeDatabase, &info) == NoError;
+}
+
+}  // namespace
+
+TQ_String MakeContourMacroName(const TQ_String& guidAndSuffix)
+{
+    // A text longer than the name keeps its first 45 characters; the
+    // padding never gets a negative count.
+    const UInt32 length =
+        guidAndSuffix.Length() < kMacroLength ? guidAndSuffix.Length() : kMacroLength;
+    TQ_String name = TQ_String(kMacroPadding).Mid(0, kMacroLength - length);
+    name.Append(guidAndSuffix.Mid(0, length));
+    return name;
+}
+
+void ConvertLegacyObjectPointTags()
+{
+    ForEachElement(API_ObjectID, [](const API_Element& object) {
+        ElementTag tag;
+        if (tag.ReadLegacy(TagKind::TerrainPoint, object))
+            tag.Rewrite(TagKind::TerrainPoint, object);
+    });
+}
+
+void ConvertLegacyLineTags()
+{
+    ForEachElement(API_LineID, [](const API_Element& line) {
+        ElementTag tag;
+        if (!tag.ReadLegacy(TagKind::ConstraintLine, line)) return;
+        tag.Clear();
+        tag.Rewrite(TagKind::ConstraintLine, line);
+    });
+}
+
+void ConvertLegacyHatchTags()
+{
+    ForEachElement(API_HatchID, [](const API_Element& hatch) {
+        ElementTag tag;
+        if (!tag.ReadLegacy(TagKind::TerrainOutline, hatch)) return;
+        tag.Clear();
+        tag.Rewrite(TagKind::TerrainOutline, hatch);
+    });
+}
+
+void ConvertTerrainMeshTags(TQ_List<TQ_String>& oldLinks, TQ_List<TQ_String>& newLinks,
+                            const API_DatabaseInfo& database)
+{
+    oldLinks.Clear();
+    newLinks.Clear();
+    ForEachElement(API_MeshID, [&](API_Element& mesh) {
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        if (HostGetElementMemo(mesh.header.guid, &memo, APIMemoMask_All) != NoError) return;
+        ElementTag tag;
+        if (!tag.ReadLegacy(TagKind::TerrainMesh, mesh)) {
+            DisposeElementMemo(memo);
+            return;
+        }
+        const TQ_String oldLink = tag.meshRef;
+        TQ_String idText;
+        const TQ_String suffix = LinkSuffix(oldLink, &idText);
+        bool known = false;
+        const API_Guid guid = ConvertOldId(database, TextAsInt(idText), &known);
+        TQ_String newLink = known ? GuidToTQString(guid) : TQ_String("");
+        newLink.AppendAnsi("_");
+        newLink.Append(suffix);
+        oldLinks.Insert(oldLink, -1);
+        newLinks.Insert(newLink, -1);
+
+        tag.Clear();
+        tag.meshRef = newLink;
+        tag.Rewrite(TagKind::TerrainMesh, mesh);
+
+        if (memo.arcs != nullptr) {
+            GSHandle arcs = reinterpret_cast<GSHandle>(memo.arcs);
+            BMKillHandle(&arcs);
+            memo.arcs = nullptr;
+        }
+        mesh.mesh.poly.arcCount = 0;
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        HostChangeElement(&mesh, &mask, &memo, APIMemoMask_Polygon, true);
+        DisposeElementMemo(memo);
+    });
+}
+
+void ConvertObjectIdParams(TQ_List<TQ_String>& oldLinks, TQ_List<TQ_String>& newLinks,
+                           const API_DatabaseInfo& database)
+{
+    Int32 indices[kObjectKindCount];
+    for (Int32 i = 0; i < kObjectKindCount; ++i)
+        if (!FindLibPartOrAskFolder(TQ_String(kObjectKinds[i].libPart), &indices[i], true,
+                                    TQ_String(""), APILib_ObjectID))
+            return;
+    ForEachElement(API_ObjectID, [&](const API_Element& object) {
+        const TagKind kind = KindOfObject(object, indices);
+        if (kind != TagKind(0)) ConvertObject(object, kind, oldLinks, newLinks, database);
+    });
+}
+
+void ConvertRoadSectionsInViews(const API_DatabaseInfo& database)
+{
+    struct View {
+        Int32 elementType;
+        Int32 databaseType;
+    };
+    constexpr View kViews[] = {{API_CutPlaneID, APIWind_Section},
+                               {API_ElevationID, APIWind_Elevation},
+                               {API_InteriorElevationID, APIWind_InteriorElevation}};
+    for (const View& view : kViews) {
+        ForEachElement(view.elementType, [&](const API_Element& marker) {
+            if (!MakeDatabaseCurrent(view.databaseType, marker.viewMarker.databaseGuid)) return;
+            ConvertRoadSectionTags(database);
+            MakeDatabaseCurrent(APIWind_FloorPlan);
+        });
+    }
+}
+
+void ConvertRoadSectionTags(const API_DatabaseInfo& database)
+{
+    HostDeselectAll();
+    API_LibPart road;
+    if (SearchLibPartRecord(TQ_String("LV_ROAD"), APILib_ObjectID, &road) != NoError) return;
+    delete road.location;
+    if (road.index == -1) return;
+
+    GS::Array<API_Guid> guids;
+    if (!CollectElementsByType(guids, API_ObjectID, nullptr)) return;
+    if (!FilterRoadSectionGuids(guids, road.index)) return;
+    for (const API_Guid& guid : guids) {
+        API_Element section;
+        std::memset(&section, 0, sizeof section);
+        section.header.guid = guid;
+        if (HostGetElement(&section) != NoError) continue;
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        if (HostGetElementMemo(guid, &memo, APIMemoMask_All) != NoError) continue;
+        BaseLP view;
+        view.Bind(memo.params);
+        Int32 oldId = -1;
+        const bool read = ReadOldId(view, "IDoriginal", &oldId);
+        view.SetUnbound();
+        DisposeElementMemo(memo);
+        if (!read) continue;
+        ElementTag tag;
+        tag.Clear();
+        tag.ownerRef = GuidToTQString(ConvertOldId(database, oldId));
+        tag.Rewrite(TagKind::RoadSection, section);
+    }
+}
+
+GSErrCode ConvertElementIds(TQ_List<TQ_String>& oldLinks, TQ_List<TQ_String>& newLinks,
+                            const API_DatabaseInfo& database)
+{
+    ConvertLegacyObjectPointTags();
+    ConvertLegacyLineTags();
+    ConvertLegacyHatchTags();
+    ConvertTerrainMeshTags(oldLinks, newLinks, database);
+    ConvertObjectIdParams(oldLinks, newLinks, database);
+    ConvertRoadSectionsInViews(database);
+    return NoError;
+}
+
+bool FindLinkedObject(AppData&, const API_Element& mesh)
+{
+    const bool was3D = IsCurrentWindow3D();
+    if (was3D && !MakeDatabaseCurrent(APIWind_FloorPlan)) return false;
+    ElementTag meshTag;
+    meshTag.ReadFields(TagKind::TerrainMesh, mesh, false);
+    bool found = false;
+    GS::Array<API_Guid> guids;
+    if (CollectElementsByType(guids, API_ObjectID, nullptr)) {
+        for (const API_Guid& guid : guids) {
+            API_Elem_Head head;
+            std::memset(&head, 0, sizeof head);
+            head.guid = guid;
+            API_ElementUserData data;
+            std::memset(&data, 0, sizeof data);
+            if (HostGetElementUserData(&head, &data) != NoError) continue;
+            ElementTag tag;
+            const bool linked = tag.Parse(TagKind::ContourLine, data) &&
+                                tag.contourSourceRef.Compare(meshTag.meshRef) == 0;
+            if (data.dataHdl != nullptr) BMKillHandle(&data.dataHdl);
+            if (linked) {
+                found = true;
+                break;
+            }
+        }
+    }
+    if (was3D) MakeDatabaseCurrent(APIWind_3DModel);
+    return found;
+}
+
+void RefreshConvertedTerrains()
+{
+    ForEachElement(API_MeshID, [](const API_Element& mesh) {
+        ElementTag tag;
+        if (tag.Read(TagKind::TerrainMesh, mesh) && FindLinkedObject(*gAppData, mesh))
+            UpdateTerrainContourLines(*gAppData, mesh, nullptr);
+    });
+}

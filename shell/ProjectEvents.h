@@ -1,0 +1,30 @@
+// The project handler: keeps the palette in step with the project, brings
+// opened and new projects up to date, and keeps the import offset of survey
+// data (gProjectOffsetX, gProjectOffsetY, gShapeHeight) in the project
+// itself, as the text
+//   "OFFSET DATA   X: x Y: y   SHAPE HEIGHT    H: h"
+// with three decimals, h "*****" when there is no shape height.
+#pragma once
+
+#include "APIAddon.h"
+#include "foundation/TQ_String.h"
+
+// Installed for every project event. Answers 0, except for the event before
+// a save when the offset could not be stored: then the host's error.
+GSErrCode ProjectEventHandler(Int32 eventCode, Int32 param);
+
+// Installed for selection changes: the palette's readout starts afresh.
+GSErrCode SelectionChangeHandler(const API_Neig* selected);
+
+// The add-on's project data as text; false when the project has none.
+bool ReadProjectText(TQ_String& text);
+
+// Sets the offset and the shape height from the project: 1 when the project
+// has add-on data (a text without all four markers resets them), 0 when it
+// has none (also reset).
+Int32 ReadProjectOffset();
+
+// Stores the offset and the shape height in the project, in place of what it
+// held; removes the entry when all three have their defaults. The host's
+// error when it refused.
+GSErrCode WriteProjectOffset();

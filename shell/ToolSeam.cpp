@@ -1,0 +1,7 @@
+#include "shell/ToolSeam.h"
+
+ToolObserverSlot& CurrentToolObserver()
+{
+    static ToolObserverSlot slot;
+    return slot;
+}

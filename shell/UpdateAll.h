@@ -1,0 +1,23 @@
+// The "Data update" command: brings the module's elements up to date after
+// the user changed the terrain or an element's parameters by hand. With
+// nothing selected every terrain is rebuilt; with a selection, the kind of
+// what is selected decides which regeneration runs.
+#pragma once
+
+#include "GSRoot.h"
+#include "foundation/TQ_List.h"
+
+class AppData;
+class BridgeCls;
+class WallCls;
+union API_Element;
+
+// Shows its result with the error alert.
+void UpdateAllElements(AppData& appData);
+
+// The bodies of the undoable commands of the wall and bridge cases: each
+// element is regenerated in turn; one that fails sets gCommandResult to 51
+// and the others go on. They answer NoError, so that the elements that were
+// regenerated stay in the one undo step.
+GSErrCode UpdateWallsBody(WallCls& wall, TQ_List<API_Element>& walls);
+GSErrCode UpdateBridgesBody(BridgeCls& bridge, TQ_List<API_Element>& bridges);

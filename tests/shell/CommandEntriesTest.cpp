@@ -1,0 +1,1166 @@
+#include "shell/CommandEntries.h"
+
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "APIOperations.h"
+#include "HostFixture.h"
+#include "MeshFixture.h"
+#include "foundation/Localization.h"
+#include "shell/Globals.h"
+#include "shell/NotYetBuilt.h"
+#include "shell/ToolSeam.h"
+#include "terrain/ElementTag.h"
+
+namespace {
+
+constexpr GSErrCode kRefused = GSErrCode(0x81060042);
+constexpr Int32 kToolFailure = 43;
+
+struct Call {
+    std::string tool;
+    ToolCallInfo info;
+    bool groupsSuspended;
+};
+
+std::string ErrorText(Int32 code)
+{
+    return LoadLocalizedString(UInt16(TQ_StrErrors + TQ_LangEnglish), code).ToUniString().ToUtf8();
+}
+
+bool IsDefaults(const std::string& tool)
+{
+    return tool.find("Default") != std::string::npos;
+}
+
+class CommandEntriesTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(BuildLanguageCodes());
+        gLanguageIndex = TQ_LangEnglish;
+        ASSERT_NE(gAppData, nullptr);
+        // Stale values the entries must clear.
+        gCommandResult = 99;
+        gAppData->gEditedElementCount = 99;
+        gAppData->selectedObjectCount = 99;
+    }
+
+    void TearDown() override
+    {
+        ReleaseLanguageCodes();
+        ExpectNoLeaks();
+    }
+
+    // The tools answer 0, or what results says; the selection steps answer
+    // success unless results says otherwise.
+    static Int32 Observe(void* context, const char* toolName, const ToolCallInfo& info)
+    {
+        auto* self = static_cast<CommandEntriesTest*>(context);
+        const std::string tool = toolName;
+        self->calls.push_back({tool, info, self->host.Tools().GroupsSuspended()});
+        if (tool == "ConvertSelectionToPolylines" && self->segmentsOut > 0) {
+            auto* segments = static_cast<TQ_List<TQ_Segment2D>*>(info.subject);
+            for (int i = 0; i < self->segmentsOut; ++i)
+                segments->Insert(TQ_Segment2D{0, double(i), 10, double(i)}, -1);
+        }
+        if (tool == "FilterRoadSections" && self->filterDropsAll)
+            static_cast<TQ_List<API_Element>*>(info.subject)->Clear();
+        const auto found = self->results.find(tool);
+        if (found != self->results.end()) return found->second;
+        const bool step = tool == "SelectOperatorObjectsOfKind" || tool == "FilterRoadSections" ||
+                          tool == "ConvertSelectionToPolylines" ||
+                          tool == "ContourLineCls::LoadLinkedSettings";
+        return step ? 1 : 0;
+    }
+
+    void Run(void (*entry)(AppData&))
+    {
+        const ScopedToolObserver observer(&Observe, this);
+        entry(*gAppData);
+    }
+
+    std::vector<std::string> Tools() const
+    {
+        std::vector<std::string> names;
+        for (const Call& call : calls) names.push_back(call.tool);
+        return names;
+    }
+
+    const std::vector<sim::AlertRecord>& Alerts() { return host.UI().Alerts(); }
+
+    // Exactly one error alert with the message of the code.
+    void ExpectErrorShown(Int32 code)
+    {
+        ASSERT_EQ(Alerts().size(), 1u);
+        EXPECT_EQ(Alerts()[0].title, "Error");
+        EXPECT_EQ(Alerts()[0].largeText, ErrorText(code));
+        EXPECT_EQ(gCommandResult, code);
+    }
+
+    void ExpectTextAlert(const char* text)
+    {
+        ASSERT_EQ(Alerts().size(), 1u);
+        EXPECT_EQ(Alerts()[0].type, -1);
+        EXPECT_EQ(Alerts()[0].title, "Error");
+        EXPECT_EQ(Alerts()[0].largeText, text);
+    }
+
+    // Elements of the project.
+
+    API_Element Tagged(API_Element element, TagKind kind)
+    {
+        ElementTag tag;
+        if (kind == TagKind::TerrainMesh) {
+            tag.meshGuid = element.header.guid;
+            tag.meshStamp = element.header.stamp;
+        }
+        EXPECT_TRUE(tag.Write(kind, element));
+        return element;
+    }
+
+    API_Element Terrain()
+    {
+        MeshShape shape;
+        shape.contours = {Square(0, 0, 20, 20, 1.0)};
+        const API_Element mesh = CreateMesh(shape);
+        EXPECT_EQ(mesh.header.type, API_MeshID);
+        return Tagged(mesh, TagKind::TerrainMesh);
+    }
+
+    API_Element Plain(Int32 type)
+    {
+        API_Element element;
+        std::memset(&element, 0, sizeof element);
+        element.header.type = type;
+        element.header.layer = 1;
+        EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
+        return element;
+    }
+
+    // A fill or polyline through n points.
+    API_Element Polygonal(Int32 type, Int32 n)
+    {
+        API_Element element;
+        std::memset(&element, 0, sizeof element);
+        element.header.type = type;
+        element.header.layer = 1;
+        API_Polygon& poly = type == API_HatchID ? element.hatch.poly : element.polyLine.poly;
+        poly.coordCount = n;
+        poly.contourCount = 1;
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        memo.coords = reinterpret_cast<API_Coord**>(
+            BMAllocateHandle(GSSize((n + 1) * sizeof(API_Coord)), ALLOCATE_CLEAR, 0));
+        for (Int32 i = 1; i <= n; ++i) (*memo.coords)[i] = {double(i), double(i * i % 7)};
+        memo.contourEnds =
+            reinterpret_cast<Int32**>(BMAllocateHandle(2 * sizeof(Int32), ALLOCATE_CLEAR, 0));
+        (*memo.contourEnds)[1] = n;
+        EXPECT_EQ(HostCreateElement(&element, &memo), NoError);
+        HostDisposeElementMemo(&memo);
+        return element;
+    }
+
+    API_Element Fill() { return Polygonal(API_HatchID, 5); }
+    API_Element Polyline(Int32 vertices = 2) { return Polygonal(API_PolyLineID, vertices); }
+    API_Element Own(TagKind kind) { return Tagged(Plain(API_ObjectID), kind); }
+
+    void Select(const std::vector<API_Element>& elements)
+    {
+        GS::Array<API_Neig> neigs;
+        for (const API_Element& element : elements) {
+            API_Neig neig{};
+            neig.guid = element.header.guid;
+            neigs.Push(neig);
+        }
+        ASSERT_EQ(HostSelectElements(neigs, false), NoError);
+    }
+
+    size_t SelectedCount()
+    {
+        API_SelectionInfo info{};
+        GS::Array<API_Neig> neigs;
+        HostGetSelection(&info, &neigs, false);
+        return neigs.GetSize();
+    }
+
+    void BringToFront(Int32 window)
+    {
+        API_WindowInfo info{};
+        info.typeID = window;
+        ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &info), NoError);
+    }
+
+    void LoadLibrary(const std::vector<std::string>& parts)
+    {
+        for (const std::string& part : parts)
+            ASSERT_TRUE(host.Files().PutFile(("C:\\Lib\\" + part + ".gsm").c_str(), "part"));
+        host.Libs().SetLoaded({"C:\\Lib"});
+    }
+
+    size_t LogCount(const std::string& prefix)
+    {
+        size_t n = 0;
+        for (const std::string& line : host.Log().Lines())
+            if (line.rfind(prefix, 0) == 0) ++n;
+        return n;
+    }
+
+    std::vector<Call> calls;
+    std::map<std::string, Int32> results;
+    int segmentsOut = 0;
+    bool filterDropsAll = false;
+};
+
+// ---------------------------------------------------------------------------
+// The three-way entries: edit the selected own objects, create on the
+// terrain, or the defaults.
+
+struct Scene {
+    int terrains = 0;
+    int own = 0;        // selected objects tagged with the entry's kind
+    int fills = 0;      // selected fills
+    int polylines = 0;  // selected polylines
+    int vertices = 2;   // of each polyline
+    int roads = 0;      // selected roads (ditch)
+};
+
+struct Expected {
+    const char* tool;
+    Int32 listCount = -1;
+    bool withTerrain = false;
+    Int32 editCount = 0;
+    char element = 0;  // 'f': the one fill, 'p': the one polyline
+    Int32 flag = -1;
+};
+
+struct ThreeWayRow {
+    const char* label;
+    void (*entry)(AppData&);
+    TagKind kind;
+    bool prepared;
+    Scene scene;
+    Expected expected;
+};
+
+const ThreeWayRow kThreeWayRows[] = {
+    {"BasinEdit",
+     RunBasinCommand,
+     TagKind::Basin,
+     false,
+     {.terrains = 1, .own = 2},
+     {.tool = "Basin::BasinCls::EditSelected", .listCount = 2, .editCount = 2}},
+    {"BasinCreate",
+     RunBasinCommand,
+     TagKind::Basin,
+     false,
+     {.terrains = 2, .fills = 1},
+     {.tool = "Basin::BasinCls::CreateOnTerrain", .withTerrain = true}},
+    {"BasinDefaults",
+     RunBasinCommand,
+     TagKind::Basin,
+     false,
+     {.fills = 1, .polylines = 1},
+     {"Basin::BasinCls::EditDefaultSettings"}},
+
+    {"BridgeEdit",
+     RunBridgeCommand,
+     TagKind::Bridge,
+     false,
+     {.terrains = 1, .own = 1, .polylines = 1},
+     {.tool = "BridgeCls::EditSelected", .listCount = 1, .editCount = 1}},
+    {"BridgeCreate",
+     RunBridgeCommand,
+     TagKind::Bridge,
+     false,
+     {.terrains = 1, .polylines = 1},
+     {.tool = "BridgeCls::CreateAlongPolyline", .withTerrain = true, .element = 'p'}},
+    {"BridgeThreeVertices",
+     RunBridgeCommand,
+     TagKind::Bridge,
+     false,
+     {.terrains = 1, .polylines = 1, .vertices = 3},
+     {"BridgeCls::EditDefaultSettings"}},
+    {"BridgeTwoPolylines",
+     RunBridgeCommand,
+     TagKind::Bridge,
+     false,
+     {.terrains = 1, .polylines = 2},
+     {"BridgeCls::EditDefaultSettings"}},
+    {"BridgeNoTerrain",
+     RunBridgeCommand,
+     TagKind::Bridge,
+     false,
+     {.polylines = 1},
+     {"BridgeCls::EditDefaultSettings"}},
+
+    {"BuildingEdit",
+     RunBuildingCommand,
+     TagKind::Building,
+     false,
+     {.own = 1, .fills = 1},
+     {.tool = "BuildingCls::EditSelected", .listCount = 1, .editCount = 1}},
+    {"BuildingOneFill",
+     RunBuildingCommand,
+     TagKind::Building,
+     false,
+     {.terrains = 1, .fills = 1},
+     {.tool = "BuildingCls::CreateFromFill", .withTerrain = true, .element = 'f'}},
+    {"BuildingFills",
+     RunBuildingCommand,
+     TagKind::Building,
+     false,
+     {.terrains = 1, .fills = 3},
+     {.tool = "BuildingCls::CreateFromFills", .listCount = 3, .withTerrain = true}},
+    {"BuildingNoTerrain",
+     RunBuildingCommand,
+     TagKind::Building,
+     false,
+     {.fills = 2},
+     {"BuildingCls::EditDefaultSettings"}},
+
+    {"DiggingEdit",
+     RunDiggingCommand,
+     TagKind::Digging,
+     true,
+     {.terrains = 1, .own = 1},
+     {.tool = "DiggingCls::EditSelected", .listCount = 1, .editCount = 1}},
+    {"DiggingOneFill",
+     RunDiggingCommand,
+     TagKind::Digging,
+     true,
+     {.terrains = 1, .fills = 1},
+     {.tool = "DiggingCls::CreateFromFill", .withTerrain = true, .element = 'f'}},
+    {"DiggingFills",
+     RunDiggingCommand,
+     TagKind::Digging,
+     true,
+     {.terrains = 1, .fills = 2},
+     {.tool = "DiggingCls::CreateFromFills", .listCount = 2, .withTerrain = true}},
+    {"DiggingNoFill",
+     RunDiggingCommand,
+     TagKind::Digging,
+     true,
+     {.terrains = 1, .polylines = 1},
+     {"DiggingCls::EditDefaultSettings"}},
+
+    {"CurbEdit",
+     RunCurbCommand,
+     TagKind::Curb,
+     true,
+     {.own = 2, .polylines = 1},
+     {.tool = "CurbCls::EditSelected", .listCount = 2, .editCount = 2}},
+    {"CurbCreate",
+     RunCurbCommand,
+     TagKind::Curb,
+     true,
+     {.terrains = 1, .polylines = 1, .vertices = 4},
+     {.tool = "CurbCls::CreateAlongPolyline", .withTerrain = true, .element = 'p'}},
+    {"CurbNoTerrain",
+     RunCurbCommand,
+     TagKind::Curb,
+     true,
+     {.polylines = 1},
+     {"CurbCls::EditDefaultSettings"}},
+
+    {"DitchEdit",
+     RunDitchCommand,
+     TagKind::Ditch,
+     true,
+     {.terrains = 1, .own = 1, .roads = 1},
+     {.tool = "DitchCls::EditSelected", .listCount = 1, .editCount = 1}},
+    {"DitchBesideRoad",
+     RunDitchCommand,
+     TagKind::Ditch,
+     true,
+     {.terrains = 1, .polylines = 1, .roads = 1},
+     {.tool = "DitchCls::CreateAlongPolyline", .withTerrain = true, .element = 'p', .flag = 1}},
+    {"DitchTwoRoads",
+     RunDitchCommand,
+     TagKind::Ditch,
+     true,
+     {.terrains = 1, .polylines = 1, .roads = 2},
+     {.tool = "DitchCls::CreateAlongPolyline", .withTerrain = true, .element = 'p', .flag = 0}},
+    {"DitchAlone",
+     RunDitchCommand,
+     TagKind::Ditch,
+     true,
+     {.terrains = 1, .polylines = 1},
+     {.tool = "DitchCls::CreateAlongPolyline", .withTerrain = true, .element = 'p', .flag = 0}},
+    {"DitchNoTerrain",
+     RunDitchCommand,
+     TagKind::Ditch,
+     true,
+     {.polylines = 1, .roads = 1},
+     {"DitchCls::EditDefaultSettings"}},
+
+    {"RoadEditWinsOverPolyline",
+     RunRoadCommand,
+     TagKind::Road,
+     true,
+     {.terrains = 1, .own = 1, .polylines = 1},
+     {.tool = "RoadCls::EditSelected", .listCount = 1, .editCount = 1}},
+    {"RoadFromFill",
+     RunRoadCommand,
+     TagKind::Road,
+     true,
+     {.terrains = 1, .fills = 1},
+     {.tool = "RoadCls::CreateFromFill", .withTerrain = true, .element = 'f'}},
+    {"RoadFromLine",
+     RunRoadCommand,
+     TagKind::Road,
+     true,
+     {.terrains = 1, .polylines = 1},
+     {.tool = "GenerateRoadFromLine", .withTerrain = true, .element = 'p'}},
+    {"RoadFillAndLine",
+     RunRoadCommand,
+     TagKind::Road,
+     true,
+     {.terrains = 1, .fills = 1, .polylines = 1},
+     {"RoadCls::EditDefaultSettings"}},
+    {"RoadTwoFills",
+     RunRoadCommand,
+     TagKind::Road,
+     true,
+     {.terrains = 1, .fills = 2},
+     {"RoadCls::EditDefaultSettings"}},
+    {"RoadNoTerrain",
+     RunRoadCommand,
+     TagKind::Road,
+     true,
+     {.fills = 1},
+     {"RoadCls::EditDefaultSettings"}},
+
+    {"RailwayEdit",
+     RunRailwayCommand,
+     TagKind::Railway,
+     false,
+     {.own = 1},
+     {.tool = "RailwayCls::EditSelected", .listCount = 1, .editCount = 1}},
+    {"RailwayFromFill",
+     RunRailwayCommand,
+     TagKind::Railway,
+     false,
+     {.terrains = 1, .fills = 1},
+     {.tool = "RailwayCls::CreateFromFill", .withTerrain = true, .element = 'f'}},
+    {"RailwayFromLine",
+     RunRailwayCommand,
+     TagKind::Railway,
+     false,
+     {.terrains = 1, .polylines = 1},
+     {.tool = "RailwayCls::CreateAlongPolyline", .withTerrain = true, .element = 'p'}},
+    {"RailwayFillAndLine",
+     RunRailwayCommand,
+     TagKind::Railway,
+     false,
+     {.terrains = 1, .fills = 1, .polylines = 1},
+     {"RailwayCls::EditDefaultSettings"}},
+
+    {"SideWalkEdit",
+     RunSideWalkCommand,
+     TagKind::Sidewalk,
+     true,
+     {.terrains = 1, .own = 3},
+     {.tool = "SideWalkCls::EditSelected", .listCount = 3, .editCount = 3}},
+    {"SideWalkFromFill",
+     RunSideWalkCommand,
+     TagKind::Sidewalk,
+     true,
+     {.terrains = 1, .fills = 1},
+     {.tool = "SideWalkCls::CreateFromFill", .withTerrain = true, .element = 'f'}},
+    {"SideWalkFromLine",
+     RunSideWalkCommand,
+     TagKind::Sidewalk,
+     true,
+     {.terrains = 1, .polylines = 1},
+     {.tool = "SideWalkCls::CreateAlongPolyline", .withTerrain = true, .element = 'p'}},
+    {"SideWalkNoTerrain",
+     RunSideWalkCommand,
+     TagKind::Sidewalk,
+     true,
+     {.polylines = 1},
+     {"SideWalkCls::EditDefaultSettings"}},
+
+    {"WallEdit",
+     RunWallCommand,
+     TagKind::Wall,
+     false,
+     {.own = 1},
+     {.tool = "WallCls::EditSelected", .listCount = 1, .editCount = 1}},
+    {"WallCreate",
+     RunWallCommand,
+     TagKind::Wall,
+     false,
+     {.terrains = 1, .polylines = 1},
+     {.tool = "WallCls::CreateAlongPolyline", .withTerrain = true, .element = 'p'}},
+    {"WallFill",
+     RunWallCommand,
+     TagKind::Wall,
+     false,
+     {.terrains = 1, .fills = 1},
+     {"WallCls::EditDefaultSettings"}},
+
+    {"PaintEdit",
+     RunPaintCommand,
+     TagKind::Paint,
+     false,
+     {.terrains = 1, .own = 2, .fills = 1},
+     {.tool = "ModifySelectedPaint", .listCount = 2, .editCount = 2}},
+    {"PaintCreate",
+     RunPaintCommand,
+     TagKind::Paint,
+     false,
+     {.terrains = 1, .fills = 2},
+     {.tool = "CreatePaint", .listCount = 2, .withTerrain = true}},
+    {"PaintNoTerrain", RunPaintCommand, TagKind::Paint, false, {.fills = 1}, {"EditPaintDefaults"}},
+
+    {"GradientEdit",
+     RunGradientCommand,
+     TagKind::Gradient,
+     false,
+     {.terrains = 1, .own = 2},
+     {.tool = "GradientCls::EditSelected", .listCount = 2, .withTerrain = true, .editCount = 2}},
+    {"GradientCreate",
+     RunGradientCommand,
+     TagKind::Gradient,
+     false,
+     {.terrains = 1},
+     {.tool = "GradientCls::CreateOnTerrain", .withTerrain = true}},
+    {"GradientMarkersWithoutTerrain",
+     RunGradientCommand,
+     TagKind::Gradient,
+     false,
+     {.own = 1},
+     {.tool = "GradientCls::EditDefaultSettings", .editCount = 99}},
+};
+
+void PrintTo(const ThreeWayRow& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
+class ThreeWayEntries : public CommandEntriesTest,
+                        public ::testing::WithParamInterface<ThreeWayRow> {};
+
+TEST_P(ThreeWayEntries, ChooseTheirOperationAndShowItsResult)
+{
+    const ThreeWayRow& row = GetParam();
+    const Scene& scene = row.scene;
+    if (row.entry == RunPaintCommand) LoadLibrary({"LV_PAINTER"});
+    std::vector<API_Element> terrains;
+    for (int i = 0; i < scene.terrains; ++i) terrains.push_back(Terrain());
+    std::vector<API_Element> selected;
+    for (int i = 0; i < scene.own; ++i) selected.push_back(Own(row.kind));
+    for (int i = 0; i < scene.fills; ++i) selected.push_back(Fill());
+    for (int i = 0; i < scene.polylines; ++i) selected.push_back(Polyline(scene.vertices));
+    for (int i = 0; i < scene.roads; ++i) selected.push_back(Own(TagKind::Road));
+    // Elements of the kind that are not selected do not count.
+    Own(row.kind);
+    Select(selected);
+
+    const Expected& expected = row.expected;
+    results[expected.tool] = kToolFailure;
+    Run(row.entry);
+
+    std::vector<std::string> tools;
+    if (row.prepared && scene.own > 0) tools.push_back("SelectOperatorObjectsOfKind");
+    tools.push_back(expected.tool);
+    ASSERT_EQ(Tools(), tools);
+    const ToolCallInfo& info = calls.back().info;
+    EXPECT_EQ(info.listCount, expected.listCount);
+    EXPECT_EQ(info.withTerrain, expected.withTerrain);
+    EXPECT_EQ(info.editCount, expected.editCount);
+    EXPECT_EQ(info.flag, expected.flag);
+    if (expected.withTerrain) {
+        EXPECT_EQ(info.terrainGuid, terrains[0].header.guid);
+    }
+    if (expected.element != 0) {
+        const API_Element& one =
+            selected[size_t(scene.own) + (expected.element == 'f' ? 0 : size_t(scene.fills))];
+        EXPECT_EQ(info.elementGuid, one.header.guid);
+    }
+    // The operation's failure is shown; the defaults show nothing.
+    if (IsDefaults(expected.tool)) {
+        EXPECT_TRUE(Alerts().empty());
+    } else {
+        ExpectErrorShown(kToolFailure);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ThreeWayEntries, ::testing::ValuesIn(kThreeWayRows),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CommandEntriesTest, AFailedPreparationEndsTheEditWithCode10)
+{
+    for (auto entry :
+         {RunDiggingCommand, RunCurbCommand, RunDitchCommand, RunRoadCommand, RunSideWalkCommand}) {
+        host.UI().ClearAlerts();
+        calls.clear();
+        results["SelectOperatorObjectsOfKind"] = 0;
+        const TagKind kind = entry == RunDiggingCommand ? TagKind::Digging
+                             : entry == RunCurbCommand  ? TagKind::Curb
+                             : entry == RunDitchCommand ? TagKind::Ditch
+                             : entry == RunRoadCommand  ? TagKind::Road
+                                                        : TagKind::Sidewalk;
+        Select({Own(kind)});
+        Run(entry);
+        EXPECT_EQ(Tools(), std::vector<std::string>{"SelectOperatorObjectsOfKind"});
+        ExpectErrorShown(10);
+    }
+}
+
+TEST_F(CommandEntriesTest, ResultsAreClearedAndEditCountsSetOnlyForEdits)
+{
+    Terrain();
+    Select({Fill()});
+    Run(RunBuildingCommand);
+    EXPECT_EQ(gCommandResult, 0);
+    EXPECT_EQ(gAppData->gEditedElementCount, 0);
+    EXPECT_EQ(gAppData->selectedObjectCount, 0);
+    EXPECT_TRUE(Alerts().empty());
+
+    // The ditch entry keeps the previous result until it has one of its own.
+    gCommandResult = 5;
+    Run(RunDitchCommand);
+    EXPECT_EQ(Tools().back(), "DitchCls::EditDefaultSettings");
+    EXPECT_EQ(gCommandResult, 5);
+}
+
+// Every entry ends with 10 when its first collection fails: here the floor
+// plan, where the add-on reads its tags, cannot be made current.
+TEST_F(CommandEntriesTest, AFailedCollectionEndsTheCommandWithCode10)
+{
+    LoadLibrary({"LV_PAINTER", "LV_ROAD"});
+    Select({Plain(API_ObjectID)});
+    BringToFront(APIWind_3DModel);
+    for (auto entry :
+         {RunBasinCommand,       RunBridgeCommand, RunBuildingCommand, RunDiggingCommand,
+          RunCurbCommand,        RunDitchCommand,  RunRoadCommand,     RunRailwayCommand,
+          RunSideWalkCommand,    RunWallCommand,   RunPaintCommand,    RunGradientCommand,
+          RunSlopeRangeCommand,  RunMeshCommand,   RunPointCommand,    RunConstraintCommand,
+          RunCalculationCommand, RunCameraCommand, RunGravityCommand,  RunSectionCommand}) {
+        host.UI().ClearAlerts();
+        calls.clear();
+        host.Failures().FailNthCall("HostDatabase CDAT", 1, kRefused);
+        Run(entry);
+        for (const std::string& tool : Tools()) EXPECT_EQ(tool, "FilterRoadSections");
+        ExpectErrorShown(10);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Entries that edit every such object of the project.
+
+TEST_F(CommandEntriesTest, SlopeRangesAreEditedWhereverTheyAre)
+{
+    // Not selected, still edited: all of them.
+    Terrain();
+    Tagged(Plain(API_ObjectID), TagKind::SlopeRange);
+    Tagged(Plain(API_ObjectID), TagKind::SlopeRange);
+    Select({Fill()});
+    Run(RunSlopeRangeCommand);
+    ASSERT_EQ(Tools(), std::vector<std::string>{"EditSelectedSlopeRanges"});
+    EXPECT_EQ(calls[0].info.listCount, 2);
+    EXPECT_EQ(calls[0].info.editCount, 2);
+}
+
+TEST_F(CommandEntriesTest, SlopeRangesAreCreatedOnTheTerrainsOrTheDefaultsOpen)
+{
+    Run(RunSlopeRangeCommand);
+    EXPECT_EQ(Tools(), std::vector<std::string>{"EditSlopeRangeDefaults"});
+
+    calls.clear();
+    const API_Element first = Terrain();
+    Terrain();
+    results["CreateSlopeRange"] = kToolFailure;
+    Run(RunSlopeRangeCommand);
+    ASSERT_EQ(Tools(), std::vector<std::string>{"CreateSlopeRange"});
+    EXPECT_EQ(calls[0].info.listCount, 2);
+    EXPECT_EQ(calls[0].info.terrainGuid, first.header.guid);
+    ExpectErrorShown(kToolFailure);
+}
+
+TEST_F(CommandEntriesTest, TerrainsAreEditedOrMadeFromTheOutline)
+{
+    // Neither terrain nor outline.
+    Select({Fill()});
+    Run(RunMeshCommand);
+    EXPECT_EQ(Tools(), std::vector<std::string>{"EditTerrainDefaults"});
+
+    // An outline in the project, selected or not.
+    calls.clear();
+    const API_Element outline = Tagged(Fill(), TagKind::TerrainOutline);
+    Run(RunMeshCommand);
+    ASSERT_EQ(Tools(), std::vector<std::string>{"CreateTerrainFromOutline"});
+    EXPECT_EQ(calls[0].info.elementGuid, outline.header.guid);
+
+    // Terrains win over the outline; all of them are edited.
+    calls.clear();
+    Terrain();
+    Terrain();
+    results["EditSelectedTerrain"] = kToolFailure;
+    Run(RunMeshCommand);
+    ASSERT_EQ(Tools(), std::vector<std::string>{"EditSelectedTerrain"});
+    EXPECT_EQ(calls[0].info.listCount, 2);
+    EXPECT_EQ(calls[0].info.editCount, 2);
+    ExpectErrorShown(kToolFailure);
+}
+
+// ---------------------------------------------------------------------------
+// Input entries.
+
+TEST_F(CommandEntriesTest, PointsAndConstraintsAreEditedOrInputAfresh)
+{
+    struct Row {
+        void (*entry)(AppData&);
+        Int32 type;
+        TagKind kind;
+        const char* edit;
+        const char* input;
+    };
+    const Row rows[] = {
+        {RunPointCommand, API_HotspotID, TagKind::TerrainPoint, "EditSelectedPoints",
+         "PlacePointsLoop"},
+        {RunConstraintCommand, API_LineID, TagKind::ConstraintLine, "EditSelectedConstraint",
+         "CreateConstraint"},
+    };
+    for (const Row& row : rows) {
+        // Own elements selected: they are edited.
+        calls.clear();
+        host.UI().ClearAlerts();
+        Select({Tagged(Plain(row.type), row.kind), Tagged(Plain(row.type), row.kind), Fill()});
+        results[row.edit] = kToolFailure;
+        Run(row.entry);
+        ASSERT_EQ(Tools(), std::vector<std::string>{row.edit});
+        EXPECT_EQ(calls[0].info.listCount, 2);
+        EXPECT_EQ(calls[0].info.editCount, 2);
+        ExpectErrorShown(kToolFailure);
+
+        // Other elements selected: the selection is dropped and input starts.
+        calls.clear();
+        host.UI().ClearAlerts();
+        Select({Plain(row.type), Fill()});
+        results[row.input] = kToolFailure;
+        Run(row.entry);
+        ASSERT_EQ(Tools(), std::vector<std::string>{row.input});
+        EXPECT_EQ(calls[0].info.editCount, 0);
+        EXPECT_EQ(SelectedCount(), 0u);
+        ExpectErrorShown(kToolFailure);
+    }
+}
+
+TEST_F(CommandEntriesTest, TheOutlineEntryDecidesByTheSelectedFills)
+{
+    // No fill: a new outline is drawn.
+    Run(RunOutlineCommand);
+    EXPECT_EQ(Tools(), std::vector<std::string>{"DrawNewOutline"});
+
+    // One untagged fill becomes the outline.
+    calls.clear();
+    const API_Element fill = Fill();
+    Select({fill, Polyline()});
+    Run(RunOutlineCommand);
+    ASSERT_EQ(Tools(), std::vector<std::string>{"CreateOutlineFromElement"});
+    EXPECT_EQ(calls[0].info.elementGuid, fill.header.guid);
+    EXPECT_EQ(calls[0].info.editCount, 0);
+
+    // The add-on's outline is edited.
+    calls.clear();
+    const API_Element outline = Tagged(Fill(), TagKind::TerrainOutline);
+    Select({outline});
+    results["EditSelectedOutline"] = kToolFailure;
+    Run(RunOutlineCommand);
+    ASSERT_EQ(Tools(), std::vector<std::string>{"EditSelectedOutline"});
+    EXPECT_EQ(calls[0].info.elementGuid, outline.header.guid);
+    EXPECT_EQ(calls[0].info.editCount, 1);
+    ExpectErrorShown(kToolFailure);
+
+    // Two fills: 17.
+    calls.clear();
+    host.UI().ClearAlerts();
+    Select({fill, outline});
+    Run(RunOutlineCommand);
+    EXPECT_TRUE(calls.empty());
+    ExpectErrorShown(17);
+}
+
+TEST_F(CommandEntriesTest, TheOutlineEntryStopsAtATerrainOrOutsideTheFloorPlan)
+{
+    // The floor plan cannot be brought to the front: 42.
+    BringToFront(APIWind_3DModel);
+    host.Failures().FailNthCall("HostAutomate CHWD", 1, kRefused);
+    Run(RunOutlineCommand);
+    EXPECT_TRUE(calls.empty());
+    ExpectErrorShown(42);
+
+    // A terrain exists: the alert, nothing else.
+    host.UI().ClearAlerts();
+    BringToFront(APIWind_FloorPlan);
+    Terrain();
+    Select({Fill()});
+    Run(RunOutlineCommand);
+    EXPECT_TRUE(calls.empty());
+    ExpectTextAlert("A terrain still exist!");
+    EXPECT_EQ(gCommandResult, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Analysis and derived objects.
+
+TEST_F(CommandEntriesTest, VolumesNeedExactlyOneTerrain)
+{
+    Run(RunCalculationCommand);
+    EXPECT_TRUE(calls.empty());
+    ExpectTextAlert("Command is applied when you have a terrain!");
+
+    host.UI().ClearAlerts();
+    const API_Element terrain = Terrain();
+    results["CalculationCls::CalculateVolumes"] = kToolFailure;
+    Run(RunCalculationCommand);
+    ASSERT_EQ(Tools(), std::vector<std::string>{"CalculationCls::CalculateVolumes"});
+    EXPECT_EQ(calls[0].info.terrainGuid, terrain.header.guid);
+    ExpectErrorShown(kToolFailure);
+
+    calls.clear();
+    host.UI().ClearAlerts();
+    Terrain();
+    Run(RunCalculationCommand);
+    EXPECT_TRUE(calls.empty());
+    ExpectTextAlert("Command is applied when you have a terrain!");
+}
+
+TEST_F(CommandEntriesTest, TheCameraNeedsOneTerrainAndOnePolyline)
+{
+    const char* alert = "Command is applied when you have a terrain and a selected polyline!";
+    const API_Element polyline = Polyline(4);
+    Select({polyline});
+    Run(RunCameraCommand);
+    EXPECT_TRUE(calls.empty());
+    ExpectTextAlert(alert);
+
+    host.UI().ClearAlerts();
+    const API_Element terrain = Terrain();
+    Select({polyline, Polyline()});
+    Run(RunCameraCommand);
+    EXPECT_TRUE(calls.empty());
+    ExpectTextAlert(alert);
+
+    host.UI().ClearAlerts();
+    Select({polyline, Fill()});
+    Run(RunCameraCommand);
+    ASSERT_EQ(Tools(), std::vector<std::string>{"CameraCls::CreateAlongPath"});
+    EXPECT_EQ(calls[0].info.elementGuid, polyline.header.guid);
+    EXPECT_EQ(calls[0].info.terrainGuid, terrain.header.guid);
+    EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(CommandEntriesTest, GravityDropsTheSelectedObjectsOrPlacesNewOnes)
+{
+    // Nothing selected, no terrain: placing without one.
+    Run(RunGravityCommand);
+    ASSERT_EQ(Tools(), std::vector<std::string>{"GravityCls::PlaceObjectsAtPoints"});
+    EXPECT_FALSE(calls[0].info.withTerrain);
+
+    calls.clear();
+    const API_Element terrain = Terrain();
+    Select({Fill()});
+    Run(RunGravityCommand);
+    ASSERT_EQ(Tools(), std::vector<std::string>{"GravityCls::PlaceObjectsAtPoints"});
+    EXPECT_EQ(calls[0].info.terrainGuid, terrain.header.guid);
+
+    // Any objects, tagged or not.
+    calls.clear();
+    Select({Plain(API_ObjectID), Own(TagKind::Road), Fill()});
+    results["GravityCls::DropSelectedElements"] = kToolFailure;
+    Run(RunGravityCommand);
+    ASSERT_EQ(Tools(), std::vector<std::string>{"GravityCls::DropSelectedElements"});
+    EXPECT_EQ(calls[0].info.listCount, 2);
+    EXPECT_EQ(calls[0].info.editCount, 2);
+    ExpectErrorShown(kToolFailure);
+}
+
+TEST_F(CommandEntriesTest, SectionsAreEditedOrMadeForOneRoad)
+{
+    LoadLibrary({"LV_ROAD"});
+    const API_Element road = Own(TagKind::Road);
+
+    // The selected objects that are road sections are edited.
+    Select({Plain(API_ObjectID), road});
+    results["SectionCls::EditSelected"] = kToolFailure;
+    Run(RunSectionCommand);
+    ASSERT_EQ(Tools(),
+              (std::vector<std::string>{"FilterRoadSections", "SectionCls::EditSelected"}));
+    EXPECT_EQ(calls[1].info.listCount, 2);
+    EXPECT_EQ(calls[1].info.editCount, 2);
+    ExpectErrorShown(kToolFailure);
+
+    // No section among them: one selected road gets a section.
+    calls.clear();
+    host.UI().ClearAlerts();
+    filterDropsAll = true;
+    Run(RunSectionCommand);
+    ASSERT_EQ(Tools(),
+              (std::vector<std::string>{"FilterRoadSections", "SectionCls::CreateForRoad"}));
+    EXPECT_EQ(calls[1].info.elementGuid, road.header.guid);
+    EXPECT_FALSE(calls[1].info.withTerrain);
+
+    // Two roads: the defaults.
+    calls.clear();
+    host.UI().ClearAlerts();
+    Select({road, Own(TagKind::Road)});
+    Run(RunSectionCommand);
+    EXPECT_EQ(Tools(),
+              (std::vector<std::string>{"FilterRoadSections", "SectionCls::EditDefaultSettings"}));
+    EXPECT_TRUE(Alerts().empty());
+
+    // The filter fails: 10.
+    calls.clear();
+    results["FilterRoadSections"] = 0;
+    Run(RunSectionCommand);
+    EXPECT_EQ(Tools(), std::vector<std::string>{"FilterRoadSections"});
+    ExpectErrorShown(10);
+}
+
+TEST_F(CommandEntriesTest, MissingLibraryParts)
+{
+    // The user does not find the library either: the section entry does
+    // nothing at all, the paint entry ends with 10.
+    host.UI().QueueFolderCancel();
+    Select({Own(TagKind::Road)});
+    Run(RunSectionCommand);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(Alerts().empty());
+
+    host.UI().QueueFolderCancel();
+    Terrain();
+    Select({Fill()});
+    Run(RunPaintCommand);
+    EXPECT_TRUE(calls.empty());
+    ExpectErrorShown(10);
+}
+
+// ---------------------------------------------------------------------------
+// Contour lines.
+
+struct ContourRow {
+    const char* label;
+    bool terrain;
+    int points;    // selected survey points
+    int lines;     // selected constraint lines
+    int segments;  // what the selection converts to
+    const char* tool;
+    Int32 listCount;
+    Int32 secondCount;
+    Int32 editCount;
+};
+
+const ContourRow kContourRows[] = {
+    {"Terrain", true, 1, 1, 3, "CreateContourLines", -1, -1, 0},
+    {"PointsAndLines", false, 2, 1, 3, "CreateContourLinesFromSelection", 2, 1, 3},
+    {"DrawnLinesOnly", false, 0, 0, 2, "ModifyContourLines", 2, 0, 0},
+    {"PointsOnly", false, 2, 0, 2, "EditContourLineDefaults", -1, -1, 0},
+    {"NothingConverted", false, 1, 1, 0, "EditContourLineDefaults", -1, -1, 0},
+};
+
+void PrintTo(const ContourRow& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
+class ContourEntry : public CommandEntriesTest, public ::testing::WithParamInterface<ContourRow> {};
+
+TEST_P(ContourEntry, ChoosesByTerrainAndSelectionWithGroupsSuspended)
+{
+    const ContourRow& row = GetParam();
+    API_Element terrain{};
+    if (row.terrain) terrain = Terrain();
+    std::vector<API_Element> selected;
+    for (int i = 0; i < row.points; ++i)
+        selected.push_back(Tagged(Plain(API_HotspotID), TagKind::TerrainPoint));
+    for (int i = 0; i < row.lines; ++i)
+        selected.push_back(Tagged(Plain(API_LineID), TagKind::ConstraintLine));
+    selected.push_back(Plain(API_LineID));
+    Select(selected);
+    segmentsOut = row.segments;
+    results[row.tool] = kToolFailure;
+    Run(RunContourLineCommand);
+
+    ASSERT_FALSE(calls.empty());
+    const Call& call = calls.back();
+    EXPECT_EQ(call.tool, row.tool);
+    EXPECT_EQ(call.info.listCount, row.listCount);
+    EXPECT_EQ(call.info.secondCount, row.secondCount);
+    EXPECT_EQ(call.info.editCount, row.editCount);
+    if (row.terrain) {
+        EXPECT_EQ(call.info.terrainGuid, terrain.header.guid);
+        EXPECT_EQ(SelectedCount(), 0u);
+        EXPECT_EQ(calls.size(), 1u);
+    } else {
+        EXPECT_EQ(calls.front().tool, "ConvertSelectionToPolylines");
+    }
+    // The groups were suspended for the work and are not afterwards.
+    for (const Call& each : calls) EXPECT_TRUE(each.groupsSuspended) << each.tool;
+    EXPECT_FALSE(host.Tools().GroupsSuspended());
+    if (IsDefaults(row.tool)) {
+        EXPECT_TRUE(Alerts().empty());
+        EXPECT_EQ(gCommandResult, 0);
+    } else {
+        ExpectErrorShown(kToolFailure);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ContourEntry, ::testing::ValuesIn(kContourRows),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CommandEntriesTest, ContourSuspensionIsRestoredWhenAStepFails)
+{
+    struct Failure {
+        const char* label;
+        const char* hostCall;  // refused once, or null
+        Int32 converted;       // what the conversion answers
+    };
+    const Failure failures[] = {
+        {"selection", "HostGetSelection", 1},
+        {"conversion", nullptr, 0},
+    };
+    for (const Failure& failure : failures) {
+        calls.clear();
+        host.UI().ClearAlerts();
+        Select({Plain(API_LineID)});
+        if (failure.hostCall != nullptr) host.Failures().FailNthCall(failure.hostCall, 1, kRefused);
+        results["ConvertSelectionToPolylines"] = failure.converted;
+        Run(RunContourLineCommand);
+        for (const Call& call : calls) EXPECT_EQ(call.tool, "ConvertSelectionToPolylines");
+        ExpectErrorShown(10);
+        EXPECT_FALSE(host.Tools().GroupsSuspended()) << failure.label;
+        EXPECT_EQ(LogCount("HostElementTool SUSP on"), LogCount("HostElementTool SUSP off"));
+    }
+}
+
+TEST_F(CommandEntriesTest, ContourLinesLeaveSuspendedGroupsAlone)
+{
+    host.Tools().SetGroupsSuspended(true);
+    Terrain();
+    Run(RunContourLineCommand);
+    EXPECT_EQ(Tools(), std::vector<std::string>{"CreateContourLines"});
+    EXPECT_TRUE(host.Tools().GroupsSuspended());
+    EXPECT_EQ(LogCount("HostElementTool"), 0u);
+}
+
+TEST_F(CommandEntriesTest, ContourLinesNeedTheFloorPlan)
+{
+    BringToFront(APIWind_3DModel);
+    host.Failures().FailNthCall("HostAutomate CHWD", 1, kRefused);
+    Run(RunContourLineCommand);
+    EXPECT_TRUE(calls.empty());
+    ExpectErrorShown(42);
+    EXPECT_EQ(LogCount("HostElementTool"), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Services shared with the tools.
+
+TEST_F(CommandEntriesTest, TheTerrainsContourLinesArePlacedAnew)
+{
+    LoadLibrary({"LV_CONTOURLINES"});
+    const API_Element terrain = Terrain();
+    TQ_List<CalculationVolume> volumes;
+    volumes.Insert(CalculationVolume{}, -1);
+    {
+        const ScopedToolObserver observer(&Observe, this);
+        results["ContourLineCls::FindLinkedObjects"] = 1;
+        UpdateTerrainContourLines(*gAppData, terrain, &volumes);
+    }
+    ASSERT_EQ(Tools(),
+              (std::vector<std::string>{"ContourLineCls::FindLinkedObjects",
+                                        "ContourLineCls::LoadLinkedSettings", "PlaceTerrainObject",
+                                        "ContourLineCls::SetLanguageParam"}));
+    const ToolCallInfo& place = calls[2].info;
+    EXPECT_EQ(place.terrainGuid, terrain.header.guid);
+    EXPECT_EQ(place.flag, 1);
+    EXPECT_EQ(place.listCount, 1);
+    EXPECT_EQ(place.subject, &volumes);
+    EXPECT_TRUE(Alerts().empty());
+
+    // Without a list and without an existing object.
+    calls.clear();
+    {
+        const ScopedToolObserver observer(&Observe, this);
+        results["ContourLineCls::FindLinkedObjects"] = 0;
+        UpdateTerrainContourLines(*gAppData, terrain);
+    }
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[2].info.flag, 0);
+    EXPECT_EQ(calls[2].info.listCount, -1);
+    EXPECT_EQ(calls[2].info.elementGuid, APINULLGuid);
+}
+
+TEST_F(CommandEntriesTest, TheContourUpdateEndsSilentlyAtEveryFailure)
+{
+    // Settings that cannot be loaded: nothing is placed.
+    LoadLibrary({"LV_CONTOURLINES"});
+    const API_Element terrain = Terrain();
+    {
+        const ScopedToolObserver observer(&Observe, this);
+        results["ContourLineCls::LoadLinkedSettings"] = 0;
+        UpdateTerrainContourLines(*gAppData, terrain);
+    }
+    EXPECT_EQ(Tools(), (std::vector<std::string>{"ContourLineCls::FindLinkedObjects",
+                                                 "ContourLineCls::LoadLinkedSettings"}));
+
+    // A mesh that is no terrain: nothing at all.
+    calls.clear();
+    {
+        const ScopedToolObserver observer(&Observe, this);
+        MeshShape shape;
+        shape.contours = {Square(30, 0, 40, 10)};
+        UpdateTerrainContourLines(*gAppData, CreateMesh(shape));
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(CommandEntriesTest, TheContourUpdateNeedsItsLibraryPart)
+{
+    const API_Element terrain = Terrain();
+    host.UI().QueueFolderCancel();
+    {
+        const ScopedToolObserver observer(&Observe, this);
+        UpdateTerrainContourLines(*gAppData, terrain);
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(CommandEntriesTest, SlopeRangeDefaults)
+{
+    SlopeRangeSettings settings;
+    SetDefaultSlopeRangeSettings(settings);
+    const Int16 limits[] = {settings.rangeLimit1, settings.rangeLimit2, settings.rangeLimit3,
+                            settings.rangeLimit4, settings.rangeLimit5, settings.rangeLimit6};
+    EXPECT_EQ(std::vector<Int16>(std::begin(limits), std::end(limits)),
+              (std::vector<Int16>{5, 10, 15, 20, 25, 30}));
+    const Int16 colours[] = {settings.rangeColour1, settings.rangeColour2, settings.rangeColour3,
+                             settings.rangeColour4, settings.rangeColour5, settings.rangeColour6,
+                             settings.rangeColour7};
+    EXPECT_EQ(std::vector<Int16>(std::begin(colours), std::end(colours)),
+              (std::vector<Int16>{80, 104, 100, 117, 103, 3, 20}));
+    EXPECT_EQ(settings.show3D, 0);
+    EXPECT_DOUBLE_EQ(settings.raise, 0.03);
+    EXPECT_DOUBLE_EQ(settings.textSize, 2.5);
+    EXPECT_EQ(settings.textPen, 1);
+    EXPECT_EQ(settings.framePen, 1);
+    EXPECT_EQ(settings.showZeros, 0);
+    EXPECT_EQ(settings.layer, 1);
+    EXPECT_EQ(settings.show2D, 1);
+    TQ_String font;
+    GetDefaultFontName(font);
+    EXPECT_EQ(settings.font.ToUniString().ToUtf8(), font.ToUniString().ToUtf8());
+    EXPECT_EQ(settings.textA.ToUniString().ToUtf8(), "");
+}
+
+}  // namespace
