@@ -205,7 +205,7 @@ GSHandle InflateParamHandle(Memory& memory, const std::vector<char>& bytes)
 {
     size_t pos = 0;
     UInt64 count = 0;
-    if (!Take(bytes, pos, &count) || count > bytes.size() / kRecordSize) return nullptr;
+    if (!Take(bytes, pos, &count) || count > (bytes.size() - pos) / kRecordSize) return nullptr;
     GSHandle handle = memory.AllocateHandle(GSSize(count * kRecordSize), ALLOCATE_CLEAR);
     if (handle == nullptr) return nullptr;
     if (count > 0) std::memcpy(*handle, bytes.data() + pos, size_t(count) * kRecordSize);
