@@ -176,6 +176,134 @@ FillOrLine ChooseFillOrLine(TQ_List<API_Element>& fills, TQ_List<API_Element>& p
     return FillOrLine::Neither;
 }
 
+// The edit column of the entries: the kind's own selected objects, edited
+// when there are any. True when the entry is done.
+template <class Edit>
+bool EditOwnObjects(AppData& data, TagKind kind, bool prepared, TQ_List<API_Element>& own,
+                    const char* toolName, Edit&& edit)
+{
+    switch (CollectOwnObjects(data, kind, prepared, own)) {
+        case OwnSelection::Failed:
+            Finish(kDataNotFound);
+            return true;
+        case OwnSelection::Ready:
+            Finish(ToolCall(data).List(own).Run(toolName, [&] { return edit(own); }));
+            return true;
+        case OwnSelection::None:
+            break;
+    }
+    return false;
+}
+
+// The last column of the entries: the defaults dialog, with no result.
+template <class Edit>
+void EditDefaults(AppData& data, const char* toolName, Edit&& edit)
+{
+    ToolCall(data).Run(toolName, [&] {
+        edit();
+        return 0;
+    });
+}
+
+// Creates from one selected element on the terrain and keeps the result.
+template <class Create>
+void FinishOnElement(AppData& data, const API_Element& element, const API_Element& terrain,
+                     const char* toolName, Create&& create)
+{
+    Finish(ToolCall(data).Element(element.header).Terrain(terrain).Run(toolName, [&] {
+        return create(element);
+    }));
+}
+
+// The create column along exactly one selected polyline. True when the entry
+// is done.
+template <class Create>
+bool CreateAlongOnePolyline(AppData& data, const API_Element& terrain,
+                            TQ_List<API_Element>& polylines, const char* toolName, Create&& create)
+{
+    if (!CollectSelectedOfType(API_PolyLineID, polylines)) {
+        Finish(kDataNotFound);
+        return true;
+    }
+    if (polylines.Count() != 1) return false;
+    FinishOnElement(data, polylines[0], terrain, toolName, create);
+    return true;
+}
+
+// The create column from one selected fill or from several. True when the
+// entry is done.
+template <class FromOne, class FromMany>
+bool CreateFromSelectedFills(AppData& data, const API_Element& terrain, TQ_List<API_Element>& fills,
+                             const char* oneTool, FromOne&& fromOne, const char* manyTool,
+                             FromMany&& fromMany)
+{
+    if (!CollectSelectedOfType(API_HatchID, fills)) {
+        Finish(kDataNotFound);
+        return true;
+    }
+    if (fills.Count() == 1) {
+        FinishOnElement(data, fills[0], terrain, oneTool, fromOne);
+        return true;
+    }
+    if (fills.Count() >= 2) {
+        Finish(ToolCall(data).List(fills).Terrain(terrain).Run(manyTool,
+                                                               [&] { return fromMany(fills); }));
+        return true;
+    }
+    return false;
+}
+
+// The create column of the road-like entries (see ChooseFillOrLine). True
+// when the entry is done.
+template <class FromFill, class FromLine>
+bool CreateFromFillOrLine(AppData& data, const API_Element& terrain, TQ_List<API_Element>& fills,
+                          TQ_List<API_Element>& polylines, const char* fillTool,
+                          FromFill&& fromFill, const char* lineTool, FromLine&& fromLine)
+{
+    switch (ChooseFillOrLine(fills, polylines)) {
+        case FillOrLine::Failed:
+            Finish(kDataNotFound);
+            return true;
+        case FillOrLine::Fill:
+            FinishOnElement(data, fills[0], terrain, fillTool, fromFill);
+            return true;
+        case FillOrLine::Line:
+            FinishOnElement(data, polylines[0], terrain, lineTool, fromLine);
+            return true;
+        case FillOrLine::Neither:
+            break;
+    }
+    return false;
+}
+
+// The tool names of an entry whose class edits, creates along one polyline
+// and edits its defaults.
+struct PolylineEntryTools {
+    const char* editSelected;
+    const char* createAlongPolyline;
+    const char* editDefaults;
+};
+
+template <class Cls>
+void RunPolylineEntry(AppData& data, TagKind kind, bool prepared, const PolylineEntryTools& tools)
+{
+    Cls cls;
+    TQ_List<API_Element> own;
+    TQ_List<API_Element> terrains;
+    TQ_List<API_Element> polylines;
+    BeginCommand(data);
+    if (EditOwnObjects(data, kind, prepared, own, tools.editSelected,
+                       [&](TQ_List<API_Element>& list) { return cls.EditSelected(list); }))
+        return;
+    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (terrains.Count() > 0 &&
+        CreateAlongOnePolyline(
+            data, terrains[0], polylines, tools.createAlongPolyline,
+            [&](const API_Element& line) { return cls.CreateAlongPolyline(line, terrains[0]); }))
+        return;
+    EditDefaults(data, tools.editDefaults, [&] { cls.EditDefaultSettings(); });
+}
+
 // Turns group suspension on for the length of a command when it is off, and
 // off again on every way out.
 class GroupSuspension {
@@ -232,10 +360,7 @@ Int32 ContourLineWork(AppData& data, ContourLineCls& contour, TQ_List<API_Elemen
             });
         }
     }
-    ToolCall(data).Run("EditContourLineDefaults", [&] {
-        EditContourLineDefaults(contour);
-        return 0;
-    });
+    EditDefaults(data, "EditContourLineDefaults", [&] { EditContourLineDefaults(contour); });
     return 0;
 }
 
@@ -250,15 +375,9 @@ void RunBasinCommand(AppData& data)
     TQ_List<API_Element> own;
     TQ_List<API_Element> terrains;
     BeginCommand(data);
-    switch (CollectOwnObjects(data, TagKind::Basin, false, own)) {
-        case OwnSelection::Failed:
-            return Finish(kDataNotFound);
-        case OwnSelection::Ready:
-            return Finish(ToolCall(data).List(own).Run("Basin::BasinCls::EditSelected",
-                                                       [&] { return basin.EditSelected(own); }));
-        case OwnSelection::None:
-            break;
-    }
+    if (EditOwnObjects(data, TagKind::Basin, false, own, "Basin::BasinCls::EditSelected",
+                       [&](TQ_List<API_Element>& list) { return basin.EditSelected(list); }))
+        return;
     if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
     if (terrains.Count() > 0) {
         return Finish(
@@ -266,10 +385,8 @@ void RunBasinCommand(AppData& data)
                 return basin.CreateOnTerrain(terrains[0]);
             }));
     }
-    ToolCall(data).Run("Basin::BasinCls::EditDefaultSettings", [&] {
-        basin.EditDefaultSettings();
-        return 0;
-    });
+    EditDefaults(data, "Basin::BasinCls::EditDefaultSettings",
+                 [&] { basin.EditDefaultSettings(); });
 }
 
 void RunBridgeCommand(AppData& data)
@@ -279,32 +396,21 @@ void RunBridgeCommand(AppData& data)
     TQ_List<API_Element> terrains;
     TQ_List<API_Element> polylines;
     BeginCommand(data);
-    switch (CollectOwnObjects(data, TagKind::Bridge, false, own)) {
-        case OwnSelection::Failed:
-            return Finish(kDataNotFound);
-        case OwnSelection::Ready:
-            return Finish(ToolCall(data).List(own).Run("BridgeCls::EditSelected",
-                                                       [&] { return bridge.EditSelected(own); }));
-        case OwnSelection::None:
-            break;
-    }
+    if (EditOwnObjects(data, TagKind::Bridge, false, own, "BridgeCls::EditSelected",
+                       [&](TQ_List<API_Element>& list) { return bridge.EditSelected(list); }))
+        return;
     if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
     if (terrains.Count() > 0) {
         if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(kDataNotFound);
         // A bridge spans a straight line of exactly two vertices.
         if (polylines.Count() == 1 && polylines[0].polyLine.poly.coordCount == 2) {
-            const API_Elem_Head head = polylines[0].header;
-            return Finish(ToolCall(data)
-                              .Element(head)
-                              .Terrain(terrains[0])
-                              .Run("BridgeCls::CreateAlongPolyline",
-                                   [&] { return bridge.CreateAlongPolyline(head, terrains[0]); }));
+            return FinishOnElement(data, polylines[0], terrains[0],
+                                   "BridgeCls::CreateAlongPolyline", [&](const API_Element& line) {
+                                       return bridge.CreateAlongPolyline(line.header, terrains[0]);
+                                   });
         }
     }
-    ToolCall(data).Run("BridgeCls::EditDefaultSettings", [&] {
-        bridge.EditDefaultSettings();
-        return 0;
-    });
+    EditDefaults(data, "BridgeCls::EditDefaultSettings", [&] { bridge.EditDefaultSettings(); });
 }
 
 void RunBuildingCommand(AppData& data)
@@ -314,38 +420,21 @@ void RunBuildingCommand(AppData& data)
     TQ_List<API_Element> terrains;
     TQ_List<API_Element> fills;
     BeginCommand(data);
-    switch (CollectOwnObjects(data, TagKind::Building, false, own)) {
-        case OwnSelection::Failed:
-            return Finish(kDataNotFound);
-        case OwnSelection::Ready:
-            return Finish(ToolCall(data).List(own).Run("BuildingCls::EditSelected",
-                                                       [&] { return building.EditSelected(own); }));
-        case OwnSelection::None:
-            break;
-    }
+    if (EditOwnObjects(data, TagKind::Building, false, own, "BuildingCls::EditSelected",
+                       [&](TQ_List<API_Element>& list) { return building.EditSelected(list); }))
+        return;
     if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
-    if (terrains.Count() > 0) {
-        if (!CollectSelectedOfType(API_HatchID, fills)) return Finish(kDataNotFound);
-        if (fills.Count() == 1) {
-            const API_Elem_Head head = fills[0].header;
-            return Finish(ToolCall(data)
-                              .Element(head)
-                              .Terrain(terrains[0])
-                              .Run("BuildingCls::CreateFromFill",
-                                   [&] { return building.CreateFromFill(head, terrains[0]); }));
-        }
-        if (fills.Count() >= 2) {
-            return Finish(ToolCall(data)
-                              .List(fills)
-                              .Terrain(terrains[0])
-                              .Run("BuildingCls::CreateFromFills",
-                                   [&] { return building.CreateFromFills(fills, terrains[0]); }));
-        }
-    }
-    ToolCall(data).Run("BuildingCls::EditDefaultSettings", [&] {
-        building.EditDefaultSettings();
-        return 0;
-    });
+    if (terrains.Count() > 0 && CreateFromSelectedFills(
+                                    data, terrains[0], fills, "BuildingCls::CreateFromFill",
+                                    [&](const API_Element& fill) {
+                                        return building.CreateFromFill(fill.header, terrains[0]);
+                                    },
+                                    "BuildingCls::CreateFromFills",
+                                    [&](TQ_List<API_Element>& list) {
+                                        return building.CreateFromFills(list, terrains[0]);
+                                    }))
+        return;
+    EditDefaults(data, "BuildingCls::EditDefaultSettings", [&] { building.EditDefaultSettings(); });
 }
 
 void RunDiggingCommand(AppData& data)
@@ -355,71 +444,25 @@ void RunDiggingCommand(AppData& data)
     TQ_List<API_Element> terrains;
     TQ_List<API_Element> fills;
     BeginCommand(data);
-    switch (CollectOwnObjects(data, TagKind::Digging, true, own)) {
-        case OwnSelection::Failed:
-            return Finish(kDataNotFound);
-        case OwnSelection::Ready:
-            return Finish(ToolCall(data).List(own).Run("DiggingCls::EditSelected",
-                                                       [&] { return digging.EditSelected(own); }));
-        case OwnSelection::None:
-            break;
-    }
+    if (EditOwnObjects(data, TagKind::Digging, true, own, "DiggingCls::EditSelected",
+                       [&](TQ_List<API_Element>& list) { return digging.EditSelected(list); }))
+        return;
     if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
-    if (terrains.Count() > 0) {
-        if (!CollectSelectedOfType(API_HatchID, fills)) return Finish(kDataNotFound);
-        if (fills.Count() == 1) {
-            return Finish(ToolCall(data)
-                              .Element(fills[0].header)
-                              .Terrain(terrains[0])
-                              .Run("DiggingCls::CreateFromFill",
-                                   [&] { return digging.CreateFromFill(fills[0], terrains[0]); }));
-        }
-        if (fills.Count() >= 2) {
-            return Finish(ToolCall(data)
-                              .List(fills)
-                              .Terrain(terrains[0])
-                              .Run("DiggingCls::CreateFromFills",
-                                   [&] { return digging.CreateFromFills(fills, terrains[0]); }));
-        }
-    }
-    ToolCall(data).Run("DiggingCls::EditDefaultSettings", [&] {
-        digging.EditDefaultSettings();
-        return 0;
-    });
+    if (terrains.Count() > 0 &&
+        CreateFromSelectedFills(
+            data, terrains[0], fills, "DiggingCls::CreateFromFill",
+            [&](const API_Element& fill) { return digging.CreateFromFill(fill, terrains[0]); },
+            "DiggingCls::CreateFromFills",
+            [&](TQ_List<API_Element>& list) { return digging.CreateFromFills(list, terrains[0]); }))
+        return;
+    EditDefaults(data, "DiggingCls::EditDefaultSettings", [&] { digging.EditDefaultSettings(); });
 }
 
 void RunCurbCommand(AppData& data)
 {
-    CurbCls curb;
-    TQ_List<API_Element> own;
-    TQ_List<API_Element> terrains;
-    TQ_List<API_Element> polylines;
-    BeginCommand(data);
-    switch (CollectOwnObjects(data, TagKind::Curb, true, own)) {
-        case OwnSelection::Failed:
-            return Finish(kDataNotFound);
-        case OwnSelection::Ready:
-            return Finish(ToolCall(data).List(own).Run("CurbCls::EditSelected",
-                                                       [&] { return curb.EditSelected(own); }));
-        case OwnSelection::None:
-            break;
-    }
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
-    if (terrains.Count() > 0) {
-        if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(kDataNotFound);
-        if (polylines.Count() == 1) {
-            return Finish(ToolCall(data)
-                              .Element(polylines[0].header)
-                              .Terrain(terrains[0])
-                              .Run("CurbCls::CreateAlongPolyline", [&] {
-                                  return curb.CreateAlongPolyline(polylines[0], terrains[0]);
-                              }));
-        }
-    }
-    ToolCall(data).Run("CurbCls::EditDefaultSettings", [&] {
-        curb.EditDefaultSettings();
-        return 0;
-    });
+    RunPolylineEntry<CurbCls>(
+        data, TagKind::Curb, true,
+        {"CurbCls::EditSelected", "CurbCls::CreateAlongPolyline", "CurbCls::EditDefaultSettings"});
 }
 
 void RunDitchCommand(AppData& data)
@@ -432,15 +475,9 @@ void RunDitchCommand(AppData& data)
     // The ditch entry leaves gCommandResult alone until it has a result.
     data.selectedObjectCount = 0;
     data.gEditedElementCount = 0;
-    switch (CollectOwnObjects(data, TagKind::Ditch, true, own)) {
-        case OwnSelection::Failed:
-            return Finish(kDataNotFound);
-        case OwnSelection::Ready:
-            return Finish(ToolCall(data).List(own).Run("DitchCls::EditSelected",
-                                                       [&] { return ditch.EditSelected(own); }));
-        case OwnSelection::None:
-            break;
-    }
+    if (EditOwnObjects(data, TagKind::Ditch, true, own, "DitchCls::EditSelected",
+                       [&](TQ_List<API_Element>& list) { return ditch.EditSelected(list); }))
+        return;
     if (!CollectOwnSelected(TagKind::Road, API_ObjectID, roads)) return Finish(kDataNotFound);
     if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
     if (terrains.Count() > 0) {
@@ -460,10 +497,7 @@ void RunDitchCommand(AppData& data)
                               }));
         }
     }
-    ToolCall(data).Run("DitchCls::EditDefaultSettings", [&] {
-        ditch.EditDefaultSettings();
-        return 0;
-    });
+    EditDefaults(data, "DitchCls::EditDefaultSettings", [&] { ditch.EditDefaultSettings(); });
 }
 
 void RunRoadCommand(AppData& data)
@@ -474,45 +508,20 @@ void RunRoadCommand(AppData& data)
     TQ_List<API_Element> fills;
     TQ_List<API_Element> polylines;
     BeginCommand(data);
-    switch (CollectOwnObjects(data, TagKind::Road, true, own)) {
-        case OwnSelection::Failed:
-            return Finish(kDataNotFound);
-        case OwnSelection::Ready:
-            return Finish(ToolCall(data).List(own).Run("RoadCls::EditSelected",
-                                                       [&] { return road.EditSelected(own); }));
-        case OwnSelection::None:
-            break;
-    }
+    if (EditOwnObjects(data, TagKind::Road, true, own, "RoadCls::EditSelected",
+                       [&](TQ_List<API_Element>& list) { return road.EditSelected(list); }))
+        return;
     if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
-    if (terrains.Count() > 0) {
-        switch (ChooseFillOrLine(fills, polylines)) {
-            case FillOrLine::Failed:
-                return Finish(kDataNotFound);
-            case FillOrLine::Fill: {
-                const API_Elem_Head head = fills[0].header;
-                return Finish(ToolCall(data)
-                                  .Element(head)
-                                  .Terrain(terrains[0])
-                                  .Run("RoadCls::CreateFromFill",
-                                       [&] { return road.CreateFromFill(head, terrains[0]); }));
-            }
-            case FillOrLine::Line: {
-                const API_Elem_Head head = polylines[0].header;
-                return Finish(ToolCall(data)
-                                  .Element(head)
-                                  .Terrain(terrains[0])
-                                  .Run("GenerateRoadFromLine", [&] {
-                                      return GenerateRoadFromLine(road, head, terrains[0]);
-                                  }));
-            }
-            case FillOrLine::Neither:
-                break;
-        }
-    }
-    ToolCall(data).Run("RoadCls::EditDefaultSettings", [&] {
-        road.EditDefaultSettings();
-        return 0;
-    });
+    if (terrains.Count() > 0 &&
+        CreateFromFillOrLine(
+            data, terrains[0], fills, polylines, "RoadCls::CreateFromFill",
+            [&](const API_Element& fill) { return road.CreateFromFill(fill.header, terrains[0]); },
+            "GenerateRoadFromLine",
+            [&](const API_Element& line) {
+                return GenerateRoadFromLine(road, line.header, terrains[0]);
+            }))
+        return;
+    EditDefaults(data, "RoadCls::EditDefaultSettings", [&] { road.EditDefaultSettings(); });
 }
 
 void RunRailwayCommand(AppData& data)
@@ -523,42 +532,20 @@ void RunRailwayCommand(AppData& data)
     TQ_List<API_Element> fills;
     TQ_List<API_Element> polylines;
     BeginCommand(data);
-    switch (CollectOwnObjects(data, TagKind::Railway, false, own)) {
-        case OwnSelection::Failed:
-            return Finish(kDataNotFound);
-        case OwnSelection::Ready:
-            return Finish(ToolCall(data).List(own).Run("RailwayCls::EditSelected",
-                                                       [&] { return railway.EditSelected(own); }));
-        case OwnSelection::None:
-            break;
-    }
+    if (EditOwnObjects(data, TagKind::Railway, false, own, "RailwayCls::EditSelected",
+                       [&](TQ_List<API_Element>& list) { return railway.EditSelected(list); }))
+        return;
     if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
-    if (terrains.Count() > 0) {
-        switch (ChooseFillOrLine(fills, polylines)) {
-            case FillOrLine::Failed:
-                return Finish(kDataNotFound);
-            case FillOrLine::Fill:
-                return Finish(ToolCall(data)
-                                  .Element(fills[0].header)
-                                  .Terrain(terrains[0])
-                                  .Run("RailwayCls::CreateFromFill", [&] {
-                                      return railway.CreateFromFill(fills[0], terrains[0]);
-                                  }));
-            case FillOrLine::Line:
-                return Finish(ToolCall(data)
-                                  .Element(polylines[0].header)
-                                  .Terrain(terrains[0])
-                                  .Run("RailwayCls::CreateAlongPolyline", [&] {
-                                      return railway.CreateAlongPolyline(polylines[0], terrains[0]);
-                                  }));
-            case FillOrLine::Neither:
-                break;
-        }
-    }
-    ToolCall(data).Run("RailwayCls::EditDefaultSettings", [&] {
-        railway.EditDefaultSettings();
-        return 0;
-    });
+    if (terrains.Count() > 0 &&
+        CreateFromFillOrLine(
+            data, terrains[0], fills, polylines, "RailwayCls::CreateFromFill",
+            [&](const API_Element& fill) { return railway.CreateFromFill(fill, terrains[0]); },
+            "RailwayCls::CreateAlongPolyline",
+            [&](const API_Element& line) {
+                return railway.CreateAlongPolyline(line, terrains[0]);
+            }))
+        return;
+    EditDefaults(data, "RailwayCls::EditDefaultSettings", [&] { railway.EditDefaultSettings(); });
 }
 
 void RunSideWalkCommand(AppData& data)
@@ -569,79 +556,29 @@ void RunSideWalkCommand(AppData& data)
     TQ_List<API_Element> fills;
     TQ_List<API_Element> polylines;
     BeginCommand(data);
-    switch (CollectOwnObjects(data, TagKind::Sidewalk, true, own)) {
-        case OwnSelection::Failed:
-            return Finish(kDataNotFound);
-        case OwnSelection::Ready:
-            return Finish(ToolCall(data).List(own).Run("SideWalkCls::EditSelected",
-                                                       [&] { return sideWalk.EditSelected(own); }));
-        case OwnSelection::None:
-            break;
-    }
+    if (EditOwnObjects(data, TagKind::Sidewalk, true, own, "SideWalkCls::EditSelected",
+                       [&](TQ_List<API_Element>& list) { return sideWalk.EditSelected(list); }))
+        return;
     if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
-    if (terrains.Count() > 0) {
-        switch (ChooseFillOrLine(fills, polylines)) {
-            case FillOrLine::Failed:
-                return Finish(kDataNotFound);
-            case FillOrLine::Fill: {
-                const API_Elem_Head head = fills[0].header;
-                return Finish(ToolCall(data)
-                                  .Element(head)
-                                  .Terrain(terrains[0])
-                                  .Run("SideWalkCls::CreateFromFill",
-                                       [&] { return sideWalk.CreateFromFill(head, terrains[0]); }));
-            }
-            case FillOrLine::Line: {
-                const API_Elem_Head head = polylines[0].header;
-                return Finish(ToolCall(data)
-                                  .Element(head)
-                                  .Terrain(terrains[0])
-                                  .Run("SideWalkCls::CreateAlongPolyline", [&] {
-                                      return sideWalk.CreateAlongPolyline(head, terrains[0]);
-                                  }));
-            }
-            case FillOrLine::Neither:
-                break;
-        }
-    }
-    ToolCall(data).Run("SideWalkCls::EditDefaultSettings", [&] {
-        sideWalk.EditDefaultSettings();
-        return 0;
-    });
+    if (terrains.Count() > 0 &&
+        CreateFromFillOrLine(
+            data, terrains[0], fills, polylines, "SideWalkCls::CreateFromFill",
+            [&](const API_Element& fill) {
+                return sideWalk.CreateFromFill(fill.header, terrains[0]);
+            },
+            "SideWalkCls::CreateAlongPolyline",
+            [&](const API_Element& line) {
+                return sideWalk.CreateAlongPolyline(line.header, terrains[0]);
+            }))
+        return;
+    EditDefaults(data, "SideWalkCls::EditDefaultSettings", [&] { sideWalk.EditDefaultSettings(); });
 }
 
 void RunWallCommand(AppData& data)
 {
-    WallCls wall;
-    TQ_List<API_Element> own;
-    TQ_List<API_Element> terrains;
-    TQ_List<API_Element> polylines;
-    BeginCommand(data);
-    switch (CollectOwnObjects(data, TagKind::Wall, false, own)) {
-        case OwnSelection::Failed:
-            return Finish(kDataNotFound);
-        case OwnSelection::Ready:
-            return Finish(ToolCall(data).List(own).Run("WallCls::EditSelected",
-                                                       [&] { return wall.EditSelected(own); }));
-        case OwnSelection::None:
-            break;
-    }
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
-    if (terrains.Count() > 0) {
-        if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(kDataNotFound);
-        if (polylines.Count() == 1) {
-            return Finish(ToolCall(data)
-                              .Element(polylines[0].header)
-                              .Terrain(terrains[0])
-                              .Run("WallCls::CreateAlongPolyline", [&] {
-                                  return wall.CreateAlongPolyline(polylines[0], terrains[0]);
-                              }));
-        }
-    }
-    ToolCall(data).Run("WallCls::EditDefaultSettings", [&] {
-        wall.EditDefaultSettings();
-        return 0;
-    });
+    RunPolylineEntry<WallCls>(
+        data, TagKind::Wall, false,
+        {"WallCls::EditSelected", "WallCls::CreateAlongPolyline", "WallCls::EditDefaultSettings"});
 }
 
 void RunPaintCommand(AppData& data)
@@ -654,15 +591,10 @@ void RunPaintCommand(AppData& data)
     Int32 painterIndex = -1;
     if (!FindObjectPart("LV_PAINTER", &painterIndex)) return Finish(kDataNotFound);
     paint.libPartIndex = painterIndex;
-    switch (CollectOwnObjects(data, TagKind::Paint, false, own)) {
-        case OwnSelection::Failed:
-            return Finish(kDataNotFound);
-        case OwnSelection::Ready:
-            return Finish(ToolCall(data).List(own).Run(
-                "ModifySelectedPaint", [&] { return ModifySelectedPaint(paint, own); }));
-        case OwnSelection::None:
-            break;
-    }
+    if (EditOwnObjects(
+            data, TagKind::Paint, false, own, "ModifySelectedPaint",
+            [&](TQ_List<API_Element>& list) { return ModifySelectedPaint(paint, list); }))
+        return;
     if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
     if (terrains.Count() > 0) {
         if (!CollectSelectedOfType(API_HatchID, fills)) return Finish(kDataNotFound);
@@ -672,10 +604,7 @@ void RunPaintCommand(AppData& data)
             }));
         }
     }
-    ToolCall(data).Run("EditPaintDefaults", [&] {
-        EditPaintDefaults(paint);
-        return 0;
-    });
+    EditDefaults(data, "EditPaintDefaults", [&] { EditPaintDefaults(paint); });
 }
 
 void RunGradientCommand(AppData& data)
@@ -733,10 +662,7 @@ void RunSlopeRangeCommand(AppData& data)
                 return CreateSlopeRange(slope, terrains);
             }));
     }
-    ToolCall(data).Run("EditSlopeRangeDefaults", [&] {
-        EditSlopeRangeDefaults(slope);
-        return 0;
-    });
+    EditDefaults(data, "EditSlopeRangeDefaults", [&] { EditSlopeRangeDefaults(slope); });
 }
 
 void RunMeshCommand(AppData& data)
@@ -761,10 +687,7 @@ void RunMeshCommand(AppData& data)
                 return CreateTerrainFromOutline(settings, outlines[0]);
             }));
     }
-    ToolCall(data).Run("EditTerrainDefaults", [&] {
-        EditTerrainDefaults(settings);
-        return 0;
-    });
+    EditDefaults(data, "EditTerrainDefaults", [&] { EditTerrainDefaults(settings); });
 }
 
 // ---------------------------------------------------------------------------
@@ -912,10 +835,7 @@ void RunSectionCommand(AppData& data)
             return section.CreateForRoad(roads[0]);
         }));
     }
-    ToolCall(data).Run("SectionCls::EditDefaultSettings", [&] {
-        section.EditDefaultSettings();
-        return 0;
-    });
+    EditDefaults(data, "SectionCls::EditDefaultSettings", [&] { section.EditDefaultSettings(); });
 }
 
 void RunContourLineCommand(AppData& data)

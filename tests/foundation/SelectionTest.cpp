@@ -7,6 +7,7 @@
 
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 
 namespace {
@@ -26,24 +27,6 @@ protected:
         if (type == API_ObjectID) element.object.libPartIndex = libPartIndex;
         EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
         return element;
-    }
-
-    void Select(const std::vector<API_Element>& elements)
-    {
-        GS::Array<API_Neig> neigs;
-        for (const API_Element& element : elements) {
-            API_Neig neig{};
-            neig.guid = element.header.guid;
-            neigs.Push(neig);
-        }
-        ASSERT_EQ(HostSelectElements(neigs, false), NoError);
-    }
-
-    void BringToFront(Int32 window)
-    {
-        API_WindowInfo info{};
-        info.typeID = window;
-        ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &info), NoError);
     }
 
     // Position of the first journal line starting with prefix after from.
@@ -83,7 +66,7 @@ TEST_F(SelectionTest, WithoutClearTheSelectionIsAppended)
     const API_Element old = Create(API_HotspotID);
     const API_Element a = Create(API_LineID);
     const API_Element b = Create(API_HotspotID);
-    Select({a, b});
+    SelectElements({a, b});
     SelectionLists selection;
     selection.heads.Insert(old.header, -1);
     selection.elements.Insert(old, -1);
@@ -99,7 +82,7 @@ TEST_F(SelectionTest, TypeAndLibraryPartFilters)
     const API_Element tree = Create(API_ObjectID, 7);
     const API_Element road = Create(API_ObjectID, 9);
     const API_Element spot = Create(API_HotspotID);
-    Select({line, tree, road, spot});
+    SelectElements({line, tree, road, spot});
 
     struct Row {
         const char* name;
@@ -131,7 +114,7 @@ TEST_F(SelectionTest, OnlyEditableLeavesOutElementsOnLockedLayers)
     ASSERT_EQ(HostCreateAttribute(&layer), NoError);
     const API_Element free = Create(API_HotspotID);
     const API_Element locked = Create(API_HotspotID, 0, layer.header.index);
-    Select({locked, free});
+    SelectElements({locked, free});
     ASSERT_TRUE(host.Elements().SetLayerFlags(layer.header.index, API_LayerFlag_Locked));
 
     SelectionLists selection;
@@ -144,7 +127,7 @@ TEST_F(SelectionTest, OnlyEditableLeavesOutElementsOnLockedLayers)
 TEST_F(SelectionTest, LeavingThe3DWindowReadsOnTheFloorPlanAndComesBack)
 {
     const API_Element a = Create(API_HotspotID);
-    Select({a});
+    SelectElements({a});
     BringToFront(APIWind_3DModel);
     host.Log().Clear();
 
@@ -170,7 +153,7 @@ TEST_F(SelectionTest, HostFailures)
 {
     const API_Element a = Create(API_HotspotID);
     const API_Element b = Create(API_HotspotID);
-    Select({a, b});
+    SelectElements({a, b});
     SelectionLists selection;
 
     host.Failures().FailNthCall("HostGetSelection", 1, kRefused);

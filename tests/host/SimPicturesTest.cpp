@@ -5,22 +5,13 @@
 #include <vector>
 
 #include "APIErrors.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "HostResources.h"
 
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
-
-// 3 x 3 RGB, rows from the top: red green blue / white (10,20,30) black /
-// (1,2,3) (4,5,6) (7,8,9).
-const unsigned char kPng3x3[] = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
-    0x52, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x03, 0x08, 0x02, 0x00, 0x00, 0x00, 0xD9,
-    0x4A, 0x22, 0xE8, 0x00, 0x00, 0x00, 0x20, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0xF8,
-    0xCF, 0xC0, 0xC0, 0x00, 0xC1, 0xFF, 0xFF, 0xFF, 0xE7, 0x12, 0x91, 0x03, 0x32, 0x19, 0x18,
-    0x99, 0x98, 0x59, 0x58, 0xD9, 0xD8, 0x39, 0x38, 0x01, 0x84, 0xB2, 0x06, 0x64, 0x64, 0x3E,
-    0xDD, 0x97, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 // 1 x 1 RGBA, fully transparent.
 const unsigned char kPngTransparent[] = {
@@ -35,17 +26,6 @@ UInt32 U32(const std::string& bytes, size_t at)
     UInt32 value = 0;
     for (int i = 3; i >= 0; --i) value = value << 8 | UInt8(bytes[at + size_t(i)]);
     return value;
-}
-
-// The module's own picture of that name.
-std::string BuiltInFile(const char* name)
-{
-    const GSResModule module = HostGetOwnResModule();
-    for (UInt32 i = 0; i < module->fileCount; ++i)
-        if (std::strcmp(module->files[i].name, name) == 0)
-            return std::string(reinterpret_cast<const char*>(module->files[i].data),
-                               module->files[i].size);
-    return {};
 }
 
 class SimPicturesTest : public HostTest {
@@ -87,7 +67,7 @@ protected:
     std::vector<GSHandle> handles;
 };
 
-const std::string kPng(reinterpret_cast<const char*>(kPng3x3), sizeof kPng3x3);
+const std::string kPng = Png3x3();
 
 TEST_F(SimPicturesTest, PictureKindGoesByTheFirstBytes)
 {

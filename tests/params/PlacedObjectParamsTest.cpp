@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
 #include "foundation/LibPartLookup.h"
@@ -58,18 +59,6 @@ protected:
             .Text("macro_name", u"CL00042")
             .Number("resol_arco", 36, APIParT_Integer)
             .Number("onlyCut", 0, APIParT_Boolean);
-    }
-
-    double Number(const API_Element& element, const char* name)
-    {
-        API_ElementMemo memo{};
-        EXPECT_EQ(HostGetElementMemo(element.header.guid, &memo), NoError);
-        double value = std::nan("");
-        for (Int32 i = 0; i < ParamRecordCount(memo.params); ++i)
-            if (std::strcmp(ParamRecord(memo.params, i).name, name) == 0)
-                value = ParamRecord(memo.params, i).value.real;
-        HostDisposeElementMemo(&memo);
-        return value;
     }
 
     std::u16string Text(const API_Element& element, const char* name)
@@ -165,9 +154,9 @@ TEST_F(PlacedObjectParamsTest, WritersStoreTheirValuesInThePlacedObject)
     BaseIDLP view(6);
 
     ASSERT_TRUE(SetChangeLevelFlag(view, element, true));
-    EXPECT_EQ(Number(element, "change_level"), 0.0);
+    EXPECT_EQ(ParamNumber(element, "change_level"), 0.0);
     ASSERT_TRUE(SetChangeLevelFlag(view, element, false));
-    EXPECT_EQ(Number(element, "change_level"), 1.0);
+    EXPECT_EQ(ParamNumber(element, "change_level"), 1.0);
 
     ASSERT_TRUE(ClearMacroName(view, element));
     EXPECT_EQ(Text(element, "macro_name"), u"");
@@ -179,7 +168,7 @@ TEST_F(PlacedObjectParamsTest, WritersStoreTheirValuesInThePlacedObject)
     // A refused apply is reported and leaves the object as it was.
     host.Failures().FailNthCall("HostChangeElementParameters", 1, APIERR_GENERAL);
     EXPECT_FALSE(SetChangeLevelFlag(view, element, true));
-    EXPECT_EQ(Number(element, "change_level"), 1.0);
+    EXPECT_EQ(ParamNumber(element, "change_level"), 1.0);
     ExpectNoLeaks();
 }
 
@@ -216,17 +205,17 @@ TEST_F(PlacedObjectParamsTest, MeshSkirtParamsComeFromTheMesh)
     EXPECT_TRUE(host.Log().Lines().empty());
 
     ASSERT_TRUE(WriteMeshSkirtParams(view, element, mesh, false, true));
-    EXPECT_EQ(Number(element, "mesh_skirt"), 4.5);
-    EXPECT_EQ(Number(element, "mesh_skirt_material"), 0.0);
+    EXPECT_EQ(ParamNumber(element, "mesh_skirt"), 4.5);
+    EXPECT_EQ(ParamNumber(element, "mesh_skirt_material"), 0.0);
     ASSERT_TRUE(WriteMeshSkirtParams(view, element, mesh, true, false));
-    EXPECT_EQ(Number(element, "mesh_skirt_material"), 33.0);
+    EXPECT_EQ(ParamNumber(element, "mesh_skirt_material"), 33.0);
 
     // A part without the material: nothing is applied, not even the skirt.
     const API_Element other = Place(ParamRecords().Number("mesh_skirt", 1.0, APIParT_Length));
     host.Log().Clear();
     EXPECT_FALSE(WriteMeshSkirtParams(view, other, mesh, true, true));
     EXPECT_FALSE(Logged("HostChangeElementParameters"));
-    EXPECT_EQ(Number(other, "mesh_skirt"), 1.0);
+    EXPECT_EQ(ParamNumber(other, "mesh_skirt"), 1.0);
     ExpectNoLeaks();
 }
 
@@ -311,8 +300,8 @@ TEST_F(PlacedObjectParamsTest, CuttingAnObjectLooseClearsItsIdsAndLinks)
         BaseIDLP view(6);
 
         ASSERT_TRUE(WriteTerrainIdParam(view, TagKind::Road, road));
-        EXPECT_EQ(Number(road, "IDterrain"), -1.0);
-        EXPECT_EQ(Number(road, "IDresult"), 11.0);
+        EXPECT_EQ(ParamNumber(road, "IDterrain"), -1.0);
+        EXPECT_EQ(ParamNumber(road, "IDresult"), 11.0);
         ElementTag tag;
         ASSERT_TRUE(tag.ReadFields(TagKind::Road, road, false));
         EXPECT_EQ(tag.terrainRef.Compare(GuidToTQString(APINULLGuid)), 0);
@@ -320,7 +309,7 @@ TEST_F(PlacedObjectParamsTest, CuttingAnObjectLooseClearsItsIdsAndLinks)
 
         ASSERT_TRUE(WriteElementIdParams(view, road, TagKind::Road));
         for (const char* name : {"IDresult", "IDcut", "IDfill", "IDterrain"})
-            EXPECT_EQ(Number(road, name), -1.0) << name;
+            EXPECT_EQ(ParamNumber(road, name), -1.0) << name;
         ASSERT_TRUE(tag.ReadFields(TagKind::Road, road, false));
         const TQ_String nullText = GuidToTQString(APINULLGuid);
         for (const TQ_String* text : {&tag.resultRef, &tag.cutRef, &tag.fillRef, &tag.terrainRef})

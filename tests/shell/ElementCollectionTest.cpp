@@ -6,6 +6,7 @@
 
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
 
@@ -17,44 +18,11 @@ class ElementCollectionTest : public HostTest {
 protected:
     void TearDown() override { ExpectNoLeaks(); }
 
-    // A new element of the type, tagged as the kind unless kind is 0.
-    API_Element Create(Int32 type, Int32 kind)
-    {
-        API_Element element;
-        std::memset(&element, 0, sizeof element);
-        element.header.type = type;
-        element.header.layer = 1;
-        EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
-        if (kind != 0) {
-            ElementTag tag;
-            EXPECT_TRUE(tag.Write(static_cast<TagKind>(kind), element));
-        }
-        return element;
-    }
-
-    void Select(const std::vector<API_Element>& elements)
-    {
-        GS::Array<API_Neig> neigs;
-        for (const API_Element& element : elements) {
-            API_Neig neig{};
-            neig.guid = element.header.guid;
-            neigs.Push(neig);
-        }
-        ASSERT_EQ(HostSelectElements(neigs, false), NoError);
-    }
-
     size_t SelectedCount()
     {
         API_SelectionInfo info{};
         HostGetSelection(&info, nullptr, false);
         return size_t(info.count);
-    }
-
-    void BringToFront(Int32 window)
-    {
-        API_WindowInfo info{};
-        info.typeID = window;
-        ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &info), NoError);
     }
 
     // The journal lines that start with one of the prefixes, in order.
@@ -88,12 +56,12 @@ constexpr Int32 kRoad = 6;
 
 TEST_F(ElementCollectionTest, TaggedElementsOfTheKindAndTypeAreAppendedInProjectOrder)
 {
-    const API_Element old = Create(API_LineID, 0);
-    const API_Element p1 = Create(API_HotspotID, kPoint);
-    Create(API_HotspotID, kRoad);
-    Create(API_HotspotID, 0);
-    Create(API_ObjectID, kPoint);
-    const API_Element p2 = Create(API_HotspotID, kPoint);
+    const API_Element old = CreateTagged(API_LineID, 0);
+    const API_Element p1 = CreateTagged(API_HotspotID, kPoint);
+    CreateTagged(API_HotspotID, kRoad);
+    CreateTagged(API_HotspotID, 0);
+    CreateTagged(API_ObjectID, kPoint);
+    const API_Element p2 = CreateTagged(API_HotspotID, kPoint);
     const std::vector<API_Guid> expected{old.header.guid, p1.header.guid, p2.header.guid};
 
     TQ_List<API_Element> elements;
@@ -118,7 +86,7 @@ TEST_F(ElementCollectionTest, TaggedElementsOfTheKindAndTypeAreAppendedInProject
 
 TEST_F(ElementCollectionTest, TaggedCollectionIn3DWindowReadsOnTheFloorPlan)
 {
-    const API_Element p = Create(API_HotspotID, kPoint);
+    const API_Element p = CreateTagged(API_HotspotID, kPoint);
     BringToFront(APIWind_3DModel);
 
     // The user data cannot be read on the 3D database.
@@ -142,8 +110,8 @@ TEST_F(ElementCollectionTest, TaggedCollectionIn3DWindowReadsOnTheFloorPlan)
 
 TEST_F(ElementCollectionTest, HasElementTagTellsTheKind)
 {
-    const API_Element road = Create(API_ObjectID, kRoad);
-    const API_Element plain = Create(API_ObjectID, 0);
+    const API_Element road = CreateTagged(API_ObjectID, kRoad);
+    const API_Element plain = CreateTagged(API_ObjectID, 0);
     ElementTag tag;
     EXPECT_TRUE(HasElementTag(tag, TagKind::Road, road, false));
     EXPECT_FALSE(HasElementTag(tag, TagKind::TerrainPoint, road, false));
@@ -158,9 +126,9 @@ TEST_F(ElementCollectionTest, HasElementTagTellsTheKind)
 TEST_F(ElementCollectionTest, CountSelectedElementsTellsEmptyFromUnreadable)
 {
     EXPECT_EQ(CountSelectedElements(true, 0, false, false, -1), 0);
-    const API_Element a = Create(API_HotspotID, 0);
-    const API_Element b = Create(API_LineID, 0);
-    Select({a, b});
+    const API_Element a = CreateTagged(API_HotspotID, 0);
+    const API_Element b = CreateTagged(API_LineID, 0);
+    SelectElements({a, b});
     EXPECT_EQ(CountSelectedElements(true, 0, false, false, -1), 2);
     EXPECT_EQ(CountSelectedElements(true, API_LineID, false, false, -1), 1);
     host.Failures().FailNthCall("HostGetSelection", 1, kRefused);
@@ -169,10 +137,10 @@ TEST_F(ElementCollectionTest, CountSelectedElementsTellsEmptyFromUnreadable)
 
 TEST_F(ElementCollectionTest, SelectedElementsClearOrAppend)
 {
-    const API_Element old = Create(API_LineID, 0);
-    const API_Element a = Create(API_HotspotID, 0);
-    const API_Element b = Create(API_HotspotID, 0);
-    Select({a, b});
+    const API_Element old = CreateTagged(API_LineID, 0);
+    const API_Element a = CreateTagged(API_HotspotID, 0);
+    const API_Element b = CreateTagged(API_HotspotID, 0);
+    SelectElements({a, b});
 
     TQ_List<API_Element> elements;
     elements.Insert(old, -1);
@@ -194,11 +162,11 @@ TEST_F(ElementCollectionTest, SelectedElementsClearOrAppend)
 
 TEST_F(ElementCollectionTest, SelectedTaggedElementsAreAlwaysAppended)
 {
-    const API_Element old = Create(API_ObjectID, kRoad);
-    const API_Element road = Create(API_ObjectID, kRoad);
-    const API_Element point = Create(API_ObjectID, kPoint);
-    const API_Element spot = Create(API_HotspotID, kRoad);
-    Select({point, road, spot});
+    const API_Element old = CreateTagged(API_ObjectID, kRoad);
+    const API_Element road = CreateTagged(API_ObjectID, kRoad);
+    const API_Element point = CreateTagged(API_ObjectID, kPoint);
+    const API_Element spot = CreateTagged(API_HotspotID, kRoad);
+    SelectElements({point, road, spot});
     BringToFront(APIWind_3DModel);
 
     TQ_List<API_Element> elements;
@@ -295,12 +263,12 @@ TEST_F(ElementCollectionTest, EnsureWindowSwitchesAndDeselectsOnlyWhenNeeded)
         {"3D in front", EnsureWindow3D, APIWind_3DModel, APIWind_3DModel, false},
         {"3D from the floor plan", EnsureWindow3D, APIWind_FloorPlan, APIWind_3DModel, true},
     };
-    const API_Element a = Create(API_HotspotID, 0);
+    const API_Element a = CreateTagged(API_HotspotID, 0);
     for (const Row& row : rows) {
         for (bool deselect : {false, true}) {
             SCOPED_TRACE(std::string(row.name) + (deselect ? ", deselect" : ""));
             BringToFront(row.front);
-            Select({a});
+            SelectElements({a});
             host.Log().Clear();
             EXPECT_TRUE(row.ensure(deselect));
             EXPECT_EQ(host.Elements().FrontWindow(), row.wanted);
@@ -310,7 +278,7 @@ TEST_F(ElementCollectionTest, EnsureWindowSwitchesAndDeselectsOnlyWhenNeeded)
     }
 
     BringToFront(APIWind_3DModel);
-    Select({a});
+    SelectElements({a});
     host.Failures().FailNthCall("HostAutomate CHWD", 1, kRefused);
     EXPECT_FALSE(EnsureFloorPlanWindow(true));
     EXPECT_EQ(SelectedCount(), 1u);

@@ -13,6 +13,7 @@
 
 #include "APIOperations.h"
 #include "APIProject.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
 #include "foundation/LibPartLookup.h"
@@ -51,17 +52,7 @@ class IdConversionTest : public HostTest {
 protected:
     IdConversionTest()
     {
-        const std::filesystem::path source =
-            std::filesystem::path(LV_TEST_DATA_DIR) / "../../resources/VRN_Library";
-        for (const auto& entry : std::filesystem::directory_iterator(source)) {
-            if (entry.path().extension() != ".gsm") continue;
-            std::ifstream file(entry.path(), std::ios::binary);
-            std::stringstream bytes;
-            bytes << file.rdbuf();
-            const std::string path = "C:\\Lib\\" + entry.path().filename().string();
-            EXPECT_TRUE(host.Files().PutFile(GS::UniString(path.c_str()), bytes.str()));
-        }
-        host.Libs().SetLoaded({"C:\\Lib"});
+        EXPECT_TRUE(LoadAddonLibrary(host));
         for (UInt32 n : {5u, 17u, 42u}) host.Project().SetOldId(Int32(n), MakeGuid(n));
         EXPECT_EQ(HostDatabase(APIDb_GetDatabase, &database), NoError);
 
@@ -171,18 +162,6 @@ protected:
 
     void Convert() { ASSERT_EQ(ConvertElementIds(oldLinks, newLinks, database), NoError); }
 
-    double Number(const API_Element& element, const char* name)
-    {
-        API_ElementMemo memo{};
-        EXPECT_EQ(HostGetElementMemo(element.header.guid, &memo), NoError);
-        double value = std::nan("");
-        for (Int32 i = 0; i < ParamRecordCount(memo.params); ++i)
-            if (std::strcmp(ParamRecord(memo.params, i).name, name) == 0)
-                value = ParamRecord(memo.params, i).value.real;
-        HostDisposeElementMemo(&memo);
-        return value;
-    }
-
     std::string MacroName(const API_Element& element)
     {
         API_ElementMemo memo{};
@@ -284,8 +263,8 @@ TEST_F(IdConversionTest, OnlyTheMacroNameOfLinkedObjectsIsRewritten)
     // "CL" and six zeros, the 36-character GUID text and the suffix "3".
     EXPECT_EQ(MacroName(contour), "CL000000" + GuidText(17) + "3");
     EXPECT_EQ(MacroName(contour).size(), 45u);
-    EXPECT_EQ(Number(contour, "IDterrain"), 17.0);
-    EXPECT_EQ(Number(contour, "livello"), 4.5);
+    EXPECT_EQ(ParamNumber(contour, "IDterrain"), 17.0);
+    EXPECT_EQ(ParamNumber(contour, "livello"), 4.5);
     // Also when the tag stays as it was.
     EXPECT_EQ(MacroName(strayContour), "CL000000" + GuidText(42) + "1");
     EXPECT_EQ(MacroName(paint), "CL00000" + GuidText(42) + "42");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "foundation/Localization.h"
@@ -73,20 +74,6 @@ protected:
         std::vector<std::string> texts;
         for (const sim::AlertRecord& alert : host.UI().Alerts()) texts.push_back(alert.largeText);
         return texts;
-    }
-
-    API_Element Create(Int32 type, Int32 kind)
-    {
-        API_Element element;
-        std::memset(&element, 0, sizeof element);
-        element.header.type = type;
-        element.header.layer = 1;
-        EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
-        if (kind != 0) {
-            ElementTag tag;
-            EXPECT_TRUE(tag.Write(static_cast<TagKind>(kind), element));
-        }
-        return element;
     }
 
     void Select(const API_Element& element)
@@ -352,8 +339,8 @@ TEST_F(ImportCommandsTest, NoFloorPlanShows42BeforeAnyFileIsAskedFor)
 
 TEST_F(ImportCommandsTest, TheMeshButtonConvertsOneSelectedMeshOnlyWithoutATerrain)
 {
-    const API_Element mesh = Create(API_MeshID, 0);
-    const API_Element other = Create(API_MeshID, 0);
+    const API_Element mesh = CreateTagged(API_MeshID, 0);
+    const API_Element other = CreateTagged(API_MeshID, 0);
     tools.plays["ConvertTerrainToMesh"] = [&](const ToolCallInfo& info) {
         const auto& meshes = *static_cast<TQ_List<API_Element>*>(info.subject);
         EXPECT_EQ(meshes.Count(), 1);
@@ -375,7 +362,7 @@ TEST_F(ImportCommandsTest, TheMeshButtonConvertsOneSelectedMeshOnlyWithoutATerra
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(43)});
 
     // With a terrain in the project the button does nothing and shows nothing.
-    Create(API_MeshID, 4);
+    CreateTagged(API_MeshID, 4);
     tools.calls.clear();
     host.UI().ClearAlerts();
     RunMeshAcCommand(appData);

@@ -7,6 +7,7 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "AddonEntry.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
 #include "foundation/Localization.h"
@@ -45,13 +46,6 @@ protected:
     Int16 Id() const { return gPalette->dialogId; }
     const sim::DialogState& Dialog() { return *host.Pals().Dialog(Id()); }
     sim::PaletteDriver Driver() { return host.Pals().Driver(Id()); }
-
-    void BringToFront(Int32 window)
-    {
-        API_WindowInfo info{};
-        info.typeID = window;
-        ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &info), NoError);
-    }
 
     // The layouts of the open sub-palettes.
     std::vector<Int32> OpenSubPalettes()

@@ -12,6 +12,7 @@
 
 #include "APIProject.h"
 #include "AddonEntry.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "shell/Globals.h"
 #include "shell/MainPalette.h"
@@ -41,20 +42,7 @@ protected:
 
     // The add-on's library parts, loaded, so that opening a project asks
     // the user nothing.
-    void LoadLibrary()
-    {
-        const std::filesystem::path source =
-            std::filesystem::path(LV_TEST_DATA_DIR) / "../../resources/VRN_Library";
-        for (const auto& entry : std::filesystem::directory_iterator(source)) {
-            if (entry.path().extension() != ".gsm") continue;
-            std::ifstream file(entry.path(), std::ios::binary);
-            std::stringstream bytes;
-            bytes << file.rdbuf();
-            const std::string path = "C:\\Lib\\" + entry.path().filename().string();
-            ASSERT_TRUE(host.Files().PutFile(GS::UniString(path.c_str()), bytes.str()));
-        }
-        host.Libs().SetLoaded({"C:\\Lib"});
-    }
+    void LoadLibrary() { ASSERT_TRUE(LoadAddonLibrary(host)); }
 
     void SetStoredText(const std::string& text, Int32 version = 1)
     {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
 #include "foundation/LibPartLookup.h"
@@ -87,41 +88,13 @@ protected:
         return element;
     }
 
-    double ChangeLevel(const API_Element& element)
-    {
-        API_ElementMemo memo{};
-        EXPECT_EQ(HostGetElementMemo(element.header.guid, &memo), NoError);
-        double value = std::nan("");
-        for (Int32 i = 0; i < ParamRecordCount(memo.params); ++i)
-            if (std::strcmp(ParamRecord(memo.params, i).name, "change_level") == 0)
-                value = ParamRecord(memo.params, i).value.real;
-        HostDisposeElementMemo(&memo);
-        return value;
-    }
+    double ChangeLevel(const API_Element& element) { return ParamNumber(element, "change_level"); }
 
     std::vector<double> ChangeLevels(const std::vector<API_Element>& elements)
     {
         std::vector<double> values;
         for (const API_Element& element : elements) values.push_back(ChangeLevel(element));
         return values;
-    }
-
-    void Select(const std::vector<API_Element>& elements)
-    {
-        GS::Array<API_Neig> neigs;
-        for (const API_Element& element : elements) {
-            API_Neig neig{};
-            neig.guid = element.header.guid;
-            neigs.Push(neig);
-        }
-        ASSERT_EQ(HostSelectElements(neigs, false), NoError);
-    }
-
-    void BringToFront(Int32 window)
-    {
-        API_WindowInfo info{};
-        info.typeID = window;
-        ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &info), NoError);
     }
 
     std::vector<std::string> AlertTexts()
@@ -296,7 +269,7 @@ TEST_F(ToolCommandsTest, TheTreeCommandPlacesOrRegeneratesTreesInOneCommand)
     const API_Element tree1 = Create(API_ObjectID, 0, treeIndex);
     const API_Element tree2 = Create(API_ObjectID, 0, treeIndex);
     const API_Element other = Create(API_ObjectID, kRoad);
-    Select({tree1, other, tree2});
+    SelectElements({tree1, other, tree2});
     RunTreeCommand(appData);
     ASSERT_EQ(tools.Names(), std::vector<std::string>{"RegenerateTrees"});
     EXPECT_EQ(tools.calls[0].info.listCount, 2);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/Localization.h"
@@ -92,21 +93,8 @@ protected:
 
     void TearDown() override { ExpectNoLeaks(); }
 
-    API_Element Create(Int32 type, Int32 kind)
-    {
-        API_Element element;
-        std::memset(&element, 0, sizeof element);
-        element.header.type = type;
-        element.header.layer = 1;
-        EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
-        if (kind != 0) {
-            ElementTag tag;
-            EXPECT_TRUE(tag.Write(static_cast<TagKind>(kind), element));
-        }
-        return element;
-    }
-    API_Element Terrain() { return Create(API_MeshID, kTerrain); }
-    API_Element Object(Int32 kind) { return Create(API_ObjectID, kind); }
+    API_Element Terrain() { return CreateTagged(API_MeshID, kTerrain); }
+    API_Element Object(Int32 kind) { return CreateTagged(API_ObjectID, kind); }
 
     void Select(const std::vector<API_Element>& elements)
     {
@@ -163,7 +151,7 @@ TEST_F(UpdateAllTest, NothingSelectedRebuildsEveryTerrainAsThePromptSays)
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(52)});
 
     const std::vector<API_Element> terrains{Terrain(), Terrain()};
-    Create(API_MeshID, 0);
+    CreateTagged(API_MeshID, 0);
     const struct {
         bool yes;
         bool dontAskAgain;

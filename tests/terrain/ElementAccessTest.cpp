@@ -5,6 +5,7 @@
 #include <string>
 
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
 #include "foundation/LibPartLookup.h"
@@ -28,17 +29,6 @@ protected:
         return element;
     }
 
-    void Select(const std::vector<API_Element>& elements)
-    {
-        GS::Array<API_Neig> neigs;
-        for (const API_Element& element : elements) {
-            API_Neig neig{};
-            neig.guid = element.header.guid;
-            neigs.Push(neig);
-        }
-        ASSERT_EQ(HostSelectElements(neigs, false), NoError);
-    }
-
     std::vector<API_Guid> Selected()
     {
         API_SelectionInfo info{};
@@ -47,13 +37,6 @@ protected:
         std::vector<API_Guid> guids;
         for (const API_Neig& neig : neigs) guids.push_back(neig.guid);
         return guids;
-    }
-
-    void BringToFront(Int32 window)
-    {
-        API_WindowInfo info{};
-        info.typeID = window;
-        ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &info), NoError);
     }
 
     size_t Count(const std::string& prefix)
@@ -103,7 +86,7 @@ TEST_F(ElementAccessTest, CreateElementAndSelectByWindowAndSelection)
         SCOPED_TRACE(row.name);
         BringToFront(APIWind_FloorPlan);
         ASSERT_EQ(HostDeselectAll(), NoError);
-        if (row.selection) Select({Hotspot(1), Hotspot(2)});
+        if (row.selection) SelectElements({Hotspot(1), Hotspot(2)});
         BringToFront(row.window);
         host.Log().Clear();
 

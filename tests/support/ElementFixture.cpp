@@ -1,0 +1,97 @@
+#include "ElementFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "APIOperations.h"
+#include "HostResources.h"
+#include "ParamRecords.h"
+#include "terrain/ElementTag.h"
+
+API_Element CreateTagged(Int32 type, Int32 kind)
+{
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    element.header.type = type;
+    element.header.layer = 1;
+    EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
+    if (kind != 0) {
+        ElementTag tag;
+        EXPECT_TRUE(tag.Write(static_cast<TagKind>(kind), element));
+    }
+    return element;
+}
+
+void SelectElements(const std::vector<API_Element>& elements)
+{
+    GS::Array<API_Neig> neigs;
+    for (const API_Element& element : elements) {
+        API_Neig neig{};
+        neig.guid = element.header.guid;
+        neigs.Push(neig);
+    }
+    ASSERT_EQ(HostSelectElements(neigs, false), NoError);
+}
+
+void BringToFront(Int32 window)
+{
+    API_WindowInfo info{};
+    info.typeID = window;
+    ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &info), NoError);
+}
+
+double ParamNumber(const API_Element& element, const char* name)
+{
+    API_ElementMemo memo{};
+    EXPECT_EQ(HostGetElementMemo(element.header.guid, &memo), NoError);
+    double value = std::nan("");
+    for (Int32 i = 0; i < ParamRecordCount(memo.params); ++i)
+        if (std::strcmp(ParamRecord(memo.params, i).name, name) == 0)
+            value = ParamRecord(memo.params, i).value.real;
+    HostDisposeElementMemo(&memo);
+    return value;
+}
+
+bool LoadAddonLibrary(sim::HostSim& host)
+{
+    const std::filesystem::path source =
+        std::filesystem::path(LV_TEST_DATA_DIR) / "../../resources/VRN_Library";
+    bool stored = true;
+    for (const auto& entry : std::filesystem::directory_iterator(source)) {
+        if (entry.path().extension() != ".gsm") continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        const std::string path = "C:\\Lib\\" + entry.path().filename().string();
+        stored = host.Files().PutFile(GS::UniString(path.c_str()), bytes.str()) && stored;
+    }
+    host.Libs().SetLoaded({"C:\\Lib"});
+    return stored;
+}
+
+std::string Png3x3()
+{
+    static const unsigned char kPng3x3[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+        0x52, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x03, 0x08, 0x02, 0x00, 0x00, 0x00, 0xD9,
+        0x4A, 0x22, 0xE8, 0x00, 0x00, 0x00, 0x20, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0xF8,
+        0xCF, 0xC0, 0xC0, 0x00, 0xC1, 0xFF, 0xFF, 0xFF, 0xE7, 0x12, 0x91, 0x03, 0x32, 0x19, 0x18,
+        0x99, 0x98, 0x59, 0x58, 0xD9, 0xD8, 0x39, 0x38, 0x01, 0x84, 0xB2, 0x06, 0x64, 0x64, 0x3E,
+        0xDD, 0x97, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    return std::string(reinterpret_cast<const char*>(kPng3x3), sizeof kPng3x3);
+}
+
+std::string BuiltInFile(const char* name)
+{
+    const GSResModule module = HostGetOwnResModule();
+    for (UInt32 i = 0; i < module->fileCount; ++i)
+        if (std::strcmp(module->files[i].name, name) == 0)
+            return std::string(reinterpret_cast<const char*>(module->files[i].data),
+                               module->files[i].size);
+    return {};
+}

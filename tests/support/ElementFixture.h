@@ -1,0 +1,31 @@
+// Small element, selection, project and picture helpers shared by the tests
+// that drive the simulated host.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "APIElements.h"
+#include "HostSim.h"
+
+// A new element of the type on layer 1, tagged as the kind unless kind is 0.
+API_Element CreateTagged(Int32 type, Int32 kind);
+
+// Makes exactly these elements the selection.
+void SelectElements(const std::vector<API_Element>& elements);
+
+void BringToFront(Int32 window);
+
+// The real value of the element's named parameter; NaN when it has none.
+double ParamNumber(const API_Element& element, const char* name);
+
+// The add-on's library parts, stored under C:\Lib and loaded, so that
+// opening a project asks the user nothing. False when a part was not stored.
+bool LoadAddonLibrary(sim::HostSim& host);
+
+// A 3 x 3 RGB picture, rows from the top: red green blue / white
+// (10,20,30) black / (1,2,3) (4,5,6) (7,8,9).
+std::string Png3x3();
+
+// The module's own built-in file of that name; empty when there is none.
+std::string BuiltInFile(const char* name);
