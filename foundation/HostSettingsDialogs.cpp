@@ -227,10 +227,11 @@ GSErrCode EditElementDefaultsInDialog(API_Element* outElement, API_ElementMemo* 
         }
     }
 
-    // Every way out puts back what this call changed.
+    // Every way out puts back what this call changed; a preset that the user
+    // did not confirm never stays in force.
     auto finish = [&](GSErrCode result, bool reselect) {
         if (preset || result == NoError) {
-            if (restore) {
+            if (restore || (preset && result != NoError)) {
                 API_Element all = FullMask();
                 HostChangeElementDefaults(&saved, &savedMemo, &all);
             }

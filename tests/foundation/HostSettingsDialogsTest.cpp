@@ -269,20 +269,22 @@ TEST_F(HostSettingsDialogsTest, ACancelledOrRefusedDialogPutsBackTheDefaultsAndT
         GSErrCode result;
     } cases[] = {{"cancel", sim::SettingsAnswer::Cancel(), APIERR_CANCEL},
                  {"error", sim::SettingsAnswer::Error(kRefused), kRefused}};
-    for (const auto& c : cases) {
-        host.SettingsDialogs().ExpectToolSettings(API_ObjectID, kTree, c.answer);
-        Int32 index = partA;
-        // A list passed in is consumed whatever the dialog answers.
-        API_AddParType** params = ParamRecords().Number("A", 4.0).Number("height", 1.0).Build();
-        EXPECT_EQ(EditLibPartDefaultsInDialog(&index, &params, API_ObjectID, kTree, true), c.result)
-            << c.what;
-        EXPECT_EQ(host.SettingsDialogs().Shown().back().a, 4.0) << c.what;
-        EXPECT_EQ(index, partA) << c.what;
-        EXPECT_EQ(params, nullptr) << c.what;
-        EXPECT_EQ(Selected(), AllSelected()) << c.what;
-        EXPECT_EQ(ToolDefaults().record.object.libPartIndex, partB) << c.what;
-        EXPECT_EQ(NumberOf(ToolDefaults().params, "height"), 12.0) << c.what;
-    }
+    for (const auto& c : cases)
+        for (bool restore : {true, false}) {
+            host.SettingsDialogs().ExpectToolSettings(API_ObjectID, kTree, c.answer);
+            Int32 index = partA;
+            // A list passed in is consumed whatever the dialog answers.
+            API_AddParType** params = ParamRecords().Number("A", 4.0).Number("height", 1.0).Build();
+            EXPECT_EQ(EditLibPartDefaultsInDialog(&index, &params, API_ObjectID, kTree, restore),
+                      c.result)
+                << c.what;
+            EXPECT_EQ(host.SettingsDialogs().Shown().back().a, 4.0) << c.what;
+            EXPECT_EQ(index, partA) << c.what;
+            EXPECT_EQ(params, nullptr) << c.what;
+            EXPECT_EQ(Selected(), AllSelected()) << c.what;
+            EXPECT_EQ(ToolDefaults().record.object.libPartIndex, partB) << c.what;
+            EXPECT_EQ(NumberOf(ToolDefaults().params, "height"), 12.0) << c.what;
+        }
 }
 
 TEST_F(HostSettingsDialogsTest, WithoutAPresetTheDialogShowsTheDefaultsAndHandsOverTheChoice)
