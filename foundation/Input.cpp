@@ -82,6 +82,18 @@ void SetUpSnapFilter(bool& filterSet, API_SnapFilter& filter, const TQ_List<Int3
     }
 }
 
+// What every input record starts with: zeroed, the prompt, the options if given.
+template <class Record>
+void StartRecord(Record& record, const TQ_String& prompt, const API_InputOptions* options)
+{
+    std::memset(&record, 0, sizeof record);
+    CopyPrompt(record.prompt, prompt);
+    if (options != nullptr) {
+        record.optionsGiven = true;
+        record.options = *options;
+    }
+}
+
 void* AsParameter(API_CursorCallback callback)
 {
     return reinterpret_cast<void*>(callback);
@@ -117,12 +129,7 @@ void PreparePointInput(API_PointInput& record, const TQ_String& prompt,
                        const API_Coord3D* refPoint2, const TQ_List<Int32>* snapKinds,
                        Int16 snapFilterValue)
 {
-    std::memset(&record, 0, sizeof record);
-    CopyPrompt(record.prompt, prompt);
-    if (options != nullptr) {
-        record.optionsGiven = true;
-        record.options = *options;
-    }
+    StartRecord(record, prompt, options);
     if (refPoint1 != nullptr && refPoint2 != nullptr) {
         record.refPointsGiven = true;
         record.refPoint1 = *refPoint1;
@@ -135,12 +142,7 @@ void PrepareLineInput(API_LineInput& record, const API_Coord3D& startPoint, cons
                       const API_InputOptions* options, UInt8 option, const API_Coord3D* refPoint,
                       const TQ_List<Int32>* snapKinds, Int16 snapFilterValue)
 {
-    std::memset(&record, 0, sizeof record);
-    CopyPrompt(record.prompt, prompt);
-    if (options != nullptr) {
-        record.optionsGiven = true;
-        record.options = *options;
-    }
+    StartRecord(record, prompt, options);
     record.option = option;
     if (refPoint != nullptr) {
         record.refPointGiven = true;
@@ -154,12 +156,7 @@ void PreparePolyInput(API_PolyInput& record, const API_Coord3D& startPoint, Int3
                       const TQ_String& prompt, const API_InputOptions* options, UInt8 option,
                       const API_Coord3D* point)
 {
-    std::memset(&record, 0, sizeof record);
-    CopyPrompt(record.prompt, prompt);
-    if (options != nullptr) {
-        record.optionsGiven = true;
-        record.options = *options;
-    }
+    StartRecord(record, prompt, options);
     if (point != nullptr) {
         record.pointGiven = true;
         record.point = *point;

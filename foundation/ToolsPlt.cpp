@@ -15,13 +15,8 @@ TQ_ToolsPlt::TQ_ToolsPlt()
 
 TQ_ToolsPlt::~TQ_ToolsPlt()
 {
-    dialogId = 0;
-    closed = 1;
-    resourceId = 0;
-    width = 0;
-    height = 0;
-    paletteFlags = 0;
-    std::memset(stateBytes, 1, sizeof stateBytes);
+    // Not the virtual one: the subclass is gone already.
+    TQ_ToolsPlt::ResetFields();
     gActivePalette = nullptr;
 }
 

@@ -145,9 +145,14 @@ bool TransferPoint(BaseLP& view, Int32 index, API_Coord& point, Int16 mode)
     return true;
 }
 
-// One column of values. Reading drops the dimensions.
-template <typename T, typename Accessor>
-bool TransferColumn(TQ_List<T>& values, Int16 mode, Accessor access)
+template <typename T>
+using ArrayAccessor = bool (BaseLP::*)(TQ_List<T>&, Int32&, Int32&, Int32, UInt16);
+
+// One column of values through the view's array accessor. Reading drops
+// the dimensions.
+template <typename T>
+bool TransferColumn(BaseLP& view, ArrayAccessor<T> access, Int32 index, TQ_List<T>& values,
+                    Int16 mode)
 {
     Int32 rows = values.Count();
     Int32 columns = 1;
@@ -155,7 +160,7 @@ bool TransferColumn(TQ_List<T>& values, Int16 mode, Accessor access)
         rows = 0;
         columns = 0;
     }
-    return access(values, rows, columns, static_cast<UInt16>(mode));
+    return (view.*access)(values, rows, columns, index, static_cast<UInt16>(mode));
 }
 
 bool TransferColours(BaseLP& view, Int32 index, ColourTriple* colours[4], Int16 mode)
@@ -318,74 +323,54 @@ bool TransferMarkerPointRef(MarkerLP& view, API_Coord& point, Int16 mode)
 
 bool TransferPaintMaterials(PaintLP& view, TQ_List<Int16>& values, Int16 mode)
 {
-    return TransferColumn(values, mode, [&view](auto& list, Int32& r, Int32& c, UInt16 m) {
-        return view.AccessShortArray(list, r, c, kPaintMaterials, m);
-    });
+    return TransferColumn(view, &BaseLP::AccessShortArray, kPaintMaterials, values, mode);
 }
 
 bool TransferPaintFills(PaintLP& view, TQ_List<Int32>& values, Int16 mode)
 {
-    return TransferColumn(values, mode, [&view](auto& list, Int32& r, Int32& c, UInt16 m) {
-        return view.AccessIntArray(list, r, c, kPaintFills, m);
-    });
+    return TransferColumn(view, &BaseLP::AccessIntArray, kPaintFills, values, mode);
 }
 
 bool TransferPaintFillPens(PaintLP& view, TQ_List<Int16>& values, Int16 mode)
 {
-    return TransferColumn(values, mode, [&view](auto& list, Int32& r, Int32& c, UInt16 m) {
-        return view.AccessShortArray(list, r, c, kPaintFillPens, m);
-    });
+    return TransferColumn(view, &BaseLP::AccessShortArray, kPaintFillPens, values, mode);
 }
 
 bool TransferPaintFillBackgroundPens(PaintLP& view, TQ_List<Int16>& values, Int16 mode)
 {
-    return TransferColumn(values, mode, [&view](auto& list, Int32& r, Int32& c, UInt16 m) {
-        return view.AccessShortArray(list, r, c, kPaintBackgroundPens, m);
-    });
+    return TransferColumn(view, &BaseLP::AccessShortArray, kPaintBackgroundPens, values, mode);
 }
 
 bool TransferPaintPens(PaintLP& view, TQ_List<Int16>& values, Int16 mode)
 {
-    return TransferColumn(values, mode, [&view](auto& list, Int32& r, Int32& c, UInt16 m) {
-        return view.AccessShortArray(list, r, c, kPaintPens, m);
-    });
+    return TransferColumn(view, &BaseLP::AccessShortArray, kPaintPens, values, mode);
 }
 
 bool TransferPaintLevelDifferences(PaintLP& view, TQ_List<double>& values, Int16 mode)
 {
-    return TransferColumn(values, mode, [&view](auto& list, Int32& r, Int32& c, UInt16 m) {
-        return view.AccessDoubleArray(list, r, c, kPaintLevels, m);
-    });
+    return TransferColumn(view, &BaseLP::AccessDoubleArray, kPaintLevels, values, mode);
 }
 
 bool TransferPointMarkerCodes(MarkerPtLP& view, TQ_List<TQ_String>& values, Int16 mode)
 {
     if (mode != 0 && mode != 1) return true;
-    return TransferColumn(values, mode, [&view](auto& list, Int32& r, Int32& c, UInt16 m) {
-        return view.AccessStringArray(list, r, c, kPointMarkerCodes, m);
-    });
+    return TransferColumn(view, &BaseLP::AccessStringArray, kPointMarkerCodes, values, mode);
 }
 
 bool TransferPointMarkerComments(MarkerPtLP& view, TQ_List<TQ_String>& values, Int16 mode)
 {
     if (mode != 0 && mode != 1) return true;
-    return TransferColumn(values, mode, [&view](auto& list, Int32& r, Int32& c, UInt16 m) {
-        return view.AccessStringArray(list, r, c, kPointMarkerComments, m);
-    });
+    return TransferColumn(view, &BaseLP::AccessStringArray, kPointMarkerComments, values, mode);
 }
 
 bool TransferSlopeRangeIndices(SlopeRangeLP& view, TQ_List<Int32>& values)
 {
-    return TransferColumn(values, 1, [&view](auto& list, Int32& r, Int32& c, UInt16 m) {
-        return view.AccessLongArray(list, r, c, kSlopeRangeIndices, m);
-    });
+    return TransferColumn(view, &BaseLP::AccessLongArray, kSlopeRangeIndices, values, 1);
 }
 
 bool TransferSlopeRangeSlopes(SlopeRangeLP& view, TQ_List<double>& values)
 {
-    return TransferColumn(values, 1, [&view](auto& list, Int32& r, Int32& c, UInt16 m) {
-        return view.AccessDoubleArray(list, r, c, kSlopeRangeSlopes, m);
-    });
+    return TransferColumn(view, &BaseLP::AccessDoubleArray, kSlopeRangeSlopes, values, 1);
 }
 
 bool TransferMarkerLevels(MarkerLP& view, TQ_List<double>& values, Int32& rows, Int32& columns,

@@ -1,162 +1,12 @@
 #include "params/PreferenceBlocks.h"
 
-#include <utility>
-
 #include "params/ArrayTransfers.h"
 #include "params/TransferSteps.h"
 
 namespace {
 
-// Values read and waiting for the record. A value may go to a second field
-// as well.
-template <class T, int Capacity>
-class Staged {
-public:
-    bool Add(T& field, T value, T* also = nullptr)
-    {
-        if (count == Capacity) return false;
-        slots[count].value = std::move(value);
-        slots[count].field = &field;
-        slots[count].also = also;
-        ++count;
-        return true;
-    }
-
-    template <class Check>
-    bool AllPass(Check check)
-    {
-        for (int i = 0; i < count; ++i)
-            if (!check(slots[i].value)) return false;
-        return true;
-    }
-
-    void Store()
-    {
-        for (int i = 0; i < count; ++i) {
-            if (slots[i].also != nullptr) *slots[i].also = slots[i].value;
-            *slots[i].field = std::move(slots[i].value);
-        }
-    }
-
-private:
-    struct Slot {
-        T value{};
-        T* field = nullptr;
-        T* also = nullptr;
-    };
-    Slot slots[Capacity];
-    int count = 0;
-};
-
-using Coding = Int16 (*)(Int16);
-
-// One block's run over its values. In mode 1 each value is written from its
-// field at once. Otherwise each is read into a temporary, and in mode 0 the
-// temporaries reach the record only when every read succeeded (Finish).
-// After the first failing call the later ones do nothing.
-class BlockTransfer {
-public:
-    BlockTransfer(PrefsLP& view, UInt16 mode) : view(view), mode(mode) {}
-
-    void Short(Int32 index, Int16& field) { Coded(index, field, nullptr, nullptr); }
-
-    // A parameter that holds toParameter(field), read back as toField(parameter).
-    void Coded(Int32 index, Int16& field, Coding toParameter, Coding toField)
-    {
-        if (!ok) return;
-        Int16 value = 0;
-        if (Writing()) value = toParameter != nullptr ? toParameter(field) : field;
-        ok = view.AccessShort(value, index, mode);
-        if (ok && !Writing()) ok = shorts.Add(field, toField != nullptr ? toField(value) : value);
-    }
-
-    // A parameter that this block reads but leaves to another to write.
-    void ReadShort(Int32 index, Int16& field)
-    {
-        if (!Writing()) Short(index, field);
-    }
-
-    void Int(Int32 index, Int32& field)
-    {
-        if (!ok) return;
-        Int32 value = Writing() ? field : 0;
-        ok = view.AccessInt(value, index, mode);
-        if (ok && !Writing()) ok = ints.Add(field, value);
-    }
-
-    // Written from field; read into field and, when given, into also.
-    void Double(Int32 index, double& field, double* also = nullptr)
-    {
-        if (!ok) return;
-        double value = Writing() ? field : 0.0;
-        ok = view.AccessDouble(value, index, mode);
-        if (ok && !Writing()) ok = doubles.Add(field, value, also);
-    }
-
-    void Text(Int32 index, TQ_String& field) { AnyText(index, field, texts); }
-    void Font(Int32 index, TQ_String& field) { AnyText(index, field, fonts); }
-
-    void DepthColours(ContourLineSettings& record)
-    {
-        if (!ok) return;
-        if (Writing()) {
-            ColourTriple c1 = record.depthColour1;
-            ColourTriple c2 = record.depthColour2;
-            ColourTriple c3 = record.depthColour3;
-            ColourTriple c4 = record.depthColour4;
-            ok = TransferDepthColourPrefs(view, c1, c2, c3, c4, Int16(mode));
-            return;
-        }
-        ColourTriple c[4] = {};
-        ok = TransferDepthColourPrefs(view, c[0], c[1], c[2], c[3], Int16(mode)) &&
-             colours.Add(record.depthColour1, c[0]) && colours.Add(record.depthColour2, c[1]) &&
-             colours.Add(record.depthColour3, c[2]) && colours.Add(record.depthColour4, c[3]);
-    }
-
-    bool Writing() const { return mode == 1; }
-
-    // The block's result; in mode 0 a successful read is stored first. A
-    // font name that cannot be resolved (memory) fails the block before the
-    // record is touched.
-    bool Finish()
-    {
-        if (!ok) return false;
-        if (mode != 0) return true;
-        if (!fonts.AllPass([](TQ_String& name) { return ResolveFontName(name); })) return false;
-        shorts.Store();
-        ints.Store();
-        doubles.Store();
-        texts.Store();
-        fonts.Store();
-        colours.Store();
-        return true;
-    }
-
-private:
-    template <class Stage>
-    void AnyText(Int32 index, TQ_String& field, Stage& stage)
-    {
-        if (!ok) return;
-        if (Writing()) {
-            ok = view.AccessString(field, index, mode);
-            return;
-        }
-        TQ_String value;
-        value.AssignAnsi("");
-        ok = view.AccessString(value, index, mode) && stage.Add(field, std::move(value));
-    }
-
-    PrefsLP& view;
-    UInt16 mode;
-    bool ok = true;
-    // Room for the largest block of each kind of value.
-    Staged<Int16, 20> shorts;
-    Staged<Int32, 6> ints;
-    Staged<double, 12> doubles;
-    Staged<TQ_String, 4> texts;
-    Staged<TQ_String, 1> fonts;
-    Staged<ColourTriple, 4> colours;
-};
+// A block run in another mode than 0 or 1 reads without touching the record.
+constexpr auto kCheck = TransferSteps::OtherModes::Check;
 
 // The terrain parts show the triangles when the switch is on; the records
 // keep 1 for "off" and another code for "on".
@@ -186,11 +36,20 @@ Int16 BridgeDoubleTrack(Int16 trackCount)
     return trackCount == 2 ? 1 : 0;
 }
 
+// The obstacle display that the general block writes.
+template <class Record>
+void ReadObstacleDisplay(TransferSteps& t, Record& r)
+{
+    t.ReadShort(174, r.obstacleShow2D);
+    t.ReadShort(175, r.obstaclePen);
+    t.ReadShort(176, r.obstacleLineType);
+}
+
 }  // namespace
 
 bool TransferPointPrefs(PrefsLP& view, PointSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(3, r.pen);
     t.Text(4, r.name);
     return t.Finish();
@@ -198,7 +57,7 @@ bool TransferPointPrefs(PrefsLP& view, PointSettings& r, UInt16 mode)
 
 bool TransferConstraintPrefs(PrefsLP& view, ConstraintSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(5, r.pen);
     t.Int(6, r.lineType);
     return t.Finish();
@@ -208,7 +67,7 @@ bool TransferOutlinePrefs(PrefsLP& view, OutlineSettings& r, UInt16 mode)
 {
     // The part's fill switch is never taken from the record.
     Int16 fill = 0;
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(9, r.pen);
     t.Short(10, r.fillPen);
     t.Short(11, r.fillBackgroundPen);
@@ -220,7 +79,7 @@ bool TransferOutlinePrefs(PrefsLP& view, OutlineSettings& r, UInt16 mode)
 
 bool TransferContourLinePrefs(PrefsLP& view, ContourLineSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Int(16, r.lineType);
     t.Short(15, r.pen);
     t.Short(17, r.show2D);
@@ -233,13 +92,14 @@ bool TransferContourLinePrefs(PrefsLP& view, ContourLineSettings& r, UInt16 mode
     t.Short(40, r.depthColourPen2);
     t.Short(41, r.depthColourPen3);
     t.Short(42, r.depthColourPen4);
-    t.DepthColours(r);
+    t.Colours(TransferDepthColourPrefs, view, r.depthColour1, r.depthColour2, r.depthColour3,
+              r.depthColour4);
     return t.Finish();
 }
 
 bool TransferTerrainPrefs(PrefsLP& view, TerrainSettingsHead& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Int(20, r.lineType);
     t.Short(21, r.contourPen);
     t.Short(22, r.ridgePen);
@@ -263,7 +123,7 @@ bool TransferTerrainPrefs(PrefsLP& view, TerrainSettingsHead& r, UInt16 mode)
 
 bool TransferDiggingPrefs(PrefsLP& view, DiggingSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Double(44, r.level);
     t.Double(46, r.cutAngle);
     t.Double(47, r.fillAngle);
@@ -278,15 +138,13 @@ bool TransferDiggingPrefs(PrefsLP& view, DiggingSettings& r, UInt16 mode)
     t.Short(56, r.pen3D);
     t.Double(48, r.cutExtension);
     t.Double(49, r.fillExtension);
-    t.ReadShort(174, r.obstacleShow2D);
-    t.ReadShort(175, r.obstaclePen);
-    t.ReadShort(176, r.obstacleLineType);
+    ReadObstacleDisplay(t, r);
     return t.Finish();
 }
 
 bool TransferRoadPrefs(PrefsLP& view, RoadSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Double(69, r.leftCutAngle);
     t.Double(71, r.rightCutAngle);
     t.Double(70, r.leftFillAngle);
@@ -302,15 +160,13 @@ bool TransferRoadPrefs(PrefsLP& view, RoadSettings& r, UInt16 mode)
     // The extension parameters carry the depths, and give back both.
     t.Double(73, r.cutDepth, &r.cutExtension);
     t.Double(74, r.fillDepth, &r.fillExtension);
-    t.ReadShort(174, r.obstacleShow2D);
-    t.ReadShort(175, r.obstaclePen);
-    t.ReadShort(176, r.obstacleLineType);
+    ReadObstacleDisplay(t, r);
     return t.Finish();
 }
 
 bool TransferSectionPrefs(PrefsLP& view, SectionSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Double(83, r.bottomLevel);
     t.Short(84, r.straightPen);
     t.Short(85, r.curvePen);
@@ -332,7 +188,7 @@ bool TransferSectionPrefs(PrefsLP& view, SectionSettings& r, UInt16 mode)
 
 bool TransferSideWalkPrefs(PrefsLP& view, SideWalkSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Text(67, r.name);
     t.Short(61, r.surfaceMaterial);
     t.Short(63, r.fillMaterial);
@@ -347,7 +203,7 @@ bool TransferSideWalkPrefs(PrefsLP& view, SideWalkSettings& r, UInt16 mode)
 
 bool TransferBasinPrefs(PrefsLP& view, BasinSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(100, r.pen3D);
     t.Short(99, r.material);
     t.Int(102, r.lineType);
@@ -361,7 +217,7 @@ bool TransferBasinPrefs(PrefsLP& view, BasinSettings& r, UInt16 mode)
 
 bool TransferBuildingPrefs(PrefsLP& view, BuildingSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(113, r.pen3D);
     t.Short(110, r.material);
     t.Short(107, r.showRoof);
@@ -378,7 +234,7 @@ bool TransferBuildingPrefs(PrefsLP& view, BuildingSettings& r, UInt16 mode)
 
 bool TransferPaintPrefs(PrefsLP& view, PaintSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(118, r.show2D);
     t.Text(122, r.name);
     t.Double(120, r.distance);
@@ -389,7 +245,7 @@ bool TransferPaintPrefs(PrefsLP& view, PaintSettings& r, UInt16 mode)
 
 bool TransferWallPrefs(PrefsLP& view, WallSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(126, r.pen3D);
     t.Short(128, r.material);
     t.Double(125, r.thickness);
@@ -405,7 +261,7 @@ bool TransferWallPrefs(PrefsLP& view, WallSettings& r, UInt16 mode)
 
 bool TransferObstaclePrefs(PrefsLP& view, ObstacleSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Double(177, r.height);
     t.Double(179, r.leftAngle);
     t.Double(180, r.rightAngle);
@@ -422,7 +278,7 @@ bool TransferObstaclePrefs(PrefsLP& view, ObstacleSettings& r, UInt16 mode)
 
 bool TransferMarkerPrefs(PrefsLP& view, MarkerSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(189, r.type);
     t.Double(190, r.size);
     t.Double(191, r.textAngle);
@@ -439,7 +295,7 @@ bool TransferMarkerPrefs(PrefsLP& view, MarkerSettings& r, UInt16 mode)
 
 bool TransferSlopeRangePrefs(PrefsLP& view, SlopeRangeSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(200, r.rangeLimit1);
     t.Short(201, r.rangeLimit2);
     t.Short(202, r.rangeLimit3);
@@ -465,7 +321,7 @@ bool TransferSlopeRangePrefs(PrefsLP& view, SlopeRangeSettings& r, UInt16 mode)
 
 bool TransferBridgePrefs(PrefsLP& view, BridgeSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(136, r.pen3D);
     t.Short(137, r.material);
     t.Short(138, r.roadMaterial);
@@ -494,7 +350,7 @@ bool TransferBridgePrefs(PrefsLP& view, BridgeSettings& r, UInt16 mode)
 
 bool TransferDitchPrefs(PrefsLP& view, DitchSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(220, r.profileFromUI);
     t.Short(221, r.profileIndex);
     t.Short(222, r.surfaceMaterial);
@@ -516,7 +372,7 @@ bool TransferDitchPrefs(PrefsLP& view, DitchSettings& r, UInt16 mode)
 
 bool TransferCurbPrefs(PrefsLP& view, CurbSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(234, r.profileFromUI);
     t.Short(235, r.profileIndex);
     t.Short(236, r.surfaceMaterial);
@@ -533,7 +389,7 @@ bool TransferCurbPrefs(PrefsLP& view, CurbSettings& r, UInt16 mode)
 
 bool TransferRailwayPrefs(PrefsLP& view, RailwaySettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Double(158, r.leftCutAngle);
     t.Double(160, r.rightCutAngle);
     t.Double(159, r.leftFillAngle);
@@ -550,15 +406,13 @@ bool TransferRailwayPrefs(PrefsLP& view, RailwaySettings& r, UInt16 mode)
     t.Short(172, r.pen3D);
     t.Double(162, r.cutExtension);
     t.Double(163, r.fillExtension);
-    t.ReadShort(174, r.obstacleShow2D);
-    t.ReadShort(175, r.obstaclePen);
-    t.ReadShort(176, r.obstacleLineType);
+    ReadObstacleDisplay(t, r);
     return t.Finish();
 }
 
 bool TransferGradientPrefs(PrefsLP& view, GradientSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(246, r.textColour);
     t.Short(248, r.bold);
     t.Short(249, r.italic);
@@ -574,7 +428,7 @@ bool TransferGradientPrefs(PrefsLP& view, GradientSettings& r, UInt16 mode)
 
 bool TransferGeneralPrefs(PrefsLP& view, GeneralSettings& r, UInt16 mode)
 {
-    BlockTransfer t(view, mode);
+    TransferSteps t(view, mode, kCheck);
     t.Short(253, r.deleteFlag);
     t.Short(174, r.obstacleShow2D);
     t.Short(175, r.obstaclePen);

@@ -1,8 +1,6 @@
 #include "params/SurfaceTransfers.h"
 
 #include <cstring>
-#include <iterator>
-#include <utility>
 
 #include "params/ArrayTransfers.h"
 #include "params/TransferSteps.h"
@@ -73,172 +71,70 @@ bool CopyUnmanagedParams(BaseLP& source, BaseLP& destination, const Int32 (&mana
 
 }  // namespace
 
-bool TransferContourLineSettings(ContourLineLP& view, ContourLineSettings& record, UInt16 mode)
+bool TransferContourLineSettings(ContourLineLP& view, ContourLineSettings& r, UInt16 mode)
 {
-    double minLevel = record.minLevel;
-    double maxLevel = record.maxLevel;
-    double step = record.step;
-    Int16 pen = record.pen;
-    Int16 show2D = record.show2D;
-    Int16 show3D = record.show3D;
-    Int16 showSection = record.showSection;
-    Int16 mainLines = record.mainLines;
-    Int16 mainPen = record.mainPen;
-    Int32 mainEvery = record.mainEvery;
-    Int16 useMeanLevel = record.useMeanLevel;
-    Int16 useMeanLevel2 = record.useMeanLevel2;
-    double minDepth = record.minDepth;
-    double meanLevel = record.meanLevel;
-    double meanLevel2 = record.meanLevel2;
-    double maxDepth = record.maxDepth;
-    ColourTriple colour1 = record.depthColour1;
-    ColourTriple colour2 = record.depthColour2;
-    ColourTriple colour3 = record.depthColour3;
-    ColourTriple colour4 = record.depthColour4;
-    Int16 depthPen = record.depthPen;
-    Int16 depthColourPen1 = record.depthColourPen1;
-    Int16 depthColourPen2 = record.depthColourPen2;
-    Int16 depthColourPen3 = record.depthColourPen3;
-    Int16 depthColourPen4 = record.depthColourPen4;
-
     TransferSteps steps(view, mode);
-    steps.Double(28, minLevel)
-        .Double(29, maxLevel)
-        .Double(43, step)
-        .Short(48, pen)
-        .Short(65, show2D)
-        .Short(66, show3D)
-        .Short(63, showSection)
-        .Short(46, mainLines)
-        .Short(47, mainPen)
-        .Long(49, mainEvery)
-        .Short(53, useMeanLevel)
-        .Short(54, useMeanLevel2)
-        .Double(44, minDepth)
-        .Double(56, meanLevel)
-        .Double(57, meanLevel2)
-        .Double(45, maxDepth)
-        .Then([&](UInt16 stepMode) {
-            return TransferContourLineColours(view, colour1, colour2, colour3, colour4,
-                                              Int16(stepMode));
-        })
-        .Short(58, depthPen)
-        .Short(59, depthColourPen1)
-        .Short(60, depthColourPen2)
-        .Short(61, depthColourPen3)
-        .Short(62, depthColourPen4);
-    if (!steps.Ok()) return false;
-    if (steps.Writing()) return true;
-
-    record.minLevel = minLevel;
-    record.maxLevel = maxLevel;
-    record.step = step;
-    record.pen = pen;
-    record.show2D = show2D;
-    record.show3D = show3D;
-    record.showSection = showSection;
-    record.mainLines = mainLines;
-    record.mainPen = mainPen;
-    record.mainEvery = mainEvery;
-    record.useMeanLevel = useMeanLevel;
-    record.useMeanLevel2 = useMeanLevel2;
-    record.minDepth = minDepth;
-    record.meanLevel = meanLevel;
-    record.meanLevel2 = meanLevel2;
-    record.maxDepth = maxDepth;
-    record.depthColour1 = colour1;
-    record.depthColour2 = colour2;
-    record.depthColour3 = colour3;
-    record.depthColour4 = colour4;
-    record.depthPen = depthPen;
-    record.depthColourPen1 = depthColourPen1;
-    record.depthColourPen2 = depthColourPen2;
-    record.depthColourPen3 = depthColourPen3;
-    record.depthColourPen4 = depthColourPen4;
-    return true;
+    steps.Double(28, r.minLevel)
+        .Double(29, r.maxLevel)
+        .Double(43, r.step)
+        .Short(48, r.pen)
+        .Short(65, r.show2D)
+        .Short(66, r.show3D)
+        .Short(63, r.showSection)
+        .Short(46, r.mainLines)
+        .Short(47, r.mainPen)
+        .Int(49, r.mainEvery)
+        .Short(53, r.useMeanLevel)
+        .Short(54, r.useMeanLevel2)
+        .Double(44, r.minDepth)
+        .Double(56, r.meanLevel)
+        .Double(57, r.meanLevel2)
+        .Double(45, r.maxDepth)
+        .Colours(TransferContourLineColours, view, r.depthColour1, r.depthColour2, r.depthColour3,
+                 r.depthColour4)
+        .Short(58, r.depthPen)
+        .Short(59, r.depthColourPen1)
+        .Short(60, r.depthColourPen2)
+        .Short(61, r.depthColourPen3)
+        .Short(62, r.depthColourPen4);
+    return steps.Finish();
 }
 
-bool TransferPaintSettings(PaintLP& view, PaintSettings& record, UInt16 mode)
+bool TransferPaintSettings(PaintLP& view, PaintSettings& r, UInt16 mode)
 {
-    Int16 show2D = record.show2D;
-    double distance = record.distance;
-    Int16 resolution = record.resolution;
-    Int16 showId = record.showId;
-
     TransferSteps steps(view, mode);
-    steps.Short(26, show2D).Double(50, distance).Short(34, resolution).Short(52, showId);
-    if (!steps.Ok()) return false;
-    if (steps.Writing()) return true;
-
-    record.show2D = show2D;
-    record.distance = distance;
-    record.resolution = resolution;
-    record.showId = showId;
-    return true;
+    steps.Short(26, r.show2D).Double(50, r.distance).Short(34, r.resolution).Short(52, r.showId);
+    return steps.Finish();
 }
 
-bool TransferSlopeRangeSettings(SlopeRangeLP& view, SlopeRangeSettings& record, UInt16 mode)
+bool TransferSlopeRangeSettings(SlopeRangeLP& view, SlopeRangeSettings& r, UInt16 mode)
 {
-    Int16 limits[6] = {record.rangeLimit1, record.rangeLimit2, record.rangeLimit3,
-                       record.rangeLimit4, record.rangeLimit5, record.rangeLimit6};
-    Int16 colours[7] = {record.rangeColour1, record.rangeColour2, record.rangeColour3,
-                        record.rangeColour4, record.rangeColour5, record.rangeColour6,
-                        record.rangeColour7};
-    Int16 show3D = record.show3D;
-    double raise = record.raise;
-    TQ_String textA;
-    TQ_String textB;
-    TQ_String textC;
-    TQ_String font;
-    double textSize = record.textSize;
-    Int16 textPen = record.textPen;
-    Int16 framePen = record.framePen;
-    Int16 showZeros = record.showZeros;
-    Int16 show2D = record.show2D;
-
     TransferSteps steps(view, mode);
-    for (Int32 i = 0; i < Int32(std::size(limits)); ++i) steps.Short(6 + i, limits[i]);
-    for (Int32 i = 0; i < Int32(std::size(colours)); ++i) steps.Short(12 + i, colours[i]);
-    steps.Short(19, show3D)
-        .Double(20, raise)
-        .Text(21, record.textA, textA)
-        .Text(22, record.textB, textB)
-        .Text(23, record.textC, textC)
-        .Text(24, record.font, font)
-        .Double(25, textSize)
-        .Short(27, textPen)
-        .Short(26, framePen)
-        .Short(30, showZeros)
-        .Short(31, show2D);
-    if (!steps.Ok()) return false;
-    if (steps.Writing()) return true;
-    if (!ResolveFontName(font)) return false;
-
-    record.rangeLimit1 = limits[0];
-    record.rangeLimit2 = limits[1];
-    record.rangeLimit3 = limits[2];
-    record.rangeLimit4 = limits[3];
-    record.rangeLimit5 = limits[4];
-    record.rangeLimit6 = limits[5];
-    record.rangeColour1 = colours[0];
-    record.rangeColour2 = colours[1];
-    record.rangeColour3 = colours[2];
-    record.rangeColour4 = colours[3];
-    record.rangeColour5 = colours[4];
-    record.rangeColour6 = colours[5];
-    record.rangeColour7 = colours[6];
-    record.show3D = show3D;
-    record.raise = raise;
-    record.textA = std::move(textA);
-    record.textB = std::move(textB);
-    record.textC = std::move(textC);
-    record.font = std::move(font);
-    record.textSize = textSize;
-    record.textPen = textPen;
-    record.framePen = framePen;
-    record.showZeros = showZeros;
-    record.show2D = show2D;
-    return true;
+    steps.Short(6, r.rangeLimit1)
+        .Short(7, r.rangeLimit2)
+        .Short(8, r.rangeLimit3)
+        .Short(9, r.rangeLimit4)
+        .Short(10, r.rangeLimit5)
+        .Short(11, r.rangeLimit6)
+        .Short(12, r.rangeColour1)
+        .Short(13, r.rangeColour2)
+        .Short(14, r.rangeColour3)
+        .Short(15, r.rangeColour4)
+        .Short(16, r.rangeColour5)
+        .Short(17, r.rangeColour6)
+        .Short(18, r.rangeColour7)
+        .Short(19, r.show3D)
+        .Double(20, r.raise)
+        .Text(21, r.textA)
+        .Text(22, r.textB)
+        .Text(23, r.textC)
+        .Font(24, r.font)
+        .Double(25, r.textSize)
+        .Short(27, r.textPen)
+        .Short(26, r.framePen)
+        .Short(30, r.showZeros)
+        .Short(31, r.show2D);
+    return steps.Finish();
 }
 
 bool CopyContourLineExtraParams(ContourLineLP& source, ContourLineLP& destination,

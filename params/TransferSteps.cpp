@@ -22,6 +22,20 @@ bool AssignCutAnsi(TQ_String& target, const char* bytes, UInt32 length)
 
 }  // namespace
 
+bool TransferSteps::Finish()
+{
+    if (!ok) return false;
+    if (mode != 0) return true;
+    if (!fonts.AllPass([](TQ_String& name) { return ResolveFontName(name); })) return false;
+    shorts.Store();
+    ints.Store();
+    doubles.Store();
+    texts.Store();
+    fonts.Store();
+    colours.Store();
+    return true;
+}
+
 bool ResolveFontName(TQ_String& name)
 {
     TQ_ByteText bytes = name.ToBytes(TQ_Enc_Ansi);

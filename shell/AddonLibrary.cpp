@@ -4,8 +4,8 @@
 #include "APIOperations.h"
 #include "IOFiles.h"
 #include "foundation/LibPartLookup.h"
-#include "foundation/Localization.h"
 #include "foundation/TQ_List.h"
+#include "shell/CommandName.h"
 #include "shell/IdConversion.h"
 #include "shell/NotYetBuilt.h"
 
@@ -128,8 +128,7 @@ void OnConvertElementIds()
                                 APILib_ObjectID))
         return;
 
-    const TQ_String commandName = LoadLocalizedString(TQ_StrUndoNames + gLanguageIndex, 2);
-    HostUndoableCommand(commandName.ToUniString(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         return ConvertElementIds(oldLinks, newLinks, database);
     });
     RelocateAddonLibrary();

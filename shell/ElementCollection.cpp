@@ -64,16 +64,11 @@ bool CollectTagged(TagKind kind, Int32 elementType, bool onFloorPlan, Append app
 {
     FloorPlanScope floorPlan(onFloorPlan);
     if (floorPlan.Failed()) return false;
-    GS::Array<API_Guid> guids;
-    CollectElementsByType(guids, elementType, nullptr);
     ElementTag tag;
-    for (const API_Guid& guid : guids) {
-        API_Element element;
-        std::memset(&element, 0, sizeof element);
-        element.header.guid = guid;
-        if (HostGetElement(&element) != NoError) continue;
-        if (ParseTag(tag, kind, element)) append(element);
-    }
+    ForEachElementByUserData(
+        elementType,
+        [&](const API_Element&, const API_ElementUserData& data) { return tag.Parse(kind, data); },
+        append);
     return true;
 }
 
@@ -132,6 +127,25 @@ bool CollectTaggedElementData(TagKind kind, Int32 elementType, bool onFloorPlan,
         data.kind = static_cast<Int32>(kind);
         out.Insert(data, -1);
     });
+}
+
+void ForEachElementByUserData(Int32 elementType, const UserDataFilter& accept,
+                              const std::function<void(const API_Element&)>& use)
+{
+    GS::Array<API_Guid> guids;
+    if (!CollectElementsByType(guids, elementType, nullptr)) return;
+    for (const API_Guid& guid : guids) {
+        API_Element element;
+        std::memset(&element, 0, sizeof element);
+        element.header.guid = guid;
+        if (HostGetElement(&element) != NoError) continue;
+        API_ElementUserData data;
+        std::memset(&data, 0, sizeof data);
+        if (HostGetElementUserData(&element.header, &data) != NoError) continue;
+        const bool accepted = accept(element, data);
+        if (data.dataHdl != nullptr) BMKillHandle(&data.dataHdl);
+        if (accepted) use(element);
+    }
 }
 
 bool HasElementTag(ElementTag& tag, TagKind kind, const API_Element& element, bool onFloorPlan)

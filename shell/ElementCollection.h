@@ -11,6 +11,8 @@
 // database current again afterwards.
 #pragma once
 
+#include <functional>
+
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
@@ -27,6 +29,14 @@ bool CollectTaggedElementHeads(TagKind kind, Int32 elementType, bool onFloorPlan
 // Each element with the kind it was collected for.
 bool CollectTaggedElementData(TagKind kind, Int32 elementType, bool onFloorPlan,
                               TQ_List<ElemData>& out);
+
+// Reads every element of the type in the project with its user data, on the
+// current database, passing over those that cannot be read; each element
+// accept() takes is handed to use() once its user data is released.
+using UserDataFilter =
+    std::function<bool(const API_Element& element, const API_ElementUserData& data)>;
+void ForEachElementByUserData(Int32 elementType, const UserDataFilter& accept,
+                              const std::function<void(const API_Element&)>& use);
 
 // True when the element's user data is a tag of the kind; tag is then filled
 // from it.

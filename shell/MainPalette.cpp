@@ -9,6 +9,7 @@
 #include "foundation/Input.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
+#include "shell/CommandName.h"
 #include "shell/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/SubPalettes.h"
@@ -471,8 +472,7 @@ void ShowCoordinatesCommand(AppData&)
     CToolsPlt& palette = *gPalette;
     HostDeselectAll();
     FindTerrainForReadout(palette);
-    const TQ_String undoName = LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2);
-    HostUndoableCommand(undoName.ToUniString(), []() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), []() -> GSErrCode {
         API_Coord3D point;
         API_Neig neig;
         // The point itself is not used: the readout is the command.

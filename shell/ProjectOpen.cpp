@@ -9,6 +9,8 @@
 #include "params/AppData.h"
 #include "params/ElementLPs.h"
 #include "params/PlacedObjectParams.h"
+#include "shell/CommandName.h"
+#include "shell/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolCommands.h"
 #include "terrain/ElementAccess.h"
@@ -30,31 +32,19 @@ constexpr UInt16 kWrite = 1;
 constexpr char kLegacySlabMark[] = "LV30 Slab";
 constexpr char kLegacyLayerName[] = "Lomvand Hidden";
 
-GS::UniString ExternalCommandName()
-{
-    return LoadLocalizedString(TQ_StrUndoNames + gLanguageIndex, 2).ToUniString();
-}
-
 // The objects of the part whose tag is a road tag (railways of the older
 // form carry it too).
 TQ_List<API_Element> CollectRoadTagged(Int32 libPartIndex)
 {
     TQ_List<API_Element> kept;
-    GS::Array<API_Guid> guids;
-    if (!CollectElementsByType(guids, API_ObjectID, nullptr)) return kept;
-    for (const API_Guid& guid : guids) {
-        API_Element element;
-        std::memset(&element, 0, sizeof element);
-        element.header.guid = guid;
-        if (HostGetElement(&element) != NoError) continue;
-        API_ElementUserData data;
-        std::memset(&data, 0, sizeof data);
-        if (HostGetElementUserData(&element.header, &data) != NoError) continue;
-        ElementTag tag;
-        const bool road = tag.Parse(TagKind::Road, data);
-        if (data.dataHdl != nullptr) BMKillHandle(&data.dataHdl);
-        if (road && element.object.libPartIndex == libPartIndex) kept.Insert(element, -1);
-    }
+    ForEachElementByUserData(
+        API_ObjectID,
+        [libPartIndex](const API_Element& element, const API_ElementUserData& data) {
+            ElementTag tag;
+            const bool road = tag.Parse(TagKind::Road, data);
+            return road && element.object.libPartIndex == libPartIndex;
+        },
+        [&kept](const API_Element& element) { kept.Insert(element, -1); });
     return kept;
 }
 

@@ -1,6 +1,8 @@
 #include "shell/SubPalettes.h"
 
+#include <array>
 #include <cstdio>
+#include <iterator>
 
 #include "APIAddon.h"
 #include "HostResources.h"
@@ -47,6 +49,10 @@ constexpr SubPaletteButton Button(const char* word, const char* command,
 }
 
 constexpr SubPaletteButton kGuide = Button("Manual", "OpenUserGuide", OpenUserGuide);
+constexpr SubPaletteButton kPolyline = Button("Poly", "SelectPolylineTool", SelectPolylineTool);
+constexpr SubPaletteButton kHatch = Button("Hatch", "SelectHatchTool", SelectHatchTool);
+constexpr SubPaletteButton kRoadSection =
+    Button("RoadSect", "RunSectionCommand", RunSectionCommand);
 
 constexpr SubPaletteButton kInputButtons[] = {
     {"TXT", ButtonStyle_Normal, "ImportTextPointFile", ImportTextPoints},
@@ -64,44 +70,27 @@ constexpr SubPaletteButton kInputButtons[] = {
 };
 
 // The two 13-button variants insert their import at position 5.
-constexpr SubPaletteButton kInputSosiButtons[] = {
-    kInputButtons[0],
-    kInputButtons[1],
-    kInputButtons[2],
-    kInputButtons[3],
-    Button("SOSI", "ChooseAndImportSosi", ChooseAndImportSosi),
-    kInputButtons[4],
-    kInputButtons[5],
-    kInputButtons[6],
-    kInputButtons[7],
-    kInputButtons[8],
-    kInputButtons[9],
-    kInputButtons[10],
-    kGuide,
-};
+using InputVariant = std::array<SubPaletteButton, std::size(kInputButtons) + 1>;
 
-constexpr SubPaletteButton kInputAscButtons[] = {
-    kInputButtons[0],
-    kInputButtons[1],
-    kInputButtons[2],
-    kInputButtons[3],
-    Button("ASC", "RunAscImportCommand", RunAscImportCommand),
-    kInputButtons[4],
-    kInputButtons[5],
-    kInputButtons[6],
-    kInputButtons[7],
-    kInputButtons[8],
-    kInputButtons[9],
-    kInputButtons[10],
-    kGuide,
-};
+constexpr InputVariant InputButtonsWith(SubPaletteButton inserted)
+{
+    InputVariant buttons{};
+    for (size_t i = 0, from = 0; i < buttons.size(); ++i)
+        buttons[i] = i == 4 ? inserted : kInputButtons[from++];
+    return buttons;
+}
+
+constexpr auto kInputSosiButtons =
+    InputButtonsWith(Button("SOSI", "ChooseAndImportSosi", ChooseAndImportSosi));
+constexpr auto kInputAscButtons =
+    InputButtonsWith(Button("ASC", "RunAscImportCommand", RunAscImportCommand));
 
 constexpr SubPaletteButton kEarthButtons[] = {
-    Button("Poly", "SelectPolylineTool", SelectPolylineTool),
-    Button("Hatch", "SelectHatchTool", SelectHatchTool),
+    kPolyline,
+    kHatch,
     Button("Plateau", "RunDiggingCommand", RunDiggingCommand),
     Button("Road", "RunRoadCommand", RunRoadCommand),
-    Button("RoadSect", "RunSectionCommand", RunSectionCommand),
+    kRoadSection,
     Button("Bridge", "RunBridgeCommand", RunBridgeCommand),
     Button("Sidewalk", "RunSideWalkCommand", RunSideWalkCommand),
     Button("Ditch", "RunDitchCommand", RunDitchCommand),
@@ -112,8 +101,8 @@ constexpr SubPaletteButton kEarthButtons[] = {
 };
 
 constexpr SubPaletteButton kUrbanButtons[] = {
-    Button("Poly", "SelectPolylineTool", SelectPolylineTool),
-    Button("Hatch", "SelectHatchTool", SelectHatchTool),
+    kPolyline,
+    kHatch,
     Button("Tree", "RunTreeCommand", RunTreeCommand),
     Button("Basin", "RunBasinCommand", RunBasinCommand),
     Button("Building", "RunBuildingCommand", RunBuildingCommand),
@@ -134,7 +123,7 @@ constexpr SubPaletteButton kCalculationButtons[] = {
 };
 
 constexpr SubPaletteButton kRoadSectionButtons[] = {
-    Button("RoadSect", "RunSectionCommand", RunSectionCommand),
+    kRoadSection,
     kGuide,
 };
 
@@ -144,16 +133,16 @@ constexpr SubPaletteButton kSosiButtons[] = {
     kGuide,
 };
 
-template <size_t N>
-constexpr Int16 Count(const SubPaletteButton (&)[N])
+template <class Buttons>
+constexpr Int16 Count(const Buttons& buttons)
 {
-    return Int16(N);
+    return Int16(std::size(buttons));
 }
 
 const SubPaletteInfo kSubPalettes[kSubPaletteCount] = {
     {32401, 49, 599, Count(kInputButtons), true, kInputButtons},
-    {32407, 49, 649, Count(kInputSosiButtons), true, kInputSosiButtons},
-    {32575, 49, 649, Count(kInputAscButtons), true, kInputAscButtons},
+    {32407, 49, 649, Count(kInputSosiButtons), true, kInputSosiButtons.data()},
+    {32575, 49, 649, Count(kInputAscButtons), true, kInputAscButtons.data()},
     {32402, 49, 599, Count(kEarthButtons), true, kEarthButtons},
     {32403, 49, 499, Count(kUrbanButtons), true, kUrbanButtons},
     {32404, 49, 299, Count(kCalculationButtons), true, kCalculationButtons},

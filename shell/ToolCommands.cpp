@@ -8,10 +8,10 @@
 #include "elements/site/Trees.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
-#include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
+#include "shell/CommandName.h"
 #include "shell/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
@@ -24,11 +24,6 @@ constexpr Int32 kFindError = 10;
 constexpr Int32 kDatabaseError = 42;
 constexpr Int32 kModifyError = 43;
 constexpr Int32 kObjectPartType = 4;
-
-GS::UniString ExternalCommandName()
-{
-    return LoadLocalizedString(TQ_StrUndoNames + gLanguageIndex, 2).ToUniString();
-}
 
 void ChooseTool(Int32 type)
 {
@@ -231,26 +226,14 @@ void ScanTaggedElements()
           K::Marker, K::MarkerPoint, K::Obstacle, K::SlopeRange, K::Bridge, K::Basin, K::Kind19,
           K::Railway}},
     };
-    for (const ScanRow& row : rows) {
-        GS::Array<API_Guid> guids;
-        if (!CollectElementsByType(guids, row.type, nullptr)) continue;
-        for (const API_Guid& guid : guids) {
-            API_Element element;
-            std::memset(&element, 0, sizeof element);
-            element.header.guid = guid;
-            if (HostGetElement(&element) != NoError) continue;
-            API_ElementUserData data;
-            std::memset(&data, 0, sizeof data);
-            if (HostGetElementUserData(&element.header, &data) != NoError) continue;
-            ElementTag tag;
-            bool known = false;
-            for (TagKind kind : row.kinds)
-                if (tag.Parse(kind, data)) {
-                    known = true;
-                    break;
-                }
-            if (data.dataHdl != nullptr) BMKillHandle(&data.dataHdl);
-            if (known) HostAttachElementObserver(guid, 0);
-        }
-    }
+    for (const ScanRow& row : rows)
+        ForEachElementByUserData(
+            row.type,
+            [&row](const API_Element&, const API_ElementUserData& data) {
+                ElementTag tag;
+                for (TagKind kind : row.kinds)
+                    if (tag.Parse(kind, data)) return true;
+                return false;
+            },
+            [](const API_Element& element) { HostAttachElementObserver(element.header.guid, 0); });
 }

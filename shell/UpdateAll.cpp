@@ -14,8 +14,8 @@
 #include "elements/site/WallCls.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
-#include "foundation/Localization.h"
 #include "params/AppData.h"
+#include "shell/CommandName.h"
 #include "shell/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
@@ -29,11 +29,6 @@ constexpr Int32 kDatabaseError = 42;
 constexpr Int32 kSomeObjectsFailed = 51;
 constexpr Int32 kNoCondition = 52;
 constexpr Int32 kObjectPartType = 4;
-
-GS::UniString ExternalCommandName()
-{
-    return LoadLocalizedString(TQ_StrUndoNames + gLanguageIndex, 2).ToUniString();
-}
 
 ToolCallInfo ListInfo(TQ_List<API_Element>& list, bool withTerrain = false)
 {

@@ -1,13 +1,12 @@
 #include "dialogs/settings/ConstraintSettingsDialog.h"
 
 #include "UC.h"
+#include "dialogs/settings/PenLayerItems.h"
 #include "foundation/Localization.h"
 
 namespace {
 
 enum : Int16 {
-    kItemOk = 1,
-    kItemCancel = 2,
     kItemModeHeader = 4,
     kItemForceLabel = 7,
     kItemLineType = 8,
@@ -64,32 +63,16 @@ void ReadBack(void* data, Int16 dialogId)
     }
 }
 
-Int16 Click(void* data, Int16 dialogId, Int16 item)
-{
-    switch (item) {
-        case kItemOk:
-            return CheckLayerVisibleUnlocked(DGGetItemValLong(dialogId, kItemLayer)) ? kItemOk : 0;
-        case kItemCancel:
-            Data(data).header.resultFlag = 0;
-            return kItemCancel;
-        default:
-            return 0;
-    }
-}
+constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
 
-void Change(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPen)
-        DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
-}
-
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPenPicker)
-        DGSetItemValLong(dialogId, kItemPen, DGGetItemValLong(dialogId, kItemPenPicker));
-}
-
-const DialogHandlers kHandlers = {375, 358, Init, ReadBack, Click, Change, Track, nullptr};
+const DialogHandlers kHandlers = {375,
+                                  358,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<ConstraintDialogData, kPenLayer>,
+                                  PenLayerChange<kPenLayer>,
+                                  PenLayerTrack<kPenLayer>,
+                                  nullptr};
 
 }  // namespace
 

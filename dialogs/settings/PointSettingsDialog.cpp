@@ -1,13 +1,12 @@
 #include "dialogs/settings/PointSettingsDialog.h"
 
 #include "UC.h"
+#include "dialogs/settings/PenLayerItems.h"
 #include "foundation/Localization.h"
 
 namespace {
 
 enum : Int16 {
-    kItemOk = 1,
-    kItemCancel = 2,
     kItemModeHeader = 4,
     kItemZeroLabel = 8,
     kItemZero = 9,
@@ -102,35 +101,25 @@ void ReadBack(void* data, Int16 dialogId)
     }
 }
 
-Int16 Click(void* data, Int16 dialogId, Int16 item)
-{
-    switch (item) {
-        case kItemOk:
-            return CheckLayerVisibleUnlocked(DGGetItemValLong(dialogId, kItemLayer)) ? kItemOk : 0;
-        case kItemCancel:
-            Data(data).header.resultFlag = 0;
-            return kItemCancel;
-        default:
-            return 0;
-    }
-}
+constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
 
 void Change(void* data, Int16 dialogId, Int16 item)
 {
     if (item == kItemCodeNumber)
         ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeCheck,
                           *Data(data).settings);
-    else if (item == kItemPen)
-        DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
+    else
+        PenLayerChange<kPenLayer>(data, dialogId, item);
 }
 
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPenPicker)
-        DGSetItemValLong(dialogId, kItemPen, DGGetItemValLong(dialogId, kItemPenPicker));
-}
-
-const DialogHandlers kHandlers = {315, 383, Init, ReadBack, Click, Change, Track, nullptr};
+const DialogHandlers kHandlers = {315,
+                                  383,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<PointDialogData, kPenLayer>,
+                                  Change,
+                                  PenLayerTrack<kPenLayer>,
+                                  nullptr};
 
 }  // namespace
 

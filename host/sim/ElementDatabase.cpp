@@ -7,6 +7,7 @@
 
 #include "HostSim.h"
 #include "SimParams.h"
+#include "SimText.h"
 
 namespace sim {
 
@@ -236,31 +237,6 @@ void SetPartHandle(API_ElementMemo& memo, int part, GSHandle handle)
         default:
             break;
     }
-}
-
-std::string CodeText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
-
-std::string GuidText(const API_Guid& guid)
-{
-    char text[GS::Guid::TextLength + 1];
-    GS::Guid(guid).ConvertToString(text, sizeof text);
-    return text;
-}
-
-std::string RequestText(UInt32 code)
-{
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const char c = static_cast<char>((code >> shift) & 0xFF);
-        text += c >= 0x20 && c < 0x7F ? c : '?';
-    }
-    return text;
 }
 
 bool KnownWindowType(Int32 type)
@@ -500,7 +476,7 @@ const HostElementTable& ElementDatabase::Table()
 
 GSErrCode ElementDatabase::Log(const std::string& line, GSErrCode code)
 {
-    host.Log().Add(line + ": " + CodeText(code));
+    host.Log().Add(line + ": " + ResultText(code));
     return code;
 }
 
@@ -987,7 +963,7 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
     if (result != NoError) {
         project = std::move(before);
         PruneSelection();
-        host.Log().Add(line + ": rolled back, " + CodeText(result));
+        host.Log().Add(line + ": rolled back, " + ResultText(result));
         return result;
     }
     undoSteps.push_back({commandText, std::move(before)});

@@ -11,6 +11,7 @@
 #include "APIAddon.h"
 #include "FileSystem.h"
 #include "GSString.h"
+#include "SimText.h"
 
 namespace sim {
 
@@ -104,14 +105,6 @@ bool IsParamName(const std::string& name)
     if (std::isdigit(static_cast<unsigned char>(name[0]))) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    });
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
     });
 }
 

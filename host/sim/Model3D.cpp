@@ -2,39 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
 #include "HostSim.h"
+#include "SimText.h"
 
 namespace sim {
 
 namespace {
-
-std::string GuidText(const API_Guid& guid)
-{
-    char text[GS::Guid::TextLength + 1];
-    GS::Guid(guid).ConvertToString(text, sizeof text);
-    return text;
-}
-
-std::string CodeText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
-
-std::string OperationText(UInt32 code)
-{
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const char c = static_cast<char>((code >> shift) & 0xFF);
-        text += c >= 0x20 && c < 0x7F ? c : '?';
-    }
-    return text;
-}
 
 template <typename T>
 std::vector<T> PartItems(const std::vector<char>* bytes)
@@ -480,7 +457,7 @@ const HostModelTable& Model3D::Table()
 
 GSErrCode Model3D::Log(const std::string& line, GSErrCode code)
 {
-    host.Log().Add(line + ": " + CodeText(code));
+    host.Log().Add(line + ": " + ResultText(code));
     return code;
 }
 
@@ -574,7 +551,7 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
         targeting.push_back(link);
         key += " " + GuidText(link.operatorGuid) + ":" +
                std::to_string(host.Elements().StoredRecord(link.operatorGuid)->header.stamp) + ":" +
-               OperationText(link.operation);
+               RequestText(link.operation);
     }
     if (cached.model && cached.key == key) return &cached;
 
@@ -760,7 +737,7 @@ GSErrCode Model3D::CreateSolidLink(const API_Guid* target, const API_Guid* opera
     if (target == nullptr || operatorGuid == nullptr)
         return Log("HostCreateSolidLink", APIERR_BADPARS);
     const std::string line = "HostCreateSolidLink " + GuidText(*target) + " " +
-                             GuidText(*operatorGuid) + " " + OperationText(operation) + " " +
+                             GuidText(*operatorGuid) + " " + RequestText(operation) + " " +
                              std::to_string(flags);
     if (operation != APISolid_Substract && operation != APISolid_Add &&
         operation != APISolid_SubstDown)

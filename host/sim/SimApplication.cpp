@@ -1,21 +1,13 @@
 #include "SimApplication.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "HostSim.h"
+#include "SimText.h"
 
 namespace sim {
 
 namespace {
-
-std::string ResultText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
 
 // System ANSI text as UTF-8, for the journal.
 std::string AnsiToUtf8(const char* text)

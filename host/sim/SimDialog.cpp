@@ -12,6 +12,34 @@ bool IsRealEdit(Int32 kind)
     return kind == ResItem_RealEdit || kind == ResItem_LengthEdit || kind == ResItem_AngleEdit;
 }
 
+const DialogItem* VisibleItem(const DialogState& dialog, Int16 item, Int32 kind)
+{
+    auto found = dialog.items.find(item);
+    if (dialog.closed || found == dialog.items.end() || found->second.kind != kind ||
+        !found->second.visible)
+        return nullptr;
+    return &found->second;
+}
+
+namespace {
+
+// The commands that fill or frame a rectangle: two corners and an image.
+DrawPrimitive::Kind RectangleKind(Int32 op)
+{
+    switch (op) {
+        case DGDrawCommand::FrameRect:
+            return DrawPrimitive::Kind::FrameRect;
+        case DGDrawCommand::FillRect:
+            return DrawPrimitive::Kind::FillRect;
+        case DGDrawCommand::Picture:
+            return DrawPrimitive::Kind::Picture;
+        default:
+            return DrawPrimitive::Kind::LibPartPicture;
+    }
+}
+
+}  // namespace
+
 std::vector<DrawPrimitive> DrawLog::Of(DrawPrimitive::Kind kind) const
 {
     std::vector<DrawPrimitive> found;
@@ -48,17 +76,8 @@ void DrawLog::Apply(Int32 context, const DGDrawCommand& command)
         case DGDrawCommand::FrameRect:
         case DGDrawCommand::FillRect:
         case DGDrawCommand::Picture:
-            primitive.kind = command.op == DGDrawCommand::FrameRect ? DrawPrimitive::Kind::FrameRect
-                             : command.op == DGDrawCommand::FillRect ? DrawPrimitive::Kind::FillRect
-                                                                     : DrawPrimitive::Kind::Picture;
-            primitive.x1 = v[0];
-            primitive.y1 = v[1];
-            primitive.x2 = v[2];
-            primitive.y2 = v[3];
-            primitive.image = command.imageId;
-            break;
         case DGDrawCommand::LibPartPicture:
-            primitive.kind = DrawPrimitive::Kind::LibPartPicture;
+            primitive.kind = RectangleKind(command.op);
             primitive.x1 = v[0];
             primitive.y1 = v[1];
             primitive.x2 = v[2];
@@ -256,33 +275,22 @@ void DialogDriver::Resize(Int16 hGrow, Int16 vGrow)
 
 DrawLog DialogDriver::Draw(Int16 userItem)
 {
-    auto found = dialog->items.find(userItem);
-    if (dialog->closed || found == dialog->items.end() || found->second.kind != ResItem_UserItem ||
-        !found->second.visible) {
+    if (VisibleItem(*dialog, userItem, ResItem_UserItem) == nullptr) {
         ui->Fault("draw " + Name(userItem) + ": not a visible user item of an open dialog");
         return {};
     }
-    const DialogItem& item = found->second;
-    DGUserUpdateData data{dialog->id,
-                          userItem,
-                          nullptr,
-                          item.left,
-                          item.top,
-                          Int16(item.left + item.width),
-                          Int16(item.top + item.height)};
-    return ui->Draw(*dialog, DG_MSG_UPDATE, userItem, DGMessageData(&data), &data.drawContext);
+    return ui->DrawUserItem(*dialog, userItem);
 }
 
 std::vector<DialogDriver::CellDrawing> DialogDriver::DrawList(Int16 list)
 {
     std::vector<CellDrawing> cells;
-    auto found = dialog->items.find(list);
-    if (dialog->closed || found == dialog->items.end() || found->second.kind != ResItem_List ||
-        !found->second.visible) {
+    const DialogItem* found = VisibleItem(*dialog, list, ResItem_List);
+    if (found == nullptr) {
         ui->Fault("draw " + Name(list) + ": not a visible list of an open dialog");
         return cells;
     }
-    const DialogItem& item = found->second;
+    const DialogItem& item = *found;
     for (size_t row = 1; row <= item.rows.size(); ++row) {
         for (Int16 tab : item.ownerDrawnTabs) {
             auto field = item.tabFields.find(tab);

@@ -191,4 +191,7 @@ private:
 // Whether the kind holds a number edited as a real (real, length, angle edits).
 bool IsRealEdit(Int32 kind);
 
+// The item when it is of the kind and visible in a dialog still open; else null.
+const DialogItem* VisibleItem(const DialogState& dialog, Int16 item, Int32 kind);
+
 }  // namespace sim

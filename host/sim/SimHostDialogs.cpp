@@ -2,24 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "APIInterface.h"
 #include "HostSim.h"
 #include "LibPartFiles.h"
+#include "SimText.h"
 
 namespace sim {
 
 namespace {
-
-std::string ResultText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
 
 // A four-character variation as its characters, any other as its number.
 std::string VariationText(Int32 variation)
@@ -31,14 +23,6 @@ std::string VariationText(Int32 variation)
         text += c;
     }
     return text;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 bool Marked(const Int32& maskField)

@@ -336,6 +336,21 @@ DrawLog UserInterface::Draw(DialogState& dialog, Int16 message, Int16 item, DGMe
     return log;
 }
 
+DrawLog UserInterface::DrawUserItem(DialogState& dialog, Int16 item)
+{
+    auto found = dialog.items.find(item);
+    if (found == dialog.items.end()) return {};
+    const DialogItem& source = found->second;
+    DGUserUpdateData data{dialog.id,
+                          item,
+                          nullptr,
+                          source.left,
+                          source.top,
+                          Int16(source.left + source.width),
+                          Int16(source.top + source.height)};
+    return Draw(dialog, DG_MSG_UPDATE, item, DGMessageData(&data), &data.drawContext);
+}
+
 DrawLog* UserInterface::Drawing(void* drawContext, const char* operation)
 {
     auto found = drawings.find(static_cast<DrawLog*>(drawContext));

@@ -135,6 +135,8 @@ public:
     void Close(DialogState& dialog, Int16 item);
     DrawLog Draw(DialogState& dialog, Int16 message, Int16 item, DGMessageData data,
                  void** drawContext);
+    // Asks the dialog to draw a user item over its whole rectangle.
+    DrawLog DrawUserItem(DialogState& dialog, Int16 item);
     DialogState* OpenPage(DialogState& owner, Int16 tabItem, Int32 pageLayout);
 
 private:

@@ -1,23 +1,15 @@
 #include "SimMenus.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "APIErrors.h"
 #include "APIInterface.h"
 #include "HostSim.h"
+#include "SimText.h"
 
 namespace sim {
 
 namespace {
-
-std::string ResultText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
 
 // Entries 1 and 2 of a menu's list are its group title and title.
 constexpr Int32 kFirstItemEntry = 3;

@@ -1,29 +1,14 @@
 #include "SimNotify.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "HostSim.h"
+#include "SimText.h"
 
 namespace sim {
 
 namespace {
-
-std::string CodeText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
-
-std::string GuidText(const API_Guid& guid)
-{
-    char text[GS::Guid::TextLength + 1];
-    GS::Guid(guid).ConvertToString(text, sizeof text);
-    return text;
-}
 
 // Where the edit takes a point of the plan.
 API_Coord MapPoint(const API_EditPars& edit, API_Coord p)
@@ -122,7 +107,7 @@ API_EditPars EmptyEdit(UInt32 operation)
 
 GSErrCode Notifications::Log(const std::string& line, GSErrCode code)
 {
-    host.Log().Add(line + ": " + CodeText(code));
+    host.Log().Add(line + ": " + ResultText(code));
     return code;
 }
 

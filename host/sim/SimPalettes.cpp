@@ -4,6 +4,7 @@
 
 #include "APIErrors.h"
 #include "HostSim.h"
+#include "SimText.h"
 
 namespace sim {
 
@@ -37,52 +38,36 @@ DialogState* UserInterface::FindDialog(Int16 dialogId)
     return nullptr;
 }
 
-namespace {
-
-std::string ResultText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
-
-}  // namespace
-
 bool PaletteDriver::Usable() const
 {
     const DialogState* dialog = palettes->Dialog(dialogId);
     return dialog != nullptr && !dialog->closed && dialog->shown && dialog->enabled;
 }
 
-void PaletteDriver::Click(Int16 item)
+std::optional<DialogDriver> PaletteDriver::Hands(const char* action)
 {
     UserInterface& ui = palettes->Host().UI();
     if (!Usable()) {
-        ui.Fault("click on palette " + std::to_string(dialogId) + ": it is not shown and enabled");
-        return;
+        ui.Fault(std::string(action) + " on palette " + std::to_string(dialogId) +
+                 ": it is not shown and enabled");
+        return std::nullopt;
     }
-    DialogDriver(ui, *palettes->Dialog(dialogId)).Click(item);
+    return DialogDriver(ui, *palettes->Dialog(dialogId));
+}
+
+void PaletteDriver::Click(Int16 item)
+{
+    if (auto hands = Hands("click")) hands->Click(item);
 }
 
 void PaletteDriver::ClickWith(Int16 item, UInt32 modifiers)
 {
-    UserInterface& ui = palettes->Host().UI();
-    if (!Usable()) {
-        ui.Fault("click on palette " + std::to_string(dialogId) + ": it is not shown and enabled");
-        return;
-    }
-    DialogDriver(ui, *palettes->Dialog(dialogId)).ClickWith(item, modifiers);
+    if (auto hands = Hands("click")) hands->ClickWith(item, modifiers);
 }
 
 void PaletteDriver::Check(Int16 item, bool checked)
 {
-    UserInterface& ui = palettes->Host().UI();
-    if (!Usable()) {
-        ui.Fault("check on palette " + std::to_string(dialogId) + ": it is not shown and enabled");
-        return;
-    }
-    DialogDriver(ui, *palettes->Dialog(dialogId)).Check(item, checked);
+    if (auto hands = Hands("check")) hands->Check(item, checked);
 }
 
 Int16 PaletteDriver::Send(Int16 message, Int16 item, DGMessageData data)
@@ -262,21 +247,8 @@ void Palettes::SetItemHelpIndex(Int16 dialogId, Int16 item, Int16 helpIndex)
 
 void Palettes::RedrawItem(DialogState& dialog, Int16 item)
 {
-    auto found = dialog.items.find(item);
-    if (!dialog.shown || dialog.closed || found == dialog.items.end() ||
-        found->second.kind != ResItem_UserItem || !found->second.visible)
-        return;
-    const DialogItem& source = found->second;
-    DGUserUpdateData data{dialog.id,
-                          item,
-                          nullptr,
-                          source.left,
-                          source.top,
-                          Int16(source.left + source.width),
-                          Int16(source.top + source.height)};
-    DrawLog log =
-        host.UI().Draw(dialog, DG_MSG_UPDATE, item, DGMessageData(&data), &data.drawContext);
-    drawings[{dialog.id, item}] = std::move(log);
+    if (!dialog.shown || VisibleItem(dialog, item, ResItem_UserItem) == nullptr) return;
+    drawings[{dialog.id, item}] = host.UI().DrawUserItem(dialog, item);
     ++drawCounts[{dialog.id, item}];
 }
 

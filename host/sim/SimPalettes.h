@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     Int16 Id() const { return dialogId; }
 
 private:
+    // The hands in the dialog for a user's action; none, after a fault, while
+    // it is not shown and enabled.
+    std::optional<DialogDriver> Hands(const char* action);
+
     Palettes* palettes;
     Int16 dialogId;
 };

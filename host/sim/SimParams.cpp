@@ -1,31 +1,16 @@
 #include "SimParams.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "HostSim.h"
 #include "LibPartFiles.h"
 #include "SimApplication.h"
+#include "SimText.h"
 
 namespace sim {
 
 namespace {
-
-std::string ResultText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
-
-std::string CodeName(UInt32 code)
-{
-    std::string name(4, ' ');
-    for (int i = 0; i < 4; ++i) name[size_t(i)] = char((code >> (24 - 8 * i)) & 0xFF);
-    return name;
-}
 
 constexpr size_t kRecordSize = sizeof(API_AddParType);
 

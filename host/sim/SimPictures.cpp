@@ -10,20 +10,13 @@
 
 #include "APIErrors.h"
 #include "HostSim.h"
+#include "SimText.h"
 
 namespace sim {
 
 namespace {
 
 constexpr Int32 kMaxSide = 4096;
-
-std::string ResultText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
 
 bool StartsWith(const unsigned char* data, size_t size, const char* signature, size_t length)
 {

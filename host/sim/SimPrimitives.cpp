@@ -1,8 +1,7 @@
 #include "SimPrimitives.h"
 
-#include <cstdio>
-
 #include "HostSim.h"
+#include "SimText.h"
 
 namespace sim {
 
@@ -10,21 +9,6 @@ namespace {
 
 // Far deeper than any placed element nests.
 constexpr int kMaxNesting = 32;
-
-std::string ResultText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
-
-std::string GuidText(const API_Guid& guid)
-{
-    char text[GS::Guid::TextLength + 1];
-    GS::Guid(guid).ConvertToString(text, sizeof text);
-    return text;
-}
 
 }  // namespace
 

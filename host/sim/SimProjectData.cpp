@@ -1,11 +1,11 @@
 #include "SimProjectData.h"
 
-#include <cstdio>
 #include <cstring>
 #include <sstream>
 
 #include "HostSim.h"
 #include "IOFiles.h"
+#include "SimText.h"
 
 namespace sim {
 
@@ -15,14 +15,6 @@ namespace {
 // "DATA <version> <platform> <name> <bytes>", name and bytes in hexadecimal
 // ("-" when empty).
 constexpr char kFileMark[] = "LVPROJECT 1";
-
-std::string CodeText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
 
 std::string Hex(const std::string& bytes)
 {
@@ -137,7 +129,7 @@ const HostProjectTable& ProjectStore::Table()
 
 GSErrCode ProjectStore::Log(const std::string& line, GSErrCode code)
 {
-    host.Log().Add(line + ": " + CodeText(code));
+    host.Log().Add(line + ": " + ResultText(code));
     return code;
 }
 

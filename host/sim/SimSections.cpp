@@ -1,32 +1,17 @@
 #include "SimSections.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "APIErrors.h"
 #include "HostSim.h"
 #include "LibPartFiles.h"
+#include "SimText.h"
 
 namespace sim {
 
 namespace {
-
-std::string ResultText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
-
-std::string CodeName(UInt32 code)
-{
-    std::string name(4, ' ');
-    for (int i = 0; i < 4; ++i) name[size_t(i)] = char((code >> (24 - 8 * i)) & 0xFF);
-    return name;
-}
 
 // A parameter section's content: A and B, then the flattened parameter list.
 constexpr size_t kSizesBytes = 2 * sizeof(double);

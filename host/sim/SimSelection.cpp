@@ -1,20 +1,11 @@
 #include "SimSelection.h"
 
-#include <cstdio>
-
 #include "HostSim.h"
+#include "SimText.h"
 
 namespace sim {
 
 namespace {
-
-std::string ResultText(GSErrCode code)
-{
-    if (code == NoError) return "ok";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
 
 // The element types with a tool of their own.
 bool HasTool(Int32 type)

@@ -12,42 +12,41 @@ namespace {
 
 using sim::PartParam;
 
-PartParam Number(const char* name, double value, Int32 type = APIParT_Length)
+// A parameter with no value yet; rows and columns 0 make a scalar.
+PartParam Param(const char* name, Int32 type, Int32 rows = 0, Int32 columns = 0)
 {
     PartParam param;
     param.name = name;
     param.type = type;
+    param.rows = rows;
+    param.columns = columns;
+    return param;
+}
+
+PartParam Number(const char* name, double value, Int32 type = APIParT_Length)
+{
+    PartParam param = Param(name, type);
     param.number = value;
     return param;
 }
 
 PartParam Text(const char* name, std::u16string text)
 {
-    PartParam param;
-    param.name = name;
-    param.type = APIParT_CString;
+    PartParam param = Param(name, APIParT_CString);
     param.text = std::move(text);
     return param;
 }
 
 PartParam Numbers(const char* name, Int32 rows, Int32 columns, std::vector<double> cells)
 {
-    PartParam param;
-    param.name = name;
-    param.type = APIParT_RealNum;
-    param.rows = rows;
-    param.columns = columns;
+    PartParam param = Param(name, APIParT_RealNum, rows, columns);
     param.numbers = std::move(cells);
     return param;
 }
 
 PartParam Texts(const char* name, Int32 rows, Int32 columns, std::vector<std::u16string> cells)
 {
-    PartParam param;
-    param.name = name;
-    param.type = APIParT_CString;
-    param.rows = rows;
-    param.columns = columns;
+    PartParam param = Param(name, APIParT_CString, rows, columns);
     param.texts = std::move(cells);
     return param;
 }

@@ -98,6 +98,17 @@ protected:
         ASSERT_TRUE(tag.Write(kind, element));
     }
 
+    // An object tagged with the GUIDs first to first + 3 as its result, cut,
+    // fill and terrain.
+    API_Element PlaceTagged(TagKind kind, UInt32 first,
+                            const ParamRecords& records = SharedParams())
+    {
+        const API_Element element = Place(records);
+        Tag(element, kind, MakeGuid(first), MakeGuid(first + 1), MakeGuid(first + 2),
+            MakeGuid(first + 3));
+        return element;
+    }
+
     bool Logged(const std::string& prefix)
     {
         for (const std::string& line : host.Log().Lines())
@@ -264,8 +275,7 @@ TEST_F(PlacedObjectParamsTest, TheViewHasNoParametersOnceTheMemoIsReleased)
 
 TEST_F(PlacedObjectParamsTest, OperatorIdsComeFromTheTag)
 {
-    const API_Element road = Place(SharedParams());
-    Tag(road, TagKind::Road, MakeGuid(1), MakeGuid(2), MakeGuid(3), MakeGuid(4));
+    const API_Element road = PlaceTagged(TagKind::Road, 1);
     BaseIDLP view(6);
     API_Guid result{}, cut{}, fill{};
     TQ_String op;
@@ -276,16 +286,14 @@ TEST_F(PlacedObjectParamsTest, OperatorIdsComeFromTheTag)
     EXPECT_EQ(op.Compare(TQ_String("SCAVO")), 0);
 
     // The curb keeps its partner where the others keep their result.
-    const API_Element curb = Place(SharedParams());
-    Tag(curb, TagKind::Curb, MakeGuid(5), MakeGuid(6), MakeGuid(7), MakeGuid(8));
+    const API_Element curb = PlaceTagged(TagKind::Curb, 5);
     API_Guid first{}, second = MakeGuid(99);
     ASSERT_TRUE(ReadObjectIdPair(view, curb, &first, &second, TagKind::Curb, false));
     EXPECT_EQ(first, MakeGuid(5));
     EXPECT_TRUE(IsNullGuid(second));
 
     // Without the operator parameter the call fails before the tag is read.
-    const API_Element bare = Place(ParamRecords().Number("other", 1));
-    Tag(bare, TagKind::Road, MakeGuid(1), MakeGuid(2), MakeGuid(3), MakeGuid(4));
+    const API_Element bare = PlaceTagged(TagKind::Road, 1, ParamRecords().Number("other", 1));
     result = MakeGuid(50);
     EXPECT_FALSE(ReadOperatorIds(view, bare, &result, nullptr, nullptr, &op, TagKind::Road, false));
     EXPECT_TRUE(IsNullGuid(result));
@@ -295,8 +303,7 @@ TEST_F(PlacedObjectParamsTest, OperatorIdsComeFromTheTag)
 TEST_F(PlacedObjectParamsTest, CuttingAnObjectLooseClearsItsIdsAndLinks)
 {
     {
-        const API_Element road = Place(SharedParams());
-        Tag(road, TagKind::Road, MakeGuid(1), MakeGuid(2), MakeGuid(3), MakeGuid(4));
+        const API_Element road = PlaceTagged(TagKind::Road, 1);
         BaseIDLP view(6);
 
         ASSERT_TRUE(WriteTerrainIdParam(view, TagKind::Road, road));
@@ -316,8 +323,8 @@ TEST_F(PlacedObjectParamsTest, CuttingAnObjectLooseClearsItsIdsAndLinks)
             EXPECT_EQ(text->Compare(nullText), 0);
 
         // A part without the ids keeps its tag.
-        const API_Element bare = Place(ParamRecords().Number("IDresult", 1, APIParT_Integer));
-        Tag(bare, TagKind::Road, MakeGuid(1), MakeGuid(2), MakeGuid(3), MakeGuid(4));
+        const API_Element bare =
+            PlaceTagged(TagKind::Road, 1, ParamRecords().Number("IDresult", 1, APIParT_Integer));
         EXPECT_FALSE(WriteElementIdParams(view, bare, TagKind::Road));
         ASSERT_TRUE(tag.ReadFields(TagKind::Road, bare, false));
         EXPECT_EQ(GuidFromTQString(tag.resultRef), MakeGuid(1));

@@ -287,20 +287,20 @@ TEST_F(PreferencesTest, WithoutAPreferencesFileEveryRecordGetsItsDefaultsAndTheM
     data.sideWalkSettings.surfaceMaterial = 9;
     data.generalSettings.cameraValue = 3.0;
     // A load that never happened leaves these as they are.
-    data.ditchSettings.sizeA = 3;
-    data.ditchSettings.profileIndex = 4;
-    data.ditchSettings.ownArcResolution = 5;
-    data.curbSettings.profileIndex = 6;
+    auto setUntouched = [](AppData& d) {
+        d.ditchSettings.sizeA = 3;
+        d.ditchSettings.profileIndex = 4;
+        d.ditchSettings.ownArcResolution = 5;
+        d.curbSettings.profileIndex = 6;
+    };
+    setUntouched(data);
     data.contourLineSettings.editPointPen = 99;
 
     LoadOrDefaultSettings(data);
 
     AppData expected;
     SetExpectedDefaults(expected);
-    expected.ditchSettings.sizeA = 3;
-    expected.ditchSettings.profileIndex = 4;
-    expected.ditchSettings.ownArcResolution = 5;
-    expected.curbSettings.profileIndex = 6;
+    setUntouched(expected);
     EXPECT_EQ(AllDifferences(data, expected), "");
     EXPECT_EQ(Units(data.markerSettings.font), Units(TQ_String(kDefaultFont)));
     EXPECT_EQ(data.contourLineSettings.editPointPen, 4);

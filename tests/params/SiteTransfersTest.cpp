@@ -10,6 +10,25 @@ using D = Direction;
 
 class SiteTransfersTest : public TransferTest {};
 
+// Writes height through the part and reads it back.
+template <class View, class Record>
+void ExpectHeightSplit(const char* part, bool (*transfer)(View&, Record&, UInt16), double height,
+                       double partHeight, double negativeLevel)
+{
+    API_AddParType** params = BuildParams(PartDefaults(part));
+    View view;
+    view.Bind(params);
+    Record written;
+    written.height = height;
+    ASSERT_TRUE(transfer(view, written, 1));
+    EXPECT_EQ(NumberParam(params, "ZZYZX"), partHeight);
+    EXPECT_EQ(NumberParam(params, "negative_level"), negativeLevel);
+    Record read;
+    ASSERT_TRUE(transfer(view, read, 0));
+    EXPECT_EQ(read.height, height);
+    FreeParamRecords(params);
+}
+
 TEST_F(SiteTransfersTest, EveryKindRoundTripsThroughItsPartAndReadsAllOrNothing)
 {
     const std::vector<Row> diggingRows = {
@@ -199,31 +218,10 @@ TEST_F(SiteTransfersTest, SignedHeightSplitsIntoPartHeightAndNegativeLevel)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.height);
-        API_AddParType** params = BuildParams(PartDefaults("LV_BASIN"));
-        BasinLP basin;
-        basin.Bind(params);
-        BasinSettings written;
-        written.height = c.height;
-        ASSERT_TRUE(TransferBasinSettings(basin, written, 1));
-        EXPECT_EQ(NumberParam(params, "ZZYZX"), c.partHeight);
-        EXPECT_EQ(NumberParam(params, "negative_level"), c.negativeLevel);
-        BasinSettings read;
-        ASSERT_TRUE(TransferBasinSettings(basin, read, 0));
-        EXPECT_EQ(read.height, c.height);
-        FreeParamRecords(params);
-
-        params = BuildParams(PartDefaults("LV_BUILDING"));
-        BuildingLP building;
-        building.Bind(params);
-        BuildingSettings buildingWritten;
-        buildingWritten.height = c.height;
-        ASSERT_TRUE(TransferBuildingSettings(building, buildingWritten, 1));
-        EXPECT_EQ(NumberParam(params, "ZZYZX"), c.partHeight);
-        EXPECT_EQ(NumberParam(params, "negative_level"), c.negativeLevel);
-        BuildingSettings buildingRead;
-        ASSERT_TRUE(TransferBuildingSettings(building, buildingRead, 0));
-        EXPECT_EQ(buildingRead.height, c.height);
-        FreeParamRecords(params);
+        ExpectHeightSplit("LV_BASIN", TransferBasinSettings, c.height, c.partHeight,
+                          c.negativeLevel);
+        ExpectHeightSplit("LV_BUILDING", TransferBuildingSettings, c.height, c.partHeight,
+                          c.negativeLevel);
     }
 }
 

@@ -185,77 +185,65 @@ TEST_F(SurfaceTransfersTest, ContourLineCopyCarriesOverTheUnmanagedParameters)
     }
 }
 
+// Copies the paint parameters of source into destination, expecting the
+// copy's result, and hands the destination to check.
+void CopyPaint(const ParamRecords& source, const ParamRecords& destination, bool copies,
+               const std::function<void(API_AddParType**)>& check)
+{
+    API_AddParType** from = source.Build();
+    API_AddParType** to = destination.Build();
+    PaintLP sourceView;
+    PaintLP destinationView;
+    sourceView.Bind(from);
+    destinationView.Bind(to);
+    EXPECT_EQ(CopyPaintExtraParams(sourceView, destinationView), copies);
+    check(to);
+    FreeParamRecords(from);
+    FreeParamRecords(to);
+}
+
 TEST_F(SurfaceTransfersTest, PaintCopyByNameWithCaseAndKind)
 {
     // Only managed names: nothing to copy.
-    {
-        API_AddParType** source = ParamRecords()
-                                      .Number("show_2d", 1)
-                                      .Number("resol_arco", 2)
-                                      .Number("show_ID", 1)
-                                      .Build();
-        API_AddParType** destination =
-            ParamRecords().Number("show_2d", 0).Number("resol_arco", 0).Build();
-        PaintLP sourceView;
-        PaintLP destinationView;
-        sourceView.Bind(source);
-        destinationView.Bind(destination);
-        EXPECT_TRUE(CopyPaintExtraParams(sourceView, destinationView));
-        EXPECT_EQ(NumberParam(destination, "show_2d"), 0.0);
-        EXPECT_EQ(NumberParam(destination, "resol_arco"), 0.0);
-        FreeParamRecords(source);
-        FreeParamRecords(destination);
-    }
+    CopyPaint(ParamRecords().Number("show_2d", 1).Number("resol_arco", 2).Number("show_ID", 1),
+              ParamRecords().Number("show_2d", 0).Number("resol_arco", 0), true,
+              [](API_AddParType** destination) {
+                  EXPECT_EQ(NumberParam(destination, "show_2d"), 0.0);
+                  EXPECT_EQ(NumberParam(destination, "resol_arco"), 0.0);
+              });
     // Each kind of parameter; a name managed only in another case; "offset_Z",
     // which the paint settings carry but the copy does not manage.
-    {
-        API_AddParType** source = ParamRecords()
-                                      .Number("Show_2d", 4)
-                                      .Text("label", u"kept")
-                                      .Numbers("grid", 1, 2, {8, 9})
-                                      .Texts("notes", 1, 2, {u"a", u"bc"})
-                                      .Number("resol_arco", 12)
-                                      .Number("offset_Z", 0.5)
-                                      .Build();
-        API_AddParType** destination = ParamRecords()
-                                           .Number("Show_2d", 0)
-                                           .Text("label", u"")
-                                           .Numbers("grid", 1, 1, {0})
-                                           .Texts("notes", 1, 1, {u""})
-                                           .Number("resol_arco", 6)
-                                           .Number("offset_Z", 0)
-                                           .Build();
-        PaintLP sourceView;
-        PaintLP destinationView;
-        sourceView.Bind(source);
-        destinationView.Bind(destination);
-        EXPECT_TRUE(CopyPaintExtraParams(sourceView, destinationView));
-        EXPECT_EQ(NumberParam(destination, "Show_2d"), 4.0);
-        EXPECT_EQ(TextParam(destination, "label"), u"kept");
-        EXPECT_EQ(ParamNumbers(destination, FindParam(destination, "grid")),
-                  (std::vector<double>{8, 9}));
-        EXPECT_EQ(ParamTexts(destination, FindParam(destination, "notes")),
-                  (std::vector<std::u16string>{u"a", u"bc"}));
-        EXPECT_EQ(NumberParam(destination, "resol_arco"), 6.0);
-        EXPECT_EQ(NumberParam(destination, "offset_Z"), 0.5);
-        FreeParamRecords(source);
-        FreeParamRecords(destination);
-    }
+    CopyPaint(ParamRecords()
+                  .Number("Show_2d", 4)
+                  .Text("label", u"kept")
+                  .Numbers("grid", 1, 2, {8, 9})
+                  .Texts("notes", 1, 2, {u"a", u"bc"})
+                  .Number("resol_arco", 12)
+                  .Number("offset_Z", 0.5),
+              ParamRecords()
+                  .Number("Show_2d", 0)
+                  .Text("label", u"")
+                  .Numbers("grid", 1, 1, {0})
+                  .Texts("notes", 1, 1, {u""})
+                  .Number("resol_arco", 6)
+                  .Number("offset_Z", 0),
+              true, [](API_AddParType** destination) {
+                  EXPECT_EQ(NumberParam(destination, "Show_2d"), 4.0);
+                  EXPECT_EQ(TextParam(destination, "label"), u"kept");
+                  EXPECT_EQ(ParamNumbers(destination, FindParam(destination, "grid")),
+                            (std::vector<double>{8, 9}));
+                  EXPECT_EQ(ParamTexts(destination, FindParam(destination, "notes")),
+                            (std::vector<std::u16string>{u"a", u"bc"}));
+                  EXPECT_EQ(NumberParam(destination, "resol_arco"), 6.0);
+                  EXPECT_EQ(NumberParam(destination, "offset_Z"), 0.5);
+              });
     // A destination without the parameter: copying stops there.
-    {
-        API_AddParType** source =
-            ParamRecords().Number("first", 1).Number("missing", 2).Number("last", 3).Build();
-        API_AddParType** destination = ParamRecords().Number("first", 0).Number("last", 0).Build();
-        PaintLP sourceView;
-        PaintLP destinationView;
-        sourceView.Bind(source);
-        destinationView.Bind(destination);
-        EXPECT_FALSE(CopyPaintExtraParams(sourceView, destinationView));
-        EXPECT_EQ(NumberParam(destination, "first"), 1.0);
-        EXPECT_EQ(NumberParam(destination, "last"), 0.0);
-        FreeParamRecords(source);
-        FreeParamRecords(destination);
-    }
+    CopyPaint(ParamRecords().Number("first", 1).Number("missing", 2).Number("last", 3),
+              ParamRecords().Number("first", 0).Number("last", 0), false,
+              [](API_AddParType** destination) {
+                  EXPECT_EQ(NumberParam(destination, "first"), 1.0);
+                  EXPECT_EQ(NumberParam(destination, "last"), 0.0);
+              });
     // An empty source copies nothing and succeeds.
     {
         PaintLP sourceView;

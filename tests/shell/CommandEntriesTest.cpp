@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
 #include "foundation/Localization.h"
@@ -169,30 +170,12 @@ protected:
     API_Element Polyline(Int32 vertices = 2) { return Polygonal(API_PolyLineID, vertices); }
     API_Element Own(TagKind kind) { return Tagged(Plain(API_ObjectID), kind); }
 
-    void Select(const std::vector<API_Element>& elements)
-    {
-        GS::Array<API_Neig> neigs;
-        for (const API_Element& element : elements) {
-            API_Neig neig{};
-            neig.guid = element.header.guid;
-            neigs.Push(neig);
-        }
-        ASSERT_EQ(HostSelectElements(neigs, false), NoError);
-    }
-
     size_t SelectedCount()
     {
         API_SelectionInfo info{};
         GS::Array<API_Neig> neigs;
         HostGetSelection(&info, &neigs, false);
         return neigs.GetSize();
-    }
-
-    void BringToFront(Int32 window)
-    {
-        API_WindowInfo info{};
-        info.typeID = window;
-        ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &info), NoError);
     }
 
     void LoadLibrary(const std::vector<std::string>& parts)
@@ -560,7 +543,7 @@ TEST_P(ThreeWayEntries, ChooseTheirOperationAndShowItsResult)
     for (int i = 0; i < scene.roads; ++i) selected.push_back(Own(TagKind::Road));
     // Elements of the kind that are not selected do not count.
     Own(row.kind);
-    Select(selected);
+    SelectElements(selected);
 
     const Expected& expected = row.expected;
     results[expected.tool] = kToolFailure;
@@ -606,7 +589,7 @@ TEST_F(CommandEntriesTest, AFailedPreparationEndsTheEditWithCode10)
                              : entry == RunDitchCommand ? TagKind::Ditch
                              : entry == RunRoadCommand  ? TagKind::Road
                                                         : TagKind::Sidewalk;
-        Select({Own(kind)});
+        SelectElements({Own(kind)});
         Run(entry);
         EXPECT_EQ(Tools(), std::vector<std::string>{"SelectOperatorObjectsOfKind"});
         ExpectErrorShown(10);
@@ -616,7 +599,7 @@ TEST_F(CommandEntriesTest, AFailedPreparationEndsTheEditWithCode10)
 TEST_F(CommandEntriesTest, ResultsAreClearedAndEditCountsSetOnlyForEdits)
 {
     Terrain();
-    Select({Fill()});
+    SelectElements({Fill()});
     Run(RunBuildingCommand);
     EXPECT_EQ(gCommandResult, 0);
     EXPECT_EQ(gAppData->gEditedElementCount, 0);
@@ -635,7 +618,7 @@ TEST_F(CommandEntriesTest, ResultsAreClearedAndEditCountsSetOnlyForEdits)
 TEST_F(CommandEntriesTest, AFailedCollectionEndsTheCommandWithCode10)
 {
     LoadLibrary({"LV_PAINTER", "LV_ROAD"});
-    Select({Plain(API_ObjectID)});
+    SelectElements({Plain(API_ObjectID)});
     BringToFront(APIWind_3DModel);
     for (auto entry :
          {RunBasinCommand,       RunBridgeCommand, RunBuildingCommand, RunDiggingCommand,
@@ -661,7 +644,7 @@ TEST_F(CommandEntriesTest, SlopeRangesAreEditedWhereverTheyAre)
     Terrain();
     Tagged(Plain(API_ObjectID), TagKind::SlopeRange);
     Tagged(Plain(API_ObjectID), TagKind::SlopeRange);
-    Select({Fill()});
+    SelectElements({Fill()});
     Run(RunSlopeRangeCommand);
     ASSERT_EQ(Tools(), std::vector<std::string>{"EditSelectedSlopeRanges"});
     EXPECT_EQ(calls[0].info.listCount, 2);
@@ -687,7 +670,7 @@ TEST_F(CommandEntriesTest, SlopeRangesAreCreatedOnTheTerrainsOrTheDefaultsOpen)
 TEST_F(CommandEntriesTest, TerrainsAreEditedOrMadeFromTheOutline)
 {
     // Neither terrain nor outline.
-    Select({Fill()});
+    SelectElements({Fill()});
     Run(RunMeshCommand);
     EXPECT_EQ(Tools(), std::vector<std::string>{"EditTerrainDefaults"});
 
@@ -732,7 +715,8 @@ TEST_F(CommandEntriesTest, PointsAndConstraintsAreEditedOrInputAfresh)
         // Own elements selected: they are edited.
         calls.clear();
         host.UI().ClearAlerts();
-        Select({Tagged(Plain(row.type), row.kind), Tagged(Plain(row.type), row.kind), Fill()});
+        SelectElements(
+            {Tagged(Plain(row.type), row.kind), Tagged(Plain(row.type), row.kind), Fill()});
         results[row.edit] = kToolFailure;
         Run(row.entry);
         ASSERT_EQ(Tools(), std::vector<std::string>{row.edit});
@@ -743,7 +727,7 @@ TEST_F(CommandEntriesTest, PointsAndConstraintsAreEditedOrInputAfresh)
         // Other elements selected: the selection is dropped and input starts.
         calls.clear();
         host.UI().ClearAlerts();
-        Select({Plain(row.type), Fill()});
+        SelectElements({Plain(row.type), Fill()});
         results[row.input] = kToolFailure;
         Run(row.entry);
         ASSERT_EQ(Tools(), std::vector<std::string>{row.input});
@@ -762,7 +746,7 @@ TEST_F(CommandEntriesTest, TheOutlineEntryDecidesByTheSelectedFills)
     // One untagged fill becomes the outline.
     calls.clear();
     const API_Element fill = Fill();
-    Select({fill, Polyline()});
+    SelectElements({fill, Polyline()});
     Run(RunOutlineCommand);
     ASSERT_EQ(Tools(), std::vector<std::string>{"CreateOutlineFromElement"});
     EXPECT_EQ(calls[0].info.elementGuid, fill.header.guid);
@@ -771,7 +755,7 @@ TEST_F(CommandEntriesTest, TheOutlineEntryDecidesByTheSelectedFills)
     // The add-on's outline is edited.
     calls.clear();
     const API_Element outline = Tagged(Fill(), TagKind::TerrainOutline);
-    Select({outline});
+    SelectElements({outline});
     results["EditSelectedOutline"] = kToolFailure;
     Run(RunOutlineCommand);
     ASSERT_EQ(Tools(), std::vector<std::string>{"EditSelectedOutline"});
@@ -782,7 +766,7 @@ TEST_F(CommandEntriesTest, TheOutlineEntryDecidesByTheSelectedFills)
     // Two fills: 17.
     calls.clear();
     host.UI().ClearAlerts();
-    Select({fill, outline});
+    SelectElements({fill, outline});
     Run(RunOutlineCommand);
     EXPECT_TRUE(calls.empty());
     ExpectErrorShown(17);
@@ -801,7 +785,7 @@ TEST_F(CommandEntriesTest, TheOutlineEntryStopsAtATerrainOrOutsideTheFloorPlan)
     host.UI().ClearAlerts();
     BringToFront(APIWind_FloorPlan);
     Terrain();
-    Select({Fill()});
+    SelectElements({Fill()});
     Run(RunOutlineCommand);
     EXPECT_TRUE(calls.empty());
     ExpectTextAlert("A terrain still exist!");
@@ -837,20 +821,20 @@ TEST_F(CommandEntriesTest, TheCameraNeedsOneTerrainAndOnePolyline)
 {
     const char* alert = "Command is applied when you have a terrain and a selected polyline!";
     const API_Element polyline = Polyline(4);
-    Select({polyline});
+    SelectElements({polyline});
     Run(RunCameraCommand);
     EXPECT_TRUE(calls.empty());
     ExpectTextAlert(alert);
 
     host.UI().ClearAlerts();
     const API_Element terrain = Terrain();
-    Select({polyline, Polyline()});
+    SelectElements({polyline, Polyline()});
     Run(RunCameraCommand);
     EXPECT_TRUE(calls.empty());
     ExpectTextAlert(alert);
 
     host.UI().ClearAlerts();
-    Select({polyline, Fill()});
+    SelectElements({polyline, Fill()});
     Run(RunCameraCommand);
     ASSERT_EQ(Tools(), std::vector<std::string>{"CameraCls::CreateAlongPath"});
     EXPECT_EQ(calls[0].info.elementGuid, polyline.header.guid);
@@ -867,14 +851,14 @@ TEST_F(CommandEntriesTest, GravityDropsTheSelectedObjectsOrPlacesNewOnes)
 
     calls.clear();
     const API_Element terrain = Terrain();
-    Select({Fill()});
+    SelectElements({Fill()});
     Run(RunGravityCommand);
     ASSERT_EQ(Tools(), std::vector<std::string>{"GravityCls::PlaceObjectsAtPoints"});
     EXPECT_EQ(calls[0].info.terrainGuid, terrain.header.guid);
 
     // Any objects, tagged or not.
     calls.clear();
-    Select({Plain(API_ObjectID), Own(TagKind::Road), Fill()});
+    SelectElements({Plain(API_ObjectID), Own(TagKind::Road), Fill()});
     results["GravityCls::DropSelectedElements"] = kToolFailure;
     Run(RunGravityCommand);
     ASSERT_EQ(Tools(), std::vector<std::string>{"GravityCls::DropSelectedElements"});
@@ -889,7 +873,7 @@ TEST_F(CommandEntriesTest, SectionsAreEditedOrMadeForOneRoad)
     const API_Element road = Own(TagKind::Road);
 
     // The selected objects that are road sections are edited.
-    Select({Plain(API_ObjectID), road});
+    SelectElements({Plain(API_ObjectID), road});
     results["SectionCls::EditSelected"] = kToolFailure;
     Run(RunSectionCommand);
     ASSERT_EQ(Tools(),
@@ -911,7 +895,7 @@ TEST_F(CommandEntriesTest, SectionsAreEditedOrMadeForOneRoad)
     // Two roads: the defaults.
     calls.clear();
     host.UI().ClearAlerts();
-    Select({road, Own(TagKind::Road)});
+    SelectElements({road, Own(TagKind::Road)});
     Run(RunSectionCommand);
     EXPECT_EQ(Tools(),
               (std::vector<std::string>{"FilterRoadSections", "SectionCls::EditDefaultSettings"}));
@@ -930,14 +914,14 @@ TEST_F(CommandEntriesTest, MissingLibraryParts)
     // The user does not find the library either: the section entry does
     // nothing at all, the paint entry ends with 10.
     host.UI().QueueFolderCancel();
-    Select({Own(TagKind::Road)});
+    SelectElements({Own(TagKind::Road)});
     Run(RunSectionCommand);
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(Alerts().empty());
 
     host.UI().QueueFolderCancel();
     Terrain();
-    Select({Fill()});
+    SelectElements({Fill()});
     Run(RunPaintCommand);
     EXPECT_TRUE(calls.empty());
     ExpectErrorShown(10);
@@ -984,7 +968,7 @@ TEST_P(ContourEntry, ChoosesByTerrainAndSelectionWithGroupsSuspended)
     for (int i = 0; i < row.lines; ++i)
         selected.push_back(Tagged(Plain(API_LineID), TagKind::ConstraintLine));
     selected.push_back(Plain(API_LineID));
-    Select(selected);
+    SelectElements(selected);
     segmentsOut = row.segments;
     results[row.tool] = kToolFailure;
     Run(RunContourLineCommand);
@@ -1030,7 +1014,7 @@ TEST_F(CommandEntriesTest, ContourSuspensionIsRestoredWhenAStepFails)
     for (const Failure& failure : failures) {
         calls.clear();
         host.UI().ClearAlerts();
-        Select({Plain(API_LineID)});
+        SelectElements({Plain(API_LineID)});
         if (failure.hostCall != nullptr) host.Failures().FailNthCall(failure.hostCall, 1, kRefused);
         results["ConvertSelectionToPolylines"] = failure.converted;
         Run(RunContourLineCommand);

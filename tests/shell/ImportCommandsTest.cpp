@@ -2,13 +2,13 @@
 
 #include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "APIOperations.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
+#include "ToolRecorder.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "foundation/Localization.h"
 #include "import/AscImport.h"
@@ -21,21 +21,6 @@
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81061234);
-
-// Plays the tools a command calls: each call is recorded, and the play of
-// its name (if any) gives its answer; an unplayed tool answers 0.
-struct ToolRecorder {
-    std::vector<std::string> calls;
-    std::map<std::string, std::function<Int32(const ToolCallInfo&)>> plays;
-
-    static Int32 Observe(void* context, const char* name, const ToolCallInfo& info)
-    {
-        auto* self = static_cast<ToolRecorder*>(context);
-        self->calls.emplace_back(name);
-        auto found = self->plays.find(name);
-        return found != self->plays.end() ? found->second(info) : 0;
-    }
-};
 
 BaseFileCls& Reader(const ToolCallInfo& info)
 {
@@ -199,7 +184,7 @@ TEST_F(ImportCommandsTest, TheRangeLoopReadsAgainAndWritesTheOffsetAfterEveryPas
 
     RunAscImportCommand(appData);
 
-    EXPECT_EQ(tools.calls,
+    EXPECT_EQ(tools.Names(),
               (std::vector<std::string>{"ReadAscFile", "RunImportResultsDialog", "ReadAscFile",
                                         "RunImportResultsDialog", "PlaceAscHotspots"}));
     EXPECT_EQ(gProjectOffsetX, 10.0);
@@ -313,7 +298,7 @@ TEST_F(ImportCommandsTest, CancelsEndSilentlyAndFailuresShowTheirCodes)
 
         (c.dxf ? RunDxfImportCommand : RunAscImportCommand)(appData);
 
-        EXPECT_EQ(tools.calls, c.calls);
+        EXPECT_EQ(tools.Names(), c.calls);
         if (c.shown != 0)
             EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(c.shown)});
         else
@@ -324,9 +309,7 @@ TEST_F(ImportCommandsTest, CancelsEndSilentlyAndFailuresShowTheirCodes)
 
 TEST_F(ImportCommandsTest, NoFloorPlanShows42BeforeAnyFileIsAskedFor)
 {
-    API_WindowInfo window{};
-    window.typeID = APIWind_3DModel;
-    ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &window), NoError);
+    BringToFront(APIWind_3DModel);
     for (void (*command)(AppData&) : {RunDxfImportCommand, RunAscImportCommand}) {
         host.UI().ClearAlerts();
         host.Failures().FailNthCall("HostAutomate CHWD", 1, kRefused);
@@ -358,7 +341,7 @@ TEST_F(ImportCommandsTest, TheMeshButtonConvertsOneSelectedMeshOnlyWithoutATerra
     ASSERT_EQ(HostDeselectAll(), NoError);
     Select(mesh);
     RunMeshAcCommand(appData);
-    EXPECT_EQ(tools.calls, std::vector<std::string>{"ConvertTerrainToMesh"});
+    EXPECT_EQ(tools.Names(), std::vector<std::string>{"ConvertTerrainToMesh"});
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(43)});
 
     // With a terrain in the project the button does nothing and shows nothing.
@@ -370,9 +353,7 @@ TEST_F(ImportCommandsTest, TheMeshButtonConvertsOneSelectedMeshOnlyWithoutATerra
     EXPECT_TRUE(AlertTexts().empty());
 
     // The terrains cannot be read on the floor plan.
-    API_WindowInfo window{};
-    window.typeID = APIWind_3DModel;
-    ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &window), NoError);
+    BringToFront(APIWind_3DModel);
     host.Failures().FailNthCall("HostDatabase CDAT", 1, kRefused);
     RunMeshAcCommand(appData);
     EXPECT_TRUE(tools.calls.empty());

@@ -10,6 +10,7 @@
 #include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "ToolRecorder.h"
 #include "foundation/Localization.h"
 #include "shell/Globals.h"
 #include "shell/SubPalettes.h"
@@ -17,17 +18,6 @@
 #include "terrain/ElementTag.h"
 
 namespace {
-
-// Records the commands the palette runs instead of running them.
-struct CommandRecorder {
-    std::vector<std::string> names;
-
-    static Int32 Observe(void* context, const char* name, const ToolCallInfo&)
-    {
-        static_cast<CommandRecorder*>(context)->names.push_back(name);
-        return 0;
-    }
-};
 
 class MainPaletteTest : public HostTest {
 protected:
@@ -256,8 +246,8 @@ TEST_F(MainPaletteTest, ButtonsToggleTheSubPaletteThatFitsHostAndWindow)
 
 TEST_F(MainPaletteTest, DisabledButtonsDoNothing)
 {
-    CommandRecorder recorder;
-    ScopedToolObserver observer(&CommandRecorder::Observe, &recorder);
+    ToolRecorder recorder;
+    ScopedToolObserver observer(&ToolRecorder::Observe, &recorder);
     Open();
     BringToFront(APIWind_Section);
     gPalette->Refresh();
@@ -271,17 +261,17 @@ TEST_F(MainPaletteTest, DisabledButtonsDoNothing)
     Driver().Click(MainItem_Update);
     Driver().Click(MainItem_Earth);
     EXPECT_TRUE(OpenSubPalettes().empty());
-    EXPECT_TRUE(recorder.names.empty());
+    EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST_F(MainPaletteTest, UpdateClosesTheSubPalettesAndRunsTheUpdate)
 {
-    CommandRecorder recorder;
-    ScopedToolObserver observer(&CommandRecorder::Observe, &recorder);
+    ToolRecorder recorder;
+    ScopedToolObserver observer(&ToolRecorder::Observe, &recorder);
     Open();
     Driver().Click(MainItem_Earth);
     Driver().Click(MainItem_Update);
-    EXPECT_EQ(recorder.names, std::vector<std::string>{"UpdateAllElements"});
+    EXPECT_EQ(recorder.Names(), std::vector<std::string>{"UpdateAllElements"});
     EXPECT_TRUE(OpenSubPalettes().empty());
 }
 

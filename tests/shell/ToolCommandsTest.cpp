@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "ElementFixture.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
+#include "ToolRecorder.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
@@ -21,32 +20,6 @@
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81061234);
-
-// Plays the tools a command calls: each call is recorded, and the play of
-// its name (if any) gives its answer; an unplayed tool answers 0.
-struct ToolRecorder {
-    struct Call {
-        std::string name;
-        ToolCallInfo info;
-    };
-    std::vector<Call> calls;
-    std::map<std::string, std::function<Int32(const ToolCallInfo&)>> plays;
-
-    static Int32 Observe(void* context, const char* name, const ToolCallInfo& info)
-    {
-        auto* self = static_cast<ToolRecorder*>(context);
-        self->calls.push_back({name, info});
-        auto found = self->plays.find(name);
-        return found != self->plays.end() ? found->second(info) : 0;
-    }
-
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const Call& call : calls) names.push_back(call.name);
-        return names;
-    }
-};
 
 std::string ErrorText(Int32 code)
 {

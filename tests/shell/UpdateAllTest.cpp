@@ -9,6 +9,7 @@
 #include "APIOperations.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
+#include "ToolRecorder.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
@@ -19,56 +20,6 @@
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81061234);
-
-struct ToolCall {
-    std::string name;
-    ToolCallInfo info;
-    std::vector<API_Guid> elements;  // what the tool was given
-};
-
-// Plays the tools a command calls: each call is recorded with the elements
-// it got, and the play of its name (if any) gives its answer; an unplayed
-// tool answers 0. FilterRoadSections keeps the elements listed as sections.
-struct ToolRecorder {
-    std::vector<ToolCall> calls;
-    std::map<std::string, std::function<Int32(const ToolCallInfo&)>> plays;
-    std::vector<API_Guid> sections;
-
-    static Int32 Observe(void* context, const char* toolName, const ToolCallInfo& info)
-    {
-        auto* self = static_cast<ToolRecorder*>(context);
-        const std::string name = toolName;
-        if (name == "FilterRoadSections") return self->KeepSections(info);
-        ToolCall call{name, info, {}};
-        if (name == "RegenerateWallObject" || name == "RegenerateBridgeObject")
-            call.elements.push_back(static_cast<API_Element*>(info.subject)->header.guid);
-        else if (info.listCount >= 0)
-            for (Int32 i = 0; i < info.listCount; ++i)
-                call.elements.push_back(
-                    (*static_cast<TQ_List<API_Element>*>(info.subject))[i].header.guid);
-        self->calls.push_back(call);
-        auto found = self->plays.find(name);
-        return found != self->plays.end() ? found->second(info) : 0;
-    }
-
-    Int32 KeepSections(const ToolCallInfo& info)
-    {
-        auto& list = *static_cast<TQ_List<API_Element>*>(info.subject);
-        TQ_List<API_Element> kept;
-        for (Int32 i = 0; i < list.Count(); ++i)
-            for (const API_Guid& guid : sections)
-                if (guid == list[i].header.guid) kept.Insert(list[i], -1);
-        list = kept;
-        return 1;
-    }
-
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const ToolCall& call : calls) names.push_back(call.name);
-        return names;
-    }
-};
 
 std::string ErrorText(Int32 code)
 {
@@ -82,8 +33,9 @@ constexpr Int32 kTerrain = 4, kRoad = 6, kPlateau = 7, kPaint = 8, kBuilding = 9
 
 class UpdateAllTest : public HostTest {
 protected:
-    UpdateAllTest() : observer(ToolRecorder::Observe, &tools)
+    UpdateAllTest() : observer(Observe, this)
     {
+        tools.readElements = Given;
         gAskBeforeUpdate = true;
         EXPECT_TRUE(host.Files().PutFile("C:\\Lib\\LV_ROAD.gsm", "part"));
         host.Libs().SetLoaded({"C:\\Lib"});
@@ -93,21 +45,45 @@ protected:
 
     void TearDown() override { ExpectNoLeaks(); }
 
+    // The tools are recorded with the elements they got, except
+    // FilterRoadSections: it keeps the elements listed as sections.
+    static Int32 Observe(void* context, const char* toolName, const ToolCallInfo& info)
+    {
+        auto* self = static_cast<UpdateAllTest*>(context);
+        if (std::string(toolName) == "FilterRoadSections") return self->KeepSections(info);
+        return ToolRecorder::Observe(&self->tools, toolName, info);
+    }
+
+    static std::vector<API_Guid> Given(const std::string& name, const ToolCallInfo& info)
+    {
+        std::vector<API_Guid> elements;
+        if (name == "RegenerateWallObject" || name == "RegenerateBridgeObject")
+            elements.push_back(static_cast<API_Element*>(info.subject)->header.guid);
+        else if (info.listCount >= 0)
+            for (Int32 i = 0; i < info.listCount; ++i)
+                elements.push_back(
+                    (*static_cast<TQ_List<API_Element>*>(info.subject))[i].header.guid);
+        return elements;
+    }
+
+    Int32 KeepSections(const ToolCallInfo& info)
+    {
+        auto& list = *static_cast<TQ_List<API_Element>*>(info.subject);
+        TQ_List<API_Element> kept;
+        for (Int32 i = 0; i < list.Count(); ++i)
+            for (const API_Guid& guid : sections)
+                if (guid == list[i].header.guid) kept.Insert(list[i], -1);
+        list = kept;
+        return 1;
+    }
+
     API_Element Terrain() { return CreateTagged(API_MeshID, kTerrain); }
     API_Element Object(Int32 kind) { return CreateTagged(API_ObjectID, kind); }
 
     void Select(const std::vector<API_Element>& elements)
     {
         ASSERT_EQ(HostDeselectAll(), NoError);
-        GS::Array<API_Neig> neigs;
-        for (const API_Element& element : elements) {
-            API_Neig neig{};
-            neig.guid = element.header.guid;
-            neigs.Push(neig);
-        }
-        if (!elements.empty()) {
-            ASSERT_EQ(HostSelectElements(neigs, false), NoError);
-        }
+        if (!elements.empty()) SelectElements(elements);
     }
 
     void PlayPrompt(bool yes, bool dontAskAgain)
@@ -140,6 +116,7 @@ protected:
 
     AppData appData;
     ToolRecorder tools;
+    std::vector<API_Guid> sections;
     ScopedToolObserver observer;
 };
 
@@ -205,7 +182,7 @@ TEST_F(UpdateAllTest, TheSelectionChoosesTheRegeneration)
     const API_Element section = Object(0), plateau = Object(kPlateau);
     const API_Element sidewalk = Object(kSidewalk), retainingWall = Object(kRetainingWall);
     const API_Element building = Object(kBuilding), paint = Object(kPaint);
-    tools.sections = {section.header.guid};
+    sections = {section.header.guid};
     tools.plays["RegenerateWallObject"] = [](const ToolCallInfo&) { return 1; };
     tools.plays["RegenerateBridgeObject"] = [](const ToolCallInfo&) { return 1; };
 
@@ -238,7 +215,7 @@ TEST_F(UpdateAllTest, TheSelectionChoosesTheRegeneration)
         UpdateAllElements(appData);
         EXPECT_EQ(tools.Names(), c.tools);
         std::vector<API_Guid> given;
-        for (const ToolCall& call : tools.calls)
+        for (const ToolRecorder::Call& call : tools.calls)
             given.insert(given.end(), call.elements.begin(), call.elements.end());
         std::vector<API_Guid> expected;
         for (const API_Element& element : c.selection)
@@ -313,15 +290,12 @@ TEST_F(UpdateAllTest, FailuresShowTheirCodes)
 
     // The floor plan cannot be brought to the front for the walls.
     Reset();
-    API_WindowInfo window{};
-    window.typeID = APIWind_3DModel;
-    ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &window), NoError);
+    BringToFront(APIWind_3DModel);
     host.Failures().FailNthCall("HostAutomate CHWD", 1, kRefused);
     UpdateAllElements(appData);
     EXPECT_TRUE(tools.calls.empty());
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(42)});
-    window.typeID = APIWind_FloorPlan;
-    ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &window), NoError);
+    BringToFront(APIWind_FloorPlan);
 
     // A regeneration's own code is shown as it is.
     Reset();
