@@ -9,6 +9,7 @@
 #include "foundation/Selection.h"
 #include "foundation/TQ_ParamList.h"
 #include "shell/ElementCollection.h"
+#include "terrain/LibPartSections.h"
 
 namespace {
 
@@ -82,25 +83,6 @@ void DisposeParams(API_AddParType*** params)
 {
     if (*params != nullptr) HostDisposeLibPartParams(params);
     *params = nullptr;
-}
-
-// The default parameter list of the part, in a new handle; false when the
-// host cannot give it.
-bool ReadLibPartParams(Int32 libPartIndex, API_AddParType*** params)
-{
-    *params = nullptr;
-    API_LibPartParams partParams{};
-    if (HostGetLibPartParams(libPartIndex, &partParams) != NoError) return false;
-    DisposeParams(&partParams.params);
-    API_ParamOwnerType owner{};
-    owner.libInd = libPartIndex;
-    if (HostUtility(APIAny_OpenParametersID, &owner) != NoError) return false;
-    API_GetParamsType got{};
-    const GSErrCode err = HostUtility(APIAny_GetActParametersID, &got);
-    HostUtility(APIAny_CloseParametersID);
-    if (err != NoError) return false;
-    *params = got.params;
-    return true;
 }
 
 // The caller's list when it holds one, otherwise the part's own.

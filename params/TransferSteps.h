@@ -78,7 +78,6 @@ public:
 
     bool Writing() const { return mode == 1; }
     bool Reading() const { return mode != 1; }
-    UInt16 Mode() const { return mode; }
 
     TransferSteps& Short(Int32 index, Int16& field)
     {

@@ -615,13 +615,9 @@ void RunGradientCommand(AppData& data)
     // Markers are edited against a terrain only: without one the defaults
     // open at once.
     if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
-    if (terrains.Count() == 0) {
-        ToolCall(data).Run("GradientCls::EditDefaultSettings", [&] {
-            gradient.EditDefaultSettings();
-            return 0;
-        });
-        return;
-    }
+    if (terrains.Count() == 0)
+        return EditDefaults(data, "GradientCls::EditDefaultSettings",
+                            [&] { gradient.EditDefaultSettings(); });
     BeginCommand(data);
     switch (CollectOwnObjects(data, TagKind::Gradient, false, own)) {
         case OwnSelection::Failed:

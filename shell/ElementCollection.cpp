@@ -48,17 +48,6 @@ private:
     bool switched = false;
 };
 
-// Whether the element's user data, read on the current database, is a tag of
-// the kind.
-bool ParseTag(ElementTag& tag, TagKind kind, const API_Element& element)
-{
-    API_ElementUserData userData{};
-    if (HostGetElementUserData(&element.header, &userData) != NoError) return false;
-    const bool tagged = tag.Parse(kind, userData);
-    if (userData.dataHdl != nullptr) BMKillHandle(&userData.dataHdl);
-    return tagged;
-}
-
 template <typename Append>
 bool CollectTagged(TagKind kind, Int32 elementType, bool onFloorPlan, Append append)
 {
@@ -129,8 +118,7 @@ bool CollectTaggedElementData(TagKind kind, Int32 elementType, bool onFloorPlan,
     });
 }
 
-void ForEachElementByUserData(Int32 elementType, const UserDataFilter& accept,
-                              const std::function<void(const API_Element&)>& use)
+void ForEachElement(Int32 elementType, const std::function<void(API_Element&)>& visit)
 {
     GS::Array<API_Guid> guids;
     if (!CollectElementsByType(guids, elementType, nullptr)) return;
@@ -139,19 +127,27 @@ void ForEachElementByUserData(Int32 elementType, const UserDataFilter& accept,
         std::memset(&element, 0, sizeof element);
         element.header.guid = guid;
         if (HostGetElement(&element) != NoError) continue;
+        visit(element);
+    }
+}
+
+void ForEachElementByUserData(Int32 elementType, const UserDataFilter& accept,
+                              const std::function<void(const API_Element&)>& use)
+{
+    ForEachElement(elementType, [&](const API_Element& element) {
         API_ElementUserData data;
         std::memset(&data, 0, sizeof data);
-        if (HostGetElementUserData(&element.header, &data) != NoError) continue;
+        if (HostGetElementUserData(&element.header, &data) != NoError) return;
         const bool accepted = accept(element, data);
         if (data.dataHdl != nullptr) BMKillHandle(&data.dataHdl);
         if (accepted) use(element);
-    }
+    });
 }
 
 bool HasElementTag(ElementTag& tag, TagKind kind, const API_Element& element, bool onFloorPlan)
 {
     FloorPlanScope floorPlan(onFloorPlan);
-    return ParseTag(tag, kind, element);
+    return tag.Read(kind, element);
 }
 
 Int32 CountSelectedElements(bool clear, Int32 typeFilter, bool onlyEditable, bool leave3D,

@@ -30,6 +30,10 @@ bool CollectTaggedElementHeads(TagKind kind, Int32 elementType, bool onFloorPlan
 bool CollectTaggedElementData(TagKind kind, Int32 elementType, bool onFloorPlan,
                               TQ_List<ElemData>& out);
 
+// Hands visit() every element of the type in the current database, in the
+// host's order, passing over those that cannot be read.
+void ForEachElement(Int32 elementType, const std::function<void(API_Element&)>& visit);
+
 // Reads every element of the type in the project with its user data, on the
 // current database, passing over those that cannot be read; each element
 // accept() takes is handed to use() once its user data is released.

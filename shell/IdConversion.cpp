@@ -13,6 +13,7 @@
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/CommandEntries.h"
+#include "shell/ElementCollection.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementTag.h"
 
@@ -58,22 +59,6 @@ constexpr ObjectKind kObjectKinds[] = {
 };
 constexpr Int32 kObjectKindCount = Int32(sizeof kObjectKinds / sizeof kObjectKinds[0]);
 constexpr Int32 kRoadEntry = 7;
-
-// Calls visit with every readable element of the type in the current
-// database.
-template <class Visit>
-void ForEachElement(Int32 type, Visit&& visit)
-{
-    GS::Array<API_Guid> guids;
-    if (!CollectElementsByType(guids, type, nullptr)) return;
-    for (const API_Guid& guid : guids) {
-        API_Element element;
-        std::memset(&element, 0, sizeof element);
-        element.header.guid = guid;
-        if (HostGetElement(&element) != NoError) continue;
-        visit(element);
-    }
-}
 
 // The part after the first "_", or the whole text when it has none; head
 // receives what precedes it (likewise the whole text).

@@ -27,6 +27,10 @@ constexpr double kEmptyBoxMin = 1.79769313486231e308;
 constexpr Int16 kLastButton = MainItem_Update;
 constexpr Int16 kLastReadoutItem = MainItem_Z;
 
+// Common-message entries of the version line.
+constexpr Int32 kEntryVersion = 26;
+constexpr Int32 kEntryDate = 27;
+
 // The sub-palettes that press a main button while they are shown.
 constexpr SubPaletteKind kInputPalettes[] = {SubPalette_Input, SubPalette_InputSosi,
                                              SubPalette_Sosi, SubPalette_InputAsc};
@@ -60,19 +64,12 @@ void ToggleSubPalette(SubPaletteKind kind, UInt32 hostFlags)
     OpenSubPalette(state, hostFlags);
 }
 
-void ShowAbout()
+void ResetReadoutBox(CToolsPlt& palette)
 {
-    VersionInfo version;
-    ParseVersionInfo(TQ_String(kVersionDescriptor), version);
-    const UInt16 list = UInt16(TQ_StrCommon + gLanguageIndex);
-    TQ_String line = LoadLocalizedString(list, 26);
-    line.AppendAnsi(" ");
-    line.Append(version.version);
-    line.AppendAnsi("  ");
-    line.Append(LoadLocalizedString(list, 27));
-    line.AppendAnsi(" ");
-    line.Append(version.date);
-    ShowAboutDialog(TQ_String(gProductName), line);
+    for (int axis = 0; axis < 3; ++axis) {
+        palette.readoutBox[axis] = kEmptyBoxMin;
+        palette.readoutBox[axis + 3] = -kEmptyBoxMin;
+    }
 }
 
 // The operator layer exists after every click.
@@ -103,6 +100,22 @@ void ShowZeroReadout(CToolsPlt& palette)
 }
 
 }  // namespace
+
+void ShowAboutBox()
+{
+    VersionInfo version;
+    ParseVersionInfo(TQ_String(kVersionDescriptor), version);
+    const UInt16 list = UInt16(TQ_StrCommon + gLanguageIndex);
+    TQ_String line = LoadLocalizedString(list, kEntryVersion);
+    line.AppendAnsi(" ");
+    line.Append(version.version);
+    line.AppendAnsi("  ");
+    line.Append(LoadLocalizedString(list, kEntryDate));
+    line.AppendAnsi(" ");
+    line.Append(version.date);
+    // What a click on the picture with modifiers answers is of no use here.
+    ShowAboutDialog(TQ_String(gProductName), line);
+}
 
 CToolsPlt::CToolsPlt()
     : readoutValid(0),
@@ -254,7 +267,7 @@ Int16 CToolsPlt::ItemClick(Int16 item, DGMessageData)
             if ((mouse.modifiers & kFlavourUnlockKeys) == kFlavourUnlockKeys && !gHostFlavourNor)
                 gHostFlavourNor = true;
             else
-                ShowAbout();
+                ShowAboutBox();
             break;
         }
         case MainItem_Input:
@@ -371,10 +384,7 @@ void CToolsPlt::OnMessage16(Int16 item, DGMessageData data)
 void ClearReadoutTerrain(CToolsPlt& palette)
 {
     std::memset(&palette.readoutTerrain, 0, sizeof palette.readoutTerrain);
-    for (int axis = 0; axis < 3; ++axis) {
-        palette.readoutBox[axis] = kEmptyBoxMin;
-        palette.readoutBox[axis + 3] = -kEmptyBoxMin;
-    }
+    ResetReadoutBox(palette);
     palette.readoutZRange[0] = 0.0;
     palette.readoutZRange[1] = 0.0;
     palette.readoutValid = 0;
@@ -409,10 +419,7 @@ void FindTerrainForReadout(CToolsPlt& palette)
 bool StoreReadoutTerrain(CToolsPlt& palette, const API_Element& element)
 {
     palette.readoutTerrain = element;
-    for (int axis = 0; axis < 3; ++axis) {
-        palette.readoutBox[axis] = kEmptyBoxMin;
-        palette.readoutBox[axis + 3] = -kEmptyBoxMin;
-    }
+    ResetReadoutBox(palette);
     API_Box3D box;
     std::memset(&box, 0, sizeof box);
     if (HostDatabase(APIDb_CalcBounds, const_cast<API_Elem_Head*>(&element.header), &box) !=

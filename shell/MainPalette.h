@@ -74,6 +74,9 @@ private:
     void RedrawButtons();
 };
 
+// The About box with the version line of kVersionDescriptor.
+void ShowAboutBox();
+
 // Empties the readout and, while the palette is shown, cancels the host's
 // input and shows item 8 off and 0 in the readout.
 void ResetInputInfoWindow(CToolsPlt& palette);

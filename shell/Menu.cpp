@@ -2,7 +2,6 @@
 
 #include "APIOperations.h"
 #include "DG.h"
-#include "foundation/AboutBox.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "import/ShapefileImport.h"
@@ -23,28 +22,8 @@ constexpr Int32 kItemPalette = 1;
 constexpr Int32 kItemLanguage = 2;
 constexpr Int32 kItemAbout = 3;
 
-// Common-message entries of the version line.
-constexpr Int32 kEntryVersion = 26;
-constexpr Int32 kEntryDate = 27;
-
 // The "language" parameter of "LV_Localizator".
 constexpr Int32 kLanguageParam = 3;
-
-void ShowAboutFromMenu()
-{
-    VersionInfo version;
-    ParseVersionInfo(TQ_String(kVersionDescriptor), version);
-    const UInt16 common = UInt16(TQ_StrCommon + gLanguageIndex);
-    TQ_String line = LoadLocalizedString(common, kEntryVersion);
-    line.AppendAnsi(" ");
-    line.Append(version.version);
-    line.AppendAnsi("  ");
-    line.Append(LoadLocalizedString(common, kEntryDate));
-    line.AppendAnsi(" ");
-    line.Append(version.date);
-    // What a click on the picture with modifiers answers is of no use here.
-    ShowAboutDialog(TQ_String(gProductName), line);
-}
 
 void ChangeLanguage()
 {
@@ -81,7 +60,7 @@ void MenuCommandHandler(const API_MenuParams* event, Int16 expectedList)
             ChangeLanguage();
             break;
         case kItemAbout:
-            ShowAboutFromMenu();
+            ShowAboutBox();
             break;
         default:
             break;

@@ -142,19 +142,12 @@ bool RemoveLegacySlabs(AppData&)
     // elements of a hidden layer one by one.
     GS::Array<API_Guid> slabs;
     bool anySlab = false;
-    GS::Array<API_Guid> guids;
-    if (CollectElementsByType(guids, API_SlabID, nullptr)) {
-        const TQ_String mark(kLegacySlabMark);
-        for (const API_Guid& guid : guids) {
-            API_Element slab;
-            std::memset(&slab, 0, sizeof slab);
-            slab.header.guid = guid;
-            if (HostGetElement(&slab) != NoError) continue;
-            if (GetElementInfoString(slab).Compare(mark) != 0) continue;
-            anySlab = true;
-            if (!layerExists || slab.header.layer != layer.header.index) slabs.Push(guid);
-        }
-    }
+    const TQ_String mark(kLegacySlabMark);
+    ForEachElement(API_SlabID, [&](const API_Element& slab) {
+        if (GetElementInfoString(slab).Compare(mark) != 0) return;
+        anySlab = true;
+        if (!layerExists || slab.header.layer != layer.header.index) slabs.Push(slab.header.guid);
+    });
 
     if (!anySlab && !layerExists) return true;
     // All in one step: a refusal leaves the project as it was.

@@ -6,27 +6,12 @@
 
 namespace {
 
-// A parameter section: the part's sizes, then its current parameter list
-// through the host's parameter utility. False when any call fails.
+// A parameter section: the part's sizes and its current parameter list.
 bool ReadParamSection(Int32 libIndex, TQ_LibPartSection& section)
 {
-    API_LibPartParams defaults{};
-    if (HostGetLibPartParams(libIndex, &defaults) != NoError) return false;
-    HostDisposeLibPartParams(&defaults.params);
-
-    API_ParamOwnerType owner{};
-    owner.libInd = libIndex;
-    if (HostUtility(APIAny_OpenParametersID, &owner) != NoError) return false;
-    API_GetParamsType current{};
-    const GSErrCode err = HostUtility(APIAny_GetActParametersID, &current);
-    HostUtility(APIAny_CloseParametersID);
-    if (err != NoError) {
-        if (current.params != nullptr) HostDisposeLibPartParams(&current.params);
-        return false;
-    }
-    section.a = defaults.a;
-    section.b = defaults.b;
-    section.data = reinterpret_cast<GSHandle>(current.params);
+    API_AddParType** params = nullptr;
+    if (!ReadLibPartParams(libIndex, &params, &section.a, &section.b)) return false;
+    section.data = reinterpret_cast<GSHandle>(params);
     return true;
 }
 
@@ -47,6 +32,29 @@ bool ReadOtherSection(Int32 libIndex, TQ_LibPartSection& section)
 }
 
 }  // namespace
+
+bool ReadLibPartParams(Int32 libIndex, API_AddParType*** params, double* a, double* b)
+{
+    *params = nullptr;
+    API_LibPartParams defaults{};
+    if (HostGetLibPartParams(libIndex, &defaults) != NoError) return false;
+    HostDisposeLibPartParams(&defaults.params);
+
+    API_ParamOwnerType owner{};
+    owner.libInd = libIndex;
+    if (HostUtility(APIAny_OpenParametersID, &owner) != NoError) return false;
+    API_GetParamsType current{};
+    const GSErrCode err = HostUtility(APIAny_GetActParametersID, &current);
+    HostUtility(APIAny_CloseParametersID);
+    if (err != NoError) {
+        if (current.params != nullptr) HostDisposeLibPartParams(&current.params);
+        return false;
+    }
+    if (a != nullptr) *a = defaults.a;
+    if (b != nullptr) *b = defaults.b;
+    *params = current.params;
+    return true;
+}
 
 void TQ_LibPartSection::Clear()
 {

@@ -38,3 +38,9 @@ bool GetLibPartSection(Int32 libIndex, UInt32 sectionType, TQ_LibPartSection& se
 // Replaces that section of the part, which must exist and be loadable; a
 // section with neither data nor text is refused. True when the host took it.
 bool UpdateLibPartSection(Int32 libIndex, const TQ_LibPartSection& section);
+
+// The part's current parameter list through the host's parameter utility, in
+// a new handle the caller disposes of (HostDisposeLibPartParams), and, when
+// asked, the part's sizes. False, with *params null, when any call fails.
+bool ReadLibPartParams(Int32 libIndex, API_AddParType*** params, double* a = nullptr,
+                       double* b = nullptr);

@@ -293,7 +293,7 @@ HostSim::HostSim()
     table.resources = &SimResourceTable();
     table.ui = &RoutedInterfaceTable();
     table.files = &FileSystem::Table();
-    table.addon = &ParamService::AddonTable();
+    table.addon = &SimAddonTable();
     table.attributes = &Attributes::Table();
     table.model = &Model3D::Table();
     table.report = &Reporting::Table();

@@ -144,7 +144,7 @@ public:
     // HostDatabase and HostInterface, likewise.
     GSErrCode Database(UInt32 code, void* par1, void* par2);
     GSErrCode Interface(UInt32 code, void* par1, void* par2, void* par3, void* par4, void* par5);
-    // HostUtility: pictures, else library-part parameters.
+    // HostUtility: pictures, library-part identifiers, else parameters.
     GSErrCode Utility(UInt32 code, void* par1, void* par2);
 
 private:

@@ -6,7 +6,6 @@
 
 #include "APIInterface.h"
 #include "HostSim.h"
-#include "LibPartFiles.h"
 #include "SimText.h"
 
 namespace sim {
@@ -100,16 +99,9 @@ std::vector<std::string> HostDialogs::Faults() const
 bool HostDialogs::PartDefaults(Int32 libPartIndex, std::vector<PartParam>* params)
 {
     Libraries::PartRef part;
-    if (!host.Libs().PartOfIndex(libPartIndex, &part) || part.missing) return false;
-    if (const std::vector<PartParam>* set = host.Params().PartParams(part.name)) {
-        *params = *set;
-        return true;
-    }
-    LibPartFile file;
     std::string error;
-    if (part.path.empty() || !LoadLibPartFile(host.Files(), part.path, &file, &error)) return false;
-    *params = std::move(file.params);
-    return true;
+    return host.Libs().PartOfIndex(libPartIndex, &part) && !part.missing &&
+           host.Params().PartDefaults(part, params, &error);
 }
 
 bool HostDialogs::Edit(const SettingsAnswer& answer, std::vector<PartParam>* params,

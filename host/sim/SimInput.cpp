@@ -4,6 +4,7 @@
 
 #include "APIErrors.h"
 #include "HostSim.h"
+#include "SimText.h"
 
 namespace sim {
 
@@ -88,10 +89,7 @@ bool PlanInput::Request(UInt32 code, void* par1, void* par2, void* par3, GSErrCo
         }
         requestCodes.push_back(code);
         const char* prompt = static_cast<const char*>(par1);  // first in every input record
-        const std::string name =
-            std::string("HostInterface ") + (code == APIIo_PointInput  ? "IPOI"
-                                             : code == APIIo_LineInput ? "ILIN"
-                                                                       : "IPOL");
+        const std::string name = "HostInterface " + RequestText(code);
         journal.Add(name + " " + std::string(prompt, strnlen(prompt, 256)));
         Answer answer;
         if (code == APIIo_PointInput) {

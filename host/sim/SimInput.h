@@ -38,7 +38,6 @@ public:
     const std::vector<API_PolyInput>& PolyRequests() const { return polyRequests; }
     const std::vector<UInt32>& RequestCodes() const { return requestCodes; }
     const std::vector<API_RubberLine>& RubberLines() const { return rubberLines; }
-    void ClearRubberLines() { rubberLines.clear(); }
     // Snap filter set-ups ('INFI' values) and added kinds ('SNFI'), in order.
     const std::vector<Int16>& FilterInits() const { return filterInits; }
     const std::vector<Int32>& FilterKinds() const { return filterKinds; }

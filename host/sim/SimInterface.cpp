@@ -134,7 +134,6 @@ void UserInterface::Fault(const std::string& text)
 
 void UserInterface::ResetDialogRectangles()
 {
-    ++rectangleResets;
     journal.Add("DGResetDialogRectangles");
 }
 

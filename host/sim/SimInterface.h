@@ -118,9 +118,8 @@ public:
     // (DialogDriver::ClickWith); all 0 outside one.
     const DGMousePosData& MousePosition() const { return mouse; }
     void SetMousePosition(const DGMousePosData& position) { mouse = position; }
-    // DGResetDialogRectangles: how often the add-on asked.
+    // DGResetDialogRectangles: journalled only.
     void ResetDialogRectangles();
-    int DialogRectangleResets() const { return rectangleResets; }
 
     // Modeless dialogs (SimPalettes.cpp): opened from the layout under the
     // given id, not yet initialised; and forgotten once closed.
@@ -166,7 +165,6 @@ private:
     std::set<DrawLog*> drawings;
     std::optional<DialogState> lastDialog;
     DGMousePosData mouse{};
-    int rectangleResets = 0;
     double unitsPerMetre = 1.0;
     Int32 decimals = 2;
     char decimalMark = '.';

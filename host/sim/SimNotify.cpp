@@ -171,46 +171,43 @@ GSErrCode Notifications::Copy(const std::vector<API_Guid>& guids, std::vector<AP
     return NoError;
 }
 
-GSErrCode Notifications::Change(const std::vector<API_Guid>& guids,
-                                const std::function<void(API_Element&)>& change)
+void Notifications::EditEach(Int32 code, const std::vector<API_Guid>& guids,
+                             const std::function<void(API_Element&, std::vector<API_Coord>*)>& edit,
+                             const API_EditPars* editPars)
 {
-    host.Log().Add("User changes " + std::to_string(guids.size()) + " elements");
     std::vector<API_Elem_Head> heads;
     std::vector<API_Element> before;
     for (const API_Guid& guid : guids) {
         const API_Element* stored = host.Elements().StoredRecord(guid);
         if (stored == nullptr) continue;
         const API_Element old = *stored;
-        if (!host.Elements().EditStored(
-                guid, [&](API_Element& record, std::vector<API_Coord>*) { change(record); }))
-            continue;
+        if (!host.Elements().EditStored(guid, edit)) continue;
         before.push_back(old);
         heads.push_back(host.Elements().StoredRecord(guid)->header);
     }
-    SendBatch(APINotifyElement_Change, heads, before);
+    SendBatch(code, heads, before, editPars);
+}
+
+GSErrCode Notifications::Change(const std::vector<API_Guid>& guids,
+                                const std::function<void(API_Element&)>& change)
+{
+    host.Log().Add("User changes " + std::to_string(guids.size()) + " elements");
+    EditEach(
+        APINotifyElement_Change, guids,
+        [&](API_Element& record, std::vector<API_Coord>*) { change(record); }, nullptr);
     return NoError;
 }
 
 GSErrCode Notifications::Edit(const std::vector<API_Guid>& guids, const API_EditPars& edit)
 {
-    char operation[5] = {};
-    for (int i = 0; i < 4; ++i) operation[i] = static_cast<char>(edit.operation >> (24 - 8 * i));
-    host.Log().Add("User edits " + std::to_string(guids.size()) + " elements: " + operation);
-    std::vector<API_Elem_Head> heads;
-    std::vector<API_Element> before;
-    for (const API_Guid& guid : guids) {
-        const API_Element* stored = host.Elements().StoredRecord(guid);
-        if (stored == nullptr) continue;
-        const API_Element old = *stored;
-        if (!host.Elements().EditStored(guid,
-                                        [&](API_Element& record, std::vector<API_Coord>* coords) {
-                                            ApplyEdit(edit, record, coords);
-                                        }))
-            continue;
-        before.push_back(old);
-        heads.push_back(host.Elements().StoredRecord(guid)->header);
-    }
-    SendBatch(APINotifyElement_Edit, heads, before, &edit);
+    host.Log().Add("User edits " + std::to_string(guids.size()) +
+                   " elements: " + RequestText(edit.operation));
+    EditEach(
+        APINotifyElement_Edit, guids,
+        [&](API_Element& record, std::vector<API_Coord>* coords) {
+            ApplyEdit(edit, record, coords);
+        },
+        &edit);
     return NoError;
 }
 

@@ -55,6 +55,11 @@ public:
     GSErrCode GetEditTransform(API_EditPars* edit);
 
 private:
+    // Edits each element the user may edit, then sends the batch of the code
+    // with the elements as they were before.
+    void EditEach(Int32 code, const std::vector<API_Guid>& guids,
+                  const std::function<void(API_Element&, std::vector<API_Coord>*)>& edit,
+                  const API_EditPars* editPars);
     GSErrCode Log(const std::string& line, GSErrCode code);
 
     HostSim& host;

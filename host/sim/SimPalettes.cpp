@@ -159,12 +159,6 @@ std::vector<std::string> Palettes::Pictures(Int16 dialogId, Int16 item) const
     return names;
 }
 
-Int32 Palettes::DrawCount(Int16 dialogId, Int16 item) const
-{
-    auto found = drawCounts.find({dialogId, item});
-    return found != drawCounts.end() ? found->second : 0;
-}
-
 Int16 Palettes::ModelessInit(GSResModule module, Int32 resourceId, DGDialogCallback callback,
                              DGUserData userData, Int32 visible)
 {
@@ -201,8 +195,6 @@ void Palettes::ModelessClose(Int16 dialogId)
     host.UI().Send(*dialog, DG_MSG_CLOSE, 0, 0);
     std::erase(openIds, dialogId);
     std::erase_if(drawings,
-                  [dialogId](const auto& drawn) { return drawn.first.first == dialogId; });
-    std::erase_if(drawCounts,
                   [dialogId](const auto& drawn) { return drawn.first.first == dialogId; });
     host.UI().ForgetModeless(*dialog);
 }
@@ -249,7 +241,6 @@ void Palettes::RedrawItem(DialogState& dialog, Int16 item)
 {
     if (!dialog.shown || VisibleItem(dialog, item, ResItem_UserItem) == nullptr) return;
     drawings[{dialog.id, item}] = host.UI().DrawUserItem(dialog, item);
-    ++drawCounts[{dialog.id, item}];
 }
 
 void Palettes::RedrawDialog(Int16 dialogId)

@@ -82,8 +82,6 @@ public:
     // a built-in picture, else the part's name ("#<index>" for an index the
     // host does not know).
     std::vector<std::string> Pictures(Int16 dialogId, Int16 item) const;
-    // How many times the item was drawn.
-    Int32 DrawCount(Int16 dialogId, Int16 item) const;
 
     // Host side.
     Int16 ModelessInit(GSResModule module, Int32 resourceId, DGDialogCallback callback,
@@ -111,7 +109,6 @@ private:
     std::vector<Int16> openIds;
     std::vector<PaletteWindow> windows;
     std::map<std::pair<Int16, Int16>, DrawLog> drawings;
-    std::map<std::pair<Int16, Int16>, Int32> drawCounts;
 };
 
 }  // namespace sim

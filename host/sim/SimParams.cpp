@@ -5,7 +5,6 @@
 
 #include "HostSim.h"
 #include "LibPartFiles.h"
-#include "SimApplication.h"
 #include "SimText.h"
 
 namespace sim {
@@ -224,38 +223,34 @@ const std::vector<PartParam>* ParamService::PartParams(const std::string& partNa
     return found != parts.end() ? &found->second : nullptr;
 }
 
-void ParamService::NotePartFile(Int32 libPartIndex, const std::string& file)
-{
-    partFiles[libPartIndex] = file;
-}
-
 GSErrCode ParamService::Log(const std::string& line, GSErrCode code)
 {
     host.Log().Add(line + ": " + ResultText(code));
     return code;
 }
 
+bool ParamService::PartDefaults(const Libraries::PartRef& part, std::vector<PartParam>* params,
+                                std::string* error)
+{
+    if (const std::vector<PartParam>* set = PartParams(part.name)) {
+        *params = *set;
+        return true;
+    }
+    LibPartFile file;
+    if (part.path.empty() || !LoadLibPartFile(host.Files(), part.path, &file, error)) return false;
+    *params = std::move(file.params);
+    return true;
+}
+
 GSErrCode ParamService::ParamsOfIndex(Int32 libPartIndex, std::vector<PartParam>* params)
 {
-    auto known = partFiles.find(libPartIndex);
-    if (known == partFiles.end()) return APIERR_BADINDEX;
-    const std::string& file = known->second;
-    const size_t slash = file.rfind('\\');
-    const size_t dot = file.rfind('.');
-    const std::string name =
-        file.substr(slash + 1, dot != std::string::npos && dot > slash + 1 ? dot - slash - 1
-                                                                           : std::string::npos);
-    if (const std::vector<PartParam>* set = PartParams(name)) {
-        *params = *set;
-        return NoError;
-    }
-    LibPartFile part;
+    Libraries::PartRef part;
+    if (!host.Libs().PartOfIndex(libPartIndex, &part) || part.path.empty()) return APIERR_BADINDEX;
     std::string error;
-    if (!LoadLibPartFile(host.Files(), file, &part, &error)) {
-        host.Log().Add("library part " + file + " unreadable: " + error);
+    if (!PartDefaults(part, params, &error)) {
+        host.Log().Add("library part " + part.path + " unreadable: " + error);
         return APIERR_GENERAL;
     }
-    *params = std::move(part.params);
     return NoError;
 }
 
@@ -319,12 +314,6 @@ GSErrCode ParamService::Utility(UInt32 code, void* par1, void* /*par2*/)
 
 namespace {
 
-GSErrCode TableUtility(UInt32 code, void* par1, void* par2)
-{
-    HostSim* host = HostSim::Current();
-    return host != nullptr ? host->Params().Utility(code, par1, par2) : APIERR_GENERAL;
-}
-
 GSErrCode TableGetLibPartParams(Int32 libPartIndex, API_LibPartParams* params)
 {
     HostSim* host = HostSim::Current();
@@ -339,29 +328,10 @@ GSErrCode TableDisposeLibPartParams(API_AddParType*** params)
 
 }  // namespace
 
-GSErrCode TableSearchLibPart(API_LibPart* libPart)
-{
-    const GSErrCode err = SimAddonTable().searchLibPart(libPart);
-    HostSim* host = HostSim::Current();
-    if (err == NoError && host != nullptr && libPart->location != nullptr)
-        host->Params().NotePartFile(libPart->index, libPart->location->HostPath().ToUtf8());
-    return err;
-}
-
 const HostParamTable& ParamService::Table()
 {
-    static const HostParamTable table = {TableUtility, TableGetLibPartParams,
-                                         TableDisposeLibPartParams};
-    return table;
-}
-
-const HostAddonTable& ParamService::AddonTable()
-{
-    static const HostAddonTable table = [] {
-        HostAddonTable routed = SimAddonTable();
-        routed.searchLibPart = TableSearchLibPart;
-        return routed;
-    }();
+    // HostUtility is the host's: it reaches Utility below after the other areas.
+    static const HostParamTable table = {nullptr, TableGetLibPartParams, TableDisposeLibPartParams};
     return table;
 }
 

@@ -10,6 +10,7 @@
 
 #include "APIAddon.h"
 #include "APIParams.h"
+#include "SimLibraries.h"
 
 namespace sim {
 
@@ -56,22 +57,21 @@ public:
     GSErrCode GetLibPartParams(Int32 libPartIndex, API_LibPartParams* params);
     GSErrCode DisposeLibPartParams(API_AddParType*** params);
 
+    // The default parameters of a part: those set for its name, or else
+    // those of its file; false with the reason when it has no readable file.
+    bool PartDefaults(const Libraries::PartRef& part, std::vector<PartParam>* params,
+                      std::string* error);
+
     // The service sub-table; its functions reach the current host.
     static const HostParamTable& Table();
-    // The host's add-on table with its library-part search routed through
-    // here: parts are known by index once a search has found them.
-    static const HostAddonTable& AddonTable();
-    void NotePartFile(Int32 libPartIndex, const std::string& file);
 
 private:
-    // The parameters of the part with that index: those set for its name, or
-    // else those of its file.
+    // The parameters of the part file a search gave that index.
     GSErrCode ParamsOfIndex(Int32 libPartIndex, std::vector<PartParam>* params);
     GSErrCode Log(const std::string& line, GSErrCode code);
 
     HostSim& host;
     std::map<std::string, std::vector<PartParam>> parts;
-    std::map<Int32, std::string> partFiles;
     Int32 openIndex = 0;  // the part whose list 'OPAR' opened; 0 none
 };
 

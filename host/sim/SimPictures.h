@@ -57,7 +57,6 @@ struct BitmapDraw {
 class Canvas {
 public:
     HDC Dc() { return reinterpret_cast<HDC>(this); }
-    int StretchMode() const { return stretchMode; }
     const std::vector<BitmapDraw>& Draws() const { return draws; }
 
 private:

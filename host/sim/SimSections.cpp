@@ -6,7 +6,6 @@
 
 #include "APIErrors.h"
 #include "HostSim.h"
-#include "LibPartFiles.h"
 #include "SimText.h"
 
 namespace sim {
@@ -67,14 +66,8 @@ bool SectionService::Contents(Int32 libPartIndex, std::vector<std::pair<UInt32, 
         sections->emplace_back(API_SectPreview, std::move(preview));
     } else {
         std::vector<PartParam> params;
-        if (const std::vector<PartParam>* set = host.Params().PartParams(part.name)) {
-            params = *set;
-        } else {
-            LibPartFile file;
-            std::string error;
-            if (!LoadLibPartFile(host.Files(), part.path, &file, &error)) return false;
-            params = std::move(file.params);
-        }
+        std::string error;
+        if (!host.Params().PartDefaults(part, &params, &error)) return false;
         double a = 0.0, b = 0.0;
         for (const PartParam& param : params) {
             if (param.rows != 0 && param.columns != 0) continue;
@@ -227,12 +220,6 @@ GSErrCode SectionService::SetUpParamSection(const API_LibPart* libPart, API_AddP
     if (handle == nullptr) return Log(operation, APIERR_MEMFULL);
     *section = handle;
     return Log(operation + " " + std::to_string(libPart->index), NoError);
-}
-
-const std::vector<char>* SectionService::Written(Int32 libPartIndex, UInt32 type) const
-{
-    auto found = written.find({libPartIndex, type});
-    return found != written.end() ? &found->second.data : nullptr;
 }
 
 }  // namespace sim

@@ -33,10 +33,6 @@ public:
     GSErrCode SetUpParamSection(const API_LibPart* libPart, API_AddParType** params, double a,
                                 double b, GSHandle* section);
 
-    // A section other than the parameters that the add-on wrote; null when
-    // none was.
-    const std::vector<char>* Written(Int32 libPartIndex, UInt32 type) const;
-
 private:
     struct Stored {
         Int16 subIdent = 0;
