@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "IOFiles.h"
-#include "terrain/LibPartSections.h"
+#include "foundation/LibPartSections.h"
 
 namespace {
 

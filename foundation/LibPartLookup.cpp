@@ -4,9 +4,9 @@
 
 #include "APIOperations.h"
 #include "DG.h"
+#include "foundation/AddonLibrary.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
-#include "shell/AddonLibrary.h"
 
 namespace {
 

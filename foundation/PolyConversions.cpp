@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "APIOperations.h"
-#include "terrain/PlaneGeometry.h"
+#include "foundation/PlaneGeometry.h"
 
 namespace {
 

@@ -26,6 +26,10 @@ struct SelectionLists {
 bool GetSelectionElements(SelectionLists& selection, bool clear, Int32 typeFilter,
                           bool onlyEditable, bool leave3D, Int32 libPartFilter);
 
+// The host's neig record for the element; false for element types it does
+// not handle.
+bool MakeNeigForElement(API_Neig& neig, const API_Elem_Head& head);
+
 // Selects the element, added to the selection or in its place. An element
 // without a neig selects nothing and still gives true; false only when the
 // host refuses the selection.

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <utility>
 
-#include "terrain/PlaneGeometry.h"
+#include "foundation/PlaneGeometry.h"
 
 namespace {
 

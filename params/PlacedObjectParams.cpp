@@ -5,7 +5,7 @@
 
 #include "APIOperations.h"
 #include "params/ArrayTransfers.h"
-#include "shell/FontList.h"
+#include "params/FontList.h"
 
 namespace {
 
@@ -306,6 +306,18 @@ bool GetDefaultTextFont(API_FontType* font)
     if (HostGetAttribute(&attribute) != NoError) return false;
     if (font != nullptr) *font = attribute.font;
     return true;
+}
+
+void GetDefaultFontName(TQ_String& name)
+{
+    API_FontType font;
+    std::memset(&font, 0, sizeof(font));
+    if (!GetDefaultTextFont(&font)) {
+        name.AssignAnsi("");
+        return;
+    }
+    font.head.name[sizeof(font.head.name) - 1] = 0;
+    name.AssignAnsi(font.head.name);
 }
 
 GSErrCode DisposeElementMemo(API_ElementMemo& memo)

@@ -1,7 +1,7 @@
 #include "params/SiteTransfers.h"
 
+#include "params/ProjectOffset.h"
 #include "params/TransferSteps.h"
-#include "shell/Globals.h"
 
 namespace {
 

@@ -22,6 +22,8 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_String.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
 #include "shell/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/NotYetBuilt.h"
@@ -34,7 +36,6 @@
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "surface/TerrainOutline.h"
-#include "terrain/ElementTag.h"
 #include "terrain/NotYetBuilt.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
+#include "params/ElementTag.h"
 #include "terrain/BaseCls.h"
-#include "terrain/ElementTag.h"
 
 // Every element of elementType in the project, in the host's order, whose
 // tag is of the kind. False only when the switch to the floor plan fails

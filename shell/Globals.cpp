@@ -1,10 +1,12 @@
 #include "shell/Globals.h"
 
 #include "AddonEntry.h"
+#include "dialogs/settings/DialogFramework.h"
 #include "foundation/Localization.h"
 #include "foundation/SettingsStore.h"
 #include "params/AppData.h"
-#include "shell/FontList.h"
+#include "params/FontList.h"
+#include "params/ProjectOffset.h"
 #include "terrain/HeightEngine.h"
 
 ModuleGlobal<PendingElementEvents> gPendingElementEvents;
@@ -16,19 +18,15 @@ ModuleGlobal<SosiObjectOptions> gConversionOptions;
 ModuleGlobal<CToolsPlt> gPalette;
 ModuleGlobal<std::array<TQ_String, 4>> gTreeTexts;
 ModuleGlobal<TQ_List<API_Attribute>> gSosi2DLayers;
-ModuleGlobal<TQ_List<API_FontType>> gFontList;
 
 bool gAskBeforeUpdate = true;
 bool gPaletteClosed = true;
 bool gXyzSwitch = true;
 bool gFirstMenuCommand = true;
 double gShapeHeight = kNoShapeHeight;
-double gProjectOffsetX = 0.0;
-double gProjectOffsetY = 0.0;
 bool gHostFlavourNor = false;
 bool gHostFlavourAut = false;
 Int32 gCommandResult = 0;
-Int16 gSettingsMode = 0;
 SubPaletteState gSubPaletteStates[kSubPaletteCount] = {
     {0, 0, true, 0}, {0, 0, true, 0}, {0, 0, true, 0}, {0, 0, true, 0},
     {0, 0, true, 0}, {0, 0, true, 0}, {0, 0, true, 0}, {0, 0, true, 0}};

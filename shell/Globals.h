@@ -9,54 +9,15 @@
 #pragma once
 
 #include <array>
-#include <new>
 
 #include "APIAddon.h"
+#include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 #include "shell/MainPalette.h"
 #include "shell/NotYetBuilt.h"
 #include "sosi/SosiObjectType.h"
-
-// Storage for a global built at start-up and destroyed at shutdown.
-template <typename T>
-class ModuleGlobal {
-public:
-    void Build()
-    {
-        if (built) return;
-        ::new (static_cast<void*>(storage)) T();
-        built = true;
-    }
-    void Destroy()
-    {
-        if (!built) return;
-        Get().~T();
-        built = false;
-    }
-    bool IsBuilt() const { return built; }
-
-    T& operator*() { return Get(); }
-    T* operator->() { return &Get(); }
-
-private:
-    T& Get() { return *std::launder(reinterpret_cast<T*>(storage)); }
-
-    alignas(T) unsigned char storage[sizeof(T)];
-    bool built = false;
-};
-
-// The notifications of one batch of element events, gathered until the batch
-// ends. The edit records are the host's edit transform and the one the
-// operator engine derives from it.
-struct PendingElementEvents {
-    Int32 lastEventCode = -5;
-    TQ_List<API_Elem_Head> elementHeads;
-    TQ_List<API_Element> previousElements;
-    Int32 engineWord = 0;
-    unsigned char editRecord[152] = {};
-    unsigned char transformRecord[160] = {};
-};
+#include "terrain/OperatorEngine.h"
 
 // How curves are cut into segments: into segmentCount pieces when
 // divideByCount is set, else into pieces of segmentLength.
@@ -128,10 +89,7 @@ extern bool gPaletteClosed;
 extern bool gXyzSwitch;
 extern bool gFirstMenuCommand;
 extern double gShapeHeight;
-extern double gProjectOffsetX;
-extern double gProjectOffsetY;
 extern bool gHostFlavourNor;
 extern bool gHostFlavourAut;
 extern Int32 gCommandResult;
-extern Int16 gSettingsMode;
 extern SubPaletteState gSubPaletteStates[kSubPaletteCount];

@@ -7,15 +7,17 @@
 #include "APIParams.h"
 #include "APIProject.h"
 #include "elements/roads/SectionCls.h"
+#include "foundation/AddonLibrary.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/TQ_ParamList.h"
 #include "params/AppData.h"
 #include "params/BaseLP.h"
+#include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/CommandEntries.h"
+#include "shell/CommandName.h"
 #include "shell/ElementCollection.h"
 #include "terrain/ElementAccess.h"
-#include "terrain/ElementTag.h"
 
 namespace {
 
@@ -420,4 +422,27 @@ void RefreshConvertedTerrains()
         if (tag.Read(TagKind::TerrainMesh, mesh) && FindLinkedObject(*gAppData, mesh))
             UpdateTerrainContourLines(*gAppData, mesh, nullptr);
     });
+}
+
+void OnConvertElementIds()
+{
+    TQ_List<TQ_String> oldLinks;
+    TQ_List<TQ_String> newLinks;
+
+    API_DatabaseInfo floorPlan{};
+    floorPlan.typeID = APIWind_FloorPlan;
+    if (HostDatabase(APIDb_ChangeDatabase, &floorPlan) != NoError) return;
+    API_DatabaseInfo database{};
+    if (HostDatabase(APIDb_GetDatabase, &database) != NoError) return;
+
+    Int32 prefsIndex = -1;
+    if (!FindLibPartOrAskFolder(TQ_String("LV_PREFS"), &prefsIndex, true, TQ_String(""),
+                                APILib_ObjectID))
+        return;
+
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
+        return ConvertElementIds(oldLinks, newLinks, database);
+    });
+    RelocateAddonLibrary();
+    RefreshConvertedTerrains();
 }

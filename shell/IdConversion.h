@@ -33,6 +33,11 @@ void ConvertRoadSectionTags(const API_DatabaseInfo& database);
 // after the command.
 void RefreshConvertedTerrains();
 
+// Run for the host's element-identifier conversion event: converts the
+// add-on's stored references in one undoable command, relocates the library
+// and regenerates the converted terrains.
+void OnConvertElementIds();
+
 // True when a contour-lines object of the project is linked to the mesh.
 bool FindLinkedObject(AppData& appData, const API_Element& mesh);
 

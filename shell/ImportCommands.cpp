@@ -7,6 +7,7 @@
 #include "import/DxfImport.h"
 #include "import/FileChoice.h"
 #include "params/AppData.h"
+#include "params/ProjectOffset.h"
 #include "shell/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"

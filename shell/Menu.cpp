@@ -2,18 +2,18 @@
 
 #include "APIOperations.h"
 #include "DG.h"
+#include "foundation/AddonLibrary.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/LibPartSections.h"
 #include "foundation/Localization.h"
 #include "import/ShapefileImport.h"
 #include "params/AppData.h"
 #include "params/ElementLPs.h"
 #include "params/Preferences.h"
-#include "shell/AddonLibrary.h"
 #include "shell/Globals.h"
 #include "shell/MainPalette.h"
 #include "shell/ProjectOpen.h"
 #include "terrain/LayerHelpers.h"
-#include "terrain/LibPartSections.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "params/ElementLPs.h"
+#include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/CommandName.h"
 #include "shell/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolCommands.h"
 #include "terrain/ElementAccess.h"
-#include "terrain/ElementTag.h"
 #include "terrain/NotYetBuilt.h"
 
 namespace {

@@ -24,7 +24,3 @@ void EditTerrainDefaults(TerrainSettings& settings);
 Int32 EditSelectedTerrain(TerrainSettings& settings, TQ_List<API_Element>& terrains);
 // Repairs the skirts of the listed terrains and refreshes their contour lines.
 Int32 UpdateSelectedTerrains(TerrainSettings& settings, TQ_List<API_Element>& terrains);
-
-// The host's neig record for the element; false for element types it does
-// not handle.
-bool MakeNeigForElement(API_Neig& neig, const API_Elem_Head& head);

@@ -6,11 +6,11 @@
 
 #include "APIOperations.h"
 #include "GSArray.h"
+#include "foundation/PlaneGeometry.h"
 #include "foundation/PolyConversions.h"
 #include "foundation/Selection.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
-#include "terrain/PlaneGeometry.h"
 
 namespace {
 

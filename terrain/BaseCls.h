@@ -12,7 +12,7 @@
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_Poly.h"
 #include "foundation/TQ_String.h"
-#include "terrain/ElementTag.h"
+#include "params/ElementTag.h"
 
 // Tags of the path points.
 constexpr Int32 kPathCorner = 0;

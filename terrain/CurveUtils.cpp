@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "terrain/PlaneGeometry.h"
+#include "foundation/PlaneGeometry.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_Poly.h"
+#include "params/ElementTag.h"
 #include "terrain/BaseCls.h"
-#include "terrain/ElementTag.h"
 
 // Places or replaces the generated object of a terrain result in one
 // undoable command; true when the command ran with result 0.

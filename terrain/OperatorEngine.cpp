@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "shell/Globals.h"
-
 static_assert(sizeof(API_EditPars) <= sizeof(PendingElementEvents::editRecord));
 static_assert(sizeof(EditTransform) <= sizeof(PendingElementEvents::transformRecord));
 

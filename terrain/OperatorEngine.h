@@ -5,9 +5,21 @@
 // the pending block, are here too.
 #pragma once
 
+#include "APIElements.h"
 #include "APIProject.h"
+#include "foundation/TQ_List.h"
 
-struct PendingElementEvents;
+// The notifications of one batch of element events, gathered until the batch
+// ends. The edit records are the host's edit transform and the one the
+// operator engine derives from it.
+struct PendingElementEvents {
+    Int32 lastEventCode = -5;
+    TQ_List<API_Elem_Head> elementHeads;
+    TQ_List<API_Element> previousElements;
+    Int32 engineWord = 0;
+    unsigned char editRecord[152] = {};
+    unsigned char transformRecord[160] = {};
+};
 
 // Operation codes of the transformation; 'GENE' for an edit of any other
 // kind.

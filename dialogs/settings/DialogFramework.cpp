@@ -9,7 +9,8 @@
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
-#include "shell/Globals.h"
+
+Int16 gSettingsMode = 0;
 
 namespace {
 

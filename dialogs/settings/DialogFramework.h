@@ -42,6 +42,8 @@ enum : Int16 {
 };
 }
 
+extern Int16 gSettingsMode;
+
 // A dialog's handlers; any may be null. data is the dialog-data record.
 struct DialogHandlers {
     Int16 width;  // client size set at Init

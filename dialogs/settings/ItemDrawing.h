@@ -7,7 +7,7 @@
 #include "APIElements.h"
 #include "DG.h"
 #include "GSRoot.h"
-#include "foundation/PreviewDrawing.h"
+#include "dialogs/settings/PreviewDrawing.h"
 
 using ItemDrawContext = PreviewTarget;
 

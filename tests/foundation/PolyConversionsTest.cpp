@@ -8,7 +8,7 @@
 
 #include "APIOperations.h"
 #include "HostFixture.h"
-#include "terrain/PlaneGeometry.h"
+#include "foundation/PlaneGeometry.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "HostFixture.h"
 #include "ParamRecords.h"
 #include "foundation/LibPartLookup.h"
-#include "shell/FontList.h"
-#include "terrain/ElementTag.h"
+#include "params/ElementTag.h"
+#include "params/FontList.h"
 
 namespace {
 
@@ -396,8 +396,14 @@ TEST_F(PlacedObjectParamsTest, FontChecksUseTheTextToolsCharacterSet)
     EXPECT_STREQ(font.head.name, "Courier New");
     EXPECT_EQ(font.head.index, courier);
     EXPECT_TRUE(GetDefaultTextFont(nullptr));
+    TQ_String name;
+    GetDefaultFontName(name);
+    EXPECT_EQ(name.ToUniString().ToUtf8(), "Courier New");
     host.Failures().FailNthCall("HostGetAttribute", 1, APIERR_GENERAL);
     EXPECT_FALSE(GetDefaultTextFont(&font));
+    host.Failures().FailNthCall("HostGetAttribute", 1, APIERR_GENERAL);
+    GetDefaultFontName(name);
+    EXPECT_EQ(name.ToUniString().ToUtf8(), "");
 
     gFontList->Clear();
     EXPECT_FALSE(FontListHasFont(TQ_String("Courier New")));

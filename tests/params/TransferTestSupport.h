@@ -27,8 +27,9 @@
 #include "LibPartFiles.h"
 #include "ParamRecords.h"
 #include "foundation/TQ_String.h"
+#include "params/FontList.h"
+#include "params/ProjectOffset.h"
 #include "params/SettingsRecords.h"
-#include "shell/FontList.h"
 #include "shell/Globals.h"
 
 namespace transfer_test {

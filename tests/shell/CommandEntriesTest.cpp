@@ -12,10 +12,11 @@
 #include "HostFixture.h"
 #include "MeshFixture.h"
 #include "foundation/Localization.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
 #include "shell/Globals.h"
 #include "shell/NotYetBuilt.h"
 #include "shell/ToolSeam.h"
-#include "terrain/ElementTag.h"
 
 namespace {
 

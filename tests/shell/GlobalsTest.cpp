@@ -1,3 +1,4 @@
+#include "params/ProjectOffset.h"
 #include "shell/Globals.h"
 
 #include <iterator>

@@ -18,8 +18,8 @@
 #include "ParamRecords.h"
 #include "foundation/LibPartLookup.h"
 #include "params/AppData.h"
+#include "params/ElementTag.h"
 #include "shell/Globals.h"
-#include "terrain/ElementTag.h"
 
 namespace {
 
@@ -299,6 +299,59 @@ TEST_F(IdConversionTest, AMissingPartLeavesEveryObjectAsItWas)
     EXPECT_TRUE(tag.ReadLegacy(TagKind::Road, road));
     EXPECT_FALSE(tag.Read(TagKind::Marker, marker));
     EXPECT_EQ(MacroName(contour), "CL0000017_3");
+}
+
+// The host's conversion event, around the conversion itself: the add-on's
+// own library beside its file, and an older copy loaded with the project.
+class ConversionEventTest : public HostTest {
+protected:
+    ConversionEventTest() { host.Files().SetOwnFileLocation("C:\\F\\Lomvandor.apx"); }
+
+    void TearDown() override { ExpectNoLeaks(); }
+
+    void MakeFolder(const char* path)
+    {
+        std::filesystem::path real;
+        ASSERT_EQ(host.Files().MapPath(path, &real), NoError);
+        std::filesystem::create_directories(real);
+    }
+
+    using Folders = std::vector<std::string>;
+    static constexpr char kOwnLibrary[] = "C:\\F\\VRN_Library";
+    static constexpr GSErrCode kRefused = GSErrCode(0x81060042);
+};
+
+TEST_F(ConversionEventTest, ConvertingElementIdsEndsWithTheRelocation)
+{
+    MakeFolder(kOwnLibrary);
+    ASSERT_TRUE(host.Files().PutFile("C:\\F\\VRN_Library\\LV_PREFS.gsm", "part"));
+    // An older installation's copy, loaded with the project.
+    ASSERT_TRUE(host.Files().PutFile("C:\\Old\\VRN_Library\\LV_PREFS.gsm", "part"));
+    host.Libs().SetLoaded({"C:\\L1", "C:\\Old\\VRN_Library"});
+    // The conversion misses the element parts and asks for their folder.
+    host.UI().QueueFolderCancel();
+
+    OnConvertElementIds();
+    EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"External command"});
+    EXPECT_EQ(host.Libs().Loaded(), (Folders{"C:\\L1", kOwnLibrary}));
+}
+
+TEST_F(ConversionEventTest, ConvertingElementIdsStopsWithoutThePreferencesPart)
+{
+    host.Libs().SetLoaded({"C:\\L1", "C:\\Old\\VRN_Library"});
+    MakeFolder(kOwnLibrary);
+    host.UI().QueueFolderCancel();
+    OnConvertElementIds();
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Attention: Library not loaded.");
+    EXPECT_TRUE(host.Elements().UndoStepNames().empty());
+
+    // The loaded copy counted as the add-on's library, and nothing was relocated.
+    EXPECT_EQ(host.Libs().Loaded(), (Folders{"C:\\L1", "C:\\Old\\VRN_Library"}));
+
+    host.Failures().FailNthCall("HostDatabase CDAT", 1, kRefused);
+    OnConvertElementIds();
+    EXPECT_EQ(host.UI().Alerts().size(), 1u);
 }
 
 }  // namespace

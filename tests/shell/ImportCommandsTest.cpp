@@ -14,9 +14,10 @@
 #include "import/AscImport.h"
 #include "import/DxfImport.h"
 #include "params/AppData.h"
+#include "params/ElementTag.h"
+#include "params/ProjectOffset.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
-#include "terrain/ElementTag.h"
 
 namespace {
 

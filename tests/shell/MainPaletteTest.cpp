@@ -12,10 +12,10 @@
 #include "MeshFixture.h"
 #include "ToolRecorder.h"
 #include "foundation/Localization.h"
+#include "params/ElementTag.h"
 #include "shell/Globals.h"
 #include "shell/SubPalettes.h"
 #include "shell/ToolSeam.h"
-#include "terrain/ElementTag.h"
 
 namespace {
 

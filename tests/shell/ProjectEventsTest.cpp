@@ -14,6 +14,7 @@
 #include "AddonEntry.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
+#include "params/ProjectOffset.h"
 #include "shell/Globals.h"
 #include "shell/MainPalette.h"
 

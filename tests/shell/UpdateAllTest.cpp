@@ -13,9 +13,9 @@
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
+#include "params/ElementTag.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
-#include "terrain/ElementTag.h"
 
 namespace {
 

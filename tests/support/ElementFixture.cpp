@@ -11,7 +11,7 @@
 #include "APIOperations.h"
 #include "HostResources.h"
 #include "ParamRecords.h"
-#include "terrain/ElementTag.h"
+#include "params/ElementTag.h"
 
 API_Element CreateTagged(Int32 type, Int32 kind)
 {

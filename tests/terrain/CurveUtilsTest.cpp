@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "HostFixture.h"
-#include "terrain/PlaneGeometry.h"
+#include "foundation/PlaneGeometry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "terrain/ElementTag.h"
+#include "params/ElementTag.h"
 
 #include <cstring>
 #include <map>

@@ -1,4 +1,4 @@
-#include "terrain/LibPartSections.h"
+#include "foundation/LibPartSections.h"
 
 #include <cstring>
 #include <string>

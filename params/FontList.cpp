@@ -1,9 +1,11 @@
-#include "shell/FontList.h"
+#include "params/FontList.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "APIOperations.h"
+
+ModuleGlobal<TQ_List<API_FontType>> gFontList;
 
 namespace {
 

@@ -1,13 +1,10 @@
-#include "shell/AddonLibrary.h"
+#include "foundation/AddonLibrary.h"
 
 #include "APIAddon.h"
 #include "APIOperations.h"
 #include "IOFiles.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/TQ_List.h"
-#include "shell/CommandName.h"
-#include "shell/IdConversion.h"
-#include "shell/NotYetBuilt.h"
 
 const char* const gLibraryFolderNames[3] = {"VRN_Library", "Documentation", "z_DATA"};
 
@@ -110,27 +107,4 @@ void RelocateAddonLibrary()
     for (Int32 i = 0; i < kept.Count(); ++i)
         libraries.Push({IO::Location(kept[i].ToUniString()), GS::UniString()});
     HostEnvironment(APIEnv_SetLibrariesID, &libraries);
-}
-
-void OnConvertElementIds()
-{
-    TQ_List<TQ_String> oldLinks;
-    TQ_List<TQ_String> newLinks;
-
-    API_DatabaseInfo floorPlan{};
-    floorPlan.typeID = APIWind_FloorPlan;
-    if (HostDatabase(APIDb_ChangeDatabase, &floorPlan) != NoError) return;
-    API_DatabaseInfo database{};
-    if (HostDatabase(APIDb_GetDatabase, &database) != NoError) return;
-
-    Int32 prefsIndex = -1;
-    if (!FindLibPartOrAskFolder(TQ_String("LV_PREFS"), &prefsIndex, true, TQ_String(""),
-                                APILib_ObjectID))
-        return;
-
-    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        return ConvertElementIds(oldLinks, newLinks, database);
-    });
-    RelocateAddonLibrary();
-    RefreshConvertedTerrains();
 }

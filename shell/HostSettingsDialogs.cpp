@@ -1,4 +1,4 @@
-#include "foundation/HostSettingsDialogs.h"
+#include "shell/HostSettingsDialogs.h"
 
 #include <cstring>
 
@@ -6,10 +6,10 @@
 #include "APIInterface.h"
 #include "APIOperations.h"
 #include "GSArray.h"
+#include "foundation/LibPartSections.h"
 #include "foundation/Selection.h"
 #include "foundation/TQ_ParamList.h"
 #include "shell/ElementCollection.h"
-#include "terrain/LibPartSections.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The add-on's library folder "VRN_Library", installed beside the add-on's
-// own file: making sure the project has it loaded, making the project use
-// this installation's copy, and the host's element-identifier conversion
-// that ends with that relocation.
+// own file: making sure the project has it loaded, and making the project use
+// this installation's copy.
 #pragma once
 
 #include "foundation/TQ_String.h"
@@ -29,8 +28,3 @@ void AddonFolderPath(TQ_String* path, bool cutToFolder);
 
 // The own library folder: the add-on's folder, "\" and "VRN_Library".
 void OwnLibraryPath(TQ_String* path);
-
-// Run for the host's element-identifier conversion event: converts the
-// add-on's stored references in one undoable command, relocates the library
-// and regenerates the converted terrains.
-void OnConvertElementIds();

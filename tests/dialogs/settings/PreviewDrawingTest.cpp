@@ -1,6 +1,6 @@
 // Line-type and fill samples, asserted on what the host recorded.
 
-#include "foundation/PreviewDrawing.h"
+#include "dialogs/settings/PreviewDrawing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "APIElements.h"
+#include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
-#include "shell/Globals.h"
 
 extern ModuleGlobal<TQ_List<API_FontType>> gFontList;
 

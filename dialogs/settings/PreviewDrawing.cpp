@@ -1,4 +1,4 @@
-#include "foundation/PreviewDrawing.h"
+#include "dialogs/settings/PreviewDrawing.h"
 
 #include <algorithm>
 #include <cmath>

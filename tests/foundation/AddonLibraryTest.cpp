@@ -1,4 +1,4 @@
-#include "shell/AddonLibrary.h"
+#include "foundation/AddonLibrary.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -153,39 +153,6 @@ TEST_F(AddonLibraryTest, FolderExistsOnlyForFolders)
                  {"VRN_Library", false},
                  {"C:\\..\\F", false}};
     for (const auto& c : cases) EXPECT_EQ(FolderExists(TQ_String(c.path)), c.exists) << c.path;
-}
-
-TEST_F(AddonLibraryTest, ConvertingElementIdsEndsWithTheRelocation)
-{
-    MakeFolder(kOwnLibrary);
-    ASSERT_TRUE(host.Files().PutFile("C:\\F\\VRN_Library\\LV_PREFS.gsm", "part"));
-    // An older installation's copy, loaded with the project.
-    ASSERT_TRUE(host.Files().PutFile("C:\\Old\\VRN_Library\\LV_PREFS.gsm", "part"));
-    host.Libs().SetLoaded({"C:\\L1", "C:\\Old\\VRN_Library"});
-    // The conversion misses the element parts and asks for their folder.
-    host.UI().QueueFolderCancel();
-
-    OnConvertElementIds();
-    EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"External command"});
-    EXPECT_EQ(host.Libs().Loaded(), (Folders{"C:\\L1", kOwnLibrary}));
-}
-
-TEST_F(AddonLibraryTest, ConvertingElementIdsStopsWithoutThePreferencesPart)
-{
-    host.Libs().SetLoaded({"C:\\L1", "C:\\Old\\VRN_Library"});
-    MakeFolder(kOwnLibrary);
-    host.UI().QueueFolderCancel();
-    OnConvertElementIds();
-    ASSERT_EQ(host.UI().Alerts().size(), 1u);
-    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Attention: Library not loaded.");
-    EXPECT_TRUE(host.Elements().UndoStepNames().empty());
-
-    // The loaded copy counted as the add-on's library, and nothing was relocated.
-    EXPECT_EQ(host.Libs().Loaded(), (Folders{"C:\\L1", "C:\\Old\\VRN_Library"}));
-
-    host.Failures().FailNthCall("HostDatabase CDAT", 1, kRefused);
-    OnConvertElementIds();
-    EXPECT_EQ(host.UI().Alerts().size(), 1u);
 }
 
 }  // namespace

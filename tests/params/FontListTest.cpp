@@ -1,4 +1,4 @@
-#include "shell/FontList.h"
+#include "params/FontList.h"
 
 #include <gtest/gtest.h>
 

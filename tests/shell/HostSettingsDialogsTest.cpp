@@ -1,4 +1,4 @@
-#include "foundation/HostSettingsDialogs.h"
+#include "shell/HostSettingsDialogs.h"
 
 #include <algorithm>
 #include <cmath>

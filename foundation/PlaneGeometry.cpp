@@ -1,4 +1,4 @@
-#include "terrain/PlaneGeometry.h"
+#include "foundation/PlaneGeometry.h"
 
 #include <cmath>
 #include <numbers>
