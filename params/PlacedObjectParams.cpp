@@ -308,6 +308,18 @@ bool GetDefaultTextFont(API_FontType* font)
     return true;
 }
 
+void GetDefaultFontName(TQ_String& name)
+{
+    API_FontType font;
+    std::memset(&font, 0, sizeof(font));
+    if (!GetDefaultTextFont(&font)) {
+        name.AssignAnsi("");
+        return;
+    }
+    font.head.name[sizeof(font.head.name) - 1] = 0;
+    name.AssignAnsi(font.head.name);
+}
+
 GSErrCode DisposeElementMemo(API_ElementMemo& memo)
 {
     return HostDisposeElementMemo(&memo);

@@ -71,6 +71,8 @@ bool GetLibPartParams(Int32& libPartIndex, API_AddParType*** params, double* a, 
 bool FontListHasFont(const TQ_String& name);
 // The font of the text tool's defaults; font may be null.
 bool GetDefaultTextFont(API_FontType* font);
+// The name of that font; the empty text when the host cannot give it.
+void GetDefaultFontName(TQ_String& name);
 
 // Releases the memo's handles; the host's result.
 GSErrCode DisposeElementMemo(API_ElementMemo& memo);

@@ -12,7 +12,6 @@
 #include "params/PreferenceBlocks.h"
 #include "params/PreferencesFile.h"
 #include "params/PrefsLP.h"
-#include "shell/NotYetBuilt.h"
 
 namespace {
 

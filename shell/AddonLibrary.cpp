@@ -7,7 +7,6 @@
 #include "foundation/TQ_List.h"
 #include "shell/CommandName.h"
 #include "shell/IdConversion.h"
-#include "shell/NotYetBuilt.h"
 
 const char* const gLibraryFolderNames[3] = {"VRN_Library", "Documentation", "z_DATA"};
 

@@ -15,7 +15,6 @@
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 #include "shell/MainPalette.h"
-#include "shell/NotYetBuilt.h"
 #include "sosi/SosiObjectType.h"
 
 // Storage for a global built at start-up and destroyed at shutdown.

@@ -25,6 +25,13 @@ constexpr NeigKind kNeigKinds[] = {
 
 }  // namespace
 
+TerrainSettings::TerrainSettings()
+{
+    head.SetDefaults();
+}
+
+TerrainSettings::~TerrainSettings() = default;
+
 bool MakeNeigForElement(API_Neig& neig, const API_Elem_Head& head)
 {
     std::memset(&neig, 0, sizeof(neig));
