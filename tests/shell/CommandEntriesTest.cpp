@@ -12,9 +12,8 @@
 #include "HostFixture.h"
 #include "MeshFixture.h"
 #include "foundation/Localization.h"
-#include "shell/Globals.h"
 #include "params/PlacedObjectParams.h"
-#include "shell/NotYetBuilt.h"
+#include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "terrain/ElementTag.h"
 
