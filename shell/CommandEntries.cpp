@@ -26,7 +26,6 @@
 #include "params/PlacedObjectParams.h"
 #include "shell/ElementCollection.h"
 #include "shell/Globals.h"
-#include "shell/NotYetBuilt.h"
 #include "shell/ToolSeam.h"
 #include "surface/ColouredAreas.h"
 #include "surface/ConstraintLines.h"

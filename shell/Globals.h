@@ -15,7 +15,6 @@
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 #include "shell/MainPalette.h"
-#include "shell/NotYetBuilt.h"
 #include "sosi/SosiObjectType.h"
 #include "terrain/OperatorEngine.h"
 

@@ -1,11 +1,10 @@
-// Shell services whose own code comes with later work: the start-up and the
-// library relocation already call them by their names, and their bodies in
-// NotYetBuilt.cpp do the least that keeps those callers sound.
+// Shell services whose own code comes with later work: the start-up already
+// calls them by their names, and their bodies in NotYetBuilt.cpp do the
+// least that keeps that caller sound.
 #pragma once
 
 #include "APIAddon.h"
 #include "foundation/TQ_List.h"
-#include "foundation/TQ_String.h"
 
 // The survey points' notification handler.
 bool PointNotifyHandler(void* context, Int32 eventCode, TQ_List<API_Elem_Head>* heads,

@@ -1,7 +1,11 @@
-// These tools are not built yet. Each one here does nothing and returns 0
-// (false, or nothing at all for the ones without a result); the classes have
-// trivial constructors and destructors. The work that builds a tool deletes
-// its entries from this file.
+// The tools that are not built yet. Each one that a user action reaches
+// tells the user that it is not available and answers a failure
+// (TQ_ResultNotAvailable, false, or nothing for the ones without a result);
+// the few that a built command calls as one of its steps answer "none found"
+// or "nothing to do" and only note their name (foundation/NotAvailable.h).
+// The classes have trivial constructors and destructors. The work that
+// builds a tool deletes its entries here and from
+// tests/shell/ToolsNotYetBuiltTest.cpp.
 
 #include "DG.h"
 #include "dialogs/settings/ImportResultsDialog.h"
@@ -25,6 +29,7 @@
 #include "elements/site/Trees.h"
 #include "elements/site/WallCls.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/NotAvailable.h"
 #include "import/AscImport.h"
 #include "import/DxfImport.h"
 #include "import/ShapefileImport.h"
@@ -46,158 +51,146 @@
 
 // Terrain surface tools
 
-TerrainSettings::TerrainSettings()
-{
-    head.SetDefaults();
-}
-TerrainSettings::~TerrainSettings() = default;
-
 Int32 CreateTerrainFromOutline(TerrainSettings&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("CreateTerrainFromOutline");
 }
-void EditTerrainDefaults(TerrainSettings&) {}
+void EditTerrainDefaults(TerrainSettings&)
+{
+    ToolNotAvailable("EditTerrainDefaults");
+}
 Int32 EditSelectedTerrain(TerrainSettings&, TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("EditSelectedTerrain");
 }
 Int32 UpdateSelectedTerrains(TerrainSettings&, TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("UpdateSelectedTerrains");
 }
 
 Int32 ConvertTerrainToMesh(TerrainSettings&, const API_Element&, bool, bool)
 {
-    return 0;
+    return ToolNotAvailable("ConvertTerrainToMesh");
 }
 
 ContourLineCls::ContourLineCls() = default;
 ContourLineCls::~ContourLineCls() = default;
+// None found.
 void ContourLineCls::FindLinkedObjects(bool* found)
 {
+    NoteStandIn("ContourLineCls::FindLinkedObjects");
     if (found != nullptr) *found = false;
 }
 bool ContourLineCls::LoadLinkedSettings(bool*, bool, Int16*)
 {
+    ToolNotAvailable("ContourLineCls::LoadLinkedSettings");
     return false;
 }
-void ContourLineCls::SetLanguageParam() {}
+// Nothing to write.
+void ContourLineCls::SetLanguageParam()
+{
+    NoteStandIn("ContourLineCls::SetLanguageParam");
+}
 Int32 CreateContourLines(ContourLineCls&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("CreateContourLines");
 }
-void EditContourLineDefaults(ContourLineCls&) {}
+void EditContourLineDefaults(ContourLineCls&)
+{
+    ToolNotAvailable("EditContourLineDefaults");
+}
 
 Int32 CreateContourLinesFromSelection(ContourLineCls&, TQ_List<API_Element>&, TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("CreateContourLinesFromSelection");
 }
 Int32 ModifyContourLines(ContourLineCls&, TQ_List<TQ_Segment2D>&, TQ_List<API_Elem_Head>&)
 {
-    return 0;
+    return ToolNotAvailable("ModifyContourLines");
 }
 
 SlopeRangeCls::SlopeRangeCls() : changeFlags{} {}
 SlopeRangeCls::~SlopeRangeCls() = default;
 Int32 CreateSlopeRange(SlopeRangeCls&, TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("CreateSlopeRange");
 }
 Int32 EditSelectedSlopeRanges(SlopeRangeCls&, TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("EditSelectedSlopeRanges");
 }
-void EditSlopeRangeDefaults(SlopeRangeCls&) {}
+void EditSlopeRangeDefaults(SlopeRangeCls&)
+{
+    ToolNotAvailable("EditSlopeRangeDefaults");
+}
 
 PointToolData::PointToolData() : changeFlags{}, lastX(0.0), lastY(0.0), lastZ(0.0) {}
 PointToolData::~PointToolData() = default;
 Int32 PlacePointsLoop(PointToolData&)
 {
-    return 0;
+    return ToolNotAvailable("PlacePointsLoop");
 }
 Int32 EditSelectedPoints(PointToolData&, TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("EditSelectedPoints");
 }
 
 OutlineToolData::OutlineToolData() = default;
 OutlineToolData::~OutlineToolData() = default;
 Int32 DrawNewOutline(OutlineToolData&)
 {
-    return 0;
+    return ToolNotAvailable("DrawNewOutline");
 }
 Int32 CreateOutlineFromElement(OutlineToolData&, const API_Elem_Head&)
 {
-    return 0;
+    return ToolNotAvailable("CreateOutlineFromElement");
 }
 Int32 EditSelectedOutline(OutlineToolData&, const API_Elem_Head&)
 {
-    return 0;
+    return ToolNotAvailable("EditSelectedOutline");
 }
 
 PaintCls::PaintCls() = default;
 PaintCls::~PaintCls() = default;
 Int32 CreatePaint(PaintCls&, TQ_List<API_Element>&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("CreatePaint");
 }
 Int32 ModifySelectedPaint(PaintCls&, TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("ModifySelectedPaint");
 }
-void EditPaintDefaults(PaintCls&) {}
+void EditPaintDefaults(PaintCls&)
+{
+    ToolNotAvailable("EditPaintDefaults");
+}
 Int32 EditSelectedPaint(PaintCls&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("EditSelectedPaint");
 }
 
 ConstraintToolData::ConstraintToolData() : changeFlags{} {}
 ConstraintToolData::~ConstraintToolData() = default;
 Int32 CreateConstraint(ConstraintToolData&)
 {
-    return 0;
+    return ToolNotAvailable("CreateConstraint");
 }
 Int32 EditSelectedConstraint(ConstraintToolData&, TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("EditSelectedConstraint");
 }
 
 // Survey data import and export
 
-BaseFileCls::BaseFileCls()
-    : kind(-1),
-      file(nullptr),
-      fileSize(0),
-      position(0),
-      filterDistance(0.1),
-      xMin(1.79769313486231e308),
-      yMin(1.79769313486231e308),
-      xMax(-1.79769313486231e308),
-      yMax(-1.79769313486231e308),
-      offsetX(0.0),
-      offsetY(0.0),
-      limitedImport(false),
-      areaXMin(0.0),
-      areaYMin(0.0),
-      areaXMax(0.0),
-      areaYMax(0.0),
-      pointsRead(0),
-      pointsKept(0),
-      readAgain(false)
+// Ends the import as a cancel would, after the one message.
+void ReadAscFile(ASCFile::ASCFileCls&, bool& cancelled)
 {
+    ToolNotAvailable("ReadAscFile");
+    cancelled = true;
 }
-BaseFileCls::~BaseFileCls() = default;
-void BaseFileCls::Reset() {}
-void BaseFileCls::SetPointSettings(const PointSettings&) {}
-
-// The host's open-file dialog with the one file type; the host chooses the
-// folder it starts in.
-ASCFile::ASCFileCls::ASCFileCls() = default;
-ASCFile::ASCFileCls::~ASCFileCls() = default;
-void ASCFile::ASCFileCls::Reset() {}
-void ReadAscFile(ASCFile::ASCFileCls&, bool&) {}
 bool PlaceAscHotspots(ASCFile::ASCFileCls&)
 {
+    ToolNotAvailable("PlaceAscHotspots");
     return false;
 }
 
@@ -205,17 +198,27 @@ DXFFileCls::DXFFileCls() : constraintPen(0), constraintLineType(0) {}
 DXFFileCls::~DXFFileCls() = default;
 bool ReadDxfFile(DXFFileCls&, bool&, Int32&)
 {
+    ToolNotAvailable("ReadDxfFile");
     return false;
 }
 bool CreateDxfElements(DXFFileCls&)
 {
+    ToolNotAvailable("CreateDxfElements");
     return false;
 }
 
-void ImportTextPointFile(PointSettings&) {}
-void ImportShapefile() {}
-Int32 gGisSubtypeParamCount = 0;
-void ExportTerrainToText(AppData&) {}
+void ImportTextPointFile(PointSettings&)
+{
+    ToolNotAvailable("ImportTextPointFile");
+}
+void ImportShapefile()
+{
+    ToolNotAvailable("ImportShapefile");
+}
+void ExportTerrainToText(AppData&)
+{
+    ToolNotAvailable("ExportTerrainToText");
+}
 
 // Roads and linear elements
 
@@ -223,122 +226,131 @@ RoadCls::RoadCls() = default;
 RoadCls::~RoadCls() = default;
 Int32 RoadCls::CreateFromFill(const API_Elem_Head&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("RoadCls::CreateFromFill");
 }
 Int32 RoadCls::EditSelected(TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("RoadCls::EditSelected");
 }
-void RoadCls::EditDefaultSettings() {}
+void RoadCls::EditDefaultSettings()
+{
+    ToolNotAvailable("RoadCls::EditDefaultSettings");
+}
 Int32 RoadCls::RegenerateObject(const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("RoadCls::RegenerateObject");
 }
 Int32 GenerateRoadFromLine(RoadCls&, const API_Elem_Head&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("GenerateRoadFromLine");
 }
 
 SectionCls::SectionCls() = default;
 SectionCls::~SectionCls() = default;
 Int32 SectionCls::CreateForRoad(const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("SectionCls::CreateForRoad");
 }
 Int32 SectionCls::EditSelected(TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("SectionCls::EditSelected");
 }
-void SectionCls::EditDefaultSettings() {}
+void SectionCls::EditDefaultSettings()
+{
+    ToolNotAvailable("SectionCls::EditDefaultSettings");
+}
 Int32 SectionCls::SyncWithRoad(const API_Element&)
 {
-    return 0;
-}
-bool FilterRoadSections(TQ_List<API_Element>&, Int32)
-{
-    return false;
-}
-bool FilterRoadSectionGuids(GS::Array<API_Guid>&, Int32)
-{
-    return false;
-}
-bool IsRoadSection(const API_Element&, Int32)
-{
-    return false;
+    return ToolNotAvailable("SectionCls::SyncWithRoad");
 }
 
 SideWalkCls::SideWalkCls() = default;
 SideWalkCls::~SideWalkCls() = default;
 Int32 SideWalkCls::CreateAlongPolyline(const API_Elem_Head&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("SideWalkCls::CreateAlongPolyline");
 }
 Int32 SideWalkCls::CreateFromFill(const API_Elem_Head&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("SideWalkCls::CreateFromFill");
 }
 Int32 SideWalkCls::EditSelected(TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("SideWalkCls::EditSelected");
 }
-void SideWalkCls::EditDefaultSettings() {}
+void SideWalkCls::EditDefaultSettings()
+{
+    ToolNotAvailable("SideWalkCls::EditDefaultSettings");
+}
 Int32 SideWalkCls::RegenerateObject(const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("SideWalkCls::RegenerateObject");
 }
 
 RailwayCls::RailwayCls() = default;
 RailwayCls::~RailwayCls() = default;
 Int32 RailwayCls::CreateFromFill(const API_Element&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("RailwayCls::CreateFromFill");
 }
 Int32 RailwayCls::CreateAlongPolyline(const API_Element&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("RailwayCls::CreateAlongPolyline");
 }
 Int32 RailwayCls::EditSelected(TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("RailwayCls::EditSelected");
 }
-void RailwayCls::EditDefaultSettings() {}
+void RailwayCls::EditDefaultSettings()
+{
+    ToolNotAvailable("RailwayCls::EditDefaultSettings");
+}
 
 DitchCls::DitchCls() = default;
 DitchCls::~DitchCls() = default;
 Int32 DitchCls::CreateAlongPolyline(const API_Element&, const API_Element&, const API_Element&,
                                     bool)
 {
-    return 0;
+    return ToolNotAvailable("DitchCls::CreateAlongPolyline");
 }
 Int32 DitchCls::EditSelected(TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("DitchCls::EditSelected");
 }
-void DitchCls::EditDefaultSettings() {}
+void DitchCls::EditDefaultSettings()
+{
+    ToolNotAvailable("DitchCls::EditDefaultSettings");
+}
 
 GradientCls::GradientCls() = default;
 GradientCls::~GradientCls() = default;
 Int32 GradientCls::CreateOnTerrain(const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("GradientCls::CreateOnTerrain");
 }
 Int32 GradientCls::EditSelected(TQ_List<API_Element>&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("GradientCls::EditSelected");
 }
-void GradientCls::EditDefaultSettings() {}
+void GradientCls::EditDefaultSettings()
+{
+    ToolNotAvailable("GradientCls::EditDefaultSettings");
+}
 
 CurbCls::CurbCls() = default;
 CurbCls::~CurbCls() = default;
 Int32 CurbCls::CreateAlongPolyline(const API_Element&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("CurbCls::CreateAlongPolyline");
 }
 Int32 CurbCls::EditSelected(TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("CurbCls::EditSelected");
 }
-void CurbCls::EditDefaultSettings() {}
+void CurbCls::EditDefaultSettings()
+{
+    ToolNotAvailable("CurbCls::EditDefaultSettings");
+}
 
 // Site objects, earthworks and analysis tools
 
@@ -346,31 +358,38 @@ Basin::BasinCls::BasinCls() = default;
 Basin::BasinCls::~BasinCls() = default;
 Int32 Basin::BasinCls::CreateOnTerrain(const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("Basin::BasinCls::CreateOnTerrain");
 }
 Int32 Basin::BasinCls::EditSelected(TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("Basin::BasinCls::EditSelected");
 }
-void Basin::BasinCls::EditDefaultSettings() {}
+void Basin::BasinCls::EditDefaultSettings()
+{
+    ToolNotAvailable("Basin::BasinCls::EditDefaultSettings");
+}
 Int32 RegenerateBasinObject(Basin::BasinCls&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("RegenerateBasinObject");
 }
 
 BridgeCls::BridgeCls() = default;
 BridgeCls::~BridgeCls() = default;
 Int32 BridgeCls::CreateAlongPolyline(const API_Elem_Head&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("BridgeCls::CreateAlongPolyline");
 }
 Int32 BridgeCls::EditSelected(TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("BridgeCls::EditSelected");
 }
-void BridgeCls::EditDefaultSettings() {}
+void BridgeCls::EditDefaultSettings()
+{
+    ToolNotAvailable("BridgeCls::EditDefaultSettings");
+}
 bool RegenerateBridgeObject(BridgeCls&, const API_Element&)
 {
+    ToolNotAvailable("RegenerateBridgeObject");
     return false;
 }
 
@@ -378,62 +397,72 @@ BuildingCls::BuildingCls() = default;
 BuildingCls::~BuildingCls() = default;
 Int32 BuildingCls::CreateFromFill(const API_Elem_Head&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("BuildingCls::CreateFromFill");
 }
 Int32 BuildingCls::CreateFromFills(TQ_List<API_Element>&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("BuildingCls::CreateFromFills");
 }
 Int32 BuildingCls::EditSelected(TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("BuildingCls::EditSelected");
 }
-void BuildingCls::EditDefaultSettings() {}
+void BuildingCls::EditDefaultSettings()
+{
+    ToolNotAvailable("BuildingCls::EditDefaultSettings");
+}
 Int32 RegenerateBuildingObject(BuildingCls&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("RegenerateBuildingObject");
 }
 
 DiggingCls::DiggingCls() = default;
 DiggingCls::~DiggingCls() = default;
 Int32 DiggingCls::CreateFromFill(const API_Element&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("DiggingCls::CreateFromFill");
 }
 Int32 DiggingCls::CreateFromFills(TQ_List<API_Element>&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("DiggingCls::CreateFromFills");
 }
 Int32 DiggingCls::EditSelected(TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("DiggingCls::EditSelected");
 }
-void DiggingCls::EditDefaultSettings() {}
+void DiggingCls::EditDefaultSettings()
+{
+    ToolNotAvailable("DiggingCls::EditDefaultSettings");
+}
 Int32 RegenerateDiggingObject(DiggingCls&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("RegenerateDiggingObject");
 }
 
 CalculationCls::CalculationCls() = default;
 CalculationCls::~CalculationCls() = default;
 Int32 CalculationCls::CalculateVolumes(const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("CalculationCls::CalculateVolumes");
 }
 
 WallCls::WallCls() = default;
 WallCls::~WallCls() = default;
 Int32 WallCls::CreateAlongPolyline(const API_Element&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("WallCls::CreateAlongPolyline");
 }
 Int32 WallCls::EditSelected(TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("WallCls::EditSelected");
 }
-void WallCls::EditDefaultSettings() {}
+void WallCls::EditDefaultSettings()
+{
+    ToolNotAvailable("WallCls::EditDefaultSettings");
+}
 bool RegenerateWallObject(WallCls&, const API_Element&)
 {
+    ToolNotAvailable("RegenerateWallObject");
     return false;
 }
 
@@ -441,60 +470,89 @@ GravityCls::GravityCls() = default;
 GravityCls::~GravityCls() = default;
 Int32 GravityCls::DropSelectedElements(TQ_List<API_Element>&)
 {
-    return 0;
+    return ToolNotAvailable("GravityCls::DropSelectedElements");
 }
 Int32 GravityCls::PlaceObjectsAtPoints(const API_Element*)
 {
-    return 0;
+    return ToolNotAvailable("GravityCls::PlaceObjectsAtPoints");
 }
 
 CameraCls::CameraCls() = default;
 CameraCls::~CameraCls() = default;
 Int32 CameraCls::CreateAlongPath(const API_Element&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("CameraCls::CreateAlongPath");
 }
 
 MarkerCls::MarkerCls() = default;
 MarkerCls::~MarkerCls() = default;
-void RunMarkerCommand(AppData&) {}
+void RunMarkerCommand(AppData&)
+{
+    ToolNotAvailable("RunMarkerCommand");
+}
 Int32 RegenerateMarkerObjects(MarkerCls&, const API_Element&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("RegenerateMarkerObjects");
 }
 
 ObstacleCls::ObstacleCls() = default;
 ObstacleCls::~ObstacleCls() = default;
-void RunRetainingWallCommand(AppData&) {}
+void RunRetainingWallCommand(AppData&)
+{
+    ToolNotAvailable("RunRetainingWallCommand");
+}
 Int32 RegenerateObstacleObject(ObstacleCls&, const API_Element&)
 {
-    return 0;
+    return ToolNotAvailable("RegenerateObstacleObject");
 }
 
-void PlaceTrees(const API_Element*) {}
-void RegenerateTrees(TQ_List<API_Element>&) {}
+void PlaceTrees(const API_Element*)
+{
+    ToolNotAvailable("PlaceTrees");
+}
+void RegenerateTrees(TQ_List<API_Element>&)
+{
+    ToolNotAvailable("RegenerateTrees");
+}
 
 // SOSI import
 
-void ChooseAndImportSosi(AppData&) {}
-void ImportSosiAsWorksheet(AppData&) {}
-void PlaceSosiCoordinateLocator(AppData&) {}
+void ChooseAndImportSosi(AppData&)
+{
+    ToolNotAvailable("ChooseAndImportSosi");
+}
+void ImportSosiAsWorksheet(AppData&)
+{
+    ToolNotAvailable("ImportSosiAsWorksheet");
+}
+void PlaceSosiCoordinateLocator(AppData&)
+{
+    ToolNotAvailable("PlaceSosiCoordinateLocator");
+}
 
 // Tool, import and settings dialogs
 
 bool RunImportResultsDialog(ImportResultsDialogData&, BaseFileCls&)
 {
+    ToolNotAvailable("RunImportResultsDialog");
     return false;
 }
 bool RunUpdateProjectDialog(UpdateProjectDialogData&)
 {
+    ToolNotAvailable("RunUpdateProjectDialog");
     return false;
 }
 bool RunCaptureSettingsDialog(DialogDataHeader&)
 {
+    ToolNotAvailable("RunCaptureSettingsDialog");
     return false;
 }
 
 // Terrain core: the operator engine
 
-void ProcessElementEvents(PendingElementEvents&) {}
+// Nothing is rebuilt: it runs after every edit the user makes, so it tells
+// no one.
+void ProcessElementEvents(PendingElementEvents&)
+{
+    NoteStandIn("ProcessElementEvents");
+}

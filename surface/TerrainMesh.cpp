@@ -1,1 +1,8 @@
 #include "surface/TerrainMesh.h"
+
+TerrainSettings::TerrainSettings()
+{
+    head.SetDefaults();
+}
+
+TerrainSettings::~TerrainSettings() = default;

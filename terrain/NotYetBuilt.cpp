@@ -1,26 +1,36 @@
+// Stand-ins of the terrain core. Placing a terrain object is work the user
+// asked for: it is not available. The others are steps of built commands
+// (project open, the palette, the edit and layer commands): they answer
+// "none found" or "nothing to do" with success and note their names.
+
 #include "terrain/NotYetBuilt.h"
 
-// Nothing is placed.
+#include "foundation/NotAvailable.h"
+
 bool PlaceTerrainObject(BaseCls&, Int32, bool, Int16, Int16, void*, API_Element*)
 {
+    ToolNotAvailable("PlaceTerrainObject");
     return false;
 }
 
-// The list stays as the user selected it.
+// No linked object is found: the list stays as the user selected it.
 bool SelectOperatorObjectsOfKind(TQ_List<API_Element>&, TagKind)
 {
+    NoteStandIn("SelectOperatorObjectsOfKind");
     return true;
 }
 
 // Converts nothing, as for an empty selection.
 Int32 ConvertSelectionToPolylines(bool, bool, TQ_List<TQ_Segment2D>&, TQ_List<API_Elem_Head>&)
 {
+    NoteStandIn("ConvertSelectionToPolylines");
     return 1;
 }
 
 // No operator object is linked.
 bool AddLinkedOperatorObjects(TQ_List<ElemData>&)
 {
+    NoteStandIn("AddLinkedOperatorObjects");
     return true;
 }
 
@@ -28,13 +38,18 @@ bool AddLinkedOperatorObjects(TQ_List<ElemData>&)
 void SaveAndOpenLayers(const TQ_List<TQ_String>&, const TQ_List<ElemData>&, TQ_List<LayerState>&,
                        bool)
 {
+    NoteStandIn("SaveAndOpenLayers");
 }
 
-void RestoreLayerStates(const TQ_List<TQ_String>&, const TQ_List<LayerState>&) {}
+void RestoreLayerStates(const TQ_List<TQ_String>&, const TQ_List<LayerState>&)
+{
+    NoteStandIn("RestoreLayerStates");
+}
 
 // No operator layer of the add-on's own: layer 1, whose flags stay as they are.
 Int32 FindOrCreateOperatorLayer(const TQ_List<TQ_String>&, Int32)
 {
+    NoteStandIn("FindOrCreateOperatorLayer");
     return 1;
 }
 
@@ -42,8 +57,12 @@ LayerState EnsureLayerWithFlags(const TQ_List<TQ_String>&, LayerState& state, In
                                 const unsigned char*, const unsigned char*, const unsigned char*,
                                 const unsigned char*)
 {
+    NoteStandIn("EnsureLayerWithFlags");
     state = LayerState{};
     return state;
 }
 
-void SetLayerFlags(const TQ_List<TQ_String>&, Int32, const LayerState&) {}
+void SetLayerFlags(const TQ_List<TQ_String>&, Int32, const LayerState&)
+{
+    NoteStandIn("SetLayerFlags");
+}

@@ -1,7 +1,6 @@
 // Services of the terrain core that the shell's commands call by their names
-// before their own code is written. Their bodies, in NotYetBuilt.cpp, do the
-// least that keeps the callers sound; the terrain core's own code replaces
-// each of them.
+// before their own code is written. Their bodies, in NotYetBuilt.cpp, are
+// stand-ins (see there); the terrain core's own code replaces each of them.
 #pragma once
 
 #include "APIElements.h"

@@ -15,7 +15,6 @@
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/Globals.h"
-#include "shell/NotYetBuilt.h"
 #include "shell/ToolSeam.h"
 
 namespace {
@@ -1146,6 +1145,75 @@ TEST_F(CommandEntriesTest, SlopeRangeDefaults)
     GetDefaultFontName(font);
     EXPECT_EQ(settings.font.ToUniString().ToUtf8(), font.ToUniString().ToUtf8());
     EXPECT_EQ(settings.textA.ToUniString().ToUtf8(), "");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The entries with the tools behind them as they are, no observer: a tool
+// not built yet tells the user so, and the built steps around it work.
+
+namespace {
+
+const char kNotAvailable[] = "This tool is not available in this version yet.";
+
+class EntriesWithTheirToolsTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadAddonLibrary(host));
+        gLanguageIndex = TQ_LangEnglish;
+    }
+
+    std::vector<std::string> AlertTexts()
+    {
+        std::vector<std::string> texts;
+        for (const sim::AlertRecord& alert : host.UI().Alerts()) texts.push_back(alert.largeText);
+        host.UI().ClearAlerts();
+        return texts;
+    }
+
+    bool Reached(const std::string& tool)
+    {
+        return host.Log().Contains("HostWriteReport Not built yet: " + tool);
+    }
+};
+
+TEST_F(EntriesWithTheirToolsTest, AToolNotBuiltTellsTheUserAndTheCommandFails)
+{
+    CreateTagged(API_MeshID, int(TagKind::TerrainMesh));
+    RunBasinCommand(*gAppData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
+    EXPECT_TRUE(Reached("Basin::BasinCls::CreateOnTerrain"));
+    EXPECT_NE(gCommandResult, 0);
+
+    // The defaults have no result; they tell the user as well.
+    RunCalculationCommand(*gAppData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
+    EXPECT_TRUE(Reached("CalculationCls::CalculateVolumes"));
+}
+
+TEST_F(EntriesWithTheirToolsTest, TheSectionEntryFindsTheSelectedCrossSections)
+{
+    // Nothing selected: the defaults, not "Error while finding data.".
+    RunSectionCommand(*gAppData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
+    EXPECT_TRUE(Reached("SectionCls::EditDefaultSettings"));
+
+    // A cross-section among the selected objects is edited.
+    const API_Element section = PlaceRoadObject(true, 0);
+    const API_Element road = PlaceRoadObject(false, int(TagKind::Road));
+    SelectElements({section, road});
+    RunSectionCommand(*gAppData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
+    EXPECT_TRUE(Reached("SectionCls::EditSelected"));
+    EXPECT_EQ(gAppData->gEditedElementCount, 1);
+
+    // One road and no section: a section for the road.
+    SelectElements({road});
+    RunSectionCommand(*gAppData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
+    EXPECT_TRUE(Reached("SectionCls::CreateForRoad"));
 }
 
 }  // namespace

@@ -91,6 +91,10 @@ protected:
                                   .Text("IDcut", u"42")
                                   .Number("IDfill", 5, APIParT_Integer)
                                   .Number("IDterrain", 17, APIParT_Integer));
+        section = PlaceObject("LV_ROAD", 'C', "",
+                              ParamRecords()
+                                  .Number("IDoriginal", 5, APIParT_Integer)
+                                  .Number("sezione", 1, APIParT_Boolean));
         marker = PlaceObject("LV_LEVEL_MARKER", 0, "", ParamRecords());
         curb = PlaceObject("LV_CURB", 'R', "", ParamRecords().Number("IDterrain", 17));
         line = PlaceLegacyLine();
@@ -196,8 +200,8 @@ protected:
     std::optional<Links> links{std::in_place};
     TQ_List<TQ_String>& oldLinks = links->oldLinks;
     TQ_List<TQ_String>& newLinks = links->newLinks;
-    API_Element meshA, meshB, contour, strayContour, paint, road, secondRoad, plateau, marker, curb,
-        line;
+    API_Element meshA, meshB, contour, strayContour, paint, road, secondRoad, section, plateau,
+        marker, curb, line;
 };
 
 TEST_F(IdConversionTest, TerrainLinkTextsGetTheGuidOfTheirMesh)
@@ -244,6 +248,12 @@ TEST_F(IdConversionTest, ObjectTagsFollowTheirLibraryPart)
     ASSERT_TRUE(tag.Read(TagKind::Road, secondRoad));
     EXPECT_EQ(Text(tag.ownerRef), GuidText(42));
     EXPECT_EQ(Text(tag.cutRef), kNullText);
+
+    // A road object with "sezione" on is a cross-section, with the road it
+    // belongs to.
+    EXPECT_FALSE(tag.Read(TagKind::Road, section));
+    ASSERT_TRUE(tag.Read(TagKind::RoadSection, section));
+    EXPECT_EQ(Text(tag.ownerRef), GuidText(5));
 
     // A level marker without any tag gets an empty one of its kind.
     EXPECT_TRUE(tag.Read(TagKind::Marker, marker));

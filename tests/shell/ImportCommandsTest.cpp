@@ -362,3 +362,50 @@ TEST_F(ImportCommandsTest, TheMeshButtonConvertsOneSelectedMeshOnlyWithoutATerra
 }
 
 }  // namespace
+
+namespace {
+
+// The commands with the tools behind them as they are, no observer.
+class ImportWithItsToolsTest : public HostTest {
+protected:
+    ImportWithItsToolsTest() { host.Mem().SetAsideModuleState(); }
+    void TearDown() override { ExpectNoLeaks(); }
+
+    std::vector<std::string> AlertTexts()
+    {
+        std::vector<std::string> texts;
+        for (const sim::AlertRecord& alert : host.UI().Alerts()) texts.push_back(alert.largeText);
+        host.UI().ClearAlerts();
+        return texts;
+    }
+
+    bool Reached(const std::string& tool)
+    {
+        return host.Log().Contains("HostWriteReport Not built yet: " + tool);
+    }
+
+    AppData appData;
+};
+
+const char kNotAvailable[] = "This tool is not available in this version yet.";
+
+TEST_F(ImportWithItsToolsTest, AReaderNotBuiltTellsTheUserOnce)
+{
+    host.FileDialog().QueueOpenAnswer("C:\\Survey\\site.dxf");
+    RunDxfImportCommand(appData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
+    EXPECT_TRUE(Reached("ReadDxfFile"));
+
+    host.FileDialog().QueueOpenAnswer("C:\\Survey\\grid.asc");
+    RunAscImportCommand(appData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
+    EXPECT_TRUE(Reached("ReadAscFile"));
+
+    API_Element mesh = CreateTagged(API_MeshID, 0);
+    SelectElements({mesh});
+    RunMeshAcCommand(appData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
+    EXPECT_TRUE(Reached("ConvertTerrainToMesh"));
+}
+
+}  // namespace

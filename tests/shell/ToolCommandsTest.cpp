@@ -294,3 +294,44 @@ TEST_F(ToolCommandsTest, TheScanObservesTheKindsFollowedForEachType)
 }
 
 }  // namespace
+
+namespace {
+
+// The commands with the tools behind them as they are, no observer.
+class ToolCommandsWithTheirToolsTest : public HostTest {
+protected:
+    ToolCommandsWithTheirToolsTest() { host.Mem().SetAsideModuleState(); }
+    void TearDown() override { ExpectNoLeaks(); }
+
+    std::vector<std::string> AlertTexts()
+    {
+        std::vector<std::string> texts;
+        for (const sim::AlertRecord& alert : host.UI().Alerts()) texts.push_back(alert.largeText);
+        host.UI().ClearAlerts();
+        return texts;
+    }
+
+    bool Reached(const std::string& tool)
+    {
+        return host.Log().Contains("HostWriteReport Not built yet: " + tool);
+    }
+
+    AppData appData;
+};
+
+const char kNotAvailable[] = "This tool is not available in this version yet.";
+
+TEST_F(ToolCommandsWithTheirToolsTest, AToolNotBuiltTellsTheUser)
+{
+    ASSERT_TRUE(host.Files().PutFile("C:\\Lib\\VT_TREE.gsm", "part"));
+    host.Libs().SetLoaded({"C:\\Lib"});
+    RunTreeCommand(appData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
+    EXPECT_TRUE(Reached("PlaceTrees"));
+
+    RunSettingsCommand(appData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
+    EXPECT_TRUE(Reached("RunCaptureSettingsDialog"));
+}
+
+}  // namespace

@@ -315,3 +315,52 @@ TEST_F(UpdateAllTest, FailuresShowTheirCodes)
 }
 
 }  // namespace
+
+namespace {
+
+// The update with the tools behind it as they are, no observer.
+class UpdateAllWithItsToolsTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadAddonLibrary(host));
+        gAskBeforeUpdate = false;
+    }
+
+    std::vector<std::string> AlertTexts()
+    {
+        std::vector<std::string> texts;
+        for (const sim::AlertRecord& alert : host.UI().Alerts()) texts.push_back(alert.largeText);
+        host.UI().ClearAlerts();
+        return texts;
+    }
+
+    bool Reached(const std::string& tool)
+    {
+        return host.Log().Contains("HostWriteReport Not built yet: " + tool);
+    }
+};
+
+const char kNotAvailable[] = "This tool is not available in this version yet.";
+
+TEST_F(UpdateAllWithItsToolsTest, ASelectionOfObjectsReachesItsRegeneration)
+{
+    // A wall: its regeneration is not available, so the wall is not updated.
+    SelectElements({CreateTagged(API_ObjectID, kWall)});
+    UpdateAllElements(*gAppData);
+    EXPECT_EQ(AlertTexts(), (std::vector<std::string>{kNotAvailable, ErrorText(51)}));
+    EXPECT_TRUE(Reached("RegenerateWallObject"));
+
+    // A road cross-section is kept by the section filter.
+    SelectElements({PlaceRoadObject(true, 0)});
+    UpdateAllElements(*gAppData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
+    EXPECT_TRUE(Reached("SectionCls::SyncWithRoad"));
+
+    // A terrain and a plain object: no case takes them.
+    SelectElements({CreateTagged(API_MeshID, kTerrain), CreateTagged(API_ObjectID, 0)});
+    UpdateAllElements(*gAppData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(52)});
+}
+
+}  // namespace

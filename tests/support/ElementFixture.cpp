@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,32 @@ API_Element CreateTagged(Int32 type, Int32 kind)
     element.header.type = type;
     element.header.layer = 1;
     EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
+    if (kind != 0) {
+        ElementTag tag;
+        EXPECT_TRUE(tag.Write(static_cast<TagKind>(kind), element));
+    }
+    return element;
+}
+
+API_Element PlaceRoadObject(bool section, Int32 kind)
+{
+    API_LibPart record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    const std::u16string name = u"LV_ROAD";
+    std::copy(name.begin(), name.end(), record.name);
+    record.typeId = APILib_ObjectID;
+    EXPECT_EQ(HostSearchLibPart(&record), NoError);
+    delete record.location;
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    element.header.type = API_ObjectID;
+    element.header.layer = 1;
+    element.object.libPartIndex = record.index;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    memo.params = ParamRecords().Number("sezione", section ? 1 : 0, APIParT_Boolean).Build();
+    EXPECT_EQ(HostCreateElement(&element, &memo), NoError);
+    FreeParamRecords(memo.params);
     if (kind != 0) {
         ElementTag tag;
         EXPECT_TRUE(tag.Write(static_cast<TagKind>(kind), element));

@@ -11,6 +11,10 @@
 // A new element of the type on layer 1, tagged as the kind unless kind is 0.
 API_Element CreateTagged(Int32 type, Int32 kind);
 
+// A road object of the add-on's loaded "LV_ROAD", a cross-section when
+// section is set ("sezione" on), tagged as the kind unless kind is 0.
+API_Element PlaceRoadObject(bool section, Int32 kind);
+
 // Makes exactly these elements the selection.
 void SelectElements(const std::vector<API_Element>& elements);
 

@@ -1,0 +1,3 @@
+#include "import/ShapefileImport.h"
+
+Int32 gGisSubtypeParamCount = 0;

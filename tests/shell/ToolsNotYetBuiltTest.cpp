@@ -1,0 +1,724 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "HostFixture.h"
+#include "dialogs/settings/ImportResultsDialog.h"
+#include "dialogs/tools/SmallToolDialogs.h"
+#include "elements/roads/CurbCls.h"
+#include "elements/roads/DitchCls.h"
+#include "elements/roads/GradientCls.h"
+#include "elements/roads/RailwayCls.h"
+#include "elements/roads/RoadCls.h"
+#include "elements/roads/SectionCls.h"
+#include "elements/roads/SideWalkCls.h"
+#include "elements/site/BasinCls.h"
+#include "elements/site/BridgeCls.h"
+#include "elements/site/BuildingCls.h"
+#include "elements/site/CalculationCls.h"
+#include "elements/site/CameraCls.h"
+#include "elements/site/DiggingCls.h"
+#include "elements/site/GravityCls.h"
+#include "elements/site/MarkerCls.h"
+#include "elements/site/ObstacleCls.h"
+#include "elements/site/Trees.h"
+#include "elements/site/WallCls.h"
+#include "foundation/NotAvailable.h"
+#include "import/AscImport.h"
+#include "import/DxfImport.h"
+#include "import/ShapefileImport.h"
+#include "import/TextExport.h"
+#include "import/TextPointImport.h"
+#include "params/AppData.h"
+#include "shell/Globals.h"
+#include "shell/NotYetBuilt.h"
+#include "sosi/SosiImport.h"
+#include "sosi/SosiLocator.h"
+#include "surface/ColouredAreas.h"
+#include "surface/ConstraintLines.h"
+#include "surface/ContourLines.h"
+#include "surface/ContourSurvey.h"
+#include "surface/MeshConversion.h"
+#include "surface/SlopeRanges.h"
+#include "surface/SurveyPoints.h"
+#include "surface/TerrainMesh.h"
+#include "surface/TerrainOutline.h"
+#include "terrain/NotYetBuilt.h"
+#include "terrain/OperatorEngine.h"
+
+// The tools that are not built yet, each with the answer it gives. A tool
+// that lands leaves this table: its row then fails, and the work that
+// builds it deletes the row.
+
+namespace {
+
+const char kNotAvailable[] = "This tool is not available in this version yet.";
+
+API_Element Element()
+{
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    return element;
+}
+
+enum class Answer {
+    NotAvailable,  // the user is told; the result is a failure
+    NothingToDo,   // a step of a built command: none found, success, no message
+};
+
+struct StandInRow {
+    const char* name;
+    Answer answer;
+    bool (*call)();  // true when the stand-in gave its declared answer
+};
+
+const StandInRow kStandIns[] = {
+
+    // Steps of built commands.
+    {"ContourLineCls::FindLinkedObjects", Answer::NothingToDo,
+     +[] {
+         ContourLineCls object;
+         bool found = true;
+         object.FindLinkedObjects(&found);
+         return !found;
+     }},
+    {"ContourLineCls::SetLanguageParam", Answer::NothingToDo,
+     +[] {
+         ContourLineCls object;
+         object.SetLanguageParam();
+         return true;
+     }},
+    {"ProcessElementEvents", Answer::NothingToDo,
+     +[] {
+         PendingElementEvents pending;
+         ProcessElementEvents(pending);
+         return true;
+     }},
+    {"PointNotifyHandler", Answer::NothingToDo,
+     +[] { return PointNotifyHandler(nullptr, 0, nullptr, nullptr); }},
+    {"SelectOperatorObjectsOfKind", Answer::NothingToDo,
+     +[] {
+         TQ_List<API_Element> list;
+         list.Insert(Element(), -1);
+         return SelectOperatorObjectsOfKind(list, TagKind::Road) && list.Count() == 1;
+     }},
+    {"ConvertSelectionToPolylines", Answer::NothingToDo,
+     +[] {
+         TQ_List<TQ_Segment2D> segments;
+         TQ_List<API_Elem_Head> sources;
+         return ConvertSelectionToPolylines(true, false, segments, sources) == 1 &&
+                segments.Count() == 0 && sources.Count() == 0;
+     }},
+    {"AddLinkedOperatorObjects", Answer::NothingToDo,
+     +[] {
+         TQ_List<ElemData> list;
+         return AddLinkedOperatorObjects(list) && list.Count() == 0;
+     }},
+    {"SaveAndOpenLayers", Answer::NothingToDo,
+     +[] {
+         TQ_List<TQ_String> names;
+         TQ_List<ElemData> elements;
+         TQ_List<LayerState> states;
+         SaveAndOpenLayers(names, elements, states, true);
+         return states.Count() == 0;
+     }},
+    {"RestoreLayerStates", Answer::NothingToDo,
+     +[] {
+         TQ_List<TQ_String> names;
+         TQ_List<LayerState> states;
+         RestoreLayerStates(names, states);
+         return true;
+     }},
+    {"FindOrCreateOperatorLayer", Answer::NothingToDo,
+     +[] {
+         TQ_List<TQ_String> names;
+         return FindOrCreateOperatorLayer(names, 0) == 1;
+     }},
+    {"EnsureLayerWithFlags", Answer::NothingToDo,
+     +[] {
+         TQ_List<TQ_String> names;
+         LayerState state{};
+         EnsureLayerWithFlags(names, state, 0);
+         return true;
+     }},
+    {"SetLayerFlags", Answer::NothingToDo,
+     +[] {
+         TQ_List<TQ_String> names;
+         SetLayerFlags(names, 0, LayerState{});
+         return true;
+     }},
+
+    // Work the user asks for.
+    {"PlaceTerrainObject", Answer::NotAvailable,
+     +[] {
+         ContourLineCls object;
+         return !PlaceTerrainObject(object, 5, false, 2, 0, nullptr, nullptr);
+     }},
+
+    // Tools of the later subsystems.
+    {"CreateTerrainFromOutline", Answer::NotAvailable,
+     +[] {
+         TerrainSettings settings;
+         return CreateTerrainFromOutline(settings, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"EditTerrainDefaults", Answer::NotAvailable,
+     +[] {
+         TerrainSettings settings;
+         EditTerrainDefaults(settings);
+         return true;
+     }},
+    {"EditSelectedTerrain", Answer::NotAvailable,
+     +[] {
+         TerrainSettings settings;
+         TQ_List<API_Element> list;
+         return EditSelectedTerrain(settings, list) == TQ_ResultNotAvailable;
+     }},
+    {"UpdateSelectedTerrains", Answer::NotAvailable,
+     +[] {
+         TerrainSettings settings;
+         TQ_List<API_Element> list;
+         return UpdateSelectedTerrains(settings, list) == TQ_ResultNotAvailable;
+     }},
+    {"ConvertTerrainToMesh", Answer::NotAvailable,
+     +[] {
+         TerrainSettings settings;
+         return ConvertTerrainToMesh(settings, Element(), false, false) == TQ_ResultNotAvailable;
+     }},
+    {"ContourLineCls::LoadLinkedSettings", Answer::NotAvailable,
+     +[] {
+         ContourLineCls object;
+         return !object.LoadLinkedSettings(nullptr, false, nullptr);
+     }},
+    {"CreateContourLines", Answer::NotAvailable,
+     +[] {
+         ContourLineCls contour;
+         return CreateContourLines(contour, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"EditContourLineDefaults", Answer::NotAvailable,
+     +[] {
+         ContourLineCls contour;
+         EditContourLineDefaults(contour);
+         return true;
+     }},
+    {"CreateContourLinesFromSelection", Answer::NotAvailable,
+     +[] {
+         ContourLineCls contour;
+         TQ_List<API_Element> list;
+         TQ_List<API_Element> list2;
+         return CreateContourLinesFromSelection(contour, list, list2) == TQ_ResultNotAvailable;
+     }},
+    {"ModifyContourLines", Answer::NotAvailable,
+     +[] {
+         ContourLineCls contour;
+         TQ_List<TQ_Segment2D> segments;
+         TQ_List<API_Elem_Head> heads;
+         return ModifyContourLines(contour, segments, heads) == TQ_ResultNotAvailable;
+     }},
+    {"CreateSlopeRange", Answer::NotAvailable,
+     +[] {
+         SlopeRangeCls slope;
+         TQ_List<API_Element> list;
+         return CreateSlopeRange(slope, list) == TQ_ResultNotAvailable;
+     }},
+    {"EditSelectedSlopeRanges", Answer::NotAvailable,
+     +[] {
+         SlopeRangeCls slope;
+         TQ_List<API_Element> list;
+         return EditSelectedSlopeRanges(slope, list) == TQ_ResultNotAvailable;
+     }},
+    {"EditSlopeRangeDefaults", Answer::NotAvailable,
+     +[] {
+         SlopeRangeCls slope;
+         EditSlopeRangeDefaults(slope);
+         return true;
+     }},
+    {"PlacePointsLoop", Answer::NotAvailable,
+     +[] {
+         PointToolData point;
+         return PlacePointsLoop(point) == TQ_ResultNotAvailable;
+     }},
+    {"EditSelectedPoints", Answer::NotAvailable,
+     +[] {
+         PointToolData point;
+         TQ_List<API_Element> list;
+         return EditSelectedPoints(point, list) == TQ_ResultNotAvailable;
+     }},
+    {"DrawNewOutline", Answer::NotAvailable,
+     +[] {
+         OutlineToolData outline;
+         return DrawNewOutline(outline) == TQ_ResultNotAvailable;
+     }},
+    {"CreateOutlineFromElement", Answer::NotAvailable,
+     +[] {
+         OutlineToolData outline;
+         return CreateOutlineFromElement(outline, Element().header) == TQ_ResultNotAvailable;
+     }},
+    {"EditSelectedOutline", Answer::NotAvailable,
+     +[] {
+         OutlineToolData outline;
+         return EditSelectedOutline(outline, Element().header) == TQ_ResultNotAvailable;
+     }},
+    {"CreatePaint", Answer::NotAvailable,
+     +[] {
+         PaintCls paint;
+         TQ_List<API_Element> list;
+         return CreatePaint(paint, list, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"ModifySelectedPaint", Answer::NotAvailable,
+     +[] {
+         PaintCls paint;
+         TQ_List<API_Element> list;
+         return ModifySelectedPaint(paint, list) == TQ_ResultNotAvailable;
+     }},
+    {"EditPaintDefaults", Answer::NotAvailable,
+     +[] {
+         PaintCls paint;
+         EditPaintDefaults(paint);
+         return true;
+     }},
+    {"EditSelectedPaint", Answer::NotAvailable,
+     +[] {
+         PaintCls paint;
+         return EditSelectedPaint(paint, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"CreateConstraint", Answer::NotAvailable,
+     +[] {
+         ConstraintToolData constraint;
+         return CreateConstraint(constraint) == TQ_ResultNotAvailable;
+     }},
+    {"EditSelectedConstraint", Answer::NotAvailable,
+     +[] {
+         ConstraintToolData constraint;
+         TQ_List<API_Element> list;
+         return EditSelectedConstraint(constraint, list) == TQ_ResultNotAvailable;
+     }},
+    {"ReadAscFile", Answer::NotAvailable,
+     +[] {
+         ASCFile::ASCFileCls asc;
+         bool cancelled = false;
+         ReadAscFile(asc, cancelled);
+         return cancelled;
+     }},
+    {"PlaceAscHotspots", Answer::NotAvailable,
+     +[] {
+         ASCFile::ASCFileCls asc;
+         return !PlaceAscHotspots(asc);
+     }},
+    {"ReadDxfFile", Answer::NotAvailable,
+     +[] {
+         DXFFileCls dxf;
+         bool flag = false;
+         Int32 code = 0;
+         return !ReadDxfFile(dxf, flag, code);
+     }},
+    {"CreateDxfElements", Answer::NotAvailable,
+     +[] {
+         DXFFileCls dxf;
+         return !CreateDxfElements(dxf);
+     }},
+    {"ImportTextPointFile", Answer::NotAvailable,
+     +[] {
+         PointSettings pointSettings;
+         ImportTextPointFile(pointSettings);
+         return true;
+     }},
+    {"ImportShapefile", Answer::NotAvailable,
+     +[] {
+         ImportShapefile();
+         return true;
+     }},
+    {"ExportTerrainToText", Answer::NotAvailable,
+     +[] {
+         ExportTerrainToText(*gAppData);
+         return true;
+     }},
+    {"RoadCls::CreateFromFill", Answer::NotAvailable,
+     +[] {
+         RoadCls object;
+         return object.CreateFromFill(Element().header, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"RoadCls::EditSelected", Answer::NotAvailable,
+     +[] {
+         RoadCls object;
+         TQ_List<API_Element> list;
+         return object.EditSelected(list) == TQ_ResultNotAvailable;
+     }},
+    {"RoadCls::EditDefaultSettings", Answer::NotAvailable,
+     +[] {
+         RoadCls object;
+         object.EditDefaultSettings();
+         return true;
+     }},
+    {"RoadCls::RegenerateObject", Answer::NotAvailable,
+     +[] {
+         RoadCls object;
+         return object.RegenerateObject(Element()) == TQ_ResultNotAvailable;
+     }},
+    {"GenerateRoadFromLine", Answer::NotAvailable,
+     +[] {
+         RoadCls road;
+         return GenerateRoadFromLine(road, Element().header, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"SectionCls::CreateForRoad", Answer::NotAvailable,
+     +[] {
+         SectionCls object;
+         return object.CreateForRoad(Element()) == TQ_ResultNotAvailable;
+     }},
+    {"SectionCls::EditSelected", Answer::NotAvailable,
+     +[] {
+         SectionCls object;
+         TQ_List<API_Element> list;
+         return object.EditSelected(list) == TQ_ResultNotAvailable;
+     }},
+    {"SectionCls::EditDefaultSettings", Answer::NotAvailable,
+     +[] {
+         SectionCls object;
+         object.EditDefaultSettings();
+         return true;
+     }},
+    {"SectionCls::SyncWithRoad", Answer::NotAvailable,
+     +[] {
+         SectionCls object;
+         return object.SyncWithRoad(Element()) == TQ_ResultNotAvailable;
+     }},
+    {"SideWalkCls::CreateAlongPolyline", Answer::NotAvailable,
+     +[] {
+         SideWalkCls object;
+         return object.CreateAlongPolyline(Element().header, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"SideWalkCls::CreateFromFill", Answer::NotAvailable,
+     +[] {
+         SideWalkCls object;
+         return object.CreateFromFill(Element().header, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"SideWalkCls::EditSelected", Answer::NotAvailable,
+     +[] {
+         SideWalkCls object;
+         TQ_List<API_Element> list;
+         return object.EditSelected(list) == TQ_ResultNotAvailable;
+     }},
+    {"SideWalkCls::EditDefaultSettings", Answer::NotAvailable,
+     +[] {
+         SideWalkCls object;
+         object.EditDefaultSettings();
+         return true;
+     }},
+    {"SideWalkCls::RegenerateObject", Answer::NotAvailable,
+     +[] {
+         SideWalkCls object;
+         return object.RegenerateObject(Element()) == TQ_ResultNotAvailable;
+     }},
+    {"RailwayCls::CreateFromFill", Answer::NotAvailable,
+     +[] {
+         RailwayCls object;
+         return object.CreateFromFill(Element(), Element()) == TQ_ResultNotAvailable;
+     }},
+    {"RailwayCls::CreateAlongPolyline", Answer::NotAvailable,
+     +[] {
+         RailwayCls object;
+         return object.CreateAlongPolyline(Element(), Element()) == TQ_ResultNotAvailable;
+     }},
+    {"RailwayCls::EditSelected", Answer::NotAvailable,
+     +[] {
+         RailwayCls object;
+         TQ_List<API_Element> list;
+         return object.EditSelected(list) == TQ_ResultNotAvailable;
+     }},
+    {"RailwayCls::EditDefaultSettings", Answer::NotAvailable,
+     +[] {
+         RailwayCls object;
+         object.EditDefaultSettings();
+         return true;
+     }},
+    {"DitchCls::CreateAlongPolyline", Answer::NotAvailable,
+     +[] {
+         DitchCls object;
+         return object.CreateAlongPolyline(Element(), Element(), Element(), false) ==
+                TQ_ResultNotAvailable;
+     }},
+    {"DitchCls::EditSelected", Answer::NotAvailable,
+     +[] {
+         DitchCls object;
+         TQ_List<API_Element> list;
+         return object.EditSelected(list) == TQ_ResultNotAvailable;
+     }},
+    {"DitchCls::EditDefaultSettings", Answer::NotAvailable,
+     +[] {
+         DitchCls object;
+         object.EditDefaultSettings();
+         return true;
+     }},
+    {"GradientCls::CreateOnTerrain", Answer::NotAvailable,
+     +[] {
+         GradientCls object;
+         return object.CreateOnTerrain(Element()) == TQ_ResultNotAvailable;
+     }},
+    {"GradientCls::EditSelected", Answer::NotAvailable,
+     +[] {
+         GradientCls object;
+         TQ_List<API_Element> list;
+         return object.EditSelected(list, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"GradientCls::EditDefaultSettings", Answer::NotAvailable,
+     +[] {
+         GradientCls object;
+         object.EditDefaultSettings();
+         return true;
+     }},
+    {"CurbCls::CreateAlongPolyline", Answer::NotAvailable,
+     +[] {
+         CurbCls object;
+         return object.CreateAlongPolyline(Element(), Element()) == TQ_ResultNotAvailable;
+     }},
+    {"CurbCls::EditSelected", Answer::NotAvailable,
+     +[] {
+         CurbCls object;
+         TQ_List<API_Element> list;
+         return object.EditSelected(list) == TQ_ResultNotAvailable;
+     }},
+    {"CurbCls::EditDefaultSettings", Answer::NotAvailable,
+     +[] {
+         CurbCls object;
+         object.EditDefaultSettings();
+         return true;
+     }},
+    {"Basin::BasinCls::CreateOnTerrain", Answer::NotAvailable,
+     +[] {
+         Basin::BasinCls object;
+         return object.CreateOnTerrain(Element()) == TQ_ResultNotAvailable;
+     }},
+    {"Basin::BasinCls::EditSelected", Answer::NotAvailable,
+     +[] {
+         Basin::BasinCls object;
+         TQ_List<API_Element> list;
+         return object.EditSelected(list) == TQ_ResultNotAvailable;
+     }},
+    {"Basin::BasinCls::EditDefaultSettings", Answer::NotAvailable,
+     +[] {
+         Basin::BasinCls object;
+         object.EditDefaultSettings();
+         return true;
+     }},
+    {"RegenerateBasinObject", Answer::NotAvailable,
+     +[] {
+         Basin::BasinCls basin;
+         return RegenerateBasinObject(basin, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"BridgeCls::CreateAlongPolyline", Answer::NotAvailable,
+     +[] {
+         BridgeCls object;
+         return object.CreateAlongPolyline(Element().header, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"BridgeCls::EditSelected", Answer::NotAvailable,
+     +[] {
+         BridgeCls object;
+         TQ_List<API_Element> list;
+         return object.EditSelected(list) == TQ_ResultNotAvailable;
+     }},
+    {"BridgeCls::EditDefaultSettings", Answer::NotAvailable,
+     +[] {
+         BridgeCls object;
+         object.EditDefaultSettings();
+         return true;
+     }},
+    {"RegenerateBridgeObject", Answer::NotAvailable,
+     +[] {
+         BridgeCls bridge;
+         return !RegenerateBridgeObject(bridge, Element());
+     }},
+    {"BuildingCls::CreateFromFill", Answer::NotAvailable,
+     +[] {
+         BuildingCls object;
+         return object.CreateFromFill(Element().header, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"BuildingCls::CreateFromFills", Answer::NotAvailable,
+     +[] {
+         BuildingCls object;
+         TQ_List<API_Element> list;
+         return object.CreateFromFills(list, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"BuildingCls::EditSelected", Answer::NotAvailable,
+     +[] {
+         BuildingCls object;
+         TQ_List<API_Element> list;
+         return object.EditSelected(list) == TQ_ResultNotAvailable;
+     }},
+    {"BuildingCls::EditDefaultSettings", Answer::NotAvailable,
+     +[] {
+         BuildingCls object;
+         object.EditDefaultSettings();
+         return true;
+     }},
+    {"RegenerateBuildingObject", Answer::NotAvailable,
+     +[] {
+         BuildingCls building;
+         return RegenerateBuildingObject(building, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"DiggingCls::CreateFromFill", Answer::NotAvailable,
+     +[] {
+         DiggingCls object;
+         return object.CreateFromFill(Element(), Element()) == TQ_ResultNotAvailable;
+     }},
+    {"DiggingCls::CreateFromFills", Answer::NotAvailable,
+     +[] {
+         DiggingCls object;
+         TQ_List<API_Element> list;
+         return object.CreateFromFills(list, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"DiggingCls::EditSelected", Answer::NotAvailable,
+     +[] {
+         DiggingCls object;
+         TQ_List<API_Element> list;
+         return object.EditSelected(list) == TQ_ResultNotAvailable;
+     }},
+    {"DiggingCls::EditDefaultSettings", Answer::NotAvailable,
+     +[] {
+         DiggingCls object;
+         object.EditDefaultSettings();
+         return true;
+     }},
+    {"RegenerateDiggingObject", Answer::NotAvailable,
+     +[] {
+         DiggingCls digging;
+         return RegenerateDiggingObject(digging, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"CalculationCls::CalculateVolumes", Answer::NotAvailable,
+     +[] {
+         CalculationCls object;
+         return object.CalculateVolumes(Element()) == TQ_ResultNotAvailable;
+     }},
+    {"WallCls::CreateAlongPolyline", Answer::NotAvailable,
+     +[] {
+         WallCls object;
+         return object.CreateAlongPolyline(Element(), Element()) == TQ_ResultNotAvailable;
+     }},
+    {"WallCls::EditSelected", Answer::NotAvailable,
+     +[] {
+         WallCls object;
+         TQ_List<API_Element> list;
+         return object.EditSelected(list) == TQ_ResultNotAvailable;
+     }},
+    {"WallCls::EditDefaultSettings", Answer::NotAvailable,
+     +[] {
+         WallCls object;
+         object.EditDefaultSettings();
+         return true;
+     }},
+    {"RegenerateWallObject", Answer::NotAvailable,
+     +[] {
+         WallCls wall;
+         return !RegenerateWallObject(wall, Element());
+     }},
+    {"GravityCls::DropSelectedElements", Answer::NotAvailable,
+     +[] {
+         GravityCls object;
+         TQ_List<API_Element> list;
+         return object.DropSelectedElements(list) == TQ_ResultNotAvailable;
+     }},
+    {"GravityCls::PlaceObjectsAtPoints", Answer::NotAvailable,
+     +[] {
+         GravityCls object;
+         return object.PlaceObjectsAtPoints(nullptr) == TQ_ResultNotAvailable;
+     }},
+    {"CameraCls::CreateAlongPath", Answer::NotAvailable,
+     +[] {
+         CameraCls object;
+         return object.CreateAlongPath(Element(), Element()) == TQ_ResultNotAvailable;
+     }},
+    {"RunMarkerCommand", Answer::NotAvailable,
+     +[] {
+         RunMarkerCommand(*gAppData);
+         return true;
+     }},
+    {"RegenerateMarkerObjects", Answer::NotAvailable,
+     +[] {
+         MarkerCls marker;
+         return RegenerateMarkerObjects(marker, Element(), Element()) == TQ_ResultNotAvailable;
+     }},
+    {"RunRetainingWallCommand", Answer::NotAvailable,
+     +[] {
+         RunRetainingWallCommand(*gAppData);
+         return true;
+     }},
+    {"RegenerateObstacleObject", Answer::NotAvailable,
+     +[] {
+         ObstacleCls obstacle;
+         return RegenerateObstacleObject(obstacle, Element()) == TQ_ResultNotAvailable;
+     }},
+    {"PlaceTrees", Answer::NotAvailable,
+     +[] {
+         PlaceTrees(nullptr);
+         return true;
+     }},
+    {"RegenerateTrees", Answer::NotAvailable,
+     +[] {
+         TQ_List<API_Element> list;
+         RegenerateTrees(list);
+         return true;
+     }},
+    {"ChooseAndImportSosi", Answer::NotAvailable,
+     +[] {
+         ChooseAndImportSosi(*gAppData);
+         return true;
+     }},
+    {"ImportSosiAsWorksheet", Answer::NotAvailable,
+     +[] {
+         ImportSosiAsWorksheet(*gAppData);
+         return true;
+     }},
+    {"PlaceSosiCoordinateLocator", Answer::NotAvailable,
+     +[] {
+         PlaceSosiCoordinateLocator(*gAppData);
+         return true;
+     }},
+    {"RunImportResultsDialog", Answer::NotAvailable,
+     +[] {
+         ImportResultsDialogData results;
+         BaseFileCls reader;
+         return !RunImportResultsDialog(results, reader);
+     }},
+    {"RunUpdateProjectDialog", Answer::NotAvailable,
+     +[] {
+         UpdateProjectDialogData prompt;
+         return !RunUpdateProjectDialog(prompt);
+     }},
+    {"RunCaptureSettingsDialog", Answer::NotAvailable,
+     +[] {
+         DialogDataHeader header;
+         return !RunCaptureSettingsDialog(header);
+     }},
+};
+
+void PrintTo(const StandInRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class StandIns : public HostTest, public ::testing::WithParamInterface<StandInRow> {};
+
+TEST_P(StandIns, AnswerAsDeclaredAndNoteTheirName)
+{
+    const StandInRow& row = GetParam();
+    EXPECT_TRUE(row.call());
+    EXPECT_TRUE(host.Log().Contains(std::string("HostWriteReport Not built yet: ") + row.name));
+    const auto& alerts = host.UI().Alerts();
+    if (row.answer == Answer::NotAvailable) {
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].largeText, kNotAvailable);
+    } else {
+        EXPECT_TRUE(alerts.empty());
+    }
+    ExpectNoLeaks();
+}
+
+INSTANTIATE_TEST_SUITE_P(NotBuiltYet, StandIns, ::testing::ValuesIn(kStandIns),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == ':') c = '_';
+                             return name;
+                         });
+
+}  // namespace
