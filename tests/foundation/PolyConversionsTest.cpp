@@ -453,7 +453,7 @@ TEST_F(PolyConversionsTest, PerEdgePartsFollowTheNewEdgeCount)
     // The host keeps them with the element.
     ASSERT_EQ(HostCreateElement(&slab, &memo), NoError);
     HostDisposeElementMemo(&memo);
-    ASSERT_EQ(HostGetElementMemo(&slab.header.guid, &memo, APIMemoMask_Polygon), NoError);
+    ASSERT_EQ(HostGetElementMemo(slab.header.guid, &memo, APIMemoMask_Polygon), NoError);
     EXPECT_EQ(Sides(memo.edgeSides).size(), 6u);
     EXPECT_EQ(Materials(memo.edgeMaterials)[5], (Material{7, true}));
 
