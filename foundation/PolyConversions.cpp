@@ -72,6 +72,14 @@ GSHandle& AsHandle(T**& field)
 API_Polygon* PolygonOf(API_Element& element)
 {
     switch (element.header.type) {
+        case API_WallID:
+            return &element.wall.poly;
+        case API_RoofID:
+            return &element.roof.poly;
+        case API_ZoneID:
+            return &element.zone.poly;
+        case API_DetailID:
+            return &element.detail.poly;
         case API_SlabID:
             return &element.slab.poly;
         case API_MeshID:
@@ -83,6 +91,16 @@ API_Polygon* PolygonOf(API_Element& element)
         default:
             return nullptr;
     }
+}
+
+// Per-edge entries for a new edge count: the old ones that fit, and entries
+// added beyond them repeat entry 1 (zero when there is none).
+void ResizeEdgeEntries(char* target, const char* old, GSSize oldCount, GSSize count, size_t size)
+{
+    const GSSize kept = std::min(oldCount, count);
+    if (kept > 0) std::memcpy(target, old, size_t(kept) * size);
+    for (GSSize i = kept; i < count && oldCount > 1; ++i)
+        std::memcpy(target + size_t(i) * size, old + size, size);
 }
 
 // Appends vertices (with or without their straight edge) to a polygon,
@@ -575,12 +593,39 @@ bool TQ_Poly::ToElementPolygon(API_Element& element, API_ElementMemo& memo) cons
         BMAllocateHandle(entries * GSSize(sizeof(Int32)), ALLOCATE_CLEAR, 0),
         BMAllocateHandle(entries * GSSize(sizeof(Int32)), ALLOCATE_CLEAR, 0),
         BMAllocateHandle(2 * GSSize(sizeof(Int32)), ALLOCATE_CLEAR, 0)};
-    bool allocated = true;
+    // The per-edge parts the memo holds follow the new edge count.
+    GSHandle sides =
+        memo.edgeSides != nullptr
+            ? BMAllocateHandle(entries * GSSize(sizeof(API_EdgeSide)), ALLOCATE_CLEAR, 0)
+            : nullptr;
+    GSPtr materials =
+        memo.edgeMaterials != nullptr
+            ? BMAllocatePtr(entries * GSSize(sizeof(API_OverriddenMaterial)), ALLOCATE_CLEAR, 0)
+            : nullptr;
+    bool allocated = (sides != nullptr) == (memo.edgeSides != nullptr) &&
+                     (materials != nullptr) == (memo.edgeMaterials != nullptr);
     for (int part = 0; part < 6; ++part)
         allocated = allocated && (made[part] != nullptr || (part == 2 && arcEdges == 0));
     if (!allocated) {
         for (GSHandle& handle : made) KillHandle(handle);
+        KillHandle(sides);
+        BMKillPtr(&materials);
         return false;
+    }
+    if (sides != nullptr) {
+        GSHandle old = AsHandle(memo.edgeSides);
+        ResizeEdgeEntries(*sides, *old, BMGetHandleSize(old) / GSSize(sizeof(API_EdgeSide)),
+                          entries, sizeof(API_EdgeSide));
+        KillHandle(old);
+        AsHandle(memo.edgeSides) = sides;
+    }
+    if (materials != nullptr) {
+        GSPtr old = reinterpret_cast<GSPtr>(memo.edgeMaterials);
+        ResizeEdgeEntries(materials, old,
+                          BMGetPtrSize(old) / GSSize(sizeof(API_OverriddenMaterial)), entries,
+                          sizeof(API_OverriddenMaterial));
+        BMKillPtr(&old);
+        memo.edgeMaterials = reinterpret_cast<API_OverriddenMaterial*>(materials);
     }
 
     API_Coord* coords = reinterpret_cast<API_Coord*>(*made[0]);

@@ -35,13 +35,22 @@ GSErrCode MakeDatabaseCurrent(Int32 windowType)
     return HostDatabase(APIDb_ChangeDatabase, &database);
 }
 
-// Only placed library parts have one; the others never pass a library-part
-// filter.
+// Windows, doors, objects and lamps; every other type (zones too) fails a
+// library-part filter.
 bool LibPartIndexOf(const API_Element& element, Int32* index)
 {
-    if (element.header.type != API_ObjectID) return false;
-    *index = element.object.libPartIndex;
-    return true;
+    switch (element.header.type) {
+        case API_WindowID:
+        case API_DoorID:
+            *index = element.window.libPartIndex;
+            return true;
+        case API_ObjectID:
+        case API_LampID:
+            *index = element.object.libPartIndex;
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool Kept(const API_Element& element, Int32 typeFilter, Int32 libPartFilter)

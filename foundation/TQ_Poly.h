@@ -177,8 +177,9 @@ public:
     bool SetFromElementMemo(const API_Element& element, const API_ElementMemo& memo);
     // Writes the polygon as the element's only contour: its counts and the
     // memo's coordinates, contour ends, arcs and ids (old handles are
-    // freed). False, with both untouched, for a type without polygon, an
-    // invalid polygon or a failed allocation.
+    // freed); the per-edge parts the memo holds follow the new edge count.
+    // False, with both untouched, for a type without polygon, an invalid
+    // polygon or a failed allocation.
     bool ToElementPolygon(API_Element& element, API_ElementMemo& memo) const;
 
 private:

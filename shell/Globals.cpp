@@ -18,6 +18,8 @@ ModuleGlobal<SosiObjectOptions> gConversionOptions;
 ModuleGlobal<CToolsPlt> gPalette;
 ModuleGlobal<std::array<TQ_String, 4>> gTreeTexts;
 ModuleGlobal<TQ_List<API_Attribute>> gSosi2DLayers;
+ModuleGlobal<std::array<TQ_String, 7>> gVersionLanguageCodes;
+static_assert(TQ_LanguageCount == 7, "one version language code per language");
 
 bool gAskBeforeUpdate = true;
 bool gPaletteClosed = true;
@@ -108,13 +110,15 @@ void AddonStartup()
     BuildLanguageCodes();
     gSosi2DLayers.Build();
     gFontList.Build();
-    // and the version descriptor's language codes here.
+    gVersionLanguageCodes.Build();
+    for (UInt16 i = 0; i < TQ_LanguageCount; ++i) (*gVersionLanguageCodes)[i] = gLanguageCodes[i];
     // The settings store makes its two scopes on first use.
 }
 
 void AddonShutdown()
 {
     ReleaseSettingsStore();
+    gVersionLanguageCodes.Destroy();
     gFontList.Destroy();
     gSosi2DLayers.Destroy();
     ReleaseLanguageCodes();

@@ -81,6 +81,9 @@ extern ModuleGlobal<SosiObjectOptions> gConversionOptions;
 extern ModuleGlobal<CToolsPlt> gPalette;
 extern ModuleGlobal<std::array<TQ_String, 4>> gTreeTexts;
 extern ModuleGlobal<TQ_List<API_Attribute>> gSosi2DLayers;
+// The version descriptor's own copy of the seven language codes (the texts of
+// gLanguageCodes); never changed.
+extern ModuleGlobal<std::array<TQ_String, 7>> gVersionLanguageCodes;
 
 // Initialised data.
 extern bool gAskBeforeUpdate;

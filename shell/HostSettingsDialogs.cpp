@@ -51,32 +51,49 @@ double SizeParam(API_AddParType** params, const char* name)
     return param->value.real;
 }
 
-// Windows, doors, lamps and zones have no record of their own in this host:
-// placed objects are the only elements that name a library part.
-void WriteLibPartFields(API_Element& element, API_Element& mask, Int32 type, Int32 libPartIndex,
-                        API_AddParType** params)
+// The library-part field of an element of that type (of a mask, whose type
+// word is marked, with the type given apart); null for types without one.
+Int32* LibPartField(API_Element& element, Int32 type)
 {
-    if (type != API_ObjectID) return;
-    element.object.libPartIndex = libPartIndex;
-    element.object.sizeA = SizeParam(params, "A");
-    element.object.sizeB = SizeParam(params, "B");
-    MarkField(&mask.object.libPartIndex);
-    MarkField(&mask.object.sizeA);
-    MarkField(&mask.object.sizeB);
+    switch (type) {
+        case API_WindowID:
+        case API_DoorID:
+            return &element.window.libPartIndex;
+        case API_ObjectID:
+        case API_LampID:
+            return &element.object.libPartIndex;
+        case API_ZoneID:
+            return &element.zone.libPartIndex;
+        default:
+            return nullptr;
+    }
 }
 
 void WriteLibPartIndex(API_Element& element, API_Element& mask, Int32 type, Int32 libPartIndex)
 {
-    if (type != API_ObjectID) return;
-    element.object.libPartIndex = libPartIndex;
-    MarkField(&mask.object.libPartIndex);
+    Int32* field = LibPartField(element, type);
+    if (field == nullptr) return;
+    *field = libPartIndex;
+    MarkField(LibPartField(mask, type));
+}
+
+// Objects and lamps also take their sizes from the parameters "A" and "B".
+void WriteLibPartFields(API_Element& element, API_Element& mask, Int32 type, Int32 libPartIndex,
+                        API_AddParType** params)
+{
+    WriteLibPartIndex(element, mask, type, libPartIndex);
+    if (type != API_ObjectID && type != API_LampID) return;
+    element.object.sizeA = SizeParam(params, "A");
+    element.object.sizeB = SizeParam(params, "B");
+    MarkField(&mask.object.sizeA);
+    MarkField(&mask.object.sizeB);
 }
 
 // Leaves *libPartIndex as it is for types without a library part.
 void ReadLibPartIndex(const API_Element& element, Int32 type, Int32* libPartIndex)
 {
-    if (type == API_ObjectID && libPartIndex != nullptr)
-        *libPartIndex = element.object.libPartIndex;
+    const Int32* field = LibPartField(const_cast<API_Element&>(element), type);
+    if (field != nullptr && libPartIndex != nullptr) *libPartIndex = *field;
 }
 
 void DisposeParams(API_AddParType*** params)

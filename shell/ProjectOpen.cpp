@@ -132,26 +132,29 @@ void UpdateRailwayObjects(AppData&)
 
 bool RemoveLegacySlabs(AppData&)
 {
+    GS::Array<API_Guid> slabs;
+    const TQ_String mark(kLegacySlabMark);
+    ForEachElement(API_SlabID, [&](const API_Element& slab) {
+        if (GetElementInfoString(slab).Compare(mark) == 0) slabs.Push(slab.header.guid);
+    });
+
     API_Attribute layer;
     std::memset(&layer, 0, sizeof layer);
     layer.header.typeID = API_LayerAttrID;
     std::strncpy(layer.header.name, kLegacyLayerName, sizeof layer.header.name - 1);
     const bool layerExists = HostGetAttribute(&layer) == NoError;
 
-    // The slabs on the old layer go with it: the host does not delete the
-    // elements of a hidden layer one by one.
-    GS::Array<API_Guid> slabs;
-    bool anySlab = false;
-    const TQ_String mark(kLegacySlabMark);
-    ForEachElement(API_SlabID, [&](const API_Element& slab) {
-        if (GetElementInfoString(slab).Compare(mark) != 0) return;
-        anySlab = true;
-        if (!layerExists || slab.header.layer != layer.header.index) slabs.Push(slab.header.guid);
-    });
-
-    if (!anySlab && !layerExists) return true;
+    if (slabs.IsEmpty() && !layerExists) return true;
     // All in one step: a refusal leaves the project as it was.
     const GSErrCode err = HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
+        // The host deletes nothing on a hidden or locked layer; the old layer
+        // goes anyway, so it is opened for its slabs first.
+        constexpr Int32 closed = API_LayerFlag_Hidden | API_LayerFlag_Locked;
+        if (layerExists && !slabs.IsEmpty() && (layer.header.flags & closed) != 0) {
+            API_Attribute opened = layer;
+            opened.header.flags &= ~closed;
+            if (GSErrCode err = HostModifyAttribute(&opened)) return err;
+        }
         if (!slabs.IsEmpty())
             if (GSErrCode deleted = HostDeleteElements(slabs)) return deleted;
         if (layerExists) {

@@ -1,7 +1,8 @@
 // Bringing a project up to date whenever it is created or opened (and when
 // the menu reopens the palette): the element observer follows the add-on's
 // elements again, road and railway objects of the older form get the newer
-// slope parameters, and the slabs of an old version go with their layer.
+// slope parameters, and the slabs of an old version and their layer are
+// deleted.
 #pragma once
 
 class AppData;

@@ -2,6 +2,8 @@
 // entry-point wrappers, and the forwarding of every platform call through the
 // service table the host handed over.
 
+#include <cstring>
+
 #include "AddonEntry.h"
 #include "HostAPI.h"
 
@@ -94,3 +96,23 @@ void GS_MemoryManager_Free(void* pointer)
     if (pointer != nullptr && gTable != nullptr) gTable->memory->free(pointer);
 }
 
+GSPtr BMAllocatePtr(GSSize size, int flags, short)
+{
+    if (size < 0) return nullptr;
+    GSPtr pointer = static_cast<GSPtr>(GS_MemoryManager_Allocate(size_t(size)));
+    if (pointer != nullptr && (flags & ALLOCATE_CLEAR)) std::memset(pointer, 0, size_t(size));
+    return pointer;
+}
+
+GSSize BMGetPtrSize(GSPtr pointer)
+{
+    return gTable != nullptr && pointer != nullptr ? gTable->memory->blockSize(pointer) : 0;
+}
+
+GSErrCode BMKillPtr(GSPtr* pointer)
+{
+    if (pointer == nullptr || *pointer == nullptr) return NoError;
+    GS_MemoryManager_Free(*pointer);
+    *pointer = nullptr;
+    return NoError;
+}

@@ -11,10 +11,16 @@
 
 // Element types, as the host numbers them.
 constexpr Int32 API_ZombieElemID = 0;  // no type; in lists: every type
+constexpr Int32 API_WallID = 1;
+constexpr Int32 API_WindowID = 4;
+constexpr Int32 API_DoorID = 5;
 constexpr Int32 API_ObjectID = 6;
+constexpr Int32 API_LampID = 7;
 constexpr Int32 API_SlabID = 8;
+constexpr Int32 API_RoofID = 9;
 constexpr Int32 API_MeshID = 10;
 constexpr Int32 API_TextID = 15;
+constexpr Int32 API_ZoneID = 17;
 constexpr Int32 API_HatchID = 18;
 constexpr Int32 API_LineID = 19;
 constexpr Int32 API_PolyLineID = 20;
@@ -22,6 +28,7 @@ constexpr Int32 API_ArcID = 21;
 constexpr Int32 API_CircleID = 22;
 constexpr Int32 API_SplineID = 23;
 constexpr Int32 API_HotspotID = 24;
+constexpr Int32 API_DetailID = 32;
 // Section, elevation and interior-elevation markers; each has a database of
 // its own.
 constexpr Int32 API_CutPlaneID = 25;
@@ -92,6 +99,25 @@ struct API_ObjectType {
     double level;
     Int16 pen;
     Int32 lineType;
+};
+
+// Walls, roofs and detail markers: an outline polygon.
+struct API_WallType {
+    API_Elem_Head head;
+    API_Polygon poly;
+};
+
+// Windows and doors: the library part placed in the wall opening.
+struct API_WindowType {
+    API_Elem_Head head;
+    Int32 libPartIndex;
+};
+
+// Zones: a stamp library part and the zone's outline.
+struct API_ZoneType {
+    API_Elem_Head head;
+    Int32 libPartIndex;
+    API_Polygon poly;
 };
 
 struct API_SlabType {
@@ -196,7 +222,14 @@ struct API_ViewMarkerType {
 // The element record: the head, then the fields of the element's type.
 union API_Element {
     API_Elem_Head header;
+    API_WallType wall;
+    API_WindowType window;
+    API_WindowType door;
     API_ObjectType object;
+    API_ObjectType lamp;
+    API_WallType roof;
+    API_ZoneType zone;
+    API_WallType detail;
     API_SlabType slab;
     API_MeshType mesh;
     API_TextType text;
@@ -225,6 +258,13 @@ struct API_SplineDir {
     double dirAngle;
 };
 
+// How an element's side is cut along one edge: a kind of the element's own
+// and an angle (radians).
+struct API_EdgeSide {
+    Int32 kind;
+    double angle;
+};
+
 // A library-part parameter record; declared with the library parts.
 struct API_AddParType;
 
@@ -243,6 +283,11 @@ struct API_ElementMemo {
     API_SplineDir** bezierDirs;
     Int32** edgeIds;     // polygon: one per coordinate, 1-based like the vertex ids
     Int32** contourIds;  // polygon: one per contour end, 1-based
+    // Polygon, per coordinate like the edge ids; either may be absent: how
+    // the element's side is cut at each edge (a handle), and each edge's side
+    // material (a pointer block, BMAllocatePtr).
+    API_EdgeSide** edgeSides;
+    API_OverriddenMaterial* edgeMaterials;
 };
 
 // Memo part masks.

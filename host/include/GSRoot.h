@@ -37,3 +37,8 @@ GSErrCode BMKillHandle(GSHandle* handle);
 
 void* GS_MemoryManager_Allocate(size_t size);
 void GS_MemoryManager_Free(void* pointer);
+
+// Plain blocks that know their size. Null on failure.
+GSPtr BMAllocatePtr(GSSize size, int flags, short reserved);
+GSSize BMGetPtrSize(GSPtr pointer);
+GSErrCode BMKillPtr(GSPtr* pointer);

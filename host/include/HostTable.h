@@ -18,6 +18,7 @@ struct HostMemoryTable {
     GSErrCode (*killHandle)(GSHandle handle);
     void* (*allocate)(size_t size);
     void (*free)(void* pointer);
+    GSSize (*blockSize)(const void* pointer);  // of an allocated block; 0 for others
 };
 
 // Operating-system text services: code-page conversion as the system's

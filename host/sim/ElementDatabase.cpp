@@ -35,6 +35,15 @@ const std::vector<Field> kObjectFields = {
     LV_FIELD(object.mirrored),     LV_FIELD(object.sizeA),    LV_FIELD(object.sizeB),
     LV_FIELD(object.level),        LV_FIELD(object.pen),      LV_FIELD(object.lineType)};
 
+const std::vector<Field> kWallFields = {
+    LV_FIELD(wall.poly.coordCount), LV_FIELD(wall.poly.contourCount), LV_FIELD(wall.poly.arcCount)};
+
+const std::vector<Field> kWindowFields = {LV_FIELD(window.libPartIndex)};
+
+const std::vector<Field> kZoneFields = {LV_FIELD(zone.libPartIndex), LV_FIELD(zone.poly.coordCount),
+                                        LV_FIELD(zone.poly.contourCount),
+                                        LV_FIELD(zone.poly.arcCount)};
+
 const std::vector<Field> kSlabFields = {
     LV_FIELD(slab.poly.coordCount), LV_FIELD(slab.poly.contourCount), LV_FIELD(slab.poly.arcCount),
     LV_FIELD(slab.thickness), LV_FIELD(slab.level)};
@@ -86,7 +95,19 @@ const std::vector<Field> kHotspotFields = {LV_FIELD(hotspot.position), LV_FIELD(
 const std::vector<Field>* FieldsOf(Int32 type)
 {
     switch (type) {
+        // Roofs and details share the wall's record, doors the window's and
+        // lamps the object's.
+        case API_WallID:
+        case API_RoofID:
+        case API_DetailID:
+            return &kWallFields;
+        case API_WindowID:
+        case API_DoorID:
+            return &kWindowFields;
+        case API_ZoneID:
+            return &kZoneFields;
         case API_ObjectID:
+        case API_LampID:
             return &kObjectFields;
         case API_SlabID:
             return &kSlabFields;
@@ -137,6 +158,14 @@ void ApplyMask(API_Element& target, const API_Element& values, const API_Element
 API_Polygon* PolygonOf(API_Element& element)
 {
     switch (element.header.type) {
+        case API_WallID:
+            return &element.wall.poly;
+        case API_RoofID:
+            return &element.roof.poly;
+        case API_ZoneID:
+            return &element.zone.poly;
+        case API_DetailID:
+            return &element.detail.poly;
         case API_SlabID:
             return &element.slab.poly;
         case API_MeshID:
@@ -151,17 +180,19 @@ API_Polygon* PolygonOf(API_Element& element)
 }
 
 constexpr size_t kPartItemSize[ElementDatabase::MemoPartCount] = {
-    sizeof(API_Coord),   sizeof(Int32),
-    sizeof(API_PolyArc), sizeof(Int32),
-    sizeof(double),      sizeof(API_MeshLevelCoord),
-    sizeof(Int32),       1,  // parameter records are sized by their own header
-    sizeof(GSUniChar),   sizeof(API_SplineDir),
-    sizeof(Int32),       sizeof(Int32)};
+    sizeof(API_Coord),    sizeof(Int32),
+    sizeof(API_PolyArc),  sizeof(Int32),
+    sizeof(double),       sizeof(API_MeshLevelCoord),
+    sizeof(Int32),        1,  // parameter records are sized by their own header
+    sizeof(GSUniChar),    sizeof(API_SplineDir),
+    sizeof(Int32),        sizeof(Int32),
+    sizeof(API_EdgeSide), sizeof(API_OverriddenMaterial)};
 
 constexpr UInt64 kPartMask[ElementDatabase::MemoPartCount] = {
     APIMemoMask_Polygon,    APIMemoMask_Polygon,  APIMemoMask_Polygon,  APIMemoMask_Polygon,
     APIMemoMask_MeshData,   APIMemoMask_MeshData, APIMemoMask_MeshData, APIMemoMask_Params,
-    APIMemoMask_InfoString, APIMemoMask_Spline,   APIMemoMask_Polygon,  APIMemoMask_Polygon};
+    APIMemoMask_InfoString, APIMemoMask_Spline,   APIMemoMask_Polygon,  APIMemoMask_Polygon,
+    APIMemoMask_Polygon,    APIMemoMask_Polygon};
 
 GSHandle PartHandle(const API_ElementMemo& memo, int part)
 {
@@ -190,6 +221,8 @@ GSHandle PartHandle(const API_ElementMemo& memo, int part)
             return reinterpret_cast<GSHandle>(memo.edgeIds);
         case ElementDatabase::ContourIds:
             return reinterpret_cast<GSHandle>(memo.contourIds);
+        case ElementDatabase::EdgeSides:
+            return reinterpret_cast<GSHandle>(memo.edgeSides);
         default:
             return nullptr;
     }
@@ -233,6 +266,9 @@ void SetPartHandle(API_ElementMemo& memo, int part, GSHandle handle)
             break;
         case ElementDatabase::ContourIds:
             memo.contourIds = reinterpret_cast<Int32**>(handle);
+            break;
+        case ElementDatabase::EdgeSides:
+            memo.edgeSides = reinterpret_cast<API_EdgeSide**>(handle);
             break;
         default:
             break;
@@ -538,6 +574,12 @@ void ElementDatabase::ApplyMemo(StoredMemo& stored, const API_ElementMemo& memo,
 {
     for (int part = 0; part < MemoPartCount; ++part) {
         if ((memoMask & kPartMask[part]) == 0) continue;
+        if (part == EdgeMaterials) {
+            const char* block = reinterpret_cast<const char*>(memo.edgeMaterials);
+            stored.present[part] = block != nullptr;
+            stored.bytes[part].assign(block, block + host.Mem().BlockSize(block));
+            continue;
+        }
         GSHandle handle = PartHandle(memo, part);
         stored.present[part] = handle != nullptr;
         stored.bytes[part].clear();
@@ -556,6 +598,16 @@ GSErrCode ElementDatabase::FillMemo(const StoredMemo& stored, API_ElementMemo* m
     for (int part = 0; part < MemoPartCount; ++part) {
         if ((mask & kPartMask[part]) == 0 || !stored.present[part]) continue;
         const std::vector<char>& bytes = stored.bytes[part];
+        if (part == EdgeMaterials) {
+            void* block = host.Mem().Allocate(bytes.size());
+            if (block == nullptr) {
+                DisposeElementMemo(memo);
+                return APIERR_MEMFULL;
+            }
+            if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+            memo->edgeMaterials = static_cast<API_OverriddenMaterial*>(block);
+            continue;
+        }
         GSHandle handle = part == Params
                               ? InflateParamHandle(host.Mem(), bytes)
                               : host.Mem().AllocateHandle(GSSize(bytes.size()), ALLOCATE_CLEAR);
@@ -607,6 +659,7 @@ GSErrCode ElementDatabase::DisposeElementMemo(API_ElementMemo* memo)
         GSHandle handle = PartHandle(*memo, part);
         if (part != Params && handle != nullptr) host.Mem().KillHandle(handle);
     }
+    if (memo->edgeMaterials != nullptr) host.Mem().Free(memo->edgeMaterials);
     std::memset(memo, 0, sizeof(API_ElementMemo));
     return NoError;
 }

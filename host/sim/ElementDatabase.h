@@ -119,6 +119,8 @@ public:
         BezierDirs,
         EdgeIds,
         ContourIds,
+        EdgeSides,
+        EdgeMaterials,  // a plain block, not a handle
         MemoPartCount
     };
 

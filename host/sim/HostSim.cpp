@@ -39,6 +39,10 @@ void TableFree(void* pointer)
 {
     Mem().Free(pointer);
 }
+GSSize TableBlockSize(const void* pointer)
+{
+    return Mem().BlockSize(pointer);
+}
 
 GSErrCode TableEnvironment(UInt32 code, void* par1, void* par2)
 {
@@ -269,6 +273,12 @@ void* Memory::Allocate(size_t size)
     return pointer;
 }
 
+GSSize Memory::BlockSize(const void* pointer) const
+{
+    auto found = blocks.find(const_cast<void*>(pointer));
+    return found != blocks.end() ? GSSize(found->second) : 0;
+}
+
 void Memory::Free(void* pointer)
 {
     if (blocks.erase(pointer) == 0) {
@@ -281,9 +291,9 @@ void Memory::Free(void* pointer)
 
 HostSim::HostSim()
 {
-    static const HostMemoryTable memoryTable = {TableAllocateHandle, TableReallocHandle,
-                                                TableGetHandleSize,  TableKillHandle,
-                                                TableAllocate,       TableFree};
+    static const HostMemoryTable memoryTable = {
+        TableAllocateHandle, TableReallocHandle, TableGetHandleSize, TableKillHandle,
+        TableAllocate,       TableFree,          TableBlockSize};
     static const HostTextTable textTable = {SimMultiByteToWide, SimWideToMultiByte, SimLowerChar};
     table.size = sizeof(HostServiceTable);
     table.memory = &memoryTable;

@@ -76,6 +76,7 @@ public:
     GSErrCode KillHandle(GSHandle handle);
     void* Allocate(size_t size);
     void Free(void* pointer);
+    GSSize BlockSize(const void* pointer) const;
 
     // The nth allocation or reallocation from now (1 = the next) fails.
     void FailNthAllocation(int nth) { failCountdown = nth; }

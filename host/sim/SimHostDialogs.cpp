@@ -30,10 +30,33 @@ bool Marked(const Int32& maskField)
     return std::any_of(bytes, bytes + sizeof maskField, [](unsigned char b) { return b != 0; });
 }
 
-// An object's sizes are its parameters "A" and "B".
+// The library part an element of that type names (a mask's field with the
+// type given apart), or null for a type without one.
+Int32* PartIndexOf(API_Element& element, Int32 type)
+{
+    switch (type) {
+        case API_WindowID:
+        case API_DoorID:
+            return &element.window.libPartIndex;
+        case API_ObjectID:
+        case API_LampID:
+            return &element.object.libPartIndex;
+        case API_ZoneID:
+            return &element.zone.libPartIndex;
+        default:
+            return nullptr;
+    }
+}
+
+bool HasSizes(Int32 type)
+{
+    return type == API_ObjectID || type == API_LampID;
+}
+
+// The sizes of objects and lamps are their parameters "A" and "B".
 void TakeSizes(const std::vector<PartParam>& params, API_Element* settings)
 {
-    if (settings->header.type != API_ObjectID) return;
+    if (!HasSizes(settings->header.type)) return;
     for (const PartParam& param : params) {
         if (param.type == APIParT_CString || (param.rows != 0 && param.columns != 0)) continue;
         if (param.name == "A") settings->object.sizeA = param.number;
@@ -163,21 +186,23 @@ bool HostDialogs::Request(UInt32 code, void* par1, GSErrCode* result)
     std::string subtypeId;
     if (object != nullptr) {
         subtypeId.assign(object->subtypeID, strnlen(object->subtypeID, sizeof object->subtypeID));
-        if (type == API_ObjectID && Marked(object->elemMask.object.libPartIndex) &&
-            object->elemDefaults.object.libPartIndex != settings.object.libPartIndex) {
-            if (!PartDefaults(object->elemDefaults.object.libPartIndex, &params))
-                return answer(line, APIERR_BADINDEX);
-            settings.object.libPartIndex = object->elemDefaults.object.libPartIndex;
+        const Int32* presetIndex = PartIndexOf(object->elemDefaults, type);
+        const Int32* presetMark = PartIndexOf(object->elemMask, type);
+        Int32* shownIndex = PartIndexOf(settings, type);
+        if (presetIndex != nullptr && Marked(*presetMark) && *presetIndex != *shownIndex) {
+            if (!PartDefaults(*presetIndex, &params)) return answer(line, APIERR_BADINDEX);
+            *shownIndex = *presetIndex;
             TakeSizes(params, &settings);
         }
     }
+    Int32* partIndex = PartIndexOf(settings, type);
     SettingsShown seen;
     seen.code = code;
     seen.type = type;
     seen.variation = variation;
-    seen.libPartIndex = type == API_ObjectID ? settings.object.libPartIndex : 0;
-    seen.a = type == API_ObjectID ? settings.object.sizeA : 0.0;
-    seen.b = type == API_ObjectID ? settings.object.sizeB : 0.0;
+    seen.libPartIndex = partIndex != nullptr ? *partIndex : 0;
+    seen.a = HasSizes(type) ? settings.object.sizeA : 0.0;
+    seen.b = HasSizes(type) ? settings.object.sizeB : 0.0;
     seen.params = params;
     seen.subtypeId = subtypeId;
     seen.selectedCount = host.Elements().Selected().size();
@@ -197,10 +222,10 @@ bool HostDialogs::Request(UInt32 code, void* par1, GSErrCode* result)
     script.pop_front();
     if (reply.kind != SettingsAnswer::Kind::Confirm) return answer(line, reply.error);
 
-    if (reply.libPartIndex != 0 && reply.libPartIndex != settings.object.libPartIndex) {
-        if (type != API_ObjectID || !PartDefaults(reply.libPartIndex, &params))
+    if (reply.libPartIndex != 0 && (partIndex == nullptr || reply.libPartIndex != *partIndex)) {
+        if (partIndex == nullptr || !PartDefaults(reply.libPartIndex, &params))
             return fault(line + " offers no part " + std::to_string(reply.libPartIndex));
-        settings.object.libPartIndex = reply.libPartIndex;
+        *partIndex = reply.libPartIndex;
     }
     std::string problem;
     if (!Edit(reply, &params, &problem)) return fault(line + " " + problem);

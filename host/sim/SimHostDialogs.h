@@ -40,8 +40,8 @@ struct SettingsShown {
     UInt32 code = 0;  // APIIo_SettingsDialogID or APIIo_ObjectSettingsID
     Int32 type = 0;
     Int32 variation = 0;
-    Int32 libPartIndex = 0;  // objects: the part shown
-    double a = 0.0;
+    Int32 libPartIndex = 0;  // types that place a library part: the part shown
+    double a = 0.0;          // objects and lamps: their sizes
     double b = 0.0;
     std::vector<PartParam> params;
     std::string subtypeId;     // 'OBJS'

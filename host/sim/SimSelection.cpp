@@ -12,7 +12,14 @@ bool HasTool(Int32 type)
 {
     switch (type) {
         case API_ZombieElemID:  // the arrow
+        case API_WallID:
+        case API_WindowID:
+        case API_DoorID:
         case API_ObjectID:
+        case API_LampID:
+        case API_RoofID:
+        case API_ZoneID:
+        case API_DetailID:
         case API_SlabID:
         case API_MeshID:
         case API_TextID:

@@ -106,6 +106,36 @@ std::vector<T> Items(T** handle)
     return std::vector<T>(*handle, *handle + size / GSSize(sizeof(T)));
 }
 
+template <typename T>
+T* BlockOf(const std::vector<T>& items)
+{
+    GSPtr block = BMAllocatePtr(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
+    if (!items.empty()) std::memcpy(block, items.data(), items.size() * sizeof(T));
+    return reinterpret_cast<T*>(block);
+}
+
+template <typename T>
+std::vector<T> BlockItems(T* block)
+{
+    const GSSize size = BMGetPtrSize(reinterpret_cast<GSPtr>(block));
+    return std::vector<T>(block, block + size / GSSize(sizeof(T)));
+}
+
+std::vector<std::pair<Int32, double>> Sides(API_EdgeSide** handle)
+{
+    std::vector<std::pair<Int32, double>> sides;
+    for (const API_EdgeSide& side : Items(handle)) sides.emplace_back(side.kind, side.angle);
+    return sides;
+}
+
+std::vector<std::pair<Int32, bool>> Materials(API_OverriddenMaterial* block)
+{
+    std::vector<std::pair<Int32, bool>> materials;
+    for (const API_OverriddenMaterial& m : BlockItems(block))
+        materials.emplace_back(m.index, m.overridden);
+    return materials;
+}
+
 API_Element Zeroed(Int32 type)
 {
     API_Element element;
@@ -350,7 +380,8 @@ TEST_F(PolyConversionsTest, ElementPolygonsRoundTripPerType)
 
     // Through the element database and back, for every kind of outline.
     const TQ_Poly outer = Outer();
-    for (Int32 type : {API_HatchID, API_MeshID, API_PolyLineID}) {
+    for (Int32 type : {API_WallID, API_SlabID, API_RoofID, API_MeshID, API_ZoneID, API_HatchID,
+                       API_PolyLineID, API_DetailID}) {
         API_Element element = Zeroed(type);
         ASSERT_EQ(HostGetElementDefaults(&element, nullptr), NoError);
         API_ElementMemo made{};
@@ -399,6 +430,58 @@ TEST_F(PolyConversionsTest, ElementPolygonsRoundTripPerType)
     EXPECT_EQ(read.edges.Count(), 4);
     EXPECT_EQ(read.arcs.Count(), 0);
     EXPECT_EQ(read.clockwise, 0);
+}
+
+TEST_F(PolyConversionsTest, PerEdgePartsFollowTheNewEdgeCount)
+{
+    // Three side records and two materials become E + 2 = 6 entries each;
+    // the added ones repeat entry 1.
+    API_Element slab = Zeroed(API_SlabID);
+    ASSERT_EQ(HostGetElementDefaults(&slab, nullptr), NoError);
+    API_ElementMemo memo{};
+    memo.edgeSides = HandleOf(std::vector<API_EdgeSide>{{0, 0.0}, {1, 0.5}, {2, 0.25}});
+    memo.edgeMaterials = BlockOf(std::vector<API_OverriddenMaterial>{{0, false}, {7, true}});
+    ASSERT_TRUE(Outer().ToElementPolygon(slab, memo));
+    using Side = std::pair<Int32, double>;
+    using Material = std::pair<Int32, bool>;
+    EXPECT_EQ(Sides(memo.edgeSides),
+              (std::vector<Side>{{0, 0.0}, {1, 0.5}, {2, 0.25}, {1, 0.5}, {1, 0.5}, {1, 0.5}}));
+    EXPECT_EQ(
+        Materials(memo.edgeMaterials),
+        (std::vector<Material>{{0, false}, {7, true}, {7, true}, {7, true}, {7, true}, {7, true}}));
+
+    // The host keeps them with the element.
+    ASSERT_EQ(HostCreateElement(&slab, &memo), NoError);
+    HostDisposeElementMemo(&memo);
+    ASSERT_EQ(HostGetElementMemo(slab.header.guid, &memo, APIMemoMask_Polygon), NoError);
+    EXPECT_EQ(Sides(memo.edgeSides).size(), 6u);
+    EXPECT_EQ(Materials(memo.edgeMaterials)[5], (Material{7, true}));
+
+    // A triangle keeps the first five; absent parts stay absent.
+    const TQ_Poly triangle = Shape({{0, 0}, {4, 0}, {0, 3}}, {});
+    ASSERT_TRUE(triangle.ToElementPolygon(slab, memo));
+    EXPECT_EQ(Sides(memo.edgeSides),
+              (std::vector<Side>{{0, 0.0}, {1, 0.5}, {2, 0.25}, {1, 0.5}, {1, 0.5}}));
+    EXPECT_EQ(Materials(memo.edgeMaterials).size(), 5u);
+    HostDisposeElementMemo(&memo);
+    API_ElementMemo bare{};
+    ASSERT_TRUE(triangle.ToElementPolygon(slab, bare));
+    EXPECT_EQ(bare.edgeSides, nullptr);
+    EXPECT_EQ(bare.edgeMaterials, nullptr);
+    HostDisposeElementMemo(&bare);
+
+    // Memory running out for either part leaves the memo as it was.
+    for (int nth : {6, 7}) {
+        API_ElementMemo kept{};
+        kept.edgeSides = HandleOf(std::vector<API_EdgeSide>{{3, 1.0}});
+        kept.edgeMaterials = BlockOf(std::vector<API_OverriddenMaterial>{{4, true}});
+        host.Mem().FailNthAllocation(nth);
+        EXPECT_FALSE(triangle.ToElementPolygon(slab, kept)) << nth;
+        EXPECT_EQ(Sides(kept.edgeSides), (std::vector<Side>{{3, 1.0}})) << nth;
+        EXPECT_EQ(Materials(kept.edgeMaterials), (std::vector<Material>{{4, true}})) << nth;
+        EXPECT_EQ(kept.coords, nullptr) << nth;
+        HostDisposeElementMemo(&kept);
+    }
 }
 
 TEST_F(PolyConversionsTest, ElementReadersRefuseWhatTheMemoCannotBack)

@@ -24,7 +24,9 @@ protected:
         std::memset(&element, 0, sizeof element);
         element.header.type = type;
         element.header.layer = layer;
-        if (type == API_ObjectID) element.object.libPartIndex = libPartIndex;
+        if (type == API_ObjectID || type == API_LampID) element.object.libPartIndex = libPartIndex;
+        if (type == API_WindowID || type == API_DoorID) element.window.libPartIndex = libPartIndex;
+        if (type == API_ZoneID) element.zone.libPartIndex = libPartIndex;
         EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
         return element;
     }
@@ -100,6 +102,38 @@ TEST_F(SelectionTest, TypeAndLibraryPartFilters)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        SelectionLists selection;
+        ASSERT_TRUE(GetSelectionElements(selection, true, row.type, false, false, row.libPart));
+        EXPECT_EQ(Guids(selection), row.kept);
+    }
+}
+
+// Windows and doors keep their part in another field than objects and lamps;
+// a zone's stamp part never passes the filter.
+TEST_F(SelectionTest, TheLibraryPartFilterReadsWindowsDoorsAndLamps)
+{
+    const API_Element window = Create(API_WindowID, 7);
+    const API_Element door = Create(API_DoorID, 7);
+    const API_Element lamp = Create(API_LampID, 7);
+    const API_Element zone = Create(API_ZoneID, 7);
+    const API_Element object = Create(API_ObjectID, 9);
+    const API_Element otherDoor = Create(API_DoorID, 9);
+    SelectElements({window, door, lamp, zone, object, otherDoor});
+
+    const struct {
+        Int32 type;
+        Int32 libPart;
+        std::vector<API_Guid> kept;
+    } rows[] = {
+        {0, 7, {window.header.guid, door.header.guid, lamp.header.guid}},
+        {0, 9, {object.header.guid, otherDoor.header.guid}},
+        {API_DoorID, 9, {otherDoor.header.guid}},
+        {API_LampID, 7, {lamp.header.guid}},
+        {API_ZoneID, 7, {}},
+        {API_ZoneID, -1, {zone.header.guid}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.type) + " part " + std::to_string(row.libPart));
         SelectionLists selection;
         ASSERT_TRUE(GetSelectionElements(selection, true, row.type, false, false, row.libPart));
         EXPECT_EQ(Guids(selection), row.kept);

@@ -123,9 +123,9 @@ TEST_F(ElementDatabaseTest, ElementsAreListedInCreationOrderWithNewGuidsAndStamp
     EXPECT_EQ(HostGetElement(&read), APIERR_BADID);
 
     // Unknown types, layers and stories are refused.
-    API_Element wall = Zeroed(1);
-    wall.header.layer = 1;
-    EXPECT_EQ(HostCreateElement(&wall, nullptr), APIERR_BADPARS);
+    API_Element column = Zeroed(2);  // a type the substitute does not hold
+    column.header.layer = 1;
+    EXPECT_EQ(HostCreateElement(&column, nullptr), APIERR_BADPARS);
     API_Element stray = Zeroed(API_HotspotID);
     stray.header.layer = 99;
     EXPECT_EQ(HostCreateElement(&stray, nullptr), APIERR_BADINDEX);

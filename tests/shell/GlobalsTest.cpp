@@ -52,6 +52,10 @@ TEST_F(GlobalsTest, TheHandoverBuildsEveryGlobalWithItsValueAtLoad)
     for (const TQ_String& text : *gTreeTexts) EXPECT_TRUE(IsText(text, ""));
     EXPECT_TRUE(IsText(gLanguageCodes[TQ_LangRussian], "rus"));
     EXPECT_EQ(gSosi2DLayers->Count(), 0);
+    ASSERT_TRUE(gVersionLanguageCodes.IsBuilt());
+    const char* const codes[] = {"ita", "int", "fra", "ger", "spa", "jap", "rus"};
+    for (size_t i = 0; i < std::size(codes); ++i)
+        EXPECT_TRUE(IsText((*gVersionLanguageCodes)[i], codes[i])) << i;
 
     EXPECT_TRUE(gPaletteClosed);
     EXPECT_TRUE(gAskBeforeUpdate);
@@ -90,6 +94,7 @@ TEST_F(GlobalsTest, UnloadWithoutInitialisingReleasesEverything)
     SetImportedFuncAddrs(nullptr);
     EXPECT_FALSE(gPalette.IsBuilt());
     EXPECT_FALSE(gConversionOptions.IsBuilt());
+    EXPECT_FALSE(gVersionLanguageCodes.IsBuilt());
     EXPECT_TRUE(gLanguageCodes[TQ_LangItalian].IsNull());
     EXPECT_EQ(gSettingsScope0.entries, nullptr);
     EXPECT_EQ(gCurveDivision.segmentCount, 0);

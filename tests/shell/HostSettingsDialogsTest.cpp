@@ -222,6 +222,58 @@ TEST_F(HostSettingsDialogsTest, AnElementRecordIsTakenWhereItsMaskSays)
     EXPECT_EQ(ToolDefaults().record.object.angle, 1.0);
 }
 
+// Windows, doors, lamps and zones name a library part as objects do; lamps
+// take A and B too. Types without a part get nothing.
+TEST_F(HostSettingsDialogsTest, EveryTypeThatPlacesAPartHasItsFieldsWrittenAndRead)
+{
+    const struct {
+        Int32 type;
+        bool names;
+        bool sizes;
+    } cases[] = {{API_WindowID, true, false}, {API_DoorID, true, false},
+                 {API_LampID, true, true},    {API_ZoneID, true, false},
+                 {API_ObjectID, true, true},  {API_SlabID, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto partOf = [&](const API_Element& record) {
+            if (c.type == API_WindowID || c.type == API_DoorID) return record.window.libPartIndex;
+            if (c.type == API_ZoneID) return record.zone.libPartIndex;
+            return record.object.libPartIndex;
+        };
+        API_AddParType** list = ParamRecords().Number("A", 1.5).Number("B", 2.5).Build();
+        EXPECT_EQ(SetLibPartToolDefaults(partA, list, nullptr, nullptr, c.type, 0), NoError);
+        FreeParamRecords(list);
+        API_Element record;
+        std::vector<sim::PartParam> params;
+        ASSERT_TRUE(host.Elements().ToolDefaultsOf(c.type, 0, &record, &params));
+        EXPECT_EQ(partOf(record), c.names ? partA : 0);
+        if (c.type == API_LampID) {
+            EXPECT_EQ(record.lamp.sizeA, 1.5);
+            EXPECT_EQ(record.lamp.sizeB, 2.5);
+        }
+
+        // The tool dialog hands back the part the user chose.
+        host.SettingsDialogs().ExpectToolSettings(
+            c.type, 0, sim::SettingsAnswer::Confirm(c.names ? partB : 0));
+        Int32 index = -1;
+        EXPECT_EQ(EditLibPartDefaultsInDialog(&index, nullptr, c.type, 0, false), NoError);
+        EXPECT_EQ(index, c.names ? partB : -1);
+
+        // A preset part is shown in the tool and the object dialogs.
+        host.SettingsDialogs().ExpectToolSettings(c.type, 0, sim::SettingsAnswer::Cancel());
+        index = partA;
+        EXPECT_EQ(EditLibPartDefaultsInDialog(&index, nullptr, c.type, 0, true), APIERR_CANCEL);
+        EXPECT_EQ(host.SettingsDialogs().Shown().back().libPartIndex, c.names ? partA : 0);
+        EXPECT_EQ(host.SettingsDialogs().Shown().back().a, c.sizes ? 2.0 : 0.0);
+
+        host.SettingsDialogs().ExpectObjectSettings(c.type, 0, sim::SettingsAnswer::Confirm());
+        index = partA;
+        EXPECT_EQ(EditObjectSettingsInDialog(&index, nullptr, nullptr, c.type, 0, true), NoError);
+        EXPECT_EQ(host.SettingsDialogs().Shown().back().libPartIndex, c.names ? partA : 0);
+        EXPECT_EQ(index, partA);
+    }
+}
+
 // --- The tool settings dialog -----------------------------------------------
 
 TEST_F(HostSettingsDialogsTest, ConfirmedChoicesComeBackAndTheRestoreFlagPutsTheDefaultsBack)
