@@ -20,8 +20,7 @@ bool FindLibPartUnIdByName(const TQ_String& name, Int32 typeId, TQ_String* unId)
     delete record.location;
     if (unId != nullptr) {
         const size_t length = strnlen(record.ownId, sizeof record.ownId);
-        if (length > 0)
-            *unId = TQ_String(record.ownId, UInt32(length), TQ_Enc_Ansi);
+        if (length > 0) *unId = TQ_String(record.ownId, UInt32(length), TQ_Enc_Ansi);
     }
     return true;
 }

@@ -23,8 +23,8 @@ bool PutName(API_Attribute& layer, const TQ_String& name, UInt32 encoding)
     if (name.IsNull() || name.Length() == 0) return false;
     TQ_ByteText bytes = name.ToBytes(encoding);
     if (bytes.bytes == nullptr) return false;
-    const UInt32 count = bytes.count < sizeof layer.header.name - 1 ? bytes.count
-                                                                     : sizeof layer.header.name - 1;
+    const UInt32 count =
+        bytes.count < sizeof layer.header.name - 1 ? bytes.count : sizeof layer.header.name - 1;
     std::memcpy(layer.header.name, bytes.bytes, count);
     layer.header.name[count] = 0;
     GS_MemoryManager_Free(bytes.bytes);
@@ -112,8 +112,7 @@ GSErrCode CreateOrUpdateLayer(const TQ_String& name, Int32 flags, Int32* outInde
 
 void CreateHiddenLayerFromList(const TQ_List<TQ_String>& names)
 {
-    if (const TQ_String* name = FirstName(names))
-        CreateOrUpdateLayer(*name, TQ_HiddenLayerFlags);
+    if (const TQ_String* name = FirstName(names)) CreateOrUpdateLayer(*name, TQ_HiddenLayerFlags);
 }
 
 Int32 FindOrCreateOperatorLayer(const TQ_List<TQ_String>& names, Int32 skip)
@@ -192,8 +191,7 @@ void SaveAndOpenElementLayers(const TQ_List<TQ_String>&, const TQ_List<API_Eleme
                               TQ_List<LayerState>& states, bool clearFirst)
 {
     if (clearFirst) states.Clear();
-    for (Int32 i = 0; i < elements.Count(); ++i)
-        SaveAndOpen(elements[i].header.layer, states);
+    for (Int32 i = 0; i < elements.Count(); ++i) SaveAndOpen(elements[i].header.layer, states);
 }
 
 void RestoreLayerStates(const TQ_List<TQ_String>&, const TQ_List<LayerState>& states)

@@ -61,9 +61,8 @@ GSErrCode SetLayerFlagsByName(const LayerFlags& flags, const TQ_String& name);
 // its flags word. A layer that cannot be read is recorded with clear flags.
 void SaveAndOpenLayers(const TQ_List<TQ_String>& names, const TQ_List<ElemData>& elements,
                        TQ_List<LayerState>& states, bool clearFirst);
-void SaveAndOpenElementLayers(const TQ_List<TQ_String>& names,
-                              const TQ_List<API_Element>& elements, TQ_List<LayerState>& states,
-                              bool clearFirst);
+void SaveAndOpenElementLayers(const TQ_List<TQ_String>& names, const TQ_List<API_Element>& elements,
+                              TQ_List<LayerState>& states, bool clearFirst);
 
 // Gives each recorded layer its whole recorded flags word back; layers that
 // cannot be read are passed over.

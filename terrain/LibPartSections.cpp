@@ -224,8 +224,9 @@ bool UpdateLibPartTextSection(Int32 libIndex, UInt32 sectionType, const TQ_List<
     return UpdateLibPartSection(libIndex, section);
 }
 
-bool CreateLibPartFromSections(const API_LibPart& record, const TQ_List<TQ_LibPartSection>& sections,
-                               API_AddParType** params, const double* a, const double* b)
+bool CreateLibPartFromSections(const API_LibPart& record,
+                               const TQ_List<TQ_LibPartSection>& sections, API_AddParType** params,
+                               const double* a, const double* b)
 {
     for (Int32 i = 0; i < sections.Count(); ++i) {
         const TQ_LibPartSection& entry = sections[i];

@@ -67,7 +67,8 @@ bool UpdateLibPartTextSection(Int32 libIndex, UInt32 sectionType, const TQ_List<
 // and HostSaveLibPart). The parameter section is built from params, a and b
 // where given, else from the entry's own. A section with neither data nor
 // text, or a host error, stops with false; an empty list gives true.
-bool CreateLibPartFromSections(const API_LibPart& record, const TQ_List<TQ_LibPartSection>& sections,
+bool CreateLibPartFromSections(const API_LibPart& record,
+                               const TQ_List<TQ_LibPartSection>& sections,
                                API_AddParType** params = nullptr, const double* a = nullptr,
                                const double* b = nullptr);
 
@@ -75,7 +76,7 @@ bool CreateLibPartFromSections(const API_LibPart& record, const TQ_List<TQ_LibPa
 struct TQ_NewLibPart {
     bool placeable = false;  // the record's first creation flag
     bool isTemplate = false;
-    TQ_String name;          // empty: taken from the path
+    TQ_String name;  // empty: taken from the path
     bool setParentId = false;
     const char* parentId = nullptr;  // null: the template's own identifier
     API_AddParType** params = nullptr;

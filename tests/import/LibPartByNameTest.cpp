@@ -39,8 +39,9 @@ TEST_F(LibPartByNameTest, IndexAndIdentifierWithAndWithoutExtension)
         Int32 index = 77;
         EXPECT_EQ(FindLibPartIndexByName(TQ_String(c.name), 4, &index), c.found);
         const std::string prefix = "HostSearchLibPart " + std::string(c.searched) + " type 4";
-        EXPECT_TRUE(std::any_of(host.Log().Lines().begin(), host.Log().Lines().end(),
-                                [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+        EXPECT_TRUE(
+            std::any_of(host.Log().Lines().begin(), host.Log().Lines().end(),
+                        [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
         if (c.found)
             EXPECT_GE(index, 1);
         else

@@ -122,7 +122,8 @@ TEST_F(LibPartSectionsTest, AllSectionsAreLoadedAndScriptLinesJoinedAsTheyStand)
     ASSERT_EQ(copy.Count(), 2);
     EXPECT_NE(copy[0].data, sections[0].data);
     auto* params = reinterpret_cast<API_AddParType*>(*copy[0].data);
-    EXPECT_NE(params[3].value.array, reinterpret_cast<API_AddParType*>(*sections[0].data)[3].value.array);
+    EXPECT_NE(params[3].value.array,
+              reinterpret_cast<API_AddParType*>(*sections[0].data)[3].value.array);
 
     host.Failures().FailNthCall("HostGetLibPartSectionList", 1, kRefused);
     EXPECT_FALSE(LoadLibPartSections(index, sections));
