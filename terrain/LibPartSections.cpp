@@ -287,7 +287,7 @@ bool CreateLibPartFile(Int32 templateIndex, const TQ_String& path,
     std::memcpy(record.name, name.Units(), length * sizeof(GSUniChar));
     if (part.setParentId) {
         const char* parent = part.parentId != nullptr ? part.parentId : source.ownId;
-        std::strncpy(record.parentId, parent, sizeof record.parentId - 1);
+        std::memcpy(record.parentId, parent, strnlen(parent, sizeof record.parentId - 1));
     }
     IO::Location location(folder.ToUniString());
     record.location = &location;
