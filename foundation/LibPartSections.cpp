@@ -3,8 +3,39 @@
 #include <cstring>
 
 #include "APIAddon.h"
+#include "APIOperations.h"
+#include "foundation/LibPartLookup.h"
 
 namespace {
+
+GSHandle CopyHandle(GSHandle source)
+{
+    if (source == nullptr) return nullptr;
+    const GSSize size = BMGetHandleSize(source);
+    GSHandle copy = BMAllocateHandle(size, 0, 0);
+    if (copy != nullptr && size > 0) std::memcpy(*copy, *source, size_t(size));
+    return copy;
+}
+
+// A parameter list with copies of its array handles; null when memory runs out.
+GSHandle CopyParamHandle(GSHandle source)
+{
+    GSHandle copy = CopyHandle(source);
+    if (copy == nullptr) return nullptr;
+    const GSSize count = BMGetHandleSize(copy) / GSSize(sizeof(API_AddParType));
+    auto* records = reinterpret_cast<API_AddParType*>(*copy);
+    bool complete = true;
+    for (GSSize i = 0; i < count; ++i) {
+        API_AddParType& record = records[i];
+        if (record.dim1 == 0 || record.dim2 == 0 || record.value.array == nullptr) continue;
+        record.value.array = complete ? CopyHandle(record.value.array) : nullptr;
+        complete = complete && record.value.array != nullptr;
+    }
+    if (complete) return copy;
+    auto* params = reinterpret_cast<API_AddParType**>(copy);
+    HostDisposeLibPartParams(&params);
+    return nullptr;
+}
 
 // A parameter section: the part's sizes and its current parameter list.
 bool ReadParamSection(Int32 libIndex, TQ_LibPartSection& section)
@@ -54,6 +85,40 @@ bool ReadLibPartParams(Int32 libIndex, API_AddParType*** params, double* a, doub
     if (b != nullptr) *b = defaults.b;
     *params = current.params;
     return true;
+}
+
+TQ_LibPartSection::TQ_LibPartSection(const TQ_LibPartSection& other)
+    : header(other.header), a(other.a), b(other.b), text(other.text)
+{
+    SetData(other.data);
+}
+
+TQ_LibPartSection& TQ_LibPartSection::operator=(const TQ_LibPartSection& other)
+{
+    if (this == &other) return *this;
+    Clear();
+    header = other.header;
+    a = other.a;
+    b = other.b;
+    text = other.text;
+    SetData(other.data);
+    return *this;
+}
+
+bool TQ_LibPartSection::SetData(GSHandle handle)
+{
+    if (data != nullptr) {
+        if (header.sectType == API_SectParamDef) {
+            auto* params = reinterpret_cast<API_AddParType**>(data);
+            HostDisposeLibPartParams(&params);
+        } else {
+            BMKillHandle(&data);
+        }
+    }
+    data = nullptr;
+    if (handle == nullptr) return true;
+    data = header.sectType == API_SectParamDef ? CopyParamHandle(handle) : CopyHandle(handle);
+    return data != nullptr;
 }
 
 void TQ_LibPartSection::Clear()
@@ -122,4 +187,134 @@ bool UpdateLibPartSection(Int32 libIndex, const TQ_LibPartSection& section)
         HostUpdateLibPartSection(libIndex, &section.header, paramSection, nullptr) == NoError;
     BMKillHandle(&paramSection);
     return updated;
+}
+
+bool LoadLibPartSections(Int32 libIndex, TQ_List<TQ_LibPartSection>& list)
+{
+    list.Clear();
+    Int32 count = 0;
+    API_LibPartSection** headers = nullptr;
+    if (HostGetLibPartSectionList(libIndex, &count, &headers) != NoError) return false;
+    GSHandle handle = reinterpret_cast<GSHandle>(headers);
+    const GSSize listed =
+        handle != nullptr ? BMGetHandleSize(handle) / GSSize(sizeof(API_LibPartSection)) : 0;
+    if (count > listed) count = Int32(listed);
+    for (Int32 i = 0; i < count; ++i) {
+        TQ_LibPartSection section;
+        section.header = (*headers)[i];
+        const bool read = section.header.sectType == API_SectParamDef
+                              ? ReadParamSection(libIndex, section)
+                              : ReadOtherSection(libIndex, section);
+        if (read) list.Insert(section, -1);
+    }
+    if (handle != nullptr) BMKillHandle(&handle);
+    return true;
+}
+
+bool UpdateLibPartTextSection(Int32 libIndex, UInt32 sectionType, const TQ_List<TQ_String>& lines,
+                              Int16 subIdent)
+{
+    TQ_LibPartSection section;
+    section.header.sectType = sectionType;
+    section.header.subIdent = subIdent;
+    section.text.AssignAnsi("");
+    section.text.Reserve(10000, true);
+    for (Int32 i = 0; i < lines.Count(); ++i)
+        if (!section.text.Append(lines[i])) return false;
+    return UpdateLibPartSection(libIndex, section);
+}
+
+bool CreateLibPartFromSections(const API_LibPart& record,
+                               const TQ_List<TQ_LibPartSection>& sections, API_AddParType** params,
+                               const double* a, const double* b)
+{
+    for (Int32 i = 0; i < sections.Count(); ++i) {
+        const TQ_LibPartSection& entry = sections[i];
+        if (entry.header.sectType != API_SectParamDef) {
+            if (entry.data == nullptr && entry.text.IsNull()) return false;
+            GSErrCode err = NoError;
+            if (!entry.text.IsNull()) {
+                const GS::UniString text = entry.text.ToUniString();
+                err = HostAddLibPartSection(&entry.header, nullptr, &text);
+            } else {
+                err = HostAddLibPartSection(&entry.header, entry.data, nullptr);
+            }
+            if (err != NoError) return false;
+            continue;
+        }
+        auto* list = params != nullptr ? params : reinterpret_cast<API_AddParType**>(entry.data);
+        if (list == nullptr) return false;
+        GSHandle handle = nullptr;
+        if (HostSetUpLibPartParamSection(&record, list, a != nullptr ? *a : entry.a,
+                                         b != nullptr ? *b : entry.b, &handle) != NoError)
+            return false;
+        const GSErrCode err = HostAddLibPartSection(&entry.header, handle, nullptr);
+        BMKillHandle(&handle);
+        if (err != NoError) return false;
+    }
+    return true;
+}
+
+bool CreateLibPartFile(Int32 templateIndex, const TQ_String& path,
+                       const TQ_List<TQ_LibPartSection>& sections, const TQ_NewLibPart& part,
+                       Int32* outIndex)
+{
+    if (outIndex != nullptr) *outIndex = -1;
+    API_LibPart source;
+    std::memset(static_cast<void*>(&source), 0, sizeof source);
+    source.index = templateIndex;
+    const GSErrCode err = HostGetLibPart(&source);
+    delete source.location;
+    if (err != NoError || source.missingDefinition) return false;
+
+    TQ_String name(part.name);
+    TQ_String folder(path);
+    if (name.IsNull() || name.Length() == 0) {
+        const Int32 slash = path.FindLastChar('\\');
+        name = slash >= 0 ? path.MidToEnd(UInt32(slash + 1)) : TQ_String(path);
+        const Int32 dot = name.FindLastChar('.');
+        if (dot >= 0) name = name.Mid(0, UInt32(dot));
+        CutPathToFolder(&folder);
+    }
+    if (name.IsNull() || name.Length() == 0 || folder.IsNull()) return false;
+
+    API_LibPart record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    record.typeId = APILib_ObjectID;
+    record.isPlaceable = part.placeable;
+    record.isTemplate = part.isTemplate;
+    const UInt32 length = name.Length() < 255 ? name.Length() : 255;
+    std::memcpy(record.name, name.Units(), length * sizeof(GSUniChar));
+    if (part.setParentId) {
+        const char* parent = part.parentId != nullptr ? part.parentId : source.ownId;
+        std::memcpy(record.parentId, parent, strnlen(parent, sizeof record.parentId - 1));
+    }
+    IO::Location location(folder.ToUniString());
+    record.location = &location;
+
+    bool on = true;
+    HostEnvironment(APIEnv_OverwriteLibPartID, &on);
+    const GSErrCode created = HostCreateLibPart(&record);
+    on = false;
+    HostEnvironment(APIEnv_OverwriteLibPartID, &on);
+    if (created != NoError) return false;
+    if (!CreateLibPartFromSections(record, sections, part.params, part.a, part.b) ||
+        HostSaveLibPart(&record) != NoError)
+        return false;
+    if (outIndex != nullptr) *outIndex = record.index;
+    return true;
+}
+
+bool ResaveLibPartWithFlag(const TQ_String& fileName, bool flag)
+{
+    API_LibPart found;
+    if (!FindLibPartByName(fileName, 0, &found)) return false;
+    TQ_String path;
+    if (found.location != nullptr) LocationToPath(&path, *found.location);
+    delete found.location;
+    TQ_List<TQ_LibPartSection> sections;
+    if (path.IsNull() || !LoadLibPartSections(found.index, sections)) return false;
+    TQ_NewLibPart part;
+    part.placeable = flag;
+    return CreateLibPartFile(found.index, path, sections, part);
 }

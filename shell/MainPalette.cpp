@@ -19,7 +19,7 @@
 #include "surface/ConstraintLines.h"
 #include "terrain/HeightEngine.h"
 #include "terrain/Model3D.h"
-#include "terrain/NotYetBuilt.h"
+#include "terrain/LayerHelpers.h"
 
 namespace {
 
@@ -77,9 +77,8 @@ void KeepOperatorLayer()
 {
     if (!gOperatorLayerNames.IsBuilt()) return;
     if (FindOrCreateOperatorLayer(*gOperatorLayerNames, 0) != 0) return;
-    const unsigned char set = 1;
-    LayerState state{};
-    EnsureLayerWithFlags(*gOperatorLayerNames, state, 0, &set, nullptr, nullptr, &set);
+    const bool set = true;
+    SwapLayerFlags(*gOperatorLayerNames, 0, &set, nullptr, nullptr, &set);
 }
 
 // The inside test of the readout: arcs count as their chords, the boundary

@@ -15,6 +15,8 @@
 #include "shell/Globals.h"
 #include "shell/ToolCommands.h"
 #include "terrain/ElementAccess.h"
+#include "params/ElementTag.h"
+#include "terrain/LayerHelpers.h"
 #include "terrain/NotYetBuilt.h"
 
 namespace {
@@ -96,10 +98,10 @@ void UpdateOldFormObjects(const char* libPartName, bool railway)
 
     // The operator layer is opened for the command and given back its flags.
     const Int32 layer = FindOrCreateOperatorLayer(*gOperatorLayerNames, 0);
-    LayerState saved{};
+    LayerFlags saved;
     if (layer != 1) {
-        const unsigned char off = 0;
-        EnsureLayerWithFlags(*gOperatorLayerNames, saved, 0, &off, &off);
+        const bool off = false;
+        saved = SwapLayerFlags(*gOperatorLayerNames, 0, &off, &off);
     }
 
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {

@@ -16,6 +16,7 @@
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "terrain/ElementAccess.h"
+#include "terrain/LayerHelpers.h"
 #include "terrain/NotYetBuilt.h"
 
 namespace {

@@ -52,14 +52,25 @@ struct ElemData {
     Int32 kind;
 };
 
-// A layer's flags as saved before the layer was opened: one byte each for
-// the flag bits 1, 2, 4 and 16.
+// The flag bits of a layer that the add-on reads and sets: 1 hidden, 2
+// locked, 4 and 16. otherBits keeps the rest of the flags word as it was
+// read, so that a layer given back its recorded flags gets its whole word
+// back; flags built by hand leave it 0.
+struct LayerFlags {
+    bool hidden = false;
+    bool locked = false;
+    bool flag4 = false;
+    bool flag16 = false;
+    Int32 otherBits = 0;
+
+    static LayerFlags FromWord(Int32 word);
+    Int32 Word() const;
+};
+
+// A layer's flags as recorded before the layer was opened.
 struct LayerState {
-    Int16 layer;
-    unsigned char flag1;
-    unsigned char flag2;
-    unsigned char flag4;
-    unsigned char flag16;
+    Int16 layer = 0;
+    LayerFlags flags;
 };
 
 class BaseCls {

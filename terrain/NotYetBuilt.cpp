@@ -33,36 +33,3 @@ bool AddLinkedOperatorObjects(TQ_List<ElemData>&)
     NoteStandIn("AddLinkedOperatorObjects");
     return true;
 }
-
-// No layer is recorded or opened.
-void SaveAndOpenLayers(const TQ_List<TQ_String>&, const TQ_List<ElemData>&, TQ_List<LayerState>&,
-                       bool)
-{
-    NoteStandIn("SaveAndOpenLayers");
-}
-
-void RestoreLayerStates(const TQ_List<TQ_String>&, const TQ_List<LayerState>&)
-{
-    NoteStandIn("RestoreLayerStates");
-}
-
-// No operator layer of the add-on's own: layer 1, whose flags stay as they are.
-Int32 FindOrCreateOperatorLayer(const TQ_List<TQ_String>&, Int32)
-{
-    NoteStandIn("FindOrCreateOperatorLayer");
-    return 1;
-}
-
-LayerState EnsureLayerWithFlags(const TQ_List<TQ_String>&, LayerState& state, Int32,
-                                const unsigned char*, const unsigned char*, const unsigned char*,
-                                const unsigned char*)
-{
-    NoteStandIn("EnsureLayerWithFlags");
-    state = LayerState{};
-    return state;
-}
-
-void SetLayerFlags(const TQ_List<TQ_String>&, Int32, const LayerState&)
-{
-    NoteStandIn("SetLayerFlags");
-}

@@ -31,24 +31,3 @@ Int32 ConvertSelectionToPolylines(bool onlyEditable, bool leave3D, TQ_List<TQ_Se
 // each with the kind of the entry that named it; false when the links cannot
 // be read.
 bool AddLinkedOperatorObjects(TQ_List<ElemData>& list);
-
-// Records the flags of each distinct layer of the elements in states
-// (emptied first with clearFirst) and shows and unlocks those layers.
-void SaveAndOpenLayers(const TQ_List<TQ_String>& names, const TQ_List<ElemData>& elements,
-                       TQ_List<LayerState>& states, bool clearFirst);
-// Gives each recorded layer its saved flags back.
-void RestoreLayerStates(const TQ_List<TQ_String>& names, const TQ_List<LayerState>& states);
-
-// The index of the operator layer named by the list's first entry, created
-// hidden when missing; 1 when skip is set or the layer cannot be had, and
-// the callers then leave every layer flag alone.
-Int32 FindOrCreateOperatorLayer(const TQ_List<TQ_String>& names, Int32 skip);
-// With layerIndex 0: records the named layer's flag bits 1, 2, 4 and 16 in
-// state and gives the layer exactly the bits whose bytes are given and set.
-LayerState EnsureLayerWithFlags(const TQ_List<TQ_String>& names, LayerState& state,
-                                Int32 layerIndex, const unsigned char* flag1 = nullptr,
-                                const unsigned char* flag2 = nullptr,
-                                const unsigned char* flag4 = nullptr,
-                                const unsigned char* flag16 = nullptr);
-// Gives the layer (by index, or the named one for 0) the bits of the state.
-void SetLayerFlags(const TQ_List<TQ_String>& names, Int32 layerIndex, const LayerState& state);

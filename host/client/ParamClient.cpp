@@ -67,3 +67,23 @@ GSErrCode HostSetUpLibPartParamSection(const API_LibPart* libPart, API_AddParTyp
     return t != nullptr ? t->setUpLibPartParamSection(libPart, params, a, b, section)
                         : APIERR_GENERAL;
 }
+
+GSErrCode HostCreateLibPart(API_LibPart* libPart)
+{
+    const HostParamTable* t = Params();
+    return t != nullptr && t->createLibPart != nullptr ? t->createLibPart(libPart) : APIERR_GENERAL;
+}
+
+GSErrCode HostAddLibPartSection(const API_LibPartSection* section, GSHandle data,
+                                const GS::UniString* text)
+{
+    const HostParamTable* t = Params();
+    return t != nullptr && t->addLibPartSection != nullptr ? t->addLibPartSection(section, data, text)
+                                                           : APIERR_GENERAL;
+}
+
+GSErrCode HostSaveLibPart(API_LibPart* libPart)
+{
+    const HostParamTable* t = Params();
+    return t != nullptr && t->saveLibPart != nullptr ? t->saveLibPart(libPart) : APIERR_GENERAL;
+}

@@ -30,6 +30,10 @@ struct API_LibPart {
     bool missingDefinition;  // the host knows the part but cannot load it
     char ownId[128];
     char parentId[128];
+    // Set when a part is created: a template other parts derive from, and a
+    // part the user can place.
+    bool isTemplate;
+    bool isPlaceable;
 };
 
 // One loaded library: its folder. The add-on reads and sets only the location.

@@ -136,6 +136,23 @@ GSErrCode HostUpdateLibPartSection(Int32 libPartIndex, const API_LibPartSection*
 GSErrCode HostSetUpLibPartParamSection(const API_LibPart* libPart, API_AddParType** params,
                                        double a, double b, GSHandle* section);
 
+// Creating a library part: HostCreateLibPart starts the part named
+// libPart->name, of libPart->typeId, in the folder libPart->location; it
+// fails with APIERR_NAMEEXISTS when that folder holds the part already and
+// the overwrite mode is off. HostAddLibPartSection adds one section (its text
+// when given, else a copy of data; for 'PARD' the content made by
+// HostSetUpLibPartParamSection). HostSaveLibPart writes the part as
+// "<name>.gsm" and fills in libPart->index; a part started and not saved is
+// dropped by the next start.
+GSErrCode HostCreateLibPart(API_LibPart* libPart);
+GSErrCode HostAddLibPartSection(const API_LibPartSection* section, GSHandle data,
+                                const GS::UniString* text);
+GSErrCode HostSaveLibPart(API_LibPart* libPart);
+
+// HostEnvironment: the library-part overwrite mode (const bool*): when on,
+// HostCreateLibPart replaces a part of the same name in the folder.
+constexpr UInt32 APIEnv_OverwriteLibPartID = HostRequestCode("OWLP");
+
 // The service sub-table behind the operations above.
 struct HostParamTable {
     GSErrCode (*utility)(UInt32 code, void* par1, void* par2);
@@ -150,4 +167,8 @@ struct HostParamTable {
                                       GSHandle data, const GS::UniString* text) = nullptr;
     GSErrCode (*setUpLibPartParamSection)(const API_LibPart* libPart, API_AddParType** params,
                                           double a, double b, GSHandle* section) = nullptr;
+    GSErrCode (*createLibPart)(API_LibPart* libPart) = nullptr;
+    GSErrCode (*addLibPartSection)(const API_LibPartSection* section, GSHandle data,
+                                   const GS::UniString* text) = nullptr;
+    GSErrCode (*saveLibPart)(API_LibPart* libPart) = nullptr;
 };

@@ -124,6 +124,25 @@ GSErrCode TableSetUpLibPartParamSection(const API_LibPart* libPart, API_AddParTy
                            : APIERR_GENERAL;
 }
 
+GSErrCode TableCreateLibPart(API_LibPart* libPart)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Sections().CreateLibPart(libPart) : APIERR_GENERAL;
+}
+
+GSErrCode TableAddLibPartSection(const API_LibPartSection* section, GSHandle data,
+                                 const GS::UniString* text)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Sections().AddSection(section, data, text) : APIERR_GENERAL;
+}
+
+GSErrCode TableSaveLibPart(API_LibPart* libPart)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Sections().SaveLibPart(libPart) : APIERR_GENERAL;
+}
+
 // The parameter table, with the picture conversions going to the picture
 // area and the library-part sections to theirs.
 const HostParamTable& RoutedParamTable()
@@ -136,6 +155,9 @@ const HostParamTable& RoutedParamTable()
         routed.getLibPartSection = TableGetLibPartSection;
         routed.updateLibPartSection = TableUpdateLibPartSection;
         routed.setUpLibPartParamSection = TableSetUpLibPartParamSection;
+        routed.createLibPart = TableCreateLibPart;
+        routed.addLibPartSection = TableAddLibPartSection;
+        routed.saveLibPart = TableSaveLibPart;
         return routed;
     }();
     return table;
@@ -327,7 +349,7 @@ HostSim* HostSim::Current()
 GSErrCode HostSim::Environment(UInt32 code, void* par1, void* par2)
 {
     GSErrCode result = NoError;
-    if (libraries.Environment(code, par1, par2, &result) ||
+    if (sections.Environment(code, par1, &result) || libraries.Environment(code, par1, par2, &result) ||
         application.Environment(code, par1, par2, &result) ||
         toolbox.Environment(code, par1, par2, &result))
         return result;

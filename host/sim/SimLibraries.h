@@ -46,6 +46,9 @@ public:
         bool missing = false;
     };
     bool PartOfIndex(Int32 index, PartRef* part) const;
+    // The index of the part file at that path (a library folder's
+    // "<name>.gsm"), given now when it has none yet.
+    Int32 PartFileIndex(const std::string& path) { return IndexOf(path); }
 
     // Services behind the table; each first asks the failure injector under
     // its operation's name ("HostSearchLibPart", "HostEnvironment GLIB" ...).

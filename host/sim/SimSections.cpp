@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "APIErrors.h"
@@ -220,6 +221,124 @@ GSErrCode SectionService::SetUpParamSection(const API_LibPart* libPart, API_AddP
     if (handle == nullptr) return Log(operation, APIERR_MEMFULL);
     *section = handle;
     return Log(operation + " " + std::to_string(libPart->index), NoError);
+}
+
+bool SectionService::Environment(UInt32 code, void* par1, GSErrCode* result)
+{
+    if (code != APIEnv_OverwriteLibPartID) return false;
+    const std::string line = "HostEnvironment OWLP";
+    if (GSErrCode err = host.Failures().Check(line)) {
+        *result = Log(line, err);
+        return true;
+    }
+    const bool* on = static_cast<const bool*>(par1);
+    if (on == nullptr) {
+        *result = Log(line, APIERR_BADPARS);
+        return true;
+    }
+    overwrite = *on;
+    *result = Log(line + (overwrite ? " 1" : " 0"), NoError);
+    return true;
+}
+
+GSErrCode SectionService::CreateLibPart(API_LibPart* libPart)
+{
+    const std::string operation = "HostCreateLibPart";
+    if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
+    pending.reset();
+    if (libPart == nullptr || libPart->location == nullptr || libPart->typeId != APILib_ObjectID)
+        return Log(operation, APIERR_BADPARS);
+    const GSUniChar* units = libPart->name;
+    const size_t length = std::find(units, units + 256, GSUniChar(0)) - units;
+    const std::string name = GS::UniString(units, length).ToUtf8();
+    std::string folder = libPart->location->HostPath().ToUtf8();
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    const std::string line = operation + " " + folder + "\\" + name;
+    // A part name is a file name: no separators, no dot segments.
+    if (name.empty() || length == 256 || name.find_first_of("\\/:") != std::string::npos ||
+        name == "." || name == "..")
+        return Log(line, APIERR_BADPARS);
+    std::filesystem::path real;
+    if (GSErrCode err = host.Files().MapPath(GS::UniString(folder.c_str()), &real))
+        return Log(line, err);
+    std::error_code error;
+    if (!std::filesystem::is_directory(real, error)) return Log(line, IOERR_NOT_FOUND);
+    if (!overwrite && std::filesystem::exists(real / (name + ".gsm"), error))
+        return Log(line, APIERR_NAMEEXISTS);
+    pending = Pending{folder, name, {}};
+    return Log(line, NoError);
+}
+
+GSErrCode SectionService::AddSection(const API_LibPartSection* section, GSHandle data,
+                                     const GS::UniString* text)
+{
+    const std::string operation = "HostAddLibPartSection";
+    if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
+    if (!pending || section == nullptr || (data == nullptr && text == nullptr))
+        return Log(operation, APIERR_BADPARS);
+    NewSection added;
+    added.type = section->sectType;
+    added.subIdent = section->subIdent;
+    if (text != nullptr)
+        added.text = *text;
+    else if (const GSSize size = host.Mem().HandleSize(data); size > 0)
+        added.data.assign(*data, *data + size);
+    if (added.type == API_SectParamDef && (added.text || !ParamSectionFits(added.data)))
+        return Log(operation + " PARD", APIERR_BADPARS);
+    pending->sections.push_back(std::move(added));
+    return Log(operation + " " + CodeName(section->sectType), NoError);
+}
+
+GSErrCode SectionService::SaveLibPart(API_LibPart* libPart)
+{
+    const std::string operation = "HostSaveLibPart";
+    if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
+    if (!pending) return Log(operation, APIERR_BADPARS);
+    const Pending part = std::move(*pending);
+    pending.reset();
+    const Int32 index = WritePart(part.folder, part.name, part.sections);
+    if (index == 0) return Log(operation + " " + part.name, APIERR_GENERAL);
+    if (libPart != nullptr) libPart->index = index;
+    return Log(operation + " " + part.name + " index " + std::to_string(index), NoError);
+}
+
+Int32 SectionService::WritePart(const std::string& folder, const std::string& name,
+                                const std::vector<NewSection>& sections)
+{
+    const std::string path = folder + "\\" + name + ".gsm";
+    if (!host.Files().PutFile(GS::UniString(path.c_str()),
+                              "libpart \"" + name + "\" object\nend\n"))
+        return 0;
+    const Int32 index = host.Libs().PartFileIndex(path);
+    std::erase_if(written, [index](const auto& entry) { return entry.first.first == index; });
+    std::vector<PartParam> params;
+    bool paramsGiven = false;
+    for (const NewSection& section : sections) {
+        if (section.type != API_SectParamDef) {
+            Stored stored;
+            stored.subIdent = section.subIdent;
+            stored.data = section.data;
+            stored.text = section.text;
+            written[{index, section.type}] = std::move(stored);
+            continue;
+        }
+        double a = 0.0, b = 0.0;
+        std::memcpy(&a, section.data.data(), sizeof a);
+        std::memcpy(&b, section.data.data() + sizeof a, sizeof b);
+        GSHandle list = InflateParamHandle(
+            host.Mem(), std::vector<char>(section.data.begin() + kSizesBytes, section.data.end()));
+        if (list == nullptr) continue;
+        params = ReadParamHandle(host.Mem(), list);
+        KillParamHandle(host.Mem(), list);
+        for (PartParam& param : params) {
+            if (param.rows != 0 && param.columns != 0) continue;
+            if (param.name == "A") param.number = a;
+            if (param.name == "B") param.number = b;
+        }
+        paramsGiven = true;
+    }
+    host.Params().SetPartParams(name, paramsGiven ? std::move(params) : std::vector<PartParam>{});
+    return index;
 }
 
 }  // namespace sim

@@ -32,6 +32,27 @@ public:
                             const GS::UniString* text);
     GSErrCode SetUpParamSection(const API_LibPart* libPart, API_AddParType** params, double a,
                                 double b, GSHandle* section);
+    GSErrCode CreateLibPart(API_LibPart* libPart);
+    GSErrCode AddSection(const API_LibPartSection* section, GSHandle data,
+                         const GS::UniString* text);
+    GSErrCode SaveLibPart(API_LibPart* libPart);
+    // Answers the overwrite mode ('OWLP'); false for other codes.
+    bool Environment(UInt32 code, void* par1, GSErrCode* result);
+
+    // One section of a part the host writes itself: its type, its
+    // sub-identifier, its bytes and, for a script, its text.
+    struct NewSection {
+        UInt32 type = 0;
+        Int16 subIdent = 0;
+        std::vector<char> data;
+        std::optional<GS::UniString> text;
+    };
+    // Writes an object part "<name>.gsm" into the library folder (a
+    // Windows-style path) with those sections; a parameter section sets the
+    // part's parameters. The part's index; 0 when the file cannot be written.
+    Int32 WritePart(const std::string& folder, const std::string& name,
+                    const std::vector<NewSection>& sections);
+    bool OverwriteMode() const { return overwrite; }
 
 private:
     struct Stored {
@@ -46,8 +67,17 @@ private:
                   std::string* partName);
     GSErrCode Log(const std::string& line, GSErrCode code);
 
+    // The part HostCreateLibPart started.
+    struct Pending {
+        std::string folder;
+        std::string name;
+        std::vector<NewSection> sections;
+    };
+
     HostSim& host;
     std::map<std::pair<Int32, UInt32>, Stored> written;
+    std::optional<Pending> pending;
+    bool overwrite = false;
 };
 
 }  // namespace sim

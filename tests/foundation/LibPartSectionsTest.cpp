@@ -1,6 +1,7 @@
 #include "foundation/LibPartSections.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "APIAddon.h"
@@ -100,6 +101,122 @@ TEST_F(LibPartSectionsTest, MissingOrUnreadableSectionsAreNotFound)
     ASSERT_TRUE(GetLibPartSection(picture, API_SectPreview, section));
     EXPECT_EQ(std::string(*section.data, 13), std::string("Pal_Road.jpg\0", 13));
     EXPECT_FALSE(UpdateLibPartSection(picture, section));
+}
+
+TEST_F(LibPartSectionsTest, AllSectionsAreLoadedAndScriptLinesJoinedAsTheyStand)
+{
+    TQ_List<TQ_String> lines;
+    for (const char* line : {"A", "B", "C"}) lines.Insert(TQ_String(line), -1);
+    ASSERT_TRUE(UpdateLibPartTextSection(index, kScript, lines));
+
+    TQ_List<TQ_LibPartSection> sections;
+    ASSERT_TRUE(LoadLibPartSections(index, sections));
+    ASSERT_EQ(sections.Count(), 2);
+    EXPECT_EQ(sections[0].header.sectType, API_SectParamDef);
+    EXPECT_EQ(sections[0].a, 2.5);
+    EXPECT_EQ(sections[1].header.sectType, kScript);
+    EXPECT_EQ(sections[1].text.ToUniString().ToUtf8(), "ABC");
+
+    // A copy owns its own data, array handles included.
+    TQ_List<TQ_LibPartSection> copy(sections);
+    ASSERT_EQ(copy.Count(), 2);
+    EXPECT_NE(copy[0].data, sections[0].data);
+    auto* params = reinterpret_cast<API_AddParType*>(*copy[0].data);
+    EXPECT_NE(params[3].value.array,
+              reinterpret_cast<API_AddParType*>(*sections[0].data)[3].value.array);
+
+    host.Failures().FailNthCall("HostGetLibPartSectionList", 1, kRefused);
+    EXPECT_FALSE(LoadLibPartSections(index, sections));
+    EXPECT_EQ(sections.Count(), 0);
+}
+
+TEST_F(LibPartSectionsTest, CreateLibPartFileNamesThePartFromThePathOrTheName)
+{
+    TQ_List<TQ_LibPartSection> sections;
+    ASSERT_TRUE(LoadLibPartSections(index, sections));
+    const struct {
+        const char* path;
+        const char* name;
+        const char* created;  // null: refused
+    } cases[] = {
+        {"C:\\Lib\\Tree.gsm", "", "C:\\Lib\\Tree.gsm"},
+        {"C:\\Lib\\Tree", "", "C:\\Lib\\Tree.gsm"},
+        {"C:\\Lib\\", "", nullptr},
+        {"C:\\Lib.x\\Bush", "", "C:\\Lib.x\\Bush.gsm"},
+        {"C:\\Lib", "Named", "C:\\Lib\\Named.gsm"},
+    };
+    std::filesystem::path real;
+    ASSERT_EQ(host.Files().MapPath("C:\\Lib.x", &real), NoError);
+    std::filesystem::create_directories(real);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TQ_NewLibPart part;
+        part.name = TQ_String(c.name);
+        Int32 created = 0;
+        EXPECT_EQ(CreateLibPartFile(index, TQ_String(c.path), sections, part, &created),
+                  c.created != nullptr);
+        if (c.created == nullptr) {
+            EXPECT_EQ(created, -1);
+            continue;
+        }
+        std::string bytes;
+        EXPECT_TRUE(host.Files().FileBytes(c.created, &bytes));
+        TQ_LibPartSection params;
+        EXPECT_TRUE(GetLibPartSection(created, API_SectParamDef, params));
+        EXPECT_EQ(params.a, 2.5);
+    }
+}
+
+TEST_F(LibPartSectionsTest, ANewPartTakesTheGivenSizesAndReplacesItsNamesake)
+{
+    TQ_List<TQ_LibPartSection> sections;
+    ASSERT_TRUE(LoadLibPartSections(index, sections));
+    TQ_NewLibPart part;
+    part.name = TQ_String("Copy");
+    const double a = 12.5, b = 3.0;
+    part.a = &a;
+    part.b = &b;
+    Int32 first = 0;
+    ASSERT_TRUE(CreateLibPartFile(index, TQ_String("C:\\Lib"), sections, part, &first));
+    API_LibPartParams params{};
+    ASSERT_EQ(HostGetLibPartParams(first, &params), NoError);
+    EXPECT_EQ(params.a, 12.5);
+    EXPECT_EQ(params.b, 3.0);
+    HostDisposeLibPartParams(&params.params);
+
+    // Again under the same name: the same part, replaced; the overwrite
+    // mode is off again afterwards.
+    Int32 second = 0;
+    ASSERT_TRUE(CreateLibPartFile(index, TQ_String("C:\\Lib"), sections, part, &second));
+    EXPECT_EQ(second, first);
+    EXPECT_FALSE(host.Sections().OverwriteMode());
+
+    // A section without data or text stops the creation; nothing is saved.
+    TQ_LibPartSection hollow;
+    hollow.header.sectType = HostRequestCode("3DSC");
+    sections.Insert(hollow, -1);
+    part.name = TQ_String("Hollow");
+    EXPECT_FALSE(CreateLibPartFile(index, TQ_String("C:\\Lib"), sections, part));
+    std::string bytes;
+    EXPECT_FALSE(host.Files().FileBytes("C:\\Lib\\Hollow.gsm", &bytes));
+
+    host.Failures().FailNthCall("HostSaveLibPart", 1, kRefused);
+    sections.Resize(2, true);
+    EXPECT_FALSE(CreateLibPartFile(index, TQ_String("C:\\Lib"), sections, part));
+    EXPECT_FALSE(CreateLibPartFile(999, TQ_String("C:\\Lib"), sections, part));
+}
+
+TEST_F(LibPartSectionsTest, APartIsSavedAgainOverItself)
+{
+    TQ_List<TQ_String> lines;
+    lines.Insert(TQ_String("PROJECT2 3, 270, 2\r\n"), -1);
+    ASSERT_TRUE(UpdateLibPartTextSection(index, kScript, lines));
+    ASSERT_TRUE(ResaveLibPartWithFlag(TQ_String("Part.gsm"), false));
+    EXPECT_EQ(Find("Part", APILib_ObjectID), index);
+    TQ_LibPartSection script;
+    ASSERT_TRUE(GetLibPartSection(index, kScript, script));
+    EXPECT_EQ(script.text.ToUniString().ToUtf8(), "PROJECT2 3, 270, 2\r\n");
+    EXPECT_FALSE(ResaveLibPartWithFlag(TQ_String("Nothing.gsm"), false));
 }
 
 }  // namespace

@@ -116,39 +116,6 @@ const StandInRow kStandIns[] = {
          TQ_List<ElemData> list;
          return AddLinkedOperatorObjects(list) && list.Count() == 0;
      }},
-    {"SaveAndOpenLayers", Answer::NothingToDo,
-     +[] {
-         TQ_List<TQ_String> names;
-         TQ_List<ElemData> elements;
-         TQ_List<LayerState> states;
-         SaveAndOpenLayers(names, elements, states, true);
-         return states.Count() == 0;
-     }},
-    {"RestoreLayerStates", Answer::NothingToDo,
-     +[] {
-         TQ_List<TQ_String> names;
-         TQ_List<LayerState> states;
-         RestoreLayerStates(names, states);
-         return true;
-     }},
-    {"FindOrCreateOperatorLayer", Answer::NothingToDo,
-     +[] {
-         TQ_List<TQ_String> names;
-         return FindOrCreateOperatorLayer(names, 0) == 1;
-     }},
-    {"EnsureLayerWithFlags", Answer::NothingToDo,
-     +[] {
-         TQ_List<TQ_String> names;
-         LayerState state{};
-         EnsureLayerWithFlags(names, state, 0);
-         return true;
-     }},
-    {"SetLayerFlags", Answer::NothingToDo,
-     +[] {
-         TQ_List<TQ_String> names;
-         SetLayerFlags(names, 0, LayerState{});
-         return true;
-     }},
 
     // Work the user asks for.
     {"PlaceTerrainObject", Answer::NotAvailable,

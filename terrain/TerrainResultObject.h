@@ -1,0 +1,46 @@
+// The library part that shows a terrain result: the terrain's 3D model saved
+// by the host as a temporary object, its scripts rewritten so that the model
+// is moved by the terrain box's minimum x and y and scaled by the object's A
+// and B, and the final part created under a name derived from the terrain's
+// mesh reference.
+#pragma once
+
+#include "GSRoot.h"
+#include "foundation/TQ_List.h"
+#include "foundation/TQ_String.h"
+#include "terrain/BaseCls.h"
+
+// The temporary part the host saves the 3D model as.
+inline constexpr char kTempPartName[] = "tmpCL";
+
+// "CL" and zeros, 45 characters, ending in the terrain tag's mesh reference
+// without its first '_'. The name becomes a file name, so every character of
+// the reference other than a letter, digit or '_' is written as '_' (the
+// GUID's '-' too). A reference longer than 43 characters keeps its first 43.
+void MakeGeneratedPartName(const BaseCls& object, TQ_String& name);
+
+// A script number: metres with '.' and every digit needed to read the same
+// value back, never in exponent form, whatever the working unit.
+TQ_String ScriptNumberText(double value);
+
+// The temporary part's 3D script rewritten for the final part: the first
+// "tmpCL.gsm" (case-sensitive) becomes name + ".gsm"; every line holding
+// "ADDZ" in any case goes; the first line holding "MULX", "MULY", "ADDX",
+// "ADDY" and "BINARY" (any case) each is replaced by "MULX A/" w, "MULY B/" d,
+// "ADDX " -xmin, "ADDY " -ymin and "BINARY 0,1". Lines come without their
+// line breaks.
+void RewriteScriptLines(TQ_List<TQ_String>& lines, const API_Box3D& box, const TQ_String& name);
+
+// Splits a script text at CR LF, CR or LF; the line ends are dropped.
+void SplitLines(const TQ_String& text, TQ_List<TQ_String>& lines);
+
+// Writes the temporary part's 2D script: the one line "PROJECT2 3, 270, 2".
+bool WriteObject2DScript(const BaseCls& object);
+
+// Reads, rewrites (RewriteScriptLines) and writes back the temporary part's
+// 3D script, every line ending in CR LF.
+bool RewriteObject3DScript(const BaseCls& object, const TQ_String& name);
+
+// Creates the final part in the temporary part's folder from all its
+// sections, with A and B the terrain box's x and y extents.
+bool CreateGeneratedPart(const BaseCls& object, const TQ_String& name);
