@@ -7,10 +7,6 @@
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 
-// The survey points' notification handler.
-bool PointNotifyHandler(void* context, Int32 eventCode, TQ_List<API_Elem_Head>* heads,
-                        TQ_List<API_Element>* before);
-
 // The name of the font of the host's text-tool defaults; the empty text when
 // the host cannot give it.
 void GetDefaultFontName(TQ_String& name);

@@ -42,6 +42,8 @@
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "surface/TerrainOutline.h"
+#include "terrain/ElementAccess.h"
+#include "shell/Globals.h"
 #include "terrain/OperatorEngine.h"
 
 // Terrain surface tools
@@ -109,17 +111,6 @@ Int32 EditSelectedSlopeRanges(SlopeRangeCls&, TQ_List<API_Element>&)
 }
 void EditSlopeRangeDefaults(SlopeRangeCls&) {}
 
-PointToolData::PointToolData() : changeFlags{}, lastX(0.0), lastY(0.0), lastZ(0.0) {}
-PointToolData::~PointToolData() = default;
-Int32 PlacePointsLoop(PointToolData&)
-{
-    return 0;
-}
-Int32 EditSelectedPoints(PointToolData&, TQ_List<API_Element>&)
-{
-    return 0;
-}
-
 OutlineToolData::OutlineToolData() = default;
 OutlineToolData::~OutlineToolData() = default;
 Int32 DrawNewOutline(OutlineToolData&)
@@ -147,17 +138,6 @@ Int32 ModifySelectedPaint(PaintCls&, TQ_List<API_Element>&)
 }
 void EditPaintDefaults(PaintCls&) {}
 Int32 EditSelectedPaint(PaintCls&, const API_Element&)
-{
-    return 0;
-}
-
-ConstraintToolData::ConstraintToolData() : changeFlags{} {}
-ConstraintToolData::~ConstraintToolData() = default;
-Int32 CreateConstraint(ConstraintToolData&)
-{
-    return 0;
-}
-Int32 EditSelectedConstraint(ConstraintToolData&, TQ_List<API_Element>&)
 {
     return 0;
 }
@@ -497,4 +477,13 @@ bool RunCaptureSettingsDialog(DialogDataHeader&)
 
 // Terrain core: the operator engine
 
-void ProcessElementEvents(PendingElementEvents&) {}
+// Of the chain only its last links, the survey points and the constraint
+// lines, are built; the operator rebuild and the other kinds' hooks before
+// them do nothing yet.
+void ProcessElementEvents(PendingElementEvents& pending)
+{
+    const Int32 code = pending.lastEventCode;
+    if (code >= APINotifyElement_New && code <= APINotifyElement_Delete)
+        RunSurveyRefreshHooks(code, pending.elementHeads, pending.previousElements);
+    gOwnElementCreation = false;
+}
