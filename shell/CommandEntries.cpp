@@ -24,7 +24,7 @@
 #include "foundation/TQ_String.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
-#include "shell/ElementCollection.h"
+#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "surface/ColouredAreas.h"

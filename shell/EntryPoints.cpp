@@ -8,8 +8,9 @@
 #include "shell/ElementEvents.h"
 #include "shell/Globals.h"
 #include "shell/Menu.h"
-#include "shell/NotYetBuilt.h"
 #include "shell/ProjectEvents.h"
+#include "surface/ConstraintLines.h"
+#include "surface/SurveyPoints.h"
 
 namespace {
 
@@ -96,6 +97,9 @@ GSErrCode InitializeAddon()
     if (GSErrCode err = HostInstallElementObserver(ElementEventHandler)) return err;
     if (GSErrCode err = HostCatchProjectEvents(APINotify_All, ProjectEventHandler)) return err;
     if (GSErrCode err = HostCatchSelectionChange(SelectionChangeHandler)) return err;
+
+    gSurveyInputReadout = {[] { FindTerrainForReadout(*gPalette); },
+                           [] { ResetInputInfoWindow(*gPalette); }, ReadoutFeedback};
 
     // Constraint lines left without their survey points are tidied once.
     TQ_List<API_Elem_Head> noHeads;

@@ -9,7 +9,7 @@
 #include "foundation/LibPartSections.h"
 #include "foundation/Selection.h"
 #include "foundation/TQ_ParamList.h"
-#include "shell/ElementCollection.h"
+#include "terrain/ElementCollection.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "params/PlacedObjectParams.h"
 #include "shell/CommandEntries.h"
 #include "shell/CommandName.h"
-#include "shell/ElementCollection.h"
+#include "terrain/ElementCollection.h"
 #include "terrain/ElementAccess.h"
 
 namespace {

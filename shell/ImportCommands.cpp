@@ -8,7 +8,7 @@
 #include "import/FileChoice.h"
 #include "params/AppData.h"
 #include "params/ProjectOffset.h"
-#include "shell/ElementCollection.h"
+#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "surface/MeshConversion.h"

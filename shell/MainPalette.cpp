@@ -11,7 +11,7 @@
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "shell/CommandName.h"
-#include "shell/ElementCollection.h"
+#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/SubPalettes.h"
 #include "shell/ToolSeam.h"

@@ -11,7 +11,7 @@
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/CommandName.h"
-#include "shell/ElementCollection.h"
+#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolCommands.h"
 #include "terrain/ElementAccess.h"

@@ -12,7 +12,7 @@
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/CommandName.h"
-#include "shell/ElementCollection.h"
+#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "terrain/ElementAccess.h"

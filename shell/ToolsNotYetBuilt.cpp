@@ -47,6 +47,8 @@
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "surface/TerrainOutline.h"
+#include "terrain/ElementAccess.h"
+#include "shell/Globals.h"
 #include "terrain/OperatorEngine.h"
 
 // Terrain surface tools
@@ -124,17 +126,6 @@ void EditSlopeRangeDefaults(SlopeRangeCls&)
     ToolNotAvailable("EditSlopeRangeDefaults");
 }
 
-PointToolData::PointToolData() : changeFlags{}, lastX(0.0), lastY(0.0), lastZ(0.0) {}
-PointToolData::~PointToolData() = default;
-Int32 PlacePointsLoop(PointToolData&)
-{
-    return ToolNotAvailable("PlacePointsLoop");
-}
-Int32 EditSelectedPoints(PointToolData&, TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("EditSelectedPoints");
-}
-
 OutlineToolData::OutlineToolData() = default;
 OutlineToolData::~OutlineToolData() = default;
 Int32 DrawNewOutline(OutlineToolData&)
@@ -167,17 +158,6 @@ void EditPaintDefaults(PaintCls&)
 Int32 EditSelectedPaint(PaintCls&, const API_Element&)
 {
     return ToolNotAvailable("EditSelectedPaint");
-}
-
-ConstraintToolData::ConstraintToolData() : changeFlags{} {}
-ConstraintToolData::~ConstraintToolData() = default;
-Int32 CreateConstraint(ConstraintToolData&)
-{
-    return ToolNotAvailable("CreateConstraint");
-}
-Int32 EditSelectedConstraint(ConstraintToolData&, TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("EditSelectedConstraint");
 }
 
 // Survey data import and export
@@ -550,9 +530,14 @@ bool RunCaptureSettingsDialog(DialogDataHeader&)
 
 // Terrain core: the operator engine
 
-// Nothing is rebuilt: it runs after every edit the user makes, so it tells
-// no one.
-void ProcessElementEvents(PendingElementEvents&)
+// Of the chain only its last links, the survey points and the constraint
+// lines, are built; the operator rebuild and the other kinds' hooks before
+// them do nothing yet.
+void ProcessElementEvents(PendingElementEvents& pending)
 {
     NoteStandIn("ProcessElementEvents");
+    const Int32 code = pending.lastEventCode;
+    if (code >= APINotifyElement_New && code <= APINotifyElement_Delete)
+        RunSurveyRefreshHooks(code, pending.elementHeads, pending.previousElements);
+    gOwnElementCreation = false;
 }

@@ -16,7 +16,7 @@
 #include "foundation/LibPartLookup.h"
 #include "params/AppData.h"
 #include "shell/CommandName.h"
-#include "shell/ElementCollection.h"
+#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "surface/ColouredAreas.h"

@@ -22,3 +22,18 @@ struct PointToolData {
 
 Int32 PlacePointsLoop(PointToolData& tool);
 Int32 EditSelectedPoints(PointToolData& tool, TQ_List<API_Element>& selected);
+
+// Keeps the survey consistent after the user's operations: copies are
+// renumbered (or deleted when they land on a point), points moved onto
+// another are put back, moved points drag the constraint ends that sat on
+// them, and deletions remove the constraint lines that lost an end. False
+// ends the notification chain of the batch.
+bool PointNotifyHandler(void* context, Int32 eventCode, TQ_List<API_Elem_Head>* heads,
+                        TQ_List<API_Element>* before);
+
+// The last links of the notification chain, in their order: the survey
+// points, then the constraint lines (new-line check for codes 1 and 2,
+// unless the add-on created the elements itself; end restore for code 4),
+// then the crossing check, which runs unless a constraint hook failed.
+bool RunSurveyRefreshHooks(Int32 eventCode, TQ_List<API_Elem_Head>& heads,
+                           TQ_List<API_Element>& before);

@@ -12,6 +12,8 @@
 #include "params/PlacedObjectParams.h"
 #include "params/SurfaceTransfers.h"
 
+bool gOwnElementCreation = false;
+
 namespace {
 
 constexpr double PointTolerance = 1e-7;

@@ -17,6 +17,11 @@
 // The add-on's answer for an operation that was not done.
 constexpr GSErrCode kErrNotDone = -7003;
 
+// Set while the add-on itself creates elements, so that the notification
+// handlers do not take the new elements for the user's; the operator engine
+// clears it after each batch.
+extern bool gOwnElementCreation;
+
 // The story index GetCurrentStoryIndex answers when the host cannot tell.
 constexpr Int32 kNoStoryIndex = -32768;
 

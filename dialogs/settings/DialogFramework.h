@@ -41,6 +41,8 @@ enum : Int16 {
     Edit = 3,     // settings of the selected elements; any other value too
 };
 }
+// Defined with the shell's globals.
+extern Int16 gSettingsMode;
 
 extern Int16 gSettingsMode;
 

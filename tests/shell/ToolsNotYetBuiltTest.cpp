@@ -33,7 +33,6 @@
 #include "import/TextPointImport.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
-#include "shell/NotYetBuilt.h"
 #include "sosi/SosiImport.h"
 #include "sosi/SosiLocator.h"
 #include "surface/ColouredAreas.h"
@@ -96,8 +95,6 @@ const StandInRow kStandIns[] = {
          ProcessElementEvents(pending);
          return true;
      }},
-    {"PointNotifyHandler", Answer::NothingToDo,
-     +[] { return PointNotifyHandler(nullptr, 0, nullptr, nullptr); }},
     {"SelectOperatorObjectsOfKind", Answer::NothingToDo,
      +[] {
          TQ_List<API_Element> list;
@@ -201,17 +198,6 @@ const StandInRow kStandIns[] = {
          EditSlopeRangeDefaults(slope);
          return true;
      }},
-    {"PlacePointsLoop", Answer::NotAvailable,
-     +[] {
-         PointToolData point;
-         return PlacePointsLoop(point) == TQ_ResultNotAvailable;
-     }},
-    {"EditSelectedPoints", Answer::NotAvailable,
-     +[] {
-         PointToolData point;
-         TQ_List<API_Element> list;
-         return EditSelectedPoints(point, list) == TQ_ResultNotAvailable;
-     }},
     {"DrawNewOutline", Answer::NotAvailable,
      +[] {
          OutlineToolData outline;
@@ -249,17 +235,6 @@ const StandInRow kStandIns[] = {
      +[] {
          PaintCls paint;
          return EditSelectedPaint(paint, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"CreateConstraint", Answer::NotAvailable,
-     +[] {
-         ConstraintToolData constraint;
-         return CreateConstraint(constraint) == TQ_ResultNotAvailable;
-     }},
-    {"EditSelectedConstraint", Answer::NotAvailable,
-     +[] {
-         ConstraintToolData constraint;
-         TQ_List<API_Element> list;
-         return EditSelectedConstraint(constraint, list) == TQ_ResultNotAvailable;
      }},
     {"ReadAscFile", Answer::NotAvailable,
      +[] {

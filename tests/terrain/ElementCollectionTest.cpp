@@ -1,4 +1,4 @@
-#include "shell/ElementCollection.h"
+#include "terrain/ElementCollection.h"
 
 #include <cstring>
 #include <string>

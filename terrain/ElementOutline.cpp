@@ -1,0 +1,329 @@
+#include "terrain/ElementOutline.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "API3D.h"
+#include "APIErrors.h"
+#include "APIOperations.h"
+#include "GSArray.h"
+#include "foundation/LibPartLookup.h"
+#include "terrain/CurveUtils.h"
+#include "terrain/ElementAccess.h"
+#include "params/ElementTag.h"
+
+namespace {
+
+constexpr double kCoincide = 1e-7;
+constexpr Int32 kLastElementType = 72;
+constexpr UInt32 kLinkToTerrain = HostRequestCode("SSUD");
+constexpr GSErrCode kLinkExists = GSErrCode(0x810600de);
+
+GSErrCode MakeDatabaseCurrent(Int32 windowType)
+{
+    API_DatabaseInfo database{};
+    database.typeID = windowType;
+    return HostDatabase(APIDb_ChangeDatabase, &database);
+}
+
+// The first contour's coordinates 1 .. below its end and the element's count.
+template <typename Point, typename Convert>
+bool ReadFirstContour(const API_Elem_Head& head, TQ_List<Point>& out, Convert convert)
+{
+    out.Clear();
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    element.header.guid = head.guid;
+    if (HostGetElement(&element) != NoError) return false;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (HostGetElementMemo(element.header.guid, &memo) != NoError) {
+        HostDisposeElementMemo(&memo);
+        return false;
+    }
+    const API_Polygon* poly = nullptr;
+    if (element.header.type == API_HatchID) poly = &element.hatch.poly;
+    if (element.header.type == API_MeshID) poly = &element.mesh.poly;
+    if (element.header.type == API_SlabID) poly = &element.slab.poly;
+    if (element.header.type == API_PolyLineID) poly = &element.polyLine.poly;
+    const Int32 n = poly != nullptr ? poly->coordCount : 0;
+    if (n > 1 && memo.coords != nullptr) {
+        const Int32 contourEnd =
+            memo.contourEnds != nullptr && poly->contourCount > 0 ? (*memo.contourEnds)[1] : n;
+        for (Int32 i = 1; i < contourEnd && i < n; ++i) out.Insert(convert((*memo.coords)[i]), -1);
+    }
+    HostDisposeElementMemo(&memo);
+    return true;
+}
+
+bool ListElements(Int32 type, GS::Array<API_Guid>& guids)
+{
+    return CollectElementsByType(guids, type, nullptr);
+}
+
+// Reads the element and whether its tag is of the kind (with the tag).
+bool ReadTagged(const API_Guid& guid, TagKind kind, API_Element& element, ElementTag& tag)
+{
+    std::memset(&element, 0, sizeof element);
+    element.header.guid = guid;
+    if (HostGetElement(&element) != NoError) return false;
+    return tag.Read(kind, element);
+}
+
+template <typename Point>
+Int32 CreateFill(const TQ_List<Point>& points, const FillAttributes& attributes, API_Element& out)
+{
+    std::memset(&out, 0, sizeof out);
+    out.header.type = API_HatchID;
+    out.header.variation = 0;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (HostGetElementDefaults(&out, nullptr) != NoError) return 0;
+    out.header.story = attributes.story;
+    out.header.layer = attributes.layer;
+    out.hatch.contourPen = attributes.contourPen;
+    out.hatch.fillPen = attributes.fillPen;
+    out.hatch.fillBackgroundPen = attributes.fillBackgroundPen;
+    out.hatch.fillType = attributes.fillType;
+    out.hatch.lineType = attributes.lineType;
+    TQ_Poly poly;
+    for (Int32 i = 0; i < points.Count(); ++i)
+        poly.AddVertexPoint(API_Coord{points[i].x, points[i].y}, true, kCoincide);
+    if (!SetMemoInfoText(memo, attributes.elementId) || !poly.ToElementPolygon(out, memo)) {
+        HostDisposeElementMemo(&memo);
+        return 0;
+    }
+    return CreateElementAndSelect(&out, &memo, true) == NoError ? 1 : 0;
+}
+
+template <typename Point>
+void MatchToSurveyPoints(TQ_List<Point>& outline, bool takeHeight)
+{
+    TQ_List<API_Coord3D> points;
+    CollectSurveyPointPositions(points);
+    if (points.Count() == 0) {
+        outline.Clear();
+        return;
+    }
+    TQ_List<Point> kept;
+    for (Int32 i = 0; i + 1 < outline.Count(); ++i) {
+        const API_Coord vertex{outline[i].x, outline[i].y};
+        for (Int32 k = 0; k < points.Count(); ++k) {
+            if (!PointsCoincide(vertex, API_Coord{points[k].x, points[k].y}, kCoincide)) continue;
+            Point match = outline[i];
+            match.x = points[k].x;
+            match.y = points[k].y;
+            if constexpr (sizeof(Point) == sizeof(API_Coord3D))
+                if (takeHeight) match.z = points[k].z;
+            kept.Insert(match, -1);
+            break;
+        }
+    }
+    if (kept.Count() > 0) {
+        const Point first = kept[0];
+        kept.Insert(first, -1);
+    }
+    outline = kept;
+}
+
+}  // namespace
+
+bool PointsCoincide(const API_Coord& a, const API_Coord& b, double tolerance)
+{
+    const double t = std::fabs(tolerance);
+    return std::fabs(a.x - b.x) < t && std::fabs(a.y - b.y) < t;
+}
+
+bool ReadOutlinePoly(const API_Elem_Head& element, TQ_List<API_Coord>& out)
+{
+    if (!ReadFirstContour(element, out, [](const API_Coord& c) { return c; })) return false;
+    if (out.Count() > 0 && !PointsCoincide(out[0], out[out.Count() - 1], kCoincide)) {
+        const API_Coord first = out[0];
+        out.Insert(first, -1);
+    }
+    return true;
+}
+
+bool ReadOutlineCoords3D(const API_Elem_Head& element, TQ_List<API_Coord3D>& out)
+{
+    if (!ReadFirstContour(element, out, [](const API_Coord& c) { return API_Coord3D{c.x, c.y, 0.0}; }))
+        return false;
+    if (out.Count() > 0) {
+        const API_Coord3D first = out[0];
+        const API_Coord3D last = out[out.Count() - 1];
+        if (!PointsCoincide({first.x, first.y}, {last.x, last.y}, kCoincide) ||
+            !(std::fabs(first.z - last.z) < kCoincide))
+            out.Insert(first, -1);
+    }
+    return true;
+}
+
+Int32 CreateFillFromCoords(const TQ_List<API_Coord>& points, const FillAttributes& attributes,
+                           API_Element& out)
+{
+    return CreateFill(points, attributes, out);
+}
+
+Int32 CreateFillFromCoords3D(const TQ_List<API_Coord3D>& points,
+                             const FillAttributes& attributes, API_Element& out)
+{
+    return CreateFill(points, attributes, out);
+}
+
+bool CollectSurveyPointPositions(TQ_List<API_Coord3D>& out)
+{
+    GS::Array<API_Guid> guids;
+    if (!ListElements(API_HotspotID, guids)) return false;
+    ElementTag tag;
+    API_Element element;
+    for (UInt32 i = 0; i < guids.GetSize(); ++i) {
+        if (!ReadTagged(guids[i], TagKind::TerrainPoint, element, tag)) continue;
+        out.Insert(
+            API_Coord3D{element.hotspot.position.x, element.hotspot.position.y, tag.value}, -1);
+    }
+    return true;
+}
+
+void MatchOutlineToTerrainPoints(TQ_List<API_Coord>& outline)
+{
+    MatchToSurveyPoints(outline, false);
+}
+
+void CollectOutlineTerrainPoints(TQ_List<API_Coord3D>& outline)
+{
+    MatchToSurveyPoints(outline, true);
+}
+
+bool ConstraintCrossesOthers(const API_Coord& p0, const API_Coord& p1, bool switchToFloorPlan)
+{
+    GS::Array<API_Guid> guids;
+    if (!ListElements(API_LineID, guids)) return false;
+    const bool switchNeeded = switchToFloorPlan && IsCurrentWindow3D();
+    const TQ_Segment2D segment{p0.x, p0.y, p1.x, p1.y};
+    for (UInt32 i = 0; i < guids.GetSize(); ++i) {
+        API_Element line;
+        std::memset(&line, 0, sizeof line);
+        line.header.guid = guids[i];
+        if (HostGetElement(&line) != NoError) continue;
+        if (switchNeeded && MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) continue;
+        ElementTag tag;
+        const bool isConstraint = tag.Read(TagKind::ConstraintLine, line);
+        if (switchNeeded) MakeDatabaseCurrent(APIWind_3DModel);
+        if (!isConstraint) continue;
+        const API_Coord b = line.line.begin;
+        const API_Coord e = line.line.end;
+        if (PointsCoincide(b, p0, kCoincide) || PointsCoincide(b, p1, kCoincide) ||
+            PointsCoincide(e, p0, kCoincide) || PointsCoincide(e, p1, kCoincide))
+            continue;
+        API_Coord at;
+        if (SegmentIntersection(segment, TQ_Segment2D{b.x, b.y, e.x, e.y}, at)) return true;
+    }
+    return false;
+}
+
+bool ElementExists(const API_Guid& guid)
+{
+    for (Int32 type = 1; type <= kLastElementType; ++type) {
+        GS::Array<API_Guid> guids;
+        if (HostGetElementList(type, &guids) != NoError) continue;
+        for (UInt32 i = 0; i < guids.GetSize(); ++i) {
+            if (!HostFilterElement(guids[i], 0)) continue;
+            API_Element element;
+            std::memset(&element, 0, sizeof element);
+            element.header.guid = guids[i];
+            if (HostGetElement(&element) == NoError && element.header.guid == guid) return true;
+        }
+    }
+    return false;
+}
+
+bool TestPointInElementPolygon(const TQ_Poly& polygon, const API_Coord& point)
+{
+    TQ_Poly flat;
+    if (polygon.arcs.Count() > 0) {
+        if (!polygon.FlattenArcs(flat, 36, 0.001)) return false;
+        return flat.ClassifyPoint(point, nullptr, kCoincide) == 1;
+    }
+    return polygon.ClassifyPoint(point, nullptr, kCoincide) == 1;
+}
+
+bool IsPointInElementPolygon(const TQ_Poly& polygon, API_Coord point)
+{
+    return TestPointInElementPolygon(polygon, point);
+}
+
+bool LinkObjectToTerrain(const API_Element& terrain, const API_Element& object)
+{
+    const GSErrCode err =
+        HostCreateSolidLink(object.header.guid, terrain.header.guid, kLinkToTerrain, 1);
+    return err == NoError || err == kLinkExists;
+}
+
+bool AdjustMeshSkirtLevel(API_Element& mesh, const double* zmin, bool& changed)
+{
+    changed = false;
+    double lowest = 0.0;
+    if (zmin != nullptr) {
+        lowest = *zmin;
+    } else {
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        if (HostGetElementMemo(mesh.header.guid, &memo) != NoError) {
+            HostDisposeElementMemo(&memo);
+            return false;
+        }
+        lowest = 1.79769313486231e308;
+        if (memo.heights != nullptr)
+            for (Int32 i = 1; i <= mesh.mesh.poly.coordCount; ++i)
+                lowest = std::fmin(lowest, (*memo.heights)[i]);
+        if (memo.levelCoords != nullptr)
+            for (Int32 i = 0; i < mesh.mesh.levelCoordCount; ++i)
+                lowest = std::fmin(lowest, (*memo.levelCoords)[i].c.z);
+        HostDisposeElementMemo(&memo);
+    }
+    if (-lowest - mesh.mesh.skirtLevel > 1e-7) {
+        mesh.mesh.skirtLevel = 1.0 - lowest;
+        changed = true;
+    }
+    return true;
+}
+
+void CopyObjectSettings(const API_Element& source, API_Element& target)
+{
+    target.header.story = source.header.story;
+    target.object.position = source.object.position;
+    target.object.angle = source.object.angle;
+    target.object.mirrored = source.object.mirrored;
+    target.object.level = source.object.level;
+    target.object.pen = source.object.pen;
+}
+
+void CopyObjectSettingsToBoth(const API_Element& source, API_Element& target1,
+                              API_Element& target2)
+{
+    for (API_Element* target : {&target1, &target2}) {
+        CopyObjectSettings(source, *target);
+        target->object.lineType = source.object.lineType;
+        target->object.sizeA = source.object.sizeA;
+    }
+}
+
+void MarkObjectSettingsMask(API_Element& mask)
+{
+    std::memset(&mask, 0, sizeof mask);
+    std::memset(&mask.header.story, 0xff, sizeof mask.header.story);
+    std::memset(&mask.object.position, 0xff, sizeof mask.object.position);
+    std::memset(&mask.object.angle, 0xff, sizeof mask.object.angle);
+    std::memset(&mask.object.mirrored, 0xff, sizeof mask.object.mirrored);
+    std::memset(&mask.object.level, 0xff, sizeof mask.object.level);
+    std::memset(&mask.object.pen, 0xff, sizeof mask.object.pen);
+}
+
+TQ_String& ZeroPaddedNumberText(TQ_String& out, Int32 n)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(n));
+    out.AssignAnsi(digits);
+    return out;
+}
