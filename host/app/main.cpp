@@ -156,10 +156,10 @@ std::string ProjectFileFault(sim::HostSim& host, const std::string& path)
 {
     Int32 type = IO::Folder::Missing;
     const GSErrCode err = host.Files().GetItemType(GS::UniString(path.c_str()), &type);
-    if (err == IOERR_BAD_LOCATION) return path + " is no path the host knows";
-    if (err == NoError && type == IO::Folder::FolderItem) return path + " is a folder";
-    if (err == NoError && type == IO::Folder::Missing) return path + " does not exist";
-    return path + " cannot be read or written as a project file";
+    if (err == IOERR_BAD_LOCATION) return "it is no path the host knows";
+    if (err == NoError && type == IO::Folder::FolderItem) return "it is a folder";
+    if (err == NoError && type == IO::Folder::Missing) return "it does not exist";
+    return "it cannot be read or written as a project file";
 }
 
 // The project actions: new, open, save and close as the user does them. A
@@ -185,7 +185,7 @@ bool PlayProjectAction(sim::HostSim& host, const std::string& action, const std:
     }
     PrintProjectEvents(host, lines);
     if (result != NoError) {
-        std::cerr << "lvhost: line " << lineNumber << ": cannot " << action << " "
+        std::cerr << "lvhost: line " << lineNumber << ": cannot " << action << " " << path << ": "
                   << ProjectFileFault(host, path) << "\n";
         return false;
     }

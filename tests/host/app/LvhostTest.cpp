@@ -136,11 +136,11 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
         {std::string(kStart) + "answer 32734 click 2\nchoose 32501 2\nrelease\n", 0, ""},
         // A folder or a file that is no project is refused, without an abort.
         {std::string(kStart) + "open C:\\Users\nrelease\n", 1,
-         "line 4: cannot open C:\\Users is a folder"},
+         "line 4: cannot open C:\\Users: it is a folder"},
         {std::string(kStart) + "open C:\\none.lvproj\n", 1,
-         "line 4: cannot open C:\\none.lvproj does not exist"},
+         "line 4: cannot open C:\\none.lvproj: it does not exist"},
         {std::string(kStart) + "project-file C:\\p.lvproj\nsave C:\\Users\n", 1,
-         "line 5: cannot save C:\\Users is a folder"},
+         "line 5: cannot save C:\\Users: it is a folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
