@@ -182,7 +182,8 @@ void BM_CalcZOnTriangles(benchmark::State& state)
         points[i] = {queries[size_t(i)].x, queries[size_t(i)].y, 0, 0};
     Int32 unanswered = 0;
     for (auto _ : state) {
-        CalcZOnTriangles(mesh, points, &unanswered);
+        const TerrainHeights result = CalcZOnTriangles(mesh, points);
+        unanswered = result.unanswered.Count();
         benchmark::DoNotOptimize(points[0].z);
     }
     state.SetItemsProcessed(state.iterations() * kQueries);

@@ -1,6 +1,7 @@
 #include "foundation/Localization.h"
 
 #include "HostResources.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/SettingsStore.h"
 
 UInt16 gLanguageIndex = TQ_LangEnglish;
@@ -25,6 +26,9 @@ constexpr Int16 kItemNote = 6;
 constexpr Int32 kEntryCancel = 5;
 constexpr Int32 kEntryOk = 64;
 constexpr Int32 kEntryRestartNote = 65;
+
+// "Error while managing settings."
+constexpr Int32 kSettingsErrorCode = 49;
 
 // The language of each row of the dialog's list, rebuilt at every opening.
 UInt16 gLanguageRowMap[TQ_LanguageCount];
@@ -109,14 +113,19 @@ void OnLanguageSelected(Int16 dialogId)
     SetItemText(dialogId, kItemNote, common, kEntryRestartNote);
 }
 
+// Set when OK could not store the choice; ChooseLanguage tells the user once
+// the dialog is closed.
+bool gLanguageNotStored = false;
+
 void ConfirmLanguage(Int16 dialogId, UInt16 remembered)
 {
     const Int32 language = SelectedLanguage(dialogId);
     if (language == remembered) return;
     gLanguageIndex = IsValidLanguage(language) ? UInt16(language) : UInt16(TQ_LangEnglish);
     // Without its code (memory ran out at start-up) an empty value would be stored.
-    if (!gLanguageCodes[gLanguageIndex].IsNull())
-        SettingSetAndSave(0, TQ_String(kLanguageKey), gLanguageCodes[gLanguageIndex], true);
+    gLanguageNotStored =
+        gLanguageCodes[gLanguageIndex].IsNull() ||
+        !SettingSetAndSave(0, TQ_String(kLanguageKey), gLanguageCodes[gLanguageIndex], true);
     ValidateLanguage();
 }
 
@@ -195,8 +204,13 @@ bool ChooseLanguage()
 {
     const UInt16 remembered = gLanguageIndex;
     const GSResModule resources = HostGetOwnResModule();
-    return DGModalDialog(resources, TQ_LanguageDialogId, resources, LanguageDialogHandler,
-                         DGUserData(remembered)) == kItemOk;
+    gLanguageNotStored = false;
+    const bool confirmed = DGModalDialog(resources, TQ_LanguageDialogId, resources,
+                                         LanguageDialogHandler, DGUserData(remembered)) == kItemOk;
+    // The choice holds for this session only: the next start would not know it.
+    if (confirmed && gLanguageNotStored) ShowErrorAlert(kSettingsErrorCode);
+    gLanguageNotStored = false;
+    return confirmed;
 }
 
 Int16 LanguageDialogHandler(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,

@@ -675,7 +675,6 @@ bool TQ_Poly::AppendArcPoints(TQ_Poly& out, const TQ_Arc& arc, double step)
 {
     const Int32 vertexCount = out.vertices.Count();
     const Int32 edgeCount = out.edges.Count();
-    out.ForgetRunningArea();
     ChainBuilder builder(out);
     if (!AddArcPoints(builder, arc, step)) {
         builder.Undo(vertexCount, edgeCount);

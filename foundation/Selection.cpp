@@ -117,6 +117,8 @@ bool GetSelectionElements(SelectionLists& selection, bool clear, Int32 typeFilte
     // The host's counts say how many neigs to take; never more than it gave.
     const Int32 wanted = onlyEditable ? info.editableCount : info.count;
     const UInt32 count = wanted > 0 ? std::min(UInt32(wanted), neigs.GetSize()) : 0;
+    const Int32 headsBefore = selection.heads.Count();
+    const Int32 elementsBefore = selection.elements.Count();
     bool grown = true;
     for (UInt32 i = 0; i < count; ++i) {
         API_Element element;
@@ -124,11 +126,12 @@ bool GetSelectionElements(SelectionLists& selection, bool clear, Int32 typeFilte
         element.header.guid = neigs[i].guid;
         if (HostGetElement(&element) != NoError) continue;
         if (!Kept(element, typeFilter, libPartFilter)) continue;
-        // A failed grow empties one list: never hand out lists out of step.
+        // A failed grow takes back what this call added, so the lists stay
+        // in step and keep what the caller had (shrinking never fails).
         if (!selection.heads.Insert(element.header, -1) ||
             !selection.elements.Insert(element, -1)) {
-            selection.heads.Clear();
-            selection.elements.Clear();
+            selection.heads.Resize(headsBefore, true);
+            selection.elements.Resize(elementsBefore, true);
             grown = false;
             break;
         }

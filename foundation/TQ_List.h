@@ -30,6 +30,14 @@ public:
     // A failed allocation leaves the copy with a null handle and count 0.
     TQ_List(const TQ_List& other) : count(0), handle(nullptr) { CopyFrom(other); }
 
+    // Takes the elements over without copying; the source is left empty
+    // with a null handle, as a failed copy would be.
+    TQ_List(TQ_List&& other) noexcept : count(other.count), handle(other.handle)
+    {
+        other.count = 0;
+        other.handle = nullptr;
+    }
+
     // The old contents are released even when copying the source fails.
     TQ_List& operator=(const TQ_List& other)
     {

@@ -269,7 +269,6 @@ void TQ_Poly::Clear()
     vertices.Clear();
     arcs.Clear();
     edges.Clear();
-    ForgetRunningArea();
 }
 
 bool TQ_Poly::IsValid() const
@@ -334,25 +333,14 @@ bool TQ_Poly::AddVertex(double x, double y, bool close, double tolerance)
     const bool closing = close && std::fabs(x - first.x) <= t && std::fabs(y - first.y) <= t;
     if (closing && n < 3) return false;
 
-    // The sum over the edges present before this one, as Area() would give it.
-    const bool running = runningEdges == edgeCount && runningVertices == n &&
-                         runningArcs == arcs.Count() &&
-                         std::memcmp(&runningLast, &last, sizeof last) == 0;
-    const double before = running ? runningArea : Area();
-
     if (!closing && !vertices.Insert(API_Coord{x, y}, -1)) return false;
     if (!edges.Insert(Straight, -1)) {
         if (!closing) vertices.Resize(n, true);
         return false;
     }
-    const double area = before + EdgeTerm(edgeCount);
-    clockwise = area > 0 ? 1 : 0;
-
-    runningArea = area;
-    runningEdges = edges.Count();
-    runningVertices = vertices.Count();
-    runningArcs = arcs.Count();
-    runningLast = vertices[vertices.Count() - 1];
+    // Over every edge present now: vertices may have been moved in place
+    // since the last call.
+    clockwise = Area() > 0 ? 1 : 0;
     return true;
 }
 
@@ -388,7 +376,6 @@ void SetStraightChain(TQ_Poly& poly, const TQ_List<Coord>& coords, bool close, S
 
 void TQ_Poly::SetFromCoords(const TQ_List<API_Coord>& coords, bool close)
 {
-    ForgetRunningArea();
     SetStraightChain(*this, coords, close, [](const API_Coord& a, const API_Coord& b) {
         return std::fabs(a.x - b.x) < Coincide && std::fabs(a.y - b.y) < Coincide;
     });
@@ -396,7 +383,6 @@ void TQ_Poly::SetFromCoords(const TQ_List<API_Coord>& coords, bool close)
 
 void TQ_Poly::SetFromCoords3D(const TQ_List<API_Coord3D>& coords, bool close)
 {
-    ForgetRunningArea();
     SetStraightChain(*this, coords, close, [](const API_Coord3D& a, const API_Coord3D& b) {
         return std::fabs(a.x - b.x) < Coincide && std::fabs(a.y - b.y) < Coincide &&
                std::fabs(a.z - b.z) < Coincide;
@@ -544,13 +530,11 @@ void TQ_Poly::SetOrientation(Int32 wanted)
         }
     }
     clockwise = wanted == 1 ? 1 : 0;
-    ForgetRunningArea();
 }
 
 Int32 TQ_Poly::RemoveShortEdges(double minLength)
 {
     if (!IsValid()) return 2;
-    ForgetRunningArea();
     const double d = std::fabs(minLength);
     bool changed = false;
     for (;;) {

@@ -183,17 +183,7 @@ public:
     bool ToElementPolygon(API_Element& element, API_ElementMemo& memo) const;
 
 private:
-    // AddVertex keeps the area summed so far, so that building a polygon
-    // vertex by vertex stays linear. The sum is trusted only while the list
-    // counts and the last vertex are those it was taken over; every member
-    // that reshapes the polygon drops it.
     double EdgeTerm(Int32 edge) const;
-    void ForgetRunningArea() { runningEdges = -1; }
-    double runningArea = 0;
-    Int32 runningEdges = -1;
-    Int32 runningVertices = 0;
-    Int32 runningArcs = 0;
-    API_Coord runningLast = {0, 0};
 };
 
 // A polygon with holes: the outer contour first, then its holes.

@@ -1,6 +1,7 @@
 #include "params/ElementTag.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -88,11 +89,21 @@ bool GetText(const char (&field)[Width], TQ_String& out)
     return GetText(field, Width, out);
 }
 
+// An empty field reads as 0. A text without a digit or one that gives no
+// finite number is a damaged tag.
 bool GetDouble(const char* field, size_t width, double& out)
 {
     size_t length = 0;
     if (!TextLengthIn(field, width, &length)) return false;
-    out = TextToDouble(field);
+    if (length == 0) {
+        out = 0.0;
+        return true;
+    }
+    if (std::none_of(field, field + length, [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const double number = TextToDouble(field);
+    if (!std::isfinite(number) || number == TQ_NoDouble) return false;
+    out = number;
     return true;
 }
 
@@ -258,6 +269,9 @@ bool ElementTag::FillMembers(TagKind kind, const ElementTagRecord& block, bool s
     if (IsAnyOf(kind, {5, 6, 7, 8, 9, 10, 11, 12, 15, 19, 20, 21, 22, 23, 24}))
         ok = ok && GetText(block.terrainRef, terrainRef);
     if (IsAnyOf(kind, {6, 16, 22})) ok = ok && GetText(block.ownerRef, ownerRef);
+    // Kind 22 writes its owner from ditchOwnerRef: read it back there as
+    // well, so that a tag read and written again keeps its owner.
+    if (IsAnyOf(kind, {22})) ok = ok && GetText(block.ownerRef, ditchOwnerRef);
     if (IsAnyOf(kind, {21})) ok = ok && GetText(block.extraRef, extraRef);
     return ok;
 }

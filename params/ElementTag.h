@@ -108,7 +108,7 @@ public:
     TQ_String ownerRef;
     TQ_String extraRef;
     TQ_String curbRef;
-    TQ_String ditchOwnerRef;  // written for kind 22 in place of ownerRef
+    TQ_String ditchOwnerRef;  // kind 22 writes it in place of ownerRef; reads fill both
     double meshNumber1 = 0.0;
     double meshNumber2 = 0.0;
     double meshNumber3 = 0.0;

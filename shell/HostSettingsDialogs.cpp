@@ -273,6 +273,9 @@ GSErrCode EditLibPartDefaults(Int32* libPartIndex, API_AddParType*** params, Int
     API_ElementMemo chosenMemo{};
     GSErrCode result = NoError;
     if (index < 0) {
+        // Not shown without a part, but consumed as with one: never dropped
+        // unfreed when the choice is handed over in its place.
+        if (params != nullptr) DisposeParams(params);
         result = EditElementDefaultsInDialog(&chosen, &chosenMemo, type, variation, nullptr,
                                              nullptr, nullptr, restore);
     } else {

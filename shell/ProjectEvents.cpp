@@ -6,6 +6,8 @@
 #include "APIErrors.h"
 #include "APIProject.h"
 #include "DG.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "params/ProjectOffset.h"
 #include "shell/Globals.h"
@@ -19,6 +21,14 @@ namespace {
 constexpr Int32 kProjectDataVersion = 1;
 constexpr Int32 kWindowsPlatform = 22359;
 constexpr Int16 kOffsetFormat = DG_NUMBER_PRECISION | 3;
+constexpr char kNoHeightText[] = "*****";
+
+// Error list entries: the title "Error", "Error while reading the file." for
+// a stored offset that cannot be read and "Error while modifying database."
+// for one that cannot be stored.
+constexpr Int32 kEntryErrorTitle = 54;
+constexpr Int32 kCodeOffsetUnreadable = 8;
+constexpr Int32 kCodeOffsetNotStored = 42;
 
 const GS::UniString& DataName()
 {
@@ -45,15 +55,44 @@ TQ_String Between(const TQ_String& text, Int32 start, Int32 end)
     return text.Mid(UInt32(start), UInt32(end - start));
 }
 
-// The number the text holds, or fallback when it is no plain number.
-double NumberOr(const TQ_String& text, double fallback)
+// The number the text holds, or fallback (and read false) when it is no
+// plain finite number.
+double NumberOr(const TQ_String& text, double fallback, bool* read = nullptr)
 {
+    if (read != nullptr) *read = false;
     if (text.IsNull() || text.IsNumber() == 0) return fallback;
     TQ_ByteText bytes = text.ToBytes(TQ_Enc_Ansi);
     if (bytes.bytes == nullptr) return fallback;
     const double value = TextToDouble(bytes.bytes);
     GS_MemoryManager_Free(bytes.bytes);
+    if (!std::isfinite(value) || value == TQ_NoDouble) return fallback;
+    if (read != nullptr) *read = true;
     return value;
+}
+
+// An error alert with the stored offset text as its small text, so the user
+// sees which values are concerned.
+void ShowOffsetAlert(Int32 code, const TQ_String& offsetText)
+{
+    const UInt16 errors = UInt16(TQ_StrErrors + gLanguageIndex);
+    ShowAlert(TQ_AlertError, LoadLocalizedString(errors, kEntryErrorTitle),
+              LoadLocalizedString(errors, code), offsetText);
+}
+
+// The stored form of the offset and the shape height.
+TQ_String OffsetText()
+{
+    TQ_String text("OFFSET DATA   X: ");
+    text.Append(TQ_String(DGDoubleToString(gProjectOffsetX, kOffsetFormat)));
+    text.AppendAnsi(" Y: ");
+    text.Append(TQ_String(DGDoubleToString(gProjectOffsetY, kOffsetFormat)));
+    text.AppendAnsi("   SHAPE HEIGHT   ");
+    text.AppendAnsi(" H: ");
+    if (IsNoHeight(gShapeHeight))
+        text.AppendAnsi(kNoHeightText);
+    else
+        text.Append(TQ_String(DGDoubleToString(gShapeHeight, kOffsetFormat)));
+    return text;
 }
 
 void OnNewProject()
@@ -103,7 +142,11 @@ constexpr ProjectEventAction kProjectEventActions[] = {
 
 GSErrCode ProjectEventHandler(Int32 eventCode, Int32)
 {
-    if (eventCode == APINotify_PreSave) return WriteProjectOffset();
+    if (eventCode == APINotify_PreSave) {
+        // The save goes on; the user learns that the offset is not in it.
+        if (WriteProjectOffset() != NoError) ShowOffsetAlert(kCodeOffsetNotStored, OffsetText());
+        return NoError;
+    }
     for (const ProjectEventAction& entry : kProjectEventActions) {
         if (entry.code != eventCode) continue;
         entry.action();
@@ -148,11 +191,18 @@ Int32 ReadProjectOffset()
     const Int32 s = text.Find(TQ_String(" H: "));
     if (p < 0 || q < 0 || r < 0 || s < 0) {
         ResetOffset();
+        ShowOffsetAlert(kCodeOffsetUnreadable, text);
         return 1;
     }
-    gProjectOffsetX = NumberOr(Between(text, p + 3, q), 0.0);
-    gProjectOffsetY = NumberOr(Between(text, q + 4, r), 0.0);
-    gShapeHeight = NumberOr(text.MidToEnd(UInt32(s + 4)), kNoShapeHeight);
+    bool readX = false, readY = false, readH = false;
+    gProjectOffsetX = NumberOr(Between(text, p + 3, q), 0.0, &readX);
+    gProjectOffsetY = NumberOr(Between(text, q + 4, r), 0.0, &readY);
+    const TQ_String height = text.MidToEnd(UInt32(s + 4));
+    gShapeHeight = NumberOr(height, kNoShapeHeight, &readH);
+    readH = readH || height.Compare(TQ_String(kNoHeightText)) == 0;
+    // Values that were dropped: the user must know before importing more.
+    if (!(p < q && q < r && r < s) || !readX || !readY || !readH)
+        ShowOffsetAlert(kCodeOffsetUnreadable, text);
     return 1;
 }
 
@@ -164,17 +214,7 @@ GSErrCode WriteProjectOffset()
         return err == APIERR_NOPROJECTDATA ? NoError : err;
     }
 
-    TQ_String text("OFFSET DATA   X: ");
-    text.Append(TQ_String(DGDoubleToString(gProjectOffsetX, kOffsetFormat)));
-    text.AppendAnsi(" Y: ");
-    text.Append(TQ_String(DGDoubleToString(gProjectOffsetY, kOffsetFormat)));
-    text.AppendAnsi("   SHAPE HEIGHT   ");
-    text.AppendAnsi(" H: ");
-    if (IsNoHeight(gShapeHeight))
-        text.AppendAnsi("*****");
-    else
-        text.Append(TQ_String(DGDoubleToString(gShapeHeight, kOffsetFormat)));
-
+    const TQ_String text = OffsetText();
     TQ_ByteText bytes = text.ToBytes(TQ_Enc_Ansi);
     if (bytes.bytes == nullptr) return APIERR_MEMFULL;
     if (bytes.count == 0) {

@@ -9,8 +9,8 @@
 #include "APIAddon.h"
 #include "foundation/TQ_String.h"
 
-// Installed for every project event. Answers 0, except for the event before
-// a save when the offset could not be stored: then the host's error.
+// Installed for every project event. Answers 0; when the offset cannot be
+// stored before a save, the user is told and the save goes on.
 GSErrCode ProjectEventHandler(Int32 eventCode, Int32 param);
 
 // Installed for selection changes: the palette's readout starts afresh.
@@ -21,7 +21,9 @@ bool ReadProjectText(TQ_String& text);
 
 // Sets the offset and the shape height from the project: 1 when the project
 // has add-on data (a text without all four markers resets them), 0 when it
-// has none (also reset).
+// has none (also reset). Data that is not a whole offset (a marker missing
+// or out of order, a value that is no finite number) is reported to the
+// user; the values it lacks read as 0 and no height.
 Int32 ReadProjectOffset();
 
 // Stores the offset and the shape height in the project, in place of what it

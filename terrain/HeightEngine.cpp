@@ -8,6 +8,7 @@
 #include "APIOperations.h"
 #include "APIReport.h"
 #include "terrain/CurveUtils.h"
+#include "terrain/ElementAccess.h"
 
 GS::Array<Poly> gHeightPolys;
 
@@ -361,55 +362,71 @@ bool InterpolateZAtPoint(const API_Coord& p, double& z)
     return false;
 }
 
-bool CalcZOnTriangles(const API_Element& terrain, TQ_List<TQ_Coord3DLong>& points,
-                      Int32* unanswered)
+TerrainHeights CalcZOnTriangles(const API_Element& terrain, TQ_List<TQ_Coord3DLong>& points)
 {
-    if (unanswered != nullptr) *unanswered = 0;
-    if (!BuildHeightPolys(terrain)) return false;
+    TerrainHeights result;
+    if (!BuildHeightPolys(terrain)) return result;
     gInsideChecks = 0;
     gHits = 0;
-    Int32 missed = 0;
+    // Gathered first, so that a list that cannot grow leaves the points alone.
+    TQ_List<double> heights;
+    if (!heights.Resize(points.Count(), false)) return result;
     for (Int32 i = 0; i < points.Count(); ++i) {
         double z = 0.0;
         if (!InterpolateZAtPoint({points[i].x, points[i].y}, z)) {
             z = 0.0;
-            ++missed;
+            if (!result.unanswered.Insert(i, -1)) {
+                result.unanswered.Clear();
+                return result;
+            }
         }
-        points[i].z = z;
+        heights[i] = z;
     }
+    for (Int32 i = 0; i < points.Count(); ++i) points[i].z = heights[i];
     HostWriteReport("Insidechecks per hit: %u", false,
                     unsigned(gHits > 0 ? gInsideChecks / gHits : 0));
-    if (unanswered != nullptr) *unanswered = missed;
-    return true;
+    result.ok = true;
+    return result;
 }
 
-Int32 HeightsNew(BaseRSWCls& element, Int32* unanswered)
+EdgeHeights HeightsNew(BaseRSWCls& element)
 {
-    if (unanswered != nullptr) *unanswered = 0;
+    EdgeHeights result;
     const UInt64 start = HostPerformanceCounter();
     TQ_List<TQ_Coord3DLong> work;
     for (Int32 i = 0; i < element.edgePointsA.Count(); ++i)
-        if (!work.Insert(element.edgePointsA[i], -1)) return 0;
+        if (!work.Insert(element.edgePointsA[i], -1)) return result;
     HostWriteReport("--- In HeightsNew - first loop: %u", false, MillisecondsSince(start));
     for (Int32 i = 0; i < element.edgePointsB.Count(); ++i)
-        if (!work.Insert(element.edgePointsB[i], -1)) return 0;
+        if (!work.Insert(element.edgePointsB[i], -1)) return result;
     HostWriteReport("--- In HeightsNew - second loop: %u", false, MillisecondsSince(start));
 
-    if (!CalcZOnTriangles(element.terrainElement, work, unanswered)) return 0;
+    const TerrainHeights heights = CalcZOnTriangles(element.terrainElement, work);
+    if (!heights.ok) return result;
+    const Int32 countA = element.edgePointsA.Count();
+    for (Int32 k = 0; k < heights.unanswered.Count(); ++k) {
+        const Int32 i = heights.unanswered[k];
+        if (!(i < countA ? result.unansweredA.Insert(i, -1)
+                         : result.unansweredB.Insert(i - countA, -1))) {
+            result.unansweredA.Clear();
+            result.unansweredB.Clear();
+            return result;
+        }
+    }
 
     HostWriteReport("--- In HeightsNew - heightspoly2: %u", false, MillisecondsSince(start));
-    const Int32 countA = element.edgePointsA.Count();
     for (Int32 i = 0; i < countA; ++i) element.edgePointsA[i].z = work[i].z;
     HostWriteReport("--- In HeightsNew - third loop: %u", false, MillisecondsSince(start));
     for (Int32 i = 0; i < element.edgePointsB.Count(); ++i)
         element.edgePointsB[i].z = work[countA + i].z;
     HostWriteReport("--- In HeightsNew - fourth loop: %u", false, MillisecondsSince(start));
-    return 1;
+    result.ok = true;
+    return result;
 }
 
-bool ComputeTerrainHeights(BaseCls& element, Int32* unanswered)
+TerrainHeights ComputeTerrainHeights(BaseCls& element)
 {
-    return CalcZOnTriangles(element.terrainElement, element.pathPoints3D, unanswered);
+    return CalcZOnTriangles(element.terrainElement, element.pathPoints3D);
 }
 
 bool ProbeTerrainHeight(BaseCls& element, const API_Coord& p, double& z)
@@ -481,32 +498,33 @@ bool CreateProbeSlab(ElementBody3D& body, const TQ_List<TQ_Coord3DLong>& probe, 
     body.probe.slab.level = box.zMax + 101 - storyLevel;
     body.probe.slab.poly = {n + 5, 2, 0};
 
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
     GSHandle coords =
         BMAllocateHandle(GSSize(n + 6) * GSSize(sizeof(API_Coord)), ALLOCATE_CLEAR, 0);
     GSHandle ends = BMAllocateHandle(3 * GSSize(sizeof(Int32)), ALLOCATE_CLEAR, 0);
-    bool ok = false;
-    if (coords != nullptr && ends != nullptr) {
-        API_Coord* c = reinterpret_cast<API_Coord*>(*coords);
-        c[1] = {box.xMin - 200, box.yMin - 200};
-        c[2] = {box.xMin - 200, box.yMax + 200};
-        c[3] = {box.xMax + 200, box.yMax + 200};
-        c[4] = {box.xMax + 200, box.yMin - 200};
-        c[5] = c[1];
-        for (Int32 i = 0; i < n; ++i) c[6 + i] = {probe[i].x, probe[i].y};
-        Int32* e = reinterpret_cast<Int32*>(*ends);
-        e[0] = 0;
-        e[1] = 5;
-        e[2] = n + 5;
-        memo.coords = reinterpret_cast<API_Coord**>(coords);
-        memo.contourEnds = reinterpret_cast<Int32**>(ends);
-        ok = HostCreateElement(&body.probe, &memo) == NoError;
-        created = ok;
+    if (coords == nullptr || ends == nullptr) {
+        if (coords != nullptr) BMKillHandle(&coords);
+        if (ends != nullptr) BMKillHandle(&ends);
+        return false;
     }
-    if (coords != nullptr) BMKillHandle(&coords);
-    if (ends != nullptr) BMKillHandle(&ends);
-    return ok;
+    API_Coord* c = reinterpret_cast<API_Coord*>(*coords);
+    c[1] = {box.xMin - 200, box.yMin - 200};
+    c[2] = {box.xMin - 200, box.yMax + 200};
+    c[3] = {box.xMax + 200, box.yMax + 200};
+    c[4] = {box.xMax + 200, box.yMin - 200};
+    c[5] = c[1];
+    for (Int32 i = 0; i < n; ++i) c[6 + i] = {probe[i].x, probe[i].y};
+    Int32* e = reinterpret_cast<Int32*>(*ends);
+    e[0] = 0;
+    e[1] = 5;
+    e[2] = n + 5;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    memo.coords = reinterpret_cast<API_Coord**>(coords);
+    memo.contourEnds = reinterpret_cast<Int32**>(ends);
+    // Made through the floor plan also when the 3D window is current; the
+    // memo is released by it.
+    created = CreateElementAndSelect(&body.probe, &memo, true) == NoError;
+    return created;
 }
 
 bool ReadElementVertices(ElementBody3D& body)

@@ -48,18 +48,32 @@ API_Coord3D CrossProduct3D(const API_Coord3D& u, const API_Coord3D& v);
 // Its z is twice the signed plan area, positive counter-clockwise from above.
 API_Coord3D NewellNormal(const GS::Array<API_Coord3D>& ring);
 
-// Reads the terrain's faces once and writes every point's z; a point that
-// no face answers gets z 0 and is counted in unanswered (when given). False,
-// points untouched, when the model cannot be read. Writes one summary line
-// to the report window.
-bool CalcZOnTriangles(const API_Element& terrain, TQ_List<TQ_Coord3DLong>& points,
-                      Int32* unanswered = nullptr);
+// What a height computation gave. ok is false when the terrain's model
+// could not be read or the answer could not be held; no point was changed
+// then. Otherwise every point has its z, and the points that no face
+// answered (off the terrain or in a hole: z 0) are listed by their index,
+// so that a z of 0 there is never taken for terrain at level 0.
+struct [[nodiscard]] TerrainHeights {
+    bool ok = false;
+    TQ_List<Int32> unanswered;
+    bool AllAnswered() const { return ok && unanswered.Count() == 0; }
+};
+// The same for the two edge lists of a road-like element.
+struct [[nodiscard]] EdgeHeights {
+    bool ok = false;
+    TQ_List<Int32> unansweredA;
+    TQ_List<Int32> unansweredB;
+    bool AllAnswered() const { return ok && unansweredA.Count() == 0 && unansweredB.Count() == 0; }
+};
+
+// Reads the terrain's faces once and writes every point's z. Writes one
+// summary line to the report window.
+TerrainHeights CalcZOnTriangles(const API_Element& terrain, TQ_List<TQ_Coord3DLong>& points);
 // The terrain heights of both edge point lists in one model read, with five
-// timing lines to the report window. 1 on success, 0 when the model cannot
-// be read.
-Int32 HeightsNew(BaseRSWCls& element, Int32* unanswered = nullptr);
+// timing lines to the report window.
+EdgeHeights HeightsNew(BaseRSWCls& element);
 // The terrain heights of the element's path points.
-bool ComputeTerrainHeights(BaseCls& element, Int32* unanswered = nullptr);
+TerrainHeights ComputeTerrainHeights(BaseCls& element);
 
 // The terrain height at p by the probe (BaseCls::TerrainHeightAt and
 // BaseCls::ProbeTerrainHeight): true with z, or false with z 0 when the

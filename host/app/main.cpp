@@ -4,7 +4,9 @@
 
 #include <dlfcn.h>
 
+#include <csignal>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -149,8 +151,21 @@ void PrintProjectData(sim::HostSim& host)
     std::cout << "  add-on data \"" << found->second.bytes.c_str() << "\"\n";
 }
 
-// The project actions: new, open, save and close as the user does them.
-bool PlayProjectAction(sim::HostSim& host, const std::string& action, const std::string& path)
+// Why the host could not open or save the project file at path.
+std::string ProjectFileFault(sim::HostSim& host, const std::string& path)
+{
+    Int32 type = IO::Folder::Missing;
+    const GSErrCode err = host.Files().GetItemType(GS::UniString(path.c_str()), &type);
+    if (err == IOERR_BAD_LOCATION) return "it is no path the host knows";
+    if (err == NoError && type == IO::Folder::FolderItem) return "it is a folder";
+    if (err == NoError && type == IO::Folder::Missing) return "it does not exist";
+    return "it cannot be read or written as a project file";
+}
+
+// The project actions: new, open, save and close as the user does them. A
+// file the host refuses stops the run.
+bool PlayProjectAction(sim::HostSim& host, const std::string& action, const std::string& path,
+                       int lineNumber)
 {
     const size_t lines = host.Log().Lines().size();
     const GS::UniString file(path.c_str());
@@ -169,16 +184,35 @@ bool PlayProjectAction(sim::HostSim& host, const std::string& action, const std:
         std::cout << "Close project\n";
     }
     PrintProjectEvents(host, lines);
-    if (action == "save" && result == NoError) PrintProjectData(host);
+    if (result != NoError) {
+        std::cerr << "lvhost: line " << lineNumber << ": cannot " << action << " " << path << ": "
+                  << ProjectFileFault(host, path) << "\n";
+        return false;
+    }
+    if (action == "save") PrintProjectData(host);
     return true;
 }
 
-// The faults of the simulated user since there were count of them: what the
-// add-on showed that the scenario did not answer.
-void PrintFaults(sim::HostSim& host, size_t count)
+// What the user's side saw go wrong: what the add-on showed that the
+// scenario did not answer, and answers that no dialog used. Printed, and
+// true when there was any. Answers queued by the line itself are left for
+// the lines that follow.
+bool PrintFaults(sim::HostSim& host)
 {
     const std::vector<std::string> faults = host.UI().Faults();
-    for (size_t i = count; i < faults.size(); ++i) std::cout << "  fault: " << faults[i] << "\n";
+    for (const std::string& fault : faults) std::cout << "  fault: " << fault << "\n";
+    return !faults.empty();
+}
+
+// The alerts the add-on showed since there were count of them.
+void PrintAlerts(sim::HostSim& host, size_t count)
+{
+    const std::vector<sim::AlertRecord>& alerts = host.UI().Alerts();
+    for (size_t i = count; i < alerts.size(); ++i) {
+        std::cout << "  alert \"" << alerts[i].title << "\": " << alerts[i].largeText;
+        if (!alerts[i].smallText.empty()) std::cout << " / " << alerts[i].smallText;
+        std::cout << "\n";
+    }
 }
 
 // The open palettes: layout, shown or hidden, the tooltip entry of their
@@ -235,7 +269,6 @@ bool IsPaletteAction(const std::string& action)
 bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
                        int lineNumber)
 {
-    const size_t faults = host.UI().Faults().size();
     auto refuse = [lineNumber, &action](const char* what) {
         std::cerr << "lvhost: line " << lineNumber << ": " << action << " " << what << "\n";
         return false;
@@ -303,20 +336,27 @@ bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istri
         std::cout << "Close palette " << layout << "\n";
         host.Pals().SendControl(dialog->id, APIPalMsg_ClosePalette);
     }
-    PrintFaults(host, faults);
     return true;
 }
 
 // One user action a line; '#' starts a comment. Returns false on an unknown
-// action.
-bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int lineNumber)
+// action or one that cannot be done.
+bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int lineNumber)
 {
     std::istringstream in(line);
     std::string action;
     if (!(in >> action) || action[0] == '#') return true;
     if (action == "identify") {
         Int32 kind = APIAddon_Identify;
-        in >> kind;
+        std::string word;
+        if (in >> word) {
+            std::istringstream number(word);
+            if (!(number >> kind) || !number.eof()) {
+                std::cerr << "lvhost: line " << lineNumber
+                          << ": identify takes a request kind number, not \"" << word << "\"\n";
+                return false;
+            }
+        }
         Identify(module, kind);
     } else if (action == "handover") {
         module.setImported(&host.Table());
@@ -354,14 +394,14 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
         else
             std::cout << " with add-on data \"" << text << "\"\n";
     } else if (action == "new" || action == "close") {
-        return PlayProjectAction(host, action, "");
+        return PlayProjectAction(host, action, "", lineNumber);
     } else if (action == "open" || action == "save") {
         std::string path;
         if (!(in >> path)) {
             std::cerr << "lvhost: line " << lineNumber << ": " << action << " needs a file\n";
             return false;
         }
-        return PlayProjectAction(host, action, path);
+        return PlayProjectAction(host, action, path, lineNumber);
     } else if (IsPaletteAction(action)) {
         return PlayPaletteAction(host, action, in, lineNumber);
     } else {
@@ -371,26 +411,58 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// A line with what it showed the user; false, with a message naming the
+// line, on any fault.
+bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int lineNumber)
 {
-    std::string modulePath = LV_MODULE_PATH;
-    std::string scenarioPath = std::string(LV_SAMPLES_DIR) + "/startup.scenario";
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--module" && i + 1 < argc)
-            modulePath = argv[++i];
-        else
-            scenarioPath = arg;
-    }
+    const size_t alerts = host.UI().Alerts().size();
+    const bool played = PlayAction(module, host, line, lineNumber);
+    PrintAlerts(host, alerts);
+    // Each line's output is out before the next line runs or a message follows.
+    std::cout.flush();
+    if (!played) return false;
+    std::istringstream in(line);
+    std::string action;
+    in >> action;
+    if (action == "answer" || !PrintFaults(host)) return true;
+    std::cerr << "lvhost: line " << lineNumber << ": the user's side went wrong (see the faults)\n";
+    return false;
+}
 
-    std::ifstream scenario(scenarioPath);
-    if (!scenario) {
-        std::cerr << "lvhost: cannot read scenario " << scenarioPath << "\n";
-        return 2;
-    }
+void PrintUsage(std::ostream& out)
+{
+    out << "usage: lvhost [--module PATH] [SCENARIO]\n"
+           "Loads the add-on module, hands it the simulated host's service table and\n"
+           "plays the scenario file SCENARIO (one user action a line, see the README;\n"
+           "samples/startup.scenario when none is given).\n"
+           "  --module PATH  load this build of the module\n"
+           "  --help         show this text\n"
+           "Exit status: 0 played to its end, 1 a fault of the scenario (the message\n"
+           "names the line), 2 the scenario or the module cannot be used.\n";
+}
 
+// A signal asks the run to stop after the line it is playing, so that the
+// sandbox is removed on the way out.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int signal)
+{
+    gStopSignal = signal;
+}
+
+void CatchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
+}
+
+// Everything between loading and unloading the module. The simulated host
+// (and with it its sandbox) lives only inside, so it is removed on every
+// way out, an exception included.
+int Run(const std::string& modulePath, std::istream& scenario)
+{
     sim::HostSim host;
     Module module;
     if (!LoadModule(modulePath, module)) return 2;
@@ -400,9 +472,74 @@ int main(int argc, char** argv)
     std::string line;
     int lineNumber = 0;
     bool ok = true;
-    while (ok && std::getline(scenario, line)) ok = PlayLine(module, host, line, ++lineNumber);
-
+    try {
+        while (ok && gStopSignal == 0 && std::getline(scenario, line))
+            ok = PlayLine(module, host, line, ++lineNumber);
+        if (ok && gStopSignal == 0 && scenario.bad()) {
+            std::cerr << "lvhost: the scenario cannot be read after line " << lineNumber << "\n";
+            ok = false;
+        }
+        // An answer the last lines queued and no dialog used.
+        if (ok && gStopSignal == 0 && PrintFaults(host)) {
+            std::cerr << "lvhost: line " << lineNumber << ": an answer was never used\n";
+            ok = false;
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "lvhost: line " << lineNumber << ": " << error.what() << "\n";
+        ok = false;
+    }
     module.setImported(nullptr);
     dlclose(module.library);
+    if (gStopSignal != 0) std::cerr << "lvhost: stopped after line " << lineNumber << "\n";
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string modulePath = LV_MODULE_PATH;
+    std::string scenarioPath = std::string(LV_SAMPLES_DIR) + "/startup.scenario";
+    bool scenarioGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintUsage(std::cout);
+            return 0;
+        }
+        if (arg == "--module") {
+            if (i + 1 == argc) {
+                std::cerr << "lvhost: --module needs the path of a module\n";
+                return 2;
+            }
+            modulePath = argv[++i];
+        } else if ((arg.size() > 1 && arg[0] == '-') || scenarioGiven) {
+            std::cerr << "lvhost: unexpected argument \"" << arg << "\"\n";
+            PrintUsage(std::cerr);
+            return 2;
+        } else {
+            scenarioPath = arg;
+            scenarioGiven = true;
+        }
+    }
+
+    std::error_code error;
+    if (std::filesystem::is_directory(scenarioPath, error)) {
+        std::cerr << "lvhost: " << scenarioPath << " is a folder, not a scenario file\n";
+        return 2;
+    }
+    std::ifstream scenario(scenarioPath);
+    if (!scenario) {
+        std::cerr << "lvhost: cannot read scenario " << scenarioPath << "\n";
+        return 2;
+    }
+
+    CatchStopSignals();
+    const int status = Run(modulePath, scenario);
+    if (gStopSignal != 0) {
+        // Ended as the signal asked, now that the sandbox is gone.
+        std::signal(gStopSignal, SIG_DFL);
+        std::raise(gStopSignal);
+    }
+    return status;
 }

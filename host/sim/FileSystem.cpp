@@ -202,9 +202,14 @@ bool FileSystem::FileBytes(const GS::UniString& path, std::string* bytes)
 {
     std::filesystem::path real;
     if (MapPath(path, &real) != NoError) return false;
+    // Only a file: a folder or a device would fail or never end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(real, error)) return false;
     std::ifstream in(real, std::ios::binary);
     if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string read(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) return false;
+    *bytes = std::move(read);
     return true;
 }
 

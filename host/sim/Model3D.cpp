@@ -13,6 +13,13 @@ namespace sim {
 
 namespace {
 
+// Solid links join model elements, seen from the floor plan and the 3D window
+// alike; a section or a worksheet has none.
+bool ModelDatabase(Int32 database)
+{
+    return database == APIWind_FloorPlan || database == APIWind_3DModel;
+}
+
 template <typename T>
 std::vector<T> PartItems(const std::vector<char>* bytes)
 {
@@ -744,8 +751,7 @@ GSErrCode Model3D::CreateSolidLink(const API_Guid* target, const API_Guid* opera
         return Log(line, APIERR_BADPARS);
     if (!Exists(*target) || !Exists(*operatorGuid)) return Log(line, APIERR_BADID);
     if (*target == *operatorGuid) return Log(line, APIERR_BADPARS);
-    if (host.Elements().CurrentDatabase() != APIWind_FloorPlan)
-        return Log(line, APIERR_BADDATABASE);
+    if (!ModelDatabase(host.Elements().CurrentDatabase())) return Log(line, APIERR_BADDATABASE);
     for (const Link& link : Links())
         if (link.target == *target && link.operatorGuid == *operatorGuid)
             return Log(line, APIERR_LINKEXISTS);
@@ -775,8 +781,7 @@ GSErrCode Model3D::RemoveSolidLink(const API_Guid* element, const API_Guid* othe
         return Log("HostRemoveSolidLink", err);
     if (element == nullptr || other == nullptr) return Log("HostRemoveSolidLink", APIERR_BADPARS);
     const std::string line = "HostRemoveSolidLink " + GuidText(*element) + " " + GuidText(*other);
-    if (host.Elements().CurrentDatabase() != APIWind_FloorPlan)
-        return Log(line, APIERR_BADDATABASE);
+    if (!ModelDatabase(host.Elements().CurrentDatabase())) return Log(line, APIERR_BADDATABASE);
     const size_t before = links.size();
     std::erase_if(links, [&](const Link& l) {
         return (l.target == *element && l.operatorGuid == *other) ||

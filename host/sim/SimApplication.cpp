@@ -51,6 +51,12 @@ GSErrCode Application::RegisterMenu(GSResModule module, Int16 list, Int16 prompt
     Menu menu{module, list, promptList, position, flags};
     // A menu needs at least its group title, title and one item.
     if (module == nullptr || MenuTexts(menu).size() < 3) return Log(line, APIERR_BADPARS);
+    // One registration per menu: registering it again replaces it.
+    for (Menu& known : menus)
+        if (known.list == list) {
+            known = menu;
+            return Log(line, NoError);
+        }
     menus.push_back(menu);
     return Log(line, NoError);
 }
@@ -60,6 +66,12 @@ GSErrCode Application::InstallMenuHandler(Int16 list, APIMenuCommandProc handler
     const std::string line = "HostInstallMenuHandler " + std::to_string(list);
     if (GSErrCode err = host.Failures().Check("HostInstallMenuHandler")) return Log(line, err);
     if (handler == nullptr) return Log(line, APIERR_BADPARS);
+    // One handler per menu: installing again replaces it.
+    for (auto& [known, installed] : menuHandlers)
+        if (known == list) {
+            installed = handler;
+            return Log(line, NoError);
+        }
     menuHandlers.emplace_back(list, handler);
     return Log(line, NoError);
 }

@@ -210,7 +210,12 @@ GSErrCode ProjectStore::OpenProject(const GS::UniString& path)
 {
     host.Log().Add("User opens " + path.ToUtf8());
     std::string text;
-    if (!host.Files().FileBytes(path, &text)) return Log("Open", IOERR_NOT_FOUND);
+    if (!host.Files().FileBytes(path, &text)) {
+        Int32 type = IO::Folder::Missing;
+        const GSErrCode err = host.Files().GetItemType(path, &type);
+        return Log("Open", err != NoError || type == IO::Folder::Missing ? IOERR_NOT_FOUND
+                                                                         : IOERR_ACCESS_DENIED);
+    }
     Entries opened;
     if (!ParseFile(text, &opened)) return Log("Open", IOERR_ACCESS_DENIED);
     if (projectOpen) host.Notify().SendProjectEvent(APINotify_Close);

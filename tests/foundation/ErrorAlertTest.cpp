@@ -1,5 +1,6 @@
 #include "foundation/ErrorAlert.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,96 @@ TEST_F(ErrorAlertTest, ShownCodesInEnglish)
 
 TEST_F(ErrorAlertTest, EveryCodeHasItsOwnMessage)
 {
+    const std::string selectAnother = " ... \nSelect another file.";
+    const std::string doesNotInclude = "The name of the source file does not include the extension";
+    const std::string mustEnd = "The name of the source file must end with the extension";
+    const std::map<Int32, std::string> messages = {
+        {1, "Memory cannot be allocated."},
+        {2, doesNotInclude + " .TXT" + selectAnother},
+        {3, doesNotInclude + " .DXF " + selectAnother},
+        {4, mustEnd + " .TXT"},
+        {5, mustEnd + " .DXF"},
+        {6, mustEnd + " .GSM"},
+        {7, "Error while creating the file."},
+        {8, "Error while reading the file."},
+        {9, "Default information for the object cannot be obtained."},
+        {10, "Error while finding data."},
+        {11, "Inappropriate point of view."},
+        {12, "Error specifying point."},
+        {13, "Error specifying line."},
+        {14, "Error specifying polygon."},
+        {15, "The resulting polygon is not suitable."},
+        {16, "The resulting outline has less than three nodes"},
+        {17, "More than one outline has been selected."},
+        {18, "No outline selected."},
+        {19, "The selected outline has corners without points in this plane."},
+        {20, "Click on a segment of the outermost polygon of the fill selected."},
+        {21, "You must click on a segment of the fill representing a line, not an arc."},
+        {22, "You must click on a segment different from the previous one."},
+        {23, "You must click on the selected fill."},
+        {24, "You must click on a segment not adjacent to the previous one."},
+        {25, "Error while finding information on the objects."},
+        {26, "Error while calculating altitudes."},
+        {27, "Suspend groups before performing this command."},
+        {28, "Error while inserting segment"},
+        {29, "Select a terrain to perform the command."},
+        {30,
+         "To correctly manage the skirt of the terrain it must be visible. The setting has "
+         "therefore been modified."},
+        {31,
+         "The point is already present in the position indicated. Define a different position."},
+        {32, "You must select a point."},
+        {33, "The constraint inserted intersects other constraints! Re-enter."},
+        {34, "The selected file does not contain information readable by Lomvandor."},
+        {35, "Error while inserting direction"},
+        {36, "Select one terrain only to perform the command."},
+        {37, "The excavation/road does not have obstacles to be removed."},
+        {38, "Error while selecting the obstacle to be removed."},
+        {39, "You must click on an obstacle associated with the selected excavation/road."},
+        {40, "Error while deleting obstacle."},
+        {41, "Calculation error."},
+        {42, "Error while modifying database."},
+        {43, "Error while modifying/creating the object."},
+        {44, "The selected polygon must be closed to perform the command."},
+        {45, "The selected polygon must be open to perform the command."},
+        {46, "The selected polygon must not contain curves to perform the command."},
+        {47, "Click on a point inside the terrain selected."},
+        {48, "The levels inserted do not correspond."},
+        {49, "Error while managing settings."},
+        {50, "The object is already linked to a terrain."},
+        {51, "Error while modifying one or more objects."},
+        {52, "The conditions do not exist to apply the command!!!"},
+        {53, "Editing of the retaining walls does not give the required result!"},
+        {54, "Error"},
+        {55, "You have not selected a fill"},
+        {56, "Error while creating mesh"},
+        {57, "Error in managing the selected element"},
+        {58, "Error while managing the dialog"},
+        {59, "You must select one element only"},
+        {60, "Incorrect subtype"},
+        {61, "Location error"},
+        {62, "Object already present in library"},
+        {63, "Error while creating object"},
+        {64, "Initial error while creating object"},
+        {65, "Layer settings error"},
+        {66, "Object settings error"},
+        {67, doesNotInclude + " .SOS" + selectAnother},
+        {68, mustEnd + " .SOS"},
+        {69, "Just insert the Coordinate Locator object!"},
+        {70, "The selected object isn't the needed one!"},
+    };
+    ASSERT_EQ(messages.size(), size_t(TQ_LastResultCode));
+
     for (Int32 code = 1; code <= TQ_LastResultCode; ++code) ShowErrorAlert(code);
     ASSERT_EQ(Alerts().size(), size_t(TQ_LastResultCode));
+    std::map<std::string, Int32> codeOf;
     for (Int32 code = 1; code <= TQ_LastResultCode; ++code) {
         const std::string& message = Alerts()[size_t(code - 1)].largeText;
-        EXPECT_FALSE(message.empty()) << code;
-        EXPECT_EQ(message.find("_ERR_NO_"), std::string::npos) << code;
+        EXPECT_EQ(message, messages.at(code)) << code;
+        // Different texts never come out alike.
+        const auto [seen, added] = codeOf.emplace(message, code);
+        EXPECT_TRUE(added || messages.at(seen->second) == messages.at(code))
+            << code << " shows the text of " << seen->second;
     }
 }
 

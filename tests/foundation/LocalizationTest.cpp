@@ -291,6 +291,32 @@ TEST_F(LocalizationTest, LanguageDialogOkWithAnotherLanguageStoresIt)
     EXPECT_EQ(gLanguageIndex, TQ_LangRussian);
 }
 
+TEST_F(LocalizationTest, LanguageDialogOkTellsTheUserWhenTheChoiceCannotBeStored)
+{
+    // A damaged shared file is never rewritten, so the choice cannot be kept.
+    TQ_String path;
+    ASSERT_EQ(SettingsFilePath(0, &path), NoError);
+    ASSERT_TRUE(host.Files().PutFile(path.ToUniString(), "no settings here"));
+    host.UI().QueueDialog(TQ_LanguageDialogId,
+                          {sim::DialogStep::Select(3, 3), sim::DialogStep::Click(1)});
+    EXPECT_TRUE(ChooseLanguage());
+    EXPECT_EQ(gLanguageIndex, TQ_LangFrench);  // for this session
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].title, "Error");
+    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while managing settings.");
+    EXPECT_EQ(SharedSettingsFile(), std::optional<std::string>("no settings here"));
+
+    // Stored as it should be: nothing to tell.
+    host.UI().ClearAlerts();
+    ASSERT_TRUE(host.Files().PutFile(path.ToUniString(), ""));  // an empty store
+    ReleaseSettingsStore();
+    host.UI().QueueDialog(TQ_LanguageDialogId,
+                          {sim::DialogStep::Select(3, 4), sim::DialogStep::Click(1)});
+    EXPECT_TRUE(ChooseLanguage());
+    EXPECT_TRUE(host.UI().Alerts().empty());
+    EXPECT_EQ(StoredLanguage(), "ger");
+}
+
 TEST_F(LocalizationTest, LanguageDialogHandlerAnswersOnlyItsOwnDialog)
 {
     gLanguageIndex = TQ_LangGerman;

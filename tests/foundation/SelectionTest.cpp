@@ -78,6 +78,30 @@ TEST_F(SelectionTest, WithoutClearTheSelectionIsAppended)
               (std::vector<API_Guid>{old.header.guid, a.header.guid, b.header.guid}));
 }
 
+TEST_F(SelectionTest, AppendingKeepsWhatTheCallerHadWhenMemoryRunsOut)
+{
+    const API_Element old = Create(API_HotspotID);
+    const API_Element a = Create(API_LineID);
+    const API_Element b = Create(API_HotspotID);
+    SelectElements({a, b});
+    for (int nth = 1;; ++nth) {
+        ASSERT_LT(nth, 1000);
+        SelectionLists selection;
+        ASSERT_TRUE(selection.heads.Insert(old.header, -1));
+        ASSERT_TRUE(selection.elements.Insert(old, -1));
+        host.Mem().FailNthAllocation(nth);
+        const bool read = GetSelectionElements(selection, false, 0, false, false, -1);
+        host.Mem().FailNthAllocation(0);
+        if (read) {
+            EXPECT_EQ(Guids(selection),
+                      (std::vector<API_Guid>{old.header.guid, a.header.guid, b.header.guid}));
+            break;
+        }
+        EXPECT_EQ(selection.heads.Count(), 1) << nth;
+        EXPECT_EQ(Guids(selection), std::vector<API_Guid>{old.header.guid}) << nth;
+    }
+}
+
 TEST_F(SelectionTest, TypeAndLibraryPartFilters)
 {
     const API_Element line = Create(API_LineID);

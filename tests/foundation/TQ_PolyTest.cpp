@@ -148,6 +148,15 @@ TEST_F(TQ_PolyTest, AddVertexFlagMatchesAreaAfterOtherChanges)
     ASSERT_TRUE(other.AddVertex(60, -60, false, Tol));
     EXPECT_EQ(other.clockwise, other.Area() > 0 ? 1 : 0);
 
+    // A middle vertex moved in place: counts and last vertex stay as they were.
+    TQ_Poly moved;
+    for (const Pt& p : {Pt{0, 0}, Pt{0, 10}, Pt{10, 10}}) moved.AddVertex(p.x, p.y, false, Tol);
+    ASSERT_EQ(moved.clockwise, 1);
+    moved.vertices[1] = API_Coord{0, -50};
+    ASSERT_TRUE(moved.AddVertex(10, 0, false, Tol));
+    ASSERT_LT(moved.Area(), 0);
+    EXPECT_EQ(moved.clockwise, 0);
+
     // An arc made between vertices counts in the flag.
     TQ_Poly bulge;
     bulge.AddVertex(0, 0, false, Tol);

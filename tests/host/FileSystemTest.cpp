@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -173,6 +174,20 @@ TEST_F(FileSystemTest, MissingItemsAndWrongKindsAnswerTheirCodes)
     IO::File folderAsFile(IO::Location(U(u"C:\\Top\\Sub")), IO::File::Ignore);
     EXPECT_EQ(folderAsFile.Open(IO::File::WriteEmptyMode), IOERR_ACCESS_DENIED);
     EXPECT_EQ(WriteThroughHost(u"C:\\None\\x.txt", "x", IO::File::WriteEmptyMode), IOERR_NOT_FOUND);
+}
+
+TEST_F(FileSystemTest, OnlyFilesGiveTheirBytes)
+{
+    ASSERT_TRUE(host.Files().PutFile(U(u"C:\\Top\\file.txt"), "bytes"));
+    std::string bytes = "kept";
+    EXPECT_FALSE(host.Files().FileBytes(U(u"C:\\Top"), &bytes));  // a folder
+    EXPECT_FALSE(host.Files().FileBytes(U(u"C:\\Top\\none.txt"), &bytes));
+    // A pipe would never end; it is no file either.
+    ASSERT_EQ(mkfifo(Real(u"C:\\Top\\pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(host.Files().FileBytes(U(u"C:\\Top\\pipe"), &bytes));
+    EXPECT_EQ(bytes, "kept");
+    EXPECT_TRUE(host.Files().FileBytes(U(u"C:\\Top\\file.txt"), &bytes));
+    EXPECT_EQ(bytes, "bytes");
 }
 
 TEST_F(FileSystemTest, SpecialAndOwnLocationsAreConfigurableFolders)

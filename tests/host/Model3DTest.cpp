@@ -8,6 +8,7 @@
 #include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
 
@@ -290,6 +291,15 @@ TEST_F(Model3DTest, SolidLinksAreListedRemovedAndDroppedWithTheirElements)
 
     EXPECT_EQ(HostRemoveSolidLink(fill.header.guid, t), NoError);  // either order
     EXPECT_EQ(HostRemoveSolidLink(t, fill.header.guid), APIERR_LINKNOTEXISTS);
+
+    // Links belong to the model: made from the 3D window too, not from a section.
+    BringToFront(APIWind_3DModel);
+    EXPECT_EQ(HostCreateSolidLink(t, fill.header.guid, APISolid_Add, 1), NoError);
+    EXPECT_EQ(HostRemoveSolidLink(t, fill.header.guid), NoError);
+    BringToFront(APIWind_Section);
+    EXPECT_EQ(HostCreateSolidLink(t, fill.header.guid, APISolid_Add, 1), APIERR_BADDATABASE);
+    EXPECT_EQ(HostRemoveSolidLink(t, cut.header.guid), APIERR_BADDATABASE);
+    BringToFront(APIWind_FloorPlan);
     GS::Array<API_Guid> gone{};
     gone.Push(cut.header.guid);
     ASSERT_EQ(HostDeleteElements(gone), NoError);

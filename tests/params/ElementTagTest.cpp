@@ -139,7 +139,8 @@ const std::vector<KindRow> kRows = {
      {{"resultRef", "result"},
       {"cutRef", "cut"},
       {"terrainRef", "terrain"},
-      {"ownerRef", "ditchowner"}}},
+      {"ownerRef", "ditchowner"},
+      {"ditchOwnerRef", "ditchowner"}}},
     {23, 'R', {{203, "curb"}, {353, "terrain"}}, {{"curbRef", "curb"}, {"terrainRef", "terrain"}}},
     {24, 'S', {{353, "terrain"}}, {{"terrainRef", "terrain"}}},
     {17, 0, {}, {}},
@@ -251,6 +252,63 @@ TEST_F(ElementTagTest, EveryKindWritesItsBytesAndReadsThemBack)
             EXPECT_DOUBLE_EQ(parsed.meshNumber2, 2500000.0);
             EXPECT_DOUBLE_EQ(parsed.meshNumber3, -3.25);
         }
+    }
+    ExpectNoLeaks();
+}
+
+TEST_F(ElementTagTest, DitchTagReadAndWrittenAgainKeepsItsOwner)
+{
+    const API_Element element = NewHotspot();
+    {
+        ElementTag tag;
+        tag.resultRef.AssignAnsi("result");
+        tag.ditchOwnerRef.AssignAnsi("ditchowner");
+        ASSERT_TRUE(tag.Write(TagKind::Ditch, element));
+    }
+    const std::vector<char> first = StoredBlock(element);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "Read" : "ReadFields");
+        ElementTag tag;
+        ASSERT_TRUE(pass == 0 ? tag.Read(TagKind::Ditch, element)
+                              : tag.ReadFields(TagKind::Ditch, element, false));
+        EXPECT_EQ(Text(tag.ownerRef), "ditchowner");
+        ASSERT_TRUE(tag.Write(TagKind::Ditch, element));
+        EXPECT_EQ(StoredBlock(element), first);
+    }
+    ExpectNoLeaks();
+}
+
+TEST_F(ElementTagTest, TextsAreStoredInTheSystemCodePage)
+{
+    const API_Element element = NewHotspot();
+    auto repeat = [](const std::string& text, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i) all += text;
+        return all;
+    };
+    struct Case {
+        std::string name;      // UTF-8
+        std::string stored;    // Windows-1252 bytes
+        std::string readBack;  // UTF-8
+    };
+    const std::string norwegian = "Bj\xC3\xB8rn\xC3\xB8ya \xC3\x86\xC3\xA9\xE2\x82\xAC";
+    const Case cases[] = {
+        {norwegian, "Bj\xF8rn\xF8ya \xC6\xE9\x80", norwegian},
+        // A character outside the code page becomes the system's default one.
+        {"\xCE\xA9-punkt", "?-punkt", "?-punkt"},
+        // Letters of the code page take one byte each, so 25 of them fit.
+        {repeat("\xC3\xA6", 27), std::string(25, '\xE6'), repeat("\xC3\xA6", 25)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ElementTag tag;
+        tag.name = TQ_String(c.name.c_str(), TQ_Enc_Utf8);
+        ASSERT_TRUE(tag.Write(TagKind::TerrainPoint, element));
+        const std::vector<char> stored = StoredBlock(element);
+        EXPECT_EQ(std::string(&stored[27]), c.stored);
+        ElementTag read;
+        ASSERT_TRUE(read.Read(TagKind::TerrainPoint, element));
+        EXPECT_EQ(Text(read.name), c.readBack);
     }
     ExpectNoLeaks();
 }
@@ -391,6 +449,12 @@ TEST_F(ElementTagTest, CorruptBlocksAreRejectedAndLeaveTheTagCleared)
         {"unterminated terrain reference", 9, Block({{353, full50}}, '7'), 2},
         {"unterminated mesh number", 4, Block({{693, std::string(20, '1')}}, '5'), 2},
         {"unterminated curb reference", 23, Block({{203, full50}}, 'R'), 2},
+        {"value without digits", 1, Block({{1, "abc"}}, '1'), 2},
+        {"value of a sign alone", 1, Block({{1, "-"}}, '1'), 2},
+        {"infinite value", 1, Block({{1, "1e999"}}, '1'), 2},
+        {"value without decimals", 1, Block({{1, "5."}}, '1'), 2},
+        {"mesh number nan", 4, Block({{653, "nan"}}, '5'), 2},
+        {"infinite mesh number", 4, Block({{673, "-1e999"}}, '5'), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -451,6 +515,7 @@ TEST_F(ElementTagTest, LegacyLayoutIsReadAndRewritten)
             {5, Block({{28, "contour"}}, '5'), false, {}},     // another kind's character
             {4, Block({{28, "no end"}}, '5', 34), false, {}},  // text runs to the block's end
             {1, Block({{2, std::string(26, '1')}}, '1'), false, {}},
+            {1, Block({{2, "abc"}, {28, "Point7"}}, '1'), false, {}},  // a damaged number
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.kind);

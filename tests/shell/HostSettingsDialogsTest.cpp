@@ -354,6 +354,31 @@ TEST_F(HostSettingsDialogsTest, WithoutAPresetTheDialogShowsTheDefaultsAndHandsO
     EXPECT_FALSE(Called("HostUtility OPAR"));
 }
 
+TEST_F(HostSettingsDialogsTest, WithoutAPresetAListPassedInIsConsumed)
+{
+    const struct {
+        const char* what;
+        sim::SettingsAnswer answer;
+        GSErrCode result;
+    } cases[] = {{"confirm", sim::SettingsAnswer::Confirm(partA), NoError},
+                 {"cancel", sim::SettingsAnswer::Cancel(), APIERR_CANCEL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.SettingsDialogs().ExpectToolSettings(API_ObjectID, kTree, c.answer);
+        Int32 index = -1;
+        API_AddParType** params = ParamRecords().Number("A", 4.0).Number("height", 1.0).Build();
+        EXPECT_EQ(EditLibPartDefaultsInDialog(&index, &params, API_ObjectID, kTree, true),
+                  c.result);
+        EXPECT_NE(host.SettingsDialogs().Shown().back().a, 4.0);  // the list is not shown
+        if (c.result == NoError) {
+            EXPECT_EQ(NumberIn(params, "height"), 5.0);
+            HostDisposeLibPartParams(&params);
+        }
+        EXPECT_EQ(params, nullptr);
+        EXPECT_EQ(host.Mem().LiveHandles(), 0u);
+    }
+}
+
 TEST_F(HostSettingsDialogsTest, APresetWhoseParametersCannotBeReadIsAnError)
 {
     for (const char* operation : {"HostGetLibPartParams", "HostUtility OPAR", "HostUtility GPAR"}) {

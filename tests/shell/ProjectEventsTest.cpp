@@ -159,24 +159,42 @@ TEST_F(ProjectEventsTest, TheOffsetMakesARoundTripThroughTheProject)
 TEST_F(ProjectEventsTest, StoredTextsThatAreNotAllNumbers)
 {
     struct Case {
-        const char* text;
+        std::string text;
         double x, y, h;
+        bool reported;  // to the user, as a damaged offset
     };
     const Case cases[] = {
-        {"OFFSET DATA   X: abc Y: 2   SHAPE HEIGHT    H: *****", 0.0, 2.0, kNoShapeHeight},
-        {"OFFSET DATA   X: -5 Y: 1,5   SHAPE HEIGHT    H: 7", -5.0, 1.5, 7.0},
-        {"OFFSET DATA   X: 1 Y: 2   SHAPE HEIGHT    H: 7 m", 1.0, 2.0, kNoShapeHeight},
+        {kOffsetText, 512.25, 37.5, kNoShapeHeight, false},
+        {"OFFSET DATA   X: -5 Y: 1,5   SHAPE HEIGHT    H: 7", -5.0, 1.5, 7.0, false},
+        {"OFFSET DATA   X: abc Y: 2   SHAPE HEIGHT    H: *****", 0.0, 2.0, kNoShapeHeight, true},
+        {"OFFSET DATA   X: 1 Y: 2   SHAPE HEIGHT    H: 7 m", 1.0, 2.0, kNoShapeHeight, true},
+        {"OFFSET DATA   X: 1e308 Y: 2   SHAPE HEIGHT    H: 3", 0.0, 2.0, 3.0, true},
+        {"OFFSET DATA   X: 1 Y: nan   SHAPE HEIGHT    H: 3", 1.0, 0.0, 3.0, true},
+        {"OFFSET DATA   X: 1 Y: 2   SHAPE HEIGHT    H: inf", 1.0, 2.0, kNoShapeHeight, true},
+        // Digits beyond any double: no number either.
+        {"OFFSET DATA   X: 1" + std::string(400, '0') + " Y: 2   SHAPE HEIGHT    H: 3", 0.0, 2.0,
+         3.0, true},
         // Markers in an odd order give no text where a number should be.
-        {" Y: 3   SHAPE HEIGHT    H: 4 X: 9", 0.0, 3.0, kNoShapeHeight},
+        {" Y: 3   SHAPE HEIGHT    H: 4 X: 9", 0.0, 3.0, kNoShapeHeight, true},
+        {"OFFSET DATA   X: 1   SHAPE HEIGHT    Y: 2 H: 3", 0.0, 0.0, 3.0, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        host.UI().ClearAlerts();
         SetStoredText(c.text);
         gProjectOffsetX = gProjectOffsetY = 99.0;
-        EXPECT_EQ(ReadProjectOffset(), 1) << c.text;
-        EXPECT_EQ(gProjectOffsetX, c.x) << c.text;
-        EXPECT_EQ(gProjectOffsetY, c.y) << c.text;
-        EXPECT_EQ(gShapeHeight, c.h) << c.text;
+        EXPECT_EQ(ReadProjectOffset(), 1);
+        EXPECT_EQ(gProjectOffsetX, c.x);
+        EXPECT_EQ(gProjectOffsetY, c.y);
+        EXPECT_EQ(gShapeHeight, c.h);
+        ASSERT_EQ(host.UI().Alerts().size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(host.UI().Alerts()[0].title, "Error");
+            EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while reading the file.");
+            EXPECT_EQ(host.UI().Alerts()[0].smallText, c.text);
+        }
     }
+    host.UI().ClearAlerts();
 
     // Without " H: " all three are reset although the project has data.
     SetStoredText("OFFSET DATA   X: 1 Y: 2   SHAPE HEIGHT   H=3");
@@ -184,6 +202,8 @@ TEST_F(ProjectEventsTest, StoredTextsThatAreNotAllNumbers)
     EXPECT_EQ(ReadProjectOffset(), 1);
     EXPECT_EQ(gProjectOffsetX, 0.0);
     EXPECT_EQ(gShapeHeight, kNoShapeHeight);
+    EXPECT_EQ(host.UI().Alerts().size(), 1u);
+    host.UI().ClearAlerts();
 
     // No data at all.
     host.Project().SetData({});
@@ -198,6 +218,7 @@ TEST_F(ProjectEventsTest, StoredTextsThatAreNotAllNumbers)
     host.Project().SetData({{"", {1, 22359, "OFFSET DATA   X: 1 Y: 2   SHAPE HEIGHT    H: 3"}}});
     EXPECT_EQ(ReadProjectOffset(), 1);
     EXPECT_EQ(gShapeHeight, 3.0);
+    EXPECT_TRUE(host.UI().Alerts().empty());  // neither data nor none are damaged
 }
 
 TEST_F(ProjectEventsTest, AFailedStoreKeepsTheEarlierOffsetAndIsReported)
@@ -205,13 +226,23 @@ TEST_F(ProjectEventsTest, AFailedStoreKeepsTheEarlierOffsetAndIsReported)
     SetStoredText(kOffsetText);
     gProjectOffsetX = 100.0;
     gProjectOffsetY = 200.0;
+    const char newText[] = "OFFSET DATA   X: 100.000 Y: 200.000   SHAPE HEIGHT    H: *****";
     host.Failures().FailNthCall("HostStoreProjectData", 1, kRefused);
-    EXPECT_EQ(ProjectEventHandler(APINotify_PreSave, 0), kRefused);
+    EXPECT_EQ(WriteProjectOffset(), kRefused);
+    host.Failures().FailNthCall("HostStoreProjectData", 1, kRefused);
+    // The project handlers answer 0: the save goes on, and the user is told.
+    EXPECT_EQ(ProjectEventHandler(APINotify_PreSave, 0), NoError);
     EXPECT_EQ(StoredText(), kOffsetText);
     EXPECT_FALSE(Logged("HostClearProjectData"));
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].title, "Error");
+    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while modifying database.");
+    EXPECT_EQ(host.UI().Alerts()[0].smallText, newText);
 
+    host.UI().ClearAlerts();
     EXPECT_EQ(ProjectEventHandler(APINotify_PreSave, 0), NoError);
-    EXPECT_EQ(StoredText(), "OFFSET DATA   X: 100.000 Y: 200.000   SHAPE HEIGHT    H: *****");
+    EXPECT_EQ(StoredText(), newText);
+    EXPECT_TRUE(host.UI().Alerts().empty());
 }
 
 TEST_F(ProjectEventsTest, SavingAndOpeningCarryTheOffset)

@@ -8,6 +8,7 @@
 
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
 
@@ -106,9 +107,16 @@ TEST_F(HeightEngineTest, PlaneMeshGivesThePlaneAndReportsPointsNoFaceAnswers)
         std::vector<API_Coord> points;
         for (const Case& c : cases) points.push_back(c.p);
         TQ_List<TQ_Coord3DLong> list = PointList(points);
-        Int32 unanswered = -1;
-        ASSERT_TRUE(CalcZOnTriangles(mesh, list, &unanswered));
-        EXPECT_EQ(unanswered, 5);
+        const TerrainHeights result = CalcZOnTriangles(mesh, list);
+        ASSERT_TRUE(result.ok);
+        EXPECT_FALSE(result.AllAnswered());
+        std::vector<Int32> unanswered;
+        for (Int32 k = 0; k < result.unanswered.Count(); ++k)
+            unanswered.push_back(result.unanswered[k]);
+        std::vector<Int32> expectedUnanswered;
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (!cases[i].answered) expectedUnanswered.push_back(Int32(i));
+        EXPECT_EQ(unanswered, expectedUnanswered);
         for (size_t i = 0; i < cases.size(); ++i) {
             const API_Coord& p = cases[i].p;
             const double expected = cases[i].answered ? 5.0 + Plane(p.x, p.y) : 0.0;
@@ -121,8 +129,7 @@ TEST_F(HeightEngineTest, PlaneMeshGivesThePlaneAndReportsPointsNoFaceAnswers)
         EXPECT_EQ(host.Reports().ReportLines()[0].text.rfind("Insidechecks per hit: ", 0), 0u);
 
         TQ_List<TQ_Coord3DLong> empty;
-        EXPECT_TRUE(CalcZOnTriangles(mesh, empty, &unanswered));
-        EXPECT_EQ(unanswered, 0);
+        EXPECT_TRUE(CalcZOnTriangles(mesh, empty).AllAnswered());
     }
     ExpectNoLeaks();
 }
@@ -151,7 +158,7 @@ TEST_F(HeightEngineTest, OnlyUpwardFacesAreKeptAndAFailedReadLeavesThePointsAlon
     for (const auto& [kind, nth] : failures) {
         host.Failures().FailNthCall(kind, nth, APIERR_GENERAL);
         TQ_List<TQ_Coord3DLong> list = PointList({{1, 1}});
-        EXPECT_FALSE(CalcZOnTriangles(mesh, list)) << kind;
+        EXPECT_FALSE(CalcZOnTriangles(mesh, list).ok) << kind;
         EXPECT_EQ(list[0].z, -99.0);
         host.Failures().Reset();
     }
@@ -265,9 +272,13 @@ TEST_F(HeightEngineTest, HeightsNewWritesBothListsWithFiveTimingLines)
     road.terrainElement = PlaneMesh();
     road.edgePointsB.Insert({1, 2, 0, 7}, -1);
     road.edgePointsB.Insert({20, 2, 0, 8}, -1);
-    Int32 unanswered = -1;
-    EXPECT_EQ(HeightsNew(road, &unanswered), 1);
-    EXPECT_EQ(unanswered, 1);
+    {
+        const EdgeHeights result = HeightsNew(road);
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(result.unansweredA.Count(), 0);
+        ASSERT_EQ(result.unansweredB.Count(), 1);
+        EXPECT_EQ(result.unansweredB[0], 1);
+    }
     EXPECT_NEAR(road.edgePointsB[0].z, 5 + Plane(1, 2), 1e-9);
     EXPECT_EQ(road.edgePointsB[1].z, 0.0);
     EXPECT_EQ(road.edgePointsB[1].tag, 8);
@@ -284,15 +295,61 @@ TEST_F(HeightEngineTest, HeightsNewWritesBothListsWithFiveTimingLines)
     host.Reports().ClearReport();
     road.edgePointsA.Insert({1, 1, 0, 0}, -1);
     road.terrainElement.header.guid.time ^= 0x5A5A;
-    EXPECT_EQ(HeightsNew(road, &unanswered), 0);
+    EXPECT_FALSE(HeightsNew(road).ok);
     EXPECT_EQ(ReportTexts(host).size(), 2u);
     EXPECT_EQ(road.edgePointsA[0].z, 0.0);
 
     BaseCls curb;
     curb.terrainElement = PlaneMesh();
     curb.pathPoints3D.Insert({3, 7, 0, 0}, -1);
-    ASSERT_TRUE(ComputeTerrainHeights(curb));
+    ASSERT_TRUE(ComputeTerrainHeights(curb).AllAnswered());
     EXPECT_NEAR(curb.pathPoints3D[0].z, 5 + Plane(3, 7), 1e-9);
+}
+
+TEST_F(HeightEngineTest, OffTerrainPointsAreListedByEveryResult)
+{
+    {
+        BaseRSWCls road;
+        road.terrainElement = PlaneMesh();
+        for (const API_Coord& p : std::vector<API_Coord>{{30, 1}, {1, 1}, {-4, 2}})
+            road.edgePointsA.Insert({p.x, p.y, 0, 0}, -1);
+        for (const API_Coord& p : std::vector<API_Coord>{{2, 2}, {5, 5}})
+            road.edgePointsB.Insert({p.x, p.y, 0, 0}, -1);
+        const EdgeHeights edges = HeightsNew(road);
+        ASSERT_TRUE(edges.ok);
+        EXPECT_FALSE(edges.AllAnswered());
+        ASSERT_EQ(edges.unansweredA.Count(), 2);
+        EXPECT_EQ(edges.unansweredA[0], 0);
+        EXPECT_EQ(edges.unansweredA[1], 2);
+        ASSERT_EQ(edges.unansweredB.Count(), 1);
+        EXPECT_EQ(edges.unansweredB[0], 1);  // in the hole
+
+        BaseCls curb;
+        curb.terrainElement = road.terrainElement;
+        curb.pathPoints3D.Insert({3, 7, 0, 0}, -1);
+        curb.pathPoints3D.Insert({3, 70, 0, 0}, -1);
+        const TerrainHeights path = ComputeTerrainHeights(curb);
+        ASSERT_TRUE(path.ok);
+        ASSERT_EQ(path.unanswered.Count(), 1);
+        EXPECT_EQ(path.unanswered[0], 1);
+        EXPECT_EQ(curb.pathPoints3D[1].z, 0.0);
+
+        // Memory running out anywhere, also while listing the points: a
+        // failure, with the points as they were.
+        for (int nth = 1;; ++nth) {
+            ASSERT_LT(nth, 100000);
+            TQ_List<TQ_Coord3DLong> list = PointList({{1, 1}, {30, 30}, {40, 40}});
+            host.Mem().FailNthAllocation(nth);
+            const TerrainHeights result = CalcZOnTriangles(curb.terrainElement, list);
+            host.Mem().FailNthAllocation(0);
+            if (result.ok) {
+                EXPECT_EQ(result.unanswered.Count(), 2);
+                break;
+            }
+            for (Int32 i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i].z, -99.0) << nth;
+        }
+    }
+    ExpectNoLeaks();
 }
 
 TEST_F(HeightEngineTest, ProbeGivesTheInterpolatedHeightAndLeavesNothingBehind)
@@ -325,6 +382,31 @@ TEST_F(HeightEngineTest, ProbeGivesTheInterpolatedHeightAndLeavesNothingBehind)
             EXPECT_FALSE(ProbeTerrainHeight(marker, p, z)) << p.x << " " << p.y;
             EXPECT_EQ(z, 0.0);
         }
+        EXPECT_EQ(host.Elements().ElementCount(), elements);
+    }
+    ExpectNoLeaks();
+}
+
+TEST_F(HeightEngineTest, ProbeWorksWithThe3DWindowCurrent)
+{
+    {
+        BaseCls marker;
+        marker.terrainElement = RidgeMesh();
+        const size_t elements = host.Elements().ElementCount();
+        ASSERT_TRUE(BuildHeightPolys(marker.terrainElement));
+        BringToFront(APIWind_3DModel);
+
+        double expected = 0, z = -1;
+        ASSERT_TRUE(InterpolateZAtPoint({2.5, 3.5}, expected));
+        ASSERT_TRUE(TerrainHeightAt(marker, {2.5, 3.5}, z));
+        EXPECT_NEAR(z, expected, 1e-9);
+
+        ElementBody3D body;
+        TQ_List<TQ_Coord3DLong> probe =
+            PointList({{0.5, 2}, {1, 2}, {1, 1.5}, {0.5, 1.5}, {0.5, 2}});
+        EXPECT_TRUE(ProbeMeshVertices(body, marker.terrainElement, probe));
+
+        EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
         EXPECT_EQ(host.Elements().ElementCount(), elements);
     }
     ExpectNoLeaks();
