@@ -704,4 +704,67 @@ TEST_F(PolyBooleanTest, OverlappingContoursOfOneInputCountByParity)
     ExpectNoLeaks();
 }
 
+// A kept workspace serves calls of every size, larger and smaller than the
+// ones before, and one that ran out of memory: each call gives, bit for bit,
+// what a call with fresh memory gives.
+TEST_F(PolyBooleanTest, KeptWorkspaceGivesWhatFreshMemoryGives)
+{
+    {
+        auto outline = [](int n, double cx, double cy, unsigned seed) {
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<double> unit(-1.0, 1.0);
+            Points points;
+            for (int i = 0; i < n; ++i) {
+                const double a = 2 * std::numbers::pi * i / n;
+                const double r = 100 * (1 + 0.1 * std::sin(5 * a)) + 0.3 * unit(random);
+                points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+            }
+            return points;
+        };
+        auto same = [](const TQ_List<TQ_HPoly>& a, const TQ_List<TQ_HPoly>& b) {
+            const auto ra = Regions(a);
+            const auto rb = Regions(b);
+            if (ra.size() != rb.size()) return false;
+            for (size_t r = 0; r < ra.size(); ++r) {
+                if (ra[r].size() != rb[r].size()) return false;
+                for (size_t c = 0; c < ra[r].size(); ++c)
+                    if (!SamePoints(ra[r][c], rb[r][c])) return false;
+            }
+            return true;
+        };
+        PolyBooleanWorkspace workspace;
+        TQ_List<TQ_HPoly> fresh;
+        TQ_List<TQ_HPoly> kept;
+        unsigned seed = 1;
+        for (int n : {2000, 12, 300, 2000, 5, 700}) {
+            const TQ_HPoly a = Shape({outline(n, 0, 0, seed++)});
+            const TQ_HPoly b = Shape({outline(n, 60, 25, seed++), Square(50, -10, 70, 10)});
+            for (int op = 0; op < 4; ++op) {
+                PolyBoolean(a, op, b, fresh);
+                PolyBoolean(a, op, b, kept, workspace);
+                ASSERT_GT(fresh.Count(), 0) << n << " " << op;
+                EXPECT_TRUE(same(fresh, kept)) << n << " " << op;
+            }
+        }
+
+        // Larger than every call before: the workspace must grow, and cannot.
+        const TQ_HPoly a = Shape({outline(5000, 0, 0, 90)});
+        const TQ_HPoly b = Shape({outline(5000, 60, 25, 91)});
+        host.Mem().FailNthAllocation(1);
+        PolyBoolean(a, kUnion, b, kept, workspace);
+        host.Mem().FailNthAllocation(0);
+        EXPECT_EQ(kept.Count(), 0);
+        PolyBoolean(a, kUnion, b, fresh);
+        PolyBoolean(a, kUnion, b, kept, workspace);
+        EXPECT_TRUE(same(fresh, kept));
+
+        // Given back, it serves again.
+        workspace.Release();
+        PolyBoolean(a, kDifference, b, fresh);
+        PolyBoolean(a, kDifference, b, kept, workspace);
+        EXPECT_TRUE(same(fresh, kept));
+    }
+    ExpectNoLeaks();
+}
+
 }  // namespace
