@@ -748,9 +748,10 @@ TEST_F(PolyBooleanTest, KeptWorkspaceGivesWhatFreshMemoryGives)
         }
 
         // Larger than every call before: the workspace must grow, and cannot.
+        // The first allocation of the call is the result list shrinking.
         const TQ_HPoly a = Shape({outline(5000, 0, 0, 90)});
         const TQ_HPoly b = Shape({outline(5000, 60, 25, 91)});
-        host.Mem().FailNthAllocation(1);
+        host.Mem().FailNthAllocation(2);
         PolyBoolean(a, kUnion, b, kept, workspace);
         host.Mem().FailNthAllocation(0);
         EXPECT_EQ(kept.Count(), 0);
