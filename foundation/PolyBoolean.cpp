@@ -392,11 +392,22 @@ void PolyBooleanWorkspace::Release()
     BMKillHandle(&handle);
 }
 
+namespace {
+
+// Holds no memory until the first call; released when the host withdraws.
+PolyBooleanWorkspace gSharedWorkspace;
+
+}  // namespace
+
+void ReleasePolyBooleanMemory()
+{
+    gSharedWorkspace.Release();
+}
+
 void PolyBoolean(const TQ_HPoly& subject, int operation, const TQ_HPoly& clip,
                  TQ_List<TQ_HPoly>& result)
 {
-    PolyBooleanWorkspace workspace;
-    PolyBoolean(subject, operation, clip, result, workspace);
+    PolyBoolean(subject, operation, clip, result, gSharedWorkspace);
 }
 
 void PolyBoolean(const TQ_HPoly& subject, int operation, const TQ_HPoly& clip,

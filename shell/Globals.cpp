@@ -2,6 +2,7 @@
 
 #include "AddonEntry.h"
 #include "foundation/Localization.h"
+#include "foundation/PolyBoolean.h"
 #include "foundation/SettingsStore.h"
 #include "params/AppData.h"
 #include "shell/FontList.h"
@@ -121,6 +122,7 @@ void AddonShutdown()
     gSosi2DLayers.Destroy();
     ReleaseLanguageCodes();
     ReleaseHeightPolys();
+    ReleasePolyBooleanMemory();
     gTreeTexts.Destroy();
     gPalette.Destroy();
     gConversionOptions.Destroy();
