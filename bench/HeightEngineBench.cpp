@@ -1,7 +1,13 @@
-// Terrain meshes of n random level points inside a square outline: the
-// substitute's triangulation, its 3D model, the height engine's reading of
-// the upward faces, 100,000 random height queries against them, and single
-// points by the probe.
+// Terrain meshes of the first n points of the shared performance inputs
+// (pts_1m.xyz) and their 12 breaklines as level lines, inside the square
+// outline of the site: the substitute's triangulation, its 3D model, the
+// height engine's reading of the upward faces, the 100,000 query points of
+// query_100k.xy against them (in file order and sorted along a space-filling
+// curve), the whole CalcZOnTriangles call, and single points by the probe.
+// The zsum counters compare with the peer's locate figures.
+//
+// Inputs: LV_PERF_DATA (default /tmp/lvperf/data). Pin to one core:
+//   taskset -c 7 build-bench/bench/lv_bench_heightengine
 //
 // Run from a Release build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
@@ -9,11 +15,14 @@
 //   build-bench/bench/lv_bench_heightengine
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "API3D.h"
@@ -26,8 +35,42 @@ extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
 namespace {
 
-constexpr double kSide = 1000.0;
-constexpr int kQueries = 100000;
+constexpr double kSide = 3000.0;
+// The site's local origin, as the peer uses it.
+constexpr double kOx = 598000.0, kOy = 6642000.0;
+
+std::string DataDir()
+{
+    const char* dir = std::getenv("LV_PERF_DATA");
+    return dir != nullptr ? dir : "/tmp/lvperf/data";
+}
+
+// Rows of numbers, the first columns of each.
+std::vector<std::vector<double>> ReadRows(const std::string& name, size_t most, int columns)
+{
+    std::vector<std::vector<double>> rows;
+    std::ifstream in(DataDir() + "/" + name);
+    std::string line;
+    while (rows.size() < most && std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<double> row;
+        const char* at = line.data();
+        const char* end = at + line.size();
+        while (int(row.size()) < columns && at < end) {
+            while (at < end && *at == ' ') ++at;
+            double v = 0;
+            auto parsed = std::from_chars(at, end, v);
+            if (parsed.ec != std::errc()) break;
+            row.push_back(v);
+            at = parsed.ptr;
+        }
+        if (int(row.size()) == columns)
+            rows.push_back(row);
+        else if (line[0] == 'L')
+            rows.push_back({});  // a breakline starts
+    }
+    return rows;
+}
 
 // The module's memory comes from the simulated host for the whole run.
 sim::HostSim& Host()
@@ -42,13 +85,17 @@ sim::HostSim& Host()
 
 sim::MeshPlan Plan(int n)
 {
-    std::mt19937 random{unsigned(n)};
-    std::uniform_real_distribution<double> coord(0.0, kSide), height(0.0, 50.0);
     sim::MeshPlan plan;
     plan.contours.push_back({{0, 0, 0}, {kSide, 0, 0}, {kSide, kSide, 0}, {0, kSide, 0}});
     plan.levelLines.reserve(size_t(n));
-    for (int i = 0; i < n; ++i)
-        plan.levelLines.push_back({{coord(random), coord(random), height(random)}});
+    for (const auto& row : ReadRows("pts_1m.xyz", size_t(n), 3))
+        plan.levelLines.push_back({{row[0] - kOx, row[1] - kOy, row[2]}});
+    for (const auto& row : ReadRows("breaklines.txt", size_t(-1), 3)) {
+        if (row.empty())
+            plan.levelLines.emplace_back();
+        else
+            plan.levelLines.back().push_back({row[0] - kOx, row[1] - kOy, row[2]});
+    }
     return plan;
 }
 
@@ -83,7 +130,7 @@ const API_Element& Mesh(int n)
     std::vector<API_MeshLevelCoord> levels;
     std::vector<Int32> lineEnds;
     for (const auto& line : plan.levelLines) {
-        levels.push_back({line[0], Int32(levels.size())});
+        for (const API_Coord3D& c : line) levels.push_back({c, Int32(levels.size())});
         lineEnds.push_back(Int32(levels.size()));
     }
     mesh.mesh.poly = {5, 1, 0};
@@ -101,12 +148,29 @@ const API_Element& Mesh(int n)
     return meshes[n] = mesh;
 }
 
-std::vector<API_Coord> Queries()
+// The query file's points; sorted, along a Morton curve of 2^16 cells a side.
+std::vector<API_Coord> Queries(bool sorted = false)
 {
-    std::mt19937 random(99);
-    std::uniform_real_distribution<double> coord(0.0, kSide);
-    std::vector<API_Coord> points(kQueries);
-    for (API_Coord& p : points) p = {coord(random), coord(random)};
+    std::vector<API_Coord> points;
+    for (const auto& row : ReadRows("query_100k.xy", size_t(-1), 2))
+        points.push_back({row[0] - kOx, row[1] - kOy});
+    if (sorted) {
+        auto key = [](const API_Coord& p) {
+            auto spread = [](UInt64 v) {
+                v &= 0xFFFF;
+                v = (v | (v << 8)) & 0x00FF00FFull;
+                v = (v | (v << 4)) & 0x0F0F0F0Full;
+                v = (v | (v << 2)) & 0x33333333ull;
+                v = (v | (v << 1)) & 0x55555555ull;
+                return v;
+            };
+            const double scale = 65535.0 / kSide;
+            return spread(UInt64(std::clamp(p.x * scale, 0.0, 65535.0))) |
+                   spread(UInt64(std::clamp(p.y * scale, 0.0, 65535.0))) << 1;
+        };
+        std::stable_sort(points.begin(), points.end(),
+                         [&](const API_Coord& a, const API_Coord& b) { return key(a) < key(b); });
+    }
     return points;
 }
 
@@ -162,23 +226,31 @@ void BM_Interpolate(benchmark::State& state)
     double z = 0;
     InterpolateZAtPoint(queries[0], z);  // the face grid is built on the first query
     Int64 answered = 0;
+    double zsum = 0;
     for (auto _ : state) {
         answered = 0;
-        for (const API_Coord& p : queries) answered += InterpolateZAtPoint(p, z);
+        zsum = 0;
+        for (const API_Coord& p : queries) {
+            const bool found = InterpolateZAtPoint(p, z);
+            answered += found;
+            zsum += found ? z : 0.0;
+        }
         benchmark::DoNotOptimize(z);
     }
-    state.SetItemsProcessed(state.iterations() * kQueries);
+    state.SetItemsProcessed(state.iterations() * Int64(queries.size()));
     state.counters["answered"] = double(answered);
+    state.counters["zsum"] = zsum;
 }
 
 // The whole call: the model read, the face grid and the queries.
-void BM_CalcZOnTriangles(benchmark::State& state)
+void CalcZRun(benchmark::State& state, bool sorted)
 {
     const API_Element& mesh = Mesh(int(state.range(0)));
-    const std::vector<API_Coord> queries = Queries();
+    const std::vector<API_Coord> queries = Queries(sorted);
+    const Int32 count = Int32(queries.size());
     TQ_List<TQ_Coord3DLong> points;
-    points.Resize(kQueries, false);
-    for (int i = 0; i < kQueries; ++i)
+    points.Resize(count, false);
+    for (Int32 i = 0; i < count; ++i)
         points[i] = {queries[size_t(i)].x, queries[size_t(i)].y, 0, 0};
     Int32 unanswered = 0;
     for (auto _ : state) {
@@ -186,10 +258,22 @@ void BM_CalcZOnTriangles(benchmark::State& state)
         unanswered = result.unanswered.Count();
         benchmark::DoNotOptimize(points[0].z);
     }
-    state.SetItemsProcessed(state.iterations() * kQueries);
+    double zsum = 0;
+    for (Int32 i = 0; i < count; ++i) zsum += points[i].z;
+    state.SetItemsProcessed(state.iterations() * count);
     state.counters["unanswered"] = double(unanswered);
+    state.counters["zsum"] = zsum;
     Host().Reports().ClearReport();
     Host().Log().Clear();
+}
+
+void BM_CalcZOnTriangles(benchmark::State& state)
+{
+    CalcZRun(state, false);
+}
+void BM_CalcZOnTrianglesSorted(benchmark::State& state)
+{
+    CalcZRun(state, true);
 }
 
 // Single points by the probe: a slab made, linked, read through and deleted.
@@ -220,15 +304,13 @@ BENCHMARK(BM_MeshModel)->Apply(Sizes);
 BENCHMARK(BM_ReadHeightFaces)->Apply(Sizes);
 BENCHMARK(BM_Interpolate)->Apply(Sizes);
 BENCHMARK(BM_CalcZOnTriangles)->Apply(Sizes);
+BENCHMARK(BM_CalcZOnTrianglesSorted)->Apply(Sizes);
 BENCHMARK(BM_Probe)->Apply(Sizes);
 
 }  // namespace
 
-// As in the other benchmarks: keep glibc from handing the heap back between calls.
 int main(int argc, char** argv)
 {
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

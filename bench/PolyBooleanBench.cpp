@@ -1,19 +1,27 @@
-// Union, intersection and difference of two overlapping outlines of n
-// vertices each, by PolyBoolean and, when built with it, by the Clipper
-// library on the same outlines (scaled to its integer coordinates). Both
-// build regions with their holes and use the even-odd rule.
+// Union, intersection and difference of the polygon pairs of the shared
+// performance inputs (star-shaped and rectilinear, 1k, 10k and 100k vertices
+// each), by PolyBoolean and, when built with it, by the Clipper library on the
+// same outlines. Both sides move the pair to the same local origin; Clipper
+// works in integer millimetres, as its peer program does. Each result's area
+// is a counter, so the two sides can be compared in the output.
 //
-// Run from a Release build:
+// Inputs: LV_PERF_DATA (default /tmp/lvperf/data), files poly_{star,rect}_N.txt.
+// Run from a Release build, pinned to one core:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
 //   cmake --build build-bench --target lv_bench_polyboolean
-//   build-bench/bench/lv_bench_polyboolean
+//   taskset -c 7 build-bench/bench/lv_bench_polyboolean --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
+#include <charconv>
 #include <cmath>
-#include <numbers>
-#include <random>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "HostSim.h"
@@ -32,39 +40,65 @@ struct Point {
     double y;
 };
 
-// A digitised outline: a lobed closed curve with small random noise of about
-// the vertex spacing, as traced boundaries have. The two outlines overlap by
-// about half and cross each other at a few dozen places.
-std::vector<Point> Outline(int n, double cx, double cy, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    const double radius = 1000.0;
-    const double phase = unit(random) * std::numbers::pi;
-    const double noise = 0.5 * 2 * std::numbers::pi * radius / n;
-    std::vector<Point> points;
-    points.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const double a = 2 * std::numbers::pi * i / n;
-        const double r =
-            radius * (1.0 + 0.1 * std::sin(5 * a + phase) + 0.04 * std::sin(17 * a + 2 * phase)) +
-            noise * unit(random);
-        points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return points;
-}
-
-struct Inputs {
-    std::vector<Point> subject;
-    std::vector<Point> clip;
+struct Pair {
+    std::vector<Point> a;
+    std::vector<Point> b;
+    bool ok = false;
 };
 
-const Inputs& InputsOf(int n)
+std::string DataDir()
 {
-    static Inputs small{Outline(1000, 0, 0, 1), Outline(1000, 900, 300, 2)};
-    static Inputs large{Outline(100000, 0, 0, 1), Outline(100000, 900, 300, 2)};
-    return n == 1000 ? small : large;
+    const char* dir = std::getenv("LV_PERF_DATA");
+    return dir != nullptr ? dir : "/tmp/lvperf/data";
 }
+
+// 'A|B <count>' then 'E N' lines; moved to the floored minimum of both.
+Pair ReadPair(const std::string& name)
+{
+    Pair pair;
+    std::ifstream in(DataDir() + "/" + name);
+    if (!in) return pair;
+    std::string line;
+    std::vector<Point>* current = nullptr;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == 'A' || line[0] == 'B') {
+            current = line[0] == 'A' ? &pair.a : &pair.b;
+            continue;
+        }
+        if (current == nullptr) continue;
+        Point p{};
+        const char* at = line.data();
+        const char* end = at + line.size();
+        at = std::from_chars(at, end, p.x).ptr;
+        while (at < end && *at == ' ') ++at;
+        std::from_chars(at, end, p.y);
+        current->push_back(p);
+    }
+    double ox = 1e300, oy = 1e300;
+    for (auto* ring : {&pair.a, &pair.b})
+        for (const Point& p : *ring) {
+            ox = std::min(ox, p.x);
+            oy = std::min(oy, p.y);
+        }
+    ox = std::floor(ox);
+    oy = std::floor(oy);
+    for (auto* ring : {&pair.a, &pair.b})
+        for (Point& p : *ring) p = {p.x - ox, p.y - oy};
+    pair.ok = !pair.a.empty() && !pair.b.empty();
+    return pair;
+}
+
+const Pair& PairOf(const std::string& name)
+{
+    static std::map<std::string, Pair> pairs;
+    auto found = pairs.find(name);
+    if (found == pairs.end()) found = pairs.emplace(name, ReadPair(name)).first;
+    return found->second;
+}
+
+const char* kFiles[] = {"poly_star_1k.txt",  "poly_rect_1k.txt",   "poly_star_10k.txt",
+                        "poly_rect_10k.txt", "poly_star_100k.txt", "poly_rect_100k.txt"};
 
 // The module's memory comes from the simulated host for the whole run.
 sim::HostSim& Host()
@@ -87,108 +121,160 @@ void Fill(TQ_HPoly& shape, const std::vector<Point>& points)
     shape.Insert(polygon, -1);
 }
 
-void PolyBooleanRun(benchmark::State& state, int operation)
+double RingArea(const TQ_Poly& ring)
+{
+    const API_Coord* v = ring.vertices.Data();
+    const Int32 n = ring.vertices.Count();
+    double area = 0;
+    for (Int32 i = 0, j = n - 1; i < n; j = i++) area += v[j].x * v[i].y - v[i].x * v[j].y;
+    return std::fabs(area) / 2;
+}
+
+// Outer contours count, holes take away.
+double ResultArea(const TQ_List<TQ_HPoly>& result, Int64& vertices)
+{
+    double area = 0;
+    vertices = 0;
+    for (Int32 r = 0; r < result.Count(); ++r)
+        for (Int32 c = 0; c < result[r].Count(); ++c) {
+            area += (c == 0 ? 1 : -1) * RingArea(result[r][c]);
+            vertices += result[r][c].vertices.Count();
+        }
+    return area;
+}
+
+// kept: the caller keeps one workspace for all its calls; otherwise each call
+// takes its working memory afresh, as the plain call does.
+void PolyBooleanRun(benchmark::State& state, const std::string& file, int operation, bool kept)
 {
     Host();
-    const Inputs& inputs = InputsOf(int(state.range(0)));
+    const Pair& pair = PairOf(file);
+    if (!pair.ok) {
+        state.SkipWithError(("missing input " + file).c_str());
+        return;
+    }
     {
         TQ_HPoly subject;
         TQ_HPoly clip;
-        Fill(subject, inputs.subject);
-        Fill(clip, inputs.clip);
+        Fill(subject, pair.a);
+        Fill(clip, pair.b);
         TQ_List<TQ_HPoly> result;
-        Int64 vertices = 0;
+        PolyBooleanWorkspace workspace;
         for (auto _ : state) {
-            PolyBoolean(subject, operation, clip, result);
+            if (kept)
+                PolyBoolean(subject, operation, clip, result, workspace);
+            else
+                PolyBoolean(subject, operation, clip, result);
             benchmark::DoNotOptimize(result.Count());
         }
-        for (Int32 r = 0; r < result.Count(); ++r) {
-            for (Int32 c = 0; c < result[r].Count(); ++c) vertices += result[r][c].vertices.Count();
-        }
+        Int64 vertices = 0;
+        state.counters["area_m2"] = ResultArea(result, vertices);
         state.counters["regions"] = double(result.Count());
         state.counters["out_vertices"] = double(vertices);
     }
 }
 
-void BM_PolyBoolean_Union(benchmark::State& state)
-{
-    PolyBooleanRun(state, PolyBooleanUnion);
-}
-void BM_PolyBoolean_Intersection(benchmark::State& state)
-{
-    PolyBooleanRun(state, PolyBooleanIntersection);
-}
-void BM_PolyBoolean_Difference(benchmark::State& state)
-{
-    PolyBooleanRun(state, PolyBooleanDifference);
-}
-
-BENCHMARK(BM_PolyBoolean_Union)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PolyBoolean_Intersection)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PolyBoolean_Difference)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
 #ifdef LV_BENCH_CLIPPER
 
-// Micrometre steps keep the outlines' precision in Clipper's integers.
 ClipperLib::Path ToClipper(const std::vector<Point>& points)
 {
     ClipperLib::Path path;
     path.reserve(points.size());
     for (const Point& p : points)
-        path.emplace_back(ClipperLib::cInt(std::llround(p.x * 1e6)),
-                          ClipperLib::cInt(std::llround(p.y * 1e6)));
+        path.emplace_back(ClipperLib::cInt(std::llround(p.x * 1000)),
+                          ClipperLib::cInt(std::llround(p.y * 1000)));
     return path;
 }
 
-void ClipperRun(benchmark::State& state, ClipperLib::ClipType operation)
+// As the peer program: a fresh Clipper per call, non-zero fill.
+void ClipperRun(benchmark::State& state, const std::string& file, ClipperLib::ClipType operation)
 {
-    const Inputs& inputs = InputsOf(int(state.range(0)));
-    const ClipperLib::Path subject = ToClipper(inputs.subject);
-    const ClipperLib::Path clip = ToClipper(inputs.clip);
-    ClipperLib::PolyTree result;
+    const Pair& pair = PairOf(file);
+    if (!pair.ok) {
+        state.SkipWithError(("missing input " + file).c_str());
+        return;
+    }
+    const ClipperLib::Path subject = ToClipper(pair.a);
+    const ClipperLib::Path clip = ToClipper(pair.b);
+    ClipperLib::Paths result;
     for (auto _ : state) {
+        result.clear();
         ClipperLib::Clipper clipper;
         clipper.AddPath(subject, ClipperLib::ptSubject, true);
         clipper.AddPath(clip, ClipperLib::ptClip, true);
-        clipper.Execute(operation, result, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-        benchmark::DoNotOptimize(result.Total());
+        clipper.Execute(operation, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        benchmark::DoNotOptimize(result.size());
     }
-    Int64 vertices = 0;
-    for (ClipperLib::PolyNode* node = result.GetFirst(); node != nullptr; node = node->GetNext())
-        vertices += Int64(node->Contour.size());
-    state.counters["regions"] = double(result.ChildCount());
+    double area = 0;
+    size_t vertices = 0;
+    for (const ClipperLib::Path& path : result) {
+        area += ClipperLib::Area(path);
+        vertices += path.size();
+    }
+    state.counters["area_m2"] = area / 1e6;
+    state.counters["rings"] = double(result.size());
     state.counters["out_vertices"] = double(vertices);
 }
 
-void BM_Clipper_Union(benchmark::State& state)
-{
-    ClipperRun(state, ClipperLib::ctUnion);
-}
-void BM_Clipper_Intersection(benchmark::State& state)
-{
-    ClipperRun(state, ClipperLib::ctIntersection);
-}
-void BM_Clipper_Difference(benchmark::State& state)
-{
-    ClipperRun(state, ClipperLib::ctDifference);
-}
-
-BENCHMARK(BM_Clipper_Union)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Clipper_Intersection)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Clipper_Difference)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
 #endif
+
+struct Operation {
+    const char* name;
+    int code;
+#ifdef LV_BENCH_CLIPPER
+    ClipperLib::ClipType clipper;
+#endif
+};
+
+#ifdef LV_BENCH_CLIPPER
+#define LV_OP(name, code, clipper) \
+    {                              \
+        name, code, clipper        \
+    }
+#else
+#define LV_OP(name, code, clipper) \
+    {                              \
+        name, code                 \
+    }
+#endif
+
+const Operation kOperations[] = {
+    LV_OP("union", PolyBooleanUnion, ClipperLib::ctUnion),
+    LV_OP("intersection", PolyBooleanIntersection, ClipperLib::ctIntersection),
+    LV_OP("difference", PolyBooleanDifference, ClipperLib::ctDifference)};
+
+void Register()
+{
+    for (const char* file : kFiles) {
+        std::string input = file;
+        input = input.substr(0, input.size() - 4);
+        for (const Operation& op : kOperations) {
+            const std::string suffix = std::string(op.name) + "/" + input;
+            const int code = op.code;
+            benchmark::RegisterBenchmark(("ours_kept/" + suffix).c_str(), [file, code](
+                                                                              benchmark::State& s) {
+                PolyBooleanRun(s, file, code, true);
+            })->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                ("ours_plain/" + suffix).c_str(),
+                [file, code](benchmark::State& s) { PolyBooleanRun(s, file, code, false); })
+                ->Unit(benchmark::kMillisecond);
+#ifdef LV_BENCH_CLIPPER
+            const ClipperLib::ClipType type = op.clipper;
+            benchmark::RegisterBenchmark(("clipper/" + suffix).c_str(), [file, type](
+                                                                            benchmark::State& s) {
+                ClipperRun(s, file, type);
+            })->Unit(benchmark::kMillisecond);
+#endif
+        }
+    }
+}
 
 }  // namespace
 
-// The simulated host hands out memory straight from malloc. Left to itself,
-// glibc gives the top of the heap back to the system after each call and
-// takes it again in the next, and the page faults of that would outweigh the
-// clipping of small outlines for both libraries alike.
 int main(int argc, char** argv)
 {
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    Register();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "foundation/PolyBooleanSweep.h"
 
@@ -215,7 +216,8 @@ bool SetContour(TQ_Poly& polygon, const API_Coord* points, Int32 count, TQ_List<
 
 // Turns the active output records into regions. Each hole goes with the
 // smallest outer contour that contains it. False when memory ran out.
-bool ConvertOutput(OutContour* list, TQ_List<TQ_HPoly>& result)
+bool ConvertOutput(OutContour* list, TQ_List<TQ_HPoly>& result, Block<OutputContour>& contours,
+                   Block<API_Coord>& coords, TQ_List<API_Coord>& scratch)
 {
     Int32 contourCount = 0;
     Int64 vertexTotal = 0;
@@ -231,8 +233,6 @@ bool ConvertOutput(OutContour* list, TQ_List<TQ_HPoly>& result)
     }
     if (contourCount == 0) return true;
 
-    Block<OutputContour> contours;
-    Block<API_Coord> coords;
     if (!contours.Allocate(contourCount) || !coords.Allocate(vertexTotal)) return false;
     Int32 index = 0;
     Int32 start = 0;
@@ -299,7 +299,6 @@ bool ConvertOutput(OutContour* list, TQ_List<TQ_HPoly>& result)
     Int32 regionCount = 0;
     for (Int32 o = 0; o < contourCount; ++o) regionCount += contours[o].hole ? 0 : 1;
     if (!result.Resize(regionCount, false)) return false;
-    TQ_List<API_Coord> scratch;
     Int32 r = 0;
     for (Int32 o = 0; o < contourCount; ++o) {
         const OutputContour& outer = contours[o];
@@ -318,12 +317,10 @@ bool ConvertOutput(OutContour* list, TQ_List<TQ_HPoly>& result)
 }
 
 bool Prefilter(const TQ_HPoly& subject, const TQ_HPoly& clip, int operation, Block<int>& skipS,
-               Block<int>& skipC)
+               Block<int>& skipC, Block<TQ_Box>& boxesS, Block<TQ_Box>& boxesC)
 {
     const Int32 nS = subject.Count();
     const Int32 nC = clip.Count();
-    Block<TQ_Box> boxesS;
-    Block<TQ_Box> boxesC;
     if (!boxesS.Allocate(nS) || !boxesC.Allocate(nC)) return false;
     for (Int32 s = 0; s < nS; ++s) boxesS[s] = subject[s].BoundingBox();
     for (Int32 c = 0; c < nC; ++c) boxesC[c] = clip[c].BoundingBox();
@@ -361,8 +358,60 @@ Int64 PrepareInput(const TQ_HPoly& input, Block<int>& skip)
 
 }  // namespace
 
+struct PolyBooleanWorkspace::Data {
+    Block<int> skipS;
+    Block<int> skipC;
+    Block<TQ_Box> boxesS;
+    Block<TQ_Box> boxesC;
+    Block<Edge> edgesS;
+    Block<Edge> edgesC;
+    Block<Bound> bounds;
+    Block<double> heights;
+    Arena records;
+    Arena scratch;
+    Block<OutputContour> contours;
+    Block<API_Coord> coords;
+    TQ_List<API_Coord> ring;
+};
+
+// The record sits in a host block of its own, which is never moved.
+PolyBooleanWorkspace::Data* PolyBooleanWorkspace::Get()
+{
+    if (handle == nullptr) {
+        handle = BMAllocateHandle(GSSize(sizeof(Data)), 0, 0);
+        if (handle == nullptr) return nullptr;
+        new (*handle) Data();
+    }
+    return reinterpret_cast<Data*>(*handle);
+}
+
+void PolyBooleanWorkspace::Release()
+{
+    if (handle == nullptr) return;
+    reinterpret_cast<Data*>(*handle)->~Data();
+    BMKillHandle(&handle);
+}
+
+namespace {
+
+// Holds no memory until the first call; released when the host withdraws.
+PolyBooleanWorkspace gSharedWorkspace;
+
+}  // namespace
+
+void ReleasePolyBooleanMemory()
+{
+    gSharedWorkspace.Release();
+}
+
 void PolyBoolean(const TQ_HPoly& subject, int operation, const TQ_HPoly& clip,
                  TQ_List<TQ_HPoly>& result)
+{
+    PolyBoolean(subject, operation, clip, result, gSharedWorkspace);
+}
+
+void PolyBoolean(const TQ_HPoly& subject, int operation, const TQ_HPoly& clip,
+                 TQ_List<TQ_HPoly>& result, PolyBooleanWorkspace& workspace)
 {
     result.Clear();
     if (operation < kDifference || operation > kUnion) return;
@@ -372,20 +421,22 @@ void PolyBoolean(const TQ_HPoly& subject, int operation, const TQ_HPoly& clip,
     if (nS == 0 && (operation == kDifference || operation == kIntersection)) return;
     if (nC == 0 && operation == kIntersection) return;
 
-    Block<int> skipS;
-    Block<int> skipC;
+    PolyBooleanWorkspace::Data* work = workspace.Get();
+    if (work == nullptr) return;
+    Block<int>& skipS = work->skipS;
+    Block<int>& skipC = work->skipC;
     if (!skipS.Allocate(nS, true) || !skipC.Allocate(nC, true)) return;
     if ((operation == kDifference || operation == kIntersection) && nS > 0 && nC > 0) {
-        if (!Prefilter(subject, clip, operation, skipS, skipC)) return;
+        if (!Prefilter(subject, clip, operation, skipS, skipC, work->boxesS, work->boxesC)) return;
     }
 
     const Int64 keptS = PrepareInput(subject, skipS);
     const Int64 keptC = PrepareInput(clip, skipC);
     if (keptS + keptC > INT32_MAX) return;
-    Block<Edge> edgesS;
-    Block<Edge> edgesC;
-    Block<Bound> bounds;
-    Block<double> heights;
+    Block<Edge>& edgesS = work->edgesS;
+    Block<Edge>& edgesC = work->edgesC;
+    Block<Bound>& bounds = work->bounds;
+    Block<double>& heights = work->heights;
     if (!edgesS.Allocate(keptS) || !edgesC.Allocate(keptC) || !bounds.Allocate(keptS + keptC) ||
         !heights.Allocate(keptS + keptC))
         return;
@@ -411,10 +462,12 @@ void PolyBoolean(const TQ_HPoly& subject, int operation, const TQ_HPoly& clip,
     const Int32 scanbeamCount =
         Int32(std::unique(heightData, heightData + builder.HeightCount()) - heightData);
 
-    Arena records;
-    Arena scratch;
+    Arena& records = work->records;
+    Arena& scratch = work->scratch;
+    records.Restart();
+    scratch.Restart();
     const SweepInput input{operation, boundData, builder.BoundCount(), heightData, scanbeamCount};
     OutContour* out = Sweep(input, records, scratch);
     if (records.Failed() || scratch.Failed()) return;
-    if (!ConvertOutput(out, result)) result.Clear();
+    if (!ConvertOutput(out, result, work->contours, work->coords, work->ring)) result.Clear();
 }

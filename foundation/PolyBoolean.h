@@ -17,5 +17,36 @@ constexpr int PolyBooleanUnion = 3;
 // contours, so which contour is listed first plays no part. Result polygons
 // have straight edges only and keep the orientation they come out with.
 // An unknown operation code, or a lack of working memory, gives no regions.
+// Working memory stays with the module between calls, so a series of calls
+// takes fresh memory from the host only when one needs more than before.
 void PolyBoolean(const TQ_HPoly& subject, int operation, const TQ_HPoly& clip,
                  TQ_List<TQ_HPoly>& result);
+
+// The working memory of PolyBoolean, kept by a caller that combines polygons
+// again and again: each call takes fresh memory from the host only when it
+// needs more than the calls before it. Holds nothing of a call's result.
+class PolyBooleanWorkspace {
+public:
+    PolyBooleanWorkspace() = default;
+    PolyBooleanWorkspace(const PolyBooleanWorkspace&) = delete;
+    PolyBooleanWorkspace& operator=(const PolyBooleanWorkspace&) = delete;
+    ~PolyBooleanWorkspace() { Release(); }
+
+    // Gives all of it back to the host.
+    void Release();
+
+    struct Data;
+    // Null when the host refuses the memory.
+    Data* Get();
+
+private:
+    GSHandle handle = nullptr;
+};
+
+// The same, with the working memory of workspace.
+void PolyBoolean(const TQ_HPoly& subject, int operation, const TQ_HPoly& clip,
+                 TQ_List<TQ_HPoly>& result, PolyBooleanWorkspace& workspace);
+
+// The plain call keeps one workspace for the module's lifetime; this gives it
+// back (when the host withdraws, or to see what a caller still holds).
+void ReleasePolyBooleanMemory();

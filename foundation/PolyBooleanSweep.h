@@ -1,10 +1,11 @@
 // Working records of the polygon boolean, shared by its preparation
-// (PolyBoolean.cpp) and its sweep (PolyBooleanSweep.cpp). Nothing here
-// outlives one PolyBoolean call; every block comes from the host memory
-// manager.
+// (PolyBoolean.cpp) and its sweep (PolyBooleanSweep.cpp). The blocks live in
+// a workspace that a caller may keep from one call to the next; every block
+// comes from the host memory manager.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "APIElements.h"
 #include "GSRoot.h"
@@ -63,7 +64,8 @@ struct Bound {
 };
 
 // Small records of one call, carved from fixed host blocks so their addresses
-// stay put. Reset rewinds without freeing, for per-scanbeam scratch.
+// stay put. Reset rewinds without freeing, for per-scanbeam scratch; Restart
+// also forgets a failure, for the next call.
 class Arena {
 public:
     Arena() = default;
@@ -79,6 +81,11 @@ public:
         return static_cast<T*>(Allocate(sizeof(T)));
     }
     void Reset();
+    void Restart()
+    {
+        Reset();
+        failed = false;
+    }
     bool Failed() const { return failed; }
     void SetFailed() { failed = true; }
 
@@ -89,7 +96,9 @@ private:
     bool failed = false;
 };
 
-// A plain array in one host handle, sized once; zeroed only on request.
+// A plain array in one host handle, zeroed only on request. It keeps its
+// block while a new count fits, so a kept workspace takes no fresh memory for
+// calls no larger than before.
 template <typename T>
 class Block {
 public:
@@ -104,7 +113,14 @@ public:
     bool Allocate(Int64 count, bool clear = false)
     {
         if (count < 0) return false;
-        handle = BMAllocateHandle(GSSize(count) * GSSize(sizeof(T)), clear ? ALLOCATE_CLEAR : 0, 0);
+        const GSSize bytes = GSSize(count) * GSSize(sizeof(T));
+        if (handle != nullptr && bytes <= capacity) {
+            if (clear && bytes > 0) std::memset(*handle, 0, size_t(bytes));
+            return true;
+        }
+        if (handle != nullptr) BMKillHandle(&handle);
+        handle = BMAllocateHandle(bytes, clear ? ALLOCATE_CLEAR : 0, 0);
+        capacity = handle != nullptr ? bytes : 0;
         return handle != nullptr;
     }
     T* Data() { return handle != nullptr ? reinterpret_cast<T*>(*handle) : nullptr; }
@@ -112,6 +128,7 @@ public:
 
 private:
     GSHandle handle = nullptr;
+    GSSize capacity = 0;
 };
 
 struct SweepInput {

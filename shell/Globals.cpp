@@ -3,6 +3,7 @@
 #include "AddonEntry.h"
 #include "dialogs/settings/DialogFramework.h"
 #include "foundation/Localization.h"
+#include "foundation/PolyBoolean.h"
 #include "foundation/SettingsStore.h"
 #include "params/AppData.h"
 #include "params/FontList.h"
@@ -123,6 +124,7 @@ void AddonShutdown()
     gSosi2DLayers.Destroy();
     ReleaseLanguageCodes();
     ReleaseHeightPolys();
+    ReleasePolyBooleanMemory();
     gTreeTexts.Destroy();
     gPalette.Destroy();
     gConversionOptions.Destroy();

@@ -1,5 +1,6 @@
 #include "terrain/HeightEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -227,9 +228,50 @@ bool BuildHeightPolys(const API_Element& terrain)
 
     API_Component3D c;
     GS::Array<API_Coord3D> ring;
+    // Neighbouring faces share their edges and vertices: each is read from
+    // the model once per body, when a face first needs it.
+    TQ_List<API_Coord3D> vertices;
+    TQ_List<char> vertexRead;
+    TQ_List<API_EdgeType> edges;
+    TQ_List<char> edgeRead;
     for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
         if (ReadComponent(API_BodyID, b, &c) != NoError) return false;
         const Int32 polygonCount = c.body.polygonCount;
+        const Int32 vertexCount = std::max(Int32(0), c.body.vertexCount);
+        const Int32 edgeCount = std::max(Int32(0), c.body.edgeCount);
+        // Without room for the memo every read goes to the model.
+        const bool memoVertices =
+            vertices.Resize(vertexCount + 1, false) && vertexRead.Resize(vertexCount + 1, false);
+        const bool memoEdges =
+            edges.Resize(edgeCount + 1, false) && edgeRead.Resize(edgeCount + 1, false);
+        auto readVertex = [&](Int32 index, API_Coord3D& v) {
+            const bool memo = memoVertices && index > 0 && index <= vertexCount;
+            if (memo && vertexRead[index] != 0) {
+                v = vertices[index];
+                return true;
+            }
+            if (ReadComponent(API_VertID, index, &c) != NoError) return false;
+            v = {c.vert.x, c.vert.y, c.vert.z};
+            if (memo) {
+                vertices[index] = v;
+                vertexRead[index] = 1;
+            }
+            return true;
+        };
+        auto readEdge = [&](Int32 index, API_EdgeType& e) {
+            const bool memo = memoEdges && index > 0 && index <= edgeCount;
+            if (memo && edgeRead[index] != 0) {
+                e = edges[index];
+                return true;
+            }
+            if (ReadComponent(API_EdgeID, index, &c) != NoError) return false;
+            e = c.edge;
+            if (memo) {
+                edges[index] = e;
+                edgeRead[index] = 1;
+            }
+            return true;
+        };
         for (Int32 p = 1; p <= polygonCount; ++p) {
             if (ReadComponent(API_PgonID, p, &c) != NoError) return false;
             const API_PgonType pgon = c.pgon;
@@ -253,15 +295,14 @@ bool BuildHeightPolys(const API_Element& terrain)
                     ring.Clear();
                     continue;
                 }
-                if (ReadComponent(API_EdgeID, Magnitude(edgeIndex), &c) != NoError) return false;
-                const API_EdgeType edge = c.edge;
+                API_EdgeType edge;
+                if (!readEdge(Magnitude(edgeIndex), edge)) return false;
                 API_Coord3D ends[2];
                 const Int32 order[2] = {edgeIndex > 0 ? edge.vertex1 : edge.vertex2,
                                         edgeIndex > 0 ? edge.vertex2 : edge.vertex1};
                 for (int e = 0; e < 2; ++e) {
                     // A vertex that cannot be read would put a false point in the face.
-                    if (ReadComponent(API_VertID, order[e], &c) != NoError) return false;
-                    ends[e] = {c.vert.x, c.vert.y, c.vert.z};
+                    if (!readVertex(order[e], ends[e])) return false;
                 }
                 if (!ring.IsEmpty() && !InRing(ring, ends[0]))
                     HostWriteReport("Polygon %d: edge %d does not start in its ring", false, p,

@@ -232,9 +232,11 @@ GSHandle Memory::AllocateHandle(GSSize size, int flags)
 {
     if (size < 0 || ShouldFail()) return nullptr;
     // One spare byte keeps a 0-byte block a distinct, valid pointer.
-    char* block = static_cast<char*>(std::malloc(size_t(size) + 1));
+    // Zeroed only on request: the compiler would otherwise turn malloc and a
+    // conditional memset into a calloc that clears every block.
+    char* block = static_cast<char*>((flags & ALLOCATE_CLEAR) ? std::calloc(size_t(size) + 1, 1)
+                                                              : std::malloc(size_t(size) + 1));
     if (block == nullptr) return nullptr;
-    if (flags & ALLOCATE_CLEAR) std::memset(block, 0, size_t(size) + 1);
     GSHandle handle = new char*(block);
     handles[handle] = size;
     return handle;

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace sim {
@@ -57,7 +56,13 @@ bool Usable(const API_Coord3D& c)
 // Merges plan points closer than kMeshMergeDistance into the first of them.
 class PointMerger {
 public:
-    explicit PointMerger(size_t expected) { cells.reserve(expected); }
+    explicit PointMerger(size_t expected)
+    {
+        size_t size = 16;
+        while (size < 2 * expected) size *= 2;
+        slots.assign(size, Slot{0, 0, -1});
+        mask = size - 1;
+    }
 
     // The index of the point it merges into, or of the new point.
     Int32 Add(const API_Coord3D& c, std::vector<API_Coord3D>& points)
@@ -72,9 +77,8 @@ public:
         const int y0 = fy - double(cy) < near ? -1 : 0, y1 = double(cy + 1) - fy < near ? 1 : 0;
         for (int dx = x0; dx <= x1; ++dx)
             for (int dy = y0; dy <= y1; ++dy) {
-                auto found = cells.find(Key(cx + dx, cy + dy));
-                if (found == cells.end()) continue;
-                for (Int32 index = found->second; index >= 0; index = next[size_t(index)]) {
+                const Slot& found = slots[Find(cx + dx, cy + dy)];
+                for (Int32 index = found.last; index >= 0; index = next[size_t(index)]) {
                     const API_Coord3D& p = points[size_t(index)];
                     if (std::fabs(p.x - c.x) < kMeshMergeDistance &&
                         std::fabs(p.y - c.y) < kMeshMergeDistance)
@@ -83,28 +87,49 @@ public:
             }
         const Int32 index = Int32(points.size());
         points.push_back(c);
-        auto [slot, inserted] = cells.try_emplace(Key(cx, cy), index);
-        next.push_back(inserted ? -1 : slot->second);
-        slot->second = index;
+        Slot& slot = slots[Find(cx, cy)];
+        next.push_back(slot.last);
+        const bool newCell = slot.last < 0;
+        slot = Slot{cx, cy, index};
+        if (newCell && ++used * 2 > slots.size()) Grow();
         return index;
     }
 
 private:
-    struct Key {
-        Key(Int64 x, Int64 y) : x(x), y(y) {}
-        bool operator==(const Key& other) const { return x == other.x && y == other.y; }
+    // Open addressing without node allocations: a million level points
+    // would otherwise cost a million small blocks.
+    struct Slot {
         Int64 x;
         Int64 y;
+        Int32 last;  // the last point in the cell, -1 for a free slot
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const
-        {
-            return std::hash<Int64>()(k.x * 0x9E3779B97F4A7C15LL ^ k.y);
-        }
-    };
+    static size_t Hash(Int64 x, Int64 y)
+    {
+        UInt64 h = UInt64(x) * 0x9E3779B97F4A7C15ull ^ (UInt64(y) + 0x632BE59BD9B4E019ull);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return size_t(h ^ (h >> 32));
+    }
+    // The slot of the cell, or the free slot where it would go.
+    size_t Find(Int64 x, Int64 y) const
+    {
+        size_t at = Hash(x, y) & mask;
+        while (slots[at].last >= 0 && (slots[at].x != x || slots[at].y != y)) at = (at + 1) & mask;
+        return at;
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(slots.size() * 2, Slot{0, 0, -1});
+        old.swap(slots);
+        mask = slots.size() - 1;
+        for (const Slot& slot : old)
+            if (slot.last >= 0) slots[Find(slot.x, slot.y)] = slot;
+    }
     static constexpr double kCell = 16 * kMeshMergeDistance;
-    std::unordered_map<Key, Int32, KeyHash> cells;  // the last point in the cell
-    std::vector<Int32> next;                        // the point before it in its cell
+    std::vector<Slot> slots;
+    size_t mask = 0;
+    size_t used = 0;
+    std::vector<Int32> next;  // the point before it in its cell
 };
 
 struct EdgeKey {
@@ -148,6 +173,7 @@ void MarkNesting(CdtPlus& cdt, const std::unordered_set<EdgeKey, EdgeKeyHash>& o
                 FaceHandle n = f->neighbor(i);
                 if (n->info().nesting != -1) continue;
                 const bool outline =
+                    f->is_constrained(i) &&
                     outlineEdges.count(UndirectedKey(f->vertex(f->cw(i)), f->vertex(f->ccw(i))));
                 if (outline) {
                     border.push_back({n, level + 1});
@@ -277,25 +303,33 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
     MarkNesting(cdt, outlineEdges);
 
     // Output vertices in input order, the crossings after them.
-    std::vector<VertexHandle> used;
+    // Each input point is the source of one vertex at most: those go by their
+    // source, only the crossings need sorting.
+    std::vector<VertexHandle> bySource(points.size());
+    std::vector<VertexHandle> crossingVertices;
+    size_t insideFaces = 0;
     for (FaceHandle f : cdt.finite_face_handles()) {
         if (!Inside(cdt, f)) continue;
+        ++insideFaces;
         for (int i = 0; i < 3; ++i) {
             VertexHandle v = f->vertex(i);
             if (v->info().output == -1) {
                 v->info().output = -2;
-                used.push_back(v);
+                if (v->info().source >= 0)
+                    bySource[size_t(v->info().source)] = v;
+                else
+                    crossingVertices.push_back(v);
             }
         }
     }
+    std::sort(crossingVertices.begin(), crossingVertices.end(),
+              [](VertexHandle a, VertexHandle b) { return a->point() < b->point(); });
+    std::vector<VertexHandle> used;
+    used.reserve(points.size() + crossingVertices.size());
+    for (VertexHandle v : bySource)
+        if (v != VertexHandle()) used.push_back(v);
+    used.insert(used.end(), crossingVertices.begin(), crossingVertices.end());
     if (used.empty()) return false;
-    std::sort(used.begin(), used.end(), [](VertexHandle a, VertexHandle b) {
-        const Int32 sa = a->info().source;
-        const Int32 sb = b->info().source;
-        if ((sa >= 0) != (sb >= 0)) return sa >= 0;
-        if (sa >= 0) return sa < sb;
-        return a->point() < b->point();
-    });
     surface->vertices.reserve(used.size());
     for (VertexHandle v : used) {
         v->info().output = Int32(surface->vertices.size());
@@ -303,6 +337,10 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
         if (v->info().source < 0) surface->crossings.push_back(surface->vertices.back());
     }
 
+    // Sized once: growing these by doubling copies them again and again.
+    surface->triangles.reserve(insideFaces);
+    surface->triangleEdges.reserve(insideFaces);
+    surface->edges.reserve(insideFaces * 3 / 2 + used.size());
     for (FaceHandle f : cdt.finite_face_handles()) {
         if (!Inside(cdt, f)) continue;
         f->info().output = Int32(surface->triangles.size());

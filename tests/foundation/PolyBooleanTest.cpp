@@ -12,6 +12,8 @@
 
 #include "HostFixture.h"
 
+extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
+
 // Readable coordinates in failure messages.
 void PrintTo(const API_Coord& p, std::ostream* os)
 {
@@ -113,7 +115,15 @@ MATCHER_P(PointsAre, expected, "")
     return SamePoints(arg, expected);
 }
 
-class PolyBooleanTest : public HostTest {};
+class PolyBooleanTest : public HostTest {
+protected:
+    // The plain call's working memory stays with the module; that is not a leak.
+    void ExpectNoLeaks()
+    {
+        ReleasePolyBooleanMemory();
+        HostTest::ExpectNoLeaks();
+    }
+};
 
 TEST_F(PolyBooleanTest, UnionOfOverlappingSquares)
 {
@@ -381,6 +391,8 @@ TEST_F(PolyBooleanTest, FailedAllocationGivesNothingAndLeaksNothing)
         bool completed = false;
         for (int nth = 1; nth < 500 && !completed; ++nth) {
             TQ_List<TQ_HPoly> result;
+            // Each call starts without working memory, so every allocation can fail.
+            ReleasePolyBooleanMemory();
             host.Mem().FailNthAllocation(nth);
             PolyBoolean(a, kUnion, b, result);
             host.Mem().FailNthAllocation(0);
@@ -702,6 +714,92 @@ TEST_F(PolyBooleanTest, OverlappingContoursOfOneInputCountByParity)
         }
     }
     ExpectNoLeaks();
+}
+
+// A kept workspace serves calls of every size, larger and smaller than the
+// ones before, and one that ran out of memory: each call gives, bit for bit,
+// what a call with fresh memory gives.
+TEST_F(PolyBooleanTest, KeptWorkspaceGivesWhatFreshMemoryGives)
+{
+    {
+        auto outline = [](int n, double cx, double cy, unsigned seed) {
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<double> unit(-1.0, 1.0);
+            Points points;
+            for (int i = 0; i < n; ++i) {
+                const double a = 2 * std::numbers::pi * i / n;
+                const double r = 100 * (1 + 0.1 * std::sin(5 * a)) + 0.3 * unit(random);
+                points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+            }
+            return points;
+        };
+        auto same = [](const TQ_List<TQ_HPoly>& a, const TQ_List<TQ_HPoly>& b) {
+            const auto ra = Regions(a);
+            const auto rb = Regions(b);
+            if (ra.size() != rb.size()) return false;
+            for (size_t r = 0; r < ra.size(); ++r) {
+                if (ra[r].size() != rb[r].size()) return false;
+                for (size_t c = 0; c < ra[r].size(); ++c)
+                    if (!SamePoints(ra[r][c], rb[r][c])) return false;
+            }
+            return true;
+        };
+        PolyBooleanWorkspace workspace;
+        TQ_List<TQ_HPoly> fresh;
+        TQ_List<TQ_HPoly> kept;
+        unsigned seed = 1;
+        for (int n : {2000, 12, 300, 2000, 5, 700}) {
+            const TQ_HPoly a = Shape({outline(n, 0, 0, seed++)});
+            const TQ_HPoly b = Shape({outline(n, 60, 25, seed++), Square(50, -10, 70, 10)});
+            for (int op = 0; op < 4; ++op) {
+                ReleasePolyBooleanMemory();
+                PolyBoolean(a, op, b, fresh);
+                PolyBoolean(a, op, b, kept, workspace);
+                ASSERT_GT(fresh.Count(), 0) << n << " " << op;
+                EXPECT_TRUE(same(fresh, kept)) << n << " " << op;
+            }
+        }
+
+        // Larger than every call before: the workspace must grow, and cannot.
+        // The first allocation of the call is the result list shrinking.
+        ReleasePolyBooleanMemory();
+        const TQ_HPoly a = Shape({outline(5000, 0, 0, 90)});
+        const TQ_HPoly b = Shape({outline(5000, 60, 25, 91)});
+        host.Mem().FailNthAllocation(2);
+        PolyBoolean(a, kUnion, b, kept, workspace);
+        host.Mem().FailNthAllocation(0);
+        EXPECT_EQ(kept.Count(), 0);
+        ReleasePolyBooleanMemory();
+        PolyBoolean(a, kUnion, b, fresh);
+        PolyBoolean(a, kUnion, b, kept, workspace);
+        EXPECT_TRUE(same(fresh, kept));
+
+        // Given back, it serves again.
+        workspace.Release();
+        ReleasePolyBooleanMemory();
+        PolyBoolean(a, kDifference, b, fresh);
+        PolyBoolean(a, kDifference, b, kept, workspace);
+        EXPECT_TRUE(same(fresh, kept));
+    }
+    ExpectNoLeaks();
+}
+
+// The plain call's working memory lives with the module and goes back to the
+// host when the host withdraws it.
+TEST_F(PolyBooleanTest, WorkingMemoryGoesBackWhenTheHostWithdraws)
+{
+    {
+        TQ_HPoly a = Shape({Square(0, 0, 2, 2)});
+        TQ_HPoly b = Shape({Square(1, 1, 3, 3)});
+        TQ_List<TQ_HPoly> result;
+        PolyBoolean(a, kUnion, b, result);
+        ASSERT_EQ(result.Count(), 1);
+    }
+    EXPECT_GT(host.Mem().LiveHandles(), 0u);
+    SetImportedFuncAddrs(nullptr);
+    EXPECT_EQ(host.Mem().LiveHandles(), 0u);
+    EXPECT_EQ(host.Mem().LiveBlocks(), 0u);
+    EXPECT_EQ(host.Mem().BadReleases(), 0);
 }
 
 }  // namespace
