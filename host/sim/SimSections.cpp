@@ -6,6 +6,8 @@
 
 #include "APIErrors.h"
 #include "HostSim.h"
+#include "SimLibraries.h"
+#include "SimParams.h"
 #include "SimText.h"
 
 namespace sim {

@@ -8,8 +8,11 @@
 
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "Model3D.h"
+#include "SimReport.h"
 
 namespace {
 

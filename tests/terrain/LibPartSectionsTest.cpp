@@ -4,7 +4,10 @@
 #include <string>
 
 #include "APIAddon.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
+#include "SimLibraries.h"
+#include "SimParams.h"
 #include "foundation/LibPartLookup.h"
 
 namespace {
