@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -172,8 +173,15 @@ std::function<void()> Case(KindCase<View, Record> c)
     r.assign = [](void* to, const void* from) {
         *static_cast<Record*>(to) = *static_cast<const Record*>(from);
     };
+    // Views are never deleted through a base pointer: each is destroyed as
+    // its own type.
     r.newView = [] {
-        return RoundTripCase::ViewPtr(new View(), [](BaseLP* p) { delete static_cast<View*>(p); });
+        View* view = new (::operator new(sizeof(View))) View();
+        return RoundTripCase::ViewPtr(view, [](BaseLP* p) {
+            View* own = static_cast<View*>(p);
+            own->~View();
+            ::operator delete(own);
+        });
     };
     r.transfer = [t = std::move(c.transfer)](BaseLP& view, void* record, UInt16 mode) {
         return t(static_cast<View&>(view), *static_cast<Record*>(record), mode);
