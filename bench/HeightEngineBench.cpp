@@ -28,6 +28,7 @@
 #include "API3D.h"
 #include "APIOperations.h"
 #include "HostSim.h"
+#include "SimReport.h"
 #include "Triangulation.h"
 #include "terrain/HeightEngine.h"
 

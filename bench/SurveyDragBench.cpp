@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "APIOperations.h"
+#include "SimNotify.h"
 #include "HostSim.h"
 #include "shell/ElementEvents.h"
 #include "params/ElementTag.h"

@@ -14,8 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "ElementDatabase.h"
+#include "FileSystem.h"
 #include "HostAPI.h"
 #include "HostSim.h"
+#include "SimApplication.h"
+#include "SimInterface.h"
+#include "SimMenus.h"
+#include "SimNotify.h"
+#include "SimPalettes.h"
+#include "SimProjectData.h"
 
 namespace {
 

@@ -4,6 +4,28 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ElementDatabase.h"
+#include "FileSystem.h"
+#include "Model3D.h"
+#include "SimApplication.h"
+#include "SimAttributes.h"
+#include "SimFileDialog.h"
+#include "SimHostDialogs.h"
+#include "SimInput.h"
+#include "SimInterface.h"
+#include "SimLibraries.h"
+#include "SimMenus.h"
+#include "SimNotify.h"
+#include "SimPalettes.h"
+#include "SimParams.h"
+#include "SimPictures.h"
+#include "SimPrimitives.h"
+#include "SimProjectData.h"
+#include "SimReport.h"
+#include "SimResources.h"
+#include "SimSections.h"
+#include "SimSelection.h"
+
 namespace sim {
 
 namespace {
@@ -313,7 +335,140 @@ void Memory::Free(void* pointer)
     std::free(pointer);
 }
 
-HostSim::HostSim()
+struct HostSim::Areas {
+    Areas(HostSim& host, Journal& journal, FailureInjector& failures)
+        : files{journal, failures},
+          ui{journal, resources},
+          elements{host},
+          libraries{host},
+          params{host},
+          application{host},
+          models{host},
+          reports{journal},
+          menus{host},
+          pictures{host},
+          sections{host},
+          palettes{host},
+          input{journal},
+          attributes{host},
+          notifications{host},
+          projectStore{host},
+          toolbox{host},
+          fileDialogs{journal},
+          hostDialogs{host},
+          shapePrims{host}
+    {
+    }
+
+    FileSystem files;
+    Resources resources;
+    UserInterface ui;
+    ElementDatabase elements;
+    Libraries libraries;
+    ParamService params;
+    Application application;
+    Model3D models;
+    Reporting reports;
+    MenuService menus;
+    PictureService pictures;
+    SectionService sections;
+    Palettes palettes;
+    PlanInput input;
+    Attributes attributes;
+    Notifications notifications;
+    ProjectStore projectStore;
+    Toolbox toolbox;
+    FileDialogs fileDialogs;
+    HostDialogs hostDialogs;
+    ShapePrimitives shapePrims;
+};
+
+FileSystem& HostSim::Files()
+{
+    return areas->files;
+}
+Resources& HostSim::Res()
+{
+    return areas->resources;
+}
+UserInterface& HostSim::UI()
+{
+    return areas->ui;
+}
+ElementDatabase& HostSim::Elements()
+{
+    return areas->elements;
+}
+Libraries& HostSim::Libs()
+{
+    return areas->libraries;
+}
+ParamService& HostSim::Params()
+{
+    return areas->params;
+}
+Application& HostSim::App()
+{
+    return areas->application;
+}
+Model3D& HostSim::Models()
+{
+    return areas->models;
+}
+Reporting& HostSim::Reports()
+{
+    return areas->reports;
+}
+MenuService& HostSim::Menus()
+{
+    return areas->menus;
+}
+PictureService& HostSim::Pictures()
+{
+    return areas->pictures;
+}
+SectionService& HostSim::Sections()
+{
+    return areas->sections;
+}
+Palettes& HostSim::Pals()
+{
+    return areas->palettes;
+}
+PlanInput& HostSim::Input()
+{
+    return areas->input;
+}
+Attributes& HostSim::Attrs()
+{
+    return areas->attributes;
+}
+Notifications& HostSim::Notify()
+{
+    return areas->notifications;
+}
+ProjectStore& HostSim::Project()
+{
+    return areas->projectStore;
+}
+Toolbox& HostSim::Tools()
+{
+    return areas->toolbox;
+}
+FileDialogs& HostSim::FileDialog()
+{
+    return areas->fileDialogs;
+}
+HostDialogs& HostSim::SettingsDialogs()
+{
+    return areas->hostDialogs;
+}
+ShapePrimitives& HostSim::Prims()
+{
+    return areas->shapePrims;
+}
+
+HostSim::HostSim() : areas(std::make_unique<Areas>(*this, journal, failures))
 {
     static const HostMemoryTable memoryTable = {
         TableAllocateHandle, TableReallocHandle, TableGetHandleSize, TableKillHandle,
@@ -351,38 +506,39 @@ HostSim* HostSim::Current()
 GSErrCode HostSim::Environment(UInt32 code, void* par1, void* par2)
 {
     GSErrCode result = NoError;
-    if (sections.Environment(code, par1, &result) || libraries.Environment(code, par1, par2, &result) ||
-        application.Environment(code, par1, par2, &result) ||
-        toolbox.Environment(code, par1, par2, &result))
+    if (areas->sections.Environment(code, par1, &result) ||
+        areas->libraries.Environment(code, par1, par2, &result) ||
+        areas->application.Environment(code, par1, par2, &result) ||
+        areas->toolbox.Environment(code, par1, par2, &result))
         return result;
-    return elements.Environment(code, par1, par2);
+    return areas->elements.Environment(code, par1, par2);
 }
 
 GSErrCode HostSim::Database(UInt32 code, void* par1, void* par2)
 {
     if (code == APIDb_CalcBounds)
-        return models.CalcBounds(static_cast<const API_Elem_Head*>(par1),
-                                 static_cast<API_Box3D*>(par2));
-    return elements.Database(code, par1, par2);
+        return areas->models.CalcBounds(static_cast<const API_Elem_Head*>(par1),
+                                        static_cast<API_Box3D*>(par2));
+    return areas->elements.Database(code, par1, par2);
 }
 
 GSErrCode HostSim::Interface(UInt32 code, void* par1, void* par2, void* par3, void* par4,
                              void* par5)
 {
     GSErrCode result = NoError;
-    if (reports.Request(code, par1, par2, &result)) return result;
-    if (menus.Request(code, par1, par2, &result)) return result;
-    if (input.Request(code, par1, par2, par3, &result)) return result;
-    if (hostDialogs.Request(code, par1, &result)) return result;
+    if (areas->reports.Request(code, par1, par2, &result)) return result;
+    if (areas->menus.Request(code, par1, par2, &result)) return result;
+    if (areas->input.Request(code, par1, par2, par3, &result)) return result;
+    if (areas->hostDialogs.Request(code, par1, &result)) return result;
     return SimInterfaceTable().interfaceRequest(code, par1, par2, par3, par4, par5);
 }
 
 GSErrCode HostSim::Utility(UInt32 code, void* par1, void* par2)
 {
     GSErrCode result = NoError;
-    if (pictures.Utility(code, par1, par2, &result)) return result;
-    if (libraries.Utility(code, par1, par2, &result)) return result;
-    return params.Utility(code, par1, par2);
+    if (areas->pictures.Utility(code, par1, par2, &result)) return result;
+    if (areas->libraries.Utility(code, par1, par2, &result)) return result;
+    return areas->params.Utility(code, par1, par2);
 }
 
 }  // namespace sim

@@ -1,38 +1,43 @@
 // The simulated host: one object that owns everything the real host would
 // hold for the add-on, and the service table that reaches it. One instance is
 // current at a time; the table's functions forward to it.
+//
+// The areas live behind the host; a file that uses one includes the area's
+// own header, so a change to one area rebuilds only its users.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "ElementDatabase.h"
-#include "FileSystem.h"
 #include "HostTable.h"
-#include "Model3D.h"
-#include "SimApplication.h"
-#include "SimAttributes.h"
-#include "SimFileDialog.h"
-#include "SimHostDialogs.h"
-#include "SimInput.h"
-#include "SimInterface.h"
-#include "SimLibraries.h"
-#include "SimMenus.h"
-#include "SimNotify.h"
-#include "SimPalettes.h"
-#include "SimParams.h"
-#include "SimPictures.h"
-#include "SimPrimitives.h"
-#include "SimProjectData.h"
-#include "SimReport.h"
-#include "SimResources.h"
-#include "SimSections.h"
-#include "SimSelection.h"
 
 namespace sim {
+
+class Application;
+class Attributes;
+class ElementDatabase;
+class FileDialogs;
+class FileSystem;
+class HostDialogs;
+class Libraries;
+class MenuService;
+class Model3D;
+class Notifications;
+class Palettes;
+class ParamService;
+class PictureService;
+class PlanInput;
+class ProjectStore;
+class Reporting;
+class Resources;
+class SectionService;
+class ShapePrimitives;
+class Toolbox;
+class UserInterface;
 
 // Ordered record of host calls, alerts, report lines and other observable
 // events, so tests can assert what happened in which order.
@@ -113,32 +118,32 @@ public:
     Memory& Mem() { return memory; }
     Journal& Log() { return journal; }
     FailureInjector& Failures() { return failures; }
-    FileSystem& Files() { return files; }
-    Resources& Res() { return resources; }
-    UserInterface& UI() { return ui; }
-    ElementDatabase& Elements() { return elements; }
-    Libraries& Libs() { return libraries; }
-    ParamService& Params() { return params; }
-    Application& App() { return application; }
-    Model3D& Models() { return models; }
-    Reporting& Reports() { return reports; }
-    MenuService& Menus() { return menus; }
-    PictureService& Pictures() { return pictures; }
-    SectionService& Sections() { return sections; }
-    Palettes& Pals() { return palettes; }
-    PlanInput& Input() { return input; }
+    FileSystem& Files();
+    Resources& Res();
+    UserInterface& UI();
+    ElementDatabase& Elements();
+    Libraries& Libs();
+    ParamService& Params();
+    Application& App();
+    Model3D& Models();
+    Reporting& Reports();
+    MenuService& Menus();
+    PictureService& Pictures();
+    SectionService& Sections();
+    Palettes& Pals();
+    PlanInput& Input();
     // The system ANSI code page (code page 0): 1252, or 932 for a
     // double-byte system.
     void SetAnsiCodePage(UInt32 codePage) { ansiCodePage = codePage; }
     UInt32 AnsiCodePage() const { return ansiCodePage; }
-    Attributes& Attrs() { return attributes; }
-    Notifications& Notify() { return notifications; }
-    ProjectStore& Project() { return projectStore; }
-    Toolbox& Tools() { return toolbox; }
-    FileDialogs& FileDialog() { return fileDialogs; }
+    Attributes& Attrs();
+    Notifications& Notify();
+    ProjectStore& Project();
+    Toolbox& Tools();
+    FileDialogs& FileDialog();
     // The host's tool and object settings dialogs, and the elements' 2D symbols.
-    HostDialogs& SettingsDialogs() { return hostDialogs; }
-    ShapePrimitives& Prims() { return shapePrims; }
+    HostDialogs& SettingsDialogs();
+    ShapePrimitives& Prims();
 
     // HostEnvironment, answered by the area that owns the request code.
     GSErrCode Environment(UInt32 code, void* par1, void* par2);
@@ -153,28 +158,10 @@ private:
     Memory memory;
     Journal journal;
     FailureInjector failures;
-    FileSystem files{journal, failures};
-    Resources resources;
-    UserInterface ui{journal, resources};
-    ElementDatabase elements{*this};
-    Libraries libraries{*this};
-    ParamService params{*this};
-    Application application{*this};
-    Model3D models{*this};
-    Reporting reports{journal};
-    MenuService menus{*this};
-    PictureService pictures{*this};
-    SectionService sections{*this};
-    Palettes palettes{*this};
-    PlanInput input{journal};
     UInt32 ansiCodePage = 1252;
-    Attributes attributes{*this};
-    Notifications notifications{*this};
-    ProjectStore projectStore{*this};
-    Toolbox toolbox{*this};
-    FileDialogs fileDialogs{journal};
-    HostDialogs hostDialogs{*this};
-    ShapePrimitives shapePrims{*this};
+    // Built after the members above, which the areas reach, and gone before them.
+    struct Areas;
+    std::unique_ptr<Areas> areas;
 };
 
 // Code-page services of the simulated operating system (system ANSI is

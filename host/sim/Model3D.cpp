@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "ElementDatabase.h"
 #include "HostSim.h"
 #include "SimText.h"
 

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "HostSim.h"
+#include "SimLibraries.h"
+#include "SimResources.h"
 #include "SimText.h"
 
 namespace sim {

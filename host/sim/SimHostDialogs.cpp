@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "APIInterface.h"
+#include "ElementDatabase.h"
 #include "HostSim.h"
+#include "SimLibraries.h"
+#include "SimParams.h"
 #include "SimText.h"
 
 namespace sim {

@@ -8,6 +8,8 @@
 #include "HostInterfaceTable.h"
 #include "HostSim.h"
 #include "SimFileDialog.h"
+#include "SimPalettes.h"
+#include "SimResources.h"
 #include "UC.h"
 
 namespace sim {

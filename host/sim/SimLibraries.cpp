@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <new>
 
+#include "APIParams.h"
+#include "FileSystem.h"
 #include "HostSim.h"
 #include "SimText.h"
 

@@ -5,6 +5,7 @@
 #include "APIErrors.h"
 #include "APIInterface.h"
 #include "HostSim.h"
+#include "SimApplication.h"
 #include "SimText.h"
 
 namespace sim {

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "ElementDatabase.h"
 #include "HostSim.h"
+#include "SimApplication.h"
 #include "SimText.h"
 
 namespace sim {

@@ -4,6 +4,9 @@
 
 #include "APIErrors.h"
 #include "HostSim.h"
+#include "SimInterface.h"
+#include "SimLibraries.h"
+#include "SimResources.h"
 #include "SimText.h"
 
 namespace sim {

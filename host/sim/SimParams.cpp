@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "FileSystem.h"
 #include "HostSim.h"
 #include "LibPartFiles.h"
+#include "SimLibraries.h"
 #include "SimText.h"
 
 namespace sim {

@@ -1,5 +1,6 @@
 #include "SimPrimitives.h"
 
+#include "ElementDatabase.h"
 #include "HostSim.h"
 #include "SimText.h"
 

@@ -3,8 +3,11 @@
 #include <cstring>
 #include <sstream>
 
+#include "ElementDatabase.h"
+#include "FileSystem.h"
 #include "HostSim.h"
 #include "IOFiles.h"
+#include "SimNotify.h"
 #include "SimText.h"
 
 namespace sim {

@@ -6,7 +6,10 @@
 #include <new>
 
 #include "APIErrors.h"
+#include "FileSystem.h"
 #include "HostSim.h"
+#include "SimLibraries.h"
+#include "SimParams.h"
 #include "SimText.h"
 
 namespace sim {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "HostFixture.h"
+#include "SimApplication.h"
+#include "SimInterface.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 

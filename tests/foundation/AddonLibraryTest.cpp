@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "ElementDatabase.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
+#include "SimInterface.h"
+#include "SimLibraries.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "HostFixture.h"
+#include "SimInterface.h"
+#include "SimResources.h"
 #include "foundation/Localization.h"
 
 namespace {

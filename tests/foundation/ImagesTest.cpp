@@ -6,8 +6,11 @@
 
 #include "APIAddon.h"
 #include "ElementFixture.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "HostResources.h"
+#include "SimLibraries.h"
+#include "SimPictures.h"
 #include "foundation/LibPartLookup.h"
 
 namespace {

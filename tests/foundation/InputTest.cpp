@@ -7,6 +7,7 @@
 #include "APIErrors.h"
 #include "APIInterface.h"
 #include "HostFixture.h"
+#include "SimInput.h"
 
 namespace {
 

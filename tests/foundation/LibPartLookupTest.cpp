@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
+#include "SimApplication.h"
+#include "SimInterface.h"
+#include "SimLibraries.h"
 #include "foundation/Localization.h"
 
 namespace {

@@ -5,7 +5,11 @@
 #include <string>
 
 #include "APIAddon.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
+#include "SimLibraries.h"
+#include "SimParams.h"
+#include "SimSections.h"
 #include "foundation/LibPartLookup.h"
 
 namespace {

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "FileSystem.h"
 #include "HostFixture.h"
+#include "SimInterface.h"
+#include "SimResources.h"
 #include "foundation/SettingsStore.h"
 
 namespace {

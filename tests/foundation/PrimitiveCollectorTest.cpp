@@ -7,6 +7,7 @@
 
 #include "APIOperations.h"
 #include "HostFixture.h"
+#include "SimPrimitives.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "IOFiles.h"
 

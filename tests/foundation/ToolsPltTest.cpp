@@ -5,6 +5,8 @@
 
 #include "APIErrors.h"
 #include "HostFixture.h"
+#include "SimInterface.h"
+#include "SimPalettes.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "HostFixture.h"
 
 namespace {

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "APIAddon.h"
+#include "FileSystem.h"
 #include "GSString.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
+#include "SimLibraries.h"
+#include "SimParams.h"
 #include "params/ElementLPs.h"
 #include "params/PrefsLP.h"
 

@@ -8,6 +8,7 @@
 #include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SimMenus.h"
 #include "HostFixture.h"
 #include "HostResources.h"
 

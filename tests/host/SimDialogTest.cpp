@@ -13,6 +13,7 @@
 #include "APIInterface.h"
 #include "DGDrawing.h"
 #include "HostSim.h"
+#include "SimInterface.h"
 #include "UC.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);

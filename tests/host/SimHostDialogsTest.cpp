@@ -9,7 +9,9 @@
 
 #include "APIErrors.h"
 #include "APIInterface.h"
+#include "ElementDatabase.h"
 #include "HostSim.h"
+#include "SimParams.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "APIParams.h"
+#include "FileSystem.h"
 #include "HostSim.h"
 
 namespace {

@@ -6,7 +6,9 @@
 
 #include "APIAddon.h"
 #include "APIOperations.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
+#include "SimLibraries.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "APIErrors.h"
+#include "ElementDatabase.h"
 #include "HostSim.h"
 
 namespace {

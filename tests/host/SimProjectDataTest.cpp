@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "IOFiles.h"
 

@@ -4,6 +4,7 @@
 
 #include "APIElements.h"
 #include "HostFixture.h"
+#include "SimFileDialog.h"
 
 namespace {
 

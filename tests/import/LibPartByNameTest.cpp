@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "FileSystem.h"
+#include "SimLibraries.h"
 #include "HostFixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ElementDatabase.h"
 #include "HostFixture.h"
 
 namespace {

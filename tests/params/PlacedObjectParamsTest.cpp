@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
+#include "SimLibraries.h"
 #include "foundation/LibPartLookup.h"
 #include "params/ElementTag.h"
 #include "params/FontList.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "IOFiles.h"
 #include "ParamRecords.h"

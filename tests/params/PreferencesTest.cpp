@@ -4,7 +4,12 @@
 #include <sstream>
 
 #include "APIAddon.h"
+#include "ElementDatabase.h"
+#include "FileSystem.h"
 #include "IOFiles.h"
+#include "SimInterface.h"
+#include "SimLibraries.h"
+#include "SimParams.h"
 #include "TransferTestSupport.h"
 #include "foundation/LibPartLookup.h"
 #include "params/PlacedObjectParams.h"

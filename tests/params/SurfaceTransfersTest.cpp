@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "SimParams.h"
 #include "TransferTestSupport.h"
 #include "params/ArrayTransfers.h"
 

@@ -9,8 +9,12 @@
 
 #include "APIOperations.h"
 #include "ElementFixture.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "SimInterface.h"
+#include "SimLibraries.h"
+#include "SimSelection.h"
 #include "foundation/Localization.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"

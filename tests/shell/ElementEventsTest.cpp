@@ -10,7 +10,9 @@
 
 #include "APIOperations.h"
 #include "APIProject.h"
+#include "ElementDatabase.h"
 #include "HostFixture.h"
+#include "SimNotify.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "terrain/OperatorEngine.h"

@@ -5,6 +5,9 @@
 
 #include "AddonEntry.h"
 #include "HostFixture.h"
+#include "SimApplication.h"
+#include "SimLibraries.h"
+#include "SimMenus.h"
 #include "foundation/Localization.h"
 #include "foundation/SettingsStore.h"
 #include "shell/ElementEvents.h"

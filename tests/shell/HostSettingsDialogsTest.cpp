@@ -9,8 +9,14 @@
 #include "APIErrors.h"
 #include "APIInterface.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
+#include "SimHostDialogs.h"
+#include "SimLibraries.h"
+#include "SimParams.h"
+#include "SimSelection.h"
 
 namespace {
 

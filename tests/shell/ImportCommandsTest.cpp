@@ -8,6 +8,8 @@
 #include "APIOperations.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
+#include "SimFileDialog.h"
+#include "SimInterface.h"
 #include "ToolRecorder.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "foundation/Localization.h"

@@ -14,6 +14,8 @@
 #include "AddonEntry.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
+#include "SimInterface.h"
+#include "SimProjectData.h"
 #include "params/ProjectOffset.h"
 #include "shell/Globals.h"
 #include "shell/MainPalette.h"

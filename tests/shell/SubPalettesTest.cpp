@@ -6,6 +6,9 @@
 
 #include "AddonEntry.h"
 #include "HostFixture.h"
+#include "SimApplication.h"
+#include "SimInterface.h"
+#include "SimPalettes.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "shell/MainPalette.h"

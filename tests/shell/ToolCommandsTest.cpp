@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
+#include "SimInterface.h"
+#include "SimLibraries.h"
 #include "ToolRecorder.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"

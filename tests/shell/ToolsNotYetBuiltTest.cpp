@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "SimInterface.h"
 #include "HostFixture.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "dialogs/tools/SmallToolDialogs.h"

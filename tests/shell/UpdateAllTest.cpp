@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
+#include "SimInterface.h"
+#include "SimLibraries.h"
 #include "ToolRecorder.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/Localization.h"

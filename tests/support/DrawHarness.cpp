@@ -1,4 +1,5 @@
 #include "DrawHarness.h"
+#include "SimInterface.h"
 
 namespace {
 

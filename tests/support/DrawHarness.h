@@ -7,6 +7,7 @@
 
 #include "DG.h"
 #include "HostSim.h"
+#include "SimDialog.h"
 
 constexpr Int16 kHarnessItemWidth = 100;
 constexpr Int16 kHarnessItemHeight = 20;

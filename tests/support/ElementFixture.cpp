@@ -1,4 +1,6 @@
 #include "ElementFixture.h"
+#include "FileSystem.h"
+#include "SimLibraries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,9 @@
 #include "HostFixture.h"
+#include "SimFileDialog.h"
+#include "SimHostDialogs.h"
+#include "SimInput.h"
+#include "SimInterface.h"
+#include "SimPrimitives.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "SimInput.h"
+#include "SimInterface.h"
 #include "HostFixture.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"

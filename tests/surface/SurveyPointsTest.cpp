@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementDatabase.h"
+#include "SimInput.h"
+#include "SimInterface.h"
+#include "SimNotify.h"
 #include "HostFixture.h"
 #include "params/AppData.h"
 #include "shell/ElementEvents.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "terrain/CurveUtils.h"
 

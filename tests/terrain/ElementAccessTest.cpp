@@ -5,9 +5,12 @@
 #include <string>
 
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
+#include "SimLibraries.h"
 #include "foundation/LibPartLookup.h"
 #include "params/ElementLPs.h"
 

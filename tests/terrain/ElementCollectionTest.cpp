@@ -6,9 +6,11 @@
 
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
+#include "SimSelection.h"
 
 namespace {
 

@@ -8,9 +8,12 @@
 
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "Model3D.h"
+#include "SimReport.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "HostFixture.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include "APIOperations.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "Model3D.h"
+#include "SimReport.h"
 
 class ElementBody3DTest : public HostTest {
 protected:

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "APIAddon.h"
+#include "FileSystem.h"
+#include "SimLibraries.h"
 #include "HostFixture.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "HostFixture.h"
+#include "SimInterface.h"
 #include "UC.h"
 #include "shell/Globals.h"
 

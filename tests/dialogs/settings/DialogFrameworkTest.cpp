@@ -11,8 +11,11 @@
 
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "HostResources.h"
+#include "SimInterface.h"
+#include "SimResources.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"

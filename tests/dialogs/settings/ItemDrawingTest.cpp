@@ -9,6 +9,8 @@
 
 #include "DrawHarness.h"
 #include "HostFixture.h"
+#include "SimAttributes.h"
+#include "SimInterface.h"
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "HostFixture.h"
+#include "SimInterface.h"
 #include "UC.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"

@@ -11,6 +11,7 @@
 #include "APIOperations.h"
 #include "DrawHarness.h"
 #include "HostFixture.h"
+#include "SimAttributes.h"
 
 namespace {
 
