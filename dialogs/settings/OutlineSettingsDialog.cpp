@@ -1,0 +1,139 @@
+#include "dialogs/settings/OutlineSettingsDialog.h"
+
+#include "UC.h"
+#include "dialogs/settings/PenLayerItems.h"
+#include "foundation/Localization.h"
+
+namespace {
+
+enum : Int16 {
+    kItemModeHeader = 4,
+    kItemSearchTypeLabel = 6,
+    kItemPolygonal = 8,
+    kItemRectangular = 9,
+    kItemCorridorLabel = 10,
+    kItemCorridor = 13,
+    kItemAngle = 15,
+    kItemShowingLabel = 16,
+    kItemPen = 19,
+    kItemPenPicker = 20,
+    kItemLayer = 23,
+    kItemIdLabel = 24,
+    kItemId = 25,
+};
+
+enum : UInt16 { kFieldPen = 0, kFieldLayer = 5, kFieldName = 6 };
+
+constexpr Int32 kTitleEntry = 6;
+constexpr Int32 kEntrySearchType = 2;
+constexpr Int32 kEntryOutlineShowing = 3;
+constexpr Int32 kEntryCorridorSettings = 57;
+
+constexpr double kRadiansToDegrees = 57.29577951308232;
+
+OutlineDialogData& Data(void* data)
+{
+    return *static_cast<OutlineDialogData*>(data);
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    const OutlineDialogData& dialog = Data(data);
+    const OutlineSettings& record = *dialog.settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemSearchTypeLabel, TQ_StrDialogTexts, kEntrySearchType);
+    SetLocalizedItemText(dialogId, kItemCorridorLabel, TQ_StrGeneral, kEntryCorridorSettings);
+    SetLocalizedItemText(dialogId, kItemShowingLabel, TQ_StrDialogTexts, kEntryOutlineShowing);
+    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
+
+    RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+
+    // The radios are read back whether or not they can be changed, so they
+    // always show the search type handed in.
+    DGSetItemValLong(
+        dialogId, dialog.searchType == kOutlineSearchPolygonal ? kItemPolygonal : kItemRectangular,
+        1);
+    if (dialog.choiceFlag == 0) {
+        DGDisableItem(dialogId, kItemPolygonal);
+        DGDisableItem(dialogId, kItemRectangular);
+        if (dialog.lockFlag != 0) {
+            DGDisableItem(dialogId, kItemCorridor);
+            DGDisableItem(dialogId, kItemAngle);
+        }
+    }
+
+    DGSetItemValDouble(dialogId, kItemCorridor, dialog.corridor);
+    DGSetItemValDouble(dialogId, kItemAngle, dialog.angle * kRadiansToDegrees);
+    DGSetItemValLong(dialogId, kItemPen, UInt16(record.pen));
+    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.pen));
+    DGSetItemText(dialogId, kItemId, record.name.ToUniString());
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    OutlineDialogData& dialog = Data(data);
+    OutlineSettings& record = *dialog.settings;
+    OutlineSettings& working = dialog.working;
+
+    dialog.searchType = DGGetItemValLong(dialogId, kItemPolygonal) != 0 ? kOutlineSearchPolygonal
+                                                                        : kOutlineSearchRectangular;
+    dialog.corridor = DGGetItemValDouble(dialogId, kItemCorridor);
+    dialog.angle = DGGetItemValDouble(dialogId, kItemAngle);
+    working.pen = Int16(DGGetItemValLong(dialogId, kItemPenPicker));
+    working.layer = DGGetItemValLong(dialogId, kItemLayer);
+    working.name = GetItemString(dialogId, kItemId);
+
+    if (working.pen != record.pen) {
+        record.pen = working.pen;
+        dialog.changed[kFieldPen] = 1;
+    }
+    if (TextsDiffer(working.name, record.name)) {
+        record.name = working.name;
+        dialog.changed[kFieldName] = 1;
+    }
+    if (working.layer != record.layer) {
+        record.layer = working.layer;
+        dialog.changed[kFieldLayer] = 1;
+    }
+}
+
+constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
+
+const DialogHandlers kHandlers = {350,
+                                  488,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<OutlineDialogData, kPenLayer>,
+                                  PenLayerChange<kPenLayer>,
+                                  PenLayerTrack<kPenLayer>,
+                                  nullptr};
+
+}  // namespace
+
+bool RunOutlineSettingsDialog(OutlineDialogData& data, UInt8 choiceFlag, UInt8 lockFlag,
+                              OutlineSettings* settings, const double* corridor,
+                              const double* angle, UInt8 searchType)
+{
+    if (settings == nullptr) return false;
+    data.choiceFlag = choiceFlag;
+    data.lockFlag = lockFlag;
+    data.searchType = searchType;
+    data.corridor = corridor != nullptr ? *corridor : 0.0;
+    data.angle = angle != nullptr ? *angle : 0.0;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.working = *settings;
+    return RunModalDialog(kOutlineSettingsDialogId, OutlineSettingsDialogCallback, &data);
+}
+
+Int16 OutlineSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                    DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<OutlineDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}
