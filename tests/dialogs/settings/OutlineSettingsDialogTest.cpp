@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementDatabase.h"
+#include "SimInterface.h"
 #include "HostFixture.h"
 #include "UC.h"
 #include "shell/Globals.h"
