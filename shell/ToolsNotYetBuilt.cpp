@@ -9,6 +9,7 @@
 
 #include "DG.h"
 #include "dialogs/settings/ImportResultsDialog.h"
+#include "dialogs/settings/OutlineSettingsDialog.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
@@ -46,7 +47,6 @@
 #include "surface/SlopeRanges.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
-#include "surface/TerrainOutline.h"
 #include "terrain/ElementAccess.h"
 #include "shell/Globals.h"
 #include "terrain/OperatorEngine.h"
@@ -126,19 +126,11 @@ void EditSlopeRangeDefaults(SlopeRangeCls&)
     ToolNotAvailable("EditSlopeRangeDefaults");
 }
 
-OutlineToolData::OutlineToolData() = default;
-OutlineToolData::~OutlineToolData() = default;
-Int32 DrawNewOutline(OutlineToolData&)
+bool RunOutlineSettingsDialog(OutlineDialogData&, UInt8, UInt8, OutlineSettings*, const double*,
+                              const double*, UInt8)
 {
-    return ToolNotAvailable("DrawNewOutline");
-}
-Int32 CreateOutlineFromElement(OutlineToolData&, const API_Elem_Head&)
-{
-    return ToolNotAvailable("CreateOutlineFromElement");
-}
-Int32 EditSelectedOutline(OutlineToolData&, const API_Elem_Head&)
-{
-    return ToolNotAvailable("EditSelectedOutline");
+    ToolNotAvailable("RunOutlineSettingsDialog");
+    return false;
 }
 
 PaintCls::PaintCls() = default;

@@ -6,6 +6,7 @@
 
 #include "HostFixture.h"
 #include "dialogs/settings/ImportResultsDialog.h"
+#include "dialogs/settings/OutlineSettingsDialog.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
@@ -43,7 +44,6 @@
 #include "surface/SlopeRanges.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
-#include "surface/TerrainOutline.h"
 #include "terrain/NotYetBuilt.h"
 #include "terrain/OperatorEngine.h"
 
@@ -198,20 +198,12 @@ const StandInRow kStandIns[] = {
          EditSlopeRangeDefaults(slope);
          return true;
      }},
-    {"DrawNewOutline", Answer::NotAvailable,
+    {"RunOutlineSettingsDialog", Answer::NotAvailable,
      +[] {
-         OutlineToolData outline;
-         return DrawNewOutline(outline) == TQ_ResultNotAvailable;
-     }},
-    {"CreateOutlineFromElement", Answer::NotAvailable,
-     +[] {
-         OutlineToolData outline;
-         return CreateOutlineFromElement(outline, Element().header) == TQ_ResultNotAvailable;
-     }},
-    {"EditSelectedOutline", Answer::NotAvailable,
-     +[] {
-         OutlineToolData outline;
-         return EditSelectedOutline(outline, Element().header) == TQ_ResultNotAvailable;
+         OutlineDialogData dialog;
+         OutlineSettings settings;
+         const double corridor = 4.0, angle = 0.5;
+         return !RunOutlineSettingsDialog(dialog, 1, 0, &settings, &corridor, &angle, 1);
      }},
     {"CreatePaint", Answer::NotAvailable,
      +[] {
