@@ -301,6 +301,16 @@ TEST_F(TerrainOutlineTest, EditingDropsVerticesOffThePointsAndTooFewGive16)
     EXPECT_FALSE(Exists(few));
 }
 
+TEST_F(TerrainOutlineTest, AnEditWhoseNewOutlineCannotBeMadeRollsBackTheDeletion)
+{
+    SquareOfPoints();
+    const API_Element outline = Fill({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, true);
+    host.Failures().FailNthCall("HostCreateElement", 1, APIERR_GENERAL);
+    OutlineToolData tool;
+    EXPECT_EQ(EditSelectedOutline(tool, outline.header), 43);
+    EXPECT_TRUE(Exists(outline));
+}
+
 TEST_F(TerrainOutlineTest, ACancelledDialogOrInputBuildsNothing)
 {
     SquareOfPoints();
