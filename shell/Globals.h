@@ -16,6 +16,7 @@
 #include "foundation/TQ_String.h"
 #include "shell/MainPalette.h"
 #include "sosi/SosiObjectType.h"
+#include "surface/TerrainOutline.h"
 #include "terrain/OperatorEngine.h"
 
 // How curves are cut into segments: into segmentCount pieces when
@@ -75,7 +76,6 @@ constexpr double kNoShapeHeight = 1.79769313486231e308;
 extern ModuleGlobal<PendingElementEvents> gPendingElementEvents;
 extern ModuleGlobal<TQ_List<TQ_String>> gOperatorLayerNames;
 extern CurveDivision gCurveDivision;
-extern ModuleGlobal<std::array<TQ_List<API_Coord>, 3>> gOutlineFeedbackLists;
 extern ModuleGlobal<TQ_List<SOSIOType>> gSosiObjectTypeMemory;
 extern ModuleGlobal<SosiObjectOptions> gConversionOptions;
 extern ModuleGlobal<CToolsPlt> gPalette;

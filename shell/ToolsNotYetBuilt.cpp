@@ -46,7 +46,6 @@
 #include "surface/SlopeRanges.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
-#include "surface/TerrainOutline.h"
 #include "terrain/ElementAccess.h"
 #include "shell/Globals.h"
 #include "terrain/OperatorEngine.h"
@@ -124,21 +123,6 @@ Int32 EditSelectedSlopeRanges(SlopeRangeCls&, TQ_List<API_Element>&)
 void EditSlopeRangeDefaults(SlopeRangeCls&)
 {
     ToolNotAvailable("EditSlopeRangeDefaults");
-}
-
-OutlineToolData::OutlineToolData() = default;
-OutlineToolData::~OutlineToolData() = default;
-Int32 DrawNewOutline(OutlineToolData&)
-{
-    return ToolNotAvailable("DrawNewOutline");
-}
-Int32 CreateOutlineFromElement(OutlineToolData&, const API_Elem_Head&)
-{
-    return ToolNotAvailable("CreateOutlineFromElement");
-}
-Int32 EditSelectedOutline(OutlineToolData&, const API_Elem_Head&)
-{
-    return ToolNotAvailable("EditSelectedOutline");
 }
 
 PaintCls::PaintCls() = default;

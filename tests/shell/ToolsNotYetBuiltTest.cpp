@@ -44,7 +44,6 @@
 #include "surface/SlopeRanges.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
-#include "surface/TerrainOutline.h"
 #include "terrain/NotYetBuilt.h"
 #include "terrain/OperatorEngine.h"
 
@@ -198,21 +197,6 @@ const StandInRow kStandIns[] = {
          SlopeRangeCls slope;
          EditSlopeRangeDefaults(slope);
          return true;
-     }},
-    {"DrawNewOutline", Answer::NotAvailable,
-     +[] {
-         OutlineToolData outline;
-         return DrawNewOutline(outline) == TQ_ResultNotAvailable;
-     }},
-    {"CreateOutlineFromElement", Answer::NotAvailable,
-     +[] {
-         OutlineToolData outline;
-         return CreateOutlineFromElement(outline, Element().header) == TQ_ResultNotAvailable;
-     }},
-    {"EditSelectedOutline", Answer::NotAvailable,
-     +[] {
-         OutlineToolData outline;
-         return EditSelectedOutline(outline, Element().header) == TQ_ResultNotAvailable;
      }},
     {"CreatePaint", Answer::NotAvailable,
      +[] {

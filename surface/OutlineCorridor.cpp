@@ -1,0 +1,325 @@
+#include "surface/OutlineCorridor.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+
+#include "foundation/TQ_Poly.h"
+#include "params/ElementTag.h"
+#include "surface/TerrainOutline.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/ElementCollection.h"
+
+namespace {
+
+constexpr double kCoincide = 1e-7;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// The mitre reaches at most this many half widths from its vertex (a corner
+// of 60 degrees).
+constexpr double kMitreLimit = 2.0;
+
+enum : Int32 { kErrFewPoints = 16, kErrObject = 43 };
+
+struct Line {
+    double a;
+    double b;
+    double c;
+};
+
+Line Through(const API_Coord& p1, const API_Coord& p2)
+{
+    return {p1.y - p2.y, p2.x - p1.x, p1.x * p2.y - p2.x * p1.y};
+}
+
+Line Moved(Line line, double d, CorridorSide side)
+{
+    const double shift = d * std::sqrt(line.a * line.a + line.b * line.b);
+    line.c += side == CorridorSide::Left ? -shift : shift;
+    return line;
+}
+
+Line PerpendicularThrough(const Line& line, const API_Coord& p)
+{
+    if (std::fabs(line.a) < 1e-4) return {1.0, 0.0, -p.x};
+    return {line.b, -line.a, line.a * p.y - line.b * p.x};
+}
+
+API_Coord Intersect(const Line& l1, const Line& l2)
+{
+    double d = l1.a * l2.b - l2.a * l1.b;
+    if (d > 0.0 && d < 1e-4)
+        d = 1e-4;
+    else if (d < 0.0)
+        d = std::min(d, -1e-4);
+    else if (d == 0.0)
+        d = 1e-8;
+    return {(l1.b * l2.c - l2.b * l1.c) / d, (l2.a * l1.c - l1.a * l2.c) / d};
+}
+
+double Distance(const API_Coord& p, const API_Coord& q)
+{
+    return std::hypot(p.x - q.x, p.y - q.y);
+}
+
+bool Same(const API_Coord& p, const API_Coord& q)
+{
+    return std::fabs(p.x - q.x) < kCoincide && std::fabs(p.y - q.y) < kCoincide;
+}
+
+bool Parallel(const Line& in, const Line& out)
+{
+    if (std::fabs(in.b) < 1e-4 && std::fabs(out.b) < 1e-4) return true;
+    if (std::fabs(in.b) < 1e-12) return std::fabs(out.b) < 1e-12;
+    const double slopeIn = -in.a / in.b;
+    const double slopeOut = out.b != 0.0 ? -out.a / out.b : (out.a > 0.0 ? -DBL_MAX : DBL_MAX);
+    return std::fabs(slopeIn - slopeOut) < 1e-12;
+}
+
+double Direction(const API_Coord& from, const API_Coord& to)
+{
+    if (std::fabs(to.x - from.x) < 1e-5 && std::fabs(to.y - from.y) < 1e-5) return 0.0;
+    double angle = std::atan2(to.y - from.y, to.x - from.x);
+    if (angle < 0.0) angle += kTwoPi;
+    return angle;
+}
+
+bool OnSegment(const API_Coord& p, const API_Coord& a, const API_Coord& b)
+{
+    return Distance(p, a) + Distance(p, b) - Distance(a, b) < kCoincide;
+}
+
+// On the side s1-s2 as the sash test takes it: the parameter along the
+// larger extent, the other coordinate within the tolerance.
+bool OnSashSide(const API_Coord& p, const API_Coord& s1, const API_Coord& s2)
+{
+    if (Distance(s1, s2) < kCoincide) return false;
+    const double dx = s1.x - s2.x;
+    const double dy = s1.y - s2.y;
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        const double u = (p.x - s2.x) / dx;
+        return u >= 0.0 && u <= 1.0 && std::fabs(p.y - (u * s1.y + (1.0 - u) * s2.y)) < kCoincide;
+    }
+    const double u = (p.y - s2.y) / dy;
+    return u >= 0.0 && u <= 1.0 && std::fabs(p.x - (u * s1.x + (1.0 - u) * s2.x)) < kCoincide;
+}
+
+bool OnBoundary(const API_Coord& p, const TQ_List<API_Coord>& boundary)
+{
+    for (Int32 i = 0; i + 1 < boundary.Count(); ++i)
+        if (OnSegment(p, boundary[i], boundary[i + 1])) return true;
+    return false;
+}
+
+template <typename T>
+void Append(TQ_List<T>& list, const T& value)
+{
+    list.Insert(value, list.Count());
+}
+
+template <typename T>
+void DropLast(TQ_List<T>& list)
+{
+    if (list.Count() > 0) list.Resize(list.Count() - 1, true);
+}
+
+struct OutlineSash {
+    API_Coord point;
+    API_Coord local;
+};
+
+}  // namespace
+
+API_Coord OffsetCorridorVertex(const API_Coord& prev, const API_Coord& cur, const API_Coord& next,
+                               double halfWidth, CorridorSide side)
+{
+    const Line in = Through(prev, cur);
+    const Line out = Through(cur, next);
+    const bool inEmpty = Distance(prev, cur) < kCoincide;
+    const bool outEmpty = Distance(cur, next) < kCoincide;
+    const bool horizontal = std::fabs(in.a) < kCoincide && std::fabs(out.a) < kCoincide;
+    if (horizontal || inEmpty || Parallel(in, out)) {
+        if (outEmpty) return cur;
+        return Intersect(Moved(out, halfWidth, side), PerpendicularThrough(out, cur));
+    }
+    if (outEmpty) return Intersect(Moved(in, halfWidth, side), PerpendicularThrough(in, cur));
+    API_Coord mitre = Intersect(Moved(in, halfWidth, side), Moved(out, halfWidth, side));
+    const double reach = Distance(mitre, cur);
+    const double limit = kMitreLimit * std::fabs(halfWidth);
+    if (reach > limit) {
+        mitre.x = cur.x + (mitre.x - cur.x) * limit / reach;
+        mitre.y = cur.y + (mitre.y - cur.y) * limit / reach;
+    }
+    return mitre;
+}
+
+bool SegmentIntersection(const API_Coord& a1, const API_Coord& a2, const API_Coord& b1,
+                         const API_Coord& b2, API_Coord& out)
+{
+    const double d = (b2.y - b1.y) * (a2.x - a1.x) - (b2.x - b1.x) * (a2.y - a1.y);
+    if (std::fabs(d) < 1e-5) return false;
+    const double s = ((a1.y - b1.y) * (a2.x - a1.x) + (b1.x - a1.x) * (a2.y - a1.y)) / d;
+    double t;
+    if (std::fabs(a2.x - a1.x) < 1e-5)
+        t = (s * (b2.y - b1.y) + b1.y - a1.y) / (a2.y - a1.y);
+    else
+        t = (s * (b2.x - b1.x) + b1.x - a1.x) / (a2.x - a1.x);
+    if (s < 0.0 || s > 1.0 || t < 0.0 || t > 1.0) return false;
+    out = {a1.x + t * (a2.x - a1.x), a1.y + t * (a2.y - a1.y)};
+    return true;
+}
+
+void BuildCorridorSide(OutlineToolData& tool, CorridorSide side)
+{
+    TQ_List<API_Coord>& boundary = side == CorridorSide::Left ? tool.outer : tool.inner;
+    TQ_List<Int16>& numbers = side == CorridorSide::Left ? tool.outerVertex : tool.innerVertex;
+    boundary.Clear();
+    numbers.Clear();
+    DropLast(tool.guide);
+    const Int32 n = tool.guide.Count();
+    for (Int32 k = 0; k < n; ++k) {
+        const API_Coord& prev = tool.guide[(k + n - 1) % n];
+        const API_Coord& next = tool.guide[(k + 1) % n];
+        Append(boundary,
+               OffsetCorridorVertex(prev, tool.guide[k], next, tool.corridorHalfWidth, side));
+        Append(numbers, Int16(k + 1));
+    }
+    if (n > 0) {
+        Append(boundary, API_Coord(boundary[0]));
+        Append(tool.guide, API_Coord(tool.guide[0]));
+    }
+}
+
+void RemoveOffsetLoops(TQ_List<API_Coord>& p)
+{
+    const Int32 n = p.Count();
+    // Every collapse makes at least one more segment empty.
+    for (Int32 rounds = 0; rounds <= n; ++rounds) {
+        bool collapsed = false;
+        for (Int32 i = 0; i < n - 2 && !collapsed; ++i) {
+            if (Distance(p[i], p[i + 1]) < kCoincide) continue;
+            for (Int32 j = i + 2; j <= n - 2; ++j) {
+                if (Distance(p[j], p[j + 1]) < kCoincide) continue;
+                if (Same(p[i], p[j]) || Same(p[i], p[j + 1]) || Same(p[i + 1], p[j]) ||
+                    Same(p[i + 1], p[j + 1]))
+                    continue;
+                API_Coord crossing;
+                if (!SegmentIntersection(p[i], p[i + 1], p[j], p[j + 1], crossing)) continue;
+                for (Int32 k = i + 1; k <= j; ++k) p[k] = crossing;
+                collapsed = true;
+                break;
+            }
+        }
+        if (!collapsed) return;
+    }
+}
+
+void ChainSashPoints(OutlineToolData& tool)
+{
+    DropLast(tool.outer);
+    DropLast(tool.inner);
+    const Int32 edges = tool.guide.Count() - 1;
+    const Int32 sides = std::min(tool.outer.Count(), tool.inner.Count());
+    if (edges < 1 || sides < 1) return;
+    TQ_List<OutlineSash> sash;
+    for (Int32 k = 0; k < edges; ++k) {
+        const Int32 k1 = (k + 1) % sides;
+        const API_Coord o0 = tool.outer[k % sides], o1 = tool.outer[k1];
+        const API_Coord i0 = tool.inner[k % sides], i1 = tool.inner[k1];
+        const double a = Same(i0, i1) ? Direction(o0, o1) : Direction(i0, i1);
+        TQ_List<API_Coord> corners;
+        Append(corners, o0);
+        Append(corners, o1);
+        Append(corners, i1);
+        Append(corners, i0);
+        TQ_Poly quad;
+        quad.SetFromCoords(corners, true);
+        const double ca = std::cos(a), sa = std::sin(a);
+        for (Int32 c = 0; c < tool.candidates.Count();) {
+            const API_Coord p = tool.candidates[c];
+            const bool taken = quad.ClassifyPoint(p, nullptr, kCoincide) == 1 ||
+                               OnSashSide(p, o0, o1) || OnSashSide(p, o1, i1) ||
+                               OnSashSide(p, i1, i0) || OnSashSide(p, i0, o0);
+            if (!taken) {
+                ++c;
+                continue;
+            }
+            const double dx = p.x - i0.x, dy = p.y - i0.y;
+            Append(sash, OutlineSash{p, {dx * ca + dy * sa, -dx * sa + dy * ca}});
+            for (Int32 m = c; m + 1 < tool.candidates.Count(); ++m)
+                tool.candidates[m] = tool.candidates[m + 1];
+            DropLast(tool.candidates);
+        }
+        if (sash.Count() > 0) {
+            std::stable_sort(
+                &sash[0], &sash[0] + sash.Count(),
+                [](const OutlineSash& x, const OutlineSash& y) { return x.local.x < y.local.x; });
+            API_Coord last = sash[0].point;
+            Append(tool.vertices, last);
+            for (Int32 r = 1; r < sash.Count(); ++r) {
+                double diff = std::fmod(std::fabs(Direction(last, sash[r].point) - a), kTwoPi);
+                if (diff > std::numbers::pi) diff = kTwoPi - diff;
+                if (diff <= tool.searchAngle / 2.0) {
+                    last = sash[r].point;
+                    Append(tool.vertices, last);
+                }
+            }
+        }
+        sash.Clear();
+    }
+}
+
+Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* source)
+{
+    const Int32 story = GetCurrentStoryIndex();
+    tool.vertices.Clear();
+    tool.candidates.Clear();
+    BuildCorridorSide(tool, CorridorSide::Right);
+    BuildCorridorSide(tool, CorridorSide::Left);
+    RemoveOffsetLoops(tool.inner);
+    RemoveOffsetLoops(tool.outer);
+
+    TQ_Poly outerPoly, innerPoly;
+    outerPoly.SetFromCoords(tool.outer, true);
+    innerPoly.SetFromCoords(tool.inner, true);
+    ForEachElement(API_HotspotID, [&](API_Element& hotspot) {
+        ElementTag tag;
+        if (!tag.Read(TagKind::TerrainPoint, hotspot) || hotspot.header.story != story) return;
+        const API_Coord p = hotspot.hotspot.position;
+        const bool inBand = OnBoundary(p, tool.outer) || OnBoundary(p, tool.inner) ||
+                            (outerPoly.ClassifyPoint(p, nullptr, kCoincide) != -1 &&
+                             innerPoly.ClassifyPoint(p, nullptr, kCoincide) != 1);
+        if (inBand) Append(tool.candidates, p);
+    });
+    if (tool.candidates.Count() < 3) return kErrFewPoints;
+
+    ChainSashPoints(tool);
+    if (tool.outer.Count() > 0) Append(tool.outer, API_Coord(tool.outer[0]));
+    if (tool.inner.Count() > 0) Append(tool.inner, API_Coord(tool.inner[0]));
+    if (tool.vertices.Count() == 0) return kErrFewPoints;
+    Append(tool.vertices, API_Coord(tool.vertices[0]));
+    if (CreateOutlineElement(tool) != 0) return kErrObject;
+    if (source != nullptr) DeleteElementByHead(*source);
+    return 0;
+}
+
+void BuildCorridorPreviewSide(const TQ_List<API_Coord>& nodes, double halfWidth, CorridorSide side,
+                              TQ_List<API_Coord>& out)
+{
+    out.Clear();
+    const Int32 n = nodes.Count();
+    if (n < 2) return;
+    auto segmentEnd = [&](const API_Coord& p1, const API_Coord& p2, const API_Coord& at) {
+        if (Distance(p1, p2) < kCoincide) return;
+        const Line line = Through(p1, p2);
+        Append(out, Intersect(Moved(line, halfWidth, side), PerpendicularThrough(line, at)));
+    };
+    segmentEnd(nodes[0], nodes[1], nodes[0]);
+    for (Int32 k = 1; k + 1 < n; ++k) {
+        if (Same(nodes[k - 1], nodes[k]) || Same(nodes[k], nodes[k + 1]) ||
+            Same(nodes[k - 1], nodes[k + 1]))
+            continue;
+        Append(out, OffsetCorridorVertex(nodes[k - 1], nodes[k], nodes[k + 1], halfWidth, side));
+    }
+    segmentEnd(nodes[n - 2], nodes[n - 1], nodes[n - 1]);
+}

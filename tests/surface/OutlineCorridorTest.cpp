@@ -1,0 +1,156 @@
+// The search corridor: offsets, loop removal and chaining survey points into
+// the outline.
+
+#include "surface/OutlineCorridor.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "APIOperations.h"
+#include "HostFixture.h"
+#include "params/ElementTag.h"
+#include "surface/TerrainOutline.h"
+#include "terrain/ElementCollection.h"
+#include "terrain/ElementOutline.h"
+
+namespace {
+
+class OutlineCorridorTest : public HostTest {
+protected:
+    void Point(double x, double y)
+    {
+        API_Element e;
+        std::memset(&e, 0, sizeof e);
+        e.header.type = API_HotspotID;
+        e.header.layer = 1;
+        e.hotspot.position = {x, y};
+        ASSERT_EQ(HostCreateElement(&e, nullptr), NoError);
+        ElementTag tag;
+        tag.name.AssignAnsi("P");
+        ASSERT_TRUE(tag.Write(TagKind::TerrainPoint, e));
+    }
+
+    static void SetList(TQ_List<API_Coord>& list, const std::vector<API_Coord>& points)
+    {
+        list.Clear();
+        for (const API_Coord& p : points) list.Insert(p, list.Count());
+    }
+
+    static std::vector<API_Coord> Of(const TQ_List<API_Coord>& list)
+    {
+        return std::vector<API_Coord>(&list[0], &list[0] + list.Count());
+    }
+};
+
+MATCHER_P(Near, expected, "")
+{
+    if (arg.size() != expected.size()) return false;
+    for (size_t i = 0; i < arg.size(); ++i)
+        if (std::fabs(arg[i].x - expected[i].x) > 1e-9 ||
+            std::fabs(arg[i].y - expected[i].y) > 1e-9)
+            return false;
+    return true;
+}
+
+const std::vector<API_Coord> kSquare{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+
+// Points along a clockwise square, some off the edge direction, one outside
+// the band and one in it but outside the search cone.
+TEST_F(OutlineCorridorTest, PointsInTheBandAreChainedEdgeByEdgeIntoTheOutline)
+{
+    for (const API_Coord& p : std::vector<API_Coord>{{0, 0},
+                                                     {0, 5},
+                                                     {0.9, 6},  // in the band, 42 degrees off
+                                                     {0, 10},
+                                                     {3, 10.2},  // above the eastward edge
+                                                     {5, 10},
+                                                     {7, 9.8},  // below it
+                                                     {10, 10},
+                                                     {10, 5},
+                                                     {10, 0},
+                                                     {5, 0},
+                                                     {5, 5},    // inside, outside the band
+                                                     {-3, 5}})  // outside
+        Point(p.x, p.y);
+    OutlineToolData tool;
+    tool.corridorHalfWidth = 1.0;
+    SetList(tool.guide, kSquare);
+
+    ASSERT_EQ(BuildOutlineFromCorridor(tool, nullptr), 0);
+
+    const std::vector<API_Coord> expected{{0, 0},   {0, 5},  {0, 10}, {3, 10.2}, {5, 10}, {7, 9.8},
+                                          {10, 10}, {10, 5}, {10, 0}, {5, 0},    {0, 0}};
+    EXPECT_THAT(Of(tool.vertices), Near(expected));
+    TQ_List<API_Element> outlines;
+    ASSERT_TRUE(CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, outlines));
+    ASSERT_EQ(outlines.Count(), 1);
+    TQ_List<API_Coord> drawn;
+    ASSERT_TRUE(ReadOutlinePoly(outlines[0].header, drawn));
+    EXPECT_THAT(Of(drawn), Near(expected));
+    // One offset point per guide vertex, the mitres of a square's corners.
+    EXPECT_THAT(Of(tool.outer),
+                Near(std::vector<API_Coord>{{-1, -1}, {-1, 11}, {11, 11}, {11, -1}, {-1, -1}}));
+    EXPECT_THAT(Of(tool.inner),
+                Near(std::vector<API_Coord>{{1, 1}, {1, 9}, {9, 9}, {9, 1}, {1, 1}}));
+}
+
+TEST_F(OutlineCorridorTest, FewerThanThreePointsInTheBandBuildNothing)
+{
+    Point(0, 5);
+    Point(10, 5);
+    Point(5, 5);  // outside the band
+    OutlineToolData tool;
+    tool.corridorHalfWidth = 1.0;
+    SetList(tool.guide, kSquare);
+    EXPECT_EQ(BuildOutlineFromCorridor(tool, nullptr), 16);
+    TQ_List<API_Element> outlines;
+    ASSERT_TRUE(CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, outlines));
+    EXPECT_EQ(outlines.Count(), 0);
+}
+
+TEST_F(OutlineCorridorTest, SharpCornersAreMitredNoFartherThanTwiceTheHalfWidth)
+{
+    // A 5 degree spike: an unlimited mitre would reach 23 half widths out.
+    const API_Coord prev{0, 0}, cur{100, 0};
+    const API_Coord next{100 - 100 * std::cos(0.0873), 100 * std::sin(0.0873)};
+    for (CorridorSide side : {CorridorSide::Left, CorridorSide::Right}) {
+        const API_Coord p = OffsetCorridorVertex(prev, cur, next, 1.0, side);
+        EXPECT_LE(std::hypot(p.x - cur.x, p.y - cur.y), 2.0 + 1e-9);
+    }
+    // A right angle keeps its mitre.
+    const API_Coord p = OffsetCorridorVertex({0, 0}, {0, 10}, {10, 10}, 1.0, CorridorSide::Left);
+    EXPECT_NEAR(p.x, -1.0, 1e-9);
+    EXPECT_NEAR(p.y, 11.0, 1e-9);
+}
+
+TEST_F(OutlineCorridorTest, ALoopCollapsesOntoItsCrossingAndKeepsThePointCount)
+{
+    TQ_List<API_Coord> boundary;
+    for (const API_Coord& p :
+         std::vector<API_Coord>{{0, 0}, {10, 0}, {8, 2}, {8, -2}, {0, -2}, {0, 0}})
+        boundary.Insert(p, boundary.Count());
+    RemoveOffsetLoops(boundary);
+    const std::vector<API_Coord> expected{{0, 0}, {8, 0}, {8, 0}, {8, -2}, {0, -2}, {0, 0}};
+    ASSERT_EQ(boundary.Count(), 6);
+    for (Int32 i = 0; i < 6; ++i) {
+        EXPECT_NEAR(boundary[i].x, expected[size_t(i)].x, 1e-9) << i;
+        EXPECT_NEAR(boundary[i].y, expected[size_t(i)].y, 1e-9) << i;
+    }
+}
+
+TEST_F(OutlineCorridorTest, SegmentsCrossOnlyWithinBothSegments)
+{
+    API_Coord at{};
+    EXPECT_TRUE(SegmentIntersection({0, 0}, {2, 2}, {0, 2}, {2, 0}, at));
+    EXPECT_NEAR(at.x, 1.0, 1e-12);
+    EXPECT_NEAR(at.y, 1.0, 1e-12);
+    EXPECT_FALSE(SegmentIntersection({0, 0}, {1, 1}, {0, 3}, {3, 0}, at));  // beyond A
+    EXPECT_FALSE(SegmentIntersection({0, 0}, {2, 0}, {0, 1}, {2, 1}, at));  // parallel
+    EXPECT_TRUE(SegmentIntersection({0, 0}, {0, 2}, {-1, 1}, {1, 1}, at));  // vertical A
+}
+
+}  // namespace

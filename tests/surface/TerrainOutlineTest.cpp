@@ -1,0 +1,334 @@
+// The outline tool: drawing a new outline through the real command with
+// scripted input, the Keep and Substitute branches, guide checks, editing.
+
+#include "surface/TerrainOutline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "APIOperations.h"
+#include "SimInput.h"
+#include "SimInterface.h"
+#include "HostFixture.h"
+#include "dialogs/settings/OutlineSettingsDialog.h"
+#include "params/AppData.h"
+#include "params/ElementTag.h"
+#include "terrain/ElementCollection.h"
+#include "terrain/ElementOutline.h"
+
+// The settings dialog is built separately; this stand-in for the user
+// confirms it, optionally with a typed corridor, and keeps what it was shown.
+namespace {
+struct DialogScript {
+    bool confirm = true;
+    double typedCorridor = 0.0;  // 0: confirm the proposal unchanged
+    double shownCorridor = 0.0;
+    UInt8 searchType = 1;
+    int runs = 0;
+} gDialog;
+}  // namespace
+
+bool RunOutlineSettingsDialog(OutlineDialogData& data, UInt8 choiceFlag, UInt8 lockFlag,
+                              OutlineSettings* settings, const double* corridor,
+                              const double* angle, UInt8)
+{
+    ++gDialog.runs;
+    data.choiceFlag = choiceFlag;
+    data.lockFlag = lockFlag;
+    data.settings = settings;
+    gDialog.shownCorridor = *corridor;
+    data.corridor = gDialog.typedCorridor > 0.0 ? gDialog.typedCorridor : *corridor;
+    data.angle = *angle * 57.29577951308232;
+    data.searchType = gDialog.searchType;
+    return gDialog.confirm;
+}
+
+namespace {
+
+class TerrainOutlineTest : public HostTest {
+protected:
+    TerrainOutlineTest()
+    {
+        gDialog = DialogScript();
+        gAppData->outlineSettings.SetDefaults();
+    }
+
+    void Point(double x, double y)
+    {
+        API_Element e;
+        std::memset(&e, 0, sizeof e);
+        e.header.type = API_HotspotID;
+        e.header.layer = 1;
+        e.hotspot.position = {x, y};
+        ASSERT_EQ(HostCreateElement(&e, nullptr), NoError);
+        ElementTag tag;
+        tag.name.AssignAnsi("P");
+        ASSERT_TRUE(tag.Write(TagKind::TerrainPoint, e));
+    }
+
+    // Survey points on a 10 m square, two per side and the corners.
+    void SquareOfPoints()
+    {
+        for (const API_Coord& p : std::vector<API_Coord>{
+                 {0, 0}, {0, 5}, {0, 10}, {5, 10}, {10, 10}, {10, 5}, {10, 0}, {5, 0}})
+            Point(p.x, p.y);
+    }
+
+    API_Element Fill(const std::vector<API_Coord>& points, bool asOutline)
+    {
+        TQ_List<API_Coord> list;
+        for (const API_Coord& p : points) list.Insert(p, list.Count());
+        FillAttributes attributes{};
+        attributes.layer = 1;
+        API_Element fill;
+        std::memset(&fill, 0, sizeof fill);
+        EXPECT_EQ(CreateFillFromCoords(list, attributes, fill), 1);
+        if (asOutline) {
+            ElementTag tag;
+            EXPECT_TRUE(tag.Write(TagKind::TerrainOutline, fill));
+        }
+        HostDeselectAll();
+        return fill;
+    }
+
+    // The guide as the user draws it: the first click, then the polygon.
+    void DrawGuide(const std::vector<API_Coord>& nodes)
+    {
+        host.Input().QueuePoint({nodes[0].x, nodes[0].y, 0});
+        std::vector<API_Coord3D> polygon;
+        for (const API_Coord& p : nodes) polygon.push_back({p.x, p.y, 0});
+        host.Input().QueuePolygon(polygon, {{12, 12, 0}});
+    }
+
+    static std::vector<API_Coord> OutlineVertices(TQ_List<API_Element>& outlines)
+    {
+        EXPECT_TRUE(CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, outlines));
+        if (outlines.Count() != 1) return {};
+        TQ_List<API_Coord> drawn;
+        EXPECT_TRUE(ReadOutlinePoly(outlines[0].header, drawn));
+        return std::vector<API_Coord>(&drawn[0], &drawn[0] + drawn.Count());
+    }
+
+    static bool Exists(const API_Element& e)
+    {
+        API_Element read;
+        std::memset(&read, 0, sizeof read);
+        read.header.guid = e.header.guid;
+        return HostGetElement(&read) == NoError;
+    }
+
+    static void ExpectVertices(const std::vector<API_Coord>& got,
+                               const std::vector<API_Coord>& expected)
+    {
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x, expected[i].x, 1e-9) << i;
+            EXPECT_NEAR(got[i].y, expected[i].y, 1e-9) << i;
+        }
+    }
+};
+
+const std::vector<API_Coord> kClockwiseSquare{{0, 0},  {0, 5},  {0, 10}, {5, 10}, {10, 10},
+                                              {10, 5}, {10, 0}, {5, 0},  {0, 0}};
+
+TEST_F(TerrainOutlineTest, ACounterClockwiseGuideIsReversedAndTheOutlineRunsClockwise)
+{
+    SquareOfPoints();
+    // Counter-clockwise around the square, 0.3 m outside the points (the
+    // corridor proposed is 0.57 m on each side).
+    DrawGuide({{-0.3, -0.3}, {10.3, -0.3}, {10.3, 10.3}, {-0.3, 10.3}});
+    OutlineToolData tool;
+    ASSERT_EQ(DrawNewOutline(tool), 0);
+    TQ_List<API_Element> outlines;
+    ExpectVertices(OutlineVertices(outlines), kClockwiseSquare);
+    // The preview while the cursor moved: one line on each side.
+    EXPECT_EQ(host.Input().RubberLines().size(), 2u);
+    // Only the defaults' corridor: a 25th of the points' diagonal.
+    EXPECT_NEAR(tool.corridorHalfWidth, std::hypot(10.0, 10.0) / 25.0 * 1.0, 1e-12);
+}
+
+TEST_F(TerrainOutlineTest, ARectangleSearchTakesTheBoxOfThePointsInsideIt)
+{
+    SquareOfPoints();
+    Point(30, 30);  // outside the drawn rectangle
+    gDialog.searchType = 0;
+    host.Input().QueuePoint({-1, -1, 0});
+    host.Input().QueuePolygon({{-1, -1, 0}, {12, 12, 0}}, {{12, 12, 0}});
+    OutlineToolData tool;
+    ASSERT_EQ(DrawNewOutline(tool), 0);
+    TQ_List<API_Element> outlines;
+    ExpectVertices(OutlineVertices(outlines), kClockwiseSquare);
+    // The grown and the shrunk rectangle, four lines each.
+    EXPECT_EQ(host.Input().RubberLines().size(), 8u);
+
+    // Fewer than two points in the rectangle: nothing, without a message.
+    host.Input().QueuePoint({20, 20, 0});
+    host.Input().QueuePolygon({{20, 20, 0}, {40, 40, 0}});
+    OutlineToolData few;
+    host.UI().ExpectAlert(2);
+    EXPECT_EQ(DrawNewOutline(few), 0);
+    TQ_List<API_Element> after;
+    ASSERT_TRUE(CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, after));
+    EXPECT_EQ(after.Count(), 1);
+}
+
+TEST_F(TerrainOutlineTest, TheProposedCorridorConfirmedUnchangedIsKept)
+{
+    SquareOfPoints();
+    DrawGuide({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    OutlineToolData tool;
+    ASSERT_EQ(DrawNewOutline(tool), 0);
+    const double proposed = std::hypot(10.0, 10.0) / 25.0;
+    EXPECT_NEAR(gDialog.shownCorridor, 2 * proposed, 1e-12);  // the full width is shown
+    EXPECT_NEAR(tool.corridorHalfWidth, proposed, 1e-12);
+    EXPECT_NEAR(gOutlineCorridorHalfWidth, proposed, 1e-12);
+
+    // A typed corridor is the full width.
+    gDialog.typedCorridor = 3.0;
+    EXPECT_EQ(gDialog.runs, 1);
+    host.UI().ExpectAlert(2);  // substitute
+    DrawGuide({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    OutlineToolData again;
+    ASSERT_EQ(DrawNewOutline(again), 0);
+    EXPECT_NEAR(again.corridorHalfWidth, 1.5, 1e-12);
+}
+
+TEST_F(TerrainOutlineTest, BadGuidesAreRefusedWith15)
+{
+    struct Case {
+        const char* name;
+        std::vector<API_Coord> nodes;
+    };
+    const Case cases[] = {
+        {"figure eight", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}},
+        {"repeated vertex", {{0, 0}, {0, 10}, {10, 10}, {0, 10}, {10, 0}}},
+        {"overlapping edges", {{0, 0}, {0, 10}, {0, 5}, {10, 5}}},
+    };
+    SquareOfPoints();
+    for (const Case& c : cases) {
+        DrawGuide(c.nodes);
+        OutlineToolData tool;
+        EXPECT_EQ(DrawNewOutline(tool), 15) << c.name;
+    }
+    TQ_List<API_Element> outlines;
+    ASSERT_TRUE(CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, outlines));
+    EXPECT_EQ(outlines.Count(), 0);
+}
+
+TEST_F(TerrainOutlineTest, KeepLeavesTheProjectUnchangedAndStoresTheDefaults)
+{
+    SquareOfPoints();
+    const API_Element old = Fill({{0, 0}, {0, 10}, {10, 10}, {0, 0}}, true);
+    host.UI().ExpectAlert(1);  // keep
+    OutlineToolData tool;
+    tool.settings.SetDefaults();
+    gAppData->outlineSettings.pen = 7;
+    ASSERT_EQ(DrawNewOutline(tool), 0);
+    EXPECT_TRUE(host.Input().PolyRequests().empty());
+    TQ_List<API_Element> outlines;
+    ASSERT_TRUE(CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, outlines));
+    ASSERT_EQ(outlines.Count(), 1);
+    EXPECT_EQ(outlines[0].header.guid, old.header.guid);
+    EXPECT_EQ(outlines[0].header.stamp, old.header.stamp);
+    EXPECT_EQ(gAppData->outlineSettings.pen, 7);
+}
+
+TEST_F(TerrainOutlineTest, AFailedBuildKeepsTheOldOutlineAndSubstituteReplacesIt)
+{
+    // Only two points in the corridor: 16, and the old outline stays.
+    Point(0, 0);
+    Point(0, 10);
+    const API_Element old = Fill({{0, 0}, {0, 10}, {10, 10}, {0, 0}}, true);
+    host.UI().ExpectAlert(2);
+    DrawGuide({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    OutlineToolData tool;
+    EXPECT_EQ(DrawNewOutline(tool), 16);
+    EXPECT_TRUE(Exists(old));
+
+    // With enough points the new outline replaces the old one.
+    for (const API_Coord& p :
+         std::vector<API_Coord>{{5, 10}, {10, 10}, {10, 5}, {10, 0}, {5, 0}, {0, 5}})
+        Point(p.x, p.y);
+    host.UI().ExpectAlert(2);
+    DrawGuide({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    OutlineToolData again;
+    ASSERT_EQ(DrawNewOutline(again), 0);
+    EXPECT_FALSE(Exists(old));
+    TQ_List<API_Element> outlines;
+    OutlineVertices(outlines);
+    EXPECT_EQ(outlines.Count(), 1);
+}
+
+TEST_F(TerrainOutlineTest, ASelectedFillBecomesTheOutlineAndIsDeleted)
+{
+    SquareOfPoints();
+    // Drawn counter-clockwise.
+    const API_Element fill =
+        Fill({{-0.3, -0.3}, {10.3, -0.3}, {10.3, 10.3}, {-0.3, 10.3}, {-0.3, -0.3}}, false);
+    OutlineToolData tool;
+    ASSERT_EQ(CreateOutlineFromElement(tool, fill.header), 0);
+    EXPECT_FALSE(Exists(fill));
+    TQ_List<API_Element> outlines;
+    ExpectVertices(OutlineVertices(outlines), kClockwiseSquare);
+}
+
+TEST_F(TerrainOutlineTest, KeepAfterSelectingAFillDeletesTheFillOnly)
+{
+    SquareOfPoints();
+    const API_Element old = Fill({{0, 0}, {0, 10}, {10, 10}, {0, 0}}, true);
+    const API_Element fill = Fill({{-1, -1}, {-1, 11}, {11, 11}, {11, -1}, {-1, -1}}, false);
+    host.UI().ExpectAlert(1);
+    OutlineToolData tool;
+    ASSERT_EQ(CreateOutlineFromElement(tool, fill.header), 0);
+    EXPECT_FALSE(Exists(fill));
+    EXPECT_TRUE(Exists(old));
+}
+
+TEST_F(TerrainOutlineTest, EditingDropsVerticesOffThePointsAndTooFewGive16)
+{
+    SquareOfPoints();
+    const API_Element outline = Fill({{0, 0}, {0, 10}, {3, 7}, {10, 10}, {10, 0}, {0, 0}}, true);
+    OutlineToolData tool;
+    ASSERT_EQ(EditSelectedOutline(tool, outline.header), 0);
+    EXPECT_FALSE(Exists(outline));
+    TQ_List<API_Element> outlines;
+    ExpectVertices(OutlineVertices(outlines), {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+
+    const API_Element few = Fill({{0, 0}, {3, 7}, {10, 10}, {4, 1}, {0, 0}}, true);
+    OutlineToolData edit;
+    EXPECT_EQ(EditSelectedOutline(edit, few.header), 16);
+    EXPECT_FALSE(Exists(few));
+}
+
+TEST_F(TerrainOutlineTest, AnEditWhoseNewOutlineCannotBeMadeRollsBackTheDeletion)
+{
+    SquareOfPoints();
+    const API_Element outline = Fill({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, true);
+    host.Failures().FailNthCall("HostCreateElement", 1, APIERR_GENERAL);
+    OutlineToolData tool;
+    EXPECT_EQ(EditSelectedOutline(tool, outline.header), 43);
+    EXPECT_TRUE(Exists(outline));
+}
+
+TEST_F(TerrainOutlineTest, ACancelledDialogOrInputBuildsNothing)
+{
+    SquareOfPoints();
+    gDialog.confirm = false;
+    OutlineToolData tool;
+    EXPECT_EQ(DrawNewOutline(tool), 0);
+    gDialog.confirm = true;
+    host.Input().QueueCancel();
+    OutlineToolData again;
+    EXPECT_EQ(DrawNewOutline(again), 0);
+    host.Input().QueueError(APIERR_BADVIEW);
+    OutlineToolData view;
+    EXPECT_EQ(DrawNewOutline(view), 11);
+    TQ_List<API_Element> outlines;
+    ASSERT_TRUE(CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, outlines));
+    EXPECT_EQ(outlines.Count(), 0);
+}
+
+}  // namespace
