@@ -3,7 +3,6 @@
 #include "Triangulation.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
-#include <CGAL/Constrained_triangulation_plus_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Spatial_sort_traits_adapter_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
@@ -14,16 +13,16 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace sim {
 
 namespace {
 
 struct VertexInfo {
-    Int32 source = -1;  // the merged input point, -1 for a crossing
-    bool heightKnown = false;
-    double z = 0.0;
+    // The merged input point; for a crossing -2 less its index among the
+    // crossings; -1 while not known.
+    Int32 source = -1;
     Int32 output = -1;
 };
 
@@ -40,10 +39,8 @@ using FaceBase = CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfoBas
 using Tds = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>;
 // Crossing constraints are split where they cross.
 using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel, Tds, CGAL::Exact_predicates_tag>;
-using CdtPlus = CGAL::Constrained_triangulation_plus_2<Cdt>;
-using VertexHandle = CdtPlus::Vertex_handle;
-using FaceHandle = CdtPlus::Face_handle;
-using ConstraintId = CdtPlus::Constraint_id;
+using VertexHandle = Cdt::Vertex_handle;
+using FaceHandle = Cdt::Face_handle;
 
 constexpr double kCoordinateLimit = 1e9;
 
@@ -152,9 +149,115 @@ EdgeKey UndirectedKey(VertexHandle u, VertexHandle v)
     return a < b ? EdgeKey{a, b} : EdgeKey{b, a};
 }
 
+// Remembers which constraint each constrained edge came from first, and
+// gives a vertex added where two constraints cross the height of the first
+// of them, interpolated along it from its ends.
+class MeshCdt : public Cdt {
+public:
+    // Per constraint its two ends as given.
+    std::vector<std::array<VertexHandle, 2>> ends;
+    std::vector<double> crossingHeights;
+    const std::vector<API_Coord3D>* points = nullptr;
+
+    double Height(VertexHandle v) const
+    {
+        const Int32 source = v->info().source;
+        return source >= 0 ? (*points)[size_t(source)].z : crossingHeights[size_t(-2 - source)];
+    }
+
+    // The constraint an edge came from first, -1 for none.
+    Int32 Owner(VertexHandle u, VertexHandle v) const
+    {
+        const auto found = owners.find(UndirectedKey(u, v));
+        return found != owners.end() ? found->second : -1;
+    }
+
+    void InsertConstraint(VertexHandle a, VertexHandle b)
+    {
+        current = Int32(ends.size());
+        ends.push_back({a, b});
+        crossed = false;
+        insert_constraint(a, b);
+        if (!crossed && is_edge(a, b))
+            owners.emplace(UndirectedKey(a, b), current);
+        else
+            FollowConstraint(a, b);
+    }
+
+    Vertex_handle intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_handle vbb) override
+    {
+        crossed = true;
+        const VertexHandle vcc = f->vertex(cw(i));
+        const VertexHandle vdd = f->vertex(ccw(i));
+        const Int32 found = Owner(vcc, vdd);
+        const Int32 owner = found >= 0 ? std::min(found, current) : current;
+        const VertexHandle vi = Cdt::intersect(f, i, vaa, vbb);
+        if (vi != vcc && vi != vdd) {
+            owners.erase(UndirectedKey(vcc, vdd));
+            owners.emplace(UndirectedKey(vcc, vi), found >= 0 ? found : current);
+            owners.emplace(UndirectedKey(vi, vdd), found >= 0 ? found : current);
+        }
+        if (vi->info().source == -1) {
+            const VertexHandle first = ends[size_t(owner)][0];
+            const VertexHandle last = ends[size_t(owner)][1];
+            const double dx = last->point().x() - first->point().x();
+            const double dy = last->point().y() - first->point().y();
+            const double length2 = dx * dx + dy * dy;
+            const double t = length2 > 0.0 ? ((vi->point().x() - first->point().x()) * dx +
+                                              (vi->point().y() - first->point().y()) * dy) /
+                                                 length2
+                                           : 0.0;
+            const double z0 = Height(first);
+            vi->info().source = -2 - Int32(crossingHeights.size());
+            crossingHeights.push_back(z0 + std::clamp(t, 0.0, 1.0) * (Height(last) - z0));
+        }
+        return vi;
+    }
+
+private:
+    // The constrained edges from a to b, each taken along the direction
+    // closest to the segment's.
+    void FollowConstraint(VertexHandle a, VertexHandle b)
+    {
+        const double dx = b->point().x() - a->point().x();
+        const double dy = b->point().y() - a->point().y();
+        VertexHandle at = a;
+        VertexHandle previous;
+        for (size_t steps = 0; at != b && steps <= number_of_vertices(); ++steps) {
+            VertexHandle best;
+            double bestCos = 0.0;
+            auto edge = incident_edges(at);
+            const auto done = edge;
+            do {
+                if (!is_infinite(*edge) && is_constrained(*edge)) {
+                    const FaceHandle f = edge->first;
+                    VertexHandle w = f->vertex(cw(edge->second));
+                    if (w == at) w = f->vertex(ccw(edge->second));
+                    const double wx = w->point().x() - at->point().x();
+                    const double wy = w->point().y() - at->point().y();
+                    const double length = std::hypot(wx, wy);
+                    const double cosine = length > 0.0 ? (wx * dx + wy * dy) / length : 0.0;
+                    if (w != previous && cosine > bestCos) {
+                        best = w;
+                        bestCos = cosine;
+                    }
+                }
+            } while (++edge != done);
+            if (best == VertexHandle()) return;
+            owners.emplace(UndirectedKey(at, best), current);
+            previous = at;
+            at = best;
+        }
+    }
+
+    std::unordered_map<EdgeKey, Int32, EdgeKeyHash> owners;
+    Int32 current = -1;
+    bool crossed = false;
+};
+
 // Nesting levels by flood fill from the outside: crossing an outline edge
 // goes one level deeper; level lines do not count.
-void MarkNesting(CdtPlus& cdt, const std::unordered_set<EdgeKey, EdgeKeyHash>& outlineEdges)
+void MarkNesting(MeshCdt& cdt, Int32 outlineConstraints)
 {
     for (FaceHandle f : cdt.all_face_handles()) f->info().nesting = -1;
     std::deque<std::pair<FaceHandle, Int32>> border;
@@ -172,9 +275,10 @@ void MarkNesting(CdtPlus& cdt, const std::unordered_set<EdgeKey, EdgeKeyHash>& o
             for (int i = 0; i < 3; ++i) {
                 FaceHandle n = f->neighbor(i);
                 if (n->info().nesting != -1) continue;
-                const bool outline =
-                    f->is_constrained(i) &&
-                    outlineEdges.count(UndirectedKey(f->vertex(f->cw(i)), f->vertex(f->ccw(i))));
+                const bool outline = f->is_constrained(i) && [&] {
+                    const Int32 owner = cdt.Owner(f->vertex(f->cw(i)), f->vertex(f->ccw(i)));
+                    return owner >= 0 && owner < outlineConstraints;
+                }();
                 if (outline) {
                     border.push_back({n, level + 1});
                 } else {
@@ -186,7 +290,7 @@ void MarkNesting(CdtPlus& cdt, const std::unordered_set<EdgeKey, EdgeKeyHash>& o
     }
 }
 
-bool Inside(const CdtPlus& cdt, FaceHandle f)
+bool Inside(const Cdt& cdt, FaceHandle f)
 {
     return !cdt.is_infinite(f) && f->info().nesting % 2 == 1;
 }
@@ -235,7 +339,8 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
     }
 
     // Points in spatial order make the insertion fast.
-    CdtPlus cdt;
+    MeshCdt cdt;
+    cdt.points = &points;
     std::vector<Point> plane;
     plane.reserve(points.size());
     for (const API_Coord3D& p : points) plane.emplace_back(p.x, p.y);
@@ -250,57 +355,26 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
     FaceHandle hint;
     for (size_t i : order) {
         VertexHandle v = cdt.insert(plane[i], hint);
-        if (!v->info().heightKnown) {
-            v->info().source = Int32(i);
-            v->info().heightKnown = true;
-            v->info().z = points[i].z;
-        }
+        if (v->info().source == -1) v->info().source = Int32(i);
         handles[i] = v;
         hint = v->face();
     }
 
     // Outline edges first: a crossing takes its height from the first
     // constraint through it.
-    std::vector<ConstraintId> constraints;
     for (const auto& ring : rings)
         for (size_t i = 0; i < ring.size(); ++i) {
             VertexHandle a = handles[size_t(ring[i])];
             VertexHandle b = handles[size_t(ring[(i + 1) % ring.size()])];
-            if (a != b) constraints.push_back(cdt.insert_constraint(a, b));
+            if (a != b) cdt.InsertConstraint(a, b);
         }
-    const size_t outlineConstraints = constraints.size();
+    const Int32 outlineConstraints = Int32(cdt.ends.size());
     for (const auto& s : segments) {
         VertexHandle a = handles[size_t(s[0])];
         VertexHandle b = handles[size_t(s[1])];
-        if (a != b) constraints.push_back(cdt.insert_constraint(a, b));
+        if (a != b) cdt.InsertConstraint(a, b);
     }
-
-    std::unordered_set<EdgeKey, EdgeKeyHash> outlineEdges;
-    for (size_t c = 0; c < constraints.size(); ++c) {
-        const auto chain = cdt.vertices_in_constraint(constraints[c]);
-        VertexHandle first = *chain.begin();
-        VertexHandle last = first;
-        for (VertexHandle v : chain) last = v;
-        const double dx = last->point().x() - first->point().x();
-        const double dy = last->point().y() - first->point().y();
-        const double length2 = dx * dx + dy * dy;
-        VertexHandle previous;
-        for (VertexHandle v : chain) {
-            if (!v->info().heightKnown) {
-                const double t = length2 > 0.0 ? ((v->point().x() - first->point().x()) * dx +
-                                                  (v->point().y() - first->point().y()) * dy) /
-                                                     length2
-                                               : 0.0;
-                v->info().z =
-                    first->info().z + std::clamp(t, 0.0, 1.0) * (last->info().z - first->info().z);
-                v->info().heightKnown = true;
-            }
-            if (c < outlineConstraints && previous != VertexHandle())
-                outlineEdges.insert(UndirectedKey(previous, v));
-            previous = v;
-        }
-    }
-    MarkNesting(cdt, outlineEdges);
+    MarkNesting(cdt, outlineConstraints);
 
     // Output vertices in input order, the crossings after them.
     // Each input point is the source of one vertex at most: those go by their
@@ -333,7 +407,7 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
     surface->vertices.reserve(used.size());
     for (VertexHandle v : used) {
         v->info().output = Int32(surface->vertices.size());
-        surface->vertices.push_back({v->point().x(), v->point().y(), v->info().z});
+        surface->vertices.push_back({v->point().x(), v->point().y(), cdt.Height(v)});
         if (v->info().source < 0) surface->crossings.push_back(surface->vertices.back());
     }
 
@@ -341,29 +415,28 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
     surface->triangles.reserve(insideFaces);
     surface->triangleEdges.reserve(insideFaces);
     surface->edges.reserve(insideFaces * 3 / 2 + used.size());
+    // Each edge is written by the first triangle that has it; the second
+    // takes it from there, reversed.
     for (FaceHandle f : cdt.finite_face_handles()) {
         if (!Inside(cdt, f)) continue;
-        f->info().output = Int32(surface->triangles.size());
-        surface->triangles.push_back({f->vertex(0)->info().output, f->vertex(1)->info().output,
-                                      f->vertex(2)->info().output});
-    }
-    surface->triangleEdges.resize(surface->triangles.size());
-    for (FaceHandle f : cdt.finite_face_handles()) {
-        if (!Inside(cdt, f)) continue;
-        const Int32 t = f->info().output;
-        const auto& tri = surface->triangles[size_t(t)];
+        const Int32 t = Int32(surface->triangles.size());
+        f->info().output = t;
+        const std::array<Int32, 3> tri{f->vertex(0)->info().output, f->vertex(1)->info().output,
+                                       f->vertex(2)->info().output};
+        surface->triangles.push_back(tri);
+        std::array<Int32, 3>& triEdges = surface->triangleEdges.emplace_back();
         for (int k = 0; k < 3; ++k) {
             // Ring edge k runs from vertex k to k + 1, opposite vertex k + 2.
             FaceHandle n = f->neighbor((k + 2) % 3);
             const bool shared = Inside(cdt, n);
-            if (shared && n->info().output < t) {
+            if (shared && n->info().output >= 0) {
                 const int j = n->index(f);
-                surface->triangleEdges[size_t(t)][size_t(k)] =
+                triEdges[size_t(k)] =
                     -surface->triangleEdges[size_t(n->info().output)][size_t((j + 1) % 3)];
                 continue;
             }
             surface->edges.push_back({tri[size_t(k)], tri[size_t((k + 1) % 3)]});
-            surface->triangleEdges[size_t(t)][size_t(k)] = Int32(surface->edges.size());
+            triEdges[size_t(k)] = Int32(surface->edges.size());
             if (!shared)
                 surface->border.push_back(
                     {tri[size_t(k)], tri[size_t((k + 1) % 3)], Int32(surface->edges.size())});
