@@ -57,7 +57,7 @@ public:
     {
         size_t size = 16;
         while (size < 2 * expected) size *= 2;
-        slots.assign(size, Slot{0, 0, -1});
+        slots.assign(size, -1);
         mask = size - 1;
     }
 
@@ -74,8 +74,8 @@ public:
         const int y0 = fy - double(cy) < near ? -1 : 0, y1 = double(cy + 1) - fy < near ? 1 : 0;
         for (int dx = x0; dx <= x1; ++dx)
             for (int dy = y0; dy <= y1; ++dy) {
-                const Slot& found = slots[Find(cx + dx, cy + dy)];
-                for (Int32 index = found.last; index >= 0; index = next[size_t(index)]) {
+                const Int32 found = slots[Find(cx + dx, cy + dy, points)];
+                for (Int32 index = found; index >= 0; index = next[size_t(index)]) {
                     const API_Coord3D& p = points[size_t(index)];
                     if (std::fabs(p.x - c.x) < kMeshMergeDistance &&
                         std::fabs(p.y - c.y) < kMeshMergeDistance)
@@ -84,22 +84,18 @@ public:
             }
         const Int32 index = Int32(points.size());
         points.push_back(c);
-        Slot& slot = slots[Find(cx, cy)];
-        next.push_back(slot.last);
-        const bool newCell = slot.last < 0;
-        slot = Slot{cx, cy, index};
-        if (newCell && ++used * 2 > slots.size()) Grow();
+        Int32& slot = slots[Find(cx, cy, points)];
+        next.push_back(slot);
+        const bool newCell = slot < 0;
+        slot = index;
+        if (newCell && ++used * 2 > slots.size()) Grow(points);
         return index;
     }
 
 private:
     // Open addressing without node allocations: a million level points
-    // would otherwise cost a million small blocks.
-    struct Slot {
-        Int64 x;
-        Int64 y;
-        Int32 last;  // the last point in the cell, -1 for a free slot
-    };
+    // would otherwise cost a million small blocks. A slot holds the last
+    // point in its cell (-1 for a free slot); the cell is that point's.
     static size_t Hash(Int64 x, Int64 y)
     {
         UInt64 h = UInt64(x) * 0x9E3779B97F4A7C15ull ^ (UInt64(y) + 0x632BE59BD9B4E019ull);
@@ -107,23 +103,31 @@ private:
         h *= 0xBF58476D1CE4E5B9ull;
         return size_t(h ^ (h >> 32));
     }
+    static bool InCell(const API_Coord3D& p, Int64 x, Int64 y)
+    {
+        return Int64(std::floor(p.x / kCell)) == x && Int64(std::floor(p.y / kCell)) == y;
+    }
     // The slot of the cell, or the free slot where it would go.
-    size_t Find(Int64 x, Int64 y) const
+    size_t Find(Int64 x, Int64 y, const std::vector<API_Coord3D>& points) const
     {
         size_t at = Hash(x, y) & mask;
-        while (slots[at].last >= 0 && (slots[at].x != x || slots[at].y != y)) at = (at + 1) & mask;
+        while (slots[at] >= 0 && !InCell(points[size_t(slots[at])], x, y)) at = (at + 1) & mask;
         return at;
     }
-    void Grow()
+    void Grow(const std::vector<API_Coord3D>& points)
     {
-        std::vector<Slot> old(slots.size() * 2, Slot{0, 0, -1});
+        std::vector<Int32> old(slots.size() * 2, -1);
         old.swap(slots);
         mask = slots.size() - 1;
-        for (const Slot& slot : old)
-            if (slot.last >= 0) slots[Find(slot.x, slot.y)] = slot;
+        for (const Int32 last : old)
+            if (last >= 0) {
+                const API_Coord3D& p = points[size_t(last)];
+                slots[Find(Int64(std::floor(p.x / kCell)), Int64(std::floor(p.y / kCell)),
+                           points)] = last;
+            }
     }
     static constexpr double kCell = 16 * kMeshMergeDistance;
-    std::vector<Slot> slots;
+    std::vector<Int32> slots;
     size_t mask = 0;
     size_t used = 0;
     std::vector<Int32> next;  // the point before it in its cell
@@ -379,7 +383,6 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
     // Output vertices in input order, the crossings after them.
     // Each input point is the source of one vertex at most: those go by their
     // source, only the crossings need sorting.
-    std::vector<VertexHandle> bySource(points.size());
     std::vector<VertexHandle> crossingVertices;
     size_t insideFaces = 0;
     for (FaceHandle f : cdt.finite_face_handles()) {
@@ -389,32 +392,33 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
             VertexHandle v = f->vertex(i);
             if (v->info().output == -1) {
                 v->info().output = -2;
-                if (v->info().source >= 0)
-                    bySource[size_t(v->info().source)] = v;
-                else
-                    crossingVertices.push_back(v);
+                if (v->info().source < 0) crossingVertices.push_back(v);
             }
         }
     }
     std::sort(crossingVertices.begin(), crossingVertices.end(),
               [](VertexHandle a, VertexHandle b) { return a->point() < b->point(); });
-    std::vector<VertexHandle> used;
-    used.reserve(points.size() + crossingVertices.size());
-    for (VertexHandle v : bySource)
-        if (v != VertexHandle()) used.push_back(v);
-    used.insert(used.end(), crossingVertices.begin(), crossingVertices.end());
-    if (used.empty()) return false;
-    surface->vertices.reserve(used.size());
-    for (VertexHandle v : used) {
+    // A point merged into another, or one given twice, shares its vertex:
+    // the vertex goes out once, at the place of its source.
+    surface->vertices.reserve(points.size() + crossingVertices.size());
+    auto add = [&](VertexHandle v) {
         v->info().output = Int32(surface->vertices.size());
         surface->vertices.push_back({v->point().x(), v->point().y(), cdt.Height(v)});
-        if (v->info().source < 0) surface->crossings.push_back(surface->vertices.back());
+    };
+    for (size_t i = 0; i < points.size(); ++i) {
+        const VertexHandle v = handles[i];
+        if (v->info().source == Int32(i) && v->info().output == -2) add(v);
     }
+    for (VertexHandle v : crossingVertices) {
+        add(v);
+        surface->crossings.push_back(surface->vertices.back());
+    }
+    if (surface->vertices.empty()) return false;
 
     // Sized once: growing these by doubling copies them again and again.
     surface->triangles.reserve(insideFaces);
     surface->triangleEdges.reserve(insideFaces);
-    surface->edges.reserve(insideFaces * 3 / 2 + used.size());
+    surface->edges.reserve(insideFaces * 3 / 2 + surface->vertices.size());
     // Each edge is written by the first triangle that has it; the second
     // takes it from there, reversed.
     for (FaceHandle f : cdt.finite_face_handles()) {
