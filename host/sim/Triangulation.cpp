@@ -3,7 +3,6 @@
 #include "Triangulation.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
-#include <CGAL/Constrained_triangulation_plus_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Spatial_sort_traits_adapter_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
@@ -14,16 +13,16 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace sim {
 
 namespace {
 
 struct VertexInfo {
-    Int32 source = -1;  // the merged input point, -1 for a crossing
-    bool heightKnown = false;
-    double z = 0.0;
+    // The merged input point; for a crossing -2 less its index among the
+    // crossings; -1 while not known.
+    Int32 source = -1;
     Int32 output = -1;
 };
 
@@ -40,10 +39,8 @@ using FaceBase = CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfoBas
 using Tds = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>;
 // Crossing constraints are split where they cross.
 using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel, Tds, CGAL::Exact_predicates_tag>;
-using CdtPlus = CGAL::Constrained_triangulation_plus_2<Cdt>;
-using VertexHandle = CdtPlus::Vertex_handle;
-using FaceHandle = CdtPlus::Face_handle;
-using ConstraintId = CdtPlus::Constraint_id;
+using VertexHandle = Cdt::Vertex_handle;
+using FaceHandle = Cdt::Face_handle;
 
 constexpr double kCoordinateLimit = 1e9;
 
@@ -60,7 +57,7 @@ public:
     {
         size_t size = 16;
         while (size < 2 * expected) size *= 2;
-        slots.assign(size, Slot{0, 0, -1});
+        slots.assign(size, -1);
         mask = size - 1;
     }
 
@@ -77,8 +74,8 @@ public:
         const int y0 = fy - double(cy) < near ? -1 : 0, y1 = double(cy + 1) - fy < near ? 1 : 0;
         for (int dx = x0; dx <= x1; ++dx)
             for (int dy = y0; dy <= y1; ++dy) {
-                const Slot& found = slots[Find(cx + dx, cy + dy)];
-                for (Int32 index = found.last; index >= 0; index = next[size_t(index)]) {
+                const Int32 found = slots[Find(cx + dx, cy + dy, points)];
+                for (Int32 index = found; index >= 0; index = next[size_t(index)]) {
                     const API_Coord3D& p = points[size_t(index)];
                     if (std::fabs(p.x - c.x) < kMeshMergeDistance &&
                         std::fabs(p.y - c.y) < kMeshMergeDistance)
@@ -87,22 +84,18 @@ public:
             }
         const Int32 index = Int32(points.size());
         points.push_back(c);
-        Slot& slot = slots[Find(cx, cy)];
-        next.push_back(slot.last);
-        const bool newCell = slot.last < 0;
-        slot = Slot{cx, cy, index};
-        if (newCell && ++used * 2 > slots.size()) Grow();
+        Int32& slot = slots[Find(cx, cy, points)];
+        next.push_back(slot);
+        const bool newCell = slot < 0;
+        slot = index;
+        if (newCell && ++used * 2 > slots.size()) Grow(points);
         return index;
     }
 
 private:
     // Open addressing without node allocations: a million level points
-    // would otherwise cost a million small blocks.
-    struct Slot {
-        Int64 x;
-        Int64 y;
-        Int32 last;  // the last point in the cell, -1 for a free slot
-    };
+    // would otherwise cost a million small blocks. A slot holds the last
+    // point in its cell (-1 for a free slot); the cell is that point's.
     static size_t Hash(Int64 x, Int64 y)
     {
         UInt64 h = UInt64(x) * 0x9E3779B97F4A7C15ull ^ (UInt64(y) + 0x632BE59BD9B4E019ull);
@@ -110,23 +103,31 @@ private:
         h *= 0xBF58476D1CE4E5B9ull;
         return size_t(h ^ (h >> 32));
     }
+    static bool InCell(const API_Coord3D& p, Int64 x, Int64 y)
+    {
+        return Int64(std::floor(p.x / kCell)) == x && Int64(std::floor(p.y / kCell)) == y;
+    }
     // The slot of the cell, or the free slot where it would go.
-    size_t Find(Int64 x, Int64 y) const
+    size_t Find(Int64 x, Int64 y, const std::vector<API_Coord3D>& points) const
     {
         size_t at = Hash(x, y) & mask;
-        while (slots[at].last >= 0 && (slots[at].x != x || slots[at].y != y)) at = (at + 1) & mask;
+        while (slots[at] >= 0 && !InCell(points[size_t(slots[at])], x, y)) at = (at + 1) & mask;
         return at;
     }
-    void Grow()
+    void Grow(const std::vector<API_Coord3D>& points)
     {
-        std::vector<Slot> old(slots.size() * 2, Slot{0, 0, -1});
+        std::vector<Int32> old(slots.size() * 2, -1);
         old.swap(slots);
         mask = slots.size() - 1;
-        for (const Slot& slot : old)
-            if (slot.last >= 0) slots[Find(slot.x, slot.y)] = slot;
+        for (const Int32 last : old)
+            if (last >= 0) {
+                const API_Coord3D& p = points[size_t(last)];
+                slots[Find(Int64(std::floor(p.x / kCell)), Int64(std::floor(p.y / kCell)),
+                           points)] = last;
+            }
     }
     static constexpr double kCell = 16 * kMeshMergeDistance;
-    std::vector<Slot> slots;
+    std::vector<Int32> slots;
     size_t mask = 0;
     size_t used = 0;
     std::vector<Int32> next;  // the point before it in its cell
@@ -152,9 +153,115 @@ EdgeKey UndirectedKey(VertexHandle u, VertexHandle v)
     return a < b ? EdgeKey{a, b} : EdgeKey{b, a};
 }
 
+// Remembers which constraint each constrained edge came from first, and
+// gives a vertex added where two constraints cross the height of the first
+// of them, interpolated along it from its ends.
+class MeshCdt : public Cdt {
+public:
+    // Per constraint its two ends as given.
+    std::vector<std::array<VertexHandle, 2>> ends;
+    std::vector<double> crossingHeights;
+    const std::vector<API_Coord3D>* points = nullptr;
+
+    double Height(VertexHandle v) const
+    {
+        const Int32 source = v->info().source;
+        return source >= 0 ? (*points)[size_t(source)].z : crossingHeights[size_t(-2 - source)];
+    }
+
+    // The constraint an edge came from first, -1 for none.
+    Int32 Owner(VertexHandle u, VertexHandle v) const
+    {
+        const auto found = owners.find(UndirectedKey(u, v));
+        return found != owners.end() ? found->second : -1;
+    }
+
+    void InsertConstraint(VertexHandle a, VertexHandle b)
+    {
+        current = Int32(ends.size());
+        ends.push_back({a, b});
+        crossed = false;
+        insert_constraint(a, b);
+        if (!crossed && is_edge(a, b))
+            owners.emplace(UndirectedKey(a, b), current);
+        else
+            FollowConstraint(a, b);
+    }
+
+    Vertex_handle intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_handle vbb) override
+    {
+        crossed = true;
+        const VertexHandle vcc = f->vertex(cw(i));
+        const VertexHandle vdd = f->vertex(ccw(i));
+        const Int32 found = Owner(vcc, vdd);
+        const Int32 owner = found >= 0 ? std::min(found, current) : current;
+        const VertexHandle vi = Cdt::intersect(f, i, vaa, vbb);
+        if (vi != vcc && vi != vdd) {
+            owners.erase(UndirectedKey(vcc, vdd));
+            owners.emplace(UndirectedKey(vcc, vi), found >= 0 ? found : current);
+            owners.emplace(UndirectedKey(vi, vdd), found >= 0 ? found : current);
+        }
+        if (vi->info().source == -1) {
+            const VertexHandle first = ends[size_t(owner)][0];
+            const VertexHandle last = ends[size_t(owner)][1];
+            const double dx = last->point().x() - first->point().x();
+            const double dy = last->point().y() - first->point().y();
+            const double length2 = dx * dx + dy * dy;
+            const double t = length2 > 0.0 ? ((vi->point().x() - first->point().x()) * dx +
+                                              (vi->point().y() - first->point().y()) * dy) /
+                                                 length2
+                                           : 0.0;
+            const double z0 = Height(first);
+            vi->info().source = -2 - Int32(crossingHeights.size());
+            crossingHeights.push_back(z0 + std::clamp(t, 0.0, 1.0) * (Height(last) - z0));
+        }
+        return vi;
+    }
+
+private:
+    // The constrained edges from a to b, each taken along the direction
+    // closest to the segment's.
+    void FollowConstraint(VertexHandle a, VertexHandle b)
+    {
+        const double dx = b->point().x() - a->point().x();
+        const double dy = b->point().y() - a->point().y();
+        VertexHandle at = a;
+        VertexHandle previous;
+        for (size_t steps = 0; at != b && steps <= number_of_vertices(); ++steps) {
+            VertexHandle best;
+            double bestCos = 0.0;
+            auto edge = incident_edges(at);
+            const auto done = edge;
+            do {
+                if (!is_infinite(*edge) && is_constrained(*edge)) {
+                    const FaceHandle f = edge->first;
+                    VertexHandle w = f->vertex(cw(edge->second));
+                    if (w == at) w = f->vertex(ccw(edge->second));
+                    const double wx = w->point().x() - at->point().x();
+                    const double wy = w->point().y() - at->point().y();
+                    const double length = std::hypot(wx, wy);
+                    const double cosine = length > 0.0 ? (wx * dx + wy * dy) / length : 0.0;
+                    if (w != previous && cosine > bestCos) {
+                        best = w;
+                        bestCos = cosine;
+                    }
+                }
+            } while (++edge != done);
+            if (best == VertexHandle()) return;
+            owners.emplace(UndirectedKey(at, best), current);
+            previous = at;
+            at = best;
+        }
+    }
+
+    std::unordered_map<EdgeKey, Int32, EdgeKeyHash> owners;
+    Int32 current = -1;
+    bool crossed = false;
+};
+
 // Nesting levels by flood fill from the outside: crossing an outline edge
 // goes one level deeper; level lines do not count.
-void MarkNesting(CdtPlus& cdt, const std::unordered_set<EdgeKey, EdgeKeyHash>& outlineEdges)
+void MarkNesting(MeshCdt& cdt, Int32 outlineConstraints)
 {
     for (FaceHandle f : cdt.all_face_handles()) f->info().nesting = -1;
     std::deque<std::pair<FaceHandle, Int32>> border;
@@ -172,9 +279,10 @@ void MarkNesting(CdtPlus& cdt, const std::unordered_set<EdgeKey, EdgeKeyHash>& o
             for (int i = 0; i < 3; ++i) {
                 FaceHandle n = f->neighbor(i);
                 if (n->info().nesting != -1) continue;
-                const bool outline =
-                    f->is_constrained(i) &&
-                    outlineEdges.count(UndirectedKey(f->vertex(f->cw(i)), f->vertex(f->ccw(i))));
+                const bool outline = f->is_constrained(i) && [&] {
+                    const Int32 owner = cdt.Owner(f->vertex(f->cw(i)), f->vertex(f->ccw(i)));
+                    return owner >= 0 && owner < outlineConstraints;
+                }();
                 if (outline) {
                     border.push_back({n, level + 1});
                 } else {
@@ -186,7 +294,7 @@ void MarkNesting(CdtPlus& cdt, const std::unordered_set<EdgeKey, EdgeKeyHash>& o
     }
 }
 
-bool Inside(const CdtPlus& cdt, FaceHandle f)
+bool Inside(const Cdt& cdt, FaceHandle f)
 {
     return !cdt.is_infinite(f) && f->info().nesting % 2 == 1;
 }
@@ -235,7 +343,8 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
     }
 
     // Points in spatial order make the insertion fast.
-    CdtPlus cdt;
+    MeshCdt cdt;
+    cdt.points = &points;
     std::vector<Point> plane;
     plane.reserve(points.size());
     for (const API_Coord3D& p : points) plane.emplace_back(p.x, p.y);
@@ -250,62 +359,30 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
     FaceHandle hint;
     for (size_t i : order) {
         VertexHandle v = cdt.insert(plane[i], hint);
-        if (!v->info().heightKnown) {
-            v->info().source = Int32(i);
-            v->info().heightKnown = true;
-            v->info().z = points[i].z;
-        }
+        if (v->info().source == -1) v->info().source = Int32(i);
         handles[i] = v;
         hint = v->face();
     }
 
     // Outline edges first: a crossing takes its height from the first
     // constraint through it.
-    std::vector<ConstraintId> constraints;
     for (const auto& ring : rings)
         for (size_t i = 0; i < ring.size(); ++i) {
             VertexHandle a = handles[size_t(ring[i])];
             VertexHandle b = handles[size_t(ring[(i + 1) % ring.size()])];
-            if (a != b) constraints.push_back(cdt.insert_constraint(a, b));
+            if (a != b) cdt.InsertConstraint(a, b);
         }
-    const size_t outlineConstraints = constraints.size();
+    const Int32 outlineConstraints = Int32(cdt.ends.size());
     for (const auto& s : segments) {
         VertexHandle a = handles[size_t(s[0])];
         VertexHandle b = handles[size_t(s[1])];
-        if (a != b) constraints.push_back(cdt.insert_constraint(a, b));
+        if (a != b) cdt.InsertConstraint(a, b);
     }
-
-    std::unordered_set<EdgeKey, EdgeKeyHash> outlineEdges;
-    for (size_t c = 0; c < constraints.size(); ++c) {
-        const auto chain = cdt.vertices_in_constraint(constraints[c]);
-        VertexHandle first = *chain.begin();
-        VertexHandle last = first;
-        for (VertexHandle v : chain) last = v;
-        const double dx = last->point().x() - first->point().x();
-        const double dy = last->point().y() - first->point().y();
-        const double length2 = dx * dx + dy * dy;
-        VertexHandle previous;
-        for (VertexHandle v : chain) {
-            if (!v->info().heightKnown) {
-                const double t = length2 > 0.0 ? ((v->point().x() - first->point().x()) * dx +
-                                                  (v->point().y() - first->point().y()) * dy) /
-                                                     length2
-                                               : 0.0;
-                v->info().z =
-                    first->info().z + std::clamp(t, 0.0, 1.0) * (last->info().z - first->info().z);
-                v->info().heightKnown = true;
-            }
-            if (c < outlineConstraints && previous != VertexHandle())
-                outlineEdges.insert(UndirectedKey(previous, v));
-            previous = v;
-        }
-    }
-    MarkNesting(cdt, outlineEdges);
+    MarkNesting(cdt, outlineConstraints);
 
     // Output vertices in input order, the crossings after them.
     // Each input point is the source of one vertex at most: those go by their
     // source, only the crossings need sorting.
-    std::vector<VertexHandle> bySource(points.size());
     std::vector<VertexHandle> crossingVertices;
     size_t insideFaces = 0;
     for (FaceHandle f : cdt.finite_face_handles()) {
@@ -315,55 +392,55 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
             VertexHandle v = f->vertex(i);
             if (v->info().output == -1) {
                 v->info().output = -2;
-                if (v->info().source >= 0)
-                    bySource[size_t(v->info().source)] = v;
-                else
-                    crossingVertices.push_back(v);
+                if (v->info().source < 0) crossingVertices.push_back(v);
             }
         }
     }
     std::sort(crossingVertices.begin(), crossingVertices.end(),
               [](VertexHandle a, VertexHandle b) { return a->point() < b->point(); });
-    std::vector<VertexHandle> used;
-    used.reserve(points.size() + crossingVertices.size());
-    for (VertexHandle v : bySource)
-        if (v != VertexHandle()) used.push_back(v);
-    used.insert(used.end(), crossingVertices.begin(), crossingVertices.end());
-    if (used.empty()) return false;
-    surface->vertices.reserve(used.size());
-    for (VertexHandle v : used) {
+    // A point merged into another, or one given twice, shares its vertex:
+    // the vertex goes out once, at the place of its source.
+    surface->vertices.reserve(points.size() + crossingVertices.size());
+    auto add = [&](VertexHandle v) {
         v->info().output = Int32(surface->vertices.size());
-        surface->vertices.push_back({v->point().x(), v->point().y(), v->info().z});
-        if (v->info().source < 0) surface->crossings.push_back(surface->vertices.back());
+        surface->vertices.push_back({v->point().x(), v->point().y(), cdt.Height(v)});
+    };
+    for (size_t i = 0; i < points.size(); ++i) {
+        const VertexHandle v = handles[i];
+        if (v->info().source == Int32(i) && v->info().output == -2) add(v);
     }
+    for (VertexHandle v : crossingVertices) {
+        add(v);
+        surface->crossings.push_back(surface->vertices.back());
+    }
+    if (surface->vertices.empty()) return false;
 
     // Sized once: growing these by doubling copies them again and again.
     surface->triangles.reserve(insideFaces);
     surface->triangleEdges.reserve(insideFaces);
-    surface->edges.reserve(insideFaces * 3 / 2 + used.size());
+    surface->edges.reserve(insideFaces * 3 / 2 + surface->vertices.size());
+    // Each edge is written by the first triangle that has it; the second
+    // takes it from there, reversed.
     for (FaceHandle f : cdt.finite_face_handles()) {
         if (!Inside(cdt, f)) continue;
-        f->info().output = Int32(surface->triangles.size());
-        surface->triangles.push_back({f->vertex(0)->info().output, f->vertex(1)->info().output,
-                                      f->vertex(2)->info().output});
-    }
-    surface->triangleEdges.resize(surface->triangles.size());
-    for (FaceHandle f : cdt.finite_face_handles()) {
-        if (!Inside(cdt, f)) continue;
-        const Int32 t = f->info().output;
-        const auto& tri = surface->triangles[size_t(t)];
+        const Int32 t = Int32(surface->triangles.size());
+        f->info().output = t;
+        const std::array<Int32, 3> tri{f->vertex(0)->info().output, f->vertex(1)->info().output,
+                                       f->vertex(2)->info().output};
+        surface->triangles.push_back(tri);
+        std::array<Int32, 3>& triEdges = surface->triangleEdges.emplace_back();
         for (int k = 0; k < 3; ++k) {
             // Ring edge k runs from vertex k to k + 1, opposite vertex k + 2.
             FaceHandle n = f->neighbor((k + 2) % 3);
             const bool shared = Inside(cdt, n);
-            if (shared && n->info().output < t) {
+            if (shared && n->info().output >= 0) {
                 const int j = n->index(f);
-                surface->triangleEdges[size_t(t)][size_t(k)] =
+                triEdges[size_t(k)] =
                     -surface->triangleEdges[size_t(n->info().output)][size_t((j + 1) % 3)];
                 continue;
             }
             surface->edges.push_back({tri[size_t(k)], tri[size_t((k + 1) % 3)]});
-            surface->triangleEdges[size_t(t)][size_t(k)] = Int32(surface->edges.size());
+            triEdges[size_t(k)] = Int32(surface->edges.size());
             if (!shared)
                 surface->border.push_back(
                     {tri[size_t(k)], tri[size_t((k + 1) % 3)], Int32(surface->edges.size())});

@@ -196,6 +196,37 @@ TEST(TriangulationTest, CrossingLevelLinesAreSplitWithTheFirstLinesHeight)
     for (Int32 end = 4; end < 8; ++end) EXPECT_TRUE(edges.count({end, 8})) << end;
 }
 
+// Later lines cross pieces of lines already split by a crossing or passing
+// through a point: each crossing still takes the height of the first line
+// through it, interpolated between that line's ends.
+TEST(TriangulationTest, CrossingsOfSplitLinesTakeTheFirstLinesHeight)
+{
+    MeshPlan plan;
+    plan.contours.push_back({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    plan.levelLines = {
+        {{0.5, 5, 0}, {9.5, 5, 9}},  // height x - 0.5
+        {{3, 2, 50}},                // the next line passes through it
+        {{3, 1, 100}, {3, 9, 100}},  // crosses the first at (3, 5)
+        {{7, 1, 200}, {7, 9, 200}},  // crosses the first's second piece
+        {{1, 4, 300}, {9, 6, 300}},  // crosses all three, between their crossings
+    };
+    MeshSurface surface;
+    ASSERT_TRUE(TriangulateMesh(plan, &surface));
+
+    const std::vector<API_Coord3D> expected = {
+        {3, 4.5, 100}, {3, 5, 2.5}, {5, 5, 4.5}, {7, 5, 6.5}, {7, 5.5, 200}};
+    ASSERT_EQ(surface.crossings.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(surface.crossings[i].x, expected[i].x, 1e-9) << i;
+        EXPECT_NEAR(surface.crossings[i].y, expected[i].y, 1e-9) << i;
+        EXPECT_NEAR(surface.crossings[i].z, expected[i].z, 1e-9) << i;
+    }
+    bool pointKept = false;
+    for (const API_Coord3D& v : surface.vertices)
+        pointKept = pointKept || (v.x == 3 && v.y == 2 && v.z == 50);
+    EXPECT_TRUE(pointKept);
+}
+
 TEST(TriangulationTest, CloseAndOutsidePointsAndLinesLeavingTheOutline)
 {
     MeshPlan plan;
