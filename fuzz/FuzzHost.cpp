@@ -1,0 +1,48 @@
+#include "FuzzHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "SimInterface.h"
+
+extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
+
+namespace fuzz {
+
+sim::HostSim& Host()
+{
+    // Never destroyed: the add-on's globals live on it until the process ends.
+    static sim::HostSim* host = [] {
+        auto* made = new sim::HostSim();
+        SetImportedFuncAddrs(&made->Table());
+        return made;
+    }();
+    return *host;
+}
+
+LeakCheck::LeakCheck(const char* reader) : reader(reader)
+{
+    sim::HostSim& host = Host();
+    // The record of calls and alerts would only grow over a long run.
+    host.Log().Clear();
+    host.UI().ClearAlerts();
+    handles = host.Mem().LiveHandles();
+    blocks = host.Mem().LiveBlocks();
+    badReleases = host.Mem().BadReleases();
+}
+
+LeakCheck::~LeakCheck()
+{
+    sim::Memory& memory = Host().Mem();
+    if (memory.LiveHandles() > handles || memory.LiveBlocks() > blocks ||
+        memory.BadReleases() != badReleases) {
+        std::fprintf(stderr,
+                     "%s: host memory not released: handles %zu -> %zu, blocks %zu -> %zu, "
+                     "bad releases %d -> %d\n",
+                     reader, handles, memory.LiveHandles(), blocks, memory.LiveBlocks(),
+                     badReleases, memory.BadReleases());
+        std::abort();
+    }
+}
+
+}  // namespace fuzz
