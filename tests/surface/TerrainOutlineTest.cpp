@@ -10,50 +10,40 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "HostFixture.h"
 #include "SimInput.h"
 #include "SimInterface.h"
-#include "HostFixture.h"
 #include "dialogs/settings/OutlineSettingsDialog.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "terrain/ElementCollection.h"
 #include "terrain/ElementOutline.h"
 
-// The settings dialog is built separately; this stand-in for the user
-// confirms it, optionally with a typed corridor, and keeps what it was shown.
 namespace {
-struct DialogScript {
+
+// Items of the outline settings dialog the user acts on.
+enum : Int16 { kOk = 1, kCancel = 2, kPolygonal = 8, kRectangular = 9, kCorridor = 13 };
+
+// What the user does in the settings dialog before closing it.
+struct DialogAnswer {
     bool confirm = true;
-    double typedCorridor = 0.0;  // 0: confirm the proposal unchanged
-    double shownCorridor = 0.0;
-    UInt8 searchType = 1;
-    int runs = 0;
-} gDialog;
-}  // namespace
-
-bool RunOutlineSettingsDialog(OutlineDialogData& data, UInt8 choiceFlag, UInt8 lockFlag,
-                              OutlineSettings* settings, const double* corridor,
-                              const double* angle, UInt8)
-{
-    ++gDialog.runs;
-    data.choiceFlag = choiceFlag;
-    data.lockFlag = lockFlag;
-    data.settings = settings;
-    gDialog.shownCorridor = *corridor;
-    data.corridor = gDialog.typedCorridor > 0.0 ? gDialog.typedCorridor : *corridor;
-    data.angle = *angle * 57.29577951308232;
-    data.searchType = gDialog.searchType;
-    return gDialog.confirm;
-}
-
-namespace {
+    Int16 searchRadio = 0;       // 0: the search type left as shown
+    double typedCorridor = 0.0;  // 0: the proposed corridor confirmed unchanged
+};
 
 class TerrainOutlineTest : public HostTest {
 protected:
-    TerrainOutlineTest()
+    TerrainOutlineTest() { gAppData->outlineSettings.SetDefaults(); }
+
+    // The next settings dialog, answered by the user; what it showed is kept.
+    void ExpectSettingsDialog(DialogAnswer answer = {})
     {
-        gDialog = DialogScript();
-        gAppData->outlineSettings.SetDefaults();
+        host.UI().ExpectDialog(kOutlineSettingsDialogId, [this, answer](sim::DialogDriver& d) {
+            shownCorridor = d.Real(kCorridor);
+            if (answer.searchRadio != 0) d.Choose(answer.searchRadio);
+            if (answer.typedCorridor > 0.0) d.Type(kCorridor, answer.typedCorridor);
+            d.Click(answer.confirm ? kOk : kCancel);
+        });
     }
 
     void Point(double x, double y)
@@ -129,6 +119,8 @@ protected:
             EXPECT_NEAR(got[i].y, expected[i].y, 1e-9) << i;
         }
     }
+
+    double shownCorridor = -1.0;
 };
 
 const std::vector<API_Coord> kClockwiseSquare{{0, 0},  {0, 5},  {0, 10}, {5, 10}, {10, 10},
@@ -139,6 +131,7 @@ TEST_F(TerrainOutlineTest, ACounterClockwiseGuideIsReversedAndTheOutlineRunsCloc
     SquareOfPoints();
     // Counter-clockwise around the square, 0.3 m outside the points (the
     // corridor proposed is 0.57 m on each side).
+    ExpectSettingsDialog();
     DrawGuide({{-0.3, -0.3}, {10.3, -0.3}, {10.3, 10.3}, {-0.3, 10.3}});
     OutlineToolData tool;
     ASSERT_EQ(DrawNewOutline(tool), 0);
@@ -154,7 +147,7 @@ TEST_F(TerrainOutlineTest, ARectangleSearchTakesTheBoxOfThePointsInsideIt)
 {
     SquareOfPoints();
     Point(30, 30);  // outside the drawn rectangle
-    gDialog.searchType = 0;
+    ExpectSettingsDialog({.searchRadio = kRectangular});
     host.Input().QueuePoint({-1, -1, 0});
     host.Input().QueuePolygon({{-1, -1, 0}, {12, 12, 0}}, {{12, 12, 0}});
     OutlineToolData tool;
@@ -168,6 +161,7 @@ TEST_F(TerrainOutlineTest, ARectangleSearchTakesTheBoxOfThePointsInsideIt)
     host.Input().QueuePoint({20, 20, 0});
     host.Input().QueuePolygon({{20, 20, 0}, {40, 40, 0}});
     OutlineToolData few;
+    ExpectSettingsDialog({.searchRadio = kRectangular});
     host.UI().ExpectAlert(2);
     EXPECT_EQ(DrawNewOutline(few), 0);
     TQ_List<API_Element> after;
@@ -178,17 +172,17 @@ TEST_F(TerrainOutlineTest, ARectangleSearchTakesTheBoxOfThePointsInsideIt)
 TEST_F(TerrainOutlineTest, TheProposedCorridorConfirmedUnchangedIsKept)
 {
     SquareOfPoints();
+    ExpectSettingsDialog();
     DrawGuide({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
     OutlineToolData tool;
     ASSERT_EQ(DrawNewOutline(tool), 0);
     const double proposed = std::hypot(10.0, 10.0) / 25.0;
-    EXPECT_NEAR(gDialog.shownCorridor, 2 * proposed, 1e-12);  // the full width is shown
+    EXPECT_NEAR(shownCorridor, 2 * proposed, 1e-12);  // the full width is shown
     EXPECT_NEAR(tool.corridorHalfWidth, proposed, 1e-12);
     EXPECT_NEAR(gOutlineCorridorHalfWidth, proposed, 1e-12);
 
     // A typed corridor is the full width.
-    gDialog.typedCorridor = 3.0;
-    EXPECT_EQ(gDialog.runs, 1);
+    ExpectSettingsDialog({.typedCorridor = 3.0});
     host.UI().ExpectAlert(2);  // substitute
     DrawGuide({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
     OutlineToolData again;
@@ -209,6 +203,7 @@ TEST_F(TerrainOutlineTest, BadGuidesAreRefusedWith15)
     };
     SquareOfPoints();
     for (const Case& c : cases) {
+        ExpectSettingsDialog();
         DrawGuide(c.nodes);
         OutlineToolData tool;
         EXPECT_EQ(DrawNewOutline(tool), 15) << c.name;
@@ -222,6 +217,7 @@ TEST_F(TerrainOutlineTest, KeepLeavesTheProjectUnchangedAndStoresTheDefaults)
 {
     SquareOfPoints();
     const API_Element old = Fill({{0, 0}, {0, 10}, {10, 10}, {0, 0}}, true);
+    ExpectSettingsDialog();
     host.UI().ExpectAlert(1);  // keep
     OutlineToolData tool;
     tool.settings.SetDefaults();
@@ -242,6 +238,7 @@ TEST_F(TerrainOutlineTest, AFailedBuildKeepsTheOldOutlineAndSubstituteReplacesIt
     Point(0, 0);
     Point(0, 10);
     const API_Element old = Fill({{0, 0}, {0, 10}, {10, 10}, {0, 0}}, true);
+    ExpectSettingsDialog();
     host.UI().ExpectAlert(2);
     DrawGuide({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
     OutlineToolData tool;
@@ -252,6 +249,7 @@ TEST_F(TerrainOutlineTest, AFailedBuildKeepsTheOldOutlineAndSubstituteReplacesIt
     for (const API_Coord& p :
          std::vector<API_Coord>{{5, 10}, {10, 10}, {10, 5}, {10, 0}, {5, 0}, {0, 5}})
         Point(p.x, p.y);
+    ExpectSettingsDialog();
     host.UI().ExpectAlert(2);
     DrawGuide({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
     OutlineToolData again;
@@ -268,6 +266,7 @@ TEST_F(TerrainOutlineTest, ASelectedFillBecomesTheOutlineAndIsDeleted)
     // Drawn counter-clockwise.
     const API_Element fill =
         Fill({{-0.3, -0.3}, {10.3, -0.3}, {10.3, 10.3}, {-0.3, 10.3}, {-0.3, -0.3}}, false);
+    ExpectSettingsDialog();
     OutlineToolData tool;
     ASSERT_EQ(CreateOutlineFromElement(tool, fill.header), 0);
     EXPECT_FALSE(Exists(fill));
@@ -280,6 +279,7 @@ TEST_F(TerrainOutlineTest, KeepAfterSelectingAFillDeletesTheFillOnly)
     SquareOfPoints();
     const API_Element old = Fill({{0, 0}, {0, 10}, {10, 10}, {0, 0}}, true);
     const API_Element fill = Fill({{-1, -1}, {-1, 11}, {11, 11}, {11, -1}, {-1, -1}}, false);
+    ExpectSettingsDialog();
     host.UI().ExpectAlert(1);
     OutlineToolData tool;
     ASSERT_EQ(CreateOutlineFromElement(tool, fill.header), 0);
@@ -291,6 +291,7 @@ TEST_F(TerrainOutlineTest, EditingDropsVerticesOffThePointsAndTooFewGive16)
 {
     SquareOfPoints();
     const API_Element outline = Fill({{0, 0}, {0, 10}, {3, 7}, {10, 10}, {10, 0}, {0, 0}}, true);
+    ExpectSettingsDialog();
     OutlineToolData tool;
     ASSERT_EQ(EditSelectedOutline(tool, outline.header), 0);
     EXPECT_FALSE(Exists(outline));
@@ -298,6 +299,7 @@ TEST_F(TerrainOutlineTest, EditingDropsVerticesOffThePointsAndTooFewGive16)
     ExpectVertices(OutlineVertices(outlines), {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
 
     const API_Element few = Fill({{0, 0}, {3, 7}, {10, 10}, {4, 1}, {0, 0}}, true);
+    ExpectSettingsDialog();
     OutlineToolData edit;
     EXPECT_EQ(EditSelectedOutline(edit, few.header), 16);
     EXPECT_FALSE(Exists(few));
@@ -308,6 +310,7 @@ TEST_F(TerrainOutlineTest, AnEditWhoseNewOutlineCannotBeMadeRollsBackTheDeletion
     SquareOfPoints();
     const API_Element outline = Fill({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, true);
     host.Failures().FailNthCall("HostCreateElement", 1, APIERR_GENERAL);
+    ExpectSettingsDialog();
     OutlineToolData tool;
     EXPECT_EQ(EditSelectedOutline(tool, outline.header), 43);
     EXPECT_TRUE(Exists(outline));
@@ -316,13 +319,15 @@ TEST_F(TerrainOutlineTest, AnEditWhoseNewOutlineCannotBeMadeRollsBackTheDeletion
 TEST_F(TerrainOutlineTest, ACancelledDialogOrInputBuildsNothing)
 {
     SquareOfPoints();
-    gDialog.confirm = false;
+    ExpectSettingsDialog({.confirm = false});
     OutlineToolData tool;
     EXPECT_EQ(DrawNewOutline(tool), 0);
-    gDialog.confirm = true;
+    EXPECT_TRUE(host.Input().PolyRequests().empty());
+    ExpectSettingsDialog();
     host.Input().QueueCancel();
     OutlineToolData again;
     EXPECT_EQ(DrawNewOutline(again), 0);
+    ExpectSettingsDialog();
     host.Input().QueueError(APIERR_BADVIEW);
     OutlineToolData view;
     EXPECT_EQ(DrawNewOutline(view), 11);
