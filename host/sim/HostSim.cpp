@@ -143,6 +143,12 @@ GSErrCode TableSaveLibPart(API_LibPart* libPart)
     return host != nullptr ? host->Sections().SaveLibPart(libPart) : APIERR_GENERAL;
 }
 
+GSErrCode TableDeleteLibPart(const IO::Location& location)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Sections().DeleteLibPart(location) : APIERR_GENERAL;
+}
+
 // The parameter table, with the picture conversions going to the picture
 // area and the library-part sections to theirs.
 const HostParamTable& RoutedParamTable()
@@ -158,6 +164,7 @@ const HostParamTable& RoutedParamTable()
         routed.createLibPart = TableCreateLibPart;
         routed.addLibPartSection = TableAddLibPartSection;
         routed.saveLibPart = TableSaveLibPart;
+        routed.deleteLibPart = TableDeleteLibPart;
         return routed;
     }();
     return table;
@@ -351,7 +358,7 @@ HostSim* HostSim::Current()
 GSErrCode HostSim::Environment(UInt32 code, void* par1, void* par2)
 {
     GSErrCode result = NoError;
-    if (sections.Environment(code, par1, &result) || libraries.Environment(code, par1, par2, &result) ||
+    if (sections.Environment(code, par1, &result) || window3D.Environment(code, par1, &result) || libraries.Environment(code, par1, par2, &result) ||
         application.Environment(code, par1, par2, &result) ||
         toolbox.Environment(code, par1, par2, &result))
         return result;

@@ -31,6 +31,7 @@
 #include "SimResources.h"
 #include "SimSections.h"
 #include "SimSelection.h"
+#include "SimWindow3D.h"
 
 namespace sim {
 
@@ -139,6 +140,7 @@ public:
     // The host's tool and object settings dialogs, and the elements' 2D symbols.
     HostDialogs& SettingsDialogs() { return hostDialogs; }
     ShapePrimitives& Prims() { return shapePrims; }
+    Window3D& View3D() { return window3D; }
 
     // HostEnvironment, answered by the area that owns the request code.
     GSErrCode Environment(UInt32 code, void* par1, void* par2);
@@ -175,6 +177,7 @@ private:
     FileDialogs fileDialogs{journal};
     HostDialogs hostDialogs{*this};
     ShapePrimitives shapePrims{*this};
+    Window3D window3D{*this};
 };
 
 // Code-page services of the simulated operating system (system ANSI is
