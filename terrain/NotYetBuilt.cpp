@@ -1,17 +1,10 @@
-// Stand-ins of the terrain core. Placing a terrain object is work the user
-// asked for: it is not available. The others are steps of built commands
-// (project open, the palette, the edit and layer commands): they answer
-// "none found" or "nothing to do" with success and note their names.
+// Stand-ins of the terrain core. They are steps of built commands (project
+// open, the palette, the edit and layer commands): they answer "none found"
+// or "nothing to do" with success and note their names.
 
 #include "terrain/NotYetBuilt.h"
 
 #include "foundation/NotAvailable.h"
-
-bool PlaceTerrainObject(BaseCls&, Int32, bool, Int16, Int16, void*, API_Element*)
-{
-    ToolNotAvailable("PlaceTerrainObject");
-    return false;
-}
 
 // No linked object is found: the list stays as the user selected it.
 bool SelectOperatorObjectsOfKind(TQ_List<API_Element>&, TagKind)

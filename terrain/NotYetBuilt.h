@@ -10,11 +10,6 @@
 #include "params/ElementTag.h"
 #include "terrain/BaseCls.h"
 
-// Places or replaces the generated object of a terrain result in one
-// undoable command; true when the command ran with result 0.
-bool PlaceTerrainObject(BaseCls& object, Int32 kind, bool flag, Int16 mode, Int16 value, void* list,
-                        API_Element* existing);
-
 // Extends the list by the operator objects linked to its elements, keeps
 // those whose operator name is "result" and makes them the host selection.
 // False on a failure.

@@ -5,9 +5,15 @@
 #include <cstring>
 #include <string>
 
+#include "API3D.h"
 #include "APIAddon.h"
+#include "APIOperations.h"
+#include "IOFiles.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
+#include "foundation/Localization.h"
+#include "foundation/Selection.h"
+#include "terrain/ElementCollection.h"
 
 namespace {
 
@@ -21,10 +27,10 @@ bool IsNameChar(GSUniChar c)
 }
 
 // The temporary part's index; -1 when the host has none.
-Int32 TempPartIndex()
+Int32 TempPartIndex(const TQ_String& tempName)
 {
     API_LibPart record;
-    if (!FindLibPartByName(TQ_String(kTempPartName), APILib_ObjectID, &record)) return -1;
+    if (!FindLibPartByName(tempName, APILib_ObjectID, &record)) return -1;
     delete record.location;
     return record.index;
 }
@@ -34,6 +40,60 @@ TQ_String Joined(const char* head, double value)
     TQ_String line(head);
     line.Append(ScriptNumberText(value));
     return line;
+}
+
+// The place-command's result when the element class could not place the object.
+constexpr Int32 kNotPlaced = -7003;
+
+// A temporary name that no loaded part and no file of the folder has, so
+// that neither a user's part is overwritten nor a stale temporary part of
+// an earlier run taken for the new one.
+bool FreeTempName(const TQ_String& folder, TQ_String& tempName)
+{
+    const IO::Folder files{IO::Location(folder.ToUniString())};
+    if (files.GetStatus() != NoError) return false;
+    for (Int32 n = 0; n < 100; ++n) {
+        TQ_String candidate(kTempPartName);
+        if (n > 0) candidate.AppendAnsi(("_" + std::to_string(n)).c_str());
+        API_LibPart record;
+        const GSErrCode err = SearchLibPartRecord(candidate, 0, &record);
+        delete record.location;
+        if (err != APIERR_NOLIBPART) continue;
+        TQ_String file(candidate);
+        file.AppendAnsi(".gsm");
+        IO::Folder::ItemType type = IO::Folder::Missing;
+        if (files.GetType(IO::Name(file.ToUniString()), &type) != NoError ||
+            type != IO::Folder::Missing)
+            continue;
+        tempName = candidate;
+        return true;
+    }
+    return false;
+}
+
+// The fixed parallel view the model is saved in (transformation and inverse
+// as the host stores the identity, with its rounding terms).
+API_3DProjectionInfo SaveView()
+{
+    API_3DProjectionInfo view{};
+    view.isPersp = false;
+    view.angles[0] = 270.0;
+    view.angles[1] = 240.0;
+    view.angles[2] = 35.0;
+    view.projectionMode = 3;
+    const double t[3][4] = {
+        {1, -1.6081428723391245e-16, 0, 0}, {2.4492127076447545e-16, 1, 0, 0}, {0, 0, 1, 0}};
+    const double inv[3][4] = {
+        {1, 1.6081428723391245e-16, 0, 0}, {-2.4492127076447545e-16, 1, 0, 0}, {0, 0, 1, 0}};
+    std::memcpy(view.transform, t, sizeof t);
+    std::memcpy(view.inverse, inv, sizeof inv);
+    return view;
+}
+
+void Rebuild()
+{
+    bool rebuild = true;
+    HostAutomate(APIDo_Rebuild, &rebuild);
 }
 
 }  // namespace
@@ -81,9 +141,11 @@ void SplitLines(const TQ_String& text, TQ_List<TQ_String>& lines)
     }
 }
 
-void RewriteScriptLines(TQ_List<TQ_String>& lines, const API_Box3D& box, const TQ_String& name)
+void RewriteScriptLines(TQ_List<TQ_String>& lines, const API_Box3D& box, const TQ_String& name,
+                        const TQ_String& tempName)
 {
-    const TQ_String temp("tmpCL.gsm");
+    TQ_String temp(tempName);
+    temp.AppendAnsi(".gsm");
     for (Int32 i = 0; i < lines.Count(); ++i) {
         const Int32 at = lines[i].Find(temp);
         if (at < 0) continue;
@@ -117,18 +179,18 @@ void RewriteScriptLines(TQ_List<TQ_String>& lines, const API_Box3D& box, const T
             }
 }
 
-bool WriteObject2DScript(const BaseCls&)
+bool WriteObject2DScript(const BaseCls&, const TQ_String& tempName)
 {
-    const Int32 index = TempPartIndex();
+    const Int32 index = TempPartIndex(tempName);
     if (index == -1) return false;
     TQ_List<TQ_String> lines;
     lines.Insert(TQ_String("PROJECT2 3, 270, 2\r\n"), -1);
     return UpdateLibPartTextSection(index, kScript2D, lines, 0);
 }
 
-bool RewriteObject3DScript(const BaseCls& object, const TQ_String& name)
+bool RewriteObject3DScript(const BaseCls& object, const TQ_String& name, const TQ_String& tempName)
 {
-    const Int32 index = TempPartIndex();
+    const Int32 index = TempPartIndex(tempName);
     if (index == -1) return false;
     TQ_LibPartSection section;
     if (!GetLibPartSection(index, kScript3D, section)) return false;
@@ -138,15 +200,15 @@ bool RewriteObject3DScript(const BaseCls& object, const TQ_String& name)
     if (text.IsNull()) text.AssignAnsi("");
     TQ_List<TQ_String> lines;
     SplitLines(text, lines);
-    RewriteScriptLines(lines, object.terrainBox, name);
+    RewriteScriptLines(lines, object.terrainBox, name, tempName);
     for (Int32 i = 0; i < lines.Count(); ++i)
         if (!lines[i].AppendAnsi("\r\n")) return false;
     return UpdateLibPartTextSection(index, kScript3D, lines, section.header.subIdent);
 }
 
-bool CreateGeneratedPart(const BaseCls& object, const TQ_String& name)
+bool CreateGeneratedPart(const BaseCls& object, const TQ_String& name, const TQ_String& tempName)
 {
-    const Int32 index = TempPartIndex();
+    const Int32 index = TempPartIndex(tempName);
     if (index == -1) return false;
     API_LibPart record;
     std::memset(static_cast<void*>(&record), 0, sizeof record);
@@ -166,4 +228,105 @@ bool CreateGeneratedPart(const BaseCls& object, const TQ_String& name)
     part.a = &w;
     part.b = &d;
     return CreateLibPartFile(index, folder, sections, part);
+}
+
+bool SaveModelAsTempPart(const BaseCls& object, const TQ_String& name, TQ_String& path,
+                         TQ_String& tempName)
+{
+    path.AssignAnsi("");
+    tempName.AssignAnsi("");
+    SelectElementByGuid(object.terrainElement.header, true);
+
+    // Only into the project's embedded library: without one there is no
+    // folder of the project's own to write into.
+    GS::Array<API_LibraryInfo> libraries;
+    Int32 embedded = -1;
+    TQ_String folder;
+    if (HostEnvironment(APIEnv_GetLibrariesID, &libraries, &embedded) == NoError && embedded >= 0 &&
+        UInt32(embedded) < libraries.GetSize())
+        LocationToPath(&folder, libraries[UInt32(embedded)].location);
+    if (folder.IsNull() || folder.Length() == 0 || !FreeTempName(folder, tempName)) {
+        HostDeselectAll();
+        return false;
+    }
+    path = folder;
+    path.AppendAnsi("\\");
+    path.Append(tempName);
+    path.AppendAnsi(".gsm");
+
+    if (HostAutomate(APIDo_ShowSelectionIn3D) != NoError) {
+        HostDeselectAll();
+        return false;
+    }
+    bool saved = false;
+    API_3DProjectionInfo previous{};
+    if (HostEnvironment(APIEnv_Get3DProjectionID, &previous) == NoError) {
+        API_3DProjectionInfo view = SaveView();
+        if (HostEnvironment(APIEnv_Change3DProjectionID, &view) == NoError) {
+            Rebuild();
+            IO::Location location(path.ToUniString());
+            API_FileSavePars file{APIFType_ObjectFile, &location};
+            API_SavePars options{};
+            options.kind = APISave_Object;
+            options.blocks[APISave_Object - 1].object = {true, true};
+            saved = HostAutomate(APIDo_SaveID, &file, &options) == NoError;
+            HostEnvironment(APIEnv_Change3DProjectionID, &previous);
+        }
+    }
+    HostAutomate(APIDo_ShowAllIn3D);
+    API_WindowInfo floorPlan{};
+    floorPlan.typeID = APIWind_FloorPlan;
+    HostAutomate(APIDo_ChangeWindow, &floorPlan);
+    HostDeselectAll();
+    if (!saved) return false;
+
+    TQ_String fileName(tempName);
+    fileName.AppendAnsi(".gsm");
+    return WriteObject2DScript(object, tempName) && RewriteObject3DScript(object, name, tempName) &&
+           ResaveLibPartWithFlag(fileName, false);
+}
+
+void RemoveTempPart(const TQ_String& path)
+{
+    if (path.IsNull() || path.Length() == 0) return;
+    HostDeleteLibPart(IO::Location(path.ToUniString()));
+}
+
+bool PlaceTerrainObject(BaseCls& object, Int32, bool flag, Int16 mode, Int16 value, void* list,
+                        API_Element* existing)
+{
+    TQ_String name;
+    Int32 result = 0;
+    API_Element element;
+    API_ElementMemo memo;
+    std::memset(&element, 0, sizeof element);
+    std::memset(&memo, 0, sizeof memo);
+    HostDeselectAll();
+    if (!GetObjectDefaults(&element, &memo)) {
+        HostDisposeElementMemo(&memo);
+        Rebuild();
+        return false;
+    }
+
+    bool answer = false;
+    MakeGeneratedPartName(object, name);
+    TQ_String path, tempName;
+    const bool made = SaveModelAsTempPart(object, name, path, tempName) &&
+                      CreateGeneratedPart(object, name, tempName);
+    // The temporary part goes whether or not it was completed.
+    RemoveTempPart(path);
+    if (made) {
+        const GS::UniString command =
+            LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
+        HostUndoableCommand(command, [&]() -> GSErrCode {
+            if (!object.PlaceGeneratedObject(name, mode, value, list, existing))
+                result = kNotPlaced;
+            if (result == 0) object.AfterGeneratedObject(flag, list != nullptr);
+            return NoError;
+        });
+        answer = result == 0;
+    }
+    SetObjectDefaults(element, &memo);
+    Rebuild();
+    return answer;
 }

@@ -10,8 +10,31 @@
 #include "foundation/TQ_String.h"
 #include "terrain/BaseCls.h"
 
-// The temporary part the host saves the 3D model as.
+// The temporary part the host saves the 3D model as; a number is added when
+// a part of that name exists already.
 inline constexpr char kTempPartName[] = "tmpCL";
+
+// Places or replaces the generated object of a terrain result in one
+// undoable command "External command": the part is made first (the object
+// tool's defaults are kept and put back), then the element class's
+// PlaceGeneratedObject and, when that succeeded, AfterGeneratedObject run.
+// True when both ran without failure. kind is not used.
+bool PlaceTerrainObject(BaseCls& object, Int32 kind, bool flag, Int16 mode, Int16 value, void* list,
+                        API_Element* existing);
+
+// Has the host save the terrain mesh, shown alone in the 3D window in a
+// fixed parallel view, as a temporary part in the project's embedded
+// library, under a name no part has (tempName, its file path in path), and
+// rewrites its scripts for the part name. False when there is no embedded
+// library, the host refuses a step or the save, or a script cannot be
+// written; the window and projection are put back on every path. The
+// temporary part is the caller's to remove (RemoveTempPart), also after a
+// failure.
+bool SaveModelAsTempPart(const BaseCls& object, const TQ_String& name, TQ_String& path,
+                         TQ_String& tempName);
+
+// Removes the temporary part's file at path; nothing for an empty path.
+void RemoveTempPart(const TQ_String& path);
 
 // "CL" and zeros, 45 characters, ending in the terrain tag's mesh reference
 // without its first '_'. The name becomes a file name, so every character of
@@ -24,23 +47,24 @@ void MakeGeneratedPartName(const BaseCls& object, TQ_String& name);
 TQ_String ScriptNumberText(double value);
 
 // The temporary part's 3D script rewritten for the final part: the first
-// "tmpCL.gsm" (case-sensitive) becomes name + ".gsm"; every line holding
+// tempName + ".gsm" (case-sensitive) becomes name + ".gsm"; every line holding
 // "ADDZ" in any case goes; the first line holding "MULX", "MULY", "ADDX",
 // "ADDY" and "BINARY" (any case) each is replaced by "MULX A/" w, "MULY B/" d,
 // "ADDX " -xmin, "ADDY " -ymin and "BINARY 0,1". Lines come without their
 // line breaks.
-void RewriteScriptLines(TQ_List<TQ_String>& lines, const API_Box3D& box, const TQ_String& name);
+void RewriteScriptLines(TQ_List<TQ_String>& lines, const API_Box3D& box, const TQ_String& name,
+                        const TQ_String& tempName);
 
 // Splits a script text at CR LF, CR or LF; the line ends are dropped.
 void SplitLines(const TQ_String& text, TQ_List<TQ_String>& lines);
 
 // Writes the temporary part's 2D script: the one line "PROJECT2 3, 270, 2".
-bool WriteObject2DScript(const BaseCls& object);
+bool WriteObject2DScript(const BaseCls& object, const TQ_String& tempName);
 
 // Reads, rewrites (RewriteScriptLines) and writes back the temporary part's
 // 3D script, every line ending in CR LF.
-bool RewriteObject3DScript(const BaseCls& object, const TQ_String& name);
+bool RewriteObject3DScript(const BaseCls& object, const TQ_String& name, const TQ_String& tempName);
 
 // Creates the final part in the temporary part's folder from all its
 // sections, with A and B the terrain box's x and y extents.
-bool CreateGeneratedPart(const BaseCls& object, const TQ_String& name);
+bool CreateGeneratedPart(const BaseCls& object, const TQ_String& name, const TQ_String& tempName);

@@ -87,3 +87,10 @@ GSErrCode HostSaveLibPart(API_LibPart* libPart)
     const HostParamTable* t = Params();
     return t != nullptr && t->saveLibPart != nullptr ? t->saveLibPart(libPart) : APIERR_GENERAL;
 }
+
+GSErrCode HostDeleteLibPart(const IO::Location& location)
+{
+    const HostParamTable* t = Params();
+    return t != nullptr && t->deleteLibPart != nullptr ? t->deleteLibPart(location)
+                                                       : APIERR_GENERAL;
+}

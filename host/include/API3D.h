@@ -104,3 +104,47 @@ GSErrCode HostGetSolidLinkedElements(const API_Guid& guid, GS::Array<API_Guid>* 
 // Removes the link between the two elements, whichever of them is the target;
 // APIERR_LINKNOTEXISTS when there is none.
 GSErrCode HostRemoveSolidLink(const API_Guid& element, const API_Guid& other);
+
+// The 3D window's projection: HostEnvironment 'GP3D' reads it, 'CP3D' sets it
+// (API_3DProjectionInfo*). A parallel view is given by three angles, a
+// projection mode and the view transformation with its inverse (3 rows of 4).
+struct API_3DProjectionInfo {
+    bool isPersp;
+    double angles[3];
+    Int16 projectionMode;
+    double transform[3][4];
+    double inverse[3][4];
+};
+constexpr UInt32 APIEnv_Get3DProjectionID = HostRequestCode("GP3D");
+constexpr UInt32 APIEnv_Change3DProjectionID = HostRequestCode("CP3D");
+
+// HostAutomate: the 3D window shows the selected elements, or all again.
+constexpr UInt32 APIDo_ShowSelectionIn3D = HostRequestCode("SS3D");
+constexpr UInt32 APIDo_ShowAllIn3D = HostRequestCode("SA3D");
+
+// HostAutomate 'SAVE' (API_FileSavePars*, API_SavePars*): saves the 3D
+// window's content as the library part file named by the location.
+constexpr UInt32 APIDo_SaveID = HostRequestCode("SAVE");
+constexpr Int32 APIFType_ObjectFile = 17;
+namespace IO {
+class Location;
+}
+struct API_FileSavePars {
+    Int32 fileTypeID;
+    IO::Location* file;
+};
+// The options of a library-part save; the module sets both.
+struct API_SavePars_Object {
+    bool option1;
+    bool option2;
+};
+// kind (from 1) names the block that carries the options; 3: a library part.
+constexpr Int16 APISave_Object = 3;
+struct API_SavePars {
+    Int16 kind;
+    union Block {
+        char bytes[40];
+        API_SavePars_Object object;
+    } blocks[4];
+};
+static_assert(sizeof(API_SavePars::Block) == 40);

@@ -148,6 +148,9 @@ GSErrCode HostCreateLibPart(API_LibPart* libPart);
 GSErrCode HostAddLibPartSection(const API_LibPartSection* section, GSHandle data,
                                 const GS::UniString* text);
 GSErrCode HostSaveLibPart(API_LibPart* libPart);
+// Removes the library part file at the location from the loaded libraries
+// and the disk; IOERR_NOT_FOUND when there is none.
+GSErrCode HostDeleteLibPart(const IO::Location& location);
 
 // HostEnvironment: the library-part overwrite mode (const bool*): when on,
 // HostCreateLibPart replaces a part of the same name in the folder.
@@ -171,4 +174,5 @@ struct HostParamTable {
     GSErrCode (*addLibPartSection)(const API_LibPartSection* section, GSHandle data,
                                    const GS::UniString* text) = nullptr;
     GSErrCode (*saveLibPart)(API_LibPart* libPart) = nullptr;
+    GSErrCode (*deleteLibPart)(const IO::Location& location) = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "HostSim.h"
+#include "SimWindow3D.h"
 #include "SimParams.h"
 #include "SimText.h"
 
@@ -1304,8 +1305,10 @@ GSErrCode ElementDatabase::Environment(UInt32 code, void* par1, void*)
     return Log(line, APIERR_BADREQUEST);
 }
 
-GSErrCode ElementDatabase::Automate(UInt32 code, void* par1, void*)
+GSErrCode ElementDatabase::Automate(UInt32 code, void* par1, void* par2)
 {
+    GSErrCode result = NoError;
+    if (host.View3D().Automate(code, par1, par2, &result)) return result;
     const std::string line = "HostAutomate " + RequestText(code);
     if (GSErrCode err = host.Failures().Check(line)) return Log(line, err);
     if (code == APIDo_ChangeWindow) {

@@ -25,6 +25,7 @@
 #include "SimResources.h"
 #include "SimSections.h"
 #include "SimSelection.h"
+#include "SimWindow3D.h"
 
 namespace sim {
 
@@ -165,6 +166,12 @@ GSErrCode TableSaveLibPart(API_LibPart* libPart)
     return host != nullptr ? host->Sections().SaveLibPart(libPart) : APIERR_GENERAL;
 }
 
+GSErrCode TableDeleteLibPart(const IO::Location& location)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Sections().DeleteLibPart(location) : APIERR_GENERAL;
+}
+
 // The parameter table, with the picture conversions going to the picture
 // area and the library-part sections to theirs.
 const HostParamTable& RoutedParamTable()
@@ -180,6 +187,7 @@ const HostParamTable& RoutedParamTable()
         routed.createLibPart = TableCreateLibPart;
         routed.addLibPartSection = TableAddLibPartSection;
         routed.saveLibPart = TableSaveLibPart;
+        routed.deleteLibPart = TableDeleteLibPart;
         return routed;
     }();
     return table;
@@ -356,7 +364,8 @@ struct HostSim::Areas {
           toolbox{host},
           fileDialogs{journal},
           hostDialogs{host},
-          shapePrims{host}
+          shapePrims{host},
+          window3D{host}
     {
     }
 
@@ -381,6 +390,7 @@ struct HostSim::Areas {
     FileDialogs fileDialogs;
     HostDialogs hostDialogs;
     ShapePrimitives shapePrims;
+    Window3D window3D;
 };
 
 FileSystem& HostSim::Files()
@@ -467,6 +477,10 @@ ShapePrimitives& HostSim::Prims()
 {
     return areas->shapePrims;
 }
+Window3D& HostSim::View3D()
+{
+    return areas->window3D;
+}
 
 HostSim::HostSim() : areas(std::make_unique<Areas>(*this, journal, failures))
 {
@@ -507,6 +521,7 @@ GSErrCode HostSim::Environment(UInt32 code, void* par1, void* par2)
 {
     GSErrCode result = NoError;
     if (areas->sections.Environment(code, par1, &result) ||
+        areas->window3D.Environment(code, par1, &result) ||
         areas->libraries.Environment(code, par1, par2, &result) ||
         areas->application.Environment(code, par1, par2, &result) ||
         areas->toolbox.Environment(code, par1, par2, &result))

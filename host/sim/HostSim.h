@@ -38,6 +38,7 @@ class SectionService;
 class ShapePrimitives;
 class Toolbox;
 class UserInterface;
+class Window3D;
 
 // Ordered record of host calls, alerts, report lines and other observable
 // events, so tests can assert what happened in which order.
@@ -144,6 +145,7 @@ public:
     // The host's tool and object settings dialogs, and the elements' 2D symbols.
     HostDialogs& SettingsDialogs();
     ShapePrimitives& Prims();
+    Window3D& View3D();
 
     // HostEnvironment, answered by the area that owns the request code.
     GSErrCode Environment(UInt32 code, void* par1, void* par2);

@@ -48,6 +48,16 @@ GSHandle NewHandle(Memory& memory, const std::vector<char>& bytes)
 
 }  // namespace
 
+std::vector<char> ParamSectionOf(Memory& memory, double a, double b,
+                                 const std::vector<PartParam>& params)
+{
+    GSHandle handle = BuildParamHandle(memory, params);
+    if (handle == nullptr) return {};
+    std::vector<char> bytes = ParamSectionBytes(a, b, FlattenParamHandle(memory, handle));
+    KillParamHandle(memory, handle);
+    return bytes;
+}
+
 GSErrCode SectionService::Log(const std::string& line, GSErrCode code)
 {
     host.Log().Add(line + ": " + ResultText(code));
@@ -303,6 +313,26 @@ GSErrCode SectionService::SaveLibPart(API_LibPart* libPart)
     if (index == 0) return Log(operation + " " + part.name, APIERR_GENERAL);
     if (libPart != nullptr) libPart->index = index;
     return Log(operation + " " + part.name + " index " + std::to_string(index), NoError);
+}
+
+GSErrCode SectionService::DeleteLibPart(const IO::Location& location)
+{
+    const std::string operation = "HostDeleteLibPart";
+    if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
+    const std::string path = location.HostPath().ToUtf8();
+    const std::string line = operation + " " + path;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('\\', dot) != std::string::npos ||
+        !EqualNoCase(path.substr(dot + 1), "gsm"))
+        return Log(line, APIERR_BADPARS);
+    std::filesystem::path real;
+    if (GSErrCode err = host.Files().MapPath(location.HostPath(), &real)) return Log(line, err);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(real, error)) return Log(line, IOERR_NOT_FOUND);
+    if (!std::filesystem::remove(real, error)) return Log(line, IOERR_ACCESS_DENIED);
+    const Int32 index = host.Libs().PartFileIndex(path);
+    std::erase_if(written, [index](const auto& entry) { return entry.first.first == index; });
+    return Log(line, NoError);
 }
 
 Int32 SectionService::WritePart(const std::string& folder, const std::string& name,

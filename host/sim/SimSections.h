@@ -17,6 +17,12 @@
 namespace sim {
 
 class HostSim;
+class Memory;
+struct PartParam;
+
+// The content of a parameter section ('PARD') with these sizes and parameters.
+std::vector<char> ParamSectionOf(Memory& memory, double a, double b,
+                                 const std::vector<PartParam>& params);
 
 class SectionService {
 public:
@@ -36,6 +42,7 @@ public:
     GSErrCode AddSection(const API_LibPartSection* section, GSHandle data,
                          const GS::UniString* text);
     GSErrCode SaveLibPart(API_LibPart* libPart);
+    GSErrCode DeleteLibPart(const IO::Location& location);
     // Answers the overwrite mode ('OWLP'); false for other codes.
     bool Environment(UInt32 code, void* par1, GSErrCode* result);
 

@@ -114,13 +114,6 @@ const StandInRow kStandIns[] = {
          return AddLinkedOperatorObjects(list) && list.Count() == 0;
      }},
 
-    // Work the user asks for.
-    {"PlaceTerrainObject", Answer::NotAvailable,
-     +[] {
-         ContourLineCls object;
-         return !PlaceTerrainObject(object, 5, false, 2, 0, nullptr, nullptr);
-     }},
-
     // Tools of the later subsystems.
     {"CreateTerrainFromOutline", Answer::NotAvailable,
      +[] {

@@ -5,11 +5,18 @@
 #include <string>
 
 #include "APIAddon.h"
+#include "APIOperations.h"
 #include "FileSystem.h"
 #include "SimLibraries.h"
+#include "ElementDatabase.h"
+#include "SimInterface.h"
+#include "SimWindow3D.h"
 #include "HostFixture.h"
+#include "MeshFixture.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
+#include "params/ElementTag.h"
+#include "terrain/ElementCollection.h"
 
 namespace {
 
@@ -103,8 +110,8 @@ TEST_F(TerrainResultObjectTest, TheScriptsAreRewrittenAndTheFinalPartCreated)
         "BINARY 3, 1\r\nDEL 3\r\ntmpCL.gsm\r\n");
     TQ_String name;
     MakeGeneratedPartName(object, name);
-    ASSERT_TRUE(WriteObject2DScript(object));
-    ASSERT_TRUE(RewriteObject3DScript(object, name));
+    ASSERT_TRUE(WriteObject2DScript(object, TQ_String("tmpCL")));
+    ASSERT_TRUE(RewriteObject3DScript(object, name, TQ_String("tmpCL")));
     const std::string final = Utf8(name);
     EXPECT_EQ(Script(Index("tmpCL"), kScript2D), "PROJECT2 3, 270, 2\r\n");
     EXPECT_EQ(Script(Index("tmpCL"), kScript3D),
@@ -113,7 +120,7 @@ TEST_F(TerrainResultObjectTest, TheScriptsAreRewrittenAndTheFinalPartCreated)
                   "MULX A/12.5\r\nmulx 2\r\nMULY B/30.5\r\nADDX -1000.25\r\nADDY 20.5\r\n"
                   "BINARY 0,1\r\nDEL 3\r\ntmpCL.gsm\r\n");
 
-    ASSERT_TRUE(CreateGeneratedPart(object, name));
+    ASSERT_TRUE(CreateGeneratedPart(object, name, TQ_String("tmpCL")));
     const Int32 created = Index(final.c_str());
     ASSERT_GT(created, 0);
     std::string bytes;
@@ -131,7 +138,7 @@ TEST_F(TerrainResultObjectTest, ALongYOriginIsWrittenWhole)
 {
     object.terrainBox = API_Box3D{-123456.78901234, 6543210.52123456, 0, 0, 6543299.0, 0};
     SetScript("ADDX 0\r\nADDY 0\r\n");
-    ASSERT_TRUE(RewriteObject3DScript(object, TQ_String("CLx")));
+    ASSERT_TRUE(RewriteObject3DScript(object, TQ_String("CLx"), TQ_String("tmpCL")));
     EXPECT_EQ(Script(Index("tmpCL"), kScript3D),
               "ADDX 123456.78901234\r\nADDY -6543210.52123456\r\n");
 }
@@ -139,9 +146,204 @@ TEST_F(TerrainResultObjectTest, ALongYOriginIsWrittenWhole)
 TEST_F(TerrainResultObjectTest, WithoutTheTemporaryPartNothingIsWritten)
 {
     host.Libs().SetLoaded({});
-    EXPECT_FALSE(WriteObject2DScript(object));
-    EXPECT_FALSE(RewriteObject3DScript(object, TQ_String("CLx")));
-    EXPECT_FALSE(CreateGeneratedPart(object, TQ_String("CLx")));
+    EXPECT_FALSE(WriteObject2DScript(object, TQ_String("tmpCL")));
+    EXPECT_FALSE(RewriteObject3DScript(object, TQ_String("CLx"), TQ_String("tmpCL")));
+    EXPECT_FALSE(CreateGeneratedPart(object, TQ_String("CLx"), TQ_String("tmpCL")));
+}
+
+// The whole placement on a terrain mesh of the substitute.
+
+struct SlotCall {
+    std::string name;
+    Int16 mode;
+    Int16 value;
+    void* list;
+    API_Element* existing;
+};
+
+class Recorder : public BaseCls {
+public:
+    bool PlaceGeneratedObject(const TQ_String& partName, Int16 mode, Int16 value, void* list,
+                              API_Element* existing) override
+    {
+        places.push_back({Utf8(partName), mode, value, list, existing});
+        // What a placing class does: it changes the object tool's defaults.
+        API_Element element;
+        if (GetObjectDefaults(&element, nullptr)) {
+            element.object.sizeA = 99.0;
+            SetObjectDefaults(element, nullptr);
+        }
+        return placeAnswer;
+    }
+    void AfterGeneratedObject(bool flag, bool listGiven) override
+    {
+        afters.push_back({flag, listGiven});
+    }
+    bool placeAnswer = true;
+    std::vector<SlotCall> places;
+    std::vector<std::pair<bool, bool>> afters;
+};
+
+class PlaceTerrainObjectTest : public TerrainResultObjectTest {
+protected:
+    void SetUp() override
+    {
+        TerrainResultObjectTest::SetUp();
+        MeshShape shape;
+        shape.contours = {Square(1000.25, -20.5, 1012.75, 10.0, 3.0)};
+        API_Element mesh = CreateMesh(shape);
+        ASSERT_EQ(mesh.header.type, API_MeshID);
+        ElementTag tag;
+        tag.meshGuid = mesh.header.guid;
+        tag.meshStamp = mesh.header.stamp;
+        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+        recorderHolder = std::make_unique<Recorder>();
+        ASSERT_TRUE(recorder().FillTerrainData(mesh, false));
+        host.Elements().DeselectAll();
+        host.Log().Clear();
+    }
+    void TearDown() override
+    {
+        recorderHolder.reset();
+        TerrainResultObjectTest::TearDown();
+    }
+    Recorder& recorder() { return *recorderHolder; }
+    std::string FinalName()
+    {
+        TQ_String name;
+        MakeGeneratedPartName(recorder(), name);
+        return Utf8(name);
+    }
+    bool FileExists(const std::string& path)
+    {
+        std::string bytes;
+        return host.Files().FileBytes(path.c_str(), &bytes);
+    }
+    double DefaultSizeA()
+    {
+        API_Element element;
+        EXPECT_TRUE(GetObjectDefaults(&element, nullptr));
+        return element.object.sizeA;
+    }
+    std::unique_ptr<Recorder> recorderHolder;
+};
+
+TEST_F(PlaceTerrainObjectTest, ThePartIsMadeAndTheObjectPlacedInOneStep)
+{
+    const std::string userPart =
+        "libpart \"tmpCL\" object\nparam A length 1\nparam B length 1\nend\n";
+    const double sizeA = DefaultSizeA();
+    int list = 0;
+    API_Element existing{};
+    ASSERT_TRUE(PlaceTerrainObject(recorder(), 5, true, 2, 7, &list, &existing));
+
+    const std::string final = FinalName();
+    ASSERT_EQ(final.size(), 45u);
+    EXPECT_EQ(final.substr(0, 6), "CL0000");
+    ASSERT_EQ(recorder().places.size(), 1u);
+    EXPECT_EQ(recorder().places[0].name, final);
+    EXPECT_EQ(recorder().places[0].mode, 2);
+    EXPECT_EQ(recorder().places[0].value, 7);
+    EXPECT_EQ(recorder().places[0].list, &list);
+    EXPECT_EQ(recorder().places[0].existing, &existing);
+    EXPECT_EQ(recorder().afters, (std::vector<std::pair<bool, bool>>{{true, true}}));
+    EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"External command"});
+    EXPECT_EQ(DefaultSizeA(), sizeA);
+
+    // The final part: its scripts rewritten, A and B the terrain's extents.
+    const Int32 created = Index(final.c_str());
+    ASSERT_GT(created, 0);
+    EXPECT_EQ(Script(created, kScript2D), "PROJECT2 3, 270, 2\r\n");
+    EXPECT_EQ(Script(created, kScript3D),
+              "! " + final +
+                  ".gsm\r\n! 3D model saved from the 3D window\r\n"
+                  "MULX A/12.5\r\nMULY B/30.5\r\nADDX -1000.25\r\nADDY 20.5\r\n"
+                  "BINARY 0,1\r\nDEL TOP\r\n");
+    API_LibPartParams params{};
+    ASSERT_EQ(HostGetLibPartParams(created, &params), NoError);
+    EXPECT_EQ(params.a, 12.5);
+    EXPECT_EQ(params.b, 30.5);
+    HostDisposeLibPartParams(&params.params);
+    TQ_LibPartSection model;
+    EXPECT_TRUE(GetLibPartSection(created, HostRequestCode("3DBN"), model));
+
+    // Saved in the fixed parallel view; the view, window and selection put back.
+    ASSERT_TRUE(host.View3D().SavedWith().has_value());
+    EXPECT_FALSE(host.View3D().SavedWith()->isPersp);
+    EXPECT_EQ(host.View3D().SavedWith()->angles[1], 240.0);
+    EXPECT_EQ(host.View3D().SavedWith()->projectionMode, 3);
+    EXPECT_TRUE(host.View3D().Projection().isPersp);
+    EXPECT_FALSE(host.View3D().ShowsSelection());
+    EXPECT_EQ(host.Elements().FrontWindow(), APIWind_FloorPlan);
+    EXPECT_TRUE(host.Elements().Selected().empty());
+
+    // The user's part "tmpCL" is untouched; the temporary part is gone.
+    std::string bytes;
+    EXPECT_TRUE(host.Files().FileBytes("C:\\Project\\Embedded\\tmpCL.gsm", &bytes));
+    EXPECT_EQ(bytes, userPart);
+    EXPECT_TRUE(host.Log().Contains("HostAutomate SAVE C:\\Project\\Embedded\\tmpCL_1.gsm: ok"));
+    EXPECT_FALSE(FileExists("C:\\Project\\Embedded\\tmpCL_1.gsm"));
+    EXPECT_TRUE(host.Log().Contains("HostAutomate RBLD: ok"));
+}
+
+TEST_F(PlaceTerrainObjectTest, ScriptNumbersAreMetresWhateverTheWorkingUnit)
+{
+    const struct {
+        double unitsPerMetre;
+        char mark;
+    } units[] = {{1000.0, ','}, {3.280839895013123, '.'}};
+    for (const auto& unit : units) {
+        SCOPED_TRACE(unit.unitsPerMetre);
+        host.UI().SetLengthFormat(unit.unitsPerMetre, 2, unit.mark);
+        ASSERT_TRUE(PlaceTerrainObject(recorder(), 5, false, 0, 0, nullptr, nullptr));
+        const std::string script = Script(Index(FinalName().c_str()), kScript3D);
+        EXPECT_NE(script.find("MULX A/12.5\r\nMULY B/30.5\r\nADDX -1000.25\r\nADDY 20.5\r\n"),
+                  std::string::npos)
+            << script;
+    }
+}
+
+TEST_F(PlaceTerrainObjectTest, AFailingPlaceSkipsTheSecondSlot)
+{
+    recorder().placeAnswer = false;
+    const double sizeA = DefaultSizeA();
+    EXPECT_FALSE(PlaceTerrainObject(recorder(), 5, false, 1, 0, nullptr, nullptr));
+    EXPECT_EQ(recorder().places.size(), 1u);
+    EXPECT_TRUE(recorder().afters.empty());
+    EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"External command"});
+    EXPECT_EQ(DefaultSizeA(), sizeA);
+}
+
+TEST_F(PlaceTerrainObjectTest, AFailedSaveNeverUsesAStaleTemporaryPart)
+{
+    // A stale temporary part of an earlier terrain lies in the library.
+    ASSERT_TRUE(host.Files().PutFile("C:\\Project\\Embedded\\tmpCL_1.gsm",
+                                     "libpart \"tmpCL_1\" object\nend\n"));
+    const struct {
+        const char* operation;
+    } failures[] = {{"HostAutomate SAVE"}, {"HostEnvironment GP3D"}, {"HostEnvironment CP3D"},
+                    {"HostAutomate SS3D"}, {"HostEnvironment GLIB"}, {"HostCreateLibPart"}};
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.operation);
+        host.Failures().FailNthCall(failure.operation, 1, APIERR_GENERAL);
+        host.Log().Clear();
+        EXPECT_FALSE(PlaceTerrainObject(recorder(), 5, false, 0, 0, nullptr, nullptr));
+        EXPECT_TRUE(recorder().places.empty());
+        EXPECT_LT(Index(FinalName().c_str()), 0);
+        EXPECT_TRUE(host.Elements().UndoStepNames().empty());
+        EXPECT_TRUE(host.View3D().Projection().isPersp);
+        EXPECT_FALSE(host.View3D().ShowsSelection());
+        EXPECT_TRUE(FileExists("C:\\Project\\Embedded\\tmpCL_1.gsm"));
+        EXPECT_FALSE(FileExists("C:\\Project\\Embedded\\tmpCL_2.gsm"));
+        EXPECT_TRUE(host.Log().Contains("HostAutomate RBLD: ok"));
+    }
+
+    // Without an embedded library nothing is saved anywhere.
+    host.Libs().SetEmbeddedIndex(-1);
+    host.Log().Clear();
+    EXPECT_FALSE(PlaceTerrainObject(recorder(), 5, false, 0, 0, nullptr, nullptr));
+    for (const std::string& line : host.Log().Lines())
+        EXPECT_EQ(line.find("HostAutomate SAVE"), std::string::npos) << line;
 }
 
 }  // namespace

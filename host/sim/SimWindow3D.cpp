@@ -1,0 +1,192 @@
+#include "SimWindow3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "APIErrors.h"
+#include "ElementDatabase.h"
+#include "FileSystem.h"
+#include "Model3D.h"
+#include "SimSections.h"
+#include "HostSim.h"
+#include "SimText.h"
+
+namespace sim {
+
+namespace {
+
+// What the window starts with: a perspective view from the south.
+API_3DProjectionInfo StartProjection()
+{
+    API_3DProjectionInfo start{};
+    start.isPersp = true;
+    start.angles[0] = 270.0;
+    for (int i = 0; i < 3; ++i) start.transform[i][i] = start.inverse[i][i] = 1.0;
+    return start;
+}
+
+std::string Number(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return text;
+}
+
+template <typename T>
+void Put(std::vector<char>& bytes, T value)
+{
+    const char* raw = reinterpret_cast<const char*>(&value);
+    bytes.insert(bytes.end(), raw, raw + sizeof value);
+}
+
+}  // namespace
+
+Window3D::Window3D(HostSim& host) : host(host), projection(StartProjection()) {}
+
+GSErrCode Window3D::Log(const std::string& line, GSErrCode code)
+{
+    host.Log().Add(line + ": " + ResultText(code));
+    return code;
+}
+
+bool Window3D::Environment(UInt32 code, void* par1, GSErrCode* result)
+{
+    if (code != APIEnv_Get3DProjectionID && code != APIEnv_Change3DProjectionID) return false;
+    const std::string line = "HostEnvironment " + CodeName(code);
+    auto* info = static_cast<API_3DProjectionInfo*>(par1);
+    if (GSErrCode err = host.Failures().Check(line))
+        *result = Log(line, err);
+    else if (info == nullptr)
+        *result = Log(line, APIERR_BADPARS);
+    else {
+        if (code == APIEnv_Get3DProjectionID)
+            *info = projection;
+        else
+            projection = *info;
+        *result = Log(line, NoError);
+    }
+    return true;
+}
+
+bool Window3D::Automate(UInt32 code, void* par1, void* par2, GSErrCode* result)
+{
+    if (code != APIDo_ShowSelectionIn3D && code != APIDo_ShowAllIn3D && code != APIDo_SaveID)
+        return false;
+    const std::string line = "HostAutomate " + CodeName(code);
+    if (GSErrCode err = host.Failures().Check(line)) {
+        *result = Log(line, err);
+        return true;
+    }
+    if (code == APIDo_SaveID) {
+        *result = Save(static_cast<const API_FileSavePars*>(par1),
+                       static_cast<const API_SavePars*>(par2));
+        return true;
+    }
+    if (code == APIDo_ShowAllIn3D) {
+        shown.reset();
+    } else {
+        shown.emplace();
+        for (const API_Neig& neig : host.Elements().Selected()) shown->push_back(neig.guid);
+    }
+    *result = Log(line, NoError);
+    return true;
+}
+
+GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* options)
+{
+    std::string line = "HostAutomate SAVE";
+    if (file == nullptr || options == nullptr || file->file == nullptr ||
+        file->fileTypeID != APIFType_ObjectFile || options->kind != APISave_Object ||
+        !options->blocks[APISave_Object - 1].object.option1 ||
+        !options->blocks[APISave_Object - 1].object.option2)
+        return Log(line, APIERR_BADPARS);
+    const std::string path = file->file->HostPath().ToUtf8();
+    line += " " + path;
+    const size_t cut = path.rfind('\\');
+    const size_t dot = path.rfind('.');
+    if (cut == std::string::npos || cut == 0 || dot == std::string::npos || dot <= cut + 1 ||
+        !EqualNoCase(path.substr(dot + 1), "gsm"))
+        return Log(line, APIERR_BADPARS);
+    const std::string folder = path.substr(0, cut);
+    const std::string name = path.substr(cut + 1, dot - cut - 1);
+    std::filesystem::path real;
+    if (GSErrCode err = host.Files().MapPath(GS::UniString(folder.c_str()), &real))
+        return Log(line, err);
+    std::error_code error;
+    if (!std::filesystem::is_directory(real, error)) return Log(line, IOERR_NOT_FOUND);
+
+    std::vector<API_Guid> content;
+    if (shown) {
+        content = *shown;
+    } else {
+        GS::Array<API_Guid> meshes;
+        host.Elements().GetElementList(API_MeshID, &meshes);
+        for (const API_Guid& guid : meshes) content.push_back(guid);
+    }
+    // The model: every body of the shown elements that have one.
+    std::vector<char> model{'M', 'D', 'L', '3'};
+    Put(model, Int32(0));
+    Int32 bodyCount = 0;
+    API_Box3D box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+    for (const API_Guid& guid : content) {
+        API_Elem_Head head{};
+        head.guid = guid;
+        API_ElemInfo3D info{};
+        if (host.Models().GetElement3DInfo(&head, &info) != NoError) continue;
+        for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
+            API_Component3D component{};
+            component.header = {API_BodyID, b};
+            if (host.Models().Get3DComponent(&component) != NoError) continue;
+            const API_BodyType body = component.body;
+            ++bodyCount;
+            Put(model, body.vertexCount);
+            for (Int32 v = 1; v <= body.vertexCount; ++v) {
+                component.header = {API_VertID, v};
+                host.Models().Get3DComponent(&component);
+                const API_VertType& vertex = component.vert;
+                for (double coordinate : {vertex.x, vertex.y, vertex.z}) Put(model, coordinate);
+                box.xMin = std::min(box.xMin, vertex.x), box.xMax = std::max(box.xMax, vertex.x);
+                box.yMin = std::min(box.yMin, vertex.y), box.yMax = std::max(box.yMax, vertex.y);
+                box.zMin = std::min(box.zMin, vertex.z), box.zMax = std::max(box.zMax, vertex.z);
+            }
+            Put(model, body.edgeCount);
+            for (Int32 e = 1; e <= body.edgeCount; ++e) {
+                component.header = {API_EdgeID, e};
+                host.Models().Get3DComponent(&component);
+                Put(model, component.edge.vertex1);
+                Put(model, component.edge.vertex2);
+            }
+        }
+    }
+    if (bodyCount == 0) return Log(line + " (nothing shown)", APIERR_GENERAL);
+    std::memcpy(model.data() + 4, &bodyCount, sizeof bodyCount);
+
+    const double w = box.xMax - box.xMin;
+    const double d = box.yMax - box.yMin;
+    const std::string script =
+        "! " + name + ".gsm\r\n" + "! 3D model saved from the 3D window\r\n" + "MULX A/" +
+        Number(w) + "\r\n" + "MULY B/" + Number(d) + "\r\n" + "ADDX " + Number(-box.xMin) + "\r\n" +
+        "ADDY " + Number(-box.yMin) + "\r\n" + "ADDZ " + Number(-box.zMin) + "\r\n" + "addz 0\r\n" +
+        "BINARY 3, 1\r\n" + "AddZ " + Number(box.zMin) + "\r\n" + "DEL TOP\r\n";
+    std::vector<PartParam> params(2);
+    params[0].name = "A", params[0].type = APIParT_Length, params[0].number = w;
+    params[1].name = "B", params[1].type = APIParT_Length, params[1].number = d;
+    std::vector<SectionService::NewSection> sections(4);
+    sections[0].type = API_SectParamDef;
+    sections[0].data = ParamSectionOf(host.Mem(), w, d, params);
+    sections[1].type = HostRequestCode("2DSC");
+    sections[1].text = GS::UniString("PROJECT2 0, 270, 1\r\n");
+    sections[2].type = HostRequestCode("3DSC");
+    sections[2].text = GS::UniString(script.c_str());
+    sections[3].type = kSectModel3D;
+    sections[3].data = std::move(model);
+    if (sections[0].data.empty()) return Log(line, APIERR_MEMFULL);
+    if (host.Sections().WritePart(folder, name, sections) == 0) return Log(line, APIERR_GENERAL);
+    savedWith = projection;
+    return Log(line, NoError);
+}
+
+}  // namespace sim
