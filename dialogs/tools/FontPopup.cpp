@@ -44,5 +44,7 @@ void FillFontPopup(Int16 dialogId, Int16 popupItem, const TQ_String& currentFont
         if (matchCurrent && names[i].CompareNoCase(currentFont) == 0) current = entry;
         if (!defaultName.IsNull() && names[i].CompareNoCase(defaultName) == 0) fallback = entry;
     }
-    DGPopUpSelectItem(dialogId, popupItem, current != 0 ? current : fallback);
+    // An empty popup has no entry to select.
+    if (names.Count() > 0)
+        DGPopUpSelectItem(dialogId, popupItem, current != 0 ? current : fallback);
 }

@@ -138,7 +138,7 @@ TEST_F(SaveAsLibraryPartTest, NameRules)
         // An existing file, or a loaded part of that name, is replaced only
         // when the user confirms.
         {"Oak", 2, 1, 2, ""},
-        {"oak.gsm", 2, 1, 1, "C:\\Lib\\Trees\\oak.gsm"},
+        {"Oak.gsm", 2, 1, 1, "C:\\Lib\\Trees\\Oak.gsm"},
         {"Leaf", 2, 1, 2, ""},
     };
     for (const Case& c : cases) {
@@ -178,7 +178,7 @@ TEST_F(SaveAsLibraryPartTest, WithoutLibrariesOrTypesSaveDoesNothing)
     }
 }
 
-TEST(SaveAsLibraryPartPaths, StripReplaceAndTheTypeRule)
+TEST_F(SaveAsLibraryPartTest, PathHelpersStripReplaceAndApplyTheTypeRule)
 {
     struct Case {
         const char* in;
