@@ -147,8 +147,9 @@ bool FindLibPartByName(const TQ_String& name, Int32 typeId, API_LibPart* record)
     return SearchLibPartRecord(name.Mid(0, UInt32(dot)), typeId, record) == NoError;
 }
 
-bool CollectLibraryPaths(TQ_List<TQ_String>* paths)
+bool CollectLibraryPaths(TQ_List<TQ_String>* paths, bool* builtInFirst)
 {
+    if (builtInFirst != nullptr) *builtInFirst = false;
     if (paths == nullptr) return false;
     paths->Clear();
     GS::Array<API_LibraryInfo> libraries;
@@ -158,7 +159,10 @@ bool CollectLibraryPaths(TQ_List<TQ_String>* paths)
     for (UInt32 i = 0; i < libraries.GetSize(); ++i) {
         TQ_String path;
         LocationToPath(&path, libraries[i].location);
-        if (!paths->Insert(path, Int32(i) == embedded ? 0 : -1)) complete = false;
+        if (!paths->Insert(path, Int32(i) == embedded ? 0 : -1))
+            complete = false;
+        else if (Int32(i) == embedded && builtInFirst != nullptr)
+            *builtInFirst = true;
     }
     return complete;
 }

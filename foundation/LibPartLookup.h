@@ -63,5 +63,6 @@ bool FindLibPartByName(const TQ_String& name, Int32 typeId, API_LibPart* record)
 
 // The paths of the loaded libraries in the host's order, the project's
 // embedded library first. False, with the list empty, when the host refuses;
-// false also when the list could not hold them all.
-bool CollectLibraryPaths(TQ_List<TQ_String>* paths);
+// false also when the list could not hold them all. builtInFirst, when
+// given, tells whether the host reported that library, so that it leads.
+bool CollectLibraryPaths(TQ_List<TQ_String>* paths, bool* builtInFirst = nullptr);

@@ -375,5 +375,5 @@ void DrawPalettePicture(const char* name, const DGUserUpdateData* data)
     API_LibPart record;
     if (FindLibPartByName(TQ_String(name), APILib_PictureID, &record)) index = record.index;
     delete record.location;
-    DrawLibPartPicture(data, index);
+    DrawHostPictureLibPart(data, index);
 }

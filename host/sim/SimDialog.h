@@ -28,8 +28,9 @@ struct Rgba {
 
 // One drawing operation, with the colours, width and pattern it was drawn in.
 struct DrawPrimitive {
-    // LibPartPicture: image is the library part's index.
-    enum class Kind { FrameRect, FillRect, Line, Arc, Polygon, Picture, LibPartPicture };
+    // LibPartPicture: image is the library part's index. Bitmap: a bitmap
+    // the add-on drew itself (StretchDIBits on the update's context).
+    enum class Kind { FrameRect, FillRect, Line, Arc, Polygon, Picture, LibPartPicture, Bitmap };
     Kind kind = Kind::Line;
     Int32 context = 0;  // DGContext_...
     // Rectangles and pictures: left, top, right, bottom. Lines: from, to.
@@ -43,6 +44,7 @@ struct DrawPrimitive {
     bool patterned = false;
     std::array<UInt8, 8> pattern{};
     Int32 image = 0;
+    Int32 bitmapWidth = 0, bitmapHeight = 0, stretchMode = 0;  // bitmaps
 };
 
 // What was drawn into one user item or list cell, in order.
@@ -59,6 +61,7 @@ struct DrawLog {
     float penX = 0, penY = 0;
     bool patterned = false;
     std::array<UInt8, 8> pattern{};
+    int stretchMode = 1;  // as a device context
 };
 
 struct PopupEntry {

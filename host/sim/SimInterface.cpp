@@ -352,6 +352,12 @@ DrawLog UserInterface::DrawUserItem(DialogState& dialog, Int16 item)
     return Draw(dialog, DG_MSG_UPDATE, item, DGMessageData(&data), &data.drawContext);
 }
 
+DrawLog* UserInterface::FindDrawing(void* drawContext)
+{
+    auto found = drawings.find(static_cast<DrawLog*>(drawContext));
+    return found != drawings.end() ? *found : nullptr;
+}
+
 DrawLog* UserInterface::Drawing(void* drawContext, const char* operation)
 {
     auto found = drawings.find(static_cast<DrawLog*>(drawContext));

@@ -112,6 +112,8 @@ public:
     DialogItem* Item(Int16 dialogId, Int16 item, bool list, const char* operation);
     // A drawing being made, or null (a fault) for an unknown drawing context.
     DrawLog* Drawing(void* drawContext, const char* operation);
+    // The same without a fault: an update's context is also a device context.
+    DrawLog* FindDrawing(void* drawContext);
     void Fault(const std::string& text);
 
     // The mouse action under way: its item, place and modifier keys

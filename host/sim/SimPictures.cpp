@@ -9,7 +9,9 @@
 #include <png.h>
 
 #include "APIErrors.h"
+#include "DGDrawing.h"
 #include "HostSim.h"
+#include "SimInterface.h"
 #include "SimText.h"
 
 namespace sim {
@@ -301,12 +303,14 @@ Canvas* PictureService::Find(HDC dc)
 int PictureService::SetStretchBltMode(HDC dc, int mode)
 {
     Canvas* canvas = Find(dc);
-    if (canvas == nullptr || mode < 1 || mode > 4) {
+    DrawLog* drawing = canvas == nullptr ? host.UI().FindDrawing(dc) : nullptr;
+    if ((canvas == nullptr && drawing == nullptr) || mode < 1 || mode > 4) {
         host.Log().Add("SetStretchBltMode " + std::to_string(mode) + ": failed");
         return 0;
     }
-    const int previous = canvas->stretchMode;
-    canvas->stretchMode = mode;
+    int& current = canvas != nullptr ? canvas->stretchMode : drawing->stretchMode;
+    const int previous = current;
+    current = mode;
     host.Log().Add("SetStretchBltMode " + std::to_string(mode));
     return previous;
 }
@@ -316,14 +320,15 @@ int PictureService::StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, i
                                   const void* info, UInt32 usage, UInt32 rop)
 {
     Canvas* canvas = Find(dc);
-    if (canvas == nullptr || bits == nullptr || info == nullptr) {
+    DrawLog* drawing = canvas == nullptr ? host.UI().FindDrawing(dc) : nullptr;
+    if ((canvas == nullptr && drawing == nullptr) || bits == nullptr || info == nullptr) {
         host.Log().Add("StretchDIBits: failed");
         return 0;
     }
     // The system trusts the headers it is given, as the real one does.
     const auto* header = static_cast<const unsigned char*>(info);
     BitmapDraw draw;
-    draw.stretchMode = canvas->stretchMode;
+    draw.stretchMode = canvas != nullptr ? canvas->stretchMode : drawing->stretchMode;
     draw.xDest = xDest;
     draw.yDest = yDest;
     draw.destWidth = destWidth;
@@ -361,7 +366,21 @@ int PictureService::StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, i
             draw.centreRed = bgr[2];
         }
     }
-    canvas->draws.push_back(draw);
+    if (canvas != nullptr) {
+        canvas->draws.push_back(draw);
+    } else {
+        DrawPrimitive bitmap;
+        bitmap.kind = DrawPrimitive::Kind::Bitmap;
+        bitmap.context = DGContext_UserItem;
+        bitmap.x1 = float(xDest);
+        bitmap.y1 = float(yDest);
+        bitmap.x2 = float(xDest + destWidth);
+        bitmap.y2 = float(yDest + destHeight);
+        bitmap.bitmapWidth = draw.bitmapWidth;
+        bitmap.bitmapHeight = draw.bitmapHeight;
+        bitmap.stretchMode = draw.stretchMode;
+        drawing->primitives.push_back(bitmap);
+    }
     host.Log().Add("StretchDIBits " + std::to_string(draw.bitmapWidth) + "x" +
                    std::to_string(draw.bitmapHeight) + " into " + std::to_string(xDest) + "," +
                    std::to_string(yDest) + " " + std::to_string(destWidth) + "x" +
