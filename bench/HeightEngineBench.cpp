@@ -243,8 +243,10 @@ void BM_Interpolate(benchmark::State& state)
     state.counters["zsum"] = zsum;
 }
 
-// The whole call: the model read, the face grid and the queries.
-void CalcZRun(benchmark::State& state, bool sorted)
+// The whole call: the model read, the face grid and the queries. Faces read
+// by an earlier call for the same model are kept; firstCall drops them before
+// every call, so that each call reads the model.
+void CalcZRun(benchmark::State& state, bool sorted, bool firstCall = false)
 {
     const API_Element& mesh = Mesh(int(state.range(0)));
     const std::vector<API_Coord> queries = Queries(sorted);
@@ -255,6 +257,11 @@ void CalcZRun(benchmark::State& state, bool sorted)
         points[i] = {queries[size_t(i)].x, queries[size_t(i)].y, 0, 0};
     Int32 unanswered = 0;
     for (auto _ : state) {
+        if (firstCall) {
+            state.PauseTiming();
+            ReleaseHeightPolys();
+            state.ResumeTiming();
+        }
         const TerrainHeights result = CalcZOnTriangles(mesh, points);
         unanswered = result.unanswered.Count();
         benchmark::DoNotOptimize(points[0].z);
@@ -276,6 +283,14 @@ void BM_CalcZOnTrianglesSorted(benchmark::State& state)
 {
     CalcZRun(state, true);
 }
+void BM_CalcZOnTrianglesFirstCall(benchmark::State& state)
+{
+    CalcZRun(state, false, true);
+}
+void BM_CalcZOnTrianglesSortedFirstCall(benchmark::State& state)
+{
+    CalcZRun(state, true, true);
+}
 
 // Single points by the probe: a slab made, linked, read through and deleted.
 void BM_Probe(benchmark::State& state)
@@ -285,6 +300,9 @@ void BM_Probe(benchmark::State& state)
     const std::vector<API_Coord> queries = Queries();
     size_t next = 0;
     Int64 found = 0;
+    double warm = 0;
+    // The first cut of a mesh indexes its triangles once.
+    ProbeTerrainHeight(element, queries[next++], warm);
     for (auto _ : state) {
         double z = 0;
         found += ProbeTerrainHeight(element, queries[next++ % queries.size()], z);
@@ -306,6 +324,8 @@ BENCHMARK(BM_ReadHeightFaces)->Apply(Sizes);
 BENCHMARK(BM_Interpolate)->Apply(Sizes);
 BENCHMARK(BM_CalcZOnTriangles)->Apply(Sizes);
 BENCHMARK(BM_CalcZOnTrianglesSorted)->Apply(Sizes);
+BENCHMARK(BM_CalcZOnTrianglesFirstCall)->Apply(Sizes);
+BENCHMARK(BM_CalcZOnTrianglesSortedFirstCall)->Apply(Sizes);
 BENCHMARK(BM_Probe)->Apply(Sizes);
 
 }  // namespace

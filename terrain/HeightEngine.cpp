@@ -44,6 +44,17 @@ struct FaceGrid {
 FaceGrid gGrid;
 UInt64 gGeneration = 1;
 
+// What gHeightPolys was read from. The host gives a regenerated model new
+// body indexes, so an element changed (or cut) since is read again.
+struct ReadFrom {
+    bool valid = false;
+    API_Guid guid{};
+    UInt64 stamp = 0;
+    Int32 firstBody = 0;
+    Int32 lastBody = 0;
+};
+ReadFrom gReadFrom;
+
 // Work of the interpolations since the last CalcZOnTriangles started.
 UInt64 gInsideChecks = 0;
 UInt64 gHits = 0;
@@ -218,13 +229,23 @@ void ReleaseHeightPolys()
     gHeightPolys.Clear();
     ++gGeneration;
     gGrid = FaceGrid();
+    gReadFrom = ReadFrom();
 }
 
 bool BuildHeightPolys(const API_Element& terrain)
 {
-    ReleaseHeightPolys();
     API_ElemInfo3D info{};
-    if (HostGetElement3DInfo(terrain.header, &info) != NoError) return false;
+    if (HostGetElement3DInfo(terrain.header, &info) != NoError) {
+        ReleaseHeightPolys();
+        return false;
+    }
+    const ReadFrom source{true, terrain.header.guid, UInt64(terrain.header.stamp), info.firstBody,
+                          info.lastBody};
+    // The same model as last time: its faces are still in the set.
+    if (gReadFrom.valid && gReadFrom.guid == source.guid && gReadFrom.stamp == source.stamp &&
+        gReadFrom.firstBody == source.firstBody && gReadFrom.lastBody == source.lastBody)
+        return true;
+    ReleaseHeightPolys();
 
     API_Component3D c;
     GS::Array<API_Coord3D> ring;
@@ -328,6 +349,7 @@ bool BuildHeightPolys(const API_Element& terrain)
         }
     }
     ++gGeneration;
+    gReadFrom = source;
     return true;
 }
 

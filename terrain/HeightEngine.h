@@ -29,7 +29,8 @@ extern GS::Array<Poly> gHeightPolys;
 
 // Reads the terrain's upward faces into gHeightPolys. False when a body,
 // polygon, vector, polygon edge, edge or vertex cannot be read; the faces
-// stored so far stay.
+// stored so far stay. The faces of the model read last are kept: the same
+// element, stamp and body range read nothing again.
 bool BuildHeightPolys(const API_Element& terrain);
 // Empties gHeightPolys (at unload).
 void ReleaseHeightPolys();

@@ -351,8 +351,11 @@ double ZOnTriangle(const API_Coord3D v[3], const API_Coord& p)
 
 // The surface under one hole as a solid body: the hole clipped by every
 // triangle it overlaps. False when the hole covers no part of the surface.
-bool ColumnBody(const MeshSurface& surface, double base, double bottomZ,
-                const std::vector<API_Coord>& hole, Body3D* body)
+// Only the triangles a box finder gives (ascending) are looked at.
+bool ColumnBody(
+    const MeshSurface& surface, double base, double bottomZ, const std::vector<API_Coord>& hole,
+    const std::function<void(double, double, double, double, std::vector<Int32>&)>& trianglesIn,
+    Body3D* body)
 {
     for (const API_Coord& c : hole)
         if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::fabs(c.x) > 1e9 ||
@@ -389,7 +392,10 @@ bool ColumnBody(const MeshSurface& surface, double base, double bottomZ,
         return Int32(top.size() - 1);
     };
     std::vector<std::vector<Int32>> faces;
-    for (const auto& t : surface.triangles) {
+    std::vector<Int32> candidates;
+    trianglesIn(xmin, ymin, xmax, ymax, candidates);
+    for (Int32 ti : candidates) {
+        const auto& t = surface.triangles[size_t(ti)];
         API_Coord3D v[3];
         API_Coord plan[3];
         for (int k = 0; k < 3; ++k) {
@@ -454,6 +460,106 @@ GSErrCode TableRemoveSolidLink(const API_Guid* element, const API_Guid* other)
 }
 
 }  // namespace
+
+// Each triangle is listed in every cell its plan box touches; a cut looks at
+// the cells of its hole only, so a probe costs the same on any mesh size.
+struct Model3D::TriangleGrid {
+    bool usable = false;
+    double x0 = 0, y0 = 0, cell = 1;
+    Int32 nx = 0, ny = 0;
+    std::vector<Int32> start;  // per cell, into tris; one more at the end
+    std::vector<Int32> tris;
+    Int32 count = 0;
+
+    Int32 CellOf(double value, double origin, Int32 cells) const
+    {
+        const double at = std::floor((value - origin) / cell);
+        if (!(at >= 0)) return 0;
+        return at >= double(cells) ? cells - 1 : Int32(at);
+    }
+
+    explicit TriangleGrid(const MeshSurface& surface)
+    {
+        count = Int32(surface.triangles.size());
+        if (count == 0) return;
+        double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+        bool any = false;
+        for (const API_Coord3D& v : surface.vertices) {
+            if (!std::isfinite(v.x) || !std::isfinite(v.y)) return;  // every triangle is looked at
+            if (!any) xmin = xmax = v.x, ymin = ymax = v.y;
+            any = true;
+            xmin = std::min(xmin, v.x);
+            xmax = std::max(xmax, v.x);
+            ymin = std::min(ymin, v.y);
+            ymax = std::max(ymax, v.y);
+        }
+        const double width = xmax - xmin, height = ymax - ymin;
+        cell = 2 * std::sqrt(width * height / double(count));
+        if (!(cell > 0) || !std::isfinite(cell)) cell = std::max(width, height) / double(count);
+        if (!(cell > 0) || !std::isfinite(cell)) return;
+        const double cx = std::ceil(width / cell), cy = std::ceil(height / cell);
+        if (cx * cy > 4.0 * count + 16) return;
+        x0 = xmin;
+        y0 = ymin;
+        nx = std::max(Int32(1), Int32(cx));
+        ny = std::max(Int32(1), Int32(cy));
+        auto forCells = [&](const std::array<Int32, 3>& t, auto&& visit) {
+            double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+            for (int k = 0; k < 3; ++k) {
+                const API_Coord3D& v = surface.vertices[size_t(t[size_t(k)])];
+                if (k == 0) bx0 = bx1 = v.x, by0 = by1 = v.y;
+                bx0 = std::min(bx0, v.x);
+                bx1 = std::max(bx1, v.x);
+                by0 = std::min(by0, v.y);
+                by1 = std::max(by1, v.y);
+            }
+            const Int32 ix0 = CellOf(bx0, x0, nx), ix1 = CellOf(bx1, x0, nx);
+            const Int32 iy0 = CellOf(by0, y0, ny), iy1 = CellOf(by1, y0, ny);
+            for (Int32 iy = iy0; iy <= iy1; ++iy)
+                for (Int32 ix = ix0; ix <= ix1; ++ix) visit(size_t(iy) * size_t(nx) + size_t(ix));
+        };
+        const size_t cells = size_t(nx) * size_t(ny);
+        start.assign(cells + 1, 0);
+        size_t total = 0;
+        for (const auto& t : surface.triangles) {
+            forCells(t, [&](size_t c) {
+                ++start[c + 1];
+                ++total;
+            });
+            // Long thin triangles across the whole plan: every triangle is looked at.
+            if (total > 64ull * size_t(count) + 1024) {
+                start.clear();
+                return;
+            }
+        }
+        for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+        tris.resize(total);
+        std::vector<Int32> next(start.begin(), start.end() - 1);
+        for (Int32 i = 0; i < count; ++i)
+            forCells(surface.triangles[size_t(i)], [&](size_t c) { tris[size_t(next[c]++)] = i; });
+        usable = true;
+    }
+
+    // The triangles whose cells meet the box, ascending (the surface's order).
+    void Find(double xmin, double ymin, double xmax, double ymax, std::vector<Int32>& out) const
+    {
+        out.clear();
+        if (!usable) {
+            for (Int32 i = 0; i < count; ++i) out.push_back(i);
+            return;
+        }
+        if (xmax < x0 || ymax < y0 || xmin > x0 + nx * cell || ymin > y0 + ny * cell) return;
+        const Int32 ix0 = CellOf(xmin, x0, nx), ix1 = CellOf(xmax, x0, nx);
+        const Int32 iy0 = CellOf(ymin, y0, ny), iy1 = CellOf(ymax, y0, ny);
+        for (Int32 iy = iy0; iy <= iy1; ++iy)
+            for (Int32 ix = ix0; ix <= ix1; ++ix) {
+                const size_t c = size_t(iy) * size_t(nx) + size_t(ix);
+                out.insert(out.end(), tris.begin() + start[c], tris.begin() + start[c + 1]);
+            }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+};
 
 const HostModelTable& Model3D::Table()
 {
@@ -538,6 +644,8 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     }
     cached.surfaceStamp = record->header.stamp;
     cached.surface = surface;
+    cached.grid.reset();
+    cached.lowestOf = nullptr;
     return surface;
 }
 
@@ -567,8 +675,13 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     double base = 0.0, bottomZ = 0.0;
     if (surface) {
         base = storyLevel + record->mesh.level;
-        double lowest = base + surface->vertices[0].z;
-        for (const API_Coord3D& v : surface->vertices) lowest = std::min(lowest, base + v.z);
+        if (cached.lowestOf != surface.get()) {
+            double low = surface->vertices[0].z;
+            for (const API_Coord3D& v : surface->vertices) low = std::min(low, v.z);
+            cached.lowest = low;
+            cached.lowestOf = surface.get();
+        }
+        const double lowest = base + cached.lowest;
         // The bottom never rises above the surface.
         bottomZ = std::min(base - record->mesh.skirtLevel, lowest);
     }
@@ -578,6 +691,7 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
         if (surface) plain->bodies.push_back(MeshBody(*surface, base, bottomZ));
         cached.plain = plain;
         cached.plainKey = plainKey;
+        cached.plainBoxKnown = false;
     }
 
     // One probe at a time: the first slab with holes cuts the terrain.
@@ -607,7 +721,13 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
                 std::vector<API_Coord> hole;
                 for (Int32 i : rings[r]) hole.push_back(coords[size_t(i)]);
                 Body3D body;
-                if (ColumnBody(*surface, base, bottomZ, hole, &body))
+                if (!cached.grid) cached.grid = std::make_shared<TriangleGrid>(*surface);
+                const TriangleGrid& grid = *cached.grid;
+                auto trianglesIn = [&grid](double x0, double y0, double x1, double y1,
+                                           std::vector<Int32>& out) {
+                    grid.Find(x0, y0, x1, y1, out);
+                };
+                if (ColumnBody(*surface, base, bottomZ, hole, trianglesIn, &body))
                     changed->bodies.push_back(std::move(body));
             }
         } else {
@@ -715,6 +835,11 @@ GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
     if (head == nullptr || box == nullptr) return Log(line, APIERR_BADPARS);
     Cached* cached = Current(head->guid);
     if (cached == nullptr) return Log(line, APIERR_BADID);
+    const bool plain = cached->model == cached->plain;
+    if (plain && cached->plainBoxKnown) {
+        cached->box = cached->plainBox;
+        cached->boxKnown = true;
+    }
     if (!cached->boxKnown) {
         bool any = false;
         API_Box3D b{};
@@ -732,6 +857,10 @@ GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
         if (!any) return Log(line, APIERR_GENERAL);
         cached->box = b;
         cached->boxKnown = true;
+        if (plain) {
+            cached->plainBox = b;
+            cached->plainBoxKnown = true;
+        }
     }
     *box = cached->box;
     return Log(line, NoError);

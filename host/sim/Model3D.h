@@ -76,6 +76,7 @@ public:
                            std::function<void(ElementModel& target)> effect);
 
 private:
+    struct TriangleGrid;
     struct Cached {
         UInt64 surfaceStamp = 0;
         std::shared_ptr<const MeshSurface> surface;
@@ -86,6 +87,14 @@ private:
         Int32 firstBody = 0;
         bool boxKnown = false;
         API_Box3D box{};
+        // The unlinked model's box, kept while probes come and go.
+        bool plainBoxKnown = false;
+        API_Box3D plainBox{};
+        // The surface's triangles by plan cell, for cuts.
+        std::shared_ptr<const TriangleGrid> grid;
+        // The surface's lowest height, above the mesh's base.
+        const MeshSurface* lowestOf = nullptr;
+        double lowest = 0.0;
     };
     struct BodySlot {
         std::shared_ptr<const ElementModel> model;  // null once replaced

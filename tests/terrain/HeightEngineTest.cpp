@@ -167,6 +167,55 @@ TEST_F(HeightEngineTest, OnlyUpwardFacesAreKeptAndAFailedReadLeavesThePointsAlon
     }
 }
 
+TEST_F(HeightEngineTest, FacesAreKeptForTheSameModelAndReadAgainWhenItChanges)
+{
+    API_Element mesh = PlaneMesh();
+    auto heightAt = [&](const API_Element& terrain, const char* failing) {
+        if (failing != nullptr) host.Failures().FailNthCall(failing, 1, APIERR_GENERAL);
+        TQ_List<TQ_Coord3DLong> list = PointList({{2, 7}});
+        const TerrainHeights result = CalcZOnTriangles(terrain, list);
+        host.Failures().Reset();
+        return result.AllAnswered() ? list[0].z : -1.0;
+    };
+    EXPECT_NEAR(heightAt(mesh, nullptr), 5.0 + Plane(2, 7), 1e-9);
+    // The same model again: nothing is read, so a failing read does not show.
+    EXPECT_NEAR(heightAt(mesh, "HostGet3DComponent body"), 5.0 + Plane(2, 7), 1e-9);
+
+    // The mesh raised: its faces are read again.
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    mask.header.type = API_MeshID;
+    mask.mesh.level = 1;
+    mesh.mesh.level = 4.0;
+    ASSERT_EQ(HostChangeElement(&mesh, &mask, nullptr, 0, true), NoError);
+    EXPECT_EQ(heightAt(mesh, "HostGet3DComponent body"), -1.0);
+    EXPECT_NEAR(heightAt(mesh, nullptr), 6.0 + Plane(2, 7), 1e-9);
+
+    // A copy of the record from before the change still meets the new model.
+    API_Element stale = mesh;
+    mesh.mesh.level = 3.0;
+    ASSERT_EQ(HostChangeElement(&mesh, &mask, nullptr, 0, true), NoError);
+    EXPECT_NEAR(heightAt(stale, nullptr), 5.0 + Plane(2, 7), 1e-9);
+
+    // The story moved: the model changed though the record did not.
+    host.Elements().SetStories(0, {7.0});
+    EXPECT_NEAR(heightAt(mesh, nullptr), 10.0 + Plane(2, 7), 1e-9);
+
+    // A probe cuts the model and gives it back: still the same heights.
+    {
+        BaseCls marker;
+        marker.terrainElement = mesh;
+        double z = 0;
+        ASSERT_TRUE(ProbeTerrainHeight(marker, {2, 7}, z));
+        EXPECT_NEAR(z, 10.0 + Plane(2, 7), 1e-9);
+    }
+    EXPECT_NEAR(heightAt(mesh, nullptr), 10.0 + Plane(2, 7), 1e-9);
+    // Faces dropped: read again.
+    ReleaseHeightPolys();
+    EXPECT_EQ(heightAt(mesh, "HostGet3DComponent body"), -1.0);
+    ExpectNoLeaks();
+}
+
 TEST_F(HeightEngineTest, PointOnASharedEdgeBelongsToTheFaceOnItsPlusXOrPlusYSide)
 {
     // Two steps of different heights meet along x = 5 and along y = 5; the
