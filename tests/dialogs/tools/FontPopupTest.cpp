@@ -12,6 +12,8 @@
 
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
+#include "SimInterface.h"
 #include "HostFixture.h"
 #include "HostResources.h"
 #include "params/FontList.h"

@@ -10,6 +10,9 @@
 #include "APIParams.h"
 #include "DrawHarness.h"
 #include "ElementFixture.h"
+#include "FileSystem.h"
+#include "SimLibraries.h"
+#include "WinGDI.h"
 #include "HostFixture.h"
 #include "foundation/LibPartLookup.h"
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "FileSystem.h"
+#include "SimInterface.h"
+#include "SimLibraries.h"
 #include "HostFixture.h"
 #include "HostSim.h"
 
