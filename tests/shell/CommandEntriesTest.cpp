@@ -11,6 +11,7 @@
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
+#include "StandInChecks.h"
 #include "MeshFixture.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
@@ -1159,8 +1160,6 @@ TEST_F(CommandEntriesTest, SlopeRangeDefaults)
 
 namespace {
 
-const char kNotAvailable[] = "This tool is not available in this version yet.";
-
 class EntriesWithTheirToolsTest : public HostTest {
 protected:
     void SetUp() override
@@ -1169,18 +1168,9 @@ protected:
         gLanguageIndex = TQ_LangEnglish;
     }
 
-    std::vector<std::string> AlertTexts()
-    {
-        std::vector<std::string> texts;
-        for (const sim::AlertRecord& alert : host.UI().Alerts()) texts.push_back(alert.largeText);
-        host.UI().ClearAlerts();
-        return texts;
-    }
+    std::vector<std::string> AlertTexts() { return TakeAlertTexts(host); }
 
-    bool Reached(const std::string& tool)
-    {
-        return host.Log().Contains("HostWriteReport Not built yet: " + tool);
-    }
+    bool Reached(const std::string& tool) { return StandInReached(host, tool); }
 };
 
 TEST_F(EntriesWithTheirToolsTest, AToolNotBuiltTellsTheUserAndTheCommandFails)

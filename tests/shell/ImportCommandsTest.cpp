@@ -8,6 +8,7 @@
 #include "APIOperations.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
+#include "StandInChecks.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
 #include "ToolRecorder.h"
@@ -373,23 +374,12 @@ protected:
     ImportWithItsToolsTest() { host.Mem().SetAsideModuleState(); }
     void TearDown() override { ExpectNoLeaks(); }
 
-    std::vector<std::string> AlertTexts()
-    {
-        std::vector<std::string> texts;
-        for (const sim::AlertRecord& alert : host.UI().Alerts()) texts.push_back(alert.largeText);
-        host.UI().ClearAlerts();
-        return texts;
-    }
+    std::vector<std::string> AlertTexts() { return TakeAlertTexts(host); }
 
-    bool Reached(const std::string& tool)
-    {
-        return host.Log().Contains("HostWriteReport Not built yet: " + tool);
-    }
+    bool Reached(const std::string& tool) { return StandInReached(host, tool); }
 
     AppData appData;
 };
-
-const char kNotAvailable[] = "This tool is not available in this version yet.";
 
 TEST_F(ImportWithItsToolsTest, AReaderNotBuiltTellsTheUserOnce)
 {

@@ -11,6 +11,7 @@
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
+#include "StandInChecks.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
 #include "ToolRecorder.h"
@@ -331,21 +332,10 @@ protected:
         gAskBeforeUpdate = false;
     }
 
-    std::vector<std::string> AlertTexts()
-    {
-        std::vector<std::string> texts;
-        for (const sim::AlertRecord& alert : host.UI().Alerts()) texts.push_back(alert.largeText);
-        host.UI().ClearAlerts();
-        return texts;
-    }
+    std::vector<std::string> AlertTexts() { return TakeAlertTexts(host); }
 
-    bool Reached(const std::string& tool)
-    {
-        return host.Log().Contains("HostWriteReport Not built yet: " + tool);
-    }
+    bool Reached(const std::string& tool) { return StandInReached(host, tool); }
 };
-
-const char kNotAvailable[] = "This tool is not available in this version yet.";
 
 TEST_F(UpdateAllWithItsToolsTest, ASelectionOfObjectsReachesItsRegeneration)
 {
