@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#include "APIInterface.h"
+#include "APIOperations.h"
+#include "APIReport.h"
+#include "foundation/Localization.h"
 #include "foundation/TQ_Poly.h"
 #include "params/ElementTag.h"
 #include "surface/TerrainOutline.h"
 #include "terrain/ElementAccess.h"
-#include "terrain/ElementCollection.h"
 
 namespace {
 
@@ -21,11 +25,7 @@ constexpr double kMitreLimit = 2.0;
 
 enum : Int32 { kErrFewPoints = 16, kErrObject = 43 };
 
-struct Line {
-    double a;
-    double b;
-    double c;
-};
+using Line = CorridorLine;
 
 Line Through(const API_Coord& p1, const API_Coord& p2)
 {
@@ -130,6 +130,31 @@ struct OutlineSash {
 
 }  // namespace
 
+OutlineProgress::OutlineProgress(Int16 phases)
+{
+    const GS::UniString title(gProductName);
+    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
+}
+
+OutlineProgress::~OutlineProgress()
+{
+    HostInterface(APIIo_CloseProcessWindow);
+}
+
+void OutlineProgress::NextPhase(Int32 maximum)
+{
+    GS::UniString text =
+        LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 4).ToUniString();
+    HostInterface(APIIo_SetNextProcessPhase, &text, &maximum);
+    value = 1;
+}
+
+void OutlineProgress::Step()
+{
+    HostInterface(APIIo_SetProcessValue, &value);
+    ++value;
+}
+
 API_Coord OffsetCorridorVertex(const API_Coord& prev, const API_Coord& cur, const API_Coord& next,
                                double halfWidth, CorridorSide side)
 {
@@ -214,7 +239,7 @@ void RemoveOffsetLoops(TQ_List<API_Coord>& p)
     }
 }
 
-void ChainSashPoints(OutlineToolData& tool)
+void ChainSashPoints(OutlineToolData& tool, OutlineProgress* progress)
 {
     DropLast(tool.outer);
     DropLast(tool.inner);
@@ -223,6 +248,7 @@ void ChainSashPoints(OutlineToolData& tool)
     if (edges < 1 || sides < 1) return;
     TQ_List<OutlineSash> sash;
     for (Int32 k = 0; k < edges; ++k) {
+        if (progress != nullptr) progress->Step();
         const Int32 k1 = (k + 1) % sides;
         const API_Coord o0 = tool.outer[k % sides], o1 = tool.outer[k1];
         const API_Coord i0 = tool.inner[k % sides], i1 = tool.inner[k1];
@@ -282,18 +308,30 @@ Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* sourc
     TQ_Poly outerPoly, innerPoly;
     outerPoly.SetFromCoords(tool.outer, true);
     innerPoly.SetFromCoords(tool.inner, true);
-    ForEachElement(API_HotspotID, [&](API_Element& hotspot) {
-        ElementTag tag;
-        if (!tag.Read(TagKind::TerrainPoint, hotspot) || hotspot.header.story != story) return;
-        const API_Coord p = hotspot.hotspot.position;
-        const bool inBand = OnBoundary(p, tool.outer) || OnBoundary(p, tool.inner) ||
-                            (outerPoly.ClassifyPoint(p, nullptr, kCoincide) != -1 &&
-                             innerPoly.ClassifyPoint(p, nullptr, kCoincide) != 1);
-        if (inBand) Append(tool.candidates, p);
-    });
-    if (tool.candidates.Count() < 3) return kErrFewPoints;
-
-    ChainSashPoints(tool);
+    GS::Array<API_Guid> hotspots;
+    CollectElementsByType(hotspots, API_HotspotID, nullptr);
+    {
+        OutlineProgress progress(2);
+        progress.NextPhase(Int32(hotspots.GetSize()));
+        for (const API_Guid& guid : hotspots) {
+            progress.Step();
+            API_Element hotspot;
+            std::memset(&hotspot, 0, sizeof hotspot);
+            hotspot.header.guid = guid;
+            if (HostGetElement(&hotspot) != NoError) continue;
+            ElementTag tag;
+            if (!tag.Read(TagKind::TerrainPoint, hotspot) || hotspot.header.story != story)
+                continue;
+            const API_Coord p = hotspot.hotspot.position;
+            const bool inBand = OnBoundary(p, tool.outer) || OnBoundary(p, tool.inner) ||
+                                (outerPoly.ClassifyPoint(p, nullptr, kCoincide) != -1 &&
+                                 innerPoly.ClassifyPoint(p, nullptr, kCoincide) != 1);
+            if (inBand) Append(tool.candidates, p);
+        }
+        if (tool.candidates.Count() < 3) return kErrFewPoints;
+        progress.NextPhase(tool.guide.Count() - 1);
+        ChainSashPoints(tool, &progress);
+    }
     if (tool.outer.Count() > 0) Append(tool.outer, API_Coord(tool.outer[0]));
     if (tool.inner.Count() > 0) Append(tool.inner, API_Coord(tool.inner[0]));
     if (tool.vertices.Count() == 0) return kErrFewPoints;
@@ -319,7 +357,82 @@ void BuildCorridorPreviewSide(const TQ_List<API_Coord>& nodes, double halfWidth,
         if (Same(nodes[k - 1], nodes[k]) || Same(nodes[k], nodes[k + 1]) ||
             Same(nodes[k - 1], nodes[k + 1]))
             continue;
-        Append(out, OffsetCorridorVertex(nodes[k - 1], nodes[k], nodes[k + 1], halfWidth, side));
+        OffsetPreviewCorner(nodes[k - 1], nodes[k], nodes[k + 1], halfWidth, side, out);
     }
     segmentEnd(nodes[n - 2], nodes[n - 1], nodes[n - 1]);
+}
+
+bool CornerBisector(const API_Coord& s1, const API_Coord& s2, const API_Coord& t1,
+                    const API_Coord& t2, CorridorLine& out)
+{
+    API_Coord s, p, q;
+    if (Same(s1, t1) || Same(s1, t2)) {
+        s = s1;
+        p = s2;
+        q = Same(s1, t1) ? t2 : t1;
+    } else if (Same(s2, t1) || Same(s2, t2)) {
+        s = s2;
+        p = s1;
+        q = Same(s2, t1) ? t2 : t1;
+    } else {
+        return false;
+    }
+    const Line sp = Through(s, p);
+    const Line sq = Through(s, q);
+    const double ps = Distance(p, s);
+    const double qs = Distance(q, s);
+    auto combine = [&](double sign) {
+        Line line{qs * sp.a + sign * ps * sq.a, qs * sp.b + sign * ps * sq.b,
+                  qs * sp.c + sign * ps * sq.c};
+        if (std::fabs(line.a) < 0.001) line.a = 0.001;
+        if (std::fabs(line.b) < 0.001) line.b = 0.001;
+        return line;
+    };
+    out = combine(1.0);
+    // The inner bisector lies on the same side of both directed edges.
+    const double x = s.x + 0.001;
+    const API_Coord probe{x, -(out.a * x + out.c) / out.b};
+    const Line ps_ = Through(p, s);
+    auto value = [](const Line& l, const API_Coord& at) { return l.a * at.x + l.b * at.y + l.c; };
+    if ((value(ps_, probe) < 0.0) != (value(sq, probe) < 0.0)) out = combine(-1.0);
+    return true;
+}
+
+API_Coord PointOnLineAtDistance(const API_Coord& prev, const API_Coord& cur, const API_Coord& next,
+                                const CorridorLine& line, double d)
+{
+    const double b = std::fabs(line.b) < 1e-4 ? 1e-4 : line.b;
+    const double dx = std::sqrt(d * d / ((line.a / b) * (line.a / b) + 1.0));
+    const API_Coord p1{cur.x + dx, -(line.a * (cur.x + dx) + line.c) / b};
+    const API_Coord p2{cur.x - dx, -(line.a * (cur.x - dx) + line.c) / b};
+    // Towards the neighbours: the sum of the unit directions to them.
+    const double lp = std::max(Distance(prev, cur), kCoincide);
+    const double ln = std::max(Distance(next, cur), kCoincide);
+    const double tx = (prev.x - cur.x) / lp + (next.x - cur.x) / ln;
+    const double ty = (prev.y - cur.y) / lp + (next.y - cur.y) / ln;
+    const double along1 = (p1.x - cur.x) * tx + (p1.y - cur.y) * ty;
+    return along1 <= 0.0 ? p1 : p2;
+}
+
+void OffsetPreviewCorner(const API_Coord& prev, const API_Coord& cur, const API_Coord& next,
+                         double halfWidth, CorridorSide side, TQ_List<API_Coord>& out)
+{
+    const double turn = (cur.x - prev.x) * (next.y - cur.y) - (cur.y - prev.y) * (next.x - cur.x);
+    const double lp = Distance(prev, cur);
+    const double ln = Distance(cur, next);
+    const double lpn = Distance(prev, next);
+    const double cosine = (lp * lp + ln * ln - lpn * lpn) / (2.0 * lp * ln);
+    const double interior = std::acos(std::clamp(cosine, -1.0, 1.0));
+    Line bisector;
+    // Only the outer side of the turn squares off: on the inner side the
+    // offsets meet inside the corner and the capped vertex is right.
+    if (side == CorridorSide::Left && turn < 0.0 && interior < 2.0 * std::asin(0.5) &&
+        CornerBisector(prev, cur, cur, next, bisector)) {
+        const API_Coord tip = PointOnLineAtDistance(prev, cur, next, bisector, halfWidth);
+        const Line across = PerpendicularThrough(bisector, tip);
+        Append(out, Intersect(Moved(Through(prev, cur), halfWidth, side), across));
+        Append(out, Intersect(Moved(Through(cur, next), halfWidth, side), across));
+        return;
+    }
+    Append(out, OffsetCorridorVertex(prev, cur, next, halfWidth, side));
 }

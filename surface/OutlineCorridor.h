@@ -12,6 +12,13 @@ struct OutlineToolData;
 
 enum class CorridorSide : Int32 { Left = 0, Right = 1 };
 
+// The line a·x + b·y + c = 0.
+struct CorridorLine {
+    double a;
+    double b;
+    double c;
+};
+
 // The point of a corridor boundary that belongs to guide vertex cur: the
 // two edges' offsets meet, capped at twice the half width from the vertex
 // so that sharp corners do not spike out.
@@ -27,12 +34,42 @@ void BuildCorridorSide(OutlineToolData& tool, CorridorSide side);
 // Collapses the loops of a closed boundary onto their crossing point,
 // keeping the number of points.
 void RemoveOffsetLoops(TQ_List<API_Coord>& boundary);
-void ChainSashPoints(OutlineToolData& tool);
+class OutlineProgress;
+void ChainSashPoints(OutlineToolData& tool, OutlineProgress* progress = nullptr);
+
+// The host's progress window of the outline search, open while this lives;
+// every phase is labelled "No Title" and counts from 1.
+class OutlineProgress {
+public:
+    explicit OutlineProgress(Int16 phases);
+    ~OutlineProgress();
+    OutlineProgress(const OutlineProgress&) = delete;
+    OutlineProgress& operator=(const OutlineProgress&) = delete;
+    void NextPhase(Int32 maximum);
+    void Step();
+
+private:
+    Int32 value = 1;
+};
 
 // The outline from the corridor around the tool's clockwise guide: 0, 16
 // (fewer than 3 points found, or no vertex chained) or 43 (the fill could
 // not be made). The source, when given, is deleted once the outline exists.
 Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* source);
+
+// The bisector of the angle between two segments that share an end point;
+// false when they share none.
+bool CornerBisector(const API_Coord& s1, const API_Coord& s2, const API_Coord& t1,
+                    const API_Coord& t2, CorridorLine& out);
+// The point of the line at distance d from cur (measured along x as the
+// line's slope allows), on the side of cur away from prev and next.
+API_Coord PointOnLineAtDistance(const API_Coord& prev, const API_Coord& cur, const API_Coord& next,
+                                const CorridorLine& line, double d);
+// Appends the preview point(s) of node cur: the corridor vertex, or, on the
+// outer side of a clockwise turn sharper than 60 degrees, two points that
+// square the corner off at the half width beyond the node.
+void OffsetPreviewCorner(const API_Coord& prev, const API_Coord& cur, const API_Coord& next,
+                         double halfWidth, CorridorSide side, TQ_List<API_Coord>& out);
 
 // The preview line of the open node chain on one side.
 void BuildCorridorPreviewSide(const TQ_List<API_Coord>& nodes, double halfWidth, CorridorSide side,

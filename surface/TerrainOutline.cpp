@@ -152,7 +152,10 @@ bool InputOutlineGuide(OutlineToolData& tool, Int32& result)
                             reinterpret_cast<void*>(&CorridorNodeAdded));
         failure = kErrPolygon;
     }
-    if (err == APIERR_CANCEL) return false;
+    if (err == APIERR_CANCEL) {
+        HostAutomate(APIDo_Redraw);
+        return false;
+    }
     if (err != NoError) {
         result = err == APIERR_BADVIEW ? kErrView : failure;
         return false;
@@ -188,14 +191,26 @@ bool GuideFromPointsInRectangle(OutlineToolData& tool)
     TQ_List<API_Coord>& found = (*gOutlineFeedbackLists)[0];
     found.Clear();
     const Int32 story = GetCurrentStoryIndex();
-    ForEachElement(API_HotspotID, [&](API_Element& hotspot) {
-        ElementTag tag;
-        if (!tag.Read(TagKind::TerrainPoint, hotspot) || hotspot.header.story != story) return;
-        const API_Coord p = hotspot.hotspot.position;
-        if (p.x >= x0 - kCoincide && p.x <= x1 + kCoincide && p.y >= y0 - kCoincide &&
-            p.y <= y1 + kCoincide)
-            Append(found, p);
-    });
+    GS::Array<API_Guid> hotspots;
+    CollectElementsByType(hotspots, API_HotspotID, nullptr);
+    {
+        OutlineProgress progress(1);
+        progress.NextPhase(Int32(hotspots.GetSize()));
+        for (const API_Guid& guid : hotspots) {
+            progress.Step();
+            API_Element hotspot;
+            std::memset(&hotspot, 0, sizeof hotspot);
+            hotspot.header.guid = guid;
+            if (HostGetElement(&hotspot) != NoError) continue;
+            ElementTag tag;
+            if (!tag.Read(TagKind::TerrainPoint, hotspot) || hotspot.header.story != story)
+                continue;
+            const API_Coord p = hotspot.hotspot.position;
+            if (p.x >= x0 - kCoincide && p.x <= x1 + kCoincide && p.y >= y0 - kCoincide &&
+                p.y <= y1 + kCoincide)
+                Append(found, p);
+        }
+    }
     if (found.Count() < 2) return false;
     double a0 = found[0].x, a1 = a0, b0 = found[0].y, b1 = b0;
     for (Int32 i = 1; i < found.Count(); ++i) {

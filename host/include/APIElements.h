@@ -503,6 +503,8 @@ constexpr UInt32 APIDb_GetElementInfoString = HostRequestCode("GEIS");
 constexpr UInt32 APIDo_ChangeWindow = HostRequestCode("CHWD");
 // HostAutomate: rebuild the current window's view.
 constexpr UInt32 APIDo_Rebuild = HostRequestCode("RBLD");
+// HostAutomate: redraw the current window.
+constexpr UInt32 APIDo_Redraw = HostRequestCode("RDRW");
 // HostEnvironment: the story settings (API_StoryInfo*), a story command
 // (API_StoryCmdType*; fails for an unknown story).
 constexpr UInt32 APIEnv_GetStories = HostRequestCode("GSTO");

@@ -8,10 +8,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "APIOperations.h"
 #include "HostFixture.h"
+#include "SimReport.h"
 #include "params/ElementTag.h"
 #include "surface/TerrainOutline.h"
 #include "terrain/ElementCollection.h"
@@ -125,6 +127,62 @@ TEST_F(OutlineCorridorTest, SharpCornersAreMitredNoFartherThanTwiceTheHalfWidth)
     const API_Coord p = OffsetCorridorVertex({0, 0}, {0, 10}, {10, 10}, 1.0, CorridorSide::Left);
     EXPECT_NEAR(p.x, -1.0, 1e-9);
     EXPECT_NEAR(p.y, 11.0, 1e-9);
+}
+
+TEST_F(OutlineCorridorTest, TheBuildShowsItsTwoPhasesInTheProgressWindow)
+{
+    for (const API_Coord& p : std::vector<API_Coord>{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, 5}})
+        Point(p.x, p.y);
+    OutlineToolData tool;
+    tool.corridorHalfWidth = 1.0;
+    SetList(tool.guide, kSquare);
+    host.Log().Clear();
+    ASSERT_EQ(BuildOutlineFromCorridor(tool, nullptr), 0);
+    std::vector<std::string> progress;
+    for (const std::string& line : host.Log().Lines())
+        if (line.rfind("HostInterface ", 0) == 0) progress.push_back(line);
+    EXPECT_THAT(progress, testing::ElementsAre(
+                              "HostInterface IPWD Lomvandor", "HostInterface SPRP No Title 5",
+                              "HostInterface SPRP No Title 4", "HostInterface CPWD"));
+    ASSERT_EQ(host.Reports().Phases().size(), 2u);
+    EXPECT_EQ(host.Reports().Phases()[0].steps, 5);
+    EXPECT_EQ(host.Reports().Phases()[1].steps, 4);
+}
+
+// Heading east, then back at about 11 degrees (sharp) or on at 45 degrees
+// (gentle), both clockwise turns.
+TEST_F(OutlineCorridorTest, ThePreviewSquaresOffOnlyTheOuterSideOfASharpTurn)
+{
+    const API_Coord prev{0, 0}, cur{10, 0}, sharp{0, -2}, gentle{20, -10};
+    TQ_List<API_Coord> left, right;
+    OffsetPreviewCorner(prev, cur, sharp, 1.0, CorridorSide::Left, left);
+    OffsetPreviewCorner(prev, cur, sharp, 1.0, CorridorSide::Right, right);
+    // Outside: the half width beyond the node along the bisector, where the
+    // perpendicular there meets each edge's offset.
+    const double ux = -1.0 - 10.0 / std::hypot(10.0, 2.0), uy = -2.0 / std::hypot(10.0, 2.0);
+    const double nx = -ux / std::hypot(ux, uy), ny = -uy / std::hypot(ux, uy);
+    const API_Coord tip{cur.x + nx, cur.y + ny};
+    ASSERT_EQ(left.Count(), 2);
+    EXPECT_NEAR(left[0].y, 1.0, 1e-6);
+    EXPECT_NEAR(left[0].x, tip.x - (1.0 - tip.y) * ny / nx, 1e-6);
+    for (const API_Coord& p : Of(left))
+        EXPECT_NEAR((p.x - cur.x) * nx + (p.y - cur.y) * ny, 1.0, 1e-6);
+    // The second lies one half width off the returning edge, on its left.
+    const double ex = sharp.x - cur.x, ey = sharp.y - cur.y, el = std::hypot(ex, ey);
+    EXPECT_NEAR(((left[1].x - cur.x) * -ey + (left[1].y - cur.y) * ex) / el, 1.0, 1e-6);
+    // Inside: one mitre point, capped at twice the half width.
+    ASSERT_EQ(right.Count(), 1);
+    EXPECT_NEAR(std::hypot(right[0].x - cur.x, right[0].y - cur.y), 2.0, 1e-9);
+
+    TQ_List<API_Coord> gentleLeft, gentleRight;
+    OffsetPreviewCorner(prev, cur, gentle, 1.0, CorridorSide::Left, gentleLeft);
+    OffsetPreviewCorner(prev, cur, gentle, 1.0, CorridorSide::Right, gentleRight);
+    EXPECT_THAT(Of(gentleLeft), Near(std::vector<API_Coord>{{10 + std::sqrt(2.0) - 1, 1}}));
+    EXPECT_THAT(Of(gentleRight), Near(std::vector<API_Coord>{{10 - std::sqrt(2.0) + 1, -1}}));
+
+    // Segments without a shared end have no bisector.
+    CorridorLine line;
+    EXPECT_FALSE(CornerBisector({0, 0}, {1, 0}, {2, 0}, {3, 1}, line));
 }
 
 TEST_F(OutlineCorridorTest, ALoopCollapsesOntoItsCrossingAndKeepsThePointCount)

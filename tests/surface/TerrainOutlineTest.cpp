@@ -13,6 +13,7 @@
 #include "HostFixture.h"
 #include "SimInput.h"
 #include "SimInterface.h"
+#include "SimReport.h"
 #include "dialogs/settings/OutlineSettingsDialog.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -156,6 +157,10 @@ TEST_F(TerrainOutlineTest, ARectangleSearchTakesTheBoxOfThePointsInsideIt)
     ExpectVertices(OutlineVertices(outlines), kClockwiseSquare);
     // The grown and the shrunk rectangle, four lines each.
     EXPECT_EQ(host.Input().RubberLines().size(), 8u);
+    // Progress: the search over the 9 points, then the build's two phases.
+    std::vector<Int32> maxima;
+    for (const auto& phase : host.Reports().Phases()) maxima.push_back(phase.maximum);
+    EXPECT_EQ(maxima, (std::vector<Int32>{9, 9, 4}));
 
     // Fewer than two points in the rectangle: nothing, without a message.
     host.Input().QueuePoint({20, 20, 0});
@@ -327,6 +332,7 @@ TEST_F(TerrainOutlineTest, ACancelledDialogOrInputBuildsNothing)
     host.Input().QueueCancel();
     OutlineToolData again;
     EXPECT_EQ(DrawNewOutline(again), 0);
+    EXPECT_TRUE(host.Log().Contains("HostAutomate RDRW: ok"));
     ExpectSettingsDialog();
     host.Input().QueueError(APIERR_BADVIEW);
     OutlineToolData view;
