@@ -155,6 +155,26 @@ void OutlineProgress::Step()
     ++value;
 }
 
+void ForEachSurveyPointOnStory(OutlineProgress& progress,
+                               const std::function<void(const API_Coord&)>& visit)
+{
+    const Int32 story = GetCurrentStoryIndex();
+    GS::Array<API_Guid> hotspots;
+    CollectElementsByType(hotspots, API_HotspotID, nullptr);
+    progress.NextPhase(Int32(hotspots.GetSize()));
+    for (const API_Guid& guid : hotspots) {
+        progress.Step();
+        API_Element hotspot;
+        std::memset(&hotspot, 0, sizeof hotspot);
+        hotspot.header.guid = guid;
+        if (HostGetElement(&hotspot) != NoError) continue;
+        ElementTag tag;
+        if (!tag.Read(TagKind::TerrainPoint, hotspot) || hotspot.header.story != story) continue;
+        const API_Coord p = hotspot.hotspot.position;
+        visit(p);
+    }
+}
+
 API_Coord OffsetCorridorVertex(const API_Coord& prev, const API_Coord& cur, const API_Coord& next,
                                double halfWidth, CorridorSide side)
 {
@@ -297,7 +317,6 @@ void ChainSashPoints(OutlineToolData& tool, OutlineProgress* progress)
 
 Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* source)
 {
-    const Int32 story = GetCurrentStoryIndex();
     tool.vertices.Clear();
     tool.candidates.Clear();
     BuildCorridorSide(tool, CorridorSide::Right);
@@ -308,26 +327,14 @@ Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* sourc
     TQ_Poly outerPoly, innerPoly;
     outerPoly.SetFromCoords(tool.outer, true);
     innerPoly.SetFromCoords(tool.inner, true);
-    GS::Array<API_Guid> hotspots;
-    CollectElementsByType(hotspots, API_HotspotID, nullptr);
     {
         OutlineProgress progress(2);
-        progress.NextPhase(Int32(hotspots.GetSize()));
-        for (const API_Guid& guid : hotspots) {
-            progress.Step();
-            API_Element hotspot;
-            std::memset(&hotspot, 0, sizeof hotspot);
-            hotspot.header.guid = guid;
-            if (HostGetElement(&hotspot) != NoError) continue;
-            ElementTag tag;
-            if (!tag.Read(TagKind::TerrainPoint, hotspot) || hotspot.header.story != story)
-                continue;
-            const API_Coord p = hotspot.hotspot.position;
+        ForEachSurveyPointOnStory(progress, [&](const API_Coord& p) {
             const bool inBand = OnBoundary(p, tool.outer) || OnBoundary(p, tool.inner) ||
                                 (outerPoly.ClassifyPoint(p, nullptr, kCoincide) != -1 &&
                                  innerPoly.ClassifyPoint(p, nullptr, kCoincide) != 1);
             if (inBand) Append(tool.candidates, p);
-        }
+        });
         if (tool.candidates.Count() < 3) return kErrFewPoints;
         progress.NextPhase(tool.guide.Count() - 1);
         ChainSashPoints(tool, &progress);

@@ -4,6 +4,8 @@
 // the guide is drawn.
 #pragma once
 
+#include <functional>
+
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
@@ -51,6 +53,11 @@ public:
 private:
     Int32 value = 1;
 };
+
+// Hands visit() the position of every survey point on the current story, in
+// a new progress phase that steps once per hotspot.
+void ForEachSurveyPointOnStory(OutlineProgress& progress,
+                               const std::function<void(const API_Coord&)>& visit);
 
 // The outline from the corridor around the tool's clockwise guide: 0, 16
 // (fewer than 3 points found, or no vertex chained) or 43 (the fill could

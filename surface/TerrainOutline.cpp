@@ -190,26 +190,13 @@ bool GuideFromPointsInRectangle(OutlineToolData& tool)
     }
     TQ_List<API_Coord>& found = (*gOutlineFeedbackLists)[0];
     found.Clear();
-    const Int32 story = GetCurrentStoryIndex();
-    GS::Array<API_Guid> hotspots;
-    CollectElementsByType(hotspots, API_HotspotID, nullptr);
     {
         OutlineProgress progress(1);
-        progress.NextPhase(Int32(hotspots.GetSize()));
-        for (const API_Guid& guid : hotspots) {
-            progress.Step();
-            API_Element hotspot;
-            std::memset(&hotspot, 0, sizeof hotspot);
-            hotspot.header.guid = guid;
-            if (HostGetElement(&hotspot) != NoError) continue;
-            ElementTag tag;
-            if (!tag.Read(TagKind::TerrainPoint, hotspot) || hotspot.header.story != story)
-                continue;
-            const API_Coord p = hotspot.hotspot.position;
+        ForEachSurveyPointOnStory(progress, [&](const API_Coord& p) {
             if (p.x >= x0 - kCoincide && p.x <= x1 + kCoincide && p.y >= y0 - kCoincide &&
                 p.y <= y1 + kCoincide)
                 Append(found, p);
-        }
+        });
     }
     if (found.Count() < 2) return false;
     double a0 = found[0].x, a1 = a0, b0 = found[0].y, b1 = b0;
