@@ -30,6 +30,20 @@ API_Element CreateTagged(Int32 type, Int32 kind)
     return element;
 }
 
+API_Element PlaceSurveyPoint(double x, double y)
+{
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    element.header.type = API_HotspotID;
+    element.header.layer = 1;
+    element.hotspot.position = {x, y};
+    EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
+    ElementTag tag;
+    tag.name.AssignAnsi("P");
+    EXPECT_TRUE(tag.Write(TagKind::TerrainPoint, element));
+    return element;
+}
+
 API_Element PlaceRoadObject(bool section, Int32 kind)
 {
     API_LibPart record;

@@ -11,6 +11,9 @@
 // A new element of the type on layer 1, tagged as the kind unless kind is 0.
 API_Element CreateTagged(Int32 type, Int32 kind);
 
+// A survey point: a hotspot at (x, y) on layer 1 tagged as a terrain point "P".
+API_Element PlaceSurveyPoint(double x, double y);
+
 // A road object of the add-on's loaded "LV_ROAD", a cross-section when
 // section is set ("sezione" on), tagged as the kind unless kind is 0.
 API_Element PlaceRoadObject(bool section, Int32 kind);

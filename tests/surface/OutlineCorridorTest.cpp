@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "SimReport.h"
 #include "params/ElementTag.h"
@@ -23,18 +24,7 @@ namespace {
 
 class OutlineCorridorTest : public HostTest {
 protected:
-    void Point(double x, double y)
-    {
-        API_Element e;
-        std::memset(&e, 0, sizeof e);
-        e.header.type = API_HotspotID;
-        e.header.layer = 1;
-        e.hotspot.position = {x, y};
-        ASSERT_EQ(HostCreateElement(&e, nullptr), NoError);
-        ElementTag tag;
-        tag.name.AssignAnsi("P");
-        ASSERT_TRUE(tag.Write(TagKind::TerrainPoint, e));
-    }
+    void Point(double x, double y) { PlaceSurveyPoint(x, y); }
 
     static void SetList(TQ_List<API_Coord>& list, const std::vector<API_Coord>& points)
     {

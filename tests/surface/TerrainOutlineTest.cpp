@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "SimInput.h"
 #include "SimInterface.h"
@@ -47,18 +48,7 @@ protected:
         });
     }
 
-    void Point(double x, double y)
-    {
-        API_Element e;
-        std::memset(&e, 0, sizeof e);
-        e.header.type = API_HotspotID;
-        e.header.layer = 1;
-        e.hotspot.position = {x, y};
-        ASSERT_EQ(HostCreateElement(&e, nullptr), NoError);
-        ElementTag tag;
-        tag.name.AssignAnsi("P");
-        ASSERT_TRUE(tag.Write(TagKind::TerrainPoint, e));
-    }
+    void Point(double x, double y) { PlaceSurveyPoint(x, y); }
 
     // Survey points on a 10 m square, two per side and the corners.
     void SquareOfPoints()
