@@ -110,7 +110,7 @@ Int32 RunContourLineSettingsStep(ContourLineCls&, bool)
     ToolNotAvailable("RunContourLineSettingsStep");
     return 1;
 }
-bool CheckNewContourObjects(TQ_List<API_Elem_Head>&)
+bool CheckNewContourObjects(void*, TQ_List<API_Elem_Head>&)
 {
     ToolNotAvailable("CheckNewContourObjects");
     return false;
