@@ -241,8 +241,8 @@ Int16 ContourClick(void* data, Int16 dialogId, Int16 item)
     }
 }
 
-const DialogHandlers kContourHandlers = {
-    360, 538, ContourInit, ContourReadBack, ContourClick, ContourChange, ContourTrack, nullptr};
+const DialogHandlers kContourHandlers = {360,          538,           ContourInit,  ContourReadBack,
+                                         ContourClick, ContourChange, ContourTrack, nullptr};
 
 // ---------------------------------------------------------------------------
 // The altitude dialog.
@@ -347,9 +347,9 @@ Int16 AltitudeClick(void* data, Int16 dialogId, Int16 item)
     }
 }
 
-const DialogHandlers kAltitudeHandlers = {350,           334,           AltitudeInit,
-                                          AltitudeReadBack, AltitudeClick, AltitudeChange,
-                                          AltitudeTrack, nullptr};
+const DialogHandlers kAltitudeHandlers = {
+    350,           334,    AltitudeInit, AltitudeReadBack, AltitudeClick, AltitudeChange,
+    AltitudeTrack, nullptr};
 
 }  // namespace
 
@@ -375,8 +375,7 @@ Int16 ContourLineSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 ite
                                  messageData);
 }
 
-bool RunContourLineAltitudeDialog(ContourLineAltitudeDialogData& data,
-                                  ContourInputSettings* record)
+bool RunContourLineAltitudeDialog(ContourLineAltitudeDialogData& data, ContourInputSettings* record)
 {
     if (record == nullptr) return false;
     data.record = record;
