@@ -107,7 +107,7 @@ void ContourInit(void* data, Int16 dialogId)
 
     // Without a terrain the range is 0 to 0; holding the altitudes to it would
     // pin both to 0.
-    if (dialog.useRange != 0 || dialog.maxZ > dialog.minZ) {
+    if (dialog.maxZ >= dialog.minZ && (dialog.useRange != 0 || dialog.maxZ > dialog.minZ)) {
         for (Int16 item : {kItemFirst, kItemFinal}) {
             DGSetItemMinDouble(dialogId, item, dialog.minZ);
             DGSetItemMaxDouble(dialogId, item, dialog.maxZ);
