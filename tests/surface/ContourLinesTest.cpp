@@ -76,6 +76,7 @@ protected:
         meshRef = Utf8(tag.meshRef);
         host.Log().Clear();
     }
+    void TearDown() override { ExpectNoLeaks(); }
     ~ContourLinesTest() override
     {
         gOwnElementCreation = false;
