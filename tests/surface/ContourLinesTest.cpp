@@ -449,6 +449,15 @@ TEST_F(ContourLinesTest, FailuresGiveTheirCodes)
               43);
     EXPECT_EQ(ParamNumber(placed, "passo"), 1.0);
 
+    // Without the story's level nothing is placed.
+    ContourLineCls direct;
+    ASSERT_TRUE(FindLibPartOrAskFolder(TQ_String("LV_CONTOURLINES"), &direct.libPartIndex, false,
+                                       TQ_String(""), APILib_ObjectID));
+    ASSERT_TRUE(direct.FillTerrainData(terrain, true));
+    host.Failures().FailNthCall("HostEnvironment GSTO", 1, APIERR_GENERAL);
+    EXPECT_FALSE(direct.PlaceGeneratedObject(TQ_String("CLx"), 0, 0, nullptr, nullptr));
+    EXPECT_EQ(ContourObjects().size(), 1u);
+
     // Without the library part nothing is done.
     host.Libs().SetLoaded({"C:\\Project\\Embedded"});
     host.UI().QueueFolderCancel();
