@@ -19,6 +19,7 @@
 #include "MeshFixture.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "SimNotify.h"
 #include "dialogs/settings/ContourLineDialogs.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
@@ -27,8 +28,11 @@
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
+#include "shell/ElementEvents.h"
+#include "shell/Globals.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
+#include "terrain/OperatorEngine.h"
 #include "terrain/TerrainResultObject.h"
 
 namespace {
@@ -404,6 +408,25 @@ TEST_F(ContourLinesTest, ACopiedObjectIsRemovedAndTheOriginalStays)
         read.header.guid = other.header.guid;
         EXPECT_EQ(HostGetElement(&read), NoError);
     }
+}
+
+TEST_F(ContourLinesTest, ACopyIsGoneAtTheEndOfTheUsersBatch)
+{
+    ResetPendingElementEvents(*gPendingElementEvents);
+    HostCatchNewElements(API_ZombieElemID, ElementEventHandler);
+    HostInstallElementObserver(ElementEventHandler);
+    const API_Element original = PlaceOne();
+    // The object's own creation is no copy.
+    EXPECT_EQ(ContourObjects().size(), 1u);
+    gOwnElementCreation = false;
+
+    std::vector<API_Guid> copies;
+    ASSERT_EQ(host.Notify().Copy({original.header.guid}, &copies), NoError);
+    ASSERT_EQ(copies.size(), 1u);
+    const std::vector<API_Element> objects = ContourObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].header.guid, original.header.guid);
+    EXPECT_EQ(Text(objects[0], "macro_name").substr(0, 2), "CL");
 }
 
 TEST_F(ContourLinesTest, DefaultsAreEditedWithoutATerrainRange)
