@@ -190,8 +190,10 @@ bool ContourLineCls::PlaceGeneratedObject(const TQ_String& partName, Int16 mode,
         object.pen = terrainElement.mesh.contourPen;
         object.lineType = settings.lineType;
         object.libPartIndex = libPartIndex;
-        if (!SetMemoInfoText(defaults.memo, TQ_String(kIdText))) return false;
     }
+    // A replacement keeps the ID text of the object it replaces.
+    const TQ_String idText = isNew ? TQ_String(kIdText) : GetElementInfoString(*existingElement);
+    if (!SetMemoInfoText(defaults.memo, idText)) return false;
     object.level = -storyLevel;
     double a = std::fabs(terrainBox.xMax - terrainBox.xMin);
     double b = std::fabs(terrainBox.yMax - terrainBox.yMin);

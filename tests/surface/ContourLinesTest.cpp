@@ -280,6 +280,14 @@ TEST_F(ContourLinesTest, RegenerationKeepsTheUsersDisplayChoicesAndVolumes)
         API_ElementMemo memo;
         std::memset(&memo, 0, sizeof memo);
         ASSERT_EQ(HostGetElementMemo(old.header.guid, &memo), NoError);
+        ASSERT_TRUE(SetMemoInfoText(memo, TQ_String("North slope")));
+        ASSERT_EQ(ChangeElementParameters(old, &memo), NoError);
+        HostDisposeElementMemo(&memo);
+    }
+    {
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        ASSERT_EQ(HostGetElementMemo(old.header.guid, &memo), NoError);
         ContourLineLP view;
         view.Bind(memo.params);
         TQ_List<CalculationVolume> volumes;
@@ -300,6 +308,7 @@ TEST_F(ContourLinesTest, RegenerationKeepsTheUsersDisplayChoicesAndVolumes)
     EXPECT_EQ(ParamNumber(renewed, "gradiente"), 1.0);
     EXPECT_EQ(ParamNumber(renewed, "auto_update"), 0.0);
     EXPECT_EQ(ParamNumber(renewed, "penna3D"), 17.0);
+    EXPECT_EQ(Utf8(GetElementInfoString(renewed)), "North slope");
     auto quantities = [](const API_Element& element) {
         API_ElementMemo memo;
         std::memset(&memo, 0, sizeof memo);
