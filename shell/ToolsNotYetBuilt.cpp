@@ -497,7 +497,7 @@ void ProcessElementEvents(PendingElementEvents& pending)
     const bool placedByUser =
         (code == APINotifyElement_New && !gOwnElementCreation) || code == APINotifyElement_Copy;
     if (code >= APINotifyElement_New && code <= APINotifyElement_Delete &&
-        (!placedByUser || CheckNewContourObjects(nullptr, pending.elementHeads)))
+        (!placedByUser || CheckNewContourObjects(nullptr, &pending.elementHeads)))
         RunSurveyRefreshHooks(code, pending.elementHeads, pending.previousElements);
     gOwnElementCreation = false;
 }

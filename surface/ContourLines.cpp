@@ -482,8 +482,10 @@ Int32 RunContourLineSettingsStep(ContourLineCls& contour, bool useRange)
     return dialog.header.resultFlag == 0 ? 1 : 0;
 }
 
-bool CheckNewContourObjects(void*, TQ_List<API_Elem_Head>& heads)
+bool CheckNewContourObjects(void*, TQ_List<API_Elem_Head>* list)
 {
+    if (list == nullptr) return true;
+    TQ_List<API_Elem_Head>& heads = *list;
     const FloorPlanDatabase floorPlan;
     if (floorPlan.Failed()) return false;
     GS::Array<API_Guid> copies;

@@ -407,7 +407,7 @@ TEST_F(ContourLinesTest, ACopiedObjectIsRemovedAndTheOriginalStays)
         TQ_List<API_Elem_Head> heads;
         heads.Insert(copy.header, -1);
         heads.Insert(other.header, -1);
-        EXPECT_TRUE(CheckNewContourObjects(nullptr, heads));
+        EXPECT_TRUE(CheckNewContourObjects(nullptr, &heads));
         EXPECT_EQ(host.Elements().FrontWindow(), window);
         const std::vector<API_Element> objects = ContourObjects();
         ASSERT_EQ(objects.size(), 1u);
