@@ -272,7 +272,7 @@ TEST_F(ContourLinesTest, RegenerationKeepsTheUsersDisplayChoicesAndVolumes)
 {
     const API_Element old = PlaceOne();
     SetParam(old, "scarpate", 0.0);
-    SetParam(old, "contour_line", 1.0);
+    SetParam(old, "contour_line", 0.0);
     SetParam(old, "gradiente", 1.0);
     SetParam(old, "auto_update", 0.0);
     SetParam(old, "penna3D", 17.0);
@@ -304,7 +304,7 @@ TEST_F(ContourLinesTest, RegenerationKeepsTheUsersDisplayChoicesAndVolumes)
     const API_Element renewed = objects[0];
     EXPECT_NE(renewed.header.guid, old.header.guid);
     EXPECT_EQ(ParamNumber(renewed, "scarpate"), 0.0);
-    EXPECT_EQ(ParamNumber(renewed, "contour_line"), 1.0);
+    EXPECT_EQ(ParamNumber(renewed, "contour_line"), 0.0);
     EXPECT_EQ(ParamNumber(renewed, "gradiente"), 1.0);
     EXPECT_EQ(ParamNumber(renewed, "auto_update"), 0.0);
     EXPECT_EQ(ParamNumber(renewed, "penna3D"), 17.0);
