@@ -436,8 +436,7 @@ bool ApplyPaintChanges(PaintCls& paint, TQ_List<API_Element>& selected)
     const bool one = selected.Count() == 1;
     for (Int32 i = 0; i < selected.Count(); ++i) {
         API_Element object = selected[i];
-        if (!ChangePaintObject(paint, object, one, paint.changeFlags[kFlagName] != 0))
-            return false;
+        if (!ChangePaintObject(paint, object, one, paint.changeFlags[kFlagName] != 0)) return false;
         selected[i] = object;
     }
     return true;

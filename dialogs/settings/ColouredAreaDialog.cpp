@@ -73,9 +73,9 @@ constexpr Int16 kTabFields[kTabCount][2] = {
     {259, 281}, {282, 314}, {315, 335}, {341, 363}, {364, 396}, {397, 417},
     {423, 445}, {446, 478}, {479, 499}, {504, 569}, {574, 594},
 };
-constexpr Int16 kOwnerDrawnTabs[] = {kTabMaterialSample, kTabMaterialEditor, kTabFillSample,
-                                     kTabFillEditor,     kTabPenSample,      kTabPenPicker,
-                                     kTabFillPenSample,  kTabFillPenPicker,  kTabBackgroundSample,
+constexpr Int16 kOwnerDrawnTabs[] = {kTabMaterialSample,  kTabMaterialEditor, kTabFillSample,
+                                     kTabFillEditor,      kTabPenSample,      kTabPenPicker,
+                                     kTabFillPenSample,   kTabFillPenPicker,  kTabBackgroundSample,
                                      kTabBackgroundPicker};
 
 PaintDialogData& Data(void* data)
@@ -160,8 +160,7 @@ void SetUpTable(PaintDialogData& data, Int16 dialogId)
     DGListSetTabFieldCount(dialogId, kItemList, kTabCount);
     DGListSetRowHeight(dialogId, kItemList, kRowHeight);
     for (Int16 tab = 1; tab <= kTabCount; ++tab)
-        DGListSetTabField(dialogId, kItemList, tab, kTabFields[tab - 1][0],
-                          kTabFields[tab - 1][1]);
+        DGListSetTabField(dialogId, kItemList, tab, kTabFields[tab - 1][0], kTabFields[tab - 1][1]);
     for (Int16 tab : kOwnerDrawnTabs)
         DGListSetTabFieldOwnerDrawFlag(dialogId, kItemList, tab, true);
 

@@ -266,7 +266,8 @@ DGUserData DGListGetItemUserData(Int16 dialogId, Int16 item, Int16 row)
 
 void DGListSetDialItemOnTabField(Int16 dialogId, Int16 list, Int16 tab, Int16 item)
 {
-    if (const HostInterfaceTable* ui = Ui()) ui->listSetDialItemOnTabField(dialogId, list, tab, item);
+    if (const HostInterfaceTable* ui = Ui())
+        ui->listSetDialItemOnTabField(dialogId, list, tab, item);
 }
 
 Int16 DGTabControlGetTabPageId(Int16 dialogId, Int16 item, Int16 page)

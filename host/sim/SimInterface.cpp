@@ -785,7 +785,8 @@ void TableListSetDialItemOnTabField(Int16 dialogId, Int16 item, Int16 tab, Int16
     auto before = list->placedItems.find(tab);
     if (placed == 0) {
         if (before == list->placedItems.end()) return;
-        if (DialogItem* gone = Ui().Item(dialogId, before->second, false, "DGListSetDialItemOnTabField"))
+        if (DialogItem* gone =
+                Ui().Item(dialogId, before->second, false, "DGListSetDialItemOnTabField"))
             gone->visible = false;
         list->placedItems.erase(before);
         return;

@@ -51,8 +51,7 @@ std::string Utf8(const TQ_String& text)
     return text.ToUniString().ToUtf8();
 }
 
-PaintInfo Area(Int16 material, Int32 fill, Int16 pen, Int16 fillPen, Int16 background,
-               double level)
+PaintInfo Area(Int16 material, Int32 fill, Int16 pen, Int16 fillPen, Int16 background, double level)
 {
     PaintInfo area;
     area.contour.Insert({1.0, 2.0, -1}, -1);
@@ -326,18 +325,27 @@ TEST_F(ColouredAreaDialogTest, OkWritesOnlyTheChangedFieldsWithTheirFlags)
     };
     const Case cases[] = {
         {"nothing", [](sim::DialogDriver&, Int32) {}, {0, 0, 0, 0, 0, 0}},
-        {"show 2D", [](sim::DialogDriver& d, Int32) { d.Check(kShow2D, false); }, {1, 0, 0, 0, 0, 0}},
-        {"layer", [](sim::DialogDriver& d, Int32 layer) { d.Pick(kLayer, layer); },
+        {"show 2D",
+         [](sim::DialogDriver& d, Int32) { d.Check(kShow2D, false); },
+         {1, 0, 0, 0, 0, 0}},
+        {"layer",
+         [](sim::DialogDriver& d, Int32 layer) { d.Pick(kLayer, layer); },
          {0, 1, 0, 0, 0, 0}},
-        {"ID case", [](sim::DialogDriver& d, Int32) { d.Type(kId, "Coloured Area"); },
+        {"ID case",
+         [](sim::DialogDriver& d, Int32) { d.Type(kId, "Coloured Area"); },
          {0, 0, 1, 0, 0, 0}},
-        {"distance", [](sim::DialogDriver& d, Int32) { d.Type(kDistance, 0.02); },
+        {"distance",
+         [](sim::DialogDriver& d, Int32) { d.Type(kDistance, 0.02); },
          {0, 0, 0, 1, 0, 0}},
         {"distance below the tolerance",
-         [](sim::DialogDriver& d, Int32) { d.Type(kDistance, 0.01 + 5e-8); }, {0, 0, 0, 0, 0, 0}},
-        {"resolution", [](sim::DialogDriver& d, Int32) { d.Type(kResolution, 36); },
+         [](sim::DialogDriver& d, Int32) { d.Type(kDistance, 0.01 + 5e-8); },
+         {0, 0, 0, 0, 0, 0}},
+        {"resolution",
+         [](sim::DialogDriver& d, Int32) { d.Type(kResolution, 36); },
          {0, 0, 0, 0, 1, 0}},
-        {"show ID", [](sim::DialogDriver& d, Int32) { d.Check(kShowId, true); }, {0, 0, 0, 0, 0, 1}},
+        {"show ID",
+         [](sim::DialogDriver& d, Int32) { d.Check(kShowId, true); },
+         {0, 0, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,10 +361,18 @@ TEST_F(ColouredAreaDialogTest, OkWritesOnlyTheChangedFieldsWithTheirFlags)
         PaintSettings defaults;
         defaults.SetDefaults();
         // An unflagged field keeps the caller's value.
-        if (c.flags[0] == 0) EXPECT_EQ(settings.show2D, defaults.show2D);
-        if (c.flags[1] == 0) EXPECT_EQ(settings.layer, defaults.layer);
-        if (c.flags[2] == 0) EXPECT_EQ(Utf8(settings.name), Utf8(defaults.name));
-        if (c.flags[3] == 0) EXPECT_EQ(settings.distance, defaults.distance);
+        if (c.flags[0] == 0) {
+            EXPECT_EQ(settings.show2D, defaults.show2D);
+        }
+        if (c.flags[1] == 0) {
+            EXPECT_EQ(settings.layer, defaults.layer);
+        }
+        if (c.flags[2] == 0) {
+            EXPECT_EQ(Utf8(settings.name), Utf8(defaults.name));
+        }
+        if (c.flags[3] == 0) {
+            EXPECT_EQ(settings.distance, defaults.distance);
+        }
     }
 }
 
