@@ -27,6 +27,7 @@
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SurfaceTransfers.h"
+#include "shell/CommandEntries.h"
 #include "shell/Globals.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
@@ -478,6 +479,32 @@ TEST_F(ColouredAreasTest, TheUpdateCommandRegeneratesTheObjectsTerrain)
     PaintCls paint;
     EXPECT_EQ(EditSelectedPaint(paint, PaintObjects()[0]), 0);
     EXPECT_EQ(gContourUpdates, std::vector<API_Guid>{terrain.header.guid});
+}
+
+TEST_F(ColouredAreasTest, ThePaletteCommandPaintsEditsOrOpensTheDefaults)
+{
+    // Fills selected over a terrain: painted.
+    SelectElements({Fill({{101, 201}, {105, 201}, {105, 204}})});
+    ExpectDialog([](sim::DialogDriver& d) { EXPECT_EQ(d.Text(4), "Creation"); });
+    RunPaintCommand(*gAppData);
+    ASSERT_EQ(PaintObjects().size(), 1u);
+
+    // The coloured-area object selected: edited.
+    const API_Element object = PaintObjects()[0];
+    SelectElements({object});
+    ExpectDialog([](sim::DialogDriver& d) {
+        EXPECT_EQ(d.Text(4), "Editing 1 entities");
+        d.Type(kId, "EDITED");
+    });
+    RunPaintCommand(*gAppData);
+    EXPECT_EQ(Read(object).id, "EDITED");
+
+    // Nothing selected: the defaults.
+    HostDeselectAll();
+    ExpectDialog([](sim::DialogDriver& d) { EXPECT_EQ(d.Text(4), "Default"); });
+    RunPaintCommand(*gAppData);
+    EXPECT_EQ(PaintObjects().size(), 1u);
+    EXPECT_TRUE(host.UI().Alerts().empty());
 }
 
 }  // namespace
