@@ -507,4 +507,25 @@ TEST_F(ColouredAreasTest, ThePaletteCommandPaintsEditsOrOpensTheDefaults)
     EXPECT_TRUE(host.UI().Alerts().empty());
 }
 
+TEST_F(ColouredAreasTest, EditingFromThe3DWindowNeedsTheFloorPlan)
+{
+    ExpectDialog();
+    ASSERT_EQ(Paint(Fill({{101, 201}, {105, 201}, {105, 204}}), terrain), 0);
+    const API_Element object = PaintObjects()[0];
+    BringToFront(APIWind_3DModel);
+    TQ_List<API_Element> selected;
+    selected.Insert(object, -1);
+
+    // The tags cannot be read without the floor plan: said, not passed over.
+    host.Failures().FailNthCall("HostDatabase CDAT", 1, APIERR_GENERAL);
+    PaintCls refused;
+    EXPECT_EQ(ModifySelectedPaint(refused, selected), 42);
+
+    ExpectDialog([](sim::DialogDriver& d) { d.Type(kId, "FROM 3D"); });
+    PaintCls paint;
+    EXPECT_EQ(ModifySelectedPaint(paint, selected), 0);
+    BringToFront(APIWind_FloorPlan);
+    EXPECT_EQ(Read(object).id, "FROM 3D");
+}
+
 }  // namespace
