@@ -1,5 +1,7 @@
 #include "dialogs/settings/ColouredAreaDialog.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "APIOperations.h"
@@ -164,9 +166,9 @@ void SetUpTable(PaintDialogData& data, Int16 dialogId)
     for (Int16 tab : kOwnerDrawnTabs)
         DGListSetTabFieldOwnerDrawFlag(dialogId, kItemList, tab, true);
 
-    for (Int16 row = 1; row <= data.rows.Count(); ++row) {
+    for (Int32 row = 1; row <= data.rows.Count(); ++row) {
         DGListInsertRow(dialogId, kItemList, 0);
-        ShowRow(data, dialogId, row);
+        ShowRow(data, dialogId, Int16(row));
     }
 }
 
@@ -192,7 +194,10 @@ void Init(void* raw, Int16 dialogId)
         DGDisableItem(dialogId, kItemList);
         return;
     }
-    for (Int32 i = 0; i < data.areas.Count(); ++i) {
+    // List rows are numbered in 16 bits; areas past that get no row and
+    // pass through unchanged.
+    const Int32 shown = std::min(data.areas.Count(), Int32(INT16_MAX));
+    for (Int32 i = 0; i < shown; ++i) {
         const PaintInfo& area = data.areas[i];
         PaintAttrs row;
         row.number = i + 1;
