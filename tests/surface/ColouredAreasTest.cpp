@@ -41,6 +41,7 @@ enum : Int16 {
     kShow2D = 8,
     kResolution = 12,
     kDistance = 14,
+    kLayer = 17,
     kId = 19,
     kMaterial = 27,
     kPen = 29,
@@ -373,17 +374,24 @@ TEST_F(ColouredAreasTest, EditingOneObjectTakesTheTableEditsOrNothingOnCancel)
     ExpectDialog();
     ASSERT_EQ(Paint(Fill({{101, 201}, {105, 201}, {105, 204}}), terrain), 0);
     const API_Element object = PaintObjects()[0];
+    API_Attribute attribute;
+    std::memset(&attribute, 0, sizeof attribute);
+    attribute.header.typeID = API_LayerAttrID;
+    std::strcpy(attribute.header.name, "Painted");
+    ASSERT_EQ(HostCreateAttribute(&attribute), NoError);
+    const Int32 layer = attribute.header.index;
     for (bool confirm : {false, true}) {
         SCOPED_TRACE(confirm ? "OK" : "Cancel");
         const size_t steps = host.Elements().UndoStepNames().size();
         ExpectDialog(
-            [](sim::DialogDriver& d) {
+            [layer](sim::DialogDriver& d) {
                 ASSERT_EQ(d.Item(kList).rows.size(), 1u);
                 EXPECT_EQ(d.Item(kList).rows[0].texts.at(1), "1");
                 d.SelectRow(kList, 1);
                 d.Type(kPen, 33);
                 d.Type(kOffset, 1.25);
                 d.Check(kShow2D, false);
+                d.Pick(kLayer, layer);
             },
             confirm);
         PaintCls paint;
@@ -394,6 +402,7 @@ TEST_F(ColouredAreasTest, EditingOneObjectTakesTheTableEditsOrNothingOnCancel)
         EXPECT_EQ(after.areas[0].pen, confirm ? 33 : 3);
         EXPECT_EQ(after.areas[0].levelDifference, confirm ? 1.25 : 0.01);
         EXPECT_EQ(after.settings.show2D, confirm ? 0 : 1);
+        EXPECT_EQ(after.element.header.layer, confirm ? layer : 1);
         EXPECT_EQ(host.Elements().UndoStepNames().size(), steps + (confirm ? 1 : 0));
     }
 }
@@ -526,6 +535,24 @@ TEST_F(ColouredAreasTest, EditingFromThe3DWindowNeedsTheFloorPlan)
     EXPECT_EQ(ModifySelectedPaint(paint, selected), 0);
     BringToFront(APIWind_FloorPlan);
     EXPECT_EQ(Read(object).id, "FROM 3D");
+}
+
+TEST_F(ColouredAreasTest, AFailedPlacementOrChangeIsReportedAndLeavesTheObjectAsItWas)
+{
+    const API_Element fill = Fill({{101, 201}, {105, 201}, {105, 204}});
+    host.Failures().FailNthCall("HostCreateElement", 1, APIERR_GENERAL);
+    ExpectDialog();
+    EXPECT_EQ(Paint(fill, terrain), 43);
+    EXPECT_TRUE(PaintObjects().empty());
+
+    ExpectDialog();
+    ASSERT_EQ(Paint(Fill({{101, 201}, {105, 201}, {105, 204}}), terrain), 0);
+    const API_Element second = Fill({{111, 201}, {115, 201}, {115, 204}});
+    host.Failures().FailNthCall("HostChangeElementParameters", 1, APIERR_GENERAL);
+    ExpectDialog();
+    EXPECT_EQ(Paint(second, terrain), 43);
+    ASSERT_EQ(PaintObjects().size(), 1u);
+    EXPECT_EQ(Read(PaintObjects()[0]).areas.Count(), 1);
 }
 
 }  // namespace
