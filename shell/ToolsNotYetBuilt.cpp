@@ -39,7 +39,6 @@
 #include "shell/Globals.h"
 #include "sosi/SosiImport.h"
 #include "sosi/SosiLocator.h"
-#include "surface/ColouredAreas.h"
 #include "surface/ConstraintLines.h"
 #include "surface/ContourLines.h"
 #include "surface/ContourSurvey.h"
@@ -96,25 +95,6 @@ Int32 EditSelectedSlopeRanges(SlopeRangeCls&, TQ_List<API_Element>&)
 void EditSlopeRangeDefaults(SlopeRangeCls&)
 {
     ToolNotAvailable("EditSlopeRangeDefaults");
-}
-
-PaintCls::PaintCls() = default;
-PaintCls::~PaintCls() = default;
-Int32 CreatePaint(PaintCls&, TQ_List<API_Element>&, const API_Element&)
-{
-    return ToolNotAvailable("CreatePaint");
-}
-Int32 ModifySelectedPaint(PaintCls&, TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("ModifySelectedPaint");
-}
-void EditPaintDefaults(PaintCls&)
-{
-    ToolNotAvailable("EditPaintDefaults");
-}
-Int32 EditSelectedPaint(PaintCls&, const API_Element&)
-{
-    return ToolNotAvailable("EditSelectedPaint");
 }
 
 // Survey data import and export
