@@ -1,6 +1,6 @@
 #include "surface/TerrainMesh.h"
 
-TerrainSettings::TerrainSettings()
+TerrainSettings::TerrainSettings() : changeFlags{}
 {
     head.SetDefaults();
 }
