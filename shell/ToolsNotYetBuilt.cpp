@@ -76,6 +76,45 @@ Int32 ConvertTerrainToMesh(TerrainSettings&, const API_Element&, bool, bool)
 
 ContourLineCls::ContourLineCls() = default;
 ContourLineCls::~ContourLineCls() = default;
+bool ContourLineCls::PlaceGeneratedObject(const TQ_String&, Int16, Int16, void*, API_Element*)
+{
+    ToolNotAvailable("ContourLineCls::PlaceGeneratedObject");
+    return false;
+}
+void ContourLineCls::AfterGeneratedObject(bool, bool)
+{
+    NoteStandIn("ContourLineCls::AfterGeneratedObject");
+}
+Int32 ContourLineCls::LoadTerrain(const API_Element&)
+{
+    return ToolNotAvailable("ContourLineCls::LoadTerrain");
+}
+Int32 ContourLineCls::UpdateLinkedObjects(bool, bool, Int16, bool)
+{
+    return ToolNotAvailable("ContourLineCls::UpdateLinkedObjects");
+}
+Int32 CreateTerrainContourObject(ContourLineCls&, const API_Element&)
+{
+    return ToolNotAvailable("CreateTerrainContourObject");
+}
+Int32 PlaceTerrainContourObject(ContourLineCls&)
+{
+    return ToolNotAvailable("PlaceTerrainContourObject");
+}
+Int32 UpdateLinkedContourObjects(ContourLineCls&)
+{
+    return ToolNotAvailable("UpdateLinkedContourObjects");
+}
+Int32 RunContourLineSettingsStep(ContourLineCls&, bool)
+{
+    ToolNotAvailable("RunContourLineSettingsStep");
+    return 1;
+}
+bool CheckNewContourObjects(TQ_List<API_Elem_Head>&)
+{
+    ToolNotAvailable("CheckNewContourObjects");
+    return false;
+}
 // None found.
 void ContourLineCls::FindLinkedObjects(bool* found)
 {
