@@ -15,6 +15,7 @@
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "params/AppData.h"
+#include "shell/CommandEntries.h"
 #include "shell/CommandName.h"
 #include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
@@ -54,6 +55,8 @@ void UpdateTerrains(TQ_List<API_Element>& terrains)
     }
     gCommandResult = CallTool("UpdateSelectedTerrains", ListInfo(terrains),
                               [&] { return UpdateSelectedTerrains(settings, terrains); });
+    if (gCommandResult == 0)
+        for (Int32 i = 0; i < terrains.Count(); ++i) UpdateTerrainContourLines(*gAppData, terrains[i]);
     ShowErrorAlert(gCommandResult);
 }
 

@@ -26,6 +26,9 @@ struct TerrainSettings {
     TerrainSettings& operator=(const TerrainSettings&) = delete;
 
     TerrainSettingsHead head;
+    // The creation first looks for the coordinate locator's library part
+    // (the host flavour that uses it sets this).
+    bool askCoordinateLocator = false;
     // One flag per field id: the user changed that field while editing.
     UInt8 changeFlags[kTerrainFieldCount];
     // The outline, closed, with the heights of the survey points on it.
@@ -42,7 +45,8 @@ struct TerrainSettings {
 Int32 CreateTerrainFromOutline(TerrainSettings& settings, const API_Element& outline);
 void EditTerrainDefaults(TerrainSettings& settings);
 Int32 EditSelectedTerrain(TerrainSettings& settings, TQ_List<API_Element>& terrains);
-// Repairs the skirts of the listed terrains and refreshes their contour lines.
+// Repairs the skirts of the listed terrains; 0, 42 or 43. On 0 the caller
+// refreshes their contour lines.
 Int32 UpdateSelectedTerrains(TerrainSettings& settings, TQ_List<API_Element>& terrains);
 
 // Runs the terrain settings dialog; mode 0 defaults, 1 creation, 2 editing a
