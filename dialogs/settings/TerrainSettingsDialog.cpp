@@ -172,10 +172,12 @@ void Init(void* data, Int16 dialogId)
         DGSetItemValDouble(dialogId, kItemLevel3, contour.meanLevel);
         DGSetItemValDouble(dialogId, kItemLevel4, contour.minDepth);
     }
-    for (Int16 item : {kItemLevel1, kItemLevel2, kItemLevel3, kItemLevel4}) {
-        DGSetItemMinDouble(dialogId, item, low);
-        DGSetItemMaxDouble(dialogId, item, high);
-    }
+    // Without survey heights the range is empty and the layout's limits stay.
+    if (low <= high)
+        for (Int16 item : {kItemLevel1, kItemLevel2, kItemLevel3, kItemLevel4}) {
+            DGSetItemMinDouble(dialogId, item, low);
+            DGSetItemMaxDouble(dialogId, item, high);
+        }
     if (!level2) {
         DGDisableItem(dialogId, kItemColour2);
         DGDisableItem(dialogId, kItemLevel2);
