@@ -93,4 +93,4 @@ Int32 RunContourLineSettingsStep(ContourLineCls& contour, bool useRange);
 
 // The operator engine's hook for new and copied elements: a contour-lines
 // object the user copied or placed is removed. False on a failure.
-bool CheckNewContourObjects(TQ_List<API_Elem_Head>& heads);
+bool CheckNewContourObjects(void* context, TQ_List<API_Elem_Head>& heads);

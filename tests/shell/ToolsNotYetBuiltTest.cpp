@@ -76,19 +76,6 @@ struct StandInRow {
 const StandInRow kStandIns[] = {
 
     // Steps of built commands.
-    {"ContourLineCls::FindLinkedObjects", Answer::NothingToDo,
-     +[] {
-         ContourLineCls object;
-         bool found = true;
-         object.FindLinkedObjects(&found);
-         return !found;
-     }},
-    {"ContourLineCls::SetLanguageParam", Answer::NothingToDo,
-     +[] {
-         ContourLineCls object;
-         object.SetLanguageParam();
-         return true;
-     }},
     {"ProcessElementEvents", Answer::NothingToDo,
      +[] {
          PendingElementEvents pending;
@@ -119,22 +106,6 @@ const StandInRow kStandIns[] = {
      +[] {
          TerrainSettings settings;
          return ConvertTerrainToMesh(settings, Element(), false, false) == TQ_ResultNotAvailable;
-     }},
-    {"ContourLineCls::LoadLinkedSettings", Answer::NotAvailable,
-     +[] {
-         ContourLineCls object;
-         return !object.LoadLinkedSettings(nullptr, false, nullptr);
-     }},
-    {"CreateContourLines", Answer::NotAvailable,
-     +[] {
-         ContourLineCls contour;
-         return CreateContourLines(contour, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"EditContourLineDefaults", Answer::NotAvailable,
-     +[] {
-         ContourLineCls contour;
-         EditContourLineDefaults(contour);
-         return true;
      }},
     {"CreateContourLinesFromSelection", Answer::NotAvailable,
      +[] {
