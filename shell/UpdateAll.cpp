@@ -53,10 +53,11 @@ void UpdateTerrains(TQ_List<API_Element>& terrains)
         gAskBeforeUpdate = prompt.dontAskAgain == 0;
         if (!yes) return;
     }
-    gCommandResult = CallTool("UpdateSelectedTerrains", ListInfo(terrains),
-                              [&] { return UpdateSelectedTerrains(settings, terrains); });
-    if (gCommandResult == 0)
-        for (Int32 i = 0; i < terrains.Count(); ++i) UpdateTerrainContourLines(*gAppData, terrains[i]);
+    gCommandResult = CallTool("UpdateSelectedTerrains", ListInfo(terrains), [&] {
+        return UpdateSelectedTerrains(settings, terrains, [](const API_Element& terrain) {
+            UpdateTerrainContourLines(*gAppData, terrain);
+        });
+    });
     ShowErrorAlert(gCommandResult);
 }
 

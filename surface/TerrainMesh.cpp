@@ -817,7 +817,8 @@ bool SyncLinkedSkirtParams(TQ_List<API_Element>& terrains, const std::vector<boo
 
 }  // namespace
 
-Int32 UpdateSelectedTerrains(TerrainSettings&, TQ_List<API_Element>& terrains)
+Int32 UpdateSelectedTerrains(TerrainSettings&, TQ_List<API_Element>& terrains,
+                             void (*refreshContours)(const API_Element& terrain))
 {
     if (!EnsureFloorPlanWindow(true)) return kErrDatabase;
     bool error = false;
@@ -845,6 +846,8 @@ Int32 UpdateSelectedTerrains(TerrainSettings&, TQ_List<API_Element>& terrains)
         }
         return NoError;
     });
+    if (!error && refreshContours != nullptr)
+        for (Int32 i = 0; i < terrains.Count(); ++i) refreshContours(terrains[i]);
     HostAutomate(APIDo_Rebuild);
     return error ? kErrObject : 0;
 }

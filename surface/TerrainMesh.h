@@ -45,9 +45,10 @@ struct TerrainSettings {
 Int32 CreateTerrainFromOutline(TerrainSettings& settings, const API_Element& outline);
 void EditTerrainDefaults(TerrainSettings& settings);
 Int32 EditSelectedTerrain(TerrainSettings& settings, TQ_List<API_Element>& terrains);
-// Repairs the skirts of the listed terrains; 0, 42 or 43. On 0 the caller
-// refreshes their contour lines.
-Int32 UpdateSelectedTerrains(TerrainSettings& settings, TQ_List<API_Element>& terrains);
+// Repairs the skirts of the listed terrains, then hands each terrain to
+// refreshContours (may be null); 0, 42 or 43.
+Int32 UpdateSelectedTerrains(TerrainSettings& settings, TQ_List<API_Element>& terrains,
+                             void (*refreshContours)(const API_Element& terrain) = nullptr);
 
 // Runs the terrain settings dialog; mode 0 defaults, 1 creation, 2 editing a
 // terrain without contour-lines object, 3 editing one with it. 0 when

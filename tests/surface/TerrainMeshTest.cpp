@@ -106,18 +106,15 @@ protected:
         gAppData->contourLineSettings.SetDefaults();
         gProjectOffsetX = 100.0;
         gProjectOffsetY = 200.0;
+        EXPECT_TRUE(LoadAddonLibrary(host));
     }
-    ~TerrainMeshTest() override
-    {
-        gProjectOffsetX = gProjectOffsetY = 0.0;
-    }
+    ~TerrainMeshTest() override { gProjectOffsetX = gProjectOffsetY = 0.0; }
 
     // The settings dialog answered with OK, or Cancel.
     void ExpectSettings(bool confirm = true)
     {
-        host.UI().ExpectDialog(kTerrainSettingsDialogId, [confirm](sim::DialogDriver& d) {
-            d.Click(confirm ? 1 : 2);
-        });
+        host.UI().ExpectDialog(kTerrainSettingsDialogId,
+                               [confirm](sim::DialogDriver& d) { d.Click(confirm ? 1 : 2); });
     }
 
     static std::vector<API_Element> Terrains()
@@ -142,20 +139,20 @@ protected:
         SurveyPoint(0, 10, 2);
         SurveyPoint(10, 10, 3);
         SurveyPoint(10, 0, 4);
-        SurveyPoint(0, 0, 9);   // on a corner already taken
-        SurveyPoint(5, 0, 5);   // on the edge (10, 0)-(0, 0)
+        SurveyPoint(0, 0, 9);  // on a corner already taken
+        SurveyPoint(5, 0, 5);  // on the edge (10, 0)-(0, 0)
         SurveyPoint(3, 3, 6);
         SurveyPoint(5, 5, 7);
         SurveyPoint(7, 7, 8);
         SurveyPoint(2, 8, 4.5);
-        SurveyPoint(8, 2, -2);  // the lowest point, loose
+        SurveyPoint(8, 2, -2);     // the lowest point, loose
         SurveyPoint(20, 20, 100);  // outside
         ConstraintLine(5, 5, 7, 7);
-        ConstraintLine(3, 3, 5, 5);     // meets the line before, not in sequence
-        ConstraintLine(3, 3, 20, 20);   // an end outside
+        ConstraintLine(3, 3, 5, 5);    // meets the line before, not in sequence
+        ConstraintLine(3, 3, 20, 20);  // an end outside
         ConstraintLine(7, 7, 2, 8);
-        ConstraintLine(2, 8, 5, 0);     // continues the line before
-        ConstraintLine(3, 3, 6, 2.5);   // an end on no point
+        ConstraintLine(2, 8, 5, 0);    // continues the line before
+        ConstraintLine(3, 3, 6, 2.5);  // an end on no point
         return Outline({{0, 0}, {0, 10}, {10, 10}, {12, 5}, {10, 0}});
     }
 };
@@ -203,10 +200,10 @@ TEST_F(TerrainMeshTest, CreatesTheMeshFromOutlineSurveyPointsAndConstraintLines)
     for (const API_MeshLevelCoord& c : Items(memo.levelCoords))
         levels.push_back({c.c.x, c.c.y, c.c.z, c.vertexId});
     const std::vector<Level> expectedLevels{
-        {5, 5, 7, 0},   {7, 7, 8, 1},                                // first line
-        {3, 3, 6, 2},   {5, 5, 7, 3},                                // the line meeting it
-        {7, 7, 8, 4},   {2, 8, 4.5, 5}, {5, 0, 5, 6},                // two chained segments
-        {0, 0, 9, 7},   {8, 2, -2, 8},                               // loose points
+        {5, 5, 7, 0}, {7, 7, 8, 1},                  // first line
+        {3, 3, 6, 2}, {5, 5, 7, 3},                  // the line meeting it
+        {7, 7, 8, 4}, {2, 8, 4.5, 5}, {5, 0, 5, 6},  // two chained segments
+        {0, 0, 9, 7}, {8, 2, -2, 8},                 // loose points
     };
     EXPECT_EQ(levels, expectedLevels);
     EXPECT_EQ(Items(memo.levelLineEnds), (std::vector<Int32>{2, 4, 7, 8, 9}));
@@ -316,8 +313,8 @@ TEST_F(TerrainMeshTest, AFailedMeshCreationRollsBackTheReplacedOutline)
 TEST_F(TerrainMeshTest, AStoryWithoutLevelCreatesNoMesh)
 {
     TerrainSettings settings;
-    for (const API_Coord3D& c : std::vector<API_Coord3D>{{0, 0, 1}, {0, 10, 1}, {10, 10, 1},
-                                                         {0, 0, 1}})
+    for (const API_Coord3D& c :
+         std::vector<API_Coord3D>{{0, 0, 1}, {0, 10, 1}, {10, 10, 1}, {0, 0, 1}})
         settings.outlineVertices.Insert(c, -1);
     // The current story is read, then the story levels cannot be.
     host.Failures().FailNthCall("HostEnvironment GSTO", 2, APIERR_GENERAL);
@@ -359,11 +356,11 @@ TEST_F(TerrainMeshTest, DisplayChangeWritesOnlyTheFlaggedFields)
     terrains.Insert(second, -1);
 
     TerrainSettings settings;
-    settings.head.contourPen = 5;      // flagged
-    settings.head.sideMaterial = 44;   // flagged through its override flag
+    settings.head.contourPen = 5;     // flagged
+    settings.head.sideMaterial = 44;  // flagged through its override flag
     settings.head.overrideSide = 1;
-    settings.head.ridgePen = 99;       // not flagged
-    settings.head.lineType = 7;        // not flagged
+    settings.head.ridgePen = 99;  // not flagged
+    settings.head.lineType = 7;   // not flagged
     settings.head.name.AssignAnsi("HILL");
     settings.changeFlags[1] = 1;
     settings.changeFlags[17] = 1;
