@@ -447,4 +447,56 @@ TEST_F(TerrainMeshTest, UpdateLowersASkirtAboveTheLowestPoint)
     EXPECT_EQ(UpdateSelectedTerrains(settings, terrains), 42);
 }
 
+TEST_F(TerrainMeshTest, EditingWritesTheConfirmedChangesIntoTheTerrain)
+{
+    const API_Element outline = Survey();
+    ExpectSettings();
+    TerrainSettings created;
+    ASSERT_EQ(CreateTerrainFromOutline(created, outline), 0);
+    std::vector<API_Element> found = Terrains();
+    ASSERT_EQ(found.size(), 1u);
+    const API_Element before = found[0];
+    TQ_List<API_Element> terrains;
+    terrains.Insert(before, -1);
+
+    // Cancelled: nothing changes.
+    const size_t steps = host.Elements().UndoStepNames().size();
+    ExpectSettings(false);
+    TerrainSettings cancelled;
+    EXPECT_EQ(EditSelectedTerrain(cancelled, terrains), 0);
+    EXPECT_EQ(host.Elements().UndoStepNames().size(), steps);
+
+    gAppData->gEditedElementCount = 1;
+    host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) {
+        EXPECT_EQ(d.Text(4), "Editing 1 entities");
+        EXPECT_EQ(d.Value(12), 53);  // read from the mesh
+        EXPECT_EQ(d.Text(47), "TERRAIN");
+        d.Type(12, 21);
+        d.Type(47, "GROUND");
+        d.Click(1);
+    });
+    TerrainSettings edited;
+    EXPECT_EQ(EditSelectedTerrain(edited, terrains), 0);
+    EXPECT_EQ(edited.changeFlags[1], 1);
+    EXPECT_EQ(edited.changeFlags[2], 0);
+    API_Element after = before;
+    ASSERT_EQ(HostGetElement(&after), NoError);
+    EXPECT_EQ(after.mesh.contourPen, 21);
+    EXPECT_EQ(after.mesh.levelLinePen, before.mesh.levelLinePen);
+    EXPECT_EQ(after.mesh.skirtLevel, before.mesh.skirtLevel);
+    EXPECT_EQ(GetElementInfoString(after).ToUniString().ToUtf8(), "GROUND");
+}
+
+TEST_F(TerrainMeshTest, EditingFromThe3DWindowNeedsTheFloorPlan)
+{
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 10, 10, 1.0)};
+    TQ_List<API_Element> terrains;
+    terrains.Insert(CreateMesh(shape), -1);
+    BringToFront(APIWind_3DModel);
+    host.Failures().FailNthCall("HostAutomate CHWD", 1, APIERR_GENERAL);
+    TerrainSettings settings;
+    EXPECT_EQ(EditSelectedTerrain(settings, terrains), 42);
+}
+
 }  // namespace
