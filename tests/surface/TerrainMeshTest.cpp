@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "MeshFixture.h"
 #include "SimInterface.h"
 #include "dialogs/settings/TerrainSettingsDialog.h"
+#include "foundation/TQ_Poly.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
@@ -497,6 +500,74 @@ TEST_F(TerrainMeshTest, EditingFromThe3DWindowNeedsTheFloorPlan)
     host.Failures().FailNthCall("HostAutomate CHWD", 1, APIERR_GENERAL);
     TerrainSettings settings;
     EXPECT_EQ(EditSelectedTerrain(settings, terrains), 42);
+}
+
+// The indexed point tests answer as a walk over every vertex and edge does.
+TEST_F(TerrainMeshTest, PointTestsAgreeWithAWalkOverEveryEdge)
+{
+    // A saw-toothed outline with long and short edges.
+    std::vector<API_Coord3D> ring;
+    for (int i = 0; i <= 20; ++i) ring.push_back({i * 50.0, (i % 2) * 37.0 + 400.0, 0});
+    ring.push_back({1000.0, -3.0, 0});
+    ring.push_back({0.0, 0.0, 0});
+    TerrainSettings settings;
+    for (const API_Coord3D& c : ring) settings.outlineVertices.Insert(c, -1);
+    settings.outlineVertices.Insert(ring[0], -1);
+    const Int32 n = settings.outlineVertices.Count();
+
+    std::vector<API_Coord3D> points;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 1500; ++i)
+        points.push_back({-20 + 1040 * unit(random), -20 + 460 * unit(random), double(i)});
+    // Points just off every edge and past its ends, and on every corner twice.
+    const double offsets[] = {0.0, 3e-8, 9e-8, 2e-7, 1e-5, 1e-3, -3e-8, -2e-7, -1e-3};
+    for (Int32 e = 0; e + 1 < n; ++e) {
+        const API_Coord3D a = settings.outlineVertices[e], b = settings.outlineVertices[e + 1];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        const double nx = -(b.y - a.y) / length, ny = (b.x - a.x) / length;
+        for (double t : {0.0, 0.3, 1.0, 1.0 + 1e-8, -4e-8})
+            for (double d : offsets)
+                points.push_back({a.x + t * (b.x - a.x) + d * nx, a.y + t * (b.y - a.y) + d * ny,
+                                  double(points.size())});
+    }
+    for (const API_Coord3D& p : points) SurveyPoint(p.x, p.y, p.z);
+
+    ASSERT_TRUE(MatchOutlineWithSurveyPoints(settings, nullptr));
+
+    // The walk.
+    TQ_Poly polygon;
+    TQ_List<API_Coord3D> closed;
+    for (const API_Coord3D& c : ring) closed.Insert(c, -1);
+    closed.Insert(ring[0], -1);
+    polygon.SetFromCoords3D(closed, true);
+    std::vector<bool> matched(size_t(n), false);
+    std::vector<double> heights(size_t(n), 0.0);
+    std::vector<API_Coord3D> inner;
+    for (const API_Coord3D& p : points) {
+        bool consumed = false;
+        for (Int32 j = 0; j + 1 < n && !consumed; ++j) {
+            if (matched[size_t(j)] || std::fabs(p.x - closed[j].x) >= 1e-7 ||
+                std::fabs(p.y - closed[j].y) >= 1e-7)
+                continue;
+            matched[size_t(j)] = consumed = true;
+            heights[size_t(j)] = p.z;
+        }
+        if (consumed) continue;
+        bool onEdge = false;
+        for (Int32 e = 0; e + 1 < n; ++e) {
+            const API_Coord3D a = closed[e], b = closed[e + 1];
+            onEdge = onEdge || std::hypot(p.x - a.x, p.y - a.y) + std::hypot(p.x - b.x, p.y - b.y) -
+                                       std::hypot(b.x - a.x, b.y - a.y) <
+                                   1e-7;
+        }
+        if (onEdge || polygon.ClassifyPoint({p.x, p.y}, nullptr, 1e-7) == 1) inner.push_back(p);
+    }
+    for (Int32 j = 0; j + 1 < n; ++j)
+        EXPECT_EQ(settings.outlineVertices[j].z, heights[size_t(j)]) << j;
+    ASSERT_EQ(settings.innerPoints.Count(), Int32(inner.size()));
+    for (size_t i = 0; i < inner.size(); ++i)
+        EXPECT_EQ(settings.innerPoints[Int32(i)].z, inner[i].z);
 }
 
 }  // namespace
