@@ -385,6 +385,17 @@ TEST_F(TerrainMeshTest, DisplayChangeWritesOnlyTheFlaggedFields)
     }
     EXPECT_EQ(host.Elements().UndoStepNames().size(), 1u);
 
+    // A mesh the host refuses rolls the whole change back.
+    TerrainSettings refused;
+    refused.head.contourPen = 66;
+    refused.changeFlags[1] = 1;
+    host.Failures().FailNthCall("HostChangeElementParameters", 2, APIERR_GENERAL);
+    EXPECT_FALSE(ApplyTerrainDisplayChanges(refused, terrains));
+    API_Element kept = first;
+    ASSERT_EQ(HostGetElement(&kept), NoError);
+    EXPECT_EQ(kept.mesh.contourPen, 5);
+    EXPECT_EQ(host.Elements().UndoStepNames().size(), 1u);
+
     // Nothing flagged: nothing written, no undo step.
     TerrainSettings unchanged;
     unchanged.head.contourPen = 77;
