@@ -753,14 +753,19 @@ bool ApplyTerrainDisplayChanges(TerrainSettings& settings, TQ_List<API_Element>&
 
 Int32 EditSelectedTerrain(TerrainSettings& settings, TQ_List<API_Element>& terrains)
 {
+    if (terrains.Count() == 0) return 0;
     const bool was3D = IsCurrentWindow3D();
-    if (was3D && !EnsureFloorPlanWindow(false)) return kErrDatabase;
+    if (was3D) {
+        API_DatabaseInfo floorPlan;
+        std::memset(&floorPlan, 0, sizeof floorPlan);
+        floorPlan.typeID = APIWind_FloorPlan;
+        if (HostDatabase(APIDb_ChangeDatabase, &floorPlan) != NoError) return kErrDatabase;
+    }
     HostDeselectAll();
     ContourLineCls contour;
     const auto back = [&](bool rebuild) {
         if (was3D) SwitchTo3DAndRebuild(true, rebuild, 0);
     };
-    if (terrains.Count() == 0) return 0;
     Int32 result = contour.LoadTerrain(terrains[0]);
     if (result != 0) {
         back(false);

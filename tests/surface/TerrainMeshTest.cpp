@@ -473,12 +473,16 @@ TEST_F(TerrainMeshTest, EditingWritesTheConfirmedChangesIntoTheTerrain)
     TQ_List<API_Element> terrains;
     terrains.Insert(before, -1);
 
-    // Cancelled: nothing changes.
+    // Cancelled from the 3D window: nothing changes, and the 3D window is
+    // in front again.
     const size_t steps = host.Elements().UndoStepNames().size();
+    BringToFront(APIWind_3DModel);
     ExpectSettings(false);
     TerrainSettings cancelled;
     EXPECT_EQ(EditSelectedTerrain(cancelled, terrains), 0);
     EXPECT_EQ(host.Elements().UndoStepNames().size(), steps);
+    EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
+    BringToFront(APIWind_FloorPlan);
 
     gAppData->gEditedElementCount = 1;
     host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) {
@@ -508,7 +512,7 @@ TEST_F(TerrainMeshTest, EditingFromThe3DWindowNeedsTheFloorPlan)
     TQ_List<API_Element> terrains;
     terrains.Insert(CreateMesh(shape), -1);
     BringToFront(APIWind_3DModel);
-    host.Failures().FailNthCall("HostAutomate CHWD", 1, APIERR_GENERAL);
+    host.Failures().FailNthCall("HostDatabase CDAT", 1, APIERR_GENERAL);
     TerrainSettings settings;
     EXPECT_EQ(EditSelectedTerrain(settings, terrains), 42);
 }
