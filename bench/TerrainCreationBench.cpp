@@ -18,6 +18,7 @@
 #include "API3D.h"
 #include "APIOperations.h"
 #include "HostSim.h"
+#include "SimInterface.h"
 #include "params/ElementTag.h"
 #include "surface/TerrainMesh.h"
 
