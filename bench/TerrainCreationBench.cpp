@@ -146,7 +146,10 @@ void Triangulation(benchmark::State& state)
         const API_Element mesh = project.Build(settings);
         state.ResumeTiming();
         API_ElemInfo3D info{};
-        HostGetElement3DInfo(mesh.header, &info);
+        if (HostGetElement3DInfo(mesh.header, &info) != NoError || info.firstBody < 1) {
+            state.SkipWithError("the mesh has no model");
+            break;
+        }
         benchmark::DoNotOptimize(info);
         state.PauseTiming();
         project.Delete(mesh);

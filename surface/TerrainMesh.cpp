@@ -113,9 +113,13 @@ private:
             return std::hash<Int64>()(k.x * 0x9E3779B97F4A7C15LL ^ k.y);
         }
     };
+    // Far-off coordinates share the edge cells; the tests stay exact.
     CellKey Key(double x, double y) const
     {
-        return CellKey{Int64(std::floor(x / cell)), Int64(std::floor(y / cell))};
+        const auto index = [this](double v) {
+            return Int64(std::clamp(std::floor(v / cell), -1e18, 1e18));
+        };
+        return CellKey{index(x), index(y)};
     }
 
     double tolerance;
