@@ -69,7 +69,10 @@ GS::UniString UndoName()
 // y; the answer is the one the walk over every point in order would give.
 class PointIndex {
 public:
-    explicit PointIndex(double tolerance) : tolerance(tolerance), cell(4.0 * tolerance) {}
+    PointIndex(double tolerance, Int32 expected) : tolerance(tolerance), cell(4.0 * tolerance)
+    {
+        cells.reserve(size_t(std::max(expected, 0)));
+    }
 
     void Add(double x, double y, Int32 index)
     {
@@ -374,7 +377,7 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithout
     const Int32 n = outline.Count();
     const OutlineIndex index(outline);
     std::vector<bool> matched(size_t(std::max(n, 0)), false);
-    PointIndex vertexIndex(kCoincide);
+    PointIndex vertexIndex(kCoincide, n);
     for (Int32 j = 0; j + 1 < n; ++j) vertexIndex.Add(outline[j].x, outline[j].y, j);
     const auto vertexAt = [&](Int32 j) { return API_Coord{outline[j].x, outline[j].y}; };
 
@@ -444,9 +447,9 @@ void SnapConstraintSegments(TerrainSettings& settings)
     const TQ_List<API_Coord3D>& outline = settings.outlineVertices;
     if (!settings.innerPointUsed.Resize(inner.Count(), false)) return;
 
-    PointIndex innerIndex(kSnap);
+    PointIndex innerIndex(kSnap, inner.Count());
     for (Int32 i = 0; i < inner.Count(); ++i) innerIndex.Add(inner[i].x, inner[i].y, i);
-    PointIndex vertexIndex(kSnap);
+    PointIndex vertexIndex(kSnap, outline.Count());
     for (Int32 j = 0; j < outline.Count(); ++j) vertexIndex.Add(outline[j].x, outline[j].y, j);
     const auto innerAt = [&](Int32 i) { return API_Coord{inner[i].x, inner[i].y}; };
     const auto vertexAt = [&](Int32 j) { return API_Coord{outline[j].x, outline[j].y}; };
