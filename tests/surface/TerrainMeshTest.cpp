@@ -18,6 +18,7 @@
 #include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "ParamRecords.h"
 #include "SimInterface.h"
 #include "dialogs/settings/TerrainSettingsDialog.h"
 #include "foundation/TQ_Poly.h"
@@ -447,6 +448,24 @@ TEST_F(TerrainMeshTest, UpdateLowersASkirtAboveTheLowestPoint)
     const API_Element mesh = CreateMesh(shape);
     TQ_List<API_Element> terrains;
     terrains.Insert(mesh, -1);
+    // Road objects with their skirt parameter, on a terrain.
+    const auto road = [](const API_Guid& terrain) {
+        API_Element object;
+        std::memset(&object, 0, sizeof object);
+        object.header.type = API_ObjectID;
+        object.header.layer = 1;
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        memo.params = ParamRecords().Number("mesh_skirt", 0.25, APIParT_Length).Build();
+        EXPECT_EQ(HostCreateElement(&object, &memo), NoError);
+        FreeParamRecords(memo.params);
+        ElementTag tag;
+        tag.terrainRef = GuidToTQString(terrain);
+        EXPECT_TRUE(tag.Write(TagKind::Road, object));
+        return object;
+    };
+    const API_Element onTerrain = road(mesh.header.guid);
+    const API_Element elsewhere = road(APINULLGuid);
     TerrainSettings settings;
     EXPECT_EQ(UpdateSelectedTerrains(settings, terrains), 0);
     API_Element after;
@@ -454,6 +473,9 @@ TEST_F(TerrainMeshTest, UpdateLowersASkirtAboveTheLowestPoint)
     after.header.guid = mesh.header.guid;
     ASSERT_EQ(HostGetElement(&after), NoError);
     EXPECT_EQ(after.mesh.skirtLevel, 5.0);
+    // A road on this terrain takes the new skirt; one on another terrain does not.
+    EXPECT_EQ(ParamNumber(onTerrain, "mesh_skirt"), 5.0);
+    EXPECT_EQ(ParamNumber(elsewhere, "mesh_skirt"), 0.25);
 
     // The floor plan cannot be brought to the front: 42.
     BringToFront(APIWind_3DModel);
