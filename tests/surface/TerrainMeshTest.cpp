@@ -316,6 +316,20 @@ TEST_F(TerrainMeshTest, AFailedMeshCreationRollsBackTheReplacedOutline)
 
 TEST_F(TerrainMeshTest, AStoryWithoutLevelCreatesNoMesh)
 {
+    {
+        // The host cannot tell the story: the command fails and rolls back.
+        const API_Element outline = Survey();
+        for (int call = 1; call <= 20; ++call)
+            host.Failures().FailNthCall("HostEnvironment GSTO", call, APIERR_GENERAL);
+        ExpectSettings();
+        TerrainSettings settings;
+        EXPECT_EQ(CreateTerrainFromOutline(settings, outline), 43);
+        EXPECT_TRUE(Terrains().empty());
+        ASSERT_EQ(Outlines().size(), 1u);
+        EXPECT_EQ(Outlines()[0].header.guid, outline.header.guid);
+        host.Failures().Reset();
+    }
+
     TerrainSettings settings;
     for (const API_Coord3D& c :
          std::vector<API_Coord3D>{{0, 0, 1}, {0, 10, 1}, {10, 10, 1}, {0, 0, 1}})
@@ -326,7 +340,6 @@ TEST_F(TerrainMeshTest, AStoryWithoutLevelCreatesNoMesh)
     API_ElementMemo memo;
     EXPECT_FALSE(CreateTerrainMeshElement(settings, mesh, memo));
     EXPECT_TRUE(Terrains().empty());
-    EXPECT_EQ(host.Elements().ElementCount(), 0u);
 }
 
 TEST_F(TerrainMeshTest, ZRangeCoversTheOutlineAndInnerPoints)
