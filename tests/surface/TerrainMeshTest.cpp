@@ -538,6 +538,17 @@ TEST_F(TerrainMeshTest, EditingWritesTheConfirmedChangesIntoTheTerrain)
     EXPECT_EQ(after.mesh.levelLinePen, before.mesh.levelLinePen);
     EXPECT_EQ(after.mesh.skirtLevel, before.mesh.skirtLevel);
     EXPECT_EQ(GetElementInfoString(after).ToUniString().ToUtf8(), "GROUND");
+
+    // The apply picture confirms too: the terrain takes the new values.
+    host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) {
+        d.Type(15, 44);
+        d.Click(48);
+    });
+    TerrainSettings applied;
+    EXPECT_EQ(EditSelectedTerrain(applied, terrains), 0);
+    ASSERT_EQ(HostGetElement(&after), NoError);
+    EXPECT_EQ(after.mesh.levelLinePen, 44);
+    EXPECT_EQ(after.mesh.contourPen, 21);
 }
 
 TEST_F(TerrainMeshTest, EditingFromThe3DWindowNeedsTheFloorPlan)
