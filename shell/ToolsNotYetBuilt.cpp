@@ -51,23 +51,6 @@
 
 // Terrain surface tools
 
-Int32 CreateTerrainFromOutline(TerrainSettings&, const API_Element&)
-{
-    return ToolNotAvailable("CreateTerrainFromOutline");
-}
-void EditTerrainDefaults(TerrainSettings&)
-{
-    ToolNotAvailable("EditTerrainDefaults");
-}
-Int32 EditSelectedTerrain(TerrainSettings&, TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("EditSelectedTerrain");
-}
-Int32 UpdateSelectedTerrains(TerrainSettings&, TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("UpdateSelectedTerrains");
-}
-
 Int32 ConvertTerrainToMesh(TerrainSettings&, const API_Element&, bool, bool)
 {
     return ToolNotAvailable("ConvertTerrainToMesh");

@@ -101,29 +101,6 @@ const StandInRow kStandIns[] = {
      }},
 
     // Tools of the later subsystems.
-    {"CreateTerrainFromOutline", Answer::NotAvailable,
-     +[] {
-         TerrainSettings settings;
-         return CreateTerrainFromOutline(settings, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"EditTerrainDefaults", Answer::NotAvailable,
-     +[] {
-         TerrainSettings settings;
-         EditTerrainDefaults(settings);
-         return true;
-     }},
-    {"EditSelectedTerrain", Answer::NotAvailable,
-     +[] {
-         TerrainSettings settings;
-         TQ_List<API_Element> list;
-         return EditSelectedTerrain(settings, list) == TQ_ResultNotAvailable;
-     }},
-    {"UpdateSelectedTerrains", Answer::NotAvailable,
-     +[] {
-         TerrainSettings settings;
-         TQ_List<API_Element> list;
-         return UpdateSelectedTerrains(settings, list) == TQ_ResultNotAvailable;
-     }},
     {"ConvertTerrainToMesh", Answer::NotAvailable,
      +[] {
          TerrainSettings settings;
