@@ -46,9 +46,9 @@
 #include "surface/SlopeRanges.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
+#include "surface/TerrainNotifications.h"
 #include "terrain/ElementAccess.h"
 #include "shell/Globals.h"
-#include "terrain/OperatorEngine.h"
 
 // Terrain surface tools
 
@@ -512,16 +512,56 @@ bool RunCaptureSettingsDialog(DialogDataHeader&)
     return false;
 }
 
-// Terrain core: the operator engine
+// The hooks of the notification chain whose tools are not built yet: each
+// has nothing to do and lets the chain go on.
 
-// Of the chain only its last links, the survey points and the constraint
-// lines, are built; the operator rebuild and the other kinds' hooks before
-// them do nothing yet.
-void ProcessElementEvents(PendingElementEvents& pending)
+bool HandleRoadSectionNotification(void*, Int32, TQ_List<API_Elem_Head>*)
 {
-    NoteStandIn("ProcessElementEvents");
-    const Int32 code = pending.lastEventCode;
-    if (code >= APINotifyElement_New && code <= APINotifyElement_Delete)
-        RunSurveyRefreshHooks(code, pending.elementHeads, pending.previousElements);
-    gOwnElementCreation = false;
+    NoteStandIn("HandleRoadSectionNotification");
+    return true;
+}
+bool RefreshGradientsOnElementEvent(void*, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("RefreshGradientsOnElementEvent");
+    return true;
+}
+bool RefreshBuildingsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("RefreshBuildingsOnEvent");
+    return true;
+}
+bool RefreshBasinsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("RefreshBasinsOnEvent");
+    return true;
+}
+bool RefreshWallsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("RefreshWallsOnEvent");
+    return true;
+}
+bool RefreshObstaclesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("RefreshObstaclesOnEvent");
+    return true;
+}
+bool RefreshBridgesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("RefreshBridgesOnEvent");
+    return true;
+}
+bool CheckNewContourObjects(void*, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("CheckNewContourObjects");
+    return true;
+}
+bool PaintNotifyHandler(void*, Int32, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("PaintNotifyHandler");
+    return true;
+}
+bool TerrainNotifyHandler(void*, Int32, TQ_List<API_Elem_Head>*, TQ_List<API_Element>*)
+{
+    NoteStandIn("TerrainNotifyHandler");
+    return true;
 }

@@ -18,3 +18,7 @@ Int32 ModifySelectedPaint(PaintCls& paint, TQ_List<API_Element>& selected);
 void EditPaintDefaults(PaintCls& paint);
 // Regenerates one selected coloured-area object after its settings dialog.
 Int32 EditSelectedPaint(PaintCls& paint, const API_Element& paintObject);
+
+// The coloured areas' hook in the notification chain; false ends the chain
+// of the batch.
+bool PaintNotifyHandler(void* context, Int32 code, TQ_List<API_Elem_Head>* heads);

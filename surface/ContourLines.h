@@ -24,3 +24,7 @@ public:
 
 Int32 CreateContourLines(ContourLineCls& contour, const API_Element& terrain);
 void EditContourLineDefaults(ContourLineCls& contour);
+
+// The contour-lines objects' hook in the notification chain (new elements
+// the user placed and copies); false ends the chain of the batch.
+bool CheckNewContourObjects(void* context, TQ_List<API_Elem_Head>* heads);
