@@ -22,10 +22,9 @@ constexpr Int32 kRetainingWallMessage = 53;
 // The kinds an object may carry to count as the add-on's, in the order they
 // are tried.
 constexpr TagKind kObjectKinds[] = {
-    TagKind::ContourLine, TagKind::Road,     TagKind::Ditch,    TagKind::Digging,
-    TagKind::Paint,       TagKind::Building, TagKind::Wall,     TagKind::Sidewalk,
-    TagKind::Basin,       TagKind::Obstacle, TagKind::Kind19,   TagKind::Bridge,
-    TagKind::Railway,     TagKind::Gradient};
+    TagKind::ContourLine, TagKind::Road,   TagKind::Ditch,    TagKind::Digging, TagKind::Paint,
+    TagKind::Building,    TagKind::Wall,   TagKind::Sidewalk, TagKind::Basin,   TagKind::Obstacle,
+    TagKind::Kind19,      TagKind::Bridge, TagKind::Railway,  TagKind::Gradient};
 
 bool ParsesAs(TagKind kind, const API_ElementUserData& data)
 {
@@ -101,8 +100,8 @@ void TakeHeadsOfCode(const PendingElementEvents& pending, Int32 code, PendingEle
     std::memcpy(part.transformRecord, pending.transformRecord, sizeof part.transformRecord);
     Int32 before = 0;
     for (Int32 i = 0; i < pending.elementHeads.Count(); ++i) {
-        const Int32 headCode = i < pending.eventCodes.Count() ? pending.eventCodes[i]
-                                                              : pending.lastEventCode;
+        const Int32 headCode =
+            i < pending.eventCodes.Count() ? pending.eventCodes[i] : pending.lastEventCode;
         const bool takesBefore = HasChangeRecord(headCode);
         if (headCode == code) {
             part.elementHeads.Insert(pending.elementHeads[i], -1);
@@ -116,8 +115,7 @@ void TakeHeadsOfCode(const PendingElementEvents& pending, Int32 code, PendingEle
 
 bool IsUsersNewOrCopy(Int32 code)
 {
-    return (code == APINotifyElement_New && !gOwnElementCreation) ||
-           code == APINotifyElement_Copy;
+    return (code == APINotifyElement_New && !gOwnElementCreation) || code == APINotifyElement_Copy;
 }
 
 // The chain of one event code; false when a link answered false.
@@ -131,8 +129,8 @@ bool RunChain(PendingElementEvents& part, const ElementEventHooks& hooks)
 
     if (!operators(TagKind::Road)) return false;
     if (!hooks.roadSections(context, code, &heads)) return false;
-    for (TagKind kind : {TagKind::Railway, TagKind::Ditch, TagKind::Digging, TagKind::Kind19,
-                         TagKind::Sidewalk})
+    for (TagKind kind :
+         {TagKind::Railway, TagKind::Ditch, TagKind::Digging, TagKind::Kind19, TagKind::Sidewalk})
         if (!operators(kind)) return false;
     if (IsUsersNewOrCopy(code) && !hooks.newContourObjects(context, &heads)) return false;
     for (EventHook hook : {hooks.buildings, hooks.basins, hooks.paint, hooks.walls,

@@ -90,8 +90,7 @@ bool RunOperatorObjectHandlers(TagKind kind, Int32 code, TQ_List<API_Elem_Head>&
 // own kinds of their host type; deletion batches stay as they are.
 void FilterOwnElementEvents(PendingElementEvents& pending);
 // The heads of notified retaining-wall objects (not for deletions).
-void CollectRetainingWallEvents(const PendingElementEvents& pending,
-                                TQ_List<API_Elem_Head>& walls);
+void CollectRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_Elem_Head>& walls);
 // Drops the walls whose terrain is among the notified heads of host type 0.
 void PruneRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_Elem_Head>& walls);
 

@@ -29,8 +29,7 @@ constexpr Int32 kOnlyCut = 42;
 // Parameters that say which set a member belongs to and what it is in it;
 // they are never handed from one member to another.
 const char* const kSetExcluded[] = {"IDresult", "IDcut", "IDfill", "IDterrain", "operatore"};
-const char* const kDitchExcluded[] = {"IDresult", "IDcut", "IDterrain", "onlyCut",
-                                      "onlyFloorPlan"};
+const char* const kDitchExcluded[] = {"IDresult", "IDcut", "IDterrain", "onlyCut", "onlyFloorPlan"};
 
 enum class Role { Result, Cut, Fill };
 
@@ -286,9 +285,9 @@ bool SyncLinkedResultObjects(const API_Element& element, TagKind kind, bool onFl
 
     ElementTag tag;
     if (!tag.ReadFields(kind, e0.element, onFloorPlan)) return false;
-    const Partners partners = PartnersOf(role, GuidFromTQString(tag.resultRef),
-                                         GuidFromTQString(tag.cutRef),
-                                         GuidFromTQString(tag.fillRef));
+    const Partners partners =
+        PartnersOf(role, GuidFromTQString(tag.resultRef), GuidFromTQString(tag.cutRef),
+                   GuidFromTQString(tag.fillRef));
     if (IsNull(partners.first) || IsNull(partners.second)) return true;
 
     API_Guid named[2][3] = {};

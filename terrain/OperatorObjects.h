@@ -72,9 +72,8 @@ bool SelectOperatorObjectsOfKind(TQ_List<API_Element>& list, TagKind kind);
 
 // Writes the identifier parameters of a member: -1 for a missing member,
 // else 0 ("IDresult", "IDcut", "IDfill"; a ditch has no "IDfill").
-bool WriteOperatorIdParams(const BaseCls& owner, const API_Element& element,
-                           const API_Guid& result, const API_Guid& cut, const API_Guid& fill,
-                           Int16 kind);
+bool WriteOperatorIdParams(const BaseCls& owner, const API_Element& element, const API_Guid& result,
+                           const API_Guid& cut, const API_Guid& fill, Int16 kind);
 // Links the cut ('SSUU') and fill ('SADD') objects to the owner's terrain
 // mesh; an existing link counts as made.
 bool LinkCutAndFillToTerrain(const BaseCls& owner, const API_Guid& cut, const API_Guid& fill);
