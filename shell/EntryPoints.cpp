@@ -5,10 +5,14 @@
 #include "AddonEntry.h"
 #include "foundation/Localization.h"
 #include "params/FontList.h"
+#include "params/AppData.h"
+#include "shell/CommandEntries.h"
 #include "shell/ElementEvents.h"
 #include "shell/Globals.h"
+#include "shell/IdConversion.h"
 #include "shell/Menu.h"
 #include "shell/ProjectEvents.h"
+#include "surface/ColouredAreas.h"
 #include "surface/ConstraintLines.h"
 #include "surface/SurveyPoints.h"
 
@@ -100,6 +104,9 @@ GSErrCode InitializeAddon()
 
     gSurveyInputReadout = {[] { FindTerrainForReadout(*gPalette); },
                            [] { ResetInputInfoWindow(*gPalette); }, ReadoutFeedback};
+    gPaintContourServices = {
+        [](const API_Element& terrain) { return FindLinkedObject(*gAppData, terrain); },
+        [](const API_Element& terrain) { UpdateTerrainContourLines(*gAppData, terrain); }};
 
     // Constraint lines left without their survey points are tidied once.
     TQ_List<API_Elem_Head> noHeads;

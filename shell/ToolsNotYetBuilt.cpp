@@ -38,7 +38,6 @@
 #include "import/TextPointImport.h"
 #include "sosi/SosiImport.h"
 #include "sosi/SosiLocator.h"
-#include "surface/ColouredAreas.h"
 #include "surface/ConstraintLines.h"
 #include "surface/ContourLines.h"
 #include "surface/ContourSurvey.h"
@@ -123,25 +122,6 @@ Int32 EditSelectedSlopeRanges(SlopeRangeCls&, TQ_List<API_Element>&)
 void EditSlopeRangeDefaults(SlopeRangeCls&)
 {
     ToolNotAvailable("EditSlopeRangeDefaults");
-}
-
-PaintCls::PaintCls() = default;
-PaintCls::~PaintCls() = default;
-Int32 CreatePaint(PaintCls&, TQ_List<API_Element>&, const API_Element&)
-{
-    return ToolNotAvailable("CreatePaint");
-}
-Int32 ModifySelectedPaint(PaintCls&, TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("ModifySelectedPaint");
-}
-void EditPaintDefaults(PaintCls&)
-{
-    ToolNotAvailable("EditPaintDefaults");
-}
-Int32 EditSelectedPaint(PaintCls&, const API_Element&)
-{
-    return ToolNotAvailable("EditSelectedPaint");
 }
 
 // Survey data import and export
@@ -553,11 +533,6 @@ bool RefreshBridgesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 bool CheckNewContourObjects(void*, TQ_List<API_Elem_Head>*)
 {
     NoteStandIn("CheckNewContourObjects");
-    return true;
-}
-bool PaintNotifyHandler(void*, Int32, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("PaintNotifyHandler");
     return true;
 }
 bool TerrainNotifyHandler(void*, Int32, TQ_List<API_Elem_Head>*, TQ_List<API_Element>*)

@@ -264,6 +264,12 @@ DGUserData DGListGetItemUserData(Int16 dialogId, Int16 item, Int16 row)
     return ui != nullptr ? ui->listGetItemUserData(dialogId, item, row) : DGUserData(0);
 }
 
+void DGListSetDialItemOnTabField(Int16 dialogId, Int16 list, Int16 tab, Int16 item)
+{
+    if (const HostInterfaceTable* ui = Ui())
+        ui->listSetDialItemOnTabField(dialogId, list, tab, item);
+}
+
 Int16 DGTabControlGetTabPageId(Int16 dialogId, Int16 item, Int16 page)
 {
     const HostInterfaceTable* ui = Ui();

@@ -139,6 +139,16 @@ void DGListSetTabItemIcon(Int16 dialogId, Int16 item, Int16 row, Int16 tab, cons
 // A value the dialog keeps with a row; 0 until set.
 void DGListSetItemUserData(Int16 dialogId, Int16 item, Int16 row, DGUserData value);
 DGUserData DGListGetItemUserData(Int16 dialogId, Int16 item, Int16 row);
+// Shows the edit or user control on the tab field of the list's selected
+// row, where it edits that cell; item 0 removes the one placed there.
+void DGListSetDialItemOnTabField(Int16 dialogId, Int16 list, Int16 tab, Int16 item);
+
+// Message data of DG_MSG_CLICK on a list: the row clicked and the horizontal
+// position of the click in the list's pixels.
+struct DGListClickData {
+    Int16 row;
+    Int16 x;
+};
 
 // The dialog id of a page of a tab control (pages from 1); 0 when it has none.
 // Messages of the page's items reach the dialog's callback with that id.

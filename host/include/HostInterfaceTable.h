@@ -68,4 +68,6 @@ struct HostInterfaceTable {
                            GS::UniString* filePath);
     bool (*getMousePosition)(Int16 dialogId, DGMousePosData* data);
     void (*resetDialogRectangles)();
+    // item 0: the item placed on the tab field goes
+    void (*listSetDialItemOnTabField)(Int16 dialogId, Int16 list, Int16 tab, Int16 item);
 };

@@ -261,6 +261,17 @@ void DialogDriver::SelectRow(Int16 list, Int16 row)
     ui->Send(*dialog, DG_MSG_CHANGE, list, 0);
 }
 
+void DialogDriver::ClickRow(Int16 list, Int16 row, Int16 x)
+{
+    DialogItem* target = Usable(list, "click a row", ResItem_List);
+    if (target == nullptr) return;
+    if (target->selected != row) SelectRow(list, row);
+    if (target->selected != row || dialog->closed) return;
+    DGListClickData data{row, x};
+    const Int16 answer = ui->Send(*dialog, DG_MSG_CLICK, list, DGMessageData(&data));
+    if (answer != 0 && dialog->owner == 0) ui->Close(*dialog, answer);
+}
+
 void DialogDriver::Resize(Int16 hGrow, Int16 vGrow)
 {
     if (dialog->closed) {

@@ -105,6 +105,7 @@ struct DialogItem {
     Int16 rowHeight = 0;
     std::vector<DialogRow> rows;
     Int16 selected = 0;
+    std::map<Int16, Int16> placedItems;  // the editor placed on a tab field
     // The help entry shown as the item's tooltip; 0: none chosen.
     Int16 helpIndex = 0;
 };
@@ -159,6 +160,9 @@ public:
     void Pick(Int16 control, Int32 value);
     // Lists: Change.
     void SelectRow(Int16 list, Int16 row);
+    // A click on a list row at x (the list's pixels): the row is selected
+    // first (Change when it was not), then Click with DGListClickData.
+    void ClickRow(Int16 list, Int16 row, Int16 x);
     // Resizes the dialog: DG_MSG_GROW.
     void Resize(Int16 hGrow, Int16 vGrow);
     // Asks the dialog to draw a user item, or every owner-drawn cell of a

@@ -774,6 +774,34 @@ DGUserData TableListGetItemUserData(Int16 dialogId, Int16 item, Int16 row)
     return found != nullptr ? found->userData : DGUserData(0);
 }
 
+void TableListSetDialItemOnTabField(Int16 dialogId, Int16 item, Int16 tab, Int16 placed)
+{
+    DialogItem* list = Ui().Item(dialogId, item, true, "DGListSetDialItemOnTabField");
+    if (list == nullptr) return;
+    if (tab < 1 || tab > list->tabFieldCount) {
+        Ui().Fault("DGListSetDialItemOnTabField: bad tab field " + std::to_string(tab));
+        return;
+    }
+    auto before = list->placedItems.find(tab);
+    if (placed == 0) {
+        if (before == list->placedItems.end()) return;
+        if (DialogItem* gone =
+                Ui().Item(dialogId, before->second, false, "DGListSetDialItemOnTabField"))
+            gone->visible = false;
+        list->placedItems.erase(before);
+        return;
+    }
+    if (list->selected == 0) {
+        Ui().Fault("DGListSetDialItemOnTabField: item " + std::to_string(item) +
+                   " has no selected row");
+        return;
+    }
+    DialogItem* editor = Ui().Item(dialogId, placed, false, "DGListSetDialItemOnTabField");
+    if (editor == nullptr) return;
+    editor->visible = true;
+    list->placedItems[tab] = placed;
+}
+
 Int16 TableTabControlGetPageId(Int16 dialogId, Int16 item, Int16 page)
 {
     DialogItem* tab = ItemOf(dialogId, item, {ResItem_Tab}, "DGTabControlGetTabPageId");
@@ -901,7 +929,8 @@ const HostInterfaceTable& SimInterfaceTable()
                                              TableGetPenPosition,
                                              SimOpenFileDialog,
                                              TableGetMousePosition,
-                                             TableResetDialogRectangles};
+                                             TableResetDialogRectangles,
+                                             TableListSetDialItemOnTabField};
     return table;
 }
 

@@ -121,6 +121,7 @@ struct Recorder {
     std::vector<std::string> messages;
     std::function<void(Int16 dialogId, Int16 item, DGMessageData data)> draw;
     std::function<void(Int16 item)> onClick;
+    DGListClickData listClick{};  // the last click on the list
 };
 
 Int16 RecordingCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
@@ -152,6 +153,8 @@ Int16 RecordingCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData us
             if (item == kInt) DGSetItemValLong(dialogId, kPicker, DGGetItemValLong(dialogId, kInt));
             return 0;
         case DG_MSG_CLICK:
+            if (item == kList && data != 0)
+                recorder.listClick = *reinterpret_cast<const DGListClickData*>(data);
             if (recorder.onClick) recorder.onClick(item);
             return item == kOk || item == kCancel ? item : Int16(0);
         case DG_MSG_UPDATE:
@@ -236,6 +239,10 @@ TEST_F(SimDialogTest, EachUserActionSendsTheMessagesOfARealDialogManager)
          [](sim::DialogDriver& d) { d.SelectRow(kList, 2); },
          {"6:14"},
          [](const sim::DialogDriver& d) { EXPECT_EQ(d.Item(kList).selected, 2); }},
+        {"a click on a list row selects the row first",
+         [](sim::DialogDriver& d) { d.ClickRow(kList, 2, 25); },
+         {"6:14", "4:14"},
+         [](const sim::DialogDriver& d) { EXPECT_EQ(d.Item(kList).selected, 2); }},
         {"a click the dialog answers with 0 keeps it open",
          [](sim::DialogDriver& d) { d.Click(kUserItem); },
          {"4:13"},
@@ -267,6 +274,30 @@ TEST_F(SimDialogTest, EachUserActionSendsTheMessagesOfARealDialogManager)
         EXPECT_EQ(recorder.messages, expected);
         EXPECT_TRUE(host.UI().Faults().empty());
     }
+}
+
+TEST_F(SimDialogTest, ListClicksCarryTheRowAndPositionAndEditorsSitOnTheSelectedRow)
+{
+    Recorder recorder;
+    recorder.onClick = [](Int16 item) {
+        if (item == kList) DGListSetDialItemOnTabField(200, kList, 2, kHidden);
+    };
+    host.UI().ExpectDialog(200, [&](sim::DialogDriver& d) {
+        // Without a selected row an editor has nowhere to go: a fault.
+        DGListSetDialItemOnTabField(200, kList, 2, kHidden);
+        EXPECT_FALSE(d.Visible(kHidden));
+        d.ClickRow(kList, 2, 35);
+        EXPECT_EQ(recorder.listClick.row, 2);
+        EXPECT_EQ(recorder.listClick.x, 35);
+        EXPECT_TRUE(d.Visible(kHidden));
+        EXPECT_EQ(d.Item(kList).placedItems.at(2), kHidden);
+        DGListSetDialItemOnTabField(200, kList, 2, 0);
+        EXPECT_FALSE(d.Visible(kHidden));
+        EXPECT_TRUE(d.Item(kList).placedItems.empty());
+        d.Click(kCancel);
+    });
+    EXPECT_EQ(Run(recorder), kCancel);
+    EXPECT_EQ(host.UI().Faults().size(), 1u);
 }
 
 TEST_F(SimDialogTest, OkClosesWithOneAndCancelWithTwo)

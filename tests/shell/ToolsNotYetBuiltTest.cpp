@@ -36,7 +36,6 @@
 #include "shell/Globals.h"
 #include "sosi/SosiImport.h"
 #include "sosi/SosiLocator.h"
-#include "surface/ColouredAreas.h"
 #include "surface/ConstraintLines.h"
 #include "surface/ContourLines.h"
 #include "surface/ContourSurvey.h"
@@ -107,8 +106,6 @@ const StandInRow kStandIns[] = {
      +[] { return RefreshBridgesOnEvent(nullptr, 1, nullptr); }},
     {"CheckNewContourObjects", Answer::NothingToDo,
      +[] { return CheckNewContourObjects(nullptr, nullptr); }},
-    {"PaintNotifyHandler", Answer::NothingToDo,
-     +[] { return PaintNotifyHandler(nullptr, 1, nullptr); }},
     {"TerrainNotifyHandler", Answer::NothingToDo,
      +[] { return TerrainNotifyHandler(nullptr, 1, nullptr, nullptr); }},
     {"ConvertSelectionToPolylines", Answer::NothingToDo,
@@ -195,29 +192,6 @@ const StandInRow kStandIns[] = {
          SlopeRangeCls slope;
          EditSlopeRangeDefaults(slope);
          return true;
-     }},
-    {"CreatePaint", Answer::NotAvailable,
-     +[] {
-         PaintCls paint;
-         TQ_List<API_Element> list;
-         return CreatePaint(paint, list, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"ModifySelectedPaint", Answer::NotAvailable,
-     +[] {
-         PaintCls paint;
-         TQ_List<API_Element> list;
-         return ModifySelectedPaint(paint, list) == TQ_ResultNotAvailable;
-     }},
-    {"EditPaintDefaults", Answer::NotAvailable,
-     +[] {
-         PaintCls paint;
-         EditPaintDefaults(paint);
-         return true;
-     }},
-    {"EditSelectedPaint", Answer::NotAvailable,
-     +[] {
-         PaintCls paint;
-         return EditSelectedPaint(paint, Element()) == TQ_ResultNotAvailable;
      }},
     {"ReadAscFile", Answer::NotAvailable,
      +[] {
