@@ -118,6 +118,11 @@ protected:
         HostInstallElementObserver(ElementEventHandler);
         gOwnElementCreation = false;
     }
+    void TearDown() override
+    {
+        ResetPendingElementEvents(*gPendingElementEvents);
+        ExpectNoLeaks();
+    }
     ~OperatorEngineTest() override
     {
         gOwnElementCreation = false;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,16 @@ public:
         terrain = CreateMesh(shape);
         ElementTag tag;
         EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
-        owner.terrainElement = terrain;
+        owner = std::make_unique<BaseCls>();
+        owner->terrainElement = terrain;
     }
     ~OperatorObjectsTest() override { gOwnElementCreation = false; }
+    void TearDown() override
+    {
+        ResetPendingElementEvents(*gPendingElementEvents);
+        owner.reset();
+        ExpectNoLeaks();
+    }
 
     static Int32 PartIndex(const char* name)
     {
@@ -102,7 +110,7 @@ public:
     Set Place(TagKind kind, double x)
     {
         const bool ditch = kind == TagKind::Ditch;
-        const char* part = ditch ? "LV_DITCH" : "LV_ROAD";
+        const char* part = ditch ? "LV_DITCH" : kind == TagKind::Digging ? "LV_PLATEAU" : "LV_ROAD";
         Set set;
         set.members.push_back(Object(part, Int32(kind), "result", x));
         set.members.push_back(Object(part, Int32(kind), "cut", x + 1));
@@ -111,15 +119,15 @@ public:
         tag.resultRef = GuidToTQString(set.Guid(0));
         tag.cutRef = GuidToTQString(set.Guid(1));
         if (!ditch) tag.fillRef = GuidToTQString(set.Guid(2));
-        tag.terrainRef = GuidToTQString(terrain.header.guid);
+        tag.terrainRef = GuidToTQString(owner->terrainElement.header.guid);
         const API_Guid fill = ditch ? APINULLGuid : set.Guid(2);
         for (const API_Element& member : set.members) {
             EXPECT_TRUE(tag.Write(kind, member));
             EXPECT_TRUE(
-                WriteOperatorIdParams(owner, member, set.Guid(0), set.Guid(1), fill, Int16(kind)));
+                WriteOperatorIdParams(*owner, member, set.Guid(0), set.Guid(1), fill, Int16(kind)));
         }
         if (!ditch) {
-            EXPECT_TRUE(LinkCutAndFillToTerrain(owner, set.Guid(1), set.Guid(2)));
+            EXPECT_TRUE(LinkCutAndFillToTerrain(*owner, set.Guid(1), set.Guid(2)));
         }
         return set;
     }
@@ -172,7 +180,7 @@ public:
     sim::HostSim& Sim() { return host; }
 
     API_Element terrain{};
-    BaseCls owner;
+    std::unique_ptr<BaseCls> owner;
 };
 
 const char* const kIds[] = {"IDresult", "IDcut", "IDfill", "IDterrain"};
@@ -190,7 +198,7 @@ TEST_F(OperatorObjectsTest, PlacingASetWritesItsIdsAndLinksCutAndFillToTheTerrai
     EXPECT_EQ(links[1].operation, APISolid_Add);
     EXPECT_EQ(links[1].operatorGuid, road.Guid(2));
     // Linking again counts the existing links as made.
-    EXPECT_TRUE(LinkCutAndFillToTerrain(owner, road.Guid(1), road.Guid(2)));
+    EXPECT_TRUE(LinkCutAndFillToTerrain(*owner, road.Guid(1), road.Guid(2)));
 
     // A ditch has no fill: its "IDfill" stays as the part has it.
     const Set ditch = Place(TagKind::Ditch, 50);
@@ -411,6 +419,29 @@ TEST_F(OperatorObjectsTest, SelectingResultObjectsSelectsAllOfThemAndNothingIsFa
     EXPECT_FALSE(SelectOperatorObjectsOfKind(none, TagKind::Road));
     EXPECT_EQ(none.Count(), 0);
     EXPECT_TRUE(host.Elements().Selected().empty());
+}
+
+TEST_F(OperatorObjectsTest, DeletingADiggingSetsTheSkirtOfItsTerrainToTheDiggingsLeft)
+{
+    // The diggings lie on a second terrain; the first, linked to nothing, is
+    // passed over and keeps its skirt.
+    MeshShape shape;
+    shape.contours = {Square(200, 0, 300, 100, 0.0)};
+    shape.skirtLevel = -5.0;
+    const API_Element site = CreateMesh(shape);
+    ASSERT_TRUE(ElementTag().Write(TagKind::TerrainMesh, site));
+    owner->terrainElement = site;
+    const Set shallow = Place(TagKind::Digging, 210);
+    const Set deep = Place(TagKind::Digging, 250);
+    for (const API_Element& member : shallow.members)
+        SetParams(member.header.guid, {{"livello", -2}});
+    for (const API_Element& member : deep.members) SetParams(member.header.guid, {{"livello", -5}});
+
+    Sim().Notify().Delete({deep.Guid(2)});
+    EXPECT_FALSE(Exists(deep.Guid(0)));
+    EXPECT_TRUE(Intact(shallow));
+    EXPECT_DOUBLE_EQ(Stored(site.header.guid).mesh.skirtLevel, -2.0);
+    EXPECT_DOUBLE_EQ(Stored(terrain.header.guid).mesh.skirtLevel, 1.0);
 }
 
 }  // namespace
