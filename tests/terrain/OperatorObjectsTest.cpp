@@ -22,6 +22,7 @@
 #include "Model3D.h"
 #include "ParamRecords.h"
 #include "SimNotify.h"
+#include "StandInChecks.h"
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/ElementEvents.h"
@@ -371,6 +372,31 @@ TEST_F(OperatorSetLife, ADitchPair)
         HostGetElementList(API_ObjectID, &rest);
         if (rest.GetSize() > 0) HostDeleteElements(rest);
     }
+}
+
+TEST_F(OperatorObjectsTest, AForeignPartnerIsLeftAloneAndAnUnreadableOneEndsTheChain)
+{
+    // A partner gone without the engine knowing: the move cannot be handed
+    // on, and the rest of the batch's chain does not run.
+    const Set broken = Place(TagKind::Road, 10);
+    GS::Array<API_Guid> fill;
+    fill.Push(broken.Guid(2));
+    ASSERT_EQ(HostDeleteElements(fill), NoError);
+    Sim().Notify().Edit({broken.Guid(0)}, sim::Notifications::Drag(5, 0));
+    EXPECT_DOUBLE_EQ(Stored(broken.Guid(1)).object.position.x, 11.0);
+    EXPECT_FALSE(StandInReached(Sim(), "TerrainNotifyHandler"));
+
+    // A cut that names another result is not this set's: nothing is copied,
+    // and the chain goes on.
+    const Set set = Place(TagKind::Road, 40);
+    ElementTag foreign = Tag(set.Guid(1), TagKind::Road);
+    foreign.resultRef = GuidToTQString(broken.Guid(0));
+    ASSERT_TRUE(foreign.Write(TagKind::Road, Stored(set.Guid(1))));
+    Sim().Notify().Edit({set.Guid(0)}, sim::Notifications::Drag(5, 0));
+    EXPECT_DOUBLE_EQ(Stored(set.Guid(0)).object.position.x, 45.0);
+    EXPECT_DOUBLE_EQ(Stored(set.Guid(1)).object.position.x, 41.0);
+    EXPECT_DOUBLE_EQ(Stored(set.Guid(2)).object.position.x, 42.0);
+    EXPECT_TRUE(StandInReached(Sim(), "TerrainNotifyHandler"));
 }
 
 TEST_F(OperatorObjectsTest, TheDeletionPassPassesOverADitchThatNamesNoCollectedObject)
