@@ -278,6 +278,18 @@ TEST_F(OperatorSetLife, ASetOfThree)
              EXPECT_FALSE(life.Exists(life.copies[0]));
              EXPECT_TRUE(life.Intact(s));
          }},
+        {"a cut the add-on creates itself is kept", road,
+         [](OperatorSetLife& life, const Set& s) {
+             API_Guid copy = APINULLGuid;
+             ASSERT_EQ(life.Sim().Elements().CopyElement(s.Guid(1), &copy), NoError);
+             life.copies = {copy};
+             gOwnElementCreation = true;
+             life.Sim().Notify().SendNew({copy});
+         },
+         [](OperatorSetLife& life, const Set&) {
+             EXPECT_TRUE(life.Exists(life.copies[0]));
+             EXPECT_FALSE(gOwnElementCreation);
+         }},
         {"a moved result moves its partners with its parameters", road,
          [](OperatorSetLife& t, const Set& s) {
              t.SetParams(s.Guid(0), {{"A", 4.5}, {"penna_2D", 9}, {"IDterrain", 0}});
@@ -417,6 +429,25 @@ TEST_F(OperatorObjectsTest, TheDeletionPassPassesOverADitchThatNamesNoCollectedO
     EXPECT_TRUE(DeleteOrphanOperatorObjects(TagKind::Ditch));
     EXPECT_TRUE(Exists(stray.header.guid));
     EXPECT_TRUE(Intact(pair));
+}
+
+TEST_F(OperatorObjectsTest, LinkedMembersAreAddedOnceWithTheKindOfTheEntryThatNamedThem)
+{
+    const Set road = Place(TagKind::Road, 10);
+    const Set ditch = Place(TagKind::Ditch, 40);
+    TQ_List<ElemData> list;
+    list.Insert({road.members[1], 6}, -1);
+    list.Insert({road.members[2], 6}, -1);
+    list.Insert({ditch.members[0], 22}, -1);
+
+    // The road's result once for its two members; the ditch names itself
+    // and its cut, so only the cut is new.
+    EXPECT_TRUE(AddLinkedOperatorObjects(list));
+    ASSERT_EQ(list.Count(), 5);
+    EXPECT_EQ(list[3].element.header.guid, road.Guid(0));
+    EXPECT_EQ(list[3].kind, 6);
+    EXPECT_EQ(list[4].element.header.guid, ditch.Guid(1));
+    EXPECT_EQ(list[4].kind, 22);
 }
 
 TEST_F(OperatorObjectsTest, SelectingResultObjectsSelectsAllOfThemAndNothingIsFalse)
