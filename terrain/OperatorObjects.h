@@ -15,11 +15,6 @@
 #include "params/ElementTag.h"
 #include "terrain/BaseCls.h"
 
-// The kinds placed as operator sets, in the order the operator engine
-// handles them.
-constexpr TagKind kOperatorKinds[] = {TagKind::Road,    TagKind::Railway, TagKind::Ditch,
-                                      TagKind::Digging, TagKind::Kind19,  TagKind::Sidewalk};
-
 // While the 3D window is current, makes the floor plan the current database
 // for as long as this lives (the module's user data lives there).
 class FloorPlanDatabaseScope {
