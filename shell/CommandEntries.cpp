@@ -36,6 +36,7 @@
 #include "surface/TerrainMesh.h"
 #include "surface/TerrainOutline.h"
 #include "terrain/NotYetBuilt.h"
+#include "terrain/OperatorObjects.h"
 #include "terrain/TerrainResultObject.h"
 
 namespace {

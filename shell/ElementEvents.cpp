@@ -3,8 +3,20 @@
 #include <cstring>
 
 #include "APIProject.h"
+#include "elements/roads/GradientCls.h"
+#include "elements/roads/SectionCls.h"
+#include "elements/site/BasinCls.h"
+#include "elements/site/BridgeCls.h"
+#include "elements/site/BuildingCls.h"
+#include "elements/site/ObstacleCls.h"
+#include "elements/site/WallCls.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
+#include "surface/ColouredAreas.h"
+#include "surface/ConstraintLines.h"
+#include "surface/ContourLines.h"
+#include "surface/SurveyPoints.h"
+#include "surface/TerrainNotifications.h"
 #include "terrain/OperatorEngine.h"
 
 namespace {
@@ -15,12 +27,41 @@ void RunEngine(PendingElementEvents& pending)
     info.listCount = pending.elementHeads.Count();
     info.secondCount = pending.previousElements.Count();
     CallTool("ProcessElementEvents", info, [&pending]() {
-        ProcessElementEvents(pending);
+        ProcessElementEvents(pending, ModuleElementEventHooks(), *gOperatorLayerNames);
         return 0;
     });
 }
 
 }  // namespace
+
+const ElementEventHooks& ModuleElementEventHooks()
+{
+    static const ElementEventHooks hooks = {
+        RunOperatorObjectHandlers,
+        HandleRoadSectionNotification,
+        CheckNewContourObjects,
+        RefreshBuildingsOnEvent,
+        RefreshBasinsOnEvent,
+        PaintNotifyHandler,
+        RefreshWallsOnEvent,
+        RefreshObstaclesOnEvent,
+        RefreshBridgesOnEvent,
+        RefreshGradientsOnElementEvent,
+        TerrainNotifyHandler,
+        PointNotifyHandler,
+        [](void* context, TQ_List<API_Elem_Head>* heads) {
+            return CheckNewConstraintEnds(context, *heads);
+        },
+        [](void* context, TQ_List<API_Elem_Head>* heads, TQ_List<API_Element>* before) {
+            return RestoreConstraintEnds(context, *heads, *before);
+        },
+        [](void* context) {
+            RemoveCrossingConstraints(context);
+            return true;
+        },
+    };
+    return hooks;
+}
 
 void StoreEventParentElement(PendingElementEvents& pending)
 {
@@ -56,6 +97,7 @@ GSErrCode ElementEventHandler(const API_NotifyElementType* event)
             if (code == APINotifyElement_Change || code == APINotifyElement_Edit)
                 StoreEventParentElement(pending);
             pending.elementHeads.Insert(event->elemHead, -1);
+            pending.eventCodes.Insert(code, -1);
             break;
         default:
             pending.lastEventCode = code;

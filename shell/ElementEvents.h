@@ -7,6 +7,7 @@
 #include "APIAddon.h"
 
 struct PendingElementEvents;
+struct ElementEventHooks;
 
 // Installed for new elements of every type and as the element observer;
 // answers 0 always.
@@ -16,3 +17,7 @@ GSErrCode ElementEventHandler(const API_NotifyElementType* event);
 // block's previous-element list. When the host cannot give it, a cleared
 // record (null GUID) keeps the list beside the head list.
 void StoreEventParentElement(PendingElementEvents& pending);
+
+// The hooks the operator engine calls for the module's element kinds, in
+// the order of its chain.
+const ElementEventHooks& ModuleElementEventHooks();

@@ -18,6 +18,7 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/LayerHelpers.h"
 #include "terrain/NotYetBuilt.h"
+#include "terrain/OperatorObjects.h"
 
 namespace {
 

@@ -46,8 +46,9 @@
 #include "surface/SlopeRanges.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
+#include "surface/TerrainNotifications.h"
 #include "terrain/ElementAccess.h"
-#include "terrain/OperatorEngine.h"
+#include "shell/Globals.h"
 
 // Terrain surface tools
 
@@ -448,19 +449,46 @@ bool RunCaptureSettingsDialog(DialogDataHeader&)
     return false;
 }
 
-// Terrain core: the operator engine
+// The hooks of the notification chain whose tools are not built yet: each
+// has nothing to do and lets the chain go on.
 
-// Of the chain only the contour-lines hook and its last links, the survey
-// points and the constraint lines, are built; the operator rebuild and the
-// other kinds' hooks do nothing yet. A hook that fails ends the chain.
-void ProcessElementEvents(PendingElementEvents& pending)
+bool HandleRoadSectionNotification(void*, Int32, TQ_List<API_Elem_Head>*)
 {
-    NoteStandIn("ProcessElementEvents");
-    const Int32 code = pending.lastEventCode;
-    const bool placedByUser =
-        (code == APINotifyElement_New && !gOwnElementCreation) || code == APINotifyElement_Copy;
-    if (code >= APINotifyElement_New && code <= APINotifyElement_Delete &&
-        (!placedByUser || CheckNewContourObjects(nullptr, &pending.elementHeads)))
-        RunSurveyRefreshHooks(code, pending.elementHeads, pending.previousElements);
-    gOwnElementCreation = false;
+    NoteStandIn("HandleRoadSectionNotification");
+    return true;
+}
+bool RefreshGradientsOnElementEvent(void*, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("RefreshGradientsOnElementEvent");
+    return true;
+}
+bool RefreshBuildingsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("RefreshBuildingsOnEvent");
+    return true;
+}
+bool RefreshBasinsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("RefreshBasinsOnEvent");
+    return true;
+}
+bool RefreshWallsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("RefreshWallsOnEvent");
+    return true;
+}
+bool RefreshObstaclesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("RefreshObstaclesOnEvent");
+    return true;
+}
+bool RefreshBridgesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
+{
+    NoteStandIn("RefreshBridgesOnEvent");
+    return true;
+}
+bool TerrainNotifyHandler(void*, Int32, TQ_List<API_Elem_Head>*, TQ_List<API_Element>*)
+{
+    NoteStandIn("TerrainNotifyHandler");
+    return true;
 }

@@ -439,18 +439,3 @@ bool PointNotifyHandler(void*, Int32 eventCode, TQ_List<API_Elem_Head>* heads,
             return true;
     }
 }
-
-bool RunSurveyRefreshHooks(Int32 eventCode, TQ_List<API_Elem_Head>& heads,
-                           TQ_List<API_Element>& before)
-{
-    if (!PointNotifyHandler(nullptr, eventCode, &heads, &before)) return false;
-    bool ok = true;
-    if ((eventCode == APINotifyElement_New && !gOwnElementCreation) ||
-        eventCode == APINotifyElement_Copy)
-        ok = CheckNewConstraintEnds(nullptr, heads);
-    else if (eventCode == APINotifyElement_Edit)
-        ok = RestoreConstraintEnds(nullptr, heads, before);
-    if (!ok) return false;
-    RemoveCrossingConstraints(nullptr);
-    return true;
-}

@@ -30,10 +30,3 @@ Int32 EditSelectedPoints(PointToolData& tool, TQ_List<API_Element>& selected);
 // ends the notification chain of the batch.
 bool PointNotifyHandler(void* context, Int32 eventCode, TQ_List<API_Elem_Head>* heads,
                         TQ_List<API_Element>* before);
-
-// The last links of the notification chain, in their order: the survey
-// points, then the constraint lines (new-line check for codes 1 and 2,
-// unless the add-on created the elements itself; end restore for code 4),
-// then the crossing check, which runs unless a constraint hook failed.
-bool RunSurveyRefreshHooks(Int32 eventCode, TQ_List<API_Elem_Head>& heads,
-                           TQ_List<API_Element>& before);

@@ -6,23 +6,9 @@
 
 #include "foundation/NotAvailable.h"
 
-// No linked object is found: the list stays as the user selected it.
-bool SelectOperatorObjectsOfKind(TQ_List<API_Element>&, TagKind)
-{
-    NoteStandIn("SelectOperatorObjectsOfKind");
-    return true;
-}
-
 // Converts nothing, as for an empty selection.
 Int32 ConvertSelectionToPolylines(bool, bool, TQ_List<TQ_Segment2D>&, TQ_List<API_Elem_Head>&)
 {
     NoteStandIn("ConvertSelectionToPolylines");
     return 1;
-}
-
-// No operator object is linked.
-bool AddLinkedOperatorObjects(TQ_List<ElemData>&)
-{
-    NoteStandIn("AddLinkedOperatorObjects");
-    return true;
 }

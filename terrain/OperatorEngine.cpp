@@ -3,8 +3,270 @@
 #include <cmath>
 #include <cstring>
 
+#include "APIOperations.h"
+#include "foundation/ErrorAlert.h"
+#include "params/BaseLP.h"
+#include "params/PlacedObjectParams.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/LayerHelpers.h"
+#include "terrain/OperatorObjects.h"
+
 static_assert(sizeof(API_EditPars) <= sizeof(PendingElementEvents::editRecord));
 static_assert(sizeof(EditTransform) <= sizeof(PendingElementEvents::transformRecord));
+
+namespace {
+
+constexpr Int32 kSkirtMessage = 30;
+constexpr Int32 kRetainingWallMessage = 53;
+
+// The kinds an object may carry to count as the add-on's, in the order they
+// are tried.
+constexpr TagKind kObjectKinds[] = {
+    TagKind::ContourLine, TagKind::Road,   TagKind::Ditch,    TagKind::Digging, TagKind::Paint,
+    TagKind::Building,    TagKind::Wall,   TagKind::Sidewalk, TagKind::Basin,   TagKind::Obstacle,
+    TagKind::Kind19,      TagKind::Bridge, TagKind::Railway,  TagKind::Gradient};
+
+bool ParsesAs(TagKind kind, const API_ElementUserData& data)
+{
+    ElementTag tag;
+    return tag.Parse(kind, data);
+}
+
+// Whether every object counts as the add-on's: the object tool is set to
+// place road cross-sections. Asked once per batch, at the first object.
+class AllObjectsCount {
+public:
+    bool operator()()
+    {
+        if (!asked) answer = IsRoadSectionToolDefault();
+        asked = true;
+        return answer;
+    }
+
+private:
+    bool asked = false;
+    bool answer = false;
+};
+
+bool IsOwnElement(const API_Elem_Head& head, AllObjectsCount& allObjects)
+{
+    if (head.type == API_ObjectID && allObjects()) return true;
+    API_ElementUserData data{};
+    if (HostGetElementUserData(&head, &data) != NoError) return false;
+    bool own = false;
+    switch (head.type) {
+        case API_HotspotID:
+            own = ParsesAs(TagKind::TerrainPoint, data);
+            break;
+        case API_LineID:
+            own = ParsesAs(TagKind::ConstraintLine, data);
+            break;
+        case API_MeshID:
+            own = ParsesAs(TagKind::TerrainMesh, data);
+            break;
+        case API_ObjectID:
+            for (TagKind kind : kObjectKinds)
+                if ((own = ParsesAs(kind, data))) break;
+            break;
+        default:
+            break;
+    }
+    BMKillHandle(&data.dataHdl);
+    return own;
+}
+
+bool IsRetainingWall(const API_Elem_Head& head)
+{
+    if (head.type != API_ObjectID) return false;
+    API_ElementUserData data{};
+    if (HostGetElementUserData(&head, &data) != NoError) return false;
+    const bool wall = ParsesAs(TagKind::Obstacle, data);
+    BMKillHandle(&data.dataHdl);
+    return wall;
+}
+
+bool HasChangeRecord(Int32 code)
+{
+    return code == APINotifyElement_Change || code == APINotifyElement_Edit;
+}
+
+// The heads of one event code, with their earlier states, as a block of
+// their own that shares the batch's edit records.
+void TakeHeadsOfCode(const PendingElementEvents& pending, Int32 code, PendingElementEvents& part)
+{
+    ResetPendingElementEvents(part);
+    part.lastEventCode = code;
+    std::memcpy(part.editRecord, pending.editRecord, sizeof part.editRecord);
+    std::memcpy(part.transformRecord, pending.transformRecord, sizeof part.transformRecord);
+    Int32 before = 0;
+    for (Int32 i = 0; i < pending.elementHeads.Count(); ++i) {
+        const Int32 headCode =
+            i < pending.eventCodes.Count() ? pending.eventCodes[i] : pending.lastEventCode;
+        const bool takesBefore = HasChangeRecord(headCode);
+        if (headCode == code) {
+            part.elementHeads.Insert(pending.elementHeads[i], -1);
+            part.eventCodes.Insert(code, -1);
+            if (takesBefore && before < pending.previousElements.Count())
+                part.previousElements.Insert(pending.previousElements[before], -1);
+        }
+        if (takesBefore) ++before;
+    }
+}
+
+bool IsUsersNewOrCopy(Int32 code)
+{
+    return (code == APINotifyElement_New && !gOwnElementCreation) || code == APINotifyElement_Copy;
+}
+
+// The chain of one event code; false when a link answered false.
+bool RunChain(PendingElementEvents& part, const ElementEventHooks& hooks)
+{
+    const Int32 code = part.lastEventCode;
+    TQ_List<API_Elem_Head>& heads = part.elementHeads;
+    TQ_List<API_Element>& before = part.previousElements;
+    void* context = &part;
+    auto operators = [&](TagKind kind) { return hooks.operatorObjects(kind, code, heads); };
+
+    if (!operators(TagKind::Road)) return false;
+    if (!hooks.roadSections(context, code, &heads)) return false;
+    for (TagKind kind :
+         {TagKind::Railway, TagKind::Ditch, TagKind::Digging, TagKind::Kind19, TagKind::Sidewalk})
+        if (!operators(kind)) return false;
+    if (IsUsersNewOrCopy(code) && !hooks.newContourObjects(context, &heads)) return false;
+    for (EventHook hook : {hooks.buildings, hooks.basins, hooks.paint, hooks.walls,
+                           hooks.retainingWalls, hooks.bridges})
+        if (!hook(context, code, &heads)) return false;
+    if (code == APINotifyElement_Edit && !hooks.gradients(context, &heads)) return false;
+    if (!hooks.terrain(context, code, &heads, &before)) return false;
+    if (!hooks.points(context, code, &heads, &before)) return false;
+    bool constraints = true;
+    if (IsUsersNewOrCopy(code))
+        constraints = hooks.newConstraintEnds(context, &heads);
+    else if (code == APINotifyElement_Edit)
+        constraints = hooks.restoreConstraintEnds(context, &heads, &before);
+    if (!constraints) return false;
+    return hooks.crossingConstraints(context);
+}
+
+}  // namespace
+
+bool RunOperatorObjectHandlers(TagKind kind, Int32 code, TQ_List<API_Elem_Head>& heads)
+{
+    switch (code) {
+        case APINotifyElement_New:
+            return gOwnElementCreation || RebuildNewOperatorObjects(kind, heads);
+        case APINotifyElement_Copy:
+            return RebuildNewOperatorObjects(kind, heads);
+        case APINotifyElement_Change:
+        case APINotifyElement_Edit:
+            return SyncChangedOperatorObjects(kind, heads);
+        case APINotifyElement_Delete:
+            return DeleteOrphanOperatorObjects(kind);
+        default:
+            return true;
+    }
+}
+
+void FilterOwnElementEvents(PendingElementEvents& pending)
+{
+    if (pending.lastEventCode == APINotifyElement_Delete || pending.elementHeads.Count() == 0)
+        return;
+    FloorPlanDatabaseScope floorPlan;
+    if (floorPlan.Failed()) return;
+    AllObjectsCount allObjects;
+    TQ_List<API_Elem_Head> heads;
+    TQ_List<Int32> codes;
+    for (Int32 i = 0; i < pending.elementHeads.Count(); ++i) {
+        if (!IsOwnElement(pending.elementHeads[i], allObjects)) continue;
+        heads.Insert(pending.elementHeads[i], -1);
+        codes.Insert(i < pending.eventCodes.Count() ? pending.eventCodes[i] : pending.lastEventCode,
+                     -1);
+    }
+    pending.elementHeads = heads;
+    pending.eventCodes = codes;
+}
+
+void CollectRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_Elem_Head>& walls)
+{
+    walls.Clear();
+    if (pending.lastEventCode == APINotifyElement_Delete) return;
+    FloorPlanDatabaseScope floorPlan;
+    if (floorPlan.Failed()) return;
+    for (Int32 i = 0; i < pending.elementHeads.Count(); ++i)
+        if (IsRetainingWall(pending.elementHeads[i])) walls.Insert(pending.elementHeads[i], -1);
+}
+
+void PruneRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_Elem_Head>& walls)
+{
+    if (pending.elementHeads.Count() == 0 || walls.Count() == 0) return;
+    TQ_List<API_Elem_Head> untyped;
+    for (Int32 i = 0; i < pending.elementHeads.Count(); ++i)
+        if (pending.elementHeads[i].type == 0) untyped.Insert(pending.elementHeads[i], -1);
+    if (untyped.Count() == 0) return;
+    TQ_List<API_Elem_Head> kept;
+    for (Int32 i = 0; i < walls.Count(); ++i) {
+        API_Element wall;
+        std::memset(&wall, 0, sizeof wall);
+        wall.header = walls[i];
+        BaseIDLP view(static_cast<Int32>(TagKind::Obstacle));
+        API_Guid terrain = APINULLGuid;
+        bool dropped = false;
+        if (OpenParamsOnElement(view, TagKind::Obstacle, wall, terrain, true))
+            for (Int32 k = 0; k < untyped.Count() && !dropped; ++k)
+                dropped = untyped[k].guid == terrain;
+        if (!dropped) kept.Insert(walls[i], -1);
+    }
+    walls = kept;
+}
+
+void ProcessElementEvents(PendingElementEvents& pending, const ElementEventHooks& hooks,
+                          const TQ_List<TQ_String>& operatorLayerNames)
+{
+    // The codes of the batch in the order they first appear.
+    Int32 codes[5] = {};
+    Int32 codeCount = 0;
+    for (Int32 i = 0; i < pending.elementHeads.Count(); ++i) {
+        const Int32 code =
+            i < pending.eventCodes.Count() ? pending.eventCodes[i] : pending.lastEventCode;
+        if (code < APINotifyElement_New || code > APINotifyElement_Delete) continue;
+        bool seen = false;
+        for (Int32 k = 0; k < codeCount; ++k) seen = seen || codes[k] == code;
+        if (!seen) codes[codeCount++] = code;
+    }
+    if (codeCount == 0) {
+        gOwnElementCreation = false;
+        ResetPendingElementEvents(pending);
+        EnsureOperatorLayer(operatorLayerNames);
+        return;
+    }
+
+    bool walls = false;
+    PendingElementEvents part;
+    for (Int32 k = 0; k < codeCount; ++k) {
+        TakeHeadsOfCode(pending, codes[k], part);
+        if (codes[k] != APINotifyElement_Edit) {
+            TQ_List<API_Elem_Head> partWalls;
+            CollectRetainingWallEvents(part, partWalls);
+            FilterOwnElementEvents(part);
+            if (part.elementHeads.Count() == 0) {
+                walls = walls || partWalls.Count() > 0;
+                continue;
+            }
+            PruneRetainingWallEvents(part, partWalls);
+            walls = walls || partWalls.Count() > 0;
+        }
+        const bool chained = RunChain(part, hooks);
+        if (part.skirtChanged != 0) pending.skirtChanged = part.skirtChanged;
+        if (!chained) break;
+    }
+
+    FindOrCreateOperatorLayer(operatorLayerNames, 0);
+    gOwnElementCreation = false;
+    if (pending.skirtChanged != 0)
+        ShowErrorAlert(kSkirtMessage);
+    else if (walls)
+        ShowErrorAlert(kRetainingWallMessage);
+}
 
 void ComputeEditTransform(PendingElementEvents& pending)
 {
@@ -69,9 +331,10 @@ void ComputeEditTransform(PendingElementEvents& pending)
 void ResetPendingElementEvents(PendingElementEvents& pending)
 {
     pending.lastEventCode = -5;
-    pending.engineWord = 0;
+    pending.skirtChanged = 0;
     pending.elementHeads.Clear();
     pending.previousElements.Clear();
+    pending.eventCodes.Clear();
     std::memset(pending.editRecord, 0, sizeof pending.editRecord);
     std::memset(pending.transformRecord, 0, sizeof pending.transformRecord);
 }

@@ -8,15 +8,22 @@
 #include "APIElements.h"
 #include "APIProject.h"
 #include "foundation/TQ_List.h"
+#include "foundation/TQ_String.h"
+#include "params/ElementTag.h"
 
 // The notifications of one batch of element events, gathered until the batch
-// ends. The edit records are the host's edit transform and the one the
-// operator engine derives from it.
+// ends. Each head keeps its own event code (eventCodes runs beside
+// elementHeads), since one batch may mix them; previousElements holds one
+// entry for each change and edit, in the order of their heads. The edit
+// records are the host's edit transform and the one the operator engine
+// derives from it. skirtChanged is set by the terrain's hook when it had to
+// make a terrain skirt visible.
 struct PendingElementEvents {
     Int32 lastEventCode = -5;
     TQ_List<API_Elem_Head> elementHeads;
     TQ_List<API_Element> previousElements;
-    Int32 engineWord = 0;
+    TQ_List<Int32> eventCodes;
+    Int32 skirtChanged = 0;
     unsigned char editRecord[152] = {};
     unsigned char transformRecord[160] = {};
 };
@@ -36,16 +43,62 @@ struct EditTransform {
     API_Coord3D secondEnd;
 };
 
-// Rebuilds what the batch affects. The previous-element list runs beside
-// the head list; an entry whose GUID is null stands for an element whose
-// state before the operation the host could not give, and is skipped.
-void ProcessElementEvents(PendingElementEvents& pending);
+// The refresh hooks of the element kinds outside the terrain core, called in
+// this order after the operator objects; each answers false to end the
+// chain of the batch. context is the block of the events the hook is handed
+// (a hook may set its skirtChanged).
+using EventHook = bool (*)(void* context, Int32 code, TQ_List<API_Elem_Head>* heads);
+using HeadsHook = bool (*)(void* context, TQ_List<API_Elem_Head>* heads);
+using BeforeHook = bool (*)(void* context, Int32 code, TQ_List<API_Elem_Head>* heads,
+                            TQ_List<API_Element>* before);
+struct ElementEventHooks {
+    // The operator objects of one kind (RunOperatorObjectHandlers).
+    bool (*operatorObjects)(TagKind kind, Int32 code, TQ_List<API_Elem_Head>& heads);
+    EventHook roadSections;
+    HeadsHook newContourObjects;  // new (not the add-on's own) and copied elements
+    EventHook buildings;
+    EventHook basins;
+    EventHook paint;
+    EventHook walls;
+    EventHook retainingWalls;
+    EventHook bridges;
+    HeadsHook gradients;  // edits only
+    BeforeHook terrain;
+    BeforeHook points;
+    HeadsHook newConstraintEnds;  // new (not the add-on's own) and copied elements
+    bool (*restoreConstraintEnds)(void* context, TQ_List<API_Elem_Head>* heads,
+                                  TQ_List<API_Element>* before);  // edits only
+    // Runs unless one of the two constraint hooks before it answered false.
+    bool (*crossingConstraints)(void* context);
+};
+
+// Rebuilds what the batch affects: keeps only the add-on's own elements,
+// runs the operator objects and the hooks for the heads of each event code
+// (in the order the codes first appear), then makes sure the operator layer
+// exists, clears gOwnElementCreation and shows the batch's message. The
+// chain ends at the first false answer. previousElements entries whose GUID
+// is null stand for elements whose earlier state the host could not give.
+void ProcessElementEvents(PendingElementEvents& pending, const ElementEventHooks& hooks,
+                          const TQ_List<TQ_String>& operatorLayerNames);
+
+// The handler of the operator kind for the event code: copies and new
+// elements (unless the add-on creates them), changes and edits, deletions.
+// Other codes answer true.
+bool RunOperatorObjectHandlers(TagKind kind, Int32 code, TQ_List<API_Elem_Head>& heads);
+
+// Drops the heads (with their codes) of elements that are not the add-on's
+// own kinds of their host type; deletion batches stay as they are.
+void FilterOwnElementEvents(PendingElementEvents& pending);
+// The heads of notified retaining-wall objects (not for deletions).
+void CollectRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_Elem_Head>& walls);
+// Drops the walls whose terrain is among the notified heads of host type 0.
+void PruneRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_Elem_Head>& walls);
 
 // Reads the host's edit of the current edit notification into the block's
 // edit record and derives its transform record.
 void ComputeEditTransform(PendingElementEvents& pending);
 
-// Code -5, engine word 0, both lists empty (their handles kept), both
+// Code -5, skirtChanged 0, the lists empty (their handles kept), both
 // records zero.
 void ResetPendingElementEvents(PendingElementEvents& pending);
 

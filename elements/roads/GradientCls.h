@@ -15,3 +15,7 @@ public:
     Int32 EditSelected(TQ_List<API_Element>& markers, const API_Element& terrain);
     void EditDefaultSettings();
 };
+
+// The gradient markers' hook in the notification chain (edits only); false
+// ends the chain of the batch.
+bool RefreshGradientsOnElementEvent(void* context, TQ_List<API_Elem_Head>* heads);

@@ -24,3 +24,7 @@ public:
 bool FilterRoadSections(TQ_List<API_Element>& elements, Int32 roadLibPartIndex);
 bool FilterRoadSectionGuids(GS::Array<API_Guid>& guids, Int32 roadLibPartIndex);
 bool IsRoadSection(const API_Element& element, Int32 roadLibPartIndex);
+
+// The road cross-sections' hook in the notification chain; false ends the
+// chain of the batch.
+bool HandleRoadSectionNotification(void* context, Int32 code, TQ_List<API_Elem_Head>* heads);

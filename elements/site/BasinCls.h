@@ -23,3 +23,7 @@ public:
 
 // One selected basin and its builder object, in one undoable command.
 Int32 RegenerateBasinObject(Basin::BasinCls& basin, const API_Element& basinObject);
+
+// The basins' hook in the notification chain; false ends the chain of the
+// batch.
+bool RefreshBasinsOnEvent(void* context, Int32 code, TQ_List<API_Elem_Head>* heads);

@@ -18,3 +18,7 @@ public:
 
 // Runs inside the caller's undoable command; true on success.
 bool RegenerateBridgeObject(BridgeCls& bridge, const API_Element& bridgeObject);
+
+// The bridges' hook in the notification chain; false ends the chain of the
+// batch.
+bool RefreshBridgesOnEvent(void* context, Int32 code, TQ_List<API_Elem_Head>* heads);

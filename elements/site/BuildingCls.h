@@ -18,3 +18,7 @@ public:
 };
 
 Int32 RegenerateBuildingObject(BuildingCls& building, const API_Element& buildingObject);
+
+// The buildings' hook in the notification chain; false ends the chain of the
+// batch.
+bool RefreshBuildingsOnEvent(void* context, Int32 code, TQ_List<API_Elem_Head>* heads);

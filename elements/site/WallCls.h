@@ -18,3 +18,7 @@ public:
 
 // Runs inside the caller's undoable command; true on success.
 bool RegenerateWallObject(WallCls& wall, const API_Element& wallObject);
+
+// The walls' hook in the notification chain; false ends the chain of the
+// batch.
+bool RefreshWallsOnEvent(void* context, Int32 code, TQ_List<API_Elem_Head>* heads);

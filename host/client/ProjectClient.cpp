@@ -27,6 +27,16 @@ GSErrCode HostGetEditTransform(API_EditPars* edit)
     return t != nullptr ? t->getEditTransform(edit) : APIERR_GENERAL;
 }
 
+GSErrCode HostEditElements(const GS::Array<API_Neig>& neigs, const API_EditPars& edit,
+                           bool withDelete)
+{
+    const HostProjectTable* t = Project();
+    if (t == nullptr) return APIERR_GENERAL;
+    std::vector<API_Neig> list;
+    for (UInt32 i = 0; i < neigs.GetSize(); ++i) list.push_back(neigs[i]);
+    return t->editElements(list.data(), UInt32(list.size()), &edit, withDelete);
+}
+
 GSErrCode HostGetProjectData(API_ProjectData* data, const GS::UniString& name)
 {
     const HostProjectTable* t = Project();

@@ -45,6 +45,12 @@ struct API_EditPars {
     double ratio;      // resize
 };
 
+// Applies the edit to the elements of the neigs (their GUIDs count); with
+// withDelete the elements themselves move, otherwise edited copies are made.
+// The add-on's own edit sends no notification.
+GSErrCode HostEditElements(const GS::Array<API_Neig>& neigs, const API_EditPars& edit,
+                           bool withDelete);
+
 // During an element notification (codes 3 and 4): the element as it was
 // before the operation. An error outside such a notification.
 GSErrCode HostGetEventParentElement(API_Element* element);
@@ -84,4 +90,6 @@ struct HostProjectTable {
     GSErrCode (*clearProjectData)(const GS::UniString* name);
     GSErrCode (*convertOldElemIdToGuid)(const API_Guid* databaseGuid, Int32 oldId, API_Guid* guid);
     GSErrCode (*deleteAttributes)(Int32 typeID, const Int32* indices, UInt32 count);
+    GSErrCode (*editElements)(const API_Neig* neigs, UInt32 count, const API_EditPars* edit,
+                              bool withDelete);
 };

@@ -151,6 +151,38 @@ void Notifications::SendBatch(Int32 code, const std::vector<API_Elem_Head>& head
     handler(&event);
 }
 
+void Notifications::SendMixedBatch(const std::vector<Int32>& codes,
+                                   const std::vector<API_Elem_Head>& heads,
+                                   const std::vector<API_Element>& before, const API_EditPars* edit)
+{
+    APIElementEventHandlerProc handler = host.App().ElementObserver();
+    if (handler == nullptr) return;
+    API_NotifyElementType event;
+    std::memset(&event, 0, sizeof event);
+    event.notifyCode = APINotifyElement_BeginEvents;
+    host.Log().Add("Notify element begin");
+    handler(&event);
+    size_t next = 0;
+    for (size_t i = 0; i < heads.size() && i < codes.size(); ++i) {
+        const Int32 code = codes[i];
+        std::memset(&event, 0, sizeof event);
+        event.notifyCode = code;
+        event.elemHead = heads[i];
+        const bool changed = code == APINotifyElement_Change || code == APINotifyElement_Edit;
+        parent = changed && next < before.size() ? &before[next] : nullptr;
+        if (changed) ++next;
+        currentEdit = code == APINotifyElement_Edit ? edit : nullptr;
+        host.Log().Add("Notify element " + std::to_string(code) + " " + GuidText(heads[i].guid));
+        handler(&event);
+        parent = nullptr;
+        currentEdit = nullptr;
+    }
+    std::memset(&event, 0, sizeof event);
+    event.notifyCode = APINotifyElement_EndEvents;
+    host.Log().Add("Notify element end");
+    handler(&event);
+}
+
 void Notifications::SendNew(const std::vector<API_Guid>& guids)
 {
     std::vector<API_Elem_Head> heads;
@@ -278,6 +310,32 @@ GSErrCode Notifications::SendProjectEvent(Int32 code)
     APIProjectEventHandlerProc handler = host.App().ProjectHandler();
     if (handler == nullptr || (host.App().ProjectEventMask() & code) == 0) return NoError;
     return Log("Notify project " + std::to_string(code), handler(code, 0));
+}
+
+GSErrCode Notifications::EditElements(const API_Neig* neigs, UInt32 count, const API_EditPars* edit,
+                                      bool withDelete)
+{
+    if (GSErrCode err = host.Failures().Check("HostEditElements"))
+        return Log("HostEditElements", err);
+    if ((neigs == nullptr && count > 0) || edit == nullptr)
+        return Log("HostEditElements", APIERR_BADPARS);
+    std::string line =
+        "HostEditElements " + RequestText(edit->operation) + (withDelete ? " move" : " copy");
+    for (UInt32 i = 0; i < count; ++i) {
+        line += " " + GuidText(neigs[i].guid);
+        if (host.Elements().StoredRecord(neigs[i].guid) == nullptr) return Log(line, APIERR_BADID);
+    }
+    for (UInt32 i = 0; i < count; ++i) {
+        API_Guid target = neigs[i].guid;
+        if (!withDelete && host.Elements().CopyElement(neigs[i].guid, &target) != NoError)
+            return Log(line, APIERR_GENERAL);
+        const bool edited = host.Elements().EditStored(
+            target, [edit](API_Element& record, std::vector<API_Coord>* coords) {
+                ApplyEdit(*edit, record, coords);
+            });
+        if (!edited) return Log(line, APIERR_NOTEDITABLE);
+    }
+    return Log(line, NoError);
 }
 
 GSErrCode Notifications::GetEventParentElement(API_Element* element)

@@ -27,6 +27,12 @@ public:
     // is sent when no handler takes any of them.
     void SendBatch(Int32 code, const std::vector<API_Elem_Head>& heads,
                    const std::vector<API_Element>& before = {}, const API_EditPars* edit = nullptr);
+    // One batch whose elements carry codes of their own (codes[i] for
+    // heads[i]; before holds an entry for each change and edit, in order).
+    // It goes to the element observer, which must be installed.
+    void SendMixedBatch(const std::vector<Int32>& codes, const std::vector<API_Elem_Head>& heads,
+                        const std::vector<API_Element>& before = {},
+                        const API_EditPars* edit = nullptr);
     // The batch of new elements the user just placed.
     void SendNew(const std::vector<API_Guid>& guids);
 
@@ -53,6 +59,9 @@ public:
     // Services behind the table.
     GSErrCode GetEventParentElement(API_Element* element);
     GSErrCode GetEditTransform(API_EditPars* edit);
+    // HostEditElements: no notification follows.
+    GSErrCode EditElements(const API_Neig* neigs, UInt32 count, const API_EditPars* edit,
+                           bool withDelete);
 
 private:
     // Edits each element the user may edit, then sends the batch of the code

@@ -119,6 +119,14 @@ GSErrCode TableDeleteAttributes(Int32 typeID, const Int32* indices, UInt32 count
                            : APIERR_GENERAL;
 }
 
+GSErrCode TableEditElements(const API_Neig* neigs, UInt32 count, const API_EditPars* edit,
+                            bool withDelete)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Notify().EditElements(neigs, count, edit, withDelete)
+                           : APIERR_GENERAL;
+}
+
 }  // namespace
 
 const HostProjectTable& ProjectStore::Table()
@@ -126,7 +134,7 @@ const HostProjectTable& ProjectStore::Table()
     static const HostProjectTable table = {TableGetEventParentElement, TableGetEditTransform,
                                            TableGetProjectData,        TableStoreProjectData,
                                            TableClearProjectData,      TableConvertOldElemIdToGuid,
-                                           TableDeleteAttributes};
+                                           TableDeleteAttributes,      TableEditElements};
     return table;
 }
 

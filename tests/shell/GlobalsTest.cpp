@@ -39,7 +39,7 @@ TEST_F(GlobalsTest, TheHandoverBuildsEveryGlobalWithItsValueAtLoad)
     EXPECT_EQ(gPendingElementEvents->lastEventCode, -5);
     EXPECT_EQ(gPendingElementEvents->elementHeads.Count(), 0);
     EXPECT_EQ(gPendingElementEvents->previousElements.Count(), 0);
-    EXPECT_EQ(gPendingElementEvents->engineWord, 0);
+    EXPECT_EQ(gPendingElementEvents->skirtChanged, 0);
     ASSERT_EQ(gOperatorLayerNames->Count(), 1);
     EXPECT_TRUE(IsText((*gOperatorLayerNames)[0], "LV_Operators"));
     EXPECT_FALSE(gCurveDivision.divideByCount);

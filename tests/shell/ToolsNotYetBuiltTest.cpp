@@ -43,6 +43,7 @@
 #include "surface/SlopeRanges.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
+#include "surface/TerrainNotifications.h"
 #include "terrain/NotYetBuilt.h"
 #include "terrain/OperatorEngine.h"
 
@@ -75,29 +76,29 @@ struct StandInRow {
 const StandInRow kStandIns[] = {
 
     // Steps of built commands.
-    {"ProcessElementEvents", Answer::NothingToDo,
-     +[] {
-         PendingElementEvents pending;
-         ProcessElementEvents(pending);
-         return true;
-     }},
-    {"SelectOperatorObjectsOfKind", Answer::NothingToDo,
-     +[] {
-         TQ_List<API_Element> list;
-         list.Insert(Element(), -1);
-         return SelectOperatorObjectsOfKind(list, TagKind::Road) && list.Count() == 1;
-     }},
+    // Hooks of the notification chain: nothing to do, the chain goes on.
+    {"HandleRoadSectionNotification", Answer::NothingToDo,
+     +[] { return HandleRoadSectionNotification(nullptr, 1, nullptr); }},
+    {"RefreshGradientsOnElementEvent", Answer::NothingToDo,
+     +[] { return RefreshGradientsOnElementEvent(nullptr, nullptr); }},
+    {"RefreshBuildingsOnEvent", Answer::NothingToDo,
+     +[] { return RefreshBuildingsOnEvent(nullptr, 1, nullptr); }},
+    {"RefreshBasinsOnEvent", Answer::NothingToDo,
+     +[] { return RefreshBasinsOnEvent(nullptr, 1, nullptr); }},
+    {"RefreshWallsOnEvent", Answer::NothingToDo,
+     +[] { return RefreshWallsOnEvent(nullptr, 1, nullptr); }},
+    {"RefreshObstaclesOnEvent", Answer::NothingToDo,
+     +[] { return RefreshObstaclesOnEvent(nullptr, 1, nullptr); }},
+    {"RefreshBridgesOnEvent", Answer::NothingToDo,
+     +[] { return RefreshBridgesOnEvent(nullptr, 1, nullptr); }},
+    {"TerrainNotifyHandler", Answer::NothingToDo,
+     +[] { return TerrainNotifyHandler(nullptr, 1, nullptr, nullptr); }},
     {"ConvertSelectionToPolylines", Answer::NothingToDo,
      +[] {
          TQ_List<TQ_Segment2D> segments;
          TQ_List<API_Elem_Head> sources;
          return ConvertSelectionToPolylines(true, false, segments, sources) == 1 &&
                 segments.Count() == 0 && sources.Count() == 0;
-     }},
-    {"AddLinkedOperatorObjects", Answer::NothingToDo,
-     +[] {
-         TQ_List<ElemData> list;
-         return AddLinkedOperatorObjects(list) && list.Count() == 0;
      }},
 
     // Tools of the later subsystems.
