@@ -68,4 +68,5 @@ struct HostInterfaceTable {
                            GS::UniString* filePath);
     bool (*getMousePosition)(Int16 dialogId, DGMousePosData* data);
     void (*resetDialogRectangles)();
+    void (*abortModalDialog)(Int16 dialogId);
 };

@@ -851,6 +851,18 @@ void TableResetDialogRectangles()
     Ui().ResetDialogRectangles();
 }
 
+// Ends a modal dialog from inside one of its handlers: it closes with item 0.
+void TableAbortModalDialog(Int16 dialogId)
+{
+    DialogState* dialog = Ui().Dialog(dialogId, "DGAbortModalDialog");
+    if (dialog == nullptr || dialog->closed) return;
+    if (dialog->owner != 0 || dialog->modeless) {
+        Ui().Fault("DGAbortModalDialog: dialog " + std::to_string(dialogId) + " is not modal");
+        return;
+    }
+    Ui().Close(*dialog, 0);
+}
+
 }  // namespace
 
 const HostInterfaceTable& SimInterfaceTable()
@@ -901,7 +913,8 @@ const HostInterfaceTable& SimInterfaceTable()
                                              TableGetPenPosition,
                                              SimOpenFileDialog,
                                              TableGetMousePosition,
-                                             TableResetDialogRectangles};
+                                             TableResetDialogRectangles,
+                                             TableAbortModalDialog};
     return table;
 }
 

@@ -393,11 +393,15 @@ TEST_F(ImportWithItsToolsTest, AReaderNotBuiltTellsTheUserOnce)
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
     EXPECT_TRUE(Reached("ReadAscFile"));
 
+}
+
+TEST_F(ImportWithItsToolsTest, MeshConversionOffersToConvertTheSelectedMesh)
+{
     API_Element mesh = CreateTagged(API_MeshID, 0);
     SelectElements({mesh});
+    host.UI().ExpectDialog(32527, [](sim::DialogDriver& d) { d.Click(2); });
     RunMeshAcCommand(appData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("ConvertTerrainToMesh"));
+    EXPECT_TRUE(AlertTexts().empty());
 }
 
 }  // namespace
