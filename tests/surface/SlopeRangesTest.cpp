@@ -336,10 +336,21 @@ TEST_F(SlopeRangesTest, EditFromThe3DWindowThatCannotReachTheFloorPlanGives42)
     SlopeRangeCls slope;
     EXPECT_EQ(EditSelectedSlopeRanges(slope, list), 42);
 
-    // From the 3D window the edit works on the floor plan and goes back.
+    // From the 3D window the edit works on the floor plan, then goes back
+    // and rebuilds the model.
+    host.Log().Clear();
     ExpectDialogOk([](sim::DialogDriver& d) { d.Type(kColour1, 9); });
     EXPECT_EQ(EditSelectedSlopeRanges(slope, list), 0);
     EXPECT_EQ(Param(Params(list[0]), "color_1").number, 9);
+    EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
+    EXPECT_TRUE(host.Log().Contains("HostAutomate RBLD: ok"));
+
+    // A failed edit goes back without a rebuild.
+    host.Log().Clear();
+    host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
+    EXPECT_EQ(EditSelectedSlopeRanges(slope, list), 43);
+    EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
+    EXPECT_FALSE(host.Log().Contains("HostAutomate RBLD: ok"));
 }
 
 TEST_F(SlopeRangesTest, DefaultsAreStoredOnlyWhenConfirmed)
