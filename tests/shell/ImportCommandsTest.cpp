@@ -393,7 +393,6 @@ TEST_F(ImportWithItsToolsTest, AReaderNotBuiltTellsTheUserOnce)
     RunAscImportCommand(appData);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
     EXPECT_TRUE(Reached("ReadAscFile"));
-
 }
 
 TEST_F(ImportWithItsToolsTest, MeshConversionMakesTheSelectedMeshTheTerrain)
