@@ -322,7 +322,6 @@ TEST_F(ToolCommandsWithTheirToolsTest, AToolNotBuiltTellsTheUser)
     RunTreeCommand(appData);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
     EXPECT_TRUE(Reached("PlaceTrees"));
-
 }
 
 TEST_F(ToolCommandsWithTheirToolsTest, SettingsCommandOpensTheCaptureDialog)
