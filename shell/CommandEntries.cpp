@@ -665,6 +665,7 @@ void RunSlopeRangeCommand(AppData& data)
 void RunMeshCommand(AppData& data)
 {
     TerrainSettings settings;
+    settings.askCoordinateLocator = gHostFlavourNor;
     TQ_List<API_Element> terrains;
     TQ_List<API_Element> outlines;
     BeginCommand(data);

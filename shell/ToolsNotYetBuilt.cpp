@@ -49,50 +49,6 @@
 
 // Terrain surface tools
 
-Int32 CreateTerrainFromOutline(TerrainSettings&, const API_Element&)
-{
-    return ToolNotAvailable("CreateTerrainFromOutline");
-}
-void EditTerrainDefaults(TerrainSettings&)
-{
-    ToolNotAvailable("EditTerrainDefaults");
-}
-Int32 EditSelectedTerrain(TerrainSettings&, TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("EditSelectedTerrain");
-}
-Int32 UpdateSelectedTerrains(TerrainSettings&, TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("UpdateSelectedTerrains");
-}
-
-ContourLineCls::ContourLineCls() = default;
-ContourLineCls::~ContourLineCls() = default;
-// None found.
-void ContourLineCls::FindLinkedObjects(bool* found)
-{
-    NoteStandIn("ContourLineCls::FindLinkedObjects");
-    if (found != nullptr) *found = false;
-}
-bool ContourLineCls::LoadLinkedSettings(bool*, bool, Int16*)
-{
-    ToolNotAvailable("ContourLineCls::LoadLinkedSettings");
-    return false;
-}
-// Nothing to write.
-void ContourLineCls::SetLanguageParam()
-{
-    NoteStandIn("ContourLineCls::SetLanguageParam");
-}
-Int32 CreateContourLines(ContourLineCls&, const API_Element&)
-{
-    return ToolNotAvailable("CreateContourLines");
-}
-void EditContourLineDefaults(ContourLineCls&)
-{
-    ToolNotAvailable("EditContourLineDefaults");
-}
-
 Int32 CreateContourLinesFromSelection(ContourLineCls&, TQ_List<API_Element>&, TQ_List<API_Element>&)
 {
     return ToolNotAvailable("CreateContourLinesFromSelection");

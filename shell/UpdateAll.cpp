@@ -15,6 +15,7 @@
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "params/AppData.h"
+#include "shell/CommandEntries.h"
 #include "shell/CommandName.h"
 #include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
@@ -52,8 +53,11 @@ void UpdateTerrains(TQ_List<API_Element>& terrains)
         gAskBeforeUpdate = prompt.dontAskAgain == 0;
         if (!yes) return;
     }
-    gCommandResult = CallTool("UpdateSelectedTerrains", ListInfo(terrains),
-                              [&] { return UpdateSelectedTerrains(settings, terrains); });
+    gCommandResult = CallTool("UpdateSelectedTerrains", ListInfo(terrains), [&] {
+        return UpdateSelectedTerrains(settings, terrains, [](const API_Element& terrain) {
+            UpdateTerrainContourLines(*gAppData, terrain);
+        });
+    });
     ShowErrorAlert(gCommandResult);
 }
 

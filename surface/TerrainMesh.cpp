@@ -1,8 +1,858 @@
 #include "surface/TerrainMesh.h"
 
-TerrainSettings::TerrainSettings()
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "APIErrors.h"
+#include "APIInterface.h"
+#include "APIOperations.h"
+#include "GSArray.h"
+#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/settings/TerrainSettingsDialog.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/LibPartLookup.h"
+#include "foundation/Localization.h"
+#include "params/AppData.h"
+#include "params/BaseLP.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
+#include "params/ProjectOffset.h"
+#include "surface/ContourLines.h"
+#include "surface/OutlineCorridor.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/ElementCollection.h"
+#include "terrain/ElementOutline.h"
+#include "terrain/LayerHelpers.h"
+
+namespace {
+
+constexpr double kCoincide = 1e-7;
+constexpr double kSnap = 5e-5;
+constexpr double kNoValue = 1.79769313486231e308;
+
+enum : Int32 {
+    kErrFewNodes = 16,
+    kErrNoOutline = 18,
+    kErrCornerWithoutPoint = 19,
+    kErrDatabase = 42,
+    kErrObject = 43,
+};
+
+constexpr Int32 kTextTerrainCreated = 33;
+
+template <typename T>
+void Append(TQ_List<T>& list, const T& value)
+{
+    list.Insert(value, list.Count());
+}
+
+GS::UniString UndoName()
+{
+    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
+}
+
+// Plan points by cell, for "the first point within the tolerance" in x and
+// y; the answer is the one the walk over every point in order would give.
+class PointIndex {
+public:
+    explicit PointIndex(double tolerance) : tolerance(tolerance), cell(4.0 * tolerance) {}
+
+    void Add(double x, double y, Int32 index)
+    {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        cells[Key(x, y)].push_back(index);
+    }
+
+    // The smallest index within the tolerance that accept() takes; -1 when
+    // there is none. coordOf(index) gives a point's plan position.
+    template <class CoordOf, class Accept>
+    Int32 First(double x, double y, CoordOf&& coordOf, Accept&& accept) const
+    {
+        if (!std::isfinite(x) || !std::isfinite(y) || cells.empty()) return -1;
+        const CellKey centre = Key(x, y);
+        Int32 best = -1;
+        for (Int64 dx = -1; dx <= 1; ++dx) {
+            for (Int64 dy = -1; dy <= 1; ++dy) {
+                const auto found = cells.find(CellKey{centre.x + dx, centre.y + dy});
+                if (found == cells.end()) continue;
+                for (Int32 index : found->second) {
+                    if (best >= 0 && index >= best) continue;
+                    const API_Coord p = coordOf(index);
+                    if (std::fabs(p.x - x) < tolerance && std::fabs(p.y - y) < tolerance &&
+                        accept(index))
+                        best = index;
+                }
+            }
+        }
+        return best;
+    }
+
+private:
+    struct CellKey {
+        Int64 x;
+        Int64 y;
+        bool operator==(const CellKey&) const = default;
+    };
+    struct CellHash {
+        size_t operator()(const CellKey& k) const
+        {
+            return std::hash<Int64>()(k.x * 0x9E3779B97F4A7C15LL ^ k.y);
+        }
+    };
+    CellKey Key(double x, double y) const
+    {
+        return CellKey{Int64(std::floor(x / cell)), Int64(std::floor(y / cell))};
+    }
+
+    double tolerance;
+    double cell;
+    std::unordered_map<CellKey, std::vector<Int32>, CellHash> cells;
+};
+
+// The closed outline with its edges by grid cell, for the boundary and the
+// inside tests. A cell that no edge comes near is wholly inside or outside,
+// decided once at its centre; near an edge the exact tests run on the few
+// edges listed there.
+class OutlineIndex {
+public:
+    explicit OutlineIndex(const TQ_List<API_Coord3D>& closed)
+    {
+        polygon.SetFromCoords3D(closed, true);
+        for (Int32 i = 0; i < closed.Count(); ++i) vertices.push_back({closed[i].x, closed[i].y});
+        if (vertices.size() < 2) return;
+        x0 = x1 = vertices[0].x;
+        y0 = y1 = vertices[0].y;
+        double reach = 0.0;
+        std::vector<double> margins;
+        for (size_t i = 0; i + 1 < vertices.size(); ++i) {
+            const API_Coord& a = vertices[i];
+            const API_Coord& b = vertices[i + 1];
+            // The boundary test holds within an ellipse round the edge whose
+            // half width grows with the edge's length.
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            const double scale = std::max({1.0, std::fabs(a.x), std::fabs(a.y)});
+            const double margin = 2.0 * std::sqrt(length * kCoincide / 2 + kCoincide * kCoincide) +
+                                  4 * kCoincide + 1e-12 * scale;
+            margins.push_back(margin);
+            reach = std::max(reach, margin);
+            x0 = std::min(x0, b.x);
+            x1 = std::max(x1, b.x);
+            y0 = std::min(y0, b.y);
+            y1 = std::max(y1, b.y);
+        }
+        x0 -= reach;
+        y0 -= reach;
+        x1 += reach;
+        y1 += reach;
+        const Int32 edges = Int32(margins.size());
+        const Int32 side = std::clamp(Int32(4.0 * std::sqrt(double(edges))), 8, 512);
+        cell = std::max(x1 - x0, y1 - y0) / side;
+        if (!(cell > 0.0) || !std::isfinite(cell)) return;
+        nx = std::max(1, Int32(std::ceil((x1 - x0) / cell)));
+        ny = std::max(1, Int32(std::ceil((y1 - y0) / cell)));
+        cellEdges.assign(size_t(nx) * size_t(ny), {});
+        const double halfDiagonal = cell * 0.7072;
+        for (Int32 e = 0; e < edges; ++e) {
+            const API_Coord& a = vertices[size_t(e)];
+            const API_Coord& b = vertices[size_t(e) + 1];
+            const double m = margins[size_t(e)];
+            const Int32 cx0 = CellX(std::min(a.x, b.x) - m), cx1 = CellX(std::max(a.x, b.x) + m);
+            const Int32 cy0 = CellY(std::min(a.y, b.y) - m), cy1 = CellY(std::max(a.y, b.y) + m);
+            for (Int32 cy = cy0; cy <= cy1; ++cy)
+                for (Int32 cx = cx0; cx <= cx1; ++cx) {
+                    const API_Coord centre{x0 + (cx + 0.5) * cell, y0 + (cy + 0.5) * cell};
+                    if (SegmentDistance(centre, a, b) <= m + halfDiagonal)
+                        cellEdges[size_t(cy) * size_t(nx) + size_t(cx)].push_back(e);
+                }
+        }
+        cellClass.assign(cellEdges.size(), -1);
+        for (Int32 cy = 0; cy < ny; ++cy)
+            for (Int32 cx = 0; cx < nx; ++cx) {
+                const size_t c = size_t(cy) * size_t(nx) + size_t(cx);
+                if (!cellEdges[c].empty()) continue;
+                const API_Coord centre{x0 + (cx + 0.5) * cell, y0 + (cy + 0.5) * cell};
+                cellClass[c] = (signed char)(polygon.ClassifyPoint(centre, nullptr, kCoincide));
+            }
+        indexed = true;
+    }
+
+    // On a straight edge: the plan distances to its ends exceed its length
+    // by less than the tolerance.
+    bool OnBoundary(const API_Coord& p) const
+    {
+        if (!indexed) {
+            for (size_t e = 0; e + 1 < vertices.size(); ++e)
+                if (OnEdge(p, Int32(e))) return true;
+            return false;
+        }
+        const Int64 c = CellOf(p);
+        if (c < 0) return false;
+        for (Int32 e : cellEdges[size_t(c)])
+            if (OnEdge(p, e)) return true;
+        return false;
+    }
+
+    bool Inside(const API_Coord& p) const
+    {
+        if (!indexed) return polygon.ClassifyPoint(p, nullptr, kCoincide) == 1;
+        const Int64 c = CellOf(p);
+        if (c < 0) return false;
+        if (cellEdges[size_t(c)].empty()) return cellClass[size_t(c)] == 1;
+        return polygon.ClassifyPoint(p, nullptr, kCoincide) == 1;
+    }
+
+    bool Holds(const API_Coord& p) const { return OnBoundary(p) || Inside(p); }
+
+private:
+    static double SegmentDistance(const API_Coord& p, const API_Coord& a, const API_Coord& b)
+    {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double squared = dx * dx + dy * dy;
+        double t = squared > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / squared : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    }
+    bool OnEdge(const API_Coord& p, Int32 e) const
+    {
+        const API_Coord& a = vertices[size_t(e)];
+        const API_Coord& b = vertices[size_t(e) + 1];
+        return std::hypot(p.x - a.x, p.y - a.y) + std::hypot(p.x - b.x, p.y - b.y) -
+                   std::hypot(b.x - a.x, b.y - a.y) <
+               kCoincide;
+    }
+    Int32 CellX(double x) const
+    {
+        return std::clamp(Int32(std::floor((x - x0) / cell)), 0, nx - 1);
+    }
+    Int32 CellY(double y) const
+    {
+        return std::clamp(Int32(std::floor((y - y0) / cell)), 0, ny - 1);
+    }
+    Int64 CellOf(const API_Coord& p) const
+    {
+        if (!(p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1)) return -1;
+        return Int64(CellY(p.y)) * nx + CellX(p.x);
+    }
+
+    TQ_Poly polygon;
+    std::vector<API_Coord> vertices;
+    bool indexed = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, cell = 0;
+    Int32 nx = 0, ny = 0;
+    std::vector<std::vector<Int32>> cellEdges;
+    std::vector<signed char> cellClass;
+};
+
+// The elements of the type that pass the filter flags 2 and 4.
+bool CollectFiltered(Int32 type, GS::Array<API_Guid>& guids)
+{
+    TQ_List<UInt32> flags;
+    Append(flags, UInt32(2));
+    Append(flags, UInt32(4));
+    return CollectElementsByType(guids, type, &flags);
+}
+
+bool ReadTagged(const API_Guid& guid, TagKind kind, API_Element& element, ElementTag& tag)
+{
+    std::memset(&element, 0, sizeof element);
+    element.header.guid = guid;
+    if (HostGetElement(&element) != NoError) return false;
+    return tag.Read(kind, element);
+}
+
+template <typename T>
+T** AllocateArray(Int32 count)
+{
+    return reinterpret_cast<T**>(
+        BMAllocateHandle(GSSize(std::max(count, 0)) * GSSize(sizeof(T)), ALLOCATE_CLEAR, 0));
+}
+
+void SetOverrideFlags(API_MeshType& mesh, Int16 value)
+{
+    mesh.overrideFillPen = value == 1 || (value != 0 && value != 2);
+    mesh.overrideBackgroundPen = value == 2 || (value != 0 && value != 1);
+}
+
+// The mesh fields the settings give.
+void SetMeshFields(API_MeshType& mesh, const TerrainSettingsHead& s)
+{
+    mesh.head.layer = s.layer;
+    mesh.contourPen = s.contourPen;
+    mesh.levelLinePen = s.ridgePen;
+    mesh.lineType = s.lineType;
+    mesh.fillPen = s.fillPen;
+    mesh.fillBackgroundPen = s.fillBackgroundPen;
+    SetOverrideFlags(mesh, s.overrideMaterials);
+    mesh.fillContourPen = s.fillContourPen;
+    mesh.topMaterial = {s.topMaterial, s.overrideTop == 1};
+    mesh.sideMaterial = {s.sideMaterial, s.overrideSide == 1};
+    mesh.bottomMaterial = {s.bottomMaterial, s.overrideBottom == 1};
+    mesh.ridgeDisplay = s.show3DTriangles == 1 ? 2 : 0;
+    mesh.triangleDisplay = s.show2DTriangles;
+}
+
+bool WriteTerrainTag(const API_Element& mesh)
+{
+    ElementTag tag;
+    tag.Clear();
+    tag.meshGuid = mesh.header.guid;
+    tag.meshStamp = mesh.header.stamp;
+    tag.meshNumber1 = gProjectOffsetX;
+    tag.meshNumber2 = gProjectOffsetY;
+    tag.meshNumber3 = mesh.mesh.level;
+    return tag.Write(TagKind::TerrainMesh, mesh);
+}
+
+// The undoable body of the creation: 0 or the result code of its failure.
+Int32 BuildTerrainMesh(TerrainSettings& settings, const API_Element& outline,
+                       const TQ_List<API_Coord3D>& kept, bool replaceOutline, API_Element& mesh)
+{
+    if (replaceOutline) {
+        GS::Array<API_Guid> old;
+        old.Push(outline.header.guid);
+        if (HostDeleteElements(old) != NoError) return kErrObject;
+        FillAttributes attributes{};
+        attributes.story = outline.header.story;
+        attributes.layer = outline.header.layer;
+        if (outline.header.type == API_HatchID) {
+            attributes.contourPen = outline.hatch.contourPen;
+            attributes.fillPen = outline.hatch.fillPen;
+            attributes.fillBackgroundPen = outline.hatch.fillBackgroundPen;
+            attributes.fillType = outline.hatch.fillType;
+            attributes.lineType = outline.hatch.lineType;
+        }
+        attributes.elementId = GetElementInfoString(outline);
+        API_Element fill;
+        if (CreateFillFromCoords3D(kept, attributes, fill) != 1) return kErrObject;
+        ElementTag tag;
+        tag.Clear();
+        if (!tag.Write(TagKind::TerrainOutline, fill)) return kErrObject;
+    }
+    settings.outlineVertices = kept;
+    bool cornerWithoutPoint = false;
+    if (!MatchOutlineWithSurveyPoints(settings, &cornerWithoutPoint)) return kErrCornerWithoutPoint;
+    CollectConstraintSegments(settings);
+    SnapConstraintSegments(settings);
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (!CreateTerrainMeshElement(settings, mesh, memo)) return kErrObject;
+    return 0;
+}
+
+}  // namespace
+
+TerrainSettings::TerrainSettings() : changeFlags{}
 {
     head.SetDefaults();
 }
 
 TerrainSettings::~TerrainSettings() = default;
+
+bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithoutPoint)
+{
+    if (cornerWithoutPoint != nullptr) *cornerWithoutPoint = false;
+    settings.innerPoints.Clear();
+    TQ_List<API_Coord3D>& outline = settings.outlineVertices;
+    const Int32 n = outline.Count();
+    const OutlineIndex index(outline);
+    std::vector<bool> matched(size_t(std::max(n, 0)), false);
+    PointIndex vertexIndex(kCoincide);
+    for (Int32 j = 0; j + 1 < n; ++j) vertexIndex.Add(outline[j].x, outline[j].y, j);
+    const auto vertexAt = [&](Int32 j) { return API_Coord{outline[j].x, outline[j].y}; };
+
+    GS::Array<API_Guid> hotspots;
+    CollectFiltered(API_HotspotID, hotspots);
+    {
+        OutlineProgress progress(1);
+        progress.NextPhase(Int32(hotspots.GetSize()));
+        API_Element element;
+        ElementTag tag;
+        for (UInt32 i = 0; i < hotspots.GetSize(); ++i) {
+            progress.Step();
+            if (!ReadTagged(hotspots[i], TagKind::TerrainPoint, element, tag)) continue;
+            const API_Coord p = element.hotspot.position;
+            const API_Coord3D point{p.x, p.y, tag.value};
+            const Int32 j =
+                vertexIndex.First(p.x, p.y, vertexAt, [&](Int32 k) { return !matched[size_t(k)]; });
+            if (j >= 0) {
+                outline[j].z = point.z;
+                matched[size_t(j)] = true;
+                if (j == 0) {
+                    outline[n - 1].z = point.z;
+                    matched[size_t(n - 1)] = true;
+                }
+                continue;
+            }
+            if (index.OnBoundary(p) || index.Inside(p)) Append(settings.innerPoints, point);
+        }
+    }
+    for (Int32 j = 0; j + 1 < n; ++j)
+        if (!matched[size_t(j)]) {
+            if (cornerWithoutPoint != nullptr) *cornerWithoutPoint = true;
+            return false;
+        }
+    return true;
+}
+
+bool CollectConstraintSegments(TerrainSettings& settings)
+{
+    const OutlineIndex index(settings.outlineVertices);
+    settings.constraintSegments.Clear();
+    GS::Array<API_Guid> lines;
+    CollectFiltered(API_LineID, lines);
+    OutlineProgress progress(1);
+    progress.NextPhase(Int32(lines.GetSize()));
+    API_Element element;
+    ElementTag tag;
+    for (UInt32 i = 0; i < lines.GetSize(); ++i) {
+        progress.Step();
+        if (!ReadTagged(lines[i], TagKind::ConstraintLine, element, tag)) continue;
+        const API_Coord b = element.line.begin;
+        const API_Coord e = element.line.end;
+        if (index.Holds(b) && index.Holds(e))
+            Append(settings.constraintSegments,
+                   TQ_Segment3D{b.x, b.y, kTerrainNoHeight, e.x, e.y, kTerrainNoHeight});
+    }
+    return true;
+}
+
+void SnapConstraintSegments(TerrainSettings& settings)
+{
+    const TQ_List<TQ_Segment3D> segments(settings.constraintSegments);
+    settings.constraintSegments.Clear();
+    const TQ_List<API_Coord3D>& inner = settings.innerPoints;
+    const TQ_List<API_Coord3D>& outline = settings.outlineVertices;
+    settings.innerPointUsed.Clear();
+    for (Int32 i = 0; i < inner.Count(); ++i) Append(settings.innerPointUsed, false);
+
+    PointIndex innerIndex(kSnap);
+    for (Int32 i = 0; i < inner.Count(); ++i) innerIndex.Add(inner[i].x, inner[i].y, i);
+    PointIndex vertexIndex(kSnap);
+    for (Int32 j = 0; j < outline.Count(); ++j) vertexIndex.Add(outline[j].x, outline[j].y, j);
+    const auto innerAt = [&](Int32 i) { return API_Coord{inner[i].x, inner[i].y}; };
+    const auto vertexAt = [&](Int32 j) { return API_Coord{outline[j].x, outline[j].y}; };
+    const auto any = [](Int32) { return true; };
+
+    // Moves the end onto the first inner point (flagging it) or else the
+    // first outline vertex near it; false when neither is near.
+    const auto snap = [&](double& x, double& y, double& z) {
+        const Int32 i = innerIndex.First(x, y, innerAt, any);
+        if (i >= 0) {
+            x = inner[i].x;
+            y = inner[i].y;
+            z = inner[i].z;
+            settings.innerPointUsed[i] = true;
+            return true;
+        }
+        const Int32 j = vertexIndex.First(x, y, vertexAt, any);
+        if (j < 0) return false;
+        x = outline[j].x;
+        y = outline[j].y;
+        z = outline[j].z;
+        return true;
+    };
+
+    std::unique_ptr<OutlineProgress> progress;
+    if (segments.Count() > 0) {
+        progress = std::make_unique<OutlineProgress>(Int16(1));
+        progress->NextPhase(segments.Count());
+    }
+    for (Int32 s = 0; s < segments.Count(); ++s) {
+        progress->Step();
+        TQ_Segment3D segment = segments[s];
+        const bool begin = snap(segment.x0, segment.y0, segment.z0);
+        const bool end = snap(segment.x1, segment.y1, segment.z1);
+        if (begin && end) Append(settings.constraintSegments, segment);
+    }
+}
+
+bool CreateTerrainMeshElement(TerrainSettings& settings, API_Element& mesh, API_ElementMemo& memo)
+{
+    std::memset(&mesh, 0, sizeof mesh);
+    std::memset(&memo, 0, sizeof memo);
+    mesh.header.type = API_MeshID;
+    mesh.header.variation = 0;
+    if (HostGetElementDefaults(&mesh, nullptr) != NoError) return false;
+
+    const TerrainSettingsHead& s = settings.head;
+    const Int32 story = GetCurrentStoryIndex();
+    mesh.header.story = Int16(story);
+    SetMeshFields(mesh.mesh, s);
+    // A story the host does not know has no level to measure the heights from.
+    const double storyLevel = GetStoryLevel(Int16(story));
+    if (story == kNoStoryIndex || storyLevel == kNoStoryLevel) return false;
+    mesh.mesh.level = -storyLevel;
+    mesh.mesh.skirtDisplay = 1;
+
+    const TQ_List<API_Coord3D>& outline = settings.outlineVertices;
+    const TQ_List<TQ_Segment3D>& segments = settings.constraintSegments;
+    const TQ_List<API_Coord3D>& inner = settings.innerPoints;
+    const Int32 n = outline.Count();
+
+    // Segments chain into one level line while each begins where the one
+    // before it ended.
+    std::vector<Int32> chainStarts;
+    for (Int32 i = 0; i < segments.Count(); ++i) {
+        const bool continues = i > 0 &&
+                               std::fabs(segments[i].x0 - segments[i - 1].x1) < kCoincide &&
+                               std::fabs(segments[i].y0 - segments[i - 1].y1) < kCoincide;
+        if (!continues) chainStarts.push_back(i);
+    }
+    Int32 loose = 0;
+    for (Int32 i = 0; i < inner.Count(); ++i)
+        if (!settings.innerPointUsed[i]) ++loose;
+    const Int32 levelCount = segments.Count() + Int32(chainStarts.size()) + loose;
+    const Int32 lineCount = Int32(chainStarts.size()) + loose;
+
+    memo.coords = AllocateArray<API_Coord>(n + 1);
+    memo.contourEnds = AllocateArray<Int32>(2);
+    memo.heights = AllocateArray<double>(n + 1);
+    memo.vertexIds = AllocateArray<Int32>(n + 1);
+    memo.levelCoords = AllocateArray<API_MeshLevelCoord>(levelCount);
+    memo.levelLineEnds = AllocateArray<Int32>(lineCount);
+    if (memo.coords == nullptr || memo.contourEnds == nullptr || memo.heights == nullptr ||
+        memo.vertexIds == nullptr || memo.levelCoords == nullptr || memo.levelLineEnds == nullptr ||
+        !SetMemoInfoText(memo, s.name)) {
+        HostDisposeElementMemo(&memo);
+        return false;
+    }
+
+    double zMin = kNoValue;
+    (*memo.contourEnds)[0] = 0;
+    (*memo.contourEnds)[1] = n;
+    (*memo.vertexIds)[0] = n - 1;
+    for (Int32 i = 0; i < n; ++i) {
+        (*memo.coords)[i + 1] = API_Coord{outline[i].x, outline[i].y};
+        (*memo.heights)[i + 1] = outline[i].z;
+        (*memo.vertexIds)[i + 1] = i == n - 1 ? 1 : i + 1;
+        zMin = std::min(zMin, outline[i].z);
+    }
+
+    Int32 written = 0;
+    Int32 lines = 0;
+    const auto level = [&](double x, double y, double z) {
+        (*memo.levelCoords)[written] = API_MeshLevelCoord{{x, y, z}, written};
+        ++written;
+        zMin = std::min(zMin, z);
+    };
+    for (size_t c = 0; c < chainStarts.size(); ++c) {
+        const Int32 last =
+            c + 1 < chainStarts.size() ? chainStarts[c + 1] - 1 : segments.Count() - 1;
+        for (Int32 i = chainStarts[c]; i <= last; ++i)
+            level(segments[i].x0, segments[i].y0, segments[i].z0);
+        level(segments[last].x1, segments[last].y1, segments[last].z1);
+        (*memo.levelLineEnds)[lines++] = written;
+    }
+    for (Int32 i = 0; i < inner.Count(); ++i) {
+        if (settings.innerPointUsed[i]) continue;
+        level(inner[i].x, inner[i].y, inner[i].z);
+        (*memo.levelLineEnds)[lines++] = written;
+    }
+
+    mesh.mesh.poly = {n, 1, 0};
+    mesh.mesh.levelCoordCount = levelCount;
+    mesh.mesh.levelLineCount = lineCount;
+    mesh.mesh.skirtLevel = 1.0 - zMin;
+    bool changed = false;
+    if (!AdjustMeshSkirtLevel(mesh, &zMin, changed)) {
+        HostDisposeElementMemo(&memo);
+        return false;
+    }
+
+    gOwnElementCreation = true;
+    if (CreateElementAndSelect(&mesh, &memo, true) != NoError) {
+        gOwnElementCreation = false;
+        return false;
+    }
+    RegisterCreatedElement(mesh);
+    if (!WriteTerrainTag(mesh)) return false;
+    ShowAlert(TQ_AlertInformation, TQ_String(),
+              LoadLocalizedString(UInt16(TQ_StrDialogTexts + gLanguageIndex), kTextTerrainCreated),
+              TQ_String());
+    return true;
+}
+
+void ComputeTerrainZRange(TerrainSettings& settings, const TQ_List<API_Coord3D>& outline,
+                          double* zMin, double* zMax)
+{
+    *zMin = kNoValue;
+    *zMax = -kNoValue;
+    settings.outlineVertices = outline;
+    if (!MatchOutlineWithSurveyPoints(settings, nullptr)) return;
+    for (const TQ_List<API_Coord3D>* list : {&settings.outlineVertices, &settings.innerPoints})
+        for (Int32 i = 0; i < list->Count(); ++i) {
+            *zMin = std::min(*zMin, (*list)[i].z);
+            *zMax = std::max(*zMax, (*list)[i].z);
+        }
+}
+
+Int32 CreateTerrainFromOutline(TerrainSettings& settings, const API_Element& outline)
+{
+    Int32 libPartIndex = -1;
+    if (settings.askCoordinateLocator &&
+        !FindLibPartOrAskFolder(TQ_String("SOSI_COORDINATE_LOCATOR"), &libPartIndex, true,
+                                TQ_String(), 0))
+        return 0;
+    ElementTag outlineTag;
+    if (!outlineTag.Read(TagKind::TerrainOutline, outline)) return kErrNoOutline;
+    TQ_List<API_Coord3D> coords;
+    if (!ReadOutlineCoords3D(outline.header, coords)) return kErrObject;
+    const Int32 read = coords.Count();
+    CollectOutlineTerrainPoints(coords);
+    if (coords.Count() < 4) return kErrFewNodes;
+
+    settings.head = gAppData->terrainSettings;
+    ContourLineCls contour;
+    ComputeTerrainZRange(settings, coords, &contour.terrainMinZ, &contour.terrainMaxZ);
+    gSettingsMode = SettingsMode::Create;
+    if (RunTerrainSettingsStep(settings, TerrainDialogMode::Create, &libPartIndex, nullptr,
+                               contour) != 0)
+        return 0;
+    gAppData->terrainSettings = settings.head;
+    HostDeselectAll();
+
+    Int32 result = kErrObject;
+    API_Element mesh;
+    std::memset(&mesh, 0, sizeof mesh);
+    // A failed build hands the host an error, so the step's partial changes
+    // (a replaced outline) roll back.
+    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        result = BuildTerrainMesh(settings, outline, coords, coords.Count() != read, mesh);
+        return result == 0 ? NoError : APIERR_GENERAL;
+    });
+    if (result != 0) return result;
+    return CreateTerrainContourObject(contour, mesh);
+}
+
+void EditTerrainDefaults(TerrainSettings& settings)
+{
+    gSettingsMode = SettingsMode::Default;
+    settings.head = gAppData->terrainSettings;
+    ContourLineCls contour;
+    Int32 libPartIndex = -1;
+    if (RunTerrainSettingsStep(settings, TerrainDialogMode::Defaults, &libPartIndex, nullptr,
+                               contour) == 0)
+        gAppData->terrainSettings = settings.head;
+}
+
+Int32 RunTerrainSettingsStep(TerrainSettings& settings, Int16 mode, Int32* /*libPartIndex*/,
+                             UInt64* reserved, ContourLineCls& contour)
+{
+    TerrainDialogData data;
+    if (reserved != nullptr) *reserved = 0;
+    ContourLineSettings working;
+    if (mode <= TerrainDialogMode::Create)
+        working = gAppData->contourLineSettings;
+    else
+        working = contour.settings;
+    TerrainSettingsHead edited = settings.head;
+    const UInt16 choice = UInt16(contour.contourChoice);
+    const double zMin = contour.terrainMinZ;
+    const double zMax = contour.terrainMaxZ;
+    const bool withRange = mode >= TerrainDialogMode::Create;
+    const bool confirmed = RunTerrainSettingsDialog(
+        data, &edited, &working, mode, withRange ? &zMin : nullptr, withRange ? &zMax : nullptr,
+        mode == TerrainDialogMode::EditSurvey ? &choice : nullptr);
+    // The apply-and-close picture confirms like OK does.
+    if (!confirmed && data.header.resultFlag == 0) return 1;
+    settings.head = edited;
+    std::memcpy(settings.changeFlags, data.changed, sizeof settings.changeFlags);
+
+    const Int16 newChoice = Int16(data.morphology3D);
+    gAppData->contourLineSettings = working;
+    if (mode >= TerrainDialogMode::Create) {
+        contour.settings = working;
+        std::memcpy(contour.changeFlags, data.contourChanged, sizeof contour.changeFlags);
+        contour.contourChoice = newChoice;
+    }
+    return 0;
+}
+
+void ReadTerrainSettingsFromMesh(TerrainSettings& settings, const TQ_List<API_Element>& terrains)
+{
+    if (terrains.Count() == 0) return;
+    const API_Element& element = terrains[0];
+    const API_MeshType& mesh = element.mesh;
+    TerrainSettingsHead& s = settings.head;
+    s.layer = element.header.layer;
+    s.lineType = mesh.lineType;
+    s.contourPen = mesh.contourPen;
+    s.ridgePen = mesh.levelLinePen;
+    s.show2DTriangles = Int16(mesh.triangleDisplay);
+    s.overrideMaterials =
+        Int16((mesh.overrideFillPen ? 1 : 0) + (mesh.overrideBackgroundPen ? 2 : 0));
+    s.fillPen = mesh.fillPen;
+    s.fillBackgroundPen = mesh.fillBackgroundPen;
+    s.overrideTop = mesh.topMaterial.overridden ? 1 : 0;
+    s.overrideSide = mesh.sideMaterial.overridden ? 1 : 0;
+    s.overrideBottom = mesh.bottomMaterial.overridden ? 1 : 0;
+    s.topMaterial = mesh.topMaterial.index;
+    s.sideMaterial = mesh.sideMaterial.index;
+    s.bottomMaterial = mesh.bottomMaterial.index;
+    s.fillContourPen = mesh.fillContourPen;
+    s.show3DTriangles = mesh.ridgeDisplay != 0 ? 1 : 0;
+    s.name = GetElementInfoString(element);
+}
+
+bool ApplyTerrainDisplayChanges(TerrainSettings& settings, TQ_List<API_Element>& terrains)
+{
+    const UInt8* f = settings.changeFlags;
+    bool any = false;
+    for (UInt8 flag : settings.changeFlags) any = any || flag != 0;
+    if (!any) return true;
+    HostDeselectAll();
+
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    API_MeshType& m = mask.mesh;
+    const auto mark = [](auto& field) { std::memset(&field, 0xFF, sizeof field); };
+    if (f[0]) mark(m.lineType);
+    if (f[1]) mark(m.contourPen);
+    if (f[2]) mark(m.levelLinePen);
+    if (f[3]) mark(m.triangleDisplay);
+    if (f[5]) mark(m.fillPen);
+    if (f[6]) mark(m.fillBackgroundPen);
+    if (f[7]) mark(m.fillContourPen);
+    if (f[8] || f[16]) mark(m.topMaterial);
+    if (f[9] || f[17]) mark(m.sideMaterial);
+    if (f[10] || f[18]) mark(m.bottomMaterial);
+    if (f[11]) mark(m.ridgeDisplay);
+    if (f[13]) mark(m.head.layer);
+    if (f[15]) {
+        mark(m.overrideFillPen);
+        mark(m.overrideBackgroundPen);
+    }
+
+    bool ok = true;
+    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        for (Int32 i = 0; i < terrains.Count(); ++i) {
+            API_Element element = terrains[i];
+            SetMeshFields(element.mesh, settings.head);
+            API_ElementMemo memo;
+            const bool haveMemo = GetElementMemo(&memo, element) == NoError;
+            if (haveMemo) SetMemoInfoText(memo, settings.head.name);
+            GS::Array<API_Guid> one;
+            one.Push(element.header.guid);
+            const GSErrCode err =
+                HostChangeElementParameters(one, &element, haveMemo ? &memo : nullptr, &mask);
+            if (haveMemo) HostDisposeElementMemo(&memo);
+            if (err != NoError) {
+                ok = false;
+                return err;
+            }
+        }
+        return NoError;
+    });
+    HostAutomate(APIDo_Rebuild);
+    return ok;
+}
+
+Int32 EditSelectedTerrain(TerrainSettings& settings, TQ_List<API_Element>& terrains)
+{
+    if (terrains.Count() == 0) return 0;
+    const bool was3D = IsCurrentWindow3D();
+    if (was3D) {
+        API_DatabaseInfo floorPlan;
+        std::memset(&floorPlan, 0, sizeof floorPlan);
+        floorPlan.typeID = APIWind_FloorPlan;
+        if (HostDatabase(APIDb_ChangeDatabase, &floorPlan) != NoError) return kErrDatabase;
+    }
+    HostDeselectAll();
+    ContourLineCls contour;
+    const auto back = [&](bool rebuild) {
+        if (was3D) SwitchTo3DAndRebuild(true, rebuild, 0);
+    };
+    Int32 result = contour.LoadTerrain(terrains[0]);
+    if (result != 0) {
+        back(false);
+        return result;
+    }
+    gSettingsMode = SettingsMode::Edit;
+    ReadTerrainSettingsFromMesh(settings, terrains);
+    const Int16 mode = contour.linkedObjects.Count() > 0 ? TerrainDialogMode::EditSurvey
+                                                         : TerrainDialogMode::EditPlain;
+    Int32 libPartIndex = -1;
+    if (RunTerrainSettingsStep(settings, mode, &libPartIndex, nullptr, contour) != 0) {
+        back(true);
+        return 0;
+    }
+    result = ApplyTerrainDisplayChanges(settings, terrains) ? 0 : kErrObject;
+    if (result == 0) result = PlaceTerrainContourObject(contour);
+    if (result == 0) result = UpdateLinkedContourObjects(contour);
+    back(result == 0);
+    return result;
+}
+
+namespace {
+
+bool SyncLinkedSkirtParams(TQ_List<API_Element>& terrains, const std::vector<bool>& changed)
+{
+    if (std::find(changed.begin(), changed.end(), true) == changed.end()) return true;
+    TQ_List<ElemData> objects;
+    for (TagKind kind : {TagKind::Digging, TagKind::Road, TagKind::Paint, TagKind::Obstacle,
+                         TagKind::Sidewalk, TagKind::Kind19})
+        CollectTaggedElementData(kind, API_ObjectID, true, objects);
+    if (objects.Count() == 0) return true;
+    TQ_List<TQ_String> names;
+    TQ_List<LayerState> states;
+    SaveAndOpenLayers(names, objects, states, true);
+    bool ok = true;
+    for (Int32 t = 0; ok && t < terrains.Count(); ++t) {
+        if (!changed[size_t(t)]) continue;
+        for (Int32 o = 0; ok && o < objects.Count(); ++o) {
+            BaseIDLP view(objects[o].kind);
+            API_Guid terrainGuid{};
+            if (!OpenParamsOnElement(view, TagKind(objects[o].kind), objects[o].element,
+                                     terrainGuid, true)) {
+                ok = false;
+                break;
+            }
+            if (terrainGuid == terrains[t].header.guid &&
+                !WriteMeshSkirtParams(view, objects[o].element, terrains[t], false, true))
+                ok = false;
+        }
+    }
+    RestoreLayerStates(names, states);
+    return ok;
+}
+
+}  // namespace
+
+Int32 UpdateSelectedTerrains(TerrainSettings&, TQ_List<API_Element>& terrains,
+                             void (*refreshContours)(const API_Element& terrain))
+{
+    if (!EnsureFloorPlanWindow(true)) return kErrDatabase;
+    bool error = false;
+    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        std::vector<bool> changed(size_t(terrains.Count()), false);
+        for (Int32 i = 0; i < terrains.Count(); ++i) {
+            bool skirtChanged = false;
+            if (!AdjustMeshSkirtLevel(terrains[i], nullptr, skirtChanged)) {
+                error = true;
+                return APIERR_GENERAL;
+            }
+            changed[size_t(i)] = skirtChanged;
+            if (!skirtChanged) continue;
+            API_Element mask;
+            std::memset(&mask, 0, sizeof mask);
+            std::memset(&mask.mesh.skirtLevel, 0xFF, sizeof mask.mesh.skirtLevel);
+            if (HostChangeElement(&terrains[i], &mask, nullptr, 0, true) != NoError) {
+                error = true;
+                return APIERR_GENERAL;
+            }
+        }
+        if (!SyncLinkedSkirtParams(terrains, changed)) {
+            error = true;
+            return APIERR_GENERAL;
+        }
+        return NoError;
+    });
+    if (!error && refreshContours != nullptr)
+        for (Int32 i = 0; i < terrains.Count(); ++i) refreshContours(terrains[i]);
+    HostAutomate(APIDo_Rebuild);
+    return error ? kErrObject : 0;
+}

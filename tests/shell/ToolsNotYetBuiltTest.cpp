@@ -73,19 +73,6 @@ struct StandInRow {
 const StandInRow kStandIns[] = {
 
     // Steps of built commands.
-    {"ContourLineCls::FindLinkedObjects", Answer::NothingToDo,
-     +[] {
-         ContourLineCls object;
-         bool found = true;
-         object.FindLinkedObjects(&found);
-         return !found;
-     }},
-    {"ContourLineCls::SetLanguageParam", Answer::NothingToDo,
-     +[] {
-         ContourLineCls object;
-         object.SetLanguageParam();
-         return true;
-     }},
     {"ProcessElementEvents", Answer::NothingToDo,
      +[] {
          PendingElementEvents pending;
@@ -112,45 +99,6 @@ const StandInRow kStandIns[] = {
      }},
 
     // Tools of the later subsystems.
-    {"CreateTerrainFromOutline", Answer::NotAvailable,
-     +[] {
-         TerrainSettings settings;
-         return CreateTerrainFromOutline(settings, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"EditTerrainDefaults", Answer::NotAvailable,
-     +[] {
-         TerrainSettings settings;
-         EditTerrainDefaults(settings);
-         return true;
-     }},
-    {"EditSelectedTerrain", Answer::NotAvailable,
-     +[] {
-         TerrainSettings settings;
-         TQ_List<API_Element> list;
-         return EditSelectedTerrain(settings, list) == TQ_ResultNotAvailable;
-     }},
-    {"UpdateSelectedTerrains", Answer::NotAvailable,
-     +[] {
-         TerrainSettings settings;
-         TQ_List<API_Element> list;
-         return UpdateSelectedTerrains(settings, list) == TQ_ResultNotAvailable;
-     }},
-    {"ContourLineCls::LoadLinkedSettings", Answer::NotAvailable,
-     +[] {
-         ContourLineCls object;
-         return !object.LoadLinkedSettings(nullptr, false, nullptr);
-     }},
-    {"CreateContourLines", Answer::NotAvailable,
-     +[] {
-         ContourLineCls contour;
-         return CreateContourLines(contour, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"EditContourLineDefaults", Answer::NotAvailable,
-     +[] {
-         ContourLineCls contour;
-         EditContourLineDefaults(contour);
-         return true;
-     }},
     {"CreateContourLinesFromSelection", Answer::NotAvailable,
      +[] {
          ContourLineCls contour;
