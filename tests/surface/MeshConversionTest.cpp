@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "ElementDatabase.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "ParamRecords.h"
 #include "SimInterface.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "params/ElementTag.h"
@@ -106,6 +109,35 @@ TEST_F(MeshConversionTest, AConvertedMeshCarriesTheTerrainTagAndTheSkirtRule)
     ASSERT_TRUE(host.Elements().UndoLastStep());
     EXPECT_FALSE(IsTerrain(mesh));
     EXPECT_EQ(Reread(mesh).mesh.skirtLevel, 1.0);
+}
+
+TEST_F(MeshConversionTest, ObjectsThatNameTheMeshAsTheirTerrainTakeItsNewSkirt)
+{
+    const API_Element mesh = DeepMesh(1.0);
+    // A road object with its skirt parameter, on the terrain given.
+    auto road = [](const API_Guid& terrain) {
+        API_Element object;
+        std::memset(static_cast<void*>(&object), 0, sizeof object);
+        object.header.type = API_ObjectID;
+        object.header.layer = 1;
+        API_ElementMemo memo;
+        std::memset(static_cast<void*>(&memo), 0, sizeof memo);
+        memo.params = ParamRecords().Number("mesh_skirt", 0.5, APIParT_Length).Build();
+        EXPECT_EQ(HostCreateElement(&object, &memo), NoError);
+        FreeParamRecords(memo.params);
+        ElementTag tag;
+        tag.Clear();
+        tag.terrainRef = GuidToTQString(terrain);
+        EXPECT_TRUE(tag.Write(TagKind::Road, object));
+        return object;
+    };
+    const API_Element linked = road(mesh.header.guid);
+    const API_Element other = road(DeepMesh(1.0).header.guid);
+
+    Answer(kConvert);
+    EXPECT_EQ(ConvertTerrainToMesh(settings, mesh, false, true), 0);
+    EXPECT_EQ(ParamNumber(linked, "mesh_skirt"), 4.0);
+    EXPECT_EQ(ParamNumber(other, "mesh_skirt"), 0.5);
 }
 
 TEST_F(MeshConversionTest, ASkirtThatReachesTheLowestPointIsKept)
