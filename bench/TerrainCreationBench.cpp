@@ -10,6 +10,7 @@
 //   build-bench/bench/lv_bench_terraincreation
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "API3D.h"
 #include "APIOperations.h"
 #include "HostSim.h"
+#include "SimInterface.h"
 #include "params/ElementTag.h"
 #include "surface/TerrainMesh.h"
 
@@ -96,15 +98,27 @@ struct Project {
     ~Project() { SetImportedFuncAddrs(nullptr); }
 
     // The add-on's part of one creation; the mesh is left in the project.
-    API_Element Build(TerrainSettings& settings)
+    // steps, when given, receives the seconds of its four steps.
+    API_Element Build(TerrainSettings& settings, double* steps = nullptr)
     {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point last = Clock::now();
+        const auto lap = [&](int step) {
+            const Clock::time_point now = Clock::now();
+            if (steps != nullptr) steps[step] += std::chrono::duration<double>(now - last).count();
+            last = now;
+        };
         settings.outlineVertices = outline;
         MatchOutlineWithSurveyPoints(settings, nullptr);
+        lap(0);
         CollectConstraintSegments(settings);
+        lap(1);
         SnapConstraintSegments(settings);
+        lap(2);
         API_Element mesh;
         API_ElementMemo memo;
         CreateTerrainMeshElement(settings, mesh, memo);
+        lap(3);
         return mesh;
     }
 
@@ -124,9 +138,10 @@ void AddOnWork(benchmark::State& state)
 {
     Project project(int(state.range(0)));
     Int64 levels = 0;
+    double steps[4] = {};
     for (auto _ : state) {
         TerrainSettings settings;
-        const API_Element mesh = project.Build(settings);
+        const API_Element mesh = project.Build(settings, steps);
         levels = mesh.mesh.levelCoordCount;
         state.PauseTiming();
         project.Delete(mesh);
@@ -134,6 +149,12 @@ void AddOnWork(benchmark::State& state)
     }
     state.counters["points"] = double(state.range(0));
     state.counters["levelCoords"] = double(levels);
+    // Milliseconds per creation of each step: the survey points matched to
+    // the outline, the constraint lines collected, their ends snapped, the
+    // mesh built and created.
+    const char* names[4] = {"pointsMs", "linesMs", "snapMs", "meshMs"};
+    for (int i = 0; i < 4; ++i)
+        state.counters[names[i]] = 1000.0 * steps[i] / double(state.iterations());
 }
 
 void Triangulation(benchmark::State& state)
@@ -145,7 +166,10 @@ void Triangulation(benchmark::State& state)
         const API_Element mesh = project.Build(settings);
         state.ResumeTiming();
         API_ElemInfo3D info{};
-        HostGetElement3DInfo(mesh.header, &info);
+        if (HostGetElement3DInfo(mesh.header, &info) != NoError || info.firstBody < 1) {
+            state.SkipWithError("the mesh has no model");
+            break;
+        }
         benchmark::DoNotOptimize(info);
         state.PauseTiming();
         project.Delete(mesh);

@@ -35,6 +35,7 @@
 #include "import/SurveyFileBase.h"
 #include "import/TextExport.h"
 #include "import/TextPointImport.h"
+#include "shell/Globals.h"
 #include "sosi/SosiImport.h"
 #include "sosi/SosiLocator.h"
 #include "surface/ColouredAreas.h"
@@ -44,7 +45,6 @@
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "terrain/ElementAccess.h"
-#include "shell/Globals.h"
 #include "terrain/OperatorEngine.h"
 
 // Terrain surface tools
@@ -437,14 +437,17 @@ bool RunImportResultsDialog(ImportResultsDialogData&, BaseFileCls&)
 
 // Terrain core: the operator engine
 
-// Of the chain only its last links, the survey points and the constraint
-// lines, are built; the operator rebuild and the other kinds' hooks before
-// them do nothing yet.
+// Of the chain only the contour-lines hook and its last links, the survey
+// points and the constraint lines, are built; the operator rebuild and the
+// other kinds' hooks do nothing yet. A hook that fails ends the chain.
 void ProcessElementEvents(PendingElementEvents& pending)
 {
     NoteStandIn("ProcessElementEvents");
     const Int32 code = pending.lastEventCode;
-    if (code >= APINotifyElement_New && code <= APINotifyElement_Delete)
+    const bool placedByUser =
+        (code == APINotifyElement_New && !gOwnElementCreation) || code == APINotifyElement_Copy;
+    if (code >= APINotifyElement_New && code <= APINotifyElement_Delete &&
+        (!placedByUser || CheckNewContourObjects(nullptr, &pending.elementHeads)))
         RunSurveyRefreshHooks(code, pending.elementHeads, pending.previousElements);
     gOwnElementCreation = false;
 }

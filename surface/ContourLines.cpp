@@ -190,8 +190,10 @@ bool ContourLineCls::PlaceGeneratedObject(const TQ_String& partName, Int16 mode,
         object.pen = terrainElement.mesh.contourPen;
         object.lineType = settings.lineType;
         object.libPartIndex = libPartIndex;
-        if (!SetMemoInfoText(defaults.memo, TQ_String(kIdText))) return false;
     }
+    // A replacement keeps the ID text of the object it replaces.
+    const TQ_String idText = isNew ? TQ_String(kIdText) : GetElementInfoString(*existingElement);
+    if (!SetMemoInfoText(defaults.memo, idText)) return false;
     object.level = -storyLevel;
     double a = std::fabs(terrainBox.xMax - terrainBox.xMin);
     double b = std::fabs(terrainBox.yMax - terrainBox.yMin);
@@ -480,8 +482,10 @@ Int32 RunContourLineSettingsStep(ContourLineCls& contour, bool useRange)
     return dialog.header.resultFlag == 0 ? 1 : 0;
 }
 
-bool CheckNewContourObjects(void*, TQ_List<API_Elem_Head>& heads)
+bool CheckNewContourObjects(void*, TQ_List<API_Elem_Head>* list)
 {
+    if (list == nullptr) return true;
+    TQ_List<API_Elem_Head>& heads = *list;
     const FloorPlanDatabase floorPlan;
     if (floorPlan.Failed()) return false;
     GS::Array<API_Guid> copies;

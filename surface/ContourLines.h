@@ -91,6 +91,7 @@ void EditContourLineDefaults(ContourLineCls& contour);
 // cancelled.
 Int32 RunContourLineSettingsStep(ContourLineCls& contour, bool useRange);
 
-// The operator engine's hook for new and copied elements: a contour-lines
-// object the user copied or placed is removed. False on a failure.
-bool CheckNewContourObjects(void* context, TQ_List<API_Elem_Head>& heads);
+// The contour-lines objects' hook in the notification chain (new elements
+// the user placed and copies); false ends the chain of the batch. A
+// contour-lines object the user copied or placed is removed.
+bool CheckNewContourObjects(void* context, TQ_List<API_Elem_Head>* heads);

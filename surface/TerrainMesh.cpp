@@ -50,6 +50,16 @@ void Append(TQ_List<T>& list, const T& value)
     list.Insert(value, list.Count());
 }
 
+// Fills the list in one allocation: a host handle grown one element at a
+// time is copied on every growth.
+template <typename T>
+bool AssignList(TQ_List<T>& list, const std::vector<T>& items)
+{
+    if (!list.Resize(Int32(items.size()), false)) return false;
+    if (!items.empty()) std::memcpy(list.Data(), items.data(), items.size() * sizeof(T));
+    return true;
+}
+
 GS::UniString UndoName()
 {
     return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
@@ -59,7 +69,10 @@ GS::UniString UndoName()
 // y; the answer is the one the walk over every point in order would give.
 class PointIndex {
 public:
-    explicit PointIndex(double tolerance) : tolerance(tolerance), cell(4.0 * tolerance) {}
+    PointIndex(double tolerance, Int32 expected) : tolerance(tolerance), cell(4.0 * tolerance)
+    {
+        cells.reserve(size_t(std::max(expected, 0)));
+    }
 
     void Add(double x, double y, Int32 index)
     {
@@ -103,9 +116,13 @@ private:
             return std::hash<Int64>()(k.x * 0x9E3779B97F4A7C15LL ^ k.y);
         }
     };
+    // Far-off coordinates share the edge cells; the tests stay exact.
     CellKey Key(double x, double y) const
     {
-        return CellKey{Int64(std::floor(x / cell)), Int64(std::floor(y / cell))};
+        const auto index = [this](double v) {
+            return Int64(std::clamp(std::floor(v / cell), -1e18, 1e18));
+        };
+        return CellKey{index(x), index(y)};
     }
 
     double tolerance;
@@ -360,12 +377,13 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithout
     const Int32 n = outline.Count();
     const OutlineIndex index(outline);
     std::vector<bool> matched(size_t(std::max(n, 0)), false);
-    PointIndex vertexIndex(kCoincide);
+    PointIndex vertexIndex(kCoincide, n);
     for (Int32 j = 0; j + 1 < n; ++j) vertexIndex.Add(outline[j].x, outline[j].y, j);
     const auto vertexAt = [&](Int32 j) { return API_Coord{outline[j].x, outline[j].y}; };
 
     GS::Array<API_Guid> hotspots;
     CollectFiltered(API_HotspotID, hotspots);
+    std::vector<API_Coord3D> inner;
     {
         OutlineProgress progress(1);
         progress.NextPhase(Int32(hotspots.GetSize()));
@@ -387,9 +405,10 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithout
                 }
                 continue;
             }
-            if (index.OnBoundary(p) || index.Inside(p)) Append(settings.innerPoints, point);
+            if (index.OnBoundary(p) || index.Inside(p)) inner.push_back(point);
         }
     }
+    AssignList(settings.innerPoints, inner);
     for (Int32 j = 0; j + 1 < n; ++j)
         if (!matched[size_t(j)]) {
             if (cornerWithoutPoint != nullptr) *cornerWithoutPoint = true;
@@ -408,16 +427,16 @@ bool CollectConstraintSegments(TerrainSettings& settings)
     progress.NextPhase(Int32(lines.GetSize()));
     API_Element element;
     ElementTag tag;
+    std::vector<TQ_Segment3D> kept;
     for (UInt32 i = 0; i < lines.GetSize(); ++i) {
         progress.Step();
         if (!ReadTagged(lines[i], TagKind::ConstraintLine, element, tag)) continue;
         const API_Coord b = element.line.begin;
         const API_Coord e = element.line.end;
         if (index.Holds(b) && index.Holds(e))
-            Append(settings.constraintSegments,
-                   TQ_Segment3D{b.x, b.y, kTerrainNoHeight, e.x, e.y, kTerrainNoHeight});
+            kept.push_back(TQ_Segment3D{b.x, b.y, kTerrainNoHeight, e.x, e.y, kTerrainNoHeight});
     }
-    return true;
+    return AssignList(settings.constraintSegments, kept);
 }
 
 void SnapConstraintSegments(TerrainSettings& settings)
@@ -426,12 +445,11 @@ void SnapConstraintSegments(TerrainSettings& settings)
     settings.constraintSegments.Clear();
     const TQ_List<API_Coord3D>& inner = settings.innerPoints;
     const TQ_List<API_Coord3D>& outline = settings.outlineVertices;
-    settings.innerPointUsed.Clear();
-    for (Int32 i = 0; i < inner.Count(); ++i) Append(settings.innerPointUsed, false);
+    if (!settings.innerPointUsed.Resize(inner.Count(), false)) return;
 
-    PointIndex innerIndex(kSnap);
+    PointIndex innerIndex(kSnap, inner.Count());
     for (Int32 i = 0; i < inner.Count(); ++i) innerIndex.Add(inner[i].x, inner[i].y, i);
-    PointIndex vertexIndex(kSnap);
+    PointIndex vertexIndex(kSnap, outline.Count());
     for (Int32 j = 0; j < outline.Count(); ++j) vertexIndex.Add(outline[j].x, outline[j].y, j);
     const auto innerAt = [&](Int32 i) { return API_Coord{inner[i].x, inner[i].y}; };
     const auto vertexAt = [&](Int32 j) { return API_Coord{outline[j].x, outline[j].y}; };
@@ -461,13 +479,15 @@ void SnapConstraintSegments(TerrainSettings& settings)
         progress = std::make_unique<OutlineProgress>(Int16(1));
         progress->NextPhase(segments.Count());
     }
+    std::vector<TQ_Segment3D> kept;
     for (Int32 s = 0; s < segments.Count(); ++s) {
         progress->Step();
         TQ_Segment3D segment = segments[s];
         const bool begin = snap(segment.x0, segment.y0, segment.z0);
         const bool end = snap(segment.x1, segment.y1, segment.z1);
-        if (begin && end) Append(settings.constraintSegments, segment);
+        if (begin && end) kept.push_back(segment);
     }
+    AssignList(settings.constraintSegments, kept);
 }
 
 bool CreateTerrainMeshElement(TerrainSettings& settings, API_Element& mesh, API_ElementMemo& memo)
@@ -502,9 +522,12 @@ bool CreateTerrainMeshElement(TerrainSettings& settings, API_Element& mesh, API_
                                std::fabs(segments[i].y0 - segments[i - 1].y1) < kCoincide;
         if (!continues) chainStarts.push_back(i);
     }
+    const auto used = [&](Int32 i) {
+        return i < settings.innerPointUsed.Count() && settings.innerPointUsed[i];
+    };
     Int32 loose = 0;
     for (Int32 i = 0; i < inner.Count(); ++i)
-        if (!settings.innerPointUsed[i]) ++loose;
+        if (!used(i)) ++loose;
     const Int32 levelCount = segments.Count() + Int32(chainStarts.size()) + loose;
     const Int32 lineCount = Int32(chainStarts.size()) + loose;
 
@@ -548,7 +571,7 @@ bool CreateTerrainMeshElement(TerrainSettings& settings, API_Element& mesh, API_
         (*memo.levelLineEnds)[lines++] = written;
     }
     for (Int32 i = 0; i < inner.Count(); ++i) {
-        if (settings.innerPointUsed[i]) continue;
+        if (used(i)) continue;
         level(inner[i].x, inner[i].y, inner[i].z);
         (*memo.levelLineEnds)[lines++] = written;
     }

@@ -585,4 +585,23 @@ TEST_F(TerrainMeshTest, PointTestsAgreeWithAWalkOverEveryEdge)
         EXPECT_EQ(settings.innerPoints[Int32(i)].z, inner[i].z);
 }
 
+TEST_F(TerrainMeshTest, CreationLeavesNoMemoryBehind)
+{
+    const API_Element outline = Survey();
+    // The loaded library keeps its own block.
+    const size_t handles = host.Mem().LiveHandles(), blocks = host.Mem().LiveBlocks();
+    {
+        host.Failures().FailNthCall("HostCreateElement", 2, APIERR_GENERAL);
+        ExpectSettings();
+        TerrainSettings failed;
+        EXPECT_EQ(CreateTerrainFromOutline(failed, outline), 43);
+        ExpectSettings();
+        TerrainSettings created;
+        EXPECT_EQ(CreateTerrainFromOutline(created, outline), 0);
+    }
+    EXPECT_EQ(host.Mem().LiveHandles(), handles);
+    EXPECT_EQ(host.Mem().LiveBlocks(), blocks);
+    EXPECT_EQ(host.Mem().BadReleases(), 0);
+}
+
 }  // namespace

@@ -67,6 +67,7 @@ protected:
         record.minLevel = 105.0;
         record.maxLevel = 120.0;
     }
+    void TearDown() override { ExpectNoLeaks(); }
     ~ContourLineDialogsTest() override
     {
         gSettingsMode = 0;
