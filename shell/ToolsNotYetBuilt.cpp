@@ -9,7 +9,6 @@
 
 #include "DG.h"
 #include "dialogs/settings/ImportResultsDialog.h"
-#include "dialogs/tools/SmallToolDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
@@ -42,8 +41,6 @@
 #include "surface/ConstraintLines.h"
 #include "surface/ContourLines.h"
 #include "surface/ContourSurvey.h"
-#include "surface/MeshConversion.h"
-#include "surface/SlopeRanges.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "surface/TerrainNotifications.h"
@@ -52,11 +49,6 @@
 
 // Terrain surface tools
 
-Int32 ConvertTerrainToMesh(TerrainSettings&, const API_Element&, bool, bool)
-{
-    return ToolNotAvailable("ConvertTerrainToMesh");
-}
-
 Int32 CreateContourLinesFromSelection(ContourLineCls&, TQ_List<API_Element>&, TQ_List<API_Element>&)
 {
     return ToolNotAvailable("CreateContourLinesFromSelection");
@@ -64,21 +56,6 @@ Int32 CreateContourLinesFromSelection(ContourLineCls&, TQ_List<API_Element>&, TQ
 Int32 ModifyContourLines(ContourLineCls&, TQ_List<TQ_Segment2D>&, TQ_List<API_Elem_Head>&)
 {
     return ToolNotAvailable("ModifyContourLines");
-}
-
-SlopeRangeCls::SlopeRangeCls() : changeFlags{} {}
-SlopeRangeCls::~SlopeRangeCls() = default;
-Int32 CreateSlopeRange(SlopeRangeCls&, TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("CreateSlopeRange");
-}
-Int32 EditSelectedSlopeRanges(SlopeRangeCls&, TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("EditSelectedSlopeRanges");
-}
-void EditSlopeRangeDefaults(SlopeRangeCls&)
-{
-    ToolNotAvailable("EditSlopeRangeDefaults");
 }
 
 // Survey data import and export
@@ -436,16 +413,6 @@ void PlaceSosiCoordinateLocator(AppData&)
 bool RunImportResultsDialog(ImportResultsDialogData&, BaseFileCls&)
 {
     ToolNotAvailable("RunImportResultsDialog");
-    return false;
-}
-bool RunUpdateProjectDialog(UpdateProjectDialogData&)
-{
-    ToolNotAvailable("RunUpdateProjectDialog");
-    return false;
-}
-bool RunCaptureSettingsDialog(DialogDataHeader&)
-{
-    ToolNotAvailable("RunCaptureSettingsDialog");
     return false;
 }
 

@@ -377,3 +377,10 @@ bool CircleCircleIntersection(const API_Coord& centre1, const API_Coord& centre2
     second = API_Coord{m * y2 + k, y2};
     return true;
 }
+
+double ChordStepAngle(double chordLength, double radius)
+{
+    if (!(chordLength > 0.0) || !(radius > 0.0) || !std::isfinite(radius)) return 0.0;
+    if (chordLength >= 2.0 * radius) return std::numbers::pi;
+    return 2.0 * std::asin(chordLength / (2.0 * radius));
+}

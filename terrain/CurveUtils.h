@@ -79,3 +79,9 @@ bool LineCircleIntersection(const API_Coord& p, const API_Coord& q, const API_Co
 // inside the other, or they share their centre.
 bool CircleCircleIntersection(const API_Coord& centre1, const API_Coord& centre2, double radius1,
                               double radius2, API_Coord& first, API_Coord& second);
+
+// The angle step that cuts an arc of that radius into chords of that length,
+// 2 asin(length / 2 radius): pi for a chord as long as the diameter or
+// longer, and 0 for a length or radius of 0 or below or not a number, a step
+// that never advances: such an arc cannot be cut by length.
+double ChordStepAngle(double chordLength, double radius);

@@ -33,6 +33,11 @@ Int16 DGModalDialog(GSResModule module, Int32 resourceId, GSResModule iconModule
     return ui->modalDialog(module, resourceId, iconModule, callback, userData);
 }
 
+void DGAbortModalDialog(Int16 dialogId)
+{
+    if (const HostInterfaceTable* ui = Ui()) ui->abortModalDialog(dialogId);
+}
+
 void DGSetDialogTitle(Int16 dialogId, const GS::UniString& title)
 {
     if (const HostInterfaceTable* ui = Ui()) ui->setDialogTitle(dialogId, title);

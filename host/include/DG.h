@@ -54,6 +54,10 @@ bool DGGetOpenFile(IO::Location* file, const GS::UniString& filterName,
 Int16 DGModalDialog(GSResModule module, Int32 resourceId, GSResModule iconModule,
                     DGDialogCallback callback, DGUserData userData);
 
+// Ends the modal dialog from inside one of its handlers; DGModalDialog then
+// returns 0.
+void DGAbortModalDialog(Int16 dialogId);
+
 void DGSetDialogTitle(Int16 dialogId, const GS::UniString& title);
 void DGSetDialogClientSize(Int16 dialogId, Int32 width, Int32 height, Int32 fixPoint, bool redraw);
 void DGSetDialogClientPosition(Int16 dialogId, Int32 fixPoint, Int32 x, Int32 y);

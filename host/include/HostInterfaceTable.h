@@ -70,4 +70,5 @@ struct HostInterfaceTable {
     void (*resetDialogRectangles)();
     // item 0: the item placed on the tab field goes
     void (*listSetDialItemOnTabField)(Int16 dialogId, Int16 list, Int16 tab, Int16 item);
+    void (*abortModalDialog)(Int16 dialogId);
 };

@@ -879,6 +879,18 @@ void TableResetDialogRectangles()
     Ui().ResetDialogRectangles();
 }
 
+// Ends a modal dialog from inside one of its handlers: it closes with item 0.
+void TableAbortModalDialog(Int16 dialogId)
+{
+    DialogState* dialog = Ui().Dialog(dialogId, "DGAbortModalDialog");
+    if (dialog == nullptr || dialog->closed) return;
+    if (dialog->owner != 0 || dialog->modeless) {
+        Ui().Fault("DGAbortModalDialog: dialog " + std::to_string(dialogId) + " is not modal");
+        return;
+    }
+    Ui().Close(*dialog, 0);
+}
+
 }  // namespace
 
 const HostInterfaceTable& SimInterfaceTable()
@@ -930,7 +942,8 @@ const HostInterfaceTable& SimInterfaceTable()
                                              SimOpenFileDialog,
                                              TableGetMousePosition,
                                              TableResetDialogRectangles,
-                                             TableListSetDialItemOnTabField};
+                                             TableListSetDialItemOnTabField,
+                                             TableAbortModalDialog};
     return table;
 }
 

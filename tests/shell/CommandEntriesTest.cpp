@@ -1210,4 +1210,39 @@ TEST_F(EntriesWithTheirToolsTest, TheSectionEntryFindsTheSelectedCrossSections)
     EXPECT_TRUE(Reached("SectionCls::CreateForRoad"));
 }
 
+TEST_F(EntriesWithTheirToolsTest, TheSlopeRangeEntryPlacesThenEditsTheObjects)
+{
+    gAppData->slopeRangeSettings.layer = 1;
+    // Without a terrain: the defaults.
+    host.UI().ExpectDialog(32548, [](sim::DialogDriver& d) {
+        EXPECT_EQ(d.Text(4), "Default");
+        d.Click(2);
+    });
+    RunSlopeRangeCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 4, 4, 1.0)};
+    API_Element mesh = CreateMesh(shape);
+    ElementTag tag;
+    tag.Clear();
+    tag.meshGuid = mesh.header.guid;
+    ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+    host.UI().ExpectDialog(32548, [](sim::DialogDriver& d) {
+        EXPECT_EQ(d.Text(4), "Creation");
+        d.Click(1);
+    });
+    RunSlopeRangeCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+
+    // With the object placed the entry edits it.
+    host.UI().ExpectDialog(32548, [](sim::DialogDriver& d) {
+        EXPECT_EQ(d.Text(4), "Editing 1 entities");
+        d.Click(2);
+    });
+    RunSlopeRangeCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+    EXPECT_TRUE(AlertTexts().empty());
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "APIOperations.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
+#include "MeshFixture.h"
 #include "StandInChecks.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
@@ -392,12 +393,28 @@ TEST_F(ImportWithItsToolsTest, AReaderNotBuiltTellsTheUserOnce)
     RunAscImportCommand(appData);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
     EXPECT_TRUE(Reached("ReadAscFile"));
+}
 
-    API_Element mesh = CreateTagged(API_MeshID, 0);
+TEST_F(ImportWithItsToolsTest, MeshConversionMakesTheSelectedMeshTheTerrain)
+{
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 4, 4, 1.0)};
+    const API_Element mesh = CreateMesh(shape);
+    SelectElements({mesh});
+    host.UI().ExpectDialog(32527, [](sim::DialogDriver& d) { d.Click(2); });
+    RunMeshAcCommand(appData);
+    EXPECT_EQ(gCommandResult, 0);
+
+    host.UI().ExpectDialog(32527, [](sim::DialogDriver& d) { d.Click(1); });
+    RunMeshAcCommand(appData);
+    EXPECT_EQ(gCommandResult, 0);
+    ElementTag tag;
+    EXPECT_TRUE(tag.Read(TagKind::TerrainMesh, mesh));
+
+    // While a terrain exists the command does nothing.
     SelectElements({mesh});
     RunMeshAcCommand(appData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("ConvertTerrainToMesh"));
+    EXPECT_TRUE(AlertTexts().empty());
 }
 
 }  // namespace

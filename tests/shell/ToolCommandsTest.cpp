@@ -322,10 +322,13 @@ TEST_F(ToolCommandsWithTheirToolsTest, AToolNotBuiltTellsTheUser)
     RunTreeCommand(appData);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
     EXPECT_TRUE(Reached("PlaceTrees"));
+}
 
+TEST_F(ToolCommandsWithTheirToolsTest, SettingsCommandOpensTheCaptureDialog)
+{
+    host.UI().ExpectDialog(32557, [](sim::DialogDriver& d) { d.Click(2); });
     RunSettingsCommand(appData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("RunCaptureSettingsDialog"));
+    EXPECT_TRUE(AlertTexts().empty());
 }
 
 }  // namespace

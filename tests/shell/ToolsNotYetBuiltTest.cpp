@@ -7,7 +7,6 @@
 #include "SimInterface.h"
 #include "HostFixture.h"
 #include "dialogs/settings/ImportResultsDialog.h"
-#include "dialogs/tools/SmallToolDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
@@ -39,8 +38,6 @@
 #include "surface/ConstraintLines.h"
 #include "surface/ContourLines.h"
 #include "surface/ContourSurvey.h"
-#include "surface/MeshConversion.h"
-#include "surface/SlopeRanges.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "surface/TerrainNotifications.h"
@@ -102,11 +99,6 @@ const StandInRow kStandIns[] = {
      }},
 
     // Tools of the later subsystems.
-    {"ConvertTerrainToMesh", Answer::NotAvailable,
-     +[] {
-         TerrainSettings settings;
-         return ConvertTerrainToMesh(settings, Element(), false, false) == TQ_ResultNotAvailable;
-     }},
     {"CreateContourLinesFromSelection", Answer::NotAvailable,
      +[] {
          ContourLineCls contour;
@@ -120,24 +112,6 @@ const StandInRow kStandIns[] = {
          TQ_List<TQ_Segment2D> segments;
          TQ_List<API_Elem_Head> heads;
          return ModifyContourLines(contour, segments, heads) == TQ_ResultNotAvailable;
-     }},
-    {"CreateSlopeRange", Answer::NotAvailable,
-     +[] {
-         SlopeRangeCls slope;
-         TQ_List<API_Element> list;
-         return CreateSlopeRange(slope, list) == TQ_ResultNotAvailable;
-     }},
-    {"EditSelectedSlopeRanges", Answer::NotAvailable,
-     +[] {
-         SlopeRangeCls slope;
-         TQ_List<API_Element> list;
-         return EditSelectedSlopeRanges(slope, list) == TQ_ResultNotAvailable;
-     }},
-    {"EditSlopeRangeDefaults", Answer::NotAvailable,
-     +[] {
-         SlopeRangeCls slope;
-         EditSlopeRangeDefaults(slope);
-         return true;
      }},
     {"ReadAscFile", Answer::NotAvailable,
      +[] {
@@ -523,16 +497,6 @@ const StandInRow kStandIns[] = {
          ImportResultsDialogData results;
          BaseFileCls reader;
          return !RunImportResultsDialog(results, reader);
-     }},
-    {"RunUpdateProjectDialog", Answer::NotAvailable,
-     +[] {
-         UpdateProjectDialogData prompt;
-         return !RunUpdateProjectDialog(prompt);
-     }},
-    {"RunCaptureSettingsDialog", Answer::NotAvailable,
-     +[] {
-         DialogDataHeader header;
-         return !RunCaptureSettingsDialog(header);
      }},
 };
 

@@ -357,4 +357,18 @@ TEST_F(UpdateAllWithItsToolsTest, ASelectionOfObjectsReachesItsRegeneration)
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(52)});
 }
 
+TEST_F(UpdateAllWithItsToolsTest, TheBoxTickedWithNoStopsThisUpdateAndTheQuestion)
+{
+    gAskBeforeUpdate = true;
+    SelectElements({CreateTagged(API_MeshID, kTerrain)});
+    host.UI().ExpectDialog(kUpdateProjectDialogId, [](sim::DialogDriver& d) {
+        d.Check(5, true);
+        d.Click(2);
+    });
+    UpdateAllElements(*gAppData);
+    EXPECT_FALSE(gAskBeforeUpdate);
+    EXPECT_TRUE(AlertTexts().empty());
+    EXPECT_TRUE(host.Elements().UndoStepNames().empty());
+}
+
 }  // namespace

@@ -336,4 +336,26 @@ TEST_F(CurveUtilsTest, AngleAboutCentreStraightAboveAndBelow)
     EXPECT_NEAR(AngleAboutCentre({0, 0}, {1, -1}), 7 * Pi / 4, 1e-15);
 }
 
+TEST_F(CurveUtilsTest, ChordStepNeverStallsNorTurnsIntoNaN)
+{
+    struct Row {
+        double length;
+        double radius;
+        double step;
+    };
+    const Row rows[] = {
+        {1.0, 1.0, Pi / 3},  // a chord as long as the radius: 60 degrees
+        {2.0, 1.0, Pi},      // the diameter
+        {5.0, 1.0, Pi},      // longer than the diameter: no NaN
+        {0.0, 1.0, 0.0},     // would never advance
+        {-1.0, 1.0, 0.0},    // would run backwards
+        {1.0, 0.0, 0.0},     // a degenerate arc
+        {NAN, 1.0, 0.0},    {1.0, INFINITY, 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.length << " on " << row.radius);
+        EXPECT_NEAR(ChordStepAngle(row.length, row.radius), row.step, 1e-12);
+    }
+}
+
 }  // namespace
