@@ -3,6 +3,8 @@
 // update command.
 #pragma once
 
+#include <vector>
+
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
@@ -58,6 +60,10 @@ Int32 RunTerrainSettingsStep(TerrainSettings& settings, Int16 mode, Int32* libPa
 // Writes the flagged fields into every listed mesh.
 bool ApplyTerrainDisplayChanges(TerrainSettings& settings, TQ_List<API_Element>& terrains);
 void ReadTerrainSettingsFromMesh(TerrainSettings& settings, const TQ_List<API_Element>& terrains);
+// The terrain tag: the mesh's identity, the project offset and its level.
+bool WriteTerrainTag(const API_Element& mesh);
+// The objects that name a terrain whose flag is set take its skirt level.
+bool SyncLinkedSkirtParams(TQ_List<API_Element>& terrains, const std::vector<bool>& changed);
 
 // The steps of one terrain build, on settings.outlineVertices.
 bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithoutPoint);
