@@ -46,7 +46,6 @@
 #include "surface/SlopeRanges.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
-#include "surface/TerrainNotifications.h"
 #include "terrain/ElementAccess.h"
 #include "shell/Globals.h"
 
@@ -485,10 +484,5 @@ bool RefreshObstaclesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 bool RefreshBridgesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 {
     NoteStandIn("RefreshBridgesOnEvent");
-    return true;
-}
-bool TerrainNotifyHandler(void*, Int32, TQ_List<API_Elem_Head>*, TQ_List<API_Element>*)
-{
-    NoteStandIn("TerrainNotifyHandler");
     return true;
 }

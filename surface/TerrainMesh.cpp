@@ -312,6 +312,8 @@ void SetMeshFields(API_MeshType& mesh, const TerrainSettingsHead& s)
     mesh.triangleDisplay = s.show2DTriangles;
 }
 
+}  // namespace
+
 bool WriteTerrainTag(const API_Element& mesh)
 {
     ElementTag tag;
@@ -323,6 +325,8 @@ bool WriteTerrainTag(const API_Element& mesh)
     tag.meshNumber3 = mesh.mesh.level;
     return tag.Write(TagKind::TerrainMesh, mesh);
 }
+
+namespace {
 
 // The undoable body of the creation: 0 or the result code of its failure.
 Int32 BuildTerrainMesh(TerrainSettings& settings, const API_Element& outline,
@@ -810,8 +814,6 @@ Int32 EditSelectedTerrain(TerrainSettings& settings, TQ_List<API_Element>& terra
     return result;
 }
 
-namespace {
-
 bool SyncLinkedSkirtParams(TQ_List<API_Element>& terrains, const std::vector<bool>& changed)
 {
     if (std::find(changed.begin(), changed.end(), true) == changed.end()) return true;
@@ -842,8 +844,6 @@ bool SyncLinkedSkirtParams(TQ_List<API_Element>& terrains, const std::vector<boo
     RestoreLayerStates(names, states);
     return ok;
 }
-
-}  // namespace
 
 Int32 UpdateSelectedTerrains(TerrainSettings&, TQ_List<API_Element>& terrains,
                              void (*refreshContours)(const API_Element& terrain))

@@ -3,6 +3,8 @@
 // update command.
 #pragma once
 
+#include <vector>
+
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
@@ -64,6 +66,12 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithout
 bool CollectConstraintSegments(TerrainSettings& settings);
 void SnapConstraintSegments(TerrainSettings& settings);
 bool CreateTerrainMeshElement(TerrainSettings& settings, API_Element& mesh, API_ElementMemo& memo);
+// Writes the terrain's tag anew: its own GUID and stamp, the project offset
+// and its level.
+bool WriteTerrainTag(const API_Element& mesh);
+// Hands the skirt level of each terrain whose flag is set to the objects
+// linked to it.
+bool SyncLinkedSkirtParams(TQ_List<API_Element>& terrains, const std::vector<bool>& changed);
 // The altitude range of the survey points on and inside the outline; both
 // stay at their start values when a corner has no survey point.
 void ComputeTerrainZRange(TerrainSettings& settings, const TQ_List<API_Coord3D>& outline,
