@@ -36,12 +36,6 @@ constexpr TagKind kOrphanKinds[] = {TagKind::Road,     TagKind::Digging, TagKind
                                     TagKind::Building, TagKind::Wall,    TagKind::Obstacle,
                                     TagKind::Basin,    TagKind::Gradient};
 
-const TQ_List<TQ_String>& NoLayerNames()
-{
-    static const TQ_List<TQ_String> names;
-    return names;
-}
-
 bool IsOperatorKind(TagKind kind)
 {
     return kind == TagKind::Road || kind == TagKind::Digging || kind == TagKind::Sidewalk ||
@@ -114,13 +108,14 @@ class OpenedLayers {
 public:
     explicit OpenedLayers(const TQ_List<ElemData>& objects)
     {
-        SaveAndOpenLayers(NoLayerNames(), objects, states, true);
+        SaveAndOpenLayers(names, objects, states, true);
     }
-    ~OpenedLayers() { RestoreLayerStates(NoLayerNames(), states); }
+    ~OpenedLayers() { RestoreLayerStates(names, states); }
     OpenedLayers(const OpenedLayers&) = delete;
     OpenedLayers& operator=(const OpenedLayers&) = delete;
 
 private:
+    TQ_List<TQ_String> names;  // not used by the layer helpers
     TQ_List<LayerState> states;
 };
 
