@@ -219,6 +219,7 @@ TEST_F(TerrainNotificationsTest, AChangedLevelRaisesTheLinkedObjectsAndTheSkirtI
                                        if (!(e.header.guid == changed)) return;
                                        e.mesh.level += 2.0;
                                        e.mesh.sideMaterial.index = 7;
+                                       e.mesh.skirtLevel = 3.0;
                                        e.mesh.skirtDisplay = 0;
                                    }),
               NoError);
@@ -227,6 +228,7 @@ TEST_F(TerrainNotificationsTest, AChangedLevelRaisesTheLinkedObjectsAndTheSkirtI
     for (const API_Element& member : road) {
         EXPECT_DOUBLE_EQ(Level(member), 2.0);
         EXPECT_DOUBLE_EQ(ParamNumber(member, "mesh_skirt_material"), 7.0);
+        EXPECT_DOUBLE_EQ(ParamNumber(member, "mesh_skirt"), 3.0);
     }
     EXPECT_DOUBLE_EQ(Level(contour), 2.0);
     EXPECT_DOUBLE_EQ(Level(wall), 2.0);
@@ -235,6 +237,7 @@ TEST_F(TerrainNotificationsTest, AChangedLevelRaisesTheLinkedObjectsAndTheSkirtI
     for (const API_Element& member : other) {
         EXPECT_DOUBLE_EQ(Level(member), 0.0);
         EXPECT_DOUBLE_EQ(ParamNumber(member, "mesh_skirt_material"), 0.0);
+        EXPECT_DOUBLE_EQ(ParamNumber(member, "mesh_skirt"), 0.0);
     }
 
     // A change of nothing the objects take over leaves them, and the shown
@@ -291,6 +294,44 @@ TEST_F(TerrainNotificationsTest, AnEditMovesOnlyTheObjectsOfTheEditedTerrain)
     EXPECT_DOUBLE_EQ(Stored(slopes.header.guid).object.position.y, 3.0);
     EXPECT_DOUBLE_EQ(Stored(contourA.header.guid).object.position.y, 3.0);
     EXPECT_DOUBLE_EQ(Stored(contourB.header.guid).object.position.y, 0.0);
+}
+
+TEST_F(TerrainNotificationsTest, AnEditLowersATooShallowSkirtAndHandsItOn)
+{
+    // Points 3 below the base and a skirt reaching 1 below it: the bottom
+    // must come 1 below the lowest point.
+    MeshShape shape;
+    shape.contours = {Square(500, 0, 600, 100, -3.0)};
+    shape.skirtLevel = 1.0;
+    API_Element low = CreateMesh(shape);
+    ElementTag tag;
+    tag.meshGuid = low.header.guid;
+    ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, low));
+    HostAttachElementObserver(low.header.guid, 0);
+    const std::vector<API_Element> road = Road(low.header.guid, 510);
+    const std::vector<API_Element> other = Road(terrainA.header.guid, 10);
+
+    ASSERT_EQ(host.Notify().Edit({low.header.guid}, sim::Notifications::Drag(1, 0)), NoError);
+    EXPECT_DOUBLE_EQ(Stored(low.header.guid).mesh.skirtLevel, 4.0);
+    for (const API_Element& member : road) EXPECT_DOUBLE_EQ(ParamNumber(member, "mesh_skirt"), 4.0);
+    EXPECT_DOUBLE_EQ(ParamNumber(other[0], "mesh_skirt"), 0.0);
+}
+
+TEST_F(TerrainNotificationsTest, AFailedSwitchToTheFloorPlanDeletesNothing)
+{
+    const std::vector<API_Element> road = Road(terrainA.header.guid, 10);
+    GS::Array<API_Guid> gone;
+    gone.Push(terrainA.header.guid);
+    ASSERT_EQ(HostDeleteElements(gone), NoError);
+    BringToFront(APIWind_3DModel);
+    TQ_List<API_Elem_Head> heads;
+    heads.Insert(terrainA.header, -1);
+    host.Failures().FailNthCall("HostDatabase CDAT", 1, APIERR_GENERAL);
+    EXPECT_FALSE(TerrainNotifyHandler(nullptr, APINotifyElement_Delete, &heads, nullptr));
+    BringToFront(APIWind_FloorPlan);
+    EXPECT_TRUE(Exists(road[0].header.guid));
+    EXPECT_TRUE(TerrainNotifyHandler(nullptr, APINotifyElement_Delete, &heads, nullptr));
+    EXPECT_FALSE(Exists(road[0].header.guid));
 }
 
 TEST_F(TerrainNotificationsTest, ADeletedTerrainTakesItsObjectsAndNothingElse)
