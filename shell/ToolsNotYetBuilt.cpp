@@ -43,7 +43,6 @@
 #include "surface/ContourSurvey.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
-#include "surface/TerrainNotifications.h"
 #include "terrain/ElementAccess.h"
 #include "shell/Globals.h"
 
@@ -452,10 +451,5 @@ bool RefreshObstaclesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 bool RefreshBridgesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 {
     NoteStandIn("RefreshBridgesOnEvent");
-    return true;
-}
-bool TerrainNotifyHandler(void*, Int32, TQ_List<API_Elem_Head>*, TQ_List<API_Element>*)
-{
-    NoteStandIn("TerrainNotifyHandler");
     return true;
 }

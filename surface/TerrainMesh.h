@@ -60,16 +60,18 @@ Int32 RunTerrainSettingsStep(TerrainSettings& settings, Int16 mode, Int32* libPa
 // Writes the flagged fields into every listed mesh.
 bool ApplyTerrainDisplayChanges(TerrainSettings& settings, TQ_List<API_Element>& terrains);
 void ReadTerrainSettingsFromMesh(TerrainSettings& settings, const TQ_List<API_Element>& terrains);
-// The terrain tag: the mesh's identity, the project offset and its level.
-bool WriteTerrainTag(const API_Element& mesh);
-// The objects that name a terrain whose flag is set take its skirt level.
-bool SyncLinkedSkirtParams(TQ_List<API_Element>& terrains, const std::vector<bool>& changed);
 
 // The steps of one terrain build, on settings.outlineVertices.
 bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithoutPoint);
 bool CollectConstraintSegments(TerrainSettings& settings);
 void SnapConstraintSegments(TerrainSettings& settings);
 bool CreateTerrainMeshElement(TerrainSettings& settings, API_Element& mesh, API_ElementMemo& memo);
+// Writes the terrain's tag anew: its own GUID and stamp, the project offset
+// and its level.
+bool WriteTerrainTag(const API_Element& mesh);
+// Hands the skirt level of each terrain whose flag is set to the objects
+// linked to it.
+bool SyncLinkedSkirtParams(TQ_List<API_Element>& terrains, const std::vector<bool>& changed);
 // The altitude range of the survey points on and inside the outline; both
 // stay at their start values when a corner has no survey point.
 void ComputeTerrainZRange(TerrainSettings& settings, const TQ_List<API_Coord3D>& outline,

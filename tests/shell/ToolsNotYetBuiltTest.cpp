@@ -40,7 +40,6 @@
 #include "surface/ContourSurvey.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
-#include "surface/TerrainNotifications.h"
 #include "terrain/NotYetBuilt.h"
 #include "terrain/OperatorEngine.h"
 
@@ -88,8 +87,6 @@ const StandInRow kStandIns[] = {
      +[] { return RefreshObstaclesOnEvent(nullptr, 1, nullptr); }},
     {"RefreshBridgesOnEvent", Answer::NothingToDo,
      +[] { return RefreshBridgesOnEvent(nullptr, 1, nullptr); }},
-    {"TerrainNotifyHandler", Answer::NothingToDo,
-     +[] { return TerrainNotifyHandler(nullptr, 1, nullptr, nullptr); }},
     {"ConvertSelectionToPolylines", Answer::NothingToDo,
      +[] {
          TQ_List<TQ_Segment2D> segments;
