@@ -185,7 +185,7 @@ TEST_F(TerrainNotificationsTest, ACopiedTerrainGetsATagOfItsOwn)
     }
 
     // The mesh the terrain tool has just made is no copy, whatever its tag.
-    API_Element made = CreateMesh(MeshShape{{Square(0, 0, 10, 10)}});
+    API_Element made = CreateMesh(MeshShape{{Square(0, 0, 10, 10)}, {}});
     ElementTag stale;
     stale.meshGuid = terrainA.header.guid;
     ASSERT_TRUE(stale.Write(TagKind::TerrainMesh, made));
