@@ -5,13 +5,4 @@ namespace ASCFile {
 ASCFileCls::ASCFileCls() = default;
 ASCFileCls::~ASCFileCls() = default;
 
-void ASCFileCls::Reset()
-{
-    points.Clear();
-    buckets.Clear();
-    rows.Clear();
-    chunks.Clear();
-    lines.Clear();
-}
-
 }  // namespace ASCFile
