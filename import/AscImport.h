@@ -18,5 +18,3 @@ public:
 
 // Sets cancelled only when the user cancelled the options dialog.
 void ReadAscFile(ASCFile::ASCFileCls& reader, bool& cancelled);
-// Creates the survey hotspots; false when a creation fails.
-bool PlaceAscHotspots(ASCFile::ASCFileCls& reader);

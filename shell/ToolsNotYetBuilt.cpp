@@ -152,11 +152,6 @@ void ReadAscFile(ASCFile::ASCFileCls&, bool& cancelled)
     ToolNotAvailable("ReadAscFile");
     cancelled = true;
 }
-bool PlaceAscHotspots(ASCFile::ASCFileCls&)
-{
-    ToolNotAvailable("PlaceAscHotspots");
-    return false;
-}
 
 DXFFileCls::DXFFileCls() : constraintPen(0), constraintLineType(0) {}
 DXFFileCls::~DXFFileCls() = default;

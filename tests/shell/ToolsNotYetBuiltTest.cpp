@@ -221,11 +221,6 @@ const StandInRow kStandIns[] = {
          ReadAscFile(asc, cancelled);
          return cancelled;
      }},
-    {"PlaceAscHotspots", Answer::NotAvailable,
-     +[] {
-         ASCFile::ASCFileCls asc;
-         return !PlaceAscHotspots(asc);
-     }},
     {"ReadDxfFile", Answer::NotAvailable,
      +[] {
          DXFFileCls dxf;
