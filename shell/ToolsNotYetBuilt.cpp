@@ -8,7 +8,6 @@
 // tests/shell/ToolsNotYetBuiltTest.cpp.
 
 #include "DG.h"
-#include "dialogs/settings/ImportResultsDialog.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
@@ -496,11 +495,6 @@ void PlaceSosiCoordinateLocator(AppData&)
 
 // Tool, import and settings dialogs
 
-bool RunImportResultsDialog(ImportResultsDialogData&, BaseFileCls&)
-{
-    ToolNotAvailable("RunImportResultsDialog");
-    return false;
-}
 bool RunUpdateProjectDialog(UpdateProjectDialogData&)
 {
     ToolNotAvailable("RunUpdateProjectDialog");

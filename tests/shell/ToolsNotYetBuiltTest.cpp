@@ -6,7 +6,6 @@
 
 #include "SimInterface.h"
 #include "HostFixture.h"
-#include "dialogs/settings/ImportResultsDialog.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
@@ -592,12 +591,6 @@ const StandInRow kStandIns[] = {
      +[] {
          PlaceSosiCoordinateLocator(*gAppData);
          return true;
-     }},
-    {"RunImportResultsDialog", Answer::NotAvailable,
-     +[] {
-         ImportResultsDialogData results;
-         BaseFileCls reader;
-         return !RunImportResultsDialog(results, reader);
      }},
     {"RunUpdateProjectDialog", Answer::NotAvailable,
      +[] {
