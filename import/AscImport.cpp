@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "import/TextPointImport.h"
 #include "import/TextPointParse.h"
@@ -156,6 +157,10 @@ AscHeaderResult ParseAscHeader(ASCFileCls& reader, const char* bytes, size_t siz
     if (!ReadCount(values[KeyCols], ncols) || !ReadCount(values[KeyRows], nrows) ||
         !(values[KeyCell] > 0.0))
         return AscHeaderResult::Bad;
+    // Every cell position must be a finite number.
+    if (!std::isfinite(std::fabs(values[KeyX]) + double(ncols) * values[KeyCell]) ||
+        !std::isfinite(std::fabs(values[KeyY]) + double(nrows) * values[KeyCell]))
+        return AscHeaderResult::Bad;
     reader.ncols = ncols;
     reader.nrows = nrows;
     reader.cellsize = values[KeyCell];
@@ -286,4 +291,92 @@ bool ReadAscGridFromBytes(ASCFileCls& reader, const char* bytes, size_t size)
     reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber, INT32_MAX));
     reader.valuesBeyondGrid += Int32(std::min<Int64>(counts.beyondGrid, INT32_MAX));
     return !filler.failed;
+}
+
+namespace {
+
+// Up to this many bytes from the start of the file serve the dialog's
+// header, proposal and preview.
+constexpr UInt64 kPreviewBytes = 1 << 16;
+
+std::string ReadFileStart(ASCFileCls& reader)
+{
+    std::string bytes;
+    UInt64 size = 0;
+    if (reader.file == nullptr || GetFileSize(reader.file, size) != 0) return bytes;
+    bytes.resize(size_t(std::min(size, kPreviewBytes)));
+    UInt64 read = 0;
+    if (SeekFile(reader.file, 0) != 0) return std::string();
+    ReadFileBytes(reader.file, bytes.data(), bytes.size(), read);
+    bytes.resize(size_t(std::min<UInt64>(read, bytes.size())));
+    return bytes;
+}
+
+}  // namespace
+
+void ReadAscHeaderAndPreview(ASCFileCls& reader, TQ_List<TQ_String>& preview)
+{
+    const std::string bytes = ReadFileStart(reader);
+    size_t offset = 0;
+    if (ParseAscHeader(reader, bytes.data(), bytes.size(), offset) != AscHeaderResult::Ok) {
+        reader.ncols = 0;
+        reader.nrows = 0;
+        reader.xllcorner = 0.0;
+        reader.yllcorner = 0.0;
+        reader.cellsize = 0.0;
+        reader.hasNodata = false;
+        reader.nodataValue = 0.0;
+    }
+    LineCursor cursor(bytes.data() + offset, bytes.size() - offset);
+    FieldSpan line;
+    for (Int32 shown = 0; shown < 5 && cursor.Next(line);) {
+        while (line.begin < line.end && *line.begin == ' ') ++line.begin;
+        if (line.begin == line.end) continue;
+        TQ_String text;
+        text.AssignEncoded(line.begin, UInt32(line.end - line.begin), TQ_Enc_Ansi);
+        preview.Insert(text, -1);
+        ++shown;
+        offset = size_t(line.end - bytes.data());
+    }
+    reader.position = offset;
+    SeekFile(reader.file, reader.position);
+}
+
+void DetectSeparator(ASCFileCls& reader)
+{
+    if (!reader.detectPending) return;
+    reader.decimalMark = 0;
+    reader.delimiterMode = 0;
+    reader.delimiterChar = 0;
+    reader.minSpaces = 1;
+    const UInt64 position = reader.position;
+    const std::string bytes = ReadFileStart(reader);
+    ASCFileCls header;
+    size_t offset = 0;
+    ParseAscHeader(header, bytes.data(), bytes.size(), offset);
+    FieldSpan sample;
+    LineCursor cursor(bytes.data() + offset, bytes.size() - offset);
+    cursor.Next(sample);
+    const auto holds = [&](char c) { return std::count(sample.begin, sample.end, c); };
+    if (holds('.') > 0)
+        reader.decimalMark = 1;
+    else if (holds(',') > 0)
+        reader.decimalMark = 2;
+    if (holds('\t') >= 2) {
+        reader.delimiterMode = 1;
+        reader.delimiterChar = '\t';
+    } else if (holds(';') >= 2) {
+        reader.delimiterMode = 2;
+        reader.delimiterChar = ';';
+    } else if (holds(' ') >= 2) {
+        reader.delimiterMode = 3;
+        reader.delimiterChar = ' ';
+    } else {
+        reader.delimiterMode = 1;
+        reader.delimiterChar = '\t';
+    }
+    if (reader.decimalMark == 0) reader.decimalMark = 1;
+    reader.detectPending = false;
+    reader.position = position;
+    SeekFile(reader.file, position);
 }
