@@ -6,6 +6,9 @@
 #include <limits>
 #include <string>
 
+#include "dialogs/settings/AscImportDialog.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/Localization.h"
 #include "import/TextPointImport.h"
 #include "import/TextPointParse.h"
 
@@ -379,4 +382,86 @@ void DetectSeparator(ASCFileCls& reader)
     reader.detectPending = false;
     reader.position = position;
     SeekFile(reader.file, position);
+}
+
+namespace {
+
+// True when the options dialog was cancelled.
+bool RunAscImportOptions(ASCFileCls& reader)
+{
+    reader.detectPending = true;
+    AscImportDialogData data;
+    if (RunAscImportDialog(data, reader)) return false;
+    return data.header.resultFlag == 0;
+}
+
+}  // namespace
+
+void ReadAscFile(ASCFileCls& reader, bool& cancelled)
+{
+    SurveyFileHolder* holder = OpenFileObject(reader.path);
+    reader.file = AsByteSource(holder);
+    reader.progressText = TQ_String("");
+    reader.phaseCount = 5;
+    reader.progressOpen = false;
+    cancelled = false;
+    reader.pointsRead = 0;
+    reader.pointsKept = 0;
+    reader.cellsSkipped = 0;
+    reader.valuesBeyondGrid = 0;
+    reader.xMin = reader.yMin = kEmptyBoxMin;
+    reader.xMax = reader.yMax = kEmptyBoxMax;
+
+    bool opened = false;
+    bool read = false;
+    UInt64 size = 0;
+    if (OpenFile(holder, 0) == TQ_FileOk) {
+        opened = true;
+        if (GetFileSize(reader.file, size) == TQ_FileOk) {
+            reader.fileSize = size;
+            reader.position = 0;
+            SeekFile(reader.file, 0);
+            if (RunAscImportOptions(reader)) {
+                cancelled = true;
+            } else {
+                std::string bytes;
+                StartReadingPhase(reader, 166, 1);
+                if (ReadSourceBytes(reader, bytes)) {
+                    SetReadingProgress(1);
+                    CloseFile(holder);
+                    opened = false;
+                    StartReadingPhase(reader, 167, 1);
+                    read = ReadAscGridFromBytes(reader, bytes.data(), bytes.size());
+                    bytes = std::string();
+                    if (read) FilterNearAscPoints(reader);
+                }
+            }
+        }
+    }
+    CloseReadingProgress(reader);
+    if (opened) CloseFile(holder);
+    reader.file = nullptr;
+    ReleaseFileObject(holder);
+    if (cancelled) return;
+    if (!read) {
+        // What a failed read left is no grid.
+        reader.Reset();
+        reader.pointsRead = 0;
+        reader.xMin = reader.yMin = kEmptyBoxMin;
+        reader.xMax = reader.yMax = kEmptyBoxMax;
+        ShowErrorAlert(8);
+        return;
+    }
+    const Int64 leftOut = Int64(reader.cellsSkipped) + reader.valuesBeyondGrid;
+    if (leftOut > 0) {
+        const TQ_String text = ConcatStrings(
+            LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 263),
+            ConcatAnsiString(" ", FormatLong(Int32(std::min<Int64>(leftOut, INT32_MAX)))));
+        ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
+    }
+}
+
+bool PlaceAscHotspots(ASCFileCls& reader)
+{
+    return PlaceAscHotspots(static_cast<PointFileReader&>(reader));
 }

@@ -6,7 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "APIElements.h"
+#include "dialogs/settings/ImportResultsDialog.h"
+#include "dialogs/settings/TextImportDialog.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/Localization.h"
+#include "import/FileChoice.h"
 #include "import/TextPointParse.h"
+#include "params/ProjectOffset.h"
+#include "terrain/ElementCollection.h"
 
 namespace {
 
@@ -207,4 +215,141 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
         reader.pointsRead += count;
     }
     return true;
+}
+
+bool ReadSourceBytes(PointFileReader& reader, std::string& bytes)
+{
+    bytes.clear();
+    if (reader.fileSize > kMaxPointFileBytes) return false;
+    if (SeekFile(reader.file, 0) != TQ_FileOk) return false;
+    bytes.resize(size_t(reader.fileSize));
+    UInt64 read = 0;
+    const Int32 code = ReadFileBytes(reader.file, bytes.data(), bytes.size(), read);
+    if (code != TQ_FileOk && code != TQ_FileEndOfData) return false;
+    bytes.resize(size_t(std::min<UInt64>(read, bytes.size())));
+    reader.position = bytes.size();
+    return true;
+}
+
+namespace {
+
+// True when the options dialog was cancelled.
+bool RunTextImportOptions(TextFileCls& reader)
+{
+    reader.detectPending = true;
+    TextImportDialogData data;
+    if (RunTextImportDialog(data, reader)) return false;
+    return data.header.resultFlag == 0;
+}
+
+// The count of what was left out, when anything was.
+void ShowLeftOut(UInt16 textEntry, Int32 count)
+{
+    if (count <= 0) return;
+    const TQ_String text = ConcatStrings(
+        LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), textEntry),
+        ConcatAnsiString(" ", FormatLong(count)));
+    ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
+}
+
+bool HasExtension(const TQ_String& path, const char* extension)
+{
+    const Int32 dot = path.FindLastChar('.');
+    const Int32 separator = path.FindLastChar('\\');
+    if (dot < 0 || dot < separator || UInt32(dot) + 1 >= path.Length()) return false;
+    return path.MidToEnd(UInt32(dot) + 1).EqualsTextNoCase(extension);
+}
+
+}  // namespace
+
+void ReadTextFile(TextFileCls& reader, bool& cancelled)
+{
+    SurveyFileHolder* holder = OpenFileObject(reader.path);
+    reader.file = AsByteSource(holder);
+    reader.progressText = TQ_String("");
+    reader.phaseCount = 5;
+    reader.progressOpen = false;
+    cancelled = false;
+    reader.pointsRead = 0;
+    reader.pointsKept = 0;
+    reader.rowsSkipped = 0;
+    reader.xMin = reader.yMin = kEmptyBoxMin;
+    reader.xMax = reader.yMax = kEmptyBoxMax;
+
+    bool opened = false;
+    bool read = false;
+    UInt64 size = 0;
+    if (OpenFile(holder, 0) == TQ_FileOk) {
+        opened = true;
+        if (GetFileSize(reader.file, size) == TQ_FileOk) {
+            reader.fileSize = size;
+            reader.position = 0;
+            SeekFile(reader.file, 0);
+            if (RunTextImportOptions(reader)) {
+                cancelled = true;
+            } else {
+                std::string bytes;
+                StartReadingPhase(reader, 166, 1);
+                if (ReadSourceBytes(reader, bytes)) {
+                    SetReadingProgress(1);
+                    CloseFile(holder);
+                    opened = false;
+                    StartReadingPhase(reader, 167, 1);
+                    read = ReadTextPointsFromBytes(reader, bytes.data(), bytes.size());
+                    bytes = std::string();
+                    if (read) FilterNearTextPoints(reader);
+                }
+            }
+        }
+    }
+    CloseReadingProgress(reader);
+    if (opened) CloseFile(holder);
+    reader.file = nullptr;
+    ReleaseFileObject(holder);
+    if (cancelled) return;
+    if (!read) {
+        ShowErrorAlert(8);
+        return;
+    }
+    ShowLeftOut(262, reader.rowsSkipped);
+}
+
+void ImportTextPointFile(PointSettings& settings)
+{
+    TextFileCls reader;
+    if (!EnsureFloorPlanWindow(true)) {
+        ShowErrorAlert(42);
+        return;
+    }
+    reader.kind = 0;
+    for (;;) {
+        TQ_String path;
+        if (!ChooseFileToOpen(path, TQ_String("Text Files"), TQ_String("TXT"),
+                              HostRequestCode("TEXT"),
+                              LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 2),
+                              nullptr))
+            return;
+        reader.path = path;
+        if (HasExtension(path, "TXT")) break;
+        ShowErrorAlert(2);
+    }
+    reader.SetPointSettings(settings);
+    bool cancelled = false;
+    ReadTextFile(reader, cancelled);
+    if (cancelled) return;
+    for (;;) {
+        reader.areaXMin = reader.xMin;
+        reader.areaYMin = reader.yMin;
+        reader.areaXMax = reader.xMax;
+        reader.areaYMax = reader.yMax;
+        ImportResultsDialogData data;
+        if (!RunImportResultsDialog(data, reader) && data.header.resultFlag == 0) return;
+        gProjectOffsetX = reader.offsetX;
+        gProjectOffsetY = reader.offsetY;
+        if (!reader.readAgain) break;
+        reader.Reset();
+        ReadTextFile(reader, cancelled);
+        if (cancelled) return;
+    }
+    if (!PlaceTextHotspots(reader)) ShowErrorAlert(43);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "GSRoot.h"
 
@@ -90,3 +91,9 @@ inline Int32 SplitFields(const FieldSpan& line, const FieldRule& rule, FieldSpan
     close(line.end, line.end);
     return count;
 }
+
+class PointFileReader;
+
+// The whole open source of the reader (its file, fileSize known) into bytes.
+// False on a read error or a file larger than the pipeline takes.
+bool ReadSourceBytes(PointFileReader& reader, std::string& bytes);
