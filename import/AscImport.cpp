@@ -46,8 +46,6 @@ using ASCFile::ASCFileCls;
 using ASCFile::ASCFilePoint;
 using ASCFile::ASCFilePtsCls;
 
-constexpr Int32 kBucketPoints = kBucketRows;
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -227,73 +225,24 @@ double AscUnitFactor(const ASCFileCls& reader)
     return UnitFactorOf(reader.unitCode);
 }
 
-namespace {
-
-// Fills the buckets one after another, 200000 points each, growing only by
-// whole buckets, so the memory follows the values the file holds.
-struct BucketFiller {
-    ASCFileCls& reader;
-    bool failed = false;
-
-    void Add(double x, double y, double z)
-    {
-        if (failed) return;
-        const Int32 count = reader.buckets.Count();
-        if (count == 0 || reader.bucketIndex == kBucketPoints) {
-            if (!reader.buckets.Resize(count + 1, true)) {
-                failed = true;
-                return;
-            }
-            ASCFilePtsCls& bucket = reader.buckets[count];
-            if (!bucket.points.Resize(kBucketPoints, false) ||
-                !bucket.keep.Resize(kBucketPoints, false)) {
-                failed = true;
-                return;
-            }
-            reader.bucketIndex = 0;
-        }
-        ASCFilePtsCls& bucket = reader.buckets[reader.buckets.Count() - 1];
-        ASCFilePoint& point = bucket.points[reader.bucketIndex];
-        point.x = x;
-        point.y = y;
-        point.z = z;
-        bucket.keep[reader.bucketIndex] = true;
-        ++reader.bucketIndex;
-        ++reader.pointsRead;
-        reader.xMin = std::min(reader.xMin, x);
-        reader.xMax = std::max(reader.xMax, x);
-        reader.yMin = std::min(reader.yMin, y);
-        reader.yMax = std::max(reader.yMax, y);
-    }
-};
-
-}  // namespace
-
 bool ReadAscGridFromBytes(ASCFileCls& reader, const char* bytes, size_t size)
 {
     size_t dataOffset = 0;
     if (ParseAscHeader(reader, bytes, size, dataOffset) != AscHeaderResult::Ok) return false;
     reader.unitFactor = AscUnitFactor(reader);
-    reader.buckets.Clear();
-    reader.bucketIndex = 0;
-    BucketFiller filler{reader};
+    // A value takes at least one character and a separator.
+    PointBucketFiller filler(
+        reader, std::min(Int64(reader.nrows) * reader.ncols, Int64((size - dataOffset) / 2 + 1)));
     AscParseCounts counts;
     ParseAscCells(
         reader, bytes + dataOffset, size - dataOffset, counts,
         [](void* context, double x, double y, double z) {
-            static_cast<BucketFiller*>(context)->Add(x, y, z);
+            static_cast<PointBucketFiller*>(context)->Add(x, y, z);
         },
         nullptr, &filler);
-    // The last bucket ends at its last point.
-    const Int32 count = reader.buckets.Count();
-    if (count > 0) {
-        ASCFilePtsCls& last = reader.buckets[count - 1];
-        last.points.Resize(reader.bucketIndex, true);
-        last.keep.Resize(reader.bucketIndex, true);
-    }
     reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber, INT32_MAX));
     reader.valuesBeyondGrid += Int32(std::min<Int64>(counts.beyondGrid, INT32_MAX));
-    return !filler.failed;
+    return filler.Finish();
 }
 
 namespace {
@@ -424,15 +373,15 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled)
             if (RunAscImportOptions(reader)) {
                 cancelled = true;
             } else {
-                std::string bytes;
+                SourceBytes bytes;
                 StartReadingPhase(reader, 166, 1);
                 if (ReadSourceBytes(reader, bytes)) {
                     SetReadingProgress(1);
                     CloseFile(holder);
                     opened = false;
                     StartReadingPhase(reader, 167, 1);
-                    read = ReadAscGridFromBytes(reader, bytes.data(), bytes.size());
-                    bytes = std::string();
+                    read = ReadAscGridFromBytes(reader, bytes.data.get(), bytes.size);
+                    bytes = SourceBytes();
                     if (read) FilterNearAscPoints(reader);
                 }
             }
