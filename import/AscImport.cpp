@@ -374,7 +374,7 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled)
                 cancelled = true;
             } else {
                 SourceBytes bytes;
-                StartReadingPhase(reader, 166, 1);
+                OpenReadingProgress(reader);
                 if (ReadSourceBytes(reader, bytes)) {
                     SetReadingProgress(1);
                     CloseFile(holder);
@@ -408,9 +408,4 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled)
             ConcatAnsiString(" ", FormatLong(Int32(std::min<Int64>(leftOut, INT32_MAX)))));
         ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
     }
-}
-
-bool PlaceAscHotspots(ASCFileCls& reader)
-{
-    return PlaceAscHotspots(static_cast<PointFileReader&>(reader));
 }

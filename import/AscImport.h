@@ -84,5 +84,3 @@ double AscUnitFactor(const ASCFile::ASCFileCls& reader);
 
 // Sets cancelled only when the user cancelled the options dialog.
 void ReadAscFile(ASCFile::ASCFileCls& reader, bool& cancelled);
-// Creates the survey hotspots; false when a creation fails.
-bool PlaceAscHotspots(ASCFile::ASCFileCls& reader);

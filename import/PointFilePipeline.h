@@ -81,8 +81,7 @@ public:
 
 // The reading progress window. Each phase text is an entry of the general
 // texts; a count, when given, is shown with " Points".
-void StartReadingPhase(PointFileReader& reader, UInt16 textEntry, Int32 maximum,
-                       Int32 count = -1);
+void StartReadingPhase(PointFileReader& reader, UInt16 textEntry, Int32 maximum, Int32 count = -1);
 void SetReadingProgress(Int32 value);
 // True when the user asked to cancel in the progress window.
 bool ReadingCancelled();

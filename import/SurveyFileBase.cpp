@@ -365,7 +365,8 @@ void QuickSortRecords(Int32 first, Int32 last, SortContext& context, void* userD
     // depth stays logarithmic; the sides do not overlap, so the order in which
     // they are sorted changes nothing.
     while (first < last) {
-        std::memcpy(pivot, RecordAt(context, first + (last - first) / 2), size_t(context.recordSize));
+        std::memcpy(pivot, RecordAt(context, first + (last - first) / 2),
+                    size_t(context.recordSize));
         Int32 i = first;
         Int32 j = last;
         do {

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "GSRoot.h"
-#include "foundation/TQ_List.h"
 #include "foundation/SettingsStore.h"
+#include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 #include "params/SettingsRecords.h"
 

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "APIElements.h"
+#include "APIInterface.h"
+#include "APIReport.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "dialogs/settings/TextImportDialog.h"
 #include "foundation/ErrorAlert.h"
@@ -264,6 +266,15 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
     return filler.Finish();
 }
 
+void OpenReadingProgress(PointFileReader& reader)
+{
+    const GS::UniString title(gProductName);
+    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title),
+                  &reader.phaseCount);
+    reader.progressOpen = true;
+    StartReadingPhase(reader, 166, 1);
+}
+
 bool ReadSourceBytes(PointFileReader& reader, SourceBytes& bytes)
 {
     bytes = SourceBytes();
@@ -337,7 +348,7 @@ void ReadTextFile(TextFileCls& reader, bool& cancelled)
                 cancelled = true;
             } else {
                 SourceBytes bytes;
-                StartReadingPhase(reader, 166, 1);
+                OpenReadingProgress(reader);
                 if (ReadSourceBytes(reader, bytes)) {
                     SetReadingProgress(1);
                     CloseFile(holder);

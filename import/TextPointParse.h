@@ -117,6 +117,10 @@ private:
     bool failed = false;
 };
 
+// Opens the reading progress window with the reader's phases and starts
+// the reading phase.
+void OpenReadingProgress(PointFileReader& reader);
+
 // A file's bytes, not set to zero before the read fills them.
 struct SourceBytes {
     std::unique_ptr<char[]> data;

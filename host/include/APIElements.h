@@ -505,6 +505,8 @@ constexpr UInt32 APIDo_ChangeWindow = HostRequestCode("CHWD");
 constexpr UInt32 APIDo_Rebuild = HostRequestCode("RBLD");
 // HostAutomate: redraw the current window.
 constexpr UInt32 APIDo_Redraw = HostRequestCode("RDRW");
+// HostAutomate: zoom the current window to its elements.
+constexpr UInt32 APIDo_Zoom = HostRequestCode("ZOOM");
 // HostEnvironment: the story settings (API_StoryInfo*), a story command
 // (API_StoryCmdType*; fails for an unknown story).
 constexpr UInt32 APIEnv_GetStories = HostRequestCode("GSTO");

@@ -1327,7 +1327,8 @@ GSErrCode ElementDatabase::Automate(UInt32 code, void* par1, void* par2)
         return Log(line + " " + std::to_string(info->typeID), NoError);
     }
     // Nothing is drawn here: the request is only recorded.
-    if (code == APIDo_Rebuild || code == APIDo_Redraw) return Log(line, NoError);
+    if (code == APIDo_Rebuild || code == APIDo_Redraw || code == APIDo_Zoom)
+        return Log(line, NoError);
     return Log(line, APIERR_BADREQUEST);
 }
 
