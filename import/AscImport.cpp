@@ -13,18 +13,11 @@ namespace ASCFile {
 ASCFileCls::ASCFileCls()
     : detectPending(true),
       unitCode(0),
-      overwriteCode(false),
       swapXY(false),
-      skipFirstRow(false),
       decimalMark(1),
       delimiterMode(3),
       delimiterChar(9),
       minSpaces(1),
-      unitFactor(0.0),
-      phaseCount(0),
-      progressOpen(false),
-      rowNumber(0),
-      bucketIndex(0),
       ncols(0),
       nrows(0),
       xllcorner(0.0),
@@ -41,15 +34,6 @@ ASCFileCls::ASCFileCls()
 
 ASCFileCls::~ASCFileCls() = default;
 
-void ASCFileCls::Reset()
-{
-    points.Clear();
-    buckets.Clear();
-    rows.Clear();
-    chunks.Clear();
-    lines.Clear();
-}
-
 }  // namespace ASCFile
 
 namespace {
@@ -58,7 +42,7 @@ using ASCFile::ASCFileCls;
 using ASCFile::ASCFilePoint;
 using ASCFile::ASCFilePtsCls;
 
-constexpr Int32 kBucketPoints = 200000;
+constexpr Int32 kBucketPoints = kBucketRows;
 
 bool IsBlank(char c)
 {

@@ -7,60 +7,23 @@
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
-#include "import/SurveyFileBase.h"
+#include "import/PointFilePipeline.h"
 
 namespace ASCFile {
 
-struct ASCFilePoint {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    TQ_String code;
-    TQ_String comment;
-};
-
-// The points read from one run of the grid; keep flags the slots filled.
-struct ASCFilePtsCls {
-    TQ_List<ASCFilePoint> points;
-    TQ_List<bool> keep;
-};
-
-// One line split into its fields.
-struct ASCFileDatas {
-    TQ_List<TQ_String> tokens;
-};
-
-class ASCFileCls : public BaseFileCls {
+class ASCFileCls : public PointFileReader {
 public:
     ASCFileCls();
     ~ASCFileCls() override;
 
-    // Empties the lists only.
-    void Reset() override;
-
     // Options, as the options dialog leaves them.
     bool detectPending;
     Int16 unitCode;  // as the text reader's
-    bool overwriteCode;
     bool swapXY;
-    bool skipFirstRow;  // not offered for grids
     Int32 decimalMark;
     Int32 delimiterMode;  // 1 tab, 2 semicolon, 3 spaces, 4 delimiterChar
     unsigned char delimiterChar;
     Int32 minSpaces;
-
-    // Reading.
-    TQ_List<ASCFilePoint> points;  // after the duplicate filter
-    TQ_List<ASCFilePtsCls> buckets;
-    TQ_List<ASCFileDatas> rows;
-    double unitFactor;
-    TQ_List<TQ_String> chunks;
-    TQ_List<TQ_String> lines;
-    TQ_String progressText;
-    Int16 phaseCount;
-    bool progressOpen;
-    Int32 rowNumber;
-    Int32 bucketIndex;
 
     // The header, in the file's units; the origin is the lower-left corner
     // of the grid (a centre origin is moved by half a cell).

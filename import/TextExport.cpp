@@ -14,7 +14,6 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 #include "terrain/ElementCollection.h"
-#include "terrain/ElementTag.h"
 #include "terrain/Model3D.h"
 
 namespace {
@@ -137,28 +136,16 @@ bool WriteTextLines(const TextExportData& data, const TQ_List<TQ_String>& lines)
         buffer.append(bytes.bytes, bytes.count > 0 ? bytes.count - 1 : 0);
         GS_MemoryManager_Free(bytes.bytes);
     }
-    return WriteBufferToFile(data.path, buffer.data(), UInt32(buffer.size()), false, true) == 0;
+    IO::File file(IO::Location(data.path.ToUniString()), IO::File::Ignore);
+    if (file.Open(IO::File::WriteEmptyMode) != NoError) return false;
+    const GSErrCode written = file.WriteBin(buffer.data(), buffer.size());
+    return file.Close() == NoError && written == NoError;
 }
 
 Int32 AskTextExportSettings(TextExportData& data)
 {
     TextExportDialogData dialog;
     return RunTextExportSettingsDialog(dialog, data) ? 0 : 1;
-}
-
-bool ChooseTextExportFile(TextExportData& data, bool& cancelled)
-{
-    cancelled = false;
-    TQ_String path;
-    if (!ChooseFileToSave(path, TQ_String("Text Files"), TQ_String("TXT"),
-                          HostRequestCode("TEXT"),
-                          LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 3),
-                          LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 4))) {
-        cancelled = true;
-        return true;
-    }
-    data.path = path;
-    return IsTxtExtension(path);
 }
 
 bool ExportTerrainPoints(TextExportData& data, const API_Element& terrain, bool& cancelled)
@@ -177,37 +164,4 @@ bool ExportTerrainPoints(TextExportData& data, const API_Element& terrain, bool&
     TQ_List<TQ_String> lines;
     if (!BuildTerrainPointLines(data, lines)) return false;
     return WriteTextLines(data, lines);
-}
-
-void ExportTerrainToText(AppData& appData)
-{
-    gCommandResult = 0;
-    appData.gEditedElementCount = 0;
-    if (!EnsureFloorPlanWindow(true)) {
-        ShowErrorAlert(42);
-        return;
-    }
-    TQ_List<API_Element> terrains;
-    if (!CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, true, terrains)) {
-        ShowErrorAlert(10);
-        return;
-    }
-    if (terrains.Count() != 1) {
-        ShowErrorAlert(52);
-        return;
-    }
-    HostDeselectAll();
-
-    TextExportData data;
-    bool cancelled = false;
-    while (!ChooseTextExportFile(data, cancelled)) ShowErrorAlert(4);
-    if (cancelled) return;
-
-    if (!ExportTerrainPoints(data, terrains[0], cancelled)) {
-        ShowErrorAlert(7);
-        return;
-    }
-    if (cancelled) return;
-    ShowAlert(-3, TQ_String(""),
-              LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 231), TQ_String(""));
 }

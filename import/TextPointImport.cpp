@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr Int32 kBucketRows = 200000;
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -162,34 +160,18 @@ void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
 TextFileCls::TextFileCls()
     : detectPending(true),
       unitCode(0),
-      overwriteCode(false),
       swapXY(false),
-      skipFirstRow(false),
       layout(TextLayout_XYZCode),
       decimalMark(1),
       delimiterMode(TextDelimiter_Tab),
       delimiterChar(9),
       minSpaces(3),
-      unitFactor(0.0),
-      phaseCount(0),
-      progressOpen(false),
-      rowNumber(0),
-      bucketIndex(0),
       rowsSkipped(0)
 {
     kind = 0;
 }
 
 TextFileCls::~TextFileCls() = default;
-
-void TextFileCls::Reset()
-{
-    points.Clear();
-    buckets.Clear();
-    rows.Clear();
-    chunks.Clear();
-    lines.Clear();
-}
 
 bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size)
 {

@@ -8,27 +8,8 @@
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
-#include "import/SurveyFileBase.h"
+#include "import/PointFilePipeline.h"
 #include "params/SettingsRecords.h"
-
-struct TextFilePoint {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    TQ_String code;
-    TQ_String comment;
-};
-
-// The points of up to 200000 rows; keep marks the places that hold a point.
-struct TextFilePtsCls {
-    TQ_List<TextFilePoint> points;
-    TQ_List<bool> keep;
-};
-
-// One line split into its fields.
-struct TextFileDatas {
-    TQ_List<TQ_String> tokens;
-};
 
 // Column layouts of a point line.
 enum TextLayout : Int32 {
@@ -48,38 +29,21 @@ enum TextDelimiterMode : Int32 {
     TextDelimiter_Other = 4,   // delimiterChar
 };
 
-class TextFileCls : public BaseFileCls {
+class TextFileCls : public PointFileReader {
 public:
     TextFileCls();
     ~TextFileCls() override;
 
-    // Empties the lists only.
-    void Reset() override;
-
     // Options, as the options dialog leaves them.
     bool detectPending;  // the dialog still has to propose delimiter and decimal mark
     Int16 unitCode;      // 0 m, 1 cm, 2 mm, 3 decimal feet, 4 decimal inches
-    bool overwriteCode;  // points take code and running number from pointSettings
     bool swapXY;
-    bool skipFirstRow;
     Int32 layout;         // TextLayout
     Int32 decimalMark;    // 1 dot, 2 comma; detection and preview only
     Int32 delimiterMode;  // TextDelimiterMode
     unsigned char delimiterChar;
     Int32 minSpaces;
 
-    // Reading.
-    TQ_List<TextFilePoint> points;  // after the duplicate filter
-    TQ_List<TextFilePtsCls> buckets;
-    TQ_List<TextFileDatas> rows;
-    double unitFactor;
-    TQ_List<TQ_String> chunks;
-    TQ_List<TQ_String> lines;
-    TQ_String progressText;
-    Int16 phaseCount;
-    bool progressOpen;
-    Int32 rowNumber;
-    Int32 bucketIndex;
     // Rows left out because a coordinate field holds no number.
     Int32 rowsSkipped;
 };

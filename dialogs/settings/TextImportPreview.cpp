@@ -221,7 +221,8 @@ void RewindSurveyFile(BaseFileCls& reader)
 
 TQ_String ReadSurveyLine(BaseFileCls& reader)
 {
-    return reader.ReadLine();
+    TQ_String line;
+    return reader.ReadLine(line);
 }
 
 TQ_String BuildMarkedPreviewText(const TQ_List<TQ_String>& lines)
