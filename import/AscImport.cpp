@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
+#include "dialogs/settings/AscImportDialog.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/Localization.h"
 #include "import/TextPointImport.h"
 #include "import/TextPointParse.h"
 
@@ -41,8 +45,6 @@ namespace {
 using ASCFile::ASCFileCls;
 using ASCFile::ASCFilePoint;
 using ASCFile::ASCFilePtsCls;
-
-constexpr Int32 kBucketPoints = kBucketRows;
 
 bool IsBlank(char c)
 {
@@ -156,6 +158,10 @@ AscHeaderResult ParseAscHeader(ASCFileCls& reader, const char* bytes, size_t siz
     if (!ReadCount(values[KeyCols], ncols) || !ReadCount(values[KeyRows], nrows) ||
         !(values[KeyCell] > 0.0))
         return AscHeaderResult::Bad;
+    // Every cell position must be a finite number.
+    if (!std::isfinite(std::fabs(values[KeyX]) + double(ncols) * values[KeyCell]) ||
+        !std::isfinite(std::fabs(values[KeyY]) + double(nrows) * values[KeyCell]))
+        return AscHeaderResult::Bad;
     reader.ncols = ncols;
     reader.nrows = nrows;
     reader.cellsize = values[KeyCell];
@@ -219,71 +225,192 @@ double AscUnitFactor(const ASCFileCls& reader)
     return UnitFactorOf(reader.unitCode);
 }
 
-namespace {
-
-// Fills the buckets one after another, 200000 points each, growing only by
-// whole buckets, so the memory follows the values the file holds.
-struct BucketFiller {
-    ASCFileCls& reader;
-    bool failed = false;
-
-    void Add(double x, double y, double z)
-    {
-        if (failed) return;
-        const Int32 count = reader.buckets.Count();
-        if (count == 0 || reader.bucketIndex == kBucketPoints) {
-            if (!reader.buckets.Resize(count + 1, true)) {
-                failed = true;
-                return;
-            }
-            ASCFilePtsCls& bucket = reader.buckets[count];
-            if (!bucket.points.Resize(kBucketPoints, false) ||
-                !bucket.keep.Resize(kBucketPoints, false)) {
-                failed = true;
-                return;
-            }
-            reader.bucketIndex = 0;
-        }
-        ASCFilePtsCls& bucket = reader.buckets[reader.buckets.Count() - 1];
-        ASCFilePoint& point = bucket.points[reader.bucketIndex];
-        point.x = x;
-        point.y = y;
-        point.z = z;
-        bucket.keep[reader.bucketIndex] = true;
-        ++reader.bucketIndex;
-        ++reader.pointsRead;
-        reader.xMin = std::min(reader.xMin, x);
-        reader.xMax = std::max(reader.xMax, x);
-        reader.yMin = std::min(reader.yMin, y);
-        reader.yMax = std::max(reader.yMax, y);
-    }
-};
-
-}  // namespace
-
 bool ReadAscGridFromBytes(ASCFileCls& reader, const char* bytes, size_t size)
 {
     size_t dataOffset = 0;
     if (ParseAscHeader(reader, bytes, size, dataOffset) != AscHeaderResult::Ok) return false;
     reader.unitFactor = AscUnitFactor(reader);
-    reader.buckets.Clear();
-    reader.bucketIndex = 0;
-    BucketFiller filler{reader};
+    // A value takes at least one character and a separator.
+    PointBucketFiller filler(
+        reader, std::min(Int64(reader.nrows) * reader.ncols, Int64((size - dataOffset) / 2 + 1)));
     AscParseCounts counts;
     ParseAscCells(
         reader, bytes + dataOffset, size - dataOffset, counts,
         [](void* context, double x, double y, double z) {
-            static_cast<BucketFiller*>(context)->Add(x, y, z);
+            static_cast<PointBucketFiller*>(context)->Add(x, y, z);
         },
         nullptr, &filler);
-    // The last bucket ends at its last point.
-    const Int32 count = reader.buckets.Count();
-    if (count > 0) {
-        ASCFilePtsCls& last = reader.buckets[count - 1];
-        last.points.Resize(reader.bucketIndex, true);
-        last.keep.Resize(reader.bucketIndex, true);
-    }
     reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber, INT32_MAX));
     reader.valuesBeyondGrid += Int32(std::min<Int64>(counts.beyondGrid, INT32_MAX));
-    return !filler.failed;
+    return filler.Finish();
+}
+
+namespace {
+
+// Up to this many bytes from the start of the file serve the dialog's
+// header, proposal and preview.
+constexpr UInt64 kPreviewBytes = 1 << 16;
+
+std::string ReadFileStart(ASCFileCls& reader)
+{
+    std::string bytes;
+    UInt64 size = 0;
+    if (reader.file == nullptr || GetFileSize(reader.file, size) != 0) return bytes;
+    bytes.resize(size_t(std::min(size, kPreviewBytes)));
+    UInt64 read = 0;
+    if (SeekFile(reader.file, 0) != 0) return std::string();
+    ReadFileBytes(reader.file, bytes.data(), bytes.size(), read);
+    bytes.resize(size_t(std::min<UInt64>(read, bytes.size())));
+    return bytes;
+}
+
+}  // namespace
+
+void ReadAscHeaderAndPreview(ASCFileCls& reader, TQ_List<TQ_String>& preview)
+{
+    const std::string bytes = ReadFileStart(reader);
+    size_t offset = 0;
+    if (ParseAscHeader(reader, bytes.data(), bytes.size(), offset) != AscHeaderResult::Ok) {
+        reader.ncols = 0;
+        reader.nrows = 0;
+        reader.xllcorner = 0.0;
+        reader.yllcorner = 0.0;
+        reader.cellsize = 0.0;
+        reader.hasNodata = false;
+        reader.nodataValue = 0.0;
+    }
+    LineCursor cursor(bytes.data() + offset, bytes.size() - offset);
+    FieldSpan line;
+    for (Int32 shown = 0; shown < 5 && cursor.Next(line);) {
+        while (line.begin < line.end && *line.begin == ' ') ++line.begin;
+        if (line.begin == line.end) continue;
+        TQ_String text;
+        text.AssignEncoded(line.begin, UInt32(line.end - line.begin), TQ_Enc_Ansi);
+        preview.Insert(text, -1);
+        ++shown;
+        offset = size_t(line.end - bytes.data());
+    }
+    reader.position = offset;
+    SeekFile(reader.file, reader.position);
+}
+
+void DetectSeparator(ASCFileCls& reader)
+{
+    if (!reader.detectPending) return;
+    reader.decimalMark = 0;
+    reader.delimiterMode = 0;
+    reader.delimiterChar = 0;
+    reader.minSpaces = 1;
+    const UInt64 position = reader.position;
+    const std::string bytes = ReadFileStart(reader);
+    ASCFileCls header;
+    size_t offset = 0;
+    ParseAscHeader(header, bytes.data(), bytes.size(), offset);
+    FieldSpan sample;
+    LineCursor cursor(bytes.data() + offset, bytes.size() - offset);
+    cursor.Next(sample);
+    const auto holds = [&](char c) { return std::count(sample.begin, sample.end, c); };
+    if (holds('.') > 0)
+        reader.decimalMark = 1;
+    else if (holds(',') > 0)
+        reader.decimalMark = 2;
+    if (holds('\t') >= 2) {
+        reader.delimiterMode = 1;
+        reader.delimiterChar = '\t';
+    } else if (holds(';') >= 2) {
+        reader.delimiterMode = 2;
+        reader.delimiterChar = ';';
+    } else if (holds(' ') >= 2) {
+        reader.delimiterMode = 3;
+        reader.delimiterChar = ' ';
+    } else {
+        reader.delimiterMode = 1;
+        reader.delimiterChar = '\t';
+    }
+    if (reader.decimalMark == 0) reader.decimalMark = 1;
+    reader.detectPending = false;
+    reader.position = position;
+    SeekFile(reader.file, position);
+}
+
+namespace {
+
+// True when the options dialog was cancelled.
+bool RunAscImportOptions(ASCFileCls& reader)
+{
+    reader.detectPending = true;
+    AscImportDialogData data;
+    if (RunAscImportDialog(data, reader)) return false;
+    return data.header.resultFlag == 0;
+}
+
+}  // namespace
+
+void ReadAscFile(ASCFileCls& reader, bool& cancelled)
+{
+    SurveyFileHolder* holder = OpenFileObject(reader.path);
+    reader.file = AsByteSource(holder);
+    reader.progressText = TQ_String("");
+    reader.phaseCount = 5;
+    reader.progressOpen = false;
+    cancelled = false;
+    reader.pointsRead = 0;
+    reader.pointsKept = 0;
+    reader.cellsSkipped = 0;
+    reader.valuesBeyondGrid = 0;
+    reader.xMin = reader.yMin = kEmptyBoxMin;
+    reader.xMax = reader.yMax = kEmptyBoxMax;
+
+    bool opened = false;
+    bool read = false;
+    UInt64 size = 0;
+    if (OpenFile(holder, 0) == TQ_FileOk) {
+        opened = true;
+        if (GetFileSize(reader.file, size) == TQ_FileOk) {
+            reader.fileSize = size;
+            reader.position = 0;
+            SeekFile(reader.file, 0);
+            if (RunAscImportOptions(reader)) {
+                cancelled = true;
+            } else {
+                SourceBytes bytes;
+                StartReadingPhase(reader, 166, 1);
+                if (ReadSourceBytes(reader, bytes)) {
+                    SetReadingProgress(1);
+                    CloseFile(holder);
+                    opened = false;
+                    StartReadingPhase(reader, 167, 1);
+                    read = ReadAscGridFromBytes(reader, bytes.data.get(), bytes.size);
+                    bytes = SourceBytes();
+                    if (read) FilterNearAscPoints(reader);
+                }
+            }
+        }
+    }
+    CloseReadingProgress(reader);
+    if (opened) CloseFile(holder);
+    reader.file = nullptr;
+    ReleaseFileObject(holder);
+    if (cancelled) return;
+    if (!read) {
+        // What a failed read left is no grid.
+        reader.Reset();
+        reader.pointsRead = 0;
+        reader.xMin = reader.yMin = kEmptyBoxMin;
+        reader.xMax = reader.yMax = kEmptyBoxMax;
+        ShowErrorAlert(8);
+        return;
+    }
+    const Int64 leftOut = Int64(reader.cellsSkipped) + reader.valuesBeyondGrid;
+    if (leftOut > 0) {
+        const TQ_String text = ConcatStrings(
+            LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 263),
+            ConcatAnsiString(" ", FormatLong(Int32(std::min<Int64>(leftOut, INT32_MAX)))));
+        ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
+    }
+}
+
+bool PlaceAscHotspots(ASCFileCls& reader)
+{
+    return PlaceAscHotspots(static_cast<PointFileReader&>(reader));
 }

@@ -49,7 +49,8 @@ enum class AscHeaderResult { Ok, Bad };
 // xllcorner or xllcenter, yllcorner or yllcenter, cellsize, and optionally
 // nodata_value. Bad when one of the first five is missing, repeated or not a
 // number, when a count is not a whole number from 1 to 2147483647, when the
-// cell size is not above 0, or at an unknown keyword. dataOffset is where the
+// cell size is not above 0, when the grid reaches beyond the double range,
+// or at an unknown keyword. dataOffset is where the
 // cell values start.
 AscHeaderResult ParseAscHeader(ASCFile::ASCFileCls& reader, const char* bytes, size_t size,
                                size_t& dataOffset);

@@ -12,7 +12,6 @@
 #include "foundation/Localization.h"
 #include "import/FileChoice.h"
 #include "params/AppData.h"
-#include "shell/Globals.h"
 #include "terrain/ElementCollection.h"
 #include "terrain/Model3D.h"
 

@@ -1,12 +1,20 @@
 #include "import/TextPointImport.h"
 
 #include <charconv>
+#include <new>
 #include <string>
 #include <system_error>
 #include <utility>
-#include <vector>
 
+#include "APIElements.h"
+#include "dialogs/settings/ImportResultsDialog.h"
+#include "dialogs/settings/TextImportDialog.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/Localization.h"
+#include "import/FileChoice.h"
 #include "import/TextPointParse.h"
+#include "params/ProjectOffset.h"
+#include "terrain/ElementCollection.h"
 
 namespace {
 
@@ -173,38 +181,222 @@ TextFileCls::TextFileCls()
 
 TextFileCls::~TextFileCls() = default;
 
+PointBucketFiller::PointBucketFiller(PointFileReader& reader, Int64 maxPoints)
+    : reader(reader), maxPoints(maxPoints)
+{
+    reader.buckets.Clear();
+    reader.bucketIndex = 0;
+}
+
+TextFilePoint* PointBucketFiller::Next()
+{
+    if (failed) return nullptr;
+    const Int32 count = reader.buckets.Count();
+    if (count == 0 || reader.bucketIndex == reader.buckets[count - 1].points.Count()) {
+        const Int64 left = std::max<Int64>(1, maxPoints - reader.pointsRead);
+        const Int32 entries = Int32(std::min<Int64>(kBucketRows, left));
+        if (!reader.buckets.Resize(count + 1, true)) {
+            failed = true;
+            return nullptr;
+        }
+        TextFilePtsCls& bucket = reader.buckets[count];
+        if (!bucket.points.Resize(entries, false) || !bucket.keep.Resize(entries, false)) {
+            failed = true;
+            return nullptr;
+        }
+        reader.bucketIndex = 0;
+    }
+    TextFilePtsCls& bucket = reader.buckets[reader.buckets.Count() - 1];
+    bucket.keep[reader.bucketIndex] = true;
+    return &bucket.points[reader.bucketIndex++];
+}
+
+void PointBucketFiller::Add(double x, double y, double z)
+{
+    TextFilePoint* slot = Next();
+    if (slot == nullptr) return;
+    slot->x = x;
+    slot->y = y;
+    slot->z = z;
+    ++reader.pointsRead;
+    if (x < reader.xMin) reader.xMin = x;
+    if (x > reader.xMax) reader.xMax = x;
+    if (y < reader.yMin) reader.yMin = y;
+    if (y > reader.yMax) reader.yMax = y;
+}
+
+void PointBucketFiller::Add(TextFilePoint& point)
+{
+    const Int32 before = reader.pointsRead;
+    Add(point.x, point.y, point.z);
+    if (reader.pointsRead == before) return;
+    TextFilePtsCls& bucket = reader.buckets[reader.buckets.Count() - 1];
+    TextFilePoint& slot = bucket.points[reader.bucketIndex - 1];
+    if (!point.code.IsNull()) slot.code = std::move(point.code);
+    if (!point.comment.IsNull()) slot.comment = std::move(point.comment);
+}
+
+bool PointBucketFiller::Finish()
+{
+    const Int32 count = reader.buckets.Count();
+    if (count > 0 && reader.bucketIndex < reader.buckets[count - 1].points.Count()) {
+        TextFilePtsCls& last = reader.buckets[count - 1];
+        if (!last.points.Resize(reader.bucketIndex, true) ||
+            !last.keep.Resize(reader.bucketIndex, true))
+            failed = true;
+    }
+    return !failed;
+}
+
 bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size)
 {
-    std::vector<TextFilePoint> read;
+    reader.unitFactor = UnitFactorOf(reader.unitCode);
+    // A row takes at least two characters and a line end.
+    PointBucketFiller filler(reader, Int64(size / 3 + 1));
     TextParseCounts counts;
     ParseTextPoints(
         reader, bytes, size, counts,
         [](void* context, TextFilePoint& point) {
-            static_cast<std::vector<TextFilePoint>*>(context)->push_back(std::move(point));
+            static_cast<PointBucketFiller*>(context)->Add(point);
         },
-        &read);
-
-    reader.unitFactor = UnitFactorOf(reader.unitCode);
+        &filler);
     reader.rowsSkipped += counts.rowsSkipped;
-    reader.buckets.Clear();
-    const Int32 total = Int32(read.size());
-    const Int32 bucketCount = (total + kBucketRows - 1) / kBucketRows;
-    if (!reader.buckets.Resize(bucketCount, false)) return false;
-    for (Int32 q = 0; q < bucketCount; ++q) {
-        const Int32 first = q * kBucketRows;
-        const Int32 count = std::min(kBucketRows, total - first);
-        TextFilePtsCls& bucket = reader.buckets[q];
-        if (!bucket.points.Resize(count, false) || !bucket.keep.Resize(count, false)) return false;
-        for (Int32 i = 0; i < count; ++i) {
-            TextFilePoint& point = read[size_t(first + i)];
-            if (point.x < reader.xMin) reader.xMin = point.x;
-            if (point.x > reader.xMax) reader.xMax = point.x;
-            if (point.y < reader.yMin) reader.yMin = point.y;
-            if (point.y > reader.yMax) reader.yMax = point.y;
-            bucket.points[i] = std::move(point);
-            bucket.keep[i] = true;
-        }
-        reader.pointsRead += count;
-    }
+    return filler.Finish();
+}
+
+bool ReadSourceBytes(PointFileReader& reader, SourceBytes& bytes)
+{
+    bytes = SourceBytes();
+    if (reader.fileSize > kMaxPointFileBytes) return false;
+    if (SeekFile(reader.file, 0) != TQ_FileOk) return false;
+    bytes.data.reset(new (std::nothrow) char[size_t(reader.fileSize) + 1]);
+    if (bytes.data == nullptr) return false;
+    UInt64 read = 0;
+    const Int32 code = ReadFileBytes(reader.file, bytes.data.get(), reader.fileSize, read);
+    if (code != TQ_FileOk && code != TQ_FileEndOfData) return false;
+    bytes.size = size_t(std::min<UInt64>(read, reader.fileSize));
+    reader.position = bytes.size;
     return true;
+}
+
+namespace {
+
+// True when the options dialog was cancelled.
+bool RunTextImportOptions(TextFileCls& reader)
+{
+    reader.detectPending = true;
+    TextImportDialogData data;
+    if (RunTextImportDialog(data, reader)) return false;
+    return data.header.resultFlag == 0;
+}
+
+// The count of what was left out, when anything was.
+void ShowLeftOut(UInt16 textEntry, Int32 count)
+{
+    if (count <= 0) return;
+    const TQ_String text =
+        ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), textEntry),
+                      ConcatAnsiString(" ", FormatLong(count)));
+    ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
+}
+
+bool HasExtension(const TQ_String& path, const char* extension)
+{
+    const Int32 dot = path.FindLastChar('.');
+    const Int32 separator = path.FindLastChar('\\');
+    if (dot < 0 || dot < separator || UInt32(dot) + 1 >= path.Length()) return false;
+    return path.MidToEnd(UInt32(dot) + 1).EqualsTextNoCase(extension);
+}
+
+}  // namespace
+
+void ReadTextFile(TextFileCls& reader, bool& cancelled)
+{
+    SurveyFileHolder* holder = OpenFileObject(reader.path);
+    reader.file = AsByteSource(holder);
+    reader.progressText = TQ_String("");
+    reader.phaseCount = 5;
+    reader.progressOpen = false;
+    cancelled = false;
+    reader.pointsRead = 0;
+    reader.pointsKept = 0;
+    reader.rowsSkipped = 0;
+    reader.xMin = reader.yMin = kEmptyBoxMin;
+    reader.xMax = reader.yMax = kEmptyBoxMax;
+
+    bool opened = false;
+    bool read = false;
+    UInt64 size = 0;
+    if (OpenFile(holder, 0) == TQ_FileOk) {
+        opened = true;
+        if (GetFileSize(reader.file, size) == TQ_FileOk) {
+            reader.fileSize = size;
+            reader.position = 0;
+            SeekFile(reader.file, 0);
+            if (RunTextImportOptions(reader)) {
+                cancelled = true;
+            } else {
+                SourceBytes bytes;
+                StartReadingPhase(reader, 166, 1);
+                if (ReadSourceBytes(reader, bytes)) {
+                    SetReadingProgress(1);
+                    CloseFile(holder);
+                    opened = false;
+                    StartReadingPhase(reader, 167, 1);
+                    read = ReadTextPointsFromBytes(reader, bytes.data.get(), bytes.size);
+                    bytes = SourceBytes();
+                    if (read) FilterNearTextPoints(reader);
+                }
+            }
+        }
+    }
+    CloseReadingProgress(reader);
+    if (opened) CloseFile(holder);
+    reader.file = nullptr;
+    ReleaseFileObject(holder);
+    if (cancelled) return;
+    if (!read) {
+        ShowErrorAlert(8);
+        return;
+    }
+    ShowLeftOut(262, reader.rowsSkipped);
+}
+
+void ImportTextPointFile(PointSettings& settings)
+{
+    TextFileCls reader;
+    if (!EnsureFloorPlanWindow(true)) {
+        ShowErrorAlert(42);
+        return;
+    }
+    reader.kind = 0;
+    for (;;) {
+        TQ_String path;
+        if (!ChooseFileToOpen(
+                path, TQ_String("Text Files"), TQ_String("TXT"), HostRequestCode("TEXT"),
+                LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 2), nullptr))
+            return;
+        reader.path = path;
+        if (HasExtension(path, "TXT")) break;
+        ShowErrorAlert(2);
+    }
+    reader.SetPointSettings(settings);
+    bool cancelled = false;
+    ReadTextFile(reader, cancelled);
+    if (cancelled) return;
+    for (;;) {
+        reader.areaXMin = reader.xMin;
+        reader.areaYMin = reader.yMin;
+        reader.areaXMax = reader.xMax;
+        reader.areaYMax = reader.yMax;
+        ImportResultsDialogData data;
+        if (!RunImportResultsDialog(data, reader) && data.header.resultFlag == 0) return;
+        gProjectOffsetX = reader.offsetX;
+        gProjectOffsetY = reader.offsetY;
+        if (!reader.readAgain) break;
+        reader.Reset();
+        ReadTextFile(reader, cancelled);
+        if (cancelled) return;
+    }
+    if (!PlaceTextHotspots(reader)) ShowErrorAlert(43);
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <string>
 
 #include "GSRoot.h"
 
@@ -90,3 +92,37 @@ inline Int32 SplitFields(const FieldSpan& line, const FieldRule& rule, FieldSpan
     close(line.end, line.end);
     return count;
 }
+
+class PointFileReader;
+struct TextFilePoint;
+
+// Stores points one after another into the reader's buckets (emptied
+// first), 200000 each, growing by whole buckets no larger than the points
+// still possible, so memory follows what the source holds. Counts pointsRead
+// and the bounding box; Finish trims the last bucket.
+class PointBucketFiller {
+public:
+    PointBucketFiller(PointFileReader& reader, Int64 maxPoints);
+    // Moves the point's texts. Nothing more is stored once memory ran out.
+    void Add(TextFilePoint& point);
+    void Add(double x, double y, double z);
+    // False when memory ran out.
+    bool Finish();
+
+private:
+    TextFilePoint* Next();
+
+    PointFileReader& reader;
+    Int64 maxPoints;
+    bool failed = false;
+};
+
+// A file's bytes, not set to zero before the read fills them.
+struct SourceBytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+};
+
+// The whole open source of the reader (its file, fileSize known) into bytes.
+// False on a read error, a file larger than the pipeline takes, or no memory.
+bool ReadSourceBytes(PointFileReader& reader, SourceBytes& bytes);

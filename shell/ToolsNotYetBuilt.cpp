@@ -145,17 +145,6 @@ Int32 EditSelectedPaint(PaintCls&, const API_Element&)
 
 // Survey data import and export
 
-// Ends the import as a cancel would, after the one message.
-void ReadAscFile(ASCFile::ASCFileCls&, bool& cancelled)
-{
-    ToolNotAvailable("ReadAscFile");
-    cancelled = true;
-}
-bool PlaceAscHotspots(ASCFile::ASCFileCls&)
-{
-    ToolNotAvailable("PlaceAscHotspots");
-    return false;
-}
 
 DXFFileCls::DXFFileCls() : constraintPen(0), constraintLineType(0) {}
 DXFFileCls::~DXFFileCls() = default;
@@ -170,10 +159,6 @@ bool CreateDxfElements(DXFFileCls&)
     return false;
 }
 
-void ImportTextPointFile(PointSettings&)
-{
-    ToolNotAvailable("ImportTextPointFile");
-}
 void ImportShapefile()
 {
     ToolNotAvailable("ImportShapefile");

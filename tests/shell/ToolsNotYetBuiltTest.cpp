@@ -213,18 +213,6 @@ const StandInRow kStandIns[] = {
          PaintCls paint;
          return EditSelectedPaint(paint, Element()) == TQ_ResultNotAvailable;
      }},
-    {"ReadAscFile", Answer::NotAvailable,
-     +[] {
-         ASCFile::ASCFileCls asc;
-         bool cancelled = false;
-         ReadAscFile(asc, cancelled);
-         return cancelled;
-     }},
-    {"PlaceAscHotspots", Answer::NotAvailable,
-     +[] {
-         ASCFile::ASCFileCls asc;
-         return !PlaceAscHotspots(asc);
-     }},
     {"ReadDxfFile", Answer::NotAvailable,
      +[] {
          DXFFileCls dxf;
@@ -236,12 +224,6 @@ const StandInRow kStandIns[] = {
      +[] {
          DXFFileCls dxf;
          return !CreateDxfElements(dxf);
-     }},
-    {"ImportTextPointFile", Answer::NotAvailable,
-     +[] {
-         PointSettings pointSettings;
-         ImportTextPointFile(pointSettings);
-         return true;
      }},
     {"ImportShapefile", Answer::NotAvailable,
      +[] {
