@@ -119,16 +119,17 @@ void Init(void* data, Int16 dialogId)
 
     SetLocalizedItemText(dialogId, kItemOk, TQ_StrCommon, 64);
     SetLocalizedItemText(dialogId, kItemCancel, TQ_StrCommon, 5);
-    DGSetDialogTitle(dialogId, LoadLocalizedString(UInt16(TQ_StrImportTitles + gLanguageIndex),
-                                                   kTitleEntry)
-                                   .ToUniString());
+    DGSetDialogTitle(dialogId,
+                     LoadLocalizedString(UInt16(TQ_StrImportTitles + gLanguageIndex), kTitleEntry)
+                         .ToUniString());
     const struct {
         Int16 item;
         Int32 entry;
-    } texts[] = {{3, 5},   {5, 208},  {7, 6},   {kItemExchange, 11},      {10, 218},
-                 {12, 12}, {14, 15},  {18, 21}, {20, 25},                 {kItemOverwriteCode, 23},
-                 {kItemCodeLabel, 24}};
-    for (const auto& text : texts) SetLocalizedItemText(dialogId, text.item, TQ_StrGeneral, text.entry);
+    } texts[] = {
+        {3, 5},   {5, 208}, {7, 6},   {kItemExchange, 11},      {10, 218},           {12, 12},
+        {14, 15}, {18, 21}, {20, 25}, {kItemOverwriteCode, 23}, {kItemCodeLabel, 24}};
+    for (const auto& text : texts)
+        SetLocalizedItemText(dialogId, text.item, TQ_StrGeneral, text.entry);
 
     RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
     RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);

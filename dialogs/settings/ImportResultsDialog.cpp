@@ -68,7 +68,8 @@ void SetVisible(Int16 dialogId, Int16 item, bool visible)
 
 void ShowAreaItems(Int16 dialogId, bool areaOn)
 {
-    for (Int16 item : {kItemXMin, kItemYMin, kItemXMax, kItemYMax}) SetVisible(dialogId, item, !areaOn);
+    for (Int16 item : {kItemXMin, kItemYMin, kItemXMax, kItemYMax})
+        SetVisible(dialogId, item, !areaOn);
     if (!areaOn) {
         DGDisableItem(dialogId, kItemXMax);
         DGDisableItem(dialogId, kItemYMax);
@@ -86,10 +87,11 @@ void Init(void* data, Int16 dialogId)
     const struct {
         Int16 item;
         Int32 entry;
-    } texts[] = {{kItemPointsLabel, 25},   {kItemReadLabel, 26},     {kItemSkippedLabel, 28},
-                 {kItemImportedLabel, 27}, {kItemImportAgain, 29},   {kItemPositionLabel, 30},
+    } texts[] = {{kItemPointsLabel, 25},    {kItemReadLabel, 26},   {kItemSkippedLabel, 28},
+                 {kItemImportedLabel, 27},  {kItemImportAgain, 29}, {kItemPositionLabel, 30},
                  {kItemPreviousOffset, 178}};
-    for (const auto& text : texts) SetLocalizedItemText(dialogId, text.item, TQ_StrGeneral, text.entry);
+    for (const auto& text : texts)
+        SetLocalizedItemText(dialogId, text.item, TQ_StrGeneral, text.entry);
     DGSetItemText(dialogId, 20, GS::UniString("x min:"));
     DGSetItemText(dialogId, 22, GS::UniString("y min:"));
     DGSetItemText(dialogId, 24, GS::UniString("x max:"));

@@ -70,10 +70,21 @@ void Init(void* data, Int16 dialogId)
     const struct {
         Int16 item;
         Int32 entry;
-    } texts[] = {{5, 5},   {7, 208},  {9, 6},   {kItemSkipFirstRow, 20}, {kItemExchange, 11},
-                 {13, 218}, {15, 7},  {17, 12}, {19, 15},                {23, 21},
-                 {25, 25},  {kItemOverwriteCode, 23}, {kItemCodeLabel, 24}};
-    for (const auto& text : texts) SetLocalizedItemText(dialogId, text.item, TQ_StrGeneral, text.entry);
+    } texts[] = {{5, 5},
+                 {7, 208},
+                 {9, 6},
+                 {kItemSkipFirstRow, 20},
+                 {kItemExchange, 11},
+                 {13, 218},
+                 {15, 7},
+                 {17, 12},
+                 {19, 15},
+                 {23, 21},
+                 {25, 25},
+                 {kItemOverwriteCode, 23},
+                 {kItemCodeLabel, 24}};
+    for (const auto& text : texts)
+        SetLocalizedItemText(dialogId, text.item, TQ_StrGeneral, text.entry);
 
     RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
     RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);

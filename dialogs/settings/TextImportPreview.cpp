@@ -47,17 +47,9 @@ const LayoutColumns kLayouts[7] = {
     {4, {{Column::X, 0}, {Column::Y, 1}, {Column::Code, 2}, {Column::Comment, 3}}},
     {4, {{Column::X, 0}, {Column::Y, 1}, {Column::Comment, 2}, {Column::Code, 3}}},
     {5,
-     {{Column::Code, 0},
-      {Column::X, 1},
-      {Column::Y, 2},
-      {Column::ZText, 3},
-      {Column::Comment, 4}}},
+     {{Column::Code, 0}, {Column::X, 1}, {Column::Y, 2}, {Column::ZText, 3}, {Column::Comment, 4}}},
     {5,
-     {{Column::X, 0},
-      {Column::Y, 1},
-      {Column::ZText, 2},
-      {Column::Code, 3},
-      {Column::Comment, 4}}},
+     {{Column::X, 0}, {Column::Y, 1}, {Column::ZText, 2}, {Column::Code, 3}, {Column::Comment, 4}}},
 };
 
 TQ_String Number(const TQ_String& field, double factor)
@@ -122,22 +114,32 @@ void SetVisible(Int16 dialogId, Int16 item, bool visible)
 Int16 UnitEntryOfCode(Int32 unitCode)
 {
     switch (unitCode) {
-        case 0: return 1;
-        case 1: return 2;
-        case 2: return 3;
-        case 3: return 5;
-        default: return 6;
+        case 0:
+            return 1;
+        case 1:
+            return 2;
+        case 2:
+            return 3;
+        case 3:
+            return 5;
+        default:
+            return 6;
     }
 }
 
 Int16 UnitCodeOfEntry(Int32 entry)
 {
     switch (entry) {
-        case 1: return 0;
-        case 2: return 1;
-        case 3: return 2;
-        case 5: return 3;
-        default: return 4;
+        case 1:
+            return 0;
+        case 2:
+            return 1;
+        case 3:
+            return 2;
+        case 5:
+            return 3;
+        default:
+            return 4;
     }
 }
 
@@ -167,7 +169,8 @@ void FillDecimalMarkPopup(Int16 dialogId, Int16 popup, Int32 decimalMark)
         DGPopUpSetItemText(dialogId, popup, position,
                            LoadLocalizedString(list, 12 + position).ToUniString());
     }
-    if (decimalMark == 1 || decimalMark == 2) DGPopUpSelectItem(dialogId, popup, Int16(decimalMark));
+    if (decimalMark == 1 || decimalMark == 2)
+        DGPopUpSelectItem(dialogId, popup, Int16(decimalMark));
 }
 
 void FillDelimiterItems(Int16 dialogId, const DelimiterItems& items, Int32 mode, Int32 minSpaces,
@@ -297,10 +300,14 @@ Int32 GetSelectedTextLayout(const TextImportDialogData& data)
 {
     const Int16 entry = DGPopUpGetSelected(Int16(data.header.dialogId), kItemLayout);
     switch (entry) {
-        case 1: return 3;
-        case 2: return 1;
-        case 3: return 2;
-        default: return entry;
+        case 1:
+            return 3;
+        case 2:
+            return 1;
+        case 3:
+            return 2;
+        default:
+            return entry;
     }
 }
 
@@ -387,9 +394,9 @@ void FillTextPointPreview(TextImportDialogData& data, TQ_List<TQ_String>& lines,
     TQ_List<TQ_String> fields;
     for (Int32 i = 0; i < lines.Count(); ++i) {
         SplitLineAt(lines[i], char(separator), fields);
-        rows.Insert(layout >= 1 && layout <= 7 ? PreviewRow(fields, layout, exchange, factor)
-                                               : lines[i],
-                    -1);
+        rows.Insert(
+            layout >= 1 && layout <= 7 ? PreviewRow(fields, layout, exchange, factor) : lines[i],
+            -1);
     }
     DGListSetTabFieldCount(dialogId, kItemList, 5);
     for (Int16 tab = 1; tab <= 5; ++tab)
@@ -402,7 +409,6 @@ void RefreshTextImportPreview(TextImportDialogData& data, bool fromReader, bool 
     const Int16 dialogId = Int16(data.header.dialogId);
     TQ_List<TQ_String> lines;
     ReadTextPreviewLines(*data.reader, DGGetItemValLong(dialogId, kItemSkipFirstRow) == 1, lines);
-    if (withText)
-        DGSetItemText(dialogId, kItemText, BuildMarkedPreviewText(lines).ToUniString());
+    if (withText) DGSetItemText(dialogId, kItemText, BuildMarkedPreviewText(lines).ToUniString());
     FillTextPointPreview(data, lines, fromReader);
 }
