@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "FileSystem.h"
 #include "HostFixture.h"
+#include "SimInterface.h"
+#include "dialogs/settings/AscImportDialog.h"
 
 namespace {
 
@@ -238,3 +241,56 @@ TEST_F(AscImportTest, SampleGrids)
 }
 
 }  // namespace
+
+// The reading as the ASC command runs it: the file, the options dialog, the
+// pipeline's filter.
+class AscReadTest : public HostTest {
+protected:
+    void Read(ASCFile::ASCFileCls& reader, const std::string& bytes, bool& cancelled)
+    {
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\grid.asc"), bytes));
+        reader.path = TQ_String("C:\\Survey\\grid.asc");
+        reader.filterDistance = 0.0;
+        reader.pointSettings.layer = 1;
+        ReadAscFile(reader, cancelled);
+    }
+};
+
+TEST_F(AscReadTest, SampleGridThroughTheOptionsDialog)
+{
+    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    ASCFile::ASCFileCls reader;
+    bool cancelled = true;
+    Read(reader, ReadData("asc/hugo_site.asc"), cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(reader.pointsRead, 2152);
+    EXPECT_EQ(reader.points.Count(), 2152);
+    EXPECT_EQ(reader.ncols, 76);
+    EXPECT_EQ(reader.nodataValue, -9999.0);
+}
+
+TEST_F(AscReadTest, ExtraValuesAreCountedAndShownABadHeaderIsAReadError)
+{
+    std::vector<std::string> alerts;
+    const auto answer = [&alerts](const sim::AlertRecord& alert) {
+        alerts.push_back(alert.largeText);
+        return Int16(1);
+    };
+    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectAlert(answer);
+    ASCFile::ASCFileCls reader;
+    bool cancelled = true;
+    Read(reader, std::string(kGrid3x2) + "7 8\n", cancelled);
+    EXPECT_EQ(reader.points.Count(), 6);
+
+    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectAlert(answer);
+    ASCFile::ASCFileCls bad;
+    Read(bad, "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 0\n1 2 3\n4 5 6\n", cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(bad.pointsRead, 0);
+    EXPECT_EQ(bad.points.Count(), 0);
+    EXPECT_EQ(alerts, (std::vector<std::string>{
+                          "Grid values left out, without a number or beyond the grid: 2",
+                          "Error while reading the file."}));
+}

@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "APIOperations.h"
+#include "FileSystem.h"
+#include "GSArray.h"
 #include "HostFixture.h"
+#include "SimFileDialog.h"
+#include "SimInterface.h"
+#include "dialogs/settings/ImportResultsDialog.h"
+#include "dialogs/settings/TextImportDialog.h"
 
 namespace {
 
@@ -272,3 +279,68 @@ TEST_F(TextPointParseTest, BytesFillBucketsAndTheBox)
 }
 
 }  // namespace
+
+// The command with the file dialog, the options dialog, the results dialog
+// and the creation as they are.
+class TextImportCommandTest : public HostTest {
+protected:
+    void ExpectOptions(Int16 layoutEntry)
+    {
+        host.UI().ExpectDialog(kTextImportDialogId, [layoutEntry](sim::DialogDriver& d) {
+            d.Select(16, layoutEntry);  // the column layout
+            d.Click(1);
+        });
+    }
+
+    std::vector<API_Coord> Hotspots()
+    {
+        GS::Array<API_Guid> guids;
+        HostGetElementList(API_HotspotID, &guids);
+        std::vector<API_Coord> positions;
+        for (UInt32 i = 0; i < guids.GetSize(); ++i) {
+            API_Element element{};
+            element.header.guid = guids[i];
+            HostGetElement(&element);
+            positions.push_back(element.hotspot.position);
+        }
+        return positions;
+    }
+};
+
+TEST_F(TextImportCommandTest, TitleLineIsLeftOutAndCountedThenPointsAreCreated)
+{
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\points.txt"),
+                                     "X\tY\tZ\r\n1\t2\t3\r\n4\t5\t6\r\n"));
+    host.FileDialog().QueueOpenAnswer("C:\\Survey\\points.txt");
+    ExpectOptions(1);  // x y z
+    std::string leftOut;
+    host.UI().ExpectAlert([&leftOut](const sim::AlertRecord& alert) {
+        leftOut = alert.largeText;
+        return Int16(1);
+    });
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    PointSettings settings;
+    SetDefaultPointSettings(settings);
+    settings.layer = 1;
+    ImportTextPointFile(settings);
+    EXPECT_EQ(leftOut, "Lines left out, a coordinate without a number: 1");
+    const std::vector<API_Coord> points = Hotspots();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_DOUBLE_EQ(points[0].x + points[1].x, 5.0);
+    EXPECT_DOUBLE_EQ(points[0].y + points[1].y, 7.0);
+}
+
+TEST_F(TextImportCommandTest, AMissingFileShowsTheReadErrorAndCreatesNothing)
+{
+    host.FileDialog().QueueOpenAnswer("C:\\Survey\\missing.txt");
+    std::string error;
+    host.UI().ExpectAlert([&error](const sim::AlertRecord& alert) {
+        error = alert.largeText;
+        return Int16(1);
+    });
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(2); });
+    PointSettings settings;
+    ImportTextPointFile(settings);
+    EXPECT_EQ(error, "Error while reading the file.");
+    EXPECT_TRUE(Hotspots().empty());
+}
