@@ -54,6 +54,10 @@ public:
         return FileResultCode(file->Open(Int32(mode)));
     }
     Int32 Close() { return FileResultCode(file->Close()); }
+    Int32 Write(const char* bytes, UInt64 count)
+    {
+        return FileResultCode(file->WriteBin(bytes, count));
+    }
 
     Int32 Size(UInt64& size) override
     {
@@ -108,6 +112,11 @@ Int32 OpenFile(SurveyFileHolder* holder, UInt32 mode)
 Int32 CloseFile(SurveyFileHolder* holder)
 {
     return holder != nullptr ? holder->Close() : TQ_FileNoObject;
+}
+
+Int32 WriteFileBytes(SurveyFileHolder* holder, const char* bytes, UInt64 count)
+{
+    return holder != nullptr ? holder->Write(bytes, count) : TQ_FileNoObject;
 }
 
 void ReleaseFileObject(SurveyFileHolder*& holder)

@@ -58,6 +58,8 @@ SurveyFileHolder* OpenFileObject(const TQ_String& path);
 // Modes 0 to 4 go to the host unchanged (0 reads); any other mode gives 6.
 Int32 OpenFile(SurveyFileHolder* holder, UInt32 mode);
 Int32 CloseFile(SurveyFileHolder* holder);
+// Writes the whole buffer into the file opened for writing.
+Int32 WriteFileBytes(SurveyFileHolder* holder, const char* bytes, UInt64 count);
 // Closes the file when it is open, deletes the object, and nulls the holder.
 void ReleaseFileObject(SurveyFileHolder*& holder);
 // The holder as the readers' byte source; null for a null holder.

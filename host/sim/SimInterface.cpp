@@ -899,9 +899,10 @@ const HostInterfaceTable& SimInterfaceTable()
                                              TableUcSetStyle,
                                              TableDraw,
                                              TableGetPenPosition,
-                                             SimOpenFileDialog,
                                              TableGetMousePosition,
-                                             TableResetDialogRectangles};
+                                             TableResetDialogRectangles,
+                                             SimRegisterFileType,
+                                             SimFileDialog};
     return table;
 }
 
