@@ -6,12 +6,13 @@
 #include <string>
 
 #include "APIOperations.h"
-#include "IOFiles.h"
 #include "dialogs/settings/TextExportDialog.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
+#include "foundation/SettingsStore.h"
 #include "import/FileChoice.h"
 #include "params/AppData.h"
+#include "params/ElementTag.h"
 #include "terrain/ElementCollection.h"
 #include "terrain/Model3D.h"
 
@@ -135,16 +136,27 @@ bool WriteTextLines(const TextExportData& data, const TQ_List<TQ_String>& lines)
         buffer.append(bytes.bytes, bytes.count > 0 ? bytes.count - 1 : 0);
         GS_MemoryManager_Free(bytes.bytes);
     }
-    IO::File file(IO::Location(data.path.ToUniString()), IO::File::Ignore);
-    if (file.Open(IO::File::WriteEmptyMode) != NoError) return false;
-    const GSErrCode written = file.WriteBin(buffer.data(), buffer.size());
-    return file.Close() == NoError && written == NoError;
+    return WriteBufferToFile(data.path, buffer.data(), buffer.size(), false, true) == TQ_FileOk;
 }
 
 Int32 AskTextExportSettings(TextExportData& data)
 {
     TextExportDialogData dialog;
     return RunTextExportSettingsDialog(dialog, data) ? 0 : 1;
+}
+
+bool ChooseTextExportFile(TextExportData& data, bool& cancelled)
+{
+    cancelled = false;
+    TQ_String path;
+    if (!ChooseFileToSave(path, TQ_String("Text Files"), TQ_String("TXT"), HostRequestCode("TEXT"),
+                          LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 3),
+                          LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 4))) {
+        cancelled = true;
+        return true;
+    }
+    data.path = path;
+    return IsTxtExtension(path);
 }
 
 bool ExportTerrainPoints(TextExportData& data, const API_Element& terrain, bool& cancelled)
@@ -163,4 +175,36 @@ bool ExportTerrainPoints(TextExportData& data, const API_Element& terrain, bool&
     TQ_List<TQ_String> lines;
     if (!BuildTerrainPointLines(data, lines)) return false;
     return WriteTextLines(data, lines);
+}
+
+void ExportTerrainToText(AppData& appData)
+{
+    appData.gEditedElementCount = 0;
+    if (!EnsureFloorPlanWindow(true)) {
+        ShowErrorAlert(42);
+        return;
+    }
+    TQ_List<API_Element> terrains;
+    if (!CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, true, terrains)) {
+        ShowErrorAlert(10);
+        return;
+    }
+    if (terrains.Count() != 1) {
+        ShowErrorAlert(52);
+        return;
+    }
+    HostDeselectAll();
+
+    TextExportData data;
+    bool cancelled = false;
+    while (!ChooseTextExportFile(data, cancelled)) ShowErrorAlert(4);
+    if (cancelled) return;
+
+    if (!ExportTerrainPoints(data, terrains[0], cancelled)) {
+        ShowErrorAlert(7);
+        return;
+    }
+    if (cancelled) return;
+    ShowAlert(-3, TQ_String(""), LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 231),
+              TQ_String(""));
 }

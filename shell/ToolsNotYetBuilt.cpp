@@ -33,8 +33,6 @@
 #include "import/DxfImport.h"
 #include "import/ShapefileImport.h"
 #include "import/SurveyFileBase.h"
-#include "import/TextExport.h"
-#include "import/TextPointImport.h"
 #include "sosi/SosiImport.h"
 #include "sosi/SosiLocator.h"
 #include "surface/ColouredAreas.h"
@@ -162,10 +160,6 @@ bool CreateDxfElements(DXFFileCls&)
 void ImportShapefile()
 {
     ToolNotAvailable("ImportShapefile");
-}
-void ExportTerrainToText(AppData&)
-{
-    ToolNotAvailable("ExportTerrainToText");
 }
 
 // Roads and linear elements

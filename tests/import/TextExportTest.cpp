@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "SimFileDialog.h"
+#include "SimInterface.h"
+#include "dialogs/settings/TextExportDialog.h"
+#include "params/AppData.h"
+#include "params/ElementTag.h"
 
 namespace {
 
@@ -93,3 +100,67 @@ TEST_F(TextExportTest, WritesTheJoinedLines)
 }
 
 }  // namespace
+
+// The palette command with its file dialog, settings dialog and alerts.
+class ExportCommandTest : public TextExportTest {
+protected:
+    API_Element TaggedTerrain()
+    {
+        MeshShape shape;
+        shape.contours = {Square(0, 0, 10, 10, 1)};
+        shape.level = 2.0;
+        API_Element mesh = CreateMesh(shape);
+        ElementTag tag;
+        EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+        return mesh;
+    }
+
+    std::vector<std::string> alerts;
+    sim::UserInterface::AlertAnswer Collect()
+    {
+        return [this](const sim::AlertRecord& alert) {
+            alerts.push_back(alert.largeText);
+            return Int16(1);
+        };
+    }
+    AppData appData;
+};
+
+TEST_F(ExportCommandTest, WritesTheTerrainAfterARefusedNameInYXOrder)
+{
+    TaggedTerrain();
+    host.Elements().lengthDecimals = 1;
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Export\\terrain.txt"), "old"));
+    host.FileDialog().QueueOpenAnswer("C:\\Export\\terrain.csv");
+    host.UI().ExpectAlert(Collect());
+    host.FileDialog().QueueOpenAnswer("C:\\Export\\terrain.txt");
+    host.UI().ExpectDialog(kTextExportDialogId, [](sim::DialogDriver& d) {
+        d.Choose(10);  // Y - X - Z
+        d.Click(1);
+    });
+    host.UI().ExpectAlert(Collect());
+    ExportTerrainToText(appData);
+    EXPECT_EQ(alerts, (std::vector<std::string>{
+                          "The name of the source file must end with the extension .TXT",
+                          "Export complete!"}));
+    std::string bytes;
+    ASSERT_TRUE(host.Files().FileBytes(GS::UniString("C:\\Export\\terrain.txt"), &bytes));
+    EXPECT_EQ(bytes, "0.0\t0.0\t3.0\r\n0.0\t10.0\t3.0\r\n10.0\t10.0\t3.0\r\n10.0\t0.0\t3.0\r\n");
+}
+
+TEST_F(ExportCommandTest, TwoTerrainsOrNoVertexAreRefused)
+{
+    TaggedTerrain();
+    TaggedTerrain();
+    host.UI().ExpectAlert(Collect());
+    ExportTerrainToText(appData);
+    EXPECT_EQ(alerts,
+              std::vector<std::string>{"The conditions do not exist to apply the command!!!"});
+
+    // The model of a bare mesh in the substitute has no vertex to export.
+    TextExportData data;
+    data.withModifications = true;
+    data.terrain = CreateMesh(MeshShape());
+    TQ_List<TQ_String> lines;
+    EXPECT_FALSE(BuildTerrainPointLines(data, lines));
+}

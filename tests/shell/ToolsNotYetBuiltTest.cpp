@@ -29,8 +29,6 @@
 #include "import/AscImport.h"
 #include "import/DxfImport.h"
 #include "import/ShapefileImport.h"
-#include "import/TextExport.h"
-#include "import/TextPointImport.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
 #include "sosi/SosiImport.h"
@@ -228,11 +226,6 @@ const StandInRow kStandIns[] = {
     {"ImportShapefile", Answer::NotAvailable,
      +[] {
          ImportShapefile();
-         return true;
-     }},
-    {"ExportTerrainToText", Answer::NotAvailable,
-     +[] {
-         ExportTerrainToText(*gAppData);
          return true;
      }},
     {"RoadCls::CreateFromFill", Answer::NotAvailable,
