@@ -8,7 +8,6 @@
 // tests/shell/ToolsNotYetBuiltTest.cpp.
 
 #include "DG.h"
-#include "dialogs/settings/ImportResultsDialog.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
@@ -34,8 +33,6 @@
 #include "import/DxfImport.h"
 #include "import/ShapefileImport.h"
 #include "import/SurveyFileBase.h"
-#include "import/TextExport.h"
-#include "import/TextPointImport.h"
 #include "sosi/SosiImport.h"
 #include "sosi/SosiLocator.h"
 #include "surface/ColouredAreas.h"
@@ -146,12 +143,6 @@ Int32 EditSelectedPaint(PaintCls&, const API_Element&)
 
 // Survey data import and export
 
-// Ends the import as a cancel would, after the one message.
-void ReadAscFile(ASCFile::ASCFileCls&, bool& cancelled)
-{
-    ToolNotAvailable("ReadAscFile");
-    cancelled = true;
-}
 
 DXFFileCls::DXFFileCls() : constraintPen(0), constraintLineType(0) {}
 DXFFileCls::~DXFFileCls() = default;
@@ -166,17 +157,9 @@ bool CreateDxfElements(DXFFileCls&)
     return false;
 }
 
-void ImportTextPointFile(PointSettings&)
-{
-    ToolNotAvailable("ImportTextPointFile");
-}
 void ImportShapefile()
 {
     ToolNotAvailable("ImportShapefile");
-}
-void ExportTerrainToText(AppData&)
-{
-    ToolNotAvailable("ExportTerrainToText");
 }
 
 // Roads and linear elements
@@ -491,11 +474,6 @@ void PlaceSosiCoordinateLocator(AppData&)
 
 // Tool, import and settings dialogs
 
-bool RunImportResultsDialog(ImportResultsDialogData&, BaseFileCls&)
-{
-    ToolNotAvailable("RunImportResultsDialog");
-    return false;
-}
 bool RunUpdateProjectDialog(UpdateProjectDialogData&)
 {
     ToolNotAvailable("RunUpdateProjectDialog");

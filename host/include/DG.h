@@ -103,6 +103,7 @@ void DGListSetRowText(Int16 dialogId, Int16 item, Int16 row, Int16 tab, const GS
 void DGListSetRowIcon(Int16 dialogId, Int16 item, Int16 row, Int16 tab, Int32 iconId);
 // The selected row, 0 when none.
 Int16 DGListGetSelected(Int16 dialogId, Int16 item);
+// Row 0 leaves no row selected.
 void DGListSelectRow(Int16 dialogId, Int16 item, Int16 row);
 
 // Values: integer edits, check boxes and radio buttons (0 or 1; setting a

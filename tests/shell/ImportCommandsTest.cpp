@@ -388,11 +388,6 @@ TEST_F(ImportWithItsToolsTest, AReaderNotBuiltTellsTheUserOnce)
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
     EXPECT_TRUE(Reached("ReadDxfFile"));
 
-    host.FileDialog().QueueOpenAnswer("C:\\Survey\\grid.asc");
-    RunAscImportCommand(appData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("ReadAscFile"));
-
     API_Element mesh = CreateTagged(API_MeshID, 0);
     SelectElements({mesh});
     RunMeshAcCommand(appData);

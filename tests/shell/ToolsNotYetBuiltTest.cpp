@@ -6,7 +6,6 @@
 
 #include "SimInterface.h"
 #include "HostFixture.h"
-#include "dialogs/settings/ImportResultsDialog.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
@@ -30,8 +29,6 @@
 #include "import/AscImport.h"
 #include "import/DxfImport.h"
 #include "import/ShapefileImport.h"
-#include "import/TextExport.h"
-#include "import/TextPointImport.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
 #include "sosi/SosiImport.h"
@@ -214,13 +211,6 @@ const StandInRow kStandIns[] = {
          PaintCls paint;
          return EditSelectedPaint(paint, Element()) == TQ_ResultNotAvailable;
      }},
-    {"ReadAscFile", Answer::NotAvailable,
-     +[] {
-         ASCFile::ASCFileCls asc;
-         bool cancelled = false;
-         ReadAscFile(asc, cancelled);
-         return cancelled;
-     }},
     {"ReadDxfFile", Answer::NotAvailable,
      +[] {
          DXFFileCls dxf;
@@ -233,20 +223,9 @@ const StandInRow kStandIns[] = {
          DXFFileCls dxf;
          return !CreateDxfElements(dxf);
      }},
-    {"ImportTextPointFile", Answer::NotAvailable,
-     +[] {
-         PointSettings pointSettings;
-         ImportTextPointFile(pointSettings);
-         return true;
-     }},
     {"ImportShapefile", Answer::NotAvailable,
      +[] {
          ImportShapefile();
-         return true;
-     }},
-    {"ExportTerrainToText", Answer::NotAvailable,
-     +[] {
-         ExportTerrainToText(*gAppData);
          return true;
      }},
     {"RoadCls::CreateFromFill", Answer::NotAvailable,
@@ -587,12 +566,6 @@ const StandInRow kStandIns[] = {
      +[] {
          PlaceSosiCoordinateLocator(*gAppData);
          return true;
-     }},
-    {"RunImportResultsDialog", Answer::NotAvailable,
-     +[] {
-         ImportResultsDialogData results;
-         BaseFileCls reader;
-         return !RunImportResultsDialog(results, reader);
      }},
     {"RunUpdateProjectDialog", Answer::NotAvailable,
      +[] {
