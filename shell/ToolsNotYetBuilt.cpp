@@ -8,7 +8,6 @@
 // tests/shell/ToolsNotYetBuiltTest.cpp.
 
 #include "DG.h"
-#include "dialogs/settings/ImportResultsDialog.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
@@ -33,9 +32,6 @@
 #include "import/DxfImport.h"
 #include "import/ShapefileImport.h"
 #include "import/SurveyFileBase.h"
-#include "import/TextExport.h"
-#include "import/TextPointImport.h"
-#include "shell/Globals.h"
 #include "sosi/SosiImport.h"
 #include "sosi/SosiLocator.h"
 #include "surface/ConstraintLines.h"
@@ -59,17 +55,6 @@ Int32 ModifyContourLines(ContourLineCls&, TQ_List<TQ_Segment2D>&, TQ_List<API_El
 
 // Survey data import and export
 
-// Ends the import as a cancel would, after the one message.
-void ReadAscFile(ASCFile::ASCFileCls&, bool& cancelled)
-{
-    ToolNotAvailable("ReadAscFile");
-    cancelled = true;
-}
-bool PlaceAscHotspots(ASCFile::ASCFileCls&)
-{
-    ToolNotAvailable("PlaceAscHotspots");
-    return false;
-}
 
 DXFFileCls::DXFFileCls() : constraintPen(0), constraintLineType(0) {}
 DXFFileCls::~DXFFileCls() = default;
@@ -84,17 +69,9 @@ bool CreateDxfElements(DXFFileCls&)
     return false;
 }
 
-void ImportTextPointFile(PointSettings&)
-{
-    ToolNotAvailable("ImportTextPointFile");
-}
 void ImportShapefile()
 {
     ToolNotAvailable("ImportShapefile");
-}
-void ExportTerrainToText(AppData&)
-{
-    ToolNotAvailable("ExportTerrainToText");
 }
 
 // Roads and linear elements
@@ -405,14 +382,6 @@ void ImportSosiAsWorksheet(AppData&)
 void PlaceSosiCoordinateLocator(AppData&)
 {
     ToolNotAvailable("PlaceSosiCoordinateLocator");
-}
-
-// Tool, import and settings dialogs
-
-bool RunImportResultsDialog(ImportResultsDialogData&, BaseFileCls&)
-{
-    ToolNotAvailable("RunImportResultsDialog");
-    return false;
 }
 
 // The hooks of the notification chain whose tools are not built yet: each

@@ -2,9 +2,12 @@
 // terrain position and the import area, and "Import again...".
 #pragma once
 
+#include "DG.h"
 #include "dialogs/settings/DialogFramework.h"
 
 class BaseFileCls;
+
+constexpr Int32 kImportResultsDialogId = 32569;
 
 struct ImportResultsDialogData {
     DialogDataHeader header;
@@ -15,3 +18,9 @@ struct ImportResultsDialogData {
 // with OK or "Import again..." (which sets the reader's readAgain). The
 // dialog may change the reader's offset, its import area and limitedImport.
 bool RunImportResultsDialog(ImportResultsDialogData& data, BaseFileCls& reader);
+
+// The box and the area edits, each less the reader's offset.
+void ShowImportRangeValues(const ImportResultsDialogData& data);
+
+Int16 ImportResultsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                  DGMessageData messageData);

@@ -505,10 +505,23 @@ constexpr UInt32 APIDo_ChangeWindow = HostRequestCode("CHWD");
 constexpr UInt32 APIDo_Rebuild = HostRequestCode("RBLD");
 // HostAutomate: redraw the current window.
 constexpr UInt32 APIDo_Redraw = HostRequestCode("RDRW");
+// HostAutomate: zoom the current window to its elements.
+constexpr UInt32 APIDo_Zoom = HostRequestCode("ZOOM");
 // HostEnvironment: the story settings (API_StoryInfo*), a story command
 // (API_StoryCmdType*; fails for an unknown story).
 constexpr UInt32 APIEnv_GetStories = HostRequestCode("GSTO");
 constexpr UInt32 APIEnv_ChangeStory = HostRequestCode("CSTO");
+
+// The host's working-unit preferences, kind 0 of the preferences request.
+struct API_WorkingUnitPrefs {
+    Int32 lengthUnit;
+    Int16 lenDecimals;  // decimals of lengths
+    Int16 reserved[7];
+};
+
+// HostEnvironment: the preferences of a kind (par1: the record, par2: const
+// Int32* kind; kind 0: API_WorkingUnitPrefs).
+constexpr UInt32 APIEnv_GetPreferencesID = HostRequestCode("GPRF");
 
 // The toolbox: the tool of an element type and variation (0 / 0: the arrow).
 struct API_ToolBoxItem {

@@ -9,6 +9,11 @@
 #include "HostResources.h"
 #include "IOFiles.h"
 
+namespace GS {
+template <typename T>
+class Array;
+}
+
 typedef intptr_t DGUserData;
 typedef intptr_t DGMessageData;
 
@@ -40,12 +45,31 @@ Int16 DGAlert(Int16 alertType, const GS::UniString& title, const GS::UniString& 
 // user cancelled.
 bool DGFolderDialog(const GS::UniString& title, IO::Location* folder);
 
-// The host's open-file dialog, titled title, offering the files of one type:
-// the filter's name, its extension (without the dot) and the host file type.
-// True with the chosen file when the user confirmed; false, file untouched,
-// when the user cancelled.
-bool DGGetOpenFile(IO::Location* file, const GS::UniString& filterName,
-                   const GS::UniString& extension, UInt32 fileType, const GS::UniString& title);
+// The host's file-type manager: registers a file type under the manager's
+// name (type name, extension without the dot, creator and file type codes,
+// icon resource) in its root group and answers the type's identifier; 0 when
+// it cannot. The same type registered again keeps its identifier.
+UInt32 FTMRegisterFileType(const GS::UniString& managerName, const GS::UniString& typeName,
+                           const GS::UniString& extension, UInt32 creator, UInt32 fileType,
+                           Int32 iconId);
+
+// The host's file dialogs: open one file, open several files, save.
+enum DGFileDialogType : Int32 { DG_OpenFile = 0, DG_OpenMultiFile = 1, DG_SaveFile = 4 };
+
+struct DGFileDialogRequest {
+    Int32 type = DG_OpenFile;
+    GS::UniString title;                // empty: the host's own
+    const UInt32* fileTypes = nullptr;  // one filter each, in order
+    Int32 fileTypeCount = 0;
+    const IO::Location* folder = nullptr;     // none: the host's choice
+    const GS::UniString* fileName = nullptr;  // save: the proposed name
+};
+
+// True with the chosen files (one, except for DG_OpenMultiFile) in the
+// dialog's order and, when asked, the number of the chosen filter; false,
+// outputs untouched, when the user cancelled.
+bool DGRunFileDialog(const DGFileDialogRequest& request, GS::Array<IO::Location>* files,
+                     Int32* filter);
 
 // Runs the modal dialog of the layout resourceId in module; the callback gets
 // the layout number as its dialog id. Returns the item that closed it, or 0
@@ -83,6 +107,7 @@ void DGListSetRowText(Int16 dialogId, Int16 item, Int16 row, Int16 tab, const GS
 void DGListSetRowIcon(Int16 dialogId, Int16 item, Int16 row, Int16 tab, Int32 iconId);
 // The selected row, 0 when none.
 Int16 DGListGetSelected(Int16 dialogId, Int16 item);
+// Row 0 leaves no row selected.
 void DGListSelectRow(Int16 dialogId, Int16 item, Int16 row);
 
 // Values: integer edits, check boxes and radio buttons (0 or 1; setting a

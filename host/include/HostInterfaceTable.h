@@ -62,13 +62,15 @@ struct HostInterfaceTable {
     void (*ucSetStyle)(Int16 dialogId, Int16 item, Int32 control, Int32 style);
     void (*draw)(void* drawContext, Int32 contextKind, const DGDrawCommand* command);
     bool (*getPenPosition)(void* drawContext, float* x, float* y);
-    // true with the chosen file's path, false when cancelled
-    bool (*openFileDialog)(const GS::UniString& title, const GS::UniString& filterName,
-                           const GS::UniString& extension, UInt32 fileType,
-                           GS::UniString* filePath);
     bool (*getMousePosition)(Int16 dialogId, DGMousePosData* data);
     void (*resetDialogRectangles)();
     // item 0: the item placed on the tab field goes
     void (*listSetDialItemOnTabField)(Int16 dialogId, Int16 list, Int16 tab, Int16 item);
     void (*abortModalDialog)(Int16 dialogId);
+    UInt32 (*registerFileType)(const GS::UniString& managerName, const GS::UniString& typeName,
+                               const GS::UniString& extension, UInt32 creator, UInt32 fileType,
+                               Int32 iconId);
+    // true with the chosen files' paths and the filter, false when cancelled
+    bool (*fileDialog)(const DGFileDialogRequest& request, GS::Array<GS::UniString>* paths,
+                       Int32* filter);
 };

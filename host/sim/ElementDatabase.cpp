@@ -1272,7 +1272,7 @@ GSErrCode ElementDatabase::Database(UInt32 code, void* par1, void* par2)
     return Log(line, APIERR_BADREQUEST);
 }
 
-GSErrCode ElementDatabase::Environment(UInt32 code, void* par1, void*)
+GSErrCode ElementDatabase::Environment(UInt32 code, void* par1, void* par2)
 {
     const std::string line = "HostEnvironment " + RequestText(code);
     if (GSErrCode err = host.Failures().Check(line)) return Log(line, err);
@@ -1292,6 +1292,14 @@ GSErrCode ElementDatabase::Environment(UInt32 code, void* par1, void*)
         info->lastStory = static_cast<Int16>(firstStory + Int32(storyLevels.size()) - 1);
         info->currentStory = currentStory;
         info->stories = reinterpret_cast<API_StoryType**>(handle);
+        return Log(line, NoError);
+    }
+    if (code == APIEnv_GetPreferencesID) {
+        auto* prefs = static_cast<API_WorkingUnitPrefs*>(par1);
+        const Int32* kind = static_cast<const Int32*>(par2);
+        if (prefs == nullptr || kind == nullptr || *kind != 0) return Log(line, APIERR_BADPARS);
+        std::memset(prefs, 0, sizeof(API_WorkingUnitPrefs));
+        prefs->lenDecimals = lengthDecimals;
         return Log(line, NoError);
     }
     if (code == APIEnv_ChangeStory) {
@@ -1319,7 +1327,8 @@ GSErrCode ElementDatabase::Automate(UInt32 code, void* par1, void* par2)
         return Log(line + " " + std::to_string(info->typeID), NoError);
     }
     // Nothing is drawn here: the request is only recorded.
-    if (code == APIDo_Rebuild || code == APIDo_Redraw) return Log(line, NoError);
+    if (code == APIDo_Rebuild || code == APIDo_Redraw || code == APIDo_Zoom)
+        return Log(line, NoError);
     return Log(line, APIERR_BADREQUEST);
 }
 

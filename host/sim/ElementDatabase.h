@@ -73,6 +73,8 @@ public:
     // Adds a font as the next font index; the host's font list is fixed
     // while a project is open, so fonts are not part of undo.
     Int32 AddFont(const std::string& name, Int32 charCode, Int32 flags = 0);
+    // Decimals of lengths in the working-unit preferences ('GPRF').
+    Int16 lengthDecimals = 2;
     // The tool defaults of element.header.type and .variation from now on
     // (header fields other than type, variation and layer are set by the
     // host; layer 0 stands for layer 1). A variation without defaults of its

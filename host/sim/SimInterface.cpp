@@ -545,7 +545,7 @@ void TableListSelectRow(Int16 dialogId, Int16 item, Int16 row)
 {
     DialogItem* list = Ui().Item(dialogId, item, true, "DGListSelectRow");
     if (list == nullptr) return;
-    if (row < 1 || size_t(row) > list->rows.size()) {
+    if (row < 0 || size_t(row) > list->rows.size()) {
         Ui().Fault("DGListSelectRow: item " + std::to_string(item) + " has no row " +
                    std::to_string(row));
         return;
@@ -939,11 +939,12 @@ const HostInterfaceTable& SimInterfaceTable()
                                              TableUcSetStyle,
                                              TableDraw,
                                              TableGetPenPosition,
-                                             SimOpenFileDialog,
                                              TableGetMousePosition,
                                              TableResetDialogRectangles,
                                              TableListSetDialItemOnTabField,
-                                             TableAbortModalDialog};
+                                             TableAbortModalDialog,
+                                             SimRegisterFileType,
+                                             SimFileDialog};
     return table;
 }
 

@@ -83,7 +83,8 @@ bool Reporting::Request(UInt32 code, void* par1, void* par2, GSErrCode* result)
         open = false;
         journal.Add("HostInterface CPWD");
     } else if (code == APIIo_IsProcessCanceled) {
-        if (open && !phases.empty() && cancelAt >= 0 && phases.back().lastValue >= cancelAt)
+        if (open && !phases.empty() && cancelAt >= 0 && phases.back().lastValue >= cancelAt &&
+            phases.back().text.rfind(cancelPhase, 0) == 0)
             *result = APIERR_CANCEL;
     } else {
         return false;

@@ -47,8 +47,13 @@ public:
     const std::vector<Phase>& Phases() const { return phases; }
     bool ProgressOpen() const { return open; }
     Int32 ProgressWindowsOpened() const { return opened; }
-    // The user cancels once the current phase reaches this value.
-    void CancelProgressAt(Int32 value) { cancelAt = value; }
+    // The user cancels once the current phase reaches this value; with a
+    // phase text, only in a phase whose text begins with it.
+    void CancelProgressAt(Int32 value, std::string inPhase = std::string())
+    {
+        cancelAt = value;
+        cancelPhase = std::move(inPhase);
+    }
 
 private:
     Journal& journal;
@@ -59,6 +64,7 @@ private:
     bool open = false;
     Int32 opened = 0;
     Int32 cancelAt = -1;
+    std::string cancelPhase;
 };
 
 }  // namespace sim

@@ -68,6 +68,22 @@ TEST_F(SimReportTest, ProgressWindowPhasesValuesAndCancel)
     EXPECT_EQ(recorded[0].lastValue, 4);
     EXPECT_EQ(recorded[0].steps, 4);
     EXPECT_EQ(host.Reports().ProgressWindowsOpened(), 1);
+
+    // A cancel planned for one phase comes only in that phase.
+    const GS::UniString reading("Reading...");
+    const GS::UniString interpreting("Interpretation... 9 Points");
+    host.Reports().CancelProgressAt(2, "Interpretation...");
+    ASSERT_EQ(HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases),
+              NoError);
+    for (const GS::UniString* phase : {&reading, &interpreting}) {
+        HostInterface(APIIo_SetNextProcessPhase, const_cast<GS::UniString*>(phase), &maximum);
+        for (value = 1; value <= 3; ++value) {
+            HostInterface(APIIo_SetProcessValue, &value);
+            const bool due = phase == &interpreting && value >= 2;
+            EXPECT_EQ(HostInterface(APIIo_IsProcessCanceled), due ? APIERR_CANCEL : NoError);
+        }
+    }
+    HostInterface(APIIo_CloseProcessWindow);
     // Other requests still reach the rest of the interface.
     EXPECT_EQ(HostInterface(HostRequestCode("ZZZZ")), APIERR_BADREQUEST);
 }

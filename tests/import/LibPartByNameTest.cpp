@@ -4,8 +4,8 @@
 #include <string>
 
 #include "FileSystem.h"
-#include "SimLibraries.h"
 #include "HostFixture.h"
+#include "SimLibraries.h"
 
 namespace {
 

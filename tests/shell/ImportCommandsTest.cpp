@@ -388,11 +388,6 @@ TEST_F(ImportWithItsToolsTest, AReaderNotBuiltTellsTheUserOnce)
     RunDxfImportCommand(appData);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
     EXPECT_TRUE(Reached("ReadDxfFile"));
-
-    host.FileDialog().QueueOpenAnswer("C:\\Survey\\grid.asc");
-    RunAscImportCommand(appData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("ReadAscFile"));
 }
 
 TEST_F(ImportWithItsToolsTest, MeshConversionMakesTheSelectedMeshTheTerrain)

@@ -6,7 +6,6 @@
 
 #include "SimInterface.h"
 #include "HostFixture.h"
-#include "dialogs/settings/ImportResultsDialog.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
@@ -29,8 +28,6 @@
 #include "import/AscImport.h"
 #include "import/DxfImport.h"
 #include "import/ShapefileImport.h"
-#include "import/TextExport.h"
-#include "import/TextPointImport.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
 #include "sosi/SosiImport.h"
@@ -110,18 +107,6 @@ const StandInRow kStandIns[] = {
          TQ_List<API_Elem_Head> heads;
          return ModifyContourLines(contour, segments, heads) == TQ_ResultNotAvailable;
      }},
-    {"ReadAscFile", Answer::NotAvailable,
-     +[] {
-         ASCFile::ASCFileCls asc;
-         bool cancelled = false;
-         ReadAscFile(asc, cancelled);
-         return cancelled;
-     }},
-    {"PlaceAscHotspots", Answer::NotAvailable,
-     +[] {
-         ASCFile::ASCFileCls asc;
-         return !PlaceAscHotspots(asc);
-     }},
     {"ReadDxfFile", Answer::NotAvailable,
      +[] {
          DXFFileCls dxf;
@@ -134,20 +119,9 @@ const StandInRow kStandIns[] = {
          DXFFileCls dxf;
          return !CreateDxfElements(dxf);
      }},
-    {"ImportTextPointFile", Answer::NotAvailable,
-     +[] {
-         PointSettings pointSettings;
-         ImportTextPointFile(pointSettings);
-         return true;
-     }},
     {"ImportShapefile", Answer::NotAvailable,
      +[] {
          ImportShapefile();
-         return true;
-     }},
-    {"ExportTerrainToText", Answer::NotAvailable,
-     +[] {
-         ExportTerrainToText(*gAppData);
          return true;
      }},
     {"RoadCls::CreateFromFill", Answer::NotAvailable,
@@ -488,12 +462,6 @@ const StandInRow kStandIns[] = {
      +[] {
          PlaceSosiCoordinateLocator(*gAppData);
          return true;
-     }},
-    {"RunImportResultsDialog", Answer::NotAvailable,
-     +[] {
-         ImportResultsDialogData results;
-         BaseFileCls reader;
-         return !RunImportResultsDialog(results, reader);
      }},
 };
 

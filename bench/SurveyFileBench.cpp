@@ -1,0 +1,182 @@
+// The survey-file readers on large inputs, for comparison with other readers
+// of the same files. One mode per run, so a whole-process timer (hyperfine)
+// can time each one:
+//   lv_bench_surveyfile xyz FILE [ROUNDS]     read and parse a point file (x y z, blanks)
+//   lv_bench_surveyfile asc FILE [ROUNDS]     read and parse an ESRI ASCII grid
+//   lv_bench_surveyfile import FILE [ROUNDS]  the whole import into survey points
+// Every mode prints RESULT lines (tab separated: peer, phase, input, median
+// and fastest seconds, rounds, items, bytes, check) and the peak memory.
+//
+// Run from a Release build:
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
+//   cmake --build build-bench --target lv_bench_surveyfile
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "APIElements.h"
+#include "APIOperations.h"
+#include "GSArray.h"
+#include "HostSim.h"
+#include "import/AscImport.h"
+#include "import/TextPointImport.h"
+
+extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// As the readers hold a file: one buffer that the read fills, not cleared first.
+struct Bytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+};
+
+Bytes ReadWhole(const char* path)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        std::exit(2);
+    }
+    std::fseek(file, 0, SEEK_END);
+    Bytes bytes;
+    bytes.size = size_t(std::ftell(file));
+    std::fseek(file, 0, SEEK_SET);
+    bytes.data.reset(new char[bytes.size + 1]);
+    bytes.size = std::fread(bytes.data.get(), 1, bytes.size, file);
+    std::fclose(file);
+    return bytes;
+}
+
+const char* BaseName(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+struct Phase {
+    std::vector<double> times;
+    long long items = 0;
+    std::string check;
+};
+
+void Report(const char* phase, const char* input, Phase& p, size_t bytes)
+{
+    std::sort(p.times.begin(), p.times.end());
+    std::printf("RESULT\tlv\t%s\t%s\t%.6f\t%.6f\t%zu\t%lld\t%zu\t%s\n", phase, input,
+                p.times[p.times.size() / 2], p.times.front(), p.times.size(), p.items, bytes,
+                p.check.c_str());
+}
+
+template <typename Points>
+double SumZ(const Points& buckets)
+{
+    double sum = 0.0;
+    for (Int32 q = 0; q < buckets.Count(); ++q)
+        for (Int32 i = 0; i < buckets[q].points.Count(); ++i)
+            if (buckets[q].keep[i]) sum += buckets[q].points[i].z;
+    return sum;
+}
+
+void PointFileOptions(TextFileCls& reader)
+{
+    reader.layout = TextLayout_XYZ;
+    reader.delimiterMode = TextDelimiter_Spaces;
+    reader.minSpaces = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s xyz|asc|import FILE [ROUNDS]\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const char* path = argv[2];
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+    const char* input = BaseName(path);
+
+    auto host = std::make_unique<sim::HostSim>();
+    SetImportedFuncAddrs(&host->Table());
+
+    Phase read, parse, filter, create;
+    size_t bytesRead = 0;
+    for (int round = 0; round < rounds; ++round) {
+        Clock::time_point start = Clock::now();
+        Bytes bytes = ReadWhole(path);
+        read.times.push_back(Seconds(start));
+        bytesRead = bytes.size;
+
+        if (mode == "xyz" || mode == "import") {
+            TextFileCls reader;
+            PointFileOptions(reader);
+            start = Clock::now();
+            if (!ReadTextPointsFromBytes(reader, bytes.data.get(), bytes.size)) return 1;
+            parse.times.push_back(Seconds(start));
+            parse.items = reader.pointsRead;
+            parse.check = "read=" + std::to_string(reader.pointsRead) +
+                          " skipped=" + std::to_string(reader.rowsSkipped) +
+                          " sumz=" + std::to_string(SumZ(reader.buckets));
+            if (mode == "import") {
+                bytes = Bytes();
+                start = Clock::now();
+                FilterNearTextPoints(reader);
+                filter.times.push_back(Seconds(start));
+                filter.items = reader.pointsKept;
+                filter.check = "kept=" + std::to_string(reader.pointsKept);
+                start = Clock::now();
+                const bool placed = PlaceTextHotspots(reader);
+                create.times.push_back(Seconds(start));
+                GS::Array<API_Guid> hotspots;
+                HostGetElementList(API_HotspotID, &hotspots);
+                create.items = Int64(hotspots.GetSize());
+                create.check = std::string(placed ? "ok" : "failed") +
+                               " created=" + std::to_string(hotspots.GetSize());
+                // A fresh project for the next round.
+                SetImportedFuncAddrs(nullptr);
+                host = std::make_unique<sim::HostSim>();
+                SetImportedFuncAddrs(&host->Table());
+            }
+        } else if (mode == "asc") {
+            ASCFile::ASCFileCls reader;
+            start = Clock::now();
+            if (!ReadAscGridFromBytes(reader, bytes.data.get(), bytes.size)) return 1;
+            parse.times.push_back(Seconds(start));
+            parse.items = reader.pointsRead;
+            parse.check = "read=" + std::to_string(reader.pointsRead) +
+                          " skipped=" + std::to_string(reader.cellsSkipped) +
+                          " beyond=" + std::to_string(reader.valuesBeyondGrid) +
+                          " sumz=" + std::to_string(SumZ(reader.buckets));
+        } else {
+            std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+            return 2;
+        }
+    }
+    Report("read", input, read, bytesRead);
+    Report("parse", input, parse, bytesRead);
+    if (!filter.times.empty()) Report("filter", input, filter, bytesRead);
+    if (!create.times.empty()) Report("create", input, create, bytesRead);
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("PEAK_RSS_MB\t%.1f\n", double(usage.ru_maxrss) / 1024.0);
+    SetImportedFuncAddrs(nullptr);
+    return 0;
+}

@@ -1,0 +1,85 @@
+// The previews of the survey-file import dialogs: the first lines of the
+// file as text (blanks and TABs made visible) and, as a list, the values the
+// import would take from them under the options shown. Also the line
+// normaliser of the "N or more spaces" delimiter that the text import uses.
+#pragma once
+
+#include "GSRoot.h"
+#include "foundation/TQ_List.h"
+#include "foundation/TQ_String.h"
+
+class BaseFileCls;
+class TextFileCls;
+struct TextImportDialogData;
+
+// Rebuilds the value list of the text import dialog, and with withText the
+// text preview too. fromReader: the delimiter comes from the reader, else
+// from the dialog's items.
+void RefreshTextImportPreview(TextImportDialogData& data, bool fromReader, bool withText);
+
+// The non-empty ones of the first five lines of the file (after the first
+// line when skipFirstRow); the read position is rewound first.
+void ReadTextPreviewLines(TextFileCls& reader, bool skipFirstRow, TQ_List<TQ_String>& lines);
+
+// Fills the value list from the lines, which it changes in place.
+void FillTextPointPreview(TextImportDialogData& data, TQ_List<TQ_String>& lines, bool fromReader);
+
+// The layout code of the entry selected in the layout popup.
+Int32 GetSelectedTextLayout(const TextImportDialogData& data);
+
+// In delimiter mode 3 every run of at least minSpaces blanks that another
+// character follows becomes one TAB; shorter runs and a run at the end stay.
+void CollapseSpaceRunsToTab(Int32 delimiterMode, Int32 minSpaces, TQ_String& line);
+
+// What the survey import dialogs share.
+
+// Unit codes and the unit popup's entries (the fourth is a separator).
+Int16 UnitEntryOfCode(Int32 unitCode);
+Int16 UnitCodeOfEntry(Int32 entry);
+void FillUnitPopup(Int16 dialogId, Int16 popup, Int32 unitCode);
+// The decimal mark popup: entry 1 dot, 2 comma; another code selects nothing.
+void FillDecimalMarkPopup(Int16 dialogId, Int16 popup, Int32 decimalMark);
+
+// The delimiter popup with its N edit and its character edit, of which only
+// the one its entry needs is shown.
+struct DelimiterItems {
+    Int16 popup;
+    Int16 minSpaces;
+    Int16 character;
+};
+enum : Int16 {
+    kDelimiterEntryTab = 1,
+    kDelimiterEntrySemicolon = 2,
+    kDelimiterEntrySpaces = 3,
+    kDelimiterEntryOther = 4,
+};
+void FillDelimiterItems(Int16 dialogId, const DelimiterItems& items, Int32 mode, Int32 minSpaces,
+                        unsigned char character);
+void ShowDelimiterEdit(Int16 dialogId, const DelimiterItems& items);
+// The first character of the character edit in the system code page; '?'
+// when it has no form there, 0 when the edit is empty.
+unsigned char TypedDelimiter(Int16 dialogId, Int16 characterItem);
+// True when OK may close: "other:" needs a character, since splitting at
+// NUL would make each whole line one field.
+bool DelimiterUsable(Int16 dialogId, const DelimiterItems& items);
+
+// The rewound start of the file: its next line after position 0.
+void RewindSurveyFile(BaseFileCls& reader);
+TQ_String ReadSurveyLine(BaseFileCls& reader);
+
+// The lines with blanks shown as U+2022 and TABs as U+00BB and three
+// blanks, each ended by CR LF.
+TQ_String BuildMarkedPreviewText(const TQ_List<TQ_String>& lines);
+
+// The line's bytes in the system code page cut at every separator; empty
+// pieces kept, the text after the last separator is the last piece.
+void SplitLineAt(const TQ_String& line, char separator, TQ_List<TQ_String>& fields);
+
+// Whether some line holds the separator; 0 matches nothing.
+bool AnyLineHolds(const TQ_List<TQ_String>& lines, char separator);
+
+// Refills the list with one row per entry: with one tab field each whole
+// text, else each text cut at its TABs into the tab fields.
+void FillPreviewRows(Int16 dialogId, Int16 list, const TQ_List<TQ_String>& rows, Int16 tabCount);
+// One tab field as wide as the list less 30, for lines that cannot be split.
+void SetRawPreviewTabs(Int16 dialogId, Int16 list, Int16 listWidth);

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer (build-fuzz/) and runs each
+# for the given number of seconds on a copy of its seed corpus. A finding
+# leaves its input in build-fuzz/findings/<Reader>/ and fails the script.
+#   usage: fuzz/run-fuzzers.sh SECONDS [Reader...]   (default: every reader)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:?usage: $0 SECONDS [Reader...]}
+shift
+if [ $# -gt 0 ]; then
+  readers=("$@")
+else
+  readers=($(awk '/^set\(LV_FUZZ_READERS/{on=1; sub(/^set\(LV_FUZZ_READERS/, "")}
+                  on{line=$0; if (sub(/\).*/, "", line)) {print line; on=0} else print line}' \
+               fuzz/CMakeLists.txt))
+fi
+
+jobs=${FUZZ_BUILD_JOBS:-2}
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DLV_BUILD_FUZZ=ON -DLV_BUILD_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs" --target "${readers[@]/#/fuzz_}"
+
+status=0
+for reader in "${readers[@]}"; do
+  work=build-fuzz/corpus-run/$reader
+  findings=build-fuzz/findings/$reader
+  mkdir -p "$work" "$findings"
+  cp -n fuzz/corpus/"$reader"/* "$work"/ 2>/dev/null || true
+  echo "== $reader: ${seconds}s"
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+       build-fuzz/fuzz/fuzz_"$reader" -max_total_time="$seconds" -max_len=65536 \
+       -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$findings/" -print_final_stats=1 \
+       "$work" 2>build-fuzz/findings/"$reader".log; then
+    echo "   finding in $findings (log: build-fuzz/findings/$reader.log)"
+    tail -n 30 build-fuzz/findings/"$reader".log
+    status=1
+  else
+    grep -E "stat::number_of_executed_units|cov:" build-fuzz/findings/"$reader".log | tail -n 2
+  fi
+done
+exit $status

@@ -1,0 +1,583 @@
+#include "import/PointFilePipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "APIElements.h"
+#include "APIErrors.h"
+#include "APIInterface.h"
+#include "APIOperations.h"
+#include "APIReport.h"
+#include "foundation/Localization.h"
+#include "params/AppData.h"
+#include "params/ElementTag.h"
+#include "params/ProjectOffset.h"
+#include "terrain/ElementAccess.h"
+
+namespace {
+
+constexpr UInt16 kTextPoints = 51;
+constexpr UInt16 kTextReading = 166;
+constexpr UInt16 kTextCreation = 168;
+constexpr UInt16 kTextConverting = 224;
+constexpr UInt16 kTextFilter = 228;
+constexpr UInt16 kUndoExternalCommand = 2;
+constexpr double kSameX = 1e-7;
+constexpr Int32 kNumberModulus = 100000;
+const char* const kProgressTitle = "Lomvandor";
+
+TQ_String GeneralText(UInt16 entry)
+{
+    return LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), entry);
+}
+
+// "<text> <count> Points"
+TQ_String CountedText(UInt16 entry, Int32 count)
+{
+    TQ_String text = ConcatStringAnsi(GeneralText(entry), " ");
+    text = ConcatStrings(text, FormatLong(count));
+    text = ConcatStringAnsi(text, " ");
+    return ConcatStrings(text, GeneralText(kTextPoints));
+}
+
+void OpenProgressWindow(Int16 phases)
+{
+    const GS::UniString title(kProgressTitle);
+    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
+}
+
+void StartPhase(const TQ_String& text, Int32 maximum)
+{
+    GS::UniString shown = text.ToUniString();
+    HostInterface(APIIo_SetNextProcessPhase, &shown, &maximum);
+}
+
+// Removes the first entry; entries are moved as bytes, as the list allows.
+void RemoveFirst(TQ_List<TQ_String>& list)
+{
+    const Int32 count = list.Count();
+    if (count == 0) return;
+    list[0].Clear();
+    std::memmove(static_cast<void*>(&list[0]), static_cast<const void*>(&list[1]),
+                 sizeof(TQ_String) * size_t(count - 1));
+    list[count - 1].InitEmpty();
+    list.Resize(count - 1, true);
+}
+
+bool IsFinitePoint(const TextFilePoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// The near-point scan over points in sorted order: for each point not yet
+// dropped, later points not yet dropped are dropped while they lie within d
+// in x and y, and the scan for the point ends at the first later point left
+// standing that lies more than d further in x. The plain scan is quadratic
+// when many points share a column, so this one finds the end of each scan
+// with a max-tree over x and the near points in a grid of 2d cells; it drops
+// exactly what the plain scan drops.
+class NearPointScan {
+public:
+    NearPointScan(const TextFilePoint* const* sorted, Int32 count, double d)
+        : p(sorted), m(count), d(d), dropped(size_t(count), 0)
+    {
+    }
+
+    // True when a point was dropped; Dropped() tells which.
+    bool Run()
+    {
+        // A negative or undefined distance holds no point near another.
+        if (!(d > 0.0) || m < 2) return false;
+        BuildTree();
+        BuildCells();
+        bool any = false;
+        for (Int32 i = 0; i < m; ++i) {
+            if (dropped[size_t(i)] != 0 || !IsFinitePoint(*p[i])) continue;
+            const Int32 stop = FirstBeyond(i);
+            const CellKey home = KeyOf(*p[i]);
+            for (Int64 dx = -1; dx <= 1; ++dx) {
+                for (Int64 dy = -1; dy <= 1; ++dy) {
+                    auto found = cells.find(CellKey{home.x + dx, home.y + dy});
+                    if (found != cells.end()) any |= DropNear(i, stop, found->second);
+                }
+            }
+        }
+        return any;
+    }
+
+    bool Dropped(Int32 k) const { return dropped[size_t(k)] != 0; }
+
+private:
+    struct CellKey {
+        Int64 x;
+        Int64 y;
+        bool operator==(const CellKey& other) const { return x == other.x && y == other.y; }
+    };
+    struct CellHash {
+        size_t operator()(const CellKey& key) const
+        {
+            return std::hash<Int64>()(key.x) ^ (std::hash<Int64>()(key.y) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+
+    // Cells are 2d wide; two points within d then lie in the same or
+    // neighbouring cells. The index is bounded where the quotient still
+    // resolves a quarter cell, so the bound keeps that property.
+    Int64 CellOf(double value) const
+    {
+        constexpr double kBound = 1125899906842624.0;  // 2^50
+        double q = std::floor(value / (2.0 * d));
+        if (!(q > -kBound)) q = -kBound;
+        if (!(q < kBound)) q = kBound;
+        return Int64(q);
+    }
+    CellKey KeyOf(const TextFilePoint& point) const { return {CellOf(point.x), CellOf(point.y)}; }
+
+    void BuildCells()
+    {
+        for (Int32 k = 0; k < m; ++k)
+            if (IsFinitePoint(*p[k])) cells[KeyOf(*p[k])].push_back(k);
+    }
+
+    // The max-tree over the x of the points left standing; a dropped point
+    // or an undefined x never ends a scan.
+    void BuildTree()
+    {
+        leaves = 1;
+        while (leaves < m) leaves *= 2;
+        tree.assign(size_t(2 * leaves), -std::numeric_limits<double>::infinity());
+        for (Int32 k = 0; k < m; ++k)
+            if (!std::isnan(p[k]->x)) tree[size_t(leaves + k)] = p[k]->x;
+        for (Int32 node = leaves - 1; node >= 1; --node)
+            tree[size_t(node)] = std::max(tree[size_t(2 * node)], tree[size_t(2 * node + 1)]);
+    }
+
+    void Remove(Int32 k)
+    {
+        Int32 node = leaves + k;
+        tree[size_t(node)] = -std::numeric_limits<double>::infinity();
+        for (node /= 2; node >= 1; node /= 2)
+            tree[size_t(node)] = std::max(tree[size_t(2 * node)], tree[size_t(2 * node + 1)]);
+    }
+
+    // The first point after i left standing whose x lies more than d beyond
+    // point i's, or m. The test is the plain scan's own expression; it grows
+    // with x, so a subtree whose largest x fails it holds no such point.
+    Int32 FirstBeyond(Int32 i) const
+    {
+        const double xi = p[i]->x;
+        auto beyond = [&](double x) { return x - xi > d; };
+        // Walk up from leaf i, looking at right siblings.
+        Int32 node = leaves + i;
+        while (node > 1) {
+            if ((node & 1) == 0 && beyond(tree[size_t(node + 1)])) {
+                node = node + 1;
+                while (node < leaves)
+                    node = beyond(tree[size_t(2 * node)]) ? 2 * node : 2 * node + 1;
+                return node - leaves;
+            }
+            node /= 2;
+        }
+        return m;
+    }
+
+    bool DropNear(Int32 i, Int32 stop, std::vector<Int32>& cell)
+    {
+        bool any = false;
+        const TextFilePoint& centre = *p[i];
+        for (size_t at = 0; at < cell.size();) {
+            const Int32 j = cell[at];
+            if (dropped[size_t(j)] != 0) {
+                cell[at] = cell.back();
+                cell.pop_back();
+                continue;
+            }
+            if (j > i && j < stop && std::fabs(centre.x - p[j]->x) <= d &&
+                std::fabs(centre.y - p[j]->y) <= d) {
+                dropped[size_t(j)] = 1;
+                Remove(j);
+                any = true;
+                cell[at] = cell.back();
+                cell.pop_back();
+                continue;
+            }
+            ++at;
+        }
+        return any;
+    }
+
+    const TextFilePoint* const* p;
+    Int32 m;
+    double d;
+    std::vector<char> dropped;
+    Int32 leaves = 1;
+    std::vector<double> tree;
+    std::unordered_map<CellKey, std::vector<Int32>, CellHash> cells;
+};
+
+bool LessByX(const void* a, const void* b, void*)
+{
+    return ComparePointsByX(**static_cast<const TextFilePoint* const*>(a),
+                            **static_cast<const TextFilePoint* const*>(b));
+}
+
+// The points in the order the filter's sort leaves them. Sorting pointers
+// with the same steps gives the same order as sorting the records.
+void SortByX(std::vector<const TextFilePoint*>& sorted)
+{
+    if (sorted.size() < 2) return;
+    const TextFilePoint* swap = nullptr;
+    SortContext context{&swap, LessByX, sorted.data(), Int32(sizeof(const TextFilePoint*))};
+    QuickSortRecords(1, Int32(sorted.size()), context, nullptr);
+}
+
+// Appends copies of the points not dropped, in order; false without memory.
+bool AppendSurvivors(TQ_List<TextFilePoint>& target,
+                     const std::vector<const TextFilePoint*>& sorted, const NearPointScan* scan)
+{
+    Int32 survivors = 0;
+    for (size_t k = 0; k < sorted.size(); ++k)
+        if (scan == nullptr || !scan->Dropped(Int32(k))) ++survivors;
+    Int32 at = target.Count();
+    if (!target.Resize(at + survivors, true)) return false;
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        if (scan != nullptr && scan->Dropped(Int32(k))) continue;
+        TextFilePoint& copy = target[at++];
+        const TextFilePoint& source = *sorted[k];
+        copy.x = source.x;
+        copy.y = source.y;
+        copy.z = source.z;
+        copy.code = source.code;
+        copy.comment = source.comment;
+    }
+    return true;
+}
+
+void RecomputeBox(PointFileReader& reader)
+{
+    reader.xMin = reader.yMin = kEmptyBoxMin;
+    reader.xMax = reader.yMax = kEmptyBoxMax;
+    for (Int32 k = 0; k < reader.points.Count(); ++k) {
+        const TextFilePoint& point = reader.points[k];
+        reader.xMin = std::min(reader.xMin, point.x);
+        reader.yMin = std::min(reader.yMin, point.y);
+        reader.xMax = std::max(reader.xMax, point.x);
+        reader.yMax = std::max(reader.yMax, point.y);
+    }
+}
+
+void FilterNearPoints(PointFileReader& reader)
+{
+    const Int32 bucketCount = reader.buckets.Count();
+    const Int32 steps = bucketCount + (bucketCount > 1 ? 1 : 0);
+    StartReadingPhase(reader, kTextFilter, steps);
+    const double d = reader.filterDistance;
+    const bool filtering = !(std::fabs(d) < kSameX);
+    bool anyDropped = false;
+
+    std::vector<const TextFilePoint*> sorted;
+    for (Int32 q = 0; q < bucketCount; ++q) {
+        TextFilePtsCls& bucket = reader.buckets[q];
+        sorted.clear();
+        const Int32 entries = std::min(bucket.points.Count(), bucket.keep.Count());
+        for (Int32 k = 0; k < entries; ++k)
+            if (bucket.keep[k]) sorted.push_back(&bucket.points[k]);
+        if (filtering) {
+            SortByX(sorted);
+            NearPointScan scan(sorted.data(), Int32(sorted.size()), d);
+            anyDropped |= scan.Run();
+            if (!AppendSurvivors(reader.points, sorted, &scan)) reader.points.Clear();
+            SetReadingProgress(q + 1);
+        } else if (!AppendSurvivors(reader.points, sorted, nullptr)) {
+            reader.points.Clear();
+        }
+    }
+    reader.buckets.Clear();
+
+    if (filtering && bucketCount > 1) {
+        sorted.clear();
+        for (Int32 k = 0; k < reader.points.Count(); ++k) sorted.push_back(&reader.points[k]);
+        SortByX(sorted);
+        NearPointScan scan(sorted.data(), Int32(sorted.size()), d);
+        anyDropped |= scan.Run();
+        TQ_List<TextFilePoint> merged;
+        if (!AppendSurvivors(merged, sorted, &scan)) merged.Clear();
+        sorted.clear();
+        reader.points = std::move(merged);
+        SetReadingProgress(steps);
+    }
+    reader.pointsKept = reader.points.Count();
+    if (anyDropped) RecomputeBox(reader);
+}
+
+GS::UniString UndoName()
+{
+    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
+        .ToUniString();
+}
+
+bool InsideArea(const PointFileReader& reader, const TextFilePoint& p)
+{
+    return reader.areaXMin <= p.x && p.x <= reader.areaXMax && reader.areaYMin <= p.y &&
+           p.y <= reader.areaYMax;
+}
+
+bool PlaceHotspots(PointFileReader& reader)
+{
+    reader.pointsCreated = 0;
+    reader.pointsFailed = 0;
+    ElementTag tag;
+    tag.Clear();
+
+    API_Element hotspot;
+    std::memset(&hotspot, 0, sizeof hotspot);
+    hotspot.header.type = API_HotspotID;
+    hotspot.header.variation = 0;
+    if (HostGetElementDefaults(&hotspot, nullptr) != NoError) return false;
+    hotspot.header.groupGuid = API_Guid{};
+    hotspot.header.story = Int16(GetCurrentStoryIndex());
+    hotspot.header.layer = reader.pointSettings.layer;
+    hotspot.hotspot.pen = reader.pointSettings.pen;
+    hotspot.hotspot.height = 0.0;
+
+    gOwnElementCreation = true;
+    const Int32 total = reader.points.Count();
+    const Int32 remainder = total % kCreationStep;
+    const Int32 steps = total / kCreationStep + (remainder > 0 ? 1 : 0);
+    const Int32 firstNumber = reader.pointSettings.counter;
+
+    const GSErrCode result = HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        OpenProgressWindow(Int16(std::min<Int32>(steps, INT16_MAX)));
+        Int32 index = 0;
+        for (Int32 step = 1; step <= steps; ++step) {
+            const Int32 inStep = step == steps && remainder > 0 ? remainder : kCreationStep;
+            StartPhase(CountedText(kTextCreation, inStep), inStep);
+            for (Int32 value = 1; value <= inStep; ++value) {
+                SetReadingProgress(value);
+                const TextFilePoint& point = reader.points[index++];
+                if (reader.limitedImport && !InsideArea(reader, point)) continue;
+                API_Element element = hotspot;
+                element.hotspot.position = {point.x - gProjectOffsetX, point.y - gProjectOffsetY};
+                // A point that fails does not end the step: the rest are
+                // still made, and the count tells the user what was lost.
+                if (CreateElementAndSelect(&element, nullptr, false) != NoError) {
+                    ++reader.pointsFailed;
+                    continue;
+                }
+                RegisterCreatedElement(element);
+                tag.Clear();
+                tag.name = reader.overwriteCode ? reader.pointSettings.name : point.code;
+                tag.value = point.z;
+                tag.joinNumber = reader.overwriteCode;
+                tag.number = reader.pointSettings.counter;
+                tag.comment = point.comment;
+                if (!tag.Write(TagKind::TerrainPoint, element)) {
+                    ++reader.pointsFailed;
+                    continue;
+                }
+                ++reader.pointsCreated;
+                if (reader.overwriteCode)
+                    reader.pointSettings.counter =
+                        (reader.pointSettings.counter + 1) % kNumberModulus;
+            }
+        }
+        HostInterface(APIIo_CloseProcessWindow);
+        // A half-made import is undone as a whole.
+        return reader.pointsFailed > 0 ? kErrNotDone : NoError;
+    });
+
+    const bool success = result == NoError && reader.pointsFailed == 0;
+    if (!success) {
+        if (reader.pointsFailed > 0)
+            HostWriteReport(
+                "Survey points: %ld of %ld could not be created; the import was undone.", true,
+                long(reader.pointsFailed), long(total));
+        reader.pointsCreated = 0;
+        reader.pointSettings.counter = firstNumber;
+    }
+    if (reader.pointsCreated == 0) gOwnElementCreation = false;
+
+    if (gAppData != nullptr) {
+        PointSettings& settings = gAppData->pointSettings;
+        settings.pen = reader.pointSettings.pen;
+        settings.layer = reader.pointSettings.layer;
+        if (reader.overwriteCode) {
+            if (settings.name.Compare(reader.pointSettings.name) != 0)
+                settings.name = reader.pointSettings.name;
+            settings.counter = reader.pointSettings.counter;
+        }
+    }
+    HostAutomate(APIDo_Rebuild);
+    HostAutomate(APIDo_Zoom);
+    return success;
+}
+
+}  // namespace
+
+PointFileReader::PointFileReader() = default;
+PointFileReader::~PointFileReader() = default;
+
+void PointFileReader::Reset()
+{
+    points.Clear();
+    buckets.Clear();
+    rows.Clear();
+    chunks.Clear();
+    lines.Clear();
+}
+
+void StartReadingPhase(PointFileReader& reader, UInt16 textEntry, Int32 maximum, Int32 count)
+{
+    reader.progressText = count >= 0 ? CountedText(textEntry, count) : GeneralText(textEntry);
+    StartPhase(reader.progressText, maximum);
+}
+
+void SetReadingProgress(Int32 value)
+{
+    HostInterface(APIIo_SetProcessValue, &value);
+}
+
+bool ReadingCancelled()
+{
+    return HostInterface(APIIo_IsProcessCanceled) == APIERR_CANCEL;
+}
+
+void CloseReadingProgress(PointFileReader& reader)
+{
+    if (!reader.progressOpen) return;
+    HostInterface(APIIo_CloseProcessWindow);
+    reader.progressOpen = false;
+}
+
+bool ReadFileInChunks(PointFileReader& reader)
+{
+    reader.position = 0;
+    SeekFile(reader.file, 0);
+    if (reader.fileSize > kMaxPointFileBytes) return false;
+    UInt64 pieceSize = reader.fileSize / kReadPieces;
+    if (pieceSize * kReadPieces < reader.fileSize) ++pieceSize;
+
+    char* buffer = static_cast<char*>(GS_MemoryManager_Allocate(size_t(pieceSize + 10)));
+    if (buffer == nullptr) return false;
+    if (!reader.chunks.Resize(kReadPieces, false)) {
+        GS_MemoryManager_Free(buffer);
+        return false;
+    }
+
+    reader.progressOpen = true;
+    OpenProgressWindow(reader.phaseCount);
+    StartReadingPhase(reader, kTextReading, kReadPieces);
+    for (Int32 piece = 0; piece < kReadPieces; ++piece) {
+        if (reader.file == nullptr) {
+            GS_MemoryManager_Free(buffer);
+            return false;
+        }
+        UInt64 wanted = pieceSize;
+        if (pieceSize == 0) {
+            const Int32 code = GetAvailableBytes(reader.file, wanted);
+            if (code != TQ_FileOk && code != TQ_FileEndOfData) {
+                GS_MemoryManager_Free(buffer);
+                return false;
+            }
+            wanted = std::min<UInt64>(wanted, pieceSize + 10);
+        }
+        // The end of the data before the piece is full is no error: the
+        // piece holds what was actually read.
+        UInt64 read = 0;
+        const Int32 code = ReadFileBytes(reader.file, buffer, wanted, read);
+        if (code != TQ_FileOk && code != TQ_FileEndOfData) {
+            GS_MemoryManager_Free(buffer);
+            return false;
+        }
+        reader.position += read;
+        TQ_String& chunk = reader.chunks[piece];
+        if (read == 0 || !chunk.AssignEncoded(buffer, UInt32(read), TQ_Enc_Ansi))
+            chunk.AssignAnsi("");
+        SetReadingProgress(piece + 1);
+    }
+    GS_MemoryManager_Free(buffer);
+    return true;
+}
+
+void SplitChunksIntoLines(PointFileReader& reader)
+{
+    StartReadingPhase(reader, kTextConverting, kReadPieces);
+    const Int32 pieces = reader.chunks.Count();
+    for (Int32 piece = 0; piece < pieces; ++piece) {
+        SplitLines(reader.chunks[piece], reader.lines, true, false);
+        // The last line of a piece may go on in the next one.
+        if (piece + 1 < pieces && reader.lines.Count() > 0) {
+            const Int32 last = reader.lines.Count() - 1;
+            TQ_String joined;
+            joined.AssignConcat(reader.lines[last], reader.chunks[piece + 1]);
+            reader.lines.Resize(last, true);
+            reader.chunks[piece + 1] = std::move(joined);
+        }
+        reader.chunks[piece].Clear();
+        SetReadingProgress(piece + 1);
+    }
+    if (reader.skipFirstRow) RemoveFirst(reader.lines);
+    reader.chunks.Clear();
+}
+
+bool MakeBuckets(PointFileReader& reader, Int32 rowCount, Int32 lastBucketEntries)
+{
+    reader.buckets.Clear();
+    if (rowCount <= 0) return true;
+    const Int32 count = rowCount / kBucketRows + (rowCount % kBucketRows > 0 ? 1 : 0);
+    if (!reader.buckets.Resize(count, false)) return false;
+    for (Int32 q = 0; q < count; ++q) {
+        Int32 entries = kBucketRows;
+        if (q == count - 1)
+            entries = lastBucketEntries >= 0 ? lastBucketEntries : rowCount - kBucketRows * q;
+        TextFilePtsCls& bucket = reader.buckets[q];
+        if (!bucket.points.Resize(entries, false) || !bucket.keep.Resize(entries, false)) {
+            reader.buckets.Clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StoreBucketPoint(TextFilePtsCls& bucket, const TextFilePoint& point, Int32 index)
+{
+    if (index < 0 || index >= bucket.points.Count() || index >= bucket.keep.Count()) return false;
+    TextFilePoint& entry = bucket.points[index];
+    entry.x = point.x;
+    entry.y = point.y;
+    entry.z = point.z;
+    if (!entry.code.CopyFrom(point.code) || !entry.comment.CopyFrom(point.comment)) return false;
+    bucket.keep[index] = true;
+    return true;
+}
+
+bool ComparePointsByX(const TextFilePoint& a, const TextFilePoint& b)
+{
+    if (a.x < b.x) return true;
+    if (std::fabs(a.x - b.x) < kSameX) return TQ_String::Less(a.code, b.code);
+    return false;
+}
+
+void FilterNearTextPoints(PointFileReader& reader)
+{
+    FilterNearPoints(reader);
+}
+
+void FilterNearAscPoints(PointFileReader& reader)
+{
+    FilterNearPoints(reader);
+}
+
+bool PlaceTextHotspots(PointFileReader& reader)
+{
+    return PlaceHotspots(reader);
+}
+
+bool PlaceAscHotspots(PointFileReader& reader)
+{
+    return PlaceHotspots(reader);
+}

@@ -1,0 +1,118 @@
+// What the text point-file reader and the ASCII grid reader share: the
+// reading of the file in pieces, their assembly into lines, the buckets of
+// points read, the duplicate filter and the creation of the survey points.
+// One code serves both readers; it works on their common base
+// PointFileReader.
+#pragma once
+
+#include "GSRoot.h"
+#include "foundation/TQ_List.h"
+#include "foundation/TQ_String.h"
+#include "import/SurveyFileBase.h"
+
+// A point read: metres in the file's coordinates after unit scaling.
+struct TextFilePoint {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    TQ_String code;
+    TQ_String comment;
+};
+
+// The points of one run of source rows; an entry whose keep flag is false is
+// no point.
+struct TextFilePtsCls {
+    TQ_List<TextFilePoint> points;
+    TQ_List<bool> keep;
+};
+
+// One line split into its fields.
+struct TextFileDatas {
+    TQ_List<TQ_String> tokens;
+};
+
+// The grid reader's records are the same.
+namespace ASCFile {
+using ASCFilePoint = TextFilePoint;
+using ASCFilePtsCls = TextFilePtsCls;
+using ASCFileDatas = TextFileDatas;
+}  // namespace ASCFile
+
+// The file is read in this many pieces, so the first phase shows progress.
+constexpr Int32 kReadPieces = 20;
+// Source rows per bucket: each bucket is filtered by itself first.
+constexpr Int32 kBucketRows = 200000;
+// Points per creation phase.
+constexpr Int32 kCreationStep = 100000;
+// The largest file the pipeline reads: every line is held as UTF-16 text in
+// a list with a 32-bit count, so a file beyond 2 GiB is refused as a read
+// failure rather than read in part.
+constexpr UInt64 kMaxPointFileBytes = 0x7FFFFF00u;
+
+class PointFileReader : public BaseFileCls {
+public:
+    PointFileReader();
+    ~PointFileReader() override;
+
+    // Empties the pipeline's lists only.
+    void Reset() override;
+
+    // Options the pipeline reads.
+    bool overwriteCode = false;  // the points take code and running number from pointSettings
+    bool skipFirstRow = false;
+
+    // The pipeline.
+    TQ_List<TextFilePoint> points;    // after the duplicate filter
+    TQ_List<TextFilePtsCls> buckets;  // the points read, kBucketRows source rows each
+    TQ_List<TextFileDatas> rows;      // the lines split into fields
+    double unitFactor = 0.0;          // metres per unit of the file's numbers
+    TQ_List<TQ_String> chunks;        // the file text in pieces while reading
+    TQ_List<TQ_String> lines;         // the file's lines while reading
+    TQ_String progressText;
+    Int16 phaseCount = 0;
+    bool progressOpen = false;
+    Int32 rowNumber = 0;  // 1-based, of the row being interpreted
+    Int32 bucketIndex = 0;
+
+    // The last creation: survey points made and points that failed.
+    Int32 pointsCreated = 0;
+    Int32 pointsFailed = 0;
+};
+
+// The reading progress window. Each phase text is an entry of the general
+// texts; a count, when given, is shown with " Points".
+void StartReadingPhase(PointFileReader& reader, UInt16 textEntry, Int32 maximum, Int32 count = -1);
+void SetReadingProgress(Int32 value);
+// True when the user asked to cancel in the progress window.
+bool ReadingCancelled();
+void CloseReadingProgress(PointFileReader& reader);
+
+// Reads the open source (file, fileSize known) into kReadPieces pieces and
+// opens the progress window. False on a read error, a source gone, a file too
+// large for the pipeline, or no memory: the reader shows error 8.
+bool ReadFileInChunks(PointFileReader& reader);
+// Joins the pieces into lines (line ends dropped), drops the first line with
+// skipFirstRow, and empties the pieces.
+void SplitChunksIntoLines(PointFileReader& reader);
+
+// Gives every bucket for rowCount rows: full buckets of kBucketRows entries,
+// the last one lastBucketEntries (or the rest of the rows when negative);
+// entries are zero points with cleared flags. False without memory.
+bool MakeBuckets(PointFileReader& reader, Int32 rowCount, Int32 lastBucketEntries = -1);
+// The entry at index becomes a copy of the point and its flag is set;
+// false when index is outside the bucket or memory runs out.
+bool StoreBucketPoint(TextFilePtsCls& bucket, const TextFilePoint& point, Int32 index);
+
+// The filter's order: smaller x first; x within 1e-7: the smaller code.
+bool ComparePointsByX(const TextFilePoint& a, const TextFilePoint& b);
+
+// The duplicate filter and merge: buckets into points (Filter... phase).
+void FilterNearTextPoints(PointFileReader& reader);
+void FilterNearAscPoints(PointFileReader& reader);
+
+// Creates one survey point for every point in the import area, in one
+// undoable step; false when the hotspot defaults cannot be read or a point
+// could not be made, in which case the step is undone. pointsCreated and
+// pointsFailed tell what happened.
+bool PlaceTextHotspots(PointFileReader& reader);
+bool PlaceAscHotspots(PointFileReader& reader);

@@ -1,0 +1,413 @@
+#include "import/TextPointImport.h"
+
+#include <charconv>
+#include <new>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "APIElements.h"
+#include "APIInterface.h"
+#include "APIReport.h"
+#include "dialogs/settings/ImportResultsDialog.h"
+#include "dialogs/settings/TextImportDialog.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/Localization.h"
+#include "import/FileChoice.h"
+#include "import/TextPointParse.h"
+#include "params/ProjectOffset.h"
+#include "terrain/ElementCollection.h"
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Where each layout finds its fields (1-based; 0: none).
+struct LayoutColumns {
+    Int32 x, y, z, code, comment, minimum;
+};
+
+constexpr LayoutColumns kLayouts[] = {
+    {1, 2, 3, 4, 0, 4},  // x y z Code
+    {2, 3, 4, 1, 0, 4},  // Code x y z
+    {1, 2, 3, 0, 0, 3},  // x y z
+    {1, 2, 0, 3, 4, 4},  // x y Code Comment
+    {1, 2, 0, 4, 3, 4},  // x y Comment Code
+    {2, 3, 4, 1, 5, 5},  // Code x y z Comment
+    {1, 2, 3, 4, 5, 5},  // x y z Code Comment
+};
+
+void AssignField(TQ_String& text, const FieldSpan& field)
+{
+    if (field.end > field.begin)
+        text.AssignEncoded(field.begin, UInt32(field.end - field.begin), TQ_Enc_Ansi);
+}
+
+}  // namespace
+
+SurveyNumber ParseSurveyNumber(const char* p, const char* end, double& value)
+{
+    value = 0.0;
+    if (p >= end) return SurveyNumber::Empty;
+    while (p < end && !IsDigit(*p) && *p != '-' && *p != '.' && *p != ',') ++p;
+    if (p == end) return SurveyNumber::NoNumber;
+    bool negative = false;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    const char* start = p;
+    const char* q = p;
+    while (q < end && IsDigit(*q)) ++q;
+    size_t digits = size_t(q - start);
+    const char* comma = nullptr;
+    if (q < end && (*q == '.' || *q == ',')) {
+        if (*q == ',') comma = q;
+        ++q;
+        const char* fraction = q;
+        while (q < end && IsDigit(*q)) ++q;
+        digits += size_t(q - fraction);
+    }
+    if (digits == 0) return SurveyNumber::NoNumber;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        const char* e = q + 1;
+        if (e < end && (*e == '+' || *e == '-')) ++e;
+        if (e < end && IsDigit(*e)) {
+            while (e < end && IsDigit(*e)) ++e;
+            q = e;
+        }
+    }
+    std::from_chars_result result;
+    if (comma == nullptr) {
+        result = std::from_chars(start, q, value);
+    } else {
+        std::string copy(start, q);
+        copy[size_t(comma - start)] = '.';
+        result = std::from_chars(copy.data(), copy.data() + copy.size(), value);
+    }
+    if (result.ec != std::errc()) {
+        value = 0.0;
+        return SurveyNumber::NoNumber;
+    }
+    if (negative) value = -value;
+    return SurveyNumber::Number;
+}
+
+double UnitFactorOf(Int32 unitCode)
+{
+    switch (unitCode) {
+        case 1:
+            return 0.01;
+        case 2:
+            return 0.001;
+        case 3:
+            return 0.3048;
+        case 4:
+            return 0.0254;
+        default:
+            return 1.0;
+    }
+}
+
+void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
+                     TextParseCounts& counts, void (*addPoint)(void*, TextFilePoint&),
+                     void* context)
+{
+    counts = TextParseCounts();
+    const bool knownLayout = options.layout >= 1 && options.layout <= 7;
+    const LayoutColumns columns =
+        knownLayout ? kLayouts[options.layout - 1] : LayoutColumns{0, 0, 0, 0, 0, 5};
+    const FieldRule rule =
+        FieldRuleOf(options.delimiterMode, options.delimiterChar, options.minSpaces);
+    const double factor = UnitFactorOf(options.unitCode);
+    const Int32 xColumn = options.swapXY ? columns.y : columns.x;
+    const Int32 yColumn = options.swapXY ? columns.x : columns.y;
+
+    LineCursor cursor(bytes, size);
+    FieldSpan fields[kMaxFields];
+    FieldSpan line;
+    while (cursor.Next(line)) {
+        ++counts.lines;
+        if (counts.lines == 1 && options.skipFirstRow) continue;
+        if (line.end - line.begin < 2) {
+            if (line.end > line.begin) ++counts.shortLines;
+            continue;
+        }
+        while (line.begin < line.end && *line.begin == ' ') ++line.begin;
+        const Int32 fieldCount = SplitFields(line, rule, fields);
+        if (fieldCount < columns.minimum) {
+            ++counts.shortLines;
+            continue;
+        }
+        if (!knownLayout) continue;
+
+        TextFilePoint point;
+        bool numbers = ParseSurveyNumber(fields[xColumn - 1].begin, fields[xColumn - 1].end,
+                                         point.x) != SurveyNumber::NoNumber;
+        numbers = numbers && ParseSurveyNumber(fields[yColumn - 1].begin, fields[yColumn - 1].end,
+                                               point.y) != SurveyNumber::NoNumber;
+        if (columns.z > 0)
+            numbers =
+                numbers && ParseSurveyNumber(fields[columns.z - 1].begin, fields[columns.z - 1].end,
+                                             point.z) != SurveyNumber::NoNumber;
+        if (!numbers) {
+            ++counts.rowsSkipped;
+            continue;
+        }
+        point.x *= factor;
+        point.y *= factor;
+        if (columns.z > 0) point.z *= factor;
+        if (columns.code > 0) AssignField(point.code, fields[columns.code - 1]);
+        if (columns.comment > 0) AssignField(point.comment, fields[columns.comment - 1]);
+        ++counts.rowsKept;
+        addPoint(context, point);
+    }
+}
+
+TextFileCls::TextFileCls()
+    : detectPending(true),
+      unitCode(0),
+      swapXY(false),
+      layout(TextLayout_XYZCode),
+      decimalMark(1),
+      delimiterMode(TextDelimiter_Tab),
+      delimiterChar(9),
+      minSpaces(3),
+      rowsSkipped(0)
+{
+    kind = 0;
+}
+
+TextFileCls::~TextFileCls() = default;
+
+PointBucketFiller::PointBucketFiller(PointFileReader& reader, Int64 maxPoints)
+    : reader(reader), maxPoints(maxPoints)
+{
+    reader.buckets.Clear();
+    reader.bucketIndex = 0;
+}
+
+TextFilePoint* PointBucketFiller::Next()
+{
+    if (failed) return nullptr;
+    const Int32 count = reader.buckets.Count();
+    if (count == 0 || reader.bucketIndex == reader.buckets[count - 1].points.Count()) {
+        const Int64 left = std::max<Int64>(1, maxPoints - reader.pointsRead);
+        const Int32 entries = Int32(std::min<Int64>(kBucketRows, left));
+        if (!reader.buckets.Resize(count + 1, true)) {
+            failed = true;
+            return nullptr;
+        }
+        TextFilePtsCls& bucket = reader.buckets[count];
+        if (!bucket.points.Resize(entries, false) || !bucket.keep.Resize(entries, false)) {
+            failed = true;
+            return nullptr;
+        }
+        reader.bucketIndex = 0;
+    }
+    TextFilePtsCls& bucket = reader.buckets[reader.buckets.Count() - 1];
+    bucket.keep[reader.bucketIndex] = true;
+    return &bucket.points[reader.bucketIndex++];
+}
+
+void PointBucketFiller::Add(double x, double y, double z)
+{
+    TextFilePoint* slot = Next();
+    if (slot == nullptr) return;
+    slot->x = x;
+    slot->y = y;
+    slot->z = z;
+    ++reader.pointsRead;
+    if (x < reader.xMin) reader.xMin = x;
+    if (x > reader.xMax) reader.xMax = x;
+    if (y < reader.yMin) reader.yMin = y;
+    if (y > reader.yMax) reader.yMax = y;
+}
+
+void PointBucketFiller::Add(TextFilePoint& point)
+{
+    const Int32 before = reader.pointsRead;
+    Add(point.x, point.y, point.z);
+    if (reader.pointsRead == before) return;
+    TextFilePtsCls& bucket = reader.buckets[reader.buckets.Count() - 1];
+    TextFilePoint& slot = bucket.points[reader.bucketIndex - 1];
+    if (!point.code.IsNull()) slot.code = std::move(point.code);
+    if (!point.comment.IsNull()) slot.comment = std::move(point.comment);
+}
+
+bool PointBucketFiller::Finish()
+{
+    const Int32 count = reader.buckets.Count();
+    if (count > 0 && reader.bucketIndex < reader.buckets[count - 1].points.Count()) {
+        TextFilePtsCls& last = reader.buckets[count - 1];
+        if (!last.points.Resize(reader.bucketIndex, true) ||
+            !last.keep.Resize(reader.bucketIndex, true))
+            failed = true;
+    }
+    return !failed;
+}
+
+bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size)
+{
+    reader.unitFactor = UnitFactorOf(reader.unitCode);
+    // A row takes at least two characters and a line end.
+    PointBucketFiller filler(reader, Int64(size / 3 + 1));
+    TextParseCounts counts;
+    ParseTextPoints(
+        reader, bytes, size, counts,
+        [](void* context, TextFilePoint& point) {
+            static_cast<PointBucketFiller*>(context)->Add(point);
+        },
+        &filler);
+    reader.rowsSkipped += counts.rowsSkipped;
+    return filler.Finish();
+}
+
+void OpenReadingProgress(PointFileReader& reader)
+{
+    const GS::UniString title(gProductName);
+    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title),
+                  &reader.phaseCount);
+    reader.progressOpen = true;
+    StartReadingPhase(reader, 166, 1);
+}
+
+bool ReadSourceBytes(PointFileReader& reader, SourceBytes& bytes)
+{
+    bytes = SourceBytes();
+    if (reader.fileSize > kMaxPointFileBytes) return false;
+    if (SeekFile(reader.file, 0) != TQ_FileOk) return false;
+    bytes.data.reset(new (std::nothrow) char[size_t(reader.fileSize) + 1]);
+    if (bytes.data == nullptr) return false;
+    UInt64 read = 0;
+    const Int32 code = ReadFileBytes(reader.file, bytes.data.get(), reader.fileSize, read);
+    if (code != TQ_FileOk && code != TQ_FileEndOfData) return false;
+    bytes.size = size_t(std::min<UInt64>(read, reader.fileSize));
+    reader.position = bytes.size;
+    return true;
+}
+
+namespace {
+
+// True when the options dialog was cancelled.
+bool RunTextImportOptions(TextFileCls& reader)
+{
+    reader.detectPending = true;
+    TextImportDialogData data;
+    if (RunTextImportDialog(data, reader)) return false;
+    return data.header.resultFlag == 0;
+}
+
+// The count of what was left out, when anything was.
+void ShowLeftOut(UInt16 textEntry, Int32 count)
+{
+    if (count <= 0) return;
+    const TQ_String text =
+        ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), textEntry),
+                      ConcatAnsiString(" ", FormatLong(count)));
+    ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
+}
+
+bool HasExtension(const TQ_String& path, const char* extension)
+{
+    const Int32 dot = path.FindLastChar('.');
+    const Int32 separator = path.FindLastChar('\\');
+    if (dot < 0 || dot < separator || UInt32(dot) + 1 >= path.Length()) return false;
+    return path.MidToEnd(UInt32(dot) + 1).EqualsTextNoCase(extension);
+}
+
+}  // namespace
+
+void ReadTextFile(TextFileCls& reader, bool& cancelled)
+{
+    SurveyFileHolder* holder = OpenFileObject(reader.path);
+    reader.file = AsByteSource(holder);
+    reader.progressText = TQ_String("");
+    reader.phaseCount = 5;
+    reader.progressOpen = false;
+    cancelled = false;
+    reader.pointsRead = 0;
+    reader.pointsKept = 0;
+    reader.rowsSkipped = 0;
+    reader.xMin = reader.yMin = kEmptyBoxMin;
+    reader.xMax = reader.yMax = kEmptyBoxMax;
+
+    bool opened = false;
+    bool read = false;
+    UInt64 size = 0;
+    if (OpenFile(holder, 0) == TQ_FileOk) {
+        opened = true;
+        if (GetFileSize(reader.file, size) == TQ_FileOk) {
+            reader.fileSize = size;
+            reader.position = 0;
+            SeekFile(reader.file, 0);
+            if (RunTextImportOptions(reader)) {
+                cancelled = true;
+            } else {
+                SourceBytes bytes;
+                OpenReadingProgress(reader);
+                if (ReadSourceBytes(reader, bytes)) {
+                    SetReadingProgress(1);
+                    CloseFile(holder);
+                    opened = false;
+                    StartReadingPhase(reader, 167, 1);
+                    read = ReadTextPointsFromBytes(reader, bytes.data.get(), bytes.size);
+                    bytes = SourceBytes();
+                    if (read) FilterNearTextPoints(reader);
+                }
+            }
+        }
+    }
+    CloseReadingProgress(reader);
+    if (opened) CloseFile(holder);
+    reader.file = nullptr;
+    ReleaseFileObject(holder);
+    if (cancelled) return;
+    if (!read) {
+        ShowErrorAlert(8);
+        return;
+    }
+    ShowLeftOut(262, reader.rowsSkipped);
+}
+
+void ImportTextPointFile(PointSettings& settings)
+{
+    TextFileCls reader;
+    if (!EnsureFloorPlanWindow(true)) {
+        ShowErrorAlert(42);
+        return;
+    }
+    reader.kind = 0;
+    for (;;) {
+        TQ_String path;
+        if (!ChooseFileToOpen(
+                path, TQ_String("Text Files"), TQ_String("TXT"), HostRequestCode("TEXT"),
+                LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 2), nullptr))
+            return;
+        reader.path = path;
+        if (HasExtension(path, "TXT")) break;
+        ShowErrorAlert(2);
+    }
+    reader.SetPointSettings(settings);
+    bool cancelled = false;
+    ReadTextFile(reader, cancelled);
+    if (cancelled) return;
+    for (;;) {
+        reader.areaXMin = reader.xMin;
+        reader.areaYMin = reader.yMin;
+        reader.areaXMax = reader.xMax;
+        reader.areaYMax = reader.yMax;
+        ImportResultsDialogData data;
+        if (!RunImportResultsDialog(data, reader) && data.header.resultFlag == 0) return;
+        gProjectOffsetX = reader.offsetX;
+        gProjectOffsetY = reader.offsetY;
+        if (!reader.readAgain) break;
+        reader.Reset();
+        ReadTextFile(reader, cancelled);
+        if (cancelled) return;
+    }
+    if (!PlaceTextHotspots(reader)) ShowErrorAlert(43);
+}
