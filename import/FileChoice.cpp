@@ -1,6 +1,7 @@
 #include "import/FileChoice.h"
 
 #include "DG.h"
+#include "GSArray.h"
 #include "IOFiles.h"
 #include "import/SurveyFileBase.h"
 #include "terrain/ElementAccess.h"
@@ -24,7 +25,8 @@ bool RunDialog(Int32 type, const TQ_String* startFolder, const TQ_String& title,
 {
     DGFileDialogRequest request;
     request.type = type;
-    for (Int32 i = 0; i < types.Count(); ++i) request.fileTypes.Push(types[i]);
+    request.fileTypes = types.Data();
+    request.fileTypeCount = types.Count();
     if (title.Length() > 0) request.title = title.ToUniString();
     IO::Location folder;
     if (startFolder != nullptr) {

@@ -1,5 +1,6 @@
 // The add-on's side of the host's file dialogs and file-type manager.
 
+#include "GSArray.h"
 #include "HostInterfaceTable.h"
 
 UInt32 FTMRegisterFileType(const GS::UniString& managerName, const GS::UniString& typeName,

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 
-#include "GSArray.h"
 #include "GSRoot.h"
 #include "GSString.h"
 #include "HostResources.h"
 #include "IOFiles.h"
+
+namespace GS {
+template <typename T>
+class Array;
+}
 
 typedef intptr_t DGUserData;
 typedef intptr_t DGMessageData;
@@ -55,7 +59,8 @@ enum DGFileDialogType : Int32 { DG_OpenFile = 0, DG_OpenMultiFile = 1, DG_SaveFi
 struct DGFileDialogRequest {
     Int32 type = DG_OpenFile;
     GS::UniString title;                      // empty: the host's own
-    GS::Array<UInt32> fileTypes;              // one filter each, in order
+    const UInt32* fileTypes = nullptr;        // one filter each, in order
+    Int32 fileTypeCount = 0;
     const IO::Location* folder = nullptr;     // none: the host's choice
     const GS::UniString* fileName = nullptr;  // save: the proposed name
 };

@@ -55,7 +55,8 @@ bool FileDialogs::Run(const DGFileDialogRequest& request, GS::Array<GS::UniStrin
     Shown dialog;
     dialog.type = request.type;
     dialog.title = request.title.ToUtf8();
-    for (UInt32 id : request.fileTypes) {
+    for (Int32 i = 0; i < request.fileTypeCount && request.fileTypes != nullptr; ++i) {
+        const UInt32 id = request.fileTypes[i];
         if (id == 0 || id > types.size()) {
             faults.push_back("file dialog \"" + dialog.title + "\" has an unknown file type");
             continue;

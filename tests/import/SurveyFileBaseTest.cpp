@@ -85,6 +85,21 @@ TEST_F(SurveyFileBaseTest, ReadLineSplitsAtEveryLineEndAndTrimsSpacesOnly)
     EXPECT_EQ(reader.position, 3u);
 }
 
+TEST_F(SurveyFileBaseTest, AFailedReadEndsTheLineInsteadOfRepeatingAByte)
+{
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\p.txt"), "ABC\nD"));
+    SurveyFileHolder* holder = OpenFileObject(TQ_String("C:\\Survey\\p.txt"));
+    ASSERT_EQ(OpenFile(holder, 0), TQ_FileOk);
+    BaseFileCls reader;
+    reader.file = AsByteSource(holder);
+    ASSERT_EQ(GetFileSize(reader.file, reader.fileSize), TQ_FileOk);
+    host.Failures().FailNthCall("ReadFile", 2, APIERR_GENERAL);
+    TQ_String line;
+    EXPECT_EQ(Utf8(reader.ReadLine(line)), "A");
+    EXPECT_EQ(reader.position, reader.fileSize);
+    ReleaseFileObject(holder);
+}
+
 TEST_F(SurveyFileBaseTest, SplitTextAtKeepsEmptyTokens)
 {
     TQ_List<TQ_String> tokens;
