@@ -58,8 +58,8 @@ enum DGFileDialogType : Int32 { DG_OpenFile = 0, DG_OpenMultiFile = 1, DG_SaveFi
 
 struct DGFileDialogRequest {
     Int32 type = DG_OpenFile;
-    GS::UniString title;                      // empty: the host's own
-    const UInt32* fileTypes = nullptr;        // one filter each, in order
+    GS::UniString title;                // empty: the host's own
+    const UInt32* fileTypes = nullptr;  // one filter each, in order
     Int32 fileTypeCount = 0;
     const IO::Location* folder = nullptr;     // none: the host's choice
     const GS::UniString* fileName = nullptr;  // save: the proposed name
