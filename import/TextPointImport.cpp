@@ -1,5 +1,6 @@
 #include "import/TextPointImport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <new>
 #include <string>
@@ -254,7 +255,11 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
 {
     reader.unitFactor = UnitFactorOf(reader.unitCode);
     // A row takes at least two characters and a line end.
-    PointBucketFiller filler(reader, Int64(size / 3 + 1));
+    const Int64 lineEnds =
+        bytes != nullptr
+            ? Int64(std::count(bytes, bytes + size, '\n') + std::count(bytes, bytes + size, '\r'))
+            : 0;
+    PointBucketFiller filler(reader, std::min(Int64(size / 3 + 1), lineEnds + 1));
     TextParseCounts counts;
     struct Context {
         TextFileCls& reader;
