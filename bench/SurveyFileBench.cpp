@@ -127,6 +127,9 @@ int main(int argc, char** argv)
 
         if (mode == "xyz" || mode == "import") {
             TextFileCls reader;
+            reader.filterDistance = 0.1;
+            reader.pointSettings.layer = 1;
+            reader.pointSettings.pen = 4;
             PointFileOptions(reader);
             start = Clock::now();
             if (!ReadTextPointsFromBytes(reader, bytes.data.get(), bytes.size)) return 1;
@@ -150,11 +153,15 @@ int main(int argc, char** argv)
                 create.items = Int64(hotspots.GetSize());
                 create.check = std::string(placed ? "ok" : "failed") +
                                " created=" + std::to_string(hotspots.GetSize());
-                // A fresh project for the next round.
-                SetImportedFuncAddrs(nullptr);
-                host = std::make_unique<sim::HostSim>();
-                SetImportedFuncAddrs(&host->Table());
             }
+        }
+        if (mode == "import") {
+            // A fresh project for the next round, once the reader is gone.
+            SetImportedFuncAddrs(nullptr);
+            host = std::make_unique<sim::HostSim>();
+            SetImportedFuncAddrs(&host->Table());
+        }
+        if (mode == "xyz" || mode == "import") {
         } else if (mode == "asc") {
             ASCFile::ASCFileCls reader;
             start = Clock::now();

@@ -234,12 +234,24 @@ bool ReadAscGridFromBytes(ASCFileCls& reader, const char* bytes, size_t size)
     PointBucketFiller filler(
         reader, std::min(Int64(reader.nrows) * reader.ncols, Int64((size - dataOffset) / 2 + 1)));
     AscParseCounts counts;
+    struct Context {
+        ASCFileCls& reader;
+        PointBucketFiller& filler;
+    } context{reader, filler};
     ParseAscCells(
         reader, bytes + dataOffset, size - dataOffset, counts,
-        [](void* context, double x, double y, double z) {
-            static_cast<PointBucketFiller*>(context)->Add(x, y, z);
+        [](void* data, double x, double y, double z) {
+            static_cast<Context*>(data)->filler.Add(x, y, z);
         },
-        nullptr, &filler);
+        [](void* data, Int64 row) {
+            // While the reading window is open: progress by grid rows, and a
+            // cancel keeps the rows before it.
+            const ASCFileCls& r = static_cast<Context*>(data)->reader;
+            if (!r.progressOpen || row % 16 != 0) return true;
+            SetReadingProgress(Int32(std::min<Int64>(row, INT32_MAX)));
+            return !ReadingCancelled();
+        },
+        &context);
     reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber, INT32_MAX));
     reader.valuesBeyondGrid += Int32(std::min<Int64>(counts.beyondGrid, INT32_MAX));
     return filler.Finish();
@@ -379,7 +391,7 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled)
                     SetReadingProgress(1);
                     CloseFile(holder);
                     opened = false;
-                    StartReadingPhase(reader, 167, 1);
+                    StartReadingPhase(reader, 167, std::max(1, reader.nrows), reader.nrows);
                     read = ReadAscGridFromBytes(reader, bytes.data.get(), bytes.size);
                     bytes = SourceBytes();
                     if (read) FilterNearAscPoints(reader);

@@ -72,7 +72,9 @@ void ParseAscCells(const ASCFile::ASCFileCls& reader, const char* bytes, size_t 
                    bool (*addRow)(void* context, Int64 row), void* context);
 
 // The grid of the bytes into the reader's buckets, counting pointsRead, the
-// values left out and the bounding box. False on a bad header.
+// values left out and the bounding box. False on a bad header. While the
+// reading window is open, the progress shows the grid rows and a cancel there
+// keeps the rows before it.
 bool ReadAscGridFromBytes(ASCFile::ASCFileCls& reader, const char* bytes, size_t size);
 
 // For the options dialog: the header values and up to five lines after the

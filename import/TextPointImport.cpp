@@ -1,5 +1,6 @@
 #include "import/TextPointImport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <new>
 #include <string>
@@ -113,7 +114,7 @@ double UnitFactorOf(Int32 unitCode)
 }
 
 void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
-                     TextParseCounts& counts, void (*addPoint)(void*, TextFilePoint&),
+                     TextParseCounts& counts, bool (*addPoint)(void*, TextFilePoint&),
                      void* context)
 {
     counts = TextParseCounts();
@@ -163,7 +164,7 @@ void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
         if (columns.code > 0) AssignField(point.code, fields[columns.code - 1]);
         if (columns.comment > 0) AssignField(point.comment, fields[columns.comment - 1]);
         ++counts.rowsKept;
-        addPoint(context, point);
+        if (!addPoint(context, point)) return;
     }
 }
 
@@ -254,14 +255,26 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
 {
     reader.unitFactor = UnitFactorOf(reader.unitCode);
     // A row takes at least two characters and a line end.
-    PointBucketFiller filler(reader, Int64(size / 3 + 1));
+    const Int64 lineEnds =
+        bytes != nullptr
+            ? Int64(std::count(bytes, bytes + size, '\n') + std::count(bytes, bytes + size, '\r'))
+            : 0;
+    PointBucketFiller filler(reader, std::min(Int64(size / 3 + 1), lineEnds + 1));
     TextParseCounts counts;
+    struct Context {
+        TextFileCls& reader;
+        PointBucketFiller& filler;
+    } context{reader, filler};
     ParseTextPoints(
         reader, bytes, size, counts,
-        [](void* context, TextFilePoint& point) {
-            static_cast<PointBucketFiller*>(context)->Add(point);
+        [](void* data, TextFilePoint& point) {
+            Context& c = *static_cast<Context*>(data);
+            c.filler.Add(point);
+            if (!c.reader.progressOpen || c.reader.pointsRead % 1024 != 0) return true;
+            SetReadingProgress(c.reader.pointsRead);
+            return !ReadingCancelled();
         },
-        &filler);
+        &context);
     reader.rowsSkipped += counts.rowsSkipped;
     return filler.Finish();
 }
@@ -269,8 +282,7 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
 void OpenReadingProgress(PointFileReader& reader)
 {
     const GS::UniString title(gProductName);
-    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title),
-                  &reader.phaseCount);
+    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &reader.phaseCount);
     reader.progressOpen = true;
     StartReadingPhase(reader, 166, 1);
 }
@@ -309,6 +321,16 @@ void ShowLeftOut(UInt16 textEntry, Int32 count)
         ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), textEntry),
                       ConcatAnsiString(" ", FormatLong(count)));
     ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
+}
+
+// The lines of the text, for the progress window's maximum.
+Int32 CountLines(const char* bytes, size_t size)
+{
+    size_t count = 0;
+    LineCursor cursor(bytes, size);
+    FieldSpan line;
+    while (cursor.Next(line)) ++count;
+    return Int32(std::min<size_t>(count, INT32_MAX));
 }
 
 bool HasExtension(const TQ_String& path, const char* extension)
@@ -353,7 +375,8 @@ void ReadTextFile(TextFileCls& reader, bool& cancelled)
                     SetReadingProgress(1);
                     CloseFile(holder);
                     opened = false;
-                    StartReadingPhase(reader, 167, 1);
+                    const Int32 lines = CountLines(bytes.data.get(), bytes.size);
+                    StartReadingPhase(reader, 167, lines, lines);
                     read = ReadTextPointsFromBytes(reader, bytes.data.get(), bytes.size);
                     bytes = SourceBytes();
                     if (read) FilterNearTextPoints(reader);
@@ -367,6 +390,11 @@ void ReadTextFile(TextFileCls& reader, bool& cancelled)
     ReleaseFileObject(holder);
     if (cancelled) return;
     if (!read) {
+        // What a failed read left is not the file.
+        reader.Reset();
+        reader.pointsRead = 0;
+        reader.xMin = reader.yMin = kEmptyBoxMin;
+        reader.xMax = reader.yMax = kEmptyBoxMax;
         ShowErrorAlert(8);
         return;
     }

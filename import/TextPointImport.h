@@ -71,16 +71,17 @@ struct TextParseCounts {
     Int32 rowsSkipped = 0;  // a coordinate without a number
 };
 
-// Calls addPoint(const TextFilePoint&) for every row of the bytes that gives
-// a point under the reader's options (layout, delimiter, unit, swap, skip the
-// first row), in file order. Fields are taken as system ANSI text.
+// Calls addPoint for every row of the bytes that gives a point under the
+// reader's options (layout, delimiter, unit, swap, skip the first row), in
+// file order; its false ends the parse. Fields are taken as system ANSI text.
 void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
-                     TextParseCounts& counts, void (*addPoint)(void* context, TextFilePoint& point),
+                     TextParseCounts& counts, bool (*addPoint)(void* context, TextFilePoint& point),
                      void* context);
 
 // The rows of the bytes into the reader's buckets (200000 rows each, file
 // order), counting pointsRead, rowsSkipped and the bounding box. Replaces
-// what the buckets held.
+// what the buckets held. While the reading window is open, the progress
+// shows the points read and a cancel there keeps the points before it.
 bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size);
 
 // Opens the file, runs the options dialog and reads the points; cancelled is

@@ -10,6 +10,7 @@
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
+#include "SimReport.h"
 #include "dialogs/settings/AscImportDialog.h"
 
 namespace {
@@ -293,4 +294,18 @@ TEST_F(AscReadTest, ExtraValuesAreCountedAndShownABadHeaderIsAReadError)
     EXPECT_EQ(alerts, (std::vector<std::string>{
                           "Grid values left out, without a number or beyond the grid: 2",
                           "Error while reading the file."}));
+}
+
+TEST_F(AscReadTest, CancelWhileReadingRowsKeepsTheRowsBefore)
+{
+    std::string grid = "ncols 2\nnrows 40\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    for (int row = 0; row < 40; ++row) grid += std::to_string(row) + " 1\n";
+    host.Reports().CancelProgressAt(32, "Interpretation...");
+    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    ASCFile::ASCFileCls reader;
+    bool cancelled = true;
+    Read(reader, grid, cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(reader.pointsRead, 64);
+    EXPECT_EQ(reader.yMin, 8.0);  // row 31 of 40
 }

@@ -14,6 +14,7 @@
 #include "HostFixture.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
+#include "SimReport.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "dialogs/settings/TextImportDialog.h"
 
@@ -61,6 +62,7 @@ protected:
             [](void* context, TextFilePoint& p) {
                 static_cast<std::vector<Point>*>(context)->push_back(
                     {p.x, p.y, p.z, Ansi(p.code), Ansi(p.comment)});
+                return true;
             },
             &points);
         if (countsOut != nullptr) *countsOut = counts;
@@ -343,4 +345,25 @@ TEST_F(TextImportCommandTest, AMissingFileShowsTheReadErrorAndCreatesNothing)
     ImportTextPointFile(settings);
     EXPECT_EQ(error, "Error while reading the file.");
     EXPECT_TRUE(Hotspots().empty());
+}
+
+// A cancel while the rows are read keeps the points read before it.
+TEST_F(TextImportCommandTest, CancelWhileReadingRowsKeepsThePointsBefore)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(i) + "\t" + std::to_string(2 * i) + "\t1\n";
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\many.txt"), text));
+    TextFileCls reader;
+    reader.path = TQ_String("C:\\Survey\\many.txt");
+    reader.pointSettings.layer = 1;
+    reader.filterDistance = 0.0;
+    host.Reports().CancelProgressAt(2048, "Interpretation...");
+    ExpectOptions(1);
+    bool cancelled = true;
+    ReadTextFile(reader, cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(reader.pointsRead, 2048);
+    ASSERT_EQ(reader.points.Count(), 2048);
+    EXPECT_EQ(reader.points[2047].x, 2047.0);
 }
