@@ -16,6 +16,11 @@
 #include "SimInterface.h"
 #include "SimLibraries.h"
 #include "SimSelection.h"
+#include "dialogs/settings/ContourLineDialogs.h"
+#include "dialogs/settings/TerrainSettingsDialog.h"
+#include "surface/ContourLines.h"
+#include "terrain/ElementCollection.h"
+#include "terrain/ElementOutline.h"
 #include "foundation/Localization.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
@@ -1242,6 +1247,74 @@ TEST_F(EntriesWithTheirToolsTest, TheSlopeRangeEntryPlacesThenEditsTheObjects)
     });
     RunSlopeRangeCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
+    EXPECT_TRUE(AlertTexts().empty());
+}
+
+TEST_F(EntriesWithTheirToolsTest, TheMeshEntryBuildsTheTerrainThenItsContourLines)
+{
+    gAppData->terrainSettings.SetDefaults();
+    gAppData->contourLineSettings.SetDefaults();
+    const std::vector<API_Coord3D> corners{{0, 0, 1}, {0, 10, 2}, {10, 10, 3}, {10, 0, 4}};
+    for (const API_Coord3D& p : corners) {
+        API_Element point;
+        std::memset(&point, 0, sizeof point);
+        point.header.type = API_HotspotID;
+        point.header.layer = 1;
+        point.hotspot.position = {p.x, p.y};
+        ASSERT_EQ(HostCreateElement(&point, nullptr), NoError);
+        ElementTag tag;
+        tag.name.AssignAnsi("P");
+        tag.value = p.z;
+        ASSERT_TRUE(tag.Write(TagKind::TerrainPoint, point));
+    }
+    TQ_List<API_Coord> ring;
+    for (const API_Coord3D& p : corners) ring.Insert(API_Coord{p.x, p.y}, ring.Count());
+    ring.Insert(API_Coord{0, 0}, ring.Count());
+    FillAttributes attributes{};
+    attributes.layer = 1;
+    API_Element outline;
+    std::memset(&outline, 0, sizeof outline);
+    ASSERT_EQ(CreateFillFromCoords(ring, attributes, outline), 1);
+    ElementTag outlineTag;
+    ASSERT_TRUE(outlineTag.Write(TagKind::TerrainOutline, outline));
+    HostDeselectAll();
+
+    // The outline becomes the terrain, its corners at the points' heights.
+    host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    RunMeshCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Terrain has been created!"});
+    TQ_List<API_Element> terrains;
+    ASSERT_TRUE(CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, true, terrains));
+    ASSERT_EQ(terrains.Count(), 1);
+    API_ElementMemo memo;
+    ASSERT_EQ(HostGetElementMemo(terrains[0].header.guid, &memo), NoError);
+    ASSERT_NE(memo.heights, nullptr);
+    EXPECT_EQ(std::vector<double>(*memo.heights + 1, *memo.heights + 5),
+              (std::vector<double>{1, 2, 3, 4}));
+    HostDisposeElementMemo(&memo);
+
+    // With the terrain there the contour entry places its contour-lines
+    // object, made in the project's embedded library.
+    ASSERT_TRUE(host.Files().PutFile(
+        "C:\\Project\\Embedded\\tmpCL.gsm",
+        "libpart \"tmpCL\" object\nparam A length 1\nparam B length 1\nend\n"));
+    host.Libs().SetLoaded({"C:\\Lib", "C:\\Project\\Embedded"});
+    host.Libs().SetEmbeddedIndex(1);
+    host.UI().ExpectDialog(kContourLineSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    RunContourLineCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+    ContourLineCls contour;
+    ASSERT_TRUE(contour.FillTerrainData(terrains[0], true));
+    bool found = false;
+    contour.FindLinkedObjects(&found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(contour.linkedObjects.Count(), 1);
+
+    // A second run of the mesh entry edits the terrain.
+    host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) { d.Click(2); });
+    RunMeshCommand(*gAppData);
+    EXPECT_EQ(gAppData->gEditedElementCount, 1);
     EXPECT_TRUE(AlertTexts().empty());
 }
 

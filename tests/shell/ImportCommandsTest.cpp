@@ -1,5 +1,6 @@
 #include "shell/ImportCommands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -7,12 +8,14 @@
 
 #include "APIOperations.h"
 #include "ElementFixture.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
 #include "StandInChecks.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
 #include "ToolRecorder.h"
+#include "dialogs/settings/AscImportDialog.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "foundation/Localization.h"
 #include "import/AscImport.h"
@@ -388,6 +391,37 @@ TEST_F(ImportWithItsToolsTest, AReaderNotBuiltTellsTheUserOnce)
     RunDxfImportCommand(appData);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
     EXPECT_TRUE(Reached("ReadDxfFile"));
+}
+
+TEST_F(ImportWithItsToolsTest, TheGridCommandMakesASurveyPointOfEveryCellWithAValue)
+{
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\grid.asc"),
+                                     "ncols 3\nnrows 2\nxllcorner 10\nyllcorner 20\n"
+                                     "cellsize 2\nNODATA_value -9999\n1 2 3\n4 -9999 6\n"));
+    host.FileDialog().QueueOpenAnswer("C:\\Survey\\grid.asc");
+    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    appData.pointSettings.layer = 1;
+    RunAscImportCommand(appData);
+    EXPECT_EQ(gCommandResult, 0);
+    EXPECT_TRUE(AlertTexts().empty());
+
+    GS::Array<API_Guid> guids;
+    ASSERT_EQ(HostGetElementList(API_HotspotID, &guids), NoError);
+    std::vector<std::vector<double>> points;
+    for (UInt32 i = 0; i < guids.GetSize(); ++i) {
+        API_Element element{};
+        element.header.guid = guids[i];
+        ASSERT_EQ(HostGetElement(&element), NoError);
+        ElementTag tag;
+        ASSERT_TRUE(tag.Read(TagKind::TerrainPoint, element));
+        points.push_back({element.hotspot.position.x, element.hotspot.position.y, tag.value});
+    }
+    std::sort(points.begin(), points.end());
+    // One point a cell corner, the file's first row on top; the NODATA cell
+    // makes none.
+    EXPECT_EQ(points, (std::vector<std::vector<double>>{
+                          {10, 20, 4}, {10, 22, 1}, {12, 22, 2}, {14, 20, 6}, {14, 22, 3}}));
 }
 
 TEST_F(ImportWithItsToolsTest, MeshConversionMakesTheSelectedMeshTheTerrain)
