@@ -102,26 +102,13 @@ size_t CountLineEnds(const char* p, const char* end, const char* textEnd)
     return lf + cr - pairs;
 }
 
-// The assembly over pieces ending at pieceEnds (null: one piece), with the
-// progress shown after each piece when pieces are given.
-PointFileLines AssembleLinesOf(const char* bytes, size_t size, bool skipFirstRow,
-                               const size_t* pieceEnds)
+// The lines of bytes that hold the given line ends, the first dropped with
+// skipFirstRow.
+PointFileLines LinesOf(const char* bytes, size_t size, size_t ends, bool skipFirstRow)
 {
     PointFileLines lines;
     if (bytes == nullptr) size = 0;
     const char* const textEnd = bytes + size;
-    size_t ends = 0;
-    if (pieceEnds == nullptr) {
-        ends = CountLineEnds(bytes, textEnd, textEnd);
-    } else {
-        size_t from = 0;
-        for (Int32 piece = 0; piece < kReadPieces; ++piece) {
-            const size_t to = std::min(std::max(pieceEnds[piece], from), size);
-            ends += CountLineEnds(bytes + from, bytes + to, textEnd);
-            from = to;
-            SetReadingProgress(piece + 1);
-        }
-    }
     const bool open = size > 0 && textEnd[-1] != '\n' && textEnd[-1] != '\r';
     size_t count = ends + (open ? 1 : 0);
     lines.begin = bytes;
@@ -495,6 +482,7 @@ void PointFileChunks::Clear()
 {
     bytes.reset();
     size = 0;
+    lineEnds = 0;
     std::fill(std::begin(pieceEnds), std::end(pieceEnds), size_t(0));
 }
 
@@ -505,7 +493,8 @@ void PointFileLines::Clear()
 
 PointFileLines AssembleLines(const char* bytes, size_t size, bool skipFirstRow)
 {
-    return AssembleLinesOf(bytes, size, skipFirstRow, nullptr);
+    if (bytes == nullptr) size = 0;
+    return LinesOf(bytes, size, CountLineEnds(bytes, bytes + size, bytes + size), skipFirstRow);
 }
 
 void PointFileReader::Reset()
@@ -583,6 +572,11 @@ bool ReadFileInChunks(PointFileReader& reader)
             return false;
         }
         read = std::min(read, wanted);
+        // Line ends are counted while the piece is fresh in the cache; a CR
+        // LF across the boundary is one.
+        const char* const start = chunks.bytes.get() + chunks.size;
+        chunks.lineEnds += CountLineEnds(start, start + read, start + read);
+        if (read > 0 && chunks.size > 0 && start[-1] == '\r' && start[0] == '\n') --chunks.lineEnds;
         chunks.size += size_t(read);
         chunks.pieceEnds[piece] = chunks.size;
         reader.position += read;
@@ -595,8 +589,8 @@ void SplitChunksIntoLines(PointFileReader& reader)
 {
     StartReadingPhase(reader, kTextConverting, kReadPieces);
     PointFileChunks& chunks = reader.chunks;
-    reader.lines =
-        AssembleLinesOf(chunks.bytes.get(), chunks.size, reader.skipFirstRow, chunks.pieceEnds);
+    for (Int32 piece = 1; piece <= kReadPieces; ++piece) SetReadingProgress(piece);
+    reader.lines = LinesOf(chunks.bytes.get(), chunks.size, chunks.lineEnds, reader.skipFirstRow);
     reader.lines.owned = std::move(chunks.bytes);
     chunks.Clear();
 }

@@ -58,6 +58,7 @@ struct PointFileChunks {
     std::unique_ptr<char[]> bytes;  // not set to zero before the reads fill it
     size_t size = 0;                // bytes read
     size_t pieceEnds[kReadPieces] = {};
+    size_t lineEnds = 0;  // LF, CR LF and lone CR in the bytes read
     void Clear();
 };
 
@@ -120,8 +121,8 @@ void CloseReadingProgress(PointFileReader& reader);
 // data holds the bytes actually read. False on a read error, a source gone, a
 // file too large for the pipeline, or no memory: the reader shows error 8.
 bool ReadFileInChunks(PointFileReader& reader);
-// The line assembly on the pieces, piece by piece in the progress window;
-// lines takes over the bytes and chunks is emptied.
+// The line assembly on the pieces; lines takes over the bytes and chunks is
+// emptied.
 void SplitChunksIntoLines(PointFileReader& reader);
 
 // Gives every bucket for rowCount rows: full buckets of kBucketRows entries,
