@@ -6,6 +6,8 @@
 //   lv_bench_surveyfile import FILE [ROUNDS]  the whole import into survey points
 // Every mode prints RESULT lines (tab separated: peer, phase, input, median
 // and fastest seconds, rounds, items, bytes, check) and the peak memory.
+// "read" is the readers' own reading through the host's files: the pieces
+// and the line assembly; "parse" the splitting and interpretation.
 //
 // Run from a Release build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
@@ -17,14 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "APIElements.h"
 #include "APIOperations.h"
+#include "FileSystem.h"
 #include "GSArray.h"
 #include "HostSim.h"
 #include "import/AscImport.h"
@@ -41,27 +43,32 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// As the readers hold a file: one buffer that the read fills, not cleared first.
-struct Bytes {
-    std::unique_ptr<char[]> data;
-    size_t size = 0;
-};
-
-Bytes ReadWhole(const char* path)
+// The file as the readers meet it: through the host's file system, read in
+// pieces and assembled into lines.
+bool ReadThroughHost(sim::HostSim& host, const char* path, PointFileReader& reader)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "cannot read %s\n", path);
-        std::exit(2);
+    const char* const hostPath = "C:\\Bench\\input";
+    std::filesystem::path real;
+    if (host.Files().MapPath(GS::UniString(hostPath), &real) != NoError) return false;
+    std::error_code error;
+    std::filesystem::create_directories(real.parent_path(), error);
+    std::filesystem::remove(real, error);
+    std::filesystem::create_symlink(std::filesystem::absolute(path), real, error);
+    if (error) {
+        std::fprintf(stderr, "cannot map %s\n", path);
+        return false;
     }
-    std::fseek(file, 0, SEEK_END);
-    Bytes bytes;
-    bytes.size = size_t(std::ftell(file));
-    std::fseek(file, 0, SEEK_SET);
-    bytes.data.reset(new char[bytes.size + 1]);
-    bytes.size = std::fread(bytes.data.get(), 1, bytes.size, file);
-    std::fclose(file);
-    return bytes;
+    SurveyFileHolder* holder = OpenFileObject(TQ_String(hostPath));
+    bool read = OpenFile(holder, 0) == TQ_FileOk;
+    reader.file = AsByteSource(holder);
+    read = read && GetFileSize(reader.file, reader.fileSize) == TQ_FileOk;
+    reader.phaseCount = 5;
+    read = read && ReadFileInChunks(reader);
+    ReleaseFileObject(holder);
+    reader.file = nullptr;
+    if (read) SplitChunksIntoLines(reader);
+    CloseReadingProgress(reader);
+    return read;
 }
 
 const char* BaseName(const char* path)
@@ -120,11 +127,7 @@ int main(int argc, char** argv)
     Phase read, parse, filter, create;
     size_t bytesRead = 0;
     for (int round = 0; round < rounds; ++round) {
-        Clock::time_point start = Clock::now();
-        Bytes bytes = ReadWhole(path);
-        read.times.push_back(Seconds(start));
-        bytesRead = bytes.size;
-
+        Clock::time_point start;
         if (mode == "xyz" || mode == "import") {
             TextFileCls reader;
             reader.filterDistance = 0.1;
@@ -132,14 +135,18 @@ int main(int argc, char** argv)
             reader.pointSettings.pen = 4;
             PointFileOptions(reader);
             start = Clock::now();
-            if (!ReadTextPointsFromBytes(reader, bytes.data.get(), bytes.size)) return 1;
+            if (!ReadThroughHost(*host, path, reader)) return 1;
+            read.times.push_back(Seconds(start));
+            bytesRead = size_t(reader.fileSize);
+            start = Clock::now();
+            if (!ReadTextLines(reader, reader.lines)) return 1;
             parse.times.push_back(Seconds(start));
             parse.items = reader.pointsRead;
             parse.check = "read=" + std::to_string(reader.pointsRead) +
                           " skipped=" + std::to_string(reader.rowsSkipped) +
                           " sumz=" + std::to_string(SumZ(reader.buckets));
             if (mode == "import") {
-                bytes = Bytes();
+                reader.lines.Clear();
                 start = Clock::now();
                 FilterNearTextPoints(reader);
                 filter.times.push_back(Seconds(start));
@@ -165,7 +172,11 @@ int main(int argc, char** argv)
         } else if (mode == "asc") {
             ASCFile::ASCFileCls reader;
             start = Clock::now();
-            if (!ReadAscGridFromBytes(reader, bytes.data.get(), bytes.size)) return 1;
+            if (!ReadThroughHost(*host, path, reader)) return 1;
+            read.times.push_back(Seconds(start));
+            bytesRead = size_t(reader.fileSize);
+            start = Clock::now();
+            if (!ReadAscLines(reader, reader.lines)) return 1;
             parse.times.push_back(Seconds(start));
             parse.items = reader.pointsRead;
             parse.check = "read=" + std::to_string(reader.pointsRead) +

@@ -1,22 +1,32 @@
 // The line assembly of the point-file readers on any bytes: the file read in
-// pieces and joined into lines must give the lines of the whole text, apart
-// from the empty line a CR and LF split across pieces leave.
+// pieces and assembled into lines must give the bytes of the file and the
+// lines of the whole text, the same as the assembly on the bytes in memory.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "FuzzHost.h"
 #include "import/PointFilePipeline.h"
+#include "import/TextPointParse.h"
 
 namespace {
 
-std::vector<std::u16string> NonEmpty(const TQ_List<TQ_String>& lines, Int32 from)
+std::u16string Units(const TQ_String& line)
+{
+    if (line.Length() == 0) return std::u16string();
+    return std::u16string(reinterpret_cast<const char16_t*>(line.Units()), line.Length());
+}
+
+std::vector<std::u16string> LinesOf(const PointFileLines& lines)
 {
     std::vector<std::u16string> kept;
-    for (Int32 i = from; i < lines.Count(); ++i) {
-        const TQ_String& line = lines[i];
-        if (line.Length() == 0) continue;
-        kept.emplace_back(reinterpret_cast<const char16_t*>(line.Units()), line.Length());
+    LineCursor cursor(lines.begin, lines.size);
+    FieldSpan line;
+    while (cursor.Next(line)) {
+        TQ_String text;
+        if (line.end > line.begin)
+            text.AssignEncoded(line.begin, UInt32(line.end - line.begin), TQ_Enc_Ansi);
+        kept.push_back(Units(text));
     }
     return kept;
 }
@@ -35,22 +45,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader.fileSize = length;
         reader.phaseCount = 5;
         const bool read = ReadFileInChunks(reader);
-        if (read) SplitChunksIntoLines(reader);
+        if (read) {
+            if (reader.chunks.size != length || reader.position != length ||
+                reader.chunks.pieceEnds[kReadPieces - 1] != length ||
+                (length > 0 && std::memcmp(reader.chunks.bytes.get(), text, length) != 0))
+                __builtin_trap();
+            SplitChunksIntoLines(reader);
+        }
         CloseReadingProgress(reader);
         if (!read) return;
+        if (reader.chunks.bytes != nullptr) __builtin_trap();
 
+        // The lines of the whole text; the cursor leaves no empty line after
+        // a closing line end.
         TQ_String whole;
         if (length == 0 || !whole.AssignEncoded(text, UInt32(length), TQ_Enc_Ansi))
             whole.AssignAnsi("");
-        TQ_List<TQ_String> expected;
-        if (!SplitLines(whole, expected, true, true)) return;
-        const Int32 skipped = reader.skipFirstRow && expected.Count() > 0 ? 1 : 0;
-        if (NonEmpty(reader.lines, 0) != NonEmpty(expected, skipped)) __builtin_trap();
+        TQ_List<TQ_String> split;
+        if (!SplitLines(whole, split, true, true)) return;
+        std::vector<std::u16string> expected;
+        for (Int32 i = 0; i < split.Count(); ++i) expected.push_back(Units(split[i]));
+        if (!expected.empty() && expected.back().empty()) expected.pop_back();
+        if (reader.skipFirstRow && !expected.empty()) expected.erase(expected.begin());
+        const std::vector<std::u16string> lines = LinesOf(reader.lines);
+        if (lines != expected || reader.lines.count != Int32(expected.size())) __builtin_trap();
+
+        const PointFileLines inMemory = AssembleLines(text, length, reader.skipFirstRow);
+        if (inMemory.count != reader.lines.count || inMemory.size != reader.lines.size ||
+            inMemory.begin - text != reader.lines.begin - reader.lines.owned.get())
+            __builtin_trap();
 
         // The helpers the readers run on every line.
         TQ_List<TQ_String> tokens;
-        for (Int32 i = 0; i < reader.lines.Count(); ++i) {
-            TQ_String line = reader.lines[i];
+        for (Int32 i = 0; i < split.Count(); ++i) {
+            TQ_String line = split[i];
             NormalizeSpaceSeparators(line, 3, 1 + i % 3);
             TQ_ByteText ansi = line.ToBytes(TQ_Enc_Ansi);
             SplitTextAt(ansi.bytes, '\t', tokens);

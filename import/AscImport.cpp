@@ -113,13 +113,7 @@ AscHeaderResult ParseAscHeader(ASCFileCls& reader, const char* bytes, size_t siz
     LineCursor cursor(bytes, size);
     FieldSpan line;
     dataOffset = size;
-    bool firstLine = true;
     while (cursor.Next(line)) {
-        if (firstLine && reader.skipFirstRow) {
-            firstLine = false;
-            continue;
-        }
-        firstLine = false;
         const char* p = line.begin;
         const FieldSpan word = NextWord(p, line.end);
         if (word.begin == word.end) continue;  // a blank line
@@ -227,6 +221,13 @@ double AscUnitFactor(const ASCFileCls& reader)
 
 bool ReadAscGridFromBytes(ASCFileCls& reader, const char* bytes, size_t size)
 {
+    return ReadAscLines(reader, AssembleLines(bytes, size, reader.skipFirstRow));
+}
+
+bool ReadAscLines(ASCFileCls& reader, const PointFileLines& lines)
+{
+    const char* const bytes = lines.begin;
+    const size_t size = lines.size;
     size_t dataOffset = 0;
     if (ParseAscHeader(reader, bytes, size, dataOffset) != AscHeaderResult::Ok) return false;
     reader.unitFactor = AscUnitFactor(reader);
@@ -281,8 +282,9 @@ std::string ReadFileStart(ASCFileCls& reader)
 void ReadAscHeaderAndPreview(ASCFileCls& reader, TQ_List<TQ_String>& preview)
 {
     const std::string bytes = ReadFileStart(reader);
+    const PointFileLines lines = AssembleLines(bytes.data(), bytes.size(), reader.skipFirstRow);
     size_t offset = 0;
-    if (ParseAscHeader(reader, bytes.data(), bytes.size(), offset) != AscHeaderResult::Ok) {
+    if (ParseAscHeader(reader, lines.begin, lines.size, offset) != AscHeaderResult::Ok) {
         reader.ncols = 0;
         reader.nrows = 0;
         reader.xllcorner = 0.0;
@@ -291,6 +293,7 @@ void ReadAscHeaderAndPreview(ASCFileCls& reader, TQ_List<TQ_String>& preview)
         reader.hasNodata = false;
         reader.nodataValue = 0.0;
     }
+    offset += size_t(lines.begin - bytes.data());
     LineCursor cursor(bytes.data() + offset, bytes.size() - offset);
     FieldSpan line;
     for (Int32 shown = 0; shown < 5 && cursor.Next(line);) {
@@ -385,15 +388,13 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled)
             if (RunAscImportOptions(reader)) {
                 cancelled = true;
             } else {
-                SourceBytes bytes;
-                OpenReadingProgress(reader);
-                if (ReadSourceBytes(reader, bytes)) {
-                    SetReadingProgress(1);
+                if (ReadFileInChunks(reader)) {
                     CloseFile(holder);
                     opened = false;
+                    SplitChunksIntoLines(reader);
                     StartReadingPhase(reader, 167, std::max(1, reader.nrows), reader.nrows);
-                    read = ReadAscGridFromBytes(reader, bytes.data.get(), bytes.size);
-                    bytes = SourceBytes();
+                    read = ReadAscLines(reader, reader.lines);
+                    reader.lines.Clear();
                     if (read) FilterNearAscPoints(reader);
                 }
             }

@@ -50,8 +50,8 @@ enum class AscHeaderResult { Ok, Bad };
 // nodata_value. Bad when one of the first five is missing, repeated or not a
 // number, when a count is not a whole number from 1 to 2147483647, when the
 // cell size is not above 0, when the grid reaches beyond the double range,
-// or at an unknown keyword. dataOffset is where the
-// cell values start.
+// or at an unknown keyword. The bytes begin after a skipped first row
+// (AssembleLines). dataOffset is where the cell values start.
 AscHeaderResult ParseAscHeader(ASCFile::ASCFileCls& reader, const char* bytes, size_t size,
                                size_t& dataOffset);
 
@@ -71,10 +71,12 @@ void ParseAscCells(const ASCFile::ASCFileCls& reader, const char* bytes, size_t 
                    void (*addPoint)(void* context, double x, double y, double z),
                    bool (*addRow)(void* context, Int64 row), void* context);
 
-// The grid of the bytes into the reader's buckets, counting pointsRead, the
+// The grid of the lines into the reader's buckets, counting pointsRead, the
 // values left out and the bounding box. False on a bad header. While the
 // reading window is open, the progress shows the grid rows and a cancel there
 // keeps the rows before it.
+bool ReadAscLines(ASCFile::ASCFileCls& reader, const PointFileLines& lines);
+// The same on the bytes of a file, after the line assembly.
 bool ReadAscGridFromBytes(ASCFile::ASCFileCls& reader, const char* bytes, size_t size);
 
 // For the options dialog: the header values and up to five lines after the

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "APIOperations.h"
 #include "APIReport.h"
 #include "foundation/Localization.h"
+#include "import/TextPointParse.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
@@ -56,16 +59,70 @@ void StartPhase(const TQ_String& text, Int32 maximum)
     HostInterface(APIIo_SetNextProcessPhase, &shown, &maximum);
 }
 
-// Removes the first entry; entries are moved as bytes, as the list allows.
-void RemoveFirst(TQ_List<TQ_String>& list)
+// Line ends in [p, end) of a text that goes on to textEnd: LF, CR LF and a
+// lone CR each end one line. Counted 16 bytes at a time, so the pass over a
+// large file costs little beside its parsing.
+size_t CountLineEnds(const char* p, const char* end, const char* textEnd)
 {
-    const Int32 count = list.Count();
-    if (count == 0) return;
-    list[0].Clear();
-    std::memmove(static_cast<void*>(&list[0]), static_cast<const void*>(&list[1]),
-                 sizeof(TQ_String) * size_t(count - 1));
-    list[count - 1].InitEmpty();
-    list.Resize(count - 1, true);
+    using Block = signed char __attribute__((vector_size(16)));
+    const Block lfs = Block{} + '\n';
+    const Block crs = Block{} + '\r';
+    size_t lf = 0;
+    size_t cr = 0;
+    size_t pairs = 0;
+    // Each lane counts at most 255 blocks before it is added up.
+    while (end - p > 16) {
+        Block lfCount{};
+        Block crCount{};
+        Block pairCount{};
+        const size_t blocks = std::min<size_t>(size_t(end - p - 1) / 16, 255);
+        for (const char* stop = p + blocks * 16; p < stop; p += 16) {
+            Block block;
+            Block next;
+            std::memcpy(&block, p, sizeof block);
+            std::memcpy(&next, p + 1, sizeof next);
+            const Block isCr = block == crs;
+            lfCount -= block == lfs;
+            crCount -= isCr;
+            pairCount -= isCr & (next == lfs);
+        }
+        for (int lane = 0; lane < 16; ++lane) {
+            lf += static_cast<unsigned char>(lfCount[lane]);
+            cr += static_cast<unsigned char>(crCount[lane]);
+            pairs += static_cast<unsigned char>(pairCount[lane]);
+        }
+    }
+    for (; p < end; ++p) {
+        if (*p == '\n') ++lf;
+        if (*p == '\r') {
+            ++cr;
+            if (p + 1 < textEnd && p[1] == '\n') ++pairs;
+        }
+    }
+    return lf + cr - pairs;
+}
+
+// The lines of bytes that hold the given line ends, the first dropped with
+// skipFirstRow.
+PointFileLines LinesOf(const char* bytes, size_t size, size_t ends, bool skipFirstRow)
+{
+    PointFileLines lines;
+    if (bytes == nullptr) size = 0;
+    const char* const textEnd = bytes + size;
+    const bool open = size > 0 && textEnd[-1] != '\n' && textEnd[-1] != '\r';
+    size_t count = ends + (open ? 1 : 0);
+    lines.begin = bytes;
+    lines.size = size;
+    if (skipFirstRow && count > 0) {
+        LineCursor cursor(bytes, size);
+        FieldSpan first;
+        cursor.Next(first);
+        lines.begin = cursor.Position();
+        lines.size = size_t(textEnd - lines.begin);
+        --count;
+    }
+    lines.count = Int32(std::min<size_t>(count, INT32_MAX));
+    return lines;
 }
 
 bool IsFinitePoint(const TextFilePoint& p)
@@ -421,6 +478,25 @@ bool PlaceHotspots(PointFileReader& reader)
 PointFileReader::PointFileReader() = default;
 PointFileReader::~PointFileReader() = default;
 
+void PointFileChunks::Clear()
+{
+    bytes.reset();
+    size = 0;
+    lineEnds = 0;
+    std::fill(std::begin(pieceEnds), std::end(pieceEnds), size_t(0));
+}
+
+void PointFileLines::Clear()
+{
+    *this = PointFileLines();
+}
+
+PointFileLines AssembleLines(const char* bytes, size_t size, bool skipFirstRow)
+{
+    if (bytes == nullptr) size = 0;
+    return LinesOf(bytes, size, CountLineEnds(bytes, bytes + size, bytes + size), skipFirstRow);
+}
+
 void PointFileReader::Reset()
 {
     points.Clear();
@@ -457,71 +533,66 @@ bool ReadFileInChunks(PointFileReader& reader)
 {
     reader.position = 0;
     SeekFile(reader.file, 0);
+    reader.chunks.Clear();
     if (reader.fileSize > kMaxPointFileBytes) return false;
     UInt64 pieceSize = reader.fileSize / kReadPieces;
     if (pieceSize * kReadPieces < reader.fileSize) ++pieceSize;
+    // A source that tells no size may still give bytes: each piece then
+    // takes what is there, up to this much.
+    const UInt64 pieceRoom = pieceSize == 0 ? 10 : pieceSize;
 
-    char* buffer = static_cast<char*>(GS_MemoryManager_Allocate(size_t(pieceSize + 10)));
-    if (buffer == nullptr) return false;
-    if (!reader.chunks.Resize(kReadPieces, false)) {
-        GS_MemoryManager_Free(buffer);
-        return false;
-    }
+    PointFileChunks& chunks = reader.chunks;
+    chunks.bytes.reset(new (std::nothrow) char[size_t(pieceRoom * kReadPieces)]);
+    if (chunks.bytes == nullptr) return false;
 
     reader.progressOpen = true;
     OpenProgressWindow(reader.phaseCount);
     StartReadingPhase(reader, kTextReading, kReadPieces);
     for (Int32 piece = 0; piece < kReadPieces; ++piece) {
         if (reader.file == nullptr) {
-            GS_MemoryManager_Free(buffer);
+            chunks.Clear();
             return false;
         }
         UInt64 wanted = pieceSize;
         if (pieceSize == 0) {
             const Int32 code = GetAvailableBytes(reader.file, wanted);
             if (code != TQ_FileOk && code != TQ_FileEndOfData) {
-                GS_MemoryManager_Free(buffer);
+                chunks.Clear();
                 return false;
             }
-            wanted = std::min<UInt64>(wanted, pieceSize + 10);
+            wanted = std::min(wanted, pieceRoom);
         }
         // The end of the data before the piece is full is no error: the
-        // piece holds what was actually read.
+        // piece holds what was actually read, and the next one follows it.
         UInt64 read = 0;
-        const Int32 code = ReadFileBytes(reader.file, buffer, wanted, read);
+        const Int32 code =
+            ReadFileBytes(reader.file, chunks.bytes.get() + chunks.size, wanted, read);
         if (code != TQ_FileOk && code != TQ_FileEndOfData) {
-            GS_MemoryManager_Free(buffer);
+            chunks.Clear();
             return false;
         }
+        read = std::min(read, wanted);
+        // Line ends are counted while the piece is fresh in the cache; a CR
+        // LF across the boundary is one.
+        const char* const start = chunks.bytes.get() + chunks.size;
+        chunks.lineEnds += CountLineEnds(start, start + read, start + read);
+        if (read > 0 && chunks.size > 0 && start[-1] == '\r' && start[0] == '\n') --chunks.lineEnds;
+        chunks.size += size_t(read);
+        chunks.pieceEnds[piece] = chunks.size;
         reader.position += read;
-        TQ_String& chunk = reader.chunks[piece];
-        if (read == 0 || !chunk.AssignEncoded(buffer, UInt32(read), TQ_Enc_Ansi))
-            chunk.AssignAnsi("");
         SetReadingProgress(piece + 1);
     }
-    GS_MemoryManager_Free(buffer);
     return true;
 }
 
 void SplitChunksIntoLines(PointFileReader& reader)
 {
     StartReadingPhase(reader, kTextConverting, kReadPieces);
-    const Int32 pieces = reader.chunks.Count();
-    for (Int32 piece = 0; piece < pieces; ++piece) {
-        SplitLines(reader.chunks[piece], reader.lines, true, false);
-        // The last line of a piece may go on in the next one.
-        if (piece + 1 < pieces && reader.lines.Count() > 0) {
-            const Int32 last = reader.lines.Count() - 1;
-            TQ_String joined;
-            joined.AssignConcat(reader.lines[last], reader.chunks[piece + 1]);
-            reader.lines.Resize(last, true);
-            reader.chunks[piece + 1] = std::move(joined);
-        }
-        reader.chunks[piece].Clear();
-        SetReadingProgress(piece + 1);
-    }
-    if (reader.skipFirstRow) RemoveFirst(reader.lines);
-    reader.chunks.Clear();
+    PointFileChunks& chunks = reader.chunks;
+    for (Int32 piece = 1; piece <= kReadPieces; ++piece) SetReadingProgress(piece);
+    reader.lines = LinesOf(chunks.bytes.get(), chunks.size, chunks.lineEnds, reader.skipFirstRow);
+    reader.lines.owned = std::move(chunks.bytes);
+    chunks.Clear();
 }
 
 bool MakeBuckets(PointFileReader& reader, Int32 rowCount, Int32 lastBucketEntries)

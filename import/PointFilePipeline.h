@@ -5,6 +5,9 @@
 // PointFileReader.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
@@ -44,10 +47,36 @@ constexpr Int32 kReadPieces = 20;
 constexpr Int32 kBucketRows = 200000;
 // Points per creation phase.
 constexpr Int32 kCreationStep = 100000;
-// The largest file the pipeline reads: every line is held as UTF-16 text in
-// a list with a 32-bit count, so a file beyond 2 GiB is refused as a read
-// failure rather than read in part.
+// The largest file the pipeline reads: rows and lines are counted in 32
+// bits, so a file beyond 2 GiB is refused as a read failure rather than read
+// in part.
 constexpr UInt64 kMaxPointFileBytes = 0x7FFFFF00u;
+
+// The file's bytes while reading: the pieces end to end in one buffer, so a
+// line or a CR LF that a piece boundary cuts is whole again without copying.
+struct PointFileChunks {
+    std::unique_ptr<char[]> bytes;  // not set to zero before the reads fill it
+    size_t size = 0;                // bytes read
+    size_t pieceEnds[kReadPieces] = {};
+    size_t lineEnds = 0;  // LF, CR LF and lone CR in the bytes read
+    void Clear();
+};
+
+// The lines a reader splits: the text from the first line kept on, which
+// LineCursor walks, and how many lines it holds. Owns the file's bytes when
+// made from the pieces; a view of the caller's bytes otherwise.
+struct PointFileLines {
+    std::unique_ptr<char[]> owned;
+    const char* begin = nullptr;
+    size_t size = 0;
+    Int32 count = 0;
+    void Clear();
+};
+
+// The line assembly both readers use on bytes in memory: counts the lines
+// (CR LF, CR and LF each end one; no empty line after a closing line end)
+// and drops the first with skipFirstRow. The result views the bytes.
+PointFileLines AssembleLines(const char* bytes, size_t size, bool skipFirstRow);
 
 class PointFileReader : public BaseFileCls {
 public:
@@ -66,8 +95,8 @@ public:
     TQ_List<TextFilePtsCls> buckets;  // the points read, kBucketRows source rows each
     TQ_List<TextFileDatas> rows;      // the lines split into fields
     double unitFactor = 0.0;          // metres per unit of the file's numbers
-    TQ_List<TQ_String> chunks;        // the file text in pieces while reading
-    TQ_List<TQ_String> lines;         // the file's lines while reading
+    PointFileChunks chunks;           // the file's bytes in pieces while reading
+    PointFileLines lines;             // the file's lines while reading
     TQ_String progressText;
     Int16 phaseCount = 0;
     bool progressOpen = false;
@@ -87,12 +116,13 @@ void SetReadingProgress(Int32 value);
 bool ReadingCancelled();
 void CloseReadingProgress(PointFileReader& reader);
 
-// Reads the open source (file, fileSize known) into kReadPieces pieces and
-// opens the progress window. False on a read error, a source gone, a file too
-// large for the pipeline, or no memory: the reader shows error 8.
+// Reads the open source (file, fileSize known) in kReadPieces pieces into
+// chunks and opens the progress window; a piece that meets the end of the
+// data holds the bytes actually read. False on a read error, a source gone, a
+// file too large for the pipeline, or no memory: the reader shows error 8.
 bool ReadFileInChunks(PointFileReader& reader);
-// Joins the pieces into lines (line ends dropped), drops the first line with
-// skipFirstRow, and empties the pieces.
+// The line assembly on the pieces; lines takes over the bytes and chunks is
+// emptied.
 void SplitChunksIntoLines(PointFileReader& reader);
 
 // Gives every bucket for rowCount rows: full buckets of kBucketRows entries,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <new>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -113,9 +112,8 @@ double UnitFactorOf(Int32 unitCode)
     }
 }
 
-void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
-                     TextParseCounts& counts, bool (*addPoint)(void*, TextFilePoint&),
-                     void* context)
+void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
+                    TextParseCounts& counts, bool (*addPoint)(void*, TextFilePoint&), void* context)
 {
     counts = TextParseCounts();
     const bool knownLayout = options.layout >= 1 && options.layout <= 7;
@@ -127,12 +125,11 @@ void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
     const Int32 xColumn = options.swapXY ? columns.y : columns.x;
     const Int32 yColumn = options.swapXY ? columns.x : columns.y;
 
-    LineCursor cursor(bytes, size);
+    LineCursor cursor(lines.begin, lines.size);
     FieldSpan fields[kMaxFields];
     FieldSpan line;
     while (cursor.Next(line)) {
         ++counts.lines;
-        if (counts.lines == 1 && options.skipFirstRow) continue;
         if (line.end - line.begin < 2) {
             if (line.end > line.begin) ++counts.shortLines;
             continue;
@@ -166,6 +163,14 @@ void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
         ++counts.rowsKept;
         if (!addPoint(context, point)) return;
     }
+}
+
+void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
+                     TextParseCounts& counts, bool (*addPoint)(void*, TextFilePoint&),
+                     void* context)
+{
+    ParseTextLines(options, AssembleLines(bytes, size, options.skipFirstRow), counts, addPoint,
+                   context);
 }
 
 TextFileCls::TextFileCls()
@@ -251,22 +256,19 @@ bool PointBucketFiller::Finish()
     return !failed;
 }
 
-bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size)
+bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
 {
     reader.unitFactor = UnitFactorOf(reader.unitCode);
-    // A row takes at least two characters and a line end.
-    const Int64 lineEnds =
-        bytes != nullptr
-            ? Int64(std::count(bytes, bytes + size, '\n') + std::count(bytes, bytes + size, '\r'))
-            : 0;
-    PointBucketFiller filler(reader, std::min(Int64(size / 3 + 1), lineEnds + 1));
+    // A row is a line of at least two characters, and all but the last end
+    // with a line end.
+    PointBucketFiller filler(reader, std::min(Int64(lines.size / 3 + 1), Int64(lines.count)));
     TextParseCounts counts;
     struct Context {
         TextFileCls& reader;
         PointBucketFiller& filler;
     } context{reader, filler};
-    ParseTextPoints(
-        reader, bytes, size, counts,
+    ParseTextLines(
+        reader, lines, counts,
         [](void* data, TextFilePoint& point) {
             Context& c = *static_cast<Context*>(data);
             c.filler.Add(point);
@@ -279,27 +281,9 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
     return filler.Finish();
 }
 
-void OpenReadingProgress(PointFileReader& reader)
+bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size)
 {
-    const GS::UniString title(gProductName);
-    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &reader.phaseCount);
-    reader.progressOpen = true;
-    StartReadingPhase(reader, 166, 1);
-}
-
-bool ReadSourceBytes(PointFileReader& reader, SourceBytes& bytes)
-{
-    bytes = SourceBytes();
-    if (reader.fileSize > kMaxPointFileBytes) return false;
-    if (SeekFile(reader.file, 0) != TQ_FileOk) return false;
-    bytes.data.reset(new (std::nothrow) char[size_t(reader.fileSize) + 1]);
-    if (bytes.data == nullptr) return false;
-    UInt64 read = 0;
-    const Int32 code = ReadFileBytes(reader.file, bytes.data.get(), reader.fileSize, read);
-    if (code != TQ_FileOk && code != TQ_FileEndOfData) return false;
-    bytes.size = size_t(std::min<UInt64>(read, reader.fileSize));
-    reader.position = bytes.size;
-    return true;
+    return ReadTextLines(reader, AssembleLines(bytes, size, reader.skipFirstRow));
 }
 
 namespace {
@@ -321,16 +305,6 @@ void ShowLeftOut(UInt16 textEntry, Int32 count)
         ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), textEntry),
                       ConcatAnsiString(" ", FormatLong(count)));
     ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
-}
-
-// The lines of the text, for the progress window's maximum.
-Int32 CountLines(const char* bytes, size_t size)
-{
-    size_t count = 0;
-    LineCursor cursor(bytes, size);
-    FieldSpan line;
-    while (cursor.Next(line)) ++count;
-    return Int32(std::min<size_t>(count, INT32_MAX));
 }
 
 bool HasExtension(const TQ_String& path, const char* extension)
@@ -369,16 +343,13 @@ void ReadTextFile(TextFileCls& reader, bool& cancelled)
             if (RunTextImportOptions(reader)) {
                 cancelled = true;
             } else {
-                SourceBytes bytes;
-                OpenReadingProgress(reader);
-                if (ReadSourceBytes(reader, bytes)) {
-                    SetReadingProgress(1);
+                if (ReadFileInChunks(reader)) {
                     CloseFile(holder);
                     opened = false;
-                    const Int32 lines = CountLines(bytes.data.get(), bytes.size);
-                    StartReadingPhase(reader, 167, lines, lines);
-                    read = ReadTextPointsFromBytes(reader, bytes.data.get(), bytes.size);
-                    bytes = SourceBytes();
+                    SplitChunksIntoLines(reader);
+                    StartReadingPhase(reader, 167, reader.lines.count, reader.lines.count);
+                    read = ReadTextLines(reader, reader.lines);
+                    reader.lines.Clear();
                     if (read) FilterNearTextPoints(reader);
                 }
             }

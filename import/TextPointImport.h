@@ -65,23 +65,30 @@ SurveyNumber ParseSurveyNumber(const char* begin, const char* end, double& value
 
 // Counts of one parse of a point text.
 struct TextParseCounts {
-    Int32 lines = 0;        // lines of the text, the skipped first row included
+    Int32 lines = 0;        // lines split, after a skipped first row
     Int32 rowsKept = 0;     // rows that gave a point
     Int32 shortLines = 0;   // under 2 characters, or fewer fields than the layout needs
     Int32 rowsSkipped = 0;  // a coordinate without a number
 };
 
-// Calls addPoint for every row of the bytes that gives a point under the
-// reader's options (layout, delimiter, unit, swap, skip the first row), in
-// file order; its false ends the parse. Fields are taken as system ANSI text.
+// Calls addPoint for every row of the lines that gives a point under the
+// reader's options (layout, delimiter, unit, swap), in file order; its false
+// ends the parse. Fields are taken as system ANSI text.
+void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
+                    TextParseCounts& counts, bool (*addPoint)(void* context, TextFilePoint& point),
+                    void* context);
+// The same on the bytes of a text, after the line assembly (skip the first
+// row).
 void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
                      TextParseCounts& counts, bool (*addPoint)(void* context, TextFilePoint& point),
                      void* context);
 
-// The rows of the bytes into the reader's buckets (200000 rows each, file
+// The rows of the lines into the reader's buckets (200000 rows each, file
 // order), counting pointsRead, rowsSkipped and the bounding box. Replaces
 // what the buckets held. While the reading window is open, the progress
 // shows the points read and a cancel there keeps the points before it.
+bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines);
+// The same on the bytes of a file, after the line assembly.
 bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size);
 
 // Opens the file, runs the options dialog and reads the points; cancelled is

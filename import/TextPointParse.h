@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <string>
 
 #include "GSRoot.h"
 
@@ -36,6 +34,9 @@ public:
         at = p;
         return true;
     }
+
+    // Where the next line begins.
+    const char* Position() const { return at; }
 
 private:
     const char* at;
@@ -116,17 +117,3 @@ private:
     Int64 maxPoints;
     bool failed = false;
 };
-
-// Opens the reading progress window with the reader's phases and starts
-// the reading phase.
-void OpenReadingProgress(PointFileReader& reader);
-
-// A file's bytes, not set to zero before the read fills them.
-struct SourceBytes {
-    std::unique_ptr<char[]> data;
-    size_t size = 0;
-};
-
-// The whole open source of the reader (its file, fileSize known) into bytes.
-// False on a read error, a file larger than the pipeline takes, or no memory.
-bool ReadSourceBytes(PointFileReader& reader, SourceBytes& bytes);

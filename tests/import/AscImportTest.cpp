@@ -309,3 +309,24 @@ TEST_F(AscReadTest, CancelWhileReadingRowsKeepsTheRowsBefore)
     EXPECT_EQ(reader.pointsRead, 64);
     EXPECT_EQ(reader.yMin, 8.0);  // row 31 of 40
 }
+
+// The grid reader reads its file in pieces and assembles the lines like the
+// text reader: a title row skipped before the header.
+TEST_F(AscReadTest, ReadsThroughThePiecesAndTheLineAssembly)
+{
+    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    ASCFile::ASCFileCls reader;
+    reader.skipFirstRow = true;
+    bool cancelled = true;
+    Read(reader, std::string("Site survey 2019\r\n") + kGrid3x2, cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(reader.ncols, 3);
+    EXPECT_EQ(reader.points.Count(), 6);
+    std::vector<std::string> phases;
+    for (const auto& phase : host.Reports().Phases())
+        phases.push_back(phase.text + " " + std::to_string(phase.maximum));
+    ASSERT_EQ(phases.size(), 4u);
+    EXPECT_EQ(phases[0], "Reading... 20");
+    EXPECT_EQ(phases[1], "Converting... 20");
+    EXPECT_EQ(phases[2], "Interpretation... 2 Points 2");
+}

@@ -21,6 +21,7 @@
 #include "GSArray.h"
 #include "HostFixture.h"
 #include "SimReport.h"
+#include "import/TextPointParse.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
@@ -89,22 +90,21 @@ protected:
     }
 
     // The reading of the pieces and their lines, on bytes in memory.
-    static std::vector<std::string> LinesOf(PointFileReader& reader, const std::string& bytes,
-                                            std::vector<std::string>* pieces = nullptr)
+    static std::vector<std::string> LinesOf(PointFileReader& reader, const std::string& bytes)
     {
         SurveyBufferSource source(bytes.data(), bytes.size());
         reader.file = &source;
         reader.fileSize = bytes.size();
         reader.phaseCount = 5;
         EXPECT_TRUE(ReadFileInChunks(reader));
-        if (pieces != nullptr)
-            for (Int32 i = 0; i < reader.chunks.Count(); ++i)
-                pieces->push_back(Utf8(reader.chunks[i]));
         SplitChunksIntoLines(reader);
         CloseReadingProgress(reader);
         reader.file = nullptr;
         std::vector<std::string> lines;
-        for (Int32 i = 0; i < reader.lines.Count(); ++i) lines.push_back(Utf8(reader.lines[i]));
+        LineCursor cursor(reader.lines.begin, reader.lines.size);
+        FieldSpan line;
+        while (cursor.Next(line)) lines.emplace_back(line.begin, line.end);
+        EXPECT_EQ(reader.lines.count, Int32(lines.size())) << bytes;
         reader.lines.Clear();
         return lines;
     }
@@ -128,13 +128,17 @@ TEST_F(PointFilePipelineTest, PiecesAreAFileTwentiethRoundedUpAndHoldOnlyTheFile
         ReleaseFileObject(holder);
 
         const size_t piece = (size + 19) / 20;
-        ASSERT_EQ(reader.chunks.Count(), 20);
+        ASSERT_EQ(reader.chunks.size, size);
         std::string joined;
+        size_t from = 0;
         for (Int32 i = 0; i < 20; ++i) {
-            const std::string chunk = Utf8(reader.chunks[i]);
+            const size_t end = reader.chunks.pieceEnds[i];
+            ASSERT_TRUE(from <= end && end <= size);
+            const std::string chunk(reader.chunks.bytes.get() + from, end - from);
             const size_t start = std::min(size, size_t(i) * piece);
             EXPECT_EQ(chunk, bytes.substr(start, piece)) << size << " bytes, piece " << i + 1;
             joined += chunk;
+            from = end;
         }
         // The pieces past the end hold nothing, not the bytes of an earlier piece.
         EXPECT_EQ(joined, bytes);
@@ -156,24 +160,31 @@ TEST_F(PointFilePipelineTest, LinesAcrossPiecesAreJoinedAgain)
         std::vector<std::string> lines;
     };
     // 40 bytes give pieces of 2: the CR LF after "a" lies across the first
-    // boundary and leaves one empty line, which the readers drop.
+    // boundary and still ends one line; so does a CR LF after the 19th piece.
     const std::string across = "a\r\n" + std::string(37, 'b');
+    const std::string acrossLast = std::string(37, 'c') + "\r\nd";
     // A first line longer than a piece.
     const std::string longFirst = std::string(30, 'h') + "\n1 2 3\r4 5 6\r\n";
     const Case cases[] = {
-        {across, false, {"a", "", std::string(37, 'b')}},
-        {longFirst, false, {std::string(30, 'h'), "1 2 3", "4 5 6", ""}},
-        {longFirst, true, {"1 2 3", "4 5 6", ""}},
-        {"x;y;z\n", true, {""}},
+        {across, false, {"a", std::string(37, 'b')}},
+        {acrossLast, false, {std::string(37, 'c'), "d"}},
+        {longFirst, false, {std::string(30, 'h'), "1 2 3", "4 5 6"}},
+        {longFirst, true, {"1 2 3", "4 5 6"}},
+        {"x;y;z\n", true, {}},
+        {"x;y;z", true, {}},
+        {"\n\n", true, {""}},
         {"", true, {}},
     };
     for (const Case& c : cases) {
         PointFileReader reader;
         reader.skipFirstRow = c.skipFirstRow;
         EXPECT_EQ(LinesOf(reader, c.bytes), c.lines) << c.bytes;
-        EXPECT_EQ(reader.chunks.Count(), 0);
+        EXPECT_EQ(reader.chunks.bytes, nullptr);
     }
-    EXPECT_EQ(host.Reports().Phases().back().text, "Converting...");
+    const auto& phase = host.Reports().Phases().back();
+    EXPECT_EQ(phase.text, "Converting...");
+    EXPECT_EQ(phase.maximum, 20);
+    EXPECT_EQ(phase.lastValue, 20);
 }
 
 TEST_F(PointFilePipelineTest, LongFilesGiveTheLinesOfTheWholeText)
@@ -188,9 +199,7 @@ TEST_F(PointFilePipelineTest, LongFilesGiveTheLinesOfTheWholeText)
         bytes += text + ends[random() % 3];
     }
     PointFileReader reader;
-    std::vector<std::string> lines = LinesOf(reader, bytes);
-    std::erase(lines, std::string());
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(LinesOf(reader, bytes), expected);
 }
 
 TEST_F(PointFilePipelineTest, ReadErrorsAndOversizedFilesFailTheRead)

@@ -367,3 +367,29 @@ TEST_F(TextImportCommandTest, CancelWhileReadingRowsKeepsThePointsBefore)
     ASSERT_EQ(reader.points.Count(), 2048);
     EXPECT_EQ(reader.points[2047].x, 2047.0);
 }
+
+// The reader reads its file in pieces and assembles the lines like the grid
+// reader: a title row skipped, CR LF across a piece boundary.
+TEST_F(TextImportCommandTest, ReadsThroughThePiecesAndTheLineAssembly)
+{
+    const std::string text = "Easting\tNorthing\tHeight\r\n1\t2\t3\r\n4\t5\t6\r\n";
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\title.txt"), text));
+    TextFileCls reader;
+    reader.path = TQ_String("C:\\Survey\\title.txt");
+    reader.pointSettings.layer = 1;
+    reader.skipFirstRow = true;
+    ExpectOptions(1);
+    bool cancelled = true;
+    ReadTextFile(reader, cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(reader.rowsSkipped, 0);
+    ASSERT_EQ(reader.points.Count(), 2);
+    EXPECT_EQ(reader.points[0].z + reader.points[1].z, 9.0);
+    std::vector<std::string> phases;
+    for (const auto& phase : host.Reports().Phases())
+        phases.push_back(phase.text + " " + std::to_string(phase.lastValue) + "/" +
+                         std::to_string(phase.maximum));
+    EXPECT_EQ(phases,
+              (std::vector<std::string>{"Reading... 20/20", "Converting... 20/20",
+                                        "Interpretation... 2 Points 0/2", "Filter... 1/1"}));
+}
