@@ -3,7 +3,10 @@
 // can time each one:
 //   lv_bench_surveyfile xyz FILE [ROUNDS]     read and parse a point file (x y z, blanks)
 //   lv_bench_surveyfile asc FILE [ROUNDS]     read and parse an ESRI ASCII grid
-//   lv_bench_surveyfile import FILE [ROUNDS]  the whole import into survey points
+//   lv_bench_surveyfile import FILE [ROUNDS] [journal]
+//                                             the whole import into survey points;
+//                                             the substitute's journal of host calls
+//                                             (for tests only) is kept with "journal"
 // Every mode prints RESULT lines (tab separated: peer, phase, input, median
 // and fastest seconds, rounds, items, bytes, check) and the peak memory.
 // "read" is the readers' own reading through the host's files: the pieces
@@ -120,8 +123,10 @@ int main(int argc, char** argv)
     const char* path = argv[2];
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     const char* input = BaseName(path);
+    const bool journal = argc > 4 && std::strcmp(argv[4], "journal") == 0;
 
     auto host = std::make_unique<sim::HostSim>();
+    host->Log().Keep(journal);
     SetImportedFuncAddrs(&host->Table());
 
     Phase read, parse, filter, create;
@@ -166,6 +171,7 @@ int main(int argc, char** argv)
             // A fresh project for the next round, once the reader is gone.
             SetImportedFuncAddrs(nullptr);
             host = std::make_unique<sim::HostSim>();
+            host->Log().Keep(journal);
             SetImportedFuncAddrs(&host->Table());
         }
         if (mode == "xyz" || mode == "import") {

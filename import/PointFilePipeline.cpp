@@ -6,7 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "APIElements.h"
@@ -157,10 +157,14 @@ public:
             const Int32 stop = FirstBeyond(i);
             const CellKey home = KeyOf(*p[i]);
             for (Int64 dx = -1; dx <= 1; ++dx) {
-                for (Int64 dy = -1; dy <= 1; ++dy) {
-                    auto found = cells.find(CellKey{home.x + dx, home.y + dy});
-                    if (found != cells.end()) any |= DropNear(i, stop, found->second);
-                }
+                // The cells of a column lie together, ordered by y.
+                const CellKey first{home.x + dx, home.y - 1};
+                auto cell =
+                    std::lower_bound(cells.begin(), cells.end(), first,
+                                     [](const Cell& c, const CellKey& k) { return c.key < k; });
+                for (; cell != cells.end() && cell->key.x == first.x && cell->key.y <= home.y + 1;
+                     ++cell)
+                    any |= DropNear(i, stop, *cell);
             }
         }
         return any;
@@ -173,12 +177,16 @@ private:
         Int64 x;
         Int64 y;
         bool operator==(const CellKey& other) const { return x == other.x && y == other.y; }
-    };
-    struct CellHash {
-        size_t operator()(const CellKey& key) const
+        bool operator<(const CellKey& other) const
         {
-            return std::hash<Int64>()(key.x) ^ (std::hash<Int64>()(key.y) * 0x9E3779B97F4A7C15ull);
+            return x != other.x ? x < other.x : y < other.y;
         }
+    };
+    // A cell's points not yet dropped: members[begin, begin + count).
+    struct Cell {
+        CellKey key;
+        Int32 begin;
+        Int32 count;
     };
 
     // Cells are 2d wide; two points within d then lie in the same or
@@ -194,10 +202,22 @@ private:
     }
     CellKey KeyOf(const TextFilePoint& point) const { return {CellOf(point.x), CellOf(point.y)}; }
 
+    // The cells in key order, their points side by side: one sort instead of
+    // a hash table of small lists.
     void BuildCells()
     {
+        std::vector<std::pair<CellKey, Int32>> keyed;
+        keyed.reserve(size_t(m));
         for (Int32 k = 0; k < m; ++k)
-            if (IsFinitePoint(*p[k])) cells[KeyOf(*p[k])].push_back(k);
+            if (IsFinitePoint(*p[k])) keyed.push_back({KeyOf(*p[k]), k});
+        std::sort(keyed.begin(), keyed.end());
+        members.resize(keyed.size());
+        for (size_t at = 0; at < keyed.size(); ++at) {
+            members[at] = keyed[at].second;
+            if (cells.empty() || !(cells.back().key == keyed[at].first))
+                cells.push_back({keyed[at].first, Int32(at), 0});
+            ++cells.back().count;
+        }
     }
 
     // The max-tree over the x of the points left standing; a dropped point
@@ -242,15 +262,15 @@ private:
         return m;
     }
 
-    bool DropNear(Int32 i, Int32 stop, std::vector<Int32>& cell)
+    bool DropNear(Int32 i, Int32 stop, Cell& cell)
     {
         bool any = false;
         const TextFilePoint& centre = *p[i];
-        for (size_t at = 0; at < cell.size();) {
-            const Int32 j = cell[at];
+        Int32* const list = members.data() + cell.begin;
+        for (Int32 at = 0; at < cell.count;) {
+            const Int32 j = list[at];
             if (dropped[size_t(j)] != 0) {
-                cell[at] = cell.back();
-                cell.pop_back();
+                list[at] = list[--cell.count];
                 continue;
             }
             if (j > i && j < stop && std::fabs(centre.x - p[j]->x) <= d &&
@@ -258,8 +278,7 @@ private:
                 dropped[size_t(j)] = 1;
                 Remove(j);
                 any = true;
-                cell[at] = cell.back();
-                cell.pop_back();
+                list[at] = list[--cell.count];
                 continue;
             }
             ++at;
@@ -273,7 +292,8 @@ private:
     std::vector<char> dropped;
     Int32 leaves = 1;
     std::vector<double> tree;
-    std::unordered_map<CellKey, std::vector<Int32>, CellHash> cells;
+    std::vector<Cell> cells;
+    std::vector<Int32> members;
 };
 
 bool LessByX(const void* a, const void* b, void*)

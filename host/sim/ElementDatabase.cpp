@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "HostSim.h"
-#include "SimWindow3D.h"
 #include "SimParams.h"
 #include "SimText.h"
+#include "SimWindow3D.h"
 
 namespace sim {
 
@@ -298,8 +298,9 @@ size_t PartCount(const std::vector<char>& bytes, int part)
 
 // The memo must hold what the element's counts promise, so that readers that
 // walk the counts stay inside the handles.
+template <typename Parts>
 bool MemoFits(API_Element& element, const std::array<bool, ElementDatabase::MemoPartCount>& present,
-              const std::array<std::vector<char>, ElementDatabase::MemoPartCount>& bytes)
+              const Parts& bytes)
 {
     auto holds = [&](int part, Int32 count) {
         if (count < 0) return false;
@@ -468,9 +469,19 @@ GSErrCode TableChangeElementDefaults(API_Element* element, const API_ElementMemo
 
 }  // namespace
 
-bool ElementDatabase::GuidLess::operator()(const API_Guid& a, const API_Guid& b) const
+size_t ElementDatabase::GuidHash::operator()(const API_Guid& guid) const
 {
-    return std::memcmp(&a, &b, sizeof(API_Guid)) < 0;
+    UInt64 words[2];
+    std::memcpy(words, &guid, sizeof words);
+    UInt64 z = words[0] ^ (words[1] * 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return size_t(z ^ (z >> 31));
+}
+
+bool ElementDatabase::GuidEqual::operator()(const API_Guid& a, const API_Guid& b) const
+{
+    return std::memcmp(&a, &b, sizeof(API_Guid)) == 0;
 }
 
 ElementDatabase::ElementDatabase(HostSim& owner) : host(owner)
@@ -511,10 +522,20 @@ const HostElementTable& ElementDatabase::Table()
     return table;
 }
 
-GSErrCode ElementDatabase::Log(const std::string& line, GSErrCode code)
+GSErrCode ElementDatabase::Log(std::string_view line, GSErrCode code)
 {
-    host.Log().Add(line + ": " + ResultText(code));
+    host.Log().Add(line, ": ", code == NoError ? std::string_view("ok") : ResultText(code));
     return code;
+}
+
+std::string_view ElementDatabase::GuidLine(std::string_view head, const API_Guid& guid,
+                                           std::string_view tail)
+{
+    if (!host.Log().Kept()) return {};
+    char text[GS::Guid::TextLength + 1];
+    GS::Guid(guid).ConvertToString(text, sizeof text);
+    lineBuffer.assign(head).append(text).append(tail);
+    return lineBuffer;
 }
 
 ElementDatabase::StoredElement* ElementDatabase::Find(const API_Guid& guid)
@@ -631,7 +652,7 @@ GSErrCode ElementDatabase::GetElement(API_Element* element)
 {
     if (GSErrCode err = host.Failures().Check("HostGetElement")) return Log("HostGetElement", err);
     if (element == nullptr) return Log("HostGetElement", APIERR_BADPARS);
-    const std::string line = "HostGetElement " + GuidText(element->header.guid);
+    const std::string_view line = GuidLine("HostGetElement ", element->header.guid);
     const StoredElement* stored = Find(element->header.guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
     *element = stored->record;
@@ -643,7 +664,7 @@ GSErrCode ElementDatabase::GetElementMemo(const API_Guid* guid, API_ElementMemo*
     if (GSErrCode err = host.Failures().Check("HostGetElementMemo"))
         return Log("HostGetElementMemo", err);
     if (guid == nullptr || memo == nullptr) return Log("HostGetElementMemo", APIERR_BADPARS);
-    const std::string line = "HostGetElementMemo " + GuidText(*guid);
+    const std::string_view line = GuidLine("HostGetElementMemo ", *guid);
     std::memset(memo, 0, sizeof(API_ElementMemo));
     const StoredElement* stored = Find(*guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
@@ -734,7 +755,8 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     if (GSErrCode err = host.Failures().Check("HostCreateElement"))
         return Log("HostCreateElement", err);
     if (element == nullptr) return Log("HostCreateElement", APIERR_BADPARS);
-    const std::string line = "HostCreateElement " + std::to_string(element->header.type);
+    lineBuffer.assign("HostCreateElement ").append(std::to_string(element->header.type));
+    const std::string_view line = lineBuffer;
     if (FieldsOf(element->header.type) == nullptr) return Log(line, APIERR_BADPARS);
     if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
     const Layer* layer = FindLayer(element->header.layer);
@@ -750,7 +772,12 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     stored.record = *element;
     project.order.push_back(element->header.guid);
     project.elements.emplace(element->header.guid, std::move(stored));
-    return Log(line + " " + GuidText(element->header.guid), NoError);
+    if (!host.Log().Kept()) return NoError;
+    lineBuffer += ' ';
+    char guidText[GS::Guid::TextLength + 1];
+    GS::Guid(element->header.guid).ConvertToString(guidText, sizeof guidText);
+    lineBuffer += guidText;
+    return Log(lineBuffer, NoError);
 }
 
 GSErrCode ElementDatabase::ChangeElement(API_Element* element, const API_Element* mask,
@@ -759,7 +786,7 @@ GSErrCode ElementDatabase::ChangeElement(API_Element* element, const API_Element
     if (GSErrCode err = host.Failures().Check("HostChangeElement"))
         return Log("HostChangeElement", err);
     if (element == nullptr) return Log("HostChangeElement", APIERR_BADPARS);
-    const std::string line = "HostChangeElement " + GuidText(element->header.guid);
+    const std::string_view line = GuidLine("HostChangeElement ", element->header.guid);
     StoredElement* stored = Find(element->header.guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
     if (GSErrCode err = CheckEditable(*stored)) return Log(line, err);
@@ -881,8 +908,8 @@ bool ElementDatabase::FilterElement(const API_Guid* guid, UInt32 flags)
         if ((flags & API_Filter_OnCurrentStory) && stored->record.header.story != currentStory)
             passes = false;
     }
-    host.Log().Add("HostFilterElement " + GuidText(*guid) + " " + std::to_string(flags) + ": " +
-                   (passes ? "passes" : "fails"));
+    host.Log().Add(GuidLine("HostFilterElement ", *guid, " " + std::to_string(flags)), ": ",
+                   passes ? "passes" : "fails");
     return passes;
 }
 
@@ -892,14 +919,14 @@ GSErrCode ElementDatabase::GetUserData(const API_Elem_Head* head, API_ElementUse
         return Log("HostGetElementUserData", err);
     if (head == nullptr || userData == nullptr)
         return Log("HostGetElementUserData", APIERR_BADPARS);
-    const std::string line = "HostGetElementUserData " + GuidText(head->guid);
+    const std::string_view line = GuidLine("HostGetElementUserData ", head->guid);
     std::memset(userData, 0, sizeof(API_ElementUserData));
     // User data lives in the floor-plan database only.
     if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
     const StoredElement* stored = Find(head->guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
     if (!stored->hasUserData) return Log(line, NoError);
-    GSHandle handle = host.Mem().AllocateHandle(GSSize(stored->userBytes.size()), ALLOCATE_CLEAR);
+    GSHandle handle = host.Mem().AllocateHandle(GSSize(stored->userSize), ALLOCATE_CLEAR);
     if (handle == nullptr) return Log(line, APIERR_MEMFULL);
     if (!stored->userBytes.empty())
         std::memcpy(*handle, stored->userBytes.data(), stored->userBytes.size());
@@ -915,7 +942,7 @@ GSErrCode ElementDatabase::SetUserData(const API_Elem_Head* head,
         return Log("HostSetElementUserData", err);
     if (head == nullptr || userData == nullptr)
         return Log("HostSetElementUserData", APIERR_BADPARS);
-    const std::string line = "HostSetElementUserData " + GuidText(head->guid);
+    const std::string_view line = GuidLine("HostSetElementUserData ", head->guid);
     if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
     StoredElement* stored = Find(head->guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
@@ -923,8 +950,15 @@ GSErrCode ElementDatabase::SetUserData(const API_Elem_Head* head,
     stored->userHeader = *userData;
     stored->userHeader.dataHdl = nullptr;
     stored->userBytes.clear();
-    if (GSHandle handle = userData->dataHdl)
-        stored->userBytes.assign(*handle, *handle + host.Mem().HandleSize(handle));
+    stored->userSize = 0;
+    if (GSHandle handle = userData->dataHdl) {
+        // Tag records are mostly zeros: only what precedes them is kept.
+        stored->userSize = size_t(host.Mem().HandleSize(handle));
+        const char* begin = *handle;
+        const char* end = begin + stored->userSize;
+        while (end != begin && end[-1] == 0) --end;
+        stored->userBytes.assign(begin, end);
+    }
     return Log(line, NoError);
 }
 
@@ -933,13 +967,14 @@ GSErrCode ElementDatabase::ClearUserData(const API_Elem_Head* head)
     if (GSErrCode err = host.Failures().Check("HostClearElementUserData"))
         return Log("HostClearElementUserData", err);
     if (head == nullptr) return Log("HostClearElementUserData", APIERR_BADPARS);
-    const std::string line = "HostClearElementUserData " + GuidText(head->guid);
+    const std::string_view line = GuidLine("HostClearElementUserData ", head->guid);
     if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
     StoredElement* stored = Find(head->guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
     stored->hasUserData = false;
     stored->userHeader = {};
     stored->userBytes.clear();
+    stored->userSize = 0;
     return Log(line, NoError);
 }
 
@@ -1240,13 +1275,14 @@ GSErrCode ElementDatabase::ModifyAttribute(API_Attribute* attribute)
 
 GSErrCode ElementDatabase::Database(UInt32 code, void* par1, void* par2)
 {
-    const std::string line = "HostDatabase " + RequestText(code);
+    lineBuffer.assign("HostDatabase ").append(RequestText(code));
+    const std::string_view line = lineBuffer;
     if (GSErrCode err = host.Failures().Check(line)) return Log(line, err);
     auto* info = static_cast<API_DatabaseInfo*>(par1);
     if (code == APIDb_ChangeDatabase) {
         if (info == nullptr || !KnownWindowType(info->typeID)) return Log(line, APIERR_BADPARS);
         currentDatabase = info->typeID;
-        return Log(line + " " + std::to_string(info->typeID), NoError);
+        return Log(std::string(line) + " " + std::to_string(info->typeID), NoError);
     }
     if (code == APIDb_GetElementInfoString) {
         const auto* guid = static_cast<const API_Guid*>(par1);
@@ -1337,8 +1373,8 @@ GSErrCode ElementDatabase::AttachElementObserver(const API_Guid* guid, UInt32 fl
     if (GSErrCode err = host.Failures().Check("HostAttachElementObserver"))
         return Log("HostAttachElementObserver", err);
     if (guid == nullptr) return Log("HostAttachElementObserver", APIERR_BADPARS);
-    const std::string line =
-        "HostAttachElementObserver " + GuidText(*guid) + " " + std::to_string(flags);
+    const std::string_view line =
+        GuidLine("HostAttachElementObserver ", *guid, " " + std::to_string(flags));
     if (Find(*guid) == nullptr) return Log(line, APIERR_BADID);
     observed.insert(*guid);
     return Log(line, NoError);

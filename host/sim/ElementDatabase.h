@@ -6,8 +6,10 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "HostElementTable.h"
@@ -127,9 +129,28 @@ public:
     };
 
 private:
+    // The bytes of each memo part; the parts take room only once one is set,
+    // as most elements (points, texts) have no memo.
+    class PartBytes {
+    public:
+        std::vector<char>& operator[](size_t part)
+        {
+            if (parts.empty()) parts.resize(MemoPartCount);
+            return parts[part];
+        }
+        const std::vector<char>& operator[](size_t part) const
+        {
+            static const std::vector<char> none;
+            return parts.empty() ? none : parts[part];
+        }
+
+    private:
+        std::vector<std::vector<char>> parts;
+    };
+
     struct StoredMemo {
         std::array<bool, MemoPartCount> present{};
-        std::array<std::vector<char>, MemoPartCount> bytes;
+        PartBytes bytes;
     };
 
     struct StoredElement {
@@ -137,10 +158,15 @@ private:
         StoredMemo memo;
         bool hasUserData = false;
         API_ElementUserData userHeader{};  // its handle is not kept
+        // The data up to its last non-zero byte, and its whole size.
         std::vector<char> userBytes;
+        size_t userSize = 0;
     };
 
-    struct GuidLess {
+    struct GuidHash {
+        size_t operator()(const API_Guid& guid) const;
+    };
+    struct GuidEqual {
         bool operator()(const API_Guid& a, const API_Guid& b) const;
     };
 
@@ -159,7 +185,7 @@ private:
     // Everything an undo step restores.
     struct Project {
         std::vector<API_Guid> order;
-        std::map<API_Guid, StoredElement, GuidLess> elements;
+        std::unordered_map<API_Guid, StoredElement, GuidHash, GuidEqual> elements;
         std::vector<Layer> layers;
         Int32 nextLayerIndex = 1;
     };
@@ -169,7 +195,11 @@ private:
         Project before;
     };
 
-    GSErrCode Log(const std::string& line, GSErrCode code);
+    GSErrCode Log(std::string_view line, GSErrCode code);
+    // The line "head GUID" in a buffer reused by the calls that make an
+    // element or write its data, once per element.
+    std::string_view GuidLine(std::string_view head, const API_Guid& guid,
+                              std::string_view tail = {});
     StoredElement* Find(const API_Guid& guid);
     Layer* FindLayer(Int32 index);
     Layer* FindLayerByName(const char* name);
@@ -185,11 +215,12 @@ private:
     HostSim& host;
     Project project;
     std::vector<API_Neig> selection;
-    std::set<API_Guid, GuidLess> observed;
+    std::unordered_set<API_Guid, GuidHash, GuidEqual> observed;
     std::vector<UndoStep> undoSteps;
     std::vector<std::string> undoNames;
     bool inCommand = false;
     std::string commandName;
+    std::string lineBuffer;
     UInt64 nextStamp = 1;
     UInt64 guidCounter = 0;
     Int32 frontWindow = APIWind_FloorPlan;

@@ -221,11 +221,53 @@ const HostElementTable& RoutedElementTable()
     return table;
 }
 
+// Out of line, so that the compiler cannot fold an allocation and this
+// clearing into one calloc.
+[[gnu::noinline]] void ClearBlock(char* block, size_t size)
+{
+    std::memset(block, 0, size);
+}
+
 }  // namespace
+
+void Journal::Add(std::string_view a, std::string_view b, std::string_view c)
+{
+    if (!keep) return;
+    constexpr size_t kChunk = size_t(1) << 20;
+    const size_t length = a.size() + b.size() + c.size();
+    if (chunks.empty() || chunks.back().capacity() - chunks.back().size() < length) {
+        chunks.emplace_back();
+        chunks.back().reserve(std::max(kChunk, length));
+    }
+    std::string& chunk = chunks.back();
+    spans.push_back({chunks.size() - 1, chunk.size(), length});
+    chunk.append(a).append(b).append(c);
+}
+
+std::string_view Journal::Text(const Span& span) const
+{
+    return std::string_view(chunks[span.chunk]).substr(span.begin, span.length);
+}
+
+const std::vector<std::string>& Journal::Lines() const
+{
+    lines.reserve(spans.size());
+    for (size_t i = lines.size(); i < spans.size(); ++i) lines.emplace_back(Text(spans[i]));
+    return lines;
+}
 
 bool Journal::Contains(const std::string& line) const
 {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
+    for (const Span& span : spans)
+        if (Text(span) == line) return true;
+    return false;
+}
+
+void Journal::Clear()
+{
+    chunks.clear();
+    spans.clear();
+    lines.clear();
 }
 
 void FailureInjector::FailNthCall(const std::string& operation, int nth, GSErrCode code)
@@ -233,8 +275,9 @@ void FailureInjector::FailNthCall(const std::string& operation, int nth, GSErrCo
     if (nth >= 1) plans[operation].push_back({nth, code});
 }
 
-GSErrCode FailureInjector::Check(const std::string& operation)
+GSErrCode FailureInjector::Check(std::string_view operation)
 {
+    if (plans.empty()) return NoError;
     auto found = plans.find(operation);
     if (found == plans.end()) return NoError;
     GSErrCode result = NoError;
@@ -261,12 +304,13 @@ bool Memory::ShouldFail()
 GSHandle Memory::AllocateHandle(GSSize size, int flags)
 {
     if (size < 0 || ShouldFail()) return nullptr;
-    // One spare byte keeps a 0-byte block a distinct, valid pointer.
-    // Zeroed only on request: the compiler would otherwise turn malloc and a
-    // conditional memset into a calloc that clears every block.
-    char* block = static_cast<char*>((flags & ALLOCATE_CLEAR) ? std::calloc(size_t(size) + 1, 1)
-                                                              : std::malloc(size_t(size) + 1));
+    // One spare byte keeps a 0-byte block a distinct, valid pointer. Zeroed
+    // apart from the allocation: a calloc would pass by the allocator's
+    // cache of freed blocks, and the module allocates and frees one block
+    // per element it makes.
+    char* block = static_cast<char*>(std::malloc(size_t(size) + 1));
     if (block == nullptr) return nullptr;
+    if (flags & ALLOCATE_CLEAR) ClearBlock(block, size_t(size) + 1);
     GSHandle handle = new char*(block);
     handles[handle] = size;
     return handle;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -42,15 +43,35 @@ class Window3D;
 
 // Ordered record of host calls, alerts, report lines and other observable
 // events, so tests can assert what happened in which order.
+// Lines are kept back to back in one buffer and become strings only when
+// read, so that a run creating many elements does not pay a string each.
 class Journal {
 public:
-    void Add(std::string line) { lines.push_back(std::move(line)); }
-    const std::vector<std::string>& Lines() const { return lines; }
+    void Add(std::string_view line) { Add(line, {}, {}); }
+    // Whether lines are kept (the default); a run that never reads them, as
+    // a timing of the add-on, can leave them out.
+    void Keep(bool on) { keep = on; }
+    bool Kept() const { return keep; }
+    // The line made of the three parts.
+    void Add(std::string_view a, std::string_view b, std::string_view c);
+    // Every line so far; the reference stays valid until the next call.
+    const std::vector<std::string>& Lines() const;
     bool Contains(const std::string& line) const;
-    void Clear() { lines.clear(); }
+    void Clear();
 
 private:
-    std::vector<std::string> lines;
+    struct Span {
+        size_t chunk;
+        size_t begin;
+        size_t length;
+    };
+    std::string_view Text(const Span& span) const;
+
+    // Filled in turn and never moved, so that a growing journal is not copied.
+    bool keep = true;
+    std::vector<std::string> chunks;
+    std::vector<Span> spans;
+    mutable std::vector<std::string> lines;  // the first lines, as read last
 };
 
 // Makes a named host operation fail on demand: its k-th call from now answers
@@ -59,7 +80,7 @@ class FailureInjector {
 public:
     void FailNthCall(const std::string& operation, int nth, GSErrCode code);
     // The code the current call of the operation must answer, or NoError.
-    GSErrCode Check(const std::string& operation);
+    GSErrCode Check(std::string_view operation);
     void Reset() { plans.clear(); }
 
 private:
@@ -67,7 +88,7 @@ private:
         int callsLeft;
         GSErrCode code;
     };
-    std::map<std::string, std::vector<Plan>> plans;
+    std::map<std::string, std::vector<Plan>, std::less<>> plans;
 };
 
 // The host memory manager: handles and plain blocks, with live counts for

@@ -322,6 +322,19 @@ TEST_F(ElementDatabaseTest, UserDataTravelsWithCopiesAndGoesWithDeletedElements)
     ExpectNoLeaks();
 }
 
+// The host keeps only what precedes a run of trailing zeros, yet hands out
+// the data at its full size with every zero in place.
+TEST_F(ElementDatabaseTest, UserDataComesBackAtItsSizeWithItsZeros)
+{
+    const API_Element point = Hotspot(0, 0);
+    for (const std::string& bytes : {std::string("a\0b\0\0\0", 6), std::string(750, '\0'),
+                                     std::string(), std::string("xyz")}) {
+        SetUserBytes(point, bytes);
+        EXPECT_EQ(UserBytes(point.header.guid), bytes);
+    }
+    ExpectNoLeaks();
+}
+
 TEST_F(ElementDatabaseTest, HiddenAndLockedLayersProtectTheirElements)
 {
     API_Attribute layer = Layer("Site");
