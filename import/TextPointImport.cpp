@@ -41,7 +41,7 @@ constexpr LayoutColumns kLayouts[] = {
     {1, 2, 3, 4, 5, 5},  // x y z Code Comment
 };
 
-void AssignField(TQ_String& text, const FieldSpan& field)
+void AssignField(PointText& text, const FieldSpan& field)
 {
     if (field.end > field.begin)
         text.AssignEncoded(field.begin, UInt32(field.end - field.begin), TQ_Enc_Ansi);
