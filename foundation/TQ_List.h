@@ -25,7 +25,8 @@
 // An owning type whose default state is all zero bytes may say so; the list
 // then takes its zeroed slots as built instead of building them one by one.
 template <typename T>
-struct TQ_ZeroIsDefault : std::false_type {};
+struct TQ_ZeroIsDefault : std::false_type {
+};
 
 template <typename T>
 class TQ_List {

@@ -54,7 +54,8 @@ struct TextFilePoint {
 
 // Zeroed slots are unset points, so bucket lists skip building them.
 template <>
-struct TQ_ZeroIsDefault<TextFilePoint> : std::true_type {};
+struct TQ_ZeroIsDefault<TextFilePoint> : std::true_type {
+};
 
 // The points of one run of source rows; an entry whose keep flag is false is
 // no point.
