@@ -22,6 +22,12 @@
 
 #include "GSRoot.h"
 
+// An owning type whose default state is all zero bytes may say so; the list
+// then takes its zeroed slots as built instead of building them one by one.
+template <typename T>
+struct TQ_ZeroIsDefault : std::false_type {
+};
+
 template <typename T>
 class TQ_List {
 public:
@@ -199,7 +205,7 @@ private:
     // The slots are zeroed already.
     void ConstructElements(Int32 first, Int32 end)
     {
-        if constexpr (!std::is_trivially_copyable_v<T>) {
+        if constexpr (!std::is_trivially_copyable_v<T> && !TQ_ZeroIsDefault<T>::value) {
             T* elements = reinterpret_cast<T*>(*handle);
             for (Int32 i = first; i < end; ++i) ::new (static_cast<void*>(elements + i)) T();
         }

@@ -495,6 +495,82 @@ bool PlaceHotspots(PointFileReader& reader)
 
 }  // namespace
 
+const TQ_String& PointText::NullText()
+{
+    static const TQ_String none;
+    return none;
+}
+
+TQ_String* PointText::Make()
+{
+    if (text != nullptr) return text;
+    void* block = GS_MemoryManager_Allocate(sizeof(TQ_String));
+    if (block != nullptr) text = ::new (block) TQ_String();
+    return text;
+}
+
+void PointText::Clear()
+{
+    if (text == nullptr) return;
+    text->~TQ_String();
+    GS_MemoryManager_Free(text);
+    text = nullptr;
+}
+
+bool PointText::CopyFrom(const TQ_String& other)
+{
+    if (text == &other) return true;
+    if (other.IsNull()) {
+        Clear();
+        return true;
+    }
+    TQ_String* target = Make();
+    if (target != nullptr && target->CopyFrom(other)) return true;
+    Clear();
+    return false;
+}
+
+bool PointText::AssignEncoded(const void* bytes, UInt32 byteLength, UInt32 encoding)
+{
+    TQ_String* target = Make();
+    if (target == nullptr) return false;
+    const bool done = target->AssignEncoded(bytes, byteLength, encoding);
+    if (target->IsNull()) Clear();
+    return done;
+}
+
+PointText& PointText::operator=(const PointText& other)
+{
+    if (this != &other) CopyFrom(other);
+    return *this;
+}
+
+PointText& PointText::operator=(PointText&& other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        text = other.text;
+        other.text = nullptr;
+    }
+    return *this;
+}
+
+PointText& PointText::operator=(const TQ_String& other)
+{
+    CopyFrom(other);
+    return *this;
+}
+
+PointText& PointText::operator=(TQ_String&& other)
+{
+    if (other.IsNull()) {
+        Clear();
+    } else if (TQ_String* target = Make()) {
+        *target = std::move(other);
+    }
+    return *this;
+}
+
 PointFileReader::PointFileReader() = default;
 PointFileReader::~PointFileReader() = default;
 

@@ -13,13 +13,51 @@
 #include "foundation/TQ_String.h"
 #include "import/SurveyFileBase.h"
 
+// A point's text. It takes no memory until a text is set, as most points
+// (every grid point) carry none, and its unset state is all zero bytes, so
+// zeroed list slots are unset texts. Reads as the null TQ_String when unset.
+class PointText {
+public:
+    PointText() = default;
+    PointText(const PointText& other) { CopyFrom(other); }
+    PointText(PointText&& other) noexcept : text(other.text) { other.text = nullptr; }
+    ~PointText() { Clear(); }
+
+    PointText& operator=(const PointText& other);
+    PointText& operator=(PointText&& other) noexcept;
+    PointText& operator=(const TQ_String& other);
+    PointText& operator=(TQ_String&& other);
+
+    operator const TQ_String&() const { return text != nullptr ? *text : NullText(); }
+
+    bool IsNull() const { return text == nullptr || text->IsNull(); }
+    // As TQ_String's: false when memory ran out, the text then being null.
+    bool CopyFrom(const TQ_String& other);
+    bool AssignEncoded(const void* bytes, UInt32 byteLength, UInt32 encoding);
+    void Clear();
+    // Forgets the text without freeing it, for records moved as bytes.
+    void InitEmpty() { text = nullptr; }
+
+private:
+    static const TQ_String& NullText();
+    // The text to write into, made null when there is none yet.
+    TQ_String* Make();
+
+    TQ_String* text = nullptr;
+};
+
 // A point read: metres in the file's coordinates after unit scaling.
 struct TextFilePoint {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    TQ_String code;
-    TQ_String comment;
+    PointText code;
+    PointText comment;
+};
+
+// Zeroed slots are unset points, so bucket lists skip building them.
+template <>
+struct TQ_ZeroIsDefault<TextFilePoint> : std::true_type {
 };
 
 // The points of one run of source rows; an entry whose keep flag is false is

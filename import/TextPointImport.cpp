@@ -40,7 +40,7 @@ constexpr LayoutColumns kLayouts[] = {
     {1, 2, 3, 4, 5, 5},  // x y z Code Comment
 };
 
-void AssignField(TQ_String& text, const FieldSpan& field)
+void AssignField(PointText& text, const FieldSpan& field)
 {
     if (field.end > field.begin)
         text.AssignEncoded(field.begin, UInt32(field.end - field.begin), TQ_Enc_Ansi);
@@ -72,13 +72,36 @@ SurveyNumber ParseSurveyNumber(const char* p, const char* end, double& value)
         digits += size_t(q - fraction);
     }
     if (digits == 0) return SurveyNumber::NoNumber;
+    bool exponent = false;
     if (q < end && (*q == 'e' || *q == 'E')) {
         const char* e = q + 1;
         if (e < end && (*e == '+' || *e == '-')) ++e;
         if (e < end && IsDigit(*e)) {
             while (e < end && IsDigit(*e)) ++e;
             q = e;
+            exponent = true;
         }
+    }
+    if (digits <= 15 && !exponent) {
+        // The digits as a whole number and the power of ten of the fraction
+        // are both exact doubles, so their quotient is the correctly rounded
+        // value, the one from_chars gives.
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        UInt64 whole = 0;
+        size_t fraction = 0;
+        bool inFraction = false;
+        for (const char* c = start; c < q; ++c) {
+            if (!IsDigit(*c)) {
+                inFraction = true;
+                continue;
+            }
+            whole = whole * 10 + UInt64(*c - '0');
+            if (inFraction) ++fraction;
+        }
+        value = double(whole) / kPowers[fraction];
+        if (negative) value = -value;
+        return SurveyNumber::Number;
     }
     std::from_chars_result result;
     if (comma == nullptr) {

@@ -1,6 +1,9 @@
 #include "HostSim.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +33,19 @@
 namespace sim {
 
 namespace {
+
+// Large blocks ask the system for large pages before their first use: faulting
+// in fresh memory page by page costs more than filling it.
+constexpr size_t kLargeBlock = size_t(4) << 20;
+
+void AdviseLargePages(void* block, size_t size)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    if (block == nullptr || size < kLargeBlock) return;
+    const uintptr_t begin = (uintptr_t(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (uintptr_t(block) + size) & ~(kLargePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), size_t(end - begin), MADV_HUGEPAGE);
+}
 
 HostSim* gCurrent = nullptr;
 
@@ -304,13 +320,18 @@ bool Memory::ShouldFail()
 GSHandle Memory::AllocateHandle(GSSize size, int flags)
 {
     if (size < 0 || ShouldFail()) return nullptr;
-    // One spare byte keeps a 0-byte block a distinct, valid pointer. Zeroed
-    // apart from the allocation: a calloc would pass by the allocator's
-    // cache of freed blocks, and the module allocates and frees one block
-    // per element it makes.
-    char* block = static_cast<char*>(std::malloc(size_t(size) + 1));
+    // One spare byte keeps a 0-byte block a distinct, valid pointer. A small
+    // block is zeroed apart from the allocation: a calloc would pass by the
+    // allocator's cache of freed blocks, and the module allocates and frees
+    // one block per element it makes. A large one comes from calloc, which
+    // takes fresh pages as zero rather than writing every byte.
+    const bool clear = (flags & ALLOCATE_CLEAR) != 0;
+    const bool large = size_t(size) >= kLargeBlock;
+    char* block = static_cast<char*>(clear && large ? std::calloc(size_t(size) + 1, 1)
+                                                    : std::malloc(size_t(size) + 1));
     if (block == nullptr) return nullptr;
-    if (flags & ALLOCATE_CLEAR) ClearBlock(block, size_t(size) + 1);
+    if (clear && !large) ClearBlock(block, size_t(size) + 1);
+    AdviseLargePages(block, size_t(size));
     GSHandle handle = new char*(block);
     handles[handle] = size;
     return handle;
@@ -325,12 +346,15 @@ GSHandle Memory::ReallocHandle(GSHandle handle, GSSize newSize, int flags)
     }
     if (newSize < 0 || ShouldFail()) return nullptr;
     // Always move the block, as the host may: callers must not keep pointers.
-    char* block = static_cast<char*>(std::malloc(size_t(newSize) + 1));
-    if (block == nullptr) return nullptr;
+    // A cleared block comes from calloc, which takes fresh pages as zero
+    // rather than writing every byte.
     GSSize oldSize = found->second;
+    const bool clear = newSize > oldSize && (flags & REALLOC_CLEAR);
+    char* block = static_cast<char*>(clear ? std::calloc(size_t(newSize) + 1, 1)
+                                           : std::malloc(size_t(newSize) + 1));
+    if (block == nullptr) return nullptr;
+    AdviseLargePages(block, size_t(newSize));
     std::memcpy(block, *handle, size_t(std::min(oldSize, newSize)));
-    if (newSize > oldSize && (flags & REALLOC_CLEAR))
-        std::memset(block + oldSize, 0, size_t(newSize - oldSize));
     std::free(*handle);
     *handle = block;
     found->second = newSize;
@@ -367,6 +391,7 @@ void* Memory::Allocate(size_t size)
 {
     if (ShouldFail()) return nullptr;
     void* pointer = std::malloc(size + 1);
+    AdviseLargePages(pointer, size);
     if (pointer != nullptr) blocks[pointer] = size;
     return pointer;
 }

@@ -335,6 +335,44 @@ TEST_F(PointFilePipelineTest, EntriesNeverStoredAreNoPoints)
     }
 }
 
+TEST_F(PointFilePipelineTest, PointTextsTakeMemoryOnlyWhenSetAndTellNullFromEmpty)
+{
+    const size_t before = host.Mem().LiveBlocks();
+    {
+        // Fresh bucket entries hold no text and no memory of their own.
+        PointFileReader reader;
+        ASSERT_TRUE(MakeBuckets(reader, 1000));
+        EXPECT_TRUE(reader.buckets[0].points[999].code.IsNull());
+        EXPECT_TRUE(reader.buckets[0].points[999].comment.IsNull());
+        const size_t withBuckets = host.Mem().LiveBlocks();
+
+        TextFilePoint a;
+        a.code = TQ_String("");
+        EXPECT_FALSE(a.code.IsNull());
+        EXPECT_EQ(static_cast<const TQ_String&>(a.code).Length(), 0u);
+        a.comment = TQ_String("note");
+        TextFilePoint b = a;
+        a.comment = TQ_String("other");
+        EXPECT_EQ(Utf8(b.comment), "note");
+        TextFilePoint c = std::move(b);
+        EXPECT_TRUE(b.comment.IsNull());
+        EXPECT_EQ(Utf8(c.comment), "note");
+        c.comment = TQ_String();
+        EXPECT_TRUE(c.comment.IsNull());
+        c.code.Clear();
+        a.code = c.code;
+        a.comment = c.comment;
+        EXPECT_EQ(host.Mem().LiveBlocks(), withBuckets);
+
+        // Out of memory the text is null, and the copy says so.
+        const TQ_String lost("lost");
+        host.Mem().FailNthAllocation(1);
+        EXPECT_FALSE(a.comment.CopyFrom(lost));
+        EXPECT_TRUE(a.comment.IsNull());
+    }
+    EXPECT_EQ(host.Mem().LiveBlocks(), before);
+}
+
 TEST_F(PointFilePipelineTest, OneRowMoreThanABucketAddsAPassOverAllPoints)
 {
     // Row r at x = r, one metre apart; the extra row lies next to the last

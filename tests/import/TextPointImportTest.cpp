@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -207,6 +211,34 @@ TEST(SurveyNumberTest, ReadsWhatTheFilesWrite)
         const std::string text(c.text);
         EXPECT_EQ(ParseSurveyNumber(text.data(), text.data() + text.size(), value), c.result);
         EXPECT_DOUBLE_EQ(value, c.value);
+    }
+}
+
+TEST(SurveyNumberTest, DecimalsReadToTheSameBitsAsTheStandardReader)
+{
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        // 1 to 18 digits with the mark anywhere, so both the short and the
+        // long path are met, with both marks and signs.
+        const int digits = 1 + int(random() % 18);
+        std::string text = random() % 2 ? "-" : "";
+        const int mark = int(random() % UInt64(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == mark) text += ".";
+            text += char('0' + random() % 10);
+        }
+        double expected = 0.0;
+        std::from_chars(text.data() + (text[0] == '-'), text.data() + text.size(), expected);
+        if (text[0] == '-') expected = -expected;
+        double value = 0.0;
+        ASSERT_EQ(ParseSurveyNumber(text.data(), text.data() + text.size(), value),
+                  SurveyNumber::Number)
+            << text;
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+        std::replace(text.begin(), text.end(), '.', ',');
+        ASSERT_EQ(ParseSurveyNumber(text.data(), text.data() + text.size(), value),
+                  SurveyNumber::Number);
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
     }
 }
 
