@@ -363,57 +363,19 @@ bool RunAscImportOptions(ASCFileCls& reader)
 
 void ReadAscFile(ASCFileCls& reader, bool& cancelled)
 {
-    SurveyFileHolder* holder = OpenFileObject(reader.path);
-    reader.file = AsByteSource(holder);
-    reader.progressText = TQ_String("");
-    reader.phaseCount = 5;
-    reader.progressOpen = false;
-    cancelled = false;
-    reader.pointsRead = 0;
-    reader.pointsKept = 0;
     reader.cellsSkipped = 0;
     reader.valuesBeyondGrid = 0;
-    reader.xMin = reader.yMin = kEmptyBoxMin;
-    reader.xMax = reader.yMax = kEmptyBoxMax;
-
-    bool opened = false;
-    bool read = false;
-    UInt64 size = 0;
-    if (OpenFile(holder, 0) == TQ_FileOk) {
-        opened = true;
-        if (GetFileSize(reader.file, size) == TQ_FileOk) {
-            reader.fileSize = size;
-            reader.position = 0;
-            SeekFile(reader.file, 0);
-            if (RunAscImportOptions(reader)) {
-                cancelled = true;
-            } else {
-                if (ReadFileInChunks(reader)) {
-                    CloseFile(holder);
-                    opened = false;
-                    SplitChunksIntoLines(reader);
-                    StartReadingPhase(reader, 167, std::max(1, reader.nrows), reader.nrows);
-                    read = ReadAscLines(reader, reader.lines);
-                    reader.lines.Clear();
-                    if (read) FilterNearAscPoints(reader);
-                }
-            }
-        }
-    }
-    CloseReadingProgress(reader);
-    if (opened) CloseFile(holder);
-    reader.file = nullptr;
-    ReleaseFileObject(holder);
-    if (cancelled) return;
-    if (!read) {
-        // What a failed read left is no grid.
-        reader.Reset();
-        reader.pointsRead = 0;
-        reader.xMin = reader.yMin = kEmptyBoxMin;
-        reader.xMax = reader.yMax = kEmptyBoxMax;
-        ShowErrorAlert(8);
-        return;
-    }
+    const auto options = [](PointFileReader& base) {
+        return RunAscImportOptions(static_cast<ASCFileCls&>(base));
+    };
+    const auto rows = [](PointFileReader& base) {
+        ASCFileCls& grid = static_cast<ASCFileCls&>(base);
+        StartReadingPhase(grid, 167, std::max(1, grid.nrows), grid.nrows);
+        if (!ReadAscLines(grid, grid.lines)) return false;
+        FilterNearAscPoints(grid);
+        return true;
+    };
+    if (!ReadPointFile(reader, cancelled, options, rows)) return;
     const Int64 leftOut = Int64(reader.cellsSkipped) + reader.valuesBeyondGrid;
     if (leftOut > 0) {
         const TQ_String text = ConcatStrings(

@@ -14,6 +14,7 @@
 #include "APIInterface.h"
 #include "APIOperations.h"
 #include "APIReport.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "import/TextPointParse.h"
 #include "params/AppData.h"
@@ -623,6 +624,58 @@ void CloseReadingProgress(PointFileReader& reader)
     if (!reader.progressOpen) return;
     HostInterface(APIIo_CloseProcessWindow);
     reader.progressOpen = false;
+}
+
+bool ReadPointFile(PointFileReader& reader, bool& cancelled,
+                   bool (*askOptions)(PointFileReader& reader),
+                   bool (*readRows)(PointFileReader& reader))
+{
+    SurveyFileHolder* holder = OpenFileObject(reader.path);
+    reader.file = AsByteSource(holder);
+    reader.progressText = TQ_String("");
+    reader.phaseCount = 5;
+    reader.progressOpen = false;
+    cancelled = false;
+    reader.pointsRead = 0;
+    reader.pointsKept = 0;
+    reader.xMin = reader.yMin = kEmptyBoxMin;
+    reader.xMax = reader.yMax = kEmptyBoxMax;
+
+    bool opened = false;
+    bool read = false;
+    UInt64 size = 0;
+    if (OpenFile(holder, 0) == TQ_FileOk) {
+        opened = true;
+        if (GetFileSize(reader.file, size) == TQ_FileOk) {
+            reader.fileSize = size;
+            reader.position = 0;
+            SeekFile(reader.file, 0);
+            if (askOptions(reader)) {
+                cancelled = true;
+            } else if (ReadFileInChunks(reader)) {
+                CloseFile(holder);
+                opened = false;
+                SplitChunksIntoLines(reader);
+                read = readRows(reader);
+                reader.lines.Clear();
+            }
+        }
+    }
+    CloseReadingProgress(reader);
+    if (opened) CloseFile(holder);
+    reader.file = nullptr;
+    ReleaseFileObject(holder);
+    if (cancelled) return false;
+    if (!read) {
+        // What a failed read left is not the file.
+        reader.Reset();
+        reader.pointsRead = 0;
+        reader.xMin = reader.yMin = kEmptyBoxMin;
+        reader.xMax = reader.yMax = kEmptyBoxMax;
+        ShowErrorAlert(8);
+        return false;
+    }
+    return true;
 }
 
 bool ReadFileInChunks(PointFileReader& reader)

@@ -163,6 +163,16 @@ bool ReadFileInChunks(PointFileReader& reader);
 // emptied.
 void SplitChunksIntoLines(PointFileReader& reader);
 
+// The read both readers make of their file: opened, its options asked
+// (askOptions answers true when the user cancelled them), the pieces, the
+// lines, then the reader's own rows and the duplicate filter (readRows, false
+// when the rows cannot be read). True when the points are there; false when
+// cancelled, or when the read failed: the reader is then emptied and error 8
+// shown.
+bool ReadPointFile(PointFileReader& reader, bool& cancelled,
+                   bool (*askOptions)(PointFileReader& reader),
+                   bool (*readRows)(PointFileReader& reader));
+
 // Gives every bucket for rowCount rows: full buckets of kBucketRows entries,
 // the last one lastBucketEntries (or the rest of the rows when negative);
 // entries are zero points with cleared flags. False without memory.

@@ -342,56 +342,18 @@ bool HasExtension(const TQ_String& path, const char* extension)
 
 void ReadTextFile(TextFileCls& reader, bool& cancelled)
 {
-    SurveyFileHolder* holder = OpenFileObject(reader.path);
-    reader.file = AsByteSource(holder);
-    reader.progressText = TQ_String("");
-    reader.phaseCount = 5;
-    reader.progressOpen = false;
-    cancelled = false;
-    reader.pointsRead = 0;
-    reader.pointsKept = 0;
     reader.rowsSkipped = 0;
-    reader.xMin = reader.yMin = kEmptyBoxMin;
-    reader.xMax = reader.yMax = kEmptyBoxMax;
-
-    bool opened = false;
-    bool read = false;
-    UInt64 size = 0;
-    if (OpenFile(holder, 0) == TQ_FileOk) {
-        opened = true;
-        if (GetFileSize(reader.file, size) == TQ_FileOk) {
-            reader.fileSize = size;
-            reader.position = 0;
-            SeekFile(reader.file, 0);
-            if (RunTextImportOptions(reader)) {
-                cancelled = true;
-            } else {
-                if (ReadFileInChunks(reader)) {
-                    CloseFile(holder);
-                    opened = false;
-                    SplitChunksIntoLines(reader);
-                    StartReadingPhase(reader, 167, reader.lines.count, reader.lines.count);
-                    read = ReadTextLines(reader, reader.lines);
-                    reader.lines.Clear();
-                    if (read) FilterNearTextPoints(reader);
-                }
-            }
-        }
-    }
-    CloseReadingProgress(reader);
-    if (opened) CloseFile(holder);
-    reader.file = nullptr;
-    ReleaseFileObject(holder);
-    if (cancelled) return;
-    if (!read) {
-        // What a failed read left is not the file.
-        reader.Reset();
-        reader.pointsRead = 0;
-        reader.xMin = reader.yMin = kEmptyBoxMin;
-        reader.xMax = reader.yMax = kEmptyBoxMax;
-        ShowErrorAlert(8);
-        return;
-    }
+    const auto options = [](PointFileReader& base) {
+        return RunTextImportOptions(static_cast<TextFileCls&>(base));
+    };
+    const auto rows = [](PointFileReader& base) {
+        TextFileCls& text = static_cast<TextFileCls&>(base);
+        StartReadingPhase(text, 167, text.lines.count, text.lines.count);
+        if (!ReadTextLines(text, text.lines)) return false;
+        FilterNearTextPoints(text);
+        return true;
+    };
+    if (!ReadPointFile(reader, cancelled, options, rows)) return;
     ShowLeftOut(262, reader.rowsSkipped);
 }
 
