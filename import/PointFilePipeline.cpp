@@ -65,9 +65,10 @@ void StartPhase(const TQ_String& text, Int32 maximum)
 // large file costs little beside its parsing.
 size_t CountLineEnds(const char* p, const char* end, const char* textEnd)
 {
-    using Block = signed char __attribute__((vector_size(16)));
+    using Block = unsigned char __attribute__((vector_size(16)));
     const Block lfs = Block{} + '\n';
     const Block crs = Block{} + '\r';
+    const Block ones = Block{} + 1;
     size_t lf = 0;
     size_t cr = 0;
     size_t pairs = 0;
@@ -82,15 +83,15 @@ size_t CountLineEnds(const char* p, const char* end, const char* textEnd)
             Block next;
             std::memcpy(&block, p, sizeof block);
             std::memcpy(&next, p + 1, sizeof next);
-            const Block isCr = block == crs;
-            lfCount -= block == lfs;
-            crCount -= isCr;
-            pairCount -= isCr & (next == lfs);
+            const Block isCr = (Block)(block == crs) & ones;
+            lfCount += (Block)(block == lfs) & ones;
+            crCount += isCr;
+            pairCount += isCr & ((Block)(next == lfs) & ones);
         }
         for (int lane = 0; lane < 16; ++lane) {
-            lf += static_cast<unsigned char>(lfCount[lane]);
-            cr += static_cast<unsigned char>(crCount[lane]);
-            pairs += static_cast<unsigned char>(pairCount[lane]);
+            lf += lfCount[lane];
+            cr += crCount[lane];
+            pairs += pairCount[lane];
         }
     }
     for (; p < end; ++p) {
