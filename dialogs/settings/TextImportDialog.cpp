@@ -128,24 +128,8 @@ void ReadBack(void* data, Int16 dialogId)
     reader.unitCode = UnitCodeOfEntry(DGPopUpGetSelected(dialogId, kItemUnit));
     reader.layout = GetSelectedTextLayout(Data(data));
     reader.decimalMark = DGPopUpGetSelected(dialogId, kItemDecimalMark) == 1 ? 1 : 2;
-    reader.delimiterChar = '\t';
-    switch (DGPopUpGetSelected(dialogId, kItemDelimiter)) {
-        case kDelimiterEntryTab:
-            reader.delimiterMode = 1;
-            break;
-        case kDelimiterEntrySemicolon:
-            reader.delimiterMode = 2;
-            reader.delimiterChar = ';';
-            break;
-        case kDelimiterEntrySpaces:
-            reader.delimiterMode = 3;
-            reader.minSpaces = DGGetItemValLong(dialogId, kItemMinSpaces);
-            break;
-        default:
-            reader.delimiterMode = 4;
-            reader.delimiterChar = TypedDelimiter(dialogId, kItemCharacter);
-            break;
-    }
+    ReadDelimiterItems(dialogId, kDelimiter, reader.delimiterMode, reader.minSpaces,
+                       reader.delimiterChar);
     reader.filterDistance = DGGetItemValDouble(dialogId, kItemFilter);
     reader.overwriteCode = DGGetItemValLong(dialogId, kItemOverwriteCode) == 1;
     reader.pointSettings.layer = DGGetItemValLong(dialogId, kItemLayer);

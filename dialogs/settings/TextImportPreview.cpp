@@ -208,6 +208,29 @@ unsigned char TypedDelimiter(Int16 dialogId, Int16 characterItem)
     return static_cast<unsigned char>(GetItemString(dialogId, characterItem).GetAnsiChar(0));
 }
 
+void ReadDelimiterItems(Int16 dialogId, const DelimiterItems& items, Int32& mode,
+                        Int32& minSpaces, unsigned char& character)
+{
+    character = '\t';
+    switch (DGPopUpGetSelected(dialogId, items.popup)) {
+        case kDelimiterEntryTab:
+            mode = 1;
+            break;
+        case kDelimiterEntrySemicolon:
+            mode = 2;
+            character = ';';
+            break;
+        case kDelimiterEntrySpaces:
+            mode = 3;
+            minSpaces = DGGetItemValLong(dialogId, items.minSpaces);
+            break;
+        default:
+            mode = 4;
+            character = TypedDelimiter(dialogId, items.character);
+            break;
+    }
+}
+
 bool DelimiterUsable(Int16 dialogId, const DelimiterItems& items)
 {
     if (DGPopUpGetSelected(dialogId, items.popup) != kDelimiterEntryOther) return true;
