@@ -208,8 +208,8 @@ unsigned char TypedDelimiter(Int16 dialogId, Int16 characterItem)
     return static_cast<unsigned char>(GetItemString(dialogId, characterItem).GetAnsiChar(0));
 }
 
-void ReadDelimiterItems(Int16 dialogId, const DelimiterItems& items, Int32& mode,
-                        Int32& minSpaces, unsigned char& character)
+void ReadDelimiterItems(Int16 dialogId, const DelimiterItems& items, Int32& mode, Int32& minSpaces,
+                        unsigned char& character)
 {
     character = '\t';
     switch (DGPopUpGetSelected(dialogId, items.popup)) {

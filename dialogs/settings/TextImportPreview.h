@@ -61,8 +61,8 @@ void ShowDelimiterEdit(Int16 dialogId, const DelimiterItems& items);
 unsigned char TypedDelimiter(Int16 dialogId, Int16 characterItem);
 // The delimiter items read back: mode 1 tab, 2 semicolon, 3 spaces (N read,
 // the runs become TABs before the split), 4 the typed character.
-void ReadDelimiterItems(Int16 dialogId, const DelimiterItems& items, Int32& mode,
-                        Int32& minSpaces, unsigned char& character);
+void ReadDelimiterItems(Int16 dialogId, const DelimiterItems& items, Int32& mode, Int32& minSpaces,
+                        unsigned char& character);
 // True when OK may close: "other:" needs a character, since splitting at
 // NUL would make each whole line one field.
 bool DelimiterUsable(Int16 dialogId, const DelimiterItems& items);
