@@ -44,25 +44,38 @@ API_Element PlaceSurveyPoint(double x, double y)
     return element;
 }
 
-API_Element PlaceRoadObject(bool section, Int32 kind)
+Int32 LoadedObjectPart(const char* name)
 {
     API_LibPart record;
     std::memset(static_cast<void*>(&record), 0, sizeof record);
-    const std::u16string name = u"LV_ROAD";
-    std::copy(name.begin(), name.end(), record.name);
+    for (size_t i = 0; name[i] != 0; ++i) record.name[i] = GSUniChar(name[i]);
     record.typeId = APILib_ObjectID;
     EXPECT_EQ(HostSearchLibPart(&record), NoError);
     delete record.location;
+    return record.index;
+}
+
+API_Element PlaceObjectOfPart(Int32 partIndex, double x, API_AddParType** params)
+{
     API_Element element;
     std::memset(&element, 0, sizeof element);
     element.header.type = API_ObjectID;
     element.header.layer = 1;
-    element.object.libPartIndex = record.index;
+    element.object.libPartIndex = partIndex;
+    element.object.position = {x, 0.0};
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
-    memo.params = ParamRecords().Number("sezione", section ? 1 : 0, APIParT_Boolean).Build();
+    memo.params = params;
     EXPECT_EQ(HostCreateElement(&element, &memo), NoError);
-    FreeParamRecords(memo.params);
+    return element;
+}
+
+API_Element PlaceRoadObject(bool section, Int32 kind)
+{
+    API_AddParType** params =
+        ParamRecords().Number("sezione", section ? 1 : 0, APIParT_Boolean).Build();
+    API_Element element = PlaceObjectOfPart(LoadedObjectPart("LV_ROAD"), 0.0, params);
+    FreeParamRecords(params);
     if (kind != 0) {
         ElementTag tag;
         EXPECT_TRUE(tag.Write(static_cast<TagKind>(kind), element));

@@ -14,6 +14,12 @@ API_Element CreateTagged(Int32 type, Int32 kind);
 // A survey point: a hotspot at (x, y) on layer 1 tagged as a terrain point "P".
 API_Element PlaceSurveyPoint(double x, double y);
 
+// The index of the loaded object part of that name.
+Int32 LoadedObjectPart(const char* name);
+
+// An object of the part at (x, 0) on layer 1 carrying these parameters.
+API_Element PlaceObjectOfPart(Int32 partIndex, double x, API_AddParType** params);
+
 // A road object of the add-on's loaded "LV_ROAD", a cross-section when
 // section is set ("sezione" on), tagged as the kind unless kind is 0.
 API_Element PlaceRoadObject(bool section, Int32 kind);

@@ -66,23 +66,12 @@ protected:
         return mesh;
     }
 
-    static Int32 PartIndex(const char* name)
-    {
-        API_LibPart record;
-        std::memset(static_cast<void*>(&record), 0, sizeof record);
-        for (size_t i = 0; name[i] != 0; ++i) record.name[i] = GSUniChar(name[i]);
-        record.typeId = APILib_ObjectID;
-        EXPECT_EQ(HostSearchLibPart(&record), NoError);
-        delete record.location;
-        return record.index;
-    }
-
     // An observed object of the part at x, tagged as the kind and naming the
     // terrain (none when null); role, when given, is its "operatore".
     API_Element Object(const char* part, TagKind kind, const API_Guid& terrain, double x,
                        const char* role = nullptr)
     {
-        Int32 index = PartIndex(part);
+        Int32 index = LoadedObjectPart(part);
         API_AddParType** params = nullptr;
         EXPECT_TRUE(GetLibPartParams(index, &params, nullptr, nullptr, nullptr));
         if (role != nullptr) {
@@ -92,16 +81,7 @@ protected:
             text.AssignAnsi(role);
             EXPECT_TRUE(view.AccessString(text, 7, 1));
         }
-        API_Element element;
-        std::memset(&element, 0, sizeof element);
-        element.header.type = API_ObjectID;
-        element.header.layer = 1;
-        element.object.libPartIndex = index;
-        element.object.position = {x, 0.0};
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        memo.params = params;
-        EXPECT_EQ(HostCreateElement(&element, &memo), NoError);
+        API_Element element = PlaceObjectOfPart(index, x, params);
         HostDisposeLibPartParams(&params);
         HostAttachElementObserver(element.header.guid, 0);
         ElementTag tag;

@@ -63,22 +63,11 @@ public:
         ExpectNoLeaks();
     }
 
-    static Int32 PartIndex(const char* name)
-    {
-        API_LibPart record;
-        std::memset(static_cast<void*>(&record), 0, sizeof record);
-        for (size_t i = 0; name[i] != 0; ++i) record.name[i] = GSUniChar(name[i]);
-        record.typeId = APILib_ObjectID;
-        EXPECT_EQ(HostSearchLibPart(&record), NoError);
-        delete record.location;
-        return record.index;
-    }
-
     // An object of the part with its default parameters; the role is set
     // through "operatore" (sets of three) or "onlyCut" (ditches).
     API_Element Object(const char* part, Int32 kind, const char* role, double x)
     {
-        Int32 index = PartIndex(part);
+        Int32 index = LoadedObjectPart(part);
         API_AddParType** params = nullptr;
         EXPECT_TRUE(GetLibPartParams(index, &params, nullptr, nullptr, nullptr));
         BaseIDLP view(kind);
@@ -91,16 +80,7 @@ public:
             text.AssignAnsi(role);
             EXPECT_TRUE(view.AccessString(text, 7, 1));
         }
-        API_Element element;
-        std::memset(&element, 0, sizeof element);
-        element.header.type = API_ObjectID;
-        element.header.layer = 1;
-        element.object.libPartIndex = index;
-        element.object.position = {x, 0.0};
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        memo.params = params;
-        EXPECT_EQ(HostCreateElement(&element, &memo), NoError);
+        API_Element element = PlaceObjectOfPart(index, x, params);
         HostDisposeLibPartParams(&params);
         HostAttachElementObserver(element.header.guid, 0);
         return element;
