@@ -483,7 +483,7 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
             nodes.push_back(
                 {std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr), 0.0});
         }
-        if (nodes.size() < 2) return refuse("needs at least two points");
+        if (nodes.empty()) return refuse("needs at least one point");
         host.Input().QueuePolygon(nodes);
         std::cout << "Polygon of " << nodes.size() << " points queued\n";
         return true;
