@@ -872,7 +872,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    options.scenarioFolder = fs::absolute(fs::path(scenarioPath).parent_path(), error);
+    fs::path scenarioFolder = fs::path(scenarioPath).parent_path();
+    if (scenarioFolder.empty()) scenarioFolder = ".";
+    options.scenarioFolder = fs::absolute(scenarioFolder, error);
     if (!error) options.outputFolder = fs::absolute(outputFolder, error);
     if (error || !fs::is_directory(options.outputFolder, error)) {
         std::cerr << "lvhost: the output folder " << outputFolder << " is no folder\n";
