@@ -201,6 +201,9 @@ protected:
         if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
         outcome.out = ReadAll(out);
         outcome.err = ReadAll(err);
+        // The sandbox goes, the folders it showed the add-on stay.
+        EXPECT_TRUE(fs::is_empty(work / "tmp"));
+        EXPECT_TRUE(fs::exists(scenario));
         return outcome;
     }
 
