@@ -290,7 +290,7 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         out << box;
     }
     out << "\n";
-    out << "  lines: " << ElementsOf(host, API_LineID).size()
+    out << "  constraint lines (lines): " << ElementsOf(host, API_LineID).size()
         << ", polylines: " << ElementsOf(host, API_PolyLineID).size()
         << ", fills: " << ElementsOf(host, API_HatchID).size() << "\n";
     const std::vector<Terrain> terrains = Terrains(host);

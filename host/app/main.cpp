@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -254,6 +255,10 @@ void PrintAlerts(sim::HostSim& host, size_t count)
     for (size_t i = count; i < alerts.size(); ++i) {
         std::cout << "  alert \"" << alerts[i].title << "\": " << alerts[i].largeText;
         if (!alerts[i].smallText.empty()) std::cout << " / " << alerts[i].smallText;
+        const std::vector<std::string>& buttons = alerts[i].buttons;
+        if (buttons.size() > 1 && alerts[i].answer >= 1 &&
+            size_t(alerts[i].answer) <= buttons.size())
+            std::cout << " [" << buttons[size_t(alerts[i].answer - 1)] << "]";
         std::cout << "\n";
     }
 }
@@ -312,8 +317,8 @@ bool IsPaletteAction(const std::string& action)
 // user; the lines that follow must ask it.
 bool IsAnswerAction(const std::string& action)
 {
-    for (const char* known :
-         {"answer", "file", "point", "polygon", "pick-element", "cancel-input", "cancel-progress"})
+    for (const char* known : {"answer", "alert", "file", "folder", "point", "polygon",
+                              "pick-element", "cancel-input", "cancel-progress"})
         if (action == known) return true;
     return false;
 }
@@ -329,7 +334,17 @@ struct AnswerStep {
     std::string text;
 };
 
-void PlayStep(sim::DialogDriver& driver, const AnswerStep& step)
+// Whether text is a whole number, or a finite real number when real is set.
+bool IsNumber(const std::string& text, bool real)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    if (real) return std::isfinite(std::strtod(text.c_str(), &end)) && *end == '\0';
+    std::strtol(text.c_str(), &end, 10);
+    return *end == '\0';
+}
+
+void PlayStep(sim::UserInterface& ui, sim::DialogDriver& driver, const AnswerStep& step)
 {
     const auto found = driver.State().items.find(step.item);
     const Int32 kind = found == driver.State().items.end() ? 0 : found->second.kind;
@@ -343,6 +358,12 @@ void PlayStep(sim::DialogDriver& driver, const AnswerStep& step)
                 driver.Click(step.item);
             return;
         case AnswerStep::Kind::Type:
+            if ((kind == ResItem_IntEdit || sim::IsRealEdit(kind)) &&
+                !IsNumber(step.text, kind != ResItem_IntEdit)) {
+                ui.Fault("type \"" + step.text + "\" on item " + std::to_string(step.item) +
+                         ": not a number");
+                return;
+            }
             if (kind == ResItem_IntEdit)
                 driver.Type(step.item, Int32(std::strtol(step.text.c_str(), nullptr, 10)));
             else if (sim::IsRealEdit(kind))
@@ -359,18 +380,6 @@ void PlayStep(sim::DialogDriver& driver, const AnswerStep& step)
                 driver.SelectRow(step.item, step.row);
             return;
     }
-}
-
-// Whether text is a whole number, or a real number when real is set.
-bool IsNumber(const std::string& text, bool real)
-{
-    if (text.empty()) return false;
-    char* end = nullptr;
-    if (real)
-        std::strtod(text.c_str(), &end);
-    else
-        std::strtol(text.c_str(), &end, 10);
-    return *end == '\0';
 }
 
 // Host element types by the names a scenario gives them, with the kind of
@@ -446,10 +455,28 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
                                     " closed before the end of its answer");
                     return;
                 }
-                PlayStep(driver, step);
+                PlayStep(host.UI(), driver, step);
             }
         });
         std::cout << "Answer to dialog " << layout << " queued\n";
+        return true;
+    }
+    if (action == "alert") {
+        // The button the user presses in the next alert that asks a choice.
+        Int16 button = 0;
+        if (!(in >> button) || button < 1 || button > 3) return refuse("needs a button 1 to 3");
+        host.UI().ExpectAlert(button);
+        std::cout << "Alert answer " << button << " queued\n";
+        return true;
+    }
+    if (action == "folder") {
+        const std::string path = RestOfLine(in);
+        if (path.empty()) return refuse("needs a folder or cancel");
+        if (path == "cancel")
+            host.UI().QueueFolderCancel();
+        else
+            host.UI().QueueFolderAnswer(path);
+        std::cout << "Folder dialog: " << path << " queued\n";
         return true;
     }
     if (action == "file") {
@@ -466,8 +493,12 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
     }
     if (action == "point") {
         API_Coord3D point{};
-        if (!(in >> point.x >> point.y)) return refuse("needs X Y");
-        if (!(in >> point.z)) point.z = 0.0;
+        std::string x, y, z;
+        if (!(in >> x >> y) || !IsNumber(x, true) || !IsNumber(y, true) ||
+            (in >> z && !IsNumber(z, true)))
+            return refuse("needs X Y");
+        point = {std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr),
+                 z.empty() ? 0.0 : std::strtod(z.c_str(), nullptr)};
         // The cursor comes to the point before the click.
         host.Input().QueuePoint(point, {point});
         std::cout << "Point " << std::fixed << std::setprecision(3) << point.x << " " << point.y

@@ -144,6 +144,14 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
         {std::string(kStart) + "point 1 2\n", 1, "line 4: an answer was never used"},
         {std::string(kStart) + "polygon 1 2 3\n", 1, "line 4: polygon takes pairs"},
         {std::string(kStart) + "point x 2\n", 1, "line 4: point needs X Y"},
+        {std::string(kStart) + "point nan 2\n", 1, "line 4: point needs X Y"},
+        {std::string(kStart) + "polygon 1 inf\n", 1, "line 4: polygon takes pairs"},
+        {std::string(kStart) + "alert 4\n", 1, "line 4: alert needs a button"},
+        {std::string(kStart) + "folder cancel\nmenu\n", 1, "line 5:"},
+        // A number edit takes numbers only.
+        {std::string(kStart) + "choose 32501 1\nclick 32400 2\n"
+                               "answer 32546 type 13 wide click 1\nclick 32401 7\n",
+         1, "line 7:"},
         {std::string(kStart) + "pick-element tree 1\n", 1, "line 4: pick-element knows"},
         {std::string(kStart) + "pick-element hotspot 1\n", 1,
          "line 4: pick-element names an element the project does not have"},

@@ -336,6 +336,30 @@ TEST_F(SurveyScenariosTest, PickingASurveyPointShowsItIsThereAlready)
     EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), 3);
 }
 
+// A second outline asks whether to keep the first; the user keeps it.
+TEST_F(SurveyScenariosTest, AnAlertThatAsksIsAnswered)
+{
+    std::ofstream(work / "points.txt") << "0 0 1\n10 0 2\n10 10 3\n0 10 4\n";
+    const std::string outline = "answer 32546 click 9 click 1\npoint -1 -1\npolygon 11 11\n";
+    std::ofstream(work / "keep.scenario")
+        << kImportPoints << "click 32401 1\n"
+        << outline << "click 32401 7\nanswer 32546 click 1\nalert 1\nclick 32401 7\nreport\n";
+    const Outcome outcome = Play(work / "keep.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("Do you want to keep it or substitute it? [Keep]"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("fills: 1\n"), std::string::npos) << outcome.out;
+
+    // Unanswered, the alert stops the run at the line that showed it.
+    std::ofstream(work / "unanswered.scenario")
+        << kImportPoints << "click 32401 1\n"
+        << outline << "click 32401 7\nanswer 32546 click 1\nclick 32401 7\n";
+    const Outcome unanswered = Play(work / "unanswered.scenario");
+    EXPECT_EQ(unanswered.status, 1);
+    EXPECT_NE(unanswered.err.find("line 15:"), std::string::npos) << unanswered.err;
+}
+
 TEST_F(SurveyScenariosTest, TheXmlCheckCatchesBrokenDrawings)
 {
     const struct {
