@@ -97,9 +97,6 @@ void Identify(Module& module, Int32 requestKind)
     std::cout << "\n";
 }
 
-// The add-on looks for its library folder beside its own file, so the host
-// shows it the folder the module was loaded from, linked into the sandbox
-// where a host keeps its add-ons.
 // Links a real folder into the sandbox at the host path folder.
 bool LinkFolder(sim::HostSim& host, const GS::UniString& folder, const fs::path& real,
                 const char* what)
@@ -117,6 +114,9 @@ bool LinkFolder(sim::HostSim& host, const GS::UniString& folder, const fs::path&
     return true;
 }
 
+// The add-on looks for its library folder beside its own file, so the host
+// shows it the folder the module was loaded from, linked into the sandbox
+// where a host keeps its add-ons.
 bool ShowModuleFolder(sim::HostSim& host, const std::string& modulePath)
 {
     const GS::UniString folder(u"C:\\Program Files\\Host\\Add-Ons\\Lomvandor");
