@@ -259,6 +259,36 @@ TEST_F(SurveyScenariosTest, SurveyFileBecomesATerrainWithTheFilesHeights)
     std::smatch match;
     ASSERT_TRUE(std::regex_search(outcome.out, match, triangles));
     ExpectWellFormedPlan(work / "out" / "survey.svg", file.size(), std::stoul(match[1]));
+
+    // The same job asking the height at every point of the file, before the
+    // module is released. The readout shows the terrain's height inside its
+    // outline; on the outline itself (the grid's outer ring) the cursor's own.
+    fs::copy(std::string(LV_SAMPLES_DIR) + "/data", work / "data");
+    std::ifstream bundled(std::string(LV_SAMPLES_DIR) + "/survey.scenario");
+    std::ofstream everywhere(work / "everywhere.scenario");
+    for (std::string line; std::getline(bundled, line);) {
+        if (line == "release")
+            for (const auto& [at, z] : file)
+                everywhere << "point " << at.first / 100.0 << " " << at.second / 100.0
+                           << "\nclick 32400 8\n";
+        everywhere << line << "\n";
+    }
+    everywhere.close();
+    const Outcome all = Play(work / "everywhere.scenario");
+    ASSERT_EQ(all.status, 0) << all.err;
+    const std::map<Key, double> heights = Readouts(all.out);
+    const Key low = file.begin()->first, high = file.rbegin()->first;
+    size_t inside = 0;
+    for (const auto& [at, z] : file)
+        if (at.first != low.first && at.first != high.first && at.second != low.second &&
+            at.second != high.second)
+            ++inside;
+    EXPECT_EQ(inside, 18u * 18u);
+    EXPECT_EQ(heights.size(), inside);
+    for (const auto& [at, z] : heights) {
+        ASSERT_TRUE(file.count(at)) << at.first << " " << at.second;
+        EXPECT_NEAR(z, file[at], 0.005) << at.first << " " << at.second;
+    }
 }
 
 TEST_F(SurveyScenariosTest, AsciiGridBecomesATerrainWithTheGridsHeights)
