@@ -4,12 +4,18 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,14 +24,33 @@
 #include "FileSystem.h"
 #include "HostAPI.h"
 #include "HostSim.h"
+#include "ProjectViews.h"
 #include "SimApplication.h"
+#include "SimFileDialog.h"
+#include "SimHostDialogs.h"
+#include "SimInput.h"
 #include "SimInterface.h"
+#include "SimLibraries.h"
 #include "SimMenus.h"
 #include "SimNotify.h"
 #include "SimPalettes.h"
 #include "SimProjectData.h"
+#include "SimReport.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The real folders the host shows the add-on: the scenario's own folder
+// (its input files) and the folder its output goes to.
+const char16_t kScenarioFolder[] = u"C:\\Scenario";
+const char16_t kOutputFolder[] = u"C:\\Output";
+
+struct Options {
+    fs::path scenarioFolder;
+    fs::path outputFolder;
+    bool times = false;
+};
 
 struct Module {
     void* library = nullptr;
@@ -72,24 +97,32 @@ void Identify(Module& module, Int32 requestKind)
     std::cout << "\n";
 }
 
+// Links a real folder into the sandbox at the host path folder.
+bool LinkFolder(sim::HostSim& host, const GS::UniString& folder, const fs::path& real,
+                const char* what)
+{
+    std::error_code error;
+    fs::path link;
+    if (host.Files().MapPath(folder, &link) != NoError) return false;
+    fs::remove(link, error);  // the host's own empty folder, if it made one
+    fs::create_directories(link.parent_path(), error);
+    fs::create_directory_symlink(real, link, error);
+    if (error) {
+        std::cerr << "lvhost: cannot show the " << what << ": " << error.message() << "\n";
+        return false;
+    }
+    return true;
+}
+
 // The add-on looks for its library folder beside its own file, so the host
 // shows it the folder the module was loaded from, linked into the sandbox
 // where a host keeps its add-ons.
 bool ShowModuleFolder(sim::HostSim& host, const std::string& modulePath)
 {
-    namespace fs = std::filesystem;
     const GS::UniString folder(u"C:\\Program Files\\Host\\Add-Ons\\Lomvandor");
     std::error_code error;
     const fs::path real = fs::absolute(modulePath, error);
-    fs::path link;
-    if (error || host.Files().MapPath(folder, &link) != NoError) return false;
-    fs::remove(link, error);  // the host's own empty folder, if it made one
-    fs::create_directories(link.parent_path(), error);
-    fs::create_directory_symlink(real.parent_path(), link, error);
-    if (error) {
-        std::cerr << "lvhost: cannot show the module's folder: " << error.message() << "\n";
-        return false;
-    }
+    if (error || !LinkFolder(host, folder, real.parent_path(), "module's folder")) return false;
     GS::UniString ownFile = folder;
     ownFile += GS::UniString(u"\\");
     ownFile += GS::UniString(real.filename().string().c_str());
@@ -207,7 +240,10 @@ bool PlayProjectAction(sim::HostSim& host, const std::string& action, const std:
 // the lines that follow.
 bool PrintFaults(sim::HostSim& host)
 {
-    const std::vector<std::string> faults = host.UI().Faults();
+    std::vector<std::string> faults = host.UI().Faults();
+    for (const std::vector<std::string>& more :
+         {host.FileDialog().Faults(), host.Input().Faults(), host.SettingsDialogs().Faults()})
+        faults.insert(faults.end(), more.begin(), more.end());
     for (const std::string& fault : faults) std::cout << "  fault: " << fault << "\n";
     return !faults.empty();
 }
@@ -219,6 +255,10 @@ void PrintAlerts(sim::HostSim& host, size_t count)
     for (size_t i = count; i < alerts.size(); ++i) {
         std::cout << "  alert \"" << alerts[i].title << "\": " << alerts[i].largeText;
         if (!alerts[i].smallText.empty()) std::cout << " / " << alerts[i].smallText;
+        const std::vector<std::string>& buttons = alerts[i].buttons;
+        if (buttons.size() > 1 && alerts[i].answer >= 1 &&
+            size_t(alerts[i].answer) <= buttons.size())
+            std::cout << " [" << buttons[size_t(alerts[i].answer - 1)] << "]";
         std::cout << "\n";
     }
 }
@@ -268,9 +308,255 @@ Int32 ModifierKeys(const std::string& keys)
 bool IsPaletteAction(const std::string& action)
 {
     for (const char* known :
-         {"host-version", "choose", "answer", "window", "click", "palette-close", "palettes"})
+         {"host-version", "choose", "window", "click", "palette-close", "palettes"})
         if (action == known) return true;
     return false;
+}
+
+// The actions that answer, beforehand, what the add-on will ask of the
+// user; the lines that follow must ask it.
+bool IsAnswerAction(const std::string& action)
+{
+    for (const char* known : {"answer", "alert", "file", "folder", "point", "polygon",
+                              "pick-element", "cancel-input", "cancel-progress"})
+        if (action == known) return true;
+    return false;
+}
+
+// One step of the user in a dialog: click an item (a check box toggles, a
+// radio button is chosen), type into an edit, pick an entry of a popup or a
+// row of a list.
+struct AnswerStep {
+    enum class Kind { Click, Type, Pick };
+    Kind kind = Kind::Click;
+    Int16 item = 0;
+    Int16 row = 0;
+    std::string text;
+};
+
+// Whether text is a whole number, or a finite real number when real is set.
+bool IsNumber(const std::string& text, bool real)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    if (real) return std::isfinite(std::strtod(text.c_str(), &end)) && *end == '\0';
+    std::strtol(text.c_str(), &end, 10);
+    return *end == '\0';
+}
+
+void PlayStep(sim::UserInterface& ui, sim::DialogDriver& driver, const AnswerStep& step)
+{
+    const auto found = driver.State().items.find(step.item);
+    const Int32 kind = found == driver.State().items.end() ? 0 : found->second.kind;
+    switch (step.kind) {
+        case AnswerStep::Kind::Click:
+            if (kind == ResItem_Check)
+                driver.Check(step.item, found->second.longValue == 0);
+            else if (kind == ResItem_Radio)
+                driver.Choose(step.item);
+            else
+                driver.Click(step.item);
+            return;
+        case AnswerStep::Kind::Type:
+            if ((kind == ResItem_IntEdit || sim::IsRealEdit(kind)) &&
+                !IsNumber(step.text, kind != ResItem_IntEdit)) {
+                ui.Fault("type \"" + step.text + "\" on item " + std::to_string(step.item) +
+                         ": not a number");
+                return;
+            }
+            if (kind == ResItem_IntEdit)
+                driver.Type(step.item, Int32(std::strtol(step.text.c_str(), nullptr, 10)));
+            else if (sim::IsRealEdit(kind))
+                driver.Type(step.item, std::strtod(step.text.c_str(), nullptr));
+            else
+                driver.Type(step.item, step.text);
+            return;
+        case AnswerStep::Kind::Pick:
+            if (kind == ResItem_Popup)
+                driver.Select(step.item, step.row);
+            else if (kind == ResItem_UserControl)
+                driver.Pick(step.item, step.row);
+            else
+                driver.SelectRow(step.item, step.row);
+            return;
+    }
+}
+
+// Host element types by the names a scenario gives them, with the kind of
+// the neighbour record a click on one gives.
+struct ElementKind {
+    const char* name;
+    Int32 type;
+    Int32 neig;
+};
+constexpr ElementKind kElementKinds[] = {
+    {"object", API_ObjectID, 13}, {"mesh", API_MeshID, 21},       {"text", API_TextID, 32},
+    {"fill", API_HatchID, 38},    {"line", API_LineID, 40},       {"polyline", API_PolyLineID, 42},
+    {"arc", API_ArcID, 44},       {"hotspot", API_HotspotID, 50},
+};
+
+// A point on the element the user clicks to pick it.
+API_Coord3D PickPosition(sim::HostSim& host, const API_Element& element)
+{
+    switch (element.header.type) {
+        case API_ObjectID:
+            return {element.object.position.x, element.object.position.y, 0.0};
+        case API_TextID:
+            return {element.text.position.x, element.text.position.y, 0.0};
+        case API_LineID:
+            return {element.line.begin.x, element.line.begin.y, 0.0};
+        case API_ArcID:
+            return {element.arc.origin.x, element.arc.origin.y, 0.0};
+        case API_HotspotID:
+            return {element.hotspot.position.x, element.hotspot.position.y, element.hotspot.height};
+        default: {
+            const std::vector<char>* coords =
+                host.Elements().StoredPart(element.header.guid, sim::ElementDatabase::Coords);
+            API_Coord first{};
+            if (coords != nullptr && coords->size() >= 2 * sizeof first)
+                std::memcpy(&first, coords->data() + sizeof first, sizeof first);
+            return {first.x, first.y, 0.0};
+        }
+    }
+}
+
+// What the user will answer when the add-on asks: a dialog, a file dialog,
+// a point, a polygon, an element picked, an input cancelled, the progress
+// window cancelled.
+bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
+                      int lineNumber)
+{
+    auto refuse = [lineNumber, &action](const char* what) {
+        std::cerr << "lvhost: line " << lineNumber << ": " << action << " " << what << "\n";
+        return false;
+    };
+    if (action == "answer") {
+        Int32 layout = 0;
+        if (!(in >> layout)) return refuse("needs a dialog layout");
+        std::vector<AnswerStep> steps;
+        std::string word;
+        while (in >> word) {
+            AnswerStep step;
+            if (word == "click" && in >> step.item) {
+                step.kind = AnswerStep::Kind::Click;
+            } else if (word == "type" && in >> step.item >> std::quoted(step.text)) {
+                step.kind = AnswerStep::Kind::Type;
+            } else if ((word == "pick" || word == "select") && in >> step.item >> step.row) {
+                step.kind = AnswerStep::Kind::Pick;
+            } else {
+                return refuse("takes click ITEM, type ITEM TEXT and pick ITEM ROW");
+            }
+            steps.push_back(std::move(step));
+        }
+        host.UI().ExpectDialog(layout, [&host, layout, steps](sim::DialogDriver& driver) {
+            for (const AnswerStep& step : steps) {
+                if (driver.Closed()) {
+                    host.UI().Fault("dialog " + std::to_string(layout) +
+                                    " closed before the end of its answer");
+                    return;
+                }
+                PlayStep(host.UI(), driver, step);
+            }
+        });
+        std::cout << "Answer to dialog " << layout << " queued\n";
+        return true;
+    }
+    if (action == "alert") {
+        // The button the user presses in the next alert that asks a choice.
+        Int16 button = 0;
+        if (!(in >> button) || button < 1 || button > 3) return refuse("needs a button 1 to 3");
+        host.UI().ExpectAlert(button);
+        std::cout << "Alert answer " << button << " queued\n";
+        return true;
+    }
+    if (action == "folder") {
+        const std::string path = RestOfLine(in);
+        if (path.empty()) return refuse("needs a folder or cancel");
+        if (path == "cancel")
+            host.UI().QueueFolderCancel();
+        else
+            host.UI().QueueFolderAnswer(path);
+        std::cout << "Folder dialog: " << path << " queued\n";
+        return true;
+    }
+    if (action == "file") {
+        std::string path = RestOfLine(in);
+        if (path.empty()) return refuse("needs a file or cancel");
+        if (path == "cancel") {
+            host.FileDialog().QueueOpenCancel();
+            std::cout << "File dialog: cancel queued\n";
+        } else {
+            host.FileDialog().QueueOpenAnswer(path);
+            std::cout << "File dialog: " << path << " queued\n";
+        }
+        return true;
+    }
+    if (action == "point") {
+        API_Coord3D point{};
+        std::string x, y, z;
+        if (!(in >> x >> y) || !IsNumber(x, true) || !IsNumber(y, true) ||
+            (in >> z && !IsNumber(z, true)))
+            return refuse("needs X Y");
+        point = {std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr),
+                 z.empty() ? 0.0 : std::strtod(z.c_str(), nullptr)};
+        // The cursor comes to the point before the click.
+        host.Input().QueuePoint(point, {point});
+        std::cout << "Point " << std::fixed << std::setprecision(3) << point.x << " " << point.y
+                  << std::defaultfloat << " queued\n";
+        return true;
+    }
+    if (action == "polygon") {
+        std::vector<API_Coord3D> nodes;
+        std::string x, y;
+        while (in >> x) {
+            if (!(in >> y) || !IsNumber(x, true) || !IsNumber(y, true))
+                return refuse("takes pairs of numbers X Y");
+            nodes.push_back(
+                {std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr), 0.0});
+        }
+        if (nodes.empty()) return refuse("needs at least one point");
+        host.Input().QueuePolygon(nodes);
+        std::cout << "Polygon of " << nodes.size() << " points queued\n";
+        return true;
+    }
+    if (action == "pick-element") {
+        std::string kind;
+        Int32 n = 0;
+        if (!(in >> kind >> n) || n < 1) return refuse("needs a kind and a number from 1");
+        const ElementKind* known = nullptr;
+        for (const ElementKind& k : kElementKinds)
+            if (kind == k.name) known = &k;
+        if (known == nullptr)
+            return refuse("knows object, mesh, text, fill, line, polyline, arc and hotspot");
+        GS::Array<API_Guid> guids;
+        host.Elements().GetElementList(known->type, &guids);
+        if (UInt32(n) > guids.GetSize())
+            return refuse("names an element the project does not have");
+        const API_Element* element = host.Elements().StoredRecord(guids[UInt32(n - 1)]);
+        if (element == nullptr) return refuse("names an element the project does not have");
+        API_Neig neig{};
+        neig.kind = known->neig;
+        neig.guid = element->header.guid;
+        neig.inIndex = true;
+        const API_Coord3D at = PickPosition(host, *element);
+        host.Input().QueuePoint(at, {at}, neig);
+        std::cout << "Pick " << kind << " " << n << " queued\n";
+        return true;
+    }
+    if (action == "cancel-input") {
+        host.Input().QueueCancel();
+        std::cout << "Input cancel queued\n";
+        return true;
+    }
+    // cancel-progress VALUE [PHASE]: the user cancels the progress window
+    // once its phase reaches the value.
+    Int32 value = 0;
+    if (!(in >> value)) return refuse("needs the value at which the user cancels");
+    const std::string phase = RestOfLine(in);
+    host.Reports().CancelProgressAt(value, phase);
+    std::cout << "Progress cancel at " << value << (phase.empty() ? "" : " in " + phase)
+              << " queued\n";
+    return true;
 }
 
 // The menu, palette and window actions of the user.
@@ -290,25 +576,6 @@ bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istri
     }
     if (action == "palettes") {
         PrintPalettes(host);
-        return true;
-    }
-    if (action == "answer") {
-        // The user's answer to the next modal dialog of the layout.
-        Int32 layout = 0;
-        if (!(in >> layout)) return refuse("needs a dialog layout");
-        std::vector<sim::DialogStep> steps;
-        std::string step;
-        while (in >> step) {
-            Int16 item = 0, row = 0;
-            if (step == "click" && in >> item)
-                steps.push_back(sim::DialogStep::Click(item));
-            else if (step == "select" && in >> item >> row)
-                steps.push_back(sim::DialogStep::Select(item, row));
-            else
-                return refuse("takes click ITEM and select ITEM ROW");
-        }
-        host.UI().QueueDialog(layout, std::move(steps));
-        std::cout << "Answer to dialog " << layout << " queued\n";
         return true;
     }
     if (action == "choose") {
@@ -335,7 +602,12 @@ bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istri
             return refuse("needs an open palette and known keys");
         std::cout << "Click palette " << layout << " item " << item
                   << (keys.empty() ? "" : " with " + keys) << "\n";
-        host.Pals().Driver(dialog->id).ClickWith(item, UInt32(modifiers));
+        // A click on a check box turns it over.
+        const auto found = dialog->items.find(item);
+        if (found != dialog->items.end() && found->second.kind == ResItem_Check && modifiers == 0)
+            host.Pals().Driver(dialog->id).Check(item, found->second.longValue == 0);
+        else
+            host.Pals().Driver(dialog->id).ClickWith(item, UInt32(modifiers));
     } else if (action == "palette-close") {
         Int32 layout = 0;
         if (!(in >> layout)) return refuse("needs a palette layout");
@@ -412,6 +684,21 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         return PlayProjectAction(host, action, path, lineNumber);
     } else if (IsPaletteAction(action)) {
         return PlayPaletteAction(host, action, in, lineNumber);
+    } else if (IsAnswerAction(action)) {
+        return PlayAnswerAction(host, action, in, lineNumber);
+    } else if (action == "plan") {
+        // The floor plan as a drawing, written where the host path points.
+        const std::string path = RestOfLine(in);
+        fs::path real;
+        if (path.empty() || host.Files().MapPath(GS::UniString(path.c_str()), &real) != NoError ||
+            !WritePlan(host, real)) {
+            std::cerr << "lvhost: line " << lineNumber << ": cannot write the plan to \"" << path
+                      << "\"\n";
+            return false;
+        }
+        std::cout << "Plan written to " << path << "\n";
+    } else if (action == "report") {
+        PrintReport(host, std::cout);
     } else {
         std::cerr << "lvhost: line " << lineNumber << ": unknown action \"" << action << "\"\n";
         return false;
@@ -419,31 +706,79 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
     return true;
 }
 
+// What the open palettes show, by palette and item, so that a cursor move
+// can print what it changed.
+class PaletteTexts {
+public:
+    explicit PaletteTexts(sim::HostSim& host) : host(host) {}
+    void Take() { shown = Now(); }
+    // The texts that changed since the last look, as the user reads them.
+    void PrintChanges(const API_Coord3D& cursor)
+    {
+        const auto now = Now();
+        std::ostringstream changed;
+        for (const auto& [key, text] : now) {
+            const auto before = shown.find(key);
+            if (before == shown.end() || before->second != text)
+                changed << " " << key.first << ":" << key.second << " \"" << text << "\"";
+        }
+        shown = now;
+        if (changed.str().empty()) return;
+        std::cout << "  cursor at " << std::fixed << std::setprecision(3) << cursor.x << " "
+                  << cursor.y << std::defaultfloat << ", palette shows" << changed.str() << "\n";
+    }
+
+private:
+    std::map<std::pair<Int32, Int16>, std::string> Now() const
+    {
+        std::map<std::pair<Int32, Int16>, std::string> texts;
+        for (Int32 layout : host.Pals().OpenLayouts())
+            if (const sim::DialogState* dialog = host.Pals().OfLayout(layout))
+                for (const auto& [item, state] : dialog->items)
+                    if (state.kind == ResItem_Text || state.kind == ResItem_TextEdit)
+                        texts[{layout, item}] = state.text;
+        return texts;
+    }
+
+    sim::HostSim& host;
+    std::map<std::pair<Int32, Int16>, std::string> shown;
+};
+
 // A line with what it showed the user; false, with a message naming the
-// line, on any fault.
-bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int lineNumber)
+// line, on any fault. With times set, the line's wall time follows.
+bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int lineNumber,
+              PaletteTexts& palettes, bool times)
 {
     const size_t alerts = host.UI().Alerts().size();
+    palettes.Take();
+    const auto start = std::chrono::steady_clock::now();
     const bool played = PlayAction(module, host, line, lineNumber);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     PrintAlerts(host, alerts);
+    std::istringstream words(line);
+    std::string action;
+    words >> action;
+    if (times && !action.empty() && action[0] != '#')
+        std::cout << "  time line " << lineNumber << ": " << std::fixed << std::setprecision(3)
+                  << took.count() << " s" << std::defaultfloat << "\n";
     // Each line's output is out before the next line runs or a message follows.
     std::cout.flush();
     if (!played) return false;
-    std::istringstream in(line);
-    std::string action;
-    in >> action;
-    if (action == "answer" || !PrintFaults(host)) return true;
+    if (IsAnswerAction(action) || !PrintFaults(host)) return true;
     std::cerr << "lvhost: line " << lineNumber << ": the user's side went wrong (see the faults)\n";
     return false;
 }
 
 void PrintUsage(std::ostream& out)
 {
-    out << "usage: lvhost [--module PATH] [SCENARIO]\n"
+    out << "usage: lvhost [--module PATH] [--out FOLDER] [--times] [SCENARIO]\n"
            "Loads the add-on module, hands it the simulated host's service table and\n"
            "plays the scenario file SCENARIO (one user action a line, see the README;\n"
-           "samples/startup.scenario when none is given).\n"
+           "samples/startup.scenario when none is given). The host shows the add-on\n"
+           "the scenario's folder as C:\\Scenario and the output folder as C:\\Output.\n"
            "  --module PATH  load this build of the module\n"
+           "  --out FOLDER   the output folder (default: the current folder)\n"
+           "  --times        print each line's wall time\n"
            "  --help         show this text\n"
            "Exit status: 0 played to its end, 1 a fault of the scenario (the message\n"
            "names the line), 2 the scenario or the module cannot be used.\n";
@@ -469,20 +804,36 @@ void CatchStopSignals()
 // Everything between loading and unloading the module. The simulated host
 // (and with it its sandbox) lives only inside, so it is removed on every
 // way out, an exception included.
-int Run(const std::string& modulePath, std::istream& scenario)
+int Run(const std::string& modulePath, std::istream& scenario, const Options& options)
 {
     sim::HostSim host;
     Module module;
     if (!LoadModule(modulePath, module)) return 2;
     std::cout << "Loaded " << modulePath << "\n";
-    if (!ShowModuleFolder(host, modulePath)) return 2;
+    if (!ShowModuleFolder(host, modulePath) ||
+        !LinkFolder(host, GS::UniString(kScenarioFolder), options.scenarioFolder,
+                    "scenario's folder") ||
+        !LinkFolder(host, GS::UniString(kOutputFolder), options.outputFolder, "output folder"))
+        return 2;
+    // As every project of the host, this one has a library of its own.
+    const GS::UniString embedded(u"C:\\Project\\Embedded Library");
+    if (host.Files().CreateFolder(GS::UniString(u"C:\\Project")) != NoError ||
+        host.Files().CreateFolder(embedded) != NoError) {
+        std::cerr << "lvhost: cannot make the project's library\n";
+        return 2;
+    }
+    host.Libs().SetLoaded({embedded.ToUtf8()});
+    host.Libs().SetEmbeddedIndex(0);
+    PaletteTexts palettes(host);
+    host.Input().WatchCursor(
+        [&palettes](const API_Coord3D& cursor) { palettes.PrintChanges(cursor); });
 
     std::string line;
     int lineNumber = 0;
     bool ok = true;
     try {
         while (ok && gStopSignal == 0 && std::getline(scenario, line))
-            ok = PlayLine(module, host, line, ++lineNumber);
+            ok = PlayLine(module, host, line, ++lineNumber, palettes, options.times);
         if (ok && gStopSignal == 0 && scenario.bad()) {
             std::cerr << "lvhost: the scenario cannot be read after line " << lineNumber << "\n";
             ok = false;
@@ -509,6 +860,8 @@ int main(int argc, char** argv)
     std::string modulePath = LV_MODULE_PATH;
     std::string scenarioPath = std::string(LV_SAMPLES_DIR) + "/startup.scenario";
     bool scenarioGiven = false;
+    Options options;
+    std::string outputFolder = ".";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -521,6 +874,14 @@ int main(int argc, char** argv)
                 return 2;
             }
             modulePath = argv[++i];
+        } else if (arg == "--out") {
+            if (i + 1 == argc) {
+                std::cerr << "lvhost: --out needs a folder\n";
+                return 2;
+            }
+            outputFolder = argv[++i];
+        } else if (arg == "--times") {
+            options.times = true;
         } else if ((arg.size() > 1 && arg[0] == '-') || scenarioGiven) {
             std::cerr << "lvhost: unexpected argument \"" << arg << "\"\n";
             PrintUsage(std::cerr);
@@ -542,8 +903,17 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    fs::path scenarioFolder = fs::path(scenarioPath).parent_path();
+    if (scenarioFolder.empty()) scenarioFolder = ".";
+    options.scenarioFolder = fs::absolute(scenarioFolder, error);
+    if (!error) options.outputFolder = fs::absolute(outputFolder, error);
+    if (error || !fs::is_directory(options.outputFolder, error)) {
+        std::cerr << "lvhost: the output folder " << outputFolder << " is no folder\n";
+        return 2;
+    }
+
     CatchStopSignals();
-    const int status = Run(modulePath, scenario);
+    const int status = Run(modulePath, scenario, options);
     if (gStopSignal != 0) {
         // Ended as the signal asked, now that the sandbox is gone.
         std::signal(gStopSignal, SIG_DFL);

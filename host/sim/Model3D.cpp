@@ -595,6 +595,11 @@ void Model3D::SetOperatorEffect(const API_Guid& operatorGuid,
     ++effectsVersion;
 }
 
+std::shared_ptr<const MeshSurface> Model3D::SurfaceOf(const API_Guid& guid)
+{
+    return Surface(guid, cache[GuidText(guid)]);
+}
+
 std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached& cached)
 {
     const API_Element* record = host.Elements().StoredRecord(guid);

@@ -71,6 +71,8 @@ public:
     // What tests set up or look at.
     // The links whose elements both exist, in creation order.
     std::vector<Link> Links() const;
+    // A mesh's surface, heights above the mesh's base; null for anything else.
+    std::shared_ptr<const MeshSurface> SurfaceOf(const API_Guid& guid);
     // While linked to a target, the operator changes the target's model.
     void SetOperatorEffect(const API_Guid& operatorGuid,
                            std::function<void(ElementModel& target)> effect);

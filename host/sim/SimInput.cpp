@@ -73,6 +73,7 @@ GSErrCode PlanInput::Run(const std::string& name, API_CursorCallback cursorCallb
             std::memset(&cursor, 0, sizeof cursor);
             cursor.position = position;
             cursorCallback(&cursor);
+            if (watcher) watcher(position);
         }
     }
     return answer.error;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
     Int32 Cancels() const { return cancels; }
 
     std::vector<std::string> Faults() const;
+    // Called after each cursor move an answer makes, once the add-on's
+    // callback saw it: what the user reads while moving the mouse.
+    void WatchCursor(std::function<void(const API_Coord3D&)> watch) { watcher = std::move(watch); }
 
     // Host side: the input requests of HostInterface; false for any other code.
     bool Request(UInt32 code, void* par1, void* par2, void* par3, GSErrCode* result);
@@ -75,6 +79,7 @@ private:
     std::vector<Int32> filterKinds;
     std::vector<std::string> faults;
     Int32 cancels = 0;
+    std::function<void(const API_Coord3D&)> watcher;
 };
 
 }  // namespace sim

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "APIErrors.h"
 #include "HostSim.h"
@@ -92,6 +94,34 @@ TEST_F(SimInputTest, CancelsAndRubberLinesAreRecorded)
     ASSERT_EQ(host.Input().RubberLines().size(), 1u);
     EXPECT_EQ(host.Input().RubberLines()[0].lineKind, 2);
     EXPECT_TRUE(host.Log().Contains("HostInterface INCA"));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<double> gCallbackSaw;
+
+void NoteCursor(const API_CursorPos* cursor)
+{
+    gCallbackSaw.push_back(cursor->position.x);
+}
+
+// A watcher sees each cursor move after the add-on's callback did.
+TEST_F(SimInputTest, TheWatcherFollowsTheCallback)
+{
+    gCallbackSaw.clear();
+    std::vector<std::pair<double, size_t>> watched;
+    host.Input().WatchCursor([&watched](const API_Coord3D& position) {
+        watched.emplace_back(position.x, gCallbackSaw.size());
+    });
+    host.Input().QueuePoint({3, 0, 0}, {{1, 0, 0}, {2, 0, 0}});
+    std::memset(&point, 0, sizeof point);
+    EXPECT_EQ(host.Interface(APIIo_PointInput, &point, reinterpret_cast<void*>(&NoteCursor),
+                             nullptr, nullptr, nullptr),
+              NoError);
+    EXPECT_EQ(gCallbackSaw, (std::vector<double>{1, 2}));
+    EXPECT_EQ(watched, (std::vector<std::pair<double, size_t>>{{1, 1}, {2, 2}}));
 }
 
 }  // namespace

@@ -134,6 +134,31 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
         {std::string(kStart) + "answer 32734 click 2\nmenu\n", 1, "line 5:"},
         {std::string(kStart) + "answer 32734 click 2\n", 1, "line 4: an answer was never used"},
         {std::string(kStart) + "answer 32734 click 2\nchoose 32501 2\nrelease\n", 0, ""},
+        // Typing and picking in a dialog: steps it cannot take, an item the
+        // dialog lacks.
+        {std::string(kStart) + "answer 32734 type 3\n", 1, "line 4: answer takes click ITEM"},
+        {std::string(kStart) + "answer 32734 pick 3\n", 1, "line 4: answer takes click ITEM"},
+        {std::string(kStart) + "answer 32734 type 99 x click 1\nchoose 32501 2\n", 1, "line 5:"},
+        // File, point, polygon and element answers: unused, or not fitting.
+        {std::string(kStart) + "file C:\\a.txt\nmenu\n", 1, "line 5:"},
+        {std::string(kStart) + "point 1 2\n", 1, "line 4: an answer was never used"},
+        {std::string(kStart) + "polygon 1 2 3\n", 1, "line 4: polygon takes pairs"},
+        {std::string(kStart) + "point x 2\n", 1, "line 4: point needs X Y"},
+        {std::string(kStart) + "point nan 2\n", 1, "line 4: point needs X Y"},
+        {std::string(kStart) + "polygon 1 inf\n", 1, "line 4: polygon takes pairs"},
+        {std::string(kStart) + "alert 4\n", 1, "line 4: alert needs a button"},
+        {std::string(kStart) + "folder cancel\nmenu\n", 1, "line 5:"},
+        // A number edit takes numbers only.
+        {std::string(kStart) + "choose 32501 1\nclick 32400 2\n"
+                               "answer 32546 type 13 wide click 1\nclick 32401 7\n",
+         1, "line 7:"},
+        {std::string(kStart) + "pick-element tree 1\n", 1, "line 4: pick-element knows"},
+        {std::string(kStart) + "pick-element hotspot 1\n", 1,
+         "line 4: pick-element names an element the project does not have"},
+        // The text import asks for a file that nobody chooses.
+        {std::string(kStart) + "choose 32501 1\nclick 32400 2\nclick 32401 1\n", 1, "line 6:"},
+        // The plan goes only where the host can write.
+        {std::string(kStart) + "plan /etc/plan.svg\n", 1, "line 4: cannot write the plan"},
         // A folder or a file that is no project is refused, without an abort.
         {std::string(kStart) + "open C:\\Users\nrelease\n", 1,
          "line 4: cannot open C:\\Users: it is a folder"},

@@ -1,0 +1,413 @@
+// The bundled survey scenarios played end to end by the host program against
+// the real module, checked as a user checks the result: the points imported,
+// the terrain's heights at the file's points, the exported points and the
+// plan drawing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Whether text is well-formed XML: one root element, every element closed in
+// order, attributes quoted and unique, entities known, nothing after the root.
+bool WellFormedXml(const std::string& text, std::string* root, std::string* problem)
+{
+    size_t i = 0;
+    std::vector<std::string> open;
+    bool rootSeen = false;
+    auto fail = [&](const std::string& why) {
+        *problem = why + " at byte " + std::to_string(i);
+        return false;
+    };
+    auto isName = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':' || c == '-' ||
+               c == '.';
+    };
+    auto checkText = [&](const std::string& chunk) {
+        for (size_t a = chunk.find('&'); a != std::string::npos; a = chunk.find('&', a + 1)) {
+            const size_t end = chunk.find(';', a);
+            if (end == std::string::npos) return false;
+            const std::string name = chunk.substr(a + 1, end - a - 1);
+            static const std::set<std::string> known{"amp", "lt", "gt", "quot", "apos"};
+            if (!known.count(name) && (name.empty() || name[0] != '#')) return false;
+        }
+        return chunk.find('<') == std::string::npos;
+    };
+    while (i < text.size()) {
+        const size_t lt = text.find('<', i);
+        const std::string chunk = text.substr(i, lt == std::string::npos ? lt : lt - i);
+        if (!checkText(chunk)) return fail("bad character data");
+        if (open.empty() && chunk.find_first_not_of(" \t\r\n") != std::string::npos)
+            return fail("text outside the root");
+        if (lt == std::string::npos) break;
+        i = lt;
+        if (text.compare(i, 5, "<?xml") == 0) {
+            if (i != 0) return fail("declaration not first");
+            const size_t end = text.find("?>", i);
+            if (end == std::string::npos) return fail("open declaration");
+            i = end + 2;
+            continue;
+        }
+        if (text.compare(i, 4, "<!--") == 0) {
+            const size_t end = text.find("-->", i);
+            if (end == std::string::npos) return fail("open comment");
+            i = end + 3;
+            continue;
+        }
+        const bool closing = text.compare(i, 2, "</") == 0;
+        i += closing ? 2 : 1;
+        size_t nameEnd = i;
+        while (nameEnd < text.size() && isName(text[nameEnd])) ++nameEnd;
+        if (nameEnd == i) return fail("tag without a name");
+        const std::string name = text.substr(i, nameEnd - i);
+        i = nameEnd;
+        if (closing) {
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+            if (i >= text.size() || text[i] != '>') return fail("bad end tag");
+            if (open.empty() || open.back() != name)
+                return fail("end tag " + name + " out of order");
+            open.pop_back();
+            ++i;
+            continue;
+        }
+        if (open.empty()) {
+            if (rootSeen) return fail("second root");
+            rootSeen = true;
+            *root = name;
+        }
+        std::set<std::string> attributes;
+        for (;;) {
+            const size_t before = i;
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+            if (i >= text.size()) return fail("open tag");
+            if (text[i] == '>' || text.compare(i, 2, "/>") == 0) break;
+            if (i == before) return fail("attributes not apart");
+            size_t attrEnd = i;
+            while (attrEnd < text.size() && isName(text[attrEnd])) ++attrEnd;
+            if (attrEnd == i || attrEnd >= text.size() || text[attrEnd] != '=')
+                return fail("bad attribute");
+            if (!attributes.insert(text.substr(i, attrEnd - i)).second)
+                return fail("attribute twice");
+            i = attrEnd + 1;
+            if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) return fail("unquoted");
+            const size_t close = text.find(text[i], i + 1);
+            if (close == std::string::npos) return fail("open attribute");
+            if (!checkText(text.substr(i + 1, close - i - 1))) return fail("bad attribute value");
+            i = close + 1;
+        }
+        if (text[i] == '/') {
+            i += 2;
+        } else {
+            open.push_back(name);
+            ++i;
+        }
+    }
+    if (!open.empty()) return fail("unclosed " + open.back());
+    if (!rootSeen) return fail("no root");
+    return true;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+using Key = std::pair<long, long>;  // a position in centimetres
+
+Key KeyOf(double x, double y)
+{
+    return {std::lround(x * 100), std::lround(y * 100)};
+}
+
+// What the readout showed at each cursor position: x y -> z.
+std::map<Key, double> Readouts(const std::string& out)
+{
+    std::map<Key, double> shown;
+    const std::regex line(R"re(cursor at (\S+) (\S+), palette shows .* 32400:14 "([^"]+)")re");
+    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
+        shown[KeyOf(std::stod((*it)[1]), std::stod((*it)[2]))] = std::stod((*it)[3]);
+    return shown;
+}
+
+long ReportNumber(const std::string& out, const std::string& label)
+{
+    const size_t at = out.find(label);
+    if (at == std::string::npos) return -1;
+    return std::strtol(out.c_str() + at + label.size(), nullptr, 10);
+}
+
+class SurveyScenariosTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "lvhost-survey-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        work = pattern;
+        fs::create_directory(work / "tmp");
+        fs::create_directory(work / "out");
+    }
+    void TearDown() override { fs::remove_all(work); }
+
+    Outcome Play(const fs::path& scenario)
+    {
+        const fs::path out = work / "stdout.txt";
+        const fs::path err = work / "stderr.txt";
+        const std::string outFolder = (work / "out").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("TMPDIR", (work / "tmp").c_str(), 1);
+            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(outFile, 1);
+            dup2(errFile, 2);
+            execl(LV_HOST_PROGRAM, LV_HOST_PROGRAM, "--out", outFolder.c_str(), scenario.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int wait = 0;
+        waitpid(child, &wait, 0);
+        Outcome outcome;
+        if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
+        outcome.out = ReadAll(out);
+        outcome.err = ReadAll(err);
+        // The sandbox goes, the folders it showed the add-on stay.
+        EXPECT_TRUE(fs::is_empty(work / "tmp"));
+        EXPECT_TRUE(fs::exists(scenario));
+        return outcome;
+    }
+
+    void ExpectWellFormedPlan(const fs::path& plan, size_t points, size_t triangles)
+    {
+        const std::string svg = ReadAll(plan);
+        std::string root, problem;
+        EXPECT_TRUE(WellFormedXml(svg, &root, &problem)) << problem;
+        EXPECT_EQ(root, "svg");
+        // A hotspot is a dot; a terrain triangle a shaded polygon.
+        EXPECT_EQ(Count(svg, "<circle cx=\"") - Count(svg, "fill=\"none\" stroke=\"blue\""),
+                  points);
+        EXPECT_EQ(Count(svg, "<polygon "), triangles);
+    }
+
+    fs::path work;
+};
+
+TEST_F(SurveyScenariosTest, SurveyFileBecomesATerrainWithTheFilesHeights)
+{
+    // The file's points by position.
+    std::map<Key, double> file;
+    std::ifstream data(std::string(LV_SAMPLES_DIR) + "/data/data.txt");
+    for (double x, y, z; data >> x >> y >> z;) file[KeyOf(x, y)] = z;
+    ASSERT_EQ(file.size(), 400u);
+
+    const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/survey.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.out.find("fault:"), std::string::npos);
+    EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), long(file.size()));
+    EXPECT_NE(outcome.out.find("terrain 1: 400 vertices"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("LV_CONTOURLINES: 1"), std::string::npos) << outcome.out;
+
+    // The readout shows the file's height at each survey point asked.
+    const std::map<Key, double> shown = Readouts(outcome.out);
+    EXPECT_EQ(shown.size(), 3u) << outcome.out;
+    for (const auto& [at, z] : shown) {
+        ASSERT_TRUE(file.count(at)) << at.first << " " << at.second;
+        EXPECT_NEAR(z, file[at], 0.005) << at.first << " " << at.second;
+    }
+
+    // The exported file holds the same points.
+    std::map<Key, double> exported;
+    std::ifstream points(work / "out" / "survey-points.txt");
+    for (double x, y, z; points >> x >> y >> z;) exported[KeyOf(x, y)] = z;
+    EXPECT_EQ(exported.size(), file.size());
+    for (const auto& [at, z] : file) {
+        ASSERT_TRUE(exported.count(at)) << at.first << " " << at.second;
+        EXPECT_NEAR(exported[at], z, 0.005);
+    }
+
+    const std::regex triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(outcome.out, match, triangles));
+    ExpectWellFormedPlan(work / "out" / "survey.svg", file.size(), std::stoul(match[1]));
+
+    // The same job asking the height at every point of the file, before the
+    // module is released. The readout shows the terrain's height inside its
+    // outline; on the outline itself (the grid's outer ring) the cursor's own.
+    fs::copy(std::string(LV_SAMPLES_DIR) + "/data", work / "data");
+    std::ifstream bundled(std::string(LV_SAMPLES_DIR) + "/survey.scenario");
+    std::ofstream everywhere(work / "everywhere.scenario");
+    for (std::string line; std::getline(bundled, line);) {
+        if (line == "release")
+            for (const auto& [at, z] : file)
+                everywhere << "point " << at.first / 100.0 << " " << at.second / 100.0
+                           << "\nclick 32400 8\n";
+        everywhere << line << "\n";
+    }
+    everywhere.close();
+    const Outcome all = Play(work / "everywhere.scenario");
+    ASSERT_EQ(all.status, 0) << all.err;
+    const std::map<Key, double> heights = Readouts(all.out);
+    const Key low = file.begin()->first, high = file.rbegin()->first;
+    size_t inside = 0;
+    for (const auto& [at, z] : file)
+        if (at.first != low.first && at.first != high.first && at.second != low.second &&
+            at.second != high.second)
+            ++inside;
+    EXPECT_EQ(inside, 18u * 18u);
+    EXPECT_EQ(heights.size(), inside);
+    for (const auto& [at, z] : heights) {
+        ASSERT_TRUE(file.count(at)) << at.first << " " << at.second;
+        EXPECT_NEAR(z, file[at], 0.005) << at.first << " " << at.second;
+    }
+}
+
+TEST_F(SurveyScenariosTest, AsciiGridBecomesATerrainWithTheGridsHeights)
+{
+    // The grid's cells with data, by their lower-left corner.
+    std::ifstream grid(std::string(LV_SAMPLES_DIR) + "/data/hugo_site.asc");
+    std::map<std::string, double> header;
+    std::string key;
+    for (int i = 0; i < 6 && grid >> key; ++i) {
+        for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+        grid >> header[key];
+    }
+    const int columns = int(header["ncols"]), rows = int(header["nrows"]);
+    const double cell = header["cellsize"];
+    std::map<Key, double> cells;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            double z = 0;
+            ASSERT_TRUE(grid >> z);
+            if (z != header["nodata_value"])
+                cells[KeyOf(header["xllcorner"] + c * cell,
+                            header["yllcorner"] + (rows - 1 - r) * cell)] = z;
+        }
+    ASSERT_EQ(cells.size(), 2152u);
+
+    const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/grid.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), long(cells.size()));
+    EXPECT_NE(outcome.out.find("terrains: 1"), std::string::npos) << outcome.out;
+    const std::map<Key, double> shown = Readouts(outcome.out);
+    EXPECT_EQ(shown.size(), 2u) << outcome.out;
+    for (const auto& [at, z] : shown) {
+        ASSERT_TRUE(cells.count(at)) << at.first << " " << at.second;
+        EXPECT_NEAR(z, cells[at], 0.005);
+    }
+    const std::regex triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(outcome.out, match, triangles));
+    ExpectWellFormedPlan(work / "out" / "grid.svg", cells.size(), std::stoul(match[1]));
+}
+
+// The start of the survey job, for scenarios of its own beside their file.
+const char kImportPoints[] =
+    "handover\nregister\ninitialize\nchoose 32501 1\nclick 32400 2\n"
+    "file C:\\Scenario\\points.txt\nanswer 32568 click 1\nanswer 32569 click 1\n";
+
+// The user cancels the progress window while the rows are read: the points
+// read before stay.
+TEST_F(SurveyScenariosTest, CancelWhileReadingKeepsThePointsBefore)
+{
+    std::ofstream points(work / "points.txt");
+    for (int i = 0; i < 3000; ++i) points << i << " " << 2 * i << " 1\n";
+    points.close();
+    std::ofstream(work / "cancel.scenario")
+        << kImportPoints << "cancel-progress 2048 Interpretation\nclick 32401 1\nreport\n";
+    const Outcome outcome = Play(work / "cancel.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), 2048);
+}
+
+// Picking a survey point where the point tool asks for a new one shows it
+// is there already; the user then cancels the input.
+TEST_F(SurveyScenariosTest, PickingASurveyPointShowsItIsThereAlready)
+{
+    std::ofstream(work / "points.txt") << "1 2 3\n4 5 6\n7 1 2\n";
+    std::ofstream(work / "pick.scenario")
+        << kImportPoints
+        << "click 32401 1\nanswer 32555 click 1\npick-element hotspot 2\ncancel-input\n"
+           "click 32401 5\nreport\n";
+    const Outcome outcome = Play(work / "pick.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("The point is already present in the position indicated."),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), 3);
+}
+
+// A second outline asks whether to keep the first; the user keeps it.
+TEST_F(SurveyScenariosTest, AnAlertThatAsksIsAnswered)
+{
+    std::ofstream(work / "points.txt") << "0 0 1\n10 0 2\n10 10 3\n0 10 4\n";
+    const std::string outline = "answer 32546 click 9 click 1\npoint -1 -1\npolygon 11 11\n";
+    std::ofstream(work / "keep.scenario")
+        << kImportPoints << "click 32401 1\n"
+        << outline << "click 32401 7\nanswer 32546 click 1\nalert 1\nclick 32401 7\nreport\n";
+    const Outcome outcome = Play(work / "keep.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("Do you want to keep it or substitute it? [Keep]"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("fills: 1\n"), std::string::npos) << outcome.out;
+
+    // Unanswered, the alert stops the run at the line that showed it.
+    std::ofstream(work / "unanswered.scenario")
+        << kImportPoints << "click 32401 1\n"
+        << outline << "click 32401 7\nanswer 32546 click 1\nclick 32401 7\n";
+    const Outcome unanswered = Play(work / "unanswered.scenario");
+    EXPECT_EQ(unanswered.status, 1);
+    EXPECT_NE(unanswered.err.find("line 15:"), std::string::npos) << unanswered.err;
+}
+
+TEST_F(SurveyScenariosTest, TheXmlCheckCatchesBrokenDrawings)
+{
+    const struct {
+        const char* text;
+        bool good;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>\n<svg a=\"1\"><g><line x1=\"1\"/></g></svg>\n", true},
+        {"<svg><g></svg></g>", false},
+        {"<svg><text>a & b</text></svg>", false},
+        {"<svg a=1/>", false},
+        {"<svg a=\"1\" a=\"2\"/>", false},
+        {"<svg/><svg/>", false},
+        {"<svg><g>", false},
+    };
+    for (const auto& c : cases) {
+        std::string root, problem;
+        EXPECT_EQ(WellFormedXml(c.text, &root, &problem), c.good) << c.text;
+    }
+}
+
+}  // namespace
