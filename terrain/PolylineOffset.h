@@ -24,11 +24,10 @@ constexpr Int32 kOffsetContourEnd = -1;
 void OffsetPolyline(const BaseCls& owner, bool flip, double distance, TQ_List<PrimPoly>& out,
                     bool regularize);
 
-// Cuts the loops out of an offset of the owner's path (as OffsetPolyline
-// makes it, already reversed when flip is set). The list stays as it was
-// when the band between path and offset cannot be regularised. True when it
-// was replaced.
-bool RegularizeOffsetLine(const BaseCls& owner, bool flip, TQ_List<PrimPoly>& list);
+// Cuts the loops out of an offset of the owner's path, the offset running
+// in the path's direction as before. The list stays as it was when the band
+// between path and offset cannot be regularised. True when it was replaced.
+bool RegularizeOffsetLine(const BaseCls& owner, TQ_List<PrimPoly>& list);
 
 // The point moved from centre along the ray towards point to the distance
 // radius.
@@ -50,5 +49,5 @@ bool IntersectArcWith(const PrimPoly* line, const PrimPoly& arcA, const PrimPoly
 bool BuildOffsetOutline(BaseRSWCls& road);
 
 // Whether the closed polygon crosses itself or has two neighbouring edges
-// that fold back onto each other. Arcs are tested through their chords.
+// that fold back onto each other. Arcs are tested as chains of short chords.
 bool CheckOffsetPolygonCrossing(const TQ_Poly& polygon);
