@@ -155,6 +155,15 @@ TEST_F(PolylineOffsetTest, OffsetTable)
          false,
          1,
          {{{-10, 2}, {0, 2}}, {{0, 2}, {2, 0}}}},
+        // The first arc grows to radius 1.5, the second, turning the other
+        // way, shrinks to sqrt 2 - 0.5; they meet where the circles cross.
+        {"arc then arc meet where the circles cross",
+         {bulgingLeft, Arc({1, 0}, {2, 1 - std::sqrt(2.0)}, {3, 0}, {2, 1})},
+         false,
+         0.5,
+         {{{-1.5, 0}, {1.4792571818059044, 0.24859241757473904}},
+          {{1.4792571818059044, 0.24859241757473904},
+           {2 + 1 - 0.5 / std::sqrt(2.0), 1 - 1 + 0.5 / std::sqrt(2.0)}}}},
         {"arc then line meet where the circle crosses the line",
          {Arc({0, 1}, {0.70710678118654752, 0.70710678118654752}, {1, 0}, {0, 0}),
           Line(1, 0, 11, 0)},

@@ -183,6 +183,13 @@ TEST_F(SidePickingTest, ACancelEndsThePickingWithoutAMessage)
     ClickOnFill(object, 1);
     host.Input().QueueCancel();
     EXPECT_FALSE(object.PickFirstAndLastSide());
+
+    // Sides with no counterpart among the clockwise segments end the
+    // picking the same way.
+    object.pathPrims.Clear();
+    ClickOnFill(object, 1);
+    ClickOnFill(object, 3);
+    EXPECT_FALSE(object.PickFirstAndLastSide());
     EXPECT_TRUE(Alerts().empty());
 }
 
