@@ -283,8 +283,8 @@ API_Coord ProjectPointToRadius(const API_Coord& centre, const API_Coord& point, 
     } else if (sameY) {
         phi = 0;
     } else {
-        phi = std::fmod(std::atan2(std::fabs(dy), std::fabs(dx)), std::numbers::pi);
-        if (phi > std::numbers::pi / 2) phi = std::numbers::pi - phi;
+        // The angle folded into the first quadrant; the signs come back below.
+        phi = std::atan2(std::fabs(dy), std::fabs(dx));
     }
     API_Coord result = centre;
     if (!sameX) result.x += (dx > 0 ? 1 : -1) * radius * std::cos(phi);

@@ -201,6 +201,28 @@ TEST_F(PolylineOffsetTest, OffsetTable)
     }
 }
 
+TEST_F(PolylineOffsetTest, PointsMoveAlongTheirRayFromTheCentre)
+{
+    const API_Coord c{1, 2};
+    const struct {
+        API_Coord point;
+        API_Coord expected;
+    } cases[] = {
+        {{4, 6}, {1 + 3 * 2, 2 + 4 * 2}},    // distance 5 becomes 10
+        {{-2, 6}, {1 - 3 * 2, 2 + 4 * 2}},   // each quadrant keeps its signs
+        {{-2, -2}, {1 - 3 * 2, 2 - 4 * 2}},  //
+        {{4, -2}, {1 + 3 * 2, 2 - 4 * 2}},   //
+        {{1, -7}, {1, 2 - 10}},              // straight below
+        {{9, 2}, {1 + 10, 2}},               // level with the centre
+        {{1, 2}, {1, 2}},                    // the centre itself stays
+    };
+    for (const auto& c2 : cases) {
+        const API_Coord p = ProjectPointToRadius(c, c2.point, 10);
+        EXPECT_NEAR(p.x, c2.expected.x, 1e-12) << c2.point.x << "," << c2.point.y;
+        EXPECT_NEAR(p.y, c2.expected.y, 1e-12) << c2.point.x << "," << c2.point.y;
+    }
+}
+
 TEST_F(PolylineOffsetTest, TheLoopOfATightBendIsCutOffOnEitherSide)
 {
     BaseCls owner;
