@@ -13,7 +13,7 @@
 #include "foundation/Localization.h"
 #include "import/ShapefileImport.h"
 
-TQ_List<SHPParamData> gShpParamList;
+ModuleGlobal<TQ_List<SHPParamData>> gShpParamList;
 
 namespace {
 
@@ -197,7 +197,7 @@ void LoadChosenObject(GisObjectSelectionDialogData& data, Int16 dialogId, Int16 
     if (entry >= 1 && entry <= objects.Count())
         LoadGisObjectParams(objects[entry - 1]);
     else
-        gShpParamList.Clear();
+        gShpParamList->Clear();
 }
 
 void FillFieldPopups(GisObjectSelectionDialogData& data, Int16 dialogId)
@@ -262,7 +262,7 @@ void Init(void* raw, Int16 dialogId)
     if (anyObject)
         LoadGisObjectParams(options.existingObjects[0]);
     else
-        gShpParamList.Clear();
+        gShpParamList->Clear();
     FillObjectPopup(dialogId, kItemExistingPopup, options.existingObjects);
     FillObjectPopup(dialogId, kItemAssociatePopup, options.existingObjects);
     FillFieldPopups(data, dialogId);
@@ -278,8 +278,8 @@ void Init(void* raw, Int16 dialogId)
 // the column's kind fits the parameter.
 void StoreAssociations(GisObjectSelectionDialogData& data)
 {
-    for (Int32 i = 0; i < gShpParamList.Count(); ++i) {
-        SHPParamData& param = gShpParamList[i];
+    for (Int32 i = 0; i < gShpParamList->Count(); ++i) {
+        SHPParamData& param = (*gShpParamList)[i];
         param.fieldName = TQ_String("");
         if (size_t(i) >= data.associations.size()) continue;
         const DBFFieldData* field = FieldNamed(data, data.associations[size_t(i)]);
@@ -348,9 +348,9 @@ Int16 Click(void* raw, Int16, Int16 item)
 void PlaceAssociationPopup(GisObjectSelectionDialogData& data, Int16 dialogId)
 {
     const Int16 row = DGListGetSelected(dialogId, kItemAssociationList);
-    if (row < 1 || row > gShpParamList.Count()) return;
+    if (row < 1 || row > gShpParamList->Count()) return;
     DGListSetDialItemOnTabField(dialogId, kItemAssociationList, 3, 0);
-    const Int16 popup = PopupOfType(gShpParamList[row - 1].type);
+    const Int16 popup = PopupOfType((*gShpParamList)[row - 1].type);
     if (popup == 0) return;
     const std::vector<TQ_String>& names = data.popupFields[popup - kItemDecimalFields];
     Int16 entry = 1;
@@ -451,7 +451,7 @@ Int16 NameDialogClick(NameNewObjectDialogData& data, Int16 dialogId, Int16 item)
 
 void LoadGisObjectParams(const TQ_String& name)
 {
-    gShpParamList.Clear();
+    gShpParamList->Clear();
     API_LibPart record;
     const bool found = FindLibPartByName(name, APILib_ObjectID, &record);
     delete record.location;
@@ -474,7 +474,7 @@ void LoadGisObjectParams(const TQ_String& name)
             entry.value = param.value.real;
             if (param.typeID == APIParT_Angle) entry.value *= kRadiansToDegrees;
         }
-        gShpParamList.Insert(entry, -1);
+        gShpParamList->Insert(entry, -1);
     }
     HostDisposeLibPartParams(&params);
 }
@@ -502,8 +502,8 @@ void FillGisParamList(GisObjectSelectionDialogData& data)
     const Int16 dialogId = Int16(data.header.dialogId);
     SetTabs(dialogId, kItemParamList, kParamTabs, 2);
     DGListDeleteAllRows(dialogId, kItemParamList);
-    for (Int32 i = 0; i < gShpParamList.Count(); ++i) {
-        const SHPParamData& param = gShpParamList[i];
+    for (Int32 i = 0; i < gShpParamList->Count(); ++i) {
+        const SHPParamData& param = (*gShpParamList)[i];
         const Int16 row = Int16(i + 1);
         DGListInsertRow(dialogId, kItemParamList, row);
         DGListSetRowText(dialogId, kItemParamList, row, 1, param.description.ToUniString());
@@ -517,9 +517,9 @@ void FillAssociationList(GisObjectSelectionDialogData& data)
     const Int16 dialogId = Int16(data.header.dialogId);
     SetTabs(dialogId, kItemAssociationList, kAssociationTabs, 3);
     DGListDeleteAllRows(dialogId, kItemAssociationList);
-    data.associations.assign(size_t(gShpParamList.Count()), TQ_String(""));
-    for (Int32 i = 0; i < gShpParamList.Count(); ++i) {
-        const SHPParamData& param = gShpParamList[i];
+    data.associations.assign(size_t(gShpParamList->Count()), TQ_String(""));
+    for (Int32 i = 0; i < gShpParamList->Count(); ++i) {
+        const SHPParamData& param = (*gShpParamList)[i];
         const Int16 row = Int16(i + 1);
         DGListInsertRow(dialogId, kItemAssociationList, row);
         DGListSetRowText(dialogId, kItemAssociationList, row, 1, param.description.ToUniString());

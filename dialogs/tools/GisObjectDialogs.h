@@ -9,6 +9,7 @@
 #include "GSRoot.h"
 #include "dialogs/settings/DialogFramework.h"
 #include "dialogs/tools/ShapefileImportDialogs.h"
+#include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 
@@ -27,8 +28,8 @@ struct SHPParamData {
     TQ_String fieldName;
 };
 
-// The parameters of the last GIS object loaded or created.
-extern TQ_List<SHPParamData> gShpParamList;
+// The parameters of the last GIS object loaded or created; built at start-up.
+extern ModuleGlobal<TQ_List<SHPParamData>> gShpParamList;
 
 struct GisObjectSelectionDialogData {
     DialogDataHeader header;
