@@ -270,7 +270,8 @@ void DGListSetItemColor(Int16 dialogId, Int16 item, Int16 row, const GS_RGBColor
 
 void DGListSetItemStyle(Int16 dialogId, Int16 item, Int16 row, Int16 style)
 {
-    if (const HostInterfaceTable* ui = Ui()) ui->listSetItemLook(dialogId, item, row, nullptr, style);
+    if (const HostInterfaceTable* ui = Ui())
+        ui->listSetItemLook(dialogId, item, row, nullptr, style);
 }
 
 DGUserData DGListGetItemUserData(Int16 dialogId, Int16 item, Int16 row)
