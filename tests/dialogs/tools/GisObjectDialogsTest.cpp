@@ -290,6 +290,9 @@ TEST_F(GisObjectDialogsTest, SortingReordersTheListNotTheTable)
     fields[3].selected = true;
     fields[1].selected = true;
     host.UI().ExpectDialog(kGisObjectSelectionDialogId, [this](sim::DialogDriver& d) {
+        // Marks left from an earlier run show from the start.
+        EXPECT_EQ(Icons(d, kFieldList, 1),
+                  (std::vector<Int32>{kUnmarked, kMarked, kUnmarked, kMarked, kUnmarked}));
         d.Click(kHeadSelected);
         const Texts bySelection = {"DIAM", "DEPTH", "OWNER", "COUNT", "CODE"};
         EXPECT_EQ(Column(d, kFieldList, 2), bySelection);
