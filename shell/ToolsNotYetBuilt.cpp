@@ -56,16 +56,9 @@ Int32 ModifyContourLines(ContourLineCls&, TQ_List<TQ_Segment2D>&, TQ_List<API_El
 // Survey data import and export
 
 
-DXFFileCls::DXFFileCls() : constraintPen(0), constraintLineType(0) {}
-DXFFileCls::~DXFFileCls() = default;
-bool ReadDxfFile(DXFFileCls&, bool&, Int32&)
+bool RunDxfImportDialog(DxfImportDialogData&, DXFFileCls&)
 {
-    ToolNotAvailable("ReadDxfFile");
-    return false;
-}
-bool CreateDxfElements(DXFFileCls&)
-{
-    ToolNotAvailable("CreateDxfElements");
+    ToolNotAvailable("RunDxfImportDialog");
     return false;
 }
 

@@ -107,17 +107,11 @@ const StandInRow kStandIns[] = {
          TQ_List<API_Elem_Head> heads;
          return ModifyContourLines(contour, segments, heads) == TQ_ResultNotAvailable;
      }},
-    {"ReadDxfFile", Answer::NotAvailable,
+    {"RunDxfImportDialog", Answer::NotAvailable,
      +[] {
          DXFFileCls dxf;
-         bool flag = false;
-         Int32 code = 0;
-         return !ReadDxfFile(dxf, flag, code);
-     }},
-    {"CreateDxfElements", Answer::NotAvailable,
-     +[] {
-         DXFFileCls dxf;
-         return !CreateDxfElements(dxf);
+         DxfImportDialogData data;
+         return !RunDxfImportDialog(data, dxf);
      }},
     {"ImportShapefile", Answer::NotAvailable,
      +[] {
