@@ -9,6 +9,7 @@
 #include "GSRoot.h"
 #include "dialogs/settings/DialogFramework.h"
 #include "dialogs/tools/ShapefileImportDialogs.h"
+#include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 
@@ -27,8 +28,8 @@ struct SHPParamData {
     TQ_String fieldName;
 };
 
-// The parameters of the last GIS object loaded or created.
-extern TQ_List<SHPParamData> gShpParamList;
+// The parameters of the last GIS object loaded or created; built at start-up.
+extern ModuleGlobal<TQ_List<SHPParamData>> gShpParamList;
 
 struct GisObjectSelectionDialogData {
     DialogDataHeader header;
@@ -36,6 +37,12 @@ struct GisObjectSelectionDialogData {
     // Row r (from 0) of the column list shows column fieldOrder[r]; the
     // columns themselves keep the table's order.
     std::vector<Int32> fieldOrder;
+    // The column shown for each entry of gShpParamList in the association
+    // list; empty: none.
+    std::vector<TQ_String> associations;
+    // The column names of the hidden popups (decimals, integers, texts),
+    // after their first entry "----".
+    std::vector<TQ_String> popupFields[3];
 };
 
 struct NameNewObjectDialogData {
