@@ -29,7 +29,6 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/NotAvailable.h"
 #include "import/AscImport.h"
-#include "import/DxfImport.h"
 #include "import/ShapefileImport.h"
 #include "import/SurveyFileBase.h"
 #include "sosi/SosiImport.h"
@@ -56,11 +55,6 @@ Int32 ModifyContourLines(ContourLineCls&, TQ_List<TQ_Segment2D>&, TQ_List<API_El
 // Survey data import and export
 
 
-bool RunDxfImportDialog(DxfImportDialogData&, DXFFileCls&)
-{
-    ToolNotAvailable("RunDxfImportDialog");
-    return false;
-}
 
 void ImportShapefile()
 {

@@ -18,11 +18,18 @@
 #include "FileSystem.h"
 #include "GSArray.h"
 #include "HostFixture.h"
+#include "SimDialog.h"
+#include "SimFileDialog.h"
+#include "SimInterface.h"
 #include "SimReport.h"
+#include "SimSelection.h"
+#include "dialogs/settings/ImportResultsDialog.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
+#include "shell/ImportCommands.h"
 #include "terrain/ElementAccess.h"
+#include "terrain/LayerHelpers.h"
 
 namespace {
 
@@ -137,6 +144,7 @@ protected:
             reader.layers[i].selected = true;
             reader.layers[i].makeConstraints = constraints;
         }
+        ASSERT_TRUE(reader.CreateHostLayers());
         reader.position = 0;
         ASSERT_TRUE(reader.FindSection("ENTITIES"));
         reader.ReadEntities();
@@ -512,7 +520,7 @@ TEST_F(DxfReadTest, SampleFilesGiveTheirEntities)
          0,
          4,
          {0.1021933555603027, -0.5972375273704529, 0.4803934097290039}},
-        {"dxf/entities_only.dxf", 1, 2, 2, 0, {0, 0, 539.986}},
+        {"dxf/entities_only.dxf", 1, 2, 2, 0, {672500, 242000, 539.986}},
         {"dxf/text.dxf", 1, 484, 0, 0, {0, 0, 0}},
     };
     for (const Sample& s : samples) {
@@ -534,6 +542,246 @@ TEST_F(DxfReadTest, SampleFilesGiveTheirEntities)
             s.survey > 0 ? reader.surveyPoints : reader.vertexPoints;
         EXPECT_EQ(Points(list)[0], s.first);
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct Made {
+    double x, y;
+    Int32 number;
+    double value;
+    Int32 layer;
+    API_Guid group;
+};
+
+class DxfCreationTest : public DxfReadTest {
+protected:
+    std::vector<Made> Hotspots()
+    {
+        GS::Array<API_Guid> guids;
+        EXPECT_EQ(HostGetElementList(API_HotspotID, &guids), NoError);
+        std::vector<Made> made;
+        for (UInt32 i = 0; i < guids.GetSize(); ++i) {
+            API_Element element;
+            std::memset(&element, 0, sizeof element);
+            element.header.guid = guids[i];
+            EXPECT_EQ(HostGetElement(&element), NoError);
+            ElementTag tag;
+            EXPECT_TRUE(tag.Read(TagKind::TerrainPoint, element));
+            // The stored name is the running number alone.
+            const std::string name = Utf8(tag.name);
+            EXPECT_FALSE(name.empty());
+            made.push_back({element.hotspot.position.x, element.hotspot.position.y,
+                            name.empty() ? -1 : std::stoi(name), tag.value, element.header.layer,
+                            element.header.groupGuid});
+        }
+        return made;
+    }
+    std::vector<API_Element> Lines()
+    {
+        GS::Array<API_Guid> guids;
+        EXPECT_EQ(HostGetElementList(API_LineID, &guids), NoError);
+        std::vector<API_Element> lines;
+        for (UInt32 i = 0; i < guids.GetSize(); ++i) {
+            API_Element element;
+            std::memset(&element, 0, sizeof element);
+            element.header.guid = guids[i];
+            EXPECT_EQ(HostGetElement(&element), NoError);
+            ElementTag tag;
+            EXPECT_TRUE(tag.Read(TagKind::ConstraintLine, element));
+            lines.push_back(element);
+        }
+        return lines;
+    }
+};
+
+TEST_F(DxfCreationTest, PointsAndLinesLessTheOffsetInsideTheAreaNumberedOn)
+{
+    DXFFileCls reader;
+    const std::string text =
+        Dxf(Point("P", 1000.5, 2000.25, 7) + Point("P", 1200, 2000, 1) +
+            Line("P", 1001, 2001, 1002, 2001, 3, 4) + Line("P", 1002, 2001, 1300, 2001, 4, 5));
+    Read(reader, text);
+    gProjectOffsetX = 1000.0;
+    gProjectOffsetY = 2000.0;
+    reader.pointSettings.counter = 99999;
+    reader.pointSettings.pen = 5;
+    reader.limitedImport = true;
+    reader.areaXMin = 1000.0;
+    reader.areaYMin = 2000.0;
+    reader.areaXMax = 1100.0;
+    reader.areaYMax = 2100.0;
+    ASSERT_TRUE(CreateDxfElements(reader));
+
+    const std::vector<Made> made = Hotspots();
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0].x, 0.5);
+    EXPECT_EQ(made[0].y, 0.25);
+    EXPECT_EQ(made[0].value, 7.0);
+    // 99999 is followed by 0; the points outside the area take no number.
+    std::vector<Int32> numbers;
+    for (const Made& m : made) numbers.push_back(m.number);
+    EXPECT_EQ(numbers, (std::vector<Int32>{99999, 0, 1}));
+    EXPECT_EQ(made[2].value, 4.0);
+    // Only the line with both ends inside.
+    const std::vector<API_Element> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].line.begin.x, 1.0);
+    EXPECT_EQ(lines[0].line.end.x, 2.0);
+    EXPECT_EQ(host.Elements().UndoStepNames(), (std::vector<std::string>{"External command"}));
+    EXPECT_EQ(gAppData->pointSettings.counter, 2);
+    EXPECT_EQ(gAppData->pointSettings.pen, 5);
+}
+
+TEST_F(DxfCreationTest, EachEntityIsOneGroupAndLonePointsAreNone)
+{
+    DXFFileCls reader;
+    reader.groupEntities = true;
+    const std::string text = Dxf(LwPolyline("A", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true) +
+                                 Line("A", 50, 50, 50.01, 50) + Point("A", 70, 70, 0));
+    Read(reader, text);
+    ASSERT_TRUE(CreateDxfElements(reader));
+    const std::vector<Made> made = Hotspots();
+    ASSERT_EQ(made.size(), 6u);
+    const std::vector<API_Element> lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    // The POINT first, then the lone line start (group 0), then the polyline.
+    const API_Guid none{};
+    EXPECT_TRUE(made[0].group == none);
+    EXPECT_TRUE(made[1].group == none);
+    const API_Guid group = made[2].group;
+    EXPECT_FALSE(group == none);
+    for (size_t i = 2; i < made.size(); ++i) EXPECT_TRUE(made[i].group == group);
+    for (const API_Element& line : lines) EXPECT_TRUE(line.header.groupGuid == group);
+    // Group suspension was switched on for the creation and back off.
+    EXPECT_FALSE(host.Tools().GroupsSuspended());
+    EXPECT_EQ(host.Elements().UndoStepNames().size(), 1u);
+}
+
+TEST_F(DxfCreationTest, AFailedElementUndoesTheWholeImport)
+{
+    DXFFileCls reader;
+    const std::string text = Dxf(Line("A", 0, 0, 10, 0) + Line("A", 0, 5, 10, 5));
+    Read(reader, text);
+    host.Failures().FailNthCall("HostCreateElement", 3, APIERR_GENERAL);
+    EXPECT_FALSE(CreateDxfElements(reader));
+    EXPECT_TRUE(Hotspots().empty());
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_FALSE(gOwnElementCreation);
+    EXPECT_EQ(gAppData->pointSettings.counter, 0);
+}
+
+TEST_F(DxfCreationTest, NothingKeptIsOneEmptyStep)
+{
+    DXFFileCls reader;
+    EXPECT_TRUE(CreateDxfElements(reader));
+    EXPECT_FALSE(gOwnElementCreation);
+    EXPECT_TRUE(Hotspots().empty());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kPath = "C:\\Survey\\site.dxf";
+
+// The DXF button's command on a file, through the file dialog, the layer
+// dialog and the results dialog as the user answers them.
+class DxfCommandTest : public DxfCreationTest {
+protected:
+    void Run(const std::string& bytes)
+    {
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString(kPath), bytes));
+        host.FileDialog().QueueOpenAnswer(kPath);
+        RunDxfImportCommand(*gAppData);
+    }
+    // Every layer read and giving constraint lines, then OK.
+    void AcceptAllLayers()
+    {
+        host.UI().ExpectDialog(kDxfImportDialogId, [](sim::DialogDriver& d) {
+            d.Click(5);
+            d.Click(7);
+            d.Click(1);
+        });
+    }
+    std::vector<std::string> Alerts()
+    {
+        std::vector<std::string> texts;
+        for (const sim::AlertRecord& alert : host.UI().Alerts()) texts.push_back(alert.largeText);
+        return texts;
+    }
+};
+
+TEST_F(DxfCommandTest, ImportsTheChosenLayersOntoHostLayers)
+{
+    // The user's layer of that name is used as it stands.
+    Int32 existing = 0;
+    ASSERT_EQ(CreateOrUpdateLayer(TQ_String("Terrain"), 16, &existing), NoError);
+    Int32 layersBefore = 0;
+    ASSERT_EQ(HostGetAttributeCount(API_LayerAttrID, &layersBefore), NoError);
+
+    AcceptAllLayers();
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    Run(Dxf(Point("Terrain", 50, 50, 3) +
+            LwPolyline("TERRAIN", {{0, 0}, {10, 0}, {10, 10}}, true, {{38, "2"}}) +
+            Line("0", 20, 0, 30, 0, 1, 1) + Line("Breaks", 40, 0, 45, 0)));
+
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    const std::vector<Made> made = Hotspots();
+    ASSERT_EQ(made.size(), 8u);
+    EXPECT_EQ(made[0].layer, existing);
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i].number, made[0].number + Int32(i));
+    EXPECT_EQ(made[0].value, 3.0);
+    EXPECT_EQ(made[4].layer, 1);  // layer "0"
+    EXPECT_EQ(Lines().size(), 5u);
+    EXPECT_EQ(gAppData->pointSettings.counter, made[0].number + 8);
+    // Only "Breaks" is new; "Terrain" kept its flags, and no layer "0".
+    Int32 layersAfter = 0;
+    ASSERT_EQ(HostGetAttributeCount(API_LayerAttrID, &layersAfter), NoError);
+    EXPECT_EQ(layersAfter, layersBefore + 1);
+    EXPECT_TRUE(GetLayerFlagsByName(TQ_String("Terrain")).flag16);
+    EXPECT_EQ(host.Elements().UndoStepNames(), (std::vector<std::string>{"External command"}));
+}
+
+TEST_F(DxfCommandTest, UnreadableFilesAreToldCancelsAreNot)
+{
+    const std::string readError = "Error while reading the file.";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool dialog;
+        std::vector<std::string> alerts;
+    };
+    const std::string binary = std::string("AutoCAD Binary DXF\r\n\x1a", 21) +
+                               std::string(1, '\0') + std::string(40, '\x01');
+    const std::vector<Case> cases = {
+        {"no entities section",
+         "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n",
+         false,
+         {readError}},
+        {"no entity names a layer", Dxf(Entity("TEXT", {{8, "T"}, {1, "x"}})), false, {readError}},
+        {"binary", binary, false, {readError}},
+        {"the layer dialog cancelled", Dxf(Point("P", 1, 1, 1)), true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.UI().ClearAlerts();
+        if (c.dialog) {
+            host.UI().ExpectDialog(kDxfImportDialogId, [](sim::DialogDriver& d) { d.Click(2); });
+        }
+        Run(c.bytes);
+        std::vector<std::string> alerts = Alerts();
+        EXPECT_EQ(alerts.size(), c.alerts.size());
+        if (!alerts.empty()) EXPECT_EQ(alerts.back(), readError);
+        EXPECT_TRUE(Hotspots().empty());
+    }
+    bool told = false;
+    for (const auto& line : host.Reports().ReportLines())
+        told =
+            told || line.text == "The file is a binary DXF file: only text DXF files can be read.";
+    EXPECT_TRUE(told);
 }
 
 }  // namespace
