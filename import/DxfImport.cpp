@@ -527,14 +527,16 @@ bool DXFFileCls::CreateHostLayers()
         DXFFileLayer& layer = layers[i];
         if (!layer.selected) continue;
         layer.hostLayer = 1;
-        if (layer.name.Compare(TQ_String("0")) == 0) continue;
+        // A name left empty by the cleaning goes where "0" goes.
+        if (layer.name.IsNull() || layer.name.Length() == 0 ||
+            layer.name.Compare(TQ_String("0")) == 0)
+            continue;
         // An existing layer is the user's: it is used as it stands.
         API_Attribute record;
         std::memset(&record, 0, sizeof record);
         record.header.typeID = API_LayerAttrID;
         TQ_ByteText utf8 = layer.name.ToBytes(TQ_Enc_Utf8);
-        if (utf8.bytes == nullptr || utf8.bytes[0] == 0) {
-            GS_MemoryManager_Free(utf8.bytes);
+        if (utf8.bytes == nullptr) {
             success = false;
             continue;
         }
