@@ -66,25 +66,34 @@ bool MapInput(sim::HostSim& host, const char* path, const char* hostPath)
     return !error;
 }
 
+// Seconds of the reading's steps: the file, the layers pass, the entities.
+double gLoad = 0, gLayers = 0, gEntities = 0;
+
 // ReadDxfFile's reading without its dialogs: every layer chosen.
 bool Read(DXFFileCls& reader, bool constraints)
 {
+    Clock::time_point start = Clock::now();
     SurveyFileHolder* holder = OpenFileObject(reader.path);
     reader.file = AsByteSource(holder);
     const bool loaded = holder != nullptr && OpenFile(holder, 0) == 0 && reader.LoadBytes();
     ReleaseFileObject(holder);
     reader.file = nullptr;
+    gLoad += Seconds(start);
+    start = Clock::now();
     if (!loaded || !reader.FindSection("ENTITIES")) return false;
     reader.CollectLayers();
+    gLayers += Seconds(start);
     for (Int32 i = 0; i < reader.layers.Count(); ++i) {
         reader.layers[i].selected = true;
         reader.layers[i].makeConstraints = constraints;
     }
     if (!reader.CreateHostLayers()) return false;
+    start = Clock::now();
     reader.position = 0;
     if (!reader.FindSection("ENTITIES")) return false;
     reader.ReadEntities();
     reader.DropPointsOnVertices();
+    gEntities += Seconds(start);
     return true;
 }
 
@@ -158,6 +167,8 @@ int main(int argc, char** argv)
     }
     Report("read", input, read, bytes);
     if (!create.times.empty()) Report("create", input, create, bytes);
+    std::printf("STEPS\tload %.3f s, layers %.3f s, entities %.3f s (sums over the rounds)\n",
+                gLoad, gLayers, gEntities);
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     std::printf("PEAK_RSS_MB\t%.1f\n", double(usage.ru_maxrss) / 1024.0);

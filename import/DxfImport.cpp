@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 #include <queue>
-#include <unordered_map>
 
 #include "APIErrors.h"
 #include "APIInterface.h"
@@ -117,13 +116,68 @@ struct CellKey {
     bool operator==(const CellKey&) const = default;
 };
 
-struct CellHash {
-    size_t operator()(const CellKey& key) const
+// Cell to first entry, open addressing: the cells of a large drawing are
+// many and a node per cell would cost more than the lookups themselves.
+class CellTable {
+public:
+    void Clear()
     {
-        const UInt64 a = UInt64(key.x) * 0x9E3779B97F4A7C15ull;
-        const UInt64 b = UInt64(key.y) * 0xC2B2AE3D27D4EB4Full;
-        return size_t(a ^ (b >> 29) ^ (b << 35));
+        slots.clear();
+        used = 0;
     }
+    const Int32* Find(const CellKey& key) const
+    {
+        if (slots.empty()) return nullptr;
+        for (size_t i = Hash(key) & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+            const Slot& slot = slots[i];
+            if (slot.value < 0) return nullptr;
+            if (slot.key == key) return &slot.value;
+        }
+    }
+    // The entry of the key, made with value when new (added then true).
+    Int32& Insert(const CellKey& key, Int32 value, bool& added)
+    {
+        if ((used + 1) * 2 > slots.size()) Grow();
+        size_t i = Hash(key) & (slots.size() - 1);
+        for (; slots[i].value >= 0; i = (i + 1) & (slots.size() - 1))
+            if (slots[i].key == key) {
+                added = false;
+                return slots[i].value;
+            }
+        slots[i] = {key, value};
+        ++used;
+        added = true;
+        return slots[i].value;
+    }
+
+private:
+    struct Slot {
+        CellKey key{0, 0};
+        Int32 value = -1;  // -1: empty
+    };
+    static size_t Hash(const CellKey& key)
+    {
+        UInt64 h = UInt64(key.x) * 0x9E3779B97F4A7C15ull + UInt64(key.y);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return size_t(h);
+    }
+    void Grow()
+    {
+        std::vector<Slot> old = std::move(slots);
+        slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        used = 0;
+        for (const Slot& slot : old) {
+            if (slot.value < 0) continue;
+            bool added = false;
+            Insert(slot.key, slot.value, added);
+        }
+    }
+    std::vector<Slot> slots;
+    size_t used = 0;
 };
 
 // Points filed by cell; each cell chains its entries newest first.
@@ -133,7 +187,7 @@ public:
     void Reset(double newCell)
     {
         cell = newCell;
-        heads.clear();
+        heads.Clear();
         next.clear();
     }
     CellKey KeyOf(double x, double y) const
@@ -143,10 +197,11 @@ public:
     void Add(double x, double y, Int32 index)
     {
         if (size_t(index) >= next.size()) next.resize(size_t(index) + 1, -1);
-        auto [it, added] = heads.try_emplace(KeyOf(x, y), index);
+        bool added = false;
+        Int32& head = heads.Insert(KeyOf(x, y), index, added);
         if (!added) {
-            next[size_t(index)] = it->second;
-            it->second = index;
+            next[size_t(index)] = head;
+            head = index;
         }
     }
     // Calls visit(index) for every point filed in the nine cells around (x, y).
@@ -156,15 +211,15 @@ public:
         const CellKey key = KeyOf(x, y);
         for (Int64 dx = -1; dx <= 1; ++dx)
             for (Int64 dy = -1; dy <= 1; ++dy) {
-                auto it = heads.find({key.x + dx, key.y + dy});
-                if (it == heads.end()) continue;
-                for (Int32 i = it->second; i >= 0; i = next[size_t(i)]) visit(i);
+                const Int32* head = heads.Find({key.x + dx, key.y + dy});
+                if (head == nullptr) continue;
+                for (Int32 i = *head; i >= 0; i = next[size_t(i)]) visit(i);
             }
     }
 
 private:
     double cell;
-    std::unordered_map<CellKey, Int32, CellHash> heads;
+    CellTable heads;
     std::vector<Int32> next;
 };
 
@@ -173,7 +228,7 @@ class SegmentGrid {
 public:
     void Reset()
     {
-        heads.clear();
+        heads.Clear();
         entries.clear();
         wide.clear();
         stamps.clear();
@@ -189,9 +244,10 @@ public:
         }
         for (Int64 cx = low.x; cx <= high.x; ++cx)
             for (Int64 cy = low.y; cy <= high.y; ++cy) {
-                auto [it, added] = heads.try_emplace({cx, cy}, Int32(entries.size()));
-                entries.push_back({index, added ? -1 : it->second});
-                if (!added) it->second = Int32(entries.size() - 1);
+                bool added = false;
+                Int32& head = heads.Insert({cx, cy}, Int32(entries.size()), added);
+                entries.push_back({index, added ? -1 : head});
+                if (!added) head = Int32(entries.size() - 1);
             }
     }
     // Calls visit(index) once for every segment whose box may meet the
@@ -207,9 +263,9 @@ public:
             if (!visit(index)) return true;
         for (Int64 cx = low.x; cx <= high.x; ++cx)
             for (Int64 cy = low.y; cy <= high.y; ++cy) {
-                auto it = heads.find({cx, cy});
-                if (it == heads.end()) continue;
-                for (Int32 e = it->second; e >= 0; e = entries[size_t(e)].next) {
+                const Int32* head = heads.Find({cx, cy});
+                if (head == nullptr) continue;
+                for (Int32 e = *head; e >= 0; e = entries[size_t(e)].next) {
                     const Int32 index = entries[size_t(e)].segment;
                     if (stamps[size_t(index)] == query) continue;
                     stamps[size_t(index)] = query;
@@ -236,7 +292,7 @@ private:
         return (high.x - low.x + 1) * (high.y - low.y + 1) <= kMostSegmentCells;
     }
 
-    std::unordered_map<CellKey, Int32, CellHash> heads;
+    CellTable heads;
     std::vector<Entry> entries;
     std::vector<Int32> wide;
     std::vector<UInt32> stamps;
@@ -583,6 +639,9 @@ void DXFFileCls::ClearLists()
     surveyPoints.Clear();
     vertexPoints.Clear();
     constraints.Clear();
+    keptSurvey.clear();
+    keptVertices.clear();
+    keptSegments.clear();
     indexes->survey.Reset(std::max(filterDistance, 1e-6));
     indexes->vertices.Reset(2 * kSameVertex);
     indexes->segments.Reset();
@@ -639,10 +698,11 @@ void DXFFileCls::ReadEntities()
         progress.At(position);
     }
     // Merged groups take the number of the group they joined.
-    for (Int32 i = 0; i < vertexPoints.Count(); ++i)
-        vertexPoints[i].group = ResolveGroup(vertexPoints[i].group);
-    for (Int32 i = 0; i < constraints.Count(); ++i)
-        constraints[i].group = ResolveGroup(constraints[i].group);
+    for (size_t i = 0; i < keptVertices.size(); ++i)
+        keptVertices[i].group = ResolveGroup(keptVertices[i].group);
+    for (size_t i = 0; i < keptSegments.size(); ++i)
+        keptSegments[i].group = ResolveGroup(keptSegments[i].group);
+    PublishLists();
     if (otherNormalsSkipped > 0)
         HostWriteReport("DXF: %ld LWPOLYLINE entities not drawn in the plan were left out.", false,
                         long(otherNormalsSkipped));
@@ -682,13 +742,13 @@ void DXFFileCls::ReadPoint()
     bool near = false;
     const double filter = filterDistance;
     indexes->survey.Near(x.value, y.value, [&](Int32 i) {
-        const DXFFilePoint& kept = surveyPoints[i];
+        const DXFFilePoint& kept = keptSurvey[size_t(i)];
         if (PlanDistance(kept.x, kept.y, x.value, y.value) < filter) near = true;
     });
     if (near) return;
     DXFFilePoint point{x.value, y.value, z.value, layer, 0};
-    if (!surveyPoints.Insert(point, -1)) return;
-    indexes->survey.Add(point.x, point.y, surveyPoints.Count() - 1);
+    keptSurvey.push_back(point);
+    indexes->survey.Add(point.x, point.y, Int32(keptSurvey.size() - 1));
     GrowBox(point.x, point.y);
     ++pointsKept;
 }
@@ -698,12 +758,12 @@ bool DXFFileCls::AddVertexPoint(DXFFilePoint& point)
     Int32 found = -1;
     indexes->vertices.Near(point.x, point.y, [&](Int32 i) {
         if (found >= 0 && i > found) return;
-        const DXFFilePoint& kept = vertexPoints[i];
+        const DXFFilePoint& kept = keptVertices[size_t(i)];
         if (std::fabs(kept.x - point.x) < kSameVertex && std::fabs(kept.y - point.y) < kSameVertex)
             found = i;
     });
     if (found >= 0) {
-        DXFFilePoint& kept = vertexPoints[found];
+        DXFFilePoint& kept = keptVertices[size_t(found)];
         point.x = kept.x;
         point.y = kept.y;
         point.z = kept.z;
@@ -719,8 +779,8 @@ bool DXFFileCls::AddVertexPoint(DXFFilePoint& point)
         }
         return false;
     }
-    if (!vertexPoints.Insert(point, -1)) return false;
-    indexes->vertices.Add(point.x, point.y, vertexPoints.Count() - 1);
+    keptVertices.push_back(point);
+    indexes->vertices.Add(point.x, point.y, Int32(keptVertices.size() - 1));
     GrowBox(point.x, point.y);
     ++pointsKept;
     return true;
@@ -730,15 +790,16 @@ bool DXFFileCls::AddConstraint(const DXFFileConstraint& segment)
 {
     bool crossed = false;
     auto test = [&](Int32 i) {
-        if (Crosses(segment, constraints[i])) crossed = true;
+        if (Crosses(segment, keptSegments[size_t(i)])) crossed = true;
         return !crossed;
     };
     if (!indexes->segments.Candidates(segment.x1, segment.y1, segment.x2, segment.y2, test))
-        for (Int32 i = 0; i < constraints.Count() && test(i); ++i) {
+        for (Int32 i = 0; i < Int32(keptSegments.size()) && test(i); ++i) {
         }
     if (crossed) return false;
-    if (!constraints.Insert(segment, -1)) return false;
-    indexes->segments.Add(segment.x1, segment.y1, segment.x2, segment.y2, constraints.Count() - 1);
+    keptSegments.push_back(segment);
+    indexes->segments.Add(segment.x1, segment.y1, segment.x2, segment.y2,
+                          Int32(keptSegments.size()) - 1);
     GrowBox(segment.x1, segment.y1);
     GrowBox(segment.x2, segment.y2);
     return true;
@@ -1108,6 +1169,28 @@ void DXFFileCls::AddPolyline(std::vector<DXFFilePoint>& vertices, Int32 layerInd
     if (!makeConstraints) return;
     for (size_t i = 0; i + 1 < vertices.size(); ++i)
         AddConstraint(SegmentOf(vertices[i], vertices[i + 1], layerIndex, group));
+}
+
+namespace {
+
+template <class T>
+void CopyInto(const std::vector<T>& from, TQ_List<T>& to)
+{
+    // A list that cannot grow is left empty.
+    if (!to.Resize(Int32(from.size()), false)) {
+        to.Clear();
+        return;
+    }
+    if (!from.empty()) std::memcpy(to.Data(), from.data(), from.size() * sizeof(T));
+}
+
+}  // namespace
+
+void DXFFileCls::PublishLists()
+{
+    CopyInto(keptSurvey, surveyPoints);
+    CopyInto(keptVertices, vertexPoints);
+    CopyInto(keptSegments, constraints);
 }
 
 void DXFFileCls::DropPointsOnVertices()

@@ -100,6 +100,9 @@ public:
     // True when appended; otherwise point takes the kept point's place.
     bool AddVertexPoint(DXFFilePoint& point);
     bool AddConstraint(const DXFFileConstraint& segment);
+    // The points and segments kept so far into the three lists; the reading
+    // keeps them aside while it grows them (ReadEntities ends with this).
+    void PublishLists();
 
     bool CreatePointElement(const DXFFilePoint& point, Int32 hostLayer, API_Element& hotspot);
     bool CreateLineElement(const DXFFileConstraint& segment, Int32 hostLayer, API_Element& line);
@@ -126,6 +129,9 @@ private:
     std::string lastLayerName;  // the cache of FindLayer
     Int32 lastLayerIndex = -1;
     std::unique_ptr<DxfIndexes> indexes;
+    std::vector<DXFFilePoint> keptSurvey;
+    std::vector<DXFFilePoint> keptVertices;
+    std::vector<DXFFileConstraint> keptSegments;
 };
 
 // False: nothing to create; resultCode then tells why: 0 nothing worth a

@@ -474,7 +474,9 @@ TEST_F(DxfReadTest, LookupsAgreeWithPlainScans)
         EXPECT_EQ(reader.AddConstraint(s), !crossing) << i;
         if (!crossing) segments.push_back(s);
     }
+    reader.PublishLists();
     EXPECT_EQ(reader.vertexPoints.Count(), Int32(kept.size()));
+    EXPECT_EQ(reader.constraints.Count(), Int32(segments.size()));
 
     // The POINT filter and the drop on vertices.
     std::string points;
