@@ -134,6 +134,21 @@ public:
             if (slot.key == key) return &slot.value;
         }
     }
+    // Room for count cells without growing.
+    void Reserve(size_t count)
+    {
+        size_t wanted = 64;
+        while (wanted < count * 2) wanted *= 2;
+        if (wanted <= slots.size()) return;
+        std::vector<Slot> old = std::move(slots);
+        slots.assign(wanted, Slot{});
+        used = 0;
+        for (const Slot& slot : old) {
+            if (slot.value < 0) continue;
+            bool added = false;
+            Insert(slot.key, slot.value, added);
+        }
+    }
     // The entry of the key, made with value when new (added then true).
     Int32& Insert(const CellKey& key, Int32 value, bool& added)
     {
@@ -165,17 +180,7 @@ private:
         h ^= h >> 33;
         return size_t(h);
     }
-    void Grow()
-    {
-        std::vector<Slot> old = std::move(slots);
-        slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-        used = 0;
-        for (const Slot& slot : old) {
-            if (slot.value < 0) continue;
-            bool added = false;
-            Insert(slot.key, slot.value, added);
-        }
-    }
+    void Grow() { Reserve(std::max<size_t>(32, slots.size())); }
     std::vector<Slot> slots;
     size_t used = 0;
 };
@@ -189,6 +194,11 @@ public:
         cell = newCell;
         heads.Clear();
         next.clear();
+    }
+    void Reserve(size_t count)
+    {
+        heads.Reserve(count);
+        next.reserve(count);
     }
     CellKey KeyOf(double x, double y) const
     {
@@ -556,6 +566,7 @@ void DXFFileCls::CollectLayers()
         if (pairCode == 0 && pairValue == "ENDSEC") return;
         if (pairCode == 0 && IsEntityKind(pairValue)) {
             while (ReadPair() && pairCode != 0) {
+                if (pairCode == 10) ++coordinateCount;
                 if (pairCode != 8 || FindLayer(pairValue) >= 0) continue;
                 DXFFileLayer layer;
                 layer.name = LayerNameOf(pairValue);
@@ -674,6 +685,11 @@ void DXFFileCls::ReadEntities()
 {
     Progress progress(size);
     indexes->survey.Reset(std::max(filterDistance, 1e-6));
+    // The first pass counted the x values: room for as many vertices, so
+    // that the lists and lookups of a large drawing do not grow by copies.
+    const size_t expected = std::min<size_t>(coordinateCount, size / 8);
+    keptVertices.reserve(expected);
+    indexes->vertices.Reserve(expected);
     if (!ReadPair()) return;
     while (!AtEnd() || pairCode == 0) {
         if (pairCode == 0 && pairValue == "ENDSEC") break;

@@ -132,6 +132,7 @@ private:
     std::vector<DXFFilePoint> keptSurvey;
     std::vector<DXFFilePoint> keptVertices;
     std::vector<DXFFileConstraint> keptSegments;
+    size_t coordinateCount = 0;  // x values of the entities, counted by CollectLayers
 };
 
 // False: nothing to create; resultCode then tells why: 0 nothing worth a
