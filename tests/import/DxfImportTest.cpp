@@ -487,6 +487,11 @@ TEST_F(DxfReadTest, LookupsAgreeWithPlainScans)
         read.push_back(p);
         points += Entity("POINT", {{8, "P"}, {10, std::to_string(p.x)}, {20, std::to_string(p.y)}});
     }
+    // Lines from some of the points, and a little beside others.
+    for (size_t i = 0; i < read.size(); i += 7) {
+        const double dx = i % 2 == 0 ? 0.0 : 4e-5 * (i % 3 == 0 ? 1 : 2);
+        points += Line("V", read[i].x + dx, read[i].y, read[i].x + 3, read[i].y + 1);
+    }
     const std::string text = Dxf(points);
     DXFFileCls pointReader;
     pointReader.filterDistance = 0.5;
@@ -499,6 +504,18 @@ TEST_F(DxfReadTest, LookupsAgreeWithPlainScans)
         if (!near) filtered.push_back(q);
     }
     EXPECT_EQ(Points(pointReader.surveyPoints), filtered);
+    Int32 dropped = 0;
+    for (Int32 i = 0; i < pointReader.surveyPoints.Count(); ++i) {
+        const DXFFilePoint& p = pointReader.surveyPoints[i];
+        bool onVertex = false;
+        for (Int32 v = 0; v < pointReader.vertexPoints.Count(); ++v) {
+            const DXFFilePoint& q = pointReader.vertexPoints[v];
+            onVertex = onVertex || (std::fabs(q.x - p.x) <= 5e-5 && std::fabs(q.y - p.y) <= 5e-5);
+        }
+        EXPECT_EQ(p.group, onVertex ? -1 : 0) << i;
+        dropped += onVertex ? 1 : 0;
+    }
+    EXPECT_GT(dropped, 0);
 }
 
 TEST_F(DxfReadTest, SampleFilesGiveTheirEntities)
