@@ -804,3 +804,16 @@ TEST_F(DxfCommandTest, UnreadableFilesAreToldCancelsAreNot)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DxfCommandTest, AHostLayerThatCannotBeMadeIsAnObjectError)
+{
+    AcceptAllLayers();
+    host.Failures().FailNthCall("HostCreateAttribute", 1, APIERR_GENERAL);
+    Run(Dxf(Point("New layer", 1, 1, 1)));
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"Error while modifying/creating the object."});
+    EXPECT_TRUE(Hotspots().empty());
+}
+
+}  // namespace
