@@ -54,8 +54,6 @@ Int32 ModifyContourLines(ContourLineCls&, TQ_List<TQ_Segment2D>&, TQ_List<API_El
 
 // Survey data import and export
 
-
-
 void ImportShapefile()
 {
     ToolNotAvailable("ImportShapefile");
