@@ -107,8 +107,9 @@ void RunDxfImportCommand(AppData& appData)
         return cancelled ? kSurveyReadCancelled : kSurveyReadDone;
     });
     if (outcome == kSurveyReadFailed) {
-        // The reader stores a code only for failures worth telling.
-        if (gCommandResult != 0) ShowErrorAlert(8);
+        // The reader stores a code only for failures worth telling; a host
+        // layer it could not make is an object error, the rest read errors.
+        if (gCommandResult != 0) ShowErrorAlert(gCommandResult == 43 ? 43 : 8);
         return;
     }
     if (outcome == kSurveyReadCancelled) return;

@@ -29,7 +29,6 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/NotAvailable.h"
 #include "import/AscImport.h"
-#include "import/DxfImport.h"
 #include "import/ShapefileImport.h"
 #include "import/SurveyFileBase.h"
 #include "sosi/SosiImport.h"
@@ -54,20 +53,6 @@ Int32 ModifyContourLines(ContourLineCls&, TQ_List<TQ_Segment2D>&, TQ_List<API_El
 }
 
 // Survey data import and export
-
-
-DXFFileCls::DXFFileCls() : constraintPen(0), constraintLineType(0) {}
-DXFFileCls::~DXFFileCls() = default;
-bool ReadDxfFile(DXFFileCls&, bool&, Int32&)
-{
-    ToolNotAvailable("ReadDxfFile");
-    return false;
-}
-bool CreateDxfElements(DXFFileCls&)
-{
-    ToolNotAvailable("CreateDxfElements");
-    return false;
-}
 
 void ImportShapefile()
 {

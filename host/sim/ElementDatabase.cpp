@@ -877,6 +877,16 @@ GSErrCode ElementDatabase::DeleteElements(const API_Guid* guids, UInt32 count)
     return Log(line, NoError);
 }
 
+GSErrCode ElementDatabase::GroupElements(const API_Guid* guids, UInt32 count)
+{
+    if (count == 0 || guids == nullptr) return APIERR_BADPARS;
+    for (UInt32 i = 0; i < count; ++i)
+        if (Find(guids[i]) == nullptr) return APIERR_BADID;
+    const API_Guid group = NewGuid();
+    for (UInt32 i = 0; i < count; ++i) Find(guids[i])->record.header.groupGuid = group;
+    return NoError;
+}
+
 GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids)
 {
     if (GSErrCode err = host.Failures().Check("HostGetElementList"))

@@ -40,6 +40,8 @@ public:
                                       const API_Element* values, const API_ElementMemo* memo,
                                       const API_Element* mask);
     GSErrCode DeleteElements(const API_Guid* guids, UInt32 count);
+    // The elements share a new group GUID (HostElementTool 'GRUP').
+    GSErrCode GroupElements(const API_Guid* guids, UInt32 count);
     GSErrCode GetElementList(Int32 type, GS::Array<API_Guid>* guids);
     bool FilterElement(const API_Guid* guid, UInt32 flags);
     GSErrCode GetUserData(const API_Elem_Head* head, API_ElementUserData* userData);

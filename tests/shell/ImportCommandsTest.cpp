@@ -380,17 +380,14 @@ protected:
 
     std::vector<std::string> AlertTexts() { return TakeAlertTexts(host); }
 
-    bool Reached(const std::string& tool) { return StandInReached(host, tool); }
-
     AppData appData;
 };
 
-TEST_F(ImportWithItsToolsTest, AReaderNotBuiltTellsTheUserOnce)
+TEST_F(ImportWithItsToolsTest, ADxfFileThatCannotBeOpenedIsAReadError)
 {
     host.FileDialog().QueueOpenAnswer("C:\\Survey\\site.dxf");
     RunDxfImportCommand(appData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("ReadDxfFile"));
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(8)});
 }
 
 TEST_F(ImportWithItsToolsTest, TheGridCommandMakesASurveyPointOfEveryCellWithAValue)

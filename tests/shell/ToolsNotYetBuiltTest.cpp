@@ -26,7 +26,6 @@
 #include "elements/site/WallCls.h"
 #include "foundation/NotAvailable.h"
 #include "import/AscImport.h"
-#include "import/DxfImport.h"
 #include "import/ShapefileImport.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
@@ -106,18 +105,6 @@ const StandInRow kStandIns[] = {
          TQ_List<TQ_Segment2D> segments;
          TQ_List<API_Elem_Head> heads;
          return ModifyContourLines(contour, segments, heads) == TQ_ResultNotAvailable;
-     }},
-    {"ReadDxfFile", Answer::NotAvailable,
-     +[] {
-         DXFFileCls dxf;
-         bool flag = false;
-         Int32 code = 0;
-         return !ReadDxfFile(dxf, flag, code);
-     }},
-    {"CreateDxfElements", Answer::NotAvailable,
-     +[] {
-         DXFFileCls dxf;
-         return !CreateDxfElements(dxf);
      }},
     {"ImportShapefile", Answer::NotAvailable,
      +[] {
