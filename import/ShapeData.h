@@ -3,6 +3,8 @@
 // the terrain import makes of them. Nothing here reads a file.
 #pragma once
 
+#include <vector>
+
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
@@ -142,3 +144,14 @@ void FilterNearVertices(ShpShapeSet& data);
 // Drops point shapes nearer than minDistance to an earlier one kept and moves
 // the point shapes behind the others.
 void RemoveNearPoints(ShpShapeSet& data);
+
+// Which plan points stay when each must lie at least minDistance from every
+// earlier point kept; the first always stays.
+std::vector<char> NearPointsToKeep(const std::vector<API_Coord>& points, double minDistance);
+
+// The progress window of the shape steps: title "Lomvandor"; each phase text
+// is an entry of a string list (plus the language index).
+void OpenShapeProgress(Int16 phases);
+void StartShapePhase(UInt16 list, Int32 entry, Int32 maximum);
+void SetShapeProgress(Int32 value);
+void CloseShapeProgress();
