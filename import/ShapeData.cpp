@@ -147,7 +147,7 @@ void ShapeBoundingBox(ShpShapeSet& data, bool pointsAsShapes)
     }
 }
 
-void InitShpImportOptions(ShpShapeSet& data, const TQ_List<DBFFieldData>* fields)
+void InitShpImportOptions(ShpShapeSet& data, TQ_List<DBFFieldData>* fields)
 {
     ShpImportOptions& options = data.options;
     options.fieldList = fields;

@@ -55,8 +55,8 @@ struct ShpImportOptions {
 
     TQ_List<TQ_String> existingObjects;
     TQ_List<TQ_String> compatibleObjects;
-    const TQ_List<DBFFieldData>* fieldList = nullptr;
-    UInt32 objectIndex = 0;
+    TQ_List<DBFFieldData>* fieldList = nullptr;
+    Int32 objectIndex = 0;
     UInt32 shapeCount = 0;
     UInt32 importableCount = 0;
     UInt32 toCorrectCount = 0;
@@ -72,7 +72,7 @@ struct ShpImportOptions {
     double minDistance = 0.0;
     bool heightFromTable = false;
     Int32 heightColumn = -1;
-    UInt32 objectMode = 1;  // 1 new, 2 existing, 3 existing with field association
+    Int32 objectMode = 1;  // 1 new, 2 existing, 3 existing with field association
     bool withContours = false;
     bool verticalThinning = false;
     double offsetX = 0.0;
@@ -137,7 +137,7 @@ void CheckPolygonParts(ShpShapeSet& data);
 void ShapeBoundingBox(ShpShapeSet& data, bool pointsAsShapes);
 // The options for the results dialog from the counts and the box; fields is
 // the table's field list.
-void InitShpImportOptions(ShpShapeSet& data, const TQ_List<DBFFieldData>* fields);
+void InitShpImportOptions(ShpShapeSet& data, TQ_List<DBFFieldData>* fields);
 // Drops line vertices nearer than minDistance to the last one kept; polygon
 // rings stay whole.
 void FilterNearVertices(ShpShapeSet& data);
