@@ -67,7 +67,7 @@ bool IsDeviceName(const TQ_String& name)
 
 }  // namespace
 
-bool IsSafeObjectName(const TQ_String& name)
+bool IsSafeLibPartFileName(const TQ_String& name)
 {
     if (name.IsNull() || name.Length() == 0 || name.Length() > kMaxObjectNameUnits) return false;
     for (UInt32 i = 0; i < name.Length(); ++i) {
@@ -142,7 +142,7 @@ bool WriteGisParamSection(const TQ_String& /*name*/, TQ_List<TQ_LibPartSection>&
 
 bool CreateGisLibPart(const TQ_String& name, Int32 prototypeIndex, bool writeParams)
 {
-    if (!IsSafeObjectName(name)) return false;
+    if (!IsSafeLibPartFileName(name)) return false;
 
     TQ_String folder;
     folder.AssignAnsi("");

@@ -15,9 +15,9 @@ struct SHPParamData {
     TQ_String paramName;    // an existing object's parameter (field association)
     TQ_String description;  // a generated parameter's field name, or the title
     UInt32 type = 0;        // host parameter type: 1, 2, 3, 4, 12 or 15
-    double value = 0.0;
+    double value = 0.0;     // angles in degrees
     TQ_String textValue;
-    TQ_String fieldName;  // the table field associated with the parameter
+    TQ_String fieldName;  // the table field associated with the parameter; empty: none
     // Kept for the field-association dialog.
     unsigned char flag = 0;
     UInt16 column = 0;
@@ -34,7 +34,7 @@ extern ModuleGlobal<TQ_List<SHPParamData>> gShpParamList;
 // True when the text may name a new library part file: not empty, within
 // the host's name length, no path separators, drive marks, control
 // characters or dot segments, not a device name.
-bool IsSafeObjectName(const TQ_String& name);
+bool IsSafeLibPartFileName(const TQ_String& name);
 
 // Rebuilds the 'PARD' section of the list from gShpParamList: the
 // subtype's parameters kept, the list's entries behind them. False when
