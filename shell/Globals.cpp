@@ -5,6 +5,7 @@
 #include "foundation/Localization.h"
 #include "foundation/PolyBoolean.h"
 #include "foundation/SettingsStore.h"
+#include "import/GisObjectPart.h"
 #include "params/AppData.h"
 #include "params/FontList.h"
 #include "params/ProjectOffset.h"
@@ -101,7 +102,7 @@ void AddonStartup()
     CreateAppData();
     // Later globals take their places in this order:
     gOutlineFeedbackLists.Build();
-    // the shapefile import's parameter list here,
+    gShpParamList.Build();
     gSosiObjectTypeMemory.Build();
     gConversionOptions.Build();
     gPalette.Build();
@@ -129,6 +130,7 @@ void AddonShutdown()
     gPalette.Destroy();
     gConversionOptions.Destroy();
     gSosiObjectTypeMemory.Destroy();
+    gShpParamList.Destroy();
     gOutlineFeedbackLists.Destroy();
     DestroyAppData();
     gCurveDivision = {false, 0.0, 0};

@@ -278,7 +278,9 @@ GSErrCode SectionService::CreateLibPart(API_LibPart* libPart)
     if (!std::filesystem::is_directory(real, error)) return Log(line, IOERR_NOT_FOUND);
     if (!overwrite && std::filesystem::exists(real / (name + ".gsm"), error))
         return Log(line, APIERR_NAMEEXISTS);
-    pending = Pending{folder, name, {}};
+    pending = Pending{folder, name, {},
+                      std::string(libPart->parentId,
+                                  strnlen(libPart->parentId, sizeof libPart->parentId))};
     return Log(line, NoError);
 }
 
@@ -311,6 +313,11 @@ GSErrCode SectionService::SaveLibPart(API_LibPart* libPart)
     pending.reset();
     const Int32 index = WritePart(part.folder, part.name, part.sections);
     if (index == 0) return Log(operation + " " + part.name, APIERR_GENERAL);
+    if (!part.parentId.empty()) {
+        API_LibPart ids{};
+        host.Libs().FillUniqueIds(part.name, &ids);
+        host.Libs().SetUniqueIds(part.name, ids.ownId, part.parentId);
+    }
     if (libPart != nullptr) libPart->index = index;
     return Log(operation + " " + part.name + " index " + std::to_string(index), NoError);
 }

@@ -341,6 +341,7 @@ std::map<std::string, PartTable> ExpectedParts()
         {}};
     parts["GIS_PROTOTYPE"] = {
         {"A", "B", "ZZYZX", "XYZ", "quiota_base", "language", "sbagliato"}, {}, {"XYZ"}, {}};
+    parts["GIS_SUBTYPE"] = parts["GIS_PROTOTYPE"];
     return parts;
 }
 
