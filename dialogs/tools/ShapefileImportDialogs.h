@@ -46,5 +46,7 @@ void ReadShpResultsTabPage(ShapefileResultsDialogData& data);
 
 Int16 ShapefileChoiceDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                     DGMessageData messageData);
-Int16 ShapefileResultsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                     DGMessageData messageData);
+Int16 ShapefileGisResultsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
+                                        DGUserData userData, DGMessageData messageData);
+Int16 ShapefileTerrainResultsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
+                                            DGUserData userData, DGMessageData messageData);
