@@ -3,6 +3,8 @@
 // the terrain import makes of them. Nothing here reads a file.
 #pragma once
 
+#include <vector>
+
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
@@ -53,8 +55,8 @@ struct ShpImportOptions {
 
     TQ_List<TQ_String> existingObjects;
     TQ_List<TQ_String> compatibleObjects;
-    const TQ_List<DBFFieldData>* fieldList = nullptr;
-    UInt32 objectIndex = 0;
+    TQ_List<DBFFieldData>* fieldList = nullptr;
+    Int32 objectIndex = 0;
     UInt32 shapeCount = 0;
     UInt32 importableCount = 0;
     UInt32 toCorrectCount = 0;
@@ -70,7 +72,7 @@ struct ShpImportOptions {
     double minDistance = 0.0;
     bool heightFromTable = false;
     Int32 heightColumn = -1;
-    UInt32 objectMode = 1;  // 1 new, 2 existing, 3 existing with field association
+    Int32 objectMode = 1;  // 1 new, 2 existing, 3 existing with field association
     bool withContours = false;
     bool verticalThinning = false;
     double offsetX = 0.0;
@@ -135,10 +137,21 @@ void CheckPolygonParts(ShpShapeSet& data);
 void ShapeBoundingBox(ShpShapeSet& data, bool pointsAsShapes);
 // The options for the results dialog from the counts and the box; fields is
 // the table's field list.
-void InitShpImportOptions(ShpShapeSet& data, const TQ_List<DBFFieldData>* fields);
+void InitShpImportOptions(ShpShapeSet& data, TQ_List<DBFFieldData>* fields);
 // Drops line vertices nearer than minDistance to the last one kept; polygon
 // rings stay whole.
 void FilterNearVertices(ShpShapeSet& data);
 // Drops point shapes nearer than minDistance to an earlier one kept and moves
 // the point shapes behind the others.
 void RemoveNearPoints(ShpShapeSet& data);
+
+// Which plan points stay when each must lie at least minDistance from every
+// earlier point kept; the first always stays.
+std::vector<char> NearPointsToKeep(const std::vector<API_Coord>& points, double minDistance);
+
+// The progress window of the shape steps: title "Lomvandor"; each phase text
+// is an entry of a string list (plus the language index).
+void OpenShapeProgress(Int16 phases);
+void StartShapePhase(UInt16 list, Int32 entry, Int32 maximum);
+void SetShapeProgress(Int32 value);
+void CloseShapeProgress();
