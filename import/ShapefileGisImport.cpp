@@ -3,21 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "APIElements.h"
+#include "APIInterface.h"
 #include "APIOperations.h"
 #include "APIReport.h"
 #include "Polygon2DData.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/LibPartSections.h"
 #include "foundation/Localization.h"
 #include "foundation/PolyConversions.h"
 #include "foundation/TQ_Poly.h"
 #include "import/DbaseReader.h"
+#include "import/GisObjectPart.h"
 #include "import/ShapeData.h"
 #include "import/ShapefileImport.h"
-#include "import/GisObjectPart.h"
 #include "params/PlacedObjectParams.h"
-#include "shell/Globals.h"
+#include "params/ProjectOffset.h"
 #include "terrain/ElementAccess.h"
 
 GisImportServices gGisImportServices = {nullptr};
@@ -134,6 +137,22 @@ void SetParamText(API_AddParType& param, const char* ansi)
     std::memcpy(param.value.uStr, text.Units(), length * sizeof(GSUniChar));
 }
 
+// The cell's text up to its zero byte; false when the table has no such
+// row (a table shorter than the file) or field.
+bool CellText(const GisTable& table, Int32 row, Int32 field, std::string* text)
+{
+    const Int32 fields = table.fields.Count();
+    if (row < 0 || field < 0 || field >= fields) return false;
+    const Int64 at = Int64(row) * fields + field;
+    if (at >= table.table.Count()) return false;
+    const DBFData& cell = table.table[Int32(at)];
+    const char* bytes = cell.Data();
+    Int32 length = 0;
+    while (length < cell.Count() && bytes[length] != 0) ++length;
+    text->assign(bytes != nullptr ? bytes : "", size_t(length));
+    return true;
+}
+
 bool Outside(double x, double y, const ShpImportOptions& options)
 {
     return x < options.areaXMin - options.offsetX - kTolerance ||
@@ -188,8 +207,7 @@ bool CollectGisObjects(ShpImportOptions& options)
 void CollectCompatibleGisObjects(ShpImportOptions& options, const TQ_List<DBFFieldData>& fields)
 {
     options.compatibleObjects.Clear();
-    options.compatibleObjects.Insert(LoadLocalizedString(TQ_StrGeneral + gLanguageIndex, 181),
-                                     -1);
+    options.compatibleObjects.Insert(LoadLocalizedString(TQ_StrGeneral + gLanguageIndex, 181), -1);
     ForEachGisObject([&](Int32 index, const TQ_String& name) {
         API_AddParType** params = nullptr;
         if (!ReadLibPartParams(index, &params)) return;
@@ -288,13 +306,13 @@ void WriteDbfValuesToParams(const ShpImportOptions& options, const GisTable& tab
         const Int16 kind = table.fields[field].kind;
         // A value is written only in the form the parameter holds.
         if (IsArray(*param) || !ParamTypeFitsField(param->typeID, kind)) continue;
-        const char* cell = DbfCellText(table.fields, table.table, row, field);
-        if (cell == nullptr) continue;
+        std::string cell;
+        if (!CellText(table, row, field, &cell)) continue;
         if (kind == 1) {
-            SetParamText(*param, cell);
+            SetParamText(*param, cell.c_str());
             continue;
         }
-        const char* text = *cell == 0 ? "0" : cell;
+        const char* text = cell.empty() ? "0" : cell.c_str();
         if (kind < 0) {
             const double value = TextToDouble(text);
             if (value != TQ_NoDouble) param->value.real = value;
@@ -338,14 +356,14 @@ bool CreateGisObjectFromPart(ShpShapeSet& data, const GisTable& table, const SHP
 
     TQ_ParamList list;
     list.handle = memo.params;
-    list.count = UInt32(BMGetHandleSize(reinterpret_cast<GSHandle>(memo.params)) /
-                        sizeof(API_AddParType));
+    list.count =
+        UInt32(BMGetHandleSize(reinterpret_cast<GSHandle>(memo.params)) / sizeof(API_AddParType));
     list.caseSensitive = true;
     if (settings != nullptr) {
         TQ_ParamList source;
         source.handle = settings;
-        source.count = UInt32(BMGetHandleSize(reinterpret_cast<GSHandle>(settings)) /
-                              sizeof(API_AddParType));
+        source.count =
+            UInt32(BMGetHandleSize(reinterpret_cast<GSHandle>(settings)) / sizeof(API_AddParType));
         source.caseSensitive = true;
         const Int32 subtypeCount = Int32(
             BMGetHandleSize(reinterpret_cast<GSHandle>(subtypeParams)) / sizeof(API_AddParType));
@@ -414,8 +432,7 @@ Int32 CreateGisObjects(ShpShapeSet& data, const GisTable& table, Int32 libIndex,
         if (!polygon && !IsLineShape(shape.shapeType)) continue;
         for (Int32 p = 0; p < shape.parts.Count(); ++p) {
             // A limited import leaves out what reaches beyond its area.
-            if (data.options.limitedImport && shape.parts[p].areaMark == kShpOutsideArea)
-                continue;
+            if (data.options.limitedImport && shape.parts[p].areaMark == kShpOutsideArea) continue;
             if (CreateGisObjectFromPart(data, table, shape.parts[p], libIndex, settings, i,
                                         polygon))
                 ++made;

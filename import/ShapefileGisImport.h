@@ -27,8 +27,7 @@ void ImportShapeAsGisObjects(ShpImportData& data);
 // cancel code, or another error. Null: the step answers an error.
 struct GisImportServices {
     GSErrCode (*placeObjectByPartName)(Int32* libPartIndex, API_AddParType*** params,
-                                       const char* subtypeId, Int32 elementType,
-                                       Int32 variation);
+                                       const char* subtypeId, Int32 elementType, Int32 variation);
 };
 extern GisImportServices gGisImportServices;
 
