@@ -8,6 +8,7 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
 #include "foundation/Localization.h"
+#include "import/DbaseReader.h"
 #include "import/ShapefileImport.h"
 #include "terrain/ElementAccess.h"
 
@@ -24,13 +25,20 @@ constexpr UInt32 kMaxObjectNameUnits = 255 - 4;
 const char* PrefixOfType(UInt32 type)
 {
     switch (type) {
-    case APIParT_Title: return "C_";
-    case APIParT_Integer: return "I_";
-    case APIParT_Length: return "L_";
-    case APIParT_Angle: return "A_";
-    case APIParT_RealNum: return "R_";
-    case APIParT_CString: return "T_";
-    default: return nullptr;
+        case APIParT_Title:
+            return "C_";
+        case APIParT_Integer:
+            return "I_";
+        case APIParT_Length:
+            return "L_";
+        case APIParT_Angle:
+            return "A_";
+        case APIParT_RealNum:
+            return "R_";
+        case APIParT_CString:
+            return "T_";
+        default:
+            return nullptr;
     }
 }
 
@@ -82,6 +90,26 @@ bool IsSafeLibPartFileName(const TQ_String& name)
     return !IsDeviceName(name);
 }
 
+bool BuildNewGisParamList(const TQ_List<DBFFieldData>& fields)
+{
+    Int32 picked = 0;
+    for (Int32 i = 0; i < fields.Count(); ++i)
+        if (fields[i].selected) ++picked;
+    TQ_List<SHPParamData>& list = *gShpParamList;
+    if (!list.Resize(picked + 1, false)) return false;
+    list[0].description = LoadLocalizedString(TQ_StrGeneral + gLanguageIndex, 182);
+    list[0].type = APIParT_Title;
+    Int32 k = 1;
+    for (Int32 i = 0; i < fields.Count(); ++i) {
+        if (!fields[i].selected) continue;
+        const Int16 kind = fields[i].kind;
+        list[k].type = kind == 0 ? APIParT_Integer : kind < 0 ? APIParT_RealNum : APIParT_CString;
+        list[k].description = fields[i].name;
+        ++k;
+    }
+    return true;
+}
+
 bool WriteGisParamSection(const TQ_String& /*name*/, TQ_List<TQ_LibPartSection>& sections)
 {
     TQ_LibPartSection* pard = nullptr;
@@ -99,8 +127,8 @@ bool WriteGisParamSection(const TQ_String& /*name*/, TQ_List<TQ_LibPartSection>&
 
     const TQ_List<SHPParamData>& list = *gShpParamList;
     const Int32 newCount = kept + list.Count();
-    GSHandle resized = BMReallocHandle(data, GSSize(newCount) * GSSize(sizeof(API_AddParType)),
-                                       REALLOC_CLEAR, 0);
+    GSHandle resized =
+        BMReallocHandle(data, GSSize(newCount) * GSSize(sizeof(API_AddParType)), REALLOC_CLEAR, 0);
     if (resized == nullptr) {
         // Without the room the list keeps what it still validly holds.
         if (oldCount > kept) {
@@ -113,8 +141,8 @@ bool WriteGisParamSection(const TQ_String& /*name*/, TQ_List<TQ_LibPartSection>&
     data = resized;
 
     Int32 counters[6] = {0, 0, 0, 0, 0, 0};
-    const UInt32 types[6] = {APIParT_Title,   APIParT_Integer, APIParT_Length,
-                             APIParT_Angle,   APIParT_RealNum, APIParT_CString};
+    const UInt32 types[6] = {APIParT_Title, APIParT_Integer, APIParT_Length,
+                             APIParT_Angle, APIParT_RealNum, APIParT_CString};
     auto* records = reinterpret_cast<API_AddParType*>(*data);
     for (Int32 k = 0; k < list.Count(); ++k) {
         const SHPParamData& entry = list[k];

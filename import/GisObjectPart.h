@@ -36,6 +36,13 @@ extern ModuleGlobal<TQ_List<SHPParamData>> gShpParamList;
 // characters or dot segments, not a device name.
 bool IsSafeLibPartFileName(const TQ_String& name);
 
+// gShpParamList for a new object: the title ("Data imported from
+// shapefile"), then one entry per picked field in table order (Integer for
+// whole numbers, RealNum for decimals, String for texts). False when memory
+// runs out.
+struct DBFFieldData;
+bool BuildNewGisParamList(const TQ_List<DBFFieldData>& fields);
+
 // Rebuilds the 'PARD' section of the list from gShpParamList: the
 // subtype's parameters kept, the list's entries behind them. False when
 // the list has no 'PARD' section.

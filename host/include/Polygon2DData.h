@@ -18,6 +18,7 @@
 #pragma once
 
 #include "APIElements.h"
+#include "GSArray.h"
 #include "GSRoot.h"
 
 namespace Geometry {
@@ -94,5 +95,21 @@ GSErrCode OrientPolygon2DData(Polygon2DData* polygon);
 // least 3 vertex entries ending on their first vertex (within 1e-7), finite
 // coordinates, and at most one arc per edge, each inside one contour.
 GSErrCode CheckPolygon2DDataIntegrity(const Polygon2DData& polygon);
+
+}  // namespace Geometry
+
+namespace Geometry {
+
+// Splits a self-crossing ring at its crossings and touching points into
+// simple rings, each a polygon of one contour run counter-clockwise; rings
+// without area are dropped, so a simple ring comes back as itself. Provided
+// for rings of straight edges, one contour, and hole handling 2 (the only
+// form the add-on asks for); anything else answers ErrBadPolygon, and the
+// callers keep their input then. With keepInfo the information entries go
+// with their vertices and edges; new vertices take the defaults. The
+// polygons are appended to result and belong to the caller
+// (FreePolygon2DData each); on an error none is appended. breaker is unused.
+GSErrCode RegularizePolygon2DData(const Polygon2DData& polygon, const void* breaker, bool keepInfo,
+                                  Int32 holeHandling, GS::Array<Polygon2DData>* result);
 
 }  // namespace Geometry

@@ -91,6 +91,31 @@ std::string Libraries::FindPartIn(const std::string& folder, const std::string& 
     return folder + "\\" + matches.front();
 }
 
+GSErrCode Libraries::PartCount(Int32* count)
+{
+    const std::string operation = "HostGetLibPartCount";
+    if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
+    if (count == nullptr) return Log(operation, APIERR_BADPARS);
+    for (const std::string& folder : loaded) {
+        std::filesystem::path real;
+        if (host.Files().MapPath(GS::UniString(folder.c_str()), &real) != NoError) continue;
+        std::error_code error;
+        std::vector<std::string> files;
+        for (std::filesystem::directory_iterator it(real, error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string file = it->path().filename().string();
+            const size_t dot = file.rfind('.');
+            if (dot != std::string::npos && dot > 0 && EqualNoCase(file.substr(dot + 1), "gsm") &&
+                it->is_regular_file(error))
+                files.push_back(file);
+        }
+        std::sort(files.begin(), files.end());
+        for (const std::string& file : files) IndexOf(folder + "\\" + file);
+    }
+    *count = Int32(partIndexes.size());
+    return Log(operation + " " + std::to_string(*count), NoError);
+}
+
 GSErrCode Libraries::SearchLibPart(API_LibPart* libPart)
 {
     if (GSErrCode err = host.Failures().Check("HostSearchLibPart"))

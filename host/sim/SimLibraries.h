@@ -53,6 +53,8 @@ public:
     // Services behind the table; each first asks the failure injector under
     // its operation's name ("HostSearchLibPart", "HostEnvironment GLIB" ...).
     GSErrCode SearchLibPart(API_LibPart* libPart);
+    // Gives every part file of the loaded folders its index first.
+    GSErrCode PartCount(Int32* count);
     GSErrCode RegisterBuiltInLibrary(GSResModule module, Int32 which);
     // Answers the library requests (GLIB, ALIB, SLIB); false for other codes.
     bool Environment(UInt32 code, void* par1, void* par2, GSErrCode* result);
