@@ -192,11 +192,16 @@ void ImportShapeAsTerrain(ShpImportData& data)
     const GS::UniString name =
         LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
             .ToUniString();
-    // A half-made import is rolled back as a whole.
+    // A half-made import is rolled back as a whole, its lowest height too.
+    const double shapeHeight = gShapeHeight;
     const GSErrCode result = HostUndoableCommand(name, [&]() -> GSErrCode {
         return CreateShapeTerrainElements(data) ? NoError : kErrNotDone;
     });
-    if (result != NoError) ShowErrorAlert(43);
+    if (result != NoError) {
+        gShapeHeight = shapeHeight;
+        gOwnElementCreation = false;
+        ShowErrorAlert(43);
+    }
     HostAutomate(APIDo_Zoom);
 }
 
