@@ -123,6 +123,8 @@ int TypeSlot(Int32 shapeType)
     }
 }
 constexpr int kTypeSlots = 13;
+// The fewest content bytes a record of each slot's type can be read from.
+constexpr UInt64 kLeastContent[kTypeSlots] = {20, 44, 44, 40, 28, 44, 44, 40, 28, 44, 44, 40, 44};
 
 // One record's content: what it declares and what the file holds of it.
 struct Content {
@@ -284,9 +286,11 @@ bool ShpParse::CountRecords(Int32 (&perType)[kTypeSlots])
         data.contentLength = BigInt32(h + 4);
         if (data.contentLength < 2 || data.recordCount == INT32_MAX) return false;
         const char* type = window.At(position + kRecordHeaderSize, 4, data.lastReadCount);
+        // Records too short for their type make no entry, so lists are not
+        // sized beyond what the file can fill.
         if (type != nullptr) {
             const int slot = TypeSlot(LittleInt32(type));
-            if (slot >= 0) ++perType[slot];
+            if (slot >= 0 && 2 * UInt64(data.contentLength) >= kLeastContent[slot]) ++perType[slot];
         }
         ++data.recordCount;
         position += kRecordHeaderSize + 2 * UInt64(data.contentLength);
