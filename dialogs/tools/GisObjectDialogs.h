@@ -22,6 +22,12 @@ struct GisObjectSelectionDialogData {
     // Row r (from 0) of the column list shows column fieldOrder[r]; the
     // columns themselves keep the table's order.
     std::vector<Int32> fieldOrder;
+    // The column shown for each entry of gShpParamList in the association
+    // list; empty: none.
+    std::vector<TQ_String> associations;
+    // The column names of the hidden popups (decimals, integers, texts),
+    // after their first entry "----".
+    std::vector<TQ_String> popupFields[3];
 };
 
 struct NameNewObjectDialogData {

@@ -285,6 +285,14 @@ bool ParseLibPartFile(std::string_view text, LibPartFile* part, std::string* err
                     problem = "parameter \"" + param.name + "\" given twice";
                 }
                 if (ok) part->params.push_back(std::move(param));
+            } else if (tokens[0].text == "desc" && !tokens[0].quoted) {
+                ok = tokens.size() == 2 && tokens[1].quoted && !part->params.empty();
+                problem = "\"desc\" takes one quoted text after a parameter";
+                if (ok) {
+                    std::u16string units = GS::UniString(tokens[1].text.c_str()).Units();
+                    ok = units.size() < 512;
+                    if (ok) part->params.back().description = std::move(units);
+                }
             } else {
                 ok = false;
                 problem = "expected \"param\" or \"end\"";
