@@ -2,6 +2,7 @@
 
 #include "AddonEntry.h"
 #include "dialogs/settings/DialogFramework.h"
+#include "dialogs/tools/GisObjectDialogs.h"
 #include "foundation/Localization.h"
 #include "foundation/PolyBoolean.h"
 #include "foundation/SettingsStore.h"

@@ -143,6 +143,21 @@ public:
     // Also shifts both edge point lists.
     void ShiftByOffset(const API_Coord& offset);
 
+    // Side picking and path splitting (SidePicking.cpp).
+    // Asks the user for the two end sides of the fill named by inputHead,
+    // among pathSides, until they are valid or the user cancels (false).
+    // True when both were found in pathPrims; the sides then number
+    // pathPrims entries.
+    bool PickFirstAndLastSide();
+    bool FirstSideAtPoint(const API_Coord& point);
+    bool FirstSideFromNeig(const API_Neig& neig);
+    bool LastSideAtPoint(const API_Coord& point);
+    bool LastSideFromNeig(const API_Neig& neig);
+    // Splits pathPrims at the two picked sides into the two edge point
+    // lists; consumes pathPrims, so it runs once per object. False, with
+    // nothing split, when a side numbers no entry of pathPrims.
+    bool SplitPrimsAtSides();
+
     TQ_List<PrimPoly> sideLineA;
     TQ_List<PrimPoly> sideLineB;
     Int32 firstSide;  // 1-based into pathSides; 0 when not picked

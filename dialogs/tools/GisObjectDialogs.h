@@ -9,6 +9,7 @@
 #include "GSRoot.h"
 #include "dialogs/settings/DialogFramework.h"
 #include "dialogs/tools/ShapefileImportDialogs.h"
+#include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 #include "import/GisObjectPart.h"

@@ -27,7 +27,6 @@
 #include "foundation/NotAvailable.h"
 #include "import/AscImport.h"
 #include "import/DxfImport.h"
-#include "import/ShapefileImport.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
 #include "sosi/SosiImport.h"
@@ -118,11 +117,6 @@ const StandInRow kStandIns[] = {
      +[] {
          DXFFileCls dxf;
          return !CreateDxfElements(dxf);
-     }},
-    {"ImportShapefile", Answer::NotAvailable,
-     +[] {
-         ImportShapefile();
-         return true;
      }},
     {"RoadCls::CreateFromFill", Answer::NotAvailable,
      +[] {

@@ -1,0 +1,210 @@
+#include "terrain/SidePicking.h"
+
+#include <cmath>
+
+#include "APIInput.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/Input.h"
+#include "foundation/Localization.h"
+#include "terrain/ElementAccess.h"
+
+namespace {
+
+constexpr double kClickTolerance = 1e-7;
+// The neig field after the segment number that marks a click on an inner
+// contour of the fill.
+constexpr Int32 kNeigNotOutermost = 1;
+
+bool Same(double a, double b)
+{
+    return std::fabs(a - b) < kClickTolerance;
+}
+
+bool SameGuid(const API_Guid& a, const API_Guid& b)
+{
+    return a == b;
+}
+
+// The side number the click names on the fill, or 0 after its message.
+Int32 SideFromNeig(const BaseRSWCls& owner, const API_Neig& neig, bool last)
+{
+    if (neig.subIndex == kNeigNotOutermost) {
+        ShowErrorAlert(kSideNotOutermost);
+        return 0;
+    }
+    const Int32 k = neig.index;
+    // The host numbers every edge of the fill, the sides hold only the
+    // outer contour's edges with length.
+    if (k < 1 || k > owner.pathSides.Count()) {
+        ShowErrorAlert(kSideNotOnFill);
+        return 0;
+    }
+    if (last && k == owner.firstSide) {
+        ShowErrorAlert(kSideSameAsFirst);
+        return 0;
+    }
+    if (!owner.pathSides[k - 1].straight) {
+        ShowErrorAlert(kSideIsArc);
+        return 0;
+    }
+    return k;
+}
+
+// The first side the click lies on, or 0 after message 23.
+Int32 SideAtPoint(const BaseRSWCls& owner, const API_Coord& point)
+{
+    for (Int32 k = 1; k <= owner.pathSides.Count(); ++k)
+        if (PointOnSide(owner.pathSides[k - 1], point)) return k;
+    ShowErrorAlert(kSideNotOnFill);
+    return 0;
+}
+
+// Asks for a click with the prompt; false when the user cancelled.
+bool AskClick(Int32 prompt, API_Coord3D& point, API_Neig& neig)
+{
+    point = {};
+    neig = {};
+    const TQ_String text = LoadLocalizedString(UInt16(TQ_StrPrompts + gLanguageIndex), prompt);
+    return GetPointWithPrompt(point, neig, text, nullptr, nullptr, nullptr, nullptr,
+                              TQ_NoSnapFilter, nullptr, nullptr, true) == NoError;
+}
+
+// The pathPrims number of pathSides entry k; false when none matches.
+bool PrimNumberOfSide(const BaseRSWCls& owner, Int32 k, Int32& number)
+{
+    const PrimSeg& side = owner.pathSides[k - 1];
+    const TQ_Segment2D segment{side.start.x, side.start.y, side.end.x, side.end.y};
+    return FindPrimIndexBySegment(owner, segment, &number);
+}
+
+// One below 1 wraps to count.
+Int32 StepBack(Int32 value, Int32 count)
+{
+    return value - 1 < 1 ? count : value - 1;
+}
+
+}  // namespace
+
+bool PointOnSide(const PrimSeg& side, const API_Coord& p)
+{
+    const API_Coord& s = side.start;
+    const API_Coord& e = side.end;
+    if (Same(p.x, s.x) && Same(p.y, s.y)) return true;
+    if (Same(p.x, e.x) && Same(p.y, e.y)) return false;
+    if (Same(s.x, e.x) && Same(s.y, e.y)) return false;
+    double t, off;
+    if (std::fabs(s.x - e.x) > std::fabs(s.y - e.y)) {
+        t = (p.x - e.x) / (s.x - e.x);
+        off = p.y - (s.y * t + e.y * (1 - t));
+    } else {
+        t = (p.y - e.y) / (s.y - e.y);
+        off = p.x - (s.x * t + e.x * (1 - t));
+    }
+    return std::fabs(off) < kClickTolerance && t >= 0 && t <= 1;
+}
+
+bool BaseRSWCls::FirstSideAtPoint(const API_Coord& point)
+{
+    const Int32 k = SideAtPoint(*this, point);
+    if (k == 0) return false;
+    firstSide = k;
+    return true;
+}
+
+bool BaseRSWCls::FirstSideFromNeig(const API_Neig& neig)
+{
+    const Int32 k = SideFromNeig(*this, neig, false);
+    if (k == 0) return false;
+    firstSide = k;
+    return true;
+}
+
+bool BaseRSWCls::LastSideAtPoint(const API_Coord& point)
+{
+    const Int32 k = SideAtPoint(*this, point);
+    if (k == 0) return false;
+    if (k == firstSide) {
+        ShowErrorAlert(kSideSameAsFirst);
+        return false;
+    }
+    lastSide = k;
+    return true;
+}
+
+bool BaseRSWCls::LastSideFromNeig(const API_Neig& neig)
+{
+    const Int32 k = SideFromNeig(*this, neig, true);
+    if (k == 0) return false;
+    lastSide = k;
+    return true;
+}
+
+bool BaseRSWCls::PickFirstAndLastSide()
+{
+    API_Coord3D point;
+    API_Neig neig;
+    for (bool found = false; !found;) {
+        if (!AskClick(kPromptFirstSide, point, neig)) return false;
+        found = SameGuid(neig.guid, inputHead.guid) ? FirstSideFromNeig(neig)
+                                                    : FirstSideAtPoint({point.x, point.y});
+    }
+    const Int32 n = pathSides.Count();
+    const Int32 previous = firstSide == 1 ? n : firstSide - 1;
+    const Int32 next = firstSide == n ? 1 : firstSide + 1;
+    for (bool found = false; !found;) {
+        if (!AskClick(kPromptLastSide, point, neig)) return false;
+        found = SameGuid(neig.guid, inputHead.guid) ? LastSideFromNeig(neig)
+                                                    : LastSideAtPoint({point.x, point.y});
+        if (found && (lastSide == previous || lastSide == next)) {
+            ShowErrorAlert(kSideAdjacent);
+            found = false;
+        }
+    }
+    Int32 first = 0, last = 0;
+    if (!PrimNumberOfSide(*this, firstSide, first)) return false;
+    firstSide = first;
+    if (!PrimNumberOfSide(*this, lastSide, last)) return false;
+    lastSide = last;
+    return true;
+}
+
+bool BaseRSWCls::SplitPrimsAtSides()
+{
+    const Int32 count = pathPrims.Count();
+    if (firstSide < 1 || firstSide > count || lastSide < 1 || lastSide > count) return false;
+    // Rotate until the first side leads.
+    const Int32 turns = firstSide - 1;
+    for (Int32 r = 0; r < turns; ++r) {
+        const Prim head = pathPrims[0];
+        for (Int32 k = 0; k + 1 < pathPrims.Count(); ++k) pathPrims[k] = pathPrims[k + 1];
+        pathPrims[pathPrims.Count() - 1] = head;
+        lastSide = StepBack(lastSide, pathPrims.Count());
+        firstSide = StepBack(firstSide, pathPrims.Count());
+    }
+    auto removeFirst = [this] {
+        for (Int32 k = 0; k + 1 < pathPrims.Count(); ++k) pathPrims[k] = pathPrims[k + 1];
+        pathPrims.Resize(pathPrims.Count() - 1, true);
+    };
+    TQ_List<TQ_Coord3DLong> a;
+    TQ_List<TQ_Coord3DLong> b;
+    bool ok = true;
+    removeFirst();
+    lastSide = StepBack(lastSide, pathPrims.Count());
+    if (pathPrims.Count() > 0) ok = a.Insert(pathPrims[0].p1, -1);
+    for (Int32 r = 0; ok && r < lastSide - 1 && pathPrims.Count() > 0; ++r) {
+        const Prim& prim = pathPrims[0];
+        if (!prim.straight) ok = a.Insert(prim.p3, -1);
+        ok = ok && a.Insert(prim.p2, -1);
+        removeFirst();
+    }
+    if (pathPrims.Count() > 0) removeFirst();
+    if (ok && pathPrims.Count() > 0) ok = b.Insert(pathPrims[0].p1, -1);
+    for (Int32 k = 0; ok && k < pathPrims.Count(); ++k) {
+        const Prim& prim = pathPrims[k];
+        if (!prim.straight) ok = b.Insert(prim.p3, -1);
+        ok = ok && b.Insert(prim.p2, -1);
+    }
+    for (Int32 k = 0; ok && k < a.Count(); ++k) ok = edgePointsA.Insert(a[k], -1);
+    for (Int32 k = 0; ok && k < b.Count(); ++k) ok = edgePointsB.Insert(b[k], -1);
+    return ok;
+}
