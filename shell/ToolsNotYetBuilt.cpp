@@ -8,7 +8,6 @@
 // tests/shell/ToolsNotYetBuiltTest.cpp.
 
 #include "DG.h"
-#include "dialogs/tools/ShapefileImportDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
@@ -31,8 +30,6 @@
 #include "foundation/NotAvailable.h"
 #include "import/AscImport.h"
 #include "import/DxfImport.h"
-#include "import/ShapefileGisImport.h"
-#include "import/ShapefileImport.h"
 #include "import/SurveyFileBase.h"
 #include "sosi/SosiImport.h"
 #include "sosi/SosiLocator.h"
@@ -69,42 +66,6 @@ bool CreateDxfElements(DXFFileCls&)
 {
     ToolNotAvailable("CreateDxfElements");
     return false;
-}
-
-// Shapefile readers, dialogs and GIS objects (built on their own branches)
-
-bool RunShapefileImportChoiceDialog(ShapefileChoiceDialogData&)
-{
-    ToolNotAvailable("RunShapefileImportChoiceDialog");
-    return false;
-}
-bool RunShapefileTerrainResultsDialog(ShapefileResultsDialogData&, ShpImportOptions&)
-{
-    ToolNotAvailable("RunShapefileTerrainResultsDialog");
-    return false;
-}
-void ImportShapeAsGisObjects(ShpImportData&)
-{
-    ToolNotAvailable("ImportShapeAsGisObjects");
-}
-bool ReadDbfFile(const TQ_String&, TQ_List<DBFFieldData>&, TQ_List<DBFData>&, DbfReadInfo*)
-{
-    ToolNotAvailable("ReadDbfFile");
-    return false;
-}
-const char* DbfCellText(const TQ_List<DBFFieldData>&, const TQ_List<DBFData>&, Int32, Int32)
-{
-    NoteStandIn("DbfCellText");
-    return nullptr;
-}
-bool ShpFileData::Read()
-{
-    ToolNotAvailable("ShpFileData::Read");
-    return false;
-}
-void ShpFileData::Clear()
-{
-    NoteStandIn("ShpFileData::Clear");
 }
 
 // Roads and linear elements
