@@ -10,7 +10,7 @@
 #include "APIReport.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_Poly.h"
-#include "terrain/NotYetBuilt.h"
+#include "terrain/PolylineOffset.h"
 
 void ShpImportOptions::Clear()
 {

@@ -12,10 +12,3 @@ Int32 ConvertSelectionToPolylines(bool, bool, TQ_List<TQ_Segment2D>&, TQ_List<AP
     NoteStandIn("ConvertSelectionToPolylines");
     return 1;
 }
-
-// Finds no crossing, as for a simple polygon.
-bool CheckOffsetPolygonCrossing(const TQ_Poly&)
-{
-    NoteStandIn("CheckOffsetPolygonCrossing");
-    return false;
-}

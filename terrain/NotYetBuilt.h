@@ -16,5 +16,3 @@
 // read.
 Int32 ConvertSelectionToPolylines(bool onlyEditable, bool leave3D, TQ_List<TQ_Segment2D>& segments,
                                   TQ_List<API_Elem_Head>& sources);
-// True when the closed polygon crosses or folds back on itself.
-bool CheckOffsetPolygonCrossing(const TQ_Poly& polygon);

@@ -102,16 +102,25 @@ bool MoveArc(PrimPoly& arc, bool flip, double distance)
     return true;
 }
 
-void RemoveAt(TQ_List<PrimPoly>& list, Int32 index)
-{
-    for (Int32 k = index; k + 1 < list.Count(); ++k) list[k] = list[k + 1];
-    list.Resize(list.Count() - 1, true);
-}
+// The offset segments with, per segment, the direction of the path
+// segment it came from.
+struct OffsetWork {
+    TQ_List<PrimPoly> list;
+    std::vector<API_Coord> directions;
+
+    void RemoveAt(Int32 index)
+    {
+        for (Int32 k = index; k + 1 < list.Count(); ++k) list[k] = list[k + 1];
+        list.Resize(list.Count() - 1, true);
+        directions.erase(directions.begin() + index);
+    }
+};
 
 // Joins each segment to the one before it; segments that cannot be joined
 // are removed (always an arc).
-void JoinNeighbours(TQ_List<PrimPoly>& list)
+void JoinNeighbours(OffsetWork& work)
 {
+    TQ_List<PrimPoly>& list = work.list;
     for (Int32 i = 1; i < list.Count();) {
         PrimPoly& prev = list[i - 1];
         PrimPoly& cur = list[i];
@@ -121,7 +130,7 @@ void JoinNeighbours(TQ_List<PrimPoly>& list)
             if (coincide) {
                 prev.end = cur.start;
             } else if (!IntersectArcWith(nullptr, prev, cur, false, point)) {
-                RemoveAt(list, i);
+                work.RemoveAt(i);
                 continue;
             } else {
                 prev.end = cur.start = point;
@@ -132,7 +141,7 @@ void JoinNeighbours(TQ_List<PrimPoly>& list)
             if (coincide) {
                 cur.start = prev.end;
             } else if (!IntersectArcWith(&cur, prev, prev, false, point)) {
-                RemoveAt(list, i - 1);
+                work.RemoveAt(i - 1);
                 // The segment before the removed arc now meets cur.
                 if (i > 1) --i;
                 continue;
@@ -144,7 +153,7 @@ void JoinNeighbours(TQ_List<PrimPoly>& list)
             if (coincide) {
                 prev.end = cur.start;
             } else if (!IntersectArcWith(&prev, cur, cur, true, point)) {
-                RemoveAt(list, i);
+                work.RemoveAt(i);
                 continue;
             } else {
                 prev.end = cur.start = point;
@@ -154,6 +163,26 @@ void JoinNeighbours(TQ_List<PrimPoly>& list)
             cur.start = prev.end;
         } else {
             prev.end = cur.start = LineIntersection(prev, cur);
+        }
+        ++i;
+    }
+}
+
+// Drops the straight segments that the joins turned against the direction
+// of their path segment, and joins their neighbours anew. Such a segment
+// lies where a bend is tighter than the distance; where it makes no loop
+// the band's regularisation cannot see it, and the offset would come
+// nearer to the path than the distance.
+void RemoveReversedSegments(OffsetWork& work)
+{
+    for (Int32 i = 0; i < work.list.Count();) {
+        const PrimPoly& s = work.list[i];
+        const API_Coord& d = work.directions[size_t(i)];
+        if (s.straight && (s.end.x - s.start.x) * d.x + (s.end.y - s.start.y) * d.y < 0) {
+            work.RemoveAt(i);
+            JoinNeighbours(work);
+            i = 0;
+            continue;
         }
         ++i;
     }
@@ -169,8 +198,7 @@ bool AppendPathPoints(const TQ_List<PrimPoly>& path, TQ_List<TQ_CoordLong>& poin
     for (Int32 i = 0; ok && i < path.Count(); ++i) {
         const PrimPoly& s = path[i];
         if (!s.straight) {
-            if (withCentres)
-                ok = points.Insert({s.centre.x, s.centre.y, kOffsetArcCentre}, -1);
+            if (withCentres) ok = points.Insert({s.centre.x, s.centre.y, kOffsetArcCentre}, -1);
             ok = ok && points.Insert({s.middle.x, s.middle.y, kOffsetArcMiddle}, -1);
         }
         ok = ok && points.Insert({s.end.x, s.end.y, kOffsetVertex}, -1);
@@ -190,10 +218,10 @@ PrimPoly StraightSegment(const API_Coord& start, const API_Coord& end)
 bool SameSegment(const PrimPoly& a, const PrimPoly& b)
 {
     if (a.straight != b.straight) return false;
-    const bool forward = Coincide(a.start, b.start, kMatchTolerance) &&
-                         Coincide(a.end, b.end, kMatchTolerance);
-    const bool backward = Coincide(a.start, b.end, kMatchTolerance) &&
-                          Coincide(a.end, b.start, kMatchTolerance);
+    const bool forward =
+        Coincide(a.start, b.start, kMatchTolerance) && Coincide(a.end, b.end, kMatchTolerance);
+    const bool backward =
+        Coincide(a.start, b.end, kMatchTolerance) && Coincide(a.end, b.start, kMatchTolerance);
     return forward || backward;
 }
 
@@ -255,8 +283,8 @@ API_Coord ProjectPointToRadius(const API_Coord& centre, const API_Coord& point, 
     } else if (sameY) {
         phi = 0;
     } else {
-        phi = std::fmod(std::atan2(std::fabs(dy), std::fabs(dx)), std::numbers::pi);
-        if (phi > std::numbers::pi / 2) phi = std::numbers::pi - phi;
+        // The angle folded into the first quadrant; the signs come back below.
+        phi = std::atan2(std::fabs(dy), std::fabs(dx));
     }
     API_Coord result = centre;
     if (!sameX) result.x += (dx > 0 ? 1 : -1) * radius * std::cos(phi);
@@ -281,8 +309,8 @@ bool IntersectArcWith(const PrimPoly* line, const PrimPoly& arcA, const PrimPoly
         ref1 = lineFirst ? line->end : line->start;
         ref2 = lineFirst ? arcA.start : arcA.end;
     }
-    const bool secondFarther =
-        Distance(second, ref1) > Distance(first, ref1) && Distance(second, ref2) > Distance(first, ref2);
+    const bool secondFarther = Distance(second, ref1) > Distance(first, ref1) &&
+                               Distance(second, ref2) > Distance(first, ref2);
     point = secondFarther ? first : second;
     return true;
 }
@@ -291,20 +319,25 @@ void OffsetPolyline(const BaseCls& owner, bool flip, double distance, TQ_List<Pr
                     bool regularize)
 {
     out.Clear();
-    TQ_List<PrimPoly> work;
+    OffsetWork work;
     for (Int32 i = 0; i < owner.pathSegments.Count(); ++i) {
         PrimPoly segment = owner.pathSegments[i];
+        const API_Coord direction{segment.end.x - segment.start.x, segment.end.y - segment.start.y};
         if (segment.straight) {
             MoveStraight(segment, flip, distance);
         } else if (!MoveArc(segment, flip, distance)) {
             continue;
         }
-        if (!work.Insert(segment, -1)) return;
+        if (!work.list.Insert(segment, -1)) return;
+        work.directions.push_back(direction);
     }
     JoinNeighbours(work);
-    if (regularize) RegularizeOffsetLine(owner, work);
-    if (flip) ReversePrimPolyList(work);
-    out = work;
+    if (regularize) {
+        RemoveReversedSegments(work);
+        RegularizeOffsetLine(owner, work.list);
+    }
+    if (flip) ReversePrimPolyList(work.list);
+    out = work.list;
 }
 
 bool RegularizeOffsetLine(const BaseCls& owner, TQ_List<PrimPoly>& list)
@@ -336,7 +369,8 @@ bool RegularizeOffsetLine(const BaseCls& owner, TQ_List<PrimPoly>& list)
     if (err == NoError) {
         for (UInt32 r = 0; !found && r < results.GetSize(); ++r) {
             if (results[r].nContours < 1) continue;
-            found = ContourSegments(results[r], 1, contour) && ContourHoldsPath(contour, pathPoints);
+            found =
+                ContourSegments(results[r], 1, contour) && ContourHoldsPath(contour, pathPoints);
         }
     }
     for (UInt32 r = 0; r < results.GetSize(); ++r) Geometry::FreePolygon2DData(&results[r]);
@@ -353,7 +387,8 @@ bool RegularizeOffsetLine(const BaseCls& owner, TQ_List<PrimPoly>& list)
             keep[i] = !SameSegment(s, owner.pathSegments[k]);
         if (Coincide(s.start, pathStart, kMatchTolerance) ||
             Coincide(s.end, pathStart, kMatchTolerance) ||
-            Coincide(s.start, pathEnd, kMatchTolerance) || Coincide(s.end, pathEnd, kMatchTolerance))
+            Coincide(s.start, pathEnd, kMatchTolerance) ||
+            Coincide(s.end, pathEnd, kMatchTolerance))
             keep[i] = false;
     }
     // Taken round the contour from the first kept segment after a removed

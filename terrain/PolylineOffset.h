@@ -19,8 +19,10 @@ constexpr Int32 kOffsetContourEnd = -1;
 // distance: to the left of the path's direction, or with flip to the right
 // and running against it. A negative distance offsets to the other side.
 // Arcs that shrink below radius 0, or that no longer meet their neighbour,
-// are dropped. With regularize, the loops of tight bends are cut off when
-// the host's polygon regularisation can do it. The owner stays unchanged.
+// are dropped. With regularize, bends tighter than the distance are cleaned
+// up: straight segments the joins turned backwards are dropped and their
+// neighbours joined anew, and loops are cut off when the host's polygon
+// regularisation can do it. The owner stays unchanged.
 void OffsetPolyline(const BaseCls& owner, bool flip, double distance, TQ_List<PrimPoly>& out,
                     bool regularize);
 

@@ -139,12 +139,13 @@ GSErrCode RegularizePolygon2DData(const Polygon2DData& polygon, const void*, boo
 
     std::vector<std::vector<EdgeStop>> stops(m);
     for (size_t k = 0; k < m; ++k) {
-        const API_Coord& a = nodes[k].at;
-        const API_Coord& b = nodes[(k + 1) % m].at;
+        // Copies: NodeAt may grow the node list under them.
+        const API_Coord a = nodes[k].at;
+        const API_Coord b = nodes[(k + 1) % m].at;
         for (size_t l = k + 1; l < m; ++l) {
             if (l == k + 1 || (k == 0 && l == m - 1)) continue;
-            const API_Coord& c = nodes[l].at;
-            const API_Coord& d = nodes[(l + 1) % m].at;
+            const API_Coord c = nodes[l].at;
+            const API_Coord d = nodes[(l + 1) % m].at;
             const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
             const double den = rx * sy - ry * sx;
             if (std::fabs(den) < 1e-15) continue;  // parallel: an overlap has no single point

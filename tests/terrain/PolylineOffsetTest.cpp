@@ -67,10 +67,29 @@ std::string Text(const std::vector<Seg>& segs)
 bool Same(const std::vector<Seg>& a, const std::vector<Seg>& b)
 {
     if (a.size() != b.size()) return false;
-    auto near = [](Pt p, Pt q) { return std::fabs(p.x - q.x) < 1e-6 && std::fabs(p.y - q.y) < 1e-6; };
+    auto near = [](Pt p, Pt q) {
+        return std::fabs(p.x - q.x) < 1e-6 && std::fabs(p.y - q.y) < 1e-6;
+    };
     for (size_t i = 0; i < a.size(); ++i)
         if (!near(a[i].start, b[i].start) || !near(a[i].end, b[i].end)) return false;
     return true;
+}
+
+// Distance from p to the segment a-b.
+double PointSegment(Pt p, Pt a, Pt b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// Distance from p to the line through a and b.
+double PointLine(Pt p, Pt a, Pt b)
+{
+    return std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) /
+           std::hypot(b.x - a.x, b.y - a.y);
 }
 
 class PolylineOffsetTest : public HostTest {
@@ -82,6 +101,12 @@ protected:
         owner.pathSegments.Clear();
         for (const PrimPoly& s : path) ASSERT_TRUE(owner.pathSegments.Insert(s, -1));
     }
+
+    // A seeded run of random paths of straight segments whose heading stays
+    // within 1.2 rad of the x axis, so that no part of a path comes back near
+    // another; short segments make bends tighter than the distance, whose
+    // loops the clean-up must cut off. Each offset must keep its distance.
+    void CheckRandomPaths(unsigned seed, double shortest, double longest, double largestOffset);
 };
 
 // A path turning left twice, with a short middle segment: its inside offset
@@ -101,7 +126,10 @@ TEST_F(PolylineOffsetTest, OffsetTable)
     } cases[] = {
         {"straight, left", {Line(0, 0, 10, 0)}, false, 2, {{{0, 2}, {10, 2}}}},
         {"straight, right runs back", {Line(0, 0, 10, 0)}, true, 2, {{{10, -2}, {0, -2}}}},
-        {"straight, negative distance goes the other way", {Line(0, 0, 10, 0)}, false, -2,
+        {"straight, negative distance goes the other way",
+         {Line(0, 0, 10, 0)},
+         false,
+         -2,
          {{{0, -2}, {10, -2}}}},
         {"arc grown", {bulgingLeft}, false, 2, {{{-3, 0}, {3, 0}}}},
         {"arc shrunk", {bulgingLeft}, true, 0.5, {{{0.5, 0}, {-0.5, 0}}}},
@@ -122,12 +150,41 @@ TEST_F(PolylineOffsetTest, OffsetTable)
          2,
          {{{0, 2}, {5, 2}}, {{5, 2}, {8, 2}}, {{8, 2}, {8, 10}}}},
         {"line then arc meet on the circle",
-         {Line(-10, 1, 0, 1), Arc({0, 1}, {0.70710678118654752, 0.70710678118654752}, {1, 0},
-                                   {0, 0})},
+         {Line(-10, 1, 0, 1),
+          Arc({0, 1}, {0.70710678118654752, 0.70710678118654752}, {1, 0}, {0, 0})},
          false,
          1,
          {{{-10, 2}, {0, 2}}, {{0, 2}, {2, 0}}}},
-        {"tight bend without clean-up keeps its loop", kTightBend, false, 2,
+        // The first arc grows to radius 1.5, the second, turning the other
+        // way, shrinks to sqrt 2 - 0.5; they meet where the circles cross.
+        {"arc then arc meet where the circles cross",
+         {bulgingLeft, Arc({1, 0}, {2, 1 - std::sqrt(2.0)}, {3, 0}, {2, 1})},
+         false,
+         0.5,
+         {{{-1.5, 0}, {1.4792571818059044, 0.24859241757473904}},
+          {{1.4792571818059044, 0.24859241757473904},
+           {2 + 1 - 0.5 / std::sqrt(2.0), 1 - 1 + 0.5 / std::sqrt(2.0)}}}},
+        {"arc then line meet where the circle crosses the line",
+         {Arc({0, 1}, {0.70710678118654752, 0.70710678118654752}, {1, 0}, {0, 0}),
+          Line(1, 0, 11, 0)},
+         false,
+         0.5,
+         {{{0, 1.5}, {std::sqrt(2.0), 0.5}}, {{std::sqrt(2.0), 0.5}, {11, 0.5}}}},
+        // The shrunk arc misses the next line: it goes, and the lines on
+        // either side of it are joined with each other.
+        {"arc that misses the next line is dropped",
+         {Line(-10, 0, 0, 0),
+          Arc({0, 0}, {0.70710678118654752, 1 - 0.70710678118654752}, {1, 1}, {0, 1}),
+          Line(1, 1, -4, 6)},
+         false,
+         0.9,
+         {{{-10, 0.9}, {2 - 0.9 * std::sqrt(2.0) - 0.9, 0.9}},
+          {{2 - 0.9 * std::sqrt(2.0) - 0.9, 0.9},
+           {-4 - 0.9 / std::sqrt(2.0), 6 - 0.9 / std::sqrt(2.0)}}}},
+        {"tight bend without clean-up keeps its loop",
+         kTightBend,
+         false,
+         2,
          {{{0, 2}, {12 - 2 * std::sqrt(2.0), 2}},
           {{12 - 2 * std::sqrt(2.0), 2}, {9, 2 * std::sqrt(2.0) - 1}},
           {{9, 2 * std::sqrt(2.0) - 1}, {9, 10}}}},
@@ -141,6 +198,28 @@ TEST_F(PolylineOffsetTest, OffsetTable)
         // The owner's path is left as it was.
         ASSERT_EQ(owner.pathSegments.Count(), Int32(c.path.size())) << c.name;
         EXPECT_EQ(owner.pathSegments[0].start.x, c.path[0].start.x) << c.name;
+    }
+}
+
+TEST_F(PolylineOffsetTest, PointsMoveAlongTheirRayFromTheCentre)
+{
+    const API_Coord c{1, 2};
+    const struct {
+        API_Coord point;
+        API_Coord expected;
+    } cases[] = {
+        {{4, 6}, {1 + 3 * 2, 2 + 4 * 2}},    // distance 5 becomes 10
+        {{-2, 6}, {1 - 3 * 2, 2 + 4 * 2}},   // each quadrant keeps its signs
+        {{-2, -2}, {1 - 3 * 2, 2 - 4 * 2}},  //
+        {{4, -2}, {1 + 3 * 2, 2 - 4 * 2}},   //
+        {{1, -7}, {1, 2 - 10}},              // straight below
+        {{9, 2}, {1 + 10, 2}},               // level with the centre
+        {{1, 2}, {1, 2}},                    // the centre itself stays
+    };
+    for (const auto& c2 : cases) {
+        const API_Coord p = ProjectPointToRadius(c, c2.point, 10);
+        EXPECT_NEAR(p.x, c2.expected.x, 1e-12) << c2.point.x << "," << c2.point.y;
+        EXPECT_NEAR(p.y, c2.expected.y, 1e-12) << c2.point.x << "," << c2.point.y;
     }
 }
 
@@ -160,6 +239,27 @@ TEST_F(PolylineOffsetTest, TheLoopOfATightBendIsCutOffOnEitherSide)
     EXPECT_TRUE(Same(Segs(right), {{{9, -10}, {9, -2}}, {{9, -2}, {0, -2}}})) << Text(Segs(right));
 }
 
+TEST_F(PolylineOffsetTest, TheBandCleanUpCutsTheLoopOffTheOffset)
+{
+    BaseCls owner;
+    SetPath(owner, kTightBend);
+    TQ_List<PrimPoly> loop;
+    OffsetPolyline(owner, false, 2, loop, false);
+    ASSERT_EQ(loop.Count(), 3);
+    ASSERT_TRUE(RegularizeOffsetLine(owner, loop));
+    EXPECT_TRUE(Same(Segs(loop), {{{0, 2}, {9, 2}}, {{9, 2}, {9, 10}}})) << Text(Segs(loop));
+
+    // A band with an arc is beyond the host's regularisation: the offset
+    // stays as it was.
+    BaseCls curved;
+    SetPath(curved, {Line(-10, 1, 0, 1),
+                     Arc({0, 1}, {0.70710678118654752, 0.70710678118654752}, {1, 0}, {0, 0})});
+    TQ_List<PrimPoly> offset;
+    OffsetPolyline(curved, false, 1, offset, false);
+    EXPECT_FALSE(RegularizeOffsetLine(curved, offset));
+    EXPECT_EQ(offset.Count(), 2);
+}
+
 TEST_F(PolylineOffsetTest, OutlineOfTwoOffsetsClosesWithTwoEnds)
 {
     BaseRSWCls road;
@@ -167,10 +267,9 @@ TEST_F(PolylineOffsetTest, OutlineOfTwoOffsetsClosesWithTwoEnds)
     OffsetPolyline(road, false, 2, road.sideLineA, true);
     OffsetPolyline(road, true, 2, road.sideLineB, true);
     ASSERT_TRUE(BuildOffsetOutline(road));
-    EXPECT_TRUE(Same(Segs(road.pathSegments), {{{0, 2}, {10, 2}},
-                                               {{10, 2}, {10, -2}},
-                                               {{10, -2}, {0, -2}},
-                                               {{0, -2}, {0, 2}}}))
+    EXPECT_TRUE(
+        Same(Segs(road.pathSegments),
+             {{{0, 2}, {10, 2}}, {{10, 2}, {10, -2}}, {{10, -2}, {0, -2}}, {{0, -2}, {0, 2}}}))
         << Text(Segs(road.pathSegments));
     EXPECT_EQ(road.lastSide, 2);
     EXPECT_EQ(road.firstSide, 4);
@@ -197,8 +296,7 @@ TEST_F(PolylineOffsetTest, CrossingAndFoldTest)
 {
     auto poly = [](std::vector<API_Coord> points) {
         TQ_Poly p;
-        for (size_t i = 0; i < points.size(); ++i)
-            p.AddVertexPoint(points[i], false, 1e-9);
+        for (size_t i = 0; i < points.size(); ++i) p.AddVertexPoint(points[i], false, 1e-9);
         p.AddVertexPoint(points[0], true, 1e-9);
         return p;
     };
@@ -216,10 +314,9 @@ TEST_F(PolylineOffsetTest, CrossingAndFoldTest)
     // through the left edge: its chord crosses nothing, the arc does.
     TQ_Poly bulge = poly({{0, 0}, {0, 10}, {3, 10}, {3, 0}});
     const double r = std::hypot(1.5, 1.0);
-    ASSERT_TRUE(bulge.arcs.Insert(
-        TQ_Arc{1.5, 9, std::atan2(1.0, -1.5), std::atan2(1.0, 1.5) + 2 * std::acos(-1.0), r, r,
-               1.0, 0},
-        -1));
+    ASSERT_TRUE(bulge.arcs.Insert(TQ_Arc{1.5, 9, std::atan2(1.0, -1.5),
+                                         std::atan2(1.0, 1.5) + 2 * std::acos(-1.0), r, r, 1.0, 0},
+                                  -1));
     bulge.edges[1] = 0;
     EXPECT_TRUE(CheckOffsetPolygonCrossing(bulge));
     bulge.arcs[0].endAngle -= 2 * std::acos(-1.0);  // the short way, bulging up
@@ -227,40 +324,22 @@ TEST_F(PolylineOffsetTest, CrossingAndFoldTest)
     EXPECT_FALSE(CheckOffsetPolygonCrossing(bulge));
 }
 
-// Distance from p to the segment a-b.
-double PointSegment(Pt p, Pt a, Pt b)
+void PolylineOffsetTest::CheckRandomPaths(unsigned seed, double shortest, double longest,
+                                          double largestOffset)
 {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-// Distance from p to the line through a and b.
-double PointLine(Pt p, Pt a, Pt b)
-{
-    return std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) /
-           std::hypot(b.x - a.x, b.y - a.y);
-}
-
-TEST_F(PolylineOffsetTest, RandomPathsKeepTheirDistance)
-{
-    std::mt19937 random(20261214);
-    std::uniform_real_distribution<double> length(3, 8);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> length(shortest, longest);
     std::uniform_real_distribution<double> turn(-1.2, 1.2);
-    std::uniform_real_distribution<double> offset(0.2, 1.0);
-    for (int round = 0; round < 200; ++round) {
-        // A path of long segments that turns gently overall, so that no
-        // part of it comes back near another.
+    std::uniform_real_distribution<double> offset(0.2, largestOffset);
+    for (int round = 0; round < 300; ++round) {
         std::vector<Pt> points{{0, 0}};
         double heading = 0;
         const int n = 2 + round % 7;
         for (int i = 0; i < n; ++i) {
             heading = std::clamp(heading + turn(random), -1.2, 1.2);
             const double l = length(random);
-            points.push_back({points.back().x + l * std::cos(heading),
-                              points.back().y + l * std::sin(heading)});
+            points.push_back(
+                {points.back().x + l * std::cos(heading), points.back().y + l * std::sin(heading)});
         }
         std::vector<PrimPoly> path;
         for (size_t i = 0; i + 1 < points.size(); ++i)
@@ -277,32 +356,45 @@ TEST_F(PolylineOffsetTest, RandomPathsKeepTheirDistance)
             std::reverse(segs.begin(), segs.end());
             for (Seg& g : segs) std::swap(g.start, g.end);
         }
+        const std::string where = "round " + std::to_string(round) + ", distance " +
+                                  std::to_string(d) + ", path " + Text(Segs(owner.pathSegments)) +
+                                  ", offset " + Text(segs);
         for (size_t k = 0; k < segs.size(); ++k) {
             for (const Pt& v : {segs[k].start, segs[k].end}) {
-                // At the distance from the line it was moved off, and never
-                // nearer to the path.
-                double nearestLine = 1e300, nearestPath = 1e300;
+                // At the distance from a line of the path, and nowhere nearer
+                // to the path itself.
+                double offLine = 1e300, nearest = 1e300;
                 for (size_t i = 0; i + 1 < points.size(); ++i) {
-                    nearestLine = std::min(nearestLine, std::fabs(PointLine(v, points[i], points[i + 1]) - d));
-                    nearestPath = std::min(nearestPath, PointSegment(v, points[i], points[i + 1]));
+                    offLine =
+                        std::min(offLine, std::fabs(PointLine(v, points[i], points[i + 1]) - d));
+                    nearest = std::min(nearest, PointSegment(v, points[i], points[i + 1]));
                 }
-                EXPECT_LT(nearestLine, 1e-6) << round << " " << Text(segs);
-                EXPECT_GT(nearestPath, d - 1e-6) << round << " " << Text(segs);
+                EXPECT_LT(offLine, 1e-6) << where;
+                EXPECT_GT(nearest, d - 1e-6) << where;
             }
-            // No point along the offset comes nearer to the path.
             for (int step = 1; step < 10; ++step) {
                 const double t = step / 10.0;
                 const Pt q{segs[k].start.x + t * (segs[k].end.x - segs[k].start.x),
                            segs[k].start.y + t * (segs[k].end.y - segs[k].start.y)};
                 for (size_t i = 0; i + 1 < points.size(); ++i)
-                    EXPECT_GT(PointSegment(q, points[i], points[i + 1]), d - 1e-6) << round;
+                    EXPECT_GT(PointSegment(q, points[i], points[i + 1]), d - 1e-6) << where;
             }
             if (k > 0) {
-                EXPECT_NEAR(segs[k].start.x, segs[k - 1].end.x, 1e-9) << round;
-                EXPECT_NEAR(segs[k].start.y, segs[k - 1].end.y, 1e-9) << round;
+                EXPECT_NEAR(segs[k].start.x, segs[k - 1].end.x, 1e-9) << where;
+                EXPECT_NEAR(segs[k].start.y, segs[k - 1].end.y, 1e-9) << where;
             }
         }
     }
+}
+
+TEST_F(PolylineOffsetTest, RandomPathsKeepTheirDistance)
+{
+    CheckRandomPaths(20261214, 3, 8, 1.0);
+}
+
+TEST_F(PolylineOffsetTest, RandomPathsWithTightBendsKeepTheirDistance)
+{
+    CheckRandomPaths(1214, 0.2, 4, 1.5);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ const char* const kAdjacent = "You must click on a segment not adjacent to the p
 const std::vector<API_Coord> kSquare = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
 
 // A hexagon drawn clockwise, sides 1 to 6.
-const std::vector<API_Coord> kHexagon = {{0, 0},  {0, 10}, {10, 20}, {20, 10},
+const std::vector<API_Coord> kHexagon = {{0, 0},  {0, 10},   {10, 20}, {20, 10},
                                          {20, 0}, {10, -10}, {0, 0}};
 
 class SidePickingTest : public HostTest {
@@ -182,6 +182,13 @@ TEST_F(SidePickingTest, ACancelEndsThePickingWithoutAMessage)
     EXPECT_FALSE(object.PickFirstAndLastSide());
     ClickOnFill(object, 1);
     host.Input().QueueCancel();
+    EXPECT_FALSE(object.PickFirstAndLastSide());
+
+    // Sides with no counterpart among the clockwise segments end the
+    // picking the same way.
+    object.pathPrims.Clear();
+    ClickOnFill(object, 1);
+    ClickOnFill(object, 3);
     EXPECT_FALSE(object.PickFirstAndLastSide());
     EXPECT_TRUE(Alerts().empty());
 }
