@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "APIElements.h"
+#include "APIErrors.h"
 #include "APIOperations.h"
 #include "APIParams.h"
 #include "ElementDatabase.h"
@@ -457,6 +458,37 @@ TEST_F(ShapefileGisImportTest, SampleFileBecomesANewObjectAndItsPlacedParts)
         EXPECT_GE(xyz.rows, 2);
         for (Int32 r = 0; r < xyz.rows; ++r) EXPECT_EQ(xyz.numbers[size_t(r) * 4 + 3], 0.0);
     }
+}
+
+TEST_F(ShapefileGisImportTest, FailedSettingsDialogShowsTheErrorAndPlacesNothing)
+{
+    for (const char* extension : {"shp", "dbf"}) {
+        std::ifstream file(std::filesystem::path(LV_TEST_DATA_DIR) / "shp" /
+                               (std::string("polyline_zm.") + extension),
+                           std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        ASSERT_TRUE(host.Files().PutFile((std::string("C:\\Data\\rivers.") + extension).c_str(),
+                                         bytes.str()));
+    }
+    gGisImportServices = {[](Int32*, API_AddParType***, const char*, Int32, Int32) {
+        return GSErrCode(APIERR_GENERAL);
+    }};
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\rivers.shp");
+    host.UI().ExpectDialog(kShapefileGisResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kGisObjectSelectionDialogId, [](sim::DialogDriver& d) {
+        d.Choose(9);  // an existing object
+        d.Click(1);
+    });
+    {
+        ShpImportData data;
+        ImportShapeAsGisObjects(data);
+    }
+    gGisImportServices = {nullptr};
+    EXPECT_EQ(host.UI().Faults(), std::vector<std::string>{});
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while managing settings.");
+    EXPECT_TRUE(PlacedObjects().empty());
 }
 
 TEST_F(ShapefileGisImportTest, CancelledFileChoiceEndsSilently)
