@@ -6,9 +6,13 @@
 #include <string>
 
 #include "APIElements.h"
+#include "APIErrors.h"
 #include "APIInterface.h"
 #include "APIOperations.h"
 #include "APIReport.h"
+#include "dialogs/tools/GisObjectDialogs.h"
+#include "dialogs/tools/ShapefileImportDialogs.h"
+#include "foundation/ErrorAlert.h"
 #include "Polygon2DData.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
@@ -17,11 +21,13 @@
 #include "foundation/TQ_Poly.h"
 #include "import/DbaseReader.h"
 #include "import/GisObjectPart.h"
+#include "import/LibPartByName.h"
 #include "import/ShapeData.h"
 #include "import/ShapefileImport.h"
 #include "params/PlacedObjectParams.h"
 #include "params/ProjectOffset.h"
 #include "terrain/ElementAccess.h"
+#include "terrain/ElementCollection.h"
 
 GisImportServices gGisImportServices = {nullptr};
 
@@ -475,4 +481,117 @@ Int32 MarkShapesToCorrect(ShpShapeSet& data)
         if (CreateElementAndSelect(&arc, nullptr, false) == NoError) ++made;
     }
     return made;
+}
+
+namespace {
+
+constexpr Int32 kErrorSettings = 49;
+constexpr UInt16 kUndoExternalCommand = 2;
+constexpr Int32 kGisVariation = Int32(HostRequestCode("GISS"));
+constexpr GSErrCode kFailed = APIERR_GENERAL;
+
+GSErrCode SettingsFailed(GisImportContext& context)
+{
+    if (context.params != nullptr) HostDisposeLibPartParams(&context.params);
+    ShowErrorAlert(kErrorSettings);
+    return kFailed;
+}
+
+}  // namespace
+
+bool AskGisImportSettings(ShpImportData& data)
+{
+    ShapefileResultsDialogData dialog;
+    return !RunShapefileGisResultsDialog(dialog, data.options);
+}
+
+bool CreateNewGisObject(ShpImportData& data, TQ_String& name, Int32 prototypeIndex)
+{
+    NameNewObjectDialogData dialog;
+    if (!RunNameNewObjectDialog(dialog)) return false;
+    name = dialog.name;
+    if (!BuildNewGisParamList(data.fields) || !CreateGisLibPart(name, prototypeIndex, true)) {
+        ShowErrorAlert(63);
+        return false;
+    }
+    return true;
+}
+
+GSErrCode RunGisObjectImport(GisImportContext& context)
+{
+    ShpImportData& data = *context.data;
+    CollectGisObjects(data.options);
+    if (!EnsureFloorPlanWindow(false)) return kFailed;
+    if (!ChooseShapeFile(data.shpFile)) return NoError;
+    if (!ReadDbfFile(data.shpFile.path, data.fields, data.table)) return NoError;
+    if (!data.shpFile.Read()) return NoError;
+    ConvertShapeRecords(data, false);
+    CheckPolygonParts(data);
+    ShapeBoundingBox(data, false);
+    CollectCompatibleGisObjects(data.options, data.fields);
+    InitShpImportOptions(data, &data.fields);
+    if (AskGisImportSettings(data)) return NoError;
+    gProjectOffsetX = data.options.offsetX;
+    gProjectOffsetY = data.options.offsetY;
+    if (data.options.heightFromTable && data.options.heightColumn >= 0)
+        ElevationFromDbfColumn(data);
+
+    const ShpImportOptions& options = data.options;
+    if (options.objectIndex > 0 && options.objectIndex < options.compatibleObjects.Count()) {
+        context.objectName = options.compatibleObjects[options.objectIndex];
+    } else {
+        GisObjectSelectionDialogData selection;
+        if (!RunGisObjectSelectionDialog(selection, data.options)) return NoError;
+        if (options.objectMode == 1) {
+            if (!CreateNewGisObject(data, context.objectName, context.prototypeIndex))
+                return NoError;
+        } else if (options.objectIndex >= 0 &&
+                   options.objectIndex < options.existingObjects.Count()) {
+            context.objectName = options.existingObjects[options.objectIndex];
+        }
+    }
+
+    if (!FindLibPartIndexByName(context.objectName, APILib_ObjectID, &context.objectIndex))
+        return SettingsFailed(context);
+    FindLibPartUnIdByName(TQ_String(kSubtypeName), APILib_ObjectID, &context.subtypeId);
+    if (gGisImportServices.placeObjectByPartName == nullptr) return SettingsFailed(context);
+    const TQ_ByteText subtype = context.subtypeId.ToBytes(TQ_Enc_Ansi);
+    const GSErrCode placed = gGisImportServices.placeObjectByPartName(
+        &context.objectIndex, &context.params, subtype.bytes != nullptr ? subtype.bytes : "",
+        API_ObjectID, kGisVariation);
+    if (subtype.bytes != nullptr) GS_MemoryManager_Free(subtype.bytes);
+    if (placed == APIERR_CANCEL) {
+        if (context.params != nullptr) HostDisposeLibPartParams(&context.params);
+        return NoError;
+    }
+    if (placed != NoError) return SettingsFailed(context);
+    std::string parent;
+    if (!ReadPartRecord(context.objectIndex, &context.objectName, &parent))
+        return SettingsFailed(context);
+
+    FilterNearVertices(data);
+    ShiftToProjectOrigin(data);
+    CreateGisObjects(data, GisTable{data.fields, data.table}, context.objectIndex, context.params);
+    MarkShapesToCorrect(data);
+    HostAutomate(APIDo_Zoom);
+    HostDisposeLibPartParams(&context.params);
+    return NoError;
+}
+
+void ImportShapeAsGisObjects(ShpImportData& data)
+{
+    Int32 prototype = -1;
+    if (!FindLibPartOrAskFolder(TQ_String(kPrototypeName), &prototype, false, TQ_String(""),
+                                APILib_ObjectID))
+        return;
+    GisImportContext context;
+    context.data = &data;
+    context.objectName = TQ_String("");
+    context.prototypeIndex = prototype;
+    context.subtypeId = TQ_String("");
+    const GS::UniString name =
+        LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
+            .ToUniString();
+    HostUndoableCommand(name, [&]() -> GSErrCode { return RunGisObjectImport(context); });
+    if (context.params != nullptr) HostDisposeLibPartParams(&context.params);
 }

@@ -21,6 +21,30 @@ using DBFData = TQ_List<char>;
 // messages are shown by its steps.
 void ImportShapeAsGisObjects(ShpImportData& data);
 
+// What the undoable body works on.
+struct GisImportContext {
+    ShpImportData* data = nullptr;
+    TQ_String objectName;
+    Int32 prototypeIndex = -1;
+    Int32 objectIndex = -1;
+    TQ_String subtypeId;
+    API_AddParType** params = nullptr;  // the settings dialog's values
+};
+
+// The body of the import's undoable step: every dialog, the new object and
+// the placed objects. NoError when it ends as the user wanted or was
+// cancelled; an error, after its message, when a step failed, so that the
+// host drops the step.
+GSErrCode RunGisObjectImport(GisImportContext& context);
+
+// Runs the results dialog; true when the import is to stop.
+bool AskGisImportSettings(ShpImportData& data);
+
+// Asks for the new object's name, fills gShpParamList from the picked fields
+// and creates the part from the prototype. False when cancelled, or after
+// error 63 when the part cannot be created.
+bool CreateNewGisObject(ShpImportData& data, TQ_String& name, Int32 prototypeIndex);
+
 // The host's object settings step lives in the shell, which hands it over at
 // start-up: the settings dialog for the parts of the subtype, preset with the
 // part and the parameters; 0 with the chosen part and parameters, the host's

@@ -6,6 +6,8 @@
 #include "foundation/Localization.h"
 #include "params/FontList.h"
 #include "params/AppData.h"
+#include "import/ShapefileGisImport.h"
+#include "shell/HostSettingsDialogs.h"
 #include "shell/CommandEntries.h"
 #include "shell/ElementEvents.h"
 #include "shell/Globals.h"
@@ -107,6 +109,10 @@ GSErrCode InitializeAddon()
     gPaintContourServices = {
         [](const API_Element& terrain) { return FindLinkedObject(*gAppData, terrain); },
         [](const API_Element& terrain) { UpdateTerrainContourLines(*gAppData, terrain); }};
+    gGisImportServices = {[](Int32* index, API_AddParType*** params, const char* subtypeId,
+                             Int32 type, Int32 variation) {
+        return EditObjectSettingsInDialog(index, params, subtypeId, type, variation, true);
+    }};
 
     // Constraint lines left without their survey points are tidied once.
     TQ_List<API_Elem_Head> noHeads;

@@ -30,7 +30,6 @@
 #include "foundation/NotAvailable.h"
 #include "import/AscImport.h"
 #include "import/DxfImport.h"
-#include "import/ShapefileGisImport.h"
 #include "import/SurveyFileBase.h"
 #include "sosi/SosiImport.h"
 #include "sosi/SosiLocator.h"
@@ -67,11 +66,6 @@ bool CreateDxfElements(DXFFileCls&)
 {
     ToolNotAvailable("CreateDxfElements");
     return false;
-}
-
-void ImportShapeAsGisObjects(ShpImportData&)
-{
-    ToolNotAvailable("ImportShapeAsGisObjects");
 }
 
 // Roads and linear elements

@@ -9,14 +9,19 @@
 #include <vector>
 
 #include "APIElements.h"
+#include "APIErrors.h"
 #include "APIOperations.h"
 #include "APIParams.h"
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
+#include "SimFileDialog.h"
+#include "SimInterface.h"
 #include "SimLibraries.h"
 #include "SimParams.h"
+#include "dialogs/tools/GisObjectDialogs.h"
+#include "dialogs/tools/ShapefileImportDialogs.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "import/DbaseReader.h"
@@ -392,6 +397,110 @@ TEST_F(ShapefileGisImportTest, CrossingRingsAreCircled)
     EXPECT_EQ(arc.arc.origin.y, 5.0);
     EXPECT_NEAR(arc.arc.radius, std::sqrt(50.0), 1e-12);
     EXPECT_NEAR(arc.arc.endAngle - arc.arc.begAngle, 2.0 * M_PI, 1e-12);
+}
+
+TEST_F(ShapefileGisImportTest, SampleFileBecomesANewObjectAndItsPlacedParts)
+{
+    // Two PolyLineZ records, of one and four parts, with their "Id" column.
+    const std::filesystem::path samples = std::filesystem::path(LV_TEST_DATA_DIR) / "shp";
+    for (const char* extension : {"shp", "dbf"}) {
+        std::ifstream file(samples / (std::string("polyline_zm.") + extension), std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        ASSERT_FALSE(bytes.str().empty()) << extension;
+        ASSERT_TRUE(host.Files().PutFile((std::string("C:\\Data\\rivers.") + extension).c_str(),
+                                         bytes.str()));
+    }
+    // The settings dialog: the user confirms the part as preset.
+    static Int32 settingsShown = 0;
+    settingsShown = 0;
+    gGisImportServices = {[](Int32* index, API_AddParType*** params, const char* subtypeId,
+                             Int32 type, Int32 variation) -> GSErrCode {
+        ++settingsShown;
+        EXPECT_STREQ(subtypeId, kSubtypeId);
+        EXPECT_EQ(type, API_ObjectID);
+        EXPECT_EQ(variation, Int32(HostRequestCode("GISS")));
+        EXPECT_GT(*index, 0);
+        *params = nullptr;
+        return NoError;
+    }};
+
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\rivers.shp");
+    host.UI().ExpectDialog(kShapefileGisResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kGisObjectSelectionDialogId, [](sim::DialogDriver& d) {
+        d.Check(8, true);  // every column becomes a parameter
+        d.Click(1);
+    });
+    host.UI().ExpectDialog(kNameNewObjectDialogId, [](sim::DialogDriver& d) {
+        d.Type(3, "Rivers");
+        d.Click(1);
+    });
+    {
+        ShpImportData data;
+        ImportShapeAsGisObjects(data);
+    }
+    gGisImportServices = {nullptr};
+    EXPECT_EQ(host.UI().Faults(), std::vector<std::string>{});
+    EXPECT_EQ(settingsShown, 1);
+
+    roads = IndexOf("Rivers");
+    ASSERT_GT(roads, 0);
+    const auto objects = PlacedObjects();
+    ASSERT_EQ(objects.size(), 5u);
+    const double ids[] = {1111, 2222, 2222, 2222, 2222};
+    for (size_t i = 0; i < objects.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Find(objects[i], "C_1").type, APIParT_Title);
+        EXPECT_EQ(Find(objects[i], "I_1").description, u"Id");
+        EXPECT_EQ(Find(objects[i], "I_1").number, ids[i]);
+        const sim::PartParam& xyz = Find(objects[i], "XYZ");
+        EXPECT_EQ(xyz.columns, 4);
+        EXPECT_GE(xyz.rows, 2);
+        for (Int32 r = 0; r < xyz.rows; ++r) EXPECT_EQ(xyz.numbers[size_t(r) * 4 + 3], 0.0);
+    }
+}
+
+TEST_F(ShapefileGisImportTest, FailedSettingsDialogShowsTheErrorAndPlacesNothing)
+{
+    for (const char* extension : {"shp", "dbf"}) {
+        std::ifstream file(std::filesystem::path(LV_TEST_DATA_DIR) / "shp" /
+                               (std::string("polyline_zm.") + extension),
+                           std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        ASSERT_TRUE(host.Files().PutFile((std::string("C:\\Data\\rivers.") + extension).c_str(),
+                                         bytes.str()));
+    }
+    gGisImportServices = {[](Int32*, API_AddParType***, const char*, Int32, Int32) {
+        return GSErrCode(APIERR_GENERAL);
+    }};
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\rivers.shp");
+    host.UI().ExpectDialog(kShapefileGisResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kGisObjectSelectionDialogId, [](sim::DialogDriver& d) {
+        d.Choose(9);  // an existing object
+        d.Click(1);
+    });
+    {
+        ShpImportData data;
+        ImportShapeAsGisObjects(data);
+    }
+    gGisImportServices = {nullptr};
+    EXPECT_EQ(host.UI().Faults(), std::vector<std::string>{});
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while managing settings.");
+    EXPECT_TRUE(PlacedObjects().empty());
+}
+
+TEST_F(ShapefileGisImportTest, CancelledFileChoiceEndsSilently)
+{
+    host.FileDialog().QueueOpenCancel();
+    {
+        ShpImportData data;
+        ImportShapeAsGisObjects(data);
+    }
+    EXPECT_EQ(host.UI().Faults(), std::vector<std::string>{});
+    EXPECT_TRUE(host.UI().Alerts().empty());
+    EXPECT_TRUE(PlacedObjects().empty());
 }
 
 }  // namespace

@@ -27,8 +27,6 @@
 #include "foundation/NotAvailable.h"
 #include "import/AscImport.h"
 #include "import/DxfImport.h"
-#include "import/ShapefileGisImport.h"
-#include "import/ShapefileImport.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
 #include "sosi/SosiImport.h"
@@ -119,12 +117,6 @@ const StandInRow kStandIns[] = {
      +[] {
          DXFFileCls dxf;
          return !CreateDxfElements(dxf);
-     }},
-    {"ImportShapeAsGisObjects", Answer::NotAvailable,
-     +[] {
-         ShpImportData data;
-         ImportShapeAsGisObjects(data);
-         return true;
      }},
     {"RoadCls::CreateFromFill", Answer::NotAvailable,
      +[] {
