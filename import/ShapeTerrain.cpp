@@ -71,6 +71,7 @@ void CollectShapeMeshCoords(ShpShapeSet& data)
         coord.z = z;
         coord.shapeIndex = shape;
         coord.partIndex = part;
+        coord.order = at - 1;
     };
     for (Int32 i = 0; i < data.entities.Count(); ++i) {
         const SHPEntityData& shape = data.entities[i];
@@ -141,7 +142,12 @@ void ThinShapeMeshCoords(ShpShapeSet& data)
     const std::vector<char> keep = MeshCoordsToKeep(data.meshCoords, minDistance);
     Int32 at = 0;
     for (Int32 i = 0; i < data.meshCoords.Count(); ++i)
-        if (keep[size_t(i)]) data.meshCoords[at++] = data.meshCoords[i];
+        if (keep[size_t(i)]) {
+            data.meshCoords[at] = data.meshCoords[i];
+            // Thinned positions leave no gap in a chain.
+            data.meshCoords[at].order = at;
+            ++at;
+        }
     data.meshCoords.Resize(at, true);
 }
 
@@ -151,9 +157,8 @@ void ShiftAndClipMeshCoords(ShpShapeSet& data)
     TQ_List<SHPMeshCoord>& coords = data.meshCoords;
     const bool shift = std::fabs(options.offsetX) >= kOffsetTolerance ||
                        std::fabs(options.offsetY) >= kOffsetTolerance;
-    for (Int32 i = 0; i < coords.Count(); ++i) {
-        coords[i].order = i;
-        if (shift) {
+    if (shift) {
+        for (Int32 i = 0; i < coords.Count(); ++i) {
             coords[i].x -= options.offsetX;
             coords[i].y -= options.offsetY;
         }

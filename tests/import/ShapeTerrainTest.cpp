@@ -206,6 +206,16 @@ TEST_F(ShapeTerrainTest, VerticalThinningUsesTheDistanceInSpace)
     data.meshCoords.Clear();
     Prepare(data);
     EXPECT_EQ(data.meshCoords.Count(), 4);
+
+    // A thinned vertex leaves no gap in its line's chain.
+    ShpShapeSet line;
+    line.options.verticalThinning = true;
+    line.options.withContours = true;
+    line.options.minDistance = 25.0;
+    line.entities.Insert(Shape(kShpPolyLine, {{{0, 0, 0}, {10, 0, 0}, {100, 0, 0}}}), -1);
+    Prepare(line);
+    EXPECT_EQ(line.meshCoords.Count(), 2);
+    EXPECT_EQ(Segments(line), (Pairs{{0, 1}}));
 }
 
 TEST_F(ShapeTerrainTest, IndexedVerticalThinningMatchesThePlainScanAlsoOnWideGrids)
