@@ -278,9 +278,8 @@ GSErrCode SectionService::CreateLibPart(API_LibPart* libPart)
     if (!std::filesystem::is_directory(real, error)) return Log(line, IOERR_NOT_FOUND);
     if (!overwrite && std::filesystem::exists(real / (name + ".gsm"), error))
         return Log(line, APIERR_NAMEEXISTS);
-    pending = Pending{folder, name, {},
-                      std::string(libPart->parentId,
-                                  strnlen(libPart->parentId, sizeof libPart->parentId))};
+    const size_t parentLength = strnlen(libPart->parentId, sizeof libPart->parentId);
+    pending = Pending{folder, name, {}, std::string(libPart->parentId, parentLength)};
     return Log(line, NoError);
 }
 
