@@ -113,7 +113,7 @@ GSErrCode SectionService::GetLibPart(API_LibPart* libPart)
     libPart->index = index;
     libPart->typeId = part.typeId;
     libPart->missingDefinition = part.missing;
-    host.Libs().FillUniqueIds(part.name, libPart);
+    host.Libs().FillUniqueIds(part.name, part.path, libPart);
     const std::u16string name = GS::UniString(part.name.c_str()).Units();
     std::copy_n(name.begin(), std::min<size_t>(name.size(), 255), libPart->name);
     if (!part.path.empty()) {
