@@ -178,6 +178,8 @@ void FilterNearVertices(ShpShapeSet& data)
             // An empty part has no last point to keep.
             if (points.Count() == 0) continue;
             TQ_List<API_Coord3D> kept;
+            if (!kept.Resize(points.Count(), false)) continue;
+            Int32 at = 0;
             double lastX = -1.79769313486231e308;
             double lastY = -1.79769313486231e308;
             for (Int32 k = 0; k < points.Count(); ++k) {
@@ -186,14 +188,14 @@ void FilterNearVertices(ShpShapeSet& data)
                 const double dy = point.y - lastY;
                 // The first point's distance overflows to infinity: it is kept.
                 if (dx * dx + dy * dy > limit2) {
-                    kept.Insert(point, -1);
+                    kept[at++] = point;
                     lastX = point.x;
                     lastY = point.y;
                 }
             }
             const API_Coord3D& end = points[points.Count() - 1];
-            if (PlanDistance2(end.x, end.y, lastX, lastY) > kSameEnd * kSameEnd)
-                kept.Insert(end, -1);
+            if (PlanDistance2(end.x, end.y, lastX, lastY) > kSameEnd * kSameEnd) kept[at++] = end;
+            kept.Resize(at, true);
             points = std::move(kept);
         }
     }

@@ -27,17 +27,6 @@ bool IsPointShape(const SHPEntityData& shape)
     return shape.shapeType == kShpPoint || shape.shapeType == kShpPointZ;
 }
 
-bool AppendCoord(ShpShapeSet& data, double x, double y, double z, Int32 shape, Int32 part)
-{
-    SHPMeshCoord coord;
-    coord.x = x;
-    coord.y = y;
-    coord.z = z;
-    coord.shapeIndex = shape;
-    coord.partIndex = part;
-    return data.meshCoords.Insert(coord, -1);
-}
-
 UInt64 CellKey(Int64 cx, Int64 cy)
 {
     return (UInt64(cx) << 32) ^ UInt64(cy & 0xFFFFFFFF);
@@ -62,17 +51,38 @@ ShapeSegment SegmentOf(const ShpShapeSet& data, const SHPConstraintData& entry)
 
 void CollectShapeMeshCoords(ShpShapeSet& data)
 {
+    Int32 count = 0;
     for (Int32 i = 0; i < data.entities.Count(); ++i) {
         const SHPEntityData& shape = data.entities[i];
         if (shape.state == kShpDegenerate) continue;
         if (IsPointShape(shape)) {
-            AppendCoord(data, shape.x, shape.y, shape.z, i, 0);
+            ++count;
+            continue;
+        }
+        for (Int32 p = 0; p < shape.parts.Count(); ++p) count += shape.parts[p].points.Count();
+    }
+    TQ_List<SHPMeshCoord>& coords = data.meshCoords;
+    Int32 at = coords.Count();
+    if (!coords.Resize(at + count, true)) return;
+    auto append = [&](double x, double y, double z, Int32 shape, Int32 part) {
+        SHPMeshCoord& coord = coords[at++];
+        coord.x = x;
+        coord.y = y;
+        coord.z = z;
+        coord.shapeIndex = shape;
+        coord.partIndex = part;
+    };
+    for (Int32 i = 0; i < data.entities.Count(); ++i) {
+        const SHPEntityData& shape = data.entities[i];
+        if (shape.state == kShpDegenerate) continue;
+        if (IsPointShape(shape)) {
+            append(shape.x, shape.y, shape.z, i, 0);
             continue;
         }
         for (Int32 p = 0; p < shape.parts.Count(); ++p) {
             const TQ_List<API_Coord3D>& points = shape.parts[p].points;
             for (Int32 k = 0; k < points.Count(); ++k)
-                AppendCoord(data, points[k].x, points[k].y, points[k].z, i, p);
+                append(points[k].x, points[k].y, points[k].z, i, p);
         }
     }
 }
@@ -244,24 +254,32 @@ std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments)
     return keep;
 }
 
-void BuildShapeConstraints(ShpShapeSet& data)
+void LinkShapeSegments(ShpShapeSet& data)
 {
     if (!data.options.withContours || data.meshCoords.Count() == 0) return;
     data.constraintCount = 0;
-    data.constraints.Clear();
     const TQ_List<SHPMeshCoord>& coords = data.meshCoords;
+    if (!data.constraints.Resize(coords.Count(), false)) {
+        data.constraints.Clear();
+        return;
+    }
     // Neighbours of one part of one shape, and neighbours before clipping:
     // no chain jumps from a part to the next or across the area's border.
+    Int32 at = 0;
     for (Int32 k = 1; k < coords.Count(); ++k) {
         const SHPMeshCoord& a = coords[k - 1];
         const SHPMeshCoord& b = coords[k];
         if (a.shapeIndex != b.shapeIndex || a.partIndex != b.partIndex || b.order != a.order + 1)
             continue;
-        if (!data.constraints.Insert(SHPConstraintData{k - 1, k, true}, -1)) break;
+        data.constraints[at++] = SHPConstraintData{k - 1, k, true};
     }
-    data.constraintCount = data.constraints.Count();
-    if (data.constraintCount < 1) return;
+    data.constraints.Resize(at, true);
+    data.constraintCount = at;
+}
 
+void RemoveCrossingSegments(ShpShapeSet& data)
+{
+    if (data.constraintCount < 1) return;
     std::vector<ShapeSegment> segments(size_t(data.constraintCount));
     for (Int32 k = 0; k < data.constraintCount; ++k)
         segments[size_t(k)] = SegmentOf(data, data.constraints[k]);
@@ -271,6 +289,12 @@ void BuildShapeConstraints(ShpShapeSet& data)
         if (keep[size_t(k)]) data.constraints[at++] = data.constraints[k];
     data.constraints.Resize(at, true);
     data.constraintCount = at;
+}
+
+void BuildShapeConstraints(ShpShapeSet& data)
+{
+    LinkShapeSegments(data);
+    RemoveCrossingSegments(data);
 }
 
 bool CreateShapeTerrainElements(ShpShapeSet& data)

@@ -18,6 +18,10 @@ void CollectShapeMeshCoords(ShpShapeSet& data);
 void ThinShapeMeshCoords(ShpShapeSet& data);
 void ShiftAndClipMeshCoords(ShpShapeSet& data);
 void BuildShapeConstraints(ShpShapeSet& data);
+// Its two halves: the segments between neighbours, and the removal of those
+// crossing an earlier one.
+void LinkShapeSegments(ShpShapeSet& data);
+void RemoveCrossingSegments(ShpShapeSet& data);
 
 struct ShapeSegment {
     double x1 = 0.0;

@@ -1,5 +1,6 @@
 #include "import/ShapefileImport.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "APIAddon.h"
@@ -65,9 +66,13 @@ void ConvertPoly(ShpImportData& data, const GISPoly& record, const TQ_List<doubl
         const Int32 begin = record.parts[p];
         const Int32 end = p + 1 < record.numParts ? record.parts[p + 1] : record.numPoints;
         SHPPolyData part;
-        for (Int32 k = std::max(begin, 0); k < end && k < points; ++k) {
-            const double z = zValues != nullptr && k < zValues->Count() ? (*zValues)[k] : 0.0;
-            part.points.Insert(API_Coord3D{record.points[k].x, record.points[k].y, z}, -1);
+        const Int32 first = std::max(begin, 0);
+        const Int32 last = std::min(end, points);
+        if (last > first && part.points.Resize(last - first, false)) {
+            for (Int32 k = first; k < last; ++k) {
+                const double z = zValues != nullptr && k < zValues->Count() ? (*zValues)[k] : 0.0;
+                part.points[k - first] = API_Coord3D{record.points[k].x, record.points[k].y, z};
+            }
         }
         if (!shape->parts.Insert(part, -1)) return;
     }
@@ -192,11 +197,16 @@ void ImportShapeAsTerrain(ShpImportData& data)
     const GS::UniString name =
         LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
             .ToUniString();
-    // A half-made import is rolled back as a whole.
+    // A half-made import is rolled back as a whole, its lowest height too.
+    const double shapeHeight = gShapeHeight;
     const GSErrCode result = HostUndoableCommand(name, [&]() -> GSErrCode {
         return CreateShapeTerrainElements(data) ? NoError : kErrNotDone;
     });
-    if (result != NoError) ShowErrorAlert(43);
+    if (result != NoError) {
+        gShapeHeight = shapeHeight;
+        gOwnElementCreation = false;
+        ShowErrorAlert(43);
+    }
     HostAutomate(APIDo_Zoom);
 }
 

@@ -66,6 +66,12 @@ constexpr const char* kNoField = "----";
 
 constexpr double kRadiansToDegrees = 57.29577951308232;
 
+constexpr GS_RGBColor kMatchedColor = {0, 65535, 0};
+constexpr GS_RGBColor kOtherTypeColor = {65535, 0, 0};
+constexpr GS_RGBColor kTypedColor = {0, 0, 0};
+constexpr Int16 kTypedRowStyle = 4;
+constexpr Int16 kOtherRowStyle = 20;
+
 GisObjectSelectionDialogData& Data(void* data)
 {
     return *static_cast<GisObjectSelectionDialogData*>(data);
@@ -156,6 +162,28 @@ const DBFFieldData* FieldNamed(GisObjectSelectionDialogData& data, const TQ_Stri
     for (Int32 i = 0; fields != nullptr && i < fields->Count(); ++i)
         if ((*fields)[i].name.Compare(name) == 0) return &(*fields)[i];
     return nullptr;
+}
+
+// Whether some column feeds the parameter: same name as its description and
+// a fitting kind.
+bool IsMatched(GisObjectSelectionDialogData& data, const SHPParamData& param)
+{
+    TQ_List<DBFFieldData>* fields = Fields(data);
+    for (Int32 i = 0; fields != nullptr && i < fields->Count(); ++i)
+        if ((*fields)[i].name.Compare(param.description) == 0 &&
+            KindFitsType((*fields)[i].kind, param.type))
+            return true;
+    return false;
+}
+
+void SetRowLook(Int16 dialogId, Int16 list, Int16 row, const SHPParamData& param, bool matched)
+{
+    const bool typed = IsTypedParam(param.type);
+    DGListSetItemColor(dialogId, list, row,
+                       matched ? kMatchedColor
+                       : typed ? kTypedColor
+                               : kOtherTypeColor);
+    DGListSetItemStyle(dialogId, list, row, typed ? kTypedRowStyle : kOtherRowStyle);
 }
 
 void SetTabs(Int16 dialogId, Int16 list, const Int16 (*tabs)[2], Int16 count)
@@ -504,6 +532,7 @@ void FillGisParamList(GisObjectSelectionDialogData& data)
         const SHPParamData& param = (*gShpParamList)[i];
         const Int16 row = Int16(i + 1);
         DGListInsertRow(dialogId, kItemParamList, row);
+        SetRowLook(dialogId, kItemParamList, row, param, IsMatched(data, param));
         DGListSetRowText(dialogId, kItemParamList, row, 1, param.description.ToUniString());
         SetListTabItemIcon(dialogId, kItemParamList, row, 2, ParamIcon(param.type));
     }
@@ -520,6 +549,7 @@ void FillAssociationList(GisObjectSelectionDialogData& data)
         const SHPParamData& param = (*gShpParamList)[i];
         const Int16 row = Int16(i + 1);
         DGListInsertRow(dialogId, kItemAssociationList, row);
+        SetRowLook(dialogId, kItemAssociationList, row, param, false);
         DGListSetRowText(dialogId, kItemAssociationList, row, 1, param.description.ToUniString());
         SetListTabItemIcon(dialogId, kItemAssociationList, row, 2, ParamIcon(param.type));
         if (!IsTypedParam(param.type)) continue;

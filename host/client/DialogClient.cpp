@@ -263,6 +263,17 @@ void DGListSetItemUserData(Int16 dialogId, Int16 item, Int16 row, DGUserData val
     if (const HostInterfaceTable* ui = Ui()) ui->listSetItemUserData(dialogId, item, row, value);
 }
 
+void DGListSetItemColor(Int16 dialogId, Int16 item, Int16 row, const GS_RGBColor& color)
+{
+    if (const HostInterfaceTable* ui = Ui()) ui->listSetItemLook(dialogId, item, row, &color, -1);
+}
+
+void DGListSetItemStyle(Int16 dialogId, Int16 item, Int16 row, Int16 style)
+{
+    if (const HostInterfaceTable* ui = Ui())
+        ui->listSetItemLook(dialogId, item, row, nullptr, style);
+}
+
 DGUserData DGListGetItemUserData(Int16 dialogId, Int16 item, Int16 row)
 {
     const HostInterfaceTable* ui = Ui();

@@ -73,4 +73,7 @@ struct HostInterfaceTable {
     // true with the chosen files' paths and the filter, false when cancelled
     bool (*fileDialog)(const DGFileDialogRequest& request, GS::Array<GS::UniString>* paths,
                        Int32* filter);
+    // a row's text colour (null: unchanged) and style (-1: unchanged)
+    void (*listSetItemLook)(Int16 dialogId, Int16 item, Int16 row, const GS_RGBColor* color,
+                            Int16 style);
 };

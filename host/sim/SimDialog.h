@@ -73,6 +73,8 @@ struct DialogRow {
     std::map<Int16, std::string> texts;  // by tab field
     std::map<Int16, Int32> icons;
     DGUserData userData = 0;
+    GS_RGBColor color{};  // text colour, black until set
+    Int16 style = 0;
 };
 
 struct DialogItem {

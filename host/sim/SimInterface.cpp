@@ -768,6 +768,15 @@ void TableListSetItemUserData(Int16 dialogId, Int16 item, Int16 row, DGUserData 
         found->userData = value;
 }
 
+void TableListSetItemLook(Int16 dialogId, Int16 item, Int16 row, const GS_RGBColor* color,
+                          Int16 style)
+{
+    DialogRow* found = WholeRow(dialogId, item, row, "DGListSetItemColor/Style");
+    if (found == nullptr) return;
+    if (color != nullptr) found->color = *color;
+    if (style >= 0) found->style = style;
+}
+
 DGUserData TableListGetItemUserData(Int16 dialogId, Int16 item, Int16 row)
 {
     DialogRow* found = WholeRow(dialogId, item, row, "DGListGetItemUserData");
@@ -944,7 +953,8 @@ const HostInterfaceTable& SimInterfaceTable()
                                              TableListSetDialItemOnTabField,
                                              TableAbortModalDialog,
                                              SimRegisterFileType,
-                                             SimFileDialog};
+                                             SimFileDialog,
+                                             TableListSetItemLook};
     return table;
 }
 

@@ -92,17 +92,18 @@ TEST(LibPartFilesTest, DescriptionsFollowTheirParameter)
 {
     LibPartFile part;
     std::string error;
-    ASSERT_TRUE(ParseLibPartFile("libpart \"P\" object\nparam A length 1\nparam d real 0\n"
-                                 "desc \"Depth \\\"m\\\"\"\nend\n",
-                                 &part, &error))
+    ASSERT_TRUE(
+        ParseLibPartFile("libpart \"P\" object\nparam A length 1\nparam d real 0\n"
+                         "desc \"Depth \\\"m\\\"\"\nend\n",
+                         &part, &error))
         << error;
     ASSERT_EQ(part.params.size(), 2u);
     EXPECT_TRUE(part.params[0].description.empty());
     EXPECT_EQ(part.params[1].description, u"Depth \"m\"");
     const std::string head = "libpart \"P\" object\n";
-    for (const std::string& bad : {head + "desc \"x\"\nend\n",
-                                   head + "param A length 1\ndesc x\nend\n",
-                                   head + "param A length 1\ndesc \"x\" \"y\"\nend\n"}) {
+    for (const std::string& bad :
+         {head + "desc \"x\"\nend\n", head + "param A length 1\ndesc x\nend\n",
+          head + "param A length 1\ndesc \"x\" \"y\"\nend\n"}) {
         EXPECT_FALSE(ParseLibPartFile(bad, &part, &error)) << bad;
         EXPECT_NE(error.find("\"desc\" takes one quoted text"), std::string::npos) << error;
     }

@@ -151,12 +151,18 @@ TEST_F(ShapeDataTest, DegenerateRingsAreCountedAndTheBoxFramesTheShapes)
     // A line of no area is no ring.
     data.entities.Insert(Shape(kShpPolyLine, {flat}), -1);
     data.entities.Insert(PointShape(-5, 20), -1);
+    // A ring crossing itself is to be corrected; the flat rings fold back on
+    // themselves and count too, but stay degenerate.
+    const Coords bowTie = {{0, 0, 0}, {10, 10, 0}, {10, 0, 0}, {0, 4, 0}, {0, 0, 0}};
+    data.entities.Insert(Shape(kShpPolygon, {bowTie}), -1);
     CheckPolygonParts(data);
     EXPECT_EQ(data.degenerateCount, 2u);
-    EXPECT_EQ(data.importableCount, 2u);
+    EXPECT_EQ(data.crossingCount, 3u);
+    EXPECT_EQ(data.importableCount, 3u);
     EXPECT_EQ(data.entities[0].state, kShpDegenerate);
     EXPECT_EQ(data.entities[1].state, 0);
     EXPECT_EQ(data.entities[2].state, 0);
+    EXPECT_EQ(data.entities[4].state, kShpToCorrect);
 
     ShapeBoundingBox(data, false);
     EXPECT_EQ(data.xMin, 0.0);
@@ -165,8 +171,9 @@ TEST_F(ShapeDataTest, DegenerateRingsAreCountedAndTheBoxFramesTheShapes)
     EXPECT_EQ(data.xMin, -5.0);
     EXPECT_EQ(data.yMax, 20.0);
     InitShpImportOptions(data, nullptr);
-    EXPECT_EQ(data.options.shapeCount, 4u);
-    EXPECT_EQ(data.options.importableCount, 2u);
+    EXPECT_EQ(data.options.shapeCount, 5u);
+    EXPECT_EQ(data.options.importableCount, 3u);
+    EXPECT_EQ(data.options.toCorrectCount, 3u);
     EXPECT_EQ(data.options.areaXMin, -5.0);
     EXPECT_EQ(data.options.dataYMax, 20.0);
     EXPECT_EQ(data.options.minDistance, 25.0);

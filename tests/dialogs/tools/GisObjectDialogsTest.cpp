@@ -155,6 +155,16 @@ TEST_F(GisObjectDialogsTest, OpensOnTheFirstObjectWithTheCreationChosen)
         // The shared parameters and the coordinates are not the object's own.
         EXPECT_EQ(Column(d, kParamList, 1), (Texts{"OWNER", "DIAM", "ROT", "Data", "COUNT"}));
         EXPECT_EQ(Icons(d, kParamList, 2), (std::vector<Int32>{32698, 32700, 32702, 32697, 32699}));
+        // Parameters fed by a column are green, titles red, the rest black.
+        const std::vector<UInt16> green = {65535, 65535, 0, 0, 65535};
+        const std::vector<UInt16> red = {0, 0, 0, 65535, 0};
+        const std::vector<Int16> styles = {4, 4, 4, 20, 4};
+        for (size_t i = 0; i < 5; ++i) {
+            const sim::DialogRow& row = d.Item(kParamList).rows.at(i);
+            EXPECT_EQ(row.color.green, green[i]) << i;
+            EXPECT_EQ(row.color.red, red[i]) << i;
+            EXPECT_EQ(row.style, styles[i]) << i;
+        }
         EXPECT_EQ(Entries(d, kDecimalFields), (Texts{"----", "DIAM", "DEPTH"}));
         EXPECT_EQ(Entries(d, kIntegerFields), (Texts{"----", "COUNT"}));
         EXPECT_EQ(Entries(d, kTextFields), (Texts{"----", "OWNER", "CODE"}));
@@ -280,6 +290,9 @@ TEST_F(GisObjectDialogsTest, SortingReordersTheListNotTheTable)
     fields[3].selected = true;
     fields[1].selected = true;
     host.UI().ExpectDialog(kGisObjectSelectionDialogId, [this](sim::DialogDriver& d) {
+        // Marks left from an earlier run show from the start.
+        EXPECT_EQ(Icons(d, kFieldList, 1),
+                  (std::vector<Int32>{kUnmarked, kMarked, kUnmarked, kMarked, kUnmarked}));
         d.Click(kHeadSelected);
         const Texts bySelection = {"DIAM", "DEPTH", "OWNER", "COUNT", "CODE"};
         EXPECT_EQ(Column(d, kFieldList, 2), bySelection);
