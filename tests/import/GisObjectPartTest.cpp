@@ -208,7 +208,9 @@ TEST_F(GisObjectPartTest, NameThatWouldLeaveTheLibraryFolderIsRefused)
         const TQ_String name(GS::UniString(c.name.data(), c.name.size()));
         SCOPED_TRACE(name.ToUniString().ToUtf8());
         EXPECT_EQ(IsSafeLibPartFileName(name), c.safe);
-        if (!c.safe) EXPECT_FALSE(CreateGisLibPart(name, prototype, true));
+        if (!c.safe) {
+            EXPECT_FALSE(CreateGisLibPart(name, prototype, true));
+        }
     }
     EXPECT_FALSE(Exists("C:\\Project\\escape.gsm"));
 }
@@ -219,6 +221,43 @@ TEST_F(GisObjectPartTest, UnreadablePrototypeMakesNoPart)
     host.Failures().FailNthCall("HostGetLibPartSectionList", 1, APIERR_GENERAL);
     EXPECT_FALSE(CreateGisLibPart(TQ_String("Broken"), prototype, true));
     EXPECT_FALSE(Exists("C:\\Project\\Embedded\\Broken.gsm"));
+}
+
+// The add-on's own library files tell the host which part derives from
+// which, so new parts are GIS objects with nothing set up by hand.
+class ShippedGisLibraryTest : public HostTest {
+protected:
+    void TearDown() override
+    {
+        gShpParamList->Clear();
+        gGisSubtypeParamCount = 0;
+        ExpectNoLeaks();
+    }
+};
+
+TEST_F(ShippedGisLibraryTest, NewPartIsAChildOfTheShippedSubtype)
+{
+    for (const char* name : {"GIS_SUBTYPE", "GIS_PROTOTYPE"})
+        ASSERT_TRUE(host.Files().PutFile(
+            (std::string("C:\\Addon\\VRN_Library\\") + name + ".gsm").c_str(), ShippedPart(name)));
+    ASSERT_TRUE(host.Files().PutFile("C:\\Project\\Embedded\\keep.txt", ""));
+    host.Libs().SetLoaded({"C:\\Project\\Embedded", "C:\\Addon\\VRN_Library"});
+    host.Libs().SetEmbeddedIndex(0);
+    gGisSubtypeParamCount = 7;
+    API_LibPart prototype;
+    ASSERT_EQ(SearchLibPartRecord(TQ_String("GIS_PROTOTYPE"), APILib_ObjectID, &prototype),
+              NoError);
+    delete prototype.location;
+
+    ShpImportOptions options;
+    ASSERT_TRUE(CollectGisObjects(options));
+    EXPECT_EQ(options.existingObjects.Count(), 0);  // the prototype is no object to use
+
+    ASSERT_TRUE(BuildNewGisParamList(TQ_List<DBFFieldData>()));
+    ASSERT_TRUE(CreateGisLibPart(TQ_String("Pipes"), prototype.index, true));
+    ASSERT_TRUE(CollectGisObjects(options));
+    ASSERT_EQ(options.existingObjects.Count(), 1);
+    EXPECT_EQ(options.existingObjects[0].Compare(TQ_String("Pipes")), 0);
 }
 
 }  // namespace
