@@ -66,6 +66,16 @@ public:
     static void operator delete(void* pointer) noexcept { GS_MemoryManager_Free(pointer); }
 
     Int32 Count() const { return count; }
+    // Exchanges the contents of two lists without copying an element.
+    void Swap(TQ_List& other) noexcept
+    {
+        const Int32 otherCount = other.count;
+        const GSHandle otherHandle = other.handle;
+        other.count = count;
+        other.handle = handle;
+        count = otherCount;
+        handle = otherHandle;
+    }
     GSHandle Handle() const { return handle; }
 
     // The first element, or null when the handle is null.

@@ -4,11 +4,13 @@
 #include "APIOperations.h"
 #include "AddonEntry.h"
 #include "foundation/Localization.h"
+#include "import/ShapefileGisImport.h"
 #include "params/FontList.h"
 #include "params/AppData.h"
 #include "shell/CommandEntries.h"
 #include "shell/ElementEvents.h"
 #include "shell/Globals.h"
+#include "shell/HostSettingsDialogs.h"
 #include "shell/IdConversion.h"
 #include "shell/Menu.h"
 #include "shell/ProjectEvents.h"
@@ -107,6 +109,10 @@ GSErrCode InitializeAddon()
     gPaintContourServices = {
         [](const API_Element& terrain) { return FindLinkedObject(*gAppData, terrain); },
         [](const API_Element& terrain) { UpdateTerrainContourLines(*gAppData, terrain); }};
+    gGisImportServices = {[](Int32* index, API_AddParType*** params, const char* subtypeId,
+                             Int32 type, Int32 variation) {
+        return EditObjectSettingsInDialog(index, params, subtypeId, type, variation, true);
+    }};
 
     // Constraint lines left without their survey points are tidied once.
     TQ_List<API_Elem_Head> noHeads;

@@ -14,6 +14,7 @@
 #include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
+#include "params/ProjectOffset.h"
 #include "shell/MainPalette.h"
 #include "sosi/SosiObjectType.h"
 #include "surface/TerrainOutline.h"
@@ -69,9 +70,6 @@ void ResetSubPaletteState(SubPaletteState& state);
 // Fills the list with the names of the operator layers ("LV_Operators").
 void InitOperatorLayerNames(TQ_List<TQ_String>& names);
 
-// The no-height value: the 15-digit literal, not the largest double.
-constexpr double kNoShapeHeight = 1.79769313486231e308;
-
 // Built at start-up, in this order.
 extern ModuleGlobal<PendingElementEvents> gPendingElementEvents;
 extern ModuleGlobal<TQ_List<TQ_String>> gOperatorLayerNames;
@@ -90,7 +88,6 @@ extern bool gAskBeforeUpdate;
 extern bool gPaletteClosed;
 extern bool gXyzSwitch;
 extern bool gFirstMenuCommand;
-extern double gShapeHeight;
 extern bool gHostFlavourNor;
 extern bool gHostFlavourAut;
 extern Int32 gCommandResult;

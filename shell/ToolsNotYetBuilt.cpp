@@ -29,7 +29,6 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/NotAvailable.h"
 #include "import/AscImport.h"
-#include "import/ShapefileImport.h"
 #include "import/SurveyFileBase.h"
 #include "sosi/SosiImport.h"
 #include "sosi/SosiLocator.h"
@@ -50,13 +49,6 @@ Int32 CreateContourLinesFromSelection(ContourLineCls&, TQ_List<API_Element>&, TQ
 Int32 ModifyContourLines(ContourLineCls&, TQ_List<TQ_Segment2D>&, TQ_List<API_Elem_Head>&)
 {
     return ToolNotAvailable("ModifyContourLines");
-}
-
-// Survey data import and export
-
-void ImportShapefile()
-{
-    ToolNotAvailable("ImportShapefile");
 }
 
 // Roads and linear elements

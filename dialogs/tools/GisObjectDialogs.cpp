@@ -13,8 +13,6 @@
 #include "foundation/Localization.h"
 #include "import/ShapefileImport.h"
 
-ModuleGlobal<TQ_List<SHPParamData>> gShpParamList;
-
 namespace {
 
 enum : Int16 {

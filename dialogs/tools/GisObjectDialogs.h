@@ -12,24 +12,10 @@
 #include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
+#include "import/GisObjectPart.h"
 
 constexpr Int32 kGisObjectSelectionDialogId = 32533;
 constexpr Int32 kNameNewObjectDialogId = 32534;
-
-// One parameter of a GIS object, after the parameters of "GIS_SUBTYPE".
-struct SHPParamData {
-    TQ_String paramName;
-    TQ_String description;  // for a generated parameter the column's name
-    UInt32 type =
-        0;  // host parameter type: 1 integer, 2 length, 3 angle, 4 real, 12 string, 15 title
-    double value = 0.0;  // angles in degrees
-    TQ_String textValue;
-    // The column associated with the parameter; empty: none.
-    TQ_String fieldName;
-};
-
-// The parameters of the last GIS object loaded or created; built at start-up.
-extern ModuleGlobal<TQ_List<SHPParamData>> gShpParamList;
 
 struct GisObjectSelectionDialogData {
     DialogDataHeader header;

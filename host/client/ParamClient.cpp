@@ -38,6 +38,13 @@ GSErrCode HostGetLibPart(API_LibPart* libPart)
     return t != nullptr ? t->getLibPart(libPart) : APIERR_GENERAL;
 }
 
+GSErrCode HostGetLibPartCount(Int32* count)
+{
+    const HostParamTable* t = Params();
+    return t != nullptr && t->getLibPartCount != nullptr ? t->getLibPartCount(count)
+                                                         : APIERR_GENERAL;
+}
+
 GSErrCode HostGetLibPartSectionList(Int32 libPartIndex, Int32* count,
                                     API_LibPartSection*** sections)
 {

@@ -118,6 +118,8 @@ constexpr UInt32 API_SectPreview = HostRequestCode("GIFF");
 // The part with libPart->index: the rest of the record is filled in, with a
 // location the caller deletes.
 GSErrCode HostGetLibPart(API_LibPart* libPart);
+// How many library parts the loaded libraries hold: indexes 1 to count.
+GSErrCode HostGetLibPartCount(Int32* count);
 // The headers of the part's sections in its order, in a new handle of count
 // records that the caller frees; null with count 0 for a part without any.
 GSErrCode HostGetLibPartSectionList(Int32 libPartIndex, Int32* count,
@@ -175,4 +177,5 @@ struct HostParamTable {
                                    const GS::UniString* text) = nullptr;
     GSErrCode (*saveLibPart)(API_LibPart* libPart) = nullptr;
     GSErrCode (*deleteLibPart)(const IO::Location& location) = nullptr;
+    GSErrCode (*getLibPartCount)(Int32* count) = nullptr;
 };

@@ -131,6 +131,12 @@ GSErrCode TableGetLibPart(API_LibPart* libPart)
     return host != nullptr ? host->Sections().GetLibPart(libPart) : APIERR_GENERAL;
 }
 
+GSErrCode TableGetLibPartCount(Int32* count)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Libs().PartCount(count) : APIERR_GENERAL;
+}
+
 GSErrCode TableGetLibPartSectionList(Int32 libPartIndex, Int32* count,
                                      API_LibPartSection*** sections)
 {
@@ -204,6 +210,7 @@ const HostParamTable& RoutedParamTable()
         routed.addLibPartSection = TableAddLibPartSection;
         routed.saveLibPart = TableSaveLibPart;
         routed.deleteLibPart = TableDeleteLibPart;
+        routed.getLibPartCount = TableGetLibPartCount;
         return routed;
     }();
     return table;

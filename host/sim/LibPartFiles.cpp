@@ -285,6 +285,14 @@ bool ParseLibPartFile(std::string_view text, LibPartFile* part, std::string* err
                     problem = "parameter \"" + param.name + "\" given twice";
                 }
                 if (ok) part->params.push_back(std::move(param));
+            } else if (tokens[0].text == "ids" && !tokens[0].quoted) {
+                ok = tokens.size() == 3 && tokens[1].quoted && tokens[2].quoted &&
+                     tokens[1].text.size() < 128 && tokens[2].text.size() < 128;
+                problem = "\"ids\" takes the own and the parent identifier, quoted";
+                if (ok) {
+                    part->ownId = tokens[1].text;
+                    part->parentId = tokens[2].text;
+                }
             } else if (tokens[0].text == "desc" && !tokens[0].quoted) {
                 ok = tokens.size() == 2 && tokens[1].quoted && !part->params.empty();
                 problem = "\"desc\" takes one quoted text after a parameter";

@@ -18,6 +18,9 @@ struct LibPartFile {
     std::string name;
     Int32 typeId = 0;  // APILib_ObjectID or APILib_PictureID
     std::vector<PartParam> params;
+    // Unique identifiers of the part and of the part it derives from.
+    std::string ownId;
+    std::string parentId;
 };
 
 // Reads one part from the file's text. On failure the part is left empty and

@@ -8,6 +8,7 @@
 #include "APIParams.h"
 #include "FileSystem.h"
 #include "HostSim.h"
+#include "LibPartFiles.h"
 #include "SimText.h"
 
 namespace sim {
@@ -91,6 +92,31 @@ std::string Libraries::FindPartIn(const std::string& folder, const std::string& 
     return folder + "\\" + matches.front();
 }
 
+GSErrCode Libraries::PartCount(Int32* count)
+{
+    const std::string operation = "HostGetLibPartCount";
+    if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
+    if (count == nullptr) return Log(operation, APIERR_BADPARS);
+    for (const std::string& folder : loaded) {
+        std::filesystem::path real;
+        if (host.Files().MapPath(GS::UniString(folder.c_str()), &real) != NoError) continue;
+        std::error_code error;
+        std::vector<std::string> files;
+        for (std::filesystem::directory_iterator it(real, error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string file = it->path().filename().string();
+            const size_t dot = file.rfind('.');
+            if (dot != std::string::npos && dot > 0 && EqualNoCase(file.substr(dot + 1), "gsm") &&
+                it->is_regular_file(error))
+                files.push_back(file);
+        }
+        std::sort(files.begin(), files.end());
+        for (const std::string& file : files) IndexOf(folder + "\\" + file);
+    }
+    *count = Int32(partIndexes.size());
+    return Log(operation + " " + std::to_string(*count), NoError);
+}
+
 GSErrCode Libraries::SearchLibPart(API_LibPart* libPart)
 {
     if (GSErrCode err = host.Failures().Check("HostSearchLibPart"))
@@ -145,6 +171,7 @@ GSErrCode Libraries::SearchLibPart(API_LibPart* libPart)
     libPart->location = ::new (block) IO::Location(GS::UniString(file.c_str()));
     libPart->typeId = APILib_ObjectID;
     libPart->index = IndexOf(file);
+    FillUniqueIds(name, file, libPart);
     return Log(line + " index " + std::to_string(libPart->index), NoError);
 }
 
@@ -201,6 +228,24 @@ void Libraries::FillUniqueIds(const std::string& name, API_LibPart* libPart) con
     };
     copy(found->second.first, libPart->ownId, sizeof libPart->ownId);
     copy(found->second.second, libPart->parentId, sizeof libPart->parentId);
+}
+
+void Libraries::FillUniqueIds(const std::string& name, const std::string& path,
+                              API_LibPart* libPart)
+{
+    if (uniqueIds.count(name) != 0 || path.empty()) {
+        FillUniqueIds(name, libPart);
+        return;
+    }
+    LibPartFile file;
+    std::string error;
+    if (!LoadLibPartFile(host.Files(), path, &file, &error)) return;
+    std::memset(libPart->ownId, 0, sizeof libPart->ownId);
+    std::memset(libPart->parentId, 0, sizeof libPart->parentId);
+    std::memcpy(libPart->ownId, file.ownId.data(),
+                std::min(file.ownId.size(), sizeof libPart->ownId - 1));
+    std::memcpy(libPart->parentId, file.parentId.data(),
+                std::min(file.parentId.size(), sizeof libPart->parentId - 1));
 }
 
 bool Libraries::Utility(UInt32 code, void* par1, void* par2, GSErrCode* result)

@@ -35,6 +35,8 @@ public:
     void SetUniqueIds(const std::string& name, std::string ownId, std::string parentId);
     // Fills in the record's identifiers when the part of that name has some.
     void FillUniqueIds(const std::string& name, API_LibPart* libPart) const;
+    // The same, else those the part file at path names.
+    void FillUniqueIds(const std::string& name, const std::string& path, API_LibPart* libPart);
 
     // What a part index names: a part file of a library folder, a picture
     // of the module's built-in library, or a part known only by name.
@@ -53,6 +55,8 @@ public:
     // Services behind the table; each first asks the failure injector under
     // its operation's name ("HostSearchLibPart", "HostEnvironment GLIB" ...).
     GSErrCode SearchLibPart(API_LibPart* libPart);
+    // Gives every part file of the loaded folders its index first.
+    GSErrCode PartCount(Int32* count);
     GSErrCode RegisterBuiltInLibrary(GSResModule module, Int32 which);
     // Answers the library requests (GLIB, ALIB, SLIB); false for other codes.
     bool Environment(UInt32 code, void* par1, void* par2, GSErrCode* result);

@@ -113,7 +113,7 @@ GSErrCode SectionService::GetLibPart(API_LibPart* libPart)
     libPart->index = index;
     libPart->typeId = part.typeId;
     libPart->missingDefinition = part.missing;
-    host.Libs().FillUniqueIds(part.name, libPart);
+    host.Libs().FillUniqueIds(part.name, part.path, libPart);
     const std::u16string name = GS::UniString(part.name.c_str()).Units();
     std::copy_n(name.begin(), std::min<size_t>(name.size(), 255), libPart->name);
     if (!part.path.empty()) {
@@ -278,7 +278,8 @@ GSErrCode SectionService::CreateLibPart(API_LibPart* libPart)
     if (!std::filesystem::is_directory(real, error)) return Log(line, IOERR_NOT_FOUND);
     if (!overwrite && std::filesystem::exists(real / (name + ".gsm"), error))
         return Log(line, APIERR_NAMEEXISTS);
-    pending = Pending{folder, name, {}};
+    const size_t parentLength = strnlen(libPart->parentId, sizeof libPart->parentId);
+    pending = Pending{folder, name, {}, std::string(libPart->parentId, parentLength)};
     return Log(line, NoError);
 }
 
@@ -311,6 +312,11 @@ GSErrCode SectionService::SaveLibPart(API_LibPart* libPart)
     pending.reset();
     const Int32 index = WritePart(part.folder, part.name, part.sections);
     if (index == 0) return Log(operation + " " + part.name, APIERR_GENERAL);
+    if (!part.parentId.empty()) {
+        API_LibPart ids{};
+        host.Libs().FillUniqueIds(part.name, &ids);
+        host.Libs().SetUniqueIds(part.name, ids.ownId, part.parentId);
+    }
     if (libPart != nullptr) libPart->index = index;
     return Log(operation + " " + part.name + " index " + std::to_string(index), NoError);
 }

@@ -79,6 +79,7 @@ private:
         std::string folder;
         std::string name;
         std::vector<NewSection> sections;
+        std::string parentId;  // the part it derives from, as created
     };
 
     HostSim& host;

@@ -109,6 +109,23 @@ TEST(LibPartFilesTest, DescriptionsFollowTheirParameter)
     }
 }
 
+TEST(LibPartFilesTest, IdentifiersOfThePartAndItsParent)
+{
+    LibPartFile part;
+    std::string error;
+    ASSERT_TRUE(
+        ParseLibPartFile("libpart \"P\" object\nids \"{1}-{2}\" \"\"\nend\n", &part, &error))
+        << error;
+    EXPECT_EQ(part.ownId, "{1}-{2}");
+    EXPECT_EQ(part.parentId, "");
+    const std::string head = "libpart \"P\" object\n";
+    for (const std::string& bad : {head + "ids \"x\"\nend\n", head + "ids x y\nend\n",
+                                   head + "ids \"" + std::string(128, 'x') + "\" \"\"\nend\n"}) {
+        EXPECT_FALSE(ParseLibPartFile(bad, &part, &error)) << bad;
+        EXPECT_NE(error.find("\"ids\" takes"), std::string::npos) << error;
+    }
+}
+
 TEST(LibPartFilesTest, RefusesMalformedFilesWithTheLine)
 {
     const std::string head = "libpart \"P\" object\n";
@@ -362,6 +379,7 @@ std::map<std::string, PartTable> ExpectedParts()
         {}};
     parts["GIS_PROTOTYPE"] = {
         {"A", "B", "ZZYZX", "XYZ", "quiota_base", "language", "sbagliato"}, {}, {"XYZ"}, {}};
+    parts["GIS_SUBTYPE"] = parts["GIS_PROTOTYPE"];
     return parts;
 }
 

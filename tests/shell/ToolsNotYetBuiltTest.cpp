@@ -26,7 +26,6 @@
 #include "elements/site/WallCls.h"
 #include "foundation/NotAvailable.h"
 #include "import/AscImport.h"
-#include "import/ShapefileImport.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
 #include "sosi/SosiImport.h"
@@ -105,11 +104,6 @@ const StandInRow kStandIns[] = {
          TQ_List<TQ_Segment2D> segments;
          TQ_List<API_Elem_Head> heads;
          return ModifyContourLines(contour, segments, heads) == TQ_ResultNotAvailable;
-     }},
-    {"ImportShapefile", Answer::NotAvailable,
-     +[] {
-         ImportShapefile();
-         return true;
      }},
     {"RoadCls::CreateFromFill", Answer::NotAvailable,
      +[] {

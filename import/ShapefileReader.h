@@ -1,0 +1,190 @@
+// The shapefile main-file (.shp) reader: one typed list of records per shape
+// type, as the file holds them; nothing converted, no coordinate
+// interpreted. The parsing takes a byte source, so the import, the tests and
+// the fuzz target share it.
+#pragma once
+
+#include "GSRoot.h"
+#include "foundation/TQ_List.h"
+#include "foundation/TQ_String.h"
+
+class SurveyByteSource;
+
+struct GISBox {
+    double xMin = 1.79769313486231e308;
+    double yMin = 1.79769313486231e308;
+    double xMax = -1.79769313486231e308;
+    double yMax = -1.79769313486231e308;
+};
+
+// Laid out as the file's x, y pair, so point arrays are taken over whole.
+struct GISPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// recordIndex in every record below: the position of its record in the file,
+// from 0, null and skipped records counted. Row recordIndex of the attribute
+// table belongs to it.
+
+struct GISPointZ {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double m = 0.0;
+    Int32 recordIndex = 0;
+};
+
+struct GISPointM {
+    double x = 0.0;
+    double y = 0.0;
+    double m = 0.0;
+    Int32 recordIndex = 0;
+};
+
+// parts holds the index of each part's first point; the reader keeps only
+// shapes with 0 = parts[0] <= parts[1] <= ... <= numPoints.
+struct GISPoly {
+    GISBox box;
+    Int32 numParts = 0;
+    Int32 numPoints = 0;
+    TQ_List<int> parts;
+    TQ_List<GISPoint> points;
+    Int32 recordIndex = 0;
+
+    void Clear();
+};
+
+// The measures are optional in the file: a record without them leaves mMin,
+// mMax at 0.0 and mValues empty.
+struct GISPolyM : GISPoly {
+    double mMin = 0.0;
+    double mMax = 0.0;
+    TQ_List<double> mValues;
+
+    void Clear();
+};
+
+struct GISPolyZ : GISPoly {
+    double zMin = 0.0;
+    double zMax = 0.0;
+    TQ_List<double> zValues;
+    double mMin = 0.0;
+    double mMax = 0.0;
+    TQ_List<double> mValues;
+
+    void Clear();
+};
+
+struct GISMultiPoint {
+    GISBox box;
+    Int32 numPoints = 0;
+    TQ_List<GISPoint> points;
+    Int32 recordIndex = 0;
+
+    void Clear();
+};
+
+struct GISMultiPointM : GISMultiPoint {
+    double mMin = 0.0;
+    double mMax = 0.0;
+    TQ_List<double> mValues;
+
+    void Clear();
+};
+
+struct GISMultiPointZ : GISMultiPoint {
+    double zMin = 0.0;
+    double zMax = 0.0;
+    TQ_List<double> zValues;
+    double mMin = 0.0;
+    double mMax = 0.0;
+    TQ_List<double> mValues;
+
+    void Clear();
+};
+
+struct GISMultiPatch : GISPoly {
+    TQ_List<int> partTypes;
+    double zMin = 0.0;
+    double zMax = 0.0;
+    TQ_List<double> zValues;
+    double mMin = 0.0;
+    double mMax = 0.0;
+    TQ_List<double> mValues;
+
+    void Clear();
+};
+
+// The 100-byte main header, every field in native order.
+struct ShpFileHeader {
+    Int32 fileCode = 0;
+    Int32 unused[5] = {};
+    Int32 fileLength = 0;  // in 16-bit words
+    Int32 version = 0;
+    Int32 shapeType = 0;
+    double xMin = 0.0;
+    double yMin = 0.0;
+    double xMax = 0.0;
+    double yMax = 0.0;
+    double zMin = 0.0;
+    double zMax = 0.0;
+    double mMin = 0.0;
+    double mMax = 0.0;
+};
+
+// How a read of the records ended.
+enum class ShpReadResult {
+    Ok,         // every record read (some may be skipped, see skippedShapes)
+    Truncated,  // the file ends inside a record: the records before it are kept
+    Broken      // unreadable header or record header, or a record length that
+                // does not lead forward inside the file: nothing kept
+};
+
+class ShpFileData {
+public:
+    ShpFileData() = default;
+    ShpFileData(const ShpFileData&) = delete;
+    ShpFileData& operator=(const ShpFileData&) = delete;
+
+    // Reads the file at path. False, after error 8 was shown, when it cannot
+    // be opened or sized or when the records cannot be walked (Broken); true
+    // otherwise, also when the file ends inside a record.
+    bool Read();
+    // The same on any bytes, without alerts.
+    ShpReadResult ReadFrom(SurveyByteSource& source);
+
+    // Empties every list and count; the path stays.
+    void Clear();
+
+    TQ_String path;
+    SurveyByteSource* file = nullptr;  // while a read runs
+    UInt64 fileSize = 0;
+    UInt64 position = 0;  // start of the record being read
+    ShpFileHeader header;
+    UInt32 lastReadCount = 0;
+    Int32 recordCount = 0;  // records found by the counting pass
+    Int32 recordNumber = 0;
+    Int32 contentLength = 0;  // of the current record, in 16-bit words
+
+    TQ_List<GISPoint> pointList;              // type 1
+    TQ_List<Int32> pointRecords;              // the recordIndex of each entry of pointList
+    TQ_List<GISPoly> polyLineList;            // 3
+    TQ_List<GISPoly> polygonList;             // 5
+    TQ_List<GISMultiPoint> multiPointList;    // 8
+    TQ_List<GISPointZ> pointZList;            // 11
+    TQ_List<GISPolyZ> polyLineZList;          // 13
+    TQ_List<GISPolyZ> polygonZList;           // 15
+    TQ_List<GISMultiPointZ> multiPointZList;  // 18
+    TQ_List<GISPointM> pointMList;            // 21
+    TQ_List<GISPolyM> polyLineMList;          // 23
+    TQ_List<GISPolyM> polygonMList;           // 25
+    TQ_List<GISMultiPointM> multiPointMList;  // 28
+    TQ_List<GISMultiPatch> multiPatchList;    // 31
+
+    // Records left out: counts or part starts that do not fit the record, or
+    // a shape type the format does not define.
+    Int32 skippedShapes = 0;
+    // Null shapes passed over.
+    Int32 nullShapes = 0;
+};
