@@ -538,3 +538,5 @@ constexpr UInt32 APIEnv_SetToolBoxMode = HostRequestCode("STBX");
 constexpr UInt32 APIEnv_IsSuspendGroupOn = HostRequestCode("ISSG");
 // HostElementTool: switch group suspension on or off (the list is empty).
 constexpr UInt32 APITool_SuspendGroups = HostRequestCode("SUSP");
+// HostElementTool: make the listed elements one new group.
+constexpr UInt32 APITool_Group = HostRequestCode("GRUP");

@@ -1,5 +1,6 @@
 #include "SimSelection.h"
 
+#include "ElementDatabase.h"
 #include "HostSim.h"
 #include "SimText.h"
 
@@ -82,9 +83,10 @@ bool Toolbox::Environment(UInt32 code, void* par1, void*, GSErrCode* result)
     return true;
 }
 
-GSErrCode Toolbox::ElementTool(const API_Guid*, UInt32 count, UInt32 code)
+GSErrCode Toolbox::ElementTool(const API_Guid* guids, UInt32 count, UInt32 code)
 {
     const std::string line = "HostElementTool " + std::to_string(count);
+    if (code == APITool_Group) return host.Elements().GroupElements(guids, count);
     if (code != APITool_SuspendGroups) return Log(line, APIERR_BADREQUEST);
     const std::string suspend = "HostElementTool SUSP";
     if (GSErrCode err = host.Failures().Check(suspend)) return Log(suspend, err);

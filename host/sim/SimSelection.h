@@ -16,7 +16,7 @@ public:
 
     // Answers 'GTBX', 'STBX' and 'ISSG'; false for other codes.
     bool Environment(UInt32 code, void* par1, void* par2, GSErrCode* result);
-    // HostElementTool: 'SUSP' switches group suspension.
+    // HostElementTool: 'SUSP' switches group suspension, 'GRUP' groups.
     GSErrCode ElementTool(const API_Guid* guids, UInt32 count, UInt32 code);
 
     // What the user does and what tests look at.
