@@ -359,9 +359,8 @@ Int32 ContourLineWork(AppData& data, ContourLineCls& contour, TQ_List<API_Elemen
         return kDataNotFound;
     TQ_List<TQ_Segment2D> segments;
     TQ_List<API_Elem_Head> sources;
-    const Int32 converted = ToolCall(data).List(segments).Second(sources).Run(
-        "ConvertSelectionToPolylines",
-        [&] {
+    const Int32 converted =
+        ToolCall(data).List(segments).Second(sources).Run("ConvertSelectionToPolylines", [&] {
             return ConvertSelectionToPolylines(true, false, gCurveDivision, AskCurveDivision,
                                                segments, sources);
         });

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
-#include <set>
+#include <queue>
 #include <unordered_map>
 #include <utility>
 
@@ -188,50 +189,98 @@ bool AppendList(TQ_List<TQ_Segment2D>& list, const std::vector<TQ_Segment2D>& it
 
 // --- End points by hash ----------------------------------------------------
 
-// End points of segments in cells of the chaining tolerance: two points
-// within the tolerance lie in the same or in neighbouring cells.
-class EndPointHash {
+// The end points of a fixed set of segments by grid cell: ids sorted by
+// cell in one array, and an open-addressed table from cell to its range.
+// Cells are a little wider than twice the chaining tolerance, so the points
+// within it of a point lie in at most two cells along each axis.
+class EndPointIndex {
 public:
-    struct Entry {
-        Int32 segment;
-    };
-
-    void Add(double x, double y, Int32 segment)
+    explicit EndPointIndex(const std::vector<TQ_Segment2D>& segments)
     {
-        if (!std::isfinite(x) || !std::isfinite(y)) return;  // such a point meets nothing
-        cells[Key(Cell(x), Cell(y))].push_back(segment);
+        std::vector<std::pair<UInt64, Int32>> entries;
+        entries.reserve(segments.size() * 2);
+        for (size_t i = 0; i < segments.size(); ++i) {
+            const TQ_Segment2D& s = segments[i];
+            // A point that is not finite meets nothing.
+            if (std::isfinite(s.x0) && std::isfinite(s.y0))
+                entries.push_back({Key(Cell(s.x0), Cell(s.y0)), Int32(i)});
+            if (std::isfinite(s.x1) && std::isfinite(s.y1))
+                entries.push_back({Key(Cell(s.x1), Cell(s.y1)), Int32(i)});
+        }
+        // Within a cell the later segments first.
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second > b.second;
+        });
+        ids.resize(entries.size());
+        size_t slots = 16;
+        while (slots < entries.size() * 2) slots *= 2;
+        table.assign(slots, Slot{0, 0, 0});
+        mask = slots - 1;
+        for (size_t i = 0; i < entries.size();) {
+            size_t j = i;
+            while (j < entries.size() && entries[j].first == entries[i].first) {
+                ids[j] = entries[j].second;
+                ++j;
+            }
+            size_t at = Mix(entries[i].first) & mask;
+            while (table[at].end != 0) at = (at + 1) & mask;
+            table[at] = Slot{entries[i].first, UInt32(i), UInt32(j)};
+            i = j;
+        }
     }
 
     // Calls visit(segment) for the segments with an end point in the cells
-    // around (x, y); a segment may come twice. visit answers false to stop.
+    // that a point within the tolerance of (x, y) can lie in, later
+    // segments first within a cell; a segment may come twice. visit answers
+    // false to stop, Skip to go on with the next cell.
+    enum class Go { On, Stop, Skip };
     template <typename Visit>
     void Around(double x, double y, Visit visit) const
     {
         if (!std::isfinite(x) || !std::isfinite(y)) return;
-        const Int64 cx = Cell(x), cy = Cell(y);
-        for (Int64 dx = -1; dx <= 1; ++dx)
-            for (Int64 dy = -1; dy <= 1; ++dy) {
-                const auto found = cells.find(Key(cx + dx, cy + dy));
-                if (found == cells.end()) continue;
-                for (Int32 segment : found->second)
-                    if (!visit(segment)) return;
+        // Widened for the rounding of x +- tolerance.
+        const double wx = ChainTolerance * 1.001 + std::fabs(x) * 1e-15;
+        const double wy = ChainTolerance * 1.001 + std::fabs(y) * 1e-15;
+        const Int64 x1 = Cell(x + wx), y0 = Cell(y - wy), y1 = Cell(y + wy);
+        for (Int64 cx = Cell(x - wx); cx <= x1; ++cx)
+            for (Int64 cy = y0; cy <= y1; ++cy) {
+                const UInt64 key = Key(cx, cy);
+                size_t at = Mix(key) & mask;
+                while (table[at].end != 0 && table[at].key != key) at = (at + 1) & mask;
+                for (UInt32 k = table[at].begin; k < table[at].end; ++k) {
+                    const Go go = visit(ids[k]);
+                    if (go == Go::Stop) return;
+                    if (go == Go::Skip) break;
+                }
             }
     }
 
 private:
+    struct Slot {
+        UInt64 key;
+        UInt32 begin;
+        UInt32 end;  // 0: empty
+    };
+    static constexpr double Size = ChainTolerance * 2.01;
+
     static Int64 Cell(double v)
     {
-        const double c = std::floor(v / ChainTolerance);
+        const double c = std::floor(v / Size);
         constexpr double Limit = 1e15;  // beyond, neighbouring doubles differ by more
         return c < -Limit ? Int64(-Limit) : c > Limit ? Int64(Limit) : Int64(c);
     }
-    static UInt64 Key(Int64 x, Int64 y)
+    // Different cells may share a key; the callers test the points.
+    static UInt64 Key(Int64 x, Int64 y) { return UInt64(x) * 0x9E3779B97F4A7C15ULL ^ UInt64(y); }
+    static UInt64 Mix(UInt64 k)
     {
-        return UInt64(x) * 0x9E3779B97F4A7C15ULL ^ (UInt64(y) + 0x632BE59BD9B4E019ULL);
+        k ^= k >> 31;
+        k *= 0xBF58476D1CE4E5B9ULL;
+        return k ^ (k >> 29);
     }
 
-    // Keys may collide; the callers test the points themselves.
-    std::unordered_map<UInt64, std::vector<Int32>> cells;
+    std::vector<Int32> ids;
+    std::vector<Slot> table;
+    size_t mask = 0;
 };
 
 bool Same(double x0, double y0, double x1, double y1)
@@ -303,22 +352,21 @@ public:
 
     // Whether current, then the list up to and including id, runs head to
     // tail.
-    bool ConnectedUpTo(const TQ_Segment2D& current, Int32 id) const
+    bool ConnectedUpTo(const TQ_Segment2D& current, Int32 id)
     {
         if (head < 0) return false;
         const TQ_Segment2D& first = s[size_t(head)];
         if (!Same(current.x1, current.y1, first.x0, first.y0)) return false;
-        return breaks.empty() || key[size_t(id)] <= breaks.begin()->first;
+        // Entries of breaks that were mended since are dropped here.
+        while (!breaks.empty() && breakKey[size_t(breaks.top().second)] != breaks.top().first)
+            breaks.pop();
+        return breaks.empty() || key[size_t(id)] <= breaks.top().first;
     }
 
 private:
     static constexpr Int64 NoBreak = INT64_MIN;
 
-    void Forget(Int32 id)
-    {
-        if (breakKey[size_t(id)] != NoBreak) breaks.erase({breakKey[size_t(id)], id});
-        breakKey[size_t(id)] = NoBreak;
-    }
+    void Forget(Int32 id) { breakKey[size_t(id)] = NoBreak; }
 
     void Refresh(Int32 id)
     {
@@ -329,7 +377,7 @@ private:
         const TQ_Segment2D& b = s[size_t(nx)];
         if (Same(a.x1, a.y1, b.x0, b.y0)) return;
         breakKey[size_t(id)] = key[size_t(id)];
-        breaks.insert({key[size_t(id)], id});
+        breaks.push({key[size_t(id)], id});
     }
 
     std::vector<TQ_Segment2D>& s;
@@ -338,22 +386,27 @@ private:
     std::vector<Int64> key;
     std::vector<bool> inList;
     std::vector<Int64> breakKey;
-    std::set<std::pair<Int64, Int32>> breaks;
+    // The neighbours that do not join, by key, smallest on top; an entry
+    // counts while breakKey still holds its key.
+    std::priority_queue<std::pair<Int64, Int32>, std::vector<std::pair<Int64, Int32>>,
+                        std::greater<>>
+        breaks;
     Int32 head = -1;
     Int64 frontKey = 0;
 };
 
-// The segments that touch (x, y), other than self, not yet seen, counted up
-// to two.
-Int32 CountTouching(const EndPointHash& hash, const std::vector<TQ_Segment2D>& s, double x,
-                    double y)
+// The segments after `after` that touch (x, y), counted up to two.
+Int32 CountLaterTouching(const EndPointIndex& index, const std::vector<TQ_Segment2D>& s,
+                         Int32 after, double x, double y)
 {
+    using Go = EndPointIndex::Go;
     Int32 found[2] = {-1, -1};
     Int32 count = 0;
-    hash.Around(x, y, [&](Int32 j) {
-        if (j == found[0] || !Touches(s[size_t(j)], x, y)) return true;
+    index.Around(x, y, [&](Int32 j) {
+        if (j <= after) return Go::Skip;  // the later ones come first
+        if (j == found[0] || !Touches(s[size_t(j)], x, y)) return Go::On;
         found[count++] = j;
-        return count < 2;
+        return count < 2 ? Go::On : Go::Stop;
     });
     return count;
 }
@@ -571,13 +624,11 @@ void ChainSegments(TQ_List<TQ_Segment2D>& list)
     // Segments with two or more later segments at one end go to the front.
     std::vector<bool> branch(size_t(n), false);
     {
-        EndPointHash later;
-        for (Int32 i = n - 1; i >= 0; --i) {
+        const EndPointIndex index(s);
+        for (Int32 i = 0; i + 1 < n; ++i) {
             const TQ_Segment2D& seg = s[size_t(i)];
-            branch[size_t(i)] = CountTouching(later, s, seg.x0, seg.y0) >= 2 ||
-                                CountTouching(later, s, seg.x1, seg.y1) >= 2;
-            later.Add(seg.x0, seg.y0, i);
-            later.Add(seg.x1, seg.y1, i);
+            branch[size_t(i)] = CountLaterTouching(index, s, i, seg.x0, seg.y0) >= 2 ||
+                                CountLaterTouching(index, s, i, seg.x1, seg.y1) >= 2;
         }
     }
     std::vector<TQ_Segment2D> out;
@@ -586,11 +637,7 @@ void ChainSegments(TQ_List<TQ_Segment2D>& list)
     for (Int32 i = 0; i < n; ++i) (branch[size_t(i)] ? out : rest).push_back(s[size_t(i)]);
 
     if (rest.size() >= 2) {
-        EndPointHash ends;
-        for (size_t i = 0; i < rest.size(); ++i) {
-            ends.Add(rest[i].x0, rest[i].y0, Int32(i));
-            ends.Add(rest[i].x1, rest[i].y1, Int32(i));
-        }
+        const EndPointIndex ends(rest);
         Unplaced list(rest);
         std::vector<Int32> candidates;
         std::vector<UInt32> mark(rest.size(), 0);
@@ -610,7 +657,7 @@ void ChainSegments(TQ_List<TQ_Segment2D>& list)
                         mark[size_t(j)] = pass;
                         candidates.push_back(j);
                     }
-                    return true;
+                    return EndPointIndex::Go::On;
                 };
                 ends.Around(me.x0, me.y0, gather);
                 ends.Around(me.x1, me.y1, gather);

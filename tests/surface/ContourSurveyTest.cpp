@@ -233,4 +233,18 @@ TEST_F(ContourSurveyTest, TheContourCommandTurnsADrawnCircleIntoASurvey)
     EXPECT_TRUE(All(API_CircleID).empty());  // the drawing is gone
 }
 
+TEST_F(ContourSurveyTest, TheContourCommandEditsASelectedSurvey)
+{
+    ASSERT_EQ(Survey({{0, 0, 10, 0}, {10, 0, 20, 0}}), 0);
+    std::vector<API_Element> selected = All(API_HotspotID);
+    for (const API_Element& l : All(API_LineID)) selected.push_back(l);
+    SelectElements(selected);
+    AnswerAltitude(-4.0);
+    RunContourLineCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+    for (const API_Element& p : All(API_HotspotID))
+        EXPECT_DOUBLE_EQ(TagOf(TagKind::TerrainPoint, p).value, -4.0);
+    EXPECT_EQ(All(API_LineID).size(), 2u);
+}
+
 }  // namespace
