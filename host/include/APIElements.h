@@ -198,7 +198,8 @@ struct API_ArcType {
     Int32 lineType;
 };
 
-// The memo holds its control points and one direction record per point.
+// The memo holds its control points from index 0 (as many as the handle
+// holds) and one direction record per point.
 struct API_SplineType {
     API_Elem_Head head;
     bool closed;

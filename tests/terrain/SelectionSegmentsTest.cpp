@@ -394,7 +394,7 @@ TEST_F(SelectionSegmentsTest, TheGridKeepsWhatThePairwiseScanKeeps)
 
 TEST_F(SelectionSegmentsTest, TheHashChainsAsThePairwiseScan)
 {
-    for (unsigned seed = 1; seed <= 200; ++seed) {
+    for (unsigned seed = 1; seed <= 1000; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
         const int side = 2 + int(seed % 5);
@@ -415,7 +415,7 @@ TEST_F(SelectionSegmentsTest, TheHashChainsAsThePairwiseScan)
         };
         while (int(input.size()) < n) {
             const int a = point(random), b = point(random);
-            if (a == b) continue;
+            if (a == b && coin(random) != 0) continue;  // a few of no length
             TQ_Segment2D s;
             at(a, s.x0, s.y0);
             at(b, s.x1, s.y1);
