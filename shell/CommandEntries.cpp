@@ -18,6 +18,7 @@
 #include "elements/site/DiggingCls.h"
 #include "elements/site/GravityCls.h"
 #include "elements/site/WallCls.h"
+#include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
@@ -35,7 +36,7 @@
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "surface/TerrainOutline.h"
-#include "terrain/NotYetBuilt.h"
+#include "terrain/SelectionSegments.h"
 #include "terrain/OperatorObjects.h"
 #include "terrain/TerrainResultObject.h"
 
@@ -328,6 +329,19 @@ private:
     bool switchedOn = false;
 };
 
+// The curve segmentation dialog on the module's curve division.
+bool AskCurveDivision(CurveDivision& division)
+{
+    CurveSegmentationSettings settings;
+    settings.segmentsAlongArc = division.divideByCount ? 1 : 0;
+    settings.segmentLength = division.segmentLength;
+    settings.segmentsPerArc = division.segmentCount;
+    CurveSegmentationDialogData dialog;
+    if (!RunCurveSegmentationDialog(dialog, &settings)) return false;
+    division = {settings.segmentsAlongArc != 0, settings.segmentLength, settings.segmentsPerArc};
+    return true;
+}
+
 // The contour-line entry's work once the floor plan is current; the result
 // code to show.
 Int32 ContourLineWork(AppData& data, ContourLineCls& contour, TQ_List<API_Element>& terrains)
@@ -345,9 +359,11 @@ Int32 ContourLineWork(AppData& data, ContourLineCls& contour, TQ_List<API_Elemen
         return kDataNotFound;
     TQ_List<TQ_Segment2D> segments;
     TQ_List<API_Elem_Head> sources;
-    const Int32 converted = ToolCall(data).List(segments).Second(sources).Run(
-        "ConvertSelectionToPolylines",
-        [&] { return ConvertSelectionToPolylines(true, false, segments, sources); });
+    const Int32 converted =
+        ToolCall(data).List(segments).Second(sources).Run("ConvertSelectionToPolylines", [&] {
+            return ConvertSelectionToPolylines(true, false, gCurveDivision, AskCurveDivision,
+                                               segments, sources);
+        });
     if (converted == 0) return kDataNotFound;
     if (segments.Count() > 0) {
         if (points.Count() > 0 && lines.Count() > 0) {

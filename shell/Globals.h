@@ -19,14 +19,7 @@
 #include "sosi/SosiObjectType.h"
 #include "surface/TerrainOutline.h"
 #include "terrain/OperatorEngine.h"
-
-// How curves are cut into segments: into segmentCount pieces when
-// divideByCount is set, else into pieces of segmentLength.
-struct CurveDivision {
-    bool divideByCount;
-    double segmentLength;
-    Int32 segmentCount;
-};
+#include "terrain/SelectionSegments.h"
 
 // The values last chosen for the parameters of the objects the SOSI import
 // places; each goes into the parameter named beside it.

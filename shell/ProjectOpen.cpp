@@ -17,7 +17,6 @@
 #include "terrain/ElementAccess.h"
 #include "params/ElementTag.h"
 #include "terrain/LayerHelpers.h"
-#include "terrain/NotYetBuilt.h"
 
 namespace {
 

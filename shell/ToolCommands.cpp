@@ -17,7 +17,6 @@
 #include "shell/ToolSeam.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/LayerHelpers.h"
-#include "terrain/NotYetBuilt.h"
 #include "terrain/OperatorObjects.h"
 
 namespace {

@@ -34,22 +34,10 @@
 #include "sosi/SosiLocator.h"
 #include "surface/ConstraintLines.h"
 #include "surface/ContourLines.h"
-#include "surface/ContourSurvey.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "terrain/ElementAccess.h"
 #include "shell/Globals.h"
-
-// Terrain surface tools
-
-Int32 CreateContourLinesFromSelection(ContourLineCls&, TQ_List<API_Element>&, TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("CreateContourLinesFromSelection");
-}
-Int32 ModifyContourLines(ContourLineCls&, TQ_List<TQ_Segment2D>&, TQ_List<API_Elem_Head>&)
-{
-    return ToolNotAvailable("ModifyContourLines");
-}
 
 // Roads and linear elements
 

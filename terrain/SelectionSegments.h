@@ -3,6 +3,8 @@
 // the contour survey.
 #pragma once
 
+#include <vector>
+
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
@@ -41,21 +43,21 @@ Int32 ConvertSelectionToPolylines(bool onlyEditable, bool leave3D, CurveDivision
 // is shorter than one chord; a length not above 0 cuts nothing, one longer
 // than the diameter is taken as the diameter.
 void SegmentArc(const TQ_Arc& arc, const CurveDivision& division,
-                TQ_List<TQ_Segment2D>& candidates);
+                std::vector<TQ_Segment2D>& candidates);
 // The polyline's edges, arcs cut into chords, no segment between contours.
 // False when its memo cannot be read; the head is listed otherwise.
 bool PolylineToSegments(const API_Element& polyline, const CurveDivision& division,
-                        TQ_List<TQ_Segment2D>& candidates, TQ_List<API_Elem_Head>& sources);
+                        std::vector<TQ_Segment2D>& candidates, TQ_List<API_Elem_Head>& sources);
 // The spline cut into chords of equal length along the curve. False when its
 // memo cannot be read; the head is listed otherwise.
 bool SplineToSegments(const API_Element& spline, const CurveDivision& division,
-                      TQ_List<TQ_Segment2D>& candidates, TQ_List<API_Elem_Head>& sources);
+                      std::vector<TQ_Segment2D>& candidates, TQ_List<API_Elem_Head>& sources);
 
 // Appends each candidate, in order, that crosses none of the segments
 // already in the list (the earlier kept candidates included); segments that
 // share an end point (within 1e-7) are not tested. A grid over the segments
 // finds the few that can meet, so the answer equals testing every pair.
-void AppendUncrossedSegments(const TQ_List<TQ_Segment2D>& candidates,
+void AppendUncrossedSegments(const std::vector<TQ_Segment2D>& candidates,
                              TQ_List<TQ_Segment2D>& segments);
 
 // Orders the segments into connected runs, in place: each run head to tail,

@@ -1,4 +1,4 @@
-// Spline pieces are measured by sampling: each piece is cut into a fixed
+// Spline spans are measured by sampling: each span is cut into a fixed
 // number of chords, fine enough for the lengths the add-on divides by.
 
 #include "Spline2D.h"
@@ -10,8 +10,8 @@ namespace Geometry {
 
 namespace {
 
-constexpr Int32 SamplesPerPiece = 64;
-constexpr double MaxPieces = 1e7;
+constexpr Int32 SamplesPerSpan = 64;
+constexpr double MaxSpans = 1e7;
 
 API_Coord Cubic(const API_Coord* c, double u)
 {
@@ -24,7 +24,7 @@ API_Coord Cubic(const API_Coord* c, double u)
 double Clamp(const BezierDetails& details, double t)
 {
     if (!(t > 0)) return 0;
-    return std::min(t, double(details.PieceCount()));
+    return std::min(t, double(details.SpanCount()));
 }
 
 // Walks the curve from `from` to `to` in small chords; visit(t0, t1, length)
@@ -35,7 +35,7 @@ void Walk(const BezierDetails& details, double from, double to, Visit visit)
     from = Clamp(details, from);
     to = Clamp(details, to);
     if (!(to > from)) return;
-    const double h = 1.0 / SamplesPerPiece;
+    const double h = 1.0 / SamplesPerSpan;
     double t0 = from;
     API_Coord p0 = GetSplineVal(details, t0);
     while (t0 < to) {
@@ -53,8 +53,8 @@ BezierDetails::BezierDetails(Int32 count, const API_Coord* nodes, const API_Spli
                              bool closed)
 {
     if (count < 2 || nodes == nullptr || dirs == nullptr) return;
-    const Int32 pieces = closed ? count : count - 1;
-    for (Int32 i = 0; i < pieces; ++i) {
+    const Int32 spans = closed ? count : count - 1;
+    for (Int32 i = 0; i < spans; ++i) {
         const Int32 j = (i + 1) % count;
         const API_Coord& p = nodes[i];
         const API_Coord& q = nodes[j];
@@ -69,11 +69,11 @@ BezierDetails::BezierDetails(Int32 count, const API_Coord* nodes, const API_Spli
 
 API_Coord GetSplineVal(const BezierDetails& details, double t)
 {
-    const Int32 pieces = details.PieceCount();
-    if (pieces == 0) return API_Coord{0, 0};
+    const Int32 spans = details.SpanCount();
+    if (spans == 0) return API_Coord{0, 0};
     t = Clamp(details, t);
-    const Int32 piece = std::min(Int32(t), pieces - 1);
-    return Cubic(&details.controls[UInt32(piece) * 4], t - piece);
+    const Int32 span = std::min(Int32(t), spans - 1);
+    return Cubic(&details.controls[UInt32(span) * 4], t - span);
 }
 
 double SplineLen(const BezierDetails& details, double from, double to)
@@ -90,7 +90,7 @@ GSErrCode DivSplinePart(const BezierDetails& details, double from, double to, do
                         GS::Array<double>& parameters)
 {
     if (!(step > 0) || !std::isfinite(step)) return ErrBadSplineStep;
-    if (SplineLen(details, from, to) / step > MaxPieces) return ErrBadSplineStep;
+    if (SplineLen(details, from, to) / step > MaxSpans) return ErrBadSplineStep;
     double walked = 0;
     double next = step;
     Walk(details, from, to, [&](double t0, double t1, double chord) {

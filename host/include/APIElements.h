@@ -198,7 +198,8 @@ struct API_ArcType {
     Int32 lineType;
 };
 
-// The memo holds its control points and one direction record per point.
+// The memo holds its control points from index 0 (as many as the handle
+// holds) and one direction record per point.
 struct API_SplineType {
     API_Elem_Head head;
     bool closed;
@@ -538,5 +539,5 @@ constexpr UInt32 APIEnv_SetToolBoxMode = HostRequestCode("STBX");
 constexpr UInt32 APIEnv_IsSuspendGroupOn = HostRequestCode("ISSG");
 // HostElementTool: switch group suspension on or off (the list is empty).
 constexpr UInt32 APITool_SuspendGroups = HostRequestCode("SUSP");
-// HostElementTool: make one group of the listed elements.
+// HostElementTool: make the listed elements one new group.
 constexpr UInt32 APITool_Group = HostRequestCode("GRUP");

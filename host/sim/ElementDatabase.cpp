@@ -820,6 +820,26 @@ GSErrCode ElementDatabase::ChangeElement(API_Element* element, const API_Element
     return Log(line, NoError);
 }
 
+GSErrCode ElementDatabase::GroupElements(const API_Guid* guids, UInt32 count)
+{
+    const std::string line = "HostElementTool GRUP " + std::to_string(count);
+    if (GSErrCode err = host.Failures().Check("HostElementTool GRUP")) return Log(line, err);
+    if (guids == nullptr || count == 0) return Log(line, APIERR_BADPARS);
+    std::vector<StoredElement*> members;
+    for (UInt32 i = 0; i < count; ++i) {
+        StoredElement* stored = Find(guids[i]);
+        if (stored == nullptr) return Log(line, APIERR_BADID);
+        if (GSErrCode err = CheckEditable(*stored)) return Log(line, err);
+        members.push_back(stored);
+    }
+    const API_Guid group = NewGuid();
+    for (StoredElement* stored : members) {
+        stored->record.header.groupGuid = group;
+        stored->record.header.stamp = nextStamp++;
+    }
+    return Log(line, NoError);
+}
+
 GSErrCode ElementDatabase::ChangeElementParameters(const API_Guid* guids, UInt32 count,
                                                    const API_Element* values,
                                                    const API_ElementMemo* memo,
@@ -875,16 +895,6 @@ GSErrCode ElementDatabase::DeleteElements(const API_Guid* guids, UInt32 count)
     std::erase_if(project.order, [this](const API_Guid& guid) { return Find(guid) == nullptr; });
     PruneSelection();
     return Log(line, NoError);
-}
-
-GSErrCode ElementDatabase::GroupElements(const API_Guid* guids, UInt32 count)
-{
-    if (count == 0 || guids == nullptr) return APIERR_BADPARS;
-    for (UInt32 i = 0; i < count; ++i)
-        if (Find(guids[i]) == nullptr) return APIERR_BADID;
-    const API_Guid group = NewGuid();
-    for (UInt32 i = 0; i < count; ++i) Find(guids[i])->record.header.groupGuid = group;
-    return NoError;
 }
 
 GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids)

@@ -40,8 +40,6 @@ public:
                                       const API_Element* values, const API_ElementMemo* memo,
                                       const API_Element* mask);
     GSErrCode DeleteElements(const API_Guid* guids, UInt32 count);
-    // The elements share a new group GUID (HostElementTool 'GRUP').
-    GSErrCode GroupElements(const API_Guid* guids, UInt32 count);
     GSErrCode GetElementList(Int32 type, GS::Array<API_Guid>* guids);
     bool FilterElement(const API_Guid* guid, UInt32 flags);
     GSErrCode GetUserData(const API_Elem_Head* head, API_ElementUserData* userData);
@@ -59,6 +57,9 @@ public:
     GSErrCode Environment(UInt32 code, void* par1, void* par2);
     GSErrCode Automate(UInt32 code, void* par1, void* par2);
     GSErrCode AttachElementObserver(const API_Guid* guid, UInt32 flags);
+    // HostElementTool 'GRUP': the listed elements become one new group; none
+    // changes when one is missing or cannot be edited.
+    GSErrCode GroupElements(const API_Guid* guids, UInt32 count);
 
     // What the user does and what tests set up or look at.
     // Copies an element as the user's copy does: new GUID, same memo and

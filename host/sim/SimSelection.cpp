@@ -86,11 +86,7 @@ bool Toolbox::Environment(UInt32 code, void* par1, void*, GSErrCode* result)
 GSErrCode Toolbox::ElementTool(const API_Guid* guids, UInt32 count, UInt32 code)
 {
     const std::string line = "HostElementTool " + std::to_string(count);
-    if (code == APITool_Group) {
-        const std::string group = "HostElementTool GRUP " + std::to_string(count);
-        if (GSErrCode err = host.Failures().Check("HostElementTool GRUP")) return Log(group, err);
-        return Log(group, host.Elements().GroupElements(guids, count));
-    }
+    if (code == APITool_Group) return host.Elements().GroupElements(guids, count);
     if (code != APITool_SuspendGroups) return Log(line, APIERR_BADREQUEST);
     const std::string suspend = "HostElementTool SUSP";
     if (GSErrCode err = host.Failures().Check(suspend)) return Log(suspend, err);

@@ -32,10 +32,8 @@
 #include "sosi/SosiLocator.h"
 #include "surface/ConstraintLines.h"
 #include "surface/ContourLines.h"
-#include "surface/ContourSurvey.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
-#include "terrain/NotYetBuilt.h"
 #include "terrain/OperatorEngine.h"
 
 // The tools that are not built yet, each with the answer it gives. A tool
@@ -82,29 +80,8 @@ const StandInRow kStandIns[] = {
      +[] { return RefreshObstaclesOnEvent(nullptr, 1, nullptr); }},
     {"RefreshBridgesOnEvent", Answer::NothingToDo,
      +[] { return RefreshBridgesOnEvent(nullptr, 1, nullptr); }},
-    {"ConvertSelectionToPolylines", Answer::NothingToDo,
-     +[] {
-         TQ_List<TQ_Segment2D> segments;
-         TQ_List<API_Elem_Head> sources;
-         return ConvertSelectionToPolylines(true, false, segments, sources) == 1 &&
-                segments.Count() == 0 && sources.Count() == 0;
-     }},
 
     // Tools of the later subsystems.
-    {"CreateContourLinesFromSelection", Answer::NotAvailable,
-     +[] {
-         ContourLineCls contour;
-         TQ_List<API_Element> list;
-         TQ_List<API_Element> list2;
-         return CreateContourLinesFromSelection(contour, list, list2) == TQ_ResultNotAvailable;
-     }},
-    {"ModifyContourLines", Answer::NotAvailable,
-     +[] {
-         ContourLineCls contour;
-         TQ_List<TQ_Segment2D> segments;
-         TQ_List<API_Elem_Head> heads;
-         return ModifyContourLines(contour, segments, heads) == TQ_ResultNotAvailable;
-     }},
     {"RoadCls::CreateFromFill", Answer::NotAvailable,
      +[] {
          RoadCls object;
