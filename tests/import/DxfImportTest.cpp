@@ -793,7 +793,9 @@ TEST_F(DxfCommandTest, UnreadableFilesAreToldCancelsAreNot)
         Run(c.bytes);
         std::vector<std::string> alerts = Alerts();
         EXPECT_EQ(alerts.size(), c.alerts.size());
-        if (!alerts.empty()) EXPECT_EQ(alerts.back(), readError);
+        if (!alerts.empty()) {
+            EXPECT_EQ(alerts.back(), readError);
+        }
         EXPECT_TRUE(Hotspots().empty());
     }
     bool told = false;

@@ -143,7 +143,9 @@ TEST_F(ShapeTerrainTest, ALaterCrossingSegmentIsDropped)
     for (const Case& c : cases) {
         API_Coord point;
         EXPECT_EQ(ShapeSegmentsCross(c.a, c.b, point), c.cross) << c.a.x1 << "," << c.b.x1;
-        if (c.cross) EXPECT_NEAR(point.y, c.a.y1 + (point.x - c.a.x1) * 0.0, 10.0);
+        if (c.cross) {
+            EXPECT_NEAR(point.y, c.a.y1 + (point.x - c.a.x1) * 0.0, 10.0);
+        }
     }
     API_Coord point;
     ASSERT_TRUE(ShapeSegmentsCross({0, 0, 10, 10}, {0, 10, 10, 0}, point));
@@ -257,7 +259,9 @@ TEST_F(ShapeTerrainTest, IndexedVerticalThinningMatchesThePlainScanAlsoOnWideGri
         EXPECT_EQ(keep, plain) << c.extent;
         Int32 widest = 0;
         for (Int32 i = 0; i < coords.Count(); ++i) widest = std::max(widest, coords[i].cellX);
-        if (c.extent > 1000.0) EXPECT_GT(widest, 32767);
+        if (c.extent > 1000.0) {
+            EXPECT_GT(widest, 32767);
+        }
     }
 }
 
