@@ -27,44 +27,17 @@
 #include "FileSystem.h"
 #include "GSArray.h"
 #include "HostSim.h"
+#include "PeerResults.h"
 #include "import/DxfImport.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct Phase {
-    std::vector<double> times;
-    long long items = 0;
-    std::string check;
-};
-
-void Report(const char* phase, const char* input, Phase& p, size_t bytes)
-{
-    std::sort(p.times.begin(), p.times.end());
-    std::printf("RESULT\tlv\t%s\t%s\t%.6f\t%.6f\t%zu\t%lld\t%zu\t%s\n", phase, input,
-                p.times[p.times.size() / 2], p.times.front(), p.times.size(), p.items, bytes,
-                p.check.c_str());
-}
-
-// The file under a host path, as the import command opens it.
-bool MapInput(sim::HostSim& host, const char* path, const char* hostPath)
-{
-    std::filesystem::path real;
-    if (host.Files().MapPath(GS::UniString(hostPath), &real) != NoError) return false;
-    std::error_code error;
-    std::filesystem::create_directories(real.parent_path(), error);
-    std::filesystem::remove(real, error);
-    std::filesystem::create_symlink(std::filesystem::absolute(path), real, error);
-    return !error;
-}
+using bench::Clock;
+using bench::Phase;
+using bench::Report;
+using bench::Seconds;
 
 // Seconds of the reading's steps: the file, the layers pass, the entities.
 double gLoad = 0, gLayers = 0, gEntities = 0;
@@ -128,7 +101,7 @@ int main(int argc, char** argv)
         auto host = std::make_unique<sim::HostSim>();
         host->Log().Keep(false);
         SetImportedFuncAddrs(&host->Table());
-        if (!MapInput(*host, path, hostPath)) {
+        if (!bench::MapIntoHost(*host, path, hostPath)) {
             std::fprintf(stderr, "cannot map %s\n", path);
             return 1;
         }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "HostSim.h"
+#include "PeerResults.h"
 #include "import/ShapeTerrain.h"
 #include "import/ShapefileImport.h"
 #include "import/SurveyFileBase.h"
@@ -27,26 +28,10 @@ extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct Phase {
-    std::vector<double> times;
-    long long items = 0;
-    std::string check;
-};
-
-void Report(const char* phase, const char* input, Phase& p, size_t bytes)
-{
-    std::sort(p.times.begin(), p.times.end());
-    std::printf("RESULT\tlv\t%s\t%s\t%.6f\t%.6f\t%zu\t%lld\t%zu\t%s\n", phase, input,
-                p.times[p.times.size() / 2], p.times.front(), p.times.size(), p.items, bytes,
-                p.check.c_str());
-}
+using bench::Clock;
+using bench::Phase;
+using bench::Report;
+using bench::Seconds;
 
 long long Vertices(const ShpShapeSet& data)
 {

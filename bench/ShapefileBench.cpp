@@ -23,6 +23,7 @@
 
 #include "FileSystem.h"
 #include "HostSim.h"
+#include "PeerResults.h"
 #include "import/DbaseReader.h"
 #include "import/ShapefileReader.h"
 
@@ -30,39 +31,10 @@ extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The host path of the file, made to show the real one.
-bool MapIntoHost(sim::HostSim& host, const std::string& real, const char* hostPath)
-{
-    std::filesystem::path mapped;
-    if (host.Files().MapPath(GS::UniString(hostPath), &mapped) != NoError) return false;
-    std::error_code error;
-    std::filesystem::create_directories(mapped.parent_path(), error);
-    std::filesystem::remove(mapped, error);
-    std::filesystem::create_symlink(std::filesystem::absolute(real), mapped, error);
-    if (error) std::fprintf(stderr, "cannot map %s\n", real.c_str());
-    return !error;
-}
-
-struct Phase {
-    std::vector<double> times;
-    long long items = 0;
-    std::string check;
-};
-
-void Report(const char* phase, const std::string& input, Phase& p, size_t bytes)
-{
-    std::sort(p.times.begin(), p.times.end());
-    std::printf("RESULT\tlv\t%s\t%s\t%.6f\t%.6f\t%zu\t%lld\t%zu\t%s\n", phase, input.c_str(),
-                p.times[p.times.size() / 2], p.times.front(), p.times.size(), p.items, bytes,
-                p.check.c_str());
-}
+using bench::Clock;
+using bench::Phase;
+using bench::Report;
+using bench::Seconds;
 
 template <typename Poly>
 void AddPolys(const TQ_List<Poly>& list, long long& vertices, double& sumZ)
@@ -88,8 +60,8 @@ int main(int argc, char** argv)
 
     auto host = std::make_unique<sim::HostSim>();
     SetImportedFuncAddrs(&host->Table());
-    if (!MapIntoHost(*host, base + ".shp", "C:\\Bench\\input.shp") ||
-        !MapIntoHost(*host, base + ".dbf", "C:\\Bench\\input.dbf"))
+    if (!bench::MapIntoHost(*host, base + ".shp", "C:\\Bench\\input.shp") ||
+        !bench::MapIntoHost(*host, base + ".dbf", "C:\\Bench\\input.dbf"))
         return 1;
     const TQ_String hostPath("C:\\Bench\\input.shp");
     std::error_code error;

@@ -32,6 +32,7 @@
 #include "FileSystem.h"
 #include "GSArray.h"
 #include "HostSim.h"
+#include "PeerResults.h"
 #include "import/AscImport.h"
 #include "import/TextPointImport.h"
 
@@ -39,28 +40,17 @@ extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::Phase;
+using bench::Report;
+using bench::Seconds;
 
 // The file as the readers meet it: through the host's file system, read in
 // pieces and assembled into lines.
 bool ReadThroughHost(sim::HostSim& host, const char* path, PointFileReader& reader)
 {
     const char* const hostPath = "C:\\Bench\\input";
-    std::filesystem::path real;
-    if (host.Files().MapPath(GS::UniString(hostPath), &real) != NoError) return false;
-    std::error_code error;
-    std::filesystem::create_directories(real.parent_path(), error);
-    std::filesystem::remove(real, error);
-    std::filesystem::create_symlink(std::filesystem::absolute(path), real, error);
-    if (error) {
-        std::fprintf(stderr, "cannot map %s\n", path);
-        return false;
-    }
+    if (!bench::MapIntoHost(host, path, hostPath)) return false;
     SurveyFileHolder* holder = OpenFileObject(TQ_String(hostPath));
     bool read = OpenFile(holder, 0) == TQ_FileOk;
     reader.file = AsByteSource(holder);
@@ -78,20 +68,6 @@ const char* BaseName(const char* path)
 {
     const char* slash = std::strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;
-}
-
-struct Phase {
-    std::vector<double> times;
-    long long items = 0;
-    std::string check;
-};
-
-void Report(const char* phase, const char* input, Phase& p, size_t bytes)
-{
-    std::sort(p.times.begin(), p.times.end());
-    std::printf("RESULT\tlv\t%s\t%s\t%.6f\t%.6f\t%zu\t%lld\t%zu\t%s\n", phase, input,
-                p.times[p.times.size() / 2], p.times.front(), p.times.size(), p.items, bytes,
-                p.check.c_str());
 }
 
 template <typename Points>
