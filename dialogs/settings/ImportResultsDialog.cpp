@@ -114,25 +114,6 @@ void Init(void* data, Int16 dialogId)
     ShowAreaItems(dialogId, reader.limitedImport);
 }
 
-// Keeps the area's range of one axis ordered and inside the box.
-void ClampAreaRange(Int16 dialogId, Int16 lowItem, Int16 highItem, Int16 boxLowItem,
-                    Int16 boxHighItem, double offset, double& areaMin, double& areaMax)
-{
-    double a = DGGetItemValDouble(dialogId, lowItem);
-    double b = DGGetItemValDouble(dialogId, highItem);
-    if (a > b) {
-        std::swap(a, b);
-        DGSetItemValDouble(dialogId, lowItem, a);
-        DGSetItemValDouble(dialogId, highItem, b);
-    }
-    const double boxLow = DGGetItemValDouble(dialogId, boxLowItem);
-    const double boxHigh = DGGetItemValDouble(dialogId, boxHighItem);
-    if (boxLow > a) DGSetItemValDouble(dialogId, lowItem, boxLow);
-    if (b > boxHigh) DGSetItemValDouble(dialogId, highItem, boxHigh);
-    areaMin = DGGetItemValDouble(dialogId, lowItem) + offset;
-    areaMax = DGGetItemValDouble(dialogId, highItem) + offset;
-}
-
 void Change(void* data, Int16 dialogId, Int16 item)
 {
     BaseFileCls& reader = *Data(data).reader;
@@ -204,6 +185,24 @@ void ReadBack(void* data, Int16 dialogId)
 const DialogHandlers kHandlers = {510, 390, Init, ReadBack, Click, Change, nullptr, nullptr};
 
 }  // namespace
+
+void ClampAreaRange(Int16 dialogId, Int16 lowItem, Int16 highItem, Int16 boxLowItem,
+                    Int16 boxHighItem, double offset, double& areaMin, double& areaMax)
+{
+    double a = DGGetItemValDouble(dialogId, lowItem);
+    double b = DGGetItemValDouble(dialogId, highItem);
+    if (a > b) {
+        std::swap(a, b);
+        DGSetItemValDouble(dialogId, lowItem, a);
+        DGSetItemValDouble(dialogId, highItem, b);
+    }
+    const double boxLow = DGGetItemValDouble(dialogId, boxLowItem);
+    const double boxHigh = DGGetItemValDouble(dialogId, boxHighItem);
+    if (boxLow > a) DGSetItemValDouble(dialogId, lowItem, boxLow);
+    if (b > boxHigh) DGSetItemValDouble(dialogId, highItem, boxHigh);
+    areaMin = DGGetItemValDouble(dialogId, lowItem) + offset;
+    areaMax = DGGetItemValDouble(dialogId, highItem) + offset;
+}
 
 void ShowImportRangeValues(const ImportResultsDialogData& data)
 {

@@ -22,5 +22,10 @@ bool RunImportResultsDialog(ImportResultsDialogData& data, BaseFileCls& reader);
 // The box and the area edits, each less the reader's offset.
 void ShowImportRangeValues(const ImportResultsDialogData& data);
 
+// Keeps the area's range of one axis (two edits) ordered and inside the
+// data's box (two more), and gives the range back in project coordinates.
+void ClampAreaRange(Int16 dialogId, Int16 lowItem, Int16 highItem, Int16 boxLowItem,
+                    Int16 boxHighItem, double offset, double& areaMin, double& areaMax);
+
 Int16 ImportResultsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                   DGMessageData messageData);

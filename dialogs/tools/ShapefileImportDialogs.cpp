@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dialogs/settings/ImportResultsDialog.h"
 #include "foundation/Localization.h"
 #include "params/ProjectOffset.h"
 
@@ -108,24 +109,6 @@ void ShowAreaItems(Int16 pageId, bool limited)
     SetDialogItemImage(pageId, kPagePictureRight, limited ? kPictureRightArea : kPictureRightWhole);
 }
 
-// An area edge pair typed relative to the offset: put in order, held within
-// the data's edges, and stored absolute.
-void ClampAreaPair(Int16 pageId, Int16 minItem, Int16 maxItem, Int16 dataMinItem, Int16 dataMaxItem,
-                   double offset, double& areaMin, double& areaMax)
-{
-    double low = DGGetItemValDouble(pageId, minItem);
-    double high = DGGetItemValDouble(pageId, maxItem);
-    if (low > high) std::swap(low, high);
-    const double dataLow = DGGetItemValDouble(pageId, dataMinItem);
-    const double dataHigh = DGGetItemValDouble(pageId, dataMaxItem);
-    if (dataLow > low) low = dataLow;
-    if (high > dataHigh) high = dataHigh;
-    DGSetItemValDouble(pageId, minItem, low);
-    DGSetItemValDouble(pageId, maxItem, high);
-    areaMin = low + offset;
-    areaMax = high + offset;
-}
-
 void PageChange(ShapefileResultsDialogData& data, Int16 pageId, Int16 item)
 {
     ShpImportOptions& o = *data.pageOptions;
@@ -148,13 +131,13 @@ void PageChange(ShapefileResultsDialogData& data, Int16 pageId, Int16 item)
             break;
         case kPageAreaXMin:
         case kPageAreaXMax:
-            ClampAreaPair(pageId, kPageAreaXMin, kPageAreaXMax, kPageDataXMin, kPageDataXMax,
-                          o.offsetX, o.areaXMin, o.areaXMax);
+            ClampAreaRange(pageId, kPageAreaXMin, kPageAreaXMax, kPageDataXMin, kPageDataXMax,
+                           o.offsetX, o.areaXMin, o.areaXMax);
             break;
         case kPageAreaYMin:
         case kPageAreaYMax:
-            ClampAreaPair(pageId, kPageAreaYMin, kPageAreaYMax, kPageDataYMin, kPageDataYMax,
-                          o.offsetY, o.areaYMin, o.areaYMax);
+            ClampAreaRange(pageId, kPageAreaYMin, kPageAreaYMax, kPageDataYMin, kPageDataYMax,
+                           o.offsetY, o.areaYMin, o.areaYMax);
             break;
         default:
             break;
