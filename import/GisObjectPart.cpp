@@ -5,6 +5,7 @@
 #include "APIAddon.h"
 #include "APIOperations.h"
 #include "APIParams.h"
+#include "dialogs/tools/SaveAsLibraryPart.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
 #include "foundation/Localization.h"
@@ -56,38 +57,15 @@ void DisposeArrays(API_AddParType* records, Int32 first, Int32 last)
             BMKillHandle(&records[i].value.array);
 }
 
-bool IsDeviceName(const TQ_String& name)
-{
-    // A device name stays a device with any extension.
-    const Int32 dot = name.FindChar('.');
-    const TQ_String stem = dot >= 0 ? name.Mid(0, UInt32(dot)) : TQ_String(name);
-    for (const char* device : {"CON", "PRN", "AUX", "NUL"})
-        if (stem.EqualsTextNoCase(device)) return true;
-    if (stem.Length() == 4) {
-        for (const char* device : {"COM", "LPT"}) {
-            const GSUniChar digit = stem.GetChar(3);
-            if (stem.Mid(0, 3).EqualsTextNoCase(device) && digit >= '1' && digit <= '9')
-                return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool IsSafeLibPartFileName(const TQ_String& name)
 {
-    if (name.IsNull() || name.Length() == 0 || name.Length() > kMaxObjectNameUnits) return false;
-    for (UInt32 i = 0; i < name.Length(); ++i) {
-        const GSUniChar unit = name.GetChar(i);
-        if (unit < 0x20 || unit == 0x7F) return false;
-        if (std::strchr("\\/:*?\"<>|", int(unit)) != nullptr && unit < 0x80) return false;
-    }
+    if (!IsSafeLibraryPartName(name) || name.Length() > kMaxObjectNameUnits) return false;
     // Trailing dots and blanks vanish from file names, so two names would meet.
     const GSUniChar last = name.GetChar(name.Length() - 1);
     if (last == '.' || last == ' ') return false;
-    if (name.Find(TQ_String("..")) >= 0) return false;
-    return !IsDeviceName(name);
+    return name.Find(TQ_String("..")) < 0;
 }
 
 bool BuildNewGisParamList(const TQ_List<DBFFieldData>& fields)

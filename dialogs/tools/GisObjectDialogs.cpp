@@ -11,6 +11,7 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
 #include "foundation/Localization.h"
+#include "import/GisObjectPart.h"
 #include "import/ShapefileImport.h"
 
 namespace {
@@ -610,9 +611,8 @@ bool LibPartNameExists(const TQ_String& text, Int32 libPartType)
 
 bool IsSafeObjectName(const TQ_String& name)
 {
-    if (name.IsNull() || name.Length() == 0 || name.Length() > kMaxObjectNameLength) return false;
-    if (name.Find(TQ_String("..")) >= 0) return false;
-    return IsSafeLibraryPartName(name);
+    // The name becomes the new part's file name.
+    return !name.IsNull() && name.Length() <= kMaxObjectNameLength && IsSafeLibPartFileName(name);
 }
 
 bool RunGisObjectSelectionDialog(GisObjectSelectionDialogData& data, ShpImportOptions& options)
