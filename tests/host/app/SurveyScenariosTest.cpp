@@ -440,6 +440,7 @@ TEST_F(SurveyScenariosTest, ShapefileBecomesATerrainWithTheShapesHeights)
         file[KeyOf(le(at + 12), le(at + 20))] = le(at + 28);
         at += 8 + 2 * words;
     }
+    // 500 m apart at least: the import's 25 m thinning keeps them all.
     ASSERT_EQ(file.size(), 16u);
 
     const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/shapefile.scenario");
