@@ -329,6 +329,15 @@ bool Crosses(const DXFFileConstraint& p, const DXFFileConstraint& q)
     return t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0;
 }
 
+bool SameSegment(const DXFFileConstraint& p, const DXFFileConstraint& q)
+{
+    auto same = [](double ax, double ay, double bx, double by) {
+        return std::fabs(ax - bx) <= kSameEnd && std::fabs(ay - by) <= kSameEnd;
+    };
+    return (same(p.x1, p.y1, q.x1, q.y1) && same(p.x2, p.y2, q.x2, q.y2)) ||
+           (same(p.x1, p.y1, q.x2, q.y2) && same(p.x2, p.y2, q.x1, q.y1));
+}
+
 bool SameCorner(const DXFFilePoint& a, const DXFFilePoint& b)
 {
     return std::fabs(a.x - b.x) <= kSameCorner && std::fabs(a.y - b.y) <= kSameCorner &&
@@ -806,7 +815,9 @@ bool DXFFileCls::AddConstraint(const DXFFileConstraint& segment)
 {
     bool crossed = false;
     auto test = [&](Int32 i) {
-        if (Crosses(segment, keptSegments[size_t(i)])) crossed = true;
+        const DXFFileConstraint& kept = keptSegments[size_t(i)];
+        // The edge two faces or polylines share is one constraint line.
+        crossed = Crosses(segment, kept) || SameSegment(segment, kept);
         return !crossed;
     };
     if (!indexes->segments.Candidates(segment.x1, segment.y1, segment.x2, segment.y2, test))

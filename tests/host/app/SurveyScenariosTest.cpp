@@ -9,8 +9,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -328,6 +330,131 @@ TEST_F(SurveyScenariosTest, AsciiGridBecomesATerrainWithTheGridsHeights)
     std::smatch match;
     ASSERT_TRUE(std::regex_search(outcome.out, match, triangles));
     ExpectWellFormedPlan(work / "out" / "grid.svg", cells.size(), std::stoul(match[1]));
+}
+
+// What the readout showed at each asked point of the file that lies on the
+// terrain; each must be the file's height there, to the readout's two decimals.
+void ExpectFileHeights(const std::map<Key, double>& shown, const std::map<Key, double>& file,
+                       size_t expected)
+{
+    EXPECT_EQ(shown.size(), expected);
+    for (const auto& [at, z] : shown) {
+        ASSERT_TRUE(file.count(at)) << at.first << " " << at.second;
+        EXPECT_NEAR(z, file.at(at), 0.005) << at.first << " " << at.second;
+    }
+}
+
+struct DxfEntity {
+    std::string kind;
+    std::map<int, double> values;
+};
+
+// The POINT and LINE entities of a text DXF drawing, with their coordinates.
+std::vector<DxfEntity> DxfEntities(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::vector<DxfEntity> entities;
+    bool inEntities = false;
+    for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        const int group = std::stoi(code);
+        if (group == 2 && value == "ENTITIES") inEntities = true;
+        if (!inEntities) continue;
+        if (group == 0) {
+            entities.push_back({value, {}});
+        } else if ((group >= 10 && group <= 31) && !entities.empty()) {
+            entities.back().values[group] = std::stod(value);
+        }
+    }
+    return entities;
+}
+
+TEST_F(SurveyScenariosTest, DxfDrawingBecomesATerrainWithTheDrawingsHeights)
+{
+    // The counts the import's own rules give (pinned by its command tests):
+    // a line shorter than 0.1 m in plan gives its start point alone and no
+    // constraint line; line ends at one position are one point; a POINT
+    // within 0.1 m of a POINT kept before, or on a line's end, is dropped.
+    const auto entities = DxfEntities(std::string(LV_SAMPLES_DIR) + "/data/Leica_Disto_S910.dxf");
+    std::map<Key, double> heights;
+    std::set<Key> vertices;
+    std::vector<std::pair<double, double>> kept;
+    long lines = 0, points = 0;
+    for (const DxfEntity& e : entities) {
+        auto v = [&e](int group) { return e.values.count(group) ? e.values.at(group) : 0.0; };
+        if (e.kind == "LINE") {
+            vertices.insert(KeyOf(v(10), v(20)));
+            if (std::hypot(v(11) - v(10), v(21) - v(20)) < 0.1) continue;
+            vertices.insert(KeyOf(v(11), v(21)));
+            ++lines;
+        } else if (e.kind == "POINT") {
+            heights[KeyOf(v(10), v(20))] = v(30);
+            bool near = false;
+            for (const auto& [x, y] : kept) near = near || std::hypot(x - v(10), y - v(20)) < 0.1;
+            if (!near) kept.push_back({v(10), v(20)});
+        }
+    }
+    for (const auto& [x, y] : kept) points += vertices.count(KeyOf(x, y)) ? 0 : 1;
+    ASSERT_EQ(heights.size(), 11u);
+    EXPECT_EQ(lines, 4);
+
+    const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/dxf.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.out.find("fault:"), std::string::npos);
+    EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "),
+              long(vertices.size()) + points);
+    EXPECT_EQ(ReportNumber(outcome.out, "constraint lines (lines): "), lines);
+    EXPECT_NE(outcome.out.find("LV_CONTOURLINES: 1"), std::string::npos) << outcome.out;
+
+    // The terrain's lowest and highest vertex are points of the drawing.
+    const std::regex terrain(R"(terrain 1: \d+ vertices, (\d+) triangles, heights (\S+) to (\S+))");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(outcome.out, match, terrain)) << outcome.out;
+    for (const double z : {std::stod(match[2]), std::stod(match[3])}) {
+        bool found = false;
+        for (const auto& [at, height] : heights) found = found || std::fabs(height - z) < 0.0005;
+        EXPECT_TRUE(found) << z;
+    }
+    // Of the three points asked, one lies inside the terrain's outline.
+    std::map<Key, double> shown = Readouts(outcome.out);
+    ExpectFileHeights(shown, heights, 1);
+    ExpectWellFormedPlan(work / "out" / "dxf.svg", vertices.size() + points, std::stoul(match[1]));
+}
+
+TEST_F(SurveyScenariosTest, ShapefileBecomesATerrainWithTheShapesHeights)
+{
+    // The PointZ records: big-endian record headers, little-endian contents.
+    std::ifstream shp(std::string(LV_SAMPLES_DIR) + "/data/point_zm.shp", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(shp)), {});
+    auto le = [&bytes](size_t at) {
+        double d = 0;
+        std::memcpy(&d, bytes.data() + at, sizeof d);
+        return d;
+    };
+    std::map<Key, double> file;
+    for (size_t at = 100; at + 8 <= bytes.size();) {
+        const size_t words = (size_t(uint8_t(bytes[at + 4])) << 24) |
+                             (size_t(uint8_t(bytes[at + 5])) << 16) |
+                             (size_t(uint8_t(bytes[at + 6])) << 8) | size_t(uint8_t(bytes[at + 7]));
+        ASSERT_EQ(bytes[at + 8], 11);  // PointZ
+        file[KeyOf(le(at + 12), le(at + 20))] = le(at + 28);
+        at += 8 + 2 * words;
+    }
+    // 500 m apart at least: the import's 25 m thinning keeps them all.
+    ASSERT_EQ(file.size(), 16u);
+
+    const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/shapefile.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.out.find("fault:"), std::string::npos);
+    EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), long(file.size()));
+    EXPECT_EQ(ReportNumber(outcome.out, "constraint lines (lines): "), 0);
+    EXPECT_NE(outcome.out.find("terrain 1: 16 vertices"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("LV_CONTOURLINES: 1"), std::string::npos) << outcome.out;
+    ExpectFileHeights(Readouts(outcome.out), file, 3);
+    const std::regex triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(outcome.out, match, triangles));
+    ExpectWellFormedPlan(work / "out" / "shapefile.svg", file.size(), std::stoul(match[1]));
 }
 
 // The start of the survey job, for scenarios of its own beside their file.
