@@ -100,9 +100,9 @@ bool BuildTerrainPointLines(const TextExportData& data, TQ_List<TQ_String>& line
         TQ_List<API_Coord3D> vertices;
         if (!ReadModelForExport(model, data.terrain, vertices)) return false;
         if (vertices.Count() == 0) return false;
-        return SetLines(lines, data,
-                        std::vector<API_Coord3D>(vertices.Data(),
-                                                 vertices.Data() + vertices.Count()));
+        return SetLines(
+            lines, data,
+            std::vector<API_Coord3D>(vertices.Data(), vertices.Data() + vertices.Count()));
     }
 
     MemoHolder holder;

@@ -53,7 +53,8 @@ bool ReadFirstContour(const API_Elem_Head& head, TQ_List<Point>& out, Convert co
         const Int32 contourEnd =
             memo.contourEnds != nullptr && poly->contourCount > 0 ? (*memo.contourEnds)[1] : n;
         std::vector<Point> points;
-        for (Int32 i = 1; i < contourEnd && i < n; ++i) points.push_back(convert((*memo.coords)[i]));
+        for (Int32 i = 1; i < contourEnd && i < n; ++i)
+            points.push_back(convert((*memo.coords)[i]));
         out.Append(points.data(), Int32(points.size()));
     }
     HostDisposeElementMemo(&memo);

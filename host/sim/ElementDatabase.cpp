@@ -770,6 +770,7 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     element->header.guid = NewGuid();
     element->header.stamp = nextStamp++;
     stored.record = *element;
+    Touch(element->header.guid);
     project.order.push_back(element->header.guid);
     project.elements.emplace(element->header.guid, std::move(stored));
     if (!host.Log().Kept()) return NoError;
@@ -814,6 +815,7 @@ GSErrCode ElementDatabase::ChangeElement(API_Element* element, const API_Element
         return Log(line, APIERR_BADPARS);
 
     changed.header.stamp = nextStamp++;
+    Touch(element->header.guid);
     stored->record = changed;
     stored->memo = std::move(changedMemo);
     *element = changed;
@@ -854,6 +856,7 @@ GSErrCode ElementDatabase::ChangeElementParameters(const API_Guid* guids, UInt32
     }
     for (auto& [stored, changed] : changes) {
         changed.record.header.stamp = nextStamp++;
+        Touch(stored->record.header.guid);
         *stored = std::move(changed);
     }
     return Log(line, NoError);
@@ -871,7 +874,10 @@ GSErrCode ElementDatabase::DeleteElements(const API_Guid* guids, UInt32 count)
         if (GSErrCode err = CheckEditable(*stored)) return Log(line, err);
     }
     // User data and memo go with the element.
-    for (UInt32 i = 0; i < count; ++i) project.elements.erase(guids[i]);
+    for (UInt32 i = 0; i < count; ++i) {
+        Touch(guids[i]);
+        project.elements.erase(guids[i]);
+    }
     std::erase_if(project.order, [this](const API_Guid& guid) { return Find(guid) == nullptr; });
     PruneSelection();
     return Log(line, NoError);
@@ -946,6 +952,7 @@ GSErrCode ElementDatabase::SetUserData(const API_Elem_Head* head,
     if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
     StoredElement* stored = Find(head->guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
+    Touch(head->guid);
     stored->hasUserData = true;
     stored->userHeader = *userData;
     stored->userHeader.dataHdl = nullptr;
@@ -971,6 +978,7 @@ GSErrCode ElementDatabase::ClearUserData(const API_Elem_Head* head)
     if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
     StoredElement* stored = Find(head->guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
+    Touch(head->guid);
     stored->hasUserData = false;
     stored->userHeader = {};
     stored->userBytes.clear();
@@ -1043,19 +1051,21 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
         return APIERR_NESTEDCOMMAND;
     }
     host.Log().Add(line + ": begin");
-    Project before = project;
+    running = UndoStep{commandText, {}, project.order, project.layers, project.nextLayerIndex};
     inCommand = true;
     commandName = commandText;
     const GSErrCode result = body(context);
     inCommand = false;
     commandName.clear();
     if (result != NoError) {
-        project = std::move(before);
+        Restore(running);
+        running = UndoStep{};
         PruneSelection();
         host.Log().Add(line + ": rolled back, " + ResultText(result));
         return result;
     }
-    undoSteps.push_back({commandText, std::move(before)});
+    undoSteps.push_back(std::move(running));
+    running = UndoStep{};
     undoNames.push_back(commandText);
     return Log(line, NoError);
 }
@@ -1063,12 +1073,33 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
 bool ElementDatabase::UndoLastStep()
 {
     if (undoSteps.empty() || inCommand) return false;
-    project = std::move(undoSteps.back().before);
+    Restore(undoSteps.back());
     host.Log().Add("Undo \"" + undoSteps.back().name + "\"");
     undoSteps.pop_back();
     undoNames.pop_back();
     PruneSelection();
     return true;
+}
+
+void ElementDatabase::Touch(const API_Guid& guid)
+{
+    if (!inCommand || running.before.count(guid) != 0) return;
+    const StoredElement* stored = Find(guid);
+    running.before.emplace(
+        guid, stored != nullptr ? std::optional<StoredElement>(*stored) : std::nullopt);
+}
+
+void ElementDatabase::Restore(UndoStep& step)
+{
+    for (auto& [guid, element] : step.before) {
+        if (element)
+            project.elements.insert_or_assign(guid, std::move(*element));
+        else
+            project.elements.erase(guid);
+    }
+    project.order = std::move(step.order);
+    project.layers = std::move(step.layers);
+    project.nextLayerIndex = step.nextLayerIndex;
 }
 
 GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
@@ -1079,6 +1110,7 @@ GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
     duplicate.record.header.guid = NewGuid();
     duplicate.record.header.stamp = nextStamp++;
     const API_Guid guid = duplicate.record.header.guid;
+    Touch(guid);
     project.order.push_back(guid);
     project.elements.emplace(guid, std::move(duplicate));
     if (copy != nullptr) *copy = guid;
@@ -1091,6 +1123,7 @@ bool ElementDatabase::EditStored(
 {
     StoredElement* stored = Find(guid);
     if (stored == nullptr || CheckEditable(*stored) != NoError) return false;
+    Touch(guid);
     std::vector<char>& bytes = stored->memo.bytes[Coords];
     std::vector<API_Coord> coords(bytes.size() / sizeof(API_Coord));
     if (!coords.empty())
@@ -1116,6 +1149,8 @@ GSErrCode ElementDatabase::DeleteAttributes(Int32 typeID, const Int32* indices, 
     for (UInt32 i = 0; i < count; ++i) {
         const Int32 index = indices[i];
         std::erase_if(project.layers, [index](const Layer& layer) { return layer.index == index; });
+        for (const auto& [guid, element] : project.elements)
+            if (element.record.header.layer == index) Touch(guid);
         std::erase_if(project.elements, [index](const auto& entry) {
             return entry.second.record.header.layer == index;
         });

@@ -463,6 +463,54 @@ TEST_F(ElementDatabaseTest, UndoableCommandsAreOneStepAndRollBackOnError)
     ExpectNoLeaks();
 }
 
+TEST_F(ElementDatabaseTest, UndoRestoresEachChangedElementAsBeforeTheCommand)
+{
+    const API_Element changed = Hotspot(0, 0);
+    const API_Element deleted = Hotspot(1, 1);
+    const API_Element untouched = Hotspot(2, 2);
+    SetUserBytes(changed, "first");
+    auto record = [](const API_Guid& guid) {
+        API_Element element = Zeroed(0);
+        element.header.guid = guid;
+        EXPECT_EQ(HostGetElement(&element), NoError);
+        return std::string(reinterpret_cast<const char*>(&element), sizeof element);
+    };
+    const std::vector<API_Guid> order = Listed(API_ZombieElemID);
+    const std::string changedRecord = record(changed.header.guid);
+    const std::string deletedRecord = record(deleted.header.guid);
+
+    ASSERT_EQ(HostUndoableCommand(
+                  "Several changes",
+                  [&] {
+                      // Changed twice: the first state comes back.
+                      for (double x : {5.0, 6.0}) {
+                          API_Element values = changed;
+                          values.hotspot.position = {x, x};
+                          API_Element mask = ZeroMask();
+                          std::memset(&mask.hotspot.position, 0xFF, sizeof mask.hotspot.position);
+                          EXPECT_EQ(HostChangeElement(&values, &mask, nullptr, 0, true), NoError);
+                      }
+                      SetUserBytes(changed, "second");
+                      GS::Array<API_Guid> guids;
+                      guids.Push(deleted.header.guid);
+                      EXPECT_EQ(HostDeleteElements(guids), NoError);
+                      Hotspot(3, 3);
+                      API_Guid copy{};
+                      EXPECT_EQ(host.Elements().CopyElement(changed.header.guid, &copy), NoError);
+                      return NoError;
+                  }),
+              NoError);
+    EXPECT_EQ(host.Elements().ElementCount(), 4u);
+
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_EQ(Listed(API_ZombieElemID), order);
+    EXPECT_EQ(record(changed.header.guid), changedRecord);
+    EXPECT_EQ(record(deleted.header.guid), deletedRecord);
+    EXPECT_EQ(UserBytes(changed.header.guid), "first");
+    EXPECT_EQ(record(untouched.header.guid).size(), sizeof(API_Element));
+    ExpectNoLeaks();
+}
+
 TEST_F(ElementDatabaseTest, SelectionFollowsTheElements)
 {
     API_Attribute locked = Layer("Locked", API_LayerFlag_Locked);
