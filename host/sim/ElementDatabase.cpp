@@ -646,6 +646,8 @@ GSErrCode ElementDatabase::FillMemo(const StoredMemo& stored, API_ElementMemo* m
 void ElementDatabase::PruneSelection()
 {
     std::erase_if(selection, [this](const API_Neig& neig) { return Find(neig.guid) == nullptr; });
+    selectedAt.clear();
+    for (size_t i = 0; i < selection.size(); ++i) selectedAt.emplace(selection[i].guid, i);
 }
 
 GSErrCode ElementDatabase::GetElement(API_Element* element)
@@ -770,9 +772,7 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     element->header.guid = NewGuid();
     element->header.stamp = nextStamp++;
     stored.record = *element;
-    Touch(element->header.guid);
-    project.order.push_back(element->header.guid);
-    project.elements.emplace(element->header.guid, std::move(stored));
+    AddStored(element->header.guid, std::move(stored));
     if (!host.Log().Kept()) return NoError;
     lineBuffer += ' ';
     char guidText[GS::Guid::TextLength + 1];
@@ -1019,14 +1019,16 @@ GSErrCode ElementDatabase::SelectElements(const API_Neig* neigs, UInt32 count, b
     if (count > 0 && neigs == nullptr) return Log(line, APIERR_BADPARS);
     for (UInt32 i = 0; i < count; ++i)
         if (Find(neigs[i].guid) == nullptr) return Log(line, APIERR_BADID);
-    if (!add) selection.clear();
+    if (!add) {
+        selection.clear();
+        selectedAt.clear();
+    }
     for (UInt32 i = 0; i < count; ++i) {
-        auto same = [&](const API_Neig& n) { return n.guid == neigs[i].guid; };
-        auto found = std::find_if(selection.begin(), selection.end(), same);
-        if (found != selection.end())
-            *found = neigs[i];
-        else
+        const auto [at, added] = selectedAt.try_emplace(neigs[i].guid, selection.size());
+        if (added)
             selection.push_back(neigs[i]);
+        else
+            selection[at->second] = neigs[i];
     }
     return Log(line, NoError);
 }
@@ -1036,6 +1038,7 @@ GSErrCode ElementDatabase::DeselectAll()
     if (GSErrCode err = host.Failures().Check("HostDeselectAll"))
         return Log("HostDeselectAll", err);
     selection.clear();
+    selectedAt.clear();
     return Log("HostDeselectAll", NoError);
 }
 
@@ -1051,7 +1054,8 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
         return APIERR_NESTEDCOMMAND;
     }
     host.Log().Add(line + ": begin");
-    running = UndoStep{commandText, {}, project.order, project.layers, project.nextLayerIndex};
+    running = UndoStep{commandText, {}, {}, project.order, project.layers, project.nextLayerIndex};
+    ++commandSerial;
     inCommand = true;
     commandName = commandText;
     const GSErrCode result = body(context);
@@ -1085,12 +1089,22 @@ void ElementDatabase::Touch(const API_Guid& guid)
 {
     if (!inCommand || running.before.count(guid) != 0) return;
     const StoredElement* stored = Find(guid);
+    if (stored != nullptr && stored->madeIn == commandSerial) return;  // undo removes it
     running.before.emplace(
         guid, stored != nullptr ? std::optional<StoredElement>(*stored) : std::nullopt);
 }
 
+void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
+{
+    element.madeIn = inCommand ? commandSerial : 0;
+    if (inCommand) running.made.push_back(guid);
+    project.order.push_back(guid);
+    project.elements.emplace(guid, std::move(element));
+}
+
 void ElementDatabase::Restore(UndoStep& step)
 {
+    for (const API_Guid& guid : step.made) project.elements.erase(guid);
     for (auto& [guid, element] : step.before) {
         if (element)
             project.elements.insert_or_assign(guid, std::move(*element));
@@ -1110,9 +1124,7 @@ GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
     duplicate.record.header.guid = NewGuid();
     duplicate.record.header.stamp = nextStamp++;
     const API_Guid guid = duplicate.record.header.guid;
-    Touch(guid);
-    project.order.push_back(guid);
-    project.elements.emplace(guid, std::move(duplicate));
+    AddStored(guid, std::move(duplicate));
     if (copy != nullptr) *copy = guid;
     host.Log().Add("User copies " + GuidText(source) + " to " + GuidText(guid));
     return NoError;

@@ -162,6 +162,7 @@ private:
         // The data up to its last non-zero byte, and its whole size.
         std::vector<char> userBytes;
         size_t userSize = 0;
+        UInt64 madeIn = 0;  // the command that made it, 0 for none
     };
 
     struct GuidHash {
@@ -198,12 +199,15 @@ private:
     struct UndoStep {
         std::string name;
         std::unordered_map<API_Guid, std::optional<StoredElement>, GuidHash, GuidEqual> before;
+        std::vector<API_Guid> made;
         std::vector<API_Guid> order;
         std::vector<Layer> layers;
         Int32 nextLayerIndex = 1;
     };
     // Keeps the element's state for the running command's undo step, once.
     void Touch(const API_Guid& guid);
+    // Adds a new element, for the running command's undo step as one it made.
+    void AddStored(const API_Guid& guid, StoredElement&& element);
     void Restore(UndoStep& step);
 
     GSErrCode Log(std::string_view line, GSErrCode code);
@@ -229,6 +233,9 @@ private:
     std::unordered_set<API_Guid, GuidHash, GuidEqual> observed;
     std::vector<UndoStep> undoSteps;
     UndoStep running;  // the running command's step
+    UInt64 commandSerial = 0;
+    // Where each selected element is in the selection.
+    std::unordered_map<API_Guid, size_t, GuidHash, GuidEqual> selectedAt;
     std::vector<std::string> undoNames;
     bool inCommand = false;
     std::string commandName;

@@ -478,6 +478,7 @@ TEST_F(ElementDatabaseTest, UndoRestoresEachChangedElementAsBeforeTheCommand)
     const std::vector<API_Guid> order = Listed(API_ZombieElemID);
     const std::string changedRecord = record(changed.header.guid);
     const std::string deletedRecord = record(deleted.header.guid);
+    API_Element made{};
 
     ASSERT_EQ(HostUndoableCommand(
                   "Several changes",
@@ -494,7 +495,8 @@ TEST_F(ElementDatabaseTest, UndoRestoresEachChangedElementAsBeforeTheCommand)
                       GS::Array<API_Guid> guids;
                       guids.Push(deleted.header.guid);
                       EXPECT_EQ(HostDeleteElements(guids), NoError);
-                      Hotspot(3, 3);
+                      made = Hotspot(3, 3);
+                      SetUserBytes(made, "new");  // made, then changed
                       API_Guid copy{};
                       EXPECT_EQ(host.Elements().CopyElement(changed.header.guid, &copy), NoError);
                       return NoError;
@@ -507,8 +509,48 @@ TEST_F(ElementDatabaseTest, UndoRestoresEachChangedElementAsBeforeTheCommand)
     EXPECT_EQ(record(changed.header.guid), changedRecord);
     EXPECT_EQ(record(deleted.header.guid), deletedRecord);
     EXPECT_EQ(UserBytes(changed.header.guid), "first");
+    API_Element gone = Zeroed(0);
+    gone.header.guid = made.header.guid;
+    EXPECT_EQ(HostGetElement(&gone), APIERR_BADID);
     EXPECT_EQ(record(untouched.header.guid).size(), sizeof(API_Element));
     ExpectNoLeaks();
+}
+
+TEST_F(ElementDatabaseTest, SelectingAgainReplacesTheElementInItsPlace)
+{
+    const API_Guid a = Hotspot(0, 0).header.guid;
+    const API_Guid b = Hotspot(1, 1).header.guid;
+    const API_Guid c = Hotspot(2, 2).header.guid;
+    auto select = [](std::vector<std::pair<API_Guid, Int32>> picks, bool add) {
+        GS::Array<API_Neig> neigs;
+        for (const auto& [guid, kind] : picks) {
+            API_Neig neig{};
+            neig.guid = guid;
+            neig.kind = kind;
+            neigs.Push(neig);
+        }
+        EXPECT_EQ(HostSelectElements(neigs, add), NoError);
+    };
+    auto selected = [this] {
+        std::vector<std::pair<API_Guid, Int32>> pairs;
+        for (const API_Neig& neig : host.Elements().Selected())
+            pairs.emplace_back(neig.guid, neig.kind);
+        return pairs;
+    };
+    using Picks = std::vector<std::pair<API_Guid, Int32>>;
+
+    select({{a, 1}, {b, 1}, {c, 1}}, false);
+    GS::Array<API_Guid> gone;
+    gone.Push(a);
+    ASSERT_EQ(HostDeleteElements(gone), NoError);
+    EXPECT_EQ(selected(), (Picks{{b, 1}, {c, 1}}));
+    select({{c, 2}, {b, 3}, {c, 4}}, true);
+    EXPECT_EQ(selected(), (Picks{{b, 3}, {c, 4}}));
+    select({{c, 5}, {b, 6}}, false);
+    EXPECT_EQ(selected(), (Picks{{c, 5}, {b, 6}}));
+    ASSERT_EQ(HostDeselectAll(), NoError);
+    select({{b, 7}}, true);
+    EXPECT_EQ(selected(), (Picks{{b, 7}}));
 }
 
 TEST_F(ElementDatabaseTest, SelectionFollowsTheElements)
