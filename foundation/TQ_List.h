@@ -126,6 +126,28 @@ public:
         return true;
     }
 
+    // Appends copies of n elements with a single growth of the handle, where
+    // n inserts would copy the whole block n times. The items must not lie
+    // in this list. Returns false, with the list unchanged, when the handle
+    // is null or cannot grow.
+    bool Append(const T* items, Int32 n)
+    {
+        CheckElementType();
+        if (handle == nullptr || n < 0 || n > INT32_MAX - count) return false;
+        if (n == 0) return true;
+        GSHandle grown = BMReallocHandle(handle, ByteSize(count + n), REALLOC_CLEAR, 0);
+        if (grown == nullptr) return false;
+        handle = grown;
+        T* slots = reinterpret_cast<T*>(*handle) + count;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            std::memcpy(static_cast<void*>(slots), items, size_t(ByteSize(n)));
+        } else {
+            for (Int32 i = 0; i < n; ++i) ::new (static_cast<void*>(slots + i)) T(items[i]);
+        }
+        count += n;
+        return true;
+    }
+
     // Empties the list but keeps a 0-byte handle, so inserts work again.
     void Clear()
     {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "APIOperations.h"
 #include "dialogs/settings/TextExportDialog.h"
@@ -59,9 +60,17 @@ Int32 HandleEntries(T** handle)
     return Int32(BMGetHandleSize(reinterpret_cast<GSHandle>(handle)) / GSSize(sizeof(T)));
 }
 
-bool AddLine(TQ_List<TQ_String>& lines, const TextExportData& data, double x, double y, double z)
+// The lines of the points, in their order; the list grows once, as growing
+// it line by line copies the whole list each time.
+bool SetLines(TQ_List<TQ_String>& lines, const TextExportData& data,
+              const std::vector<API_Coord3D>& points)
 {
-    return lines.Insert(FormatTerrainPointLine(data, x, y, z + data.terrain.mesh.level), -1);
+    if (points.size() > size_t(INT32_MAX) || !lines.Resize(Int32(points.size()), false))
+        return false;
+    for (size_t i = 0; i < points.size(); ++i)
+        lines[Int32(i)] = FormatTerrainPointLine(data, points[i].x, points[i].y,
+                                                 points[i].z + data.terrain.mesh.level);
+    return true;
 }
 
 }  // namespace
@@ -91,9 +100,9 @@ bool BuildTerrainPointLines(const TextExportData& data, TQ_List<TQ_String>& line
         TQ_List<API_Coord3D> vertices;
         if (!ReadModelForExport(model, data.terrain, vertices)) return false;
         if (vertices.Count() == 0) return false;
-        for (Int32 i = 0; i < vertices.Count(); ++i)
-            if (!AddLine(lines, data, vertices[i].x, vertices[i].y, vertices[i].z)) return false;
-        return true;
+        return SetLines(
+            lines, data,
+            std::vector<API_Coord3D>(vertices.Data(), vertices.Data() + vertices.Count()));
     }
 
     MemoHolder holder;
@@ -104,6 +113,7 @@ bool BuildTerrainPointLines(const TextExportData& data, TQ_List<TQ_String>& line
     const Int32 n = std::min(data.terrain.mesh.poly.coordCount, coordEntries - 1);
     const Int32 heightEntries = HandleEntries(memo.heights);
     auto height = [&](Int32 i) { return i < heightEntries ? (*memo.heights)[i] : 0.0; };
+    std::vector<API_Coord3D> points;
     if (n > 1) {
         // Each contour ends with a repeat of its first coordinate; none of
         // the repeats is a point of its own.
@@ -113,18 +123,14 @@ bool BuildTerrainPointLines(const TextExportData& data, TQ_List<TQ_String>& line
         for (Int32 k = 1; k <= std::max(contours, Int32(1)); ++k) {
             const Int32 end = contours > 0 ? std::min((*memo.contourEnds)[k], n) : n;
             for (Int32 i = start; i < end; ++i)
-                if (!AddLine(lines, data, (*memo.coords)[i].x, (*memo.coords)[i].y, height(i)))
-                    return false;
+                points.push_back({(*memo.coords)[i].x, (*memo.coords)[i].y, height(i)});
             start = std::max(start, end + 1);
         }
     }
     const Int32 levelCount =
         std::min(data.terrain.mesh.levelCoordCount, HandleEntries(memo.levelCoords));
-    for (Int32 i = 0; i < levelCount; ++i) {
-        const API_Coord3D& c = (*memo.levelCoords)[i].c;
-        if (!AddLine(lines, data, c.x, c.y, c.z)) return false;
-    }
-    return true;
+    for (Int32 i = 0; i < levelCount; ++i) points.push_back((*memo.levelCoords)[i].c);
+    return SetLines(lines, data, points);
 }
 
 bool WriteTextLines(const TextExportData& data, const TQ_List<TQ_String>& lines)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "API3D.h"
 #include "APIErrors.h"
@@ -51,7 +52,10 @@ bool ReadFirstContour(const API_Elem_Head& head, TQ_List<Point>& out, Convert co
     if (n > 1 && memo.coords != nullptr) {
         const Int32 contourEnd =
             memo.contourEnds != nullptr && poly->contourCount > 0 ? (*memo.contourEnds)[1] : n;
-        for (Int32 i = 1; i < contourEnd && i < n; ++i) out.Insert(convert((*memo.coords)[i]), -1);
+        std::vector<Point> points;
+        for (Int32 i = 1; i < contourEnd && i < n; ++i)
+            points.push_back(convert((*memo.coords)[i]));
+        out.Append(points.data(), Int32(points.size()));
     }
     HostDisposeElementMemo(&memo);
     return true;
@@ -177,12 +181,12 @@ bool CollectSurveyPointPositions(TQ_List<API_Coord3D>& out)
     if (!ListElements(API_HotspotID, guids)) return false;
     ElementTag tag;
     API_Element element;
+    std::vector<API_Coord3D> points;
     for (UInt32 i = 0; i < guids.GetSize(); ++i) {
         if (!ReadTagged(guids[i], TagKind::TerrainPoint, element, tag)) continue;
-        out.Insert(
-            API_Coord3D{element.hotspot.position.x, element.hotspot.position.y, tag.value}, -1);
+        points.push_back({element.hotspot.position.x, element.hotspot.position.y, tag.value});
     }
-    return true;
+    return out.Append(points.data(), Int32(points.size()));
 }
 
 void MatchOutlineToTerrainPoints(TQ_List<API_Coord>& outline)

@@ -646,6 +646,8 @@ GSErrCode ElementDatabase::FillMemo(const StoredMemo& stored, API_ElementMemo* m
 void ElementDatabase::PruneSelection()
 {
     std::erase_if(selection, [this](const API_Neig& neig) { return Find(neig.guid) == nullptr; });
+    selectedAt.clear();
+    for (size_t i = 0; i < selection.size(); ++i) selectedAt.emplace(selection[i].guid, i);
 }
 
 GSErrCode ElementDatabase::GetElement(API_Element* element)
@@ -770,8 +772,7 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     element->header.guid = NewGuid();
     element->header.stamp = nextStamp++;
     stored.record = *element;
-    project.order.push_back(element->header.guid);
-    project.elements.emplace(element->header.guid, std::move(stored));
+    AddStored(element->header.guid, std::move(stored));
     if (!host.Log().Kept()) return NoError;
     lineBuffer += ' ';
     char guidText[GS::Guid::TextLength + 1];
@@ -814,6 +815,7 @@ GSErrCode ElementDatabase::ChangeElement(API_Element* element, const API_Element
         return Log(line, APIERR_BADPARS);
 
     changed.header.stamp = nextStamp++;
+    Touch(element->header.guid);
     stored->record = changed;
     stored->memo = std::move(changedMemo);
     *element = changed;
@@ -874,6 +876,7 @@ GSErrCode ElementDatabase::ChangeElementParameters(const API_Guid* guids, UInt32
     }
     for (auto& [stored, changed] : changes) {
         changed.record.header.stamp = nextStamp++;
+        Touch(stored->record.header.guid);
         *stored = std::move(changed);
     }
     return Log(line, NoError);
@@ -891,7 +894,10 @@ GSErrCode ElementDatabase::DeleteElements(const API_Guid* guids, UInt32 count)
         if (GSErrCode err = CheckEditable(*stored)) return Log(line, err);
     }
     // User data and memo go with the element.
-    for (UInt32 i = 0; i < count; ++i) project.elements.erase(guids[i]);
+    for (UInt32 i = 0; i < count; ++i) {
+        Touch(guids[i]);
+        project.elements.erase(guids[i]);
+    }
     std::erase_if(project.order, [this](const API_Guid& guid) { return Find(guid) == nullptr; });
     PruneSelection();
     return Log(line, NoError);
@@ -966,6 +972,7 @@ GSErrCode ElementDatabase::SetUserData(const API_Elem_Head* head,
     if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
     StoredElement* stored = Find(head->guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
+    Touch(head->guid);
     stored->hasUserData = true;
     stored->userHeader = *userData;
     stored->userHeader.dataHdl = nullptr;
@@ -991,6 +998,7 @@ GSErrCode ElementDatabase::ClearUserData(const API_Elem_Head* head)
     if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
     StoredElement* stored = Find(head->guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
+    Touch(head->guid);
     stored->hasUserData = false;
     stored->userHeader = {};
     stored->userBytes.clear();
@@ -1031,14 +1039,16 @@ GSErrCode ElementDatabase::SelectElements(const API_Neig* neigs, UInt32 count, b
     if (count > 0 && neigs == nullptr) return Log(line, APIERR_BADPARS);
     for (UInt32 i = 0; i < count; ++i)
         if (Find(neigs[i].guid) == nullptr) return Log(line, APIERR_BADID);
-    if (!add) selection.clear();
+    if (!add) {
+        selection.clear();
+        selectedAt.clear();
+    }
     for (UInt32 i = 0; i < count; ++i) {
-        auto same = [&](const API_Neig& n) { return n.guid == neigs[i].guid; };
-        auto found = std::find_if(selection.begin(), selection.end(), same);
-        if (found != selection.end())
-            *found = neigs[i];
-        else
+        const auto [at, added] = selectedAt.try_emplace(neigs[i].guid, selection.size());
+        if (added)
             selection.push_back(neigs[i]);
+        else
+            selection[at->second] = neigs[i];
     }
     return Log(line, NoError);
 }
@@ -1048,6 +1058,7 @@ GSErrCode ElementDatabase::DeselectAll()
     if (GSErrCode err = host.Failures().Check("HostDeselectAll"))
         return Log("HostDeselectAll", err);
     selection.clear();
+    selectedAt.clear();
     return Log("HostDeselectAll", NoError);
 }
 
@@ -1063,19 +1074,22 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
         return APIERR_NESTEDCOMMAND;
     }
     host.Log().Add(line + ": begin");
-    Project before = project;
+    running = UndoStep{commandText, {}, {}, project.order, project.layers, project.nextLayerIndex};
+    ++commandSerial;
     inCommand = true;
     commandName = commandText;
     const GSErrCode result = body(context);
     inCommand = false;
     commandName.clear();
     if (result != NoError) {
-        project = std::move(before);
+        Restore(running);
+        running = UndoStep{};
         PruneSelection();
         host.Log().Add(line + ": rolled back, " + ResultText(result));
         return result;
     }
-    undoSteps.push_back({commandText, std::move(before)});
+    undoSteps.push_back(std::move(running));
+    running = UndoStep{};
     undoNames.push_back(commandText);
     return Log(line, NoError);
 }
@@ -1083,12 +1097,43 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
 bool ElementDatabase::UndoLastStep()
 {
     if (undoSteps.empty() || inCommand) return false;
-    project = std::move(undoSteps.back().before);
+    Restore(undoSteps.back());
     host.Log().Add("Undo \"" + undoSteps.back().name + "\"");
     undoSteps.pop_back();
     undoNames.pop_back();
     PruneSelection();
     return true;
+}
+
+void ElementDatabase::Touch(const API_Guid& guid)
+{
+    if (!inCommand || running.before.count(guid) != 0) return;
+    const StoredElement* stored = Find(guid);
+    if (stored != nullptr && stored->madeIn == commandSerial) return;  // undo removes it
+    running.before.emplace(
+        guid, stored != nullptr ? std::optional<StoredElement>(*stored) : std::nullopt);
+}
+
+void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
+{
+    element.madeIn = inCommand ? commandSerial : 0;
+    if (inCommand) running.made.push_back(guid);
+    project.order.push_back(guid);
+    project.elements.emplace(guid, std::move(element));
+}
+
+void ElementDatabase::Restore(UndoStep& step)
+{
+    for (const API_Guid& guid : step.made) project.elements.erase(guid);
+    for (auto& [guid, element] : step.before) {
+        if (element)
+            project.elements.insert_or_assign(guid, std::move(*element));
+        else
+            project.elements.erase(guid);
+    }
+    project.order = std::move(step.order);
+    project.layers = std::move(step.layers);
+    project.nextLayerIndex = step.nextLayerIndex;
 }
 
 GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
@@ -1099,8 +1144,7 @@ GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
     duplicate.record.header.guid = NewGuid();
     duplicate.record.header.stamp = nextStamp++;
     const API_Guid guid = duplicate.record.header.guid;
-    project.order.push_back(guid);
-    project.elements.emplace(guid, std::move(duplicate));
+    AddStored(guid, std::move(duplicate));
     if (copy != nullptr) *copy = guid;
     host.Log().Add("User copies " + GuidText(source) + " to " + GuidText(guid));
     return NoError;
@@ -1111,6 +1155,7 @@ bool ElementDatabase::EditStored(
 {
     StoredElement* stored = Find(guid);
     if (stored == nullptr || CheckEditable(*stored) != NoError) return false;
+    Touch(guid);
     std::vector<char>& bytes = stored->memo.bytes[Coords];
     std::vector<API_Coord> coords(bytes.size() / sizeof(API_Coord));
     if (!coords.empty())
@@ -1136,6 +1181,8 @@ GSErrCode ElementDatabase::DeleteAttributes(Int32 typeID, const Int32* indices, 
     for (UInt32 i = 0; i < count; ++i) {
         const Int32 index = indices[i];
         std::erase_if(project.layers, [index](const Layer& layer) { return layer.index == index; });
+        for (const auto& [guid, element] : project.elements)
+            if (element.record.header.layer == index) Touch(guid);
         std::erase_if(project.elements, [index](const auto& entry) {
             return entry.second.record.header.layer == index;
         });

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -164,6 +165,7 @@ private:
         // The data up to its last non-zero byte, and its whole size.
         std::vector<char> userBytes;
         size_t userSize = 0;
+        UInt64 madeIn = 0;  // the command that made it, 0 for none
     };
 
     struct GuidHash {
@@ -185,7 +187,7 @@ private:
         Int32 flags;
     };
 
-    // Everything an undo step restores.
+    // The elements and layers.
     struct Project {
         std::vector<API_Guid> order;
         std::unordered_map<API_Guid, StoredElement, GuidHash, GuidEqual> elements;
@@ -193,10 +195,23 @@ private:
         Int32 nextLayerIndex = 1;
     };
 
+    // What an undo step restores: each element the command changed as it
+    // was before its first change (none: the command made it), the creation
+    // order and the layers. Copying the whole project would cost each
+    // command the size of the project.
     struct UndoStep {
         std::string name;
-        Project before;
+        std::unordered_map<API_Guid, std::optional<StoredElement>, GuidHash, GuidEqual> before;
+        std::vector<API_Guid> made;
+        std::vector<API_Guid> order;
+        std::vector<Layer> layers;
+        Int32 nextLayerIndex = 1;
     };
+    // Keeps the element's state for the running command's undo step, once.
+    void Touch(const API_Guid& guid);
+    // Adds a new element, for the running command's undo step as one it made.
+    void AddStored(const API_Guid& guid, StoredElement&& element);
+    void Restore(UndoStep& step);
 
     GSErrCode Log(std::string_view line, GSErrCode code);
     // The line "head GUID" in a buffer reused by the calls that make an
@@ -220,6 +235,10 @@ private:
     std::vector<API_Neig> selection;
     std::unordered_set<API_Guid, GuidHash, GuidEqual> observed;
     std::vector<UndoStep> undoSteps;
+    UndoStep running;  // the running command's step
+    UInt64 commandSerial = 0;
+    // Where each selected element is in the selection.
+    std::unordered_map<API_Guid, size_t, GuidHash, GuidEqual> selectedAt;
     std::vector<std::string> undoNames;
     bool inCommand = false;
     std::string commandName;

@@ -279,6 +279,32 @@ TEST_F(TQ_ListTest, FailedGrowKeepsTheListIntact)
     ExpectNoLeaks();
 }
 
+TEST_F(TQ_ListTest, AppendAddsCopiesInOneExactGrowthOrNothing)
+{
+    {
+        TQ_List<int> numbers;
+        ASSERT_TRUE(numbers.Insert(1, -1));
+        const int more[] = {2, 3, 4};
+        EXPECT_TRUE(numbers.Append(more, 3));
+        EXPECT_TRUE(numbers.Append(more, 0));
+        EXPECT_EQ(Values(numbers), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(BMGetHandleSize(numbers.Handle()), GSSize(4 * sizeof(int)));
+        EXPECT_FALSE(numbers.Append(more, -1));
+        host.Mem().FailNthAllocation(1);
+        EXPECT_FALSE(numbers.Append(more, 3));
+        EXPECT_EQ(Values(numbers), (std::vector<int>{1, 2, 3, 4}));
+
+        TQ_List<Owned> list;
+        Fill(list, {"a"});
+        const Owned items[] = {Owned("b"), Owned("c")};
+        EXPECT_TRUE(list.Append(items, 2));
+        EXPECT_EQ(Texts(list), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_NE(list[1].text, items[0].text);
+        EXPECT_EQ(BMGetHandleSize(list.Handle()), GSSize(3 * sizeof(Owned)));
+    }
+    ExpectNoLeaks();
+}
+
 TEST_F(TQ_ListTest, FailedCopyAllocationGivesAnEmptyNullList)
 {
     {

@@ -463,6 +463,96 @@ TEST_F(ElementDatabaseTest, UndoableCommandsAreOneStepAndRollBackOnError)
     ExpectNoLeaks();
 }
 
+TEST_F(ElementDatabaseTest, UndoRestoresEachChangedElementAsBeforeTheCommand)
+{
+    const API_Element changed = Hotspot(0, 0);
+    const API_Element deleted = Hotspot(1, 1);
+    const API_Element untouched = Hotspot(2, 2);
+    SetUserBytes(changed, "first");
+    auto record = [](const API_Guid& guid) {
+        API_Element element = Zeroed(0);
+        element.header.guid = guid;
+        EXPECT_EQ(HostGetElement(&element), NoError);
+        return std::string(reinterpret_cast<const char*>(&element), sizeof element);
+    };
+    const std::vector<API_Guid> order = Listed(API_ZombieElemID);
+    const std::string changedRecord = record(changed.header.guid);
+    const std::string deletedRecord = record(deleted.header.guid);
+    API_Element made{};
+
+    ASSERT_EQ(HostUndoableCommand(
+                  "Several changes",
+                  [&] {
+                      // Changed twice: the first state comes back.
+                      for (double x : {5.0, 6.0}) {
+                          API_Element values = changed;
+                          values.hotspot.position = {x, x};
+                          API_Element mask = ZeroMask();
+                          std::memset(&mask.hotspot.position, 0xFF, sizeof mask.hotspot.position);
+                          EXPECT_EQ(HostChangeElement(&values, &mask, nullptr, 0, true), NoError);
+                      }
+                      SetUserBytes(changed, "second");
+                      GS::Array<API_Guid> guids;
+                      guids.Push(deleted.header.guid);
+                      EXPECT_EQ(HostDeleteElements(guids), NoError);
+                      made = Hotspot(3, 3);
+                      SetUserBytes(made, "new");  // made, then changed
+                      API_Guid copy{};
+                      EXPECT_EQ(host.Elements().CopyElement(changed.header.guid, &copy), NoError);
+                      return NoError;
+                  }),
+              NoError);
+    EXPECT_EQ(host.Elements().ElementCount(), 4u);
+
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_EQ(Listed(API_ZombieElemID), order);
+    EXPECT_EQ(record(changed.header.guid), changedRecord);
+    EXPECT_EQ(record(deleted.header.guid), deletedRecord);
+    EXPECT_EQ(UserBytes(changed.header.guid), "first");
+    API_Element gone = Zeroed(0);
+    gone.header.guid = made.header.guid;
+    EXPECT_EQ(HostGetElement(&gone), APIERR_BADID);
+    EXPECT_EQ(record(untouched.header.guid).size(), sizeof(API_Element));
+    ExpectNoLeaks();
+}
+
+TEST_F(ElementDatabaseTest, SelectingAgainReplacesTheElementInItsPlace)
+{
+    const API_Guid a = Hotspot(0, 0).header.guid;
+    const API_Guid b = Hotspot(1, 1).header.guid;
+    const API_Guid c = Hotspot(2, 2).header.guid;
+    auto select = [](std::vector<std::pair<API_Guid, Int32>> picks, bool add) {
+        GS::Array<API_Neig> neigs;
+        for (const auto& [guid, kind] : picks) {
+            API_Neig neig{};
+            neig.guid = guid;
+            neig.kind = kind;
+            neigs.Push(neig);
+        }
+        EXPECT_EQ(HostSelectElements(neigs, add), NoError);
+    };
+    auto selected = [this] {
+        std::vector<std::pair<API_Guid, Int32>> pairs;
+        for (const API_Neig& neig : host.Elements().Selected())
+            pairs.emplace_back(neig.guid, neig.kind);
+        return pairs;
+    };
+    using Picks = std::vector<std::pair<API_Guid, Int32>>;
+
+    select({{a, 1}, {b, 1}, {c, 1}}, false);
+    GS::Array<API_Guid> gone;
+    gone.Push(a);
+    ASSERT_EQ(HostDeleteElements(gone), NoError);
+    EXPECT_EQ(selected(), (Picks{{b, 1}, {c, 1}}));
+    select({{c, 2}, {b, 3}, {c, 4}}, true);
+    EXPECT_EQ(selected(), (Picks{{b, 3}, {c, 4}}));
+    select({{c, 5}, {b, 6}}, false);
+    EXPECT_EQ(selected(), (Picks{{c, 5}, {b, 6}}));
+    ASSERT_EQ(HostDeselectAll(), NoError);
+    select({{b, 7}}, true);
+    EXPECT_EQ(selected(), (Picks{{b, 7}}));
+}
+
 TEST_F(ElementDatabaseTest, SelectionFollowsTheElements)
 {
     API_Attribute locked = Layer("Locked", API_LayerFlag_Locked);
