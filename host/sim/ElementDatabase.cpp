@@ -836,6 +836,7 @@ GSErrCode ElementDatabase::GroupElements(const API_Guid* guids, UInt32 count)
     }
     const API_Guid group = NewGuid();
     for (StoredElement* stored : members) {
+        Touch(stored->record.header.guid);
         stored->record.header.groupGuid = group;
         stored->record.header.stamp = nextStamp++;
     }
