@@ -128,6 +128,12 @@ public:
         xMin = std::min(xMin, x), xMax = std::max(xMax, x);
         yMin = std::min(yMin, y), yMax = std::max(yMax, y);
     }
+    bool Empty() const { return xMin > xMax; }
+    bool Holds(double x, double y) const
+    {
+        const double slack = 20.0 / scale;
+        return x >= xMin - slack && x <= xMax + slack && y >= yMin - slack && y <= yMax + slack;
+    }
     void Fix()
     {
         if (xMin > xMax) xMin = yMin = 0.0, xMax = yMax = 1.0;
@@ -195,7 +201,11 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
     for (const Terrain& t : terrains)
         if (t.surface)
             for (const API_Coord3D& v : t.surface->vertices) frame.Add(v.x, v.y);
-    for (const API_Element* e : objects) frame.Add(e->object.position.x, e->object.position.y);
+    // Objects that keep their drawing in their parameters stand at the origin,
+    // far from a survey in national coordinates: they frame the plan only
+    // when nothing else does, and are listed when they fall outside it.
+    if (frame.Empty())
+        for (const API_Element* e : objects) frame.Add(e->object.position.x, e->object.position.y);
     frame.Fix();
 
     std::ostringstream svg;
@@ -258,7 +268,16 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
         svg << "<circle cx=\"" << frame.X(e->hotspot.position.x) << "\" cy=\""
             << frame.Y(e->hotspot.position.y) << "\" r=\"2\"/>\n";
     svg << "</g>\n<g id=\"objects\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    int offPlan = 0;
     for (const API_Element* e : objects) {
+        if (!frame.Holds(e->object.position.x, e->object.position.y)) {
+            char where[96];
+            std::snprintf(where, sizeof where, " at %.3f, %.3f, off the plan", e->object.position.x,
+                          e->object.position.y);
+            svg << "<text x=\"4\" y=\"" << 14 * ++offPlan << "\" fill=\"blue\">"
+                << Escaped(PartName(host, e->object.libPartIndex)) << where << "</text>\n";
+            continue;
+        }
         const std::string x = frame.X(e->object.position.x), y = frame.Y(e->object.position.y);
         svg << "<circle cx=\"" << x << "\" cy=\"" << y
             << "\" r=\"4\" fill=\"none\" stroke=\"blue\"/>"

@@ -111,4 +111,22 @@ TEST_F(ProjectViewsTest, TerrainPointsAndObjectsAreDrawnAndCounted)
     EXPECT_NE(report.find("Oak & Ash's: 1"), std::string::npos) << report;
 }
 
+TEST_F(ProjectViewsTest, AnObjectFarFromTheSurveyIsListedAndLeavesThePlanToTheSurvey)
+{
+    Hotspot(441000, 3750000);
+    Hotspot(442000, 3751000);
+    API_Element object;
+    std::memset(&object, 0, sizeof object);
+    object.header.type = API_ObjectID;
+    object.header.layer = 1;
+    object.object.position = {0, 0};
+    ASSERT_EQ(HostCreateElement(&object, nullptr), NoError);
+
+    const std::string svg = Plan();
+    EXPECT_NE(svg.find("width=\"1040.00\" height=\"1040.00\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<circle cx=\"1020.00\" cy=\"20.00\" r=\"2\"/>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(" at 0.000, 0.000, off the plan</text>"), std::string::npos) << svg;
+    EXPECT_EQ(Count(svg, "r=\"4\""), 0u);
+}
+
 }  // namespace
