@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "API3D.h"
 #include "APIErrors.h"
@@ -31,14 +33,14 @@ struct FaceGrid {
     bool usable = false;
     double x0 = 0, y0 = 0, cell = 1;
     Int32 nx = 0, ny = 0;
-    GS::Array<Int32> start;  // per cell, into faces; one more entry at the end
-    GS::Array<Int32> faces;
+    std::vector<Int32> start;  // per cell, into faces; one more entry at the end
+    std::vector<Int32> faces;
     // The faces' boxes, so that most faces of a cell are passed over
     // without reading them.
     struct Box {
         double xmin, ymin, xmax, ymax;
     };
-    GS::Array<Box> boxes;
+    std::vector<Box> boxes;
 };
 
 FaceGrid gGrid;
@@ -74,7 +76,8 @@ void BuildGrid()
     gGrid.built = true;
     const UInt32 n = gGrid.faceCount;
     using Box = FaceGrid::Box;
-    GS::Array<Box>& boxes = gGrid.boxes;
+    std::vector<Box>& boxes = gGrid.boxes;
+    boxes.reserve(n);
     bool any = false;
     Box all{0, 0, 0, 0};
     for (UInt32 i = 0; i < n; ++i) {
@@ -95,7 +98,7 @@ void BuildGrid()
                       : b;
             any = true;
         }
-        boxes.Push(b);
+        boxes.push_back(b);
     }
     if (!any) return;
     const double width = all.xmax - all.xmin, height = all.ymax - all.ymin;
@@ -112,8 +115,7 @@ void BuildGrid()
     gGrid.ny = std::max(Int32(1), Int32(ny));
 
     const Int32 cells = gGrid.nx * gGrid.ny;
-    GS::Array<Int32> counts;
-    for (Int32 c = 0; c <= cells; ++c) counts.Push(0);
+    std::vector<Int32> counts(size_t(cells) + 1, 0);
     UInt64 total = 0;
     auto forCells = [](const Box& b, auto&& visit) {
         const Int32 ix0 = CellOf(b.xmin, gGrid.x0, gGrid.cell, gGrid.nx);
@@ -132,10 +134,10 @@ void BuildGrid()
         // Long thin faces across the whole plan: the walk is as good.
         if (total > 64ull * n + 1024) return;
     }
-    for (Int32 c = 0; c <= cells; ++c) gGrid.start.Push(0);
+    gGrid.start.assign(size_t(cells) + 1, 0);
     for (Int32 c = 0; c < cells; ++c)
         gGrid.start[UInt32(c + 1)] = gGrid.start[UInt32(c)] + counts[UInt32(c)];
-    for (UInt64 k = 0; k < total; ++k) gGrid.faces.Push(0);
+    gGrid.faces.assign(size_t(total), 0);
     for (Int32 c = 0; c < cells; ++c) counts[UInt32(c)] = gGrid.start[UInt32(c)];
     // Faces in ascending order within each cell: the set's order is the tie-break.
     for (UInt32 i = 0; i < n; ++i) {
@@ -345,7 +347,9 @@ bool BuildHeightPolys(const API_Element& terrain)
                 poly.contour = ring;
             else
                 poly.holes.Push(ring);
-            gHeightPolys.Push(poly);
+            // Swapped in, not copied: a copy would allocate every ring again.
+            gHeightPolys.Push(Poly());
+            std::swap(gHeightPolys[gHeightPolys.GetSize() - 1], poly);
         }
     }
     ++gGeneration;
