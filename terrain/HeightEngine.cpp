@@ -252,47 +252,47 @@ bool BuildHeightPolys(const API_Element& terrain)
     API_Component3D c;
     GS::Array<API_Coord3D> ring;
     // Neighbouring faces share their edges and vertices: each is read from
-    // the model once per body, when a face first needs it.
-    TQ_List<API_Coord3D> vertices;
-    TQ_List<char> vertexRead;
-    TQ_List<API_EdgeType> edges;
-    TQ_List<char> edgeRead;
+    // the model once per body, when a face first needs it. The mark sits
+    // beside the item: faces name vertices in no useful order, and one
+    // cache miss per look-up is half the cost of two.
+    struct KnownVertex {
+        API_Coord3D v;
+        char read;
+    };
+    struct KnownEdge {
+        API_EdgeType e;
+        char read;
+    };
+    TQ_List<KnownVertex> vertices;
+    TQ_List<KnownEdge> edges;
     for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
         if (ReadComponent(API_BodyID, b, &c) != NoError) return false;
         const Int32 polygonCount = c.body.polygonCount;
         const Int32 vertexCount = std::max(Int32(0), c.body.vertexCount);
         const Int32 edgeCount = std::max(Int32(0), c.body.edgeCount);
         // Without room for the memo every read goes to the model.
-        const bool memoVertices =
-            vertices.Resize(vertexCount + 1, false) && vertexRead.Resize(vertexCount + 1, false);
-        const bool memoEdges =
-            edges.Resize(edgeCount + 1, false) && edgeRead.Resize(edgeCount + 1, false);
+        const bool memoVertices = vertices.Resize(vertexCount + 1, false);
+        const bool memoEdges = edges.Resize(edgeCount + 1, false);
         auto readVertex = [&](Int32 index, API_Coord3D& v) {
             const bool memo = memoVertices && index > 0 && index <= vertexCount;
-            if (memo && vertexRead[index] != 0) {
-                v = vertices[index];
+            if (memo && vertices[index].read != 0) {
+                v = vertices[index].v;
                 return true;
             }
             if (ReadComponent(API_VertID, index, &c) != NoError) return false;
             v = {c.vert.x, c.vert.y, c.vert.z};
-            if (memo) {
-                vertices[index] = v;
-                vertexRead[index] = 1;
-            }
+            if (memo) vertices[index] = {v, 1};
             return true;
         };
         auto readEdge = [&](Int32 index, API_EdgeType& e) {
             const bool memo = memoEdges && index > 0 && index <= edgeCount;
-            if (memo && edgeRead[index] != 0) {
-                e = edges[index];
+            if (memo && edges[index].read != 0) {
+                e = edges[index].e;
                 return true;
             }
             if (ReadComponent(API_EdgeID, index, &c) != NoError) return false;
             e = c.edge;
-            if (memo) {
-                edges[index] = e;
-                edgeRead[index] = 1;
-            }
+            if (memo) edges[index] = {e, 1};
             return true;
         };
         for (Int32 p = 1; p <= polygonCount; ++p) {
