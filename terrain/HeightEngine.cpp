@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "API3D.h"
 #include "APIErrors.h"
@@ -31,14 +33,14 @@ struct FaceGrid {
     bool usable = false;
     double x0 = 0, y0 = 0, cell = 1;
     Int32 nx = 0, ny = 0;
-    GS::Array<Int32> start;  // per cell, into faces; one more entry at the end
-    GS::Array<Int32> faces;
+    std::vector<Int32> start;  // per cell, into faces; one more entry at the end
+    std::vector<Int32> faces;
     // The faces' boxes, so that most faces of a cell are passed over
     // without reading them.
     struct Box {
         double xmin, ymin, xmax, ymax;
     };
-    GS::Array<Box> boxes;
+    std::vector<Box> boxes;
 };
 
 FaceGrid gGrid;
@@ -74,7 +76,8 @@ void BuildGrid()
     gGrid.built = true;
     const UInt32 n = gGrid.faceCount;
     using Box = FaceGrid::Box;
-    GS::Array<Box>& boxes = gGrid.boxes;
+    std::vector<Box>& boxes = gGrid.boxes;
+    boxes.reserve(n);
     bool any = false;
     Box all{0, 0, 0, 0};
     for (UInt32 i = 0; i < n; ++i) {
@@ -95,7 +98,7 @@ void BuildGrid()
                       : b;
             any = true;
         }
-        boxes.Push(b);
+        boxes.push_back(b);
     }
     if (!any) return;
     const double width = all.xmax - all.xmin, height = all.ymax - all.ymin;
@@ -112,8 +115,7 @@ void BuildGrid()
     gGrid.ny = std::max(Int32(1), Int32(ny));
 
     const Int32 cells = gGrid.nx * gGrid.ny;
-    GS::Array<Int32> counts;
-    for (Int32 c = 0; c <= cells; ++c) counts.Push(0);
+    std::vector<Int32> counts(size_t(cells) + 1, 0);
     UInt64 total = 0;
     auto forCells = [](const Box& b, auto&& visit) {
         const Int32 ix0 = CellOf(b.xmin, gGrid.x0, gGrid.cell, gGrid.nx);
@@ -132,10 +134,10 @@ void BuildGrid()
         // Long thin faces across the whole plan: the walk is as good.
         if (total > 64ull * n + 1024) return;
     }
-    for (Int32 c = 0; c <= cells; ++c) gGrid.start.Push(0);
+    gGrid.start.assign(size_t(cells) + 1, 0);
     for (Int32 c = 0; c < cells; ++c)
         gGrid.start[UInt32(c + 1)] = gGrid.start[UInt32(c)] + counts[UInt32(c)];
-    for (UInt64 k = 0; k < total; ++k) gGrid.faces.Push(0);
+    gGrid.faces.assign(size_t(total), 0);
     for (Int32 c = 0; c < cells; ++c) counts[UInt32(c)] = gGrid.start[UInt32(c)];
     // Faces in ascending order within each cell: the set's order is the tie-break.
     for (UInt32 i = 0; i < n; ++i) {
@@ -250,47 +252,47 @@ bool BuildHeightPolys(const API_Element& terrain)
     API_Component3D c;
     GS::Array<API_Coord3D> ring;
     // Neighbouring faces share their edges and vertices: each is read from
-    // the model once per body, when a face first needs it.
-    TQ_List<API_Coord3D> vertices;
-    TQ_List<char> vertexRead;
-    TQ_List<API_EdgeType> edges;
-    TQ_List<char> edgeRead;
+    // the model once per body, when a face first needs it. The mark sits
+    // beside the item: faces name vertices in no useful order, and one
+    // cache miss per look-up is half the cost of two.
+    struct KnownVertex {
+        API_Coord3D v;
+        char read;
+    };
+    struct KnownEdge {
+        API_EdgeType e;
+        char read;
+    };
+    TQ_List<KnownVertex> vertices;
+    TQ_List<KnownEdge> edges;
     for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
         if (ReadComponent(API_BodyID, b, &c) != NoError) return false;
         const Int32 polygonCount = c.body.polygonCount;
         const Int32 vertexCount = std::max(Int32(0), c.body.vertexCount);
         const Int32 edgeCount = std::max(Int32(0), c.body.edgeCount);
         // Without room for the memo every read goes to the model.
-        const bool memoVertices =
-            vertices.Resize(vertexCount + 1, false) && vertexRead.Resize(vertexCount + 1, false);
-        const bool memoEdges =
-            edges.Resize(edgeCount + 1, false) && edgeRead.Resize(edgeCount + 1, false);
+        const bool memoVertices = vertices.Resize(vertexCount + 1, false);
+        const bool memoEdges = edges.Resize(edgeCount + 1, false);
         auto readVertex = [&](Int32 index, API_Coord3D& v) {
             const bool memo = memoVertices && index > 0 && index <= vertexCount;
-            if (memo && vertexRead[index] != 0) {
-                v = vertices[index];
+            if (memo && vertices[index].read != 0) {
+                v = vertices[index].v;
                 return true;
             }
             if (ReadComponent(API_VertID, index, &c) != NoError) return false;
             v = {c.vert.x, c.vert.y, c.vert.z};
-            if (memo) {
-                vertices[index] = v;
-                vertexRead[index] = 1;
-            }
+            if (memo) vertices[index] = {v, 1};
             return true;
         };
         auto readEdge = [&](Int32 index, API_EdgeType& e) {
             const bool memo = memoEdges && index > 0 && index <= edgeCount;
-            if (memo && edgeRead[index] != 0) {
-                e = edges[index];
+            if (memo && edges[index].read != 0) {
+                e = edges[index].e;
                 return true;
             }
             if (ReadComponent(API_EdgeID, index, &c) != NoError) return false;
             e = c.edge;
-            if (memo) {
-                edges[index] = e;
-                edgeRead[index] = 1;
-            }
+            if (memo) edges[index] = {e, 1};
             return true;
         };
         for (Int32 p = 1; p <= polygonCount; ++p) {
@@ -345,7 +347,9 @@ bool BuildHeightPolys(const API_Element& terrain)
                 poly.contour = ring;
             else
                 poly.holes.Push(ring);
-            gHeightPolys.Push(poly);
+            // Swapped in, not copied: a copy would allocate every ring again.
+            gHeightPolys.Push(Poly());
+            std::swap(gHeightPolys[gHeightPolys.GetSize() - 1], poly);
         }
     }
     ++gGeneration;

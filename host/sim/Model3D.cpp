@@ -640,7 +640,7 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     for (Int32 i = begin; i < levelCount; ++i) plan.levelLines.push_back({levels[size_t(i)].c});
 
     auto surface = std::make_shared<MeshSurface>();
-    if (!TriangulateMesh(plan, surface.get())) surface.reset();
+    if (!TriangulateMesh(plan, surface.get(), &meshWorkspace)) surface.reset();
     for (const API_Coord3D& c : surface ? surface->crossings : std::vector<API_Coord3D>{}) {
         char text[96];
         std::snprintf(text, sizeof text, "mesh triangulation: constraints cross at %.6f %.6f", c.x,

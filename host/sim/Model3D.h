@@ -117,6 +117,7 @@ private:
     std::vector<BodySlot> bodies;         // body index - 1
     std::shared_ptr<const ElementModel> currentModel;
     const Body3D* currentBody = nullptr;
+    MeshWorkspace meshWorkspace;
 };
 
 }  // namespace sim

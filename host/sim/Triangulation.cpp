@@ -10,6 +10,8 @@
 #include <CGAL/property_map.h>
 #include <CGAL/spatial_sort.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -53,11 +55,22 @@ bool Usable(const API_Coord3D& c)
 // Merges plan points closer than kMeshMergeDistance into the first of them.
 class PointMerger {
 public:
-    explicit PointMerger(size_t expected)
+    // A slot holds the last point in its cell (-1 for a free slot) and high
+    // bits of the cell's hash, so that a probe past another cell seldom
+    // reads that cell's point.
+    struct Slot {
+        Int32 last;
+        UInt32 tag;
+    };
+
+    // The arrays are the caller's, so that their room outlives the merger.
+    PointMerger(size_t expected, std::vector<Slot>& slots, std::vector<Int32>& next)
+        : slots(slots), next(next)
     {
         size_t size = 16;
         while (size < 2 * expected) size *= 2;
-        slots.assign(size, -1);
+        slots.assign(size, Slot{-1, 0});
+        next.clear();
         mask = size - 1;
     }
 
@@ -72,10 +85,12 @@ public:
         const double near = 2 * kMeshMergeDistance / kCell;
         const int x0 = fx - double(cx) < near ? -1 : 0, x1 = double(cx + 1) - fx < near ? 1 : 0;
         const int y0 = fy - double(cy) < near ? -1 : 0, y1 = double(cy + 1) - fy < near ? 1 : 0;
+        size_t own = 0;
         for (int dx = x0; dx <= x1; ++dx)
             for (int dy = y0; dy <= y1; ++dy) {
-                const Int32 found = slots[Find(cx + dx, cy + dy, points)];
-                for (Int32 index = found; index >= 0; index = next[size_t(index)]) {
+                const size_t at = Find(cx + dx, cy + dy, points);
+                if (dx == 0 && dy == 0) own = at;
+                for (Int32 index = slots[at].last; index >= 0; index = next[size_t(index)]) {
                     const API_Coord3D& p = points[size_t(index)];
                     if (std::fabs(p.x - c.x) < kMeshMergeDistance &&
                         std::fabs(p.y - c.y) < kMeshMergeDistance)
@@ -84,18 +99,17 @@ public:
             }
         const Int32 index = Int32(points.size());
         points.push_back(c);
-        Int32& slot = slots[Find(cx, cy, points)];
-        next.push_back(slot);
-        const bool newCell = slot < 0;
-        slot = index;
+        Slot& slot = slots[own];
+        next.push_back(slot.last);
+        const bool newCell = slot.last < 0;
+        slot = {index, UInt32(Hash(cx, cy) >> 32)};
         if (newCell && ++used * 2 > slots.size()) Grow(points);
         return index;
     }
 
 private:
     // Open addressing without node allocations: a million level points
-    // would otherwise cost a million small blocks. A slot holds the last
-    // point in its cell (-1 for a free slot); the cell is that point's.
+    // would otherwise cost a million small blocks.
     static size_t Hash(Int64 x, Int64 y)
     {
         UInt64 h = UInt64(x) * 0x9E3779B97F4A7C15ull ^ (UInt64(y) + 0x632BE59BD9B4E019ull);
@@ -110,27 +124,31 @@ private:
     // The slot of the cell, or the free slot where it would go.
     size_t Find(Int64 x, Int64 y, const std::vector<API_Coord3D>& points) const
     {
-        size_t at = Hash(x, y) & mask;
-        while (slots[at] >= 0 && !InCell(points[size_t(slots[at])], x, y)) at = (at + 1) & mask;
+        const size_t h = Hash(x, y);
+        const UInt32 tag = UInt32(h >> 32);
+        size_t at = h & mask;
+        while (slots[at].last >= 0 &&
+               (slots[at].tag != tag || !InCell(points[size_t(slots[at].last)], x, y)))
+            at = (at + 1) & mask;
         return at;
     }
     void Grow(const std::vector<API_Coord3D>& points)
     {
-        std::vector<Int32> old(slots.size() * 2, -1);
+        std::vector<Slot> old(slots.size() * 2, Slot{-1, 0});
         old.swap(slots);
         mask = slots.size() - 1;
-        for (const Int32 last : old)
-            if (last >= 0) {
-                const API_Coord3D& p = points[size_t(last)];
+        for (const Slot& kept : old)
+            if (kept.last >= 0) {
+                const API_Coord3D& p = points[size_t(kept.last)];
                 slots[Find(Int64(std::floor(p.x / kCell)), Int64(std::floor(p.y / kCell)),
-                           points)] = last;
+                           points)] = kept;
             }
     }
     static constexpr double kCell = 16 * kMeshMergeDistance;
-    std::vector<Int32> slots;
+    std::vector<Slot>& slots;
+    std::vector<Int32>& next;  // the point before it in its cell
     size_t mask = 0;
     size_t used = 0;
-    std::vector<Int32> next;  // the point before it in its cell
 };
 
 struct EdgeKey {
@@ -162,6 +180,17 @@ public:
     std::vector<std::array<VertexHandle, 2>> ends;
     std::vector<double> crossingHeights;
     const std::vector<API_Coord3D>* points = nullptr;
+
+    // Empty for the next surface; the tables keep their room.
+    void Reset()
+    {
+        clear();
+        ends.clear();
+        crossingHeights.clear();
+        owners.clear();
+        current = -1;
+        crossed = false;
+    }
 
     double Height(VertexHandle v) const
     {
@@ -299,35 +328,97 @@ bool Inside(const Cdt& cdt, FaceHandle f)
     return !cdt.is_infinite(f) && f->info().nesting % 2 == 1;
 }
 
+// The plan point of a merged point's index, for the spatial sort.
+struct PlanPointMap {
+    using key_type = size_t;
+    using value_type = Point;
+    using reference = Point;
+    using category = boost::readable_property_map_tag;
+    const std::vector<API_Coord3D>* points;
+
+    friend Point get(const PlanPointMap& map, size_t i)
+    {
+        const API_Coord3D& p = (*map.points)[i];
+        return Point(p.x, p.y);
+    }
+};
+
+void Clear(MeshSurface& surface)
+{
+    surface.vertices.clear();
+    surface.triangles.clear();
+    surface.edges.clear();
+    surface.triangleEdges.clear();
+    surface.border.clear();
+    surface.crossings.clear();
+}
+
 }  // namespace
 
-bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
+struct MeshWorkspace::Arrays {
+    std::vector<API_Coord3D> points;
+    std::vector<PointMerger::Slot> slots;
+    std::vector<Int32> next;
+    std::vector<std::vector<Int32>> rings;
+    std::vector<std::array<Int32, 2>> segments;
+    std::vector<size_t> order;
+    std::vector<VertexHandle> handles;
+    std::vector<VertexHandle> crossingVertices;
+    MeshCdt cdt;
+};
+
+MeshWorkspace::MeshWorkspace() : arrays(std::make_unique<Arrays>())
 {
-    *surface = MeshSurface();
+    // The cells of the triangulation are freed in small blocks that the
+    // allocator would hand back to the system; a surface rebuilt after an
+    // edit then faults in its pages again. The host keeps them instead.
+    static const bool keepFreedMemory = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        return true;
+    }();
+    (void)keepFreedMemory;
+}
+MeshWorkspace::~MeshWorkspace() = default;
+
+bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* workspace)
+{
+    Clear(*surface);
     if (plan.contours.empty()) return false;
+    std::unique_ptr<MeshWorkspace> own;
+    if (workspace == nullptr) {
+        own = std::make_unique<MeshWorkspace>();
+        workspace = own.get();
+    }
+    MeshWorkspace::Arrays& work = workspace->Get();
 
     // Merged input points: outline vertices first, so they win over level points.
     size_t total = 0;
     for (const auto& ring : plan.contours) total += ring.size();
     for (const auto& line : plan.levelLines) total += line.size();
-    std::vector<API_Coord3D> points;
+    std::vector<API_Coord3D>& points = work.points;
+    points.clear();
     points.reserve(total);
-    PointMerger merger(total);
+    PointMerger merger(total, work.slots, work.next);
 
-    std::vector<std::vector<Int32>> rings;
+    std::vector<std::vector<Int32>>& rings = work.rings;
+    size_t ringCount = 0;
     for (const auto& ring : plan.contours) {
-        std::vector<Int32> ids;
+        if (rings.size() == ringCount) rings.emplace_back();
+        std::vector<Int32>& ids = rings[ringCount];
+        ids.clear();
         for (const API_Coord3D& c : ring) {
             if (!Usable(c)) return false;
             const Int32 id = merger.Add(c, points);
             if (ids.empty() || ids.back() != id) ids.push_back(id);
         }
         while (ids.size() > 1 && ids.back() == ids.front()) ids.pop_back();
-        if (ids.size() >= 3) rings.push_back(std::move(ids));
+        if (ids.size() >= 3) ++ringCount;
     }
-    if (rings.empty()) return false;
+    if (ringCount == 0) return false;
 
-    std::vector<std::array<Int32, 2>> segments;
+    std::vector<std::array<Int32, 2>>& segments = work.segments;
+    segments.clear();
     for (const auto& line : plan.levelLines) {
         Int32 previous = -1;
         for (const API_Coord3D& c : line) {
@@ -343,22 +434,20 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
     }
 
     // Points in spatial order make the insertion fast.
-    MeshCdt cdt;
+    MeshCdt& cdt = work.cdt;
+    cdt.Reset();
     cdt.points = &points;
-    std::vector<Point> plane;
-    plane.reserve(points.size());
-    for (const API_Coord3D& p : points) plane.emplace_back(p.x, p.y);
-    std::vector<size_t> order(points.size());
+    std::vector<size_t>& order = work.order;
+    order.resize(points.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    using SortTraits =
-        CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Point>::const_type>;
     CGAL::spatial_sort(
         order.begin(), order.end(),
-        SortTraits(CGAL::make_property_map(static_cast<const std::vector<Point>&>(plane))));
-    std::vector<VertexHandle> handles(points.size());
+        CGAL::Spatial_sort_traits_adapter_2<Kernel, PlanPointMap>(PlanPointMap{&points}));
+    std::vector<VertexHandle>& handles = work.handles;
+    handles.assign(points.size(), VertexHandle());
     FaceHandle hint;
     for (size_t i : order) {
-        VertexHandle v = cdt.insert(plane[i], hint);
+        VertexHandle v = cdt.insert(Point(points[i].x, points[i].y), hint);
         if (v->info().source == -1) v->info().source = Int32(i);
         handles[i] = v;
         hint = v->face();
@@ -366,12 +455,14 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
 
     // Outline edges first: a crossing takes its height from the first
     // constraint through it.
-    for (const auto& ring : rings)
+    for (size_t r = 0; r < ringCount; ++r) {
+        const std::vector<Int32>& ring = rings[r];
         for (size_t i = 0; i < ring.size(); ++i) {
             VertexHandle a = handles[size_t(ring[i])];
             VertexHandle b = handles[size_t(ring[(i + 1) % ring.size()])];
             if (a != b) cdt.InsertConstraint(a, b);
         }
+    }
     const Int32 outlineConstraints = Int32(cdt.ends.size());
     for (const auto& s : segments) {
         VertexHandle a = handles[size_t(s[0])];
@@ -383,7 +474,8 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface)
     // Output vertices in input order, the crossings after them.
     // Each input point is the source of one vertex at most: those go by their
     // source, only the crossings need sorting.
-    std::vector<VertexHandle> crossingVertices;
+    std::vector<VertexHandle>& crossingVertices = work.crossingVertices;
+    crossingVertices.clear();
     size_t insideFaces = 0;
     for (FaceHandle f : cdt.finite_face_handles()) {
         if (!Inside(cdt, f)) continue;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "APIElements.h"
@@ -43,8 +44,27 @@ struct MeshSurface {
 // given (outline before level points) keeps its height.
 constexpr double kMeshMergeDistance = 1e-7;
 
+// The working arrays of TriangulateMesh, kept from one call to the next: for
+// a million points they take some hundred megabytes, and fresh pages for
+// them cost about as much as the work.
+class MeshWorkspace {
+public:
+    MeshWorkspace();
+    ~MeshWorkspace();
+    MeshWorkspace(const MeshWorkspace&) = delete;
+    MeshWorkspace& operator=(const MeshWorkspace&) = delete;
+
+    struct Arrays;
+    Arrays& Get() { return *arrays; }
+
+private:
+    std::unique_ptr<Arrays> arrays;
+};
+
 // False, with the surface empty, when the outline encloses no triangle or a
-// coordinate is not a finite number within 1e9.
-bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface);
+// coordinate is not a finite number within 1e9. The surface's arrays keep
+// their room; without a workspace the call uses one of its own.
+bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface,
+                     MeshWorkspace* workspace = nullptr);
 
 }  // namespace sim

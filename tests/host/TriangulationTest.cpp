@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -278,4 +279,45 @@ TEST(TriangulationTest, UnusableOutlinesGiveNoSurface)
     MeshSurface surface;
     EXPECT_TRUE(TriangulateMesh(plan, &surface));
     EXPECT_EQ(surface.vertices.size(), 3u);
+}
+
+bool SameSurface(const MeshSurface& a, const MeshSurface& b)
+{
+    auto same = [](const auto& x, const auto& y) {
+        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0;
+    };
+    return same(a.vertices, b.vertices) && same(a.triangles, b.triangles) &&
+           same(a.edges, b.edges) && same(a.triangleEdges, b.triangleEdges) &&
+           same(a.border, b.border) && same(a.crossings, b.crossings);
+}
+
+// A kept workspace and surface carry nothing from one plan to the next,
+// failed plans included.
+TEST(TriangulationTest, KeptWorkspaceGivesTheSameSurfaces)
+{
+    MeshPlan crossing;
+    crossing.contours.push_back({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    crossing.levelLines = {{{0.5, 5, 0}, {9.5, 5, 9}},
+                           {{3, 1, 100}, {3, 9, 100}},
+                           {{1, 4, 300}, {9, 6, 300}},
+                           {{4, 4, 1}}};
+    MeshPlan holed;
+    holed.contours = {{{0, 0, 0}, {20, 0, 0}, {20, 20, 5}, {0, 20, 5}},
+                      {{0, 0, 0}, {0, 0, 0}},  // no ring: dropped
+                      {{5, 5, 1}, {5, 15, 1}, {15, 15, 1}, {15, 5, 1}}};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coord(0.0, 20.0);
+    for (int i = 0; i < 300; ++i) holed.levelLines.push_back({{coord(random), coord(random), 2}});
+    MeshPlan broken;
+    broken.contours.push_back({{0, 0, 0}, {std::nan(""), 0, 0}, {1, 1, 0}});
+
+    sim::MeshWorkspace workspace;
+    MeshSurface kept;
+    for (const MeshPlan* plan : {&holed, &crossing, &broken, &holed, &crossing}) {
+        MeshSurface fresh;
+        const bool ok = TriangulateMesh(*plan, &fresh);
+        EXPECT_EQ(TriangulateMesh(*plan, &kept, &workspace), ok);
+        EXPECT_TRUE(SameSurface(kept, fresh));
+    }
+    EXPECT_EQ(kept.crossings.size(), 3u);
 }
