@@ -23,7 +23,8 @@ build="${LV_BENCH_BUILD:-$repo/build-bench}"
 peers="${LV_PERF_PEERS:-$repo/../shared/perf/peers.sh}"
 mkdir -p "$out"
 
-targets=(lv_bench_polyboolean lv_bench_triangulation lv_bench_heightengine)
+targets=(lv_bench_polyboolean lv_bench_triangulation lv_bench_heightengine lv_bench_dxf
+         lv_bench_shapefile)
 missing=0
 for t in "${targets[@]}"; do [ -x "$build/bench/$t" ] || missing=1; done
 if [ "$missing" = 1 ]; then
@@ -62,9 +63,23 @@ bench triangulation lv_bench_triangulation '^BM_Triangulate/1000000'
 bench heightengine lv_bench_heightengine \
   '^BM_(CalcZOnTriangles|CalcZOnTrianglesSorted|CalcZOnTrianglesFirstCall|CalcZOnTrianglesSortedFirstCall|Probe)/1000000$'
 
+# The readers, plain programs printing the peers' RESULT lines.
+data="${LV_PERF_DATA:-/tmp/lvperf/data}"
+plain() {
+  local name="$1"
+  shift
+  echo "== $name" >&2
+  if ! taskset -c "$cpu" "$@" >"$out/$name.txt" 2>&1; then
+    echo "$name failed (see $out/$name.txt)" >&2
+    failed=1
+  fi
+}
+plain dxf "$build/bench/lv_bench_dxf" read "$data/contours.dxf" 5
+plain shapefile "$build/bench/lv_bench_shapefile" "$data/contours" 20
+
 echo "== peers" >&2
 if [ -f "$peers" ]; then
-  if bash "$peers" --only cgal --cpu "$cpu" >"$out/peers.txt" 2>&1; then
+  if bash "$peers" --only cgal,dxf,shp --cpu "$cpu" >"$out/peers.txt" 2>&1; then
     cp -r /tmp/lvperf/results "$out/peers-results"
   else
     echo "peers failed (see $out/peers.txt)" >&2

@@ -10,8 +10,6 @@
 #include <CGAL/property_map.h>
 #include <CGAL/spatial_sort.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -367,18 +365,7 @@ struct MeshWorkspace::Arrays {
     MeshCdt cdt;
 };
 
-MeshWorkspace::MeshWorkspace() : arrays(std::make_unique<Arrays>())
-{
-    // The cells of the triangulation are freed in small blocks that the
-    // allocator would hand back to the system; a surface rebuilt after an
-    // edit then faults in its pages again. The host keeps them instead.
-    static const bool keepFreedMemory = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
-        return true;
-    }();
-    (void)keepFreedMemory;
-}
+MeshWorkspace::MeshWorkspace() : arrays(std::make_unique<Arrays>()) {}
 MeshWorkspace::~MeshWorkspace() = default;
 
 bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* workspace)
