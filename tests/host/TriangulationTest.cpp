@@ -284,7 +284,9 @@ TEST(TriangulationTest, UnusableOutlinesGiveNoSurface)
 bool SameSurface(const MeshSurface& a, const MeshSurface& b)
 {
     auto same = [](const auto& x, const auto& y) {
-        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0;
+        // Empty arrays may hold no storage at all, which memcmp must not see.
+        return x.size() == y.size() &&
+               (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0);
     };
     return same(a.vertices, b.vertices) && same(a.triangles, b.triangles) &&
            same(a.edges, b.edges) && same(a.triangleEdges, b.triangleEdges) &&
