@@ -144,6 +144,27 @@ Fit Fits(const Content& content, UInt64 need)
     return Fit::Ok;
 }
 
+// Where the z and m parts of n points lie behind the x-y part ending at
+// end: z when asked for, m when asked for and the declared length holds it.
+struct MeasureParts {
+    UInt64 zAt = 0;
+    UInt64 mAt = 0;
+    bool hasM = false;
+};
+
+Fit LayMeasureParts(const Content& content, UInt64 end, Int32 n, bool withZ, bool withM,
+                    MeasureParts& parts)
+{
+    const UInt64 rangeAndValues = 16 + 8 * UInt64(n);
+    parts.zAt = end;
+    if (withZ) end += rangeAndValues;
+    Fit fit = Fits(content, end);
+    if (fit != Fit::Ok) return fit;
+    parts.mAt = end;
+    parts.hasM = withM && Fits(content, end + rangeAndValues) != Fit::Skip;
+    return parts.hasM ? Fits(content, end + rangeAndValues) : Fit::Ok;
+}
+
 GISBox BoxAt(const char* bytes)
 {
     GISBox box;
@@ -380,17 +401,10 @@ Fit ShpParse::ReadPoly(TQ_List<Poly>& list, Int32& filled, const Content& conten
     if (numParts < 0 || numPoints < 0) return Fit::Skip;
     const UInt64 parts = UInt64(numParts) * (withPartTypes ? 8 : 4);
     const UInt64 pointsAt = 44 + parts;
-    UInt64 need = pointsAt + 16 * UInt64(numPoints);
-    const UInt64 zAt = need;
-    if (withZ) need += 16 + 8 * UInt64(numPoints);
-    fit = Fits(content, need);
+    MeasureParts measures;
+    fit = LayMeasureParts(content, pointsAt + 16 * UInt64(numPoints), numPoints, withZ, withM,
+                          measures);
     if (fit != Fit::Ok) return fit;
-    const UInt64 mAt = need;
-    const bool hasM = withM && Fits(content, need + 16 + 8 * UInt64(numPoints)) != Fit::Skip;
-    if (hasM) {
-        fit = Fits(content, need + 16 + 8 * UInt64(numPoints));
-        if (fit != Fit::Ok) return fit;
-    }
 
     Poly* poly = Next(list, filled);
     if (poly == nullptr) return Fit::Skip;
@@ -405,10 +419,12 @@ Fit ShpParse::ReadPoly(TQ_List<Poly>& list, Int32& filled, const Content& conten
         ok = ok && TakeArray(poly->partTypes, c + 44 + 4 * UInt64(numParts), numParts);
     }
     if constexpr (requires { poly->zValues; }) {
-        ok = ok && TakeRange(poly->zMin, poly->zMax, poly->zValues, c + zAt, numPoints);
+        ok = ok && TakeRange(poly->zMin, poly->zMax, poly->zValues, c + measures.zAt, numPoints);
     }
     if constexpr (requires { poly->mValues; }) {
-        if (hasM) ok = ok && TakeRange(poly->mMin, poly->mMax, poly->mValues, c + mAt, numPoints);
+        if (measures.hasM)
+            ok =
+                ok && TakeRange(poly->mMin, poly->mMax, poly->mValues, c + measures.mAt, numPoints);
     }
     if (!ok) {
         poly->Clear();
@@ -427,17 +443,9 @@ Fit ShpParse::ReadMulti(TQ_List<Multi>& list, Int32& filled, const Content& cont
     const char* c = content.bytes;
     const Int32 numPoints = LittleInt32(c + 36);
     if (numPoints < 0) return Fit::Skip;
-    UInt64 need = 40 + 16 * UInt64(numPoints);
-    const UInt64 zAt = need;
-    if (withZ) need += 16 + 8 * UInt64(numPoints);
-    fit = Fits(content, need);
+    MeasureParts measures;
+    fit = LayMeasureParts(content, 40 + 16 * UInt64(numPoints), numPoints, withZ, withM, measures);
     if (fit != Fit::Ok) return fit;
-    const UInt64 mAt = need;
-    const bool hasM = withM && Fits(content, need + 16 + 8 * UInt64(numPoints)) != Fit::Skip;
-    if (hasM) {
-        fit = Fits(content, need + 16 + 8 * UInt64(numPoints));
-        if (fit != Fit::Ok) return fit;
-    }
 
     Multi* multi = Next(list, filled);
     if (multi == nullptr) return Fit::Skip;
@@ -446,11 +454,12 @@ Fit ShpParse::ReadMulti(TQ_List<Multi>& list, Int32& filled, const Content& cont
     multi->recordIndex = recordIndex;
     bool ok = TakeArray(multi->points, c + 40, numPoints);
     if constexpr (requires { multi->zValues; }) {
-        ok = ok && TakeRange(multi->zMin, multi->zMax, multi->zValues, c + zAt, numPoints);
+        ok = ok && TakeRange(multi->zMin, multi->zMax, multi->zValues, c + measures.zAt, numPoints);
     }
     if constexpr (requires { multi->mValues; }) {
-        if (hasM)
-            ok = ok && TakeRange(multi->mMin, multi->mMax, multi->mValues, c + mAt, numPoints);
+        if (measures.hasM)
+            ok = ok &&
+                 TakeRange(multi->mMin, multi->mMax, multi->mValues, c + measures.mAt, numPoints);
     }
     if (!ok) {
         multi->Clear();

@@ -122,16 +122,12 @@ void Change(void* data, Int16 dialogId, Int16 item)
             ShowAreaItems(dialogId, DGGetItemValLong(dialogId, kItemArea) == 1);
             break;
         case kItemXMin:
-            reader.offsetX = reader.xMin - DGGetItemValDouble(dialogId, kItemXMin);
-            DGSetItemValDouble(dialogId, kItemXMax, reader.xMax - reader.offsetX);
-            DGSetItemValDouble(dialogId, kItemAreaXMin, reader.areaXMin - reader.offsetX);
-            DGSetItemValDouble(dialogId, kItemAreaXMax, reader.areaXMax - reader.offsetX);
+            MoveDataEdge(dialogId, kItemXMin, kItemXMax, kItemAreaXMin, kItemAreaXMax, reader.xMin,
+                         reader.xMax, reader.areaXMin, reader.areaXMax, reader.offsetX);
             break;
         case kItemYMin:
-            reader.offsetY = reader.yMin - DGGetItemValDouble(dialogId, kItemYMin);
-            DGSetItemValDouble(dialogId, kItemYMax, reader.yMax - reader.offsetY);
-            DGSetItemValDouble(dialogId, kItemAreaYMin, reader.areaYMin - reader.offsetY);
-            DGSetItemValDouble(dialogId, kItemAreaYMax, reader.areaYMax - reader.offsetY);
+            MoveDataEdge(dialogId, kItemYMin, kItemYMax, kItemAreaYMin, kItemAreaYMax, reader.yMin,
+                         reader.yMax, reader.areaYMin, reader.areaYMax, reader.offsetY);
             break;
         case kItemAreaXMin:
         case kItemAreaXMax:
@@ -185,6 +181,16 @@ void ReadBack(void* data, Int16 dialogId)
 const DialogHandlers kHandlers = {510, 390, Init, ReadBack, Click, Change, nullptr, nullptr};
 
 }  // namespace
+
+void MoveDataEdge(Int16 dialogId, Int16 lowItem, Int16 highItem, Int16 areaLowItem,
+                  Int16 areaHighItem, double dataMin, double dataMax, double areaMin,
+                  double areaMax, double& offset)
+{
+    offset = dataMin - DGGetItemValDouble(dialogId, lowItem);
+    DGSetItemValDouble(dialogId, highItem, dataMax - offset);
+    DGSetItemValDouble(dialogId, areaLowItem, areaMin - offset);
+    DGSetItemValDouble(dialogId, areaHighItem, areaMax - offset);
+}
 
 void ClampAreaRange(Int16 dialogId, Int16 lowItem, Int16 highItem, Int16 boxLowItem,
                     Int16 boxHighItem, double offset, double& areaMin, double& areaMax)

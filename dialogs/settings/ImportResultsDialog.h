@@ -22,6 +22,12 @@ bool RunImportResultsDialog(ImportResultsDialogData& data, BaseFileCls& reader);
 // The box and the area edits, each less the reader's offset.
 void ShowImportRangeValues(const ImportResultsDialogData& data);
 
+// The user typed where the data's low edge of one axis is to lie: the
+// offset follows, and the high edge and the area are shown in its frame.
+void MoveDataEdge(Int16 dialogId, Int16 lowItem, Int16 highItem, Int16 areaLowItem,
+                  Int16 areaHighItem, double dataMin, double dataMax, double areaMin,
+                  double areaMax, double& offset);
+
 // Keeps the area's range of one axis (two edits) ordered and inside the
 // data's box (two more), and gives the range back in project coordinates.
 void ClampAreaRange(Int16 dialogId, Int16 lowItem, Int16 highItem, Int16 boxLowItem,

@@ -117,17 +117,12 @@ void PageChange(ShapefileResultsDialogData& data, Int16 pageId, Int16 item)
             ShowAreaItems(pageId, DGGetItemValLong(pageId, kPageLimited) == 1);
             break;
         case kPageDataXMin:
-            // The user types where the data's left edge is to lie.
-            o.offsetX = o.dataXMin - DGGetItemValDouble(pageId, kPageDataXMin);
-            DGSetItemValDouble(pageId, kPageDataXMax, o.dataXMax - o.offsetX);
-            DGSetItemValDouble(pageId, kPageAreaXMin, o.areaXMin - o.offsetX);
-            DGSetItemValDouble(pageId, kPageAreaXMax, o.areaXMax - o.offsetX);
+            MoveDataEdge(pageId, kPageDataXMin, kPageDataXMax, kPageAreaXMin, kPageAreaXMax,
+                         o.dataXMin, o.dataXMax, o.areaXMin, o.areaXMax, o.offsetX);
             break;
         case kPageDataYMin:
-            o.offsetY = o.dataYMin - DGGetItemValDouble(pageId, kPageDataYMin);
-            DGSetItemValDouble(pageId, kPageDataYMax, o.dataYMax - o.offsetY);
-            DGSetItemValDouble(pageId, kPageAreaYMin, o.areaYMin - o.offsetY);
-            DGSetItemValDouble(pageId, kPageAreaYMax, o.areaYMax - o.offsetY);
+            MoveDataEdge(pageId, kPageDataYMin, kPageDataYMax, kPageAreaYMin, kPageAreaYMax,
+                         o.dataYMin, o.dataYMax, o.areaYMin, o.areaYMax, o.offsetY);
             break;
         case kPageAreaXMin:
         case kPageAreaXMax:
