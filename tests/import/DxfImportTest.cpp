@@ -15,6 +15,7 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "ElementDatabase.h"
+#include "ElementFixture.h"
 #include "FileSystem.h"
 #include "GSArray.h"
 #include "HostFixture.h"
@@ -613,14 +614,8 @@ class DxfCreationTest : public DxfReadTest {
 protected:
     std::vector<Made> Hotspots()
     {
-        GS::Array<API_Guid> guids;
-        EXPECT_EQ(HostGetElementList(API_HotspotID, &guids), NoError);
         std::vector<Made> made;
-        for (UInt32 i = 0; i < guids.GetSize(); ++i) {
-            API_Element element;
-            std::memset(&element, 0, sizeof element);
-            element.header.guid = guids[i];
-            EXPECT_EQ(HostGetElement(&element), NoError);
+        for (const API_Element& element : ElementsOfType(API_HotspotID)) {
             ElementTag tag;
             EXPECT_TRUE(tag.Read(TagKind::TerrainPoint, element));
             // The stored name is the running number alone.
@@ -634,17 +629,10 @@ protected:
     }
     std::vector<API_Element> Lines()
     {
-        GS::Array<API_Guid> guids;
-        EXPECT_EQ(HostGetElementList(API_LineID, &guids), NoError);
-        std::vector<API_Element> lines;
-        for (UInt32 i = 0; i < guids.GetSize(); ++i) {
-            API_Element element;
-            std::memset(&element, 0, sizeof element);
-            element.header.guid = guids[i];
-            EXPECT_EQ(HostGetElement(&element), NoError);
+        std::vector<API_Element> lines = ElementsOfType(API_LineID);
+        for (const API_Element& element : lines) {
             ElementTag tag;
             EXPECT_TRUE(tag.Read(TagKind::ConstraintLine, element));
-            lines.push_back(element);
         }
         return lines;
     }

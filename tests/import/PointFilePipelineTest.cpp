@@ -17,6 +17,7 @@
 #include "APIOperations.h"
 #include "APIReport.h"
 #include "ElementDatabase.h"
+#include "ElementFixture.h"
 #include "FileSystem.h"
 #include "GSArray.h"
 #include "HostFixture.h"
@@ -486,14 +487,8 @@ protected:
 
     std::vector<Made> Hotspots()
     {
-        GS::Array<API_Guid> guids;
-        EXPECT_EQ(HostGetElementList(API_HotspotID, &guids), NoError);
         std::vector<Made> made;
-        for (UInt32 i = 0; i < guids.GetSize(); ++i) {
-            API_Element element;
-            std::memset(&element, 0, sizeof element);
-            element.header.guid = guids[i];
-            EXPECT_EQ(HostGetElement(&element), NoError);
+        for (const API_Element& element : ElementsOfType(API_HotspotID)) {
             ElementTag tag;
             EXPECT_TRUE(tag.Read(TagKind::TerrainPoint, element));
             made.push_back({element.hotspot.position.x, element.hotspot.position.y, Utf8(tag.name),

@@ -83,6 +83,21 @@ API_Element PlaceRoadObject(bool section, Int32 kind)
     return element;
 }
 
+std::vector<API_Element> ElementsOfType(Int32 type)
+{
+    GS::Array<API_Guid> guids;
+    EXPECT_EQ(HostGetElementList(type, &guids), NoError);
+    std::vector<API_Element> elements;
+    for (UInt32 i = 0; i < guids.GetSize(); ++i) {
+        API_Element element;
+        std::memset(&element, 0, sizeof element);
+        element.header.guid = guids[i];
+        EXPECT_EQ(HostGetElement(&element), NoError);
+        elements.push_back(element);
+    }
+    return elements;
+}
+
 void SelectElements(const std::vector<API_Element>& elements)
 {
     GS::Array<API_Neig> neigs;

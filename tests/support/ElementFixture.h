@@ -24,6 +24,9 @@ API_Element PlaceObjectOfPart(Int32 partIndex, double x, API_AddParType** params
 // section is set ("sezione" on), tagged as the kind unless kind is 0.
 API_Element PlaceRoadObject(bool section, Int32 kind);
 
+// Every stored element of the type, in the host's order.
+std::vector<API_Element> ElementsOfType(Int32 type);
+
 // Makes exactly these elements the selection.
 void SelectElements(const std::vector<API_Element>& elements);
 
