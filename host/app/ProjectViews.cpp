@@ -1,6 +1,8 @@
 #include "ProjectViews.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +17,10 @@
 #include "ElementDatabase.h"
 #include "HostSim.h"
 #include "Model3D.h"
+#include "SimAttributes.h"
 #include "SimLibraries.h"
+#include "SimParams.h"
+#include "SimSections.h"
 
 namespace {
 
@@ -118,8 +123,19 @@ std::vector<Terrain> Terrains(sim::HostSim& host)
     return terrains;
 }
 
+// A length in metres with every digit needed to read the same value back, so
+// that what the plan draws can be checked against the terrain it came from.
+std::string Metres(double value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, std::isfinite(value) ? value : 0.0);
+    return std::string(text, end.ptr);
+}
+
 // Plan coordinates onto the drawing: y up becomes y down, the box's corner
-// at the origin, about 1000 units across.
+// at the origin, about 1000 units across. Geometry of the terrain and of the
+// objects that draw on it is written in metres from the box's lower-left
+// corner inside a group that MetreTransform() places.
 class PlanFrame {
 public:
     void Add(double x, double y)
@@ -144,8 +160,22 @@ public:
     std::string X(double x) const { return Number((x - xMin) * scale + margin); }
     std::string Y(double y) const { return Number((yMax - y) * scale + margin); }
     std::string Point(const API_Coord& c) const { return X(c.x) + "," + Y(c.y); }
+    // The drawing area: the plan with its margin.
     double Width() const { return (xMax - xMin) * scale + 2 * margin; }
     double Height() const { return (yMax - yMin) * scale + 2 * margin; }
+    double Scale() const { return scale; }
+    double Extent() const { return std::max(xMax - xMin, yMax - yMin); }
+
+    // A point in metres from the corner.
+    std::string Local(double x, double y) const { return Metres(x - xMin) + "," + Metres(y - yMin); }
+    std::string MetreTransform() const
+    {
+        return "matrix(" + Metres(scale) + " 0 0 " + Metres(-scale) + " " + Metres(margin) + " " +
+               Metres((yMax - yMin) * scale + margin) + ")";
+    }
+    // A stroke of that many drawing units, in metres.
+    std::string Stroke(double units) const { return Metres(units / scale); }
+    std::string Origin() const { return Metres(xMin) + " " + Metres(yMin); }
 
     static std::string Number(double value)
     {
@@ -161,17 +191,294 @@ private:
     double margin = 0.0;
 };
 
-// Low ground green, high ground brown.
-std::string Shade(double t)
+std::string Hex(double r, double g, double b)
 {
-    t = std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0);
-    const int r = int(std::lround(90 + t * (170 - 90)));
-    const int g = int(std::lround(170 + t * (120 - 170)));
-    const int b = int(std::lround(90 + t * (60 - 90)));
+    auto byte = [](double v) {
+        return int(std::lround(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0) * 255.0));
+    };
     char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", r, g, b);
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", byte(r), byte(g), byte(b));
     return text;
 }
+
+// A hypsometric ramp: low ground dark green through pale yellow to brown,
+// high ground near white, so that neighbouring heights stay apart.
+std::string Shade(double t)
+{
+    static const double stops[][3] = {{0.10, 0.40, 0.20}, {0.45, 0.70, 0.35}, {0.93, 0.90, 0.55},
+                                      {0.85, 0.60, 0.30}, {0.55, 0.33, 0.18}, {0.95, 0.93, 0.90}};
+    constexpr int last = int(std::size(stops)) - 1;
+    t = std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0) * last;
+    const int k = std::min(int(t), last - 1);
+    const double f = t - k;
+    return Hex(stops[k][0] + f * (stops[k + 1][0] - stops[k][0]),
+               stops[k][1] + f * (stops[k + 1][1] - stops[k][1]),
+               stops[k][2] + f * (stops[k + 1][2] - stops[k][2]));
+}
+
+std::string PenColour(sim::HostSim& host, double pen)
+{
+    API_Attribute attribute;
+    std::memset(static_cast<void*>(&attribute), 0, sizeof attribute);
+    attribute.header.typeID = API_PenAttrID;
+    attribute.header.index = std::isfinite(pen) ? Int32(std::clamp(pen, 0.0, 1e6)) : 0;
+    if (attribute.header.index < 1 || host.Attrs().Get(&attribute) != NoError) return "#000000";
+    return Hex(attribute.pen.rgb.f_red, attribute.pen.rgb.f_green, attribute.pen.rgb.f_blue);
+}
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        UInt32 c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A placed object's parameters, by name.
+class ObjectParams {
+public:
+    ObjectParams(sim::HostSim& host, const API_Guid& guid)
+    {
+        const std::vector<char>* bytes = host.Elements().StoredPart(guid, ElementDatabase::Params);
+        if (bytes == nullptr || bytes->empty()) return;
+        GSHandle handle = sim::InflateParamHandle(host.Mem(), *bytes);
+        if (handle == nullptr) return;
+        params = sim::ReadParamHandle(host.Mem(), handle);
+        sim::KillParamHandle(host.Mem(), handle);
+    }
+    double Number(const char* name, double fallback) const
+    {
+        const sim::PartParam* p = Find(name);
+        if (p == nullptr) return fallback;
+        if (p->rows == 0 && p->columns == 0) return p->number;
+        return p->numbers.empty() ? fallback : p->numbers[0];
+    }
+    // An array's cells in row-major order, with its column count; a scalar
+    // is one cell.
+    std::vector<double> Cells(const char* name, size_t* columns) const
+    {
+        *columns = 1;
+        const sim::PartParam* p = Find(name);
+        if (p == nullptr) return {};
+        if (p->rows == 0 && p->columns == 0) return {p->number};
+        *columns = size_t(std::max(p->columns, Int32(1)));
+        return p->numbers;
+    }
+    std::string Text(const char* name) const
+    {
+        const sim::PartParam* p = Find(name);
+        return p == nullptr ? std::string() : Utf8(p->text);
+    }
+
+private:
+    const sim::PartParam* Find(const char* name) const
+    {
+        for (const sim::PartParam& p : params)
+            if (p.name == name) return &p;
+        return nullptr;
+    }
+    std::vector<sim::PartParam> params;
+};
+
+// The section a part of that name holds, as bytes; false when no loaded part
+// has that name or the part lacks the section.
+bool PartSection(sim::HostSim& host, const std::string& name, UInt32 type,
+                 std::vector<char>* bytes)
+{
+    if (name.empty()) return false;
+    Int32 count = 0;
+    if (host.Libs().PartCount(&count) != NoError) return false;
+    for (Int32 index = 1; index <= count; ++index) {
+        sim::Libraries::PartRef part;
+        if (!host.Libs().PartOfIndex(index, &part) || part.missing || part.name != name) continue;
+        API_LibPartSection section{};
+        section.sectType = type;
+        GSHandle data = nullptr;
+        if (host.Sections().GetSection(index, &section, &data, nullptr) != NoError) return false;
+        const size_t size = data == nullptr ? 0 : size_t(host.Mem().HandleSize(data));
+        bytes->assign(data == nullptr ? nullptr : *data, data == nullptr ? nullptr : *data + size);
+        if (data != nullptr) host.Mem().KillHandle(data);
+        return true;
+    }
+    return false;
+}
+
+// One face of a saved model that faces up, as its directed edges (all of its
+// rings), with its normal.
+struct UpFace {
+    std::vector<std::pair<API_Coord3D, API_Coord3D>> edges;
+    API_Coord3D normal;
+    double low, high;
+};
+
+// The faces that look up of the model a saved part carries ("MDL3", bodies
+// of vertices, edges and faces). False, with nothing kept, for a model that
+// does not read whole.
+bool ReadUpFaces(const std::vector<char>& bytes, std::vector<UpFace>* faces)
+{
+    size_t at = 0;
+    bool ok = true;
+    auto get = [&](auto* value) {
+        if (!ok || bytes.size() - at < sizeof *value) return ok = false;
+        std::memcpy(value, bytes.data() + at, sizeof *value);
+        at += sizeof *value;
+        return true;
+    };
+    // A count whose items (of that size) fit in what is left.
+    auto count = [&](size_t itemSize, Int32* n) {
+        return get(n) && *n >= 0 && size_t(*n) <= (bytes.size() - at) / itemSize;
+    };
+    faces->clear();
+    Int32 bodies = 0;
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "MDL3", 4) != 0) return false;
+    at = 4;
+    if (!count(12, &bodies)) return false;
+    for (Int32 b = 0; b < bodies; ++b) {
+        Int32 n = 0;
+        if (!count(24, &n)) return faces->clear(), false;
+        std::vector<API_Coord3D> vertices(size_t(n), API_Coord3D{});
+        for (API_Coord3D& v : vertices) get(&v.x), get(&v.y), get(&v.z);
+        if (!count(8, &n)) return faces->clear(), false;
+        std::vector<std::array<Int32, 2>> edges(size_t(n), std::array<Int32, 2>{});
+        for (auto& e : edges) {
+            get(&e[0]), get(&e[1]);
+            if (e[0] < 1 || e[1] < 1 || size_t(e[0]) > vertices.size() ||
+                size_t(e[1]) > vertices.size())
+                ok = false;
+        }
+        Int32 faceCount = 0;
+        if (!ok || !count(4, &faceCount)) return faces->clear(), false;
+        for (Int32 f = 0; f < faceCount; ++f) {
+            if (!count(4, &n)) return faces->clear(), false;
+            UpFace face{{}, {0, 0, 0}, std::numeric_limits<double>::max(),
+                        std::numeric_limits<double>::lowest()};
+            for (Int32 k = 0; k < n; ++k) {
+                Int32 step = 0;
+                get(&step);
+                if (step == 0) continue;
+                const size_t e = size_t(step > 0 ? step : -Int64(step)) - 1;
+                if (e >= edges.size()) return faces->clear(), false;
+                const API_Coord3D& p = vertices[size_t(edges[e][step > 0 ? 0 : 1] - 1)];
+                const API_Coord3D& q = vertices[size_t(edges[e][step > 0 ? 1 : 0] - 1)];
+                face.edges.push_back({p, q});
+                // Newell's normal: exact zero in z for the vertical skirt.
+                face.normal.x += (p.y - q.y) * (p.z + q.z);
+                face.normal.y += (p.z - q.z) * (p.x + q.x);
+                face.normal.z += (p.x - q.x) * (p.y + q.y);
+                face.low = std::min({face.low, p.z, q.z});
+                face.high = std::max({face.high, p.z, q.z});
+            }
+            const double size =
+                std::fabs(face.normal.x) + std::fabs(face.normal.y) + std::fabs(face.normal.z);
+            if (face.normal.z > 1e-9 * size) faces->push_back(std::move(face));
+        }
+    }
+    return ok;
+}
+
+struct Segment {
+    API_Coord a, b;
+};
+
+// The face's line at the level. A vertex exactly at the level counts as
+// above it, so each face whose vertices lie on both sides holds exactly one
+// segment (a point, where only one vertex touches the level from below) and
+// every other face none. Each crossing is taken from the edge's lower end,
+// so faces sharing an edge share the point.
+void ContourFace(const UpFace& face, double level, std::vector<Segment>* out)
+{
+    std::vector<API_Coord> crossings;
+    for (const auto& [p, q] : face.edges) {
+        const bool pAbove = p.z >= level, qAbove = q.z >= level;
+        if (pAbove == qAbove) continue;
+        const API_Coord3D& low = pAbove ? q : p;
+        const API_Coord3D& high = pAbove ? p : q;
+        const double t = (level - low.z) / (high.z - low.z);
+        crossings.push_back({low.x + t * (high.x - low.x), low.y + t * (high.y - low.y)});
+    }
+    if (crossings.size() > 2) {
+        // A face of more than three corners: pairs along the level's direction.
+        const API_Coord along{-face.normal.y, face.normal.x};
+        std::sort(crossings.begin(), crossings.end(), [&along](const API_Coord& a, const API_Coord& b) {
+            return a.x * along.x + a.y * along.y < b.x * along.x + b.y * along.y;
+        });
+    }
+    for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+        out->push_back({crossings[i], crossings[i + 1]});
+}
+
+// More lines than a plan can show are not drawn.
+constexpr size_t kMaxContourSegments = 4000000;
+
+struct ContourLevel {
+    Int64 n;  // the level is n steps above 0
+    std::vector<Segment> segments;
+};
+
+// The contour lines of the faces: every multiple of the step from the first
+// to the final altitude. False when there are more than the plan can show.
+bool ContourLines(const std::vector<UpFace>& faces, double from, double to, double step,
+                  std::map<Int64, std::vector<Segment>>* levels)
+{
+    if (!(step > 0) || !std::isfinite(from) || !std::isfinite(to) || from > to) return true;
+    const double first = std::ceil(from / step - 1e-9), last = std::floor(to / step + 1e-9);
+    if (!(std::fabs(first) < 1e15 && std::fabs(last) < 1e15)) return false;
+    size_t total = 0;
+    for (const UpFace& face : faces) {
+        const double low = std::max(first, std::floor(face.low / step));
+        const double high = std::min(last, std::ceil(face.high / step));
+        if (high - low > double(kMaxContourSegments)) return false;
+        for (Int64 n = Int64(low); n <= Int64(high); ++n) {
+            std::vector<Segment>& segments = (*levels)[n];
+            const size_t before = segments.size();
+            ContourFace(face, double(n) * step, &segments);
+            total += segments.size() - before;
+            if (segments.empty()) levels->erase(n);
+            if (total > kMaxContourSegments) return false;
+        }
+    }
+    return true;
+}
+
+// A round number of 1, 2 or 5 times a power of ten, at most value.
+double RoundDown125(double value)
+{
+    if (!(value > 0) || !std::isfinite(value)) return 1.0;
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (double m : {5.0, 2.0, 1.0})
+        if (m * power <= value) return m * power;
+    return power;
+}
+
+std::string Height(double z, double step)
+{
+    char text[32];
+    const int decimals = step >= 1 ? 0 : std::min(6, int(std::ceil(-std::log10(step) - 1e-9)));
+    std::snprintf(text, sizeof text, "%.*f", decimals, z);
+    return text;
+}
+
+// What the legend shows besides the heights.
+struct LegendEntry {
+    std::string colour;
+    std::string text;
+    double width;  // a line of that width; 0: a swatch
+};
 
 }  // namespace
 
@@ -198,9 +505,13 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
                        PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords)),
                        {}))
                 for (const API_Coord& c : ring) frame.Add(c.x, c.y);
+    double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
     for (const Terrain& t : terrains)
         if (t.surface)
-            for (const API_Coord3D& v : t.surface->vertices) frame.Add(v.x, v.y);
+            for (const API_Coord3D& v : t.surface->vertices) {
+                frame.Add(v.x, v.y);
+                low = std::min(low, t.base + v.z), high = std::max(high, t.base + v.z);
+            }
     // Objects that keep their drawing in their parameters stand at the origin,
     // far from a survey in national coordinates: they frame the plan only
     // when nothing else does, and are listed when they fall outside it.
@@ -208,32 +519,168 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
         for (const API_Element* e : objects) frame.Add(e->object.position.x, e->object.position.y);
     frame.Fix();
 
+    const bool heights = low <= high;
+    const double legendWidth = heights ? 190.0 : 0.0;
+    const double footHeight = 70.0;
+    const double width = frame.Width() + legendWidth, height = frame.Height() + footHeight;
     std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << PlanFrame::Number(frame.Width())
-        << "\" height=\"" << PlanFrame::Number(frame.Height()) << "\" viewBox=\"0 0 "
-        << PlanFrame::Number(frame.Width()) << " " << PlanFrame::Number(frame.Height()) << "\">\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << PlanFrame::Number(width)
+        << "\" height=\"" << PlanFrame::Number(height) << "\" viewBox=\"0 0 "
+        << PlanFrame::Number(width) << " " << PlanFrame::Number(height)
+        << "\" font-family=\"sans-serif\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
 
-    svg << "<g id=\"meshes\" stroke=\"none\">\n";
+    // Terrain and object geometry: metres from the plan's lower-left corner
+    // (data-origin), heights absolute.
+    const std::string metres = "transform=\"" + frame.MetreTransform() + "\" data-origin=\"" +
+                               frame.Origin() + "\"";
+    svg << "<g id=\"meshes\" stroke=\"none\" " << metres << ">\n";
     for (const Terrain& t : terrains) {
         if (!t.surface) continue;
-        double low = std::numeric_limits<double>::max(),
-               high = std::numeric_limits<double>::lowest();
-        for (const API_Coord3D& v : t.surface->vertices)
-            low = std::min(low, v.z), high = std::max(high, v.z);
         for (const auto& triangle : t.surface->triangles) {
             double z = 0.0;
-            svg << "<polygon points=\"";
+            std::string points, zs;
             for (int k = 0; k < 3; ++k) {
                 const API_Coord3D& v = t.surface->vertices[size_t(triangle[size_t(k)])];
-                svg << (k == 0 ? "" : " ") << frame.Point({v.x, v.y});
-                z += v.z / 3.0;
+                points += (k == 0 ? "" : " ") + frame.Local(v.x, v.y);
+                zs += (k == 0 ? "" : " ") + Metres(t.base + v.z);
+                z += (t.base + v.z) / 3.0;
             }
-            svg << "\" fill=\"" << Shade(high > low ? (z - low) / (high - low) : 0.0) << "\"/>\n";
+            svg << "<polygon points=\"" << points << "\" data-z=\"" << zs << "\" fill=\""
+                << Shade(high > low ? (z - low) / (high - low) : 0.0) << "\"/>\n";
         }
     }
-    svg << "</g>\n<g id=\"fills\" fill=\"#8080ff\" fill-opacity=\"0.2\" stroke=\"#4040c0\" "
+    svg << "</g>\n";
+
+    // Objects that draw on the plan; the others are marked by their hotspot.
+    std::vector<std::string> notes;
+    std::vector<LegendEntry> legend;
+    std::vector<const API_Element*> marked;
+    std::ostringstream over;  // contour lines go over the areas
+    for (const API_Element* e : objects) {
+        const std::string part = PartName(host, e->object.libPartIndex);
+        const ObjectParams params(host, e->header.guid);
+        const API_Coord at = e->object.position;
+        if (part == "LV_CONTOURLINES") {
+            if (params.Number("flag_2d", 1) == 0 || params.Number("contour_line", 1) == 0) continue;
+            const std::string macro = params.Text("macro_name");
+            std::vector<char> model;
+            std::vector<UpFace> faces;
+            if (!PartSection(host, macro, HostRequestCode("3DBN"), &model) ||
+                !ReadUpFaces(model, &faces)) {
+                notes.push_back(part + ": no terrain model in part \"" + macro + "\", no lines");
+                continue;
+            }
+            for (UpFace& face : faces)
+                for (auto& [p, q] : face.edges) p.x += at.x, p.y += at.y, q.x += at.x, q.y += at.y;
+            const double step = params.Number("passo", 1);
+            const Int64 every = Int64(std::clamp(params.Number("passo_main", 5), 0.0, 1e9));
+            std::map<Int64, std::vector<Segment>> levels;
+            if (!ContourLines(faces, params.Number("quota_minima", 0),
+                              params.Number("quota_massima", 0), step, &levels)) {
+                notes.push_back(part + ": more contour lines than the plan can show, none drawn");
+                continue;
+            }
+            const std::string pen = PenColour(host, params.Number("penna_2", 1));
+            const std::string mainPen = params.Number("main_secondary", 0) != 0
+                                            ? PenColour(host, params.Number("penna_1", 1))
+                                            : pen;
+            over << "<g class=\"contour-lines\" fill=\"none\" stroke-linecap=\"round\" " << metres
+                 << " data-step=\"" << Metres(step) << "\">\n";
+            for (const auto& [n, segments] : levels) {
+                const bool main = every > 0 && n % every == 0;
+                over << "<path class=\"" << (main ? "contour main" : "contour")
+                     << "\" data-level=\"" << Metres(double(n) * step) << "\" stroke=\""
+                     << (main ? mainPen : pen) << "\" stroke-width=\""
+                     << frame.Stroke(main ? 1.8 : 0.7) << "\" d=\"";
+                for (const Segment& s : segments)
+                    over << "M" << frame.Local(s.a.x, s.a.y) << "L" << frame.Local(s.b.x, s.b.y);
+                over << "\"/>\n";
+            }
+            over << "</g>\n";
+            char text[64];
+            std::snprintf(text, sizeof text, "contour line, every %s m", Metres(step).c_str());
+            legend.push_back({pen, text, 0.7});
+            if (every > 0) {
+                std::snprintf(text, sizeof text, "main line, every %s m",
+                              Metres(step * double(every)).c_str());
+                legend.push_back({mainPen, text, 1.8});
+            }
+        } else if (part == "LV_SLOPE_RANGE") {
+            if (params.Number("mostra_2D", 1) == 0) continue;
+            size_t columns = 1, ignored = 1;
+            const std::vector<double> mask = params.Cells("XYZ_mask", &columns);
+            const std::vector<double> counts = params.Cells("indici", &ignored);
+            const std::vector<double> slopes = params.Cells("slopes", &ignored);
+            double bounds[6];
+            std::string colours[7];
+            for (int k = 0; k < 7; ++k) {
+                const std::string index = std::to_string(k + 1);
+                if (k < 6) bounds[k] = params.Number(("P_range_" + index).c_str(), 0);
+                colours[k] = PenColour(host, params.Number(("color_" + index).c_str(), 1));
+            }
+            const size_t faceCount = std::min({columns / 3, counts.size(), slopes.size()});
+            const size_t rows = mask.size() / std::max<size_t>(columns, 1);
+            svg << "<g class=\"slope-ranges\" stroke=\"none\" fill-opacity=\"0.85\" " << metres
+                << ">\n";
+            for (size_t f = 0; f < faceCount; ++f) {
+                const size_t n = size_t(std::clamp(counts[f], 0.0, double(rows)));
+                if (n < 3) continue;
+                const double percent = std::tan(slopes[f]) * 100.0;
+                int k = 0;
+                while (k < 6 && percent >= bounds[k]) ++k;
+                svg << "<path fill=\"" << colours[k] << "\" d=\"";
+                for (size_t j = 0; j < n; ++j) {
+                    const double* p = &mask[j * columns + 3 * f];
+                    svg << (j == 0 ? "M" : "L") << frame.Local(p[0] + at.x, p[1] + at.y);
+                }
+                svg << "Z\"/>\n";
+            }
+            svg << "</g>\n";
+            for (int k = 0; k < 7; ++k) {
+                char text[64];
+                if (k == 0)
+                    std::snprintf(text, sizeof text, "slope below %g %%", bounds[0]);
+                else if (k == 6)
+                    std::snprintf(text, sizeof text, "slope %g %% and more", bounds[5]);
+                else
+                    std::snprintf(text, sizeof text, "slope %g to %g %%", bounds[k - 1], bounds[k]);
+                legend.push_back({colours[k], text, 0.0});
+            }
+        } else if (part == "LV_PAINTER") {
+            if (params.Number("show_2d", 1) == 0) continue;
+            size_t columns = 1, ignored = 1;
+            const std::vector<double> counts = params.Cells("nodes", &ignored);
+            const std::vector<double> points = params.Cells("coordinates", &columns);
+            const std::vector<double> fillPens = params.Cells("penna_retino", &ignored);
+            const std::vector<double> pens = params.Cells("penna", &ignored);
+            const double c = std::cos(e->object.angle), s = std::sin(e->object.angle);
+            const size_t rows = points.size() / std::max<size_t>(columns, 1);
+            svg << "<g class=\"coloured-areas\" fill-opacity=\"0.6\" " << metres << ">\n";
+            for (size_t a = 0; a < std::min(counts.size(), rows); ++a) {
+                const size_t n = size_t(std::clamp(counts[a], 0.0, double(columns / 3)));
+                if (n < 3) continue;
+                svg << "<path fill=\""
+                    << PenColour(host, a < fillPens.size() ? fillPens[a] : 1.0) << "\" stroke=\""
+                    << PenColour(host, a < pens.size() ? pens[a] : 1.0) << "\" stroke-width=\""
+                    << frame.Stroke(1.0) << "\" d=\"";
+                for (size_t j = 0; j < n; ++j) {
+                    double x = points[a * columns + 3 * j], y = points[a * columns + 3 * j + 1];
+                    if (e->object.mirrored) x = -x;
+                    svg << (j == 0 ? "M" : "L")
+                        << frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
+                }
+                svg << "Z\"/>\n";
+            }
+            svg << "</g>\n";
+        } else {
+            marked.push_back(e);
+        }
+    }
+    svg << over.str();
+
+    svg << "<g id=\"fills\" fill=\"#8080ff\" fill-opacity=\"0.1\" stroke=\"#4040c0\" "
            "stroke-width=\"1\">\n";
     for (const API_Element* e : fills) {
         const auto coords =
@@ -267,14 +714,17 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
     for (const API_Element* e : hotspots)
         svg << "<circle cx=\"" << frame.X(e->hotspot.position.x) << "\" cy=\""
             << frame.Y(e->hotspot.position.y) << "\" r=\"2\"/>\n";
-    svg << "</g>\n<g id=\"objects\" font-family=\"sans-serif\" font-size=\"12\">\n";
-    int offPlan = 0;
-    for (const API_Element* e : objects) {
+    svg << "</g>\n<g id=\"objects\" font-size=\"12\">\n";
+    int noteLine = 0;
+    for (const std::string& note : notes)
+        svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">" << Escaped(note)
+            << "</text>\n";
+    for (const API_Element* e : marked) {
         if (!frame.Holds(e->object.position.x, e->object.position.y)) {
             char where[96];
             std::snprintf(where, sizeof where, " at %.3f, %.3f, off the plan", e->object.position.x,
                           e->object.position.y);
-            svg << "<text x=\"4\" y=\"" << 14 * ++offPlan << "\" fill=\"blue\">"
+            svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">"
                 << Escaped(PartName(host, e->object.libPartIndex)) << where << "</text>\n";
             continue;
         }
@@ -284,7 +734,82 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
             << "<text x=\"" << x << "\" y=\"" << y << "\" dx=\"6\" fill=\"blue\">"
             << Escaped(PartName(host, e->object.libPartIndex)) << "</text>\n";
     }
-    svg << "</g>\n</svg>\n";
+    svg << "</g>\n";
+
+    // The legend: the heights' ramp with round heights marked, then the
+    // lines and bands the objects draw.
+    if (heights) {
+        const double left = frame.Width() + 10, top = 30, barHeight = 300, barWidth = 24;
+        svg << "<g id=\"legend\" font-size=\"12\">\n<text x=\"" << PlanFrame::Number(left)
+            << "\" y=\"20\" font-weight=\"bold\">Height (m)</text>\n";
+        const int bands = 60;
+        for (int i = 0; i < bands; ++i)
+            svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\""
+                << PlanFrame::Number(top + barHeight * (bands - 1 - i) / bands) << "\" width=\""
+                << PlanFrame::Number(barWidth) << "\" height=\""
+                << PlanFrame::Number(barHeight / bands + 0.5) << "\" fill=\""
+                << Shade((i + 0.5) / bands) << "\"/>\n";
+        svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\"" << PlanFrame::Number(top)
+            << "\" width=\"" << PlanFrame::Number(barWidth) << "\" height=\""
+            << PlanFrame::Number(barHeight) << "\" fill=\"none\" stroke=\"black\"/>\n";
+        const double span = high - low;
+        const double tick = span > 0 ? RoundDown125(span / 5) : 1.0;
+        std::vector<double> marks;
+        if (span > 0)
+            for (double z = std::ceil(low / tick) * tick; z <= high + tick * 1e-9; z += tick)
+                marks.push_back(z);
+        if (marks.empty()) marks.push_back(low);
+        for (double z : marks) {
+            const double y = top + barHeight * (span > 0 ? (high - z) / span : 0.5);
+            svg << "<line x1=\"" << PlanFrame::Number(left + barWidth) << "\" y1=\""
+                << PlanFrame::Number(y) << "\" x2=\"" << PlanFrame::Number(left + barWidth + 5)
+                << "\" y2=\"" << PlanFrame::Number(y) << "\" stroke=\"black\"/><text x=\""
+                << PlanFrame::Number(left + barWidth + 8) << "\" y=\"" << PlanFrame::Number(y + 4)
+                << "\">" << Height(z, tick) << "</text>\n";
+        }
+        double y = top + barHeight + 30;
+        for (const LegendEntry& entry : legend) {
+            if (entry.width > 0)
+                svg << "<line x1=\"" << PlanFrame::Number(left) << "\" y1=\""
+                    << PlanFrame::Number(y - 4) << "\" x2=\"" << PlanFrame::Number(left + barWidth)
+                    << "\" y2=\"" << PlanFrame::Number(y - 4) << "\" stroke=\"" << entry.colour
+                    << "\" stroke-width=\"" << PlanFrame::Number(entry.width) << "\"/>";
+            else
+                svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\""
+                    << PlanFrame::Number(y - 10) << "\" width=\"" << PlanFrame::Number(barWidth)
+                    << "\" height=\"12\" fill=\"" << entry.colour << "\"/>";
+            svg << "<text x=\"" << PlanFrame::Number(left + barWidth + 8) << "\" y=\""
+                << PlanFrame::Number(y) << "\">" << Escaped(entry.text) << "</text>\n";
+            y += 18;
+        }
+        svg << "</g>\n";
+    }
+
+    // A scale bar of a round length about a fifth of the plan, and north.
+    {
+        const double length = RoundDown125(frame.Extent() / 5);
+        const double units = length * frame.Scale();
+        const double x0 = 20, y0 = frame.Height() + 30;
+        svg << "<g id=\"scale\" font-size=\"12\">\n";
+        for (int k = 0; k < 4; ++k)
+            svg << "<rect x=\"" << PlanFrame::Number(x0 + units * k / 4) << "\" y=\""
+                << PlanFrame::Number(y0) << "\" width=\"" << PlanFrame::Number(units / 4)
+                << "\" height=\"8\" fill=\"" << (k % 2 == 0 ? "black" : "white")
+                << "\" stroke=\"black\"/>\n";
+        svg << "<text x=\"" << PlanFrame::Number(x0) << "\" y=\"" << PlanFrame::Number(y0 - 4)
+            << "\" text-anchor=\"middle\">0</text><text x=\""
+            << PlanFrame::Number(x0 + units) << "\" y=\"" << PlanFrame::Number(y0 - 4)
+            << "\" text-anchor=\"middle\">" << Metres(length) << " m</text>\n</g>\n";
+        const double nx = frame.Width() - 30, ny = frame.Height() + 10;
+        svg << "<g id=\"north\" font-size=\"14\" font-weight=\"bold\">\n<path d=\"M"
+            << PlanFrame::Number(nx) << "," << PlanFrame::Number(ny + 18) << " L"
+            << PlanFrame::Number(nx - 9) << "," << PlanFrame::Number(ny + 50) << " L"
+            << PlanFrame::Number(nx) << "," << PlanFrame::Number(ny + 42) << " L"
+            << PlanFrame::Number(nx + 9) << "," << PlanFrame::Number(ny + 50)
+            << " Z\" fill=\"black\"/>\n<text x=\"" << PlanFrame::Number(nx) << "\" y=\""
+            << PlanFrame::Number(ny + 14) << "\" text-anchor=\"middle\">N</text>\n</g>\n";
+    }
+    svg << "</svg>\n";
 
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << svg.str();

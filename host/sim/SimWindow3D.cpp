@@ -159,6 +159,18 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
                 Put(model, component.edge.vertex1);
                 Put(model, component.edge.vertex2);
             }
+            Put(model, body.polygonCount);
+            for (Int32 f = 1; f <= body.polygonCount; ++f) {
+                component.header = {API_PgonID, f};
+                host.Models().Get3DComponent(&component);
+                const Int32 first = component.pgon.firstPedge, last = component.pgon.lastPedge;
+                Put(model, std::max(Int32(0), last - first + 1));
+                for (Int32 p = first; p <= last; ++p) {
+                    component.header = {API_PedgID, p};
+                    host.Models().Get3DComponent(&component);
+                    Put(model, component.pedg.edgeIndex);
+                }
+            }
         }
     }
     if (bodyCount == 0) return Log(line + " (nothing shown)", APIERR_GENERAL);

@@ -18,8 +18,9 @@ namespace sim {
 class HostSim;
 
 // The section that carries a saved part's model: "MDL3", the body count,
-// then per body its vertex count and vertices (x, y, z) and its edge count
-// and edges (two vertex indices from 1).
+// then per body its vertex count and vertices (x, y, z), its edge count and
+// edges (two vertex indices from 1), and its face count and faces (each its
+// step count and steps: signed edge indices, 0 between rings).
 constexpr UInt32 kSectModel3D = HostRequestCode("3DBN");
 
 class Window3D {

@@ -123,7 +123,8 @@ TEST_F(ProjectViewsTest, AnObjectFarFromTheSurveyIsListedAndLeavesThePlanToTheSu
     ASSERT_EQ(HostCreateElement(&object, nullptr), NoError);
 
     const std::string svg = Plan();
-    EXPECT_NE(svg.find("width=\"1040.00\" height=\"1040.00\""), std::string::npos) << svg;
+    // The survey's square with its margin, and the band of the scale bar below.
+    EXPECT_NE(svg.find("width=\"1040.00\" height=\"1110.00\""), std::string::npos) << svg;
     EXPECT_NE(svg.find("<circle cx=\"1020.00\" cy=\"20.00\" r=\"2\"/>"), std::string::npos) << svg;
     EXPECT_NE(svg.find(" at 0.000, 0.000, off the plan</text>"), std::string::npos) << svg;
     EXPECT_EQ(Count(svg, "r=\"4\""), 0u);
