@@ -21,6 +21,8 @@
 #include <tuple>
 #include <vector>
 
+#include "PlanContours.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -293,9 +295,9 @@ TEST_F(SurveyScenariosTest, SurveyFileBecomesATerrainWithTheFilesHeights)
     }
 }
 
-TEST_F(SurveyScenariosTest, AsciiGridBecomesATerrainWithTheGridsHeights)
+// The sample grid's cells with data, by their lower-left corner.
+std::map<Key, double> SampleGridCells()
 {
-    // The grid's cells with data, by their lower-left corner.
     std::ifstream grid(std::string(LV_SAMPLES_DIR) + "/data/hugo_site.asc");
     std::map<std::string, double> header;
     std::string key;
@@ -309,11 +311,17 @@ TEST_F(SurveyScenariosTest, AsciiGridBecomesATerrainWithTheGridsHeights)
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             double z = 0;
-            ASSERT_TRUE(grid >> z);
+            if (!(grid >> z)) return {};
             if (z != header["nodata_value"])
                 cells[KeyOf(header["xllcorner"] + c * cell,
                             header["yllcorner"] + (rows - 1 - r) * cell)] = z;
         }
+    return cells;
+}
+
+TEST_F(SurveyScenariosTest, AsciiGridBecomesATerrainWithTheGridsHeights)
+{
+    const std::map<Key, double> cells = SampleGridCells();
     ASSERT_EQ(cells.size(), 2152u);
 
     const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/grid.scenario");
@@ -324,12 +332,69 @@ TEST_F(SurveyScenariosTest, AsciiGridBecomesATerrainWithTheGridsHeights)
     EXPECT_EQ(shown.size(), 2u) << outcome.out;
     for (const auto& [at, z] : shown) {
         ASSERT_TRUE(cells.count(at)) << at.first << " " << at.second;
-        EXPECT_NEAR(z, cells[at], 0.005);
+        EXPECT_NEAR(z, cells.at(at), 0.005);
     }
     const std::regex triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(outcome.out, match, triangles));
     ExpectWellFormedPlan(work / "out" / "grid.svg", cells.size(), std::stoul(match[1]));
+}
+
+std::map<Key, double> SurveyFilePoints()
+{
+    std::map<Key, double> file;
+    std::ifstream data(std::string(LV_SAMPLES_DIR) + "/data/data.txt");
+    for (double x, y, z; data >> x >> y >> z;) file[KeyOf(x, y)] = z;
+    return file;
+}
+
+// The contour lines the two jobs' plans draw, checked against the terrain's
+// own triangles (each corner a point of the job's file, at its height): see
+// PlanContours.h for the rule at vertices exactly on a level.
+TEST_F(SurveyScenariosTest, PlansDrawTheContourLinesOfTheTerrain)
+{
+    const struct {
+        const char* scenario;
+        const char* plan;
+        std::map<Key, double> points;
+        double step;
+        int mainEvery;
+    } jobs[] = {
+        {"survey.scenario", "survey.svg", SurveyFilePoints(), 5.0, 5},
+        {"grid.scenario", "grid.svg", SampleGridCells(), 1.0, 5},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.scenario);
+        const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/" + job.scenario);
+        ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+        const std::regex triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(outcome.out, match, triangles));
+
+        PlanContours plan;
+        std::string problem;
+        ASSERT_TRUE(ReadPlanContours(ReadAll(work / "out" / job.plan), &plan, &problem)) << problem;
+        EXPECT_EQ(plan.triangles.size(), std::stoul(match[1]));
+        size_t strangers = 0;
+        for (const PlanTriangle& t : plan.triangles)
+            for (int k = 0; k < 3; ++k) {
+                const auto point = job.points.find(
+                    KeyOf(plan.originX + t.x[size_t(k)], plan.originY + t.y[size_t(k)]));
+                if (point == job.points.end() || point->second != t.z[size_t(k)]) ++strangers;
+            }
+        EXPECT_EQ(strangers, 0u);
+
+        // Every level over the terrain's range is drawn, main lines on the
+        // round multiples.
+        const std::vector<double> levels = LevelsOver(plan, job.step);
+        ASSERT_GT(levels.size(), 10u);
+        EXPECT_EQ(plan.levels.size(), levels.size());
+        for (const std::string& fault : ContourFaults(plan, levels)) ADD_FAILURE() << fault;
+        for (const auto& [level, main] : plan.main) {
+            const long n = std::lround(level / job.step);
+            EXPECT_EQ(main, n % job.mainEvery == 0) << level;
+        }
+    }
 }
 
 // What the readout showed at each asked point of the file that lies on the

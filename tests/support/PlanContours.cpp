@@ -1,0 +1,275 @@
+#include "PlanContours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+namespace {
+
+// Position and height tolerance, metres.
+constexpr double kTolerance = 1e-6;
+
+std::string Attribute(const std::string& tag, const std::string& name)
+{
+    const std::string key = " " + name + "=\"";
+    const size_t at = tag.find(key);
+    if (at == std::string::npos) return {};
+    const size_t begin = at + key.size();
+    const size_t end = tag.find('"', begin);
+    return end == std::string::npos ? std::string() : tag.substr(begin, end - begin);
+}
+
+// Numbers apart by blanks, commas or path letters.
+std::vector<double> Numbers(const std::string& text, bool* ok)
+{
+    std::vector<double> values;
+    const char* p = text.c_str();
+    while (*p != 0) {
+        if (*p == ' ' || *p == ',' || *p == 'M' || *p == 'L') {
+            ++p;
+            continue;
+        }
+        char* end = nullptr;
+        values.push_back(std::strtod(p, &end));
+        if (end == p) {
+            *ok = false;
+            return values;
+        }
+        p = end;
+    }
+    return values;
+}
+
+struct Point {
+    double x, y;
+};
+
+// Where p lies on the segment a-b: the parameter along it, or -1 when it is
+// farther from it than the tolerance.
+double OnEdge(Point p, Point a, Point b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+    return ex * ex + ey * ey <= kTolerance * kTolerance ? t : -1.0;
+}
+
+// The triangle's edges that hold p at height level: bit k for the edge from
+// vertex k to k + 1; with crossingOnly, only edges with one end below.
+unsigned EdgesAt(const PlanTriangle& t, Point p, double level, bool crossingOnly)
+{
+    unsigned edges = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int m = (k + 1) % 3;
+        if (crossingOnly && (t.z[size_t(k)] < level) == (t.z[size_t(m)] < level)) continue;
+        const double u = OnEdge(p, {t.x[size_t(k)], t.y[size_t(k)]}, {t.x[size_t(m)], t.y[size_t(m)]});
+        if (u < 0) continue;
+        if (std::fabs(t.z[size_t(k)] + u * (t.z[size_t(m)] - t.z[size_t(k)]) - level) <= kTolerance)
+            edges |= 1u << k;
+    }
+    return edges;
+}
+
+bool Spans(const PlanTriangle& t, double level)
+{
+    const auto [low, high] = std::minmax({t.z[0], t.z[1], t.z[2]});
+    return low < level && high >= level;
+}
+
+// Strictly inside, farther than the tolerance from every edge.
+bool Inside(const PlanTriangle& t, Point p)
+{
+    double area = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int m = (k + 1) % 3;
+        area += t.x[size_t(k)] * t.y[size_t(m)] - t.x[size_t(m)] * t.y[size_t(k)];
+    }
+    for (int k = 0; k < 3; ++k) {
+        const int m = (k + 1) % 3;
+        const double dx = t.x[size_t(m)] - t.x[size_t(k)], dy = t.y[size_t(m)] - t.y[size_t(k)];
+        const double cross = dx * (p.y - t.y[size_t(k)]) - dy * (p.x - t.x[size_t(k)]);
+        const double length = std::hypot(dx, dy);
+        if ((area > 0 ? cross : -cross) <= kTolerance * length) return false;
+    }
+    return true;
+}
+
+// Triangles by the cells of a grid their boxes touch.
+class TriangleGrid {
+public:
+    explicit TriangleGrid(const std::vector<PlanTriangle>& triangles) : triangles(triangles)
+    {
+        double area = 0;
+        for (const PlanTriangle& t : triangles) {
+            x0 = std::min({x0, t.x[0], t.x[1], t.x[2]}), y0 = std::min({y0, t.y[0], t.y[1], t.y[2]});
+            x1 = std::max({x1, t.x[0], t.x[1], t.x[2]}), y1 = std::max({y1, t.y[0], t.y[1], t.y[2]});
+        }
+        area = (x1 - x0) * (y1 - y0);
+        cell = std::max(std::sqrt(area / std::max<double>(1.0, double(triangles.size()))), 1e-3);
+        for (size_t i = 0; i < triangles.size(); ++i) {
+            const PlanTriangle& t = triangles[i];
+            const long ax = Cell(std::min({t.x[0], t.x[1], t.x[2]}) - kTolerance, x0);
+            const long bx = Cell(std::max({t.x[0], t.x[1], t.x[2]}) + kTolerance, x0);
+            const long ay = Cell(std::min({t.y[0], t.y[1], t.y[2]}) - kTolerance, y0);
+            const long by = Cell(std::max({t.y[0], t.y[1], t.y[2]}) + kTolerance, y0);
+            for (long cx = ax; cx <= bx; ++cx)
+                for (long cy = ay; cy <= by; ++cy) cells[Key(cx, cy)].push_back(i);
+        }
+    }
+    const std::vector<size_t>& Near(Point p) const
+    {
+        static const std::vector<size_t> none;
+        const auto found = cells.find(Key(Cell(p.x, x0), Cell(p.y, y0)));
+        return found == cells.end() ? none : found->second;
+    }
+
+private:
+    long Cell(double v, double origin) const { return long(std::floor((v - origin) / cell)); }
+    static long long Key(long cx, long cy) { return (long long)(cx) * 4000037LL + cy; }
+
+    const std::vector<PlanTriangle>& triangles;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, cell = 1.0;
+    std::unordered_map<long long, std::vector<size_t>> cells;
+};
+
+}  // namespace
+
+bool ReadPlanContours(const std::string& svg, PlanContours* plan, std::string* problem)
+{
+    *plan = PlanContours{};
+    const size_t meshes = svg.find("<g id=\"meshes\"");
+    if (meshes == std::string::npos) return *problem = "no terrain group", false;
+    const size_t meshesEnd = svg.find("</g>", meshes);
+    const std::string groupTag = svg.substr(meshes, svg.find('>', meshes) - meshes);
+    bool ok = true;
+    const std::vector<double> origin = Numbers(Attribute(groupTag, "data-origin"), &ok);
+    if (!ok || origin.size() != 2) return *problem = "no plan origin", false;
+    plan->originX = origin[0], plan->originY = origin[1];
+    for (size_t at = svg.find("<polygon ", meshes); at < meshesEnd;
+         at = svg.find("<polygon ", at + 1)) {
+        const std::string tag = svg.substr(at, svg.find('>', at) - at);
+        const std::vector<double> xy = Numbers(Attribute(tag, "points"), &ok);
+        const std::vector<double> z = Numbers(Attribute(tag, "data-z"), &ok);
+        if (!ok || xy.size() != 6 || z.size() != 3) return *problem = "bad triangle " + tag, false;
+        plan->triangles.push_back(
+            {{xy[0], xy[2], xy[4]}, {xy[1], xy[3], xy[5]}, {z[0], z[1], z[2]}});
+    }
+    for (size_t at = svg.find("<path class=\"contour"); at != std::string::npos;
+         at = svg.find("<path class=\"contour", at + 1)) {
+        const std::string tag = svg.substr(at, svg.find('>', at) - at);
+        const std::vector<double> level = Numbers(Attribute(tag, "data-level"), &ok);
+        const std::vector<double> d = Numbers(Attribute(tag, "d"), &ok);
+        if (!ok || level.size() != 1 || d.size() % 4 != 0)
+            return *problem = "bad contour line " + tag.substr(0, 120), false;
+        auto& segments = plan->levels[level[0]];
+        for (size_t i = 0; i < d.size(); i += 4) segments.push_back({d[i], d[i + 1], d[i + 2], d[i + 3]});
+        plan->main[level[0]] = Attribute(tag, "class") == "contour main";
+    }
+    return true;
+}
+
+std::vector<double> LevelsOver(const PlanContours& plan, double step)
+{
+    double low = 1e300, high = -1e300;
+    for (const PlanTriangle& t : plan.triangles)
+        for (double z : t.z) low = std::min(low, z), high = std::max(high, z);
+    std::vector<double> levels;
+    for (long long n = (long long)(std::floor(low / step)); double(n) * step <= high; ++n)
+        if (double(n) * step > low) levels.push_back(double(n) * step);
+    return levels;
+}
+
+std::vector<std::string> ContourFaults(const PlanContours& plan, const std::vector<double>& asked)
+{
+    std::vector<std::string> faults;
+    auto fault = [&faults](const std::string& text) {
+        if (faults.size() < 12) faults.push_back(text);
+    };
+    std::set<double> levels(asked.begin(), asked.end());
+    for (const auto& [level, segments] : plan.levels) levels.insert(level);
+    const TriangleGrid grid(plan.triangles);
+    static const std::vector<std::array<double, 4>> none;
+
+    for (const double level : levels) {
+        const auto drawn = plan.levels.find(level);
+        const auto& segments = drawn == plan.levels.end() ? none : drawn->second;
+        std::ostringstream at;
+        at << "level " << level << ": ";
+
+        // Which spanning triangles hold each segment.
+        std::vector<std::vector<size_t>> holders(segments.size());
+        for (size_t s = 0; s < segments.size(); ++s) {
+            const Point a{segments[s][0], segments[s][1]}, b{segments[s][2], segments[s][3]};
+            const Point middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            bool aOnEdge = false, bOnEdge = false;
+            for (size_t i : grid.Near(middle)) {
+                const PlanTriangle& t = plan.triangles[i];
+                aOnEdge = aOnEdge || EdgesAt(t, a, level, false) != 0;
+                bOnEdge = bOnEdge || EdgesAt(t, b, level, false) != 0;
+                if (!Spans(t, level)) {
+                    if (Inside(t, middle))
+                        fault(at.str() + "a segment crosses a triangle that does not span it");
+                    continue;
+                }
+                // Both ends on crossing edges, on two different ones.
+                const unsigned ea = EdgesAt(t, a, level, true), eb = EdgesAt(t, b, level, true);
+                bool apart = false;
+                for (int k = 0; k < 3; ++k)
+                    for (int m = 0; m < 3; ++m)
+                        apart = apart || (k != m && (ea >> k & 1u) && (eb >> m & 1u));
+                if (apart) holders[s].push_back(i);
+            }
+            if (!aOnEdge || !bOnEdge) {
+                std::ostringstream where;
+                where << at.str() << "a point off every triangle edge at its level near "
+                      << middle.x << ", " << middle.y;
+                fault(where.str());
+            }
+            if (holders[s].empty()) fault(at.str() + "a segment no spanning triangle holds");
+        }
+
+        // One segment to each spanning triangle: a matching that covers both.
+        std::vector<size_t> spanning;
+        for (size_t i = 0; i < plan.triangles.size(); ++i)
+            if (Spans(plan.triangles[i], level)) spanning.push_back(i);
+        if (spanning.size() != segments.size()) {
+            std::ostringstream text;
+            text << at.str() << spanning.size() << " triangles span it, " << segments.size()
+                 << " segments drawn";
+            fault(text.str());
+            continue;
+        }
+        std::unordered_map<size_t, size_t> owner;  // triangle -> segment
+        std::unordered_map<size_t, int> seen;
+        int round = 0;
+        std::function<bool(size_t)> place = [&](size_t s) {
+            for (size_t t : holders[s]) {
+                if (seen[t] == round) continue;
+                seen[t] = round;
+                const auto taken = owner.find(t);
+                if (taken == owner.end() || place(taken->second)) {
+                    owner[t] = s;
+                    return true;
+                }
+            }
+            return false;
+        };
+        size_t matched = 0;
+        for (size_t s = 0; s < segments.size(); ++s) {
+            ++round;
+            matched += place(s) ? 1 : 0;
+        }
+        if (matched != segments.size()) {
+            std::ostringstream text;
+            text << at.str() << segments.size() - matched
+                 << " segments left without a spanning triangle of their own";
+            fault(text.str());
+        }
+    }
+    return faults;
+}

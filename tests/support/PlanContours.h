@@ -1,0 +1,42 @@
+// Reads the terrain triangles and contour lines of a plan drawing and checks
+// the lines against the triangles: every point of a line lies on a triangle
+// edge at the line's level, every triangle that spans a level holds exactly
+// one segment of it, and no segment crosses a triangle that does not.
+//
+// A vertex exactly at a level counts as above it: a triangle spans a level
+// when one of its vertices lies below it and another at it or above. Where
+// two vertices sit on the level and the third below, the segment is the edge
+// between them; where one sits on it and both others below, the segment is
+// that vertex (of no length).
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+struct PlanTriangle {
+    std::array<double, 3> x, y, z;
+};
+
+struct PlanContours {
+    // Metres from the plan's corner; the corner itself in national
+    // coordinates.
+    double originX = 0.0, originY = 0.0;
+    std::vector<PlanTriangle> triangles;
+    // Per level its segments (x0, y0, x1, y1), and which levels are main lines.
+    std::map<double, std::vector<std::array<double, 4>>> levels;
+    std::map<double, bool> main;
+};
+
+// False, with the reason, when the drawing has no terrain group or a
+// triangle or line does not read.
+bool ReadPlanContours(const std::string& svg, PlanContours* plan, std::string* problem);
+
+// What breaks the rule at those levels (and at every level drawn), at most
+// a few lines; empty when it holds.
+std::vector<std::string> ContourFaults(const PlanContours& plan, const std::vector<double>& levels);
+
+// The multiples of step strictly above the lowest and up to the highest
+// triangle vertex: the levels a contour object over the whole range draws.
+std::vector<double> LevelsOver(const PlanContours& plan, double step);
