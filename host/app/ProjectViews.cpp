@@ -167,7 +167,10 @@ public:
     double Extent() const { return std::max(xMax - xMin, yMax - yMin); }
 
     // A point in metres from the corner.
-    std::string Local(double x, double y) const { return Metres(x - xMin) + "," + Metres(y - yMin); }
+    std::string Local(double x, double y) const
+    {
+        return Metres(x - xMin) + "," + Metres(y - yMin);
+    }
     std::string MetreTransform() const
     {
         return "matrix(" + Metres(scale) + " 0 0 " + Metres(-scale) + " " + Metres(margin) + " " +
@@ -297,8 +300,7 @@ private:
 
 // The section a part of that name holds, as bytes; false when no loaded part
 // has that name or the part lacks the section.
-bool PartSection(sim::HostSim& host, const std::string& name, UInt32 type,
-                 std::vector<char>* bytes)
+bool PartSection(sim::HostSim& host, const std::string& name, UInt32 type, std::vector<char>* bytes)
 {
     if (name.empty()) return false;
     Int32 count = 0;
@@ -365,7 +367,9 @@ bool ReadUpFaces(const std::vector<char>& bytes, std::vector<UpFace>* faces)
         if (!ok || !count(4, &faceCount)) return faces->clear(), false;
         for (Int32 f = 0; f < faceCount; ++f) {
             if (!count(4, &n)) return faces->clear(), false;
-            UpFace face{{}, {0, 0, 0}, std::numeric_limits<double>::max(),
+            UpFace face{{},
+                        {0, 0, 0},
+                        std::numeric_limits<double>::max(),
                         std::numeric_limits<double>::lowest()};
             for (Int32 k = 0; k < n; ++k) {
                 Int32 step = 0;
@@ -414,9 +418,10 @@ void ContourFace(const UpFace& face, double level, std::vector<Segment>* out)
     if (crossings.size() > 2) {
         // A face of more than three corners: pairs along the level's direction.
         const API_Coord along{-face.normal.y, face.normal.x};
-        std::sort(crossings.begin(), crossings.end(), [&along](const API_Coord& a, const API_Coord& b) {
-            return a.x * along.x + a.y * along.y < b.x * along.x + b.y * along.y;
-        });
+        std::sort(crossings.begin(), crossings.end(),
+                  [&along](const API_Coord& a, const API_Coord& b) {
+                      return a.x * along.x + a.y * along.y < b.x * along.x + b.y * along.y;
+                  });
     }
     for (size_t i = 0; i + 1 < crossings.size(); i += 2)
         out->push_back({crossings[i], crossings[i + 1]});
@@ -480,6 +485,230 @@ struct LegendEntry {
     double width;  // a line of that width; 0: a swatch
 };
 
+// What the drawing tells besides its geometry: lines of what it left out, and
+// the legend's entries.
+struct PlanNotes {
+    std::vector<std::string> lines;
+    std::vector<LegendEntry> legend;
+};
+
+std::string MetreGroup(const PlanFrame& frame)
+{
+    return "transform=\"" + frame.MetreTransform() + "\" data-origin=\"" + frame.Origin() + "\"";
+}
+
+// The contour lines the object draws from the terrain part it names, main
+// lines heavier; the object's position moves them.
+void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                      std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    if (params.Number("flag_2d", 1) == 0 || params.Number("contour_line", 1) == 0) return;
+    const std::string part = "LV_CONTOURLINES";
+    const std::string macro = params.Text("macro_name");
+    std::vector<char> model;
+    std::vector<UpFace> faces;
+    if (!PartSection(host, macro, HostRequestCode("3DBN"), &model) || !ReadUpFaces(model, &faces)) {
+        notes.lines.push_back(part + ": no terrain model in part \"" + macro + "\", no lines");
+        return;
+    }
+    const API_Coord at = object.object.position;
+    for (UpFace& face : faces)
+        for (auto& [p, q] : face.edges) p.x += at.x, p.y += at.y, q.x += at.x, q.y += at.y;
+    const double step = params.Number("passo", 1);
+    const Int64 every = Int64(std::clamp(params.Number("passo_main", 5), 0.0, 1e9));
+    const bool mains = params.Number("main_secondary", 0) != 0 && every > 0;
+    std::map<Int64, std::vector<Segment>> levels;
+    if (!ContourLines(faces, params.Number("quota_minima", 0), params.Number("quota_massima", 0),
+                      step, &levels)) {
+        notes.lines.push_back(part + ": more contour lines than the plan can show, none drawn");
+        return;
+    }
+    const std::string pen = PenColour(host, params.Number("penna_2", 1));
+    const std::string mainPen = PenColour(host, params.Number("penna_1", 1));
+    svg << "<g class=\"contour-lines\" fill=\"none\" stroke-linecap=\"round\" " << MetreGroup(frame)
+        << " data-step=\"" << Metres(step) << "\">\n";
+    for (const auto& [n, segments] : levels) {
+        const bool main = mains && n % every == 0;
+        svg << "<path class=\"" << (main ? "contour main" : "contour") << "\" data-level=\""
+            << Metres(double(n) * step) << "\" stroke=\"" << (main ? mainPen : pen)
+            << "\" stroke-width=\"" << frame.Stroke(main ? 1.8 : 0.7) << "\" d=\"";
+        for (const Segment& s : segments)
+            svg << "M" << frame.Local(s.a.x, s.a.y) << "L" << frame.Local(s.b.x, s.b.y);
+        svg << "\"/>\n";
+    }
+    svg << "</g>\n";
+    notes.legend.push_back({pen, "contour line, every " + Metres(step) + " m", 0.7});
+    if (mains)
+        notes.legend.push_back(
+            {mainPen, "main line, every " + Metres(step * double(every)) + " m", 1.8});
+}
+
+// The terrain's faces the object took when it was placed, each in the pen of
+// its slope's class (bounds in percent).
+void DrawSlopeRanges(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                     std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    if (params.Number("mostra_2D", 1) == 0) return;
+    size_t columns = 1, ignored = 1;
+    const std::vector<double> mask = params.Cells("XYZ_mask", &columns);
+    const std::vector<double> counts = params.Cells("indici", &ignored);
+    const std::vector<double> slopes = params.Cells("slopes", &ignored);
+    double bounds[6];
+    std::string colours[7];
+    for (int k = 0; k < 7; ++k) {
+        const std::string index = std::to_string(k + 1);
+        if (k < 6) bounds[k] = params.Number(("P_range_" + index).c_str(), 0);
+        colours[k] = PenColour(host, params.Number(("color_" + index).c_str(), 1));
+    }
+    const size_t faceCount = std::min({columns / 3, counts.size(), slopes.size()});
+    const size_t rows = mask.size() / std::max<size_t>(columns, 1);
+    const API_Coord at = object.object.position;
+    svg << "<g class=\"slope-ranges\" stroke=\"none\" fill-opacity=\"0.85\" " << MetreGroup(frame)
+        << ">\n";
+    for (size_t f = 0; f < faceCount; ++f) {
+        const size_t n = size_t(std::clamp(counts[f], 0.0, double(rows)));
+        if (n < 3) continue;
+        const double percent = std::tan(slopes[f]) * 100.0;
+        int k = 0;
+        while (k < 6 && percent >= bounds[k]) ++k;
+        svg << "<path fill=\"" << colours[k] << "\" d=\"";
+        for (size_t j = 0; j < n; ++j) {
+            const double* p = &mask[j * columns + 3 * f];
+            svg << (j == 0 ? "M" : "L") << frame.Local(p[0] + at.x, p[1] + at.y);
+        }
+        svg << "Z\"/>\n";
+    }
+    svg << "</g>\n";
+    for (int k = 0; k < 7; ++k) {
+        char text[64];
+        if (k == 0)
+            std::snprintf(text, sizeof text, "slope below %g %%", bounds[0]);
+        else if (k == 6)
+            std::snprintf(text, sizeof text, "slope %g %% and more", bounds[5]);
+        else
+            std::snprintf(text, sizeof text, "slope %g to %g %%", bounds[k - 1], bounds[k]);
+        notes.legend.push_back({colours[k], text, 0.0});
+    }
+}
+
+// The areas painted on the terrain, out of the object's frame: mirrored,
+// turned and moved to its position.
+void DrawColouredAreas(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                       std::ostream& svg)
+{
+    const ObjectParams params(host, object.header.guid);
+    if (params.Number("show_2d", 1) == 0) return;
+    size_t columns = 1, ignored = 1;
+    const std::vector<double> counts = params.Cells("nodes", &ignored);
+    const std::vector<double> points = params.Cells("coordinates", &columns);
+    const std::vector<double> fillPens = params.Cells("penna_retino", &ignored);
+    const std::vector<double> pens = params.Cells("penna", &ignored);
+    const API_Coord at = object.object.position;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    const size_t rows = points.size() / std::max<size_t>(columns, 1);
+    svg << "<g class=\"coloured-areas\" fill-opacity=\"0.6\" " << MetreGroup(frame) << ">\n";
+    for (size_t a = 0; a < std::min(counts.size(), rows); ++a) {
+        const size_t n = size_t(std::clamp(counts[a], 0.0, double(columns / 3)));
+        if (n < 3) continue;
+        svg << "<path fill=\"" << PenColour(host, a < fillPens.size() ? fillPens[a] : 1.0)
+            << "\" stroke=\"" << PenColour(host, a < pens.size() ? pens[a] : 1.0)
+            << "\" stroke-width=\"" << frame.Stroke(1.0) << "\" d=\"";
+        for (size_t j = 0; j < n; ++j) {
+            double x = points[a * columns + 3 * j];
+            const double y = points[a * columns + 3 * j + 1];
+            if (object.object.mirrored) x = -x;
+            svg << (j == 0 ? "M" : "L") << frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
+        }
+        svg << "Z\"/>\n";
+    }
+    svg << "</g>\n";
+}
+
+// The legend beside the plan: the heights' ramp with round heights marked
+// (none when low > high), then the lines and bands the objects draw.
+void DrawLegend(const PlanFrame& frame, double low, double high, const PlanNotes& notes,
+                std::ostream& svg)
+{
+    const bool heights = low <= high;
+    const double left = frame.Width() + 10, top = 30, barHeight = 300, barWidth = 24;
+    svg << "<g id=\"legend\" font-size=\"12\">\n";
+    double y = 20;
+    if (heights) {
+        svg << "<text x=\"" << PlanFrame::Number(left)
+            << "\" y=\"20\" font-weight=\"bold\">Height (m)</text>\n";
+        const int bands = 60;
+        for (int i = 0; i < bands; ++i)
+            svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\""
+                << PlanFrame::Number(top + barHeight * (bands - 1 - i) / bands) << "\" width=\""
+                << PlanFrame::Number(barWidth) << "\" height=\""
+                << PlanFrame::Number(barHeight / bands + 0.5) << "\" fill=\""
+                << Shade((i + 0.5) / bands) << "\"/>\n";
+        svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\"" << PlanFrame::Number(top)
+            << "\" width=\"" << PlanFrame::Number(barWidth) << "\" height=\""
+            << PlanFrame::Number(barHeight) << "\" fill=\"none\" stroke=\"black\"/>\n";
+        const double span = high - low;
+        const double tick = span > 0 ? RoundDown125(span / 5) : 1.0;
+        std::vector<double> marks;
+        if (span > 0)
+            for (double z = std::ceil(low / tick) * tick; z <= high + tick * 1e-9; z += tick)
+                marks.push_back(z);
+        if (marks.empty()) marks.push_back(low);
+        for (double z : marks) {
+            const double mark = top + barHeight * (span > 0 ? (high - z) / span : 0.5);
+            svg << "<line x1=\"" << PlanFrame::Number(left + barWidth) << "\" y1=\""
+                << PlanFrame::Number(mark) << "\" x2=\"" << PlanFrame::Number(left + barWidth + 5)
+                << "\" y2=\"" << PlanFrame::Number(mark) << "\" stroke=\"black\"/><text x=\""
+                << PlanFrame::Number(left + barWidth + 8) << "\" y=\""
+                << PlanFrame::Number(mark + 4) << "\">" << Height(z, tick) << "</text>\n";
+        }
+        y = top + barHeight + 30;
+    }
+    for (const LegendEntry& entry : notes.legend) {
+        if (entry.width > 0)
+            svg << "<line x1=\"" << PlanFrame::Number(left) << "\" y1=\""
+                << PlanFrame::Number(y - 4) << "\" x2=\"" << PlanFrame::Number(left + barWidth)
+                << "\" y2=\"" << PlanFrame::Number(y - 4) << "\" stroke=\"" << entry.colour
+                << "\" stroke-width=\"" << PlanFrame::Number(entry.width) << "\"/>";
+        else
+            svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\"" << PlanFrame::Number(y - 10)
+                << "\" width=\"" << PlanFrame::Number(barWidth) << "\" height=\"12\" fill=\""
+                << entry.colour << "\"/>";
+        svg << "<text x=\"" << PlanFrame::Number(left + barWidth + 8) << "\" y=\""
+            << PlanFrame::Number(y) << "\">" << Escaped(entry.text) << "</text>\n";
+        y += 18;
+    }
+    svg << "</g>\n";
+}
+
+// A scale bar of a round length about a fifth of the plan, and north, in the
+// band below the plan.
+void DrawScaleAndNorth(const PlanFrame& frame, std::ostream& svg)
+{
+    const double length = RoundDown125(frame.Extent() / 5);
+    const double units = length * frame.Scale();
+    const double x0 = 20, y0 = frame.Height() + 30;  // in the band of 70 below
+    svg << "<g id=\"scale\" font-size=\"12\">\n";
+    for (int k = 0; k < 4; ++k)
+        svg << "<rect x=\"" << PlanFrame::Number(x0 + units * k / 4) << "\" y=\""
+            << PlanFrame::Number(y0) << "\" width=\"" << PlanFrame::Number(units / 4)
+            << "\" height=\"8\" fill=\"" << (k % 2 == 0 ? "black" : "white")
+            << "\" stroke=\"black\"/>\n";
+    svg << "<text x=\"" << PlanFrame::Number(x0) << "\" y=\"" << PlanFrame::Number(y0 - 4)
+        << "\" text-anchor=\"middle\">0</text><text x=\"" << PlanFrame::Number(x0 + units)
+        << "\" y=\"" << PlanFrame::Number(y0 - 4) << "\" text-anchor=\"middle\">" << Metres(length)
+        << " m</text>\n</g>\n";
+    const double nx = frame.Width() - 30, ny = frame.Height() + 10;
+    svg << "<g id=\"north\" font-size=\"14\" font-weight=\"bold\">\n<path d=\"M"
+        << PlanFrame::Number(nx) << "," << PlanFrame::Number(ny + 18) << " L"
+        << PlanFrame::Number(nx - 9) << "," << PlanFrame::Number(ny + 50) << " L"
+        << PlanFrame::Number(nx) << "," << PlanFrame::Number(ny + 42) << " L"
+        << PlanFrame::Number(nx + 9) << "," << PlanFrame::Number(ny + 50)
+        << " Z\" fill=\"black\"/>\n<text x=\"" << PlanFrame::Number(nx) << "\" y=\""
+        << PlanFrame::Number(ny + 14) << "\" text-anchor=\"middle\">N</text>\n</g>\n";
+}
+
 }  // namespace
 
 bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
@@ -520,22 +749,11 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
     frame.Fix();
 
     const bool heights = low <= high;
-    const double legendWidth = heights ? 190.0 : 0.0;
-    const double footHeight = 70.0;
-    const double width = frame.Width() + legendWidth, height = frame.Height() + footHeight;
     std::ostringstream svg;
-    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << PlanFrame::Number(width)
-        << "\" height=\"" << PlanFrame::Number(height) << "\" viewBox=\"0 0 "
-        << PlanFrame::Number(width) << " " << PlanFrame::Number(height)
-        << "\" font-family=\"sans-serif\">\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
 
     // Terrain and object geometry: metres from the plan's lower-left corner
     // (data-origin), heights absolute.
-    const std::string metres = "transform=\"" + frame.MetreTransform() + "\" data-origin=\"" +
-                               frame.Origin() + "\"";
-    svg << "<g id=\"meshes\" stroke=\"none\" " << metres << ">\n";
+    svg << "<g id=\"meshes\" stroke=\"none\" " << MetreGroup(frame) << ">\n";
     for (const Terrain& t : terrains) {
         if (!t.surface) continue;
         for (const auto& triangle : t.surface->triangles) {
@@ -554,129 +772,19 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
     svg << "</g>\n";
 
     // Objects that draw on the plan; the others are marked by their hotspot.
-    std::vector<std::string> notes;
-    std::vector<LegendEntry> legend;
+    PlanNotes notes;
     std::vector<const API_Element*> marked;
     std::ostringstream over;  // contour lines go over the areas
     for (const API_Element* e : objects) {
         const std::string part = PartName(host, e->object.libPartIndex);
-        const ObjectParams params(host, e->header.guid);
-        const API_Coord at = e->object.position;
-        if (part == "LV_CONTOURLINES") {
-            if (params.Number("flag_2d", 1) == 0 || params.Number("contour_line", 1) == 0) continue;
-            const std::string macro = params.Text("macro_name");
-            std::vector<char> model;
-            std::vector<UpFace> faces;
-            if (!PartSection(host, macro, HostRequestCode("3DBN"), &model) ||
-                !ReadUpFaces(model, &faces)) {
-                notes.push_back(part + ": no terrain model in part \"" + macro + "\", no lines");
-                continue;
-            }
-            for (UpFace& face : faces)
-                for (auto& [p, q] : face.edges) p.x += at.x, p.y += at.y, q.x += at.x, q.y += at.y;
-            const double step = params.Number("passo", 1);
-            const Int64 every = Int64(std::clamp(params.Number("passo_main", 5), 0.0, 1e9));
-            std::map<Int64, std::vector<Segment>> levels;
-            if (!ContourLines(faces, params.Number("quota_minima", 0),
-                              params.Number("quota_massima", 0), step, &levels)) {
-                notes.push_back(part + ": more contour lines than the plan can show, none drawn");
-                continue;
-            }
-            const std::string pen = PenColour(host, params.Number("penna_2", 1));
-            const std::string mainPen = params.Number("main_secondary", 0) != 0
-                                            ? PenColour(host, params.Number("penna_1", 1))
-                                            : pen;
-            over << "<g class=\"contour-lines\" fill=\"none\" stroke-linecap=\"round\" " << metres
-                 << " data-step=\"" << Metres(step) << "\">\n";
-            for (const auto& [n, segments] : levels) {
-                const bool main = every > 0 && n % every == 0;
-                over << "<path class=\"" << (main ? "contour main" : "contour")
-                     << "\" data-level=\"" << Metres(double(n) * step) << "\" stroke=\""
-                     << (main ? mainPen : pen) << "\" stroke-width=\""
-                     << frame.Stroke(main ? 1.8 : 0.7) << "\" d=\"";
-                for (const Segment& s : segments)
-                    over << "M" << frame.Local(s.a.x, s.a.y) << "L" << frame.Local(s.b.x, s.b.y);
-                over << "\"/>\n";
-            }
-            over << "</g>\n";
-            char text[64];
-            std::snprintf(text, sizeof text, "contour line, every %s m", Metres(step).c_str());
-            legend.push_back({pen, text, 0.7});
-            if (every > 0) {
-                std::snprintf(text, sizeof text, "main line, every %s m",
-                              Metres(step * double(every)).c_str());
-                legend.push_back({mainPen, text, 1.8});
-            }
-        } else if (part == "LV_SLOPE_RANGE") {
-            if (params.Number("mostra_2D", 1) == 0) continue;
-            size_t columns = 1, ignored = 1;
-            const std::vector<double> mask = params.Cells("XYZ_mask", &columns);
-            const std::vector<double> counts = params.Cells("indici", &ignored);
-            const std::vector<double> slopes = params.Cells("slopes", &ignored);
-            double bounds[6];
-            std::string colours[7];
-            for (int k = 0; k < 7; ++k) {
-                const std::string index = std::to_string(k + 1);
-                if (k < 6) bounds[k] = params.Number(("P_range_" + index).c_str(), 0);
-                colours[k] = PenColour(host, params.Number(("color_" + index).c_str(), 1));
-            }
-            const size_t faceCount = std::min({columns / 3, counts.size(), slopes.size()});
-            const size_t rows = mask.size() / std::max<size_t>(columns, 1);
-            svg << "<g class=\"slope-ranges\" stroke=\"none\" fill-opacity=\"0.85\" " << metres
-                << ">\n";
-            for (size_t f = 0; f < faceCount; ++f) {
-                const size_t n = size_t(std::clamp(counts[f], 0.0, double(rows)));
-                if (n < 3) continue;
-                const double percent = std::tan(slopes[f]) * 100.0;
-                int k = 0;
-                while (k < 6 && percent >= bounds[k]) ++k;
-                svg << "<path fill=\"" << colours[k] << "\" d=\"";
-                for (size_t j = 0; j < n; ++j) {
-                    const double* p = &mask[j * columns + 3 * f];
-                    svg << (j == 0 ? "M" : "L") << frame.Local(p[0] + at.x, p[1] + at.y);
-                }
-                svg << "Z\"/>\n";
-            }
-            svg << "</g>\n";
-            for (int k = 0; k < 7; ++k) {
-                char text[64];
-                if (k == 0)
-                    std::snprintf(text, sizeof text, "slope below %g %%", bounds[0]);
-                else if (k == 6)
-                    std::snprintf(text, sizeof text, "slope %g %% and more", bounds[5]);
-                else
-                    std::snprintf(text, sizeof text, "slope %g to %g %%", bounds[k - 1], bounds[k]);
-                legend.push_back({colours[k], text, 0.0});
-            }
-        } else if (part == "LV_PAINTER") {
-            if (params.Number("show_2d", 1) == 0) continue;
-            size_t columns = 1, ignored = 1;
-            const std::vector<double> counts = params.Cells("nodes", &ignored);
-            const std::vector<double> points = params.Cells("coordinates", &columns);
-            const std::vector<double> fillPens = params.Cells("penna_retino", &ignored);
-            const std::vector<double> pens = params.Cells("penna", &ignored);
-            const double c = std::cos(e->object.angle), s = std::sin(e->object.angle);
-            const size_t rows = points.size() / std::max<size_t>(columns, 1);
-            svg << "<g class=\"coloured-areas\" fill-opacity=\"0.6\" " << metres << ">\n";
-            for (size_t a = 0; a < std::min(counts.size(), rows); ++a) {
-                const size_t n = size_t(std::clamp(counts[a], 0.0, double(columns / 3)));
-                if (n < 3) continue;
-                svg << "<path fill=\""
-                    << PenColour(host, a < fillPens.size() ? fillPens[a] : 1.0) << "\" stroke=\""
-                    << PenColour(host, a < pens.size() ? pens[a] : 1.0) << "\" stroke-width=\""
-                    << frame.Stroke(1.0) << "\" d=\"";
-                for (size_t j = 0; j < n; ++j) {
-                    double x = points[a * columns + 3 * j], y = points[a * columns + 3 * j + 1];
-                    if (e->object.mirrored) x = -x;
-                    svg << (j == 0 ? "M" : "L")
-                        << frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
-                }
-                svg << "Z\"/>\n";
-            }
-            svg << "</g>\n";
-        } else {
+        if (part == "LV_CONTOURLINES")
+            DrawContourLines(host, frame, *e, over, notes);
+        else if (part == "LV_SLOPE_RANGE")
+            DrawSlopeRanges(host, frame, *e, svg, notes);
+        else if (part == "LV_PAINTER")
+            DrawColouredAreas(host, frame, *e, svg);
+        else
             marked.push_back(e);
-        }
     }
     svg << over.str();
 
@@ -716,7 +824,7 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
             << frame.Y(e->hotspot.position.y) << "\" r=\"2\"/>\n";
     svg << "</g>\n<g id=\"objects\" font-size=\"12\">\n";
     int noteLine = 0;
-    for (const std::string& note : notes)
+    for (const std::string& note : notes.lines)
         svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">" << Escaped(note)
             << "</text>\n";
     for (const API_Element* e : marked) {
@@ -736,83 +844,20 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
     }
     svg << "</g>\n";
 
-    // The legend: the heights' ramp with round heights marked, then the
-    // lines and bands the objects draw.
-    if (heights) {
-        const double left = frame.Width() + 10, top = 30, barHeight = 300, barWidth = 24;
-        svg << "<g id=\"legend\" font-size=\"12\">\n<text x=\"" << PlanFrame::Number(left)
-            << "\" y=\"20\" font-weight=\"bold\">Height (m)</text>\n";
-        const int bands = 60;
-        for (int i = 0; i < bands; ++i)
-            svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\""
-                << PlanFrame::Number(top + barHeight * (bands - 1 - i) / bands) << "\" width=\""
-                << PlanFrame::Number(barWidth) << "\" height=\""
-                << PlanFrame::Number(barHeight / bands + 0.5) << "\" fill=\""
-                << Shade((i + 0.5) / bands) << "\"/>\n";
-        svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\"" << PlanFrame::Number(top)
-            << "\" width=\"" << PlanFrame::Number(barWidth) << "\" height=\""
-            << PlanFrame::Number(barHeight) << "\" fill=\"none\" stroke=\"black\"/>\n";
-        const double span = high - low;
-        const double tick = span > 0 ? RoundDown125(span / 5) : 1.0;
-        std::vector<double> marks;
-        if (span > 0)
-            for (double z = std::ceil(low / tick) * tick; z <= high + tick * 1e-9; z += tick)
-                marks.push_back(z);
-        if (marks.empty()) marks.push_back(low);
-        for (double z : marks) {
-            const double y = top + barHeight * (span > 0 ? (high - z) / span : 0.5);
-            svg << "<line x1=\"" << PlanFrame::Number(left + barWidth) << "\" y1=\""
-                << PlanFrame::Number(y) << "\" x2=\"" << PlanFrame::Number(left + barWidth + 5)
-                << "\" y2=\"" << PlanFrame::Number(y) << "\" stroke=\"black\"/><text x=\""
-                << PlanFrame::Number(left + barWidth + 8) << "\" y=\"" << PlanFrame::Number(y + 4)
-                << "\">" << Height(z, tick) << "</text>\n";
-        }
-        double y = top + barHeight + 30;
-        for (const LegendEntry& entry : legend) {
-            if (entry.width > 0)
-                svg << "<line x1=\"" << PlanFrame::Number(left) << "\" y1=\""
-                    << PlanFrame::Number(y - 4) << "\" x2=\"" << PlanFrame::Number(left + barWidth)
-                    << "\" y2=\"" << PlanFrame::Number(y - 4) << "\" stroke=\"" << entry.colour
-                    << "\" stroke-width=\"" << PlanFrame::Number(entry.width) << "\"/>";
-            else
-                svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\""
-                    << PlanFrame::Number(y - 10) << "\" width=\"" << PlanFrame::Number(barWidth)
-                    << "\" height=\"12\" fill=\"" << entry.colour << "\"/>";
-            svg << "<text x=\"" << PlanFrame::Number(left + barWidth + 8) << "\" y=\""
-                << PlanFrame::Number(y) << "\">" << Escaped(entry.text) << "</text>\n";
-            y += 18;
-        }
-        svg << "</g>\n";
-    }
-
-    // A scale bar of a round length about a fifth of the plan, and north.
-    {
-        const double length = RoundDown125(frame.Extent() / 5);
-        const double units = length * frame.Scale();
-        const double x0 = 20, y0 = frame.Height() + 30;
-        svg << "<g id=\"scale\" font-size=\"12\">\n";
-        for (int k = 0; k < 4; ++k)
-            svg << "<rect x=\"" << PlanFrame::Number(x0 + units * k / 4) << "\" y=\""
-                << PlanFrame::Number(y0) << "\" width=\"" << PlanFrame::Number(units / 4)
-                << "\" height=\"8\" fill=\"" << (k % 2 == 0 ? "black" : "white")
-                << "\" stroke=\"black\"/>\n";
-        svg << "<text x=\"" << PlanFrame::Number(x0) << "\" y=\"" << PlanFrame::Number(y0 - 4)
-            << "\" text-anchor=\"middle\">0</text><text x=\""
-            << PlanFrame::Number(x0 + units) << "\" y=\"" << PlanFrame::Number(y0 - 4)
-            << "\" text-anchor=\"middle\">" << Metres(length) << " m</text>\n</g>\n";
-        const double nx = frame.Width() - 30, ny = frame.Height() + 10;
-        svg << "<g id=\"north\" font-size=\"14\" font-weight=\"bold\">\n<path d=\"M"
-            << PlanFrame::Number(nx) << "," << PlanFrame::Number(ny + 18) << " L"
-            << PlanFrame::Number(nx - 9) << "," << PlanFrame::Number(ny + 50) << " L"
-            << PlanFrame::Number(nx) << "," << PlanFrame::Number(ny + 42) << " L"
-            << PlanFrame::Number(nx + 9) << "," << PlanFrame::Number(ny + 50)
-            << " Z\" fill=\"black\"/>\n<text x=\"" << PlanFrame::Number(nx) << "\" y=\""
-            << PlanFrame::Number(ny + 14) << "\" text-anchor=\"middle\">N</text>\n</g>\n";
-    }
+    const double legendWidth = heights || !notes.legend.empty() ? 190.0 : 0.0;
+    if (legendWidth > 0) DrawLegend(frame, heights ? low : 0.0, heights ? high : -1.0, notes, svg);
+    DrawScaleAndNorth(frame, svg);
     svg << "</svg>\n";
 
+    const double width = frame.Width() + legendWidth, height = frame.Height() + 70.0;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << svg.str();
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << PlanFrame::Number(width)
+        << "\" height=\"" << PlanFrame::Number(height) << "\" viewBox=\"0 0 "
+        << PlanFrame::Number(width) << " " << PlanFrame::Number(height)
+        << "\" font-family=\"sans-serif\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+        << svg.str();
     out.close();
     return bool(out);
 }

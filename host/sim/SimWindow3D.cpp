@@ -9,9 +9,9 @@
 #include "APIErrors.h"
 #include "ElementDatabase.h"
 #include "FileSystem.h"
+#include "HostSim.h"
 #include "Model3D.h"
 #include "SimSections.h"
-#include "HostSim.h"
 #include "SimText.h"
 
 namespace sim {

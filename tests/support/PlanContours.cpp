@@ -67,7 +67,8 @@ unsigned EdgesAt(const PlanTriangle& t, Point p, double level, bool crossingOnly
     for (int k = 0; k < 3; ++k) {
         const int m = (k + 1) % 3;
         if (crossingOnly && (t.z[size_t(k)] < level) == (t.z[size_t(m)] < level)) continue;
-        const double u = OnEdge(p, {t.x[size_t(k)], t.y[size_t(k)]}, {t.x[size_t(m)], t.y[size_t(m)]});
+        const double u =
+            OnEdge(p, {t.x[size_t(k)], t.y[size_t(k)]}, {t.x[size_t(m)], t.y[size_t(m)]});
         if (u < 0) continue;
         if (std::fabs(t.z[size_t(k)] + u * (t.z[size_t(m)] - t.z[size_t(k)]) - level) <= kTolerance)
             edges |= 1u << k;
@@ -106,8 +107,10 @@ public:
     {
         double area = 0;
         for (const PlanTriangle& t : triangles) {
-            x0 = std::min({x0, t.x[0], t.x[1], t.x[2]}), y0 = std::min({y0, t.y[0], t.y[1], t.y[2]});
-            x1 = std::max({x1, t.x[0], t.x[1], t.x[2]}), y1 = std::max({y1, t.y[0], t.y[1], t.y[2]});
+            x0 = std::min({x0, t.x[0], t.x[1], t.x[2]}),
+            y0 = std::min({y0, t.y[0], t.y[1], t.y[2]});
+            x1 = std::max({x1, t.x[0], t.x[1], t.x[2]}),
+            y1 = std::max({y1, t.y[0], t.y[1], t.y[2]});
         }
         area = (x1 - x0) * (y1 - y0);
         cell = std::max(std::sqrt(area / std::max<double>(1.0, double(triangles.size()))), 1e-3);
@@ -130,7 +133,7 @@ public:
 
 private:
     long Cell(double v, double origin) const { return long(std::floor((v - origin) / cell)); }
-    static long long Key(long cx, long cy) { return (long long)(cx) * 4000037LL + cy; }
+    static long long Key(long cx, long cy) { return (long long)(cx)*4000037LL + cy; }
 
     const std::vector<PlanTriangle>& triangles;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, cell = 1.0;
@@ -167,7 +170,8 @@ bool ReadPlanContours(const std::string& svg, PlanContours* plan, std::string* p
         if (!ok || level.size() != 1 || d.size() % 4 != 0)
             return *problem = "bad contour line " + tag.substr(0, 120), false;
         auto& segments = plan->levels[level[0]];
-        for (size_t i = 0; i < d.size(); i += 4) segments.push_back({d[i], d[i + 1], d[i + 2], d[i + 3]});
+        for (size_t i = 0; i < d.size(); i += 4)
+            segments.push_back({d[i], d[i + 1], d[i + 2], d[i + 3]});
         plan->main[level[0]] = Attribute(tag, "class") == "contour main";
     }
     return true;

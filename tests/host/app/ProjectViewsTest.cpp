@@ -11,15 +11,16 @@
 #include <sstream>
 #include <string>
 
+#include "API3D.h"
 #include "APIAddon.h"
 #include "APIElements.h"
-#include "API3D.h"
 #include "APIOperations.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
 #include "Model3D.h"
 #include "PlanContours.h"
+#include "SimAttributes.h"
 #include "SimLibraries.h"
 #include "SimParams.h"
 
@@ -102,6 +103,15 @@ protected:
         p.number = value;
         return p;
     }
+    static sim::PartParam Cells(const char* name, Int32 rows, Int32 columns,
+                                std::vector<double> numbers)
+    {
+        sim::PartParam p;
+        p.name = name;
+        p.rows = rows, p.columns = columns;
+        p.numbers = std::move(numbers);
+        return p;
+    }
     static sim::PartParam Text(const char* name, const std::u16string& value)
     {
         sim::PartParam p;
@@ -175,6 +185,26 @@ TEST_F(ProjectViewsTest, TerrainPointsAndObjectsAreDrawnAndCounted)
     EXPECT_NE(report.find("Oak & Ash's: 1"), std::string::npos) << report;
 }
 
+// The scale bar is a round length drawn to the plan's scale; the legend
+// marks round heights over the terrain's range.
+TEST_F(ProjectViewsTest, ScaleBarAndLegendTellTrueLengthsAndHeights)
+{
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 500, 250, 2.0)};
+    shape.levelLines = {{{250, 125, 7.0}}};
+    shape.level = 100.0;
+    ASSERT_NE(CreateMesh(shape).header.type, 0);
+    const std::string svg = Plan();
+    // 500 m across 1000 units: a bar of 100 m in four parts of 50 units.
+    EXPECT_EQ(Count(svg, "width=\"50.00\" height=\"8\""), 4u) << svg;
+    EXPECT_NE(svg.find(">100 m</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">N</text>"), std::string::npos);
+    for (const char* mark : {">102</text>", ">104</text>", ">107</text>"})
+        EXPECT_NE(svg.find(mark), std::string::npos) << mark;
+    EXPECT_EQ(svg.find(">101</text>"), std::string::npos);
+    EXPECT_EQ(svg.find(">108</text>"), std::string::npos);
+}
+
 TEST_F(ProjectViewsTest, AnObjectFarFromTheSurveyIsListedAndLeavesThePlanToTheSurvey)
 {
     Hotspot(441000, 3750000);
@@ -206,7 +236,8 @@ TEST_F(ProjectViewsTest, ContourLinesFollowTheTerrainTheObjectNames)
     shape.contours = {Square(0, 0, 100, 100, 10.0)};
     for (int i = 0; i < 300; ++i) {
         const double z = height(random);
-        shape.levelLines.push_back({{along(random), along(random), i % 2 ? z : std::round(z * 2) / 2}});
+        shape.levelLines.push_back(
+            {{along(random), along(random), i % 2 ? z : std::round(z * 2) / 2}});
     }
     shape.level = 3.0;
     const API_Element mesh = CreateMesh(shape);
@@ -240,7 +271,8 @@ TEST_F(ProjectViewsTest, ContourLinesFollowTheTerrainTheObjectNames)
     EXPECT_EQ(plan.levels.size(), levels.size());
     EXPECT_EQ(plan.levels.begin()->first, 6.0);
     for (const std::string& fault : ContourFaults(plan, levels)) ADD_FAILURE() << fault;
-    for (const auto& [level, main] : plan.main) EXPECT_EQ(main, std::fmod(level, 2.0) == 0) << level;
+    for (const auto& [level, main] : plan.main)
+        EXPECT_EQ(main, std::fmod(level, 2.0) == 0) << level;
 }
 
 // Without the terrain part it names, the object draws nothing and says so;
@@ -254,13 +286,86 @@ TEST_F(ProjectViewsTest, ContourLinesWithoutTheirTerrainPartAreNamedNotDrawn)
     SaveModel("CLsquare");
     const Int32 part = LibraryPart("LV_CONTOURLINES");
     PlaceObject(part, {Text("macro_name", u"CLgone"), Number("quota_massima", 10)});
-    PlaceObject(part, {Text("macro_name", u"CLsquare"), Number("quota_massima", 10),
-                       Number("flag_2d", 0)});
+    PlaceObject(
+        part, {Text("macro_name", u"CLsquare"), Number("quota_massima", 10), Number("flag_2d", 0)});
     const std::string svg = Plan();
     EXPECT_EQ(Count(svg, "class=\"contour"), 0u);
     EXPECT_NE(svg.find(">LV_CONTOURLINES: no terrain model in part &quot;CLgone&quot;, no lines<"),
               std::string::npos)
         << svg;
+}
+
+// The numbers of the path d attributes that follow marker, in order.
+std::vector<double> PathNumbers(const std::string& svg, const std::string& marker)
+{
+    std::vector<double> numbers;
+    const size_t at = svg.find(marker);
+    if (at == std::string::npos) return numbers;
+    const size_t d = svg.find(" d=\"", at) + 4;
+    std::string path = svg.substr(d, svg.find('"', d) - d);
+    for (char& c : path)
+        if (c == 'M' || c == 'L' || c == 'Z' || c == ',') c = ' ';
+    std::istringstream in(path);
+    for (double v; in >> v;) numbers.push_back(v);
+    return numbers;
+}
+
+// A slope range colours each face by the class of its slope (in percent),
+// a coloured area fills its outline taken out of the object's frame (turned
+// and mirrored), each in the pens its object names.
+TEST_F(ProjectViewsTest, SlopeRangesAndColouredAreasDrawInTheirPens)
+{
+    Hotspot(90, 40);
+    Hotspot(110, 60);
+    host.Attrs().SetPen(80, 1, 0, 0);
+    host.Attrs().SetPen(20, 0, 0, 1);
+    host.Attrs().SetPen(7, 0, 1, 0);
+    host.Attrs().SetPen(8, 1, 1, 0);
+    // Two closed triangles side by side: 3 % and 50 %.
+    PlaceObject(
+        LibraryPart("LV_SLOPE_RANGE"),
+        {Cells("XYZ_mask", 4, 6, {90, 40, 0, 100, 40, 0,  //
+                                  95, 40, 0, 105, 40, 0,  //
+                                  90, 45, 0, 100, 45, 0,  //
+                                  90, 40, 0, 100, 40, 0}),
+         Cells("indici", 2, 1, {4, 4}), Cells("slopes", 2, 1, {std::atan(0.03), std::atan(0.5)}),
+         Number("P_range_1", 5), Number("P_range_2", 10), Number("P_range_3", 15),
+         Number("P_range_4", 20), Number("P_range_5", 25), Number("P_range_6", 30),
+         Number("color_1", 80), Number("color_7", 20)});
+    API_Element painter;
+    std::memset(&painter, 0, sizeof painter);
+    painter.header.type = API_ObjectID;
+    painter.header.layer = 1;
+    painter.object.libPartIndex = LibraryPart("LV_PAINTER");
+    painter.object.position = {100, 50};
+    painter.object.angle = std::acos(0.0);
+    painter.object.mirrored = true;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    memo.params = reinterpret_cast<API_AddParType**>(sim::BuildParamHandle(
+        host.Mem(), {Cells("nodes", 1, 1, {4}),
+                     Cells("coordinates", 1, 12, {0, 0, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0}),
+                     Cells("penna_retino", 1, 1, {7}), Cells("penna", 1, 1, {8})}));
+    ASSERT_EQ(HostCreateElement(&painter, &memo), NoError);
+    sim::KillParamHandle(host.Mem(), reinterpret_cast<GSHandle>(memo.params));
+
+    const std::string svg = Plan();
+    const struct {
+        const char* marker;
+        std::vector<double> points;  // metres from the plan's corner (90, 40)
+    } drawn[] = {
+        {"<path fill=\"#ff0000\"", {0, 0, 5, 0, 0, 5, 0, 0}},
+        {"<path fill=\"#0000ff\"", {10, 0, 15, 0, 10, 5, 10, 0}},
+        {"<path fill=\"#00ff00\" stroke=\"#ffff00\"", {10, 10, 10, 8, 9, 8, 9, 10}},
+    };
+    for (const auto& d : drawn) {
+        const std::vector<double> numbers = PathNumbers(svg, d.marker);
+        ASSERT_EQ(numbers.size(), d.points.size()) << d.marker << "\n" << svg;
+        for (size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_NEAR(numbers[i], d.points[i], 1e-9) << d.marker;
+    }
+    EXPECT_NE(svg.find(">slope below 5 %<"), std::string::npos);
+    EXPECT_NE(svg.find(">slope 30 % and more<"), std::string::npos);
 }
 
 }  // namespace
