@@ -23,6 +23,8 @@
 #include "SimAttributes.h"
 #include "SimLibraries.h"
 #include "SimParams.h"
+#include "SimSections.h"
+#include "SimWindow3D.h"
 
 namespace {
 
@@ -275,8 +277,9 @@ TEST_F(ProjectViewsTest, ContourLinesFollowTheTerrainTheObjectNames)
         EXPECT_EQ(main, std::fmod(level, 2.0) == 0) << level;
 }
 
-// Without the terrain part it names, the object draws nothing and says so;
-// with flag_2d off it draws nothing at all.
+// Without the terrain part it names, or with a model in it that does not
+// read, the object draws nothing and says so; with flag_2d off it draws
+// nothing at all.
 TEST_F(ProjectViewsTest, ContourLinesWithoutTheirTerrainPartAreNamedNotDrawn)
 {
     MeshShape shape;
@@ -285,11 +288,38 @@ TEST_F(ProjectViewsTest, ContourLinesWithoutTheirTerrainPartAreNamedNotDrawn)
     ASSERT_NE(CreateMesh(shape).header.type, 0);
     SaveModel("CLsquare");
     const Int32 part = LibraryPart("LV_CONTOURLINES");
-    PlaceObject(part, {Text("macro_name", u"CLgone"), Number("quota_massima", 10)});
     PlaceObject(
         part, {Text("macro_name", u"CLsquare"), Number("quota_massima", 10), Number("flag_2d", 0)});
+    // Models that do not read whole: counts beyond the bytes, an edge to a
+    // vertex that is not there, a face step beyond the edges.
+    auto model = [](std::vector<Int32> words) {
+        std::vector<char> bytes{'M', 'D', 'L', '3'};
+        for (Int32 w : words) {
+            const char* raw = reinterpret_cast<const char*>(&w);
+            bytes.insert(bytes.end(), raw, raw + sizeof w);
+        }
+        return bytes;
+    };
+    const std::vector<char> broken[] = {
+        {'M', 'D', 'L'},
+        model({1, 5}),
+        model({2000000000}),
+        model({1, 0, 1, 1, 2}),
+        model({1, 0, 0, 1, 3, 1, 2, 3}),
+    };
+    for (size_t i = 0; i < std::size(broken); ++i) {
+        const std::string name = "CLbroken" + std::to_string(i);
+        sim::SectionService::NewSection section;
+        section.type = sim::kSectModel3D;
+        section.data = broken[i];
+        ASSERT_NE(host.Sections().WritePart("C:\\Project\\Embedded", name, {section}), 0);
+        PlaceObject(part, {Text("macro_name", std::u16string(name.begin(), name.end())),
+                           Number("quota_massima", 10)});
+    }
+    PlaceObject(part, {Text("macro_name", u"CLgone"), Number("quota_massima", 10)});
     const std::string svg = Plan();
     EXPECT_EQ(Count(svg, "class=\"contour"), 0u);
+    EXPECT_EQ(Count(svg, ">LV_CONTOURLINES: no terrain model in part &quot;CL"), 6u) << svg;
     EXPECT_NE(svg.find(">LV_CONTOURLINES: no terrain model in part &quot;CLgone&quot;, no lines<"),
               std::string::npos)
         << svg;
