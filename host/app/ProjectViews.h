@@ -9,8 +9,10 @@ namespace sim {
 class HostSim;
 }
 
-// Writes the floor plan: hotspots, lines, polylines, fills, meshes as their
-// triangles shaded by height, objects by their hotspot and part name. False
+// Writes the floor plan: meshes as their triangles shaded by height with a
+// legend of heights; what the contour-lines, slope-range and coloured-area
+// objects draw, in their pens' colours; fills, polylines, lines, hotspots;
+// other objects by their hotspot and part name; a scale bar and north. False
 // when the file cannot be written.
 bool WritePlan(sim::HostSim& host, const std::filesystem::path& file);
 
