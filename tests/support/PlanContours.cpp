@@ -105,14 +105,13 @@ class TriangleGrid {
 public:
     explicit TriangleGrid(const std::vector<PlanTriangle>& triangles) : triangles(triangles)
     {
-        double area = 0;
         for (const PlanTriangle& t : triangles) {
             x0 = std::min({x0, t.x[0], t.x[1], t.x[2]}),
             y0 = std::min({y0, t.y[0], t.y[1], t.y[2]});
             x1 = std::max({x1, t.x[0], t.x[1], t.x[2]}),
             y1 = std::max({y1, t.y[0], t.y[1], t.y[2]});
         }
-        area = (x1 - x0) * (y1 - y0);
+        const double area = (x1 - x0) * (y1 - y0);
         cell = std::max(std::sqrt(area / std::max<double>(1.0, double(triangles.size()))), 1e-3);
         for (size_t i = 0; i < triangles.size(); ++i) {
             const PlanTriangle& t = triangles[i];
