@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "ElementDatabase.h"
+#include "ScenarioNames.h"
+#include "ScenarioText.h"
 #include "SimFileDialog.h"
 #include "SimHostDialogs.h"
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "SimReport.h"
 #include "SimResources.h"
-#include "ScenarioNames.h"
-#include "ScenarioText.h"
 
 namespace lvhost {
 
@@ -222,7 +222,8 @@ bool QueueSettings(sim::HostSim& host, std::istringstream& in,
         answer = sim::SettingsAnswer::Confirm();
         while (in >> word) {
             std::string name, value;
-            if (word == "part" && in >> value && IsWholeNumber(value) && std::atol(value.c_str()) > 0) {
+            if (word == "part" && in >> value && IsWholeNumber(value) &&
+                std::atol(value.c_str()) > 0) {
                 answer.libPartIndex = Int32(std::atol(value.c_str()));
             } else if (word == "set" && in >> name >> std::quoted(value)) {
                 if (IsNumber(value, true))
@@ -311,9 +312,9 @@ bool IsNumber(const std::string& text, bool real)
 
 bool IsAnswerAction(const std::string& action)
 {
-    for (const char* known : {"answer", "alert", "file", "folder", "point", "polygon",
-                              "pick-element", "cancel-input", "cancel-progress", "settings",
-                              "answer-host"})
+    for (const char* known :
+         {"answer", "alert", "file", "folder", "point", "polygon", "pick-element", "cancel-input",
+          "cancel-progress", "settings", "answer-host"})
         if (action == known) return true;
     return false;
 }
@@ -377,8 +378,7 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
         std::cout << "Answer to dialog " << LayoutText(layout) << " queued\n";
         return true;
     }
-    if (action == "settings" || action == "answer-host")
-        return QueueSettings(host, in, refuse);
+    if (action == "settings" || action == "answer-host") return QueueSettings(host, in, refuse);
     if (action == "alert") {
         // The button the user presses in the next alert that asks a choice.
         Int16 button = 0;

@@ -276,7 +276,8 @@ bool PrintFaults(sim::HostSim& host, bool* aboutAnswers = nullptr)
     bool answers = false;
     for (const std::string& fault : faults) {
         std::cout << "  fault: " << NamedFault(fault) << "\n";
-        for (const char* about : {"not answered", "never opened", "never used", "never asked"})
+        for (const char* about : {"not answered", "not expected", "opened unexpectedly",
+                                  "never opened", "never used", "never asked"})
             answers = answers || fault.find(about) != std::string::npos;
     }
     if (answers && !RawTranscript())
@@ -342,7 +343,8 @@ void PrintPalettes(sim::HostSim& host)
     }
     for (const sim::Application::Menu& menu : host.App().Menus()) {
         std::cout << "Menu "
-                  << (RawTranscript() ? std::to_string(menu.list) : MenuItemName(host, menu.list, 0))
+                  << (RawTranscript() ? std::to_string(menu.list)
+                                      : MenuItemName(host, menu.list, 0))
                   << " items:";
         for (Int32 item = 1; item <= 3; ++item)
             std::cout << (item == 1 ? " " : " | ") << host.Menus().ItemText(menu.list, item);
@@ -552,7 +554,8 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         // The floor plan as a drawing, written where the host path points.
         std::string path;
         fs::path real;
-        if (!ReadPath(in, &path, true) || host.Files().MapPath(GS::UniString(path.c_str()), &real) != NoError ||
+        if (!ReadPath(in, &path, true) ||
+            host.Files().MapPath(GS::UniString(path.c_str()), &real) != NoError ||
             !WritePlan(host, real)) {
             std::cerr << "lvhost: line " << lineNumber << ": cannot write the plan to \"" << path
                       << "\"\n";
@@ -771,8 +774,8 @@ int Run(const std::string& modulePath, std::istream& scenario, const Options& op
     try {
         while (ok && gStopSignal == 0 && std::getline(scenario, line)) {
             if (!CleanLine(line, ++lineNumber == 1)) {
-                std::cerr << "lvhost: " << options.scenarioName
-                          << " is not a scenario: line " << lineNumber << " is no text\n";
+                std::cerr << "lvhost: " << options.scenarioName << " is not a scenario: line "
+                          << lineNumber << " is no text\n";
                 module.setImported(nullptr);
                 dlclose(module.library);
                 return 2;
