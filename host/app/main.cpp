@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <thread>
-
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -24,6 +22,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AnswerActions.h"
@@ -765,7 +764,9 @@ int Run(const std::string& modulePath, std::istream& scenario, const Options& op
     PaletteTexts palettes(host);
     host.Input().WatchCursor(
         [&palettes](const API_Coord3D& cursor) { palettes.PrintChanges(cursor); });
-    host.Reports().WatchEscape([] { return gStopSignal == SIGINT; });
+    // Asked only while a progress window is open.
+    bool escaped = false;
+    host.Reports().WatchEscape([&escaped] { return escaped = escaped || gStopSignal == SIGINT; });
     const SecondSignal secondSignal(host.Files().Root());
 
     std::string line;
@@ -797,6 +798,7 @@ int Run(const std::string& modulePath, std::istream& scenario, const Options& op
     }
     module.setImported(nullptr);
     dlclose(module.library);
+    if (escaped) std::cerr << "lvhost: Ctrl-C cancelled the progress window\n";
     if (gStopSignal != 0) std::cerr << "lvhost: stopped after line " << lineNumber << "\n";
     return ok ? 0 : 1;
 }

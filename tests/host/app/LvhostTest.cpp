@@ -420,7 +420,9 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
     ASSERT_NE(shown, std::string::npos) << once.out;
     EXPECT_LT(std::atol(once.out.c_str() + shown + 26), rows);
     EXPECT_EQ(once.out.find("Project report"), std::string::npos);
-    EXPECT_NE(once.err.find("stopped after line 9"), std::string::npos) << once.err;
+    EXPECT_NE(once.err.find("Ctrl-C cancelled the progress window\nlvhost: stopped after line 9"),
+              std::string::npos)
+        << once.err;
     EXPECT_TRUE(SandboxGone());
 
     // The report of the points read takes a while, and shows no progress
