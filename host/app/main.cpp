@@ -3,8 +3,11 @@
 // a scenario file of user actions.
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -16,15 +19,20 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "AnswerActions.h"
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostAPI.h"
 #include "HostSim.h"
 #include "ProjectViews.h"
+#include "ScenarioNames.h"
+#include "ScenarioText.h"
 #include "SimApplication.h"
 #include "SimFileDialog.h"
 #include "SimHostDialogs.h"
@@ -36,10 +44,12 @@
 #include "SimPalettes.h"
 #include "SimProjectData.h"
 #include "SimReport.h"
+#include "SimResources.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace lvhost;
 
 // The real folders the host shows the add-on: the scenario's own folder
 // (its input files) and the folder its output goes to.
@@ -50,6 +60,8 @@ struct Options {
     fs::path scenarioFolder;
     fs::path outputFolder;
     bool times = false;
+    bool raw = false;
+    std::string scenarioName;
 };
 
 struct Module {
@@ -234,17 +246,42 @@ bool PlayProjectAction(sim::HostSim& host, const std::string& action, const std:
     return true;
 }
 
+// A fault's text with the layouts it names by number shown by name.
+std::string NamedFault(const std::string& fault)
+{
+    if (RawTranscript()) return fault;
+    static const std::regex numbered(R"(\b(dialog|page|palette) (\d+)\b)");
+    std::string named;
+    auto last = fault.cbegin();
+    for (std::sregex_iterator it(fault.begin(), fault.end(), numbered), end; it != end; ++it) {
+        named.append(last, (*it)[0].first);
+        named += (*it)[1].str() + " " + LayoutText(std::stoi((*it)[2].str()));
+        last = (*it)[0].second;
+    }
+    named.append(last, fault.cend());
+    return named;
+}
+
 // What the user's side saw go wrong: what the add-on showed that the
 // scenario did not answer, and answers that no dialog used. Printed, and
 // true when there was any. Answers queued by the line itself are left for
 // the lines that follow.
-bool PrintFaults(sim::HostSim& host)
+bool PrintFaults(sim::HostSim& host, bool* aboutAnswers = nullptr)
 {
     std::vector<std::string> faults = host.UI().Faults();
     for (const std::vector<std::string>& more :
          {host.FileDialog().Faults(), host.Input().Faults(), host.SettingsDialogs().Faults()})
         faults.insert(faults.end(), more.begin(), more.end());
-    for (const std::string& fault : faults) std::cout << "  fault: " << fault << "\n";
+    bool answers = false;
+    for (const std::string& fault : faults) {
+        std::cout << "  fault: " << NamedFault(fault) << "\n";
+        for (const char* about : {"not answered", "not expected", "opened unexpectedly",
+                                  "never opened", "never used", "never asked"})
+            answers = answers || fault.find(about) != std::string::npos;
+    }
+    if (answers && !RawTranscript())
+        std::cout << "  answers come before the line that opens the dialog\n";
+    if (aboutAnswers != nullptr) *aboutAnswers = answers;
     return !faults.empty();
 }
 
@@ -253,7 +290,10 @@ void PrintAlerts(sim::HostSim& host, size_t count)
 {
     const std::vector<sim::AlertRecord>& alerts = host.UI().Alerts();
     for (size_t i = count; i < alerts.size(); ++i) {
-        std::cout << "  alert \"" << alerts[i].title << "\": " << alerts[i].largeText;
+        if (alerts[i].title.empty() && !RawTranscript())
+            std::cout << "  alert: " << alerts[i].largeText;
+        else
+            std::cout << "  alert \"" << alerts[i].title << "\": " << alerts[i].largeText;
         if (!alerts[i].smallText.empty()) std::cout << " / " << alerts[i].smallText;
         const std::vector<std::string>& buttons = alerts[i].buttons;
         if (buttons.size() > 1 && alerts[i].answer >= 1 &&
@@ -263,6 +303,28 @@ void PrintAlerts(sim::HostSim& host, size_t count)
     }
 }
 
+// A menu text as a name: the text before the host's ^ codes.
+std::string MenuName(const std::string& text)
+{
+    return ShortName(text.substr(0, text.find('^')));
+}
+
+// The name of a registered menu (item 0) or of one of its items, from the
+// texts it was registered with; the number when it has none.
+std::string MenuItemName(sim::HostSim& host, Int16 list, Int32 item)
+{
+    for (const sim::Application::Menu& menu : host.App().Menus()) {
+        if (menu.list != list) continue;
+        const std::vector<std::string> texts = host.App().MenuTexts(menu);
+        // The texts: the maker's menu, the add-on's, then its items.
+        if (item >= 0 && size_t(item) + 1 < texts.size()) {
+            const std::string name = MenuName(texts[size_t(item) + 1]);
+            if (!name.empty()) return name;
+        }
+    }
+    return std::to_string(item == 0 ? list : item);
+}
+
 // The open palettes: layout, shown or hidden, the tooltip entry of their
 // first item and the picture each button shows; then the texts the add-on
 // gave the items of its registered menu.
@@ -270,7 +332,7 @@ void PrintPalettes(sim::HostSim& host)
 {
     for (Int32 layout : host.Pals().OpenLayouts()) {
         const sim::DialogState* dialog = host.Pals().OfLayout(layout);
-        std::cout << "Palette " << layout << (dialog->shown ? " shown" : " hidden")
+        std::cout << "Palette " << LayoutText(layout) << (dialog->shown ? " shown" : " hidden")
                   << (dialog->enabled ? "" : " disabled") << ", tooltips entry "
                   << dialog->items.at(1).helpIndex << ":";
         for (const auto& [item, state] : dialog->items)
@@ -279,7 +341,10 @@ void PrintPalettes(sim::HostSim& host)
         std::cout << "\n";
     }
     for (const sim::Application::Menu& menu : host.App().Menus()) {
-        std::cout << "Menu " << menu.list << " items:";
+        std::cout << "Menu "
+                  << (RawTranscript() ? std::to_string(menu.list)
+                                      : MenuItemName(host, menu.list, 0))
+                  << " items:";
         for (Int32 item = 1; item <= 3; ++item)
             std::cout << (item == 1 ? " " : " | ") << host.Menus().ItemText(menu.list, item);
         std::cout << "\n";
@@ -305,258 +370,42 @@ Int32 ModifierKeys(const std::string& keys)
     return bits;
 }
 
+// The menu list and item two words name, by number or by the names of the
+// registered menus.
+bool FindMenuItem(sim::HostSim& host, const std::string& listWord, const std::string& itemWord,
+                  Int16* list, Int32* item)
+{
+    const sim::Application::Menu* found = nullptr;
+    for (const sim::Application::Menu& menu : host.App().Menus())
+        if (MenuItemName(host, menu.list, 0) == listWord) found = &menu;
+    if (found != nullptr) {
+        *list = found->list;
+    } else if (IsWholeNumber(listWord) && std::abs(std::atol(listWord.c_str())) <= SHRT_MAX) {
+        *list = Int16(std::atol(listWord.c_str()));
+    } else {
+        return false;
+    }
+    if (IsWholeNumber(itemWord)) {
+        *item = Int32(std::atol(itemWord.c_str()));
+        return true;
+    }
+    for (Int32 k = 1; k < 64; ++k) {
+        const std::string name = MenuItemName(host, *list, k);
+        if (name == std::to_string(k)) break;
+        if (name == itemWord) {
+            *item = k;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsPaletteAction(const std::string& action)
 {
     for (const char* known :
          {"host-version", "choose", "window", "click", "palette-close", "palettes"})
         if (action == known) return true;
     return false;
-}
-
-// The actions that answer, beforehand, what the add-on will ask of the
-// user; the lines that follow must ask it.
-bool IsAnswerAction(const std::string& action)
-{
-    for (const char* known : {"answer", "alert", "file", "folder", "point", "polygon",
-                              "pick-element", "cancel-input", "cancel-progress"})
-        if (action == known) return true;
-    return false;
-}
-
-// One step of the user in a dialog: click an item (a check box toggles, a
-// radio button is chosen), type into an edit, pick an entry of a popup or a
-// row of a list.
-struct AnswerStep {
-    enum class Kind { Click, Type, Pick };
-    Kind kind = Kind::Click;
-    Int16 item = 0;
-    Int16 row = 0;
-    std::string text;
-};
-
-// Whether text is a whole number, or a finite real number when real is set.
-bool IsNumber(const std::string& text, bool real)
-{
-    if (text.empty()) return false;
-    char* end = nullptr;
-    if (real) return std::isfinite(std::strtod(text.c_str(), &end)) && *end == '\0';
-    std::strtol(text.c_str(), &end, 10);
-    return *end == '\0';
-}
-
-void PlayStep(sim::UserInterface& ui, sim::DialogDriver& driver, const AnswerStep& step)
-{
-    const auto found = driver.State().items.find(step.item);
-    const Int32 kind = found == driver.State().items.end() ? 0 : found->second.kind;
-    switch (step.kind) {
-        case AnswerStep::Kind::Click:
-            if (kind == ResItem_Check)
-                driver.Check(step.item, found->second.longValue == 0);
-            else if (kind == ResItem_Radio)
-                driver.Choose(step.item);
-            else
-                driver.Click(step.item);
-            return;
-        case AnswerStep::Kind::Type:
-            if ((kind == ResItem_IntEdit || sim::IsRealEdit(kind)) &&
-                !IsNumber(step.text, kind != ResItem_IntEdit)) {
-                ui.Fault("type \"" + step.text + "\" on item " + std::to_string(step.item) +
-                         ": not a number");
-                return;
-            }
-            if (kind == ResItem_IntEdit)
-                driver.Type(step.item, Int32(std::strtol(step.text.c_str(), nullptr, 10)));
-            else if (sim::IsRealEdit(kind))
-                driver.Type(step.item, std::strtod(step.text.c_str(), nullptr));
-            else
-                driver.Type(step.item, step.text);
-            return;
-        case AnswerStep::Kind::Pick:
-            if (kind == ResItem_Popup)
-                driver.Select(step.item, step.row);
-            else if (kind == ResItem_UserControl)
-                driver.Pick(step.item, step.row);
-            else
-                driver.SelectRow(step.item, step.row);
-            return;
-    }
-}
-
-// Host element types by the names a scenario gives them, with the kind of
-// the neighbour record a click on one gives.
-struct ElementKind {
-    const char* name;
-    Int32 type;
-    Int32 neig;
-};
-constexpr ElementKind kElementKinds[] = {
-    {"object", API_ObjectID, 13}, {"mesh", API_MeshID, 21},       {"text", API_TextID, 32},
-    {"fill", API_HatchID, 38},    {"line", API_LineID, 40},       {"polyline", API_PolyLineID, 42},
-    {"arc", API_ArcID, 44},       {"hotspot", API_HotspotID, 50},
-};
-
-// A point on the element the user clicks to pick it.
-API_Coord3D PickPosition(sim::HostSim& host, const API_Element& element)
-{
-    switch (element.header.type) {
-        case API_ObjectID:
-            return {element.object.position.x, element.object.position.y, 0.0};
-        case API_TextID:
-            return {element.text.position.x, element.text.position.y, 0.0};
-        case API_LineID:
-            return {element.line.begin.x, element.line.begin.y, 0.0};
-        case API_ArcID:
-            return {element.arc.origin.x, element.arc.origin.y, 0.0};
-        case API_HotspotID:
-            return {element.hotspot.position.x, element.hotspot.position.y, element.hotspot.height};
-        default: {
-            const std::vector<char>* coords =
-                host.Elements().StoredPart(element.header.guid, sim::ElementDatabase::Coords);
-            API_Coord first{};
-            if (coords != nullptr && coords->size() >= 2 * sizeof first)
-                std::memcpy(&first, coords->data() + sizeof first, sizeof first);
-            return {first.x, first.y, 0.0};
-        }
-    }
-}
-
-// What the user will answer when the add-on asks: a dialog, a file dialog,
-// a point, a polygon, an element picked, an input cancelled, the progress
-// window cancelled.
-bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
-                      int lineNumber)
-{
-    auto refuse = [lineNumber, &action](const char* what) {
-        std::cerr << "lvhost: line " << lineNumber << ": " << action << " " << what << "\n";
-        return false;
-    };
-    if (action == "answer") {
-        Int32 layout = 0;
-        if (!(in >> layout)) return refuse("needs a dialog layout");
-        std::vector<AnswerStep> steps;
-        std::string word;
-        while (in >> word) {
-            AnswerStep step;
-            if (word == "click" && in >> step.item) {
-                step.kind = AnswerStep::Kind::Click;
-            } else if (word == "type" && in >> step.item >> std::quoted(step.text)) {
-                step.kind = AnswerStep::Kind::Type;
-            } else if ((word == "pick" || word == "select") && in >> step.item >> step.row) {
-                step.kind = AnswerStep::Kind::Pick;
-            } else {
-                return refuse("takes click ITEM, type ITEM TEXT and pick ITEM ROW");
-            }
-            steps.push_back(std::move(step));
-        }
-        host.UI().ExpectDialog(layout, [&host, layout, steps](sim::DialogDriver& driver) {
-            for (const AnswerStep& step : steps) {
-                if (driver.Closed()) {
-                    host.UI().Fault("dialog " + std::to_string(layout) +
-                                    " closed before the end of its answer");
-                    return;
-                }
-                PlayStep(host.UI(), driver, step);
-            }
-        });
-        std::cout << "Answer to dialog " << layout << " queued\n";
-        return true;
-    }
-    if (action == "alert") {
-        // The button the user presses in the next alert that asks a choice.
-        Int16 button = 0;
-        if (!(in >> button) || button < 1 || button > 3) return refuse("needs a button 1 to 3");
-        host.UI().ExpectAlert(button);
-        std::cout << "Alert answer " << button << " queued\n";
-        return true;
-    }
-    if (action == "folder") {
-        const std::string path = RestOfLine(in);
-        if (path.empty()) return refuse("needs a folder or cancel");
-        if (path == "cancel")
-            host.UI().QueueFolderCancel();
-        else
-            host.UI().QueueFolderAnswer(path);
-        std::cout << "Folder dialog: " << path << " queued\n";
-        return true;
-    }
-    if (action == "file") {
-        std::string path = RestOfLine(in);
-        if (path.empty()) return refuse("needs a file or cancel");
-        if (path == "cancel") {
-            host.FileDialog().QueueOpenCancel();
-            std::cout << "File dialog: cancel queued\n";
-        } else {
-            host.FileDialog().QueueOpenAnswer(path);
-            std::cout << "File dialog: " << path << " queued\n";
-        }
-        return true;
-    }
-    if (action == "point") {
-        API_Coord3D point{};
-        std::string x, y, z;
-        if (!(in >> x >> y) || !IsNumber(x, true) || !IsNumber(y, true) ||
-            (in >> z && !IsNumber(z, true)))
-            return refuse("needs X Y");
-        point = {std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr),
-                 z.empty() ? 0.0 : std::strtod(z.c_str(), nullptr)};
-        // The cursor comes to the point before the click.
-        host.Input().QueuePoint(point, {point});
-        std::cout << "Point " << std::fixed << std::setprecision(3) << point.x << " " << point.y
-                  << std::defaultfloat << " queued\n";
-        return true;
-    }
-    if (action == "polygon") {
-        std::vector<API_Coord3D> nodes;
-        std::string x, y;
-        while (in >> x) {
-            if (!(in >> y) || !IsNumber(x, true) || !IsNumber(y, true))
-                return refuse("takes pairs of numbers X Y");
-            nodes.push_back(
-                {std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr), 0.0});
-        }
-        if (nodes.empty()) return refuse("needs at least one point");
-        host.Input().QueuePolygon(nodes);
-        std::cout << "Polygon of " << nodes.size() << " points queued\n";
-        return true;
-    }
-    if (action == "pick-element") {
-        std::string kind;
-        Int32 n = 0;
-        if (!(in >> kind >> n) || n < 1) return refuse("needs a kind and a number from 1");
-        const ElementKind* known = nullptr;
-        for (const ElementKind& k : kElementKinds)
-            if (kind == k.name) known = &k;
-        if (known == nullptr)
-            return refuse("knows object, mesh, text, fill, line, polyline, arc and hotspot");
-        GS::Array<API_Guid> guids;
-        host.Elements().GetElementList(known->type, &guids);
-        if (UInt32(n) > guids.GetSize())
-            return refuse("names an element the project does not have");
-        const API_Element* element = host.Elements().StoredRecord(guids[UInt32(n - 1)]);
-        if (element == nullptr) return refuse("names an element the project does not have");
-        API_Neig neig{};
-        neig.kind = known->neig;
-        neig.guid = element->header.guid;
-        neig.inIndex = true;
-        const API_Coord3D at = PickPosition(host, *element);
-        host.Input().QueuePoint(at, {at}, neig);
-        std::cout << "Pick " << kind << " " << n << " queued\n";
-        return true;
-    }
-    if (action == "cancel-input") {
-        host.Input().QueueCancel();
-        std::cout << "Input cancel queued\n";
-        return true;
-    }
-    // cancel-progress VALUE [PHASE]: the user cancels the progress window
-    // once its phase reaches the value.
-    Int32 value = 0;
-    if (!(in >> value)) return refuse("needs the value at which the user cancels");
-    const std::string phase = RestOfLine(in);
-    host.Reports().CancelProgressAt(value, phase);
-    std::cout << "Progress cancel at " << value << (phase.empty() ? "" : " in " + phase)
-              << " queued\n";
-    return true;
 }
 
 // The menu, palette and window actions of the user.
@@ -579,11 +428,17 @@ bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istri
         return true;
     }
     if (action == "choose") {
+        std::string listWord, itemWord;
         Int16 list = 0;
         Int32 item = 0;
-        if (!(in >> list >> item)) return refuse("needs a menu list and an item");
-        std::cout << "Menu " << list << " item " << item << " = "
-                  << Hex(host.Menus().Choose(list, item)) << "\n";
+        if (!(in >> listWord >> itemWord) || !FindMenuItem(host, listWord, itemWord, &list, &item))
+            return refuse("needs a menu list and an item, by number or name");
+        const GSErrCode result = host.Menus().Choose(list, item);
+        if (RawTranscript())
+            std::cout << "Menu " << list << " item " << item << " = " << Hex(result) << "\n";
+        else
+            std::cout << "Menu " << MenuItemName(host, list, 0) << " > "
+                      << MenuItemName(host, list, item) << " = " << Hex(result) << "\n";
     } else if (action == "window") {
         API_WindowInfo window{};
         if (!(in >> window.typeID)) return refuse("needs a window type");
@@ -591,17 +446,24 @@ bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istri
         std::cout << "Window " << window.typeID << " in front = " << Hex(result) << "\n";
         if (result == NoError) host.Notify().SendProjectEvent(APINotify_ChangeWindow);
     } else if (action == "click") {
-        Int32 layout = 0;
-        Int16 item = 0;
-        std::string keys;
-        if (!(in >> layout >> item)) return refuse("needs a palette layout and an item");
+        std::string layoutWord, itemWord, keys;
+        if (!(in >> layoutWord >> itemWord)) return refuse("needs a palette layout and an item");
         in >> keys;
         const Int32 modifiers = ModifierKeys(keys);
-        const sim::DialogState* dialog = host.Pals().OfLayout(layout);
+        const Int32 layout = ScenarioNames::Bundled().Layout(layoutWord);
+        const sim::DialogState* dialog = layout != 0 ? host.Pals().OfLayout(layout) : nullptr;
         if (dialog == nullptr || modifiers < 0)
             return refuse("needs an open palette and known keys");
-        std::cout << "Click palette " << layout << " item " << item
-                  << (keys.empty() ? "" : " with " + keys) << "\n";
+        const Int16 item = ScenarioNames::Bundled().Item(
+            layout, host.Res().FindDialog(dialog->module, layout), itemWord);
+        if (item == 0) return refuse("names no item of the palette");
+        if (RawTranscript())
+            std::cout << "Click palette " << layout << " item " << item;
+        else
+            std::cout << "Click " << LayoutText(layout) << " " << ItemText(host, *dialog, item);
+        std::cout << (keys.empty() ? "" : " with " + keys) << "\n";
+        // What the click starts may run long: the user sees the line first.
+        std::cout.flush();
         // A click on a check box turns it over.
         const auto found = dialog->items.find(item);
         if (found != dialog->items.end() && found->second.kind == ResItem_Check && modifiers == 0)
@@ -609,11 +471,12 @@ bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istri
         else
             host.Pals().Driver(dialog->id).ClickWith(item, UInt32(modifiers));
     } else if (action == "palette-close") {
-        Int32 layout = 0;
-        if (!(in >> layout)) return refuse("needs a palette layout");
-        const sim::DialogState* dialog = host.Pals().OfLayout(layout);
+        std::string layoutWord;
+        if (!(in >> layoutWord)) return refuse("needs a palette layout");
+        const Int32 layout = ScenarioNames::Bundled().Layout(layoutWord);
+        const sim::DialogState* dialog = layout != 0 ? host.Pals().OfLayout(layout) : nullptr;
         if (dialog == nullptr) return refuse("needs an open palette");
-        std::cout << "Close palette " << layout << "\n";
+        std::cout << "Close palette " << LayoutText(layout) << "\n";
         host.Pals().SendControl(dialog->id, APIPalMsg_ClosePalette);
     }
     return true;
@@ -660,7 +523,7 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         // A project an earlier session saved, with the add-on's data given
         // (none when the line ends after the file).
         std::string path;
-        in >> path;
+        if (!ReadPath(in, &path, false)) path.clear();
         const std::string text = RestOfLine(in);
         sim::ProjectStore::Entries data;
         if (!text.empty()) data[""] = {1, 22359, text + std::string(1, '\0')};
@@ -677,7 +540,7 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         return PlayProjectAction(host, action, "", lineNumber);
     } else if (action == "open" || action == "save") {
         std::string path;
-        if (!(in >> path)) {
+        if (!ReadPath(in, &path, true)) {
             std::cerr << "lvhost: line " << lineNumber << ": " << action << " needs a file\n";
             return false;
         }
@@ -688,9 +551,10 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         return PlayAnswerAction(host, action, in, lineNumber);
     } else if (action == "plan") {
         // The floor plan as a drawing, written where the host path points.
-        const std::string path = RestOfLine(in);
+        std::string path;
         fs::path real;
-        if (path.empty() || host.Files().MapPath(GS::UniString(path.c_str()), &real) != NoError ||
+        if (!ReadPath(in, &path, true) ||
+            host.Files().MapPath(GS::UniString(path.c_str()), &real) != NoError ||
             !WritePlan(host, real)) {
             std::cerr << "lvhost: line " << lineNumber << ": cannot write the plan to \"" << path
                       << "\"\n";
@@ -707,14 +571,20 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
 }
 
 // What the open palettes show, by palette and item, so that a cursor move
-// can print what it changed.
+// can print what the user reads there.
 class PaletteTexts {
 public:
     explicit PaletteTexts(sim::HostSim& host) : host(host) {}
     void Take() { shown = Now(); }
-    // The texts that changed since the last look, as the user reads them.
+    // The readouts the names table lists, each time the cursor moves while
+    // they are on; in the raw transcript, the texts that changed since the
+    // last look, by item.
     void PrintChanges(const API_Coord3D& cursor)
     {
+        if (!RawTranscript()) {
+            PrintReadouts();
+            return;
+        }
         const auto now = Now();
         std::ostringstream changed;
         for (const auto& [key, text] : now) {
@@ -729,6 +599,21 @@ public:
     }
 
 private:
+    void PrintReadouts()
+    {
+        for (Int32 layout : host.Pals().OpenLayouts()) {
+            const sim::DialogState* dialog = host.Pals().OfLayout(layout);
+            const LayoutNames* names = ScenarioNames::Bundled().Of(layout);
+            if (dialog == nullptr || names == nullptr || names->shows.empty()) continue;
+            const auto toggle = dialog->items.find(names->showsWhile);
+            if (names->showsWhile != 0 &&
+                (toggle == dialog->items.end() || toggle->second.longValue == 0))
+                continue;
+            std::cout << "  " << LayoutText(layout) << " reads " << ShownTexts(host, *dialog, " ")
+                      << "\n";
+        }
+    }
+
     std::map<std::pair<Int32, Int16>, std::string> Now() const
     {
         std::map<std::pair<Int32, Int16>, std::string> texts;
@@ -764,14 +649,17 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     // Each line's output is out before the next line runs or a message follows.
     std::cout.flush();
     if (!played) return false;
-    if (IsAnswerAction(action) || !PrintFaults(host)) return true;
-    std::cerr << "lvhost: line " << lineNumber << ": the user's side went wrong (see the faults)\n";
+    bool aboutAnswers = false;
+    if (IsAnswerAction(action) || !PrintFaults(host, &aboutAnswers)) return true;
+    std::cerr << "lvhost: line " << lineNumber << ": the user's side went wrong (see the faults)"
+              << (aboutAnswers ? "; answers come before the line that opens the dialog" : "")
+              << "\n";
     return false;
 }
 
 void PrintUsage(std::ostream& out)
 {
-    out << "usage: lvhost [--module PATH] [--out FOLDER] [--times] [SCENARIO]\n"
+    out << "usage: lvhost [--module PATH] [--out FOLDER] [--times] [--raw] [SCENARIO]\n"
            "Loads the add-on module, hands it the simulated host's service table and\n"
            "plays the scenario file SCENARIO (one user action a line, see the README;\n"
            "samples/startup.scenario when none is given). The host shows the add-on\n"
@@ -779,19 +667,68 @@ void PrintUsage(std::ostream& out)
            "  --module PATH  load this build of the module\n"
            "  --out FOLDER   the output folder (default: the current folder)\n"
            "  --times        print each line's wall time\n"
+           "  --raw          show layouts, items and readouts by the host's numbers\n"
            "  --help         show this text\n"
            "Exit status: 0 played to its end, 1 a fault of the scenario (the message\n"
            "names the line), 2 the scenario or the module cannot be used.\n";
 }
 
 // A signal asks the run to stop after the line it is playing, so that the
-// sandbox is removed on the way out.
+// sandbox is removed on the way out; Ctrl-C also presses the user's Esc,
+// which cancels the progress window. A second signal stops the run at once:
+// the handler wakes a thread that removes the sandbox and ends the program.
 volatile std::sig_atomic_t gStopSignal = 0;
+std::atomic<int> gStopSignals{0};
+int gSignalPipe[2] = {-1, -1};
 
 extern "C" void OnStopSignal(int signal)
 {
     gStopSignal = signal;
+    ++gStopSignals;
+    if (gSignalPipe[1] >= 0) {
+        const char wake = 1;
+        [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &wake, 1);
+    }
 }
+
+// Waits on the pipe; at the second signal removes the sandbox and ends the
+// program by that signal. A 0 byte ends the wait.
+class SecondSignal {
+public:
+    explicit SecondSignal(fs::path sandbox)
+    {
+        if (pipe(gSignalPipe) != 0) return;
+        waiter = std::thread([sandbox = std::move(sandbox)] {
+            for (char byte = 0; read(gSignalPipe[0], &byte, 1) == 1 && byte != 0;) {
+                if (gStopSignals < 2) continue;
+                std::error_code error;
+                fs::remove_all(sandbox, error);
+                const char message[] = "lvhost: stopped at once\n";
+                [[maybe_unused]] const ssize_t written =
+                    write(STDERR_FILENO, message, sizeof message - 1);
+                const int signal = gStopSignal;
+                std::signal(signal, SIG_DFL);
+                kill(getpid(), signal);
+            }
+        });
+    }
+    ~SecondSignal()
+    {
+        if (!waiter.joinable()) return;
+        const int writeEnd = gSignalPipe[1];
+        gSignalPipe[1] = -1;
+        const char stop = 0;
+        [[maybe_unused]] const ssize_t written = write(writeEnd, &stop, 1);
+        waiter.join();
+        close(writeEnd);
+        close(gSignalPipe[0]);
+    }
+    SecondSignal(const SecondSignal&) = delete;
+    SecondSignal& operator=(const SecondSignal&) = delete;
+
+private:
+    std::thread waiter;
+};
 
 void CatchStopSignals()
 {
@@ -827,13 +764,25 @@ int Run(const std::string& modulePath, std::istream& scenario, const Options& op
     PaletteTexts palettes(host);
     host.Input().WatchCursor(
         [&palettes](const API_Coord3D& cursor) { palettes.PrintChanges(cursor); });
+    // Asked only while a progress window is open.
+    bool escaped = false;
+    host.Reports().WatchEscape([&escaped] { return escaped = escaped || gStopSignal == SIGINT; });
+    const SecondSignal secondSignal(host.Files().Root());
 
     std::string line;
     int lineNumber = 0;
     bool ok = true;
     try {
-        while (ok && gStopSignal == 0 && std::getline(scenario, line))
-            ok = PlayLine(module, host, line, ++lineNumber, palettes, options.times);
+        while (ok && gStopSignal == 0 && std::getline(scenario, line)) {
+            if (!CleanLine(line, ++lineNumber == 1)) {
+                std::cerr << "lvhost: " << options.scenarioName << " is not a scenario: line "
+                          << lineNumber << " is no text\n";
+                module.setImported(nullptr);
+                dlclose(module.library);
+                return 2;
+            }
+            ok = PlayLine(module, host, line, lineNumber, palettes, options.times);
+        }
         if (ok && gStopSignal == 0 && scenario.bad()) {
             std::cerr << "lvhost: the scenario cannot be read after line " << lineNumber << "\n";
             ok = false;
@@ -849,6 +798,7 @@ int Run(const std::string& modulePath, std::istream& scenario, const Options& op
     }
     module.setImported(nullptr);
     dlclose(module.library);
+    if (escaped) std::cerr << "lvhost: Ctrl-C cancelled the progress window\n";
     if (gStopSignal != 0) std::cerr << "lvhost: stopped after line " << lineNumber << "\n";
     return ok ? 0 : 1;
 }
@@ -882,6 +832,8 @@ int main(int argc, char** argv)
             outputFolder = argv[++i];
         } else if (arg == "--times") {
             options.times = true;
+        } else if (arg == "--raw") {
+            options.raw = true;
         } else if ((arg.size() > 1 && arg[0] == '-') || scenarioGiven) {
             std::cerr << "lvhost: unexpected argument \"" << arg << "\"\n";
             PrintUsage(std::cerr);
@@ -912,6 +864,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    options.scenarioName = scenarioPath;
+    SetRawTranscript(options.raw);
     CatchStopSignals();
     const int status = Run(modulePath, scenario, options);
     if (gStopSignal != 0) {

@@ -55,6 +55,10 @@ public:
         cancelPhase = std::move(inPhase);
     }
 
+    // The user's Esc: while it answers true, the open progress window is
+    // cancelled.
+    void WatchEscape(std::function<bool()> pressed) { escape = std::move(pressed); }
+
 private:
     Journal& journal;
     std::vector<ReportLine> lines;
@@ -65,6 +69,7 @@ private:
     Int32 opened = 0;
     Int32 cancelAt = -1;
     std::string cancelPhase;
+    std::function<bool()> escape;
 };
 
 }  // namespace sim

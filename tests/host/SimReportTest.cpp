@@ -84,6 +84,19 @@ TEST_F(SimReportTest, ProgressWindowPhasesValuesAndCancel)
         }
     }
     HostInterface(APIIo_CloseProcessWindow);
+
+    // The user's Esc cancels the open window only, in any phase.
+    bool esc = true;
+    host.Reports().WatchEscape([&esc] { return esc; });
+    host.Reports().CancelProgressAt(-1);
+    EXPECT_EQ(HostInterface(APIIo_IsProcessCanceled), NoError);
+    ASSERT_EQ(HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases),
+              NoError);
+    HostInterface(APIIo_SetNextProcessPhase, const_cast<GS::UniString*>(&reading), &maximum);
+    EXPECT_EQ(HostInterface(APIIo_IsProcessCanceled), APIERR_CANCEL);
+    esc = false;
+    EXPECT_EQ(HostInterface(APIIo_IsProcessCanceled), NoError);
+    HostInterface(APIIo_CloseProcessWindow);
     // Other requests still reach the rest of the interface.
     EXPECT_EQ(HostInterface(HostRequestCode("ZZZZ")), APIERR_BADREQUEST);
 }

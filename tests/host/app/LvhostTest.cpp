@@ -64,6 +64,9 @@ protected:
     {
         const fs::path out = work / "out.txt";
         const fs::path err = work / "err.txt";
+        // What a watcher reads is this run's output, never the last run's.
+        fs::remove(out);
+        fs::remove(err);
         const pid_t child = fork();
         if (child == 0) {
             setenv("TMPDIR", Temp().c_str(), 1);
@@ -94,14 +97,90 @@ protected:
 
 const char kStart[] = "handover\nregister\ninitialize\n";
 
+// Runs lvhost until its output holds text, then sends the signals.
+std::function<void(pid_t)> SignalsOnceShown(const fs::path& out, const std::string& text,
+                                            std::vector<int> signals)
+{
+    return [out, text, signals](pid_t child) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (ReadAll(out).find(text) == std::string::npos &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Signals of one kind that wait together are one: a pause between.
+        for (int signal : signals) {
+            kill(child, signal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+}
+
 TEST_F(LvhostTest, BundledScenariosPlayToTheirEnd)
 {
-    for (const char* name : {"startup", "palette", "project"}) {
-        SCOPED_TRACE(name);
-        const Outcome outcome = Run({std::string(LV_SAMPLES_DIR) + "/" + name + ".scenario"});
+    // What each leaves: the report's counts, or the lines that show its end.
+    const struct {
+        const char* name;
+        std::vector<std::string> shown;
+    } scenarios[] = {
+        {"startup", {"Menu 32503: Kelvaro Solutions > Lomvandor"}},
+        {"palette",
+         {"Menu lomvandor > language = 0x00000000", "Close palette main-palette",
+          "Palette main-palette hidden", "Menu lomvandor items: Show Lomvandor Palette"}},
+        {"project",
+         {"Save C:\\Projects\\site-3.lvproj = 0x00000000",
+          "  add-on data \"OFFSET DATA   X: 512.250 Y: 37.500   SHAPE HEIGHT    H: *****\"\n"
+          "ReleaseAddon"}},
+        {"survey",
+         {"survey points (hotspots): 400,", "terrain 1: 400 vertices, 722 triangles",
+          "LV_CONTOURLINES: 1", "import-results shows read 400, imported 400, skipped 0",
+          "main-palette reads X 441470.00 Y 3750450.00 Z 115.00"}},
+        {"grid", {"survey points (hotspots): 2152,", "terrain 1: 2031 vertices, 3989 triangles"}},
+        {"dxf",
+         {"survey points (hotspots): 11,", "constraint lines (lines): 4,",
+          "terrain 1: 5 vertices, 4 triangles", "LV_CONTOURLINES: 1"}},
+        {"shapefile",
+         {"survey points (hotspots): 16,", "terrain 1: 16 vertices, 21 triangles",
+          "LV_CONTOURLINES: 1"}},
+    };
+    fs::create_directory(work / "out");
+    for (const auto& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        const Outcome outcome =
+            Run({"--out", (work / "out").string(),
+                 std::string(LV_SAMPLES_DIR) + "/" + scenario.name + ".scenario"});
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.out.find("fault:"), std::string::npos);
+        for (const std::string& shown : scenario.shown)
+            EXPECT_NE(outcome.out.find(shown), std::string::npos) << shown << "\n" << outcome.out;
         EXPECT_TRUE(SandboxGone());
+    }
+}
+
+TEST_F(LvhostTest, TheTranscriptNamesWhatTheUserSeesAndRawShowsTheCodes)
+{
+    const std::string scenario =
+        std::string(kStart) +
+        "choose lomvandor show-lomvandor-palette\nclick main-palette 2\n"
+        "answer outline-settings click 9 click ok\npoint 1 2\npolygon 3 4\n"
+        "click input-palette outline\npoint 5 6\nclick 32400 show-coordinates\n";
+    const struct {
+        bool raw;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {false,
+         {"Menu lomvandor > show-lomvandor-palette", "Click main-palette input",
+          "Answer to dialog outline-settings queued", "Click input-palette outline",
+          "main-palette reads X 5.00 Y 6.00 Z 0.00"}},
+        {true,
+         {"Menu 32501 item 1", "Click palette 32400 item 2", "Answer to dialog 32546 queued",
+          "Click palette 32401 item 7", "cursor at 5.000 6.000, palette shows 32400:10 \"5.00\""}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{Scenario(scenario).string()};
+        if (c.raw) args.insert(args.begin(), "--raw");
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        for (const std::string& shown : c.shown)
+            EXPECT_NE(outcome.out.find(shown), std::string::npos) << shown << "\n" << outcome.out;
     }
 }
 
@@ -166,6 +245,33 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
          "line 4: cannot open C:\\none.lvproj: it does not exist"},
         {std::string(kStart) + "project-file C:\\p.lvproj\nsave C:\\Users\n", 1,
          "line 5: cannot save C:\\Users: it is a folder"},
+        {std::string(kStart) + "save \"C:\\Output\\a b.lvproj\n", 1, "line 4: save needs a file"},
+        // Names: of a palette, an item, a dialog, a menu; and the hint for
+        // an answer that comes too late.
+        {std::string(kStart) + "choose lomvandor show-lomvandor-palette\nclick main-palette none\n",
+         1, "line 5: click names no item of the palette"},
+        {std::string(kStart) + "choose lomvandor show-lomvandor-palette\nclick nowhere input\n", 1,
+         "line 5: click needs an open palette"},
+        {std::string(kStart) + "choose lomvandor hide\n", 1, "line 4: choose needs a menu list"},
+        {std::string(kStart) + "answer nowhere click ok\n", 1,
+         "line 4: answer needs a dialog layout, by number or name"},
+        {std::string(kStart) + "choose lomvandor language\nanswer language click ok\n", 1,
+         "line 4: the user's side went wrong (see the faults); answers come before the line "
+         "that opens the dialog"},
+        {std::string(kStart) + "answer language click nothing\nchoose lomvandor language\n", 1,
+         "line 5:"},
+        {std::string(kStart) + "answer language mark ok 1 click ok\nchoose lomvandor language\n", 1,
+         "line 5:"},
+        // The host's settings dialogs.
+        {std::string(kStart) + "settings window door\n", 1,
+         "line 4: settings needs tool or object"},
+        {std::string(kStart) + "settings object tree ok\n", 1, "line 4: settings needs an element"},
+        {std::string(kStart) + "settings tool object TOOLONG ok\n", 1,
+         "line 4: settings takes a variation"},
+        {std::string(kStart) + "settings tool object ok part x\n", 1,
+         "line 4: settings ok takes part N"},
+        {std::string(kStart) + "settings object lamp cancel\n", 1,
+         "line 4: an answer was never used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -177,6 +283,157 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
         }
         EXPECT_TRUE(SandboxGone());
     }
+}
+
+TEST_F(LvhostTest, WindowsLineEndsAByteOrderMarkAndQuotedPathsPlayAsAnyOther)
+{
+    fs::create_directory(work / "out");
+    const Outcome outcome =
+        Run({"--out", (work / "out").string(),
+             Scenario("\xEF\xBB\xBFhandover\r\nregister\r\ninitialize\r\n"
+                      "project-file \"C:\\Projects\\My Site.lvproj\" OFFSET DATA\r\n"
+                      "open \"C:\\Projects\\My Site.lvproj\"\r\n"
+                      "save \"C:\\Output\\My Project.lvproj\"\r\n"
+                      "save C:\\Output\\Other Project.lvproj\r\nrelease\r\n")
+                 .string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_TRUE(fs::exists(work / "out" / "My Project.lvproj"));
+    EXPECT_TRUE(fs::exists(work / "out" / "Other Project.lvproj"));
+    EXPECT_FALSE(fs::exists(work / "out" / "My"));
+    EXPECT_NE(outcome.out.find("Project file C:\\Projects\\My Site.lvproj with add-on data "
+                               "\"OFFSET DATA\"\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_TRUE(SandboxGone());
+}
+
+TEST_F(LvhostTest, ABinaryFileIsRefusedAsNoScenario)
+{
+    const std::string cases[] = {
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+        std::string("\x7f"
+                    "ELF\x02\x01\x01",
+                    7),
+        std::string("handover\nregister\0\0\x05\n", 20),
+        "handover\n\xC3\x28 bad\n",
+        "handover\n\xED\xA0\x80\n",  // a surrogate written as UTF-8
+    };
+    for (const std::string& bytes : cases) {
+        const fs::path path = work / "file.bin";
+        std::ofstream(path, std::ios::binary) << bytes;
+        const Outcome outcome = Run({path.string()});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_NE(outcome.err.find("is not a scenario"), std::string::npos) << outcome.err;
+        for (const std::string& text : {outcome.out, outcome.err})
+            for (const char c : text)
+                EXPECT_TRUE(c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7f)) << int(c);
+        EXPECT_TRUE(SandboxGone());
+    }
+}
+
+// The GIS object import: the host's object settings dialog, an item of the
+// results' tab page by name and by number, a list row marked.
+TEST_F(LvhostTest, HostSettingsDialogsTabPagesAndListMarksAreAnswered)
+{
+    for (const char* extension : {"shp", "dbf"})
+        fs::copy_file(
+            fs::path(LV_TEST_DATA_DIR) / "shp" / (std::string("polyline_zm.") + extension),
+            work / (std::string("rivers.") + extension));
+    const std::string start =
+        std::string(kStart) + "choose lomvandor show-lomvandor-palette\nclick main-palette input\n";
+    const std::string gis =
+        start +
+        "answer shapefile-import click as-gis-objects\nfile C:\\Scenario\\rivers.shp\n"
+        "answer shapefile-gis-results click limited-import click results.12 click ok\n"
+        "answer gis-object-selection mark fields 1 click ok\n"
+        "answer gis-object-name type name Rivers click ok\n";
+    const struct {
+        std::string settings;
+        int status;
+        std::string shown;
+    } cases[] = {
+        {"settings object object GISS ok\n", 0, "    Rivers: 5\n"},
+        {"answer-host object 6 GISS cancel\n", 0, "  objects: 0\n"},
+        {"", 1, "HostInterface OBJS 6 GISS was not answered"},
+        {"settings tool object GISS ok\n", 1, "HostInterface OBJS 6 GISS was not expected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const Outcome outcome =
+            Run({Scenario(gis + c.settings + "click input-palette shape-file-import\nreport\n")
+                     .string()});
+        EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+        EXPECT_NE(outcome.out.find("shapefile-gis-results shows Identified elements 2, "
+                                   "Importable elements 2, Elements to be corrected 0"),
+                  std::string::npos)
+            << outcome.out;
+        EXPECT_NE(outcome.out.find(c.shown), std::string::npos) << outcome.out;
+    }
+
+    // The DXF layers: each read, or giving constraint lines, by a mark in
+    // its column.
+    fs::copy_file(std::string(LV_SAMPLES_DIR) + "/data/Leica_Disto_S910.dxf", work / "d.dxf");
+    const struct {
+        std::string marks;
+        std::string results;
+        std::string lines;
+    } layers[] = {
+        {"", "read 0, imported 0", "constraint lines (lines): 0,"},
+        {"mark layers 1", "read 11, imported 5", "constraint lines (lines): 0,"},
+        {"mark layers 2 1", "read 14, imported 11", "constraint lines (lines): 0,"},
+        {"mark layers 1 mark layers 2 mark layers 2 2", "read 25, imported 11",
+         "constraint lines (lines): 4,"},
+    };
+    for (const auto& c : layers) {
+        SCOPED_TRACE(c.marks);
+        const Outcome outcome =
+            Run({Scenario(start + "file C:\\Scenario\\d.dxf\nanswer dxf-import " + c.marks +
+                          " click ok\nanswer import-results click ok\n"
+                          "click input-palette dxf-file-import\nreport\n")
+                     .string()});
+        EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+        EXPECT_NE(outcome.out.find("import-results shows " + c.results), std::string::npos)
+            << outcome.out;
+        EXPECT_NE(outcome.out.find(c.lines), std::string::npos) << outcome.out;
+    }
+}
+
+// Ctrl-C while the import reads a long file cancels its progress window as
+// Esc does; the run stops after that line. A second Ctrl-C stops at once.
+TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
+{
+    const long rows = 1000000;
+    {
+        std::ofstream points(work / "big.txt");
+        for (long i = 0; i < rows; ++i) points << i % 1000 << " " << i / 1000 << " 1.5\n";
+    }
+    const std::string import =
+        std::string(kStart) +
+        "choose lomvandor show-lomvandor-palette\nclick main-palette input\n"
+        "file C:\\Scenario\\big.txt\nanswer text-import click ok\nanswer import-results click ok\n";
+    const std::string read = "click input-palette txt-file-import\nreport\n";
+    const fs::path path = Scenario(import + read);
+    const Outcome once = Run(
+        {path.string()}, SignalsOnceShown(work / "out.txt", "Click input-palette txt", {SIGINT}));
+    EXPECT_EQ(once.signal, SIGINT) << once.out << once.err;
+    const size_t shown = once.out.find("import-results shows read ");
+    ASSERT_NE(shown, std::string::npos) << once.out;
+    EXPECT_LT(std::atol(once.out.c_str() + shown + 26), rows);
+    EXPECT_EQ(once.out.find("Project report"), std::string::npos);
+    EXPECT_NE(once.err.find("Ctrl-C cancelled the progress window\nlvhost: stopped after line 9"),
+              std::string::npos)
+        << once.err;
+    EXPECT_TRUE(SandboxGone());
+
+    // The report of the points read takes a while, and shows no progress
+    // window.
+    const Outcome twice =
+        Run({Scenario(import + "cancel-progress 200000 Interpretation\n" + read).string()},
+            SignalsOnceShown(work / "out.txt", "import-results shows read", {SIGINT, SIGINT}));
+    EXPECT_EQ(twice.signal, SIGINT) << twice.out << twice.err;
+    EXPECT_NE(twice.err.find("stopped at once"), std::string::npos) << twice.err;
+    EXPECT_EQ(twice.out.find("Project report"), std::string::npos);
+    EXPECT_TRUE(SandboxGone());
 }
 
 TEST_F(LvhostTest, AFolderAsScenarioIsRefused)

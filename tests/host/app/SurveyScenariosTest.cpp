@@ -195,8 +195,9 @@ protected:
             const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(outFile, 1);
             dup2(errFile, 2);
-            execl(LV_HOST_PROGRAM, LV_HOST_PROGRAM, "--out", outFolder.c_str(), scenario.c_str(),
-                  static_cast<char*>(nullptr));
+            // The readouts by item, as the raw transcript shows them.
+            execl(LV_HOST_PROGRAM, LV_HOST_PROGRAM, "--raw", "--out", outFolder.c_str(),
+                  scenario.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         int wait = 0;

@@ -1,0 +1,39 @@
+// The scenario lines that answer, beforehand, what the add-on will ask of the
+// user: its dialogs (by the steps a user takes in them), alerts, file and
+// folder dialogs, plan inputs, the progress window and the host's own
+// settings dialogs. The lines that follow must ask it.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "HostSim.h"
+#include "SimDialog.h"
+
+namespace lvhost {
+
+// The transcript shows layouts and items by number and the palette texts by
+// item, as the host's codes are (for tests), rather than by their names.
+void SetRawTranscript(bool raw);
+bool RawTranscript();
+
+// A layout of the module and one of its items as the transcript shows them.
+std::string LayoutText(Int32 layout);
+std::string ItemText(sim::HostSim& host, const sim::DialogState& dialog, Int16 item);
+// The layout a dialog was opened from.
+Int32 LayoutOf(const sim::DialogState& dialog);
+
+// The label and value texts the names table lists for the dialog (and its
+// tab pages), as "LABEL VALUE" joined by the separator; empty when it lists
+// none.
+std::string ShownTexts(sim::HostSim& host, const sim::DialogState& dialog,
+                       const std::string& separator = ", ");
+
+bool IsAnswerAction(const std::string& action);
+bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
+                      int lineNumber);
+
+// Whether text is a whole number, or a finite real number when real is set.
+bool IsNumber(const std::string& text, bool real);
+
+}  // namespace lvhost
