@@ -191,6 +191,8 @@ bool CreateConstraintLine(const ConstraintToolData& tool, const API_Coord3D& beg
     line.line.begin = Plan(begin);
     line.line.end = Plan(end);
     if (CreateElementAndSelect(&line, nullptr, false) != NoError) return false;
+    // Watched as the imported lines are, so that a dragged line is put back.
+    RegisterCreatedElement(line);
     API_Element created;
     if (GetElementByGuid(created, line.header.guid) != NoError) return false;
     ElementTag tag;
