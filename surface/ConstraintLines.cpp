@@ -480,7 +480,9 @@ Int32 CreateConstraint(ConstraintToolData& tool)
             return 0;
         }
         bool made = false;
+        // Each command's batch uses up the mark: set it for every line.
         HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+            gOwnElementCreation = true;
             made = CreateConstraintLine(tool, begin, end);
             return NoError;
         });

@@ -418,7 +418,10 @@ Int32 PlacePointsLoop(PointToolData& tool)
         tool.settings = gAppData->pointSettings;
         if (!CheckLayerVisibleUnlocked(tool.settings.layer)) continue;
         bool ok = false;
+        // The host reports each command's new elements in a batch of its
+        // own, and each batch uses up the mark: set it for every point.
         HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+            gOwnElementCreation = true;
             ok = PlaceOnePoint(tool);
             return NoError;
         });
