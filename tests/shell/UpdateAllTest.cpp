@@ -391,7 +391,8 @@ TEST_F(UpdateAllWithItsToolsTest, OnlyTerrainsWithContourLinesGetThemRegenerated
         }
         return terrains;
     };
-    const API_Element with = terrain(0), without = terrain(50);
+    const API_Element with = terrain(0);
+    terrain(50);  // made without contour lines
     host.UI().ExpectDialog(kContourLineSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
     ContourLineCls contour;
     ASSERT_EQ(CreateContourLines(contour, with), 0);

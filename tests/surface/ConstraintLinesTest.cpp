@@ -112,9 +112,11 @@ TEST_F(ConstraintLinesTest, TheInputRefusesOtherHotspotsAndCrossingsAndEndsOnThe
     EXPECT_EQ(lines.GetSize(), 4u);
     EXPECT_TRUE(gOwnElementCreation);
     // The drawn lines are watched like imported ones, so a drag is put back.
-    for (UInt32 i = 0; i < lines.GetSize(); ++i)
-        if (!(lines[i] == existing.header.guid) && !(lines[i] == sharing.header.guid))
+    for (UInt32 i = 0; i < lines.GetSize(); ++i) {
+        if (!(lines[i] == existing.header.guid) && !(lines[i] == sharing.header.guid)) {
             EXPECT_TRUE(host.Elements().IsObserved(lines[i]));
+        }
+    }
 }
 
 TEST_F(ConstraintLinesTest, ACrossingEndIsRefusedWithItsMessageAndAskedAgain)
