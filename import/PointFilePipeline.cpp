@@ -634,7 +634,9 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
     SurveyFileHolder* holder = OpenFileObject(reader.path);
     reader.file = AsByteSource(holder);
     reader.progressText = TQ_String("");
-    reader.phaseCount = 5;
+    // Reading, converting, interpretation (which splits each line as it
+    // reads it, so no extracting phase of its own) and the filter.
+    reader.phaseCount = 4;
     reader.progressOpen = false;
     cancelled = false;
     reader.pointsRead = 0;

@@ -437,6 +437,24 @@ std::string Number(double value)
     return text;
 }
 
+// The image numbers the code shows itself: one a line, # for comments.
+void ReadImages(const std::string& path, std::vector<long>* images)
+{
+    std::vector<std::string> lines;
+    if (!ReadLines(path, &lines)) {
+        Error(path, 0, "cannot be read");
+        return;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty() || lines[i][0] == '#') continue;
+        long number = 0;
+        if (ReadNumber(lines[i], &number) != lines[i].size() || number < 1 || number > 32767)
+            Error(path, i + 1, "an image number from 1 to 32767");
+        else
+            images->push_back(number);
+    }
+}
+
 void ReadEmbedded(const std::filesystem::path& path, std::vector<EmbeddedFile>* files)
 {
     std::ifstream in(path, std::ios::binary);
@@ -469,6 +487,7 @@ int main(int argc, char** argv)
     std::vector<StringList> lists;
     std::vector<Dialog> dialogs;
     std::vector<EmbeddedFile> files;
+    std::vector<long> images;
     for (int i = 2; i < argc; ++i) {
         const std::string path = argv[i];
         const std::string name = std::filesystem::path(path).filename().string();
@@ -487,6 +506,10 @@ int main(int argc, char** argv)
         }
         if (folder == "embedded") {
             ReadEmbedded(path, &files);
+            continue;
+        }
+        if (name == "images.txt") {
+            ReadImages(path, &images);
             continue;
         }
         long number = 0;
@@ -515,6 +538,11 @@ int main(int argc, char** argv)
               [](const EmbeddedFile& a, const EmbeddedFile& b) { return a.name < b.name; });
     for (size_t i = 1; i < files.size(); ++i)
         if (files[i].name == files[i - 1].name) Error(files[i].name, 0, "embedded twice");
+    for (const Dialog& dialog : dialogs)
+        for (const Item& item : dialog.items)
+            if (item.image > 0) images.push_back(item.image);
+    std::sort(images.begin(), images.end());
+    images.erase(std::unique(images.begin(), images.end()), images.end());
     if (gFailed) return 1;
 
     std::ostringstream out;
@@ -576,11 +604,14 @@ int main(int argc, char** argv)
         out << "    {" << Literal(files[i].name) << ", kFile" << i << ", " << files[i].bytes.size()
             << "u},\n";
     if (files.empty()) out << "    {nullptr, nullptr, 0},\n";
+    out << "};\n\nconst Int32 kImages[] = {";
+    for (long image : images) out << image << ", ";
+    if (images.empty()) out << "0";
     out << "};\n\n}  // namespace\n\n"
            "extern const ResModuleData gModuleResourceData;\n"
            "const ResModuleData gModuleResourceData = {kLists, "
         << lists.size() << ", kDialogs, " << dialogs.size() << ", kFiles, " << files.size()
-        << "};\n";
+        << ", kImages, " << images.size() << "};\n";
 
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
     file << out.str();

@@ -1,6 +1,7 @@
 #include "shell/MainPalette.h"
 
 #include <cstring>
+#include <utility>
 
 #include "APIInterface.h"
 #include "APIOperations.h"
@@ -88,7 +89,8 @@ bool InsideOutline(const TQ_Poly& outline, const API_Coord& point)
     if (!outline.IsClosed()) return false;
     TQ_Poly flat;
     if (!outline.FlattenArcs(flat, 36, 0.001)) return false;
-    return flat.ClassifyPoint(point, nullptr, 1e-7) == 1;
+    // The outline's own vertices and edges have a height too.
+    return flat.ClassifyPoint(point, nullptr, 1e-7) >= 0;
 }
 
 void ShowZeroReadout(CToolsPlt& palette)
@@ -435,21 +437,33 @@ bool StoreReadoutTerrain(CToolsPlt& palette, const API_Element& element)
 
 bool ProbeReadoutHeight(CToolsPlt& palette, const API_Coord& point, double& z)
 {
-    // The square is anchored at the cursor, not centred on it.
-    const TQ_Coord3DLong corners[5] = {{point.x, point.y, 0, 15},
-                                       {point.x + 0.5, point.y, 0, 15},
-                                       {point.x + 0.5, point.y - 0.5, 0, 15},
-                                       {point.x, point.y - 0.5, 0, 15},
-                                       {point.x, point.y, 0, -1}};
-    TQ_List<TQ_Coord3DLong> probe;
-    for (const TQ_Coord3DLong& corner : corners)
-        if (!probe.Insert(corner, -1)) return false;
-    ElementBody3D body;
-    double minZ = palette.readoutZRange[0];
-    double maxZ = palette.readoutZRange[1];
-    if (!ProbeMeshHeights(body, palette.readoutTerrain, probe, minZ, maxZ)) return false;
-    z = probe[0].z;
-    return true;
+    // The square is anchored at the cursor, not centred on it: right of and
+    // below it first. On the outline's right or lower side that square lies
+    // off the terrain, so the other three are tried, each drawn clockwise.
+    constexpr double kSide = 0.5;
+    const double turns[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+    for (const auto& turn : turns) {
+        const double dx = kSide * turn[0];
+        const double dy = kSide * turn[1];
+        TQ_Coord3DLong across{point.x + dx, point.y, 0, 15};
+        TQ_Coord3DLong down{point.x, point.y + dy, 0, 15};
+        if (turn[0] * turn[1] > 0) std::swap(across, down);
+        const TQ_Coord3DLong corners[5] = {{point.x, point.y, 0, 15},
+                                           across,
+                                           {point.x + dx, point.y + dy, 0, 15},
+                                           down,
+                                           {point.x, point.y, 0, -1}};
+        TQ_List<TQ_Coord3DLong> probe;
+        if (!probe.Append(corners, 5)) return false;
+        ElementBody3D body;
+        double minZ = palette.readoutZRange[0];
+        double maxZ = palette.readoutZRange[1];
+        if (ProbeMeshHeights(body, palette.readoutTerrain, probe, minZ, maxZ)) {
+            z = probe[0].z;
+            return true;
+        }
+    }
+    return false;
 }
 
 void ShowReadoutCoordinates(CToolsPlt& palette, const API_Coord3D& point)
@@ -467,9 +481,15 @@ void ReadoutFeedback(const API_CursorPos* cursor)
     API_Coord3D shown = cursor->position;
     const API_Coord plan{shown.x, shown.y};
     double z = 0.0;
-    if (palette.readoutValid && InsideOutline(palette.readoutOutline, plan) &&
-        ProbeReadoutHeight(palette, plan, z))
+    if (palette.readoutValid && InsideOutline(palette.readoutOutline, plan)) {
+        // Over the terrain the cursor's own z would be a made-up height.
+        if (!ProbeReadoutHeight(palette, plan, z)) {
+            ShowReadoutCoordinates(palette, shown);
+            if (palette.dialogId != 0) DGSetItemText(palette.dialogId, MainItem_Z, GS::UniString());
+            return;
+        }
         shown.z = z;
+    }
     ShowReadoutCoordinates(palette, shown);
 }
 

@@ -19,6 +19,7 @@
 #include "shell/CommandName.h"
 #include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
+#include "shell/IdConversion.h"
 #include "shell/ToolSeam.h"
 #include "surface/ColouredAreas.h"
 #include "surface/TerrainMesh.h"
@@ -54,8 +55,9 @@ void UpdateTerrains(TQ_List<API_Element>& terrains)
         if (!yes) return;
     }
     gCommandResult = CallTool("UpdateSelectedTerrains", ListInfo(terrains), [&] {
+        // A terrain made without contour lines is not given any.
         return UpdateSelectedTerrains(settings, terrains, [](const API_Element& terrain) {
-            UpdateTerrainContourLines(*gAppData, terrain);
+            if (FindLinkedObject(*gAppData, terrain)) UpdateTerrainContourLines(*gAppData, terrain);
         });
     });
     ShowErrorAlert(gCommandResult);

@@ -376,6 +376,20 @@ bool RunPaintDialog(PaintCls& paint, TQ_List<PaintInfo>* areas, const Int32* exi
     return data.header.resultFlag == 0;
 }
 
+// The areas the user marked for deletion in the dialog leave the list.
+bool DropMarkedAreas(TQ_List<PaintInfo>& areas, const TQ_List<bool>& marks)
+{
+    Int32 kept = 0;
+    for (Int32 i = 0; i < areas.Count(); ++i) kept += i < marks.Count() && marks[i] ? 0 : 1;
+    if (kept == areas.Count()) return true;
+    TQ_List<PaintInfo> rest;
+    if (!rest.Resize(kept, false)) return false;
+    for (Int32 i = 0, k = 0; i < areas.Count(); ++i)
+        if (!(i < marks.Count() && marks[i])) rest[k++] = areas[i];
+    areas.Swap(rest);
+    return true;
+}
+
 void StorePaintDefaults(const PaintCls& paint)
 {
     gAppData->paintSettings = paint.settings;
@@ -397,6 +411,7 @@ Int32 CreatePaint(PaintCls& paint, TQ_List<API_Element>& fills, const API_Elemen
     double level = 0.0;
     TQ_List<bool> marks;
     if (RunPaintDialog(paint, &paint.areas, &existingCount, true, material, level, marks)) return 0;
+    if (!DropMarkedAreas(paint.areas, marks)) return kErrObject;
     StorePaintDefaults(paint);
     gAppData->generalSettings.paintMaterial = material;
     gAppData->generalSettings.paintDistance = level;
@@ -470,7 +485,15 @@ Int32 ModifySelectedPaint(PaintCls& paint, TQ_List<API_Element>& selected)
         if (was3D) Rebuild();
         return 0;
     }
-    const bool applied = RunUndoable([&] { return ApplyPaintChanges(paint, selected); });
+    if (one && !DropMarkedAreas(paint.areas, marks)) {
+        back();
+        return kErrObject;
+    }
+    // With every area marked, the object itself goes.
+    const bool applied = RunUndoable([&] {
+        if (one && paint.areas.Count() == 0) return DeleteElementList(selected) == NoError;
+        return ApplyPaintChanges(paint, selected);
+    });
     back();
     if (!applied) return kErrObject;
     Rebuild();

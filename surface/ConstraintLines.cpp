@@ -191,6 +191,8 @@ bool CreateConstraintLine(const ConstraintToolData& tool, const API_Coord3D& beg
     line.line.begin = Plan(begin);
     line.line.end = Plan(end);
     if (CreateElementAndSelect(&line, nullptr, false) != NoError) return false;
+    // Watched as the imported lines are, so that a dragged line is put back.
+    RegisterCreatedElement(line);
     API_Element created;
     if (GetElementByGuid(created, line.header.guid) != NoError) return false;
     ElementTag tag;
@@ -478,7 +480,9 @@ Int32 CreateConstraint(ConstraintToolData& tool)
             return 0;
         }
         bool made = false;
+        // Each command's batch uses up the mark: set it for every line.
         HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+            gOwnElementCreation = true;
             made = CreateConstraintLine(tool, begin, end);
             return NoError;
         });

@@ -1,6 +1,7 @@
 #include "surface/SurveyPoints.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "APIAddon.h"
@@ -111,6 +112,26 @@ bool RunPointDialog(PointToolData& tool)
     return !confirmed && dialog.header.resultFlag == 0;
 }
 
+// A survey point already stands at the click's place in plan: a second one
+// there would give the terrain two heights at one place.
+bool SurveyPointAt(const API_Coord3D& point)
+{
+    GS::Array<API_Guid> hotspots;
+    if (HostGetElementList(API_HotspotID, &hotspots) != NoError) return false;
+    for (UInt32 i = 0; i < hotspots.GetSize(); ++i) {
+        API_Element element;
+        std::memset(&element, 0, sizeof element);
+        element.header.guid = hotspots[i];
+        if (HostGetElement(&element) != NoError) continue;
+        if (std::fabs(element.hotspot.position.x - point.x) >= kCoincide ||
+            std::fabs(element.hotspot.position.y - point.y) >= kCoincide)
+            continue;
+        ElementTag tag;
+        if (HasElementTag(tag, TagKind::TerrainPoint, element, true)) return true;
+    }
+    return false;
+}
+
 // One accepted click; false when the input ended (result 12 on an error).
 bool AskPointPosition(PointToolData& tool, Int32& result)
 {
@@ -135,11 +156,14 @@ bool AskPointPosition(PointToolData& tool, Int32& result)
         tool.lastX = point.x;
         tool.lastY = point.y;
         tool.lastZ = point.z;
-        if (neig.kind != kHotspotNeig) return true;
-        API_Element element;
-        if (GetElementAtNeig(neig, element, nullptr) != NoError) return true;
-        ElementTag tag;
-        if (!HasElementTag(tag, TagKind::TerrainPoint, element, true)) return true;
+        bool taken = false;
+        if (neig.kind == kHotspotNeig) {
+            API_Element element;
+            ElementTag tag;
+            taken = GetElementAtNeig(neig, element, nullptr) == NoError &&
+                    HasElementTag(tag, TagKind::TerrainPoint, element, true);
+        }
+        if (!taken && !SurveyPointAt(point)) return true;
         ShowErrorAlert(kErrPointExists);
     }
 }
@@ -394,7 +418,10 @@ Int32 PlacePointsLoop(PointToolData& tool)
         tool.settings = gAppData->pointSettings;
         if (!CheckLayerVisibleUnlocked(tool.settings.layer)) continue;
         bool ok = false;
+        // The host reports each command's new elements in a batch of its
+        // own, and each batch uses up the mark: set it for every point.
         HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+            gOwnElementCreation = true;
             ok = PlaceOnePoint(tool);
             return NoError;
         });

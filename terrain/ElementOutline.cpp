@@ -322,6 +322,9 @@ void MarkObjectSettingsMask(API_Element& mask)
     std::memset(&mask.object.mirrored, 0xff, sizeof mask.object.mirrored);
     std::memset(&mask.object.level, 0xff, sizeof mask.object.level);
     std::memset(&mask.object.pen, 0xff, sizeof mask.object.pen);
+    // The partners' copies of the line type and size only reach the host marked.
+    std::memset(&mask.object.lineType, 0xff, sizeof mask.object.lineType);
+    std::memset(&mask.object.sizeA, 0xff, sizeof mask.object.sizeA);
 }
 
 TQ_String& ZeroPaddedNumberText(TQ_String& out, Int32 n)

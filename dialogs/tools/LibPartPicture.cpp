@@ -41,7 +41,9 @@ bool DrawLibPartPicture(const DGUserUpdateData* item, Int32 pictureId, bool libP
     const Int16 width = Extent(item->right, item->left);
     const Int16 height = Extent(item->bottom, item->top);
     if (!libPart) {
-        // The add-on's own images are drawn by the host from the module.
+        // The add-on's own images are drawn by the host from the module,
+        // which must have one of that number.
+        if (!RSHasImage(pictureId, HostGetOwnResModule())) return false;
         NewDisplay::UserItemUpdateNativeContext context(DG::ItemUpdateEventArg(item->drawContext));
         context.DrawPicture(DG::Image(HostGetOwnResModule(), pictureId), 0, 0, float(width),
                             float(height));

@@ -19,3 +19,11 @@ bool RSGetIndString(Int32 listNumber, Int32 entry, GSResModule module, GS::UniSt
     if (table == nullptr || table->resources == nullptr || text == nullptr) return false;
     return table->resources->getIndString(module, listNumber, entry, text);
 }
+
+bool RSHasImage(Int32 imageId, GSResModule module)
+{
+    const HostServiceTable* table = HostTableOrNull();
+    if (table == nullptr || table->resources == nullptr || table->resources->hasImage == nullptr)
+        return false;
+    return table->resources->hasImage(module, imageId);
+}

@@ -92,6 +92,9 @@ struct ResModuleData {
     UInt32 dialogCount;
     const ResFile* files = nullptr;
     UInt32 fileCount = 0;
+    // The numbers of the module's images, ascending.
+    const Int32* images = nullptr;
+    UInt32 imageCount = 0;
 };
 
 typedef const ResModuleData* GSResModule;
@@ -99,6 +102,8 @@ typedef const ResModuleData* GSResModule;
 struct HostResourceTable {
     // True with the entry's text when the list and entry exist.
     bool (*getIndString)(GSResModule module, Int32 listNumber, Int32 entry, GS::UniString* text);
+    // True when the module has an image of that number.
+    bool (*hasImage)(GSResModule module, Int32 imageId);
 };
 
 // The add-on's own resources.
@@ -107,3 +112,6 @@ GSResModule HostGetOwnResModule();
 // The text of an entry (from 1) of a string list; false, with the text left
 // as it was, when the list or the entry does not exist.
 bool RSGetIndString(Int32 listNumber, Int32 entry, GSResModule module, GS::UniString* text);
+
+// True when the module has an image (or icon) of that number.
+bool RSHasImage(Int32 imageId, GSResModule module);

@@ -409,10 +409,13 @@ bool ColumnBody(
             continue;
         const std::vector<API_Coord> piece = ClipByTriangle(hole, plan);
         if (piece.size() < 3) continue;
+        // Taken about the piece's first point: products of national
+        // coordinates would cancel away a sliver's whole area.
         double area = 0.0;
-        for (size_t i = 0; i < piece.size(); ++i) {
-            const API_Coord& a = piece[i];
-            const API_Coord& b = piece[(i + 1) % piece.size()];
+        const API_Coord& o = piece[0];
+        for (size_t i = 1; i + 1 < piece.size(); ++i) {
+            const API_Coord a{piece[i].x - o.x, piece[i].y - o.y};
+            const API_Coord b{piece[i + 1].x - o.x, piece[i + 1].y - o.y};
             area += a.x * b.y - b.x * a.y;
         }
         if (std::fabs(area) < 1e-12) continue;

@@ -54,6 +54,8 @@ bool Reporting::Request(UInt32 code, void* par1, void* par2, GSErrCode* result)
     if (code == APIIo_InitProcessWindow) {
         const auto* text = static_cast<const GS::UniString*>(par1);
         title = text != nullptr ? text->ToUtf8() : std::string();
+        const auto* phases = static_cast<const Int16*>(par2);
+        announcedPhases = phases != nullptr ? *phases : 0;
         open = true;
         ++opened;
         journal.Add("HostInterface IPWD " + title);

@@ -47,6 +47,8 @@ public:
     const std::vector<Phase>& Phases() const { return phases; }
     bool ProgressOpen() const { return open; }
     Int32 ProgressWindowsOpened() const { return opened; }
+    // The phases the last progress window opened was said to have.
+    Int32 AnnouncedPhases() const { return announcedPhases; }
     // The user cancels once the current phase reaches this value; with a
     // phase text, only in a phase whose text begins with it.
     void CancelProgressAt(Int32 value, std::string inPhase = std::string())
@@ -64,6 +66,7 @@ private:
     std::vector<ReportLine> lines;
     std::function<UInt64()> clock;
     std::vector<Phase> phases;
+    Int32 announcedPhases = 0;
     std::string title;
     bool open = false;
     Int32 opened = 0;

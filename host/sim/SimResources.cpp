@@ -71,11 +71,18 @@ bool TableGetIndString(GSResModule module, Int32 listNumber, Int32 entry, GS::Un
     return true;
 }
 
+bool TableHasImage(GSResModule module, Int32 imageId)
+{
+    if (module == nullptr || module->images == nullptr) return false;
+    const Int32* end = module->images + module->imageCount;
+    return std::binary_search(module->images, end, imageId);
+}
+
 }  // namespace
 
 const HostResourceTable& SimResourceTable()
 {
-    static const HostResourceTable table = {TableGetIndString};
+    static const HostResourceTable table = {TableGetIndString, TableHasImage};
     return table;
 }
 

@@ -325,7 +325,8 @@ TEST_F(AscReadTest, ReadsThroughThePiecesAndTheLineAssembly)
     std::vector<std::string> phases;
     for (const auto& phase : host.Reports().Phases())
         phases.push_back(phase.text + " " + std::to_string(phase.maximum));
-    ASSERT_EQ(phases.size(), 4u);
+    // The window shows every phase it announced, no fewer.
+    ASSERT_EQ(Int32(phases.size()), host.Reports().AnnouncedPhases());
     EXPECT_EQ(phases[0], "Reading... 20");
     EXPECT_EQ(phases[1], "Converting... 20");
     EXPECT_EQ(phases[2], "Interpretation... 2 Points 2");

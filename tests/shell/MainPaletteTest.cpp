@@ -1,6 +1,8 @@
 #include "shell/MainPalette.h"
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "Model3D.h"
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "SimMenus.h"
@@ -353,6 +356,67 @@ TEST_F(ReadoutTest, ShowsTheTerrainHeightOverTheTerrainOnTheFloorPlan)
     EXPECT_EQ(ReadoutAt({5, 5, 9})[2], "9.00");
     EXPECT_EQ(host.Mem().LiveHandles(), handles);
     EXPECT_EQ(host.Mem().LiveBlocks(), blocks);
+}
+
+// An irregular survey in national coordinates: at every outline vertex,
+// every midpoint of an outline edge and every midpoint of an inner edge the
+// readout gives the height of the triangles there.
+TEST_F(ReadoutTest, GivesTheTrianglesHeightOnEveryEdgeAndVertex)
+{
+    for (unsigned seed : {7u, 11u}) {
+        SCOPED_TRACE(seed);
+        if (seed == 7u) Open();
+        const double x0 = 500000, y0 = 6500000;
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> at(0.5, 49.5), height(100, 110);
+        MeshShape shape;
+        shape.contours = {{{x0, y0, 100}, {x0 + 50, y0, 101}, {x0 + 50, y0 + 50, 102},
+                           {x0 + 20, y0 + 50, 104}, {x0, y0 + 30, 103}}};
+        for (int i = 0; i < 150; ++i)
+            shape.levelLines.push_back({{x0 + at(rng), y0 + at(rng), height(rng)}});
+        terrain = CreateMesh(shape);
+        ASSERT_EQ(terrain.header.type, API_MeshID);
+        ASSERT_TRUE(ElementTag().Write(TagKind::TerrainMesh, terrain));
+        FindTerrainForReadout(*gPalette);
+        ASSERT_EQ(gPalette->readoutValid, 1);
+
+        const auto surface = host.Models().SurfaceOf(terrain.header.guid);
+        ASSERT_NE(surface, nullptr);
+        // The height the triangles give, found without the probe.
+        const auto heightAt = [&](double x, double y) {
+            for (const auto& t : surface->triangles) {
+                const API_Coord3D& a = surface->vertices[size_t(t[0])];
+                const API_Coord3D& b = surface->vertices[size_t(t[1])];
+                const API_Coord3D& c = surface->vertices[size_t(t[2])];
+                const double d = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+                const double l1 = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / d;
+                const double l2 = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / d;
+                if (l1 >= -1e-9 && l2 >= -1e-9 && l1 + l2 <= 1 + 1e-9)
+                    return a.z + l1 * (b.z - a.z) + l2 * (c.z - a.z);
+            }
+            ADD_FAILURE() << "no triangle at " << x << " " << y;
+            return 0.0;
+        };
+        std::vector<API_Coord> points;
+        for (const API_Coord3D& v : shape.contours[0]) points.push_back({v.x, v.y});
+        for (const auto& e : surface->edges) {
+            const API_Coord3D& a = surface->vertices[size_t(e[0])];
+            const API_Coord3D& b = surface->vertices[size_t(e[1])];
+            points.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
+        }
+        int wrong = 0;
+        for (const API_Coord& p : points) {
+            const std::string shown = ReadoutAt({p.x, p.y, -5})[2];
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%.2f", heightAt(p.x, p.y));
+            if (shown != expected && ++wrong <= 5)
+                ADD_FAILURE() << p.x << " " << p.y << ": " << shown << " for " << expected;
+        }
+        EXPECT_EQ(wrong, 0) << "of " << points.size();
+        GS::Array<API_Guid> gone;
+        gone.Push(terrain.header.guid);
+        ASSERT_EQ(HostDeleteElements(gone), NoError);
+    }
 }
 
 TEST_F(ReadoutTest, DegradesToTheCursorHeightWhenTheTerrainCannotBeUsed)

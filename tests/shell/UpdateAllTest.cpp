@@ -11,16 +11,20 @@
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
+#include "MeshFixture.h"
 #include "StandInChecks.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
 #include "ToolRecorder.h"
+#include "dialogs/settings/ContourLineDialogs.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
+#include "surface/ContourLines.h"
+#include "terrain/ElementCollection.h"
 
 namespace {
 
@@ -355,6 +359,50 @@ TEST_F(UpdateAllWithItsToolsTest, ASelectionOfObjectsReachesItsRegeneration)
     SelectElements({CreateTagged(API_MeshID, kTerrain), CreateTagged(API_ObjectID, 0)});
     UpdateAllElements(*gAppData);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(52)});
+}
+
+TEST_F(UpdateAllWithItsToolsTest, OnlyTerrainsWithContourLinesGetThemRegenerated)
+{
+    // The project's embedded library, where the terrain's generated part is made.
+    ASSERT_TRUE(host.Files().PutFile(
+        "C:\\Project\\Embedded\\tmpCL.gsm",
+        "libpart \"tmpCL\" object\nparam A length 1\nparam B length 1\nend\n"));
+    host.Libs().SetLoaded({"C:\\Lib", "C:\\Project\\Embedded"});
+    host.Libs().SetEmbeddedIndex(1);
+    gAppData->contourLineSettings.SetDefaults();
+    const auto terrain = [](double x) {
+        MeshShape shape;
+        shape.contours = {{{x, 0, 100}, {x + 20, 0, 110}, {x + 20, 10, 130}, {x, 10, 120}}};
+        const API_Element mesh = CreateMesh(shape);
+        ElementTag tag;
+        tag.meshGuid = mesh.header.guid;
+        tag.meshStamp = mesh.header.stamp;
+        EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+        return mesh;
+    };
+    const auto contourObjects = [] {
+        TQ_List<API_Element> list;
+        EXPECT_TRUE(CollectTaggedElements(TagKind::ContourLine, API_ObjectID, true, list));
+        std::vector<TQ_String> terrains;
+        for (Int32 i = 0; i < list.Count(); ++i) {
+            ElementTag tag;
+            EXPECT_TRUE(tag.Read(TagKind::ContourLine, list[i]));
+            terrains.push_back(tag.terrainRef);
+        }
+        return terrains;
+    };
+    const API_Element with = terrain(0);
+    terrain(50);  // made without contour lines
+    host.UI().ExpectDialog(kContourLineSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    ContourLineCls contour;
+    ASSERT_EQ(CreateContourLines(contour, with), 0);
+    ASSERT_EQ(contourObjects().size(), 1u);
+
+    UpdateAllElements(*gAppData);
+    EXPECT_TRUE(AlertTexts().empty());
+    const std::vector<TQ_String> after = contourObjects();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].Compare(GuidToTQString(with.header.guid)), 0);
 }
 
 TEST_F(UpdateAllWithItsToolsTest, TheBoxTickedWithNoStopsThisUpdateAndTheQuestion)

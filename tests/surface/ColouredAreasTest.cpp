@@ -407,6 +407,53 @@ TEST_F(ColouredAreasTest, EditingOneObjectTakesTheTableEditsOrNothingOnCancel)
     }
 }
 
+TEST_F(ColouredAreasTest, AreasMarkedForDeletionAreDeletedInTheSameStep)
+{
+    constexpr Int16 kMarkColumn = 580;  // inside the delete column
+    ExpectDialog();
+    ASSERT_EQ(Paint(Fill({{101, 201}, {105, 201}, {105, 204}}), terrain), 0);
+    ExpectDialog();
+    ASSERT_EQ(Paint(Fill({{110, 201}, {115, 201}, {115, 204}}, 11), terrain), 0);
+    ExpectDialog();
+    ASSERT_EQ(Paint(Fill({{101, 206}, {105, 206}, {105, 209}}, 12), terrain), 0);
+    const API_Element object = PaintObjects()[0];
+    ASSERT_EQ(Read(object).areas.Count(), 3);
+
+    // Painting again with the first area marked: it goes, the new one comes.
+    size_t steps = host.Elements().UndoStepNames().size();
+    ExpectDialog([](sim::DialogDriver& d) { d.ClickRow(kList, 1, kMarkColumn); });
+    ASSERT_EQ(Paint(Fill({{110, 206}, {115, 206}, {115, 209}}, 13), terrain), 0);
+    PaintObject after = Read(object);
+    ASSERT_EQ(after.areas.Count(), 3);
+    EXPECT_EQ(after.areas[0].fill, 11);
+    EXPECT_EQ(after.areas[1].fill, 12);
+    EXPECT_EQ(after.areas[2].fill, 13);
+    EXPECT_EQ(host.Elements().UndoStepNames().size(), steps + 1);
+
+    // Editing the one object with the second area marked.
+    steps = host.Elements().UndoStepNames().size();
+    ExpectDialog([](sim::DialogDriver& d) { d.ClickRow(kList, 2, kMarkColumn); });
+    PaintCls paint;
+    TQ_List<API_Element> selected;
+    selected.Insert(object, -1);
+    ASSERT_EQ(ModifySelectedPaint(paint, selected), 0);
+    after = Read(object);
+    ASSERT_EQ(after.areas.Count(), 2);
+    EXPECT_EQ(after.areas[0].fill, 11);
+    EXPECT_EQ(after.areas[1].fill, 13);
+    EXPECT_EQ(host.Elements().UndoStepNames().size(), steps + 1);
+
+    // Every area marked: the object goes with them, in one step.
+    ExpectDialog([](sim::DialogDriver& d) {
+        d.ClickRow(kList, 1, kMarkColumn);
+        d.ClickRow(kList, 2, kMarkColumn);
+    });
+    PaintCls all;
+    ASSERT_EQ(ModifySelectedPaint(all, selected), 0);
+    EXPECT_TRUE(PaintObjects().empty());
+    EXPECT_EQ(host.Elements().UndoStepNames().size(), steps + 2);
+}
+
 TEST_F(ColouredAreasTest, TheDefaultsChangeOnlyWhenConfirmed)
 {
     for (bool confirm : {false, true}) {

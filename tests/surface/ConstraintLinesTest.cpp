@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "HostFixture.h"
@@ -110,6 +111,12 @@ TEST_F(ConstraintLinesTest, TheInputRefusesOtherHotspotsAndCrossingsAndEndsOnThe
     ASSERT_EQ(HostGetElementList(API_LineID, &lines), NoError);
     EXPECT_EQ(lines.GetSize(), 4u);
     EXPECT_TRUE(gOwnElementCreation);
+    // The drawn lines are watched like imported ones, so a drag is put back.
+    for (UInt32 i = 0; i < lines.GetSize(); ++i) {
+        if (!(lines[i] == existing.header.guid) && !(lines[i] == sharing.header.guid)) {
+            EXPECT_TRUE(host.Elements().IsObserved(lines[i]));
+        }
+    }
 }
 
 TEST_F(ConstraintLinesTest, ACrossingEndIsRefusedWithItsMessageAndAskedAgain)

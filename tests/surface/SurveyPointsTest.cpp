@@ -114,14 +114,16 @@ TEST_F(SurveyPointsTest, PlacedPointsAreNumberedModuloAndAClickOnAPointIsRefused
     onPoint.kind = 50;
     onPoint.guid = existing.header.guid;
     host.Input().QueuePoint({5.0, 5.0, 0.0}, {}, onPoint);
+    // The same place clicked without the snap, with a z of its own.
+    host.Input().QueuePoint({5.0, 5.0, 2.5});
     host.Input().QueuePoint({2.0, 2.0, 0.0});
     host.Input().QueueCancel();
 
     PointToolData tool;
     EXPECT_EQ(PlacePointsLoop(tool), 0);
 
-    EXPECT_EQ(AlertsWith("The point is already present"), 1u);
-    EXPECT_EQ(host.Input().PointRequests().size(), 4u);
+    EXPECT_EQ(AlertsWith("The point is already present"), 2u);
+    EXPECT_EQ(host.Input().PointRequests().size(), 5u);
     GS::Array<API_Guid> hotspots;
     ASSERT_EQ(HostGetElementList(API_HotspotID, &hotspots), NoError);
     ASSERT_EQ(hotspots.GetSize(), 3u);

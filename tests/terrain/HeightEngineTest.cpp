@@ -558,3 +558,52 @@ TEST_F(HeightEngineTest, PlaneAndRingHelpers)
     EXPECT_EQ(GetElementStoryLevel(element), 1.79769313486231e308);
     ExpectNoLeaks();
 }
+
+// In national coordinates, points half a millimetre either side of every
+// inner edge: the probe's sliver in the near triangle still gives the corner.
+TEST_F(HeightEngineTest, ProbeBesideAnInnerEdgeInNationalCoordinates)
+{
+    const double x0 = 500000, y0 = 6500000;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> at(0.5, 49.5), height(100, 110);
+    MeshShape shape;
+    shape.contours = {
+        {{x0, y0, 100}, {x0 + 50, y0, 101}, {x0 + 50, y0 + 50, 102}, {x0, y0 + 50, 103}}};
+    for (int i = 0; i < 200; ++i)
+        shape.levelLines.push_back({{x0 + at(rng), y0 + at(rng), height(rng)}});
+    BaseCls marker;
+    marker.terrainElement = CreateMesh(shape);
+    const auto surface = host.Models().SurfaceOf(marker.terrainElement.header.guid);
+    ASSERT_NE(surface, nullptr);
+    const auto heightAt = [&](const API_Coord& p, double& z) {
+        for (const auto& t : surface->triangles) {
+            const API_Coord3D& a = surface->vertices[size_t(t[0])];
+            const API_Coord3D& b = surface->vertices[size_t(t[1])];
+            const API_Coord3D& c = surface->vertices[size_t(t[2])];
+            const double d = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+            const double l1 = ((p.x - a.x) * (c.y - a.y) - (c.x - a.x) * (p.y - a.y)) / d;
+            const double l2 = ((b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y)) / d;
+            if (l1 < -1e-12 || l2 < -1e-12 || l1 + l2 > 1 + 1e-12) continue;
+            z = a.z + l1 * (b.z - a.z) + l2 * (c.z - a.z);
+            return true;
+        }
+        return false;
+    };
+    int tried = 0, wrong = 0;
+    for (double side : {0.0005, -0.0005}) {
+        for (const auto& e : surface->edges) {
+            const API_Coord3D& a = surface->vertices[size_t(e[0])];
+            const API_Coord3D& b = surface->vertices[size_t(e[1])];
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            const API_Coord p{(a.x + b.x) / 2 - side * (b.y - a.y) / length,
+                              (a.y + b.y) / 2 + side * (b.x - a.x) / length};
+            double expected = 0, z = -1;
+            // Beside the outline the square may hang off the terrain.
+            if (!heightAt(p, expected) || !heightAt({p.x + 0.5, p.y - 0.5}, z)) continue;
+            ++tried;
+            if (!TerrainHeightAt(marker, p, z) || std::fabs(z - expected) > 1e-6) ++wrong;
+        }
+    }
+    EXPECT_GT(tried, 1000);
+    EXPECT_EQ(wrong, 0);
+}

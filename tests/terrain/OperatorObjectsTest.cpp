@@ -273,6 +273,15 @@ TEST_F(OperatorSetLife, ASetOfThree)
         {"a moved result moves its partners with its parameters", road,
          [](OperatorSetLife& t, const Set& s) {
              t.SetParams(s.Guid(0), {{"A", 4.5}, {"penna_2D", 9}, {"IDterrain", 0}});
+             // The look the user gave the result in the host's settings.
+             API_Element look = t.Stored(s.Guid(0));
+             API_Element mask;
+             std::memset(&mask, 0, sizeof mask);
+             look.object.lineType = 7;
+             look.object.sizeA = 2.25;
+             std::memset(&mask.object.lineType, 0xff, sizeof mask.object.lineType);
+             std::memset(&mask.object.sizeA, 0xff, sizeof mask.object.sizeA);
+             ASSERT_EQ(HostChangeElement(&look, &mask, nullptr, 0, true), NoError);
              t.Sim().Notify().Edit({s.Guid(0)}, sim::Notifications::Drag(5, 3));
          },
          [](OperatorSetLife& t, const Set& s) {
@@ -282,6 +291,8 @@ TEST_F(OperatorSetLife, ASetOfThree)
                  const API_Element partner = t.Stored(s.Guid(i));
                  EXPECT_DOUBLE_EQ(partner.object.position.x, 15.0) << i;
                  EXPECT_DOUBLE_EQ(partner.object.position.y, 3.0) << i;
+                 EXPECT_EQ(partner.object.lineType, 7) << i;
+                 EXPECT_DOUBLE_EQ(partner.object.sizeA, 2.25) << i;
                  EXPECT_EQ(t.Param(s.Guid(i), "A"), 4.5) << i;
                  EXPECT_EQ(t.Param(s.Guid(i), "penna_2D"), 9.0) << i;
                  // The identifiers and the operator stay each member's own.

@@ -106,6 +106,13 @@ TEST_F(LibPartPictureTest, WithoutTheFlagTheIdIsAnImageOfTheAddOn)
     EXPECT_EQ(pictures[0].x2, kHarnessItemWidth);
     EXPECT_EQ(pictures[0].y2, kHarnessItemHeight);
     EXPECT_FALSE(DrawLibPartPicture(nullptr, 32501, false));
+
+    // An image the module does not have: nothing drawn, and false.
+    for (Int32 missing : {32500, 4}) {
+        drawn = true;
+        EXPECT_TRUE(Draw(missing, false, &drawn).primitives.empty()) << missing;
+        EXPECT_FALSE(drawn) << missing;
+    }
 }
 
 }  // namespace

@@ -266,8 +266,8 @@ TEST_F(SurveyScenariosTest, SurveyFileBecomesATerrainWithTheFilesHeights)
     ExpectWellFormedPlan(work / "out" / "survey.svg", file.size(), std::stoul(match[1]));
 
     // The same job asking the height at every point of the file, before the
-    // module is released. The readout shows the terrain's height inside its
-    // outline; on the outline itself (the grid's outer ring) the cursor's own.
+    // module is released: inside the outline and on it (the grid's outer
+    // ring), the readout shows the file's height there.
     fs::copy(std::string(LV_SAMPLES_DIR) + "/data", work / "data");
     std::ifstream bundled(std::string(LV_SAMPLES_DIR) + "/survey.scenario");
     std::ofstream everywhere(work / "everywhere.scenario");
@@ -282,14 +282,7 @@ TEST_F(SurveyScenariosTest, SurveyFileBecomesATerrainWithTheFilesHeights)
     const Outcome all = Play(work / "everywhere.scenario");
     ASSERT_EQ(all.status, 0) << all.err;
     const std::map<Key, double> heights = Readouts(all.out);
-    const Key low = file.begin()->first, high = file.rbegin()->first;
-    size_t inside = 0;
-    for (const auto& [at, z] : file)
-        if (at.first != low.first && at.first != high.first && at.second != low.second &&
-            at.second != high.second)
-            ++inside;
-    EXPECT_EQ(inside, 18u * 18u);
-    EXPECT_EQ(heights.size(), inside);
+    EXPECT_EQ(heights.size(), file.size());
     for (const auto& [at, z] : heights) {
         ASSERT_TRUE(file.count(at)) << at.first << " " << at.second;
         EXPECT_NEAR(z, file[at], 0.005) << at.first << " " << at.second;
@@ -481,9 +474,10 @@ TEST_F(SurveyScenariosTest, DxfDrawingBecomesATerrainWithTheDrawingsHeights)
         for (const auto& [at, height] : heights) found = found || std::fabs(height - z) < 0.0005;
         EXPECT_TRUE(found) << z;
     }
-    // Of the three points asked, one lies inside the terrain's outline.
+    // Of the three points asked, one lies inside the terrain's outline and
+    // two on it: all three show the drawing's height there.
     std::map<Key, double> shown = Readouts(outcome.out);
-    ExpectFileHeights(shown, heights, 1);
+    ExpectFileHeights(shown, heights, 3);
     ExpectWellFormedPlan(work / "out" / "dxf.svg", vertices.size() + points, std::stoul(match[1]));
 }
 
