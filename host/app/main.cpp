@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ElementActions.h"
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostAPI.h"
@@ -382,19 +383,6 @@ void PlayStep(sim::UserInterface& ui, sim::DialogDriver& driver, const AnswerSte
     }
 }
 
-// Host element types by the names a scenario gives them, with the kind of
-// the neighbour record a click on one gives.
-struct ElementKind {
-    const char* name;
-    Int32 type;
-    Int32 neig;
-};
-constexpr ElementKind kElementKinds[] = {
-    {"object", API_ObjectID, 13}, {"mesh", API_MeshID, 21},       {"text", API_TextID, 32},
-    {"fill", API_HatchID, 38},    {"line", API_LineID, 40},       {"polyline", API_PolyLineID, 42},
-    {"arc", API_ArcID, 44},       {"hotspot", API_HotspotID, 50},
-};
-
 // A point on the element the user clicks to pick it.
 API_Coord3D PickPosition(sim::HostSim& host, const API_Element& element)
 {
@@ -406,6 +394,7 @@ API_Coord3D PickPosition(sim::HostSim& host, const API_Element& element)
         case API_LineID:
             return {element.line.begin.x, element.line.begin.y, 0.0};
         case API_ArcID:
+        case API_CircleID:
             return {element.arc.origin.x, element.arc.origin.y, 0.0};
         case API_HotspotID:
             return {element.hotspot.position.x, element.hotspot.position.y, element.hotspot.height};
@@ -523,11 +512,8 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
         std::string kind;
         Int32 n = 0;
         if (!(in >> kind >> n) || n < 1) return refuse("needs a kind and a number from 1");
-        const ElementKind* known = nullptr;
-        for (const ElementKind& k : kElementKinds)
-            if (kind == k.name) known = &k;
-        if (known == nullptr)
-            return refuse("knows object, mesh, text, fill, line, polyline, arc and hotspot");
+        const ElementKind* known = FindElementKind(kind);
+        if (known == nullptr) return refuse(("knows " + ElementKindNames()).c_str());
         GS::Array<API_Guid> guids;
         host.Elements().GetElementList(known->type, &guids);
         if (UInt32(n) > guids.GetSize())
@@ -686,6 +672,8 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         return PlayPaletteAction(host, action, in, lineNumber);
     } else if (IsAnswerAction(action)) {
         return PlayAnswerAction(host, action, in, lineNumber);
+    } else if (IsElementAction(action)) {
+        return PlayElementAction(host, action, in, lineNumber);
     } else if (action == "plan") {
         // The floor plan as a drawing, written where the host path points.
         const std::string path = RestOfLine(in);
@@ -753,6 +741,8 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     palettes.Take();
     const auto start = std::chrono::steady_clock::now();
     const bool played = PlayAction(module, host, line, lineNumber);
+    // Once the add-on's call is over, the host reports what it created.
+    host.Notify().ReportAddonCreations();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     PrintAlerts(host, alerts);
     std::istringstream words(line);
