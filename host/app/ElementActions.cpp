@@ -244,6 +244,8 @@ bool PlayElementAction(sim::HostSim& host, const std::string& action, std::istri
         const std::string what = "needs " + std::to_string(needed) + " numbers";
         return refuse(what.c_str());
     }
+    if (action == "mirror" && v[0] == v[2] && v[1] == v[3])
+        return refuse("needs an axis of two points apart");
     if (host.Elements().Selected().empty()) return refuse("needs a selection");
     size_t taken = 0;
     std::ostringstream done;
@@ -255,7 +257,6 @@ bool PlayElementAction(sim::HostSim& host, const std::string& action, std::istri
         done << "Rotate " << Elements(taken) << " about " << At(v[0], v[1]) << " by " << v[2]
              << " degrees";
     } else if (action == "mirror") {
-        if (v[0] == v[2] && v[1] == v[3]) return refuse("needs an axis of two points apart");
         taken = edits.Mirror(v[0], v[1], v[2], v[3]);
         done << "Mirror " << Elements(taken) << " on " << At(v[0], v[1]) << " to "
              << At(v[2], v[3]);
