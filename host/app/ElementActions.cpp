@@ -7,6 +7,8 @@
 #include <iomanip>
 #include <iostream>
 #include <numbers>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "ElementDatabase.h"
@@ -63,18 +65,40 @@ std::string Number(double value)
     return text.str();
 }
 
+// Each element's place, from 1, in the creation order of its kind; a kind
+// is listed once, when first asked for.
+class ElementNumbers {
+public:
+    explicit ElementNumbers(sim::HostSim& host) : host(host) {}
+    size_t Of(const ElementKind& kind, const API_Guid& guid)
+    {
+        if (listed.insert(kind.type).second) {
+            const std::vector<API_Guid> all = ElementsOfKind(host, kind);
+            for (size_t i = 0; i < all.size(); ++i) numbers[GuidText(all[i])] = i + 1;
+        }
+        const auto found = numbers.find(GuidText(guid));
+        return found != numbers.end() ? found->second : 0;
+    }
+
+private:
+    static std::string GuidText(const API_Guid& guid)
+    {
+        return std::string(reinterpret_cast<const char*>(&guid), sizeof guid);
+    }
+    sim::HostSim& host;
+    std::set<Int32> listed;
+    std::unordered_map<std::string, size_t> numbers;
+};
+
 // What the user reads of an element in the plan and the info box: its kind
 // and place in the creation order of its kind, and where it lies.
-std::string Describe(sim::HostSim& host, const API_Guid& guid)
+std::string Describe(sim::HostSim& host, ElementNumbers& numbers, const API_Guid& guid)
 {
     const API_Element* element = host.Elements().StoredRecord(guid);
     if (element == nullptr) return "an element that is gone";
     const ElementKind* kind = KindOfType(element->header.type);
     if (kind == nullptr) return "an element of type " + std::to_string(element->header.type);
-    const std::vector<API_Guid> all = ElementsOfKind(host, *kind);
-    size_t number = 1;
-    while (number <= all.size() && !(all[number - 1] == guid)) ++number;
-    std::string text = std::string(kind->name) + " " + std::to_string(number);
+    std::string text = std::string(kind->name) + " " + std::to_string(numbers.Of(*kind, guid));
     const std::vector<API_Coord> coords =
         PartItems<API_Coord>(host, guid, sim::ElementDatabase::Coords);
     switch (element->header.type) {
@@ -119,7 +143,8 @@ std::string Describe(sim::HostSim& host, const API_Guid& guid)
 
 void PrintElements(sim::HostSim& host, const std::vector<API_Guid>& guids)
 {
-    for (const API_Guid& guid : guids) std::cout << "  " << Describe(host, guid) << "\n";
+    ElementNumbers numbers(host);
+    for (const API_Guid& guid : guids) std::cout << "  " << Describe(host, numbers, guid) << "\n";
 }
 
 std::vector<API_Guid> SelectedGuids(sim::HostSim& host)
