@@ -236,7 +236,7 @@ private:
     void Restore(UndoStep& step);
     // The step that takes the project back to how it is now from after step.
     UndoStep Inverse(const UndoStep& step);
-    // Opens and closes the running command's step; Close keeps it.
+    // Starts the running command's step; KeepStep makes it the last undo step.
     void OpenStep(const std::string& name);
     void KeepStep();
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "SimMenus.h"
 #include "HostFixture.h"
 #include "HostResources.h"
-#include "SimMenus.h"
 
 namespace {
 
