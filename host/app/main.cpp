@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "AnswerActions.h"
+#include "ElementActions.h"
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostAPI.h"
@@ -549,6 +550,8 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         return PlayPaletteAction(host, action, in, lineNumber);
     } else if (IsAnswerAction(action)) {
         return PlayAnswerAction(host, action, in, lineNumber);
+    } else if (IsElementAction(action)) {
+        return PlayElementAction(host, action, in, lineNumber);
     } else if (action == "plan") {
         // The floor plan as a drawing, written where the host path points.
         std::string path;
@@ -638,6 +641,8 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     palettes.Take();
     const auto start = std::chrono::steady_clock::now();
     const bool played = PlayAction(module, host, line, lineNumber);
+    // Once the add-on's call is over, the host reports what it created.
+    host.Notify().ReportAddonCreations();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     PrintAlerts(host, alerts);
     std::istringstream words(line);

@@ -592,6 +592,12 @@ GSErrCode ElementDatabase::CheckEditable(const StoredElement& element)
     return NoError;
 }
 
+bool ElementDatabase::IsEditable(const API_Guid& guid)
+{
+    const StoredElement* stored = Find(guid);
+    return stored != nullptr && CheckEditable(*stored) == NoError;
+}
+
 void ElementDatabase::ApplyMemo(StoredMemo& stored, const API_ElementMemo& memo, UInt64 memoMask)
 {
     for (int part = 0; part < MemoPartCount; ++part) {
@@ -773,6 +779,7 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     element->header.stamp = nextStamp++;
     stored.record = *element;
     AddStored(element->header.guid, std::move(stored));
+    addonCreations.push_back(element->header.guid);
     if (!host.Log().Kept()) return NoError;
     lineBuffer += ' ';
     char guidText[GS::Guid::TextLength + 1];
@@ -1075,10 +1082,7 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
         return APIERR_NESTEDCOMMAND;
     }
     host.Log().Add(line + ": begin");
-    running = UndoStep{commandText, {}, {}, project.order, project.layers, project.nextLayerIndex};
-    ++commandSerial;
-    inCommand = true;
-    commandName = commandText;
+    OpenStep(commandText);
     const GSErrCode result = body(context);
     inCommand = false;
     commandName.clear();
@@ -1089,21 +1093,101 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
         host.Log().Add(line + ": rolled back, " + ResultText(result));
         return result;
     }
+    KeepStep();
+    return Log(line, NoError);
+}
+
+void ElementDatabase::OpenStep(const std::string& name)
+{
+    running = UndoStep{name, {}, {}, project.order, project.layers, project.nextLayerIndex};
+    ++commandSerial;
+    inCommand = true;
+    commandName = name;
+}
+
+void ElementDatabase::KeepStep()
+{
+    undoNames.push_back(running.name);
     undoSteps.push_back(std::move(running));
     running = UndoStep{};
-    undoNames.push_back(commandText);
-    return Log(line, NoError);
+    redoSteps.clear();
+}
+
+bool ElementDatabase::UserCommand(const std::string& name, const std::function<void()>& body)
+{
+    if (inCommand) {
+        host.Log().Add("User " + name + ": refused inside \"" + commandName + "\"");
+        return false;
+    }
+    host.Log().Add("User " + name + ": begin");
+    OpenStep(name);
+    body();
+    inCommand = false;
+    commandName.clear();
+    const bool changed = !running.before.empty() || !running.made.empty() ||
+                         running.order != project.order ||
+                         running.nextLayerIndex != project.nextLayerIndex;
+    if (changed)
+        KeepStep();
+    else
+        running = UndoStep{};
+    host.Log().Add("User " + name + (changed ? ": done" : ": changed nothing"));
+    return true;
 }
 
 bool ElementDatabase::UndoLastStep()
 {
     if (undoSteps.empty() || inCommand) return false;
+    UndoStep redo = Inverse(undoSteps.back());
     Restore(undoSteps.back());
     host.Log().Add("Undo \"" + undoSteps.back().name + "\"");
     undoSteps.pop_back();
     undoNames.pop_back();
+    redoSteps.push_back(std::move(redo));
     PruneSelection();
     return true;
+}
+
+bool ElementDatabase::RedoLastStep()
+{
+    if (redoSteps.empty() || inCommand) return false;
+    UndoStep undo = Inverse(redoSteps.back());
+    Restore(redoSteps.back());
+    host.Log().Add("Redo \"" + redoSteps.back().name + "\"");
+    redoSteps.pop_back();
+    undoNames.push_back(undo.name);
+    undoSteps.push_back(std::move(undo));
+    PruneSelection();
+    return true;
+}
+
+std::vector<std::string> ElementDatabase::RedoStepNames() const
+{
+    std::vector<std::string> names;
+    for (const UndoStep& step : redoSteps) names.push_back(step.name);
+    return names;
+}
+
+ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
+{
+    UndoStep inverse{step.name, {}, {}, project.order, project.layers, project.nextLayerIndex};
+    auto keep = [&](const API_Guid& guid) {
+        const StoredElement* now = Find(guid);
+        inverse.before.emplace(guid,
+                               now != nullptr ? std::optional<StoredElement>(*now) : std::nullopt);
+    };
+    for (const auto& [guid, element] : step.before) keep(guid);
+    for (const API_Guid& guid : step.made) keep(guid);
+    return inverse;
+}
+
+std::vector<API_Guid> ElementDatabase::TakeAddonCreations()
+{
+    std::vector<API_Guid> existing;
+    for (const API_Guid& guid : addonCreations)
+        if (Find(guid) != nullptr) existing.push_back(guid);
+    addonCreations.clear();
+    return existing;
 }
 
 void ElementDatabase::Touch(const API_Guid& guid)
@@ -1151,19 +1235,52 @@ GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
     return NoError;
 }
 
-bool ElementDatabase::EditStored(
-    const API_Guid& guid, const std::function<void(API_Element&, std::vector<API_Coord>*)>& edit)
+namespace {
+
+// A memo part as entries to edit, written back when the edit is over.
+template <class T>
+class PartEntries {
+public:
+    PartEntries(std::vector<char>& bytes, bool present) : bytes(bytes), present(present)
+    {
+        entries.resize(bytes.size() / sizeof(T));
+        if (!entries.empty()) std::memcpy(entries.data(), bytes.data(), entries.size() * sizeof(T));
+    }
+    ~PartEntries()
+    {
+        if (!entries.empty()) std::memcpy(bytes.data(), entries.data(), entries.size() * sizeof(T));
+    }
+    std::vector<T>* Get() { return present ? &entries : nullptr; }
+
+private:
+    std::vector<char>& bytes;
+    bool present;
+    std::vector<T> entries;
+};
+
+}  // namespace
+
+bool ElementDatabase::EditStored(const API_Guid& guid,
+                                 const std::function<void(API_Element&, const PlanParts&)>& edit)
 {
     StoredElement* stored = Find(guid);
     if (stored == nullptr || CheckEditable(*stored) != NoError) return false;
     Touch(guid);
-    std::vector<char>& bytes = stored->memo.bytes[Coords];
-    std::vector<API_Coord> coords(bytes.size() / sizeof(API_Coord));
-    if (!coords.empty())
-        std::memcpy(coords.data(), bytes.data(), coords.size() * sizeof(API_Coord));
-    edit(stored->record, stored->memo.present[Coords] ? &coords : nullptr);
-    if (!coords.empty())
-        std::memcpy(bytes.data(), coords.data(), coords.size() * sizeof(API_Coord));
+    StoredMemo& memo = stored->memo;
+    const bool mesh = stored->record.header.type == API_MeshID;
+    const bool spline = stored->record.header.type == API_SplineID;
+    PartEntries<API_Coord> coords(memo.bytes[Coords], memo.present[Coords]);
+    PartEntries<API_PolyArc> arcs(memo.bytes[Arcs], memo.present[Arcs]);
+    PartEntries<API_SplineDir> dirs(memo.bytes[BezierDirs], spline && memo.present[BezierDirs]);
+    PartEntries<API_MeshLevelCoord> levels(memo.bytes[LevelCoords],
+                                           mesh && memo.present[LevelCoords]);
+    PlanParts parts;
+    parts.coords = coords.Get();
+    parts.firstCoord = spline ? 0 : 1;
+    parts.arcs = arcs.Get();
+    parts.splineDirs = dirs.Get();
+    parts.levelCoords = levels.Get();
+    edit(stored->record, parts);
     stored->record.header.stamp = nextStamp++;
     return true;
 }

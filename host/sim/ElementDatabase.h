@@ -66,11 +66,20 @@ public:
     // Copies an element as the user's copy does: new GUID, same memo and
     // user data, appended to the creation order.
     GSErrCode CopyElement(const API_Guid& source, API_Guid* copy);
-    // Edits an element as the user does: the function gets its record and,
-    // when it has a polygon, its coordinates (entry 0 unused). False when the
-    // element is missing or on a hidden or locked layer.
+    // The plan geometry of an element's memo that an edit moves; a part the
+    // element lacks is null.
+    struct PlanParts {
+        std::vector<API_Coord>* coords = nullptr;
+        size_t firstCoord = 1;  // polygons leave entry 0 unused, splines not
+        std::vector<API_PolyArc>* arcs = nullptr;
+        std::vector<API_SplineDir>* splineDirs = nullptr;
+        std::vector<API_MeshLevelCoord>* levelCoords = nullptr;  // a mesh's inner points
+    };
+    // Edits an element as the user does: the function gets its record and
+    // its plan geometry. False when the element is missing or on a hidden or
+    // locked layer.
     bool EditStored(const API_Guid& guid,
-                    const std::function<void(API_Element&, std::vector<API_Coord>*)>& edit);
+                    const std::function<void(API_Element&, const PlanParts&)>& edit);
     // HostDeleteAttributes: layers only, never layer 1; the elements on a
     // deleted layer go with it.
     GSErrCode DeleteAttributes(Int32 typeID, const Int32* indices, UInt32 count);
@@ -99,11 +108,24 @@ public:
     void SetStories(Int16 firstIndex, const std::vector<double>& levels);
     // The stamp the next creation or change receives; counts up from there.
     void SetNextStamp(UInt64 stamp) { nextStamp = stamp; }
-    // Undoes the last undo step; false when there is none.
+    // Undoes the last undo step, which the redo list then holds; false when
+    // there is none. Redo does it again. A new step empties the redo list.
     bool UndoLastStep();
+    bool RedoLastStep();
     const std::vector<std::string>& UndoStepNames() const { return undoNames; }
+    std::vector<std::string> RedoStepNames() const;
+    // Runs what the user does as one undo step named name, with everything
+    // the add-on does in the notifications it sends; a step that changed
+    // nothing is not kept. False, with nothing run, inside another command.
+    bool UserCommand(const std::string& name, const std::function<void()>& body);
+    // The elements the add-on created (HostCreateElement) since the last
+    // call that still exist, in creation order; the host reports them once
+    // the add-on's call returns.
+    std::vector<API_Guid> TakeAddonCreations();
     size_t ElementCount() const { return project.order.size(); }
     bool HasUserData(const API_Guid& guid) const;
+    // Whether the element exists and its layer lets the user edit it.
+    bool IsEditable(const API_Guid& guid);
     bool IsObserved(const API_Guid& guid) const { return observed.count(guid) != 0; }
     Int32 FrontWindow() const { return frontWindow; }
     Int32 CurrentDatabase() const { return currentDatabase; }
@@ -212,6 +234,11 @@ private:
     // Adds a new element, for the running command's undo step as one it made.
     void AddStored(const API_Guid& guid, StoredElement&& element);
     void Restore(UndoStep& step);
+    // The step that takes the project back to how it is now from after step.
+    UndoStep Inverse(const UndoStep& step);
+    // Starts the running command's step; KeepStep makes it the last undo step.
+    void OpenStep(const std::string& name);
+    void KeepStep();
 
     GSErrCode Log(std::string_view line, GSErrCode code);
     // The line "head GUID" in a buffer reused by the calls that make an
@@ -235,6 +262,8 @@ private:
     std::vector<API_Neig> selection;
     std::unordered_set<API_Guid, GuidHash, GuidEqual> observed;
     std::vector<UndoStep> undoSteps;
+    std::vector<UndoStep> redoSteps;
+    std::vector<API_Guid> addonCreations;
     UndoStep running;  // the running command's step
     UInt64 commandSerial = 0;
     // Where each selected element is in the selection.
