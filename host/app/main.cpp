@@ -200,6 +200,7 @@ std::string ProjectFileFault(sim::HostSim& host, const std::string& path)
     if (err == IOERR_BAD_LOCATION) return "it is no path the host knows";
     if (err == NoError && type == IO::Folder::FolderItem) return "it is a folder";
     if (err == NoError && type == IO::Folder::Missing) return "it does not exist";
+    if (!host.Project().LastFault().empty()) return host.Project().LastFault();
     return "it cannot be read or written as a project file";
 }
 
