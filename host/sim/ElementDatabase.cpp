@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <set>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "HostSim.h"
 #include "SimParams.h"
@@ -1572,8 +1572,7 @@ bool ElementDatabase::Check(const Contents& contents, std::string* fault)
             if (field.type == record.header.type && value > 1)
                 return refuse(which + " has a switch that is neither on nor off");
         }
-        if (GuidEqual()(record.header.guid, API_Guid{}) ||
-            !guids.insert(record.header.guid).second)
+        if (GuidEqual()(record.header.guid, API_Guid{}) || !guids.insert(record.header.guid).second)
             return refuse(which + " has no GUID of its own");
         if (saved.memoParts >= (1u << MemoPartCount) ||
             (saved.memoParts != 0 && saved.parts.size() != MemoPartCount) ||
@@ -1599,9 +1598,9 @@ bool ElementDatabase::Check(const Contents& contents, std::string* fault)
                 return refuse(which + " has an edge material that is neither on nor off");
         if (!MemoFits(record, present, bytes))
             return refuse(which + " has fewer memo entries than its counts");
-        if (saved.hasUserData ? saved.userBytes.size() > saved.userSize ||
-                                    saved.userSize > kMaxUserDataBytes
-                              : saved.userSize != 0 || !saved.userBytes.empty())
+        if (saved.hasUserData
+                ? saved.userBytes.size() > saved.userSize || saved.userSize > kMaxUserDataBytes
+                : saved.userSize != 0 || !saved.userBytes.empty())
             return refuse(which + " has broken user data");
     }
     std::set<Int32> layers;

@@ -125,7 +125,7 @@ public:
     // the stories.
     struct SavedElement {
         API_Element record{};
-        UInt32 memoParts = 0;  // bit k: memo part k is present
+        UInt32 memoParts = 0;                  // bit k: memo part k is present
         std::vector<std::vector<char>> parts;  // MemoPartCount entries, or none
         bool hasUserData = false;
         Int32 userVersion = 0;

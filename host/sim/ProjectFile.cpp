@@ -174,13 +174,11 @@ bool ReadElements(Reader& in, ElementDatabase::Contents* elements)
             return false;
         if (element.memoParts != 0) element.parts.resize(ElementDatabase::MemoPartCount);
         for (size_t part = 0; part < ElementDatabase::MemoPartCount; ++part)
-            if ((element.memoParts & (1u << part)) && !in.Chars(&element.parts[part]))
-                return false;
+            if ((element.memoParts & (1u << part)) && !in.Chars(&element.parts[part])) return false;
         if (!in.Flag(&element.hasUserData)) return false;
-        if (element.hasUserData &&
-            (!in.Get(&element.userVersion) || !in.Get(&element.userPlatform) ||
-             !in.Get(&element.userFlags) || !in.Get(&element.userSize) ||
-             !in.Chars(&element.userBytes)))
+        if (element.hasUserData && (!in.Get(&element.userVersion) ||
+                                    !in.Get(&element.userPlatform) || !in.Get(&element.userFlags) ||
+                                    !in.Get(&element.userSize) || !in.Chars(&element.userBytes)))
             return false;
     }
     if (!in.Count(2 * sizeof(Int32) + sizeof(UInt64), &count)) return false;
@@ -275,8 +273,7 @@ bool ReadLibraries(Reader& in, ProjectContents* contents)
             if (!ReadParam(in, &param)) return false;
         if (!contents->partParams.emplace(std::move(name), std::move(list)).second) return false;
     }
-    if (!in.Count(sizeof(Int32) + sizeof(UInt32) + sizeof(Int16) + kText + 1, &count))
-        return false;
+    if (!in.Count(sizeof(Int32) + sizeof(UInt32) + sizeof(Int16) + kText + 1, &count)) return false;
     contents->sections.resize(count);
     for (SectionService::WrittenSection& section : contents->sections) {
         bool hasText = false;

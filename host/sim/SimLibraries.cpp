@@ -82,8 +82,8 @@ bool Libraries::Check(const Setup& setup, std::string* fault)
     std::vector<bool> seen(setup.partIndexes.size() + 1);
     for (const auto& [key, index] : setup.partIndexes) {
         if (index < 1 || size_t(index) > setup.partIndexes.size() || seen[size_t(index)]) {
-            *fault = "the library part indexes are not 1 to " +
-                     std::to_string(setup.partIndexes.size());
+            *fault =
+                "the library part indexes are not 1 to " + std::to_string(setup.partIndexes.size());
             return false;
         }
         seen[size_t(index)] = true;
@@ -93,8 +93,9 @@ bool Libraries::Check(const Setup& setup, std::string* fault)
 
 std::string Libraries::EmbeddedFolder() const
 {
-    return embeddedIndex >= 0 && size_t(embeddedIndex) < loaded.size() ? loaded[size_t(embeddedIndex)]
-                                                                        : std::string();
+    return embeddedIndex >= 0 && size_t(embeddedIndex) < loaded.size()
+               ? loaded[size_t(embeddedIndex)]
+               : std::string();
 }
 
 GSErrCode Libraries::Log(const std::string& line, GSErrCode code)

@@ -138,8 +138,7 @@ GSErrCode ProjectStore::ConvertOldId(const API_Guid* databaseGuid, Int32 oldId, 
     return Log(line, NoError);
 }
 
-GSErrCode ProjectStore::Refuse(const std::string& action, const std::string& fault,
-                               GSErrCode code)
+GSErrCode ProjectStore::Refuse(const std::string& action, const std::string& fault, GSErrCode code)
 {
     lastFault = fault;
     host.Log().Add(action + " refused: " + fault);
@@ -217,8 +216,8 @@ void ProjectStore::Adopt(ProjectContents contents)
             std::map<std::string, Int32> renamed;
             const std::string from = named + "\\";
             for (auto& [key, index] : setup.partIndexes)
-                renamed[key.rfind(from, 0) == 0 ? embedded + "\\" + key.substr(from.size())
-                                                : key] = index;
+                renamed[key.rfind(from, 0) == 0 ? embedded + "\\" + key.substr(from.size()) : key] =
+                    index;
             if (renamed.size() == setup.partIndexes.size()) setup.partIndexes = std::move(renamed);
             named = embedded;
         }
