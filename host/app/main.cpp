@@ -692,7 +692,8 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         const std::string path = RestOfLine(in);
         fs::path real;
         if (path.empty() || host.Files().MapPath(GS::UniString(path.c_str()), &real) != NoError ||
-            !WritePlan(host, real)) {
+            !sim::WriteWholeFile(real,
+                                 [&host](const fs::path& part) { return WritePlan(host, part); })) {
             std::cerr << "lvhost: line " << lineNumber << ": cannot write the plan to \"" << path
                       << "\"\n";
             return false;
