@@ -361,8 +361,9 @@ TEST(FileSystemSandbox, AFileOpenWhenTheHostGoesLeavesNothing)
 
 TEST(FileSystemWholeFiles, AFailedWriteKeepsTheFileAndLeavesNoTemporary)
 {
-    const fs::path folder = fs::temp_directory_path() / "lvhost-whole-file-test";
-    fs::remove_all(folder);
+    std::string pattern = (fs::temp_directory_path() / "lvhost-whole-file-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
     fs::create_directories(folder / "sub");
     const fs::path file = folder / "plan.svg";
     ASSERT_TRUE(sim::WriteWholeFile(file, "first"));
