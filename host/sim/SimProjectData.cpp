@@ -207,25 +207,28 @@ ProjectContents ProjectStore::Contents()
 void ProjectStore::Adopt(ProjectContents contents)
 {
     // The embedded library lives in the host's own folder, whatever folder
-    // the file names; a host without one leaves its files out.
+    // the file names, so that no file can have the host write or empty
+    // another folder; a host without one leaves the files out.
     const std::string embedded = host.Libs().EmbeddedFolder();
     Libraries::Setup& setup = contents.libraries;
-    if (setup.embeddedIndex >= 0 && !embedded.empty()) {
-        std::string& named = setup.loaded[size_t(setup.embeddedIndex)];
-        if (named != embedded) {
-            std::map<std::string, Int32> renamed;
-            const std::string from = named + "\\";
-            for (auto& [key, index] : setup.partIndexes)
-                renamed[key.rfind(from, 0) == 0 ? embedded + "\\" + key.substr(from.size()) : key] =
-                    index;
-            if (renamed.size() == setup.partIndexes.size()) setup.partIndexes = std::move(renamed);
-            named = embedded;
-        }
-    } else if (!contents.embeddedFiles.empty()) {
-        host.Log().Add("Open: the embedded library's " +
-                       std::to_string(contents.embeddedFiles.size()) +
-                       " files are left out: the host has no embedded library");
+    if (embedded.empty()) {
+        if (!contents.embeddedFiles.empty())
+            host.Log().Add("Open: the embedded library's " +
+                           std::to_string(contents.embeddedFiles.size()) +
+                           " files are left out: the host has no embedded library");
         contents.embeddedFiles.clear();
+        setup.embeddedIndex = -1;
+    } else if (setup.embeddedIndex < 0) {
+        setup.embeddedIndex = Int32(setup.loaded.size());
+        setup.loaded.push_back(embedded);
+    } else if (std::string& named = setup.loaded[size_t(setup.embeddedIndex)]; named != embedded) {
+        std::map<std::string, Int32> renamed;
+        const std::string from = named + "\\";
+        for (auto& [key, index] : setup.partIndexes)
+            renamed[key.rfind(from, 0) == 0 ? embedded + "\\" + key.substr(from.size()) : key] =
+                index;
+        if (renamed.size() == setup.partIndexes.size()) setup.partIndexes = std::move(renamed);
+        named = embedded;
     }
     entries = std::move(contents.data);
     host.Elements().Restore(std::move(contents.elements));

@@ -302,4 +302,40 @@ TEST(SimProjectDataRoundTrip, SaveAndOpenKeepTheWholeProject)
         EXPECT_GT(added.header.stamp, element.record.header.stamp);
 }
 
+TEST(SimProjectDataRoundTrip, TheEmbeddedLibraryGoesOnlyIntoTheHostsOwnFolder)
+{
+    // A file whose embedded library names a folder of the user's files.
+    sim::ProjectContents named;
+    named.libraries.loaded = {"C:\\Work"};
+    named.libraries.embeddedIndex = 0;
+    named.libraries.partIndexes = {{"C:\\Work\\tmpCL.gsm", 1}};
+    named.embeddedFiles["tmpCL.gsm"] = "libpart \"tmpCL\" object\nend\n";
+    const std::string file = sim::ProjectFileBytes(named);
+    const GS::UniString work(u"C:\\Work\\notes.txt");
+
+    for (const bool hostHasOne : {true, false}) {
+        SCOPED_TRACE(hostHasOne ? "host with an embedded library" : "host without");
+        sim::HostSim host;
+        if (hostHasOne) SetUpLibraries(host);
+        ASSERT_TRUE(host.Files().PutFile(work, "mine"));
+        ASSERT_TRUE(host.Files().PutFile(kProjectPath, file));
+        ASSERT_EQ(host.Project().OpenProject(kProjectPath), NoError);
+        const sim::Libraries::Setup setup = host.Libs().Saved();
+        std::string bytes;
+        if (hostHasOne) {
+            EXPECT_EQ(setup.loaded, std::vector<std::string>{kEmbedded});
+            EXPECT_EQ(setup.embeddedIndex, 0);
+            EXPECT_EQ(setup.partIndexes.count(std::string(kEmbedded) + "\\tmpCL.gsm"), 1u);
+            EXPECT_TRUE(host.Files().FileBytes(
+                GS::UniString((std::string(kEmbedded) + "\\tmpCL.gsm").c_str()), &bytes));
+        } else {
+            EXPECT_EQ(setup.embeddedIndex, -1);
+        }
+        host.Project().NewProject();
+        EXPECT_TRUE(host.Files().FileBytes(work, &bytes));
+        EXPECT_EQ(bytes, "mine");
+        EXPECT_FALSE(host.Files().FileBytes(GS::UniString(u"C:\\Work\\tmpCL.gsm"), &bytes));
+    }
+}
+
 }  // namespace
