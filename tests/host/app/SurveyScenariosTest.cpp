@@ -574,6 +574,12 @@ TEST_F(SurveyScenariosTest, ASavedTerrainOpensWithTheSameContents)
               "fills: 0\n  terrains: 0\n  objects: 0\n");
     EXPECT_EQ(reports[2], reports[0]);
     ExpectWellFormedPlan(work / "out" / "hugo-site.svg", 2152, 3989);
+    // The add-on reads the same height off the terrain before the save and
+    // after the open.
+    const std::string readout =
+        "cursor at 380.000 270.000, palette shows 32400:10 \"380.00\" 32400:12 \"270.00\" "
+        "32400:14 \"1695.00\"";
+    EXPECT_EQ(Count(outcome.out, readout), 2u) << outcome.out;
 
     // A new run of the host opens the saved project with the same contents.
     std::ofstream(work / "reopen.scenario")
