@@ -613,4 +613,29 @@ TEST_F(SurveyScenariosTest, APlanThatDoesNotFitLeavesNoPartOfAFile)
     EXPECT_TRUE(fs::is_empty(work / "out"));
 }
 
+TEST_F(SurveyScenariosTest, AShapefileInCapitalsFindsItsTableInCapitals)
+{
+    // As a Windows host's users have them: names in capitals, and the add-on
+    // asking for the table as "POINT_ZM.dbf".
+    fs::create_directory(work / "data");
+    for (const char* extension : {"shp", "shx", "dbf", "CPG"}) {
+        std::string upper = extension;
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        fs::copy_file(std::string(LV_SAMPLES_DIR) + "/data/point_zm." + extension,
+                      work / "data" / ("POINT_ZM." + upper));
+    }
+    std::ifstream bundled(std::string(LV_SAMPLES_DIR) + "/shapefile.scenario");
+    std::ofstream capitals(work / "capitals.scenario");
+    for (std::string line; std::getline(bundled, line);)
+        capitals << (line == "file C:\\Scenario\\data\\point_zm.shp"
+                         ? "file C:\\Scenario\\data\\POINT_ZM.SHP"
+                         : line)
+                 << "\n";
+    capitals.close();
+    const Outcome outcome = Play(work / "capitals.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.out.find("alert \"Error\""), std::string::npos) << outcome.out;
+    EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), 16);
+}
+
 }  // namespace
