@@ -213,6 +213,7 @@ std::string ProjectFileFault(sim::HostSim& host, const std::string& path)
     if (err == IOERR_BAD_LOCATION) return "it is no path the host knows";
     if (err == NoError && type == IO::Folder::FolderItem) return "it is a folder";
     if (err == NoError && type == IO::Folder::Missing) return "it does not exist";
+    if (!host.Project().LastFault().empty()) return host.Project().LastFault();
     return "it cannot be read or written as a project file";
 }
 
@@ -558,7 +559,8 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         fs::path real;
         if (!ReadPath(in, &path, true) ||
             host.Files().MapPath(GS::UniString(path.c_str()), &real) != NoError ||
-            !WritePlan(host, real)) {
+            !sim::WriteWholeFile(real,
+                                 [&host](const fs::path& part) { return WritePlan(host, part); })) {
             std::cerr << "lvhost: line " << lineNumber << ": cannot write the plan to \"" << path
                       << "\"\n";
             return false;

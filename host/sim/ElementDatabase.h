@@ -136,6 +136,45 @@ public:
     const std::vector<char>* StoredPart(const API_Guid& guid, int part) const;
     bool StoryLevel(Int32 story, double* level) const;
 
+    struct Layer {
+        Int32 index;
+        std::string name;
+        Int32 flags;
+    };
+
+    // The project's contents as a project file keeps them: the elements in
+    // creation order with their memo parts and user data, the layers and
+    // the stories.
+    struct SavedElement {
+        API_Element record{};
+        UInt32 memoParts = 0;                  // bit k: memo part k is present
+        std::vector<std::vector<char>> parts;  // MemoPartCount entries, or none
+        bool hasUserData = false;
+        Int32 userVersion = 0;
+        UInt16 userPlatform = 0;
+        UInt32 userFlags = 0;
+        std::vector<char> userBytes;  // up to the last non-zero byte
+        UInt64 userSize = 0;
+    };
+    struct Contents {
+        std::vector<SavedElement> elements;
+        std::vector<Layer> layers{{1, "Base layer", 0}};
+        Int32 nextLayerIndex = 2;
+        Int16 firstStory = 0;
+        std::vector<double> storyLevels{0.0};
+        Int16 currentStory = 0;
+    };
+    Contents Saved() const;
+    // Replaces the project by the contents, which Check accepted; the
+    // selection, the undo steps and the observers go, and the floor plan is
+    // in front. Contents{} is an empty project.
+    void Restore(Contents contents);
+    // Whether contents from outside make a project the host could have
+    // made: known element types with memos that hold what their counts
+    // promise, unique GUIDs, layer 1 among unique layers, the current story
+    // among the stories. Else false with the reason.
+    static bool Check(const Contents& contents, std::string* fault);
+
     enum MemoPart {
         Coords,
         ContourEnds,
@@ -197,12 +236,6 @@ private:
         bool operator()(const API_Guid& a, const API_Guid& b) const;
     };
 
-    struct Layer {
-        Int32 index;
-        std::string name;
-        Int32 flags;
-    };
-
     struct Font {
         std::string name;
         Int32 charCode;
@@ -233,7 +266,7 @@ private:
     void Touch(const API_Guid& guid);
     // Adds a new element, for the running command's undo step as one it made.
     void AddStored(const API_Guid& guid, StoredElement&& element);
-    void Restore(UndoStep& step);
+    void RestoreStep(UndoStep& step);
     // The step that takes the project back to how it is now from after step.
     UndoStep Inverse(const UndoStep& step);
     // Starts the running command's step; KeepStep makes it the last undo step.
