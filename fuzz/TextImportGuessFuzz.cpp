@@ -5,7 +5,7 @@
 #include "FuzzHost.h"
 #include "dialogs/settings/TextImportDialog.h"
 #include "dialogs/settings/TextImportPreview.h"
-#include "import/TextPointImport.h"
+#include "import/text/TextPointImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

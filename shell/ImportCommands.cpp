@@ -3,15 +3,15 @@
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
-#include "import/AscImport.h"
-#include "import/DxfImport.h"
 #include "import/FileChoice.h"
+#include "import/dxf/DxfImport.h"
+#include "import/text/AscImport.h"
 #include "params/AppData.h"
 #include "params/ProjectOffset.h"
-#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "surface/MeshConversion.h"
+#include "terrain/ElementCollection.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "UC.h"
 #include "dialogs/settings/TextImportPreview.h"
 #include "foundation/Localization.h"
-#include "import/TextPointImport.h"
+#include "import/text/TextPointImport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "dialogs/settings/TextImportDialog.h"
 #include "foundation/Localization.h"
 #include "import/SurveyFileBase.h"
-#include "import/TextPointImport.h"
+#include "import/text/TextPointImport.h"
 
 namespace {
 

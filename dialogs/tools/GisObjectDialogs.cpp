@@ -11,8 +11,8 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
 #include "foundation/Localization.h"
-#include "import/GisObjectPart.h"
-#include "import/ShapefileImport.h"
+#include "import/gis/GisObjectPart.h"
+#include "import/shapefile/ShapefileImport.h"
 
 namespace {
 

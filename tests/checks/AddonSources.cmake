@@ -27,8 +27,9 @@ endfunction()
 # the repository root.
 function(lv_addon_files root out)
   set(files "")
-  foreach(dir foundation params terrain dialogs/settings dialogs/tools surface import
-              elements/roads elements/site sosi shell host/client)
+  foreach(dir foundation params terrain dialogs/settings dialogs/tools surface import import/text
+              import/dxf import/shapefile import/gis elements/roads elements/site sosi shell
+              host/client)
     file(GLOB found RELATIVE "${root}" "${root}/${dir}/*.h" "${root}/${dir}/*.cpp")
     list(APPEND files ${found})
   endforeach()

@@ -15,7 +15,7 @@
 #include "SimInterface.h"
 #include "UC.h"
 #include "dialogs/settings/TextImportPreview.h"
-#include "import/TextPointImport.h"
+#include "import/text/TextPointImport.h"
 
 namespace {
 
