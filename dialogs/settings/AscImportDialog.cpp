@@ -6,6 +6,7 @@
 #include "dialogs/settings/TextImportPreview.h"
 #include "foundation/Localization.h"
 #include "import/text/AscImport.h"
+#include "import/text/TextFormatGuess.h"
 
 namespace {
 

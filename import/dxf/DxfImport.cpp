@@ -11,7 +11,6 @@
 #include "APIInterface.h"
 #include "APIOperations.h"
 #include "APIReport.h"
-#include "dialogs/settings/ImportResultsDialog.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -588,12 +587,6 @@ void DXFFileCls::CollectLayers()
         if (!ReadPair()) return;
         progress.At(position);
     }
-}
-
-bool DXFFileCls::RunLayerDialog()
-{
-    DxfImportDialogData data;
-    return RunDxfImportDialog(data, *this);
 }
 
 bool DXFFileCls::CreateHostLayers()
@@ -1257,9 +1250,8 @@ bool DXFFileCls::IsBinary() const
     return IsBinaryDxf(bytes, size);
 }
 
-bool ReadDxfFile(DXFFileCls& reader, bool& cancelled, Int32& resultCode)
+bool OpenDxfFile(DXFFileCls& reader, Int32& resultCode)
 {
-    cancelled = false;
     resultCode = 0;
     SurveyFileHolder* holder = OpenFileObject(reader.path);
     reader.file = AsByteSource(holder);
@@ -1271,12 +1263,11 @@ bool ReadDxfFile(DXFFileCls& reader, bool& cancelled, Int32& resultCode)
         resultCode = 8;
         return false;
     }
-    return ReadDxfBytes(reader, cancelled, resultCode);
+    return OpenDxfBytes(reader, resultCode);
 }
 
-bool ReadDxfBytes(DXFFileCls& reader, bool& cancelled, Int32& resultCode)
+bool OpenDxfBytes(DXFFileCls& reader, Int32& resultCode)
 {
-    cancelled = false;
     resultCode = 0;
     if (reader.IsBinary()) {
         HostWriteReport("The file is a binary DXF file: only text DXF files can be read.", true);
@@ -1293,43 +1284,28 @@ bool ReadDxfBytes(DXFFileCls& reader, bool& cancelled, Int32& resultCode)
         resultCode = 34;
         return false;
     }
-    if (!reader.RunLayerDialog()) {
-        cancelled = true;
-        return true;
+    return true;
+}
+
+bool ReadDxfLayers(DXFFileCls& reader, Int32& resultCode)
+{
+    resultCode = 0;
+    if (!reader.CreateHostLayers()) {
+        resultCode = 43;
+        return false;
     }
-    for (;;) {
-        if (!reader.CreateHostLayers()) {
-            resultCode = 43;
-            return false;
-        }
-        reader.position = 0;
-        if (!reader.FindSection("ENTITIES")) {
-            resultCode = 8;
-            return false;
-        }
-        reader.ReadEntities();
-        reader.DropPointsOnVertices();
-        reader.areaXMin = reader.xMin;
-        reader.areaYMin = reader.yMin;
-        reader.areaXMax = reader.xMax;
-        reader.areaYMax = reader.yMax;
-        ImportResultsDialogData data;
-        if (!RunImportResultsDialog(data, reader)) {
-            cancelled = true;
-            return true;
-        }
-        gProjectOffsetX = reader.offsetX;
-        gProjectOffsetY = reader.offsetY;
-        if (!reader.readAgain) return true;
-        reader.readAgain = false;
-        reader.pointsRead = 0;
-        reader.pointsKept = 0;
-        reader.ClearLists();
-        if (!reader.RunLayerDialog()) {
-            cancelled = true;
-            return true;
-        }
+    reader.position = 0;
+    if (!reader.FindSection("ENTITIES")) {
+        resultCode = 8;
+        return false;
     }
+    reader.ReadEntities();
+    reader.DropPointsOnVertices();
+    reader.areaXMin = reader.xMin;
+    reader.areaYMin = reader.yMin;
+    reader.areaXMax = reader.xMax;
+    reader.areaYMax = reader.yMax;
+    return true;
 }
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "APIElements.h"
 #include "GSRoot.h"
-#include "dialogs/settings/DxfImportDialog.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 #include "import/SurveyFileBase.h"
@@ -34,6 +33,14 @@ struct DXFFileConstraint {
     double z2 = 0.0;
     Int32 layerIndex = 0;
     Int32 group = 0;
+};
+
+// One layer named by an entity of the file.
+struct DXFFileLayer {
+    TQ_String name;
+    bool selected = false;         // the layer's entities are read
+    bool makeConstraints = false;  // its lines become constraint lines too (read layers only)
+    Int32 hostLayer = 0;           // host layer receiving its elements, set by the reader
 };
 
 // The lookups over the kept lists; defined in the reader.
@@ -68,7 +75,7 @@ public:
     Int32 meshesSkipped;        // polyface meshes
     bool binaryFile;            // refused: not a text DXF
 
-    // The steps of ReadDxfFile, in its order. The bytes are those of file
+    // The steps of the import's reading, in their order. The bytes are those of file
     // (LoadBytes) or set by the caller (SetBytes, viewed, not copied).
     bool LoadBytes();
     // The bytes begin as a binary DXF file does.
@@ -79,7 +86,6 @@ public:
     bool ReadPair();
     bool FindSection(const char* name);
     void CollectLayers();
-    bool RunLayerDialog();
     bool CreateHostLayers();
     void ReadEntities();
     void DropPointsOnVertices();
@@ -135,11 +141,16 @@ private:
     size_t coordinateCount = 0;  // x values of the entities, counted by CollectLayers
 };
 
-// False: nothing to create; resultCode then tells why: 0 nothing worth a
-// message, 8 the file cannot be read (error 8), 34 no entity names a layer,
-// 43 a host layer could not be made. True with cancelled set: the user
-// cancelled a dialog.
-bool ReadDxfFile(DXFFileCls& reader, bool& cancelled, Int32& resultCode);
-// ReadDxfFile after the file's bytes are loaded or set.
-bool ReadDxfBytes(DXFFileCls& reader, bool& cancelled, Int32& resultCode);
+// Loads the file's bytes and identifies them (OpenDxfBytes); false with
+// resultCode 8 when the file cannot be read.
+bool OpenDxfFile(DXFFileCls& reader, Int32& resultCode);
+// The identify step on loaded or set bytes: a text DXF file whose ENTITIES
+// section names a layer; the layers collected for the user's choice. False:
+// resultCode 8 (a binary file, told in the report window, or no ENTITIES
+// section) or 34 (no entity names a layer).
+bool OpenDxfBytes(DXFFileCls& reader, Int32& resultCode);
+// The entities of the chosen layers, onto the host layers made or found for
+// them; the import area becomes the box read. False: resultCode 43 (a host
+// layer could not be made) or 8.
+bool ReadDxfLayers(DXFFileCls& reader, Int32& resultCode);
 bool CreateDxfElements(DXFFileCls& reader);

@@ -5,7 +5,7 @@
 #include "APIAddon.h"
 #include "APIOperations.h"
 #include "APIParams.h"
-#include "dialogs/tools/SaveAsLibraryPart.h"
+#include "foundation/FilePaths.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
 #include "foundation/Localization.h"

@@ -11,8 +11,6 @@
 #include "APIOperations.h"
 #include "APIReport.h"
 #include "Polygon2DData.h"
-#include "dialogs/tools/GisObjectDialogs.h"
-#include "dialogs/tools/ShapefileImportDialogs.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
@@ -35,7 +33,6 @@ namespace {
 
 constexpr double kTolerance = 1e-7;
 constexpr char kSubtypeName[] = "GIS_SUBTYPE";
-constexpr char kPrototypeName[] = "GIS_PROTOTYPE";
 
 // The part's document name and parent identifier; false when the record is
 // unreadable or its definition missing.
@@ -78,7 +75,7 @@ void ForEachGisObject(Visit visit)
     const std::string subtype = SubtypeId();
     // Without the subtype no part can be told to be a GIS object.
     if (subtype.empty()) return;
-    const TQ_String prototype(kPrototypeName);
+    const TQ_String prototype(kGisPrototypeName);
     const Int32 count = LibPartCount();
     for (Int32 index = 1; index <= count; ++index) {
         TQ_String name;
@@ -486,7 +483,6 @@ Int32 MarkShapesToCorrect(ShpShapeSet& data)
 namespace {
 
 constexpr Int32 kErrorSettings = 49;
-constexpr UInt16 kUndoExternalCommand = 2;
 constexpr Int32 kGisVariation = Int32(HostRequestCode("GISS"));
 constexpr GSErrCode kFailed = APIERR_GENERAL;
 
@@ -499,58 +495,9 @@ GSErrCode SettingsFailed(GisImportContext& context)
 
 }  // namespace
 
-bool AskGisImportSettings(ShpImportData& data)
-{
-    ShapefileResultsDialogData dialog;
-    return !RunShapefileGisResultsDialog(dialog, data.options);
-}
-
-bool CreateNewGisObject(ShpImportData& data, TQ_String& name, Int32 prototypeIndex)
-{
-    NameNewObjectDialogData dialog;
-    if (!RunNameNewObjectDialog(dialog)) return false;
-    name = dialog.name;
-    if (!BuildNewGisParamList(data.fields) || !CreateGisLibPart(name, prototypeIndex, true)) {
-        ShowErrorAlert(63);
-        return false;
-    }
-    return true;
-}
-
-GSErrCode RunGisObjectImport(GisImportContext& context)
+GSErrCode PlaceGisObjects(GisImportContext& context)
 {
     ShpImportData& data = *context.data;
-    CollectGisObjects(data.options);
-    if (!EnsureFloorPlanWindow(false)) return kFailed;
-    if (!ChooseShapeFile(data.shpFile)) return NoError;
-    if (!ReadDbfFile(data.shpFile.path, data.fields, data.table)) return NoError;
-    if (!data.shpFile.Read()) return NoError;
-    ConvertShapeRecords(data, false);
-    CheckPolygonParts(data);
-    ShapeBoundingBox(data, false);
-    CollectCompatibleGisObjects(data.options, data.fields);
-    InitShpImportOptions(data, &data.fields);
-    if (AskGisImportSettings(data)) return NoError;
-    gProjectOffsetX = data.options.offsetX;
-    gProjectOffsetY = data.options.offsetY;
-    if (data.options.heightFromTable && data.options.heightColumn >= 0)
-        ElevationFromDbfColumn(data);
-
-    const ShpImportOptions& options = data.options;
-    if (options.objectIndex > 0 && options.objectIndex < options.compatibleObjects.Count()) {
-        context.objectName = options.compatibleObjects[options.objectIndex];
-    } else {
-        GisObjectSelectionDialogData selection;
-        if (!RunGisObjectSelectionDialog(selection, data.options)) return NoError;
-        if (options.objectMode == 1) {
-            if (!CreateNewGisObject(data, context.objectName, context.prototypeIndex))
-                return NoError;
-        } else if (options.objectIndex >= 0 &&
-                   options.objectIndex < options.existingObjects.Count()) {
-            context.objectName = options.existingObjects[options.objectIndex];
-        }
-    }
-
     if (!FindLibPartIndexByName(context.objectName, APILib_ObjectID, &context.objectIndex))
         return SettingsFailed(context);
     FindLibPartUnIdByName(TQ_String(kSubtypeName), APILib_ObjectID, &context.subtypeId);
@@ -576,22 +523,4 @@ GSErrCode RunGisObjectImport(GisImportContext& context)
     HostAutomate(APIDo_Zoom);
     HostDisposeLibPartParams(&context.params);
     return NoError;
-}
-
-void ImportShapeAsGisObjects(ShpImportData& data)
-{
-    Int32 prototype = -1;
-    if (!FindLibPartOrAskFolder(TQ_String(kPrototypeName), &prototype, false, TQ_String(""),
-                                APILib_ObjectID))
-        return;
-    GisImportContext context;
-    context.data = &data;
-    context.objectName = TQ_String("");
-    context.prototypeIndex = prototype;
-    context.subtypeId = TQ_String("");
-    const GS::UniString name =
-        LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
-            .ToUniString();
-    HostUndoableCommand(name, [&]() -> GSErrCode { return RunGisObjectImport(context); });
-    if (context.params != nullptr) HostDisposeLibPartParams(&context.params);
 }

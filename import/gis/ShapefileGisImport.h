@@ -17,9 +17,8 @@ struct SHPPolyData;
 struct DBFFieldData;
 using DBFData = TQ_List<char>;
 
-// The import, called by the shapefile command with a fresh import data; all
-// messages are shown by its steps.
-void ImportShapeAsGisObjects(ShpImportData& data);
+// The library part every new GIS object is copied from.
+constexpr char kGisPrototypeName[] = "GIS_PROTOTYPE";
 
 // What the undoable body works on.
 struct GisImportContext {
@@ -31,19 +30,12 @@ struct GisImportContext {
     API_AddParType** params = nullptr;  // the settings dialog's values
 };
 
-// The body of the import's undoable step: every dialog, the new object and
-// the placed objects. NoError when it ends as the user wanted or was
-// cancelled; an error, after its message, when a step failed, so that the
-// host drops the step.
-GSErrCode RunGisObjectImport(GisImportContext& context);
-
-// Runs the results dialog; true when the import is to stop.
-bool AskGisImportSettings(ShpImportData& data);
-
-// Asks for the new object's name, fills gShpParamList from the picked fields
-// and creates the part from the prototype. False when cancelled, or after
-// error 63 when the part cannot be created.
-bool CreateNewGisObject(ShpImportData& data, TQ_String& name, Int32 prototypeIndex);
+// The end of the import's undoable step, once the object is chosen: the
+// host's object settings step for it, then one placed object per part.
+// NoError when the objects were placed or the user cancelled the settings;
+// an error, after its message, when a step failed, so that the host drops
+// the step.
+GSErrCode PlaceGisObjects(GisImportContext& context);
 
 // The host's object settings step lives in the shell, which hands it over at
 // start-up: the settings dialog for the parts of the subtype, preset with the

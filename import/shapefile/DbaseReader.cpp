@@ -7,8 +7,8 @@
 
 #include "APIInterface.h"
 #include "APIReport.h"
-#include "dialogs/tools/SaveAsLibraryPart.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/FilePaths.h"
 #include "foundation/Localization.h"
 #include "import/FileChoice.h"
 #include "import/SurveyFileBase.h"

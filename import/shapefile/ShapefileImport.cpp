@@ -3,22 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "APIAddon.h"
-#include "APIErrors.h"
-#include "APIInterface.h"
-#include "APIOperations.h"
 #include "APIReport.h"
-#include "dialogs/tools/ShapefileImportDialogs.h"
-#include "foundation/ErrorAlert.h"
-#include "foundation/Localization.h"
 #include "foundation/TQ_String.h"
-#include "import/FileChoice.h"
-#include "import/gis/ShapefileGisImport.h"
-#include "import/shapefile/ShapeTerrain.h"
-#include "params/AppData.h"
-#include "params/ProjectOffset.h"
-#include "terrain/ElementAccess.h"
-#include "terrain/ElementCollection.h"
 
 Int32 gGisSubtypeParamCount = 0;
 
@@ -32,19 +18,6 @@ void ShpImportData::Clear()
 }
 
 namespace {
-
-constexpr UInt16 kUndoExternalCommand = 2;
-constexpr Int32 kTextOpen = 2;
-constexpr Int32 kErrorTitle = 54;
-constexpr Int32 kErrorShpExtension = 69;
-
-bool HasShpExtension(const TQ_String& path)
-{
-    const Int32 dot = path.FindLastChar('.');
-    const Int32 separator = path.FindLastChar('\\');
-    if (dot < 0 || dot < separator || UInt32(dot) + 1 >= path.Length()) return false;
-    return path.MidToEnd(UInt32(dot) + 1).CompareNoCase(TQ_String("shp")) == 0;
-}
 
 SHPEntityData* AppendShape(ShpImportData& data, UInt32 type, Int32 recordIndex)
 {
@@ -93,24 +66,6 @@ void SetShapeHeight(SHPEntityData& shape, double z)
 }
 
 }  // namespace
-
-bool ChooseShapeFile(ShpFileData& file)
-{
-    for (;;) {
-        TQ_String path;
-        if (!ChooseFileToOpen(
-                path, TQ_String("SHAPE Files"), TQ_String("shp"), HostRequestCode("SHPF"),
-                LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextOpen), nullptr))
-            return false;
-        file.path = path;
-        if (HasShpExtension(path)) return true;
-        const TQ_String title =
-            LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), kErrorTitle);
-        const TQ_String text =
-            LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), kErrorShpExtension);
-        ShowAlert(TQ_AlertError, title, text, TQ_String());
-    }
-}
 
 void ConvertShapeRecords(ShpImportData& data, bool withPoints)
 {
@@ -163,61 +118,4 @@ void ElevationFromDbfColumn(ShpImportData& data)
             "Shapefile import: %lu shapes have no row in the table; their heights "
             "were kept.",
             false, static_cast<unsigned long>(data.missingRows));
-}
-
-bool AskTerrainImportSettings(ShpImportData& data)
-{
-    ShapefileResultsDialogData dialog;
-    return !RunShapefileTerrainResultsDialog(dialog, data.options);
-}
-
-void ImportShapeAsTerrain(ShpImportData& data)
-{
-    if (!EnsureFloorPlanWindow(false)) return;
-    if (!ChooseShapeFile(data.shpFile)) return;
-    if (!ReadDbfFile(data.shpFile.path, data.fields, data.table)) return;
-    if (!data.shpFile.Read()) return;
-    ConvertShapeRecords(data, true);
-    CheckPolygonParts(data);
-    ShapeBoundingBox(data, true);
-    InitShpImportOptions(data, &data.fields);
-    if (AskTerrainImportSettings(data)) return;
-    gProjectOffsetX = data.options.offsetX;
-    gProjectOffsetY = data.options.offsetY;
-    if (data.options.heightFromTable && data.options.heightColumn >= 0)
-        ElevationFromDbfColumn(data);
-    FilterNearVertices(data);
-    RemoveNearPoints(data);
-    if (gAppData != nullptr) {
-        data.pointSettings = gAppData->pointSettings;
-        data.constraintPen = gAppData->constraintSettings.pen;
-        data.constraintLineType = gAppData->constraintSettings.lineType;
-        data.constraintLayer = gAppData->constraintSettings.layer;
-    }
-    const GS::UniString name =
-        LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
-            .ToUniString();
-    // A half-made import is rolled back as a whole, its lowest height too.
-    const double shapeHeight = gShapeHeight;
-    const GSErrCode result = HostUndoableCommand(name, [&]() -> GSErrCode {
-        return CreateShapeTerrainElements(data) ? NoError : kErrNotDone;
-    });
-    if (result != NoError) {
-        gShapeHeight = shapeHeight;
-        gOwnElementCreation = false;
-        ShowErrorAlert(43);
-    }
-    HostAutomate(APIDo_Zoom);
-}
-
-void ImportShapefile()
-{
-    ShapefileChoiceDialogData choice;
-    choice.choice = 1;
-    if (!RunShapefileImportChoiceDialog(choice)) return;
-    ShpImportData data;
-    if (choice.choice == 1)
-        ImportShapeAsTerrain(data);
-    else
-        ImportShapeAsGisObjects(data);
 }

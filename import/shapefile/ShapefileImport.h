@@ -1,6 +1,6 @@
-// The shapefile import command (as terrain survey or as GIS objects) and the
-// steps both imports share: the file choice, the conversion of the records
-// and the heights from the attribute table.
+// What both shapefile imports (as terrain survey or as GIS objects) share:
+// the working data, the conversion of the records and the heights from the
+// attribute table.
 #pragma once
 
 #include "GSRoot.h"
@@ -27,17 +27,9 @@ struct ShpImportData : ShpShapeSet {
     UInt32 missingRows = 0;
 };
 
-void ImportShapefile();
-void ImportShapeAsTerrain(ShpImportData& data);
-
-// Asks for the .shp file until one is chosen whose name ends in ".shp";
-// false when cancelled.
-bool ChooseShapeFile(ShpFileData& file);
 // Appends the converted records: lines and polygons, then with withPoints
 // the point shapes. Each keeps its record's place in the file.
 void ConvertShapeRecords(ShpImportData& data, bool withPoints);
-// True when the import is to stop.
-bool AskTerrainImportSettings(ShpImportData& data);
 // The heights of the chosen column, read from each shape's own row.
 void ElevationFromDbfColumn(ShpImportData& data);
 

@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "dialogs/settings/AscImportDialog.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "import/text/TextPointImport.h"
@@ -348,26 +347,10 @@ void DetectSeparator(ASCFileCls& reader)
     SeekFile(reader.file, position);
 }
 
-namespace {
-
-// True when the options dialog was cancelled.
-bool RunAscImportOptions(ASCFileCls& reader)
-{
-    reader.detectPending = true;
-    AscImportDialogData data;
-    if (RunAscImportDialog(data, reader)) return false;
-    return data.header.resultFlag == 0;
-}
-
-}  // namespace
-
-void ReadAscFile(ASCFileCls& reader, bool& cancelled)
+void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
 {
     reader.cellsSkipped = 0;
     reader.valuesBeyondGrid = 0;
-    const auto options = [](PointFileReader& base) {
-        return RunAscImportOptions(static_cast<ASCFileCls&>(base));
-    };
     const auto rows = [](PointFileReader& base) {
         ASCFileCls& grid = static_cast<ASCFileCls&>(base);
         StartReadingPhase(grid, 167, std::max(1, grid.nrows), grid.nrows);
@@ -375,7 +358,7 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled)
         FilterNearAscPoints(grid);
         return true;
     };
-    if (!ReadPointFile(reader, cancelled, options, rows)) return;
+    if (!ReadPointFile(reader, cancelled, askOptions, rows)) return;
     const Int64 leftOut = Int64(reader.cellsSkipped) + reader.valuesBeyondGrid;
     if (leftOut > 0) {
         const TQ_String text = ConcatStrings(

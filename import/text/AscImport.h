@@ -86,5 +86,8 @@ void ReadAscHeaderAndPreview(ASCFile::ASCFileCls& reader, TQ_List<TQ_String>& pr
 void DetectSeparator(ASCFile::ASCFileCls& reader);
 double AscUnitFactor(const ASCFile::ASCFileCls& reader);
 
-// Sets cancelled only when the user cancelled the options dialog.
-void ReadAscFile(ASCFile::ASCFileCls& reader, bool& cancelled);
+// Asks for the options (askOptions answers true when the user cancelled,
+// which sets cancelled) and reads the grid, telling how many values were left
+// out.
+void ReadAscFile(ASCFile::ASCFileCls& reader, bool& cancelled,
+                 bool (*askOptions)(PointFileReader& reader));

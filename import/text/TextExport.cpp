@@ -7,14 +7,8 @@
 #include <vector>
 
 #include "APIOperations.h"
-#include "dialogs/settings/TextExportDialog.h"
-#include "foundation/ErrorAlert.h"
-#include "foundation/Localization.h"
 #include "foundation/SettingsStore.h"
 #include "import/FileChoice.h"
-#include "params/AppData.h"
-#include "params/ElementTag.h"
-#include "terrain/ElementCollection.h"
 #include "terrain/Model3D.h"
 
 namespace {
@@ -33,14 +27,6 @@ void AppendNumber(std::string& line, double value, Int16 decimals)
     const std::to_chars_result result =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     if (result.ec == std::errc()) line.append(text, result.ptr);
-}
-
-bool IsTxtExtension(const TQ_String& path)
-{
-    const Int32 dot = path.FindLastChar('.');
-    const Int32 separator = path.FindLastChar('\\');
-    if (dot < 0 || dot < separator || UInt32(dot) + 1 >= path.Length()) return false;
-    return path.MidToEnd(UInt32(dot) + 1).EqualsTextNoCase("TXT");
 }
 
 // Frees the memo's handles on every path.
@@ -145,34 +131,8 @@ bool WriteTextLines(const TextExportData& data, const TQ_List<TQ_String>& lines)
     return WriteBufferToFile(data.path, buffer.data(), buffer.size(), false, true) == TQ_FileOk;
 }
 
-Int32 AskTextExportSettings(TextExportData& data)
+bool WriteTerrainPoints(TextExportData& data)
 {
-    TextExportDialogData dialog;
-    return RunTextExportSettingsDialog(dialog, data) ? 0 : 1;
-}
-
-bool ChooseTextExportFile(TextExportData& data, bool& cancelled)
-{
-    cancelled = false;
-    TQ_String path;
-    if (!ChooseFileToSave(path, TQ_String("Text Files"), TQ_String("TXT"), HostRequestCode("TEXT"),
-                          LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 3),
-                          LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 4))) {
-        cancelled = true;
-        return true;
-    }
-    data.path = path;
-    return IsTxtExtension(path);
-}
-
-bool ExportTerrainPoints(TextExportData& data, const API_Element& terrain, bool& cancelled)
-{
-    data.terrain = terrain;
-    cancelled = false;
-    if (AskTextExportSettings(data) != 0) {
-        cancelled = true;
-        return true;
-    }
     API_WorkingUnitPrefs prefs;
     std::memset(&prefs, 0, sizeof prefs);
     Int32 kind = 0;
@@ -181,36 +141,4 @@ bool ExportTerrainPoints(TextExportData& data, const API_Element& terrain, bool&
     TQ_List<TQ_String> lines;
     if (!BuildTerrainPointLines(data, lines)) return false;
     return WriteTextLines(data, lines);
-}
-
-void ExportTerrainToText(AppData& appData)
-{
-    appData.gEditedElementCount = 0;
-    if (!EnsureFloorPlanWindow(true)) {
-        ShowErrorAlert(42);
-        return;
-    }
-    TQ_List<API_Element> terrains;
-    if (!CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, true, terrains)) {
-        ShowErrorAlert(10);
-        return;
-    }
-    if (terrains.Count() != 1) {
-        ShowErrorAlert(52);
-        return;
-    }
-    HostDeselectAll();
-
-    TextExportData data;
-    bool cancelled = false;
-    while (!ChooseTextExportFile(data, cancelled)) ShowErrorAlert(4);
-    if (cancelled) return;
-
-    if (!ExportTerrainPoints(data, terrains[0], cancelled)) {
-        ShowErrorAlert(7);
-        return;
-    }
-    if (cancelled) return;
-    ShowAlert(-3, TQ_String(""), LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 231),
-              TQ_String(""));
 }

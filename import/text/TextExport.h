@@ -7,8 +7,6 @@
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 
-class AppData;
-
 struct TextExportData {
     TextExportData();
 
@@ -19,15 +17,9 @@ struct TextExportData {
     bool xFirst;             // "X - Y - Z", else "Y - X - Z"
 };
 
-// The palette command; shows its own messages.
-void ExportTerrainToText(AppData& appData);
-
-// Asks for the settings, builds and writes the lines of the terrain.
-bool ExportTerrainPoints(TextExportData& data, const API_Element& terrain, bool& cancelled);
-// The save dialog; false when the name does not end with .TXT.
-bool ChooseTextExportFile(TextExportData& data, bool& cancelled);
-// 0 when the settings dialog was confirmed.
-Int32 AskTextExportSettings(TextExportData& data);
+// Builds and writes the lines of the data's terrain, with the decimals of
+// the working-unit preferences.
+bool WriteTerrainPoints(TextExportData& data);
 // One text per point, each ending with CR LF. The closing repeat of every
 // contour of the mesh polygon is left out.
 bool BuildTerrainPointLines(const TextExportData& data, TQ_List<TQ_String>& lines);

@@ -9,14 +9,9 @@
 #include "APIElements.h"
 #include "APIInterface.h"
 #include "APIReport.h"
-#include "dialogs/settings/ImportResultsDialog.h"
-#include "dialogs/settings/TextImportDialog.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
-#include "import/FileChoice.h"
 #include "import/text/TextPointParse.h"
-#include "params/ProjectOffset.h"
-#include "terrain/ElementCollection.h"
 
 namespace {
 
@@ -311,15 +306,6 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
 
 namespace {
 
-// True when the options dialog was cancelled.
-bool RunTextImportOptions(TextFileCls& reader)
-{
-    reader.detectPending = true;
-    TextImportDialogData data;
-    if (RunTextImportDialog(data, reader)) return false;
-    return data.header.resultFlag == 0;
-}
-
 // The count of what was left out, when anything was.
 void ShowLeftOut(UInt16 textEntry, Int32 count)
 {
@@ -330,22 +316,11 @@ void ShowLeftOut(UInt16 textEntry, Int32 count)
     ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
 }
 
-bool HasExtension(const TQ_String& path, const char* extension)
-{
-    const Int32 dot = path.FindLastChar('.');
-    const Int32 separator = path.FindLastChar('\\');
-    if (dot < 0 || dot < separator || UInt32(dot) + 1 >= path.Length()) return false;
-    return path.MidToEnd(UInt32(dot) + 1).EqualsTextNoCase(extension);
-}
-
 }  // namespace
 
-void ReadTextFile(TextFileCls& reader, bool& cancelled)
+void ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
 {
     reader.rowsSkipped = 0;
-    const auto options = [](PointFileReader& base) {
-        return RunTextImportOptions(static_cast<TextFileCls&>(base));
-    };
     const auto rows = [](PointFileReader& base) {
         TextFileCls& text = static_cast<TextFileCls&>(base);
         StartReadingPhase(text, 167, text.lines.count, text.lines.count);
@@ -353,45 +328,6 @@ void ReadTextFile(TextFileCls& reader, bool& cancelled)
         FilterNearTextPoints(text);
         return true;
     };
-    if (!ReadPointFile(reader, cancelled, options, rows)) return;
+    if (!ReadPointFile(reader, cancelled, askOptions, rows)) return;
     ShowLeftOut(262, reader.rowsSkipped);
-}
-
-void ImportTextPointFile(PointSettings& settings)
-{
-    TextFileCls reader;
-    if (!EnsureFloorPlanWindow(true)) {
-        ShowErrorAlert(42);
-        return;
-    }
-    reader.kind = 0;
-    for (;;) {
-        TQ_String path;
-        if (!ChooseFileToOpen(
-                path, TQ_String("Text Files"), TQ_String("TXT"), HostRequestCode("TEXT"),
-                LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 2), nullptr))
-            return;
-        reader.path = path;
-        if (HasExtension(path, "TXT")) break;
-        ShowErrorAlert(2);
-    }
-    reader.SetPointSettings(settings);
-    bool cancelled = false;
-    ReadTextFile(reader, cancelled);
-    if (cancelled) return;
-    for (;;) {
-        reader.areaXMin = reader.xMin;
-        reader.areaYMin = reader.yMin;
-        reader.areaXMax = reader.xMax;
-        reader.areaYMax = reader.yMax;
-        ImportResultsDialogData data;
-        if (!RunImportResultsDialog(data, reader) && data.header.resultFlag == 0) return;
-        gProjectOffsetX = reader.offsetX;
-        gProjectOffsetY = reader.offsetY;
-        if (!reader.readAgain) break;
-        reader.Reset();
-        ReadTextFile(reader, cancelled);
-        if (cancelled) return;
-    }
-    if (!PlaceTextHotspots(reader)) ShowErrorAlert(43);
 }

@@ -91,8 +91,8 @@ bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines);
 // The same on the bytes of a file, after the line assembly.
 bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size);
 
-// Opens the file, runs the options dialog and reads the points; cancelled is
-// set only when the user cancelled the options dialog.
-void ReadTextFile(TextFileCls& reader, bool& cancelled);
-
-void ImportTextPointFile(PointSettings& settings);
+// Opens the file, asks for the options (askOptions answers true when the
+// user cancelled, which sets cancelled) and reads the points, telling how
+// many rows were left out.
+void ReadTextFile(TextFileCls& reader, bool& cancelled,
+                  bool (*askOptions)(PointFileReader& reader));

@@ -24,6 +24,7 @@
 #include "SimInterface.h"
 #include "SimReport.h"
 #include "SimSelection.h"
+#include "dialogs/settings/DxfImportDialog.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"

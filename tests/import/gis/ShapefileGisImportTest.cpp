@@ -29,6 +29,7 @@
 #include "import/shapefile/ShapeData.h"
 #include "import/shapefile/ShapefileImport.h"
 #include "params/ProjectOffset.h"
+#include "shell/ImportCommands.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
+#include "shell/ImportCommands.h"
 #include "terrain/ElementAccess.h"
 
 namespace {

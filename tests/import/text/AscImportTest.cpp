@@ -12,6 +12,7 @@
 #include "SimInterface.h"
 #include "SimReport.h"
 #include "dialogs/settings/AscImportDialog.h"
+#include "shell/ImportCommands.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ protected:
         reader.path = TQ_String("C:\\Survey\\grid.asc");
         reader.filterDistance = 0.0;
         reader.pointSettings.layer = 1;
-        ReadAscFile(reader, cancelled);
+        ReadAscFile(reader, cancelled, AskAscImportOptions);
     }
 };
 

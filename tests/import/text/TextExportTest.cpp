@@ -14,6 +14,7 @@
 #include "dialogs/settings/TextExportDialog.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
+#include "shell/ImportCommands.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "SimReport.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "dialogs/settings/TextImportDialog.h"
+#include "shell/ImportCommands.h"
 
 namespace {
 
@@ -393,7 +394,7 @@ TEST_F(TextImportCommandTest, CancelWhileReadingRowsKeepsThePointsBefore)
     host.Reports().CancelProgressAt(2048, "Interpretation...");
     ExpectOptions(1);
     bool cancelled = true;
-    ReadTextFile(reader, cancelled);
+    ReadTextFile(reader, cancelled, AskTextImportOptions);
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(reader.pointsRead, 2048);
     ASSERT_EQ(reader.points.Count(), 2048);
@@ -412,7 +413,7 @@ TEST_F(TextImportCommandTest, ReadsThroughThePiecesAndTheLineAssembly)
     reader.skipFirstRow = true;
     ExpectOptions(1);
     bool cancelled = true;
-    ReadTextFile(reader, cancelled);
+    ReadTextFile(reader, cancelled, AskTextImportOptions);
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(reader.rowsSkipped, 0);
     ASSERT_EQ(reader.points.Count(), 2);
