@@ -787,6 +787,24 @@ TEST_F(DxfCommandTest, ImportsTheChosenLayersOntoHostLayers)
     EXPECT_EQ(host.Elements().UndoStepNames(), (std::vector<std::string>{"External command"}));
 }
 
+// "Import again..." asks for the layers once more and reads the file afresh:
+// nothing of the first pass is made twice.
+TEST_F(DxfCommandTest, ImportAgainAsksForTheLayersAndReadsAfresh)
+{
+    constexpr Int16 kImportAgain = 15;
+    AcceptAllLayers();
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(kImportAgain); });
+    host.UI().ExpectDialog(kDxfImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    Run(Dxf(Point("P", 50, 50, 3) + Line("P", 0, 0, 10, 0, 1, 2)));
+
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(Hotspots().size(), 3u);
+    EXPECT_EQ(Lines().size(), 1u);
+    EXPECT_TRUE(host.UI().Faults().empty());
+}
+
 TEST_F(DxfCommandTest, UnreadableFilesAreToldCancelsAreNot)
 {
     const std::string readError = "Error while reading the file.";
