@@ -146,6 +146,11 @@ private:
     ToolCallInfo info;
 };
 
+// A three-way entry (CommandEntries.h) tries three choices in order: edit
+// the kind's own selected objects, else create on the terrain from what is
+// selected, else edit the kind's defaults. The helpers below make these
+// choices; each answers true when its choice took the entry.
+
 // The kind's own selected objects (host objects), made ready for an edit.
 enum class OwnSelection { None, Ready, Failed };
 
@@ -165,8 +170,8 @@ OwnSelection CollectOwnObjects(AppData& data, TagKind kind, bool prepared,
     return OwnSelection::Ready;
 }
 
-// The create column of the road-like entries: one fill and no polyline, or
-// one polyline and no fill. Else nothing is created.
+// What a road-like entry creates from: one fill and no polyline, or one
+// polyline and no fill. Else nothing is created.
 enum class FillOrLine { Fill, Line, Neither, Failed };
 
 FillOrLine ChooseFillOrLine(TQ_List<API_Element>& fills, TQ_List<API_Element>& polylines)
@@ -179,8 +184,8 @@ FillOrLine ChooseFillOrLine(TQ_List<API_Element>& fills, TQ_List<API_Element>& p
     return FillOrLine::Neither;
 }
 
-// The edit column of the entries: the kind's own selected objects, edited
-// when there are any. True when the entry is done.
+// The first choice: the kind's own selected objects, edited when there are
+// any. True when the entry is done.
 template <class Edit>
 bool EditOwnObjects(AppData& data, TagKind kind, bool prepared, TQ_List<API_Element>& own,
                     const char* toolName, Edit&& edit)
@@ -198,7 +203,8 @@ bool EditOwnObjects(AppData& data, TagKind kind, bool prepared, TQ_List<API_Elem
     return false;
 }
 
-// The last column of the entries: the defaults dialog, with no result.
+// The last choice, when the entry neither edited nor created: the defaults
+// dialog, with no result.
 template <class Edit>
 void EditDefaults(AppData& data, const char* toolName, Edit&& edit)
 {
@@ -218,8 +224,8 @@ void FinishOnElement(AppData& data, const API_Element& element, const API_Elemen
     }));
 }
 
-// The create column along exactly one selected polyline. True when the entry
-// is done.
+// The second choice, creating along exactly one selected polyline. True when
+// the entry is done.
 template <class Create>
 bool CreateAlongOnePolyline(AppData& data, const API_Element& terrain,
                             TQ_List<API_Element>& polylines, const char* toolName, Create&& create)
@@ -233,8 +239,8 @@ bool CreateAlongOnePolyline(AppData& data, const API_Element& terrain,
     return true;
 }
 
-// The create column from one selected fill or from several. True when the
-// entry is done.
+// The second choice, creating from one selected fill or from several. True
+// when the entry is done.
 template <class FromOne, class FromMany>
 bool CreateFromSelectedFills(AppData& data, const API_Element& terrain, TQ_List<API_Element>& fills,
                              const char* oneTool, FromOne&& fromOne, const char* manyTool,
@@ -256,8 +262,8 @@ bool CreateFromSelectedFills(AppData& data, const API_Element& terrain, TQ_List<
     return false;
 }
 
-// The create column of the road-like entries (see ChooseFillOrLine). True
-// when the entry is done.
+// The second choice of the road-like entries, creating from a fill or a line
+// (see ChooseFillOrLine). True when the entry is done.
 template <class FromFill, class FromLine>
 bool CreateFromFillOrLine(AppData& data, const API_Element& terrain, TQ_List<API_Element>& fills,
                           TQ_List<API_Element>& polylines, const char* fillTool,

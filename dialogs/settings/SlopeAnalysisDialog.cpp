@@ -1,7 +1,7 @@
 #include "dialogs/settings/SlopeAnalysisDialog.h"
 
 #include "UC.h"
-#include "dialogs/tools/FontPopup.h"
+#include "dialogs/settings/FontPopup.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 

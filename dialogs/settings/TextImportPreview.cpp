@@ -7,7 +7,8 @@
 #include "dialogs/settings/TextImportDialog.h"
 #include "foundation/Localization.h"
 #include "import/SurveyFileBase.h"
-#include "import/TextPointImport.h"
+#include "import/text/TextFormatGuess.h"
+#include "import/text/TextPointImport.h"
 
 namespace {
 
@@ -266,24 +267,6 @@ TQ_String BuildMarkedPreviewText(const TQ_List<TQ_String>& lines)
     return text;
 }
 
-void SplitLineAt(const TQ_String& line, char separator, TQ_List<TQ_String>& fields)
-{
-    fields.Clear();
-    const TQ_ByteText bytes = line.ToBytes(TQ_Enc_Ansi);
-    if (bytes.bytes == nullptr) return;
-    const char* start = bytes.bytes;
-    for (const char* p = bytes.bytes;; ++p) {
-        if (*p == separator && separator != 0) {
-            fields.Insert(TQ_String(start, UInt32(p - start), TQ_Enc_Ansi), -1);
-            start = p + 1;
-        } else if (*p == 0) {
-            fields.Insert(TQ_String(start, UInt32(p - start), TQ_Enc_Ansi), -1);
-            break;
-        }
-    }
-    GS_MemoryManager_Free(bytes.bytes);
-}
-
 bool AnyLineHolds(const TQ_List<TQ_String>& lines, char separator)
 {
     for (Int32 i = 0; i < lines.Count(); ++i)
@@ -332,34 +315,6 @@ Int32 GetSelectedTextLayout(const TextImportDialogData& data)
         default:
             return entry;
     }
-}
-
-void CollapseSpaceRunsToTab(Int32 delimiterMode, Int32 minSpaces, TQ_String& line)
-{
-    if (delimiterMode != 3) return;
-    const TQ_String copy = line;
-    const UInt32 length = copy.Length();
-    TQ_String rebuilt("");
-    UInt32 copied = 0;
-    UInt32 i = 0;
-    while (i < length) {
-        if (copy.GetAnsiChar(i) != ' ') {
-            ++i;
-            continue;
-        }
-        UInt32 end = i;
-        while (end < length && copy.GetAnsiChar(end) == ' ') ++end;
-        if (end == length) break;  // a run at the end stays as it is
-        const UInt32 run = end - i;
-        if (run >= UInt32(minSpaces)) {
-            rebuilt.AppendChars(copy.Units() + copied, i - copied);
-            rebuilt.AppendAnsi("\t");
-            copied = end;
-        }
-        i = end;
-    }
-    rebuilt.AppendChars(copy.Units() + copied, length - copied);
-    line = rebuilt;
 }
 
 void ReadTextPreviewLines(TextFileCls& reader, bool skipFirstRow, TQ_List<TQ_String>& lines)

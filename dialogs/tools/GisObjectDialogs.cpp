@@ -6,13 +6,13 @@
 #include "APIAddon.h"
 #include "APIParams.h"
 #include "dialogs/settings/ItemDrawing.h"
-#include "dialogs/tools/SaveAsLibraryPart.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/FilePaths.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
 #include "foundation/Localization.h"
-#include "import/GisObjectPart.h"
-#include "import/ShapefileImport.h"
+#include "import/gis/GisObjectPart.h"
+#include "import/shapefile/ShapefileImport.h"
 
 namespace {
 
