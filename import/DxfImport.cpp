@@ -13,6 +13,7 @@
 #include "APIReport.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
@@ -22,17 +23,13 @@
 namespace {
 
 constexpr double kSameVertex = 5e-5;
-constexpr double kSameEnd = 1e-7;
 constexpr double kParallel = 1e-5;
-constexpr double kSameCorner = 1e-7;
 constexpr double kNormalTolerance = 1e-6;
 // Coordinates beyond this (metres) are bad numbers: no survey reaches them,
 // and the lookups' cell numbers stay exact below it.
 constexpr double kLargestCoordinate = 1e10;
-constexpr Int32 kNumberModulus = 100000;
 constexpr UInt16 kUndoExternalCommand = 2;
 constexpr UInt16 kTextNoTitle = 4;
-constexpr UInt64 kLargestFile = 0x7FFFFF00u;
 const char* const kProgressTitle = "Lomvandor";
 
 // The crossing lookup's cell edge in metres, and the most cells one segment
@@ -313,7 +310,7 @@ private:
 bool Crosses(const DXFFileConstraint& p, const DXFFileConstraint& q)
 {
     auto same = [](double ax, double ay, double bx, double by) {
-        return std::fabs(ax - bx) <= kSameEnd && std::fabs(ay - by) <= kSameEnd;
+        return std::fabs(ax - bx) <= kCoincide && std::fabs(ay - by) <= kCoincide;
     };
     if (same(q.x1, q.y1, p.x1, p.y1) || same(q.x1, q.y1, p.x2, p.y2) ||
         same(q.x2, q.y2, p.x1, p.y1) || same(q.x2, q.y2, p.x2, p.y2))
@@ -332,7 +329,7 @@ bool Crosses(const DXFFileConstraint& p, const DXFFileConstraint& q)
 bool SameSegment(const DXFFileConstraint& p, const DXFFileConstraint& q)
 {
     auto same = [](double ax, double ay, double bx, double by) {
-        return std::fabs(ax - bx) <= kSameEnd && std::fabs(ay - by) <= kSameEnd;
+        return std::fabs(ax - bx) <= kCoincide && std::fabs(ay - by) <= kCoincide;
     };
     return (same(p.x1, p.y1, q.x1, q.y1) && same(p.x2, p.y2, q.x2, q.y2)) ||
            (same(p.x1, p.y1, q.x2, q.y2) && same(p.x2, p.y2, q.x1, q.y1));
@@ -340,8 +337,8 @@ bool SameSegment(const DXFFileConstraint& p, const DXFFileConstraint& q)
 
 bool SameCorner(const DXFFilePoint& a, const DXFFilePoint& b)
 {
-    return std::fabs(a.x - b.x) <= kSameCorner && std::fabs(a.y - b.y) <= kSameCorner &&
-           std::fabs(a.z - b.z) <= kSameCorner;
+    return std::fabs(a.x - b.x) <= kCoincide && std::fabs(a.y - b.y) <= kCoincide &&
+           std::fabs(a.z - b.z) <= kCoincide;
 }
 
 void OpenProgress(Int32 maximum)
@@ -446,7 +443,7 @@ bool DXFFileCls::LoadBytes()
 {
     UInt64 total = 0;
     if (GetFileSize(file, total) != 0 || SeekFile(file, 0) != 0) return false;
-    if (total > kLargestFile) return false;
+    if (total > kMaxSurveyFileBytes) return false;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size_t(total) + 1]);
     if (buffer == nullptr) return false;
     UInt64 read = 0;
@@ -1370,7 +1367,7 @@ bool DXFFileCls::CreatePointElement(const DXFFilePoint& point, Int32 hostLayer,
     tag.value = point.z;
     tag.joinNumber = true;
     if (!tag.Write(TagKind::TerrainPoint, element)) return false;
-    pointSettings.counter = (pointSettings.counter + 1) % kNumberModulus;
+    pointSettings.counter = (pointSettings.counter + 1) % kPointNumberModulus;
     return true;
 }
 

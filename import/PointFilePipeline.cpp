@@ -16,6 +16,7 @@
 #include "APIReport.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "import/TextPointParse.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -30,8 +31,6 @@ constexpr UInt16 kTextCreation = 168;
 constexpr UInt16 kTextConverting = 224;
 constexpr UInt16 kTextFilter = 228;
 constexpr UInt16 kUndoExternalCommand = 2;
-constexpr double kSameX = 1e-7;
-constexpr Int32 kNumberModulus = 100000;
 const char* const kProgressTitle = "Lomvandor";
 
 TQ_String GeneralText(UInt16 entry)
@@ -355,7 +354,7 @@ void FilterNearPoints(PointFileReader& reader)
     const Int32 steps = bucketCount + (bucketCount > 1 ? 1 : 0);
     StartReadingPhase(reader, kTextFilter, steps);
     const double d = reader.filterDistance;
-    const bool filtering = !(std::fabs(d) < kSameX);
+    const bool filtering = !(std::fabs(d) < kCoincide);
     bool anyDropped = false;
 
     std::vector<const TextFilePoint*> sorted;
@@ -461,7 +460,7 @@ bool PlaceHotspots(PointFileReader& reader)
                 ++reader.pointsCreated;
                 if (reader.overwriteCode)
                     reader.pointSettings.counter =
-                        (reader.pointSettings.counter + 1) % kNumberModulus;
+                        (reader.pointSettings.counter + 1) % kPointNumberModulus;
             }
         }
         HostInterface(APIIo_CloseProcessWindow);
@@ -684,7 +683,7 @@ bool ReadFileInChunks(PointFileReader& reader)
     reader.position = 0;
     SeekFile(reader.file, 0);
     reader.chunks.Clear();
-    if (reader.fileSize > kMaxPointFileBytes) return false;
+    if (reader.fileSize > kMaxSurveyFileBytes) return false;
     UInt64 pieceSize = reader.fileSize / kReadPieces;
     if (pieceSize * kReadPieces < reader.fileSize) ++pieceSize;
     // A source that tells no size may still give bytes: each piece then
@@ -779,7 +778,7 @@ bool StoreBucketPoint(TextFilePtsCls& bucket, const TextFilePoint& point, Int32 
 bool ComparePointsByX(const TextFilePoint& a, const TextFilePoint& b)
 {
     if (a.x < b.x) return true;
-    if (std::fabs(a.x - b.x) < kSameX) return TQ_String::Less(a.code, b.code);
+    if (std::fabs(a.x - b.x) < kCoincide) return TQ_String::Less(a.code, b.code);
     return false;
 }
 

@@ -85,10 +85,6 @@ constexpr Int32 kReadPieces = 20;
 constexpr Int32 kBucketRows = 200000;
 // Points per creation phase.
 constexpr Int32 kCreationStep = 100000;
-// The largest file the pipeline reads: rows and lines are counted in 32
-// bits, so a file beyond 2 GiB is refused as a read failure rather than read
-// in part.
-constexpr UInt64 kMaxPointFileBytes = 0x7FFFFF00u;
 
 // The file's bytes while reading: the pieces end to end in one buffer, so a
 // line or a CR LF that a piece boundary cuts is whole again without copying.

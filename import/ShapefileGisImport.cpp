@@ -19,6 +19,7 @@
 #include "foundation/Localization.h"
 #include "foundation/PolyConversions.h"
 #include "foundation/TQ_Poly.h"
+#include "foundation/Tolerances.h"
 #include "import/DbaseReader.h"
 #include "import/GisObjectPart.h"
 #include "import/LibPartByName.h"
@@ -33,7 +34,6 @@ GisImportServices gGisImportServices = {nullptr};
 
 namespace {
 
-constexpr double kTolerance = 1e-7;
 constexpr char kSubtypeName[] = "GIS_SUBTYPE";
 constexpr char kPrototypeName[] = "GIS_PROTOTYPE";
 
@@ -161,10 +161,10 @@ bool CellText(const GisTable& table, Int32 row, Int32 field, std::string* text)
 
 bool Outside(double x, double y, const ShpImportOptions& options)
 {
-    return x < options.areaXMin - options.offsetX - kTolerance ||
-           x > options.areaXMax - options.offsetX + kTolerance ||
-           y < options.areaYMin - options.offsetY - kTolerance ||
-           y > options.areaYMax - options.offsetY + kTolerance;
+    return x < options.areaXMin - options.offsetX - kCoincide ||
+           x > options.areaXMax - options.offsetX + kCoincide ||
+           y < options.areaYMin - options.offsetY - kCoincide ||
+           y > options.areaYMax - options.offsetY + kCoincide;
 }
 
 bool IsLineShape(UInt32 type)
@@ -237,7 +237,7 @@ void CollectCompatibleGisObjects(ShpImportOptions& options, const TQ_List<DBFFie
 void ShiftToProjectOrigin(ShpShapeSet& data)
 {
     const ShpImportOptions& options = data.options;
-    if (std::fabs(options.offsetX) >= kTolerance || std::fabs(options.offsetY) >= kTolerance) {
+    if (std::fabs(options.offsetX) >= kCoincide || std::fabs(options.offsetY) >= kCoincide) {
         for (Int32 i = 0; i < data.entities.Count(); ++i) {
             SHPEntityData& shape = data.entities[i];
             shape.x -= options.offsetX;
@@ -280,7 +280,7 @@ bool CheckRingRegularity(const SHPPolyData& part, bool* wrong)
         if (!ring.Insert(part.points[v], -1)) return false;
     const API_Coord3D& first = part.points[0];
     const API_Coord3D& last = part.points[count - 1];
-    if (std::fabs(first.x - last.x) >= kTolerance || std::fabs(first.y - last.y) >= kTolerance)
+    if (std::fabs(first.x - last.x) >= kCoincide || std::fabs(first.y - last.y) >= kCoincide)
         if (!ring.Insert(first, -1)) return false;
 
     TQ_Poly poly;
@@ -398,7 +398,7 @@ bool CreateGisObjectFromPart(ShpShapeSet& data, const GisTable& table, const SHP
             SetNumericArrayCell(list, "XYZ", vertices, 3, -1.0);
         }
     }
-    const bool heightSet = std::fabs(gShapeHeight - kNoShapeHeight) >= kTolerance;
+    const bool heightSet = std::fabs(gShapeHeight - kNoShapeHeight) >= kCoincide;
     SetNumberIfScalar(list, "quiota_base", heightSet ? gShapeHeight : 0.0);
     SetNumberIfScalar(list, "language", double(gLanguageIndex + 1));
     SetNumberIfScalar(list, "sbagliato", isPolygon && wrong ? 1.0 : 0.0);

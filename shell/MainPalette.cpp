@@ -8,6 +8,7 @@
 #include "foundation/AboutBox.h"
 #include "foundation/Input.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "shell/CommandName.h"
@@ -88,7 +89,7 @@ bool InsideOutline(const TQ_Poly& outline, const API_Coord& point)
     if (!outline.IsClosed()) return false;
     TQ_Poly flat;
     if (!outline.FlattenArcs(flat, 36, 0.001)) return false;
-    return flat.ClassifyPoint(point, nullptr, 1e-7) == 1;
+    return flat.ClassifyPoint(point, nullptr, kCoincide) == 1;
 }
 
 void ShowZeroReadout(CToolsPlt& palette)

@@ -8,6 +8,7 @@
 #include "DG.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ProjectOffset.h"
 #include "shell/Globals.h"
@@ -38,7 +39,7 @@ const GS::UniString& DataName()
 
 bool IsNoHeight(double height)
 {
-    return std::fabs(height - kNoShapeHeight) < 1e-7;
+    return std::fabs(height - kNoShapeHeight) < kCoincide;
 }
 
 void ResetOffset()
@@ -208,7 +209,7 @@ Int32 ReadProjectOffset()
 
 GSErrCode WriteProjectOffset()
 {
-    if (std::fabs(gProjectOffsetX) < 1e-7 && std::fabs(gProjectOffsetY) < 1e-7 &&
+    if (std::fabs(gProjectOffsetX) < kCoincide && std::fabs(gProjectOffsetY) < kCoincide &&
         IsNoHeight(gShapeHeight)) {
         const GSErrCode err = HostClearProjectData(DataName());
         return err == APIERR_NOPROJECTDATA ? NoError : err;

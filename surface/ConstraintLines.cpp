@@ -14,6 +14,7 @@
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
@@ -25,7 +26,6 @@ SurveyInputReadout gSurveyInputReadout = {nullptr, nullptr, nullptr};
 
 namespace {
 
-constexpr double kCoincide = 1e-7;
 constexpr Int32 kHotspotNeig = 50;
 constexpr Int32 kSubElementType = 29;
 

@@ -9,6 +9,7 @@
 #include "dialogs/settings/ContourLineDialogs.h"
 #include "dialogs/settings/DialogFramework.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "terrain/ElementAccess.h"
@@ -17,9 +18,7 @@
 namespace {
 
 constexpr Int32 kErrObject = 43;
-constexpr double kCoincide = 1e-7;
 constexpr double kRunJoin = 5e-5;  // as the chaining joins segments
-constexpr Int32 kNumberModulus = 100000;
 
 GS::UniString UndoName()
 {
@@ -94,7 +93,7 @@ bool CreateSurveyPointAt(ContourLineCls& contour, API_Element& hotspot, const AP
     tag.joinNumber = true;
     tag.comment = settings.text;
     if (!tag.Write(TagKind::TerrainPoint, hotspot)) return false;
-    settings.counter = Int32((Int64(settings.counter) + 1) % kNumberModulus);
+    settings.counter = Int32((Int64(settings.counter) + 1) % kPointNumberModulus);
     return true;
 }
 

@@ -11,13 +11,13 @@
 #include "APIReport.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_Poly.h"
+#include "foundation/Tolerances.h"
 #include "params/ElementTag.h"
 #include "surface/TerrainOutline.h"
 #include "terrain/ElementAccess.h"
 
 namespace {
 
-constexpr double kCoincide = 1e-7;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The mitre reaches at most this many half widths from its vertex (a corner
 // of 60 degrees).

@@ -13,6 +13,7 @@
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "surface/ConstraintLines.h"
 #include "terrain/ElementAccess.h"
@@ -22,9 +23,7 @@
 
 namespace {
 
-constexpr double kCoincide = 1e-7;
 constexpr Int32 kHotspotNeig = 50;
-constexpr Int32 kNumberModulus = 100000;
 constexpr Int32 kPromptPointPosition = 7;
 
 enum : Int32 {
@@ -165,7 +164,7 @@ bool PlaceOnePoint(PointToolData& tool)
     tag.joinNumber = true;
     tag.comment = tool.settings.text;
     if (!tag.Write(TagKind::TerrainPoint, hotspot)) return false;
-    tool.settings.counter = (tool.settings.counter + 1) % kNumberModulus;
+    tool.settings.counter = (tool.settings.counter + 1) % kPointNumberModulus;
     gAppData->pointSettings = tool.settings;
     return true;
 }
@@ -274,7 +273,7 @@ bool RenumberNewPoints(TQ_List<API_Elem_Head>* heads)
         tag.joinNumber = true;
         tag.comment = defaults.GetText(4);
         if (!tag.Write(TagKind::TerrainPoint, point)) return false;
-        defaults.counter = (defaults.counter + 1) % kNumberModulus;
+        defaults.counter = (defaults.counter + 1) % kPointNumberModulus;
         kept.Insert(at, -1);
     }
     return true;

@@ -16,6 +16,7 @@
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/BaseLP.h"
 #include "params/ElementTag.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr double kCoincide = 1e-7;
 constexpr double kSnap = 5e-5;
 constexpr double kNoValue = 1.79769313486231e308;
 

@@ -17,6 +17,7 @@
 #include "foundation/Input.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_Poly.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "surface/ConstraintLines.h"
@@ -29,8 +30,6 @@ double gOutlineCorridorHalfWidth = 0.0;
 API_Coord gOutlineFirstPoint{};
 
 namespace {
-
-constexpr double kCoincide = 1e-7;
 
 enum : Int32 {
     kErrView = 11,

@@ -7,10 +7,9 @@
 #include "APIReport.h"
 #include "Vector3D.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 
 namespace {
-
-constexpr double kSameLevel = 1e-7;
 
 // The host's progress window with one phase whose counter starts at 1.
 class ProgressWindow {
@@ -176,7 +175,7 @@ void DropBaseFaces(ElementBody3D& model)
         const TQ_Poly3D& ring = polygons[p];
         bool base = false;
         for (Int32 i = 0; i < ring.Count() && !base; ++i)
-            base = std::fabs(ring[i].z - lowest) < kSameLevel;
+            base = std::fabs(ring[i].z - lowest) < kCoincide;
         if (base) continue;
         model.polygons.Insert(ring, -1);
         model.polygonPointCounts.Insert(p < counts.Count() ? counts[p] : ring.Count(), -1);
@@ -218,7 +217,7 @@ void DropLowestVertices(MeshBody& body)
     body.vertices.Clear();
     for (Int32 v = 0; v < n; ++v) {
         progress.Step();
-        if (std::fabs(all[v].z - lowest) >= kSameLevel) body.vertices.Insert(all[v], -1);
+        if (std::fabs(all[v].z - lowest) >= kCoincide) body.vertices.Insert(all[v], -1);
     }
 }
 

@@ -6,18 +6,18 @@
 #include "foundation/ErrorAlert.h"
 #include "foundation/Input.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "terrain/ElementAccess.h"
 
 namespace {
 
-constexpr double kClickTolerance = 1e-7;
 // The neig field after the segment number that marks a click on an inner
 // contour of the fill.
 constexpr Int32 kNeigNotOutermost = 1;
 
 bool Same(double a, double b)
 {
-    return std::fabs(a - b) < kClickTolerance;
+    return std::fabs(a - b) < kCoincide;
 }
 
 bool SameGuid(const API_Guid& a, const API_Guid& b)
@@ -100,7 +100,7 @@ bool PointOnSide(const PrimSeg& side, const API_Coord& p)
         t = (p.y - e.y) / (s.y - e.y);
         off = p.x - (s.x * t + e.x * (1 - t));
     }
-    return std::fabs(off) < kClickTolerance && t >= 0 && t <= 1;
+    return std::fabs(off) < kCoincide && t >= 0 && t <= 1;
 }
 
 bool BaseRSWCls::FirstSideAtPoint(const API_Coord& point)

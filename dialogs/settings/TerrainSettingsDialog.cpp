@@ -6,6 +6,7 @@
 #include "dialogs/settings/ItemDrawing.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ void PickColor(Int16 dialogId, Int16 item, ColourTriple& colour)
 bool CheckTerrainLevels(const TerrainDialogData& dialog, Int16 dialogId)
 {
     if (dialog.mode < TerrainDialogMode::Create) return true;
-    if (dialog.maxAltitude - dialog.minAltitude < 1e-7) return true;
+    if (dialog.maxAltitude - dialog.minAltitude < kCoincide) return true;
     const double l1 = DGGetItemValDouble(dialogId, kItemLevel1);
     const double l2 = DGGetItemValDouble(dialogId, kItemLevel2);
     const double l3 = DGGetItemValDouble(dialogId, kItemLevel3);
