@@ -28,7 +28,6 @@ constexpr Int32 kEntryOk = 64;
 constexpr Int32 kEntryRestartNote = 65;
 
 // "Error while managing settings."
-constexpr Int32 kSettingsErrorCode = 49;
 
 // The language of each row of the dialog's list, rebuilt at every opening.
 UInt16 gLanguageRowMap[TQ_LanguageCount];
@@ -208,7 +207,7 @@ bool ChooseLanguage()
     const bool confirmed = DGModalDialog(resources, TQ_LanguageDialogId, resources,
                                          LanguageDialogHandler, DGUserData(remembered)) == kItemOk;
     // The choice holds for this session only: the next start would not know it.
-    if (confirmed && gLanguageNotStored) ShowErrorAlert(kSettingsErrorCode);
+    if (confirmed && gLanguageNotStored) ShowErrorAlert(TQ_ErrSettings);
     gLanguageNotStored = false;
     return confirmed;
 }

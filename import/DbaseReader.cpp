@@ -193,7 +193,7 @@ bool ReadDbfFile(const TQ_String& shpPath, TQ_List<DBFFieldData>& fields, TQ_Lis
     }
     if (info != nullptr) *info = read;
     if (result != DbfReadResult::Ok) {
-        ShowErrorAlert(8);
+        ShowErrorAlert(TQ_ErrReadingFile);
         return false;
     }
     return true;

@@ -672,7 +672,7 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
         reader.pointsRead = 0;
         reader.xMin = reader.yMin = kEmptyBoxMin;
         reader.xMax = reader.yMax = kEmptyBoxMax;
-        ShowErrorAlert(8);
+        ShowErrorAlert(TQ_ErrReadingFile);
         return false;
     }
     return true;

@@ -485,7 +485,6 @@ Int32 MarkShapesToCorrect(ShpShapeSet& data)
 
 namespace {
 
-constexpr Int32 kErrorSettings = 49;
 constexpr UInt16 kUndoExternalCommand = 2;
 constexpr Int32 kGisVariation = Int32(HostRequestCode("GISS"));
 constexpr GSErrCode kFailed = APIERR_GENERAL;
@@ -493,7 +492,7 @@ constexpr GSErrCode kFailed = APIERR_GENERAL;
 GSErrCode SettingsFailed(GisImportContext& context)
 {
     if (context.params != nullptr) HostDisposeLibPartParams(&context.params);
-    ShowErrorAlert(kErrorSettings);
+    ShowErrorAlert(TQ_ErrSettings);
     return kFailed;
 }
 
@@ -511,7 +510,7 @@ bool CreateNewGisObject(ShpImportData& data, TQ_String& name, Int32 prototypeInd
     if (!RunNameNewObjectDialog(dialog)) return false;
     name = dialog.name;
     if (!BuildNewGisParamList(data.fields) || !CreateGisLibPart(name, prototypeIndex, true)) {
-        ShowErrorAlert(63);
+        ShowErrorAlert(TQ_ErrCreatingObject);
         return false;
     }
     return true;

@@ -35,7 +35,6 @@ namespace {
 
 constexpr UInt16 kUndoExternalCommand = 2;
 constexpr Int32 kTextOpen = 2;
-constexpr Int32 kErrorTitle = 54;
 constexpr Int32 kErrorShpExtension = 69;
 
 bool HasShpExtension(const TQ_String& path)
@@ -105,7 +104,7 @@ bool ChooseShapeFile(ShpFileData& file)
         file.path = path;
         if (HasShpExtension(path)) return true;
         const TQ_String title =
-            LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), kErrorTitle);
+            LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), TQ_ErrTitle);
         const TQ_String text =
             LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), kErrorShpExtension);
         ShowAlert(TQ_AlertError, title, text, TQ_String());
@@ -205,7 +204,7 @@ void ImportShapeAsTerrain(ShpImportData& data)
     if (result != NoError) {
         gShapeHeight = shapeHeight;
         gOwnElementCreation = false;
-        ShowErrorAlert(43);
+        ShowErrorAlert(TQ_ErrObject);
     }
     HostAutomate(APIDo_Zoom);
 }

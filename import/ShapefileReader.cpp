@@ -618,7 +618,7 @@ bool ShpFileData::Read()
     }
     ReleaseFileObject(holder);
     if (result == ShpReadResult::Broken) {
-        ShowErrorAlert(8);
+        ShowErrorAlert(TQ_ErrReadingFile);
         return false;
     }
     return true;

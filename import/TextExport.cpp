@@ -187,27 +187,27 @@ void ExportTerrainToText(AppData& appData)
 {
     appData.gEditedElementCount = 0;
     if (!EnsureFloorPlanWindow(true)) {
-        ShowErrorAlert(42);
+        ShowErrorAlert(TQ_ErrDatabase);
         return;
     }
     TQ_List<API_Element> terrains;
     if (!CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, true, terrains)) {
-        ShowErrorAlert(10);
+        ShowErrorAlert(TQ_ErrFindingData);
         return;
     }
     if (terrains.Count() != 1) {
-        ShowErrorAlert(52);
+        ShowErrorAlert(TQ_ErrNoConditions);
         return;
     }
     HostDeselectAll();
 
     TextExportData data;
     bool cancelled = false;
-    while (!ChooseTextExportFile(data, cancelled)) ShowErrorAlert(4);
+    while (!ChooseTextExportFile(data, cancelled)) ShowErrorAlert(TQ_ErrExtensionMustBeTxt);
     if (cancelled) return;
 
     if (!ExportTerrainPoints(data, terrains[0], cancelled)) {
-        ShowErrorAlert(7);
+        ShowErrorAlert(TQ_ErrCreatingFile);
         return;
     }
     if (cancelled) return;

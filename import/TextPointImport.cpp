@@ -361,7 +361,7 @@ void ImportTextPointFile(PointSettings& settings)
 {
     TextFileCls reader;
     if (!EnsureFloorPlanWindow(true)) {
-        ShowErrorAlert(42);
+        ShowErrorAlert(TQ_ErrDatabase);
         return;
     }
     reader.kind = 0;
@@ -373,7 +373,7 @@ void ImportTextPointFile(PointSettings& settings)
             return;
         reader.path = path;
         if (HasExtension(path, "TXT")) break;
-        ShowErrorAlert(2);
+        ShowErrorAlert(TQ_ErrExtensionNotTxt);
     }
     reader.SetPointSettings(settings);
     bool cancelled = false;
@@ -393,5 +393,5 @@ void ImportTextPointFile(PointSettings& settings)
         ReadTextFile(reader, cancelled);
         if (cancelled) return;
     }
-    if (!PlaceTextHotspots(reader)) ShowErrorAlert(43);
+    if (!PlaceTextHotspots(reader)) ShowErrorAlert(TQ_ErrObject);
 }

@@ -90,7 +90,7 @@ void RunDxfImportCommand(AppData& appData)
     DXFFileCls reader;
     gCommandResult = 0;
     if (!EnsureFloorPlanWindow(true)) {
-        ShowErrorAlert(42);
+        ShowErrorAlert(TQ_ErrDatabase);
         return;
     }
     if (!ChooseSurveyFile(reader, kSurveyFileDxf)) return;
@@ -126,7 +126,7 @@ void RunAscImportCommand(AppData& appData)
     ASCFile::ASCFileCls reader;
     gCommandResult = 0;
     if (!EnsureFloorPlanWindow(true)) {
-        ShowErrorAlert(42);
+        ShowErrorAlert(TQ_ErrDatabase);
         return;
     }
     if (!ChooseSurveyFile(reader, kSurveyFileAsc)) return;
@@ -170,14 +170,14 @@ void RunMeshAcCommand(AppData& appData)
 
     TQ_List<API_Element> terrains;
     if (!CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, true, terrains)) {
-        ShowErrorAlert(10);
+        ShowErrorAlert(TQ_ErrFindingData);
         return;
     }
     if (terrains.Count() > 0) return;
 
     TQ_List<API_Element> meshes;
     if (!CollectSelectedElements(meshes, true, API_MeshID, true, false, -1)) {
-        ShowErrorAlert(10);
+        ShowErrorAlert(TQ_ErrFindingData);
         return;
     }
     if (meshes.Count() != 1) return;

@@ -78,7 +78,6 @@ constexpr Int32 kEntryShowTriangles = 35;
 constexpr Int32 kEntryHideTriangles = 36;
 constexpr Int32 kEntryModel = 4;
 constexpr Int32 kEntryMorphology = 5;
-constexpr Int32 kLevelsDoNotFall = 48;
 
 const Int16 kColourItems[4] = {kItemColour1, kItemColour2, kItemColour3, kItemColour4};
 
@@ -393,7 +392,7 @@ Int16 Click(void* data, Int16 dialogId, Int16 item)
     const auto confirmable = [&] {
         if (!CheckLayerVisibleUnlocked(DGGetItemValLong(dialogId, kItemLayer))) return false;
         if (CheckTerrainLevels(dialog, dialogId)) return true;
-        ShowErrorAlert(kLevelsDoNotFall);
+        ShowErrorAlert(TQ_ErrLevelsDoNotCorrespond);
         return false;
     };
     switch (item) {
