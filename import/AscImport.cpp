@@ -248,9 +248,9 @@ bool ReadAscLines(ASCFileCls& reader, const PointFileLines& lines)
             // While the reading window is open: progress by grid rows, and a
             // cancel keeps the rows before it.
             const ASCFileCls& r = static_cast<Context*>(data)->reader;
-            if (!r.progressOpen || row % 16 != 0) return true;
-            SetReadingProgress(Int32(std::min<Int64>(row, INT32_MAX)));
-            return !ReadingCancelled();
+            if (!r.progress || row % 16 != 0) return true;
+            SetReadingProgress(r, Int32(std::min<Int64>(row, INT32_MAX)));
+            return !ReadingCancelled(r);
         },
         &context);
     reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber, INT32_MAX));

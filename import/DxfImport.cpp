@@ -8,11 +8,11 @@
 #include <queue>
 
 #include "APIErrors.h"
-#include "APIInterface.h"
 #include "APIOperations.h"
 #include "APIReport.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -29,8 +29,6 @@ constexpr double kNormalTolerance = 1e-6;
 // and the lookups' cell numbers stay exact below it.
 constexpr double kLargestCoordinate = 1e10;
 constexpr UInt16 kUndoExternalCommand = 2;
-constexpr UInt16 kTextNoTitle = 4;
-const char* const kProgressTitle = "Lomvandor";
 
 // The crossing lookup's cell edge in metres, and the most cells one segment
 // is filed under before it goes to the list every query scans.
@@ -341,33 +339,22 @@ bool SameCorner(const DXFFilePoint& a, const DXFFilePoint& b)
            std::fabs(a.z - b.z) <= kCoincide;
 }
 
-void OpenProgress(Int32 maximum)
-{
-    const GS::UniString title(kProgressTitle);
-    Int16 phases = 1;
-    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
-    GS::UniString phase =
-        LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextNoTitle).ToUniString();
-    HostInterface(APIIo_SetNextProcessPhase, &phase, &maximum);
-}
-
 // Shown about a thousand times over a run, not at every pair.
 class Progress {
 public:
     Progress(UInt64 total) : step(std::max<UInt64>(total / 1000, 1))
     {
-        OpenProgress(Int32(std::min<UInt64>(total, INT32_MAX)));
+        window.NextPhase(Int32(std::min<UInt64>(total, INT32_MAX)));
     }
-    ~Progress() { HostInterface(APIIo_CloseProcessWindow); }
     void At(UInt64 value)
     {
         if (value < shown + step) return;
         shown = value;
-        Int32 v = Int32(std::min<UInt64>(value, INT32_MAX));
-        HostInterface(APIIo_SetProcessValue, &v);
+        window.Set(Int32(std::min<UInt64>(value, INT32_MAX)));
     }
 
 private:
+    ProgressWindow window;
     UInt64 step;
     UInt64 shown = 0;
 };

@@ -11,7 +11,6 @@
 
 #include "APIElements.h"
 #include "APIErrors.h"
-#include "APIInterface.h"
 #include "APIOperations.h"
 #include "APIReport.h"
 #include "foundation/ErrorAlert.h"
@@ -31,7 +30,6 @@ constexpr UInt16 kTextCreation = 168;
 constexpr UInt16 kTextConverting = 224;
 constexpr UInt16 kTextFilter = 228;
 constexpr UInt16 kUndoExternalCommand = 2;
-const char* const kProgressTitle = "Lomvandor";
 
 TQ_String GeneralText(UInt16 entry)
 {
@@ -45,18 +43,6 @@ TQ_String CountedText(UInt16 entry, Int32 count)
     text = ConcatStrings(text, FormatLong(count));
     text = ConcatStringAnsi(text, " ");
     return ConcatStrings(text, GeneralText(kTextPoints));
-}
-
-void OpenProgressWindow(Int16 phases)
-{
-    const GS::UniString title(kProgressTitle);
-    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
-}
-
-void StartPhase(const TQ_String& text, Int32 maximum)
-{
-    GS::UniString shown = text.ToUniString();
-    HostInterface(APIIo_SetNextProcessPhase, &shown, &maximum);
 }
 
 // Line ends in [p, end) of a text that goes on to textEnd: LF, CR LF and a
@@ -369,7 +355,7 @@ void FilterNearPoints(PointFileReader& reader)
             NearPointScan scan(sorted.data(), Int32(sorted.size()), d);
             anyDropped |= scan.Run();
             if (!AppendSurvivors(reader.points, sorted, &scan)) reader.points.Clear();
-            SetReadingProgress(q + 1);
+            SetReadingProgress(reader, q + 1);
         } else if (!AppendSurvivors(reader.points, sorted, nullptr)) {
             reader.points.Clear();
         }
@@ -386,7 +372,7 @@ void FilterNearPoints(PointFileReader& reader)
         if (!AppendSurvivors(merged, sorted, &scan)) merged.Clear();
         sorted.clear();
         reader.points = std::move(merged);
-        SetReadingProgress(steps);
+        SetReadingProgress(reader, steps);
     }
     reader.pointsKept = reader.points.Count();
     if (anyDropped) RecomputeBox(reader);
@@ -429,13 +415,13 @@ bool PlaceHotspots(PointFileReader& reader)
     const Int32 firstNumber = reader.pointSettings.counter;
 
     const GSErrCode result = HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        OpenProgressWindow(Int16(std::min<Int32>(steps, INT16_MAX)));
+        ProgressWindow progress(Int16(std::min<Int32>(steps, INT16_MAX)));
         Int32 index = 0;
         for (Int32 step = 1; step <= steps; ++step) {
             const Int32 inStep = step == steps && remainder > 0 ? remainder : kCreationStep;
-            StartPhase(CountedText(kTextCreation, inStep), inStep);
+            progress.NextPhase(CountedText(kTextCreation, inStep).ToUniString(), inStep);
             for (Int32 value = 1; value <= inStep; ++value) {
-                SetReadingProgress(value);
+                progress.Set(value);
                 const TextFilePoint& point = reader.points[index++];
                 if (reader.limitedImport && !InsideArea(reader, point)) continue;
                 API_Element element = hotspot;
@@ -463,7 +449,7 @@ bool PlaceHotspots(PointFileReader& reader)
                         (reader.pointSettings.counter + 1) % kPointNumberModulus;
             }
         }
-        HostInterface(APIIo_CloseProcessWindow);
+        progress.Close();
         // A half-made import is undone as a whole.
         return reader.pointsFailed > 0 ? kErrNotDone : NoError;
     });
@@ -606,24 +592,22 @@ void PointFileReader::Reset()
 void StartReadingPhase(PointFileReader& reader, UInt16 textEntry, Int32 maximum, Int32 count)
 {
     reader.progressText = count >= 0 ? CountedText(textEntry, count) : GeneralText(textEntry);
-    StartPhase(reader.progressText, maximum);
+    if (reader.progress) reader.progress->NextPhase(reader.progressText.ToUniString(), maximum);
 }
 
-void SetReadingProgress(Int32 value)
+void SetReadingProgress(const PointFileReader& reader, Int32 value)
 {
-    HostInterface(APIIo_SetProcessValue, &value);
+    if (reader.progress) reader.progress->Set(value);
 }
 
-bool ReadingCancelled()
+bool ReadingCancelled(const PointFileReader& reader)
 {
-    return HostInterface(APIIo_IsProcessCanceled) == APIERR_CANCEL;
+    return reader.progress && reader.progress->Cancelled();
 }
 
 void CloseReadingProgress(PointFileReader& reader)
 {
-    if (!reader.progressOpen) return;
-    HostInterface(APIIo_CloseProcessWindow);
-    reader.progressOpen = false;
+    reader.progress.reset();
 }
 
 bool ReadPointFile(PointFileReader& reader, bool& cancelled,
@@ -634,7 +618,7 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
     reader.file = AsByteSource(holder);
     reader.progressText = TQ_String("");
     reader.phaseCount = 5;
-    reader.progressOpen = false;
+    reader.progress.reset();
     cancelled = false;
     reader.pointsRead = 0;
     reader.pointsKept = 0;
@@ -694,8 +678,7 @@ bool ReadFileInChunks(PointFileReader& reader)
     chunks.bytes.reset(new (std::nothrow) char[size_t(pieceRoom * kReadPieces)]);
     if (chunks.bytes == nullptr) return false;
 
-    reader.progressOpen = true;
-    OpenProgressWindow(reader.phaseCount);
+    reader.progress.emplace(reader.phaseCount);
     StartReadingPhase(reader, kTextReading, kReadPieces);
     for (Int32 piece = 0; piece < kReadPieces; ++piece) {
         if (reader.file == nullptr) {
@@ -729,7 +712,7 @@ bool ReadFileInChunks(PointFileReader& reader)
         chunks.size += size_t(read);
         chunks.pieceEnds[piece] = chunks.size;
         reader.position += read;
-        SetReadingProgress(piece + 1);
+        SetReadingProgress(reader, piece + 1);
     }
     return true;
 }
@@ -738,7 +721,7 @@ void SplitChunksIntoLines(PointFileReader& reader)
 {
     StartReadingPhase(reader, kTextConverting, kReadPieces);
     PointFileChunks& chunks = reader.chunks;
-    for (Int32 piece = 1; piece <= kReadPieces; ++piece) SetReadingProgress(piece);
+    for (Int32 piece = 1; piece <= kReadPieces; ++piece) SetReadingProgress(reader, piece);
     reader.lines = LinesOf(chunks.bytes.get(), chunks.size, chunks.lineEnds, reader.skipFirstRow);
     reader.lines.owned = std::move(chunks.bytes);
     chunks.Clear();

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "GSRoot.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 #include "import/SurveyFileBase.h"
@@ -133,8 +135,8 @@ public:
     PointFileLines lines;             // the file's lines while reading
     TQ_String progressText;
     Int16 phaseCount = 0;
-    bool progressOpen = false;
-    Int32 rowNumber = 0;  // 1-based, of the row being interpreted
+    std::optional<ProgressWindow> progress;  // the reading window while open
+    Int32 rowNumber = 0;                     // 1-based, of the row being interpreted
     Int32 bucketIndex = 0;
 
     // The last creation: survey points made and points that failed.
@@ -145,9 +147,9 @@ public:
 // The reading progress window. Each phase text is an entry of the general
 // texts; a count, when given, is shown with " Points".
 void StartReadingPhase(PointFileReader& reader, UInt16 textEntry, Int32 maximum, Int32 count = -1);
-void SetReadingProgress(Int32 value);
+void SetReadingProgress(const PointFileReader& reader, Int32 value);
 // True when the user asked to cancel in the progress window.
-bool ReadingCancelled();
+bool ReadingCancelled(const PointFileReader& reader);
 void CloseReadingProgress(PointFileReader& reader);
 
 // Reads the open source (file, fileSize known) in kReadPieces pieces into

@@ -9,6 +9,7 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/Tolerances.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
@@ -333,11 +334,11 @@ bool CreateShapeTerrainElements(ShpShapeSet& data)
     gOwnElementCreation = true;
     Int32 created = 0;
     bool success = true;
-    OpenShapeProgress(2);
-    StartShapePhase(TQ_StrDialogTitles, 4, data.meshCoords.Count());
+    ProgressWindow progress(2);
+    progress.NextPhase(TQ_StrDialogTitles, TQ_DialogTitlePleaseWait, data.meshCoords.Count());
     ElementTag tag;
     for (Int32 i = 0; i < data.meshCoords.Count() && success; ++i) {
-        SetShapeProgress(i + 1);
+        progress.Set(i + 1);
         const SHPMeshCoord& c = data.meshCoords[i];
         API_Element element = hotspot;
         element.hotspot.position = {c.x, c.y};
@@ -355,9 +356,9 @@ bool CreateShapeTerrainElements(ShpShapeSet& data)
         success = tag.Write(TagKind::TerrainPoint, element);
     }
     const Int32 segments = std::max<Int32>(data.constraintCount, 0);
-    if (success) StartShapePhase(TQ_StrDialogTitles, 4, segments);
+    if (success) progress.NextPhase(TQ_StrDialogTitles, TQ_DialogTitlePleaseWait, segments);
     for (Int32 k = 0; k < segments && success; ++k) {
-        SetShapeProgress(k + 1);
+        progress.Set(k + 1);
         const SHPConstraintData& entry = data.constraints[k];
         API_Element element = line;
         element.line.begin = {data.meshCoords[entry.from].x, data.meshCoords[entry.from].y};
@@ -371,7 +372,6 @@ bool CreateShapeTerrainElements(ShpShapeSet& data)
         tag.Clear();
         success = tag.Write(TagKind::ConstraintLine, element);
     }
-    CloseShapeProgress();
     if (created == 0) gOwnElementCreation = false;
     return success;
 }

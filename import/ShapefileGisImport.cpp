@@ -7,9 +7,7 @@
 
 #include "APIElements.h"
 #include "APIErrors.h"
-#include "APIInterface.h"
 #include "APIOperations.h"
-#include "APIReport.h"
 #include "Polygon2DData.h"
 #include "dialogs/tools/GisObjectDialogs.h"
 #include "dialogs/tools/ShapefileImportDialogs.h"
@@ -18,6 +16,7 @@
 #include "foundation/LibPartSections.h"
 #include "foundation/Localization.h"
 #include "foundation/PolyConversions.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/TQ_Poly.h"
 #include "foundation/Tolerances.h"
 #include "import/DbaseReader.h"
@@ -421,17 +420,12 @@ bool CreateGisObjectFromPart(ShpShapeSet& data, const GisTable& table, const SHP
 Int32 CreateGisObjects(ShpShapeSet& data, const GisTable& table, Int32 libIndex,
                        API_AddParType** settings)
 {
-    const GS::UniString title("Lomvandor");
-    Int16 phases = 1;
-    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
-    GS::UniString phase = LoadLocalizedString(TQ_StrGeneral + gLanguageIndex, 4).ToUniString();
-    Int32 maximum = data.entities.Count();
-    HostInterface(APIIo_SetNextProcessPhase, &phase, &maximum);
+    ProgressWindow progress;
+    progress.NextPhase(data.entities.Count());
 
     Int32 made = 0;
     for (Int32 i = 0; i < data.entities.Count(); ++i) {
-        Int32 value = i + 1;
-        HostInterface(APIIo_SetProcessValue, &value);
+        progress.Set(i + 1);
         const SHPEntityData& shape = data.entities[i];
         if (shape.state == kShpDegenerate) continue;
         const bool polygon = IsPolygonShape(shape.shapeType);
@@ -444,7 +438,6 @@ Int32 CreateGisObjects(ShpShapeSet& data, const GisTable& table, Int32 libIndex,
                 ++made;
         }
     }
-    HostInterface(APIIo_CloseProcessWindow);
     return made;
 }
 

@@ -295,9 +295,9 @@ bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
         [](void* data, TextFilePoint& point) {
             Context& c = *static_cast<Context*>(data);
             c.filler.Add(point);
-            if (!c.reader.progressOpen || c.reader.pointsRead % 1024 != 0) return true;
-            SetReadingProgress(c.reader.pointsRead);
-            return !ReadingCancelled();
+            if (!c.reader.progress || c.reader.pointsRead % 1024 != 0) return true;
+            SetReadingProgress(c.reader, c.reader.pointsRead);
+            return !ReadingCancelled(c.reader);
         },
         &context);
     reader.rowsSkipped += counts.rowsSkipped;

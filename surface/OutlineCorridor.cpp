@@ -6,9 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "APIInterface.h"
 #include "APIOperations.h"
-#include "APIReport.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_Poly.h"
 #include "foundation/Tolerances.h"
@@ -130,32 +128,7 @@ struct OutlineSash {
 
 }  // namespace
 
-OutlineProgress::OutlineProgress(Int16 phases)
-{
-    const GS::UniString title(gProductName);
-    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
-}
-
-OutlineProgress::~OutlineProgress()
-{
-    HostInterface(APIIo_CloseProcessWindow);
-}
-
-void OutlineProgress::NextPhase(Int32 maximum)
-{
-    GS::UniString text =
-        LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 4).ToUniString();
-    HostInterface(APIIo_SetNextProcessPhase, &text, &maximum);
-    value = 1;
-}
-
-void OutlineProgress::Step()
-{
-    HostInterface(APIIo_SetProcessValue, &value);
-    ++value;
-}
-
-void ForEachSurveyPointOnStory(OutlineProgress& progress,
+void ForEachSurveyPointOnStory(ProgressWindow& progress,
                                const std::function<void(const API_Coord&)>& visit)
 {
     const Int32 story = GetCurrentStoryIndex();
@@ -259,7 +232,7 @@ void RemoveOffsetLoops(TQ_List<API_Coord>& p)
     }
 }
 
-void ChainSashPoints(OutlineToolData& tool, OutlineProgress* progress)
+void ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress)
 {
     DropLast(tool.outer);
     DropLast(tool.inner);
@@ -328,7 +301,7 @@ Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* sourc
     outerPoly.SetFromCoords(tool.outer, true);
     innerPoly.SetFromCoords(tool.inner, true);
     {
-        OutlineProgress progress(2);
+        ProgressWindow progress(2);
         ForEachSurveyPointOnStory(progress, [&](const API_Coord& p) {
             const bool inBand = OnBoundary(p, tool.outer) || OnBoundary(p, tool.inner) ||
                                 (outerPoly.ClassifyPoint(p, nullptr, kCoincide) != -1 &&

@@ -389,7 +389,7 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithout
     CollectFiltered(API_HotspotID, hotspots);
     std::vector<API_Coord3D> inner;
     {
-        OutlineProgress progress(1);
+        ProgressWindow progress(1);
         progress.NextPhase(Int32(hotspots.GetSize()));
         API_Element element;
         ElementTag tag;
@@ -427,7 +427,7 @@ bool CollectConstraintSegments(TerrainSettings& settings)
     settings.constraintSegments.Clear();
     GS::Array<API_Guid> lines;
     CollectFiltered(API_LineID, lines);
-    OutlineProgress progress(1);
+    ProgressWindow progress(1);
     progress.NextPhase(Int32(lines.GetSize()));
     API_Element element;
     ElementTag tag;
@@ -478,9 +478,9 @@ void SnapConstraintSegments(TerrainSettings& settings)
         return true;
     };
 
-    std::unique_ptr<OutlineProgress> progress;
+    std::unique_ptr<ProgressWindow> progress;
     if (segments.Count() > 0) {
-        progress = std::make_unique<OutlineProgress>(Int16(1));
+        progress = std::make_unique<ProgressWindow>(Int16(1));
         progress->NextPhase(segments.Count());
     }
     std::vector<TQ_Segment3D> kept;

@@ -190,7 +190,7 @@ bool GuideFromPointsInRectangle(OutlineToolData& tool)
     TQ_List<API_Coord>& found = (*gOutlineFeedbackLists)[0];
     found.Clear();
     {
-        OutlineProgress progress(1);
+        ProgressWindow progress(1);
         ForEachSurveyPointOnStory(progress, [&](const API_Coord& p) {
             if (p.x >= x0 - kCoincide && p.x <= x1 + kCoincide && p.y >= y0 - kCoincide &&
                 p.y <= y1 + kCoincide)

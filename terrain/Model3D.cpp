@@ -3,43 +3,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "APIInterface.h"
-#include "APIReport.h"
 #include "Vector3D.h"
 #include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/Tolerances.h"
 
 namespace {
 
-// The host's progress window with one phase whose counter starts at 1.
-class ProgressWindow {
-public:
-    ProgressWindow(const GS::UniString& text, Int32 maximum)
-    {
-        const GS::UniString title(gProductName);
-        const Int16 phases = 1;
-        HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title),
-                      const_cast<Int16*>(&phases));
-        HostInterface(APIIo_SetNextProcessPhase, const_cast<GS::UniString*>(&text), &maximum);
-    }
-    ~ProgressWindow() { HostInterface(APIIo_CloseProcessWindow); }
-    ProgressWindow(const ProgressWindow&) = delete;
-    ProgressWindow& operator=(const ProgressWindow&) = delete;
-
-    void Step()
-    {
-        HostInterface(APIIo_SetProcessValue, &value);
-        ++value;
-    }
-
-private:
-    Int32 value = 1;
-};
-
 // "No Title", the phase text of every reader.
 GS::UniString PhaseText()
 {
-    return LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 4).ToUniString();
+    return LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), TQ_GeneralNoTitle)
+        .ToUniString();
 }
 
 GSErrCode ReadComponent(Int32 kind, Int32 index, API_Component3D* component)
