@@ -2,6 +2,7 @@
 
 #include "HostResources.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/SettingsStore.h"
 
 UInt16 gLanguageIndex = TQ_LangEnglish;
@@ -204,8 +205,9 @@ bool ChooseLanguage()
     const UInt16 remembered = gLanguageIndex;
     const GSResModule resources = HostGetOwnResModule();
     gLanguageNotStored = false;
-    const bool confirmed = DGModalDialog(resources, TQ_LanguageDialogId, resources,
-                                         LanguageDialogHandler, DGUserData(remembered)) == kItemOk;
+    const bool confirmed =
+        GuardedModalDialog(resources, TQ_LanguageDialogId, resources, LanguageDialogHandler,
+                           DGUserData(remembered)) == kItemOk;
     // The choice holds for this session only: the next start would not know it.
     if (confirmed && gLanguageNotStored) ShowErrorAlert(TQ_ErrSettings);
     gLanguageNotStored = false;

@@ -6,6 +6,7 @@
 #include "APIOperations.h"
 #include "HostResources.h"
 #include "foundation/AboutBox.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/Input.h"
 #include "foundation/Localization.h"
 #include "foundation/Tolerances.h"
@@ -461,7 +462,7 @@ void ShowReadoutCoordinates(CToolsPlt& palette, const API_Coord3D& point)
     DGSetItemText(palette.dialogId, MainItem_Z, DGDoubleToString(point.z, DG_NUMBER_LENGTH));
 }
 
-void ReadoutFeedback(const API_CursorPos* cursor)
+static void ShowReadout(const API_CursorPos* cursor)
 {
     if (cursor == nullptr || !gPalette.IsBuilt()) return;
     CToolsPlt& palette = *gPalette;
@@ -472,6 +473,11 @@ void ReadoutFeedback(const API_CursorPos* cursor)
         ProbeReadoutHeight(palette, plan, z))
         shown.z = z;
     ShowReadoutCoordinates(palette, shown);
+}
+
+void ReadoutFeedback(const API_CursorPos* cursor)
+{
+    GuardHostCall([&] { ShowReadout(cursor); });
 }
 
 void ShowCoordinatesCommand(AppData&)

@@ -7,6 +7,7 @@
 #include "APIProject.h"
 #include "DG.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/Localization.h"
 #include "foundation/Tolerances.h"
 #include "params/AppData.h"
@@ -141,7 +142,7 @@ constexpr ProjectEventAction kProjectEventActions[] = {
 
 }  // namespace
 
-GSErrCode ProjectEventHandler(Int32 eventCode, Int32)
+static GSErrCode HandleProjectEvent(Int32 eventCode, Int32)
 {
     if (eventCode == APINotify_PreSave) {
         // The save goes on; the user learns that the offset is not in it.
@@ -156,10 +157,20 @@ GSErrCode ProjectEventHandler(Int32 eventCode, Int32)
     return NoError;
 }
 
-GSErrCode SelectionChangeHandler(const API_Neig*)
+GSErrCode ProjectEventHandler(Int32 eventCode, Int32 param)
+{
+    return GuardHostCall(APIERR_MEMFULL, [&] { return HandleProjectEvent(eventCode, param); });
+}
+
+static GSErrCode HandleSelectionChange(const API_Neig*)
 {
     ResetInputInfoWindow(*gPalette);
     return NoError;
+}
+
+GSErrCode SelectionChangeHandler(const API_Neig* selected)
+{
+    return GuardHostCall(APIERR_MEMFULL, [&] { return HandleSelectionChange(selected); });
 }
 
 bool ReadProjectText(TQ_String& text)

@@ -14,6 +14,7 @@
 #include "dialogs/settings/DialogFramework.h"
 #include "dialogs/settings/OutlineSettingsDialog.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/Input.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_Poly.h"
@@ -416,7 +417,7 @@ Int32 EditSelectedOutline(OutlineToolData& tool, const API_Elem_Head& selectedOu
     return result;
 }
 
-void CorridorNodeAdded(const API_Coord3D* node)
+static void AddCorridorNode(const API_Coord3D* node)
 {
     if (node == nullptr) return;
     const API_Coord p{node->x, node->y};
@@ -424,6 +425,11 @@ void CorridorNodeAdded(const API_Coord3D* node)
     TQ_List<API_Coord>& nodes = (*gOutlineFeedbackLists)[0];
     if (gInputSearchType == 1 && (nodes.Count() == 0 || !Same(nodes[nodes.Count() - 1], p)))
         Append(nodes, p);
+}
+
+void CorridorNodeAdded(const API_Coord3D* node)
+{
+    GuardHostCall([&] { AddCorridorNode(node); });
 }
 
 namespace {
@@ -452,7 +458,7 @@ void DrawBox(double x0, double y0, double x1, double y1)
 
 }  // namespace
 
-void CorridorRubberFeedback(const API_CursorPos* cursor)
+static void DrawCorridorRubber(const API_CursorPos* cursor)
 {
     if (cursor == nullptr) return;
     TQ_List<API_Coord>& nodes = (*gOutlineFeedbackLists)[0];
@@ -466,7 +472,12 @@ void CorridorRubberFeedback(const API_CursorPos* cursor)
     DrawChain((*gOutlineFeedbackLists)[1]);
 }
 
-void RectangleCorridorFeedback(const API_CursorPos* cursor)
+void CorridorRubberFeedback(const API_CursorPos* cursor)
+{
+    GuardHostCall([&] { DrawCorridorRubber(cursor); });
+}
+
+static void DrawRectangleCorridor(const API_CursorPos* cursor)
 {
     if (cursor == nullptr) return;
     const double x0 = std::min(gOutlineFirstPoint.x, cursor->position.x);
@@ -477,4 +488,9 @@ void RectangleCorridorFeedback(const API_CursorPos* cursor)
     const double d = gOutlineCorridorHalfWidth;
     DrawBox(x0 - d, y0 - d, x1 + d, y1 + d);
     DrawBox(x0 + d, y0 + d, x1 - d, y1 - d);
+}
+
+void RectangleCorridorFeedback(const API_CursorPos* cursor)
+{
+    GuardHostCall([&] { DrawRectangleCorridor(cursor); });
 }
