@@ -19,7 +19,7 @@ ASCFileCls::ASCFileCls()
       unitCode(0),
       swapXY(false),
       decimalMark(1),
-      delimiterMode(3),
+      delimiterMode(TextDelimiter_Spaces),
       delimiterChar(9),
       minSpaces(1),
       ncols(0),
@@ -171,9 +171,10 @@ void ParseAscCells(const ASCFileCls& reader, const char* bytes, size_t size, Asc
                    void* context)
 {
     counts = AscParseCounts();
-    const char delimiter = reader.delimiterMode == 2   ? ';'
-                           : reader.delimiterMode == 4 ? char(reader.delimiterChar)
-                                                       : ' ';
+    const char delimiter = reader.delimiterMode == TextDelimiter_Semicolon ? ';'
+                           : reader.delimiterMode == TextDelimiter_Other
+                               ? char(reader.delimiterChar)
+                               : ' ';
     const double factor = AscUnitFactor(reader);
     const Int64 columns = reader.ncols;
     const Int64 cells = Int64(reader.nrows) * columns;
@@ -330,16 +331,16 @@ void DetectSeparator(ASCFileCls& reader)
     else if (holds(',') > 0)
         reader.decimalMark = 2;
     if (holds('\t') >= 2) {
-        reader.delimiterMode = 1;
+        reader.delimiterMode = TextDelimiter_Tab;
         reader.delimiterChar = '\t';
     } else if (holds(';') >= 2) {
-        reader.delimiterMode = 2;
+        reader.delimiterMode = TextDelimiter_Semicolon;
         reader.delimiterChar = ';';
     } else if (holds(' ') >= 2) {
-        reader.delimiterMode = 3;
+        reader.delimiterMode = TextDelimiter_Spaces;
         reader.delimiterChar = ' ';
     } else {
-        reader.delimiterMode = 1;
+        reader.delimiterMode = TextDelimiter_Tab;
         reader.delimiterChar = '\t';
     }
     if (reader.decimalMark == 0) reader.decimalMark = 1;

@@ -139,7 +139,8 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
                     TextParseCounts& counts, bool (*addPoint)(void*, TextFilePoint&), void* context)
 {
     counts = TextParseCounts();
-    const bool knownLayout = options.layout >= 1 && options.layout <= 7;
+    const bool knownLayout =
+        options.layout >= TextLayout_XYZCode && options.layout <= TextLayout_XYZCodeComment;
     const LayoutColumns columns =
         knownLayout ? kLayouts[options.layout - 1] : LayoutColumns{0, 0, 0, 0, 0, 5};
     const FieldRule rule =

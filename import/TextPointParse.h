@@ -43,6 +43,24 @@ private:
     const char* end;
 };
 
+// Column layouts of a point line.
+enum TextLayout : Int32 {
+    TextLayout_XYZCode = 1,
+    TextLayout_CodeXYZ = 2,
+    TextLayout_XYZ = 3,
+    TextLayout_XYCodeComment = 4,
+    TextLayout_XYCommentCode = 5,
+    TextLayout_CodeXYZComment = 6,
+    TextLayout_XYZCodeComment = 7,
+};
+
+enum TextDelimiterMode : Int32 {
+    TextDelimiter_Tab = 1,
+    TextDelimiter_Semicolon = 2,
+    TextDelimiter_Spaces = 3,  // runs of minSpaces or more spaces, and TABs
+    TextDelimiter_Other = 4,   // delimiterChar
+};
+
 // How a line splits: at one byte, or (spaces mode) at TABs and at runs of at
 // least minSpaces spaces that some other character follows.
 struct FieldRule {
@@ -54,11 +72,11 @@ struct FieldRule {
 inline FieldRule FieldRuleOf(Int32 delimiterMode, unsigned char delimiterChar, Int32 minSpaces)
 {
     switch (delimiterMode) {
-        case 1:
+        case TextDelimiter_Tab:
             return {false, '\t', 1};
-        case 2:
+        case TextDelimiter_Semicolon:
             return {false, ';', 1};
-        case 3:
+        case TextDelimiter_Spaces:
             return {true, '\t', minSpaces < 1 ? 1 : minSpaces};
         default:
             return {false, char(delimiterChar), 1};

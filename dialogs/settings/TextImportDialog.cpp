@@ -35,7 +35,10 @@ constexpr Int16 kListRowHeight = 15;
 
 // Texts of the layout popup in entry order, and the layout code of each.
 constexpr Int32 kLayoutTexts[7] = {10, 8, 9, 204, 205, 206, 209};
-constexpr Int32 kLayoutOfEntry[7] = {3, 1, 2, 4, 5, 6, 7};
+constexpr Int32 kLayoutOfEntry[7] = {TextLayout_XYZ,           TextLayout_XYZCode,
+                                     TextLayout_CodeXYZ,       TextLayout_XYCodeComment,
+                                     TextLayout_XYCommentCode, TextLayout_CodeXYZComment,
+                                     TextLayout_XYZCodeComment};
 
 // The guess looks at the second line; the first may be a title.
 constexpr Int32 kLongestCountedRun = 50;
@@ -217,7 +220,7 @@ const DialogHandlers kHandlers = {590, 612, Init, ReadBack, Click, Change, Track
 
 void ChooseSpaceRunLength(TextFileCls& reader, const TQ_String& sample)
 {
-    if (reader.delimiterMode != 3) return;
+    if (reader.delimiterMode != TextDelimiter_Spaces) return;
     Int32 counts[kLongestCountedRun + 1] = {};
     const UInt32 length = sample.Length();
     for (UInt32 i = 0; i < length;) {
@@ -257,13 +260,13 @@ void DetectTextFileFormat(TextFileCls& reader)
 
     // One of a kind does not make a delimiter.
     if (CountChar(sample, '\t') >= 2) {
-        reader.delimiterMode = 1;
+        reader.delimiterMode = TextDelimiter_Tab;
         reader.delimiterChar = '\t';
     } else if (CountChar(sample, ';') >= 2) {
-        reader.delimiterMode = 2;
+        reader.delimiterMode = TextDelimiter_Semicolon;
         reader.delimiterChar = ';';
     } else if (CountChar(sample, ' ') >= 2) {
-        reader.delimiterMode = 3;
+        reader.delimiterMode = TextDelimiter_Spaces;
         reader.delimiterChar = '\t';
     }
     ChooseSpaceRunLength(reader, sample);
@@ -275,18 +278,18 @@ void DetectTextFileFormat(TextFileCls& reader)
         const Int32 count = fields.Count();
         const bool numberFirst = count > 0 && fields[0].IsNumber() != 0;
         if (count == 3)
-            reader.layout = 3;
+            reader.layout = TextLayout_XYZ;
         else if (count == 4)
-            reader.layout = numberFirst ? 1 : 2;
+            reader.layout = numberFirst ? TextLayout_XYZCode : TextLayout_CodeXYZ;
         else if (count >= 5)
-            reader.layout = numberFirst ? 7 : 6;
+            reader.layout = numberFirst ? TextLayout_XYZCodeComment : TextLayout_CodeXYZComment;
     }
 
     if (reader.delimiterMode == 0) {
-        reader.delimiterMode = 1;
+        reader.delimiterMode = TextDelimiter_Tab;
         reader.delimiterChar = '\t';
     }
-    if (reader.layout == 0) reader.layout = 3;
+    if (reader.layout == 0) reader.layout = TextLayout_XYZ;
     if (reader.decimalMark == 0) reader.decimalMark = 1;
     reader.detectPending = false;
 }
