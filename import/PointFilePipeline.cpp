@@ -615,6 +615,9 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
                    bool (*readRows)(PointFileReader& reader))
 {
     SurveyFileHolder* holder = OpenFileObject(reader.path);
+    // Released on every way out, an exception included.
+    std::unique_ptr<SurveyFileHolder, void (*)(SurveyFileHolder*)> owned(
+        holder, [](SurveyFileHolder* object) { ReleaseFileObject(object); });
     reader.file = AsByteSource(holder);
     reader.progressText = TQ_String("");
     reader.phaseCount = 5;
@@ -648,7 +651,7 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
     CloseReadingProgress(reader);
     if (opened) CloseFile(holder);
     reader.file = nullptr;
-    ReleaseFileObject(holder);
+    owned.reset();
     if (cancelled) return false;
     if (!read) {
         // What a failed read left is not the file.
