@@ -39,6 +39,7 @@ bool ReadFirstContour(const API_Elem_Head& head, TQ_List<Point>& out, Convert co
     if (HostGetElement(&element) != NoError) return false;
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
+    const MemoDisposal disposal(memo);
     if (HostGetElementMemo(element.header.guid, &memo) != NoError) {
         HostDisposeElementMemo(&memo);
         return false;

@@ -1,8 +1,9 @@
 // The catch boundary: the system heap made to fail at each allocation the
 // add-on makes inside a host call (a text import and a terrain creation from
 // a palette button, a notification batch), until the call gets through. Each
-// failure shows the memory error once, leaves the project as it was and no
-// progress window open, and the call answers the host.
+// failure shows the memory error once, leaves the project as it was, no
+// progress window open and no host memory held, and the call answers the
+// host.
 
 #include "foundation/HostCallGuard.h"
 
@@ -119,9 +120,10 @@ std::vector<long> AllocationsToFail(long count)
 // Runs `call` once in a fresh session set up by `prepare` to count the
 // add-on's allocations, then once more for each allocation to fail. Every
 // failure must show the memory error once (a nothrow allocation's failure
-// is the add-on's to report) and leave no progress window open; a thrown
-// one leaves the project as it was before the call or as the whole call
-// leaves it, never in between. Answers the project the whole call leaves.
+// is the add-on's to report) and leave no progress window open and no host
+// memory held; a thrown one leaves the project as it was before the call or
+// as the whole call leaves it, never in between. Answers the project the
+// whole call leaves.
 ProjectState FailEachAllocation(const std::function<void(Session&)>& prepare,
                                 const std::function<void(Session&)>& call)
 {
@@ -143,12 +145,16 @@ ProjectState FailEachAllocation(const std::function<void(Session&)>& prepare,
         Session session;
         prepare(session);
         const ProjectState before = StateOf();
+        const UInt64 handles = session.host.Mem().LiveHandles();
+        const UInt64 blocks = session.host.Mem().LiveBlocks();
         failing_allocator::Start(k);
         call(session);
         failing_allocator::Stop();
         EXPECT_TRUE(failing_allocator::Failed());
         EXPECT_EQ(session.MemoryAlerts(), failing_allocator::Threw() ? 1 : 0);
         EXPECT_FALSE(session.host.Reports().ProgressOpen());
+        EXPECT_EQ(session.host.Mem().LiveHandles(), handles);
+        EXPECT_EQ(session.host.Mem().LiveBlocks(), blocks);
         const ProjectState after = StateOf();
         if (failing_allocator::Threw() && !(after == done)) {
             EXPECT_EQ(after, before);
