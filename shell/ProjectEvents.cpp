@@ -28,7 +28,6 @@ constexpr char kNoHeightText[] = "*****";
 // Error list entries: the title "Error", "Error while reading the file." for
 // a stored offset that cannot be read and "Error while modifying database."
 // for one that cannot be stored.
-constexpr Int32 kEntryErrorTitle = 54;
 constexpr Int32 kCodeOffsetUnreadable = 8;
 constexpr Int32 kCodeOffsetNotStored = 42;
 
@@ -77,7 +76,7 @@ double NumberOr(const TQ_String& text, double fallback, bool* read = nullptr)
 void ShowOffsetAlert(Int32 code, const TQ_String& offsetText)
 {
     const UInt16 errors = UInt16(TQ_StrErrors + gLanguageIndex);
-    ShowAlert(TQ_AlertError, LoadLocalizedString(errors, kEntryErrorTitle),
+    ShowAlert(TQ_AlertError, LoadLocalizedString(errors, TQ_ErrTitle),
               LoadLocalizedString(errors, code), offsetText);
 }
 
