@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "APIOperations.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_Poly.h"
 #include "foundation/Tolerances.h"
@@ -20,8 +21,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The mitre reaches at most this many half widths from its vertex (a corner
 // of 60 degrees).
 constexpr double kMitreLimit = 2.0;
-
-enum : Int32 { kErrFewPoints = 16, kErrObject = 43 };
 
 using Line = CorridorLine;
 
@@ -308,15 +307,15 @@ Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* sourc
                                  innerPoly.ClassifyPoint(p, nullptr, kCoincide) != 1);
             if (inBand) Append(tool.candidates, p);
         });
-        if (tool.candidates.Count() < 3) return kErrFewPoints;
+        if (tool.candidates.Count() < 3) return TQ_ErrOutlineTooFewNodes;
         progress.NextPhase(tool.guide.Count() - 1);
         ChainSashPoints(tool, &progress);
     }
     if (tool.outer.Count() > 0) Append(tool.outer, API_Coord(tool.outer[0]));
     if (tool.inner.Count() > 0) Append(tool.inner, API_Coord(tool.inner[0]));
-    if (tool.vertices.Count() == 0) return kErrFewPoints;
+    if (tool.vertices.Count() == 0) return TQ_ErrOutlineTooFewNodes;
     Append(tool.vertices, API_Coord(tool.vertices[0]));
-    if (CreateOutlineElement(tool) != 0) return kErrObject;
+    if (CreateOutlineElement(tool) != 0) return TQ_ErrObject;
     if (source != nullptr) DeleteElementByHead(*source);
     return 0;
 }

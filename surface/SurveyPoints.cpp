@@ -26,13 +26,6 @@ namespace {
 constexpr Int32 kHotspotNeig = 50;
 constexpr Int32 kPromptPointPosition = 7;
 
-enum : Int32 {
-    kErrPoint = 12,
-    kErrPointExists = 31,
-    kErrDatabase = 42,
-    kErrObject = 43,
-};
-
 enum : Int32 { kFlagPen, kFlagLayer, kFlagCode, kFlagNumber, kFlagComment, kFlagElevation };
 
 GS::UniString UndoName()
@@ -128,7 +121,7 @@ bool AskPointPosition(PointToolData& tool, Int32& result)
         });
         if (gSurveyInputReadout.reset != nullptr) gSurveyInputReadout.reset();
         if (err != NoError) {
-            if (err != APIERR_CANCEL) result = kErrPoint;
+            if (err != APIERR_CANCEL) result = TQ_ErrPointInput;
             return false;
         }
         tool.lastX = point.x;
@@ -139,7 +132,7 @@ bool AskPointPosition(PointToolData& tool, Int32& result)
         if (GetElementAtNeig(neig, element, nullptr) != NoError) return true;
         ElementTag tag;
         if (!HasElementTag(tag, TagKind::TerrainPoint, element, true)) return true;
-        ShowErrorAlert(kErrPointExists);
+        ShowErrorAlert(TQ_ErrPointExists);
     }
 }
 
@@ -381,7 +374,7 @@ PointToolData::~PointToolData() = default;
 
 Int32 PlacePointsLoop(PointToolData& tool)
 {
-    if (!EnsureFloorPlanWindow(true)) return kErrDatabase;
+    if (!EnsureFloorPlanWindow(true)) return TQ_ErrDatabase;
     gSettingsMode = SettingsMode::Create;
     tool.settings = gAppData->pointSettings;
     if (RunPointDialog(tool)) return 0;
@@ -400,7 +393,7 @@ Int32 PlacePointsLoop(PointToolData& tool)
         if (ok)
             placed = true;
         else
-            ShowErrorAlert(kErrObject);
+            ShowErrorAlert(TQ_ErrObject);
     }
     if (result != 0) return result;
     if (!placed) gOwnElementCreation = false;
@@ -409,7 +402,7 @@ Int32 PlacePointsLoop(PointToolData& tool)
 
 Int32 EditSelectedPoints(PointToolData& tool, TQ_List<API_Element>& selected)
 {
-    if (selected.Count() == 0 || !LoadPointFromElement(tool, selected[0])) return kErrObject;
+    if (selected.Count() == 0 || !LoadPointFromElement(tool, selected[0])) return TQ_ErrObject;
     gSettingsMode = SettingsMode::Edit;
     if (RunPointDialog(tool)) return 0;
     bool ok = false;
@@ -417,7 +410,7 @@ Int32 EditSelectedPoints(PointToolData& tool, TQ_List<API_Element>& selected)
         ok = ApplyPointChanges(tool, selected);
         return NoError;
     });
-    if (!ok) return kErrObject;
+    if (!ok) return TQ_ErrObject;
     HostAutomate(APIDo_Rebuild);
     return 0;
 }
