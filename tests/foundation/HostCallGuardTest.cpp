@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "ElementFixture.h"
 #include "FailingAllocator.h"
 #include "FileSystem.h"
+#include "HostFixture.h"
 #include "HostSim.h"
 #include "MeshFixture.h"
 #include "SimFileDialog.h"
@@ -162,6 +165,61 @@ ProjectState FailEachAllocation(const std::function<void(Session&)>& prepare,
         if (::testing::Test::HasFailure()) break;
     }
     return done;
+}
+
+// The guard and the undo step on their own, with the failures thrown by hand.
+class HostCallGuardUnitTest : public HostTest {
+protected:
+    Int32 MemoryAlerts()
+    {
+        const std::vector<sim::AlertRecord>& alerts = host.UI().Alerts();
+        return Int32(std::count_if(alerts.begin(), alerts.end(), [](const sim::AlertRecord& a) {
+            return a.largeText == kMemoryError;
+        }));
+    }
+};
+
+TEST_F(HostCallGuardUnitTest, OneMemoryErrorPerHostCallHoweverDeepTheFailures)
+{
+    // A callback inside the call fails, then the call itself.
+    const GSErrCode result = GuardHostCall(APIERR_MEMFULL, [] {
+        EXPECT_EQ(GuardHostCall(Int16(7), []() -> Int16 { throw std::bad_alloc(); }), 7);
+        throw std::length_error("too long");
+        return NoError;
+    });
+    EXPECT_EQ(result, APIERR_MEMFULL);
+    EXPECT_EQ(MemoryAlerts(), 1);
+    // The next call from the host tells the user again; one that succeeds
+    // answers its own result.
+    GuardHostCall([] { throw std::bad_alloc(); });
+    EXPECT_EQ(MemoryAlerts(), 2);
+    EXPECT_EQ(GuardHostCall(Int32(-1), [] { return Int32(5); }), 5);
+    EXPECT_EQ(MemoryAlerts(), 2);
+}
+
+TEST_F(HostCallGuardUnitTest, AnUndoStepThatThrowsIsRolledBackAndThrowsOnAfterTheHost)
+{
+    bool goneOn = false;
+    const GSErrCode result = GuardHostCall(NoError, [&] {
+        HostUndoableCommand(GS::UniString("Step"), []() -> GSErrCode {
+            CreateTagged(API_HotspotID, 0);
+            throw std::bad_alloc();
+        });
+        goneOn = true;
+        return APIERR_GENERAL;
+    });
+    EXPECT_EQ(result, NoError);
+    EXPECT_FALSE(goneOn);  // the failure ended the call after the rollback
+    EXPECT_TRUE(ElementsOfType(API_HotspotID).empty());
+    EXPECT_EQ(MemoryAlerts(), 1);
+    // The host is free for the next step.
+    EXPECT_EQ(HostUndoableCommand(GS::UniString("Next"),
+                                  []() -> GSErrCode {
+                                      CreateTagged(API_HotspotID, 0);
+                                      return NoError;
+                                  }),
+              NoError);
+    EXPECT_EQ(ElementsOfType(API_HotspotID).size(), 1u);
 }
 
 TEST(HostCallGuardTest, AFailingImportShowsTheMemoryErrorAndCreatesNothing)
