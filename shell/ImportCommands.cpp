@@ -44,7 +44,6 @@ constexpr SurveyFileKind kSurveyFileKinds[] = {
 constexpr UInt32 kTextFileType = HostRequestCode("TEXT");
 constexpr UInt16 kUndoExternalCommand = 2;
 constexpr Int32 kTextOpen = 2;
-constexpr Int32 kErrorTitle = 54;
 constexpr Int32 kErrorShpExtension = 69;
 
 // The text after the last '.' of the path when that '.' stands after the
@@ -131,7 +130,7 @@ bool CreateNewGisObject(ShpImportData& data, TQ_String& name, Int32 prototypeInd
     if (!RunNameNewObjectDialog(dialog)) return false;
     name = dialog.name;
     if (!BuildNewGisParamList(data.fields) || !CreateGisLibPart(name, prototypeIndex, true)) {
-        ShowErrorAlert(63);
+        ShowErrorAlert(TQ_ErrCreatingObject);
         return false;
     }
     return true;
@@ -245,7 +244,7 @@ bool ChooseSurveyFile(BaseFileCls& reader, Int16 kind)
             return false;
         reader.path = path;
         if (MatchesExtension(path, extension)) return true;
-        ShowErrorAlert(kind == kSurveyFileDxf ? 3 : 2);
+        ShowErrorAlert(kind == kSurveyFileDxf ? TQ_ErrExtensionNotDxf : TQ_ErrExtensionNotTxt);
     }
 }
 
@@ -266,7 +265,7 @@ void ImportTextPointFile(PointSettings& settings)
 {
     TextFileCls reader;
     if (!EnsureFloorPlanWindow(true)) {
-        ShowErrorAlert(42);
+        ShowErrorAlert(TQ_ErrDatabase);
         return;
     }
     if (!ChooseSurveyFile(reader, kSurveyFileText)) return;
@@ -288,7 +287,7 @@ void ImportTextPointFile(PointSettings& settings)
         ReadTextFile(reader, cancelled, AskTextImportOptions);
         if (cancelled) return;
     }
-    if (!PlaceTextHotspots(reader)) ShowErrorAlert(43);
+    if (!PlaceTextHotspots(reader)) ShowErrorAlert(TQ_ErrObject);
 }
 
 void RunDxfImportCommand(AppData& appData)
@@ -296,7 +295,7 @@ void RunDxfImportCommand(AppData& appData)
     DXFFileCls reader;
     gCommandResult = 0;
     if (!EnsureFloorPlanWindow(true)) {
-        ShowErrorAlert(42);
+        ShowErrorAlert(TQ_ErrDatabase);
         return;
     }
     if (!ChooseSurveyFile(reader, kSurveyFileDxf)) return;
@@ -315,7 +314,7 @@ void RunDxfImportCommand(AppData& appData)
     if (outcome == kSurveyReadFailed) {
         // The reader stores a code only for failures worth telling; a host
         // layer it could not make is an object error, the rest read errors.
-        if (gCommandResult != 0) ShowErrorAlert(gCommandResult == 43 ? 43 : 8);
+        if (gCommandResult != 0) ShowErrorAlert(gCommandResult == TQ_ErrObject ? TQ_ErrObject : TQ_ErrReadingFile);
         return;
     }
     if (outcome == kSurveyReadCancelled) return;
@@ -332,7 +331,7 @@ void RunAscImportCommand(AppData& appData)
     ASCFile::ASCFileCls reader;
     gCommandResult = 0;
     if (!EnsureFloorPlanWindow(true)) {
-        ShowErrorAlert(42);
+        ShowErrorAlert(TQ_ErrDatabase);
         return;
     }
     if (!ChooseSurveyFile(reader, kSurveyFileAsc)) return;
@@ -376,14 +375,14 @@ void RunMeshAcCommand(AppData& appData)
 
     TQ_List<API_Element> terrains;
     if (!CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, true, terrains)) {
-        ShowErrorAlert(10);
+        ShowErrorAlert(TQ_ErrFindingData);
         return;
     }
     if (terrains.Count() > 0) return;
 
     TQ_List<API_Element> meshes;
     if (!CollectSelectedElements(meshes, true, API_MeshID, true, false, -1)) {
-        ShowErrorAlert(10);
+        ShowErrorAlert(TQ_ErrFindingData);
         return;
     }
     if (meshes.Count() != 1) return;
@@ -408,7 +407,7 @@ bool ChooseShapeFile(ShpFileData& file)
         file.path = path;
         if (MatchesExtension(path, "shp")) return true;
         const TQ_String title =
-            LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), kErrorTitle);
+            LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), TQ_ErrTitle);
         const TQ_String text =
             LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), kErrorShpExtension);
         ShowAlert(TQ_AlertError, title, text, TQ_String());
@@ -449,7 +448,7 @@ void ImportShapeAsTerrain(ShpImportData& data)
     if (result != NoError) {
         gShapeHeight = shapeHeight;
         gOwnElementCreation = false;
-        ShowErrorAlert(43);
+        ShowErrorAlert(TQ_ErrObject);
     }
     HostAutomate(APIDo_Zoom);
 }
@@ -488,27 +487,27 @@ void ExportTerrainToText(AppData& appData)
 {
     appData.gEditedElementCount = 0;
     if (!EnsureFloorPlanWindow(true)) {
-        ShowErrorAlert(42);
+        ShowErrorAlert(TQ_ErrDatabase);
         return;
     }
     TQ_List<API_Element> terrains;
     if (!CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, true, terrains)) {
-        ShowErrorAlert(10);
+        ShowErrorAlert(TQ_ErrFindingData);
         return;
     }
     if (terrains.Count() != 1) {
-        ShowErrorAlert(52);
+        ShowErrorAlert(TQ_ErrNoConditions);
         return;
     }
     HostDeselectAll();
 
     TextExportData data;
     bool cancelled = false;
-    while (!ChooseTextExportFile(data, cancelled)) ShowErrorAlert(4);
+    while (!ChooseTextExportFile(data, cancelled)) ShowErrorAlert(TQ_ErrExtensionMustBeTxt);
     if (cancelled) return;
 
     if (!ExportTerrainPoints(data, terrains[0], cancelled)) {
-        ShowErrorAlert(7);
+        ShowErrorAlert(TQ_ErrCreatingFile);
         return;
     }
     if (cancelled) return;

@@ -36,7 +36,10 @@ constexpr Int16 kListRowHeight = 15;
 
 // Texts of the layout popup in entry order, and the layout code of each.
 constexpr Int32 kLayoutTexts[7] = {10, 8, 9, 204, 205, 206, 209};
-constexpr Int32 kLayoutOfEntry[7] = {3, 1, 2, 4, 5, 6, 7};
+constexpr Int32 kLayoutOfEntry[7] = {TextLayout_XYZ,           TextLayout_XYZCode,
+                                     TextLayout_CodeXYZ,       TextLayout_XYCodeComment,
+                                     TextLayout_XYCommentCode, TextLayout_CodeXYZComment,
+                                     TextLayout_XYZCodeComment};
 
 TextImportDialogData& Data(void* data)
 {

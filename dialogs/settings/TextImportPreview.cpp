@@ -215,18 +215,18 @@ void ReadDelimiterItems(Int16 dialogId, const DelimiterItems& items, Int32& mode
     character = '\t';
     switch (DGPopUpGetSelected(dialogId, items.popup)) {
         case kDelimiterEntryTab:
-            mode = 1;
+            mode = TextDelimiter_Tab;
             break;
         case kDelimiterEntrySemicolon:
-            mode = 2;
+            mode = TextDelimiter_Semicolon;
             character = ';';
             break;
         case kDelimiterEntrySpaces:
-            mode = 3;
+            mode = TextDelimiter_Spaces;
             minSpaces = DGGetItemValLong(dialogId, items.minSpaces);
             break;
         default:
-            mode = 4;
+            mode = TextDelimiter_Other;
             character = TypedDelimiter(dialogId, items.character);
             break;
     }
@@ -307,11 +307,11 @@ Int32 GetSelectedTextLayout(const TextImportDialogData& data)
     const Int16 entry = DGPopUpGetSelected(Int16(data.header.dialogId), kItemLayout);
     switch (entry) {
         case 1:
-            return 3;
+            return TextLayout_XYZ;
         case 2:
-            return 1;
+            return TextLayout_XYZCode;
         case 3:
-            return 2;
+            return TextLayout_CodeXYZ;
         default:
             return entry;
     }
@@ -334,7 +334,7 @@ void FillTextPointPreview(TextImportDialogData& data, TQ_List<TQ_String>& lines,
     TextFileCls& reader = *data.reader;
     const Int16 dialogId = Int16(data.header.dialogId);
     unsigned char separator = kTab;
-    Int32 mode = 1;
+    Int32 mode = TextDelimiter_Tab;
     if (fromReader) {
         separator = reader.delimiterChar;
         mode = reader.delimiterMode;
@@ -344,15 +344,15 @@ void FillTextPointPreview(TextImportDialogData& data, TQ_List<TQ_String>& lines,
                 break;
             case kDelimiterEntrySemicolon:
                 separator = ';';
-                mode = 2;
+                mode = TextDelimiter_Semicolon;
                 break;
             case kDelimiterEntrySpaces:
-                mode = 3;
+                mode = TextDelimiter_Spaces;
                 reader.minSpaces = DGGetItemValLong(dialogId, kDelimiter.minSpaces);
                 break;
             default:
                 separator = TypedDelimiter(dialogId, kDelimiter.character);
-                mode = 4;
+                mode = TextDelimiter_Other;
                 break;
         }
     }
@@ -372,9 +372,10 @@ void FillTextPointPreview(TextImportDialogData& data, TQ_List<TQ_String>& lines,
     TQ_List<TQ_String> fields;
     for (Int32 i = 0; i < lines.Count(); ++i) {
         SplitLineAt(lines[i], char(separator), fields);
-        rows.Insert(
-            layout >= 1 && layout <= 7 ? PreviewRow(fields, layout, exchange, factor) : lines[i],
-            -1);
+        rows.Insert(layout >= TextLayout_XYZCode && layout <= TextLayout_XYZCodeComment
+                        ? PreviewRow(fields, layout, exchange, factor)
+                        : lines[i],
+                    -1);
     }
     DGListSetTabFieldCount(dialogId, kItemList, 5);
     for (Int16 tab = 1; tab <= 5; ++tab)

@@ -6,6 +6,7 @@
 #include "IOFiles.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/FilePaths.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 
@@ -210,8 +211,8 @@ bool RunSaveAsLibraryPartDialog(TQ_String& result,
     else
         data.name.AssignAnsi("");
     const GSResModule resources = HostGetOwnResModule();
-    const Int16 closedWith = DGModalDialog(resources, kSaveAsLibraryPartDialogId, resources,
-                                           SaveAsLibraryPartHandler, DGUserData(&data));
+    const Int16 closedWith = GuardedModalDialog(resources, kSaveAsLibraryPartDialogId, resources,
+                                                SaveAsLibraryPartHandler, DGUserData(&data));
     if (closedWith != kItemSave) return false;
     StripTrailingBackslash(result, data.name);
     return true;

@@ -8,10 +8,11 @@
 #include <queue>
 
 #include "APIErrors.h"
-#include "APIInterface.h"
 #include "APIOperations.h"
 #include "APIReport.h"
 #include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
@@ -21,18 +22,12 @@
 namespace {
 
 constexpr double kSameVertex = 5e-5;
-constexpr double kSameEnd = 1e-7;
 constexpr double kParallel = 1e-5;
-constexpr double kSameCorner = 1e-7;
 constexpr double kNormalTolerance = 1e-6;
 // Coordinates beyond this (metres) are bad numbers: no survey reaches them,
 // and the lookups' cell numbers stay exact below it.
 constexpr double kLargestCoordinate = 1e10;
-constexpr Int32 kNumberModulus = 100000;
 constexpr UInt16 kUndoExternalCommand = 2;
-constexpr UInt16 kTextNoTitle = 4;
-constexpr UInt64 kLargestFile = 0x7FFFFF00u;
-const char* const kProgressTitle = "Lomvandor";
 
 // The crossing lookup's cell edge in metres, and the most cells one segment
 // is filed under before it goes to the list every query scans.
@@ -312,7 +307,7 @@ private:
 bool Crosses(const DXFFileConstraint& p, const DXFFileConstraint& q)
 {
     auto same = [](double ax, double ay, double bx, double by) {
-        return std::fabs(ax - bx) <= kSameEnd && std::fabs(ay - by) <= kSameEnd;
+        return std::fabs(ax - bx) <= kCoincide && std::fabs(ay - by) <= kCoincide;
     };
     if (same(q.x1, q.y1, p.x1, p.y1) || same(q.x1, q.y1, p.x2, p.y2) ||
         same(q.x2, q.y2, p.x1, p.y1) || same(q.x2, q.y2, p.x2, p.y2))
@@ -331,7 +326,7 @@ bool Crosses(const DXFFileConstraint& p, const DXFFileConstraint& q)
 bool SameSegment(const DXFFileConstraint& p, const DXFFileConstraint& q)
 {
     auto same = [](double ax, double ay, double bx, double by) {
-        return std::fabs(ax - bx) <= kSameEnd && std::fabs(ay - by) <= kSameEnd;
+        return std::fabs(ax - bx) <= kCoincide && std::fabs(ay - by) <= kCoincide;
     };
     return (same(p.x1, p.y1, q.x1, q.y1) && same(p.x2, p.y2, q.x2, q.y2)) ||
            (same(p.x1, p.y1, q.x2, q.y2) && same(p.x2, p.y2, q.x1, q.y1));
@@ -339,18 +334,8 @@ bool SameSegment(const DXFFileConstraint& p, const DXFFileConstraint& q)
 
 bool SameCorner(const DXFFilePoint& a, const DXFFilePoint& b)
 {
-    return std::fabs(a.x - b.x) <= kSameCorner && std::fabs(a.y - b.y) <= kSameCorner &&
-           std::fabs(a.z - b.z) <= kSameCorner;
-}
-
-void OpenProgress(Int32 maximum)
-{
-    const GS::UniString title(kProgressTitle);
-    Int16 phases = 1;
-    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
-    GS::UniString phase =
-        LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextNoTitle).ToUniString();
-    HostInterface(APIIo_SetNextProcessPhase, &phase, &maximum);
+    return std::fabs(a.x - b.x) <= kCoincide && std::fabs(a.y - b.y) <= kCoincide &&
+           std::fabs(a.z - b.z) <= kCoincide;
 }
 
 // Shown about a thousand times over a run, not at every pair.
@@ -358,18 +343,17 @@ class Progress {
 public:
     Progress(UInt64 total) : step(std::max<UInt64>(total / 1000, 1))
     {
-        OpenProgress(Int32(std::min<UInt64>(total, INT32_MAX)));
+        window.NextPhase(Int32(std::min<UInt64>(total, INT32_MAX)));
     }
-    ~Progress() { HostInterface(APIIo_CloseProcessWindow); }
     void At(UInt64 value)
     {
         if (value < shown + step) return;
         shown = value;
-        Int32 v = Int32(std::min<UInt64>(value, INT32_MAX));
-        HostInterface(APIIo_SetProcessValue, &v);
+        window.Set(Int32(std::min<UInt64>(value, INT32_MAX)));
     }
 
 private:
+    ProgressWindow window;
     UInt64 step;
     UInt64 shown = 0;
 };
@@ -445,7 +429,7 @@ bool DXFFileCls::LoadBytes()
 {
     UInt64 total = 0;
     if (GetFileSize(file, total) != 0 || SeekFile(file, 0) != 0) return false;
-    if (total > kLargestFile) return false;
+    if (total > kMaxSurveyFileBytes) return false;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size_t(total) + 1]);
     if (buffer == nullptr) return false;
     UInt64 read = 0;
@@ -1346,7 +1330,7 @@ bool DXFFileCls::CreatePointElement(const DXFFilePoint& point, Int32 hostLayer,
     tag.value = point.z;
     tag.joinNumber = true;
     if (!tag.Write(TagKind::TerrainPoint, element)) return false;
-    pointSettings.counter = (pointSettings.counter + 1) % kNumberModulus;
+    pointSettings.counter = (pointSettings.counter + 1) % kPointNumberModulus;
     return true;
 }
 

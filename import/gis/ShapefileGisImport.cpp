@@ -7,16 +7,16 @@
 
 #include "APIElements.h"
 #include "APIErrors.h"
-#include "APIInterface.h"
 #include "APIOperations.h"
-#include "APIReport.h"
 #include "Polygon2DData.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
 #include "foundation/Localization.h"
 #include "foundation/PolyConversions.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/TQ_Poly.h"
+#include "foundation/Tolerances.h"
 #include "import/gis/GisObjectPart.h"
 #include "import/gis/LibPartByName.h"
 #include "import/shapefile/DbaseReader.h"
@@ -31,7 +31,6 @@ GisImportServices gGisImportServices = {nullptr};
 
 namespace {
 
-constexpr double kTolerance = 1e-7;
 constexpr char kSubtypeName[] = "GIS_SUBTYPE";
 
 // The part's document name and parent identifier; false when the record is
@@ -158,10 +157,10 @@ bool CellText(const GisTable& table, Int32 row, Int32 field, std::string* text)
 
 bool Outside(double x, double y, const ShpImportOptions& options)
 {
-    return x < options.areaXMin - options.offsetX - kTolerance ||
-           x > options.areaXMax - options.offsetX + kTolerance ||
-           y < options.areaYMin - options.offsetY - kTolerance ||
-           y > options.areaYMax - options.offsetY + kTolerance;
+    return x < options.areaXMin - options.offsetX - kCoincide ||
+           x > options.areaXMax - options.offsetX + kCoincide ||
+           y < options.areaYMin - options.offsetY - kCoincide ||
+           y > options.areaYMax - options.offsetY + kCoincide;
 }
 
 bool IsLineShape(UInt32 type)
@@ -234,7 +233,7 @@ void CollectCompatibleGisObjects(ShpImportOptions& options, const TQ_List<DBFFie
 void ShiftToProjectOrigin(ShpShapeSet& data)
 {
     const ShpImportOptions& options = data.options;
-    if (std::fabs(options.offsetX) >= kTolerance || std::fabs(options.offsetY) >= kTolerance) {
+    if (std::fabs(options.offsetX) >= kCoincide || std::fabs(options.offsetY) >= kCoincide) {
         for (Int32 i = 0; i < data.entities.Count(); ++i) {
             SHPEntityData& shape = data.entities[i];
             shape.x -= options.offsetX;
@@ -277,7 +276,7 @@ bool CheckRingRegularity(const SHPPolyData& part, bool* wrong)
         if (!ring.Insert(part.points[v], -1)) return false;
     const API_Coord3D& first = part.points[0];
     const API_Coord3D& last = part.points[count - 1];
-    if (std::fabs(first.x - last.x) >= kTolerance || std::fabs(first.y - last.y) >= kTolerance)
+    if (std::fabs(first.x - last.x) >= kCoincide || std::fabs(first.y - last.y) >= kCoincide)
         if (!ring.Insert(first, -1)) return false;
 
     TQ_Poly poly;
@@ -395,7 +394,7 @@ bool CreateGisObjectFromPart(ShpShapeSet& data, const GisTable& table, const SHP
             SetNumericArrayCell(list, "XYZ", vertices, 3, -1.0);
         }
     }
-    const bool heightSet = std::fabs(gShapeHeight - kNoShapeHeight) >= kTolerance;
+    const bool heightSet = std::fabs(gShapeHeight - kNoShapeHeight) >= kCoincide;
     SetNumberIfScalar(list, "quiota_base", heightSet ? gShapeHeight : 0.0);
     SetNumberIfScalar(list, "language", double(gLanguageIndex + 1));
     SetNumberIfScalar(list, "sbagliato", isPolygon && wrong ? 1.0 : 0.0);
@@ -418,17 +417,12 @@ bool CreateGisObjectFromPart(ShpShapeSet& data, const GisTable& table, const SHP
 Int32 CreateGisObjects(ShpShapeSet& data, const GisTable& table, Int32 libIndex,
                        API_AddParType** settings)
 {
-    const GS::UniString title("Lomvandor");
-    Int16 phases = 1;
-    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
-    GS::UniString phase = LoadLocalizedString(TQ_StrGeneral + gLanguageIndex, 4).ToUniString();
-    Int32 maximum = data.entities.Count();
-    HostInterface(APIIo_SetNextProcessPhase, &phase, &maximum);
+    ProgressWindow progress;
+    progress.NextPhase(data.entities.Count());
 
     Int32 made = 0;
     for (Int32 i = 0; i < data.entities.Count(); ++i) {
-        Int32 value = i + 1;
-        HostInterface(APIIo_SetProcessValue, &value);
+        progress.Set(i + 1);
         const SHPEntityData& shape = data.entities[i];
         if (shape.state == kShpDegenerate) continue;
         const bool polygon = IsPolygonShape(shape.shapeType);
@@ -441,7 +435,6 @@ Int32 CreateGisObjects(ShpShapeSet& data, const GisTable& table, Int32 libIndex,
                 ++made;
         }
     }
-    HostInterface(APIIo_CloseProcessWindow);
     return made;
 }
 
@@ -489,7 +482,7 @@ constexpr GSErrCode kFailed = APIERR_GENERAL;
 GSErrCode SettingsFailed(GisImportContext& context)
 {
     if (context.params != nullptr) HostDisposeLibPartParams(&context.params);
-    ShowErrorAlert(kErrorSettings);
+    ShowErrorAlert(TQ_ErrSettings);
     return kFailed;
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/ErrorAlert.h"
 #include "foundation/FilePaths.h"
 #include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
 #include "import/FileChoice.h"
 #include "import/SurveyFileBase.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr UInt64 kTableHeaderSize = 32;
 constexpr UInt64 kDescriptorSize = 32;
-constexpr UInt16 kTextPleaseWait = 4;
 // Records read at once, at most this many bytes of them.
 constexpr UInt64 kBlockBytes = UInt64(1) << 20;
 constexpr Int32 kProgressSteps = 500;
@@ -56,33 +56,6 @@ void StoreCell(DBFData& cell, const char* field, Int32 length)
     std::memcpy(bytes, field, size);
     bytes[size] = 0;
 }
-
-class ProgressWindow {
-public:
-    explicit ProgressWindow(Int32 maximum)
-        : step(std::max<Int32>(1, maximum / kProgressSteps)), maximum(maximum)
-    {
-        Int16 phases = 1;
-        const GS::UniString title("Lomvandor");
-        HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
-        GS::UniString phase =
-            LoadLocalizedString(UInt16(TQ_StrDialogTitles + gLanguageIndex), kTextPleaseWait)
-                .ToUniString();
-        HostInterface(APIIo_SetNextProcessPhase, &phase, &maximum);
-    }
-    ~ProgressWindow() { HostInterface(APIIo_CloseProcessWindow); }
-    ProgressWindow(const ProgressWindow&) = delete;
-    ProgressWindow& operator=(const ProgressWindow&) = delete;
-
-    void Set(Int32 value)
-    {
-        if (value % step == 0 || value == maximum) HostInterface(APIIo_SetProcessValue, &value);
-    }
-
-private:
-    Int32 step;
-    Int32 maximum;
-};
 
 }  // namespace
 
@@ -146,7 +119,10 @@ DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fiel
         if (!newTable[i].Resize(cellSize, false)) return DbfReadResult::Broken;
 
     {
-        ProgressWindow progress(Int32(std::min<UInt64>(recordCount, INT32_MAX)));
+        ProgressWindow progress;
+        progress.LimitUpdates(kProgressSteps);
+        progress.NextPhase(TQ_StrDialogTitles, TQ_DialogTitlePleaseWait,
+                           Int32(std::min<UInt64>(recordCount, INT32_MAX)));
         const UInt64 perBlock = std::max<UInt64>(1, kBlockBytes / recordLength);
         std::unique_ptr<char[]> block(new (std::nothrow) char[size_t(perBlock * recordLength)]);
         if (block == nullptr) return DbfReadResult::Broken;
@@ -193,7 +169,7 @@ bool ReadDbfFile(const TQ_String& shpPath, TQ_List<DBFFieldData>& fields, TQ_Lis
     }
     if (info != nullptr) *info = read;
     if (result != DbfReadResult::Ok) {
-        ShowErrorAlert(8);
+        ShowErrorAlert(TQ_ErrReadingFile);
         return false;
     }
     return true;

@@ -6,9 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "APIInterface.h"
-#include "APIReport.h"
 #include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/TQ_Poly.h"
 #include "terrain/PolylineOffset.h"
 
@@ -83,28 +82,6 @@ double PlanDistance2(double ax, double ay, double bx, double by)
 
 }  // namespace
 
-void OpenShapeProgress(Int16 phases)
-{
-    const GS::UniString title("Lomvandor");
-    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
-}
-
-void StartShapePhase(UInt16 list, Int32 entry, Int32 maximum)
-{
-    GS::UniString text = LoadLocalizedString(UInt16(list + gLanguageIndex), entry).ToUniString();
-    HostInterface(APIIo_SetNextProcessPhase, &text, &maximum);
-}
-
-void SetShapeProgress(Int32 value)
-{
-    HostInterface(APIIo_SetProcessValue, &value, nullptr);
-}
-
-void CloseShapeProgress()
-{
-    HostInterface(APIIo_CloseProcessWindow, nullptr, nullptr);
-}
-
 void CheckPolygonParts(ShpShapeSet& data)
 {
     data.degenerateCount = 0;
@@ -166,11 +143,11 @@ void FilterNearVertices(ShpShapeSet& data)
     const double minDistance = data.options.minDistance;
     if (minDistance < kMinThinning) return;
     const Int32 shapes = data.entities.Count();
-    OpenShapeProgress(1);
-    StartShapePhase(TQ_StrGeneral, 4, shapes);
+    ProgressWindow progress(1);
+    progress.NextPhase(shapes);
     const double limit2 = minDistance * minDistance;
     for (Int32 i = 0; i < shapes; ++i) {
-        SetShapeProgress(i + 1);
+        progress.Set(i + 1);
         SHPEntityData& shape = data.entities[i];
         if (!IsLineShape(shape)) continue;
         for (Int32 p = 0; p < shape.parts.Count(); ++p) {
@@ -199,7 +176,6 @@ void FilterNearVertices(ShpShapeSet& data)
             points = std::move(kept);
         }
     }
-    CloseShapeProgress();
 }
 
 std::vector<char> NearPointsToKeep(const std::vector<API_Coord>& points, double minDistance)
@@ -245,28 +221,27 @@ void RemoveNearPoints(ShpShapeSet& data)
 {
     const double minDistance = data.options.minDistance;
     if (minDistance < kMinThinning) return;
-    OpenShapeProgress(3);
+    ProgressWindow progress(3);
 
     const Int32 shapes = data.entities.Count();
-    StartShapePhase(TQ_StrGeneral, 4, shapes);
+    progress.NextPhase(shapes);
     TQ_List<SHPEntityData> others;
     TQ_List<SHPEntityData> pointShapes;
     for (Int32 i = 0; i < shapes; ++i) {
-        SetShapeProgress(i + 1);
+        progress.Set(i + 1);
         (IsPointShape(data.entities[i]) ? pointShapes : others).Insert(data.entities[i], -1);
     }
 
     const Int32 count = pointShapes.Count();
-    StartShapePhase(TQ_StrGeneral, 4, count);
+    progress.NextPhase(count);
     std::vector<API_Coord> plan(static_cast<size_t>(count));
     for (Int32 i = 0; i < count; ++i) plan[size_t(i)] = {pointShapes[i].x, pointShapes[i].y};
     const std::vector<char> keep = NearPointsToKeep(plan, minDistance);
 
-    StartShapePhase(TQ_StrGeneral, 4, count);
+    progress.NextPhase(count);
     for (Int32 i = 0; i < count; ++i) {
-        SetShapeProgress(i + 1);
+        progress.Set(i + 1);
         if (keep[size_t(i)]) others.Insert(pointShapes[i], -1);
     }
     data.entities = std::move(others);
-    CloseShapeProgress();
 }

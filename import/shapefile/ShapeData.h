@@ -148,10 +148,3 @@ void RemoveNearPoints(ShpShapeSet& data);
 // Which plan points stay when each must lie at least minDistance from every
 // earlier point kept; the first always stays.
 std::vector<char> NearPointsToKeep(const std::vector<API_Coord>& points, double minDistance);
-
-// The progress window of the shape steps: title "Lomvandor"; each phase text
-// is an entry of a string list (plus the language index).
-void OpenShapeProgress(Int16 phases);
-void StartShapePhase(UInt16 list, Int32 entry, Int32 maximum);
-void SetShapeProgress(Int32 value);
-void CloseShapeProgress();

@@ -9,6 +9,8 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
+#include "foundation/Tolerances.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
 #include "terrain/ElementAccess.h"
@@ -16,8 +18,6 @@
 namespace {
 
 constexpr double kMinThinning = 0.001;
-constexpr double kOffsetTolerance = 1e-7;
-constexpr double kSameEnd = 1e-7;
 constexpr double kParallel = 1e-5;
 // More columns than this would not make the grid any faster.
 constexpr double kMaxCells = 1 << 30;
@@ -155,8 +155,8 @@ void ShiftAndClipMeshCoords(ShpShapeSet& data)
 {
     const ShpImportOptions& options = data.options;
     TQ_List<SHPMeshCoord>& coords = data.meshCoords;
-    const bool shift = std::fabs(options.offsetX) >= kOffsetTolerance ||
-                       std::fabs(options.offsetY) >= kOffsetTolerance;
+    const bool shift =
+        std::fabs(options.offsetX) >= kCoincide || std::fabs(options.offsetY) >= kCoincide;
     if (shift) {
         for (Int32 i = 0; i < coords.Count(); ++i) {
             coords[i].x -= options.offsetX;
@@ -164,10 +164,10 @@ void ShiftAndClipMeshCoords(ShpShapeSet& data)
         }
     }
     if (!options.limitedImport) return;
-    const double x0 = options.areaXMin - options.offsetX - kOffsetTolerance;
-    const double x1 = options.areaXMax - options.offsetX + kOffsetTolerance;
-    const double y0 = options.areaYMin - options.offsetY - kOffsetTolerance;
-    const double y1 = options.areaYMax - options.offsetY + kOffsetTolerance;
+    const double x0 = options.areaXMin - options.offsetX - kCoincide;
+    const double x1 = options.areaXMax - options.offsetX + kCoincide;
+    const double y0 = options.areaYMin - options.offsetY - kCoincide;
+    const double y1 = options.areaYMax - options.offsetY + kCoincide;
     Int32 at = 0;
     for (Int32 i = 0; i < coords.Count(); ++i) {
         const SHPMeshCoord& c = coords[i];
@@ -180,7 +180,7 @@ bool ShapeSegmentsCross(const ShapeSegment& a, const ShapeSegment& b, API_Coord&
 {
     point = {0.0, 0.0};
     auto same = [](double x1, double y1, double x2, double y2) {
-        return std::fabs(x1 - x2) <= kSameEnd && std::fabs(y1 - y2) <= kSameEnd;
+        return std::fabs(x1 - x2) <= kCoincide && std::fabs(y1 - y2) <= kCoincide;
     };
     if (same(a.x1, a.y1, b.x1, b.y1) || same(a.x1, a.y1, b.x2, b.y2) ||
         same(a.x2, a.y2, b.x1, b.y1) || same(a.x2, a.y2, b.x2, b.y2))
@@ -334,11 +334,11 @@ bool CreateShapeTerrainElements(ShpShapeSet& data)
     gOwnElementCreation = true;
     Int32 created = 0;
     bool success = true;
-    OpenShapeProgress(2);
-    StartShapePhase(TQ_StrDialogTitles, 4, data.meshCoords.Count());
+    ProgressWindow progress(2);
+    progress.NextPhase(TQ_StrDialogTitles, TQ_DialogTitlePleaseWait, data.meshCoords.Count());
     ElementTag tag;
     for (Int32 i = 0; i < data.meshCoords.Count() && success; ++i) {
-        SetShapeProgress(i + 1);
+        progress.Set(i + 1);
         const SHPMeshCoord& c = data.meshCoords[i];
         API_Element element = hotspot;
         element.hotspot.position = {c.x, c.y};
@@ -356,9 +356,9 @@ bool CreateShapeTerrainElements(ShpShapeSet& data)
         success = tag.Write(TagKind::TerrainPoint, element);
     }
     const Int32 segments = std::max<Int32>(data.constraintCount, 0);
-    if (success) StartShapePhase(TQ_StrDialogTitles, 4, segments);
+    if (success) progress.NextPhase(TQ_StrDialogTitles, TQ_DialogTitlePleaseWait, segments);
     for (Int32 k = 0; k < segments && success; ++k) {
-        SetShapeProgress(k + 1);
+        progress.Set(k + 1);
         const SHPConstraintData& entry = data.constraints[k];
         API_Element element = line;
         element.line.begin = {data.meshCoords[entry.from].x, data.meshCoords[entry.from].y};
@@ -372,7 +372,6 @@ bool CreateShapeTerrainElements(ShpShapeSet& data)
         tag.Clear();
         success = tag.Write(TagKind::ConstraintLine, element);
     }
-    CloseShapeProgress();
     if (created == 0) gOwnElementCreation = false;
     return success;
 }

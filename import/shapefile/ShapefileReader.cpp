@@ -6,10 +6,9 @@
 #include <memory>
 #include <new>
 
-#include "APIInterface.h"
-#include "APIReport.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
 #include "import/SurveyFileBase.h"
 
 // Arrays of points and values are taken over from the file bytes whole.
@@ -19,7 +18,6 @@ static_assert(sizeof(GISPoint) == 16, "a point must be laid out as the file's x,
 
 namespace {
 
-constexpr UInt16 kTextReading = 166;
 constexpr UInt64 kHeaderSize = 100;
 constexpr UInt64 kRecordHeaderSize = 8;
 // The most of the file held at once; smaller files are read in one go.
@@ -540,22 +538,14 @@ ShpReadResult ShpParse::Run()
     if (!CountRecords(perType)) return ShpReadResult::Broken;
     Reserve(perType);
 
-    Int16 phases = 1;
-    const GS::UniString title("Lomvandor");
-    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
-    GS::UniString phase =
-        LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextReading).ToUniString();
-    Int32 maximum = data.recordCount;
-    HostInterface(APIIo_SetNextProcessPhase, &phase, &maximum);
-    const Int32 step = std::max<Int32>(1, data.recordCount / kProgressSteps);
+    ProgressWindow progress;
+    progress.LimitUpdates(kProgressSteps);
+    progress.NextPhase(TQ_StrGeneral, TQ_GeneralReading, data.recordCount);
 
     ShpReadResult result = ShpReadResult::Ok;
     data.position = kHeaderSize;
     for (Int32 index = 0; data.position < data.fileSize; ++index) {
-        if ((index + 1) % step == 0 || index + 1 == data.recordCount) {
-            Int32 value = index + 1;
-            HostInterface(APIIo_SetProcessValue, &value);
-        }
+        progress.Set(index + 1);
         // The counting pass saw every record header, so only a failing
         // source ends here.
         const char* h = window.At(data.position, kRecordHeaderSize, data.lastReadCount);
@@ -587,7 +577,7 @@ ShpReadResult ShpParse::Run()
         // The next record follows by the length, whatever was taken.
         data.position = start + declared;
     }
-    HostInterface(APIIo_CloseProcessWindow);
+    progress.Close();
     Trim();
     return result;
 }
@@ -618,7 +608,7 @@ bool ShpFileData::Read()
     }
     ReleaseFileObject(holder);
     if (result == ShpReadResult::Broken) {
-        ShowErrorAlert(8);
+        ShowErrorAlert(TQ_ErrReadingFile);
         return false;
     }
     return true;

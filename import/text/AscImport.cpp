@@ -18,7 +18,7 @@ ASCFileCls::ASCFileCls()
       unitCode(0),
       swapXY(false),
       decimalMark(1),
-      delimiterMode(3),
+      delimiterMode(TextDelimiter_Spaces),
       delimiterChar(9),
       minSpaces(1),
       ncols(0),
@@ -170,9 +170,10 @@ void ParseAscCells(const ASCFileCls& reader, const char* bytes, size_t size, Asc
                    void* context)
 {
     counts = AscParseCounts();
-    const char delimiter = reader.delimiterMode == 2   ? ';'
-                           : reader.delimiterMode == 4 ? char(reader.delimiterChar)
-                                                       : ' ';
+    const char delimiter = reader.delimiterMode == TextDelimiter_Semicolon ? ';'
+                           : reader.delimiterMode == TextDelimiter_Other
+                               ? char(reader.delimiterChar)
+                               : ' ';
     const double factor = AscUnitFactor(reader);
     const Int64 columns = reader.ncols;
     const Int64 cells = Int64(reader.nrows) * columns;
@@ -247,9 +248,9 @@ bool ReadAscLines(ASCFileCls& reader, const PointFileLines& lines)
             // While the reading window is open: progress by grid rows, and a
             // cancel keeps the rows before it.
             const ASCFileCls& r = static_cast<Context*>(data)->reader;
-            if (!r.progressOpen || row % 16 != 0) return true;
-            SetReadingProgress(Int32(std::min<Int64>(row, INT32_MAX)));
-            return !ReadingCancelled();
+            if (!r.progress || row % 16 != 0) return true;
+            SetReadingProgress(r, Int32(std::min<Int64>(row, INT32_MAX)));
+            return !ReadingCancelled(r);
         },
         &context);
     reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber, INT32_MAX));
@@ -329,16 +330,16 @@ void DetectSeparator(ASCFileCls& reader)
     else if (holds(',') > 0)
         reader.decimalMark = 2;
     if (holds('\t') >= 2) {
-        reader.delimiterMode = 1;
+        reader.delimiterMode = TextDelimiter_Tab;
         reader.delimiterChar = '\t';
     } else if (holds(';') >= 2) {
-        reader.delimiterMode = 2;
+        reader.delimiterMode = TextDelimiter_Semicolon;
         reader.delimiterChar = ';';
     } else if (holds(' ') >= 2) {
-        reader.delimiterMode = 3;
+        reader.delimiterMode = TextDelimiter_Spaces;
         reader.delimiterChar = ' ';
     } else {
-        reader.delimiterMode = 1;
+        reader.delimiterMode = TextDelimiter_Tab;
         reader.delimiterChar = '\t';
     }
     if (reader.decimalMark == 0) reader.decimalMark = 1;

@@ -21,7 +21,7 @@ public:
     Int16 unitCode;  // as the text reader's
     bool swapXY;
     Int32 decimalMark;
-    Int32 delimiterMode;  // 1 tab, 2 semicolon, 3 spaces, 4 delimiterChar
+    Int32 delimiterMode;  // TextDelimiterMode
     unsigned char delimiterChar;
     Int32 minSpaces;
 

@@ -11,11 +11,11 @@
 
 #include "APIElements.h"
 #include "APIErrors.h"
-#include "APIInterface.h"
 #include "APIOperations.h"
 #include "APIReport.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "import/text/TextPointParse.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -30,9 +30,6 @@ constexpr UInt16 kTextCreation = 168;
 constexpr UInt16 kTextConverting = 224;
 constexpr UInt16 kTextFilter = 228;
 constexpr UInt16 kUndoExternalCommand = 2;
-constexpr double kSameX = 1e-7;
-constexpr Int32 kNumberModulus = 100000;
-const char* const kProgressTitle = "Lomvandor";
 
 TQ_String GeneralText(UInt16 entry)
 {
@@ -46,18 +43,6 @@ TQ_String CountedText(UInt16 entry, Int32 count)
     text = ConcatStrings(text, FormatLong(count));
     text = ConcatStringAnsi(text, " ");
     return ConcatStrings(text, GeneralText(kTextPoints));
-}
-
-void OpenProgressWindow(Int16 phases)
-{
-    const GS::UniString title(kProgressTitle);
-    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
-}
-
-void StartPhase(const TQ_String& text, Int32 maximum)
-{
-    GS::UniString shown = text.ToUniString();
-    HostInterface(APIIo_SetNextProcessPhase, &shown, &maximum);
 }
 
 // Line ends in [p, end) of a text that goes on to textEnd: LF, CR LF and a
@@ -355,7 +340,7 @@ void FilterNearPoints(PointFileReader& reader)
     const Int32 steps = bucketCount + (bucketCount > 1 ? 1 : 0);
     StartReadingPhase(reader, kTextFilter, steps);
     const double d = reader.filterDistance;
-    const bool filtering = !(std::fabs(d) < kSameX);
+    const bool filtering = !(std::fabs(d) < kCoincide);
     bool anyDropped = false;
 
     std::vector<const TextFilePoint*> sorted;
@@ -370,7 +355,7 @@ void FilterNearPoints(PointFileReader& reader)
             NearPointScan scan(sorted.data(), Int32(sorted.size()), d);
             anyDropped |= scan.Run();
             if (!AppendSurvivors(reader.points, sorted, &scan)) reader.points.Clear();
-            SetReadingProgress(q + 1);
+            SetReadingProgress(reader, q + 1);
         } else if (!AppendSurvivors(reader.points, sorted, nullptr)) {
             reader.points.Clear();
         }
@@ -387,7 +372,7 @@ void FilterNearPoints(PointFileReader& reader)
         if (!AppendSurvivors(merged, sorted, &scan)) merged.Clear();
         sorted.clear();
         reader.points = std::move(merged);
-        SetReadingProgress(steps);
+        SetReadingProgress(reader, steps);
     }
     reader.pointsKept = reader.points.Count();
     if (anyDropped) RecomputeBox(reader);
@@ -430,13 +415,13 @@ bool PlaceHotspots(PointFileReader& reader)
     const Int32 firstNumber = reader.pointSettings.counter;
 
     const GSErrCode result = HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        OpenProgressWindow(Int16(std::min<Int32>(steps, INT16_MAX)));
+        ProgressWindow progress(Int16(std::min<Int32>(steps, INT16_MAX)));
         Int32 index = 0;
         for (Int32 step = 1; step <= steps; ++step) {
             const Int32 inStep = step == steps && remainder > 0 ? remainder : kCreationStep;
-            StartPhase(CountedText(kTextCreation, inStep), inStep);
+            progress.NextPhase(CountedText(kTextCreation, inStep).ToUniString(), inStep);
             for (Int32 value = 1; value <= inStep; ++value) {
-                SetReadingProgress(value);
+                progress.Set(value);
                 const TextFilePoint& point = reader.points[index++];
                 if (reader.limitedImport && !InsideArea(reader, point)) continue;
                 API_Element element = hotspot;
@@ -461,10 +446,10 @@ bool PlaceHotspots(PointFileReader& reader)
                 ++reader.pointsCreated;
                 if (reader.overwriteCode)
                     reader.pointSettings.counter =
-                        (reader.pointSettings.counter + 1) % kNumberModulus;
+                        (reader.pointSettings.counter + 1) % kPointNumberModulus;
             }
         }
-        HostInterface(APIIo_CloseProcessWindow);
+        progress.Close();
         // A half-made import is undone as a whole.
         return reader.pointsFailed > 0 ? kErrNotDone : NoError;
     });
@@ -607,24 +592,22 @@ void PointFileReader::Reset()
 void StartReadingPhase(PointFileReader& reader, UInt16 textEntry, Int32 maximum, Int32 count)
 {
     reader.progressText = count >= 0 ? CountedText(textEntry, count) : GeneralText(textEntry);
-    StartPhase(reader.progressText, maximum);
+    if (reader.progress) reader.progress->NextPhase(reader.progressText.ToUniString(), maximum);
 }
 
-void SetReadingProgress(Int32 value)
+void SetReadingProgress(const PointFileReader& reader, Int32 value)
 {
-    HostInterface(APIIo_SetProcessValue, &value);
+    if (reader.progress) reader.progress->Set(value);
 }
 
-bool ReadingCancelled()
+bool ReadingCancelled(const PointFileReader& reader)
 {
-    return HostInterface(APIIo_IsProcessCanceled) == APIERR_CANCEL;
+    return reader.progress && reader.progress->Cancelled();
 }
 
 void CloseReadingProgress(PointFileReader& reader)
 {
-    if (!reader.progressOpen) return;
-    HostInterface(APIIo_CloseProcessWindow);
-    reader.progressOpen = false;
+    reader.progress.reset();
 }
 
 bool ReadPointFile(PointFileReader& reader, bool& cancelled,
@@ -632,12 +615,15 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
                    bool (*readRows)(PointFileReader& reader))
 {
     SurveyFileHolder* holder = OpenFileObject(reader.path);
+    // Released on every way out, an exception included.
+    std::unique_ptr<SurveyFileHolder, void (*)(SurveyFileHolder*)> owned(
+        holder, [](SurveyFileHolder* object) { ReleaseFileObject(object); });
     reader.file = AsByteSource(holder);
     reader.progressText = TQ_String("");
     // Reading, converting, interpretation (which splits each line as it
     // reads it, so no extracting phase of its own) and the filter.
     reader.phaseCount = 4;
-    reader.progressOpen = false;
+    reader.progress.reset();
     cancelled = false;
     reader.pointsRead = 0;
     reader.pointsKept = 0;
@@ -667,7 +653,7 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
     CloseReadingProgress(reader);
     if (opened) CloseFile(holder);
     reader.file = nullptr;
-    ReleaseFileObject(holder);
+    owned.reset();
     if (cancelled) return false;
     if (!read) {
         // What a failed read left is not the file.
@@ -675,7 +661,7 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
         reader.pointsRead = 0;
         reader.xMin = reader.yMin = kEmptyBoxMin;
         reader.xMax = reader.yMax = kEmptyBoxMax;
-        ShowErrorAlert(8);
+        ShowErrorAlert(TQ_ErrReadingFile);
         return false;
     }
     return true;
@@ -686,7 +672,7 @@ bool ReadFileInChunks(PointFileReader& reader)
     reader.position = 0;
     SeekFile(reader.file, 0);
     reader.chunks.Clear();
-    if (reader.fileSize > kMaxPointFileBytes) return false;
+    if (reader.fileSize > kMaxSurveyFileBytes) return false;
     UInt64 pieceSize = reader.fileSize / kReadPieces;
     if (pieceSize * kReadPieces < reader.fileSize) ++pieceSize;
     // A source that tells no size may still give bytes: each piece then
@@ -697,8 +683,7 @@ bool ReadFileInChunks(PointFileReader& reader)
     chunks.bytes.reset(new (std::nothrow) char[size_t(pieceRoom * kReadPieces)]);
     if (chunks.bytes == nullptr) return false;
 
-    reader.progressOpen = true;
-    OpenProgressWindow(reader.phaseCount);
+    reader.progress.emplace(reader.phaseCount);
     StartReadingPhase(reader, kTextReading, kReadPieces);
     for (Int32 piece = 0; piece < kReadPieces; ++piece) {
         if (reader.file == nullptr) {
@@ -732,7 +717,7 @@ bool ReadFileInChunks(PointFileReader& reader)
         chunks.size += size_t(read);
         chunks.pieceEnds[piece] = chunks.size;
         reader.position += read;
-        SetReadingProgress(piece + 1);
+        SetReadingProgress(reader, piece + 1);
     }
     return true;
 }
@@ -741,7 +726,7 @@ void SplitChunksIntoLines(PointFileReader& reader)
 {
     StartReadingPhase(reader, kTextConverting, kReadPieces);
     PointFileChunks& chunks = reader.chunks;
-    for (Int32 piece = 1; piece <= kReadPieces; ++piece) SetReadingProgress(piece);
+    for (Int32 piece = 1; piece <= kReadPieces; ++piece) SetReadingProgress(reader, piece);
     reader.lines = LinesOf(chunks.bytes.get(), chunks.size, chunks.lineEnds, reader.skipFirstRow);
     reader.lines.owned = std::move(chunks.bytes);
     chunks.Clear();
@@ -781,7 +766,7 @@ bool StoreBucketPoint(TextFilePtsCls& bucket, const TextFilePoint& point, Int32 
 bool ComparePointsByX(const TextFilePoint& a, const TextFilePoint& b)
 {
     if (a.x < b.x) return true;
-    if (std::fabs(a.x - b.x) < kSameX) return TQ_String::Less(a.code, b.code);
+    if (std::fabs(a.x - b.x) < kCoincide) return TQ_String::Less(a.code, b.code);
     return false;
 }
 

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "GSRoot.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 #include "import/SurveyFileBase.h"
@@ -85,10 +87,6 @@ constexpr Int32 kReadPieces = 20;
 constexpr Int32 kBucketRows = 200000;
 // Points per creation phase.
 constexpr Int32 kCreationStep = 100000;
-// The largest file the pipeline reads: rows and lines are counted in 32
-// bits, so a file beyond 2 GiB is refused as a read failure rather than read
-// in part.
-constexpr UInt64 kMaxPointFileBytes = 0x7FFFFF00u;
 
 // The file's bytes while reading: the pieces end to end in one buffer, so a
 // line or a CR LF that a piece boundary cuts is whole again without copying.
@@ -137,8 +135,8 @@ public:
     PointFileLines lines;             // the file's lines while reading
     TQ_String progressText;
     Int16 phaseCount = 0;
-    bool progressOpen = false;
-    Int32 rowNumber = 0;  // 1-based, of the row being interpreted
+    std::optional<ProgressWindow> progress;  // the reading window while open
+    Int32 rowNumber = 0;                     // 1-based, of the row being interpreted
     Int32 bucketIndex = 0;
 
     // The last creation: survey points made and points that failed.
@@ -149,9 +147,9 @@ public:
 // The reading progress window. Each phase text is an entry of the general
 // texts; a count, when given, is shown with " Points".
 void StartReadingPhase(PointFileReader& reader, UInt16 textEntry, Int32 maximum, Int32 count = -1);
-void SetReadingProgress(Int32 value);
+void SetReadingProgress(const PointFileReader& reader, Int32 value);
 // True when the user asked to cancel in the progress window.
-bool ReadingCancelled();
+bool ReadingCancelled(const PointFileReader& reader);
 void CloseReadingProgress(PointFileReader& reader);
 
 // Reads the open source (file, fileSize known) in kReadPieces pieces into

@@ -20,7 +20,7 @@ Int32 CountChar(const TQ_String& text, char c)
 
 void ChooseSpaceRunLength(TextFileCls& reader, const TQ_String& sample)
 {
-    if (reader.delimiterMode != 3) return;
+    if (reader.delimiterMode != TextDelimiter_Spaces) return;
     Int32 counts[kLongestCountedRun + 1] = {};
     const UInt32 length = sample.Length();
     for (UInt32 i = 0; i < length;) {
@@ -61,13 +61,13 @@ void DetectTextFileFormat(TextFileCls& reader)
 
     // One of a kind does not make a delimiter.
     if (CountChar(sample, '\t') >= 2) {
-        reader.delimiterMode = 1;
+        reader.delimiterMode = TextDelimiter_Tab;
         reader.delimiterChar = '\t';
     } else if (CountChar(sample, ';') >= 2) {
-        reader.delimiterMode = 2;
+        reader.delimiterMode = TextDelimiter_Semicolon;
         reader.delimiterChar = ';';
     } else if (CountChar(sample, ' ') >= 2) {
-        reader.delimiterMode = 3;
+        reader.delimiterMode = TextDelimiter_Spaces;
         reader.delimiterChar = '\t';
     }
     ChooseSpaceRunLength(reader, sample);
@@ -79,25 +79,25 @@ void DetectTextFileFormat(TextFileCls& reader)
         const Int32 count = fields.Count();
         const bool numberFirst = count > 0 && fields[0].IsNumber() != 0;
         if (count == 3)
-            reader.layout = 3;
+            reader.layout = TextLayout_XYZ;
         else if (count == 4)
-            reader.layout = numberFirst ? 1 : 2;
+            reader.layout = numberFirst ? TextLayout_XYZCode : TextLayout_CodeXYZ;
         else if (count >= 5)
-            reader.layout = numberFirst ? 7 : 6;
+            reader.layout = numberFirst ? TextLayout_XYZCodeComment : TextLayout_CodeXYZComment;
     }
 
     if (reader.delimiterMode == 0) {
-        reader.delimiterMode = 1;
+        reader.delimiterMode = TextDelimiter_Tab;
         reader.delimiterChar = '\t';
     }
-    if (reader.layout == 0) reader.layout = 3;
+    if (reader.layout == 0) reader.layout = TextLayout_XYZ;
     if (reader.decimalMark == 0) reader.decimalMark = 1;
     reader.detectPending = false;
 }
 
 void CollapseSpaceRunsToTab(Int32 delimiterMode, Int32 minSpaces, TQ_String& line)
 {
-    if (delimiterMode != 3) return;
+    if (delimiterMode != TextDelimiter_Spaces) return;
     const TQ_String copy = line;
     const UInt32 length = copy.Length();
     TQ_String rebuilt("");

@@ -134,7 +134,8 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
                     TextParseCounts& counts, bool (*addPoint)(void*, TextFilePoint&), void* context)
 {
     counts = TextParseCounts();
-    const bool knownLayout = options.layout >= 1 && options.layout <= 7;
+    const bool knownLayout =
+        options.layout >= TextLayout_XYZCode && options.layout <= TextLayout_XYZCodeComment;
     const LayoutColumns columns =
         knownLayout ? kLayouts[options.layout - 1] : LayoutColumns{0, 0, 0, 0, 0, 5};
     const FieldRule rule =
@@ -290,9 +291,9 @@ bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
         [](void* data, TextFilePoint& point) {
             Context& c = *static_cast<Context*>(data);
             c.filler.Add(point);
-            if (!c.reader.progressOpen || c.reader.pointsRead % 1024 != 0) return true;
-            SetReadingProgress(c.reader.pointsRead);
-            return !ReadingCancelled();
+            if (!c.reader.progress || c.reader.pointsRead % 1024 != 0) return true;
+            SetReadingProgress(c.reader, c.reader.pointsRead);
+            return !ReadingCancelled(c.reader);
         },
         &context);
     reader.rowsSkipped += counts.rowsSkipped;

@@ -9,25 +9,8 @@
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 #include "import/text/PointFilePipeline.h"
+#include "import/text/TextPointParse.h"
 #include "params/SettingsRecords.h"
-
-// Column layouts of a point line.
-enum TextLayout : Int32 {
-    TextLayout_XYZCode = 1,
-    TextLayout_CodeXYZ = 2,
-    TextLayout_XYZ = 3,
-    TextLayout_XYCodeComment = 4,
-    TextLayout_XYCommentCode = 5,
-    TextLayout_CodeXYZComment = 6,
-    TextLayout_XYZCodeComment = 7,
-};
-
-enum TextDelimiterMode : Int32 {
-    TextDelimiter_Tab = 1,
-    TextDelimiter_Semicolon = 2,
-    TextDelimiter_Spaces = 3,  // runs of minSpaces or more spaces, and TABs
-    TextDelimiter_Other = 4,   // delimiterChar
-};
 
 class TextFileCls : public PointFileReader {
 public:

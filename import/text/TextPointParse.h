@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "GSRoot.h"
+#include "import/SurveyFileBase.h"
 
 struct FieldSpan {
     const char* begin = nullptr;
@@ -54,11 +55,11 @@ struct FieldRule {
 inline FieldRule FieldRuleOf(Int32 delimiterMode, unsigned char delimiterChar, Int32 minSpaces)
 {
     switch (delimiterMode) {
-        case 1:
+        case TextDelimiter_Tab:
             return {false, '\t', 1};
-        case 2:
+        case TextDelimiter_Semicolon:
             return {false, ';', 1};
-        case 3:
+        case TextDelimiter_Spaces:
             return {true, '\t', minSpaces < 1 ? 1 : minSpaces};
         default:
             return {false, char(delimiterChar), 1};

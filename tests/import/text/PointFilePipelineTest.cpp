@@ -386,9 +386,7 @@ TEST_F(PointFilePipelineTest, OneRowMoreThanABucketAddsAPassOverAllPoints)
         reader.xMax = 1e9;
         StoreRows(reader, rows);
         // The reading opened the progress window before.
-        const GS::UniString title("Lomvandor");
-        Int16 phases = 5;
-        HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
+        reader.progress.emplace(Int16(5));
         EXPECT_EQ(reader.buckets.Count(), rowCount > kBucketRows ? 2 : 1);
         FilterNearTextPoints(reader);
         EXPECT_EQ(reader.pointsKept, kBucketRows);
@@ -396,7 +394,7 @@ TEST_F(PointFilePipelineTest, OneRowMoreThanABucketAddsAPassOverAllPoints)
         EXPECT_EQ(host.Reports().Phases().back().maximum, rowCount > kBucketRows ? 3 : 1);
         // The box is computed anew only when a point was dropped.
         EXPECT_EQ(reader.xMax, rowCount > kBucketRows ? double(kBucketRows) : 1e9);
-        HostInterface(APIIo_CloseProcessWindow);
+        CloseReadingProgress(reader);
     }
 }
 
