@@ -115,6 +115,8 @@ public:
     void SetAsideModuleState();
     // Misuse seen: kill or free of something not allocated here.
     int BadReleases() const { return badReleases; }
+    // Handle reallocations done so far; each one moves the block.
+    size_t Reallocations() const { return reallocations; }
 
 private:
     bool ShouldFail();
@@ -125,6 +127,7 @@ private:
     std::unordered_set<void*> moduleBlocks;
     int failCountdown = 0;
     int badReleases = 0;
+    size_t reallocations = 0;
 };
 
 class HostSim {
