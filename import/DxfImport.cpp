@@ -6,11 +6,14 @@
 #include <cstring>
 #include <new>
 #include <queue>
+#include <string>
+#include <unordered_map>
 
 #include "APIErrors.h"
 #include "APIInterface.h"
 #include "APIOperations.h"
 #include "APIReport.h"
+#include "WinText.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
@@ -404,7 +407,24 @@ struct DxfIndexes {
     PointGrid vertices{2 * kSameVertex};  // vertexPoints
     SegmentGrid segments;
     std::vector<Int32> groupParent;  // merged groups point to the group they joined
+    // The layers by their name in the host's lower case, the first of equal
+    // names; layers[0, layersIndexed) are in it.
+    std::unordered_map<std::u16string, Int32> layerByName;
+    Int32 layersIndexed = 0;
 };
+
+namespace {
+
+// The units of a name as the host's case-blind comparison sees them.
+std::u16string FoldedName(const TQ_String& name)
+{
+    std::u16string folded(name.Length(), u'\0');
+    const GSUniChar* units = name.Units();
+    for (UInt32 i = 0; i < name.Length(); ++i) folded[i] = char16_t(CharLowerUnit(units[i]));
+    return folded;
+}
+
+}  // namespace
 
 DXFFileCls::DXFFileCls()
     : constraintPen(0),
@@ -552,13 +572,21 @@ Int32 DXFFileCls::FindLayer(std::string_view raw)
 {
     if (lastLayerIndex >= 0 && raw == lastLayerName) return lastLayerIndex;
     const TQ_String name = LayerNameOf(raw);
-    for (Int32 i = 0; i < layers.Count(); ++i)
-        if (layers[i].name.CompareNoCase(name) == 0) {
-            lastLayerName.assign(raw);
-            lastLayerIndex = i;
-            return i;
-        }
-    return -1;
+    // Each layer name is folded once; a list that shrank is indexed anew.
+    DxfIndexes& index = *indexes;
+    if (index.layersIndexed > layers.Count()) {
+        index.layerByName.clear();
+        index.layersIndexed = 0;
+    }
+    for (; index.layersIndexed < layers.Count(); ++index.layersIndexed)
+        index.layerByName.emplace(FoldedName(layers[index.layersIndexed].name),
+                                  index.layersIndexed);
+    const auto found = index.layerByName.find(FoldedName(name));
+    if (found == index.layerByName.end()) return -1;
+    const Int32 i = found->second;
+    lastLayerName.assign(raw);
+    lastLayerIndex = i;
+    return i;
 }
 
 Int32 DXFFileCls::UsableLayer(std::string_view raw)
