@@ -15,6 +15,7 @@
 #include "APIReport.h"
 #include "WinText.h"
 #include "dialogs/settings/ImportResultsDialog.h"
+#include "foundation/CoordinateBound.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -29,9 +30,6 @@ constexpr double kSameEnd = 1e-7;
 constexpr double kParallel = 1e-5;
 constexpr double kSameCorner = 1e-7;
 constexpr double kNormalTolerance = 1e-6;
-// Coordinates beyond this (metres) are bad numbers: no survey reaches them,
-// and the lookups' cell numbers stay exact below it.
-constexpr double kLargestCoordinate = 1e10;
 constexpr Int32 kNumberModulus = 100000;
 constexpr UInt16 kUndoExternalCommand = 2;
 constexpr UInt16 kTextNoTitle = 4;
@@ -712,7 +710,7 @@ struct Coordinate {
     {
         value = raw * scale;
         present = true;
-        if (!std::isfinite(value) || std::fabs(value) > kLargestCoordinate) bad = true;
+        if (!WithinSurveyBound(value)) bad = true;
     }
 };
 

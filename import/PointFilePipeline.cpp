@@ -14,6 +14,7 @@
 #include "APIInterface.h"
 #include "APIOperations.h"
 #include "APIReport.h"
+#include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "import/TextPointParse.h"
@@ -191,13 +192,16 @@ private:
         Int32 count;
     };
 
-    // Cells are 2d wide; two points within d then lie in the same or
-    // neighbouring cells. The index is bounded where the quotient still
-    // resolves a quarter cell, so the bound keeps that property.
+    // Cells are 2d wide, and never so narrow that a coordinate the readers
+    // take has a number beyond 2^46; two points within d then lie in the
+    // same or neighbouring cells. The index is bounded where the quotient
+    // still resolves a quarter cell, so the bound keeps that property; only
+    // coordinates no reader takes share the outermost cells.
     Int64 CellOf(double value) const
     {
         constexpr double kBound = 1125899906842624.0;  // 2^50
-        double q = std::floor(value / (2.0 * d));
+        const double width = std::max(2.0 * d, kLargestSurveyCoordinate * 0x1p-46);
+        double q = std::floor(value / width);
         if (!(q > -kBound)) q = -kBound;
         if (!(q < kBound)) q = kBound;
         return Int64(q);

@@ -11,6 +11,7 @@
 #include "APIReport.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "dialogs/settings/TextImportDialog.h"
+#include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "import/FileChoice.h"
@@ -181,6 +182,12 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
         point.x *= factor;
         point.y *= factor;
         if (columns.z > 0) point.z *= factor;
+        // A coordinate no survey holds is a bad number, before any filter.
+        if (!WithinSurveyBound(point.x) || !WithinSurveyBound(point.y) ||
+            !WithinSurveyBound(point.z)) {
+            ++counts.rowsSkipped;
+            continue;
+        }
         if (columns.code > 0) AssignField(point.code, fields[columns.code - 1]);
         if (columns.comment > 0) AssignField(point.comment, fields[columns.comment - 1]);
         ++counts.rowsKept;
