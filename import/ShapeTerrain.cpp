@@ -219,7 +219,13 @@ std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments)
         const double c = std::floor((v - origin) / cell);
         return Int64(std::clamp(std::isfinite(c) ? c : 0.0, 0.0, 8192.0));
     };
+    // A segment whose box covers more cells than this is filed in the list
+    // every query scans, and its own query scans every kept segment, so one
+    // long oblique segment costs neither a cell per grid cell nor a lookup.
+    constexpr Int64 kMostSegmentCells = 64;
     std::unordered_map<UInt64, std::vector<Int32>> grid;
+    std::vector<Int32> wide;
+    std::vector<Int32> kept;
     std::vector<UInt32> seen(n, 0);
     UInt32 stamp = 0;
     for (size_t j = 0; j < n; ++j) {
@@ -228,29 +234,39 @@ std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments)
         const double by0 = std::min(b.y1, b.y2), by1 = std::max(b.y1, b.y2);
         const Int64 cx0 = cellOf(bx0, xMin), cx1 = cellOf(bx1, xMin);
         const Int64 cy0 = cellOf(by0, yMin), cy1 = cellOf(by1, yMin);
+        const bool isWide = (cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMostSegmentCells;
         ++stamp;
+        // Whether the kept segment i keeps b out; each is tried once.
+        auto crosses = [&](Int32 i) {
+            if (seen[size_t(i)] == stamp) return false;
+            seen[size_t(i)] = stamp;
+            const ShapeSegment& a = segments[size_t(i)];
+            if (std::max(a.x1, a.x2) < bx0 || std::min(a.x1, a.x2) > bx1 ||
+                std::max(a.y1, a.y2) < by0 || std::min(a.y1, a.y2) > by1)
+                return false;
+            API_Coord point;
+            return ShapeSegmentsCross(a, b, point);
+        };
         bool crossed = false;
-        for (Int64 gx = cx0; gx <= cx1 && !crossed; ++gx) {
-            for (Int64 gy = cy0; gy <= cy1 && !crossed; ++gy) {
-                const auto found = grid.find(CellKey(gx, gy));
-                if (found == grid.end()) continue;
-                for (const Int32 i : found->second) {
-                    if (seen[size_t(i)] == stamp) continue;
-                    seen[size_t(i)] = stamp;
-                    const ShapeSegment& a = segments[size_t(i)];
-                    if (std::max(a.x1, a.x2) < bx0 || std::min(a.x1, a.x2) > bx1 ||
-                        std::max(a.y1, a.y2) < by0 || std::min(a.y1, a.y2) > by1)
-                        continue;
-                    API_Coord point;
-                    if (ShapeSegmentsCross(a, b, point)) {
-                        crossed = true;
-                        break;
-                    }
+        if (isWide) {
+            crossed = std::any_of(kept.begin(), kept.end(), crosses);
+        } else {
+            crossed = std::any_of(wide.begin(), wide.end(), crosses);
+            for (Int64 gx = cx0; gx <= cx1 && !crossed; ++gx) {
+                for (Int64 gy = cy0; gy <= cy1 && !crossed; ++gy) {
+                    const auto found = grid.find(CellKey(gx, gy));
+                    if (found != grid.end())
+                        crossed = std::any_of(found->second.begin(), found->second.end(), crosses);
                 }
             }
         }
         if (crossed) {
             keep[j] = 0;
+            continue;
+        }
+        kept.push_back(Int32(j));
+        if (isWide) {
+            wide.push_back(Int32(j));
             continue;
         }
         for (Int64 gx = cx0; gx <= cx1; ++gx)
