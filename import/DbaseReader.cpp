@@ -104,7 +104,6 @@ DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fiel
     // The descriptors, one read for the whole area.
     TQ_List<DBFFieldData> newFields;
     UInt64 fieldBytes = 0;
-    Int32 longest = 0;
     if (headerLength > kTableHeaderSize) {
         const UInt64 areaSize = headerLength - kTableHeaderSize;
         std::unique_ptr<unsigned char[]> area(new (std::nothrow) unsigned char[areaSize]);
@@ -126,7 +125,6 @@ DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fiel
             if (field.length == 0) return DbfReadResult::Broken;
             if (!newFields.Insert(field, newFields.Count())) return DbfReadResult::Broken;
             fieldBytes += UInt64(field.length);
-            longest = std::max<Int32>(longest, field.length);
         }
     }
     // Every field must lie inside the record, after the deletion flag.
@@ -138,12 +136,12 @@ DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fiel
     const UInt64 fieldCount = UInt64(newFields.Count());
     if (rows > UInt64(INT32_MAX) || rows * fieldCount > UInt64(INT32_MAX))
         return DbfReadResult::Broken;
-    const Int32 cellSize = longest + 1;
-
+    // Each cell holds its own field's bytes and the zero.
     TQ_List<DBFData> newTable;
     if (!newTable.Resize(Int32(rows * fieldCount), false)) return DbfReadResult::Broken;
     for (Int32 i = 0; i < newTable.Count(); ++i)
-        if (!newTable[i].Resize(cellSize, false)) return DbfReadResult::Broken;
+        if (!newTable[i].Resize(newFields[Int32(UInt64(i) % fieldCount)].length + 1, false))
+            return DbfReadResult::Broken;
 
     {
         ProgressWindow progress(Int32(std::min<UInt64>(recordCount, INT32_MAX)));

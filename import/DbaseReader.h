@@ -19,7 +19,7 @@ struct DBFFieldData {
 };
 
 // One cell: the trimmed text in the system ANSI code page and a zero byte,
-// in a buffer of the longest field's length plus one.
+// in a buffer of its field's length plus one.
 using DBFData = TQ_List<char>;
 
 // How a table read ended.

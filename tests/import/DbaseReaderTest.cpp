@@ -111,8 +111,8 @@ TEST_F(DbaseReaderTest, FieldsKindsCellsAndTrimming)
     EXPECT_EQ(fields[6].name.ToUniString().ToUtf8(),
               "ELEVATIONXY");  // 11 characters, no terminator
     ASSERT_EQ(table.Count(), 4 * 7);
-    EXPECT_EQ(table[0].Count(), 21);  // the longest field and the zero
-    EXPECT_EQ(table[27].Count(), 21);
+    // Each cell holds its own field's bytes and the zero, not the longest's.
+    for (Int32 i = 0; i < table.Count(); ++i) EXPECT_EQ(table[i].Count(), lengths[i % 7] + 1) << i;
     EXPECT_EQ(info.rows, 4);
     EXPECT_EQ(info.rowsMissing, 0);
 
