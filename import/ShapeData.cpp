@@ -251,6 +251,7 @@ void RemoveNearPoints(ShpShapeSet& data)
     StartShapePhase(TQ_StrGeneral, 4, shapes);
     TQ_List<SHPEntityData> others;
     TQ_List<SHPEntityData> pointShapes;
+    others.Reserve(shapes);
     for (Int32 i = 0; i < shapes; ++i) {
         SetShapeProgress(i + 1);
         (IsPointShape(data.entities[i]) ? pointShapes : others).Insert(data.entities[i], -1);

@@ -223,7 +223,16 @@ std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments)
     // every query scans, and its own query scans every kept segment, so one
     // long oblique segment costs neither a cell per grid cell nor a lookup.
     constexpr Int64 kMostSegmentCells = 64;
-    std::unordered_map<UInt64, std::vector<Int32>> grid;
+    // A cell's segments are a chain through entries, newest first: no
+    // allocation per cell.
+    struct Entry {
+        Int32 segment;
+        Int32 next;
+    };
+    std::unordered_map<UInt64, Int32> heads;
+    heads.reserve(n);
+    std::vector<Entry> entries;
+    entries.reserve(n);
     std::vector<Int32> wide;
     std::vector<Int32> kept;
     std::vector<UInt32> seen(n, 0);
@@ -254,9 +263,10 @@ std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments)
             crossed = std::any_of(wide.begin(), wide.end(), crosses);
             for (Int64 gx = cx0; gx <= cx1 && !crossed; ++gx) {
                 for (Int64 gy = cy0; gy <= cy1 && !crossed; ++gy) {
-                    const auto found = grid.find(CellKey(gx, gy));
-                    if (found != grid.end())
-                        crossed = std::any_of(found->second.begin(), found->second.end(), crosses);
+                    const auto found = heads.find(CellKey(gx, gy));
+                    if (found == heads.end()) continue;
+                    for (Int32 e = found->second; e >= 0 && !crossed; e = entries[size_t(e)].next)
+                        crossed = crosses(entries[size_t(e)].segment);
                 }
             }
         }
@@ -270,7 +280,11 @@ std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments)
             continue;
         }
         for (Int64 gx = cx0; gx <= cx1; ++gx)
-            for (Int64 gy = cy0; gy <= cy1; ++gy) grid[CellKey(gx, gy)].push_back(Int32(j));
+            for (Int64 gy = cy0; gy <= cy1; ++gy) {
+                const auto [head, added] = heads.try_emplace(CellKey(gx, gy), -1);
+                entries.push_back({Int32(j), head->second});
+                head->second = Int32(entries.size() - 1);
+            }
     }
     return keep;
 }

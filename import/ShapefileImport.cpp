@@ -115,6 +115,12 @@ bool ChooseShapeFile(ShpFileData& file)
 void ConvertShapeRecords(ShpImportData& data, bool withPoints)
 {
     const ShpFileData& file = data.shpFile;
+    // Room for every shape at once; a failed reserve leaves the growth to the inserts.
+    const Int64 shapes = Int64(data.entities.Count()) + file.polyLineZList.Count() +
+                         file.polyLineList.Count() + file.polygonZList.Count() +
+                         file.polygonList.Count() +
+                         (withPoints ? Int64(file.pointList.Count()) + file.pointZList.Count() : 0);
+    if (shapes <= INT32_MAX) data.entities.Reserve(Int32(shapes));
     for (Int32 i = 0; i < file.polyLineZList.Count(); ++i)
         ConvertPoly(data, file.polyLineZList[i], &file.polyLineZList[i].zValues, kShpPolyLineZ);
     for (Int32 i = 0; i < file.polyLineList.Count(); ++i)
