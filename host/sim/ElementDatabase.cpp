@@ -1125,6 +1125,7 @@ void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
 
 void ElementDatabase::Restore(UndoStep& step)
 {
+    ++restorations;
     for (const API_Guid& guid : step.made) project.elements.erase(guid);
     for (auto& [guid, element] : step.before) {
         if (element)

@@ -101,6 +101,8 @@ public:
     void SetNextStamp(UInt64 stamp) { nextStamp = stamp; }
     // Undoes the last undo step; false when there is none.
     bool UndoLastStep();
+    // Counts the undo steps restored: only they bring a deleted element back.
+    UInt64 Restorations() const { return restorations; }
     const std::vector<std::string>& UndoStepNames() const { return undoNames; }
     size_t ElementCount() const { return project.order.size(); }
     bool HasUserData(const API_Guid& guid) const;
@@ -244,6 +246,7 @@ private:
     std::string commandName;
     std::string lineBuffer;
     UInt64 nextStamp = 1;
+    UInt64 restorations = 0;
     UInt64 guidCounter = 0;
     Int32 frontWindow = APIWind_FloorPlan;
     Int32 currentDatabase = APIWind_FloorPlan;
