@@ -101,6 +101,27 @@ void SplitLine(benchmark::State& state)
     state.SetComplexityN(n);
 }
 
+// The previews' work on one line of n values apart by spaces: the marked
+// text, the runs of spaces made tabs, and the split.
+void SpacedLinePreview(benchmark::State& state)
+{
+    Host host;
+    const Int32 n = Int32(state.range(0));
+    std::string text;
+    for (Int32 i = 0; i < n; ++i) text += (i > 0 ? "   " : "") + std::to_string(100.0 + i * 0.25);
+    TQ_List<TQ_String> lines;
+    lines.Insert(TQ_String(text.c_str()), -1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BuildMarkedPreviewText(lines).Length());
+        TQ_String line = lines[0];
+        CollapseSpaceRunsToTab(3, 2, line);
+        TQ_List<TQ_String> fields;
+        SplitLineAt(line, '\t', fields);
+        if (fields.Count() != n) state.SkipWithError("fields lost");
+    }
+    state.SetComplexityN(n);
+}
+
 // The DXF layer pass over n entities on n layers, each name met twice in
 // another case.
 void DxfLayers(benchmark::State& state)
@@ -173,6 +194,7 @@ void CrossingFilterWithALongSegment(benchmark::State& state)
 BENCHMARK(ListAppends)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 1000); });
 BENCHMARK(ShapePointRecords)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 100); });
 BENCHMARK(SplitLine)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 60); });
+BENCHMARK(SpacedLinePreview)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 60); });
 BENCHMARK(DxfLayers)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 30); });
 BENCHMARK(NearFilterAtBound)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 200); });
 BENCHMARK(CrossingFilterWithALongSegment)->Apply([](benchmark::internal::Benchmark* b) {
