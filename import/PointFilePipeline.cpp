@@ -362,6 +362,11 @@ void FilterNearPoints(PointFileReader& reader)
     const bool filtering = !(std::fabs(d) < kSameX);
     bool anyDropped = false;
 
+    // The points at most once in memory: room for all at once, and each
+    // bucket released once its points are taken.
+    Int64 total = reader.points.Count();
+    for (Int32 q = 0; q < bucketCount; ++q) total += reader.buckets[q].points.Count();
+    if (total <= INT32_MAX) reader.points.Reserve(Int32(total));
     std::vector<const TextFilePoint*> sorted;
     for (Int32 q = 0; q < bucketCount; ++q) {
         TextFilePtsCls& bucket = reader.buckets[q];
@@ -378,6 +383,8 @@ void FilterNearPoints(PointFileReader& reader)
         } else if (!AppendSurvivors(reader.points, sorted, nullptr)) {
             reader.points.Clear();
         }
+        bucket.points.Clear();
+        bucket.keep.Clear();
     }
     reader.buckets.Clear();
 

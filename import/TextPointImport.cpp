@@ -357,6 +357,8 @@ void ReadTextFile(TextFileCls& reader, bool& cancelled)
         TextFileCls& text = static_cast<TextFileCls&>(base);
         StartReadingPhase(text, 167, text.lines.count, text.lines.count);
         if (!ReadTextLines(text, text.lines)) return false;
+        // The file's bytes are not needed once the rows are read.
+        text.lines.Clear();
         FilterNearTextPoints(text);
         return true;
     };
