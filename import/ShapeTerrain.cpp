@@ -32,6 +32,66 @@ UInt64 CellKey(Int64 cx, Int64 cy)
     return (UInt64(cx) << 32) ^ UInt64(cy & 0xFFFFFFFF);
 }
 
+// The first entry of each cell by its key, in one open-addressed table: a
+// lookup reads one slot, where a node-based map reads a bucket and a node.
+class CellHeads {
+public:
+    explicit CellHeads(size_t expected) { Rebuild(Capacity(expected)); }
+
+    // The cell's head, or null for a cell without entries.
+    Int32* Find(UInt64 key)
+    {
+        for (size_t at = Mix(key) & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots[at];
+            if (!slot.used) return nullptr;
+            if (slot.key == key) return &slot.head;
+        }
+    }
+    // The cell's head, -1 when the cell is new.
+    Int32& Take(UInt64 key)
+    {
+        if (2 * (used + 1) > slots.size()) Rebuild(slots.size() * 2);
+        size_t at = Mix(key) & mask;
+        for (; slots[at].used; at = (at + 1) & mask)
+            if (slots[at].key == key) return slots[at].head;
+        slots[at] = Slot{key, -1, true};
+        ++used;
+        return slots[at].head;
+    }
+
+private:
+    struct Slot {
+        UInt64 key;
+        Int32 head;
+        bool used;
+    };
+    static size_t Capacity(size_t expected)
+    {
+        size_t size = 16;
+        while (size < 2 * expected) size *= 2;
+        return size;
+    }
+    static UInt64 Mix(UInt64 k)
+    {
+        k ^= k >> 31;
+        k *= 0xBF58476D1CE4E5B9ULL;
+        return k ^ (k >> 29);
+    }
+    void Rebuild(size_t size)
+    {
+        std::vector<Slot> old(size, Slot{0, -1, false});
+        old.swap(slots);
+        mask = size - 1;
+        used = 0;
+        for (const Slot& slot : old)
+            if (slot.used) Take(slot.key) = slot.head;
+    }
+
+    std::vector<Slot> slots;
+    size_t mask = 0;
+    size_t used = 0;
+};
+
 Int32 CellNumber(double offset, double cells, double width)
 {
     if (!(width > 0.0)) return 0;
@@ -229,8 +289,7 @@ std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments)
         Int32 segment;
         Int32 next;
     };
-    std::unordered_map<UInt64, Int32> heads;
-    heads.reserve(n);
+    CellHeads heads(4 * n);
     std::vector<Entry> entries;
     entries.reserve(n);
     std::vector<Int32> wide;
@@ -263,9 +322,9 @@ std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments)
             crossed = std::any_of(wide.begin(), wide.end(), crosses);
             for (Int64 gx = cx0; gx <= cx1 && !crossed; ++gx) {
                 for (Int64 gy = cy0; gy <= cy1 && !crossed; ++gy) {
-                    const auto found = heads.find(CellKey(gx, gy));
-                    if (found == heads.end()) continue;
-                    for (Int32 e = found->second; e >= 0 && !crossed; e = entries[size_t(e)].next)
+                    const Int32* head = heads.Find(CellKey(gx, gy));
+                    if (head == nullptr) continue;
+                    for (Int32 e = *head; e >= 0 && !crossed; e = entries[size_t(e)].next)
                         crossed = crosses(entries[size_t(e)].segment);
                 }
             }
@@ -281,9 +340,9 @@ std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments)
         }
         for (Int64 gx = cx0; gx <= cx1; ++gx)
             for (Int64 gy = cy0; gy <= cy1; ++gy) {
-                const auto [head, added] = heads.try_emplace(CellKey(gx, gy), -1);
-                entries.push_back({Int32(j), head->second});
-                head->second = Int32(entries.size() - 1);
+                Int32& head = heads.Take(CellKey(gx, gy));
+                entries.push_back({Int32(j), head});
+                head = Int32(entries.size() - 1);
             }
     }
     return keep;
