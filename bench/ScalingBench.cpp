@@ -8,11 +8,14 @@
 //   build-bench/bench/lv_bench_scaling
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "APIOperations.h"
 #include "HostSim.h"
 #include "dialogs/settings/TextImportPreview.h"
 #include "foundation/CoordinateBound.h"
@@ -22,6 +25,8 @@
 #include "import/ShapeTerrain.h"
 #include "import/ShapefileImport.h"
 #include "import/TextPointImport.h"
+#include "params/ElementTag.h"
+#include "surface/OutlineCorridor.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
@@ -80,6 +85,35 @@ void ShapePointRecords(benchmark::State& state)
         ConvertShapeRecords(*data, true);
         RemoveNearPoints(*data);
         benchmark::DoNotOptimize(data->entities.Count());
+    }
+    state.SetComplexityN(n);
+}
+
+// The outline's rectangle search over n survey points of a grid: every
+// survey point of the story read, those in the rectangle gathered.
+void SurveyPointsInRectangle(benchmark::State& state)
+{
+    Host host;
+    const Int32 n = Int32(state.range(0));
+    const Int32 side = Int32(std::ceil(std::sqrt(double(n))));
+    for (Int32 i = 0; i < n; ++i) {
+        API_Element point;
+        std::memset(&point, 0, sizeof point);
+        point.header.type = API_HotspotID;
+        point.header.layer = 1;
+        point.hotspot.position = {double(i % side), double(i / side)};
+        HostCreateElement(&point, nullptr);
+        ElementTag tag;
+        tag.Write(TagKind::TerrainPoint, point);
+    }
+    const double half = side * 0.75;
+    for (auto _ : state) {
+        TQ_List<API_Coord> found;
+        OutlineProgress progress(1);
+        ForEachSurveyPointOnStory(progress, [&](const API_Coord& p) {
+            if (p.x <= half && p.y <= half) found.Insert(p, -1);
+        });
+        benchmark::DoNotOptimize(found.Count());
     }
     state.SetComplexityN(n);
 }
@@ -151,8 +185,7 @@ void NearFilterAtBound(benchmark::State& state)
     Host host;
     const Int32 n = Int32(state.range(0));
     std::mt19937 random(3);
-    std::uniform_real_distribution<double> at(-kLargestSurveyCoordinate,
-                                              kLargestSurveyCoordinate);
+    std::uniform_real_distribution<double> at(-kLargestSurveyCoordinate, kLargestSurveyCoordinate);
     for (auto _ : state) {
         state.PauseTiming();
         TextFileCls reader;
@@ -192,6 +225,7 @@ void CrossingFilterWithALongSegment(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(ListAppends)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 1000); });
+BENCHMARK(SurveyPointsInRectangle)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 115); });
 BENCHMARK(ShapePointRecords)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 100); });
 BENCHMARK(SplitLine)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 60); });
 BENCHMARK(SpacedLinePreview)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 60); });

@@ -85,8 +85,8 @@ private:
 
 }  // namespace
 
-DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fields,
-                           DbfTable& table, DbfReadInfo& info)
+DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fields, DbfTable& table,
+                           DbfReadInfo& info)
 {
     info = DbfReadInfo();
     UInt64 fileSize = 0;
@@ -214,9 +214,9 @@ bool DbfTable::Resize(const TQ_List<DBFFieldData>& fields, Int32 newRows)
         if (rowSize > INT32_MAX) return false;
     }
     layout[fieldCount] = Int32(rowSize);
-    const bool same = layout.Count() == starts.Count() &&
-                      std::memcmp(layout.Data(), starts.Data(),
-                                  size_t(layout.Count()) * sizeof(Int32)) == 0;
+    const bool same =
+        layout.Count() == starts.Count() &&
+        std::memcmp(layout.Data(), starts.Data(), size_t(layout.Count()) * sizeof(Int32)) == 0;
     if (rowSize * newRows > INT32_MAX) return false;
     const Int32 size = Int32(rowSize * newRows);
     if (same) {

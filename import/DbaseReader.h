@@ -63,10 +63,10 @@ enum class DbfReadResult {
 bool ReadDbfFile(const TQ_String& shpPath, TQ_List<DBFFieldData>& fields, DbfTable& table,
                  DbfReadInfo* info = nullptr);
 // The same on any bytes, without alerts.
-DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fields,
-                           DbfTable& table, DbfReadInfo& info);
+DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fields, DbfTable& table,
+                           DbfReadInfo& info);
 
 // The text of row (from 0) and field, or null when the table has no such row
 // (a table shorter than the shapefile) or field.
-const char* DbfCellText(const TQ_List<DBFFieldData>& fields, const DbfTable& table,
-                        Int32 row, Int32 field);
+const char* DbfCellText(const TQ_List<DBFFieldData>& fields, const DbfTable& table, Int32 row,
+                        Int32 field);

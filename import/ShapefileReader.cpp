@@ -496,7 +496,8 @@ Fit ShpParse::ReadRecord(Int32 shapeType, const Content& content, Int32 recordIn
             const Fit fit = Fits(content, 28);
             if (fit != Fit::Ok) return fit;
             // A point no survey holds is a bad number, as in the other readers.
-            if (!WithinSurveyBound(LittleDouble(c + 4)) || !WithinSurveyBound(LittleDouble(c + 12)) ||
+            if (!WithinSurveyBound(LittleDouble(c + 4)) ||
+                !WithinSurveyBound(LittleDouble(c + 12)) ||
                 (shapeType == 11 && !WithinSurveyBound(LittleDouble(c + 20))))
                 return Fit::Skip;
             if (shapeType == 21) {

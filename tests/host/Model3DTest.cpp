@@ -132,7 +132,7 @@ TEST_F(Model3DTest, MeshBodyIsAClosedSolidWithUpwardTopAndBottomRingLast)
     host.Elements().SetStories(0, {100.0});
     MeshShape shape;
     shape.contours = {{{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 2}},
-                     {{4, 4, 0}, {4, 6, 0}, {6, 6, 0}, {6, 4, 0}}};  // a hole, given clockwise
+                      {{4, 4, 0}, {4, 6, 0}, {6, 6, 0}, {6, 4, 0}}};  // a hole, given clockwise
     shape.levelLines = {{{2, 8, 5}}, {{8, 2, 4}}};
     shape.level = 10.0;
     shape.skirtLevel = 3.0;
@@ -317,11 +317,12 @@ TEST_F(Model3DTest, LinksOfDeletedElementsComeBackWithTheirUndoInCreationOrder)
     const API_Guid first = Slab({{{0, 0}, {1, 0}, {1, 1}}}).header.guid;
     API_Guid second{};
     ASSERT_EQ(HostCreateSolidLink(t, first, APISolid_Substract, 1), NoError);
-    ASSERT_EQ(HostUndoableCommand("Delete", [&]() -> GSErrCode {
-                  GS::Array<API_Guid> gone;
-                  gone.Push(first);
-                  return HostDeleteElements(gone);
-              }),
+    ASSERT_EQ(HostUndoableCommand("Delete",
+                                  [&]() -> GSErrCode {
+                                      GS::Array<API_Guid> gone;
+                                      gone.Push(first);
+                                      return HostDeleteElements(gone);
+                                  }),
               NoError);
     EXPECT_TRUE(host.Models().Links().empty());
     // Probes that come and go meanwhile leave nothing behind.

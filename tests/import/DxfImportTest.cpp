@@ -395,9 +395,9 @@ TEST_F(DxfReadTest, LayersAreFoundOnceWhateverTheirCaseAndCleaned)
     // Letters beyond ASCII fold too (Windows-1252 bytes), whatever name the
     // entity before asked for.
     DXFFileCls many;
-    const std::string text2 = Dxf(Point("H\xF8yde", 0, 0, 0) + Point("Other", 1, 1, 0) +
-                                  Point("H\xD8YDE", 2, 2, 0) + Point("other", 3, 3, 0) +
-                                  Point("H\xD8yde2", 4, 4, 0));
+    const std::string text2 =
+        Dxf(Point("H\xF8yde", 0, 0, 0) + Point("Other", 1, 1, 0) + Point("H\xD8YDE", 2, 2, 0) +
+            Point("other", 3, 3, 0) + Point("H\xD8yde2", 4, 4, 0));
     many.SetBytes(text2.data(), text2.size());
     ASSERT_TRUE(many.FindSection("ENTITIES"));
     many.CollectLayers();
