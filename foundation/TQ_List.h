@@ -149,6 +149,18 @@ public:
         return true;
     }
 
+    // Exchanges two elements by their bytes, which every element type allows
+    // (see above), so owning elements swap without a copy.
+    void SwapElements(Int32 a, Int32 b)
+    {
+        if (a == b) return;
+        alignas(T) unsigned char buffer[sizeof(T)];
+        T* elements = Data();
+        std::memcpy(buffer, static_cast<void*>(elements + a), sizeof(T));
+        std::memcpy(static_cast<void*>(elements + a), static_cast<void*>(elements + b), sizeof(T));
+        std::memcpy(static_cast<void*>(elements + b), buffer, sizeof(T));
+    }
+
     // Empties the list but keeps a 0-byte handle, so inserts work again.
     void Clear()
     {

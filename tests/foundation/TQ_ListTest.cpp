@@ -331,6 +331,20 @@ TEST_F(TQ_ListTest, AMillionAppendsGrowTheHandleAFewDozenTimes)
     ExpectNoLeaks();
 }
 
+TEST_F(TQ_ListTest, SwappedOwningElementsKeepTheirBuffers)
+{
+    {
+        TQ_List<Owned> list;
+        Fill(list, {"a", "b", "c"});
+        char* bufferOfA = list[0].text;
+        list.SwapElements(0, 2);
+        list.SwapElements(1, 1);
+        EXPECT_EQ(Texts(list), (std::vector<std::string>{"c", "b", "a"}));
+        EXPECT_EQ(list[2].text, bufferOfA);
+    }
+    ExpectNoLeaks();
+}
+
 TEST_F(TQ_ListTest, SpareRoomReadsAsNewElementsAfterShrinkOrClear)
 {
     // Room left by growth must hold zero bytes when later growth takes it as
