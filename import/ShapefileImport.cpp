@@ -46,13 +46,15 @@ bool HasShpExtension(const TQ_String& path)
     return path.MidToEnd(UInt32(dot) + 1).CompareNoCase(TQ_String("shp")) == 0;
 }
 
+// The shape is made in its slot, not made and then copied there.
 SHPEntityData* AppendShape(ShpImportData& data, UInt32 type, Int32 recordIndex)
 {
-    SHPEntityData shape;
+    const Int32 at = data.entities.Count();
+    if (at == INT32_MAX || !data.entities.Resize(at + 1, true)) return nullptr;
+    SHPEntityData& shape = data.entities[at];
     shape.shapeType = type;
     shape.recordIndex = recordIndex;
-    if (!data.entities.Insert(shape, -1)) return nullptr;
-    return &data.entities[data.entities.Count() - 1];
+    return &shape;
 }
 
 // zValues: the record's heights, or null for a 2D type.
