@@ -409,6 +409,9 @@ struct DxfIndexes {
     // names; layers[0, layersIndexed) are in it.
     std::unordered_map<std::u16string, Int32> layerByName;
     Int32 layersIndexed = 0;
+    // Names as the file writes them that were found, so a name met again
+    // is neither converted nor folded again.
+    std::unordered_map<std::string, Int32> layerByBytes;
 };
 
 namespace {
@@ -569,19 +572,27 @@ TQ_String DXFFileCls::LayerNameOf(std::string_view raw) const
 Int32 DXFFileCls::FindLayer(std::string_view raw)
 {
     if (lastLayerIndex >= 0 && raw == lastLayerName) return lastLayerIndex;
-    const TQ_String name = LayerNameOf(raw);
     // Each layer name is folded once; a list that shrank is indexed anew.
     DxfIndexes& index = *indexes;
     if (index.layersIndexed > layers.Count()) {
         index.layerByName.clear();
+        index.layerByBytes.clear();
         index.layersIndexed = 0;
     }
+    if (const auto met = index.layerByBytes.find(std::string(raw));
+        met != index.layerByBytes.end()) {
+        lastLayerName.assign(raw);
+        lastLayerIndex = met->second;
+        return met->second;
+    }
+    const TQ_String name = LayerNameOf(raw);
     for (; index.layersIndexed < layers.Count(); ++index.layersIndexed)
         index.layerByName.emplace(FoldedName(layers[index.layersIndexed].name),
                                   index.layersIndexed);
     const auto found = index.layerByName.find(FoldedName(name));
     if (found == index.layerByName.end()) return -1;
     const Int32 i = found->second;
+    index.layerByBytes.emplace(std::string(raw), i);
     lastLayerName.assign(raw);
     lastLayerIndex = i;
     return i;
