@@ -324,6 +324,30 @@ void BM_Probe(benchmark::State& state)
     Host().Log().Clear();
 }
 
+// A probe after n others on a mesh of 10,000 points: over a long run of the
+// host program a probe must cost what the first ones did.
+void BM_ProbeAfterMany(benchmark::State& state)
+{
+    BaseCls element;
+    element.terrainElement = Mesh(10000);
+    const std::vector<API_Coord> queries = Queries();
+    size_t next = 0;
+    double z = 0;
+    for (Int64 i = 0; i <= state.range(0); ++i)
+        ProbeTerrainHeight(element, queries[next++ % queries.size()], z);
+    for (auto _ : state) {
+        ProbeTerrainHeight(element, queries[next++ % queries.size()], z);
+        benchmark::DoNotOptimize(z);
+    }
+    Host().Log().Clear();
+}
+BENCHMARK(BM_ProbeAfterMany)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond);
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -156,5 +156,5 @@ void Chain(benchmark::State& state)
 BENCHMARK(ConvertSelection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CrossingFilter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CrossingFilterPairwise)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Chain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Chain)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     Phase dbf, shp, both;
     for (int round = 0; round < rounds; ++round) {
         TQ_List<DBFFieldData> fields;
-        TQ_List<DBFData> table;
+        DbfTable table;
         DbfReadInfo info;
         const Clock::time_point start = Clock::now();
         if (!ReadDbfFile(hostPath, fields, table, &info)) return 1;

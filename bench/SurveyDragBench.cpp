@@ -80,5 +80,5 @@ void DragOneSurveyPoint(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(DragOneSurveyPoint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DragOneSurveyPoint)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

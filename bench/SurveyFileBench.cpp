@@ -3,6 +3,9 @@
 // can time each one:
 //   lv_bench_surveyfile xyz FILE [ROUNDS]     read and parse a point file (x y z, blanks)
 //   lv_bench_surveyfile asc FILE [ROUNDS]     read and parse an ESRI ASCII grid
+//   lv_bench_surveyfile ascfilter FILE [ROUNDS]
+//                                             the same, then the grid's points
+//                                             through the duplicate filter
 //   lv_bench_surveyfile import FILE [ROUNDS] [journal]
 //                                             the whole import into survey points;
 //                                             the substitute's journal of host calls
@@ -92,7 +95,7 @@ void PointFileOptions(TextFileCls& reader)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s xyz|asc|import FILE [ROUNDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s xyz|asc|ascfilter|import FILE [ROUNDS]\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -151,7 +154,7 @@ int main(int argc, char** argv)
             SetImportedFuncAddrs(&host->Table());
         }
         if (mode == "xyz" || mode == "import") {
-        } else if (mode == "asc") {
+        } else if (mode == "asc" || mode == "ascfilter") {
             ASCFile::ASCFileCls reader;
             start = Clock::now();
             if (!ReadThroughHost(*host, path, reader)) return 1;
@@ -165,6 +168,14 @@ int main(int argc, char** argv)
                           " skipped=" + std::to_string(reader.cellsSkipped) +
                           " beyond=" + std::to_string(reader.valuesBeyondGrid) +
                           " sumz=" + std::to_string(SumZ(reader.buckets));
+            if (mode == "ascfilter") {
+                reader.lines.Clear();
+                start = Clock::now();
+                FilterNearAscPoints(reader);
+                filter.times.push_back(Seconds(start));
+                filter.items = reader.pointsKept;
+                filter.check = "kept=" + std::to_string(reader.pointsKept);
+            }
         } else {
             std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
             return 2;

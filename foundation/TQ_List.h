@@ -1,6 +1,10 @@
 // The module's growable array: elements lie one after another in a single
-// host memory handle, exactly count * sizeof(T) bytes, so callers can read and
-// write them in place through the handle.
+// host memory handle, so callers can read and write them in place through the
+// handle. The handle holds room for at least count elements: appends grow it
+// by half again, as the host may move the block on every reallocation and
+// growth by one element would copy n appends O(n^2) bytes. Copies, Clear and
+// shrinking leave no spare room; growth to a count known at once adds none to
+// an empty list.
 //
 // Element types come in two kinds, told apart by std::is_trivially_copyable:
 // - plain records are moved, copied and dropped byte-wise;
@@ -31,16 +35,18 @@ struct TQ_ZeroIsDefault : std::false_type {
 template <typename T>
 class TQ_List {
 public:
-    TQ_List() : count(0), handle(BMAllocateHandle(0, ALLOCATE_CLEAR, 0)) {}
+    TQ_List() : count(0), capacity(0), handle(BMAllocateHandle(0, ALLOCATE_CLEAR, 0)) {}
 
     // A failed allocation leaves the copy with a null handle and count 0.
-    TQ_List(const TQ_List& other) : count(0), handle(nullptr) { CopyFrom(other); }
+    TQ_List(const TQ_List& other) : count(0), capacity(0), handle(nullptr) { CopyFrom(other); }
 
     // Takes the elements over without copying; the source is left empty
     // with a null handle, as a failed copy would be.
-    TQ_List(TQ_List&& other) noexcept : count(other.count), handle(other.handle)
+    TQ_List(TQ_List&& other) noexcept
+        : count(other.count), capacity(other.capacity), handle(other.handle)
     {
         other.count = 0;
+        other.capacity = 0;
         other.handle = nullptr;
     }
 
@@ -51,10 +57,7 @@ public:
         // Copy first: the source may live inside one of our own elements.
         TQ_List copy(other);
         Release();
-        count = copy.count;
-        handle = copy.handle;
-        copy.count = 0;
-        copy.handle = nullptr;
+        Swap(copy);
         return *this;
     }
 
@@ -70,10 +73,13 @@ public:
     void Swap(TQ_List& other) noexcept
     {
         const Int32 otherCount = other.count;
+        const Int32 otherCapacity = other.capacity;
         const GSHandle otherHandle = other.handle;
         other.count = count;
+        other.capacity = capacity;
         other.handle = handle;
         count = otherCount;
+        capacity = otherCapacity;
         handle = otherHandle;
     }
     GSHandle Handle() const { return handle; }
@@ -105,9 +111,7 @@ public:
         const bool inside = at >= start && at < start + ByteSize(count);
         GSSize offset = inside ? GSSize(at - start) : 0;
 
-        GSHandle grown = BMReallocHandle(handle, ByteSize(count + 1), REALLOC_CLEAR, 0);
-        if (grown == nullptr) return false;
-        handle = grown;
+        if (!Reserve(count + 1)) return false;
 
         char* block = *handle;
         char* slot = block + ByteSize(index);
@@ -126,18 +130,15 @@ public:
         return true;
     }
 
-    // Appends copies of n elements with a single growth of the handle, where
-    // n inserts would copy the whole block n times. The items must not lie
-    // in this list. Returns false, with the list unchanged, when the handle
-    // is null or cannot grow.
+    // Appends copies of n elements with at most one growth of the handle.
+    // The items must not lie in this list. Returns false, with the list
+    // unchanged, when the handle is null or cannot grow.
     bool Append(const T* items, Int32 n)
     {
         CheckElementType();
         if (handle == nullptr || n < 0 || n > INT32_MAX - count) return false;
         if (n == 0) return true;
-        GSHandle grown = BMReallocHandle(handle, ByteSize(count + n), REALLOC_CLEAR, 0);
-        if (grown == nullptr) return false;
-        handle = grown;
+        if (!Reserve(count + n)) return false;
         T* slots = reinterpret_cast<T*>(*handle) + count;
         if constexpr (std::is_trivially_copyable_v<T>) {
             std::memcpy(static_cast<void*>(slots), items, size_t(ByteSize(n)));
@@ -148,16 +149,50 @@ public:
         return true;
     }
 
+    // Exchanges two elements by their bytes, which every element type allows
+    // (see above), so owning elements swap without a copy.
+    void SwapElements(Int32 a, Int32 b)
+    {
+        if (a == b) return;
+        alignas(T) unsigned char buffer[sizeof(T)];
+        T* elements = Data();
+        std::memcpy(buffer, static_cast<void*>(elements + a), sizeof(T));
+        std::memcpy(static_cast<void*>(elements + a), static_cast<void*>(elements + b), sizeof(T));
+        std::memcpy(static_cast<void*>(elements + b), buffer, sizeof(T));
+    }
+
     // Empties the list but keeps a 0-byte handle, so inserts work again.
     void Clear()
     {
         if (handle == nullptr) return;
         DestroyElements();
-        // A failed shrink keeps the larger block; sizes are taken from the
-        // count and new slots are zeroed, so the spare bytes do no harm.
+        // A failed shrink keeps the larger block as room, zeroed again.
         GSHandle shrunk = BMReallocHandle(handle, 0, REALLOC_CLEAR, 0);
-        if (shrunk != nullptr) handle = shrunk;
+        if (shrunk != nullptr) {
+            handle = shrunk;
+            capacity = 0;
+        } else {
+            std::memset(*handle, 0, size_t(ByteSize(count)));
+        }
         count = 0;
+    }
+
+    // Makes room for n elements without changing the count, so that a
+    // caller who knows how many it will insert grows the handle once.
+    // Returns false, with the list unchanged, when the handle is null or
+    // cannot grow.
+    bool Reserve(Int32 n)
+    {
+        if (handle == nullptr) return false;
+        if (n <= capacity) return true;
+        // Half again as much, unless more is asked for at once.
+        Int32 room = capacity <= INT32_MAX - capacity / 2 ? capacity + capacity / 2 : INT32_MAX;
+        if (room < n) room = n;
+        GSHandle grown = BMReallocHandle(handle, ByteSize(room), REALLOC_CLEAR, 0);
+        if (grown == nullptr) return false;
+        handle = grown;
+        capacity = room;
+        return true;
     }
 
     // Sets the count; a negative count reads as 0. With keep the elements
@@ -174,18 +209,25 @@ public:
             if (handle == nullptr) return false;
             ConstructElements(0, newCount);
             count = newCount;
+            capacity = newCount;
             return true;
         }
         if (newCount > count) {
-            GSHandle grown = BMReallocHandle(handle, ByteSize(newCount), REALLOC_CLEAR, 0);
-            if (grown == nullptr) return false;
-            handle = grown;
+            if (!Reserve(newCount)) return false;
+            // Spare room of earlier growth is zero, or was cleared when its
+            // elements were dropped.
             ConstructElements(count, newCount);
         } else if (newCount < count) {
             DestroyElements(newCount, count);
-            // As in Clear, a failed shrink keeps the larger block.
+            // As in Clear, a failed shrink keeps the larger block, with its
+            // dropped slots zeroed for later growth.
             GSHandle shrunk = BMReallocHandle(handle, ByteSize(newCount), REALLOC_CLEAR, 0);
-            if (shrunk != nullptr) handle = shrunk;
+            if (shrunk != nullptr) {
+                handle = shrunk;
+                capacity = newCount;
+            } else {
+                std::memset(*handle + ByteSize(newCount), 0, size_t(ByteSize(count - newCount)));
+            }
         }
         const Int32 kept = count < newCount ? count : newCount;
         count = newCount;
@@ -213,6 +255,7 @@ private:
         if (other.handle == nullptr) return;
         handle = BMAllocateHandle(ByteSize(other.count), ALLOCATE_CLEAR, 0);
         if (handle == nullptr) return;
+        capacity = other.count;
         if constexpr (std::is_trivially_copyable_v<T>) {
             if (other.count > 0) std::memcpy(*handle, *other.handle, size_t(ByteSize(other.count)));
         } else {
@@ -251,8 +294,11 @@ private:
         }
         handle = nullptr;
         count = 0;
+        capacity = 0;
     }
 
     Int32 count;
+    // Elements the handle has room for; the room past count is zero bytes.
+    Int32 capacity;
     GSHandle handle;
 };

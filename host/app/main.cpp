@@ -222,6 +222,8 @@ std::string ProjectFileFault(sim::HostSim& host, const std::string& path)
 bool PlayProjectAction(sim::HostSim& host, const std::string& action, const std::string& path,
                        int lineNumber)
 {
+    // The project events are read from the journal, kept for the action only.
+    host.Log().Keep(true);
     const size_t lines = host.Log().Lines().size();
     const GS::UniString file(path.c_str());
     GSErrCode result = NoError;
@@ -239,6 +241,8 @@ bool PlayProjectAction(sim::HostSim& host, const std::string& action, const std:
         std::cout << "Close project\n";
     }
     PrintProjectEvents(host, lines);
+    host.Log().Keep(false);
+    host.Log().Clear();
     if (result != NoError) {
         std::cerr << "lvhost: line " << lineNumber << ": cannot " << action << " " << path << ": "
                   << ProjectFileFault(host, path) << "\n";

@@ -1214,6 +1214,7 @@ void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
 
 void ElementDatabase::RestoreStep(UndoStep& step)
 {
+    ++restorations;
     for (const API_Guid& guid : step.made) project.elements.erase(guid);
     for (auto& [guid, element] : step.before) {
         if (element)

@@ -112,6 +112,8 @@ public:
     // there is none. Redo does it again. A new step empties the redo list.
     bool UndoLastStep();
     bool RedoLastStep();
+    // Counts the undo steps restored: only they bring a deleted element back.
+    UInt64 Restorations() const { return restorations; }
     const std::vector<std::string>& UndoStepNames() const { return undoNames; }
     std::vector<std::string> RedoStepNames() const;
     // Runs what the user does as one undo step named name, with everything
@@ -306,6 +308,7 @@ private:
     std::string commandName;
     std::string lineBuffer;
     UInt64 nextStamp = 1;
+    UInt64 restorations = 0;
     UInt64 guidCounter = 0;
     Int32 frontWindow = APIWind_FloorPlan;
     Int32 currentDatabase = APIWind_FloorPlan;

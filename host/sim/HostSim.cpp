@@ -365,6 +365,7 @@ GSHandle Memory::ReallocHandle(GSHandle handle, GSSize newSize, int flags)
     std::free(*handle);
     *handle = block;
     found->second = newSize;
+    ++reallocations;
     return handle;
 }
 

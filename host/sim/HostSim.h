@@ -48,8 +48,9 @@ class Window3D;
 class Journal {
 public:
     void Add(std::string_view line) { Add(line, {}, {}); }
-    // Whether lines are kept (the default); a run that never reads them, as
-    // a timing of the add-on, can leave them out.
+    // Whether lines are kept. Off unless asked for: a test or the host
+    // program turns it on where it reads the lines, as keeping them costs a
+    // large part of a long run of the add-on.
     void Keep(bool on) { keep = on; }
     bool Kept() const { return keep; }
     // The line made of the three parts.
@@ -68,7 +69,7 @@ private:
     std::string_view Text(const Span& span) const;
 
     // Filled in turn and never moved, so that a growing journal is not copied.
-    bool keep = true;
+    bool keep = false;
     std::vector<std::string> chunks;
     std::vector<Span> spans;
     mutable std::vector<std::string> lines;  // the first lines, as read last
@@ -115,6 +116,8 @@ public:
     void SetAsideModuleState();
     // Misuse seen: kill or free of something not allocated here.
     int BadReleases() const { return badReleases; }
+    // Handle reallocations done so far; each one moves the block.
+    size_t Reallocations() const { return reallocations; }
 
 private:
     bool ShouldFail();
@@ -125,6 +128,7 @@ private:
     std::unordered_set<void*> moduleBlocks;
     int failCountdown = 0;
     int badReleases = 0;
+    size_t reallocations = 0;
 };
 
 class HostSim {

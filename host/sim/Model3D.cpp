@@ -583,17 +583,39 @@ bool Model3D::Exists(const API_Guid& guid) const
     return host.Elements().StoredRecord(guid) != nullptr;
 }
 
+void Model3D::SortOutLinks() const
+{
+    const UInt64 restorations = host.Elements().Restorations();
+    if (restorations != restorationsSeen && !dormant.empty()) {
+        restorationsSeen = restorations;
+        links.insert(links.end(), dormant.begin(), dormant.end());
+        dormant.clear();
+        std::sort(links.begin(), links.end(),
+                  [](const StoredLink& a, const StoredLink& b) { return a.order < b.order; });
+    }
+    restorationsSeen = restorations;
+    auto dead = std::stable_partition(links.begin(), links.end(), [this](const StoredLink& l) {
+        return Exists(l.link.target) && Exists(l.link.operatorGuid);
+    });
+    dormant.insert(dormant.end(), dead, links.end());
+    links.erase(dead, links.end());
+}
+
 std::vector<Model3D::Link> Model3D::Links() const
 {
+    SortOutLinks();
     std::vector<Link> live;
-    for (const Link& link : links)
-        if (Exists(link.target) && Exists(link.operatorGuid)) live.push_back(link);
+    live.reserve(links.size());
+    for (const StoredLink& stored : links) live.push_back(stored.link);
     return live;
 }
 
 void Model3D::RestoreLinks(std::vector<Link> restored)
 {
-    links = std::move(restored);
+    links.clear();
+    dormant.clear();
+    links.reserve(restored.size());
+    for (const Link& link : restored) links.push_back({link, ++linkCount});
     cache.clear();
     // The bodies get new numbers, as a regenerated model's do.
     for (BodySlot& slot : bodies) slot.model.reset();
@@ -903,7 +925,7 @@ GSErrCode Model3D::CreateSolidLink(const API_Guid* target, const API_Guid* opera
     for (const Link& link : Links())
         if (link.target == *target && link.operatorGuid == *operatorGuid)
             return Log(line, APIERR_LINKEXISTS);
-    links.push_back({*target, *operatorGuid, operation, flags});
+    links.push_back({{*target, *operatorGuid, operation, flags}, ++linkCount});
     return Log(line, NoError);
 }
 
@@ -930,12 +952,15 @@ GSErrCode Model3D::RemoveSolidLink(const API_Guid* element, const API_Guid* othe
     if (element == nullptr || other == nullptr) return Log("HostRemoveSolidLink", APIERR_BADPARS);
     const std::string line = "HostRemoveSolidLink " + GuidText(*element) + " " + GuidText(*other);
     if (!ModelDatabase(host.Elements().CurrentDatabase())) return Log(line, APIERR_BADDATABASE);
-    const size_t before = links.size();
-    std::erase_if(links, [&](const Link& l) {
+    const auto joins = [&](const StoredLink& stored) {
+        const Link& l = stored.link;
         return (l.target == *element && l.operatorGuid == *other) ||
                (l.target == *other && l.operatorGuid == *element);
-    });
-    return Log(line, links.size() < before ? NoError : APIERR_LINKNOTEXISTS);
+    };
+    const size_t before = links.size() + dormant.size();
+    std::erase_if(links, joins);
+    std::erase_if(dormant, joins);
+    return Log(line, links.size() + dormant.size() < before ? NoError : APIERR_LINKNOTEXISTS);
 }
 
 }  // namespace sim

@@ -111,8 +111,21 @@ private:
     Cached* Current(const API_Guid& guid);
     std::shared_ptr<const MeshSurface> Surface(const API_Guid& guid, Cached& cached);
 
+    // Moves the links of deleted elements aside, and back after an undo,
+    // so that probes that come and go leave no links to scan.
+    void SortOutLinks() const;
+
+    struct StoredLink {
+        Link link;
+        UInt64 order;  // creation order
+    };
+
     HostSim& host;
-    std::vector<Link> links;
+    // The links whose elements existed when last sorted out, and the others.
+    mutable std::vector<StoredLink> links;
+    mutable std::vector<StoredLink> dormant;
+    mutable UInt64 restorationsSeen = 0;
+    UInt64 linkCount = 0;
     std::map<std::string, std::function<void(ElementModel&)>> effects;  // by operator GUID text
     UInt64 effectsVersion = 0;
     std::map<std::string, Cached> cache;  // by GUID text

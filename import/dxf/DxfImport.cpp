@@ -6,10 +6,14 @@
 #include <cstring>
 #include <new>
 #include <queue>
+#include <string>
+#include <unordered_map>
 
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "APIReport.h"
+#include "WinText.h"
+#include "foundation/CoordinateBound.h"
 #include "foundation/Localization.h"
 #include "foundation/ProgressWindow.h"
 #include "foundation/Tolerances.h"
@@ -24,9 +28,6 @@ namespace {
 constexpr double kSameVertex = 5e-5;
 constexpr double kParallel = 1e-5;
 constexpr double kNormalTolerance = 1e-6;
-// Coordinates beyond this (metres) are bad numbers: no survey reaches them,
-// and the lookups' cell numbers stay exact below it.
-constexpr double kLargestCoordinate = 1e10;
 constexpr UInt16 kUndoExternalCommand = 2;
 
 // The crossing lookup's cell edge in metres, and the most cells one segment
@@ -387,7 +388,27 @@ struct DxfIndexes {
     PointGrid vertices{2 * kSameVertex};  // vertexPoints
     SegmentGrid segments;
     std::vector<Int32> groupParent;  // merged groups point to the group they joined
+    // The layers by their name in the host's lower case, the first of equal
+    // names; layers[0, layersIndexed) are in it.
+    std::unordered_map<std::u16string, Int32> layerByName;
+    Int32 layersIndexed = 0;
+    // Names as the file writes them that were found, so a name met again
+    // is neither converted nor folded again.
+    std::unordered_map<std::string, Int32> layerByBytes;
 };
+
+namespace {
+
+// The units of a name as the host's case-blind comparison sees them.
+std::u16string FoldedName(const TQ_String& name)
+{
+    std::u16string folded(name.Length(), u'\0');
+    const GSUniChar* units = name.Units();
+    for (UInt32 i = 0; i < name.Length(); ++i) folded[i] = char16_t(CharLowerUnit(units[i]));
+    return folded;
+}
+
+}  // namespace
 
 DXFFileCls::DXFFileCls()
     : constraintPen(0),
@@ -534,14 +555,30 @@ TQ_String DXFFileCls::LayerNameOf(std::string_view raw) const
 Int32 DXFFileCls::FindLayer(std::string_view raw)
 {
     if (lastLayerIndex >= 0 && raw == lastLayerName) return lastLayerIndex;
+    // Each layer name is folded once; a list that shrank is indexed anew.
+    DxfIndexes& index = *indexes;
+    if (index.layersIndexed > layers.Count()) {
+        index.layerByName.clear();
+        index.layerByBytes.clear();
+        index.layersIndexed = 0;
+    }
+    if (const auto met = index.layerByBytes.find(std::string(raw));
+        met != index.layerByBytes.end()) {
+        lastLayerName.assign(raw);
+        lastLayerIndex = met->second;
+        return met->second;
+    }
     const TQ_String name = LayerNameOf(raw);
-    for (Int32 i = 0; i < layers.Count(); ++i)
-        if (layers[i].name.CompareNoCase(name) == 0) {
-            lastLayerName.assign(raw);
-            lastLayerIndex = i;
-            return i;
-        }
-    return -1;
+    for (; index.layersIndexed < layers.Count(); ++index.layersIndexed)
+        index.layerByName.emplace(FoldedName(layers[index.layersIndexed].name),
+                                  index.layersIndexed);
+    const auto found = index.layerByName.find(FoldedName(name));
+    if (found == index.layerByName.end()) return -1;
+    const Int32 i = found->second;
+    index.layerByBytes.emplace(std::string(raw), i);
+    lastLayerName.assign(raw);
+    lastLayerIndex = i;
+    return i;
 }
 
 Int32 DXFFileCls::UsableLayer(std::string_view raw)
@@ -661,7 +698,7 @@ struct Coordinate {
     {
         value = raw * scale;
         present = true;
-        if (!std::isfinite(value) || std::fabs(value) > kLargestCoordinate) bad = true;
+        if (!WithinSurveyBound(value)) bad = true;
     }
 };
 

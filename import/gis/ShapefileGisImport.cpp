@@ -143,15 +143,12 @@ void SetParamText(API_AddParType& param, const char* ansi)
 // row (a table shorter than the file) or field.
 bool CellText(const GisTable& table, Int32 row, Int32 field, std::string* text)
 {
-    const Int32 fields = table.fields.Count();
-    if (row < 0 || field < 0 || field >= fields) return false;
-    const Int64 at = Int64(row) * fields + field;
-    if (at >= table.table.Count()) return false;
-    const DBFData& cell = table.table[Int32(at)];
-    const char* bytes = cell.Data();
+    const char* bytes = DbfCellText(table.fields, table.table, row, field);
+    if (bytes == nullptr) return false;
+    const Int32 slot = table.table.SlotSize(field);
     Int32 length = 0;
-    while (length < cell.Count() && bytes[length] != 0) ++length;
-    text->assign(bytes != nullptr ? bytes : "", size_t(length));
+    while (length < slot && bytes[length] != 0) ++length;
+    text->assign(bytes, size_t(length));
     return true;
 }
 

@@ -15,7 +15,7 @@ struct ShpImportOptions;
 struct ShpShapeSet;
 struct SHPPolyData;
 struct DBFFieldData;
-using DBFData = TQ_List<char>;
+class DbfTable;
 
 // The library part every new GIS object is copied from.
 constexpr char kGisPrototypeName[] = "GIS_PROTOTYPE";
@@ -50,7 +50,7 @@ extern GisImportServices gGisImportServices;
 // The attribute table beside the shapes.
 struct GisTable {
     const TQ_List<DBFFieldData>& fields;
-    const TQ_List<DBFData>& table;
+    const DbfTable& table;
 };
 
 // The names of the GIS objects of the loaded libraries (children of

@@ -45,13 +45,12 @@ bool ReadExactly(SurveyByteSource& source, UInt64 offset, char* buffer, UInt64 c
 // The field's bytes up to a zero byte, without the blanks around them. The
 // system ANSI code page has one byte per character and only 0x20 is a blank,
 // so this is the trim of the text.
-void StoreCell(DBFData& cell, const char* field, Int32 length)
+void StoreCell(char* bytes, const char* field, Int32 length)
 {
     const char* end = static_cast<const char*>(std::memchr(field, 0, size_t(length)));
     if (end == nullptr) end = field + length;
     while (field < end && *field == ' ') ++field;
     while (end > field && end[-1] == ' ') --end;
-    char* bytes = cell.Data();
     const size_t size = size_t(end - field);
     std::memcpy(bytes, field, size);
     bytes[size] = 0;
@@ -59,8 +58,8 @@ void StoreCell(DBFData& cell, const char* field, Int32 length)
 
 }  // namespace
 
-DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fields,
-                           TQ_List<DBFData>& table, DbfReadInfo& info)
+DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fields, DbfTable& table,
+                           DbfReadInfo& info)
 {
     info = DbfReadInfo();
     UInt64 fileSize = 0;
@@ -77,7 +76,6 @@ DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fiel
     // The descriptors, one read for the whole area.
     TQ_List<DBFFieldData> newFields;
     UInt64 fieldBytes = 0;
-    Int32 longest = 0;
     if (headerLength > kTableHeaderSize) {
         const UInt64 areaSize = headerLength - kTableHeaderSize;
         std::unique_ptr<unsigned char[]> area(new (std::nothrow) unsigned char[areaSize]);
@@ -99,7 +97,6 @@ DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fiel
             if (field.length == 0) return DbfReadResult::Broken;
             if (!newFields.Insert(field, newFields.Count())) return DbfReadResult::Broken;
             fieldBytes += UInt64(field.length);
-            longest = std::max<Int32>(longest, field.length);
         }
     }
     // Every field must lie inside the record, after the deletion flag.
@@ -111,12 +108,9 @@ DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fiel
     const UInt64 fieldCount = UInt64(newFields.Count());
     if (rows > UInt64(INT32_MAX) || rows * fieldCount > UInt64(INT32_MAX))
         return DbfReadResult::Broken;
-    const Int32 cellSize = longest + 1;
-
-    TQ_List<DBFData> newTable;
-    if (!newTable.Resize(Int32(rows * fieldCount), false)) return DbfReadResult::Broken;
-    for (Int32 i = 0; i < newTable.Count(); ++i)
-        if (!newTable[i].Resize(cellSize, false)) return DbfReadResult::Broken;
+    // Each cell holds its own field's bytes and the zero.
+    DbfTable newTable;
+    if (!newTable.Resize(newFields, Int32(rows))) return DbfReadResult::Broken;
 
     {
         ProgressWindow progress;
@@ -138,7 +132,7 @@ DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fiel
                 Int32 offset = 1;
                 for (UInt64 f = 0; f < fieldCount; ++f) {
                     const Int32 length = newFields[Int32(f)].length;
-                    StoreCell(newTable[Int32(row * fieldCount + f)], record + offset, length);
+                    StoreCell(newTable.Cell(Int32(row), Int32(f)), record + offset, length);
                     offset += length;
                 }
             }
@@ -152,7 +146,7 @@ DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fiel
     return DbfReadResult::Ok;
 }
 
-bool ReadDbfFile(const TQ_String& shpPath, TQ_List<DBFFieldData>& fields, TQ_List<DBFData>& table,
+bool ReadDbfFile(const TQ_String& shpPath, TQ_List<DBFFieldData>& fields, DbfTable& table,
                  DbfReadInfo* info)
 {
     TQ_String path = shpPath;
@@ -175,12 +169,74 @@ bool ReadDbfFile(const TQ_String& shpPath, TQ_List<DBFFieldData>& fields, TQ_Lis
     return true;
 }
 
-const char* DbfCellText(const TQ_List<DBFFieldData>& fields, const TQ_List<DBFData>& table,
-                        Int32 row, Int32 field)
+const char* DbfCellText(const TQ_List<DBFFieldData>& fields, const DbfTable& table, Int32 row,
+                        Int32 field)
 {
-    const Int64 fieldCount = fields.Count();
-    if (row < 0 || field < 0 || field >= fieldCount) return nullptr;
-    const Int64 index = Int64(row) * fieldCount + field;
-    if (index >= table.Count()) return nullptr;
-    return table[Int32(index)].Data();
+    if (field < 0 || field >= fields.Count()) return nullptr;
+    return table.Cell(row, field);
+}
+
+bool DbfTable::Resize(const TQ_List<DBFFieldData>& fields, Int32 newRows)
+{
+    if (newRows < 0) newRows = 0;
+    const Int32 fieldCount = fields.Count();
+    // The layout of the fields; a table laid out for others starts anew.
+    TQ_List<Int32> layout;
+    if (!layout.Resize(fieldCount + 1, false)) return false;
+    Int64 rowSize = 0;
+    for (Int32 f = 0; f < fieldCount; ++f) {
+        layout[f] = Int32(rowSize);
+        rowSize += Int64(fields[f].length > 0 ? fields[f].length : 0) + 1;
+        if (rowSize > INT32_MAX) return false;
+    }
+    layout[fieldCount] = Int32(rowSize);
+    const bool same =
+        layout.Count() == starts.Count() &&
+        std::memcmp(layout.Data(), starts.Data(), size_t(layout.Count()) * sizeof(Int32)) == 0;
+    if (rowSize * newRows > INT32_MAX) return false;
+    const Int32 size = Int32(rowSize * newRows);
+    if (same) {
+        // Cells of dropped rows are zeroed by the list, new ones start empty.
+        if (!bytes.Resize(size, true)) return false;
+    } else {
+        TQ_List<char> fresh;
+        if (!fresh.Resize(size, false)) return false;
+        bytes.Swap(fresh);
+        starts.Swap(layout);
+    }
+    rows = newRows;
+    return true;
+}
+
+void DbfTable::Clear()
+{
+    bytes.Clear();
+    starts.Clear();
+    rows = 0;
+}
+
+void DbfTable::Swap(DbfTable& other) noexcept
+{
+    bytes.Swap(other.bytes);
+    starts.Swap(other.starts);
+    const Int32 otherRows = other.rows;
+    other.rows = rows;
+    rows = otherRows;
+}
+
+const char* DbfTable::Cell(Int32 row, Int32 field) const
+{
+    if (row < 0 || row >= rows || field < 0 || field >= Fields()) return nullptr;
+    return bytes.Data() + Int64(row) * starts[Fields()] + starts[field];
+}
+
+char* DbfTable::Cell(Int32 row, Int32 field)
+{
+    return const_cast<char*>(static_cast<const DbfTable&>(*this).Cell(row, field));
+}
+
+Int32 DbfTable::SlotSize(Int32 field) const
+{
+    if (field < 0 || field >= Fields()) return 0;
+    return starts[field + 1] - starts[field];
 }

@@ -18,9 +18,32 @@ struct DBFFieldData {
     bool selected = false;
 };
 
-// One cell: the trimmed text in the system ANSI code page and a zero byte,
-// in a buffer of the longest field's length plus one.
-using DBFData = TQ_List<char>;
+// The cells of a table in one block, row after row: each cell's trimmed text
+// in the system ANSI code page and a zero byte, in a slot of its field's
+// length plus one. One block instead of a handle per cell keeps a table of
+// narrow fields near the size of its file.
+class DbfTable {
+public:
+    // Lays the table out for the fields with rows rows; rows kept keep their
+    // cells, new cells are empty. False without memory, the table unchanged.
+    bool Resize(const TQ_List<DBFFieldData>& fields, Int32 rows);
+    void Clear();
+    void Swap(DbfTable& other) noexcept;
+
+    Int32 Rows() const { return rows; }
+    Int32 Fields() const { return starts.Count() > 0 ? starts.Count() - 1 : 0; }
+    Int32 Cells() const { return rows * Fields(); }
+    // The cell's slot, or null past the table.
+    const char* Cell(Int32 row, Int32 field) const;
+    char* Cell(Int32 row, Int32 field);
+    // Bytes in the slot of the field, its zero byte included.
+    Int32 SlotSize(Int32 field) const;
+
+private:
+    TQ_List<char> bytes;
+    TQ_List<Int32> starts;  // each field's slot in a row, then the row's size
+    Int32 rows = 0;
+};
 
 // How a table read ended.
 struct DbfReadInfo {
@@ -37,13 +60,13 @@ enum class DbfReadResult {
 // Reads the table beside the shapefile at shpPath (its extension replaced by
 // "dbf") into fields and table. False, after error 8 was shown, when there is
 // no such file or its header is broken; fields and table are then unchanged.
-bool ReadDbfFile(const TQ_String& shpPath, TQ_List<DBFFieldData>& fields, TQ_List<DBFData>& table,
+bool ReadDbfFile(const TQ_String& shpPath, TQ_List<DBFFieldData>& fields, DbfTable& table,
                  DbfReadInfo* info = nullptr);
 // The same on any bytes, without alerts.
-DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fields,
-                           TQ_List<DBFData>& table, DbfReadInfo& info);
+DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fields, DbfTable& table,
+                           DbfReadInfo& info);
 
 // The text of row (from 0) and field, or null when the table has no such row
 // (a table shorter than the shapefile) or field.
-const char* DbfCellText(const TQ_List<DBFFieldData>& fields, const TQ_List<DBFData>& table,
-                        Int32 row, Int32 field);
+const char* DbfCellText(const TQ_List<DBFFieldData>& fields, const DbfTable& table, Int32 row,
+                        Int32 field);

@@ -223,25 +223,51 @@ void RemoveNearPoints(ShpShapeSet& data)
     if (minDistance < kMinThinning) return;
     ProgressWindow progress(3);
 
-    const Int32 shapes = data.entities.Count();
+    // The shapes end up in place: the others in their order, then the points
+    // kept in theirs; the points dropped go last and are cut off. Shapes are
+    // moved by their bytes, never copied.
+    TQ_List<SHPEntityData>& entities = data.entities;
+    const Int32 shapes = entities.Count();
     progress.NextPhase(shapes);
-    TQ_List<SHPEntityData> others;
-    TQ_List<SHPEntityData> pointShapes;
+    std::vector<Int32> others;
+    std::vector<Int32> pointShapes;
     for (Int32 i = 0; i < shapes; ++i) {
         progress.Set(i + 1);
-        (IsPointShape(data.entities[i]) ? pointShapes : others).Insert(data.entities[i], -1);
+        (IsPointShape(entities[i]) ? pointShapes : others).push_back(i);
     }
 
-    const Int32 count = pointShapes.Count();
+    const Int32 count = Int32(pointShapes.size());
     progress.NextPhase(count);
     std::vector<API_Coord> plan(static_cast<size_t>(count));
-    for (Int32 i = 0; i < count; ++i) plan[size_t(i)] = {pointShapes[i].x, pointShapes[i].y};
+    for (Int32 i = 0; i < count; ++i) {
+        const SHPEntityData& point = entities[pointShapes[size_t(i)]];
+        plan[size_t(i)] = {point.x, point.y};
+    }
     const std::vector<char> keep = NearPointsToKeep(plan, minDistance);
 
     progress.NextPhase(count);
+    // order[k]: the shape that goes to place k.
+    std::vector<Int32> order = std::move(others);
+    order.reserve(size_t(shapes));
     for (Int32 i = 0; i < count; ++i) {
         progress.Set(i + 1);
-        if (keep[size_t(i)]) others.Insert(pointShapes[i], -1);
+        if (keep[size_t(i)]) order.push_back(pointShapes[size_t(i)]);
     }
-    data.entities = std::move(others);
+    const Int32 kept = Int32(order.size());
+    for (Int32 i = 0; i < count; ++i)
+        if (!keep[size_t(i)]) order.push_back(pointShapes[size_t(i)]);
+    // Each cycle of the permutation is walked once, a swap a step.
+    std::vector<char> placed(size_t(shapes), 0);
+    for (Int32 start = 0; start < shapes; ++start) {
+        if (placed[size_t(start)]) continue;
+        Int32 at = start;
+        for (;;) {
+            placed[size_t(at)] = 1;
+            const Int32 from = order[size_t(at)];
+            if (from == start) break;
+            entities.SwapElements(at, from);
+            at = from;
+        }
+    }
+    entities.Resize(kept, true);
 }

@@ -32,6 +32,66 @@ UInt64 CellKey(Int64 cx, Int64 cy)
     return (UInt64(cx) << 32) ^ UInt64(cy & 0xFFFFFFFF);
 }
 
+// The first entry of each cell by its key, in one open-addressed table: a
+// lookup reads one slot, where a node-based map reads a bucket and a node.
+class CellHeads {
+public:
+    explicit CellHeads(size_t expected) { Rebuild(Capacity(expected)); }
+
+    // The cell's head, or null for a cell without entries.
+    Int32* Find(UInt64 key)
+    {
+        for (size_t at = Mix(key) & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots[at];
+            if (!slot.used) return nullptr;
+            if (slot.key == key) return &slot.head;
+        }
+    }
+    // The cell's head, -1 when the cell is new.
+    Int32& Take(UInt64 key)
+    {
+        if (2 * (used + 1) > slots.size()) Rebuild(slots.size() * 2);
+        size_t at = Mix(key) & mask;
+        for (; slots[at].used; at = (at + 1) & mask)
+            if (slots[at].key == key) return slots[at].head;
+        slots[at] = Slot{key, -1, true};
+        ++used;
+        return slots[at].head;
+    }
+
+private:
+    struct Slot {
+        UInt64 key;
+        Int32 head;
+        bool used;
+    };
+    static size_t Capacity(size_t expected)
+    {
+        size_t size = 16;
+        while (size < 2 * expected) size *= 2;
+        return size;
+    }
+    static UInt64 Mix(UInt64 k)
+    {
+        k ^= k >> 31;
+        k *= 0xBF58476D1CE4E5B9ULL;
+        return k ^ (k >> 29);
+    }
+    void Rebuild(size_t size)
+    {
+        std::vector<Slot> old(size, Slot{0, -1, false});
+        old.swap(slots);
+        mask = size - 1;
+        used = 0;
+        for (const Slot& slot : old)
+            if (slot.used) Take(slot.key) = slot.head;
+    }
+
+    std::vector<Slot> slots;
+    size_t mask = 0;
+    size_t used = 0;
+};
+
 Int32 CellNumber(double offset, double cells, double width)
 {
     if (!(width > 0.0)) return 0;
@@ -219,7 +279,21 @@ std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments)
         const double c = std::floor((v - origin) / cell);
         return Int64(std::clamp(std::isfinite(c) ? c : 0.0, 0.0, 8192.0));
     };
-    std::unordered_map<UInt64, std::vector<Int32>> grid;
+    // A segment whose box covers more cells than this is filed in the list
+    // every query scans, and its own query scans every kept segment, so one
+    // long oblique segment costs neither a cell per grid cell nor a lookup.
+    constexpr Int64 kMostSegmentCells = 64;
+    // A cell's segments are a chain through entries, newest first: no
+    // allocation per cell.
+    struct Entry {
+        Int32 segment;
+        Int32 next;
+    };
+    CellHeads heads(4 * n);
+    std::vector<Entry> entries;
+    entries.reserve(n);
+    std::vector<Int32> wide;
+    std::vector<Int32> kept;
     std::vector<UInt32> seen(n, 0);
     UInt32 stamp = 0;
     for (size_t j = 0; j < n; ++j) {
@@ -228,24 +302,30 @@ std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments)
         const double by0 = std::min(b.y1, b.y2), by1 = std::max(b.y1, b.y2);
         const Int64 cx0 = cellOf(bx0, xMin), cx1 = cellOf(bx1, xMin);
         const Int64 cy0 = cellOf(by0, yMin), cy1 = cellOf(by1, yMin);
+        const bool isWide = (cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMostSegmentCells;
         ++stamp;
+        // Whether the kept segment i keeps b out; each is tried once.
+        auto crosses = [&](Int32 i) {
+            if (seen[size_t(i)] == stamp) return false;
+            seen[size_t(i)] = stamp;
+            const ShapeSegment& a = segments[size_t(i)];
+            if (std::max(a.x1, a.x2) < bx0 || std::min(a.x1, a.x2) > bx1 ||
+                std::max(a.y1, a.y2) < by0 || std::min(a.y1, a.y2) > by1)
+                return false;
+            API_Coord point;
+            return ShapeSegmentsCross(a, b, point);
+        };
         bool crossed = false;
-        for (Int64 gx = cx0; gx <= cx1 && !crossed; ++gx) {
-            for (Int64 gy = cy0; gy <= cy1 && !crossed; ++gy) {
-                const auto found = grid.find(CellKey(gx, gy));
-                if (found == grid.end()) continue;
-                for (const Int32 i : found->second) {
-                    if (seen[size_t(i)] == stamp) continue;
-                    seen[size_t(i)] = stamp;
-                    const ShapeSegment& a = segments[size_t(i)];
-                    if (std::max(a.x1, a.x2) < bx0 || std::min(a.x1, a.x2) > bx1 ||
-                        std::max(a.y1, a.y2) < by0 || std::min(a.y1, a.y2) > by1)
-                        continue;
-                    API_Coord point;
-                    if (ShapeSegmentsCross(a, b, point)) {
-                        crossed = true;
-                        break;
-                    }
+        if (isWide) {
+            crossed = std::any_of(kept.begin(), kept.end(), crosses);
+        } else {
+            crossed = std::any_of(wide.begin(), wide.end(), crosses);
+            for (Int64 gx = cx0; gx <= cx1 && !crossed; ++gx) {
+                for (Int64 gy = cy0; gy <= cy1 && !crossed; ++gy) {
+                    const Int32* head = heads.Find(CellKey(gx, gy));
+                    if (head == nullptr) continue;
+                    for (Int32 e = *head; e >= 0 && !crossed; e = entries[size_t(e)].next)
+                        crossed = crosses(entries[size_t(e)].segment);
                 }
             }
         }
@@ -253,8 +333,17 @@ std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments)
             keep[j] = 0;
             continue;
         }
+        kept.push_back(Int32(j));
+        if (isWide) {
+            wide.push_back(Int32(j));
+            continue;
+        }
         for (Int64 gx = cx0; gx <= cx1; ++gx)
-            for (Int64 gy = cy0; gy <= cy1; ++gy) grid[CellKey(gx, gy)].push_back(Int32(j));
+            for (Int64 gy = cy0; gy <= cy1; ++gy) {
+                Int32& head = heads.Take(CellKey(gx, gy));
+                entries.push_back({Int32(j), head});
+                head = Int32(entries.size() - 1);
+            }
     }
     return keep;
 }

@@ -19,13 +19,15 @@ void ShpImportData::Clear()
 
 namespace {
 
+// The shape is made in its slot, not made and then copied there.
 SHPEntityData* AppendShape(ShpImportData& data, UInt32 type, Int32 recordIndex)
 {
-    SHPEntityData shape;
+    const Int32 at = data.entities.Count();
+    if (at == INT32_MAX || !data.entities.Resize(at + 1, true)) return nullptr;
+    SHPEntityData& shape = data.entities[at];
     shape.shapeType = type;
     shape.recordIndex = recordIndex;
-    if (!data.entities.Insert(shape, -1)) return nullptr;
-    return &data.entities[data.entities.Count() - 1];
+    return &shape;
 }
 
 // zValues: the record's heights, or null for a 2D type.
@@ -70,6 +72,12 @@ void SetShapeHeight(SHPEntityData& shape, double z)
 void ConvertShapeRecords(ShpImportData& data, bool withPoints)
 {
     const ShpFileData& file = data.shpFile;
+    // Room for every shape at once; a failed reserve leaves the growth to the inserts.
+    const Int64 shapes = Int64(data.entities.Count()) + file.polyLineZList.Count() +
+                         file.polyLineList.Count() + file.polygonZList.Count() +
+                         file.polygonList.Count() +
+                         (withPoints ? Int64(file.pointList.Count()) + file.pointZList.Count() : 0);
+    if (shapes <= INT32_MAX) data.entities.Reserve(Int32(shapes));
     for (Int32 i = 0; i < file.polyLineZList.Count(); ++i)
         ConvertPoly(data, file.polyLineZList[i], &file.polyLineZList[i].zValues, kShpPolyLineZ);
     for (Int32 i = 0; i < file.polyLineList.Count(); ++i)

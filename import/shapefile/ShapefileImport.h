@@ -20,7 +20,7 @@ struct ShpImportData : ShpShapeSet {
     // the point settings and constraint attributes stay.
     void Clear();
 
-    TQ_List<DBFData> table;
+    DbfTable table;
     TQ_List<DBFFieldData> fields;
     ShpFileData shpFile;
     // Shapes whose row the table does not have: their heights stay.

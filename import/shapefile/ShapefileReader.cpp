@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "foundation/ProgressWindow.h"
@@ -474,6 +475,8 @@ Fit ShpParse::ReadRecord(Int32 shapeType, const Content& content, Int32 recordIn
         case 1: {
             const Fit fit = Fits(content, 20);
             if (fit != Fit::Ok) return fit;
+            if (!WithinSurveyBound(LittleDouble(c + 4)) || !WithinSurveyBound(LittleDouble(c + 12)))
+                return Fit::Skip;
             // The two lists go in step; Trim cuts what one of them got alone.
             Int32 filled = used[0];
             Int32 recordsFilled = used[0];
@@ -490,6 +493,11 @@ Fit ShpParse::ReadRecord(Int32 shapeType, const Content& content, Int32 recordIn
         case 21: {
             const Fit fit = Fits(content, 28);
             if (fit != Fit::Ok) return fit;
+            // A point no survey holds is a bad number, as in the other readers.
+            if (!WithinSurveyBound(LittleDouble(c + 4)) ||
+                !WithinSurveyBound(LittleDouble(c + 12)) ||
+                (shapeType == 11 && !WithinSurveyBound(LittleDouble(c + 20))))
+                return Fit::Skip;
             if (shapeType == 21) {
                 GISPointM* point = Next(data.pointMList, used[8]);
                 if (point == nullptr) return Fit::Skip;

@@ -356,6 +356,8 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
         ASCFileCls& grid = static_cast<ASCFileCls&>(base);
         StartReadingPhase(grid, 167, std::max(1, grid.nrows), grid.nrows);
         if (!ReadAscLines(grid, grid.lines)) return false;
+        // The file's bytes are not needed once the cells are read.
+        grid.lines.Clear();
         FilterNearAscPoints(grid);
         return true;
     };

@@ -13,6 +13,7 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "APIReport.h"
+#include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "foundation/Tolerances.h"
@@ -176,13 +177,16 @@ private:
         Int32 count;
     };
 
-    // Cells are 2d wide; two points within d then lie in the same or
-    // neighbouring cells. The index is bounded where the quotient still
-    // resolves a quarter cell, so the bound keeps that property.
+    // Cells are 2d wide, and never so narrow that a coordinate the readers
+    // take has a number beyond 2^46; two points within d then lie in the
+    // same or neighbouring cells. The index is bounded where the quotient
+    // still resolves a quarter cell, so the bound keeps that property; only
+    // coordinates no reader takes share the outermost cells.
     Int64 CellOf(double value) const
     {
         constexpr double kBound = 1125899906842624.0;  // 2^50
-        double q = std::floor(value / (2.0 * d));
+        const double width = std::max(2.0 * d, kLargestSurveyCoordinate * 0x1p-46);
+        double q = std::floor(value / width);
         if (!(q > -kBound)) q = -kBound;
         if (!(q < kBound)) q = kBound;
         return Int64(q);
@@ -343,6 +347,11 @@ void FilterNearPoints(PointFileReader& reader)
     const bool filtering = !(std::fabs(d) < kCoincide);
     bool anyDropped = false;
 
+    // The points at most once in memory: room for all at once, and each
+    // bucket released once its points are taken.
+    Int64 total = reader.points.Count();
+    for (Int32 q = 0; q < bucketCount; ++q) total += reader.buckets[q].points.Count();
+    if (total <= INT32_MAX) reader.points.Reserve(Int32(total));
     std::vector<const TextFilePoint*> sorted;
     for (Int32 q = 0; q < bucketCount; ++q) {
         TextFilePtsCls& bucket = reader.buckets[q];
@@ -359,6 +368,8 @@ void FilterNearPoints(PointFileReader& reader)
         } else if (!AppendSurvivors(reader.points, sorted, nullptr)) {
             reader.points.Clear();
         }
+        bucket.points.Clear();
+        bucket.keep.Clear();
     }
     reader.buckets.Clear();
 

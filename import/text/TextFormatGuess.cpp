@@ -100,7 +100,9 @@ void CollapseSpaceRunsToTab(Int32 delimiterMode, Int32 minSpaces, TQ_String& lin
     if (delimiterMode != TextDelimiter_Spaces) return;
     const TQ_String copy = line;
     const UInt32 length = copy.Length();
+    // A run becomes one tab, so the line never grows: room once, not per run.
     TQ_String rebuilt("");
+    rebuilt.Reserve(length + 1, true);
     UInt32 copied = 0;
     UInt32 i = 0;
     while (i < length) {

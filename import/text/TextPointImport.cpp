@@ -9,6 +9,7 @@
 #include "APIElements.h"
 #include "APIInterface.h"
 #include "APIReport.h"
+#include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "import/text/TextPointParse.h"
@@ -177,6 +178,12 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
         point.x *= factor;
         point.y *= factor;
         if (columns.z > 0) point.z *= factor;
+        // A coordinate no survey holds is a bad number, before any filter.
+        if (!WithinSurveyBound(point.x) || !WithinSurveyBound(point.y) ||
+            !WithinSurveyBound(point.z)) {
+            ++counts.rowsSkipped;
+            continue;
+        }
         if (columns.code > 0) AssignField(point.code, fields[columns.code - 1]);
         if (columns.comment > 0) AssignField(point.comment, fields[columns.comment - 1]);
         ++counts.rowsKept;
@@ -326,6 +333,8 @@ void ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(Point
         TextFileCls& text = static_cast<TextFileCls&>(base);
         StartReadingPhase(text, 167, text.lines.count, text.lines.count);
         if (!ReadTextLines(text, text.lines)) return false;
+        // The file's bytes are not needed once the rows are read.
+        text.lines.Clear();
         FilterNearTextPoints(text);
         return true;
     };

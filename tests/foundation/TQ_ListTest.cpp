@@ -305,6 +305,76 @@ TEST_F(TQ_ListTest, AppendAddsCopiesInOneExactGrowthOrNothing)
     ExpectNoLeaks();
 }
 
+TEST_F(TQ_ListTest, AMillionAppendsGrowTheHandleAFewDozenTimes)
+{
+    {
+        // The host moves the block on every reallocation, so growth by one
+        // element would copy the list a million times.
+        constexpr Int32 kAppends = 1000000;
+        const size_t before = host.Mem().Reallocations();
+        TQ_List<double> values;
+        for (Int32 i = 0; i < kAppends; ++i) ASSERT_TRUE(values.Insert(double(i), -1));
+        EXPECT_LE(host.Mem().Reallocations() - before, 40u);
+        ASSERT_EQ(values.Count(), kAppends);
+        EXPECT_EQ(values[0], 0.0);
+        EXPECT_EQ(values[kAppends - 1], double(kAppends - 1));
+        EXPECT_LE(BMGetHandleSize(values.Handle()), GSSize(kAppends / 2 * 3 * sizeof(double)));
+
+        // Appends in small runs grow by half again as well.
+        const size_t runsBefore = host.Mem().Reallocations();
+        TQ_List<Owned> texts;
+        const Owned run[] = {Owned("x"), Owned("y")};
+        for (int i = 0; i < 5000; ++i) ASSERT_TRUE(texts.Append(run, 2));
+        EXPECT_LE(host.Mem().Reallocations() - runsBefore, 25u);
+        EXPECT_EQ(std::string(texts[9999].text), "y");
+    }
+    ExpectNoLeaks();
+}
+
+TEST_F(TQ_ListTest, SwappedOwningElementsKeepTheirBuffers)
+{
+    {
+        TQ_List<Owned> list;
+        Fill(list, {"a", "b", "c"});
+        char* bufferOfA = list[0].text;
+        list.SwapElements(0, 2);
+        list.SwapElements(1, 1);
+        EXPECT_EQ(Texts(list), (std::vector<std::string>{"c", "b", "a"}));
+        EXPECT_EQ(list[2].text, bufferOfA);
+    }
+    ExpectNoLeaks();
+}
+
+TEST_F(TQ_ListTest, SpareRoomReadsAsNewElementsAfterShrinkOrClear)
+{
+    // Room left by growth must hold zero bytes when later growth takes it as
+    // new elements, also after a shrink or clear that could not give it back.
+    for (bool failShrink : {false, true}) {
+        SCOPED_TRACE(failShrink);
+        TQ_List<int> numbers;
+        for (int value : {1, 2, 3, 4, 5}) ASSERT_TRUE(numbers.Insert(value, -1));
+        if (failShrink) host.Mem().FailNthAllocation(1);
+        ASSERT_TRUE(numbers.Resize(2, true));
+        ASSERT_TRUE(numbers.Resize(5, true));
+        EXPECT_EQ(Values(numbers), (std::vector<int>{1, 2, 0, 0, 0}));
+        if (failShrink) host.Mem().FailNthAllocation(1);
+        numbers.Clear();
+        ASSERT_TRUE(numbers.Resize(3, true));
+        EXPECT_EQ(Values(numbers), (std::vector<int>{0, 0, 0}));
+    }
+
+    {
+        TQ_List<TQ_String> texts;
+        ASSERT_TRUE(texts.Reserve(8));
+        EXPECT_EQ(texts.Count(), 0);
+        ASSERT_TRUE(texts.Insert(TQ_String("kept"), -1));
+        ASSERT_TRUE(texts.Resize(3, true));
+        EXPECT_EQ(std::u16string(texts[0].Units()), u"kept");
+        EXPECT_TRUE(texts[2].IsNull());
+    }
+    ExpectNoLeaks();
+}
+
 TEST_F(TQ_ListTest, FailedCopyAllocationGivesAnEmptyNullList)
 {
     {

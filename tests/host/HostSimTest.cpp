@@ -10,6 +10,10 @@
 TEST(JournalTest, LinesKeepTheirOrderAndTextAcrossItsStorage)
 {
     sim::Journal journal;
+    // Nothing is kept until asked for.
+    journal.Add("unasked");
+    EXPECT_TRUE(journal.Lines().empty());
+    journal.Keep(true);
     std::vector<std::string> expected;
     const std::string huge(3u << 20, 'h');  // larger than a piece
     for (int i = 0; i < 40000; ++i) {

@@ -132,7 +132,7 @@ TEST_F(Model3DTest, MeshBodyIsAClosedSolidWithUpwardTopAndBottomRingLast)
     host.Elements().SetStories(0, {100.0});
     MeshShape shape;
     shape.contours = {{{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 2}},
-                     {{4, 4, 0}, {4, 6, 0}, {6, 6, 0}, {6, 4, 0}}};  // a hole, given clockwise
+                      {{4, 4, 0}, {4, 6, 0}, {6, 6, 0}, {6, 4, 0}}};  // a hole, given clockwise
     shape.levelLines = {{{2, 8, 5}}, {{8, 2, 4}}};
     shape.level = 10.0;
     shape.skirtLevel = 3.0;
@@ -307,6 +307,44 @@ TEST_F(Model3DTest, SolidLinksAreListedRemovedAndDroppedWithTheirElements)
     ASSERT_EQ(HostGetSolidLinkedElements(t, &linked), NoError);
     EXPECT_TRUE(linked.IsEmpty());
     EXPECT_TRUE(host.Models().Links().empty());
+}
+
+TEST_F(Model3DTest, LinksOfDeletedElementsComeBackWithTheirUndoInCreationOrder)
+{
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 4, 4, 0.0)};
+    const API_Guid t = CreateMesh(shape).header.guid;
+    const API_Guid first = Slab({{{0, 0}, {1, 0}, {1, 1}}}).header.guid;
+    API_Guid second{};
+    ASSERT_EQ(HostCreateSolidLink(t, first, APISolid_Substract, 1), NoError);
+    ASSERT_EQ(HostUndoableCommand("Delete",
+                                  [&]() -> GSErrCode {
+                                      GS::Array<API_Guid> gone;
+                                      gone.Push(first);
+                                      return HostDeleteElements(gone);
+                                  }),
+              NoError);
+    EXPECT_TRUE(host.Models().Links().empty());
+    // Probes that come and go meanwhile leave nothing behind.
+    for (int i = 0; i < 3; ++i) {
+        const API_Guid probe = Slab({{{2, 2}, {3, 2}, {3, 3}}}).header.guid;
+        ASSERT_EQ(HostCreateSolidLink(t, probe, APISolid_Substract, 1), NoError);
+        GS::Array<API_Guid> gone;
+        gone.Push(probe);
+        ASSERT_EQ(HostDeleteElements(gone), NoError);
+    }
+    second = Slab({{{2, 2}, {3, 2}, {3, 3}}}).header.guid;
+    ASSERT_EQ(HostCreateSolidLink(t, second, APISolid_Add, 1), NoError);
+    ASSERT_EQ(host.Models().Links().size(), 1u);
+
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    const std::vector<sim::Model3D::Link> links = host.Models().Links();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].operatorGuid, first);
+    EXPECT_EQ(links[1].operatorGuid, second);
+    // A link that came back is removed like any other.
+    EXPECT_EQ(HostRemoveSolidLink(t, first), NoError);
+    EXPECT_EQ(host.Models().Links().size(), 1u);
 }
 
 TEST_F(Model3DTest, OperatorEffectRegisteredByATestChangesTheTarget)

@@ -85,6 +85,7 @@ TEST_F(SimInputTest, SnapFilterNeedsSettingUpAndHasRoomForItsKinds)
 
 TEST_F(SimInputTest, CancelsAndRubberLinesAreRecorded)
 {
+    host.Log().Keep(true);
     EXPECT_EQ(host.Interface(APIIo_CancelInput, nullptr, nullptr, nullptr, nullptr, nullptr),
               NoError);
     API_RubberLine drawn{{1, 2, 3}, {4, 5, 6}, 2};

@@ -78,6 +78,7 @@ TEST(SimInterfaceTest, AlertsTakeScriptedAnswersAndNeedOneWhereTheUserHasAChoice
 TEST(SimInterfaceTest, ModalDialogPlaysItsScript)
 {
     sim::HostSim host;
+    host.Log().Keep(true);
     sim::UserInterface& ui = host.UI();
     Recorder recorder;
     Int16 selectedAtInspect = 0;

@@ -9,6 +9,8 @@ extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
 HostTest::HostTest()
 {
+    // Tests read what the add-on asked of the host.
+    host.Log().Keep(true);
     SetImportedFuncAddrs(&host.Table());
     // What the module's globals hold is not the test's to release.
     host.Mem().SetAsideModuleState();

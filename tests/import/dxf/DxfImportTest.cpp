@@ -392,6 +392,24 @@ TEST_F(DxfReadTest, LayersAreFoundOnceWhateverTheirCaseAndCleaned)
     // A cut name keeps whole characters.
     const std::string wide = std::string(254, 'y') + "\xC3\xA9";
     EXPECT_EQ(Utf8(reader.LayerNameOf(wide)).size(), 254u);
+
+    // Letters beyond ASCII fold too (Windows-1252 bytes), whatever name the
+    // entity before asked for.
+    DXFFileCls many;
+    const std::string text2 =
+        Dxf(Point("H\xF8yde", 0, 0, 0) + Point("Other", 1, 1, 0) + Point("H\xD8YDE", 2, 2, 0) +
+            Point("other", 3, 3, 0) + Point("H\xD8yde2", 4, 4, 0));
+    many.SetBytes(text2.data(), text2.size());
+    ASSERT_TRUE(many.FindSection("ENTITIES"));
+    many.CollectLayers();
+    ASSERT_EQ(many.layers.Count(), 3);
+    EXPECT_EQ(Utf8(many.layers[0].name), "H\xC3\xB8yde");
+    EXPECT_EQ(Utf8(many.layers[1].name), "Other");
+    EXPECT_EQ(Utf8(many.layers[2].name), "H\xC3\x98yde2");
+    many.layers[1].selected = true;
+    EXPECT_EQ(many.UsableLayer("OTHER"), 1);
+    EXPECT_EQ(many.UsableLayer("h\xF8yde"), -1);  // found, but not chosen
+    EXPECT_EQ(many.UsableLayer("Another"), -1);
 }
 
 TEST_F(DxfReadTest, UnitsScaleEveryCoordinate)

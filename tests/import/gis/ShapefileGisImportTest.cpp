@@ -1,6 +1,7 @@
 #include "import/gis/ShapefileGisImport.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -147,16 +148,17 @@ protected:
         DBFFieldData field;
         field.name = TQ_String(name);
         field.kind = kind;
+        field.length = 16;
         fields.Insert(field, -1);
     }
 
     void AddRow(std::vector<std::string> cells)
     {
-        for (const std::string& text : cells) {
-            DBFData cell;
-            for (char c : text) cell.Insert(c, -1);
-            cell.Insert('\0', -1);
-            table.Insert(cell, -1);
+        const Int32 row = table.Rows();
+        ASSERT_TRUE(table.Resize(fields, row + 1));
+        for (Int32 f = 0; f < Int32(cells.size()) && f < fields.Count(); ++f) {
+            ASSERT_LT(cells[size_t(f)].size(), size_t(table.SlotSize(f)));
+            std::strcpy(table.Cell(row, f), cells[size_t(f)].c_str());
         }
     }
 
@@ -197,12 +199,12 @@ protected:
     // Host memory, released before the leak check.
     struct Inputs {
         TQ_List<DBFFieldData> fields;
-        TQ_List<DBFData> table;
+        DbfTable table;
         ShpShapeSet shapes;
     };
     std::unique_ptr<Inputs> inputs = std::make_unique<Inputs>();
     TQ_List<DBFFieldData>& fields = inputs->fields;
-    TQ_List<DBFData>& table = inputs->table;
+    DbfTable& table = inputs->table;
     ShpShapeSet& shapes = inputs->shapes;
     Int32 roads = -1;
 };

@@ -73,7 +73,7 @@ protected:
     }
 
     TQ_List<DBFFieldData> fields;
-    TQ_List<DBFData> table;
+    DbfTable table;
     DbfReadInfo info;
 };
 
@@ -110,9 +110,9 @@ TEST_F(DbaseReaderTest, FieldsKindsCellsAndTrimming)
     EXPECT_EQ(fields[0].name.ToUniString().ToUtf8(), "NAME");
     EXPECT_EQ(fields[6].name.ToUniString().ToUtf8(),
               "ELEVATIONXY");  // 11 characters, no terminator
-    ASSERT_EQ(table.Count(), 4 * 7);
-    EXPECT_EQ(table[0].Count(), 21);  // the longest field and the zero
-    EXPECT_EQ(table[27].Count(), 21);
+    ASSERT_EQ(table.Cells(), 4 * 7);
+    // Each cell holds its own field's bytes and the zero, not the longest's.
+    for (Int32 f = 0; f < 7; ++f) EXPECT_EQ(table.SlotSize(f), lengths[f] + 1) << f;
     EXPECT_EQ(info.rows, 4);
     EXPECT_EQ(info.rowsMissing, 0);
 
@@ -137,7 +137,7 @@ TEST_F(DbaseReaderTest, ShortHeaderOrNoRecords)
 {
     ASSERT_EQ(Parse(DbfBytes({}, {" ab", " cd"}, 3, 32)), DbfReadResult::Ok);
     EXPECT_EQ(fields.Count(), 0);
-    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(table.Cells(), 0);
     EXPECT_EQ(info.rows, 2);
     ASSERT_EQ(host.Reports().Phases().size(), 1u);
     EXPECT_EQ(host.Reports().Phases()[0].text, "Please wait...");
@@ -145,7 +145,25 @@ TEST_F(DbaseReaderTest, ShortHeaderOrNoRecords)
 
     ASSERT_EQ(Parse(DbfBytes(kFields, {})), DbfReadResult::Ok);
     EXPECT_EQ(fields.Count(), 7);
-    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(table.Cells(), 0);
+}
+
+// A table of many narrow cells beside a wide one lies in a few blocks,
+// about its file's size, not in a buffer per cell of the widest field.
+TEST_F(DbaseReaderTest, NarrowCellsTakeTheirOwnBytesInOneBlock)
+{
+    std::vector<Field> many = {{"WIDE", 'C', 254, 0}};
+    for (int f = 0; f < 100; ++f) many.push_back({"F" + std::to_string(f), 'N', 1, 0});
+    const std::string record = " wide" + std::string(250, ' ') + std::string(100, '7');
+    const std::vector<std::string> records(500, record);
+    const size_t handlesBefore = host.Mem().LiveHandles();
+    ASSERT_EQ(Parse(DbfBytes(many, records)), DbfReadResult::Ok);
+    EXPECT_EQ(table.Cells(), 500 * 101);
+    EXPECT_LE(host.Mem().LiveHandles() - handlesBefore, 2u + 101u);  // fields' names aside
+    EXPECT_EQ(Cell(499, 0), "wide");
+    EXPECT_EQ(Cell(499, 100), "7");
+    EXPECT_EQ(Cell(500, 0), "<none>");
+    EXPECT_EQ(Cell(0, 101), "<none>");
 }
 
 // Headers that do not fit the file or their own fields are refused and
@@ -187,7 +205,7 @@ TEST_F(DbaseReaderTest, BrokenHeadersAndShortFiles)
         ASSERT_EQ(Parse(c.bytes), DbfReadResult::Ok);
         EXPECT_EQ(info.rows, c.rows);
         EXPECT_EQ(info.rowsMissing, c.missing);
-        EXPECT_EQ(table.Count(), c.rows * 2);
+        EXPECT_EQ(table.Cells(), c.rows * 2);
         EXPECT_EQ(Cell(c.rows - 1, 1), c.rows == 2 && c.missing == 0 ? "34" : "12");
         EXPECT_EQ(Cell(c.rows, 0), "<none>");
     }
@@ -247,7 +265,7 @@ TEST_F(DbaseReaderTest, SampleTables)
         ASSERT_EQ(fields.Count(), s.fieldCount);
         EXPECT_EQ(fields[0].name.ToUniString().ToUtf8(), s.firstName);
         EXPECT_EQ(fields[0].kind, s.firstKind);
-        EXPECT_EQ(table.Count(), s.rows * s.fieldCount);
+        EXPECT_EQ(table.Cells(), s.rows * s.fieldCount);
         EXPECT_EQ(Cell(s.row, s.field), s.value);
     }
 }

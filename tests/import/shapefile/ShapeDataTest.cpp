@@ -112,6 +112,26 @@ TEST_F(ShapeDataTest, NearPointShapesGoAndPointsMoveBehindTheOtherShapes)
     RemoveNearPoints(kept);
     EXPECT_EQ(kept.entities.Count(), 3);
     EXPECT_EQ(kept.entities[2].shapeType, kShpPolyLine);
+
+    // Shapes with parts between the points keep their order and their
+    // vertices; the dropped points leave nothing behind (the fixture's check).
+    {
+        ShpShapeSet mixed;
+        mixed.options.minDistance = 25.0;
+        mixed.entities.Insert(PointShape(0, 0), -1);
+        mixed.entities.Insert(Shape(kShpPolyLine, {Row({1, 2})}), -1);
+        mixed.entities.Insert(PointShape(5, 0), -1);
+        mixed.entities.Insert(Shape(kShpPolyLine, {Row({3, 4, 5})}), -1);
+        mixed.entities.Insert(PointShape(100, 0), -1);
+        mixed.entities.Insert(Shape(kShpPolyLine, {Row({6})}), -1);
+        RemoveNearPoints(mixed);
+        ASSERT_EQ(mixed.entities.Count(), 5);
+        EXPECT_EQ(Xs(mixed.entities[0].parts[0]), (std::vector<double>{1, 2}));
+        EXPECT_EQ(Xs(mixed.entities[1].parts[0]), (std::vector<double>{3, 4, 5}));
+        EXPECT_EQ(Xs(mixed.entities[2].parts[0]), (std::vector<double>{6}));
+        EXPECT_EQ(mixed.entities[3].x, 0.0);
+        EXPECT_EQ(mixed.entities[4].x, 100.0);
+    }
 }
 
 TEST_F(ShapeDataTest, IndexedPointThinningMatchesThePlainScan)

@@ -158,7 +158,8 @@ TEST_F(ShapeTerrainTest, IndexedCrossingRemovalMatchesThePlainScan)
     std::mt19937 random(11);
     std::uniform_real_distribution<double> at(0.0, 100.0);
     std::uniform_real_distribution<double> step(-6.0, 6.0);
-    std::vector<ShapeSegment> segments;
+    // Long oblique ones first, kept before the short ones that they cross.
+    std::vector<ShapeSegment> segments = {{0, 100, 100, 0}, {0, 30, 100, 35}};
     for (int k = 0; k < 2000; ++k) {
         const double x = at(random), y = at(random);
         segments.push_back({x, y, x + step(random), y + step(random)});

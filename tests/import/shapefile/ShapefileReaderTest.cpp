@@ -288,6 +288,11 @@ TEST_F(ShapefileReaderTest, MalformedShapesAreSkippedAndCounted)
         {"multipoint count beyond the record",
          B::Int(8) + B::Box() + B::Int(5) + B::Points(Line(2))},
         {"a PointM without its measure", B::Point(1, 2).replace(0, 4, B::Int(21))},
+        // Coordinates no survey holds are bad numbers, as in the other readers.
+        {"a point beyond the coordinate bound", B::Point(2e10, 1)},
+        {"a point that is not a number", B::Point(1, std::nan(""))},
+        {"a PointZ height beyond the bound", B::Int(11) + B::Dbl(1) + B::Dbl(2) + B::Dbl(-3e10)},
+        {"a PointM beyond the bound", B::Int(21) + B::Dbl(1e11) + B::Dbl(2) + B::Dbl(3)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -170,6 +170,16 @@ TEST_F(TextPointParseTest, LayoutsDelimitersUnitsAndSwap)
          "1e+999\t2\t3\n",
          {},
          1},
+        {"a coordinate beyond any survey is a bad number, the bound itself is not",
+         {TextLayout_XYZ},
+         "1e10\t-1e10\t1e10\n2e10\t0\t0\n0\t-2e10\t0\n0\t0\t2e10\n",
+         {{1e10, -1e10, 1e10, "", ""}},
+         3},
+        {"the bound holds after the unit",
+         {TextLayout_XYZ, 1, '\t', 3, 3},
+         "4e10\t0\t0\n",
+         {},
+         1},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);
