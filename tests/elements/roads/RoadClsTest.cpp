@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "API3D.h"
 #include "APIOperations.h"
 #include "APIParams.h"
 #include "ElementDatabase.h"
@@ -277,7 +278,9 @@ TEST_F(RoadClsTest, RoadTypesOnStraightAndArcPolylines)
         check(result->right, c.b);
         for (const TQ_Coord3DLong& p : result->edgeA) {
             const API_Coord3D plan = InPlan(*result, p.x, p.y, p.z);
-            if (!c.arc) EXPECT_NEAR(plan.y, c.a, 1e-9);
+            if (!c.arc) {
+                EXPECT_NEAR(plan.y, c.a, 1e-9);
+            }
         }
 
         GS::Array<API_Guid> all;
@@ -350,10 +353,10 @@ TEST_F(RoadClsTest, ThreeObjectsDifferOnlyInTheirOperator)
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].target, terrain.header.guid);
     EXPECT_EQ(links[0].operatorGuid, cut->element.header.guid);
-    EXPECT_EQ(links[0].operation, 'SSUU');
+    EXPECT_EQ(links[0].operation, APISolid_Substract);
     EXPECT_EQ(links[1].target, terrain.header.guid);
     EXPECT_EQ(links[1].operatorGuid, fill->element.header.guid);
-    EXPECT_EQ(links[1].operation, 'SADD');
+    EXPECT_EQ(links[1].operation, APISolid_Add);
 
     // The temporary hatch of the outline is gone; the contour lines follow.
     EXPECT_TRUE(ElementsOfType(API_HatchID).empty());
@@ -418,9 +421,11 @@ TEST_F(RoadClsTest, TimingLinesInOrder)
                           "HeightsNew", "HeightsTerrain", "Generating road object",
                           "Undoable creation", "Generating road from line"}));
     // Measured from the command's start, but the object's own line.
-    for (size_t i = 1; i < values.size(); ++i)
-        if (labels[i] != "Generating road object" && labels[i - 1] != "Generating road object")
+    for (size_t i = 1; i < values.size(); ++i) {
+        if (labels[i] != "Generating road object" && labels[i - 1] != "Generating road object") {
             EXPECT_LT(values[i - 1], values[i]) << labels[i];
+        }
+    }
     EXPECT_EQ(values[0], 1u);
 }
 
