@@ -208,4 +208,32 @@ TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
     }
 }
 
+TEST_F(RoadScenarioTest, DrawAndShiftClickRefuseWhatTheyCannotDo)
+{
+    struct Case {
+        const char* lines;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"draw 0 0 10 0\n", "draw needs the polyline tool"},
+        {"click main-palette earthmoving\nclick earthmoving-palette polygon\ndraw 0 0\n",
+         "draw needs at least two points"},
+        {"click main-palette earthmoving\nclick earthmoving-palette polygon\ndraw 0 0 10\n",
+         "draw needs pairs of coordinates"},
+        {"click main-palette earthmoving\nclick earthmoving-palette polygon\ndraw 0 0 1e400 0\n",
+         "draw needs numbers"},
+        {"shift-click mesh 1\n", "shift-click names an element the project does not have"},
+        {"shift-click wall 1\n", "shift-click knows mesh, polyline"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::ofstream(work / "refused.scenario")
+            << "handover\nregister\ninitialize\nchoose lomvandor show-lomvandor-palette\n"
+            << c.lines;
+        const Outcome outcome = Play(work / "refused.scenario");
+        EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    }
+}
+
 }  // namespace
