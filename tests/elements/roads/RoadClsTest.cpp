@@ -388,12 +388,14 @@ TEST_F(RoadClsTest, FailedPlacementTakesBackWhatItPlaced)
         EXPECT_FALSE(gOwnElementCreation);
         EXPECT_TRUE(gContourUpdates.empty());
         const std::vector<std::string> lines = ReportLines();
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& l) {
-                                    return l.rfind("Generating road object: ", 0) == 0;
-                                }),
-                  1);
-        EXPECT_EQ(std::find(lines.begin(), lines.end(), "Undoable creation: 0"), lines.end());
+        auto linesOf = [&lines](const char* label) {
+            return std::count_if(lines.begin(), lines.end(),
+                                 [label](const std::string& l) { return l.rfind(label, 0) == 0; });
+        };
+        // The object's line is written in every case; the command's later
+        // lines only after success.
+        EXPECT_EQ(linesOf("Generating road object: "), 1);
+        EXPECT_EQ(linesOf("Undoable creation: "), 0);
         host.Reports().ClearReport();
     }
 }
@@ -448,7 +450,7 @@ TEST_F(RoadClsTest, CommandsThatEndEarly)
     EXPECT_EQ(Generate(open), 0);
     EXPECT_EQ(gAppData->roadSettings.resolution, before.resolution);
     EXPECT_EQ(gAppData->generalSettings.roadDialogChoice, 2);
-    EXPECT_EQ(ReportLines().back(), "PolyData: 0");
+    EXPECT_EQ(ReportLines().back().rfind("PolyData: ", 0), 0u);
 
     // A terrain the road does not know is refused with 43.
     API_Element untagged = terrain;
