@@ -363,6 +363,33 @@ TEST_F(RoadClsTest, ThreeObjectsDifferOnlyInTheirOperator)
     EXPECT_EQ(gContourUpdates, std::vector<API_Guid>{terrain.header.guid});
 }
 
+TEST_F(RoadClsTest, ObjectsStandAtAbsoluteZeroOnAnyStory)
+{
+    // A terrain 2 m above the base of a story 3.5 m up.
+    host.Elements().SetStories(0, {0.0, 3.5});
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 200, 200, 10.0)};
+    shape.level = 2.0;
+    shape.story = 1;
+    const API_Element raised = CreateMesh(shape);
+    ASSERT_EQ(raised.header.type, API_MeshID);
+    ElementTag tag;
+    tag.meshGuid = raised.header.guid;
+    tag.meshStamp = raised.header.stamp;
+    ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, raised));
+    const API_Element line = Polyline({{20, 100}, {120, 100}});
+    ExpectRoadDialog();
+    RoadCls road;
+    ASSERT_EQ(GenerateRoadFromLine(road, line.header, raised), 0);
+    const std::vector<RoadObject> objects = RoadObjects();
+    ASSERT_EQ(objects.size(), 3u);
+    for (const RoadObject& object : objects) {
+        EXPECT_EQ(object.element.header.story, 1);
+        EXPECT_EQ(object.element.object.level, -3.5);
+        EXPECT_EQ(object.meshLevel, 5.5);
+    }
+}
+
 TEST_F(RoadClsTest, FailedPlacementTakesBackWhatItPlaced)
 {
     // The outline's temporary hatch is the first element created, the cut
