@@ -28,7 +28,7 @@
 #include "GSArray.h"
 #include "HostSim.h"
 #include "PeerResults.h"
-#include "import/DxfImport.h"
+#include "import/dxf/DxfImport.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 

@@ -20,9 +20,9 @@
 
 #include "HostSim.h"
 #include "PeerResults.h"
-#include "import/ShapeTerrain.h"
-#include "import/ShapefileImport.h"
 #include "import/SurveyFileBase.h"
+#include "import/shapefile/ShapeTerrain.h"
+#include "import/shapefile/ShapefileImport.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 

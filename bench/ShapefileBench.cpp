@@ -24,8 +24,8 @@
 #include "FileSystem.h"
 #include "HostSim.h"
 #include "PeerResults.h"
-#include "import/DbaseReader.h"
-#include "import/ShapefileReader.h"
+#include "import/shapefile/DbaseReader.h"
+#include "import/shapefile/ShapefileReader.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 

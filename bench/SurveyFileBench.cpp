@@ -33,8 +33,8 @@
 #include "GSArray.h"
 #include "HostSim.h"
 #include "PeerResults.h"
-#include "import/AscImport.h"
-#include "import/TextPointImport.h"
+#include "import/text/AscImport.h"
+#include "import/text/TextPointImport.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 

@@ -1,6 +1,7 @@
 #include "foundation/AboutBox.h"
 
 #include "HostResources.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 
@@ -71,8 +72,8 @@ Int16 RunAboutDialog(const AboutDialogData& data)
     shown.versionLine = data.versionLine;
     shown.result = 0;
     const GSResModule resources = HostGetOwnResModule();
-    const Int16 closedWith = DGModalDialog(resources, TQ_AboutDialogId, resources,
-                                           AboutDialogHandler, DGUserData(&shown));
+    const Int16 closedWith = GuardedModalDialog(resources, TQ_AboutDialogId, resources,
+                                                AboutDialogHandler, DGUserData(&shown));
     if (closedWith == kItemOk) return 1;
     if (shown.result != 0) return shown.result;
     return 2;

@@ -5,12 +5,9 @@
 
 namespace {
 
-constexpr Int32 kEntryErrorTitle = 54;  // "Error", in the error list
-constexpr Int32 kEntryOk = 64;          // "OK", in the common messages
+constexpr Int32 kEntryOk = 64;  // "OK", in the common messages
 
-// The two codes whose messages live in the SOSI list.
-constexpr Int32 kCodeCoordinateLocatorPlaced = 69;
-constexpr Int32 kCodeWrongObject = 70;
+// The entries of the two codes whose messages live in the SOSI list.
 constexpr Int32 kSosiEntryCoordinateLocatorPlaced = 14;
 constexpr Int32 kSosiEntryWrongObject = 16;
 
@@ -28,14 +25,13 @@ void ShowErrorAlert(Int32 code, Int16 alertType)
 {
     if (code < 1 || code > TQ_LastResultCode) return;
     TQ_String message;
-    if (code == kCodeCoordinateLocatorPlaced)
+    if (code == TQ_ErrCoordinateLocatorPlaced)
         message = LoadLocalizedString(UInt16(TQ_StrSosi + gLanguageIndex),
                                       kSosiEntryCoordinateLocatorPlaced);
-    else if (code == kCodeWrongObject)
+    else if (code == TQ_ErrWrongObject)
         message = LoadLocalizedString(UInt16(TQ_StrSosi + gLanguageIndex), kSosiEntryWrongObject);
     else
         message = LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), code);
-    const TQ_String title =
-        LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), kEntryErrorTitle);
+    const TQ_String title = LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), TQ_ErrTitle);
     ShowAlert(alertType, title, message, TQ_String());
 }

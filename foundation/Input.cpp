@@ -4,6 +4,7 @@
 
 #include "APIErrors.h"
 #include "APIInterface.h"
+#include "foundation/HostCallGuard.h"
 
 TQ_InputState gLastInputState = {};
 TQ_InputFeedback gInputFeedback = nullptr;
@@ -166,7 +167,7 @@ void PreparePolyInput(API_PolyInput& record, const API_Coord3D& startPoint, Int3
     record.startPoint = startPoint;
 }
 
-void InputRubberLineCallback(const API_CursorPos* cursor)
+static void DrawInputRubberLine(const API_CursorPos* cursor)
 {
     if (cursor == nullptr) return;
     API_RubberLine line;
@@ -176,6 +177,11 @@ void InputRubberLineCallback(const API_CursorPos* cursor)
     line.lineKind = gLastInputState.lineKind;
     HostInterface(APIIo_DrawRubberLine, &line);
     if (gInputFeedback != nullptr) gInputFeedback(cursor);
+}
+
+void InputRubberLineCallback(const API_CursorPos* cursor)
+{
+    GuardHostCall([&] { DrawInputRubberLine(cursor); });
 }
 
 GSErrCode GetPointWithPrompt(API_Coord3D& point, API_Neig& neig, const TQ_String& prompt,

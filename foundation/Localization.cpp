@@ -2,6 +2,7 @@
 
 #include "HostResources.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/SettingsStore.h"
 
 UInt16 gLanguageIndex = TQ_LangEnglish;
@@ -28,7 +29,6 @@ constexpr Int32 kEntryOk = 64;
 constexpr Int32 kEntryRestartNote = 65;
 
 // "Error while managing settings."
-constexpr Int32 kSettingsErrorCode = 49;
 
 // The language of each row of the dialog's list, rebuilt at every opening.
 UInt16 gLanguageRowMap[TQ_LanguageCount];
@@ -205,10 +205,11 @@ bool ChooseLanguage()
     const UInt16 remembered = gLanguageIndex;
     const GSResModule resources = HostGetOwnResModule();
     gLanguageNotStored = false;
-    const bool confirmed = DGModalDialog(resources, TQ_LanguageDialogId, resources,
-                                         LanguageDialogHandler, DGUserData(remembered)) == kItemOk;
+    const bool confirmed =
+        GuardedModalDialog(resources, TQ_LanguageDialogId, resources, LanguageDialogHandler,
+                           DGUserData(remembered)) == kItemOk;
     // The choice holds for this session only: the next start would not know it.
-    if (confirmed && gLanguageNotStored) ShowErrorAlert(kSettingsErrorCode);
+    if (confirmed && gLanguageNotStored) ShowErrorAlert(TQ_ErrSettings);
     gLanguageNotStored = false;
     return confirmed;
 }

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/Tolerances.h"
+
 namespace {
 
 constexpr double Turn = 2.0 * std::numbers::pi;
-constexpr double UpperMargin = 1e-7;
 constexpr double AngleEpsilon = 1e-5;
 // Below this sine of the angle at the points, the middle point strays from
 // the chord by less than the module's point tolerance at any usual scale:
@@ -19,9 +20,9 @@ constexpr double CollinearSine = 1e-9;
 bool WithinExtent(const API_Coord& p1, const API_Coord& p2, const API_Coord& q, double t)
 {
     if (std::fabs(p2.x - p1.x) <= t) {
-        return q.y >= std::fmin(p1.y, p2.y) - t && q.y <= std::fmax(p1.y, p2.y) + UpperMargin;
+        return q.y >= std::fmin(p1.y, p2.y) - t && q.y <= std::fmax(p1.y, p2.y) + kCoincide;
     }
-    return q.x >= std::fmin(p1.x, p2.x) - t && q.x <= std::fmax(p1.x, p2.x) + UpperMargin;
+    return q.x >= std::fmin(p1.x, p2.x) - t && q.x <= std::fmax(p1.x, p2.x) + kCoincide;
 }
 
 // The side of q against the line through p1 and p2, scaled by its length.

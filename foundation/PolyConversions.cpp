@@ -7,14 +7,14 @@
 
 #include "APIOperations.h"
 #include "foundation/PlaneGeometry.h"
+#include "foundation/Tolerances.h"
 
 namespace {
 
 constexpr double Pi = std::numbers::pi;
 constexpr double Turn = 2.0 * Pi;
-constexpr double Coincide = 1e-7;
 constexpr double AngleEpsilon = 1e-5;
-constexpr double SameDistance2 = Coincide * Coincide;
+constexpr double SameDistance2 = kCoincide * kCoincide;
 // An arc is never cut into more pieces than this: a huge radius or a tiny
 // step would otherwise ask for unbounded memory.
 constexpr double MaxArcPieces = 1e6;
@@ -33,7 +33,7 @@ constexpr Int32 TagArcMarker = 1;
 
 bool Same(const API_Coord& a, const API_Coord& b)
 {
-    return std::fabs(a.x - b.x) < Coincide && std::fabs(a.y - b.y) < Coincide;
+    return std::fabs(a.x - b.x) < kCoincide && std::fabs(a.y - b.y) < kCoincide;
 }
 
 API_Coord At(const TQ_CoordLong& record)
@@ -443,11 +443,11 @@ bool VerticesCovered(const API_Coord* a, const API_Coord* b, Int32 n)
     std::sort(sorted, sorted + n, [b](Int32 p, Int32 q) { return b[p].x < b[q].x; });
     bool covered = true;
     for (Int32 i = 1; i <= n && covered; ++i) {
-        const double low = a[i].x - Coincide;
+        const double low = a[i].x - kCoincide;
         Int32* from = std::lower_bound(sorted, sorted + n, low,
                                        [b](Int32 j, double x) { return b[j].x < x; });
         covered = false;
-        for (Int32* j = from; j != sorted + n && b[*j].x <= a[i].x + Coincide && !covered; ++j)
+        for (Int32* j = from; j != sorted + n && b[*j].x <= a[i].x + kCoincide && !covered; ++j)
             covered = Near(a[i], b[*j]);
     }
     KillHandle(order);
@@ -879,8 +879,8 @@ bool SamePolygon2DData(const Geometry::Polygon2DData& a, const Geometry::Polygon
             API_Coord bs, be;
             double bAngle;
             if (!ends(b, j, bs, be, bAngle)) return false;
-            found = (Near(s, bs) && Near(e, be) && std::fabs(bAngle - angle) <= Coincide) ||
-                    (Near(s, be) && Near(e, bs) && std::fabs(bAngle + angle) <= Coincide);
+            found = (Near(s, bs) && Near(e, be) && std::fabs(bAngle - angle) <= kCoincide) ||
+                    (Near(s, be) && Near(e, bs) && std::fabs(bAngle + angle) <= kCoincide);
         }
         if (!found) return false;
     }

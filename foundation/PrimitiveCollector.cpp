@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "APIErrors.h"
+#include "foundation/HostCallGuard.h"
 
 ExplodeCollector* gExplodeCollector = nullptr;
 
@@ -234,8 +235,8 @@ GSErrCode ExplodeElement(ExplodeCollector& collector, const API_Elem_Head& head)
     return err;
 }
 
-GSErrCode ExplodeCollect(const API_Prim_Head* primitive, const void* par1, const void* par2,
-                         const void* par3)
+static GSErrCode CollectPrimitive(const API_Prim_Head* primitive, const void* par1,
+                                  const void* par2, const void* par3)
 {
     ExplodeCollector* c = gExplodeCollector;
     if (c == nullptr || primitive == nullptr) return NoError;
@@ -330,4 +331,11 @@ GSErrCode ExplodeCollect(const API_Prim_Head* primitive, const void* par1, const
             break;
     }
     return NoError;
+}
+
+GSErrCode ExplodeCollect(const API_Prim_Head* primitive, const void* par1, const void* par2,
+                         const void* par3)
+{
+    return GuardHostCall(APIERR_MEMFULL,
+                         [&] { return CollectPrimitive(primitive, par1, par2, par3); });
 }

@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "foundation/PlaneGeometry.h"
+#include "foundation/Tolerances.h"
 
 namespace {
 
 constexpr double Turn = 2.0 * std::numbers::pi;
 constexpr double AngleEpsilon = 1e-5;
-constexpr double Coincide = 1e-7;
 
 // Area samples an arc at 1 mm chord deviation; a radius so large that the
 // step underflows would otherwise ask for an unbounded number of samples.
@@ -40,11 +40,11 @@ bool AxisAngleOnArc(double axis, double lo, double hi)
 {
     // An arc of a full turn or more passes every angle. (Raising lo by whole
     // turns first would keep, of a turn and a half, only the last half.)
-    if (hi - lo >= Turn - Coincide) return true;
+    if (hi - lo >= Turn - kCoincide) return true;
     double offset = std::fmod(axis - lo, Turn);
     if (offset < 0) offset += Turn;
-    if (offset < Coincide || Turn - offset < Coincide) return true;
-    return lo + offset < hi + Coincide;
+    if (offset < kCoincide || Turn - offset < kCoincide) return true;
+    return lo + offset < hi + kCoincide;
 }
 
 bool ValidCounts(Int32 vertexCount, Int32 edgeCount, Int32 arcCount)
@@ -258,7 +258,7 @@ API_Coord TQ_Arc::PointAt(double angle) const
 {
     const double x = cx + rx * std::cos(angle);
     const double y = cy + ry * std::sin(angle);
-    if (std::fabs(rotation) < 1e-7) return {x, y};
+    if (std::fabs(rotation) < kCoincide) return {x, y};
     const double c = std::cos(rotation);
     const double s = std::sin(rotation);
     return {cx + c * (x - cx) - s * (y - cy), cy + s * (x - cx) + c * (y - cy)};
@@ -377,15 +377,15 @@ void SetStraightChain(TQ_Poly& poly, const TQ_List<Coord>& coords, bool close, S
 void TQ_Poly::SetFromCoords(const TQ_List<API_Coord>& coords, bool close)
 {
     SetStraightChain(*this, coords, close, [](const API_Coord& a, const API_Coord& b) {
-        return std::fabs(a.x - b.x) < Coincide && std::fabs(a.y - b.y) < Coincide;
+        return std::fabs(a.x - b.x) < kCoincide && std::fabs(a.y - b.y) < kCoincide;
     });
 }
 
 void TQ_Poly::SetFromCoords3D(const TQ_List<API_Coord3D>& coords, bool close)
 {
     SetStraightChain(*this, coords, close, [](const API_Coord3D& a, const API_Coord3D& b) {
-        return std::fabs(a.x - b.x) < Coincide && std::fabs(a.y - b.y) < Coincide &&
-               std::fabs(a.z - b.z) < Coincide;
+        return std::fabs(a.x - b.x) < kCoincide && std::fabs(a.y - b.y) < kCoincide &&
+               std::fabs(a.z - b.z) < kCoincide;
     });
 }
 

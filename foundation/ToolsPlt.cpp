@@ -4,6 +4,7 @@
 
 #include "APIOperations.h"
 #include "HostResources.h"
+#include "foundation/HostCallGuard.h"
 
 TQ_ToolsPlt* gActivePalette = nullptr;
 
@@ -89,10 +90,25 @@ void TQ_ToolsPlt::Enable(bool enable)
     if (dialogId != 0) DGSetItemEnable(dialogId, 0, enable);
 }
 
+// The host's calls into the palette, each inside the module's guard.
+Int16 TQ_ToolsPlt::GuardedDialogCallback(Int16 message, Int16 dialog, Int16 item,
+                                         DGUserData userData, DGMessageData data)
+{
+    return GuardHostCall(Int16(0),
+                         [&] { return DialogCallback(message, dialog, item, userData, data); });
+}
+
+GSErrCode TQ_ToolsPlt::GuardedPaletteControlCallback(Int32 referenceId, Int32 message,
+                                                     intptr_t param)
+{
+    return GuardHostCall(APIERR_MEMFULL,
+                         [&] { return PaletteControlCallback(referenceId, message, param); });
+}
+
 void TQ_ToolsPlt::OpenPalette()
 {
     dialogId = DGModelessInit(HostGetOwnResModule(), resourceId, HostGetOwnResModule(),
-                              DialogCallback, DGUserData(this), 1);
+                              GuardedDialogCallback, DGUserData(this), 1);
     if (dialogId != 0) {
         OnVisibilityChanged();
         Refresh();
@@ -137,7 +153,7 @@ Int16 TQ_ToolsPlt::DialogCallback(Int16 message, Int16 dialog, Int16 item, DGUse
             return 0;
         case DG_MSG_INIT:
             gActivePalette = palette;
-            HostRegisterModelessWindow(dialog, PaletteControlCallback, palette->paletteFlags,
+            HostRegisterModelessWindow(dialog, GuardedPaletteControlCallback, palette->paletteFlags,
                                        APINULLGuid);
             palette->SetClientSize(dialog);
             palette->SetFocus();

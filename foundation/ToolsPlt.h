@@ -52,6 +52,11 @@ public:
                                 DGMessageData data);
     // The host's palette-control callback; always 0.
     static GSErrCode PaletteControlCallback(Int32 referenceId, Int32 message, intptr_t param);
+    // The two as the host calls them: inside the module's guard.
+    static Int16 GuardedDialogCallback(Int16 message, Int16 dialog, Int16 item, DGUserData userData,
+                                       DGMessageData data);
+    static GSErrCode GuardedPaletteControlCallback(Int32 referenceId, Int32 message,
+                                                   intptr_t param);
 
     bool IsOpen() const { return dialogId != 0; }
     bool IsClosed() const { return closed != 0; }

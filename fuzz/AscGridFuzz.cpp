@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "FuzzHost.h"
-#include "import/AscImport.h"
+#include "import/text/AscImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "FuzzHost.h"
-#include "import/DbaseReader.h"
 #include "import/SurveyFileBase.h"
+#include "import/shapefile/DbaseReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "FuzzHost.h"
-#include "import/DxfImport.h"
+#include "import/dxf/DxfImport.h"
 
 namespace {
 

@@ -9,15 +9,29 @@ extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
 namespace fuzz {
 
+namespace {
+
+sim::HostSim* gHost = nullptr;
+
+// At the end of the run the add-on's globals go first, then the host with
+// its sandbox folder.
+void RemoveHost()
+{
+    SetImportedFuncAddrs(nullptr);
+    delete gHost;
+    gHost = nullptr;
+}
+
+}  // namespace
+
 sim::HostSim& Host()
 {
-    // Never destroyed: the add-on's globals live on it until the process ends.
-    static sim::HostSim* host = [] {
-        auto* made = new sim::HostSim();
-        SetImportedFuncAddrs(&made->Table());
-        return made;
-    }();
-    return *host;
+    if (gHost == nullptr) {
+        gHost = new sim::HostSim();
+        SetImportedFuncAddrs(&gHost->Table());
+        std::atexit(RemoveHost);
+    }
+    return *gHost;
 }
 
 LeakCheck::LeakCheck(const char* reader) : reader(reader)

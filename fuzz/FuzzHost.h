@@ -1,5 +1,6 @@
 // One simulated host for a whole fuzzing run: made at the first input and
-// handed to the add-on as the host does when it loads the module.
+// handed to the add-on as the host does when it loads the module; withdrawn
+// and removed, with its sandbox, when the run ends.
 #pragma once
 
 #include <cstddef>

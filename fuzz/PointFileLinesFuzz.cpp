@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FuzzHost.h"
-#include "import/PointFilePipeline.h"
-#include "import/TextPointParse.h"
+#include "import/text/PointFilePipeline.h"
+#include "import/text/TextPointParse.h"
 
 namespace {
 

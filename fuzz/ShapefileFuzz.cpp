@@ -1,8 +1,8 @@
 // The shapefile main-file reader on any bytes: whatever it keeps must agree
 // with its own counts.
 #include "FuzzHost.h"
-#include "import/ShapefileReader.h"
 #include "import/SurveyFileBase.h"
+#include "import/shapefile/ShapefileReader.h"
 
 namespace {
 

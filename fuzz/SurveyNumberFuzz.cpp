@@ -5,7 +5,7 @@
 
 #include "FuzzHost.h"
 #include "foundation/TQ_String.h"
-#include "import/TextPointImport.h"
+#include "import/text/TextPointImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

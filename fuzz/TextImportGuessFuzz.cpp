@@ -1,11 +1,11 @@
-// The text import dialog's format guess and preview reading on any bytes as
-// the file: the guess from the second line, the first five lines with and
-// without the first row, their space runs collapsed and split as the value
-// list does it.
+// The text import's format guess and its dialog's preview reading on any
+// bytes as the file: the guess from the second line, the first five lines
+// with and without the first row, their space runs collapsed and split as
+// the value list does it.
 #include "FuzzHost.h"
-#include "dialogs/settings/TextImportDialog.h"
 #include "dialogs/settings/TextImportPreview.h"
-#include "import/TextPointImport.h"
+#include "import/text/TextFormatGuess.h"
+#include "import/text/TextPointImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "FuzzHost.h"
-#include "import/TextPointImport.h"
+#include "import/text/TextPointImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -319,7 +319,7 @@ Int32 StringToInt(const TQ_String& text)
 
 void NormalizeSpaceSeparators(TQ_String& line, Int32 delimiterMode, Int32 minSpaces)
 {
-    if (delimiterMode != 3 || line.IsNull()) return;
+    if (delimiterMode != TextDelimiter_Spaces || line.IsNull()) return;
     const GSUniChar* units = line.Units();
     const UInt32 length = line.Length();
     std::u16string result;

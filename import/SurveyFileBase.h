@@ -15,6 +15,24 @@
 #include "foundation/TQ_String.h"
 #include "params/SettingsRecords.h"
 
+// Column layouts of a point line.
+enum TextLayout : Int32 {
+    TextLayout_XYZCode = 1,
+    TextLayout_CodeXYZ = 2,
+    TextLayout_XYZ = 3,
+    TextLayout_XYCodeComment = 4,
+    TextLayout_XYCommentCode = 5,
+    TextLayout_CodeXYZComment = 6,
+    TextLayout_XYZCodeComment = 7,
+};
+
+enum TextDelimiterMode : Int32 {
+    TextDelimiter_Tab = 1,
+    TextDelimiter_Semicolon = 2,
+    TextDelimiter_Spaces = 3,  // runs of minSpaces or more spaces, and TABs
+    TextDelimiter_Other = 4,   // delimiterChar
+};
+
 // The file operations answer the small file codes of the settings store
 // (TQ_FileOk ... TQ_FileOtherError), shared by every file helper.
 

@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kPrefsPartName = "LV_PREFS";
 // "Error while managing settings."
-constexpr Int32 kErrorManagingSettings = 49;
 
 using Block = bool (*)(PrefsLP& view, AppData& data, UInt16 mode);
 
@@ -299,7 +298,7 @@ void SaveSettings(AppData& data)
     const bool saved = GetLibPartParams(index, &params, nullptr, nullptr, nullptr) &&
                        RunAllBlocks(params, data, 1) && WriteParamsToPrefsFile(params);
     ReleaseParams(params);
-    if (!saved) ShowErrorAlert(kErrorManagingSettings);
+    if (!saved) ShowErrorAlert(TQ_ErrSettings);
 }
 
 void LoadSettings(AppData& data)
@@ -309,7 +308,7 @@ void LoadSettings(AppData& data)
     API_AddParType** params = nullptr;
     if (!GetLibPartParams(index, &params, nullptr, nullptr, nullptr)) {
         ReleaseParams(params);
-        ShowErrorAlert(kErrorManagingSettings);
+        ShowErrorAlert(TQ_ErrSettings);
         return;
     }
     // Reported after the records are read: a file left unwritten would
@@ -317,7 +316,7 @@ void LoadSettings(AppData& data)
     const bool written = WriteParamsToPrefsFile(params);
     const bool read = RunAllBlocks(params, data, 0);
     ReleaseParams(params);
-    if (!read || !written) ShowErrorAlert(kErrorManagingSettings);
+    if (!read || !written) ShowErrorAlert(TQ_ErrSettings);
 }
 
 void LoadOrDefaultSettings(AppData& data)

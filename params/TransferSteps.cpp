@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "APIElements.h"
+#include "foundation/Tolerances.h"
 #include "params/PlacedObjectParams.h"
 
 namespace {
 
 constexpr UInt32 kFontNameBytes = 255;
-constexpr double kHeightTolerance = -1e-7;
 
 // The first 255 bytes of an 8-bit text in the system code page.
 bool AssignCutAnsi(TQ_String& target, const char* bytes, UInt32 length)
@@ -63,7 +63,7 @@ bool ResolveFontName(TQ_String& name)
 
 void SplitHeight(double height, double& partHeight, double& negativeLevel)
 {
-    if (height > kHeightTolerance) {
+    if (height > -kCoincide) {
         partHeight = height;
         negativeLevel = 0.0;
     } else {

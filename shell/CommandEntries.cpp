@@ -42,16 +42,10 @@
 
 namespace {
 
-// The entries' own result codes.
-constexpr Int32 kDataNotFound = 10;
-constexpr Int32 kTooManyFills = 17;
-constexpr Int32 kNoFloorPlan = 42;
-
 // Entries of the dialog texts shown as plain alerts.
 constexpr Int32 kNeedsTerrain = 7;
 constexpr Int32 kNeedsTerrainAndPolyline = 8;
 constexpr Int32 kTerrainExists = 34;
-constexpr Int32 kErrorTitle = 54;
 
 constexpr Int32 kLampType = 7;
 constexpr Int32 kLibPartTypeObject = 4;
@@ -74,7 +68,7 @@ void Finish(Int32 code)
 void ShowTextAlert(Int32 entry)
 {
     ShowAlert(TQ_AlertError,
-              LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), kErrorTitle),
+              LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), TQ_ErrTitle),
               LoadLocalizedString(UInt16(TQ_StrDialogTexts + gLanguageIndex), entry), TQ_String());
 }
 
@@ -146,6 +140,11 @@ private:
     ToolCallInfo info;
 };
 
+// A three-way entry (CommandEntries.h) tries three choices in order: edit
+// the kind's own selected objects, else create on the terrain from what is
+// selected, else edit the kind's defaults. The helpers below make these
+// choices; each answers true when its choice took the entry.
+
 // The kind's own selected objects (host objects), made ready for an edit.
 enum class OwnSelection { None, Ready, Failed };
 
@@ -165,8 +164,8 @@ OwnSelection CollectOwnObjects(AppData& data, TagKind kind, bool prepared,
     return OwnSelection::Ready;
 }
 
-// The create column of the road-like entries: one fill and no polyline, or
-// one polyline and no fill. Else nothing is created.
+// What a road-like entry creates from: one fill and no polyline, or one
+// polyline and no fill. Else nothing is created.
 enum class FillOrLine { Fill, Line, Neither, Failed };
 
 FillOrLine ChooseFillOrLine(TQ_List<API_Element>& fills, TQ_List<API_Element>& polylines)
@@ -179,15 +178,15 @@ FillOrLine ChooseFillOrLine(TQ_List<API_Element>& fills, TQ_List<API_Element>& p
     return FillOrLine::Neither;
 }
 
-// The edit column of the entries: the kind's own selected objects, edited
-// when there are any. True when the entry is done.
+// The first choice: the kind's own selected objects, edited when there are
+// any. True when the entry is done.
 template <class Edit>
 bool EditOwnObjects(AppData& data, TagKind kind, bool prepared, TQ_List<API_Element>& own,
                     const char* toolName, Edit&& edit)
 {
     switch (CollectOwnObjects(data, kind, prepared, own)) {
         case OwnSelection::Failed:
-            Finish(kDataNotFound);
+            Finish(TQ_ErrFindingData);
             return true;
         case OwnSelection::Ready:
             Finish(ToolCall(data).List(own).Run(toolName, [&] { return edit(own); }));
@@ -198,7 +197,8 @@ bool EditOwnObjects(AppData& data, TagKind kind, bool prepared, TQ_List<API_Elem
     return false;
 }
 
-// The last column of the entries: the defaults dialog, with no result.
+// The last choice, when the entry neither edited nor created: the defaults
+// dialog, with no result.
 template <class Edit>
 void EditDefaults(AppData& data, const char* toolName, Edit&& edit)
 {
@@ -218,14 +218,14 @@ void FinishOnElement(AppData& data, const API_Element& element, const API_Elemen
     }));
 }
 
-// The create column along exactly one selected polyline. True when the entry
-// is done.
+// The second choice, creating along exactly one selected polyline. True when
+// the entry is done.
 template <class Create>
 bool CreateAlongOnePolyline(AppData& data, const API_Element& terrain,
                             TQ_List<API_Element>& polylines, const char* toolName, Create&& create)
 {
     if (!CollectSelectedOfType(API_PolyLineID, polylines)) {
-        Finish(kDataNotFound);
+        Finish(TQ_ErrFindingData);
         return true;
     }
     if (polylines.Count() != 1) return false;
@@ -233,15 +233,15 @@ bool CreateAlongOnePolyline(AppData& data, const API_Element& terrain,
     return true;
 }
 
-// The create column from one selected fill or from several. True when the
-// entry is done.
+// The second choice, creating from one selected fill or from several. True
+// when the entry is done.
 template <class FromOne, class FromMany>
 bool CreateFromSelectedFills(AppData& data, const API_Element& terrain, TQ_List<API_Element>& fills,
                              const char* oneTool, FromOne&& fromOne, const char* manyTool,
                              FromMany&& fromMany)
 {
     if (!CollectSelectedOfType(API_HatchID, fills)) {
-        Finish(kDataNotFound);
+        Finish(TQ_ErrFindingData);
         return true;
     }
     if (fills.Count() == 1) {
@@ -256,8 +256,8 @@ bool CreateFromSelectedFills(AppData& data, const API_Element& terrain, TQ_List<
     return false;
 }
 
-// The create column of the road-like entries (see ChooseFillOrLine). True
-// when the entry is done.
+// The second choice of the road-like entries, creating from a fill or a line
+// (see ChooseFillOrLine). True when the entry is done.
 template <class FromFill, class FromLine>
 bool CreateFromFillOrLine(AppData& data, const API_Element& terrain, TQ_List<API_Element>& fills,
                           TQ_List<API_Element>& polylines, const char* fillTool,
@@ -265,7 +265,7 @@ bool CreateFromFillOrLine(AppData& data, const API_Element& terrain, TQ_List<API
 {
     switch (ChooseFillOrLine(fills, polylines)) {
         case FillOrLine::Failed:
-            Finish(kDataNotFound);
+            Finish(TQ_ErrFindingData);
             return true;
         case FillOrLine::Fill:
             FinishOnElement(data, fills[0], terrain, fillTool, fromFill);
@@ -298,7 +298,7 @@ void RunPolylineEntry(AppData& data, TagKind kind, bool prepared, const Polyline
     if (EditOwnObjects(data, kind, prepared, own, tools.editSelected,
                        [&](TQ_List<API_Element>& list) { return cls.EditSelected(list); }))
         return;
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() > 0 &&
         CreateAlongOnePolyline(
             data, terrains[0], polylines, tools.createAlongPolyline,
@@ -356,7 +356,7 @@ Int32 ContourLineWork(AppData& data, ContourLineCls& contour, TQ_List<API_Elemen
     TQ_List<API_Element> lines;
     if (!CollectOwnSelected(TagKind::TerrainPoint, API_HotspotID, points) ||
         !CollectOwnSelected(TagKind::ConstraintLine, API_LineID, lines))
-        return kDataNotFound;
+        return TQ_ErrFindingData;
     TQ_List<TQ_Segment2D> segments;
     TQ_List<API_Elem_Head> sources;
     const Int32 converted =
@@ -364,7 +364,7 @@ Int32 ContourLineWork(AppData& data, ContourLineCls& contour, TQ_List<API_Elemen
             return ConvertSelectionToPolylines(true, false, gCurveDivision, AskCurveDivision,
                                                segments, sources);
         });
-    if (converted == 0) return kDataNotFound;
+    if (converted == 0) return TQ_ErrFindingData;
     if (segments.Count() > 0) {
         if (points.Count() > 0 && lines.Count() > 0) {
             data.gEditedElementCount = points.Count() + lines.Count();
@@ -396,7 +396,7 @@ void RunBasinCommand(AppData& data)
     if (EditOwnObjects(data, TagKind::Basin, false, own, "Basin::BasinCls::EditSelected",
                        [&](TQ_List<API_Element>& list) { return basin.EditSelected(list); }))
         return;
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() > 0) {
         return Finish(
             ToolCall(data).Terrain(terrains[0]).Run("Basin::BasinCls::CreateOnTerrain", [&] {
@@ -417,9 +417,9 @@ void RunBridgeCommand(AppData& data)
     if (EditOwnObjects(data, TagKind::Bridge, false, own, "BridgeCls::EditSelected",
                        [&](TQ_List<API_Element>& list) { return bridge.EditSelected(list); }))
         return;
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() > 0) {
-        if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(kDataNotFound);
+        if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(TQ_ErrFindingData);
         // A bridge spans a straight line of exactly two vertices.
         if (polylines.Count() == 1 && polylines[0].polyLine.poly.coordCount == 2) {
             return FinishOnElement(data, polylines[0], terrains[0],
@@ -441,7 +441,7 @@ void RunBuildingCommand(AppData& data)
     if (EditOwnObjects(data, TagKind::Building, false, own, "BuildingCls::EditSelected",
                        [&](TQ_List<API_Element>& list) { return building.EditSelected(list); }))
         return;
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() > 0 && CreateFromSelectedFills(
                                     data, terrains[0], fills, "BuildingCls::CreateFromFill",
                                     [&](const API_Element& fill) {
@@ -465,7 +465,7 @@ void RunDiggingCommand(AppData& data)
     if (EditOwnObjects(data, TagKind::Digging, true, own, "DiggingCls::EditSelected",
                        [&](TQ_List<API_Element>& list) { return digging.EditSelected(list); }))
         return;
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() > 0 &&
         CreateFromSelectedFills(
             data, terrains[0], fills, "DiggingCls::CreateFromFill",
@@ -496,10 +496,10 @@ void RunDitchCommand(AppData& data)
     if (EditOwnObjects(data, TagKind::Ditch, true, own, "DitchCls::EditSelected",
                        [&](TQ_List<API_Element>& list) { return ditch.EditSelected(list); }))
         return;
-    if (!CollectOwnSelected(TagKind::Road, API_ObjectID, roads)) return Finish(kDataNotFound);
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectOwnSelected(TagKind::Road, API_ObjectID, roads)) return Finish(TQ_ErrFindingData);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() > 0) {
-        if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(kDataNotFound);
+        if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(TQ_ErrFindingData);
         if (polylines.Count() == 1) {
             const bool withRoad = roads.Count() == 1;
             API_Element road;
@@ -529,7 +529,7 @@ void RunRoadCommand(AppData& data)
     if (EditOwnObjects(data, TagKind::Road, true, own, "RoadCls::EditSelected",
                        [&](TQ_List<API_Element>& list) { return road.EditSelected(list); }))
         return;
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() > 0 &&
         CreateFromFillOrLine(
             data, terrains[0], fills, polylines, "RoadCls::CreateFromFill",
@@ -553,7 +553,7 @@ void RunRailwayCommand(AppData& data)
     if (EditOwnObjects(data, TagKind::Railway, false, own, "RailwayCls::EditSelected",
                        [&](TQ_List<API_Element>& list) { return railway.EditSelected(list); }))
         return;
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() > 0 &&
         CreateFromFillOrLine(
             data, terrains[0], fills, polylines, "RailwayCls::CreateFromFill",
@@ -577,7 +577,7 @@ void RunSideWalkCommand(AppData& data)
     if (EditOwnObjects(data, TagKind::Sidewalk, true, own, "SideWalkCls::EditSelected",
                        [&](TQ_List<API_Element>& list) { return sideWalk.EditSelected(list); }))
         return;
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() > 0 &&
         CreateFromFillOrLine(
             data, terrains[0], fills, polylines, "SideWalkCls::CreateFromFill",
@@ -607,15 +607,15 @@ void RunPaintCommand(AppData& data)
     TQ_List<API_Element> fills;
     BeginCommand(data);
     Int32 painterIndex = -1;
-    if (!FindObjectPart("LV_PAINTER", &painterIndex)) return Finish(kDataNotFound);
+    if (!FindObjectPart("LV_PAINTER", &painterIndex)) return Finish(TQ_ErrFindingData);
     paint.libPartIndex = painterIndex;
     if (EditOwnObjects(
             data, TagKind::Paint, false, own, "ModifySelectedPaint",
             [&](TQ_List<API_Element>& list) { return ModifySelectedPaint(paint, list); }))
         return;
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() > 0) {
-        if (!CollectSelectedOfType(API_HatchID, fills)) return Finish(kDataNotFound);
+        if (!CollectSelectedOfType(API_HatchID, fills)) return Finish(TQ_ErrFindingData);
         if (fills.Count() > 0) {
             return Finish(ToolCall(data).List(fills).Terrain(terrains[0]).Run("CreatePaint", [&] {
                 return CreatePaint(paint, fills, terrains[0]);
@@ -632,14 +632,14 @@ void RunGradientCommand(AppData& data)
     TQ_List<API_Element> own;
     // Markers are edited against a terrain only: without one the defaults
     // open at once.
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() == 0)
         return EditDefaults(data, "GradientCls::EditDefaultSettings",
                             [&] { gradient.EditDefaultSettings(); });
     BeginCommand(data);
     switch (CollectOwnObjects(data, TagKind::Gradient, false, own)) {
         case OwnSelection::Failed:
-            return Finish(kDataNotFound);
+            return Finish(TQ_ErrFindingData);
         case OwnSelection::Ready:
             return Finish(
                 ToolCall(data).List(own).Terrain(terrains[0]).Run("GradientCls::EditSelected", [&] {
@@ -663,13 +663,13 @@ void RunSlopeRangeCommand(AppData& data)
     BeginCommand(data);
     // Every slope-range object of the project is edited, selected or not.
     if (!CollectTaggedElements(TagKind::SlopeRange, API_ObjectID, true, ranges))
-        return Finish(kDataNotFound);
+        return Finish(TQ_ErrFindingData);
     if (ranges.Count() > 0) {
         data.gEditedElementCount = ranges.Count();
         return Finish(ToolCall(data).List(ranges).Run(
             "EditSelectedSlopeRanges", [&] { return EditSelectedSlopeRanges(slope, ranges); }));
     }
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() > 0) {
         return Finish(
             ToolCall(data).List(terrains).Terrain(terrains[0]).Run("CreateSlopeRange", [&] {
@@ -688,7 +688,7 @@ void RunMeshCommand(AppData& data)
     BeginCommand(data);
     if (!CollectTerrains(terrains) ||
         !CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, outlines))
-        return Finish(kDataNotFound);
+        return Finish(TQ_ErrFindingData);
     if (terrains.Count() > 0) {
         data.gEditedElementCount = terrains.Count();
         return Finish(
@@ -714,7 +714,7 @@ void RunPointCommand(AppData& data)
     TQ_List<API_Element> own;
     BeginCommand(data);
     if (!CollectOwnSelected(TagKind::TerrainPoint, API_HotspotID, own))
-        return Finish(kDataNotFound);
+        return Finish(TQ_ErrFindingData);
     if (own.Count() > 0) {
         data.gEditedElementCount = own.Count();
         return Finish(ToolCall(data).List(own).Run("EditSelectedPoints",
@@ -729,7 +729,7 @@ void RunConstraintCommand(AppData& data)
     ConstraintToolData tool;
     TQ_List<API_Element> own;
     BeginCommand(data);
-    if (!CollectOwnSelected(TagKind::ConstraintLine, API_LineID, own)) return Finish(kDataNotFound);
+    if (!CollectOwnSelected(TagKind::ConstraintLine, API_LineID, own)) return Finish(TQ_ErrFindingData);
     if (own.Count() > 0) {
         data.gEditedElementCount = own.Count();
         return Finish(ToolCall(data).List(own).Run(
@@ -745,14 +745,14 @@ void RunOutlineCommand(AppData& data)
     TQ_List<API_Elem_Head> terrains;
     TQ_List<API_Elem_Head> fills;
     BeginCommand(data);
-    if (!EnsureFloorPlanWindow(false)) return Finish(kNoFloorPlan);
+    if (!EnsureFloorPlanWindow(false)) return Finish(TQ_ErrDatabase);
     if (!CollectTaggedElementHeads(TagKind::TerrainMesh, API_MeshID, true, terrains))
-        return Finish(kDataNotFound);
+        return Finish(TQ_ErrFindingData);
     // One outline per terrain, made before it.
     if (terrains.Count() > 0) return ShowTextAlert(kTerrainExists);
     if (!CollectSelectedElementHeads(fills, true, API_HatchID, true, false, -1))
-        return Finish(kDataNotFound);
-    if (fills.Count() >= 2) return Finish(kTooManyFills);
+        return Finish(TQ_ErrFindingData);
+    if (fills.Count() >= 2) return Finish(TQ_ErrSeveralOutlines);
     if (fills.Count() == 1) {
         const API_Elem_Head head = fills[0];
         API_Element fill;
@@ -778,7 +778,7 @@ void RunCalculationCommand(AppData& data)
     CalculationCls calculation;
     TQ_List<API_Element> terrains;
     BeginCommand(data);
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() != 1) return ShowTextAlert(kNeedsTerrain);
     Finish(ToolCall(data).Terrain(terrains[0]).Run("CalculationCls::CalculateVolumes", [&] {
         return calculation.CalculateVolumes(terrains[0]);
@@ -791,9 +791,9 @@ void RunCameraCommand(AppData& data)
     TQ_List<API_Element> terrains;
     TQ_List<API_Element> polylines;
     BeginCommand(data);
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() != 1) return ShowTextAlert(kNeedsTerrainAndPolyline);
-    if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(kDataNotFound);
+    if (!CollectSelectedOfType(API_PolyLineID, polylines)) return Finish(TQ_ErrFindingData);
     if (polylines.Count() != 1) return ShowTextAlert(kNeedsTerrainAndPolyline);
     Finish(ToolCall(data)
                .Element(polylines[0].header)
@@ -810,14 +810,14 @@ void RunGravityCommand(AppData& data)
     BeginCommand(data);
     if (!CollectSelectedElements(selected, true, API_ObjectID, true, true, -1) ||
         !CollectSelectedElements(selected, false, kLampType, true, true, -1))
-        return Finish(kDataNotFound);
+        return Finish(TQ_ErrFindingData);
     if (selected.Count() > 0) {
         data.gEditedElementCount = selected.Count();
         return Finish(ToolCall(data).List(selected).Run("GravityCls::DropSelectedElements", [&] {
             return gravity.DropSelectedElements(selected);
         }));
     }
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     const API_Element* terrain = terrains.Count() > 0 ? &terrains[0] : nullptr;
     ToolCall call(data);
     if (terrain != nullptr) call.Terrain(*terrain);
@@ -835,16 +835,16 @@ void RunSectionCommand(AppData& data)
     TQ_List<API_Element> roads;
     BeginCommand(data);
     if (!CollectSelectedElements(sections, true, API_ObjectID, true, true, -1))
-        return Finish(kDataNotFound);
+        return Finish(TQ_ErrFindingData);
     if (ToolCall(data).List(sections).Run(
             "FilterRoadSections", [&] { return FilterRoadSections(sections, roadIndex); }) == 0)
-        return Finish(kDataNotFound);
+        return Finish(TQ_ErrFindingData);
     if (sections.Count() > 0) {
         data.gEditedElementCount = sections.Count();
         return Finish(ToolCall(data).List(sections).Run(
             "SectionCls::EditSelected", [&] { return section.EditSelected(sections); }));
     }
-    if (!CollectOwnSelected(TagKind::Road, API_ObjectID, roads)) return Finish(kDataNotFound);
+    if (!CollectOwnSelected(TagKind::Road, API_ObjectID, roads)) return Finish(TQ_ErrFindingData);
     if (roads.Count() == 1) {
         return Finish(ToolCall(data).Element(roads[0].header).Run("SectionCls::CreateForRoad", [&] {
             return section.CreateForRoad(roads[0]);
@@ -858,8 +858,8 @@ void RunContourLineCommand(AppData& data)
     ContourLineCls contour;
     TQ_List<API_Element> terrains;
     BeginCommand(data);
-    if (!EnsureFloorPlanWindow(true)) return Finish(kNoFloorPlan);
-    if (!CollectTerrains(terrains)) return Finish(kDataNotFound);
+    if (!EnsureFloorPlanWindow(true)) return Finish(TQ_ErrDatabase);
+    if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     Int32 result = 0;
     {
         const GroupSuspension suspension;

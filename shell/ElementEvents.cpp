@@ -10,6 +10,7 @@
 #include "elements/site/BuildingCls.h"
 #include "elements/site/ObstacleCls.h"
 #include "elements/site/WallCls.h"
+#include "foundation/HostCallGuard.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "surface/ColouredAreas.h"
@@ -73,7 +74,7 @@ void StoreEventParentElement(PendingElementEvents& pending)
     pending.previousElements.Insert(parent, -1);
 }
 
-GSErrCode ElementEventHandler(const API_NotifyElementType* event)
+static GSErrCode HandleElementEvent(const API_NotifyElementType* event)
 {
     if (event == nullptr || !gPendingElementEvents.IsBuilt()) return NoError;
     PendingElementEvents& pending = *gPendingElementEvents;
@@ -104,4 +105,9 @@ GSErrCode ElementEventHandler(const API_NotifyElementType* event)
             break;
     }
     return NoError;
+}
+
+GSErrCode ElementEventHandler(const API_NotifyElementType* event)
+{
+    return GuardHostCall(APIERR_MEMFULL, [&] { return HandleElementEvent(event); });
 }

@@ -3,10 +3,11 @@
 #include "APIAddon.h"
 #include "APIOperations.h"
 #include "AddonEntry.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/Localization.h"
-#include "import/ShapefileGisImport.h"
-#include "params/FontList.h"
+#include "import/gis/ShapefileGisImport.h"
 #include "params/AppData.h"
+#include "params/FontList.h"
 #include "shell/CommandEntries.h"
 #include "shell/ElementEvents.h"
 #include "shell/Globals.h"
@@ -38,8 +39,10 @@ void SetHostFlavour()
 template <Int16 List>
 GSErrCode LanguageMenuHandler(const API_MenuParams* event)
 {
-    MenuCommandHandler(event, List);
-    return NoError;
+    return GuardHostCall(APIERR_MEMFULL, [event] {
+        MenuCommandHandler(event, List);
+        return NoError;
+    });
 }
 
 constexpr APIMenuCommandProc kMenuHandlers[TQ_LanguageCount] = {
@@ -64,7 +67,7 @@ bool HostLanguageIsAut()
     return HostLanguageIs("AUT");
 }
 
-Int32 IdentifyAddon(API_EnvirParams* envir)
+static Int32 Identify(API_EnvirParams* envir)
 {
     if (envir == nullptr || envir->requestKind != APIAddon_Identify) return 0;
     envir->addOnInfo.name = "Lomvandor 3.1 (ACxxx)";
@@ -72,7 +75,12 @@ Int32 IdentifyAddon(API_EnvirParams* envir)
     return APIAddon_Normal;
 }
 
-GSErrCode RegisterAddonMenu()
+Int32 IdentifyAddon(API_EnvirParams* envir)
+{
+    return GuardHostCall(Int32(0), [&] { return Identify(envir); });
+}
+
+static GSErrCode RegisterMenu()
 {
     SetHostFlavour();
     LoadLanguage(true);
@@ -81,7 +89,12 @@ GSErrCode RegisterAddonMenu()
     return HostRegisterBuiltInLibrary(0);
 }
 
-GSErrCode InitializeAddon()
+GSErrCode RegisterAddonMenu()
+{
+    return GuardHostCall(APIERR_MEMFULL, RegisterMenu);
+}
+
+static GSErrCode Initialize()
 {
     // The update prompt is shown again after every load.
     gAskBeforeUpdate = true;
@@ -122,11 +135,21 @@ GSErrCode InitializeAddon()
     return NoError;
 }
 
-GSErrCode ReleaseAddon()
+GSErrCode InitializeAddon()
+{
+    return GuardHostCall(APIERR_MEMFULL, Initialize);
+}
+
+static GSErrCode Release()
 {
     gPalette->ClosePalette();
     gPaletteClosed = true;
     gSosiObjectTypeMemory->Clear();
     ResetConversionOptions(*gConversionOptions);
     return NoError;
+}
+
+GSErrCode ReleaseAddon()
+{
+    return GuardHostCall(APIERR_MEMFULL, Release);
 }

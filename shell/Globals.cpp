@@ -6,7 +6,7 @@
 #include "foundation/Localization.h"
 #include "foundation/PolyBoolean.h"
 #include "foundation/SettingsStore.h"
-#include "import/GisObjectPart.h"
+#include "import/gis/GisObjectPart.h"
 #include "params/AppData.h"
 #include "params/FontList.h"
 #include "params/ProjectOffset.h"

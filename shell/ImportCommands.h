@@ -1,12 +1,18 @@
-// The import commands of the Input palette: DXF drawings, ESRI ASCII grids
-// and the conversion of a plain host mesh into a terrain; with the file
-// choice and the import-range dialog that the survey imports share.
+// The import and export commands of the Input palette and the shapefile
+// menu: text point files, ESRI ASCII grids, DXF drawings, shapefiles as
+// terrain or as GIS objects, the text export and the conversion of a plain
+// host mesh into a terrain. Each asks the dialogs and calls the readers; the
+// file choice and the import-range dialog of the survey imports are shared.
 #pragma once
 
 #include "GSRoot.h"
 
 class AppData;
 class BaseFileCls;
+class PointFileReader;
+struct PointSettings;
+struct ShpFileData;
+struct ShpImportData;
 
 // Kinds of survey file.
 constexpr Int16 kSurveyFileText = 0;
@@ -33,6 +39,25 @@ bool ChooseSurveyFile(BaseFileCls& reader, Int16 kind);
 // change the reader's offset, import area and readAgain.
 Int32 RunImportRangeDialog(AppData& appData, BaseFileCls& reader);
 
+// The options steps the commands hand to the point and grid readers: the
+// options dialog with a fresh format guess; true when the user cancelled.
+bool AskTextImportOptions(PointFileReader& reader);
+bool AskAscImportOptions(PointFileReader& reader);
+
+void ImportTextPointFile(PointSettings& settings);
 void RunDxfImportCommand(AppData& appData);
 void RunAscImportCommand(AppData& appData);
 void RunMeshAcCommand(AppData& appData);
+
+// The shapefile command: the choice of terrain or GIS objects, then that
+// import with a fresh import data.
+void ImportShapefile();
+void ImportShapeAsTerrain(ShpImportData& data);
+// All messages are shown by its steps.
+void ImportShapeAsGisObjects(ShpImportData& data);
+// Asks for the .shp file until one is chosen whose name ends in ".shp";
+// false when cancelled.
+bool ChooseShapeFile(ShpFileData& file);
+
+// The text export of the terrain's points; shows its own messages.
+void ExportTerrainToText(AppData& appData);

@@ -7,8 +7,10 @@
 #include "APIOperations.h"
 #include "HostResources.h"
 #include "foundation/AboutBox.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/Input.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "shell/CommandName.h"
@@ -90,7 +92,7 @@ bool InsideOutline(const TQ_Poly& outline, const API_Coord& point)
     TQ_Poly flat;
     if (!outline.FlattenArcs(flat, 36, 0.001)) return false;
     // The outline's own vertices and edges have a height too.
-    return flat.ClassifyPoint(point, nullptr, 1e-7) >= 0;
+    return flat.ClassifyPoint(point, nullptr, kCoincide) >= 0;
 }
 
 void ShowZeroReadout(CToolsPlt& palette)
@@ -474,7 +476,7 @@ void ShowReadoutCoordinates(CToolsPlt& palette, const API_Coord3D& point)
     DGSetItemText(palette.dialogId, MainItem_Z, DGDoubleToString(point.z, DG_NUMBER_LENGTH));
 }
 
-void ReadoutFeedback(const API_CursorPos* cursor)
+static void ShowReadout(const API_CursorPos* cursor)
 {
     if (cursor == nullptr || !gPalette.IsBuilt()) return;
     CToolsPlt& palette = *gPalette;
@@ -491,6 +493,11 @@ void ReadoutFeedback(const API_CursorPos* cursor)
         shown.z = z;
     }
     ShowReadoutCoordinates(palette, shown);
+}
+
+void ReadoutFeedback(const API_CursorPos* cursor)
+{
+    GuardHostCall([&] { ShowReadout(cursor); });
 }
 
 void ShowCoordinatesCommand(AppData&)

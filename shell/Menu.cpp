@@ -6,7 +6,7 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
 #include "foundation/Localization.h"
-#include "import/ShapefileImport.h"
+#include "import/shapefile/ShapefileImport.h"
 #include "params/AppData.h"
 #include "params/ElementLPs.h"
 #include "params/Preferences.h"

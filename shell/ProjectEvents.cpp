@@ -7,7 +7,9 @@
 #include "APIProject.h"
 #include "DG.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ProjectOffset.h"
 #include "shell/Globals.h"
@@ -26,7 +28,6 @@ constexpr char kNoHeightText[] = "*****";
 // Error list entries: the title "Error", "Error while reading the file." for
 // a stored offset that cannot be read and "Error while modifying database."
 // for one that cannot be stored.
-constexpr Int32 kEntryErrorTitle = 54;
 constexpr Int32 kCodeOffsetUnreadable = 8;
 constexpr Int32 kCodeOffsetNotStored = 42;
 
@@ -38,7 +39,7 @@ const GS::UniString& DataName()
 
 bool IsNoHeight(double height)
 {
-    return std::fabs(height - kNoShapeHeight) < 1e-7;
+    return std::fabs(height - kNoShapeHeight) < kCoincide;
 }
 
 void ResetOffset()
@@ -75,7 +76,7 @@ double NumberOr(const TQ_String& text, double fallback, bool* read = nullptr)
 void ShowOffsetAlert(Int32 code, const TQ_String& offsetText)
 {
     const UInt16 errors = UInt16(TQ_StrErrors + gLanguageIndex);
-    ShowAlert(TQ_AlertError, LoadLocalizedString(errors, kEntryErrorTitle),
+    ShowAlert(TQ_AlertError, LoadLocalizedString(errors, TQ_ErrTitle),
               LoadLocalizedString(errors, code), offsetText);
 }
 
@@ -140,7 +141,7 @@ constexpr ProjectEventAction kProjectEventActions[] = {
 
 }  // namespace
 
-GSErrCode ProjectEventHandler(Int32 eventCode, Int32)
+static GSErrCode HandleProjectEvent(Int32 eventCode, Int32)
 {
     if (eventCode == APINotify_PreSave) {
         // The save goes on; the user learns that the offset is not in it.
@@ -155,10 +156,20 @@ GSErrCode ProjectEventHandler(Int32 eventCode, Int32)
     return NoError;
 }
 
-GSErrCode SelectionChangeHandler(const API_Neig*)
+GSErrCode ProjectEventHandler(Int32 eventCode, Int32 param)
+{
+    return GuardHostCall(APIERR_MEMFULL, [&] { return HandleProjectEvent(eventCode, param); });
+}
+
+static GSErrCode HandleSelectionChange(const API_Neig*)
 {
     ResetInputInfoWindow(*gPalette);
     return NoError;
+}
+
+GSErrCode SelectionChangeHandler(const API_Neig* selected)
+{
+    return GuardHostCall(APIERR_MEMFULL, [&] { return HandleSelectionChange(selected); });
 }
 
 bool ReadProjectText(TQ_String& text)
@@ -208,7 +219,7 @@ Int32 ReadProjectOffset()
 
 GSErrCode WriteProjectOffset()
 {
-    if (std::fabs(gProjectOffsetX) < 1e-7 && std::fabs(gProjectOffsetY) < 1e-7 &&
+    if (std::fabs(gProjectOffsetX) < kCoincide && std::fabs(gProjectOffsetY) < kCoincide &&
         IsNoHeight(gShapeHeight)) {
         const GSErrCode err = HostClearProjectData(DataName());
         return err == APIERR_NOPROJECTDATA ? NoError : err;

@@ -9,11 +9,9 @@
 #include "dialogs/tools/LibPartPicture.h"
 #include "elements/site/MarkerCls.h"
 #include "elements/site/ObstacleCls.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
-#include "import/ShapefileImport.h"
-#include "import/TextExport.h"
-#include "import/TextPointImport.h"
 #include "params/AppData.h"
 #include "shell/CommandEntries.h"
 #include "shell/ImportCommands.h"
@@ -221,8 +219,8 @@ void OpenSubPalette(SubPaletteState& state, UInt32 hostFlags)
     SetSubPaletteTooltips(state);
 }
 
-Int16 SubPaletteCallback(Int16 message, Int16 dialog, Int16 item, DGUserData userData,
-                         DGMessageData data)
+static Int16 HandleSubPaletteMessage(Int16 message, Int16 dialog, Int16 item, DGUserData userData,
+                                     DGMessageData data)
 {
     SubPaletteState* state = reinterpret_cast<SubPaletteState*>(userData);
     const Int32 kind = state != nullptr ? SubPaletteKindOf(*state) : -1;
@@ -253,7 +251,14 @@ Int16 SubPaletteCallback(Int16 message, Int16 dialog, Int16 item, DGUserData use
     }
 }
 
-GSErrCode SubPaletteControlCallback(Int32 referenceId, Int32 message, intptr_t)
+Int16 SubPaletteCallback(Int16 message, Int16 dialog, Int16 item, DGUserData userData,
+                         DGMessageData data)
+{
+    return GuardHostCall(
+        Int16(0), [&] { return HandleSubPaletteMessage(message, dialog, item, userData, data); });
+}
+
+static GSErrCode HandleSubPaletteControl(Int32 referenceId, Int32 message, intptr_t)
 {
     if (message != APIPalMsg_ClosePalette || referenceId == 0) return NoError;
     for (SubPaletteState& state : gSubPaletteStates)
@@ -262,6 +267,12 @@ GSErrCode SubPaletteControlCallback(Int32 referenceId, Int32 message, intptr_t)
             break;
         }
     return NoError;
+}
+
+GSErrCode SubPaletteControlCallback(Int32 referenceId, Int32 message, intptr_t param)
+{
+    return GuardHostCall(APIERR_MEMFULL,
+                         [&] { return HandleSubPaletteControl(referenceId, message, param); });
 }
 
 void SubPaletteClick(SubPaletteState& state, Int16 item)

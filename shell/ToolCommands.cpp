@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr Int32 kFindError = 10;
-constexpr Int32 kDatabaseError = 42;
-constexpr Int32 kModifyError = 43;
 constexpr Int32 kObjectPartType = 4;
 
 void ChooseTool(Int32 type)
@@ -76,7 +73,7 @@ void RunTreeCommand(AppData& appData)
     appData.selectedObjectCount = 0;
     appData.gEditedElementCount = 0;
     if (!EnsureFloorPlanWindow(true)) {
-        gCommandResult = kDatabaseError;
+        gCommandResult = TQ_ErrDatabase;
         ShowErrorAlert(gCommandResult);
         return;
     }
@@ -87,14 +84,14 @@ void RunTreeCommand(AppData& appData)
 
     TQ_List<API_Element> trees;
     if (!CollectSelectedElements(trees, true, API_ObjectID, true, true, treeIndex)) {
-        gCommandResult = kFindError;
+        gCommandResult = TQ_ErrFindingData;
         ShowErrorAlert(gCommandResult);
         return;
     }
     if (trees.Count() == 0) {
         TQ_List<API_Element> terrains;
         if (!CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, true, terrains)) {
-            gCommandResult = kFindError;
+            gCommandResult = TQ_ErrFindingData;
             ShowErrorAlert(gCommandResult);
             return;
         }
@@ -127,7 +124,7 @@ void RunTreeCommand(AppData& appData)
 
 void RunXyzCommand(AppData& appData)
 {
-    gCommandResult = kModifyError;
+    gCommandResult = TQ_ErrObject;
     appData.selectedObjectCount = 0;
     appData.gEditedElementCount = 0;
     const bool began3D = IsCurrentWindow3D();
@@ -138,7 +135,7 @@ void RunXyzCommand(AppData& appData)
         !CollectTaggedElementData(TagKind::Digging, API_ObjectID, true, diggings) ||
         !CollectTaggedElementData(TagKind::Road, API_ObjectID, true, roads) ||
         !CollectTaggedElementData(TagKind::Railway, API_ObjectID, true, railways)) {
-        gCommandResult = kFindError;
+        gCommandResult = TQ_ErrFindingData;
         ShowErrorAlert(gCommandResult);
         return;
     }
@@ -201,7 +198,7 @@ void RunXyzCommand(AppData& appData)
 void RunSettingsCommand(AppData&)
 {
     if (!EnsureFloorPlanWindow(true)) {
-        ShowErrorAlert(kDatabaseError);
+        ShowErrorAlert(TQ_ErrDatabase);
         return;
     }
     DialogDataHeader data;

@@ -28,8 +28,9 @@
 #include "elements/site/WallCls.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/NotAvailable.h"
-#include "import/AscImport.h"
 #include "import/SurveyFileBase.h"
+#include "import/text/AscImport.h"
+#include "shell/Globals.h"
 #include "sosi/SosiImport.h"
 #include "sosi/SosiLocator.h"
 #include "surface/ConstraintLines.h"
@@ -37,7 +38,6 @@
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "terrain/ElementAccess.h"
-#include "shell/Globals.h"
 
 // Roads and linear elements
 

@@ -26,10 +26,6 @@
 
 namespace {
 
-constexpr Int32 kFindError = 10;
-constexpr Int32 kDatabaseError = 42;
-constexpr Int32 kSomeObjectsFailed = 51;
-constexpr Int32 kNoCondition = 52;
 constexpr Int32 kObjectPartType = 4;
 
 ToolCallInfo ListInfo(TQ_List<API_Element>& list, bool withTerrain = false)
@@ -68,12 +64,12 @@ template <class Body>
 void RunInOneCommand(Body&& body)
 {
     if (!EnsureFloorPlanWindow(true)) {
-        gCommandResult = kDatabaseError;
+        gCommandResult = TQ_ErrDatabase;
         return;
     }
     // A command the host refused to run changed nothing.
     if (HostUndoableCommand(ExternalCommandName(), body) != NoError && gCommandResult == 0)
-        gCommandResult = kSomeObjectsFailed;
+        gCommandResult = TQ_ErrModifyingObjects;
 }
 
 template <class Regenerate>
@@ -85,7 +81,7 @@ GSErrCode RegenerateEach(const char* toolName, TQ_List<API_Element>& elements,
         info.listCount = 1;
         info.subject = &elements[i];
         if (CallTool(toolName, info, [&] { return regenerate(elements[i]) ? 1 : 0; }) == 0)
-            gCommandResult = kSomeObjectsFailed;
+            gCommandResult = TQ_ErrModifyingObjects;
     }
     return NoError;
 }
@@ -117,18 +113,18 @@ void UpdateAllElements(AppData& appData)
     if (!CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, true, allTerrains) ||
         !CollectSelectedTaggedElements(TagKind::TerrainMesh, API_MeshID, true, true,
                                        selectedTerrains, true)) {
-        ShowErrorAlert(kFindError);
+        ShowErrorAlert(TQ_ErrFindingData);
         return;
     }
     const Int32 n = CountSelectedElements(true, 0, true, true, -1);
     appData.selectedObjectCount = n;
     if (n < 0) {
-        ShowErrorAlert(kFindError);
+        ShowErrorAlert(TQ_ErrFindingData);
         return;
     }
     if (n == 0) {
         if (allTerrains.Count() == 0)
-            ShowErrorAlert(kNoCondition);
+            ShowErrorAlert(TQ_ErrNoConditions);
         else
             UpdateTerrains(allTerrains);
         return;
@@ -160,14 +156,14 @@ void UpdateAllElements(AppData& appData)
         !collectSections() || !collect(TagKind::Digging, plateaus) ||
         !collect(TagKind::Sidewalk, sidewalks) || !collect(TagKind::Obstacle, retainingWalls) ||
         !collect(TagKind::Building, buildings) || !collect(TagKind::Paint, paints)) {
-        ShowErrorAlert(kFindError);
+        ShowErrorAlert(TQ_ErrFindingData);
         return;
     }
 
     const auto one = [n](const TQ_List<API_Element>& list) { return n == 1 && list.Count() == 1; };
     if (allTerrains.Count() == 1 && levelMarkers.Count() == 1 && n == 2) {
         if (!EnsureFloorPlanWindow(true)) {
-            gCommandResult = kDatabaseError;
+            gCommandResult = TQ_ErrDatabase;
         } else {
             MarkerCls marker;
             gCommandResult = CallTool("RegenerateMarkerObjects", ListInfo(levelMarkers, true), [&] {
@@ -216,7 +212,7 @@ void UpdateAllElements(AppData& appData)
         gCommandResult = CallTool("EditSelectedPaint", ListInfo(paints),
                                   [&] { return EditSelectedPaint(paint, paints[0]); });
     } else {
-        gCommandResult = kNoCondition;
+        gCommandResult = TQ_ErrNoConditions;
     }
     ShowErrorAlert(gCommandResult);
 }

@@ -8,6 +8,7 @@
 #include "GSArray.h"
 #include "dialogs/settings/ColouredAreaDialog.h"
 #include "dialogs/settings/DialogFramework.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
@@ -21,8 +22,6 @@
 PaintContourServices gPaintContourServices = {nullptr, nullptr};
 
 namespace {
-
-enum : Int32 { kErrDatabase = 42, kErrObject = 43 };
 
 enum : UInt16 {
     kFlagShow2D = 0,
@@ -399,11 +398,11 @@ Int32 CreatePaint(PaintCls& paint, TQ_List<API_Element>& fills, const API_Elemen
 {
     paint.fills = fills;
     paint.existingObjects.Clear();
-    if (!EnsureFloorPlanWindow(false) || !StoryExists(terrain.header.story)) return kErrDatabase;
-    if (!paint.FillTerrainData(terrain, true)) return kErrObject;
-    if (!ReadPaintAreasFromFills(paint)) return kErrObject;
+    if (!EnsureFloorPlanWindow(false) || !StoryExists(terrain.header.story)) return TQ_ErrDatabase;
+    if (!paint.FillTerrainData(terrain, true)) return TQ_ErrObject;
+    if (!ReadPaintAreasFromFills(paint)) return TQ_ErrObject;
     FindTerrainPaintObject(paint);
-    if (!MergeWithExistingPaint(paint)) return kErrObject;
+    if (!MergeWithExistingPaint(paint)) return TQ_ErrObject;
 
     gSettingsMode = SettingsMode::Create;
     const Int32 existingCount = paint.existingAreas.Count();
@@ -411,20 +410,20 @@ Int32 CreatePaint(PaintCls& paint, TQ_List<API_Element>& fills, const API_Elemen
     double level = 0.0;
     TQ_List<bool> marks;
     if (RunPaintDialog(paint, &paint.areas, &existingCount, true, material, level, marks)) return 0;
-    if (!DropMarkedAreas(paint.areas, marks)) return kErrObject;
+    if (!DropMarkedAreas(paint.areas, marks)) return TQ_ErrObject;
     StorePaintDefaults(paint);
     gAppData->generalSettings.paintMaterial = material;
     gAppData->generalSettings.paintDistance = level;
 
     if (paint.existingObjects.Count() == 0) {
         if (!PlaceTerrainObject(paint, Int32(TagKind::Paint), false, -1, 0, nullptr, nullptr))
-            return kErrObject;
+            return TQ_ErrObject;
         const PaintContourServices& contour = gPaintContourServices;
         if (contour.hasContourLines != nullptr && contour.updateContourLines != nullptr &&
             !contour.hasContourLines(terrain))
             contour.updateContourLines(terrain);
     } else if (!RunUndoable([&] { return UpdateExistingPaintObject(paint); })) {
-        return kErrObject;
+        return TQ_ErrObject;
     }
     Rebuild();
     return 0;
@@ -459,13 +458,13 @@ bool ApplyPaintChanges(PaintCls& paint, TQ_List<API_Element>& selected)
 
 Int32 ModifySelectedPaint(PaintCls& paint, TQ_List<API_Element>& selected)
 {
-    if (selected.Count() == 0) return kErrObject;
+    if (selected.Count() == 0) return TQ_ErrObject;
     HostDeselectAll();
     const bool was3D = IsCurrentWindow3D();
     // Without the floor plan the tags cannot be read: say so rather than
     // end as if nothing were wrong.
     if (was3D) {
-        if (MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return kErrDatabase;
+        if (MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return TQ_ErrDatabase;
         HostDeselectAll();
     }
     const auto back = [was3D] {
@@ -473,7 +472,7 @@ Int32 ModifySelectedPaint(PaintCls& paint, TQ_List<API_Element>& selected)
     };
     if (!LoadPaintFromElement(paint, selected[0])) {
         back();
-        return kErrObject;
+        return TQ_ErrObject;
     }
     gSettingsMode = SettingsMode::Edit;
     const bool one = selected.Count() == 1;
@@ -487,7 +486,7 @@ Int32 ModifySelectedPaint(PaintCls& paint, TQ_List<API_Element>& selected)
     }
     if (one && !DropMarkedAreas(paint.areas, marks)) {
         back();
-        return kErrObject;
+        return TQ_ErrObject;
     }
     // With every area marked, the object itself goes.
     const bool applied = RunUndoable([&] {
@@ -495,7 +494,7 @@ Int32 ModifySelectedPaint(PaintCls& paint, TQ_List<API_Element>& selected)
         return ApplyPaintChanges(paint, selected);
     });
     back();
-    if (!applied) return kErrObject;
+    if (!applied) return TQ_ErrObject;
     Rebuild();
     return 0;
 }
@@ -514,8 +513,8 @@ void EditPaintDefaults(PaintCls& paint)
 Int32 EditSelectedPaint(PaintCls& paint, const API_Element& paintObject)
 {
     const bool was3D = IsCurrentWindow3D();
-    if (!EnsureFloorPlanWindow(false)) return kErrDatabase;
-    Int32 result = kErrObject;
+    if (!EnsureFloorPlanWindow(false)) return TQ_ErrDatabase;
+    Int32 result = TQ_ErrObject;
     PaintLP view;
     API_Guid terrainGuid = APINULLGuid;
     if (OpenParamsOnElement(view, TagKind::Paint, paintObject, terrainGuid, false)) {

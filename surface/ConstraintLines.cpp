@@ -14,6 +14,7 @@
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
@@ -25,18 +26,8 @@ SurveyInputReadout gSurveyInputReadout = {nullptr, nullptr, nullptr};
 
 namespace {
 
-constexpr double kCoincide = 1e-7;
 constexpr Int32 kHotspotNeig = 50;
 constexpr Int32 kSubElementType = 29;
-
-enum : Int32 {
-    kErrPoint = 12,
-    kErrLine = 13,
-    kErrNotSurveyPoint = 32,
-    kErrCrossing = 33,
-    kErrDatabase = 42,
-    kErrObject = 43,
-};
 
 enum : Int32 { kPromptFirst = 8, kPromptSecond = 9 };
 constexpr Int32 kEntryCrossingRemoved = 63;
@@ -127,13 +118,13 @@ bool ConstraintInputLoop(ConstraintToolData&, API_Coord3D& begin, API_Coord3D& e
                 return NoError;
             });
             if (err != NoError) {
-                if (err != APIERR_CANCEL) result = kErrPoint;
+                if (err != APIERR_CANCEL) result = TQ_ErrPointInput;
                 ResetReadout();
                 return false;
             }
             bool snapped = false;
             if (!AcceptSurveyPoint(point, neig, elements, snapped)) {
-                ShowErrorAlert(kErrNotSurveyPoint);
+                ShowErrorAlert(TQ_ErrSelectPoint);
                 continue;
             }
             begin = point;
@@ -152,14 +143,14 @@ bool ConstraintInputLoop(ConstraintToolData&, API_Coord3D& begin, API_Coord3D& e
             return NoError;
         });
         if (err != NoError) {
-            if (err != APIERR_CANCEL) result = kErrLine;
+            if (err != APIERR_CANCEL) result = TQ_ErrLineInput;
             ResetReadout();
             return false;
         }
         API_Coord3D clicked = record.endPoint;
         bool snapped = false;
         if (!AcceptSurveyPoint(clicked, record.neig, elements, snapped)) {
-            ShowErrorAlert(kErrNotSurveyPoint);
+            ShowErrorAlert(TQ_ErrSelectPoint);
             if (snapped) needFirst = true;
             continue;
         }
@@ -169,7 +160,7 @@ bool ConstraintInputLoop(ConstraintToolData&, API_Coord3D& begin, API_Coord3D& e
             return false;
         }
         if (ConstraintCrossesOthers(Plan(begin), Plan(end), true)) {
-            ShowErrorAlert(kErrCrossing);
+            ShowErrorAlert(TQ_ErrConstraintCrosses);
             continue;
         }
         ResetReadout();
@@ -455,7 +446,7 @@ GSErrCode GetElementAtNeig(const API_Neig& neig, API_Element& element, API_Eleme
 
 Int32 CreateConstraint(ConstraintToolData& tool)
 {
-    if (!EnsureFloorPlanWindow(true)) return kErrDatabase;
+    if (!EnsureFloorPlanWindow(true)) return TQ_ErrDatabase;
     tool.settings = gAppData->constraintSettings;
     gSettingsMode = SettingsMode::Create;
     ConstraintDialogData dialog;
@@ -490,7 +481,7 @@ Int32 CreateConstraint(ConstraintToolData& tool)
             first = false;
             created = true;
         } else {
-            ShowErrorAlert(kErrObject);
+            ShowErrorAlert(TQ_ErrObject);
         }
     }
 }
@@ -517,7 +508,7 @@ Int32 EditSelectedConstraint(ConstraintToolData& tool, TQ_List<API_Element>& sel
     ConstraintDialogData dialog;
     if (!RunConstraintSettingsDialog(dialog, &tool.settings)) return 0;
     std::memcpy(tool.changeFlags, dialog.changed, sizeof tool.changeFlags);
-    return ApplyConstraintSettings(tool, selected) ? 0 : kErrObject;
+    return ApplyConstraintSettings(tool, selected) ? 0 : TQ_ErrObject;
 }
 
 bool CheckNewConstraintEnds(void*, TQ_List<API_Elem_Head>& heads)

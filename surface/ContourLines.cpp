@@ -7,6 +7,7 @@
 #include "APIOperations.h"
 #include "GSArray.h"
 #include "dialogs/settings/ContourLineDialogs.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr Int32 kErrObject = 43;
 constexpr char kPartName[] = "LV_CONTOURLINES";
 constexpr char kIdText[] = "Lomvand";
 
@@ -334,10 +334,10 @@ void ContourLineCls::SetLanguageParam()
 Int32 ContourLineCls::LoadTerrain(const API_Element& mesh)
 {
     if (!FindContourPart(&libPartIndex)) return 0;
-    if (!FillTerrainData(mesh, true)) return kErrObject;
+    if (!FillTerrainData(mesh, true)) return TQ_ErrObject;
     FindLinkedObjects(nullptr);
     Int16 choice = 0;
-    if (!LoadLinkedSettings(&hasContourLineFlag, true, &choice)) return kErrObject;
+    if (!LoadLinkedSettings(&hasContourLineFlag, true, &choice)) return TQ_ErrObject;
     contourChoice = contourChoiceLoaded = choice;
     return 0;
 }
@@ -364,7 +364,7 @@ Int32 ContourLineCls::UpdateLinkedObjects(bool hasContourLine, bool fromTerrain,
         API_Element object = linkedObjects[i];
         OwnedMemo memo;
         if (!memo.Fetch(object.header.guid)) {
-            result = kErrObject;
+            result = TQ_ErrObject;
             break;
         }
         object.header.layer = settings.layer;
@@ -381,13 +381,13 @@ Int32 ContourLineCls::UpdateLinkedObjects(bool hasContourLine, bool fromTerrain,
                       TransferContourLineSettings(view, working, 1) && WriteLanguage(view);
         }
         if (!written) {
-            result = kErrObject;
+            result = TQ_ErrObject;
             break;
         }
         GS::Array<API_Guid> guids;
         guids.Push(object.header.guid);
         if (HostChangeElementParameters(guids, &object, &memo.memo, &mask) != NoError)
-            result = kErrObject;
+            result = TQ_ErrObject;
     }
     Rebuild(true);
     return result;
@@ -396,7 +396,7 @@ Int32 ContourLineCls::UpdateLinkedObjects(bool hasContourLine, bool fromTerrain,
 Int32 CreateTerrainContourObject(ContourLineCls& contour, const API_Element& mesh)
 {
     if (!FindContourPart(&contour.libPartIndex)) return 0;
-    if (!contour.FillTerrainData(mesh, true)) return kErrObject;
+    if (!contour.FillTerrainData(mesh, true)) return TQ_ErrObject;
     return PlaceTerrainContourObject(contour);
 }
 
@@ -405,7 +405,7 @@ Int32 PlaceTerrainContourObject(ContourLineCls& contour)
     if (contour.linkedObjects.Count() > 0 || contour.contourChoice == 0) return 0;
     if (!PlaceTerrainObject(contour, Int32(TagKind::ContourLine), false, ContourPlaceMode::Gradient,
                             contour.contourChoice, nullptr, nullptr))
-        return kErrObject;
+        return TQ_ErrObject;
     Rebuild(true);
     return 0;
 }
@@ -426,11 +426,11 @@ Int32 UpdateLinkedContourObjects(ContourLineCls& contour)
 Int32 CreateContourLines(ContourLineCls& contour, const API_Element& terrain)
 {
     if (!FindContourPart(&contour.libPartIndex)) return 0;
-    if (!contour.FillTerrainData(terrain, true)) return kErrObject;
+    if (!contour.FillTerrainData(terrain, true)) return TQ_ErrObject;
     contour.FindLinkedObjects(nullptr);
     bool hasContourLine = false;
     Int16 choice = 0;
-    if (!contour.LoadLinkedSettings(&hasContourLine, false, &choice)) return kErrObject;
+    if (!contour.LoadLinkedSettings(&hasContourLine, false, &choice)) return TQ_ErrObject;
 
     const Int32 linked = contour.linkedObjects.Count();
     if (gAppData != nullptr) {
@@ -445,7 +445,7 @@ Int32 CreateContourLines(ContourLineCls& contour, const API_Element& terrain)
     if (linked == 0) {
         if (!PlaceTerrainObject(contour, Int32(TagKind::ContourLine), false,
                                 ContourPlaceMode::ContourLine, 0, nullptr, nullptr))
-            return kErrObject;
+            return TQ_ErrObject;
         Rebuild(false);
         return 0;
     }
@@ -454,7 +454,7 @@ Int32 CreateContourLines(ContourLineCls& contour, const API_Element& terrain)
         result = contour.UpdateLinkedObjects(hasContourLine, false, choice, false);
         return NoError;
     });
-    if (result != 0) return kErrObject;
+    if (result != 0) return TQ_ErrObject;
     if (contour.changeFlags[kFlagStep] != 0) Rebuild(true);
     return 0;
 }

@@ -8,7 +8,9 @@
 #include "GSArray.h"
 #include "dialogs/settings/ContourLineDialogs.h"
 #include "dialogs/settings/DialogFramework.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "terrain/ElementAccess.h"
@@ -16,10 +18,7 @@
 
 namespace {
 
-constexpr Int32 kErrObject = 43;
-constexpr double kCoincide = 1e-7;
 constexpr double kRunJoin = 5e-5;  // as the chaining joins segments
-constexpr Int32 kNumberModulus = 100000;
 
 GS::UniString UndoName()
 {
@@ -94,7 +93,7 @@ bool CreateSurveyPointAt(ContourLineCls& contour, API_Element& hotspot, const AP
     tag.joinNumber = true;
     tag.comment = settings.text;
     if (!tag.Write(TagKind::TerrainPoint, hotspot)) return false;
-    settings.counter = Int32((Int64(settings.counter) + 1) % kNumberModulus);
+    settings.counter = Int32((Int64(settings.counter) + 1) % kPointNumberModulus);
     return true;
 }
 
@@ -114,7 +113,7 @@ Int32 BuildSurveyFromSegments(ContourLineCls& contour, const TQ_List<TQ_Segment2
     hotspot.header.type = API_HotspotID;
     if (HostGetElementDefaults(&line, nullptr) != NoError ||
         HostGetElementDefaults(&hotspot, nullptr) != NoError)
-        return kErrObject;
+        return TQ_ErrObject;
     const Int16 story = Int16(GetCurrentStoryIndex());
     for (API_Element* element : {&line, &hotspot}) {
         element->header.story = story;
@@ -135,13 +134,13 @@ Int32 BuildSurveyFromSegments(ContourLineCls& contour, const TQ_List<TQ_Segment2
         made.line.begin = {s.x0, s.y0};
         made.line.end = {s.x1, s.y1};
         if (CreateElementAndSelect(&made, nullptr, false) != NoError)
-            return FinishSurveyCreation(!created.IsEmpty(), kErrObject);
+            return FinishSurveyCreation(!created.IsEmpty(), TQ_ErrObject);
         created.Push(made.header.guid);
         RegisterCreatedElement(made);
         ElementTag tag;
         tag.Clear();
         if (!tag.Write(TagKind::ConstraintLine, made))
-            return FinishSurveyCreation(true, kErrObject);
+            return FinishSurveyCreation(true, TQ_ErrObject);
     }
 
     // A point at every segment's start and at the end of every run, so that
@@ -161,15 +160,15 @@ Int32 BuildSurveyFromSegments(ContourLineCls& contour, const TQ_List<TQ_Segment2
     };
     for (Int32 i = 0; i < n; ++i) {
         const TQ_Segment2D& s = segments[i];
-        if (!pointAt({s.x0, s.y0})) return FinishSurveyCreation(!created.IsEmpty(), kErrObject);
+        if (!pointAt({s.x0, s.y0})) return FinishSurveyCreation(!created.IsEmpty(), TQ_ErrObject);
         const bool runEnds =
             i + 1 == n || !Near({s.x1, s.y1}, {segments[i + 1].x0, segments[i + 1].y0}, kRunJoin);
         if (runEnds && !pointAt({s.x1, s.y1}))
-            return FinishSurveyCreation(!created.IsEmpty(), kErrObject);
+            return FinishSurveyCreation(!created.IsEmpty(), TQ_ErrObject);
     }
 
     if (!created.IsEmpty() && HostElementTool(created, APITool_Group) != NoError)
-        return FinishSurveyCreation(true, kErrObject);
+        return FinishSurveyCreation(true, TQ_ErrObject);
     return FinishSurveyCreation(!created.IsEmpty(), 0);
 }
 
@@ -205,7 +204,7 @@ Int32 ModifyContourLines(ContourLineCls& contour, TQ_List<TQ_Segment2D>& segment
         }
         return NoError;
     });
-    if (err != NoError && code == 0) code = kErrObject;
+    if (err != NoError && code == 0) code = TQ_ErrObject;
     HostAutomate(APIDo_Rebuild);
     return code;
 }
@@ -266,7 +265,7 @@ Int32 CreateContourLinesFromSelection(ContourLineCls& contour, TQ_List<API_Eleme
     LoadAltitudeDefaults(contour);
     if (points.Count() > 0) {
         ElementTag tag;
-        if (!tag.ReadFields(TagKind::TerrainPoint, points[0], true)) return kErrObject;
+        if (!tag.ReadFields(TagKind::TerrainPoint, points[0], true)) return TQ_ErrObject;
         contour.contourAltitude = tag.value;
         contour.pointPen = points[0].hotspot.pen;
     }
@@ -285,7 +284,7 @@ Int32 CreateContourLinesFromSelection(ContourLineCls& contour, TQ_List<API_Eleme
     bool applied = false;
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
         applied = ApplyContourSurveyEdit(contour, points, lines);
-        return applied ? NoError : GSErrCode(kErrObject);
+        return applied ? NoError : GSErrCode(TQ_ErrObject);
     });
-    return applied ? 0 : kErrObject;
+    return applied ? 0 : TQ_ErrObject;
 }

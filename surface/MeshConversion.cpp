@@ -4,6 +4,7 @@
 
 #include "APIOperations.h"
 #include "dialogs/tools/SmallToolDialogs.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "foundation/Selection.h"
 #include "params/ElementTag.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr Int32 kResultObject = 43;
-
 GS::UniString UndoName()
 {
     return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
@@ -26,14 +25,14 @@ GS::UniString UndoName()
 // The conversion proper: 0 or 43.
 Int32 ConvertMesh(API_Element& mesh, const API_Element& skirtMask)
 {
-    if (!WriteTerrainTag(mesh)) return kResultObject;
+    if (!WriteTerrainTag(mesh)) return TQ_ErrObject;
     bool changed = false;
-    if (!AdjustMeshSkirtLevel(mesh, nullptr, changed)) return kResultObject;
-    if (changed && ChangeSingleElement(mesh, nullptr, &skirtMask) != NoError) return kResultObject;
+    if (!AdjustMeshSkirtLevel(mesh, nullptr, changed)) return TQ_ErrObject;
+    if (changed && ChangeSingleElement(mesh, nullptr, &skirtMask) != NoError) return TQ_ErrObject;
     if (changed) {
         TQ_List<API_Element> terrains;
         terrains.Insert(mesh, -1);
-        if (!SyncLinkedSkirtParams(terrains, {true})) return kResultObject;
+        if (!SyncLinkedSkirtParams(terrains, {true})) return TQ_ErrObject;
     }
     return 0;
 }
@@ -55,7 +54,7 @@ Int32 ConvertTerrainToMesh(TerrainSettings&, const API_Element& mesh, bool other
     API_Element work = mesh;
     if (!undoable) return ConvertMesh(work, skirtMask);
 
-    Int32 result = kResultObject;
+    Int32 result = TQ_ErrObject;
     // A failure answers an error, so that the host undoes the part done.
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
         result = ConvertMesh(work, skirtMask);

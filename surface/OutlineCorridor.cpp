@@ -6,24 +6,21 @@
 #include <cstring>
 #include <numbers>
 
-#include "APIInterface.h"
 #include "APIOperations.h"
-#include "APIReport.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_Poly.h"
+#include "foundation/Tolerances.h"
 #include "params/ElementTag.h"
 #include "surface/TerrainOutline.h"
 #include "terrain/ElementAccess.h"
 
 namespace {
 
-constexpr double kCoincide = 1e-7;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The mitre reaches at most this many half widths from its vertex (a corner
 // of 60 degrees).
 constexpr double kMitreLimit = 2.0;
-
-enum : Int32 { kErrFewPoints = 16, kErrObject = 43 };
 
 using Line = CorridorLine;
 
@@ -130,32 +127,7 @@ struct OutlineSash {
 
 }  // namespace
 
-OutlineProgress::OutlineProgress(Int16 phases)
-{
-    const GS::UniString title(gProductName);
-    HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases);
-}
-
-OutlineProgress::~OutlineProgress()
-{
-    HostInterface(APIIo_CloseProcessWindow);
-}
-
-void OutlineProgress::NextPhase(Int32 maximum)
-{
-    GS::UniString text =
-        LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 4).ToUniString();
-    HostInterface(APIIo_SetNextProcessPhase, &text, &maximum);
-    value = 1;
-}
-
-void OutlineProgress::Step()
-{
-    HostInterface(APIIo_SetProcessValue, &value);
-    ++value;
-}
-
-void ForEachSurveyPointOnStory(OutlineProgress& progress,
+void ForEachSurveyPointOnStory(ProgressWindow& progress,
                                const std::function<void(const API_Coord&)>& visit)
 {
     const Int32 story = GetCurrentStoryIndex();
@@ -259,7 +231,7 @@ void RemoveOffsetLoops(TQ_List<API_Coord>& p)
     }
 }
 
-void ChainSashPoints(OutlineToolData& tool, OutlineProgress* progress)
+void ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress)
 {
     DropLast(tool.outer);
     DropLast(tool.inner);
@@ -328,22 +300,22 @@ Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* sourc
     outerPoly.SetFromCoords(tool.outer, true);
     innerPoly.SetFromCoords(tool.inner, true);
     {
-        OutlineProgress progress(2);
+        ProgressWindow progress(2);
         ForEachSurveyPointOnStory(progress, [&](const API_Coord& p) {
             const bool inBand = OnBoundary(p, tool.outer) || OnBoundary(p, tool.inner) ||
                                 (outerPoly.ClassifyPoint(p, nullptr, kCoincide) != -1 &&
                                  innerPoly.ClassifyPoint(p, nullptr, kCoincide) != 1);
             if (inBand) Append(tool.candidates, p);
         });
-        if (tool.candidates.Count() < 3) return kErrFewPoints;
+        if (tool.candidates.Count() < 3) return TQ_ErrOutlineTooFewNodes;
         progress.NextPhase(tool.guide.Count() - 1);
         ChainSashPoints(tool, &progress);
     }
     if (tool.outer.Count() > 0) Append(tool.outer, API_Coord(tool.outer[0]));
     if (tool.inner.Count() > 0) Append(tool.inner, API_Coord(tool.inner[0]));
-    if (tool.vertices.Count() == 0) return kErrFewPoints;
+    if (tool.vertices.Count() == 0) return TQ_ErrOutlineTooFewNodes;
     Append(tool.vertices, API_Coord(tool.vertices[0]));
-    if (CreateOutlineElement(tool) != 0) return kErrObject;
+    if (CreateOutlineElement(tool) != 0) return TQ_ErrObject;
     if (source != nullptr) DeleteElementByHead(*source);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "APIElements.h"
 #include "GSRoot.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/TQ_List.h"
 
 struct OutlineToolData;
@@ -36,27 +37,11 @@ void BuildCorridorSide(OutlineToolData& tool, CorridorSide side);
 // Collapses the loops of a closed boundary onto their crossing point,
 // keeping the number of points.
 void RemoveOffsetLoops(TQ_List<API_Coord>& boundary);
-class OutlineProgress;
-void ChainSashPoints(OutlineToolData& tool, OutlineProgress* progress = nullptr);
-
-// The host's progress window of the outline search, open while this lives;
-// every phase is labelled "No Title" and counts from 1.
-class OutlineProgress {
-public:
-    explicit OutlineProgress(Int16 phases);
-    ~OutlineProgress();
-    OutlineProgress(const OutlineProgress&) = delete;
-    OutlineProgress& operator=(const OutlineProgress&) = delete;
-    void NextPhase(Int32 maximum);
-    void Step();
-
-private:
-    Int32 value = 1;
-};
+void ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress = nullptr);
 
 // Hands visit() the position of every survey point on the current story, in
 // a new progress phase that steps once per hotspot.
-void ForEachSurveyPointOnStory(OutlineProgress& progress,
+void ForEachSurveyPointOnStory(ProgressWindow& progress,
                                const std::function<void(const API_Coord&)>& visit);
 
 // The outline from the corridor around the tool's clockwise guide: 0, 16

@@ -4,6 +4,7 @@
 
 #include "APIOperations.h"
 #include "dialogs/settings/SlopeAnalysisDialog.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
@@ -19,8 +20,6 @@ Int32 gSlopeRangeLibIndex = -1;
 
 namespace {
 
-constexpr Int32 kResultDatabase = 42;
-constexpr Int32 kResultObject = 43;
 constexpr UInt16 kWrite = 1;
 constexpr UInt16 kRead = 0;
 constexpr UInt16 kFieldLayer = 23;
@@ -128,7 +127,7 @@ Int32 RunSlopeRangeSettingsStep(SlopeRangeCls& slope)
 Int32 CreateSlopeRange(SlopeRangeCls& slope, TQ_List<API_Element>& terrains)
 {
     HostDeselectAll();
-    if (!EnsureFloorPlanWindow(false)) return kResultDatabase;
+    if (!EnsureFloorPlanWindow(false)) return TQ_ErrDatabase;
     if (!FindLibPartOrAskFolder(TQ_String("LV_SLOPE_RANGE"), &gSlopeRangeLibIndex, true,
                                 TQ_String(""), APILib_ObjectID))
         return 0;
@@ -142,7 +141,7 @@ Int32 CreateSlopeRange(SlopeRangeCls& slope, TQ_List<API_Element>& terrains)
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
         for (Int32 i = 0; i < terrains.Count(); ++i) {
             if (!PlaceSlopeRangeObject(slope, terrains[i])) {
-                result = kResultObject;
+                result = TQ_ErrObject;
                 break;
             }
         }
@@ -237,9 +236,9 @@ Int32 EditSelectedSlopeRanges(SlopeRangeCls& slope, TQ_List<API_Element>& object
 {
     const bool was3D = IsCurrentWindow3D();
     // Without the floor plan's database the objects cannot be changed.
-    if (was3D && MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return kResultDatabase;
+    if (was3D && MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return TQ_ErrDatabase;
     gSettingsMode = SettingsMode::Edit;
-    Int32 result = kResultObject;
+    Int32 result = TQ_ErrObject;
     // The dialog is shown inside the step, so that its changes and the
     // objects' are undone together.
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {

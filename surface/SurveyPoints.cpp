@@ -14,6 +14,7 @@
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "surface/ConstraintLines.h"
 #include "terrain/ElementAccess.h"
@@ -23,17 +24,8 @@
 
 namespace {
 
-constexpr double kCoincide = 1e-7;
 constexpr Int32 kHotspotNeig = 50;
-constexpr Int32 kNumberModulus = 100000;
 constexpr Int32 kPromptPointPosition = 7;
-
-enum : Int32 {
-    kErrPoint = 12,
-    kErrPointExists = 31,
-    kErrDatabase = 42,
-    kErrObject = 43,
-};
 
 enum : Int32 { kFlagPen, kFlagLayer, kFlagCode, kFlagNumber, kFlagComment, kFlagElevation };
 
@@ -150,7 +142,7 @@ bool AskPointPosition(PointToolData& tool, Int32& result)
         });
         if (gSurveyInputReadout.reset != nullptr) gSurveyInputReadout.reset();
         if (err != NoError) {
-            if (err != APIERR_CANCEL) result = kErrPoint;
+            if (err != APIERR_CANCEL) result = TQ_ErrPointInput;
             return false;
         }
         tool.lastX = point.x;
@@ -164,7 +156,7 @@ bool AskPointPosition(PointToolData& tool, Int32& result)
                     HasElementTag(tag, TagKind::TerrainPoint, element, true);
         }
         if (!taken && !SurveyPointAt(point)) return true;
-        ShowErrorAlert(kErrPointExists);
+        ShowErrorAlert(TQ_ErrPointExists);
     }
 }
 
@@ -189,7 +181,7 @@ bool PlaceOnePoint(PointToolData& tool)
     tag.joinNumber = true;
     tag.comment = tool.settings.text;
     if (!tag.Write(TagKind::TerrainPoint, hotspot)) return false;
-    tool.settings.counter = (tool.settings.counter + 1) % kNumberModulus;
+    tool.settings.counter = (tool.settings.counter + 1) % kPointNumberModulus;
     gAppData->pointSettings = tool.settings;
     return true;
 }
@@ -298,7 +290,7 @@ bool RenumberNewPoints(TQ_List<API_Elem_Head>* heads)
         tag.joinNumber = true;
         tag.comment = defaults.GetText(4);
         if (!tag.Write(TagKind::TerrainPoint, point)) return false;
-        defaults.counter = (defaults.counter + 1) % kNumberModulus;
+        defaults.counter = (defaults.counter + 1) % kPointNumberModulus;
         kept.Insert(at, -1);
     }
     return true;
@@ -406,7 +398,7 @@ PointToolData::~PointToolData() = default;
 
 Int32 PlacePointsLoop(PointToolData& tool)
 {
-    if (!EnsureFloorPlanWindow(true)) return kErrDatabase;
+    if (!EnsureFloorPlanWindow(true)) return TQ_ErrDatabase;
     gSettingsMode = SettingsMode::Create;
     tool.settings = gAppData->pointSettings;
     if (RunPointDialog(tool)) return 0;
@@ -428,7 +420,7 @@ Int32 PlacePointsLoop(PointToolData& tool)
         if (ok)
             placed = true;
         else
-            ShowErrorAlert(kErrObject);
+            ShowErrorAlert(TQ_ErrObject);
     }
     if (result != 0) return result;
     if (!placed) gOwnElementCreation = false;
@@ -437,7 +429,7 @@ Int32 PlacePointsLoop(PointToolData& tool)
 
 Int32 EditSelectedPoints(PointToolData& tool, TQ_List<API_Element>& selected)
 {
-    if (selected.Count() == 0 || !LoadPointFromElement(tool, selected[0])) return kErrObject;
+    if (selected.Count() == 0 || !LoadPointFromElement(tool, selected[0])) return TQ_ErrObject;
     gSettingsMode = SettingsMode::Edit;
     if (RunPointDialog(tool)) return 0;
     bool ok = false;
@@ -445,7 +437,7 @@ Int32 EditSelectedPoints(PointToolData& tool, TQ_List<API_Element>& selected)
         ok = ApplyPointChanges(tool, selected);
         return NoError;
     });
-    if (!ok) return kErrObject;
+    if (!ok) return TQ_ErrObject;
     HostAutomate(APIDo_Rebuild);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/BaseLP.h"
 #include "params/ElementTag.h"
@@ -30,17 +31,8 @@
 
 namespace {
 
-constexpr double kCoincide = 1e-7;
 constexpr double kSnap = 5e-5;
 constexpr double kNoValue = 1.79769313486231e308;
-
-enum : Int32 {
-    kErrFewNodes = 16,
-    kErrNoOutline = 18,
-    kErrCornerWithoutPoint = 19,
-    kErrDatabase = 42,
-    kErrObject = 43,
-};
 
 constexpr Int32 kTextTerrainCreated = 33;
 
@@ -335,7 +327,7 @@ Int32 BuildTerrainMesh(TerrainSettings& settings, const API_Element& outline,
     if (replaceOutline) {
         GS::Array<API_Guid> old;
         old.Push(outline.header.guid);
-        if (HostDeleteElements(old) != NoError) return kErrObject;
+        if (HostDeleteElements(old) != NoError) return TQ_ErrObject;
         FillAttributes attributes{};
         attributes.story = outline.header.story;
         attributes.layer = outline.header.layer;
@@ -348,19 +340,20 @@ Int32 BuildTerrainMesh(TerrainSettings& settings, const API_Element& outline,
         }
         attributes.elementId = GetElementInfoString(outline);
         API_Element fill;
-        if (CreateFillFromCoords3D(kept, attributes, fill) != 1) return kErrObject;
+        if (CreateFillFromCoords3D(kept, attributes, fill) != 1) return TQ_ErrObject;
         ElementTag tag;
         tag.Clear();
-        if (!tag.Write(TagKind::TerrainOutline, fill)) return kErrObject;
+        if (!tag.Write(TagKind::TerrainOutline, fill)) return TQ_ErrObject;
     }
     settings.outlineVertices = kept;
     bool cornerWithoutPoint = false;
-    if (!MatchOutlineWithSurveyPoints(settings, &cornerWithoutPoint)) return kErrCornerWithoutPoint;
+    if (!MatchOutlineWithSurveyPoints(settings, &cornerWithoutPoint))
+        return TQ_ErrOutlineCornersWithoutPoints;
     CollectConstraintSegments(settings);
     SnapConstraintSegments(settings);
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
-    if (!CreateTerrainMeshElement(settings, mesh, memo)) return kErrObject;
+    if (!CreateTerrainMeshElement(settings, mesh, memo)) return TQ_ErrObject;
     return 0;
 }
 
@@ -389,7 +382,7 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithout
     CollectFiltered(API_HotspotID, hotspots);
     std::vector<API_Coord3D> inner;
     {
-        OutlineProgress progress(1);
+        ProgressWindow progress(1);
         progress.NextPhase(Int32(hotspots.GetSize()));
         API_Element element;
         ElementTag tag;
@@ -427,7 +420,7 @@ bool CollectConstraintSegments(TerrainSettings& settings)
     settings.constraintSegments.Clear();
     GS::Array<API_Guid> lines;
     CollectFiltered(API_LineID, lines);
-    OutlineProgress progress(1);
+    ProgressWindow progress(1);
     progress.NextPhase(Int32(lines.GetSize()));
     API_Element element;
     ElementTag tag;
@@ -478,9 +471,9 @@ void SnapConstraintSegments(TerrainSettings& settings)
         return true;
     };
 
-    std::unique_ptr<OutlineProgress> progress;
+    std::unique_ptr<ProgressWindow> progress;
     if (segments.Count() > 0) {
-        progress = std::make_unique<OutlineProgress>(Int16(1));
+        progress = std::make_unique<ProgressWindow>(Int16(1));
         progress->NextPhase(segments.Count());
     }
     std::vector<TQ_Segment3D> kept;
@@ -625,12 +618,12 @@ Int32 CreateTerrainFromOutline(TerrainSettings& settings, const API_Element& out
                                 TQ_String(), 0))
         return 0;
     ElementTag outlineTag;
-    if (!outlineTag.Read(TagKind::TerrainOutline, outline)) return kErrNoOutline;
+    if (!outlineTag.Read(TagKind::TerrainOutline, outline)) return TQ_ErrNoOutline;
     TQ_List<API_Coord3D> coords;
-    if (!ReadOutlineCoords3D(outline.header, coords)) return kErrObject;
+    if (!ReadOutlineCoords3D(outline.header, coords)) return TQ_ErrObject;
     const Int32 read = coords.Count();
     CollectOutlineTerrainPoints(coords);
-    if (coords.Count() < 4) return kErrFewNodes;
+    if (coords.Count() < 4) return TQ_ErrOutlineTooFewNodes;
 
     settings.head = gAppData->terrainSettings;
     ContourLineCls contour;
@@ -642,7 +635,7 @@ Int32 CreateTerrainFromOutline(TerrainSettings& settings, const API_Element& out
     gAppData->terrainSettings = settings.head;
     HostDeselectAll();
 
-    Int32 result = kErrObject;
+    Int32 result = TQ_ErrObject;
     API_Element mesh;
     std::memset(&mesh, 0, sizeof mesh);
     // A failed build hands the host an error, so the step's partial changes
@@ -786,7 +779,7 @@ Int32 EditSelectedTerrain(TerrainSettings& settings, TQ_List<API_Element>& terra
         API_DatabaseInfo floorPlan;
         std::memset(&floorPlan, 0, sizeof floorPlan);
         floorPlan.typeID = APIWind_FloorPlan;
-        if (HostDatabase(APIDb_ChangeDatabase, &floorPlan) != NoError) return kErrDatabase;
+        if (HostDatabase(APIDb_ChangeDatabase, &floorPlan) != NoError) return TQ_ErrDatabase;
     }
     HostDeselectAll();
     ContourLineCls contour;
@@ -807,7 +800,7 @@ Int32 EditSelectedTerrain(TerrainSettings& settings, TQ_List<API_Element>& terra
         back(true);
         return 0;
     }
-    result = ApplyTerrainDisplayChanges(settings, terrains) ? 0 : kErrObject;
+    result = ApplyTerrainDisplayChanges(settings, terrains) ? 0 : TQ_ErrObject;
     if (result == 0) result = PlaceTerrainContourObject(contour);
     if (result == 0) result = UpdateLinkedContourObjects(contour);
     back(result == 0);
@@ -848,7 +841,7 @@ bool SyncLinkedSkirtParams(TQ_List<API_Element>& terrains, const std::vector<boo
 Int32 UpdateSelectedTerrains(TerrainSettings&, TQ_List<API_Element>& terrains,
                              void (*refreshContours)(const API_Element& terrain))
 {
-    if (!EnsureFloorPlanWindow(true)) return kErrDatabase;
+    if (!EnsureFloorPlanWindow(true)) return TQ_ErrDatabase;
     bool error = false;
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
         std::vector<bool> changed(size_t(terrains.Count()), false);
@@ -877,5 +870,5 @@ Int32 UpdateSelectedTerrains(TerrainSettings&, TQ_List<API_Element>& terrains,
     if (!error && refreshContours != nullptr)
         for (Int32 i = 0; i < terrains.Count(); ++i) refreshContours(terrains[i]);
     HostAutomate(APIDo_Rebuild);
-    return error ? kErrObject : 0;
+    return error ? TQ_ErrObject : 0;
 }

@@ -14,9 +14,11 @@
 #include "dialogs/settings/DialogFramework.h"
 #include "dialogs/settings/OutlineSettingsDialog.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/Input.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_Poly.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "surface/ConstraintLines.h"
@@ -29,17 +31,6 @@ double gOutlineCorridorHalfWidth = 0.0;
 API_Coord gOutlineFirstPoint{};
 
 namespace {
-
-constexpr double kCoincide = 1e-7;
-
-enum : Int32 {
-    kErrView = 11,
-    kErrPoint = 12,
-    kErrPolygon = 14,
-    kErrGuide = 15,
-    kErrFewPoints = 16,
-    kErrObject = 43,
-};
 
 enum : Int32 { kPromptFirstNode = 1, kPromptNextNode = 2 };
 enum : Int32 { kTextOutlineExists = 29, kTextKeep = 30, kTextSubstitute = 31 };
@@ -138,7 +129,7 @@ bool InputOutlineGuide(OutlineToolData& tool, Int32& result)
     GSErrCode err =
         GetPointWithPrompt(first, neig, LoadLocalizedString(prompts, kPromptFirstNode), nullptr,
                            nullptr, nullptr, nullptr, TQ_NoSnapFilter, nullptr, nullptr, true);
-    Int32 failure = kErrPoint;
+    Int32 failure = TQ_ErrPointInput;
     if (err == NoError) {
         gOutlineFirstPoint = {first.x, first.y};
         if (tool.searchType == 1) Append((*gOutlineFeedbackLists)[0], gOutlineFirstPoint);
@@ -150,14 +141,14 @@ bool InputOutlineGuide(OutlineToolData& tool, Int32& result)
             tool.searchType == 1 ? CorridorRubberFeedback : RectangleCorridorFeedback;
         err = HostInterface(APIIo_PolyInput, &poly, reinterpret_cast<void*>(drawing),
                             reinterpret_cast<void*>(&CorridorNodeAdded));
-        failure = kErrPolygon;
+        failure = TQ_ErrPolygonInput;
     }
     if (err == APIERR_CANCEL) {
         HostAutomate(APIDo_Redraw);
         return false;
     }
     if (err != NoError) {
-        result = err == APIERR_BADVIEW ? kErrView : failure;
+        result = err == APIERR_BADVIEW ? TQ_ErrPointOfView : failure;
         return false;
     }
     tool.guide.Clear();
@@ -191,7 +182,7 @@ bool GuideFromPointsInRectangle(OutlineToolData& tool)
     TQ_List<API_Coord>& found = (*gOutlineFeedbackLists)[0];
     found.Clear();
     {
-        OutlineProgress progress(1);
+        ProgressWindow progress(1);
         ForEachSurveyPointOnStory(progress, [&](const API_Coord& p) {
             if (p.x >= x0 - kCoincide && p.x <= x1 + kCoincide && p.y >= y0 - kCoincide &&
                 p.y <= y1 + kCoincide)
@@ -234,7 +225,7 @@ Int32 BuildReplacing(OutlineToolData& tool, const TQ_List<API_Element>& existing
         result = BuildOutlineFromCorridor(tool, source);
         if (result != 0) return APIERR_GENERAL;
         if (DeleteAll(existing) != NoError) {
-            result = kErrObject;
+            result = TQ_ErrObject;
             return APIERR_GENERAL;
         }
         return NoError;
@@ -325,9 +316,9 @@ Int32 CreateOutlineElement(OutlineToolData& tool)
     attributes.elementId = tool.settings.name;
     API_Element fill;
     std::memset(&fill, 0, sizeof fill);
-    if (CreateFillFromCoords(tool.vertices, attributes, fill) != 1) return kErrObject;
+    if (CreateFillFromCoords(tool.vertices, attributes, fill) != 1) return TQ_ErrObject;
     ElementTag tag;
-    if (!tag.Write(TagKind::TerrainOutline, fill)) return kErrObject;
+    if (!tag.Write(TagKind::TerrainOutline, fill)) return TQ_ErrObject;
     return 0;
 }
 
@@ -342,7 +333,7 @@ Int32 DrawNewOutline(OutlineToolData& tool)
 {
     TQ_List<API_Element> existing;
     if (!CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, existing))
-        return kErrObject;
+        return TQ_ErrObject;
     HostDeselectAll();
     SetDefaultCorridorWidth(tool);
     gSettingsMode = SettingsMode::Create;
@@ -357,7 +348,7 @@ Int32 DrawNewOutline(OutlineToolData& tool)
     Int32 result = 0;
     if (!InputOutlineGuide(tool, result)) return result;
     if (tool.searchType == 1) {
-        if (!CheckOutlineGuide(tool)) return kErrGuide;
+        if (!CheckOutlineGuide(tool)) return TQ_ErrPolygonUnsuitable;
     } else if (!GuideFromPointsInRectangle(tool)) {
         return 0;
     }
@@ -368,10 +359,10 @@ Int32 CreateOutlineFromElement(OutlineToolData& tool, const API_Elem_Head& selec
 {
     TQ_List<API_Element> existing;
     if (!CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, existing))
-        return kErrObject;
+        return TQ_ErrObject;
     tool.source = selectedFill;
-    if (!ReadOutlinePoly(selectedFill, tool.guide)) return kErrObject;
-    if (!CheckOutlineGuide(tool)) return kErrGuide;
+    if (!ReadOutlinePoly(selectedFill, tool.guide)) return TQ_ErrObject;
+    if (!CheckOutlineGuide(tool)) return TQ_ErrPolygonUnsuitable;
     SetDefaultCorridorWidth(tool);
     LoadOutlineSettingsFromElement(tool);
     gSettingsMode = SettingsMode::Create;
@@ -396,18 +387,18 @@ Int32 EditSelectedOutline(OutlineToolData& tool, const API_Elem_Head& selectedOu
     LoadOutlineSettingsFromElement(tool);
     gSettingsMode = SettingsMode::Edit;
     if (RunOutlineDialog(tool, false, true)) return 0;
-    if (!ReadOutlinePoly(selectedOutline, tool.vertices)) return kErrObject;
+    if (!ReadOutlinePoly(selectedOutline, tool.vertices)) return TQ_ErrObject;
     MatchOutlineToTerrainPoints(tool.vertices);
     if (tool.vertices.Count() < 4) {
         HostUndoableCommand(UndoName(),
                             [&]() -> GSErrCode { return DeleteElementByHead(tool.source); });
-        return kErrFewPoints;
+        return TQ_ErrOutlineTooFewNodes;
     }
     Int32 result = 0;
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
         const GSErrCode err = DeleteElementByHead(tool.source);
         if (err != NoError) {
-            result = kErrObject;
+            result = TQ_ErrObject;
             return err;
         }
         result = CreateOutlineElement(tool);
@@ -417,7 +408,7 @@ Int32 EditSelectedOutline(OutlineToolData& tool, const API_Elem_Head& selectedOu
     return result;
 }
 
-void CorridorNodeAdded(const API_Coord3D* node)
+static void AddCorridorNode(const API_Coord3D* node)
 {
     if (node == nullptr) return;
     const API_Coord p{node->x, node->y};
@@ -425,6 +416,11 @@ void CorridorNodeAdded(const API_Coord3D* node)
     TQ_List<API_Coord>& nodes = (*gOutlineFeedbackLists)[0];
     if (gInputSearchType == 1 && (nodes.Count() == 0 || !Same(nodes[nodes.Count() - 1], p)))
         Append(nodes, p);
+}
+
+void CorridorNodeAdded(const API_Coord3D* node)
+{
+    GuardHostCall([&] { AddCorridorNode(node); });
 }
 
 namespace {
@@ -453,7 +449,7 @@ void DrawBox(double x0, double y0, double x1, double y1)
 
 }  // namespace
 
-void CorridorRubberFeedback(const API_CursorPos* cursor)
+static void DrawCorridorRubber(const API_CursorPos* cursor)
 {
     if (cursor == nullptr) return;
     TQ_List<API_Coord>& nodes = (*gOutlineFeedbackLists)[0];
@@ -467,7 +463,12 @@ void CorridorRubberFeedback(const API_CursorPos* cursor)
     DrawChain((*gOutlineFeedbackLists)[1]);
 }
 
-void RectangleCorridorFeedback(const API_CursorPos* cursor)
+void CorridorRubberFeedback(const API_CursorPos* cursor)
+{
+    GuardHostCall([&] { DrawCorridorRubber(cursor); });
+}
+
+static void DrawRectangleCorridor(const API_CursorPos* cursor)
 {
     if (cursor == nullptr) return;
     const double x0 = std::min(gOutlineFirstPoint.x, cursor->position.x);
@@ -478,4 +479,9 @@ void RectangleCorridorFeedback(const API_CursorPos* cursor)
     const double d = gOutlineCorridorHalfWidth;
     DrawBox(x0 - d, y0 - d, x1 + d, y1 + d);
     DrawBox(x0 + d, y0 + d, x1 - d, y1 - d);
+}
+
+void RectangleCorridorFeedback(const API_CursorPos* cursor)
+{
+    GuardHostCall([&] { DrawRectangleCorridor(cursor); });
 }

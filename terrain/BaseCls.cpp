@@ -9,17 +9,17 @@
 #include "foundation/PlaneGeometry.h"
 #include "foundation/PolyConversions.h"
 #include "foundation/Selection.h"
+#include "foundation/Tolerances.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
 
 namespace {
 
-constexpr double PointTolerance = 1e-7;
 constexpr double BandMargin = 100.0;
 
 bool Coincide(const API_Coord& a, const API_Coord& b)
 {
-    return std::fabs(a.x - b.x) < PointTolerance && std::fabs(a.y - b.y) < PointTolerance;
+    return std::fabs(a.x - b.x) < kCoincide && std::fabs(a.y - b.y) < kCoincide;
 }
 
 bool HandleHolds(const void* handle, Int64 entries, size_t entrySize)

@@ -4,12 +4,12 @@
 #include <numbers>
 
 #include "foundation/PlaneGeometry.h"
+#include "foundation/Tolerances.h"
 
 namespace {
 
 constexpr double Pi = std::numbers::pi;
 constexpr double Turn = 2.0 * Pi;
-constexpr double PointTolerance = 1e-7;
 constexpr double ParallelTolerance = 1e-5;
 constexpr double LineTolerance = 1e-5;
 constexpr double ChordTolerance = 0.0001;
@@ -135,8 +135,8 @@ double AngleAboutCentre(const API_Coord& centre, const API_Coord& point)
 {
     const double dx = point.x - centre.x;
     const double dy = point.y - centre.y;
-    if (std::fabs(dx) < PointTolerance) {
-        if (std::fabs(dy) < PointTolerance) return 0;
+    if (std::fabs(dx) < kCoincide) {
+        if (std::fabs(dy) < kCoincide) return 0;
         return dy > 0 ? Pi / 2 : 3 * Pi / 2;
     }
     double angle = std::atan(dy / dx);
@@ -185,8 +185,8 @@ bool BuildCutOutlineBand(CutOutlineBand& band, const API_Box3D& box, const TQ_Po
 
     TQ_List<TQ_CoordLong>& o = band.outline;
     Int32 n = o.Count();
-    if (n >= 2 && std::fabs(o[n - 1].x - o[n - 2].x) < PointTolerance &&
-        std::fabs(o[n - 1].y - o[n - 2].y) < PointTolerance) {
+    if (n >= 2 && std::fabs(o[n - 1].x - o[n - 2].x) < kCoincide &&
+        std::fabs(o[n - 1].y - o[n - 2].y) < kCoincide) {
         o.Resize(--n, true);
         o[n - 1].tag = kBandContourEnd;
     }
@@ -295,7 +295,7 @@ bool SegmentIntersection(const TQ_Segment2D& a, const TQ_Segment2D& b, API_Coord
 bool SegmentCrossesAny(const TQ_Segment2D& segment, const TQ_List<TQ_Segment2D>& segments)
 {
     auto same = [](double x0, double y0, double x1, double y1) {
-        return std::fabs(x0 - x1) < PointTolerance && std::fabs(y0 - y1) < PointTolerance;
+        return std::fabs(x0 - x1) < kCoincide && std::fabs(y0 - y1) < kCoincide;
     };
     const TQ_Segment2D& s = segment;
     for (Int32 i = 0; i < segments.Count(); ++i) {

@@ -7,6 +7,7 @@
 #include "APIOperations.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Selection.h"
+#include "foundation/Tolerances.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/PlacedObjectParams.h"
@@ -15,8 +16,6 @@
 bool gOwnElementCreation = false;
 
 namespace {
-
-constexpr double PointTolerance = 1e-7;
 
 GSErrCode MakeDatabaseCurrent(Int32 windowType)
 {
@@ -47,7 +46,7 @@ GS::Array<API_Guid> OneGuid(const API_Guid& guid)
 
 bool SameEnds(const TQ_Coord3DLong& p, double x, double y)
 {
-    return std::fabs(p.x - x) < PointTolerance && std::fabs(p.y - y) < PointTolerance;
+    return std::fabs(p.x - x) < kCoincide && std::fabs(p.y - y) < kCoincide;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "APIElements.h"
+#include "APIOperations.h"
 #include "GSArray.h"
 #include "GSRoot.h"
 #include "IOFiles.h"
@@ -16,6 +17,19 @@
 
 // The add-on's answer for an operation that was not done.
 constexpr GSErrCode kErrNotDone = -7003;
+
+// Disposes of the memo when it goes out of scope, so that an exception
+// leaves none of its handles behind; disposing of it earlier is harmless.
+class MemoDisposal {
+public:
+    explicit MemoDisposal(API_ElementMemo& memo) : memo(memo) {}
+    ~MemoDisposal() { HostDisposeElementMemo(&memo); }
+    MemoDisposal(const MemoDisposal&) = delete;
+    MemoDisposal& operator=(const MemoDisposal&) = delete;
+
+private:
+    API_ElementMemo& memo;
+};
 
 // Set while the add-on itself creates elements, so that the notification
 // handlers do not take the new elements for the user's; the operator engine

@@ -10,13 +10,13 @@
 #include "APIOperations.h"
 #include "GSArray.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/Tolerances.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
 #include "params/ElementTag.h"
 
 namespace {
 
-constexpr double kCoincide = 1e-7;
 constexpr Int32 kLastElementType = 72;
 constexpr UInt32 kLinkToTerrain = HostRequestCode("SSUD");
 constexpr GSErrCode kLinkExists = GSErrCode(0x810600de);
@@ -39,6 +39,7 @@ bool ReadFirstContour(const API_Elem_Head& head, TQ_List<Point>& out, Convert co
     if (HostGetElement(&element) != NoError) return false;
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
+    const MemoDisposal disposal(memo);
     if (HostGetElementMemo(element.header.guid, &memo) != NoError) {
         HostDisposeElementMemo(&memo);
         return false;
@@ -286,7 +287,7 @@ bool AdjustMeshSkirtLevel(API_Element& mesh, const double* zmin, bool& changed)
                 lowest = std::fmin(lowest, (*memo.levelCoords)[i].c.z);
         HostDisposeElementMemo(&memo);
     }
-    if (-lowest - mesh.mesh.skirtLevel > 1e-7) {
+    if (-lowest - mesh.mesh.skirtLevel > kCoincide) {
         mesh.mesh.skirtLevel = 1.0 - lowest;
         changed = true;
     }

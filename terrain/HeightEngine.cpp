@@ -10,14 +10,13 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "APIReport.h"
+#include "foundation/Tolerances.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
 
 GS::Array<Poly> gHeightPolys;
 
 namespace {
-
-constexpr double kSamePoint = 1e-7;
 
 // Faces in the set before the grid pays for itself.
 constexpr UInt32 kIndexFrom = 64;
@@ -91,7 +90,7 @@ void BuildGrid()
                  std::fmax(b.ymax, v.y)};
         }
         if (b.xmax >= b.xmin) {
-            const double margin = 2 * kSamePoint;
+            const double margin = 2 * kCoincide;
             b = {b.xmin - margin, b.ymin - margin, b.xmax + margin, b.ymax + margin};
             all = any ? Box{std::fmin(all.xmin, b.xmin), std::fmin(all.ymin, b.ymin),
                             std::fmax(all.xmax, b.xmax), std::fmax(all.ymax, b.ymax)}
@@ -149,8 +148,8 @@ void BuildGrid()
 
 bool SameVertex(const API_Coord3D& a, const API_Coord3D& b)
 {
-    return std::fabs(a.x - b.x) < kSamePoint && std::fabs(a.y - b.y) < kSamePoint &&
-           std::fabs(a.z - b.z) < kSamePoint;
+    return std::fabs(a.x - b.x) < kCoincide && std::fabs(a.y - b.y) < kCoincide &&
+           std::fabs(a.z - b.z) < kCoincide;
 }
 
 bool InRing(const GS::Array<API_Coord3D>& ring, const API_Coord3D& v)
@@ -169,7 +168,7 @@ bool FaceAnswers(const Poly& face, const API_Coord& p, double& z)
     UInt32 left = 0, right = 0, below = 0, above = 0;
     for (UInt32 k = 0; k < n; ++k) {
         const API_Coord3D& v = contour[k];
-        if (std::fabs(v.x - p.x) < kSamePoint && std::fabs(v.y - p.y) < kSamePoint) {
+        if (std::fabs(v.x - p.x) < kCoincide && std::fabs(v.y - p.y) < kCoincide) {
             z = v.z;
             return true;
         }
@@ -189,8 +188,8 @@ bool FaceAnswers(const Poly& face, const API_Coord& p, double& z)
         const API_Coord3D& c = contour[(k + 2) % n];
         const API_Coord3D cross =
             CrossProduct3D({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - b.x, c.y - b.y, c.z - b.z});
-        if (std::fabs(cross.x) < kSamePoint && std::fabs(cross.y) < kSamePoint &&
-            std::fabs(cross.z) < kSamePoint)
+        if (std::fabs(cross.x) < kCoincide && std::fabs(cross.y) < kCoincide &&
+            std::fabs(cross.z) < kCoincide)
             continue;
         // A triple that stands upright in plan has no height to give.
         const double planeZ = PlaneZAt(a, b, c, p);
@@ -301,7 +300,7 @@ bool BuildHeightPolys(const API_Element& terrain)
             if (ReadComponent(API_VectID, Magnitude(pgon.normalIndex), &c) != NoError) return false;
             API_Coord3D normal{c.vect.x, c.vect.y, c.vect.z};
             if (pgon.normalIndex < 0) normal = {-normal.x, -normal.y, -normal.z};
-            if (normal.z < 0 || std::fabs(normal.z) < kSamePoint) continue;
+            if (normal.z < 0 || std::fabs(normal.z) < kCoincide) continue;
 
             Poly poly;
             bool haveContour = false;
@@ -553,8 +552,8 @@ bool CreateProbeSlab(ElementBody3D& body, const TQ_List<TQ_Coord3DLong>& probe, 
 
     // The probe becomes the slab's hole, so it must be a closed ring.
     const Int32 n = probe.Count();
-    if (n < 4 || std::fabs(probe[n - 1].x - probe[0].x) >= kSamePoint ||
-        std::fabs(probe[n - 1].y - probe[0].y) >= kSamePoint)
+    if (n < 4 || std::fabs(probe[n - 1].x - probe[0].x) >= kCoincide ||
+        std::fabs(probe[n - 1].y - probe[0].y) >= kCoincide)
         return false;
 
     body.probe.header.story = body.element.header.story;
@@ -622,7 +621,7 @@ void DropProbeBase(ElementBody3D& body, double& minZ, double& maxZ)
     Int32 kept = 0;
     for (Int32 i = 0; i < n; ++i) {
         const API_Coord3D v = body.vertices[i];
-        if (std::fabs(v.z - lowest) < kSamePoint) continue;
+        if (std::fabs(v.z - lowest) < kCoincide) continue;
         minZ = kept == 0 ? v.z : std::fmin(minZ, v.z);
         maxZ = kept == 0 ? v.z : std::fmax(maxZ, v.z);
         body.vertices[kept++] = v;
@@ -640,8 +639,8 @@ bool AssignProbeHeights(ElementBody3D& body, TQ_List<TQ_Coord3DLong>& probe, dou
         double highest = fallbackZ;
         for (Int32 k = 0; k < body.vertices.Count(); ++k) {
             const API_Coord3D& v = body.vertices[k];
-            if (std::fabs(v.x - probe[i].x) >= kSamePoint ||
-                std::fabs(v.y - probe[i].y) >= kSamePoint)
+            if (std::fabs(v.x - probe[i].x) >= kCoincide ||
+                std::fabs(v.y - probe[i].y) >= kCoincide)
                 continue;
             highest = matched ? std::fmax(highest, v.z) : v.z;
             matched = true;

@@ -3,44 +3,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "APIInterface.h"
-#include "APIReport.h"
 #include "Vector3D.h"
 #include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
+#include "foundation/Tolerances.h"
 
 namespace {
-
-constexpr double kSameLevel = 1e-7;
-
-// The host's progress window with one phase whose counter starts at 1.
-class ProgressWindow {
-public:
-    ProgressWindow(const GS::UniString& text, Int32 maximum)
-    {
-        const GS::UniString title(gProductName);
-        const Int16 phases = 1;
-        HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title),
-                      const_cast<Int16*>(&phases));
-        HostInterface(APIIo_SetNextProcessPhase, const_cast<GS::UniString*>(&text), &maximum);
-    }
-    ~ProgressWindow() { HostInterface(APIIo_CloseProcessWindow); }
-    ProgressWindow(const ProgressWindow&) = delete;
-    ProgressWindow& operator=(const ProgressWindow&) = delete;
-
-    void Step()
-    {
-        HostInterface(APIIo_SetProcessValue, &value);
-        ++value;
-    }
-
-private:
-    Int32 value = 1;
-};
 
 // "No Title", the phase text of every reader.
 GS::UniString PhaseText()
 {
-    return LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 4).ToUniString();
+    return LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), TQ_GeneralNoTitle)
+        .ToUniString();
 }
 
 GSErrCode ReadComponent(Int32 kind, Int32 index, API_Component3D* component)
@@ -176,7 +150,7 @@ void DropBaseFaces(ElementBody3D& model)
         const TQ_Poly3D& ring = polygons[p];
         bool base = false;
         for (Int32 i = 0; i < ring.Count() && !base; ++i)
-            base = std::fabs(ring[i].z - lowest) < kSameLevel;
+            base = std::fabs(ring[i].z - lowest) < kCoincide;
         if (base) continue;
         model.polygons.Insert(ring, -1);
         model.polygonPointCounts.Insert(p < counts.Count() ? counts[p] : ring.Count(), -1);
@@ -218,7 +192,7 @@ void DropLowestVertices(MeshBody& body)
     body.vertices.Clear();
     for (Int32 v = 0; v < n; ++v) {
         progress.Step();
-        if (std::fabs(all[v].z - lowest) >= kSameLevel) body.vertices.Insert(all[v], -1);
+        if (std::fabs(all[v].z - lowest) >= kCoincide) body.vertices.Insert(all[v], -1);
     }
 }
 

@@ -16,9 +16,6 @@ static_assert(sizeof(EditTransform) <= sizeof(PendingElementEvents::transformRec
 
 namespace {
 
-constexpr Int32 kSkirtMessage = 30;
-constexpr Int32 kRetainingWallMessage = 53;
-
 // The kinds an object may carry to count as the add-on's, in the order they
 // are tried.
 constexpr TagKind kObjectKinds[] = {
@@ -263,9 +260,9 @@ void ProcessElementEvents(PendingElementEvents& pending, const ElementEventHooks
     FindOrCreateOperatorLayer(operatorLayerNames, 0);
     gOwnElementCreation = false;
     if (pending.skirtChanged != 0)
-        ShowErrorAlert(kSkirtMessage);
+        ShowErrorAlert(TQ_ErrSkirtMadeVisible);
     else if (walls)
-        ShowErrorAlert(kRetainingWallMessage);
+        ShowErrorAlert(TQ_ErrRetainingWalls);
 }
 
 void ComputeEditTransform(PendingElementEvents& pending)

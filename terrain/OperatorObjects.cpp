@@ -10,6 +10,7 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/Selection.h"
 #include "foundation/TQ_ParamList.h"
+#include "foundation/Tolerances.h"
 #include "params/BaseLP.h"
 #include "params/ElementLPs.h"
 #include "params/PlacedObjectParams.h"
@@ -465,7 +466,7 @@ bool ResetTerrainSkirtForDiggings(TagKind kind, const TQ_List<API_Element>& rema
             if (!ReadDiggingLevel(view, remaining[index], digging)) return false;
             if (digging <= 0.0 && digging < level) level = digging;
         }
-        if (std::abs(level - mesh.mesh.skirtLevel) < 1e-7) continue;
+        if (std::abs(level - mesh.mesh.skirtLevel) < kCoincide) continue;
         API_Element values = mesh;
         values.mesh.skirtLevel = level;
         API_Element mask;

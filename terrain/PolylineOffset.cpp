@@ -9,6 +9,7 @@
 #include "Polygon2DData.h"
 #include "foundation/PlaneGeometry.h"
 #include "foundation/PolyConversions.h"
+#include "foundation/Tolerances.h"
 #include "terrain/CurveUtils.h"
 
 namespace {
@@ -17,7 +18,6 @@ constexpr double kJointTolerance = 0.0001;
 constexpr double kDeterminantFloor = 0.0001;
 constexpr double kSlopeTolerance = 0.001;
 constexpr double kMatchTolerance = 1e-5;
-constexpr double kPointTolerance = 1e-7;
 
 bool Coincide(const API_Coord& a, const API_Coord& b, double tolerance)
 {
@@ -275,8 +275,8 @@ API_Coord ProjectPointToRadius(const API_Coord& centre, const API_Coord& point, 
 {
     const double dx = point.x - centre.x;
     const double dy = point.y - centre.y;
-    const bool sameX = std::fabs(dx) < kPointTolerance;
-    const bool sameY = std::fabs(dy) < kPointTolerance;
+    const bool sameX = std::fabs(dx) < kCoincide;
+    const bool sameY = std::fabs(dy) < kCoincide;
     double phi;
     if (sameX) {
         phi = std::numbers::pi / 2;
@@ -459,14 +459,14 @@ namespace {
 bool FoldsBack(const API_Coord& u, const API_Coord& w)
 {
     double ratio;
-    if (std::fabs(w.x) < kPointTolerance) {
-        if (!(std::fabs(u.x) < kPointTolerance && std::fabs(w.y) >= kPointTolerance)) return false;
+    if (std::fabs(w.x) < kCoincide) {
+        if (!(std::fabs(u.x) < kCoincide && std::fabs(w.y) >= kCoincide)) return false;
         ratio = u.y / w.y;
     } else {
         ratio = u.x / w.x;
-        if (std::fabs(w.y) < kPointTolerance) {
-            if (!(std::fabs(u.y) < kPointTolerance)) return false;
-        } else if (std::fabs(u.y / w.y - ratio) > kPointTolerance / std::fabs(w.y)) {
+        if (std::fabs(w.y) < kCoincide) {
+            if (!(std::fabs(u.y) < kCoincide)) return false;
+        } else if (std::fabs(u.y / w.y - ratio) > kCoincide / std::fabs(w.y)) {
             return false;
         }
     }
@@ -494,8 +494,7 @@ bool CheckOffsetPolygonCrossing(const TQ_Poly& polygon)
             const bool next = j == i + 1;
             const bool wrap = i == 1 && j == n;
             if (!next && !wrap) {
-                if (IntersectSegments2D(from(i), to(i), from(j), to(j), kPointTolerance) > 0)
-                    return true;
+                if (IntersectSegments2D(from(i), to(i), from(j), to(j), kCoincide) > 0) return true;
                 continue;
             }
             if (next) {

@@ -12,13 +12,13 @@
 #include "APIOperations.h"
 #include "Spline2D.h"
 #include "foundation/PlaneGeometry.h"
+#include "foundation/Tolerances.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementCollection.h"
 
 namespace {
 
 constexpr double Turn = 2.0 * std::numbers::pi;
-constexpr double EndTolerance = 1e-7;    // shared end points skip the crossing test
 constexpr double ChainTolerance = 5e-5;  // end points that chain
 constexpr double CircleRatio = 1e-12;    // axis ratios this close to 1 are circles
 // Beyond this many chords a curve is not cut: a step that small is a slip,
@@ -130,10 +130,8 @@ public:
     // The pair test of SegmentCrossesAny.
     static bool Cross(const TQ_Segment2D& s, const TQ_Segment2D& o)
     {
-        if (Near(s.x0, s.y0, o.x0, o.y0, EndTolerance) ||
-            Near(s.x0, s.y0, o.x1, o.y1, EndTolerance) ||
-            Near(s.x1, s.y1, o.x0, o.y0, EndTolerance) ||
-            Near(s.x1, s.y1, o.x1, o.y1, EndTolerance))
+        if (Near(s.x0, s.y0, o.x0, o.y0, kCoincide) || Near(s.x0, s.y0, o.x1, o.y1, kCoincide) ||
+            Near(s.x1, s.y1, o.x0, o.y0, kCoincide) || Near(s.x1, s.y1, o.x1, o.y1, kCoincide))
             return false;
         API_Coord point;
         return SegmentIntersection(s, o, point);
@@ -481,7 +479,7 @@ bool PolylineToSegments(const API_Element& polyline, const CurveDivision& divisi
         end = std::min(end, coordCount);
         Int32 current = first;
         for (Int32 k = first + 1; k <= end; ++k) {
-            if (Near(c[k].x, c[k].y, c[current].x, c[current].y, EndTolerance)) {
+            if (Near(c[k].x, c[k].y, c[current].x, c[current].y, kCoincide)) {
                 current = k;
                 continue;
             }

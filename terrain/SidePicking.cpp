@@ -6,18 +6,18 @@
 #include "foundation/ErrorAlert.h"
 #include "foundation/Input.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "terrain/ElementAccess.h"
 
 namespace {
 
-constexpr double kClickTolerance = 1e-7;
 // The neig field after the segment number that marks a click on an inner
 // contour of the fill.
 constexpr Int32 kNeigNotOutermost = 1;
 
 bool Same(double a, double b)
 {
-    return std::fabs(a - b) < kClickTolerance;
+    return std::fabs(a - b) < kCoincide;
 }
 
 bool SameGuid(const API_Guid& a, const API_Guid& b)
@@ -29,22 +29,22 @@ bool SameGuid(const API_Guid& a, const API_Guid& b)
 Int32 SideFromNeig(const BaseRSWCls& owner, const API_Neig& neig, bool last)
 {
     if (neig.subIndex == kNeigNotOutermost) {
-        ShowErrorAlert(kSideNotOutermost);
+        ShowErrorAlert(TQ_ErrSideNotOutermost);
         return 0;
     }
     const Int32 k = neig.index;
     // The host numbers every edge of the fill, the sides hold only the
     // outer contour's edges with length.
     if (k < 1 || k > owner.pathSides.Count()) {
-        ShowErrorAlert(kSideNotOnFill);
+        ShowErrorAlert(TQ_ErrSideNotOnFill);
         return 0;
     }
     if (last && k == owner.firstSide) {
-        ShowErrorAlert(kSideSameAsFirst);
+        ShowErrorAlert(TQ_ErrSideSameAsFirst);
         return 0;
     }
     if (!owner.pathSides[k - 1].straight) {
-        ShowErrorAlert(kSideIsArc);
+        ShowErrorAlert(TQ_ErrSideIsArc);
         return 0;
     }
     return k;
@@ -55,7 +55,7 @@ Int32 SideAtPoint(const BaseRSWCls& owner, const API_Coord& point)
 {
     for (Int32 k = 1; k <= owner.pathSides.Count(); ++k)
         if (PointOnSide(owner.pathSides[k - 1], point)) return k;
-    ShowErrorAlert(kSideNotOnFill);
+    ShowErrorAlert(TQ_ErrSideNotOnFill);
     return 0;
 }
 
@@ -100,7 +100,7 @@ bool PointOnSide(const PrimSeg& side, const API_Coord& p)
         t = (p.y - e.y) / (s.y - e.y);
         off = p.x - (s.x * t + e.x * (1 - t));
     }
-    return std::fabs(off) < kClickTolerance && t >= 0 && t <= 1;
+    return std::fabs(off) < kCoincide && t >= 0 && t <= 1;
 }
 
 bool BaseRSWCls::FirstSideAtPoint(const API_Coord& point)
@@ -124,7 +124,7 @@ bool BaseRSWCls::LastSideAtPoint(const API_Coord& point)
     const Int32 k = SideAtPoint(*this, point);
     if (k == 0) return false;
     if (k == firstSide) {
-        ShowErrorAlert(kSideSameAsFirst);
+        ShowErrorAlert(TQ_ErrSideSameAsFirst);
         return false;
     }
     lastSide = k;
@@ -156,7 +156,7 @@ bool BaseRSWCls::PickFirstAndLastSide()
         found = SameGuid(neig.guid, inputHead.guid) ? LastSideFromNeig(neig)
                                                     : LastSideAtPoint({point.x, point.y});
         if (found && (lastSide == previous || lastSide == next)) {
-            ShowErrorAlert(kSideAdjacent);
+            ShowErrorAlert(TQ_ErrSideAdjacent);
             found = false;
         }
     }

@@ -7,13 +7,6 @@
 #include "GSRoot.h"
 #include "terrain/BaseCls.h"
 
-// Result codes of the messages the picking shows.
-constexpr Int32 kSideNotOutermost = 20;
-constexpr Int32 kSideIsArc = 21;
-constexpr Int32 kSideSameAsFirst = 22;
-constexpr Int32 kSideNotOnFill = 23;
-constexpr Int32 kSideAdjacent = 24;
-
 // Prompt entries.
 constexpr Int32 kPromptFirstSide = 3;
 constexpr Int32 kPromptLastSide = 4;

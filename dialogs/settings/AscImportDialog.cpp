@@ -5,7 +5,8 @@
 #include "UC.h"
 #include "dialogs/settings/TextImportPreview.h"
 #include "foundation/Localization.h"
-#include "import/AscImport.h"
+#include "import/text/AscImport.h"
+#include "import/text/TextFormatGuess.h"
 
 namespace {
 

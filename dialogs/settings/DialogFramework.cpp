@@ -7,6 +7,7 @@
 #include "HostResources.h"
 #include "UC.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
 
@@ -69,7 +70,7 @@ Int16 DispatchDialogMessage(const DialogHandlers& handlers, DialogDataHeader& he
 bool RunModalDialog(Int32 layoutId, DGDialogCallback callback, void* data)
 {
     const GSResModule module = HostGetOwnResModule();
-    return DGModalDialog(module, layoutId, module, callback, DGUserData(data)) == 1;
+    return GuardedModalDialog(module, layoutId, module, callback, DGUserData(data)) == 1;
 }
 
 TQ_String ModeHeaderText()

@@ -13,6 +13,7 @@
 #include "DG.h"
 #include "GSRoot.h"
 #include "foundation/TQ_String.h"
+#include "foundation/Tolerances.h"
 #include "params/SettingsRecords.h"
 
 enum class DialogMessage : Int16 {
@@ -72,7 +73,7 @@ bool RunModalDialog(Int32 layoutId, DGDialogCallback callback, void* data);
 // The field-change rules of the read-backs.
 inline bool DoublesDiffer(double a, double b)
 {
-    return !(std::fabs(a - b) < 1e-7);
+    return !(std::fabs(a - b) < kCoincide);
 }
 inline bool TextsDiffer(const TQ_String& a, const TQ_String& b)
 {

@@ -5,7 +5,7 @@
 #include "UC.h"
 #include "dialogs/settings/ItemDrawing.h"
 #include "foundation/Localization.h"
-#include "import/DxfImport.h"
+#include "import/dxf/DxfImport.h"
 
 namespace {
 

@@ -17,14 +17,6 @@ constexpr Int32 kDxfImportDialogId = 32570;
 // on the origin.
 constexpr double kDxfMinUnitFactor = 0.000001;
 
-// One layer named by an entity of the file.
-struct DXFFileLayer {
-    TQ_String name;
-    bool selected = false;         // the layer's entities are read
-    bool makeConstraints = false;  // its lines become constraint lines too (read layers only)
-    Int32 hostLayer = 0;           // host layer receiving its elements, set by the reader
-};
-
 struct DxfImportDialogData {
     DialogDataHeader header;
     DXFFileCls* reader = nullptr;

@@ -1,7 +1,7 @@
 #include "dialogs/settings/SlopeAnalysisDialog.h"
 
 #include "UC.h"
-#include "dialogs/tools/FontPopup.h"
+#include "dialogs/settings/FontPopup.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 
@@ -55,7 +55,6 @@ constexpr Int32 kEntryIntervals = 9;
 constexpr Int32 kEntryLegend = 10;
 constexpr Int32 kEntryView = 56;
 constexpr Int32 kEntryFirstHeader = 199;
-constexpr Int32 kErrorTitle = 54;
 constexpr Int32 kErrorNotCongruent = 71;
 
 SlopeAnalysisDialogData& Data(void* data)
@@ -242,7 +241,7 @@ void CheckSlopeIntervals(SlopeAnalysisDialogData& data)
         DGSetItemValLong(dialogId, Int16(kItemFirstBound + k), data.congruentBounds[k]);
     DGSetItemValLong(dialogId, kItemSeventhBound, data.congruentBounds[5]);
     const UInt16 errors = UInt16(TQ_StrErrors + gLanguageIndex);
-    ShowAlert(TQ_AlertError, LoadLocalizedString(errors, kErrorTitle),
+    ShowAlert(TQ_AlertError, LoadLocalizedString(errors, TQ_ErrTitle),
               LoadLocalizedString(errors, kErrorNotCongruent), TQ_String());
 }
 

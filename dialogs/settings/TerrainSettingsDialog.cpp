@@ -6,6 +6,7 @@
 #include "dialogs/settings/ItemDrawing.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 
 namespace {
 
@@ -77,7 +78,6 @@ constexpr Int32 kEntryShowTriangles = 35;
 constexpr Int32 kEntryHideTriangles = 36;
 constexpr Int32 kEntryModel = 4;
 constexpr Int32 kEntryMorphology = 5;
-constexpr Int32 kLevelsDoNotFall = 48;
 
 const Int16 kColourItems[4] = {kItemColour1, kItemColour2, kItemColour3, kItemColour4};
 
@@ -274,7 +274,7 @@ void PickColor(Int16 dialogId, Int16 item, ColourTriple& colour)
 bool CheckTerrainLevels(const TerrainDialogData& dialog, Int16 dialogId)
 {
     if (dialog.mode < TerrainDialogMode::Create) return true;
-    if (dialog.maxAltitude - dialog.minAltitude < 1e-7) return true;
+    if (dialog.maxAltitude - dialog.minAltitude < kCoincide) return true;
     const double l1 = DGGetItemValDouble(dialogId, kItemLevel1);
     const double l2 = DGGetItemValDouble(dialogId, kItemLevel2);
     const double l3 = DGGetItemValDouble(dialogId, kItemLevel3);
@@ -392,7 +392,7 @@ Int16 Click(void* data, Int16 dialogId, Int16 item)
     const auto confirmable = [&] {
         if (!CheckLayerVisibleUnlocked(DGGetItemValLong(dialogId, kItemLayer))) return false;
         if (CheckTerrainLevels(dialog, dialogId)) return true;
-        ShowErrorAlert(kLevelsDoNotFall);
+        ShowErrorAlert(TQ_ErrLevelsDoNotCorrespond);
         return false;
     };
     switch (item) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Localization.h"
-#include "import/TextExport.h"
+#include "import/text/TextExport.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include "UC.h"
 #include "dialogs/settings/TextImportPreview.h"
 #include "foundation/Localization.h"
-#include "import/TextPointImport.h"
+#include "import/text/TextFormatGuess.h"
+#include "import/text/TextPointImport.h"
 
 namespace {
 
@@ -35,23 +36,14 @@ constexpr Int16 kListRowHeight = 15;
 
 // Texts of the layout popup in entry order, and the layout code of each.
 constexpr Int32 kLayoutTexts[7] = {10, 8, 9, 204, 205, 206, 209};
-constexpr Int32 kLayoutOfEntry[7] = {3, 1, 2, 4, 5, 6, 7};
-
-// The guess looks at the second line; the first may be a title.
-constexpr Int32 kLongestCountedRun = 50;
-constexpr Int32 kLargestGuessedRun = 3;
+constexpr Int32 kLayoutOfEntry[7] = {TextLayout_XYZ,           TextLayout_XYZCode,
+                                     TextLayout_CodeXYZ,       TextLayout_XYCodeComment,
+                                     TextLayout_XYCommentCode, TextLayout_CodeXYZComment,
+                                     TextLayout_XYZCodeComment};
 
 TextImportDialogData& Data(void* data)
 {
     return *static_cast<TextImportDialogData*>(data);
-}
-
-Int32 CountChar(const TQ_String& text, char c)
-{
-    Int32 count = 0;
-    for (UInt32 i = 0; i < text.Length(); ++i)
-        if (text.GetAnsiChar(i) == c) ++count;
-    return count;
 }
 
 void EnableCodeItems(Int16 dialogId, bool enable)
@@ -214,82 +206,6 @@ void Track(void*, Int16 dialogId, Int16 item)
 const DialogHandlers kHandlers = {590, 612, Init, ReadBack, Click, Change, Track, nullptr};
 
 }  // namespace
-
-void ChooseSpaceRunLength(TextFileCls& reader, const TQ_String& sample)
-{
-    if (reader.delimiterMode != 3) return;
-    Int32 counts[kLongestCountedRun + 1] = {};
-    const UInt32 length = sample.Length();
-    for (UInt32 i = 0; i < length;) {
-        if (sample.GetAnsiChar(i) != ' ') {
-            ++i;
-            continue;
-        }
-        UInt32 end = i;
-        while (end < length && sample.GetAnsiChar(end) == ' ') ++end;
-        const UInt32 run = end - i;
-        if (end < length && run <= UInt32(kLongestCountedRun)) ++counts[run];
-        i = end;
-    }
-    Int32 winner = 1;
-    for (Int32 run = 1; run <= kLongestCountedRun; ++run)
-        if (counts[run] > counts[winner]) winner = run;
-    reader.minSpaces = winner < kLargestGuessedRun ? winner : kLargestGuessedRun;
-}
-
-void DetectTextFileFormat(TextFileCls& reader)
-{
-    if (!reader.detectPending) return;
-    reader.layout = 0;
-    reader.decimalMark = 0;
-    reader.delimiterMode = 0;
-    reader.delimiterChar = 0;
-    reader.minSpaces = 3;
-
-    ReadSurveyLine(reader);
-    TQ_String sample = ReadSurveyLine(reader);
-    if (sample.IsNull()) sample = TQ_String("");
-
-    if (CountChar(sample, '.') > 0)
-        reader.decimalMark = 1;
-    else if (CountChar(sample, ',') > 0)
-        reader.decimalMark = 2;
-
-    // One of a kind does not make a delimiter.
-    if (CountChar(sample, '\t') >= 2) {
-        reader.delimiterMode = 1;
-        reader.delimiterChar = '\t';
-    } else if (CountChar(sample, ';') >= 2) {
-        reader.delimiterMode = 2;
-        reader.delimiterChar = ';';
-    } else if (CountChar(sample, ' ') >= 2) {
-        reader.delimiterMode = 3;
-        reader.delimiterChar = '\t';
-    }
-    ChooseSpaceRunLength(reader, sample);
-
-    if (reader.delimiterMode != 0) {
-        CollapseSpaceRunsToTab(reader.delimiterMode, reader.minSpaces, sample);
-        TQ_List<TQ_String> fields;
-        SplitLineAt(sample, char(reader.delimiterChar), fields);
-        const Int32 count = fields.Count();
-        const bool numberFirst = count > 0 && fields[0].IsNumber() != 0;
-        if (count == 3)
-            reader.layout = 3;
-        else if (count == 4)
-            reader.layout = numberFirst ? 1 : 2;
-        else if (count >= 5)
-            reader.layout = numberFirst ? 7 : 6;
-    }
-
-    if (reader.delimiterMode == 0) {
-        reader.delimiterMode = 1;
-        reader.delimiterChar = '\t';
-    }
-    if (reader.layout == 0) reader.layout = 3;
-    if (reader.decimalMark == 0) reader.decimalMark = 1;
-    reader.detectPending = false;
-}
 
 bool RunTextImportDialog(TextImportDialogData& data, TextFileCls& reader)
 {

@@ -20,14 +20,5 @@ struct TextImportDialogData {
 // other options at OK.
 bool RunTextImportDialog(TextImportDialogData& data, TextFileCls& reader);
 
-// When the reader's detectPending is set: guesses delimiter, decimal mark,
-// column layout and N from the second line read from the current position,
-// then clears detectPending.
-void DetectTextFileFormat(TextFileCls& reader);
-
-// In delimiter mode 3: N from the most frequent length of the sample's inner
-// blank runs (the shorter on a tie, 1 without runs), at most 3.
-void ChooseSpaceRunLength(TextFileCls& reader, const TQ_String& sample);
-
 Int16 TextImportDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                DGMessageData messageData);

@@ -7,7 +7,8 @@
 #include "dialogs/settings/TextImportDialog.h"
 #include "foundation/Localization.h"
 #include "import/SurveyFileBase.h"
-#include "import/TextPointImport.h"
+#include "import/text/TextFormatGuess.h"
+#include "import/text/TextPointImport.h"
 
 namespace {
 
@@ -214,18 +215,18 @@ void ReadDelimiterItems(Int16 dialogId, const DelimiterItems& items, Int32& mode
     character = '\t';
     switch (DGPopUpGetSelected(dialogId, items.popup)) {
         case kDelimiterEntryTab:
-            mode = 1;
+            mode = TextDelimiter_Tab;
             break;
         case kDelimiterEntrySemicolon:
-            mode = 2;
+            mode = TextDelimiter_Semicolon;
             character = ';';
             break;
         case kDelimiterEntrySpaces:
-            mode = 3;
+            mode = TextDelimiter_Spaces;
             minSpaces = DGGetItemValLong(dialogId, items.minSpaces);
             break;
         default:
-            mode = 4;
+            mode = TextDelimiter_Other;
             character = TypedDelimiter(dialogId, items.character);
             break;
     }
@@ -264,24 +265,6 @@ TQ_String BuildMarkedPreviewText(const TQ_List<TQ_String>& lines)
         text.AppendAnsi("\r\n");
     }
     return text;
-}
-
-void SplitLineAt(const TQ_String& line, char separator, TQ_List<TQ_String>& fields)
-{
-    fields.Clear();
-    const TQ_ByteText bytes = line.ToBytes(TQ_Enc_Ansi);
-    if (bytes.bytes == nullptr) return;
-    const char* start = bytes.bytes;
-    for (const char* p = bytes.bytes;; ++p) {
-        if (*p == separator && separator != 0) {
-            fields.Insert(TQ_String(start, UInt32(p - start), TQ_Enc_Ansi), -1);
-            start = p + 1;
-        } else if (*p == 0) {
-            fields.Insert(TQ_String(start, UInt32(p - start), TQ_Enc_Ansi), -1);
-            break;
-        }
-    }
-    GS_MemoryManager_Free(bytes.bytes);
 }
 
 bool AnyLineHolds(const TQ_List<TQ_String>& lines, char separator)
@@ -324,42 +307,14 @@ Int32 GetSelectedTextLayout(const TextImportDialogData& data)
     const Int16 entry = DGPopUpGetSelected(Int16(data.header.dialogId), kItemLayout);
     switch (entry) {
         case 1:
-            return 3;
+            return TextLayout_XYZ;
         case 2:
-            return 1;
+            return TextLayout_XYZCode;
         case 3:
-            return 2;
+            return TextLayout_CodeXYZ;
         default:
             return entry;
     }
-}
-
-void CollapseSpaceRunsToTab(Int32 delimiterMode, Int32 minSpaces, TQ_String& line)
-{
-    if (delimiterMode != 3) return;
-    const TQ_String copy = line;
-    const UInt32 length = copy.Length();
-    TQ_String rebuilt("");
-    UInt32 copied = 0;
-    UInt32 i = 0;
-    while (i < length) {
-        if (copy.GetAnsiChar(i) != ' ') {
-            ++i;
-            continue;
-        }
-        UInt32 end = i;
-        while (end < length && copy.GetAnsiChar(end) == ' ') ++end;
-        if (end == length) break;  // a run at the end stays as it is
-        const UInt32 run = end - i;
-        if (run >= UInt32(minSpaces)) {
-            rebuilt.AppendChars(copy.Units() + copied, i - copied);
-            rebuilt.AppendAnsi("\t");
-            copied = end;
-        }
-        i = end;
-    }
-    rebuilt.AppendChars(copy.Units() + copied, length - copied);
-    line = rebuilt;
 }
 
 void ReadTextPreviewLines(TextFileCls& reader, bool skipFirstRow, TQ_List<TQ_String>& lines)
@@ -379,7 +334,7 @@ void FillTextPointPreview(TextImportDialogData& data, TQ_List<TQ_String>& lines,
     TextFileCls& reader = *data.reader;
     const Int16 dialogId = Int16(data.header.dialogId);
     unsigned char separator = kTab;
-    Int32 mode = 1;
+    Int32 mode = TextDelimiter_Tab;
     if (fromReader) {
         separator = reader.delimiterChar;
         mode = reader.delimiterMode;
@@ -389,15 +344,15 @@ void FillTextPointPreview(TextImportDialogData& data, TQ_List<TQ_String>& lines,
                 break;
             case kDelimiterEntrySemicolon:
                 separator = ';';
-                mode = 2;
+                mode = TextDelimiter_Semicolon;
                 break;
             case kDelimiterEntrySpaces:
-                mode = 3;
+                mode = TextDelimiter_Spaces;
                 reader.minSpaces = DGGetItemValLong(dialogId, kDelimiter.minSpaces);
                 break;
             default:
                 separator = TypedDelimiter(dialogId, kDelimiter.character);
-                mode = 4;
+                mode = TextDelimiter_Other;
                 break;
         }
     }
@@ -417,9 +372,10 @@ void FillTextPointPreview(TextImportDialogData& data, TQ_List<TQ_String>& lines,
     TQ_List<TQ_String> fields;
     for (Int32 i = 0; i < lines.Count(); ++i) {
         SplitLineAt(lines[i], char(separator), fields);
-        rows.Insert(
-            layout >= 1 && layout <= 7 ? PreviewRow(fields, layout, exchange, factor) : lines[i],
-            -1);
+        rows.Insert(layout >= TextLayout_XYZCode && layout <= TextLayout_XYZCodeComment
+                        ? PreviewRow(fields, layout, exchange, factor)
+                        : lines[i],
+                    -1);
     }
     DGListSetTabFieldCount(dialogId, kItemList, 5);
     for (Int16 tab = 1; tab <= 5; ++tab)

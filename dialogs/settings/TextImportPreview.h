@@ -1,7 +1,6 @@
 // The previews of the survey-file import dialogs: the first lines of the
 // file as text (blanks and TABs made visible) and, as a list, the values the
-// import would take from them under the options shown. Also the line
-// normaliser of the "N or more spaces" delimiter that the text import uses.
+// import would take from them under the options shown.
 #pragma once
 
 #include "GSRoot.h"
@@ -26,10 +25,6 @@ void FillTextPointPreview(TextImportDialogData& data, TQ_List<TQ_String>& lines,
 
 // The layout code of the entry selected in the layout popup.
 Int32 GetSelectedTextLayout(const TextImportDialogData& data);
-
-// In delimiter mode 3 every run of at least minSpaces blanks that another
-// character follows becomes one TAB; shorter runs and a run at the end stay.
-void CollapseSpaceRunsToTab(Int32 delimiterMode, Int32 minSpaces, TQ_String& line);
 
 // What the survey import dialogs share.
 
@@ -74,10 +69,6 @@ TQ_String ReadSurveyLine(BaseFileCls& reader);
 // The lines with blanks shown as U+2022 and TABs as U+00BB and three
 // blanks, each ended by CR LF.
 TQ_String BuildMarkedPreviewText(const TQ_List<TQ_String>& lines);
-
-// The line's bytes in the system code page cut at every separator; empty
-// pieces kept, the text after the last separator is the last piece.
-void SplitLineAt(const TQ_String& line, char separator, TQ_List<TQ_String>& fields);
 
 // Whether some line holds the separator; 0 matches nothing.
 bool AnyLineHolds(const TQ_List<TQ_String>& lines, char separator);

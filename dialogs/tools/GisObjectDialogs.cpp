@@ -6,13 +6,13 @@
 #include "APIAddon.h"
 #include "APIParams.h"
 #include "dialogs/settings/ItemDrawing.h"
-#include "dialogs/tools/SaveAsLibraryPart.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/FilePaths.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
 #include "foundation/Localization.h"
-#include "import/GisObjectPart.h"
-#include "import/ShapefileImport.h"
+#include "import/gis/GisObjectPart.h"
+#include "import/shapefile/ShapefileImport.h"
 
 namespace {
 
@@ -59,7 +59,6 @@ constexpr Int16 kAssociationTabs[3][2] = {{5, 220}, {221, 260}, {261, 410}};
 
 constexpr Int32 kTitleEntry = 28;
 constexpr Int32 kNameTitleEntry = 183;
-constexpr Int32 kErrorTitleEntry = 54;
 constexpr Int32 kNameUsedEntry = 70;
 constexpr Int32 kUnsafeNameEntry = 58;
 constexpr UInt32 kMaxObjectNameLength = 30;
@@ -459,13 +458,13 @@ Int16 NameDialogClick(NameNewObjectDialogData& data, Int16 dialogId, Int16 item)
     const TQ_String name = NameText(dialogId);
     const UInt16 errors = UInt16(TQ_StrErrors + gLanguageIndex);
     if (name.Length() == 0 || LibPartNameExists(name, APILib_ObjectID)) {
-        ShowAlert(TQ_AlertError, LoadLocalizedString(errors, kErrorTitleEntry),
+        ShowAlert(TQ_AlertError, LoadLocalizedString(errors, TQ_ErrTitle),
                   LoadLocalizedString(errors, kNameUsedEntry), TQ_String(""));
         return 0;
     }
     // The name becomes a file in the library folder.
     if (!IsSafeObjectName(name)) {
-        ShowAlert(TQ_AlertError, LoadLocalizedString(errors, kErrorTitleEntry),
+        ShowAlert(TQ_AlertError, LoadLocalizedString(errors, TQ_ErrTitle),
                   LoadLocalizedString(UInt16(TQ_StrCommon + gLanguageIndex), kUnsafeNameEntry),
                   name);
         return 0;

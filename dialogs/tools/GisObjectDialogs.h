@@ -12,7 +12,7 @@
 #include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
-#include "import/GisObjectPart.h"
+#include "import/gis/GisObjectPart.h"
 
 constexpr Int32 kGisObjectSelectionDialogId = 32533;
 constexpr Int32 kNameNewObjectDialogId = 32534;

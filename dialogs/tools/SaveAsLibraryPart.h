@@ -1,6 +1,6 @@
 // "Save as Library Part": the user names a library part the add-on is about
 // to write, chooses one of the host's active libraries and a file type, and
-// gets back the full path of the file. Beside it the path helpers it uses.
+// gets back the full path of the file.
 #pragma once
 
 #include "GSRoot.h"
@@ -20,20 +20,3 @@ struct TQ_Dialog_SaveOnActiveLibrariesType {
 bool RunSaveAsLibraryPartDialog(TQ_String& result,
                                 TQ_List<TQ_Dialog_SaveOnActiveLibrariesType>* types,
                                 const TQ_String* initialName);
-
-// in without one trailing "\".
-void StripTrailingBackslash(TQ_String& out, const TQ_String& in);
-
-// Cuts the path at a last "." after the last "\" and appends "." and the
-// extension; an empty path stays empty.
-void ReplaceFileExtension(TQ_String& path, const TQ_String& extension);
-
-// The file-type rule: a path that already ends in the extension (any case)
-// stays as typed; otherwise its extension, if any, is replaced.
-void ApplyTypeExtension(TQ_String& path, const TQ_String& extension);
-
-// Whether a typed name can be joined to a library folder and stay a file
-// inside it: no separators, no drive colon, no wildcard or control
-// characters, not only dots and blanks, and no device name such as CON,
-// NUL, COM1 or LPT1 (with or without an extension).
-bool IsSafeLibraryPartName(const TQ_String& name);

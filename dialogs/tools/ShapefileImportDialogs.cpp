@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dialogs/settings/ImportResultsDialog.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/Localization.h"
 #include "params/ProjectOffset.h"
 
@@ -407,8 +408,8 @@ Int16 ShapefileTerrainResultsDialogCallback(Int16 message, Int16 dialogId, Int16
 bool RunShapefileImportChoiceDialog(ShapefileChoiceDialogData& data)
 {
     const GSResModule module = HostGetOwnResModule();
-    return DGModalDialog(module, kShapefileChoiceDialogId, module, ShapefileChoiceDialogCallback,
-                         DGUserData(&data)) == 1;
+    return GuardedModalDialog(module, kShapefileChoiceDialogId, module,
+                              ShapefileChoiceDialogCallback, DGUserData(&data)) == 1;
 }
 
 Int16 ShapefileChoiceDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,

@@ -8,8 +8,8 @@
 #include "dialogs/settings/DialogFramework.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
-#include "import/DbaseReader.h"
-#include "import/ShapeData.h"
+#include "import/shapefile/DbaseReader.h"
+#include "import/shapefile/ShapeData.h"
 
 constexpr Int32 kShapefileChoiceDialogId = 32530;
 constexpr Int32 kShapefileGisResultsDialogId = 32571;

@@ -141,7 +141,8 @@ struct ElementKind {
 constexpr ElementKind kElementKinds[] = {
     {"object", API_ObjectID, 13}, {"mesh", API_MeshID, 21},       {"text", API_TextID, 32},
     {"fill", API_HatchID, 38},    {"line", API_LineID, 40},       {"polyline", API_PolyLineID, 42},
-    {"arc", API_ArcID, 44},       {"hotspot", API_HotspotID, 50}, {"lamp", API_LampID, 0},
+    {"arc", API_ArcID, 44},       {"circle", API_CircleID, 46},   {"spline", API_SplineID, 48},
+    {"hotspot", API_HotspotID, 50}, {"lamp", API_LampID, 0},
     {"window", API_WindowID, 0},  {"door", API_DoorID, 0},        {"zone", API_ZoneID, 0},
 };
 
@@ -163,6 +164,7 @@ API_Coord3D PickPosition(sim::HostSim& host, const API_Element& element)
         case API_LineID:
             return {element.line.begin.x, element.line.begin.y, 0.0};
         case API_ArcID:
+        case API_CircleID:
             return {element.arc.origin.x, element.arc.origin.y, 0.0};
         case API_HotspotID:
             return {element.hotspot.position.x, element.hotspot.position.y, element.hotspot.height};
@@ -443,7 +445,7 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
         if (!(in >> kind >> n) || n < 1) return refuse("needs a kind and a number from 1");
         const ElementKind* known = KindNamed(kind);
         if (known == nullptr || known->neig == 0)
-            return refuse("knows object, mesh, text, fill, line, polyline, arc and hotspot");
+            return refuse("knows object, mesh, text, fill, line, polyline, arc, circle, spline and hotspot");
         GS::Array<API_Guid> guids;
         host.Elements().GetElementList(known->type, &guids);
         if (UInt32(n) > guids.GetSize())

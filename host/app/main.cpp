@@ -27,6 +27,7 @@
 
 #include "AnswerActions.h"
 #include "DrawActions.h"
+#include "ElementActions.h"
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostAPI.h"
@@ -213,6 +214,7 @@ std::string ProjectFileFault(sim::HostSim& host, const std::string& path)
     if (err == IOERR_BAD_LOCATION) return "it is no path the host knows";
     if (err == NoError && type == IO::Folder::FolderItem) return "it is a folder";
     if (err == NoError && type == IO::Folder::Missing) return "it does not exist";
+    if (!host.Project().LastFault().empty()) return host.Project().LastFault();
     return "it cannot be read or written as a project file";
 }
 
@@ -550,6 +552,8 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         return PlayPaletteAction(host, action, in, lineNumber);
     } else if (IsAnswerAction(action)) {
         return PlayAnswerAction(host, action, in, lineNumber);
+    } else if (IsElementAction(action)) {
+        return PlayElementAction(host, action, in, lineNumber);
     } else if (IsDrawAction(action)) {
         return PlayDrawAction(host, action, in, lineNumber);
     } else if (action == "plan") {
@@ -558,7 +562,8 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         fs::path real;
         if (!ReadPath(in, &path, true) ||
             host.Files().MapPath(GS::UniString(path.c_str()), &real) != NoError ||
-            !WritePlan(host, real)) {
+            !sim::WriteWholeFile(real,
+                                 [&host](const fs::path& part) { return WritePlan(host, part); })) {
             std::cerr << "lvhost: line " << lineNumber << ": cannot write the plan to \"" << path
                       << "\"\n";
             return false;
@@ -641,6 +646,8 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     palettes.Take();
     const auto start = std::chrono::steady_clock::now();
     const bool played = PlayAction(module, host, line, lineNumber);
+    // Once the add-on's call is over, the host reports what it created.
+    host.Notify().ReportAddonCreations();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     PrintAlerts(host, alerts);
     std::istringstream words(line);

@@ -57,7 +57,15 @@ extern "C" __attribute__((visibility("default"))) void SetImportedFuncAddrs(
     if (table == gTable) return;
     if (gTable != nullptr) AddonShutdown();
     gTable = table;
-    if (gTable != nullptr) AddonStartup();
+    if (gTable == nullptr) return;
+    // No exception crosses the host. Globals that could not be built leave
+    // the module as if it had no table: it identifies itself to no one.
+    try {
+        AddonStartup();
+    } catch (...) {
+        AddonShutdown();
+        gTable = nullptr;
+    }
 }
 
 // Memory manager. Without a table every allocation fails, as it would on a

@@ -3,10 +3,13 @@
 // answers APIERR_GENERAL.
 #pragma once
 
+#include <exception>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "APIElements.h"
+#include "APIErrors.h"
 #include "GSArray.h"
 #include "GSString.h"
 
@@ -65,14 +68,31 @@ GSErrCode HostUndoableCommandProc(const GS::UniString& name, GSErrCode (*body)(v
 
 // Runs body() as one undoable step named name. A body that answers an error
 // has its changes rolled back, and the error is answered; a command inside
-// another is refused.
+// another is refused. An exception never crosses the host: the step keeps
+// it, answers APIERR_MEMFULL so that the host rolls back, and throws it
+// again once the host has returned.
 template <typename Body>
 GSErrCode HostUndoableCommand(const GS::UniString& name, Body&& body)
 {
     using Callable = std::remove_reference_t<Body>;
-    return HostUndoableCommandProc(
-        name, [](void* context) -> GSErrCode { return (*static_cast<Callable*>(context))(); },
-        const_cast<void*>(static_cast<const void*>(std::addressof(body))));
+    struct Step {
+        Callable* body;
+        std::exception_ptr failure;
+    } step{std::addressof(body), nullptr};
+    const GSErrCode result = HostUndoableCommandProc(
+        name,
+        [](void* context) -> GSErrCode {
+            Step& s = *static_cast<Step*>(context);
+            try {
+                return (*s.body)();
+            } catch (...) {
+                s.failure = std::current_exception();
+                return APIERR_MEMFULL;
+            }
+        },
+        &step);
+    if (step.failure) std::rethrow_exception(step.failure);
+    return result;
 }
 
 // Attributes by type and index, or by name when the index is 0.

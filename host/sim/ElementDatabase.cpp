@@ -1,9 +1,11 @@
 #include "ElementDatabase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "HostSim.h"
 #include "SimParams.h"
@@ -289,6 +291,9 @@ API_Guid DatabaseGuid(Int32 type)
     guid.time = 0xDA7A0000u | static_cast<UInt32>(type & 0xFFFF);
     return guid;
 }
+
+// The user data the host keeps for one element at most.
+constexpr UInt64 kMaxUserDataBytes = UInt64(1) << 30;
 
 // Entry count of a stored part.
 size_t PartCount(const std::vector<char>& bytes, int part)
@@ -592,6 +597,12 @@ GSErrCode ElementDatabase::CheckEditable(const StoredElement& element)
     return NoError;
 }
 
+bool ElementDatabase::IsEditable(const API_Guid& guid)
+{
+    const StoredElement* stored = Find(guid);
+    return stored != nullptr && CheckEditable(*stored) == NoError;
+}
+
 void ElementDatabase::ApplyMemo(StoredMemo& stored, const API_ElementMemo& memo, UInt64 memoMask)
 {
     for (int part = 0; part < MemoPartCount; ++part) {
@@ -773,6 +784,7 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     element->header.stamp = nextStamp++;
     stored.record = *element;
     AddStored(element->header.guid, std::move(stored));
+    addonCreations.push_back(element->header.guid);
     if (!host.Log().Kept()) return NoError;
     lineBuffer += ' ';
     char guidText[GS::Guid::TextLength + 1];
@@ -1075,35 +1087,112 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
         return APIERR_NESTEDCOMMAND;
     }
     host.Log().Add(line + ": begin");
-    running = UndoStep{commandText, {}, {}, project.order, project.layers, project.nextLayerIndex};
-    ++commandSerial;
-    inCommand = true;
-    commandName = commandText;
+    OpenStep(commandText);
     const GSErrCode result = body(context);
     inCommand = false;
     commandName.clear();
     if (result != NoError) {
-        Restore(running);
+        RestoreStep(running);
         running = UndoStep{};
         PruneSelection();
         host.Log().Add(line + ": rolled back, " + ResultText(result));
         return result;
     }
+    KeepStep();
+    return Log(line, NoError);
+}
+
+void ElementDatabase::OpenStep(const std::string& name)
+{
+    running = UndoStep{name, {}, {}, project.order, project.layers, project.nextLayerIndex};
+    ++commandSerial;
+    inCommand = true;
+    commandName = name;
+}
+
+void ElementDatabase::KeepStep()
+{
+    undoNames.push_back(running.name);
     undoSteps.push_back(std::move(running));
     running = UndoStep{};
-    undoNames.push_back(commandText);
-    return Log(line, NoError);
+    redoSteps.clear();
+}
+
+bool ElementDatabase::UserCommand(const std::string& name, const std::function<void()>& body)
+{
+    if (inCommand) {
+        host.Log().Add("User " + name + ": refused inside \"" + commandName + "\"");
+        return false;
+    }
+    host.Log().Add("User " + name + ": begin");
+    OpenStep(name);
+    body();
+    inCommand = false;
+    commandName.clear();
+    const bool changed = !running.before.empty() || !running.made.empty() ||
+                         running.order != project.order ||
+                         running.nextLayerIndex != project.nextLayerIndex;
+    if (changed)
+        KeepStep();
+    else
+        running = UndoStep{};
+    host.Log().Add("User " + name + (changed ? ": done" : ": changed nothing"));
+    return true;
 }
 
 bool ElementDatabase::UndoLastStep()
 {
     if (undoSteps.empty() || inCommand) return false;
-    Restore(undoSteps.back());
+    UndoStep redo = Inverse(undoSteps.back());
+    RestoreStep(undoSteps.back());
     host.Log().Add("Undo \"" + undoSteps.back().name + "\"");
     undoSteps.pop_back();
     undoNames.pop_back();
+    redoSteps.push_back(std::move(redo));
     PruneSelection();
     return true;
+}
+
+bool ElementDatabase::RedoLastStep()
+{
+    if (redoSteps.empty() || inCommand) return false;
+    UndoStep undo = Inverse(redoSteps.back());
+    RestoreStep(redoSteps.back());
+    host.Log().Add("Redo \"" + redoSteps.back().name + "\"");
+    redoSteps.pop_back();
+    undoNames.push_back(undo.name);
+    undoSteps.push_back(std::move(undo));
+    PruneSelection();
+    return true;
+}
+
+std::vector<std::string> ElementDatabase::RedoStepNames() const
+{
+    std::vector<std::string> names;
+    for (const UndoStep& step : redoSteps) names.push_back(step.name);
+    return names;
+}
+
+ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
+{
+    UndoStep inverse{step.name, {}, {}, project.order, project.layers, project.nextLayerIndex};
+    auto keep = [&](const API_Guid& guid) {
+        const StoredElement* now = Find(guid);
+        inverse.before.emplace(guid,
+                               now != nullptr ? std::optional<StoredElement>(*now) : std::nullopt);
+    };
+    for (const auto& [guid, element] : step.before) keep(guid);
+    for (const API_Guid& guid : step.made) keep(guid);
+    return inverse;
+}
+
+std::vector<API_Guid> ElementDatabase::TakeAddonCreations()
+{
+    std::vector<API_Guid> existing;
+    for (const API_Guid& guid : addonCreations)
+        if (Find(guid) != nullptr) existing.push_back(guid);
+    addonCreations.clear();
+    return existing;
 }
 
 void ElementDatabase::Touch(const API_Guid& guid)
@@ -1123,7 +1212,7 @@ void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
     project.elements.emplace(guid, std::move(element));
 }
 
-void ElementDatabase::Restore(UndoStep& step)
+void ElementDatabase::RestoreStep(UndoStep& step)
 {
     for (const API_Guid& guid : step.made) project.elements.erase(guid);
     for (auto& [guid, element] : step.before) {
@@ -1151,19 +1240,52 @@ GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
     return NoError;
 }
 
-bool ElementDatabase::EditStored(
-    const API_Guid& guid, const std::function<void(API_Element&, std::vector<API_Coord>*)>& edit)
+namespace {
+
+// A memo part as entries to edit, written back when the edit is over.
+template <class T>
+class PartEntries {
+public:
+    PartEntries(std::vector<char>& bytes, bool present) : bytes(bytes), present(present)
+    {
+        entries.resize(bytes.size() / sizeof(T));
+        if (!entries.empty()) std::memcpy(entries.data(), bytes.data(), entries.size() * sizeof(T));
+    }
+    ~PartEntries()
+    {
+        if (!entries.empty()) std::memcpy(bytes.data(), entries.data(), entries.size() * sizeof(T));
+    }
+    std::vector<T>* Get() { return present ? &entries : nullptr; }
+
+private:
+    std::vector<char>& bytes;
+    bool present;
+    std::vector<T> entries;
+};
+
+}  // namespace
+
+bool ElementDatabase::EditStored(const API_Guid& guid,
+                                 const std::function<void(API_Element&, const PlanParts&)>& edit)
 {
     StoredElement* stored = Find(guid);
     if (stored == nullptr || CheckEditable(*stored) != NoError) return false;
     Touch(guid);
-    std::vector<char>& bytes = stored->memo.bytes[Coords];
-    std::vector<API_Coord> coords(bytes.size() / sizeof(API_Coord));
-    if (!coords.empty())
-        std::memcpy(coords.data(), bytes.data(), coords.size() * sizeof(API_Coord));
-    edit(stored->record, stored->memo.present[Coords] ? &coords : nullptr);
-    if (!coords.empty())
-        std::memcpy(bytes.data(), coords.data(), coords.size() * sizeof(API_Coord));
+    StoredMemo& memo = stored->memo;
+    const bool mesh = stored->record.header.type == API_MeshID;
+    const bool spline = stored->record.header.type == API_SplineID;
+    PartEntries<API_Coord> coords(memo.bytes[Coords], memo.present[Coords]);
+    PartEntries<API_PolyArc> arcs(memo.bytes[Arcs], memo.present[Arcs]);
+    PartEntries<API_SplineDir> dirs(memo.bytes[BezierDirs], spline && memo.present[BezierDirs]);
+    PartEntries<API_MeshLevelCoord> levels(memo.bytes[LevelCoords],
+                                           mesh && memo.present[LevelCoords]);
+    PlanParts parts;
+    parts.coords = coords.Get();
+    parts.firstCoord = spline ? 0 : 1;
+    parts.arcs = arcs.Get();
+    parts.splineDirs = dirs.Get();
+    parts.levelCoords = levels.Get();
+    edit(stored->record, parts);
     stored->record.header.stamp = nextStamp++;
     return true;
 }
@@ -1460,6 +1582,158 @@ const std::vector<char>* ElementDatabase::StoredPart(const API_Guid& guid, int p
     if (found == project.elements.end() || part < 0 || part >= MemoPartCount) return nullptr;
     const StoredMemo& memo = found->second.memo;
     return memo.present[size_t(part)] ? &memo.bytes[size_t(part)] : nullptr;
+}
+
+ElementDatabase::Contents ElementDatabase::Saved() const
+{
+    Contents contents;
+    contents.elements.reserve(project.order.size());
+    for (const API_Guid& guid : project.order) {
+        const StoredElement& stored = project.elements.at(guid);
+        SavedElement& saved = contents.elements.emplace_back();
+        saved.record = stored.record;
+        for (size_t part = 0; part < MemoPartCount; ++part)
+            if (stored.memo.present[part]) saved.memoParts |= 1u << part;
+        if (saved.memoParts != 0) {
+            saved.parts.resize(MemoPartCount);
+            for (size_t part = 0; part < MemoPartCount; ++part)
+                saved.parts[part] = stored.memo.bytes[part];
+        }
+        saved.hasUserData = stored.hasUserData;
+        saved.userVersion = stored.userHeader.dataVersion;
+        saved.userPlatform = stored.userHeader.platformSign;
+        saved.userFlags = stored.userHeader.flags;
+        saved.userBytes = stored.userBytes;
+        saved.userSize = stored.userSize;
+    }
+    contents.layers = project.layers;
+    contents.nextLayerIndex = project.nextLayerIndex;
+    contents.firstStory = firstStory;
+    contents.storyLevels = storyLevels;
+    contents.currentStory = currentStory;
+    return contents;
+}
+
+void ElementDatabase::Restore(Contents contents)
+{
+    Project restored;
+    restored.order.reserve(contents.elements.size());
+    restored.elements.reserve(contents.elements.size());
+    for (SavedElement& saved : contents.elements) {
+        StoredElement stored;
+        stored.record = saved.record;
+        for (size_t part = 0; part < MemoPartCount; ++part) {
+            stored.memo.present[part] = (saved.memoParts & (1u << part)) != 0;
+            if (part < saved.parts.size() && !saved.parts[part].empty())
+                stored.memo.bytes[part] = std::move(saved.parts[part]);
+        }
+        stored.hasUserData = saved.hasUserData;
+        stored.userHeader.dataVersion = saved.userVersion;
+        stored.userHeader.platformSign = saved.userPlatform;
+        stored.userHeader.flags = saved.userFlags;
+        stored.userBytes = std::move(saved.userBytes);
+        stored.userSize = size_t(saved.userSize);
+        nextStamp = std::max(nextStamp, stored.record.header.stamp + 1);
+        restored.order.push_back(stored.record.header.guid);
+        restored.elements.emplace(stored.record.header.guid, std::move(stored));
+    }
+    restored.layers = std::move(contents.layers);
+    restored.nextLayerIndex = contents.nextLayerIndex;
+    project = std::move(restored);
+    firstStory = contents.firstStory;
+    storyLevels = std::move(contents.storyLevels);
+    currentStory = contents.currentStory;
+    selection.clear();
+    selectedAt.clear();
+    observed.clear();
+    undoSteps.clear();
+    undoNames.clear();
+    frontWindow = APIWind_FloorPlan;
+    currentDatabase = APIWind_FloorPlan;
+}
+
+bool ElementDatabase::Check(const Contents& contents, std::string* fault)
+{
+    auto refuse = [fault](std::string why) {
+        *fault = std::move(why);
+        return false;
+    };
+    // The bool fields of each record, which hold 0 or 1 only.
+    struct BoolField {
+        Int32 type;
+        size_t offset;
+    };
+    static const BoolField kBools[] = {
+        {API_ObjectID, offsetof(API_Element, object.mirrored)},
+        {API_LampID, offsetof(API_Element, object.mirrored)},
+        {API_MeshID, offsetof(API_Element, mesh.overrideFillPen)},
+        {API_MeshID, offsetof(API_Element, mesh.overrideBackgroundPen)},
+        {API_MeshID, offsetof(API_Element, mesh.topMaterial.overridden)},
+        {API_MeshID, offsetof(API_Element, mesh.sideMaterial.overridden)},
+        {API_MeshID, offsetof(API_Element, mesh.bottomMaterial.overridden)},
+        {API_ArcID, offsetof(API_Element, arc.wholeCircle)},
+        {API_CircleID, offsetof(API_Element, arc.wholeCircle)},
+        {API_SplineID, offsetof(API_Element, spline.closed)},
+    };
+    std::unordered_set<API_Guid, GuidHash, GuidEqual> guids;
+    guids.reserve(contents.elements.size());
+    for (size_t i = 0; i < contents.elements.size(); ++i) {
+        const SavedElement& saved = contents.elements[i];
+        const std::string which = "element " + std::to_string(i + 1);
+        API_Element record = saved.record;
+        if (FieldsOf(record.header.type) == nullptr)
+            return refuse(which + " has an unknown type " + std::to_string(record.header.type));
+        for (const BoolField& field : kBools) {
+            unsigned char value = 0;
+            std::memcpy(&value, reinterpret_cast<const char*>(&saved.record) + field.offset, 1);
+            if (field.type == record.header.type && value > 1)
+                return refuse(which + " has a switch that is neither on nor off");
+        }
+        if (GuidEqual()(record.header.guid, API_Guid{}) || !guids.insert(record.header.guid).second)
+            return refuse(which + " has no GUID of its own");
+        if (saved.memoParts >= (1u << MemoPartCount) ||
+            (saved.memoParts != 0 && saved.parts.size() != MemoPartCount) ||
+            (saved.memoParts == 0 && !saved.parts.empty()))
+            return refuse(which + " has unknown memo parts");
+        std::array<bool, MemoPartCount> present{};
+        std::array<std::vector<char>, MemoPartCount> bytes;
+        for (size_t part = 0; part < MemoPartCount; ++part) {
+            present[part] = (saved.memoParts & (1u << part)) != 0;
+            if (saved.parts.empty()) continue;
+            const std::vector<char>& partBytes = saved.parts[part];
+            if (!present[part] && !partBytes.empty())
+                return refuse(which + " has bytes of a memo part it lacks");
+            if (!present[part]) continue;
+            const bool fits = part == Params ? ParamBytesValid(partBytes)
+                                             : partBytes.size() % kPartItemSize[part] == 0;
+            if (!fits) return refuse(which + " has a broken memo part " + std::to_string(part));
+            bytes[part] = partBytes;
+        }
+        for (size_t at = offsetof(API_OverriddenMaterial, overridden);
+             at < bytes[EdgeMaterials].size(); at += sizeof(API_OverriddenMaterial))
+            if (static_cast<unsigned char>(bytes[EdgeMaterials][at]) > 1)
+                return refuse(which + " has an edge material that is neither on nor off");
+        if (!MemoFits(record, present, bytes))
+            return refuse(which + " has fewer memo entries than its counts");
+        if (saved.hasUserData
+                ? saved.userBytes.size() > saved.userSize || saved.userSize > kMaxUserDataBytes
+                : saved.userSize != 0 || !saved.userBytes.empty())
+            return refuse(which + " has broken user data");
+    }
+    std::set<Int32> layers;
+    for (const Layer& layer : contents.layers)
+        if (layer.index < 1 || layer.index >= contents.nextLayerIndex ||
+            !layers.insert(layer.index).second)
+            return refuse("the layer " + std::to_string(layer.index) + " is no layer of its own");
+    if (layers.count(1) == 0) return refuse("the project has no layer 1");
+    const size_t stories = contents.storyLevels.size();
+    if (stories == 0 || Int32(contents.firstStory) + Int64(stories) - 1 > INT16_MAX ||
+        contents.currentStory < contents.firstStory ||
+        Int64(contents.currentStory) >= Int64(contents.firstStory) + Int64(stories))
+        return refuse("the stories do not hold the current story");
+    for (double level : contents.storyLevels)
+        if (!std::isfinite(level)) return refuse("a story has no level");
+    return true;
 }
 
 bool ElementDatabase::StoryLevel(Int32 story, double* level) const

@@ -66,11 +66,20 @@ public:
     // Copies an element as the user's copy does: new GUID, same memo and
     // user data, appended to the creation order.
     GSErrCode CopyElement(const API_Guid& source, API_Guid* copy);
-    // Edits an element as the user does: the function gets its record and,
-    // when it has a polygon, its coordinates (entry 0 unused). False when the
-    // element is missing or on a hidden or locked layer.
+    // The plan geometry of an element's memo that an edit moves; a part the
+    // element lacks is null.
+    struct PlanParts {
+        std::vector<API_Coord>* coords = nullptr;
+        size_t firstCoord = 1;  // polygons leave entry 0 unused, splines not
+        std::vector<API_PolyArc>* arcs = nullptr;
+        std::vector<API_SplineDir>* splineDirs = nullptr;
+        std::vector<API_MeshLevelCoord>* levelCoords = nullptr;  // a mesh's inner points
+    };
+    // Edits an element as the user does: the function gets its record and
+    // its plan geometry. False when the element is missing or on a hidden or
+    // locked layer.
     bool EditStored(const API_Guid& guid,
-                    const std::function<void(API_Element&, std::vector<API_Coord>*)>& edit);
+                    const std::function<void(API_Element&, const PlanParts&)>& edit);
     // HostDeleteAttributes: layers only, never layer 1; the elements on a
     // deleted layer go with it.
     GSErrCode DeleteAttributes(Int32 typeID, const Int32* indices, UInt32 count);
@@ -99,11 +108,24 @@ public:
     void SetStories(Int16 firstIndex, const std::vector<double>& levels);
     // The stamp the next creation or change receives; counts up from there.
     void SetNextStamp(UInt64 stamp) { nextStamp = stamp; }
-    // Undoes the last undo step; false when there is none.
+    // Undoes the last undo step, which the redo list then holds; false when
+    // there is none. Redo does it again. A new step empties the redo list.
     bool UndoLastStep();
+    bool RedoLastStep();
     const std::vector<std::string>& UndoStepNames() const { return undoNames; }
+    std::vector<std::string> RedoStepNames() const;
+    // Runs what the user does as one undo step named name, with everything
+    // the add-on does in the notifications it sends; a step that changed
+    // nothing is not kept. False, with nothing run, inside another command.
+    bool UserCommand(const std::string& name, const std::function<void()>& body);
+    // The elements the add-on created (HostCreateElement) since the last
+    // call that still exist, in creation order; the host reports them once
+    // the add-on's call returns.
+    std::vector<API_Guid> TakeAddonCreations();
     size_t ElementCount() const { return project.order.size(); }
     bool HasUserData(const API_Guid& guid) const;
+    // Whether the element exists and its layer lets the user edit it.
+    bool IsEditable(const API_Guid& guid);
     bool IsObserved(const API_Guid& guid) const { return observed.count(guid) != 0; }
     Int32 FrontWindow() const { return frontWindow; }
     Int32 CurrentDatabase() const { return currentDatabase; }
@@ -113,6 +135,45 @@ public:
     const API_Element* StoredRecord(const API_Guid& guid) const;
     const std::vector<char>* StoredPart(const API_Guid& guid, int part) const;
     bool StoryLevel(Int32 story, double* level) const;
+
+    struct Layer {
+        Int32 index;
+        std::string name;
+        Int32 flags;
+    };
+
+    // The project's contents as a project file keeps them: the elements in
+    // creation order with their memo parts and user data, the layers and
+    // the stories.
+    struct SavedElement {
+        API_Element record{};
+        UInt32 memoParts = 0;                  // bit k: memo part k is present
+        std::vector<std::vector<char>> parts;  // MemoPartCount entries, or none
+        bool hasUserData = false;
+        Int32 userVersion = 0;
+        UInt16 userPlatform = 0;
+        UInt32 userFlags = 0;
+        std::vector<char> userBytes;  // up to the last non-zero byte
+        UInt64 userSize = 0;
+    };
+    struct Contents {
+        std::vector<SavedElement> elements;
+        std::vector<Layer> layers{{1, "Base layer", 0}};
+        Int32 nextLayerIndex = 2;
+        Int16 firstStory = 0;
+        std::vector<double> storyLevels{0.0};
+        Int16 currentStory = 0;
+    };
+    Contents Saved() const;
+    // Replaces the project by the contents, which Check accepted; the
+    // selection, the undo steps and the observers go, and the floor plan is
+    // in front. Contents{} is an empty project.
+    void Restore(Contents contents);
+    // Whether contents from outside make a project the host could have
+    // made: known element types with memos that hold what their counts
+    // promise, unique GUIDs, layer 1 among unique layers, the current story
+    // among the stories. Else false with the reason.
+    static bool Check(const Contents& contents, std::string* fault);
 
     enum MemoPart {
         Coords,
@@ -175,12 +236,6 @@ private:
         bool operator()(const API_Guid& a, const API_Guid& b) const;
     };
 
-    struct Layer {
-        Int32 index;
-        std::string name;
-        Int32 flags;
-    };
-
     struct Font {
         std::string name;
         Int32 charCode;
@@ -211,7 +266,12 @@ private:
     void Touch(const API_Guid& guid);
     // Adds a new element, for the running command's undo step as one it made.
     void AddStored(const API_Guid& guid, StoredElement&& element);
-    void Restore(UndoStep& step);
+    void RestoreStep(UndoStep& step);
+    // The step that takes the project back to how it is now from after step.
+    UndoStep Inverse(const UndoStep& step);
+    // Starts the running command's step; KeepStep makes it the last undo step.
+    void OpenStep(const std::string& name);
+    void KeepStep();
 
     GSErrCode Log(std::string_view line, GSErrCode code);
     // The line "head GUID" in a buffer reused by the calls that make an
@@ -235,6 +295,8 @@ private:
     std::vector<API_Neig> selection;
     std::unordered_set<API_Guid, GuidHash, GuidEqual> observed;
     std::vector<UndoStep> undoSteps;
+    std::vector<UndoStep> redoSteps;
+    std::vector<API_Guid> addonCreations;
     UndoStep running;  // the running command's step
     UInt64 commandSerial = 0;
     // Where each selected element is in the selection.

@@ -98,6 +98,48 @@ bool IsDriveLetter(char16_t unit)
     return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
 }
 
+bool SameNameNoCase(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (SimLowerChar(a[i]) != SimLowerChar(b[i])) return false;
+    return true;
+}
+
+// The entry of the folder named name: the entry itself when it exists, else
+// one whose name differs only in case (the first in name order), else name
+// as it is, for a new entry.
+std::string EntryName(const std::filesystem::path& folder, std::string name,
+                      const std::u16string& units)
+{
+    std::error_code error;
+    if (std::filesystem::symlink_status(folder / name, error).type() !=
+        std::filesystem::file_type::not_found)
+        return name;
+    std::string found;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::string entry = it->path().filename().string();
+        if (SameNameNoCase(GS::UniString(entry.c_str()).Units(), units) &&
+            (found.empty() || entry < found))
+            found = std::move(entry);
+    }
+    return found.empty() ? name : found;
+}
+
+// A new empty file in the folder of real, under a name of its own that no
+// library or file dialog takes for a real file: its descriptor, or -1 with
+// errno set.
+int MakeTemporaryBeside(const std::filesystem::path& real, std::filesystem::path* temporary)
+{
+    std::string pattern = (real.parent_path() / ".lvtmp-XXXXXX").string();
+    const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    ::fchmod(descriptor, 0644);
+    *temporary = pattern;
+    return descriptor;
+}
+
 }  // namespace
 
 FileSystem::FileSystem(Journal& journal, FailureInjector& failures)
@@ -108,7 +150,10 @@ FileSystem::FileSystem(Journal& journal, FailureInjector& failures)
 
 FileSystem::~FileSystem()
 {
-    for (auto& [id, file] : openFiles) ::close(file.descriptor);
+    for (auto& [id, file] : openFiles) {
+        ::close(file.descriptor);
+        if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+    }
     if (ownsRoot) {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
@@ -181,7 +226,7 @@ GSErrCode FileSystem::MapPath(const GS::UniString& path, std::filesystem::path* 
         start = end + 1;
         if (name.empty() || name == u".") continue;
         if (name == u".." || !IsValidName(name)) return IOERR_BAD_LOCATION;
-        result /= GS::UniString(std::move(name)).ToUtf8();
+        result /= EntryName(result, GS::UniString(name).ToUtf8(), name);
     }
     if (real != nullptr) *real = result;
     return NoError;
@@ -193,9 +238,7 @@ bool FileSystem::PutFile(const GS::UniString& path, const std::string& bytes)
     if (MapPath(path, &real) != NoError) return false;
     std::error_code ignored;
     std::filesystem::create_directories(real.parent_path(), ignored);
-    std::ofstream out(real, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    return bool(out);
+    return WriteWholeFile(real, bytes);
 }
 
 bool FileSystem::FileBytes(const GS::UniString& path, std::string* bytes)
@@ -261,26 +304,39 @@ GSErrCode FileSystem::OpenFile(const GS::UniString& path, Int32 mode, Int32* fil
     if (GSErrCode err = failures.Check("OpenFile"); err != NoError) return err;
     std::filesystem::path real;
     if (GSErrCode err = MapPath(path, &real); err != NoError) return err;
-    int flags = O_CLOEXEC;
-    switch (mode) {
-        case IO::File::ReadMode:
-            flags |= O_RDONLY;
-            break;
-        case IO::File::WriteEmptyMode:
-            flags |= O_WRONLY | O_CREAT | O_TRUNC;
-            break;
-        case IO::File::AppendMode:
-            flags |= O_WRONLY | O_CREAT | O_APPEND;
-            break;
-        default:
-            return APIERR_GENERAL;
+    if (mode != IO::File::ReadMode && mode != IO::File::WriteEmptyMode &&
+        mode != IO::File::AppendMode)
+        return APIERR_GENERAL;
+    std::error_code error;
+    if (std::filesystem::is_directory(real, error)) return IOERR_ACCESS_DENIED;
+    OpenFileRecord record{-1, mode, path.ToUtf8(), real, {}, NoError};
+    if (mode == IO::File::ReadMode) {
+        record.descriptor = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+        if (record.descriptor < 0) return FromErrno(errno);
+    } else {
+        const bool exists = std::filesystem::exists(real, error);
+        if (exists && ::access(real.c_str(), W_OK) != 0) return FromErrno(errno);
+        record.descriptor = MakeTemporaryBeside(real, &record.temporary);
+        if (record.descriptor < 0) return FromErrno(errno);
+        if (mode == IO::File::AppendMode) {
+            // Appending writes after a copy of what the file holds.
+            ::close(record.descriptor);
+            if (exists)
+                std::filesystem::copy_file(real, record.temporary,
+                                           std::filesystem::copy_options::overwrite_existing,
+                                           error);
+            record.descriptor =
+                error ? -1 : ::open(record.temporary.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (record.descriptor < 0) {
+                const GSErrCode err = error ? FromErrno(error.value()) : FromErrno(errno);
+                ::unlink(record.temporary.c_str());
+                return err;
+            }
+        }
     }
-    if (std::filesystem::is_directory(real)) return IOERR_ACCESS_DENIED;
-    int descriptor = ::open(real.c_str(), flags, 0644);
-    if (descriptor < 0) return FromErrno(errno);
     journal.Add("OpenFile " + path.ToUtf8() + " mode " + std::to_string(mode));
     *fileId = nextFileId++;
-    openFiles[*fileId] = {descriptor, mode, path.ToUtf8()};
+    openFiles[*fileId] = std::move(record);
     return NoError;
 }
 
@@ -330,8 +386,13 @@ GSErrCode FileSystem::Read(Int32 fileId, void* buffer, UInt64 count, UInt64* rea
 
 GSErrCode FileSystem::Write(Int32 fileId, const void* bytes, UInt64 count)
 {
-    if (GSErrCode err = failures.Check("WriteFile"); err != NoError) return err;
     OpenFileRecord* file = Find(fileId);
+    // A failed write spoils the file: the close then keeps the file as it was.
+    auto fail = [file](GSErrCode err) {
+        if (file != nullptr && file->failed == NoError) file->failed = err;
+        return err;
+    };
+    if (GSErrCode err = failures.Check("WriteFile"); err != NoError) return fail(err);
     if (file == nullptr) return APIERR_GENERAL;
     if (file->mode == IO::File::ReadMode) return IOERR_ACCESS_DENIED;
     journal.Add("WriteFile " + file->path + " " + std::to_string(count) + " bytes");
@@ -340,8 +401,8 @@ GSErrCode FileSystem::Write(Int32 fileId, const void* bytes, UInt64 count)
     while (done < count) {
         ssize_t put = ::write(file->descriptor, source + done, size_t(count - done));
         if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return FromErrno(errno);
-        if (put == 0) return APIERR_GENERAL;
+        if (put < 0) return fail(FromErrno(errno));
+        if (put == 0) return fail(APIERR_GENERAL);
         done += UInt64(put);
     }
     return NoError;
@@ -354,11 +415,43 @@ GSErrCode FileSystem::Close(Int32 fileId)
     if (found == openFiles.end()) return APIERR_GENERAL;
     // The file is gone afterwards whatever the answer, as on the real host.
     journal.Add("CloseFile " + found->second.path);
-    int result = ::close(found->second.descriptor);
-    int error = errno;
+    const OpenFileRecord file = std::move(found->second);
     openFiles.erase(found);
-    if (injected != NoError) return injected;
-    return result == 0 ? NoError : FromErrno(error);
+    const int result = ::close(file.descriptor);
+    GSErrCode answer = injected != NoError      ? injected
+                       : file.failed != NoError ? file.failed
+                       : result == 0            ? NoError
+                                                : FromErrno(errno);
+    if (file.temporary.empty()) return answer;
+    if (answer == NoError && ::rename(file.temporary.c_str(), file.target.c_str()) != 0)
+        answer = FromErrno(errno);
+    if (answer != NoError) ::unlink(file.temporary.c_str());
+    return answer;
+}
+
+bool WriteWholeFile(const std::filesystem::path& real,
+                    const std::function<bool(const std::filesystem::path& temporary)>& write)
+{
+    std::filesystem::path temporary;
+    const int descriptor = MakeTemporaryBeside(real, &temporary);
+    if (descriptor < 0) return false;
+    ::close(descriptor);
+    bool written = write(temporary);
+    std::error_code error;
+    if (written) std::filesystem::rename(temporary, real, error);
+    if (written && !error) return true;
+    std::filesystem::remove(temporary, error);
+    return false;
+}
+
+bool WriteWholeFile(const std::filesystem::path& real, std::string_view bytes)
+{
+    return WriteWholeFile(real, [bytes](const std::filesystem::path& temporary) {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        return bool(out);
+    });
 }
 
 const HostFileTable& FileSystem::Table()

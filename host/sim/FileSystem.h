@@ -1,12 +1,20 @@
 // The simulated host's file system. Windows-style paths ("C:\dir\x.cfg") map
 // onto a sandbox folder on the real disk: drive C becomes <root>/C. A path
 // that could leave the sandbox ("..", no drive, a POSIX path, a UNC path) is
-// refused, never resolved. Names keep their case, unlike on Windows.
+// refused, never resolved. Names are found without regard to case, as on
+// Windows: a name that is missing takes the case of an entry that differs only
+// in case, and a new name keeps the case it is given.
+//
+// Whatever the host writes goes to a temporary name in the file's folder and
+// is renamed over the file once complete, so a failed write leaves the file
+// as it was and no part of a file behind.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "IOFiles.h"
 
@@ -35,7 +43,7 @@ public:
     // The real-disk path of a Windows-style path, or IOERR_BAD_LOCATION.
     GSErrCode MapPath(const GS::UniString& path, std::filesystem::path* real);
 
-    // For tests: put or take a whole file at a virtual path.
+    // Put (as a whole, see WriteWholeFile) or take a whole file at a virtual path.
     bool PutFile(const GS::UniString& path, const std::string& bytes);
     bool FileBytes(const GS::UniString& path, std::string* bytes);
     size_t OpenFileCount() const { return openFiles.size(); }
@@ -56,10 +64,15 @@ public:
     static const HostFileTable& Table();
 
 private:
+    // A file open for writing is written under a temporary name and renamed
+    // over the file at a close after writes that all succeeded.
     struct OpenFileRecord {
         int descriptor;
         Int32 mode;
         std::string path;  // the virtual path, for the journal
+        std::filesystem::path target;
+        std::filesystem::path temporary;  // empty when reading
+        GSErrCode failed = NoError;       // the first failed write
     };
 
     void MakeFolderOf(const GS::UniString& path, bool isFile);
@@ -74,5 +87,13 @@ private:
     std::map<Int32, OpenFileRecord> openFiles;
     Int32 nextFileId = 1;
 };
+
+// Writes the whole file at the real path through a temporary name beside
+// it: write fills the temporary (given its path), which replaces the file
+// only when write answers true. False, with the file as it was and no
+// temporary left, when anything fails.
+bool WriteWholeFile(const std::filesystem::path& real,
+                    const std::function<bool(const std::filesystem::path& temporary)>& write);
+bool WriteWholeFile(const std::filesystem::path& real, std::string_view bytes);
 
 }  // namespace sim

@@ -591,6 +591,16 @@ std::vector<Model3D::Link> Model3D::Links() const
     return live;
 }
 
+void Model3D::RestoreLinks(std::vector<Link> restored)
+{
+    links = std::move(restored);
+    cache.clear();
+    // The bodies get new numbers, as a regenerated model's do.
+    for (BodySlot& slot : bodies) slot.model.reset();
+    currentModel.reset();
+    currentBody = nullptr;
+}
+
 void Model3D::SetOperatorEffect(const API_Guid& operatorGuid,
                                 std::function<void(ElementModel& target)> effect)
 {

@@ -71,6 +71,8 @@ public:
     // What tests set up or look at.
     // The links whose elements both exist, in creation order.
     std::vector<Link> Links() const;
+    // A project's links replace these; every model is built anew.
+    void RestoreLinks(std::vector<Link> restored);
     // A mesh's surface, heights above the mesh's base; null for anything else.
     std::shared_ptr<const MeshSurface> SurfaceOf(const API_Guid& guid);
     // While linked to a target, the operator changes the target's model.

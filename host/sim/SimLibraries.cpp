@@ -57,6 +57,47 @@ void Libraries::SetLoaded(std::vector<std::string> folders)
     for (std::string& folder : folders) loaded.push_back(WithoutTrailingBackslash(folder));
 }
 
+Libraries::Setup Libraries::Saved() const
+{
+    return {loaded, embeddedIndex, missingNames, partIndexes, uniqueIds};
+}
+
+void Libraries::Restore(Setup setup)
+{
+    loaded = std::move(setup.loaded);
+    embeddedIndex = setup.embeddedIndex;
+    missingNames = std::move(setup.missing);
+    partIndexes = std::move(setup.partIndexes);
+    uniqueIds = std::move(setup.uniqueIds);
+}
+
+bool Libraries::Check(const Setup& setup, std::string* fault)
+{
+    if (setup.embeddedIndex < -1 || setup.embeddedIndex >= Int32(setup.loaded.size())) {
+        *fault = "the embedded library is none of the loaded ones";
+        return false;
+    }
+    // New parts take the next index after the count, so the indexes must be
+    // exactly 1 to n.
+    std::vector<bool> seen(setup.partIndexes.size() + 1);
+    for (const auto& [key, index] : setup.partIndexes) {
+        if (index < 1 || size_t(index) > setup.partIndexes.size() || seen[size_t(index)]) {
+            *fault =
+                "the library part indexes are not 1 to " + std::to_string(setup.partIndexes.size());
+            return false;
+        }
+        seen[size_t(index)] = true;
+    }
+    return true;
+}
+
+std::string Libraries::EmbeddedFolder() const
+{
+    return embeddedIndex >= 0 && size_t(embeddedIndex) < loaded.size()
+               ? loaded[size_t(embeddedIndex)]
+               : std::string();
+}
+
 GSErrCode Libraries::Log(const std::string& line, GSErrCode code)
 {
     host.Log().Add(line + ": " + ResultText(code));

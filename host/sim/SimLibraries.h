@@ -38,6 +38,24 @@ public:
     // The same, else those the part file at path names.
     void FillUniqueIds(const std::string& name, const std::string& path, API_LibPart* libPart);
 
+    // The project's library setup as a project file keeps it: the loaded
+    // folders, the embedded library among them, the parts known by name
+    // only, the part indexes (1 to n) and the parts' identifiers.
+    struct Setup {
+        std::vector<std::string> loaded;
+        Int32 embeddedIndex = -1;
+        std::set<std::string> missing;
+        std::map<std::string, Int32> partIndexes;
+        std::map<std::string, std::pair<std::string, std::string>> uniqueIds;  // own, parent
+    };
+    Setup Saved() const;
+    void Restore(Setup setup);
+    // Whether a setup from outside is one the host could have made; else
+    // false with the reason.
+    static bool Check(const Setup& setup, std::string* fault);
+    // The embedded library's folder, or empty.
+    std::string EmbeddedFolder() const;
+
     // What a part index names: a part file of a library folder, a picture
     // of the module's built-in library, or a part known only by name.
     struct PartRef {

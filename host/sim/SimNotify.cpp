@@ -45,12 +45,29 @@ double MirrorAngle(const API_EditPars& edit, double angle)
     return 2.0 * std::atan2(edit.axis.y, edit.axis.x) - angle;
 }
 
-void ApplyEdit(const API_EditPars& edit, API_Element& element, std::vector<API_Coord>* coords)
+void ApplyEdit(const API_EditPars& edit, API_Element& element,
+               const ElementDatabase::PlanParts& parts)
 {
     const bool vertical =
         edit.operation == APIEdit_Elevate || edit.operation == APIEdit_VerticalStretch;
-    if (coords != nullptr)
-        for (size_t i = 1; i < coords->size(); ++i) (*coords)[i] = MapPoint(edit, (*coords)[i]);
+    if (parts.coords != nullptr)
+        for (size_t i = parts.firstCoord; i < parts.coords->size(); ++i)
+            (*parts.coords)[i] = MapPoint(edit, (*parts.coords)[i]);
+    // A mesh's inner points go with its outline.
+    if (parts.levelCoords != nullptr)
+        for (API_MeshLevelCoord& level : *parts.levelCoords) {
+            const API_Coord moved = MapPoint(edit, {level.c.x, level.c.y});
+            level.c.x = moved.x;
+            level.c.y = moved.y;
+        }
+    // A mirror turns arcs the other way; directions turn with the plan.
+    if (parts.arcs != nullptr && edit.operation == APIEdit_Mirror)
+        for (API_PolyArc& arc : *parts.arcs) arc.arcAngle = -arc.arcAngle;
+    if (parts.splineDirs != nullptr)
+        for (API_SplineDir& dir : *parts.splineDirs) {
+            if (edit.operation == APIEdit_Rotate) dir.dirAngle += edit.angle;
+            if (edit.operation == APIEdit_Mirror) dir.dirAngle = MirrorAngle(edit, dir.dirAngle);
+        }
     switch (element.header.type) {
         case API_ObjectID:
             element.object.position = MapPoint(edit, element.object.position);
@@ -192,12 +209,18 @@ void Notifications::SendNew(const std::vector<API_Guid>& guids)
     SendBatch(APINotifyElement_New, heads);
 }
 
-GSErrCode Notifications::Copy(const std::vector<API_Guid>& guids, std::vector<API_Guid>* copies)
+GSErrCode Notifications::Copy(const std::vector<API_Guid>& guids, std::vector<API_Guid>* copies,
+                              const API_EditPars* move)
 {
     std::vector<API_Elem_Head> heads;
     for (const API_Guid& guid : guids) {
         API_Guid copy = APINULLGuid;
         if (host.Elements().CopyElement(guid, &copy) != NoError) continue;
+        if (move != nullptr)
+            host.Elements().EditStored(
+                copy, [move](API_Element& record, const ElementDatabase::PlanParts& parts) {
+                    ApplyEdit(*move, record, parts);
+                });
         heads.push_back(host.Elements().StoredRecord(copy)->header);
         if (copies != nullptr) copies->push_back(copy);
     }
@@ -205,9 +228,16 @@ GSErrCode Notifications::Copy(const std::vector<API_Guid>& guids, std::vector<AP
     return NoError;
 }
 
-void Notifications::EditEach(Int32 code, const std::vector<API_Guid>& guids,
-                             const std::function<void(API_Element&, std::vector<API_Coord>*)>& edit,
-                             const API_EditPars* editPars)
+void Notifications::ReportAddonCreations()
+{
+    const std::vector<API_Guid> made = host.Elements().TakeAddonCreations();
+    if (!made.empty()) SendNew(made);
+}
+
+void Notifications::EditEach(
+    Int32 code, const std::vector<API_Guid>& guids,
+    const std::function<void(API_Element&, const ElementDatabase::PlanParts&)>& edit,
+    const API_EditPars* editPars)
 {
     std::vector<API_Elem_Head> heads;
     std::vector<API_Element> before;
@@ -228,7 +258,7 @@ GSErrCode Notifications::Change(const std::vector<API_Guid>& guids,
     host.Log().Add("User changes " + std::to_string(guids.size()) + " elements");
     EditEach(
         APINotifyElement_Change, guids,
-        [&](API_Element& record, std::vector<API_Coord>*) { change(record); }, nullptr);
+        [&](API_Element& record, const ElementDatabase::PlanParts&) { change(record); }, nullptr);
     return NoError;
 }
 
@@ -238,8 +268,8 @@ GSErrCode Notifications::Edit(const std::vector<API_Guid>& guids, const API_Edit
                    " elements: " + RequestText(edit.operation));
     EditEach(
         APINotifyElement_Edit, guids,
-        [&](API_Element& record, std::vector<API_Coord>* coords) {
-            ApplyEdit(edit, record, coords);
+        [&](API_Element& record, const ElementDatabase::PlanParts& parts) {
+            ApplyEdit(edit, record, parts);
         },
         &edit);
     return NoError;
@@ -330,8 +360,8 @@ GSErrCode Notifications::EditElements(const API_Neig* neigs, UInt32 count, const
         if (!withDelete && host.Elements().CopyElement(neigs[i].guid, &target) != NoError)
             return Log(line, APIERR_GENERAL);
         const bool edited = host.Elements().EditStored(
-            target, [edit](API_Element& record, std::vector<API_Coord>* coords) {
-                ApplyEdit(*edit, record, coords);
+            target, [edit](API_Element& record, const ElementDatabase::PlanParts& parts) {
+                ApplyEdit(*edit, record, parts);
             });
         if (!edited) return Log(line, APIERR_NOTEDITABLE);
     }

@@ -13,6 +13,7 @@
 
 #include "APIAddon.h"
 #include "APIProject.h"
+#include "ElementDatabase.h"
 
 namespace sim {
 
@@ -35,10 +36,15 @@ public:
                         const API_EditPars* edit = nullptr);
     // The batch of new elements the user just placed.
     void SendNew(const std::vector<API_Guid>& guids);
+    // The batch of new elements the add-on created since the last report,
+    // which the host sends once the add-on's call has returned.
+    void ReportAddonCreations();
 
     // What the user does to elements; each sends its batch. Elements that
-    // are missing or on a hidden or locked layer are left out.
-    GSErrCode Copy(const std::vector<API_Guid>& guids, std::vector<API_Guid>* copies);
+    // are missing or on a hidden or locked layer are left out. A copy is
+    // moved by the edit when one is given.
+    GSErrCode Copy(const std::vector<API_Guid>& guids, std::vector<API_Guid>* copies,
+                   const API_EditPars* move = nullptr);
     GSErrCode Change(const std::vector<API_Guid>& guids,
                      const std::function<void(API_Element&)>& change);
     GSErrCode Edit(const std::vector<API_Guid>& guids, const API_EditPars& edit);
@@ -67,7 +73,7 @@ private:
     // Edits each element the user may edit, then sends the batch of the code
     // with the elements as they were before.
     void EditEach(Int32 code, const std::vector<API_Guid>& guids,
-                  const std::function<void(API_Element&, std::vector<API_Coord>*)>& edit,
+                  const std::function<void(API_Element&, const ElementDatabase::PlanParts&)>& edit,
                   const API_EditPars* editPars);
     GSErrCode Log(const std::string& line, GSErrCode code);
 

@@ -196,6 +196,9 @@ GSHandle InflateParamHandle(Memory& memory, const std::vector<char>& bytes)
     if (handle == nullptr) return nullptr;
     if (count > 0) std::memcpy(*handle, bytes.data() + pos, size_t(count) * kRecordSize);
     pos += size_t(count) * kRecordSize;
+    // The stored records hold no handles; an array without stored cells has none.
+    for (size_t i = 0; i < count; ++i)
+        if (IsArray(Records(handle)[i])) Records(handle)[i].value.array = nullptr;
     for (size_t i = 0; i < count; ++i) {
         if (!IsArray(Records(handle)[i])) continue;
         UInt64 stored = 0;  // bytes + 1, or 0 for an array without a handle
@@ -212,6 +215,25 @@ GSHandle InflateParamHandle(Memory& memory, const std::vector<char>& bytes)
         Records(handle)[i].value.array = array;
     }
     return handle;
+}
+
+bool ParamBytesValid(const std::vector<char>& bytes)
+{
+    size_t pos = 0;
+    UInt64 count = 0;
+    if (!Take(bytes, pos, &count) || count > (bytes.size() - pos) / kRecordSize) return false;
+    const size_t records = pos;
+    pos += size_t(count) * kRecordSize;
+    for (size_t i = 0; i < count; ++i) {
+        API_AddParType record;
+        std::memcpy(&record, bytes.data() + records + i * kRecordSize, kRecordSize);
+        if (record.dim1 < 0 || record.dim2 < 0) return false;
+        if (!IsArray(record)) continue;
+        UInt64 stored = 0;
+        if (!Take(bytes, pos, &stored) || stored > bytes.size() - pos + 1) return false;
+        if (stored != 0) pos += size_t(stored - 1);
+    }
+    return pos == bytes.size();
 }
 
 void ParamService::SetPartParams(const std::string& partName, std::vector<PartParam> params)

@@ -41,6 +41,9 @@ void KillParamHandle(Memory& memory, GSHandle handle);
 // a new handle from them; null when memory runs out.
 std::vector<char> FlattenParamHandle(const Memory& memory, GSHandle handle);
 GSHandle InflateParamHandle(Memory& memory, const std::vector<char>& bytes);
+// Whether bytes from outside are such a storage: whole records, then the
+// cells of each array record and nothing after them.
+bool ParamBytesValid(const std::vector<char>& bytes);
 
 class ParamService {
 public:
@@ -50,6 +53,14 @@ public:
     // in place of what their files say.
     void SetPartParams(const std::string& partName, std::vector<PartParam> params);
     const std::vector<PartParam>* PartParams(const std::string& partName) const;
+    // Every part's parameters set so far, by part name, as a project file
+    // keeps them.
+    const std::map<std::string, std::vector<PartParam>>& AllPartParams() const { return parts; }
+    void RestorePartParams(std::map<std::string, std::vector<PartParam>> all)
+    {
+        parts = std::move(all);
+    }
+    void ForgetPartParams(const std::string& partName) { parts.erase(partName); }
 
     // Services behind the table; each first asks the failure injector under
     // its operation's name ("HostGetLibPartParams", "HostUtility OPAR" ...).

@@ -1,84 +1,24 @@
 #include "SimProjectData.h"
 
 #include <cstring>
-#include <sstream>
+#include <filesystem>
+#include <set>
 
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostSim.h"
 #include "IOFiles.h"
+#include "Model3D.h"
+#include "ProjectFile.h"
+#include "SimLibraries.h"
 #include "SimNotify.h"
+#include "SimParams.h"
+#include "SimSections.h"
 #include "SimText.h"
 
 namespace sim {
 
 namespace {
-
-// A project file: the line "LVPROJECT 1", then one line per entry:
-// "DATA <version> <platform> <name> <bytes>", name and bytes in hexadecimal
-// ("-" when empty).
-constexpr char kFileMark[] = "LVPROJECT 1";
-
-std::string Hex(const std::string& bytes)
-{
-    if (bytes.empty()) return "-";
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
-}
-
-bool FromHex(const std::string& text, std::string* bytes)
-{
-    bytes->clear();
-    if (text == "-") return true;
-    if (text.size() % 2 != 0) return false;
-    auto value = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = value(text[i]), low = value(text[i + 1]);
-        if (high < 0 || low < 0) return false;
-        bytes->push_back(static_cast<char>(high * 16 + low));
-    }
-    return true;
-}
-
-std::string FileText(const ProjectStore::Entries& data)
-{
-    std::string text = std::string(kFileMark) + "\n";
-    for (const auto& [name, entry] : data)
-        text += "DATA " + std::to_string(entry.version) + " " + std::to_string(entry.platform) +
-                " " + Hex(name) + " " + Hex(entry.bytes) + "\n";
-    return text;
-}
-
-bool ParseFile(const std::string& text, ProjectStore::Entries* data)
-{
-    std::istringstream in(text);
-    std::string line;
-    if (!std::getline(in, line) || line != kFileMark) return false;
-    data->clear();
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        std::istringstream fields(line);
-        std::string word, name, bytes, rest;
-        ProjectStore::Entry entry;
-        if (!(fields >> word >> entry.version >> entry.platform >> name >> bytes) ||
-            word != "DATA" || (fields >> rest))
-            return false;
-        std::string decodedName;
-        if (!FromHex(name, &decodedName) || !FromHex(bytes, &entry.bytes)) return false;
-        (*data)[decodedName] = std::move(entry);
-    }
-    return true;
-}
 
 ProjectStore& Store()
 {
@@ -198,11 +138,134 @@ GSErrCode ProjectStore::ConvertOldId(const API_Guid* databaseGuid, Int32 oldId, 
     return Log(line, NoError);
 }
 
+GSErrCode ProjectStore::Refuse(const std::string& action, const std::string& fault, GSErrCode code)
+{
+    lastFault = fault;
+    host.Log().Add(action + " refused: " + fault);
+    return Log(action, code);
+}
+
+namespace {
+
+// The files of the library folder (a host path), by name; false when the
+// folder or a file cannot be read.
+bool ReadFolderFiles(HostSim& host, const std::string& folder,
+                     std::map<std::string, std::string>* files)
+{
+    std::filesystem::path real;
+    if (host.Files().MapPath(GS::UniString(folder.c_str()), &real) != NoError) return false;
+    std::error_code error;
+    if (!std::filesystem::exists(real, error)) return true;
+    for (std::filesystem::directory_iterator it(real, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(".lvtmp-", 0) == 0 || !it->is_regular_file(error)) continue;
+        std::string bytes;
+        const std::string path = folder + "\\" + name;
+        if (!host.Files().FileBytes(GS::UniString(path.c_str()), &bytes)) return false;
+        (*files)[name] = std::move(bytes);
+    }
+    return !error;
+}
+
+// Empties the library folder of its files and puts these in; false when a
+// file cannot be written.
+bool ReplaceFolderFiles(HostSim& host, const std::string& folder,
+                        const std::map<std::string, std::string>& files)
+{
+    std::filesystem::path real;
+    if (host.Files().MapPath(GS::UniString(folder.c_str()), &real) != NoError) return false;
+    std::error_code error;
+    std::filesystem::create_directories(real, error);
+    std::vector<std::filesystem::path> old;
+    for (std::filesystem::directory_iterator it(real, error), end; !error && it != end;
+         it.increment(error))
+        if (!it->is_directory(error)) old.push_back(it->path());
+    for (const std::filesystem::path& file : old) std::filesystem::remove(file, error);
+    bool written = true;
+    for (const auto& [name, bytes] : files) {
+        const std::string path = folder + "\\" + name;
+        written = host.Files().PutFile(GS::UniString(path.c_str()), bytes) && written;
+    }
+    return written;
+}
+
+}  // namespace
+
+ProjectContents ProjectStore::Contents()
+{
+    ProjectContents contents;
+    contents.data = entries;
+    contents.elements = host.Elements().Saved();
+    contents.links = host.Models().Links();
+    contents.libraries = host.Libs().Saved();
+    contents.partParams = host.Params().AllPartParams();
+    contents.sections = host.Sections().Saved();
+    return contents;
+}
+
+void ProjectStore::Adopt(ProjectContents contents)
+{
+    // The embedded library lives in the host's own folder, whatever folder
+    // the file names, so that no file can have the host write or empty
+    // another folder; a host without one leaves the files out.
+    const std::string embedded = host.Libs().EmbeddedFolder();
+    Libraries::Setup& setup = contents.libraries;
+    if (embedded.empty()) {
+        if (!contents.embeddedFiles.empty())
+            host.Log().Add("Open: the embedded library's " +
+                           std::to_string(contents.embeddedFiles.size()) +
+                           " files are left out: the host has no embedded library");
+        contents.embeddedFiles.clear();
+        setup.embeddedIndex = -1;
+    } else if (setup.embeddedIndex < 0) {
+        setup.embeddedIndex = Int32(setup.loaded.size());
+        setup.loaded.push_back(embedded);
+    } else if (std::string& named = setup.loaded[size_t(setup.embeddedIndex)]; named != embedded) {
+        std::map<std::string, Int32> renamed;
+        const std::string from = named + "\\";
+        for (auto& [key, index] : setup.partIndexes)
+            renamed[key.rfind(from, 0) == 0 ? embedded + "\\" + key.substr(from.size()) : key] =
+                index;
+        if (renamed.size() == setup.partIndexes.size()) setup.partIndexes = std::move(renamed);
+        named = embedded;
+    }
+    entries = std::move(contents.data);
+    host.Elements().Restore(std::move(contents.elements));
+    host.Models().RestoreLinks(std::move(contents.links));
+    host.Libs().Restore(std::move(contents.libraries));
+    host.Params().RestorePartParams(std::move(contents.partParams));
+    host.Sections().Restore(contents.sections);
+    if (!embedded.empty() && !ReplaceFolderFiles(host, embedded, contents.embeddedFiles))
+        host.Log().Add("Open: a file of the embedded library cannot be written");
+}
+
+void ProjectStore::Clear()
+{
+    // The parts of the embedded library go with its files.
+    const std::string embedded = host.Libs().EmbeddedFolder();
+    std::map<std::string, std::string> files;
+    if (!embedded.empty() && ReadFolderFiles(host, embedded, &files)) {
+        std::set<Int32> indexes;
+        for (const auto& [name, bytes] : files) {
+            const size_t dot = name.rfind('.');
+            if (dot == std::string::npos || !EqualNoCase(name.substr(dot + 1), "gsm")) continue;
+            indexes.insert(host.Libs().PartFileIndex(embedded + "\\" + name));
+            host.Params().ForgetPartParams(name.substr(0, dot));
+        }
+        host.Sections().Forget(indexes);
+        ReplaceFolderFiles(host, embedded, {});
+    }
+    entries.clear();
+    host.Elements().Restore({});
+    host.Models().RestoreLinks({});
+}
+
 void ProjectStore::NewProject()
 {
     host.Log().Add("User makes a new project");
     if (projectOpen) host.Notify().SendProjectEvent(APINotify_Close);
-    entries.clear();
+    Clear();
     projectOpen = true;
     host.Notify().SendProjectEvent(APINotify_New);
 }
@@ -210,9 +273,15 @@ void ProjectStore::NewProject()
 GSErrCode ProjectStore::SaveProject(const GS::UniString& path)
 {
     host.Log().Add("User saves the project as " + path.ToUtf8());
-    if (!projectOpen) return Log("Save", APIERR_GENERAL);
+    lastFault.clear();
+    if (!projectOpen) return Refuse("Save", "no project is open", APIERR_GENERAL);
     host.Notify().SendProjectEvent(APINotify_PreSave);
-    if (!host.Files().PutFile(path, FileText(entries))) return Log("Save", IOERR_BAD_LOCATION);
+    ProjectContents contents = Contents();
+    const std::string embedded = host.Libs().EmbeddedFolder();
+    if (!embedded.empty() && !ReadFolderFiles(host, embedded, &contents.embeddedFiles))
+        return Refuse("Save", "the embedded library cannot be read", IOERR_ACCESS_DENIED);
+    if (!host.Files().PutFile(path, ProjectFileBytes(contents)))
+        return Refuse("Save", "the file cannot be written", IOERR_BAD_LOCATION);
     host.Notify().SendProjectEvent(APINotify_Save);
     return NoError;
 }
@@ -220,17 +289,19 @@ GSErrCode ProjectStore::SaveProject(const GS::UniString& path)
 GSErrCode ProjectStore::OpenProject(const GS::UniString& path)
 {
     host.Log().Add("User opens " + path.ToUtf8());
-    std::string text;
-    if (!host.Files().FileBytes(path, &text)) {
+    lastFault.clear();
+    std::string bytes;
+    if (!host.Files().FileBytes(path, &bytes)) {
         Int32 type = IO::Folder::Missing;
         const GSErrCode err = host.Files().GetItemType(path, &type);
         return Log("Open", err != NoError || type == IO::Folder::Missing ? IOERR_NOT_FOUND
                                                                          : IOERR_ACCESS_DENIED);
     }
-    Entries opened;
-    if (!ParseFile(text, &opened)) return Log("Open", IOERR_ACCESS_DENIED);
+    ProjectContents opened;
+    std::string fault;
+    if (!ReadProjectFile(bytes, &opened, &fault)) return Refuse("Open", fault, IOERR_ACCESS_DENIED);
     if (projectOpen) host.Notify().SendProjectEvent(APINotify_Close);
-    entries = std::move(opened);
+    Adopt(std::move(opened));
     projectOpen = true;
     host.Notify().SendProjectEvent(APINotify_Open);
     return NoError;
@@ -240,13 +311,17 @@ void ProjectStore::CloseProject()
 {
     host.Log().Add("User closes the project");
     if (projectOpen) host.Notify().SendProjectEvent(APINotify_Close);
-    entries.clear();
+    Clear();
     projectOpen = false;
 }
 
 bool ProjectStore::WriteProjectFile(const GS::UniString& path, const Entries& data)
 {
-    return host.Files().PutFile(path, FileText(data));
+    ProjectContents contents = Contents();
+    contents.data = data;
+    contents.elements = {};
+    contents.links.clear();
+    return host.Files().PutFile(path, ProjectFileBytes(contents));
 }
 
 }  // namespace sim

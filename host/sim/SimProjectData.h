@@ -1,8 +1,9 @@
 // The simulated host's project as a document: the add-on's data stored in it
 // (entries by name), the numbers that elements of older projects had, and
 // the life of the project (new, save, open, close) with the project events a
-// host sends around each step. A project file holds the project data only;
-// the elements stay in the one element database.
+// host sends around each step. A project file (ProjectFile.h) keeps the whole
+// project; a new or closed project is empty: no elements, the base layer and
+// one story, no data, an empty embedded library, the loaded libraries kept.
 #pragma once
 
 #include <map>
@@ -13,6 +14,7 @@
 namespace sim {
 
 class HostSim;
+struct ProjectContents;
 
 class ProjectStore {
 public:
@@ -38,7 +40,8 @@ public:
     // What the user does: new (1) and open (4), each after the close (32) of
     // the project that was open; pre-save (8), the file written, save (16);
     // close (32). The host starts with a new project open. Open and save
-    // answer the file's error; on a failed open the project stays as it was.
+    // answer the file's error; on a failed open the project stays as it was
+    // and LastFault says why.
     void NewProject();
     GSErrCode SaveProject(const GS::UniString& path);
     GSErrCode OpenProject(const GS::UniString& path);
@@ -49,16 +52,25 @@ public:
     void SetData(Entries data) { entries = std::move(data); }
     // Elements an older project numbered, by their numbers.
     void SetOldId(Int32 oldId, const API_Guid& guid) { oldIds[oldId] = guid; }
-    // A project file as an earlier session saved it.
+    // A project file as an earlier session saved it: an empty project with
+    // the data and the libraries loaded now.
     bool WriteProjectFile(const GS::UniString& path, const Entries& data);
+    const std::string& LastFault() const { return lastFault; }
 
 private:
     GSErrCode Log(const std::string& line, GSErrCode code);
+    GSErrCode Refuse(const std::string& action, const std::string& fault, GSErrCode code);
+    // The whole project, and the project made of contents.
+    ProjectContents Contents();
+    void Adopt(ProjectContents contents);
+    // Empties the project.
+    void Clear();
 
     HostSim& host;
     Entries entries;
     bool projectOpen = true;
     std::map<Int32, API_Guid> oldIds;
+    std::string lastFault;
 };
 
 }  // namespace sim

@@ -341,6 +341,29 @@ GSErrCode SectionService::DeleteLibPart(const IO::Location& location)
     return Log(line, NoError);
 }
 
+std::vector<SectionService::WrittenSection> SectionService::Saved() const
+{
+    std::vector<WrittenSection> sections;
+    sections.reserve(written.size());
+    for (const auto& [key, stored] : written)
+        sections.push_back({key.first, key.second, stored.subIdent, stored.data, stored.text});
+    return sections;
+}
+
+void SectionService::Restore(const std::vector<WrittenSection>& sections)
+{
+    written.clear();
+    for (const WrittenSection& section : sections)
+        written[{section.libPartIndex, section.type}] = {section.subIdent, section.data,
+                                                         section.text};
+}
+
+void SectionService::Forget(const std::set<Int32>& libPartIndexes)
+{
+    std::erase_if(written,
+                  [&](const auto& entry) { return libPartIndexes.count(entry.first.first) != 0; });
+}
+
 Int32 SectionService::WritePart(const std::string& folder, const std::string& name,
                                 const std::vector<NewSection>& sections)
 {

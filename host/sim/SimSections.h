@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -60,6 +61,20 @@ public:
     Int32 WritePart(const std::string& folder, const std::string& name,
                     const std::vector<NewSection>& sections);
     bool OverwriteMode() const { return overwrite; }
+
+    // The sections written into parts, by part index, as a project file
+    // keeps them.
+    struct WrittenSection {
+        Int32 libPartIndex = 0;
+        UInt32 type = 0;
+        Int16 subIdent = 0;
+        std::vector<char> data;
+        std::optional<GS::UniString> text;
+    };
+    std::vector<WrittenSection> Saved() const;
+    void Restore(const std::vector<WrittenSection>& sections);
+    // Forgets the sections of these parts.
+    void Forget(const std::set<Int32>& libPartIndexes);
 
 private:
     struct Stored {

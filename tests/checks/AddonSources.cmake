@@ -1,15 +1,17 @@
 # The add-on's source folders and their floors, shared by the include checks.
-# A folder may include its own floor and the floors below it; host/client is
-# the add-on's side of the platform: it includes host/include only, and no
-# other folder includes it.
+# A folder may include its own floor and the floors below it; two folders of
+# one floor include each other at most one way. host/client is the add-on's
+# side of the platform: it includes host/include only, and no other folder
+# includes it.
 set(LV_FLOORS
     "host/include=0"
     "foundation=1"
     "params=2"
     "terrain=3"
-    "dialogs/settings=4" "dialogs/tools=4" "surface=4" "import=4" "elements/roads=4"
-    "elements/site=4" "sosi=4"
-    "shell=5")
+    "import=4" "import/text=4" "import/dxf=4" "import/shapefile=4" "import/gis=4"
+    "dialogs/settings=5" "dialogs/tools=5" "surface=5" "elements/roads=5" "elements/site=5"
+    "sosi=5"
+    "shell=6")
 
 function(lv_floor_of folder out)
   set(floor "")
@@ -24,24 +26,23 @@ function(lv_floor_of folder out)
 endfunction()
 
 # Every header and source of the add-on (host/client included), relative to
-# the repository root.
+# the repository root, in every folder below its top folders.
 function(lv_addon_files root out)
   set(files "")
-  foreach(dir foundation params terrain dialogs/settings dialogs/tools surface import
-              elements/roads elements/site sosi shell host/client)
-    file(GLOB found RELATIVE "${root}" "${root}/${dir}/*.h" "${root}/${dir}/*.cpp")
+  foreach(dir foundation params terrain dialogs surface import elements sosi shell host/client)
+    file(GLOB_RECURSE found RELATIVE "${root}" "${root}/${dir}/*.h" "${root}/${dir}/*.cpp")
     list(APPEND files ${found})
   endforeach()
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
-# The folder a repository path is in: two components for dialogs, elements
-# and host, one otherwise.
+# The folder a repository path is in: two components for dialogs, elements,
+# host and the readers' folders of import, one otherwise.
 function(lv_folder_of path out)
   string(REPLACE "/" ";" parts "${path}")
   list(GET parts 0 first)
   list(LENGTH parts count)
-  if(first MATCHES "^(dialogs|elements|host)$" AND count GREATER 2)
+  if(first MATCHES "^(dialogs|elements|host|import)$" AND count GREATER 2)
     list(GET parts 1 second)
     set(${out} "${first}/${second}" PARENT_SCOPE)
   else()

@@ -1,15 +1,24 @@
-# Fails on an include that reaches a higher floor of the add-on
-# (docs/ARCHITECTURE.md, "Floors"). Run:
-# cmake -DSOURCE_DIR=<repository> -P IncludeLayers.cmake
+# Fails on an include that reaches a higher floor of the add-on, on a reader
+# of import/ that includes a dialog, on two folders of one floor that include
+# each other, and on a folder without a floor (docs/ARCHITECTURE.md,
+# "Floors"). Run: cmake -DSOURCE_DIR=<repository> -P IncludeLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/AddonSources.cmake)
 
 lv_addon_files("${SOURCE_DIR}" files)
 set(failures 0)
+# "from+to" for every include between two folders of one floor, and the
+# first file that makes it.
+set(sideways "")
 foreach(rel IN LISTS files)
   get_filename_component(dir "${rel}" DIRECTORY)
   lv_folder_of("${rel}" from)
   lv_floor_of("${from}" fromFloor)
+  if(fromFloor STREQUAL "" AND NOT from STREQUAL "host/client")
+    message(SEND_ERROR "${rel}: its folder ${from} stands on no floor")
+    math(EXPR failures "${failures} + 1")
+    continue()
+  endif()
   lv_includes("${SOURCE_DIR}/${rel}" includes)
   foreach(entry IN LISTS includes)
     string(REGEX MATCH "^[a-z]+" kind "${entry}")
@@ -45,14 +54,35 @@ foreach(rel IN LISTS files)
       endif()
     elseif(to STREQUAL "host/client")
       set(bad TRUE)
+    elseif(from MATCHES "^import(/|$)" AND to MATCHES "^dialogs/")
+      message(SEND_ERROR "${rel}: the reader includes the dialog \"${path}\"")
+      math(EXPR failures "${failures} + 1")
+      continue()
     elseif(toFloor GREATER fromFloor)
       set(bad TRUE)
+    elseif(toFloor EQUAL fromFloor)
+      if(NOT "${from}+${to}" IN_LIST sideways)
+        list(APPEND sideways "${from}+${to}")
+        set(firstFile_${from}+${to} "${rel}")
+      endif()
     endif()
     if(bad)
       message(SEND_ERROR "${rel}: \"${path}\" reaches up from ${from} to ${to}")
       math(EXPR failures "${failures} + 1")
     endif()
   endforeach()
+endforeach()
+# Folders of one floor include each other one way only, so each floor can be
+# read (and split) from its bottom.
+foreach(edge IN LISTS sideways)
+  string(REPLACE "+" ";" pair "${edge}")
+  list(GET pair 0 a)
+  list(GET pair 1 b)
+  if("${b}+${a}" IN_LIST sideways AND a STRLESS b)
+    message(SEND_ERROR "${a} and ${b} stand on one floor and include each other: "
+                       "${firstFile_${a}+${b}} and ${firstFile_${b}+${a}}")
+    math(EXPR failures "${failures} + 1")
+  endif()
 endforeach()
 list(LENGTH files count)
 if(failures GREATER 0)

@@ -42,16 +42,17 @@ TEST_F(ErrorAlertTest, ShownCodesInEnglish)
         const char* message;
     };
     const Case cases[] = {
-        {1, "Memory cannot be allocated."},
-        {3,
+        {TQ_ErrMemory, "Memory cannot be allocated."},
+        {TQ_ErrExtensionNotDxf,
          "The name of the source file does not include the extension .DXF  ... \n"
          "Select another file."},
-        {10, "Error while finding data."},
-        {34, "The selected file does not contain information readable by Lomvandor."},
-        {54, "Error"},
-        {68, "The name of the source file must end with the extension .SOS"},
-        {69, "Just insert the Coordinate Locator object!"},
-        {70, "The selected object isn't the needed one!"},
+        {TQ_ErrFindingData, "Error while finding data."},
+        {TQ_ErrFileNotReadable,
+         "The selected file does not contain information readable by Lomvandor."},
+        {TQ_ErrTitle, "Error"},
+        {TQ_ErrExtensionMustBeSos, "The name of the source file must end with the extension .SOS"},
+        {TQ_ErrCoordinateLocatorPlaced, "Just insert the Coordinate Locator object!"},
+        {TQ_ErrWrongObject, "The selected object isn't the needed one!"},
     };
     for (const Case& c : cases) {
         host.UI().ClearAlerts();

@@ -91,7 +91,7 @@ TEST_F(ToolsPltTest, OpenRegistersSizesAndRebuildsThenCloseUndoesIt)
     const sim::PaletteWindow* window = host.Pals().Window(palette.dialogId);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->flags, 71u);
-    EXPECT_EQ(window->callback, &TQ_ToolsPlt::PaletteControlCallback);
+    EXPECT_EQ(window->callback, &TQ_ToolsPlt::GuardedPaletteControlCallback);
     EXPECT_EQ(palette.Hooks(), (std::vector<std::string>{"visibility", "refresh"}));
     EXPECT_EQ(host.Log().Lines().back(), "HostAutomate RBLD: ok");
 

@@ -516,6 +516,108 @@ TEST_F(ElementDatabaseTest, UndoRestoresEachChangedElementAsBeforeTheCommand)
     ExpectNoLeaks();
 }
 
+TEST_F(ElementDatabaseTest, RedoBringsBackWhatUndoTookUntilANewStep)
+{
+    const API_Element changed = Hotspot(0, 0);
+    const API_Element deleted = Hotspot(1, 1);
+    SetUserBytes(changed, "first");
+    auto state = [&] {
+        std::string text;
+        for (const API_Guid& guid : Listed(API_ZombieElemID)) {
+            API_Element element = Zeroed(0);
+            element.header.guid = guid;
+            EXPECT_EQ(HostGetElement(&element), NoError);
+            text += std::string(reinterpret_cast<const char*>(&element), sizeof element) +
+                    UserBytes(guid);
+        }
+        return text;
+    };
+    const std::string before = state();
+    ASSERT_EQ(HostUndoableCommand("Edit",
+                                  [&] {
+                                      API_Element values = changed;
+                                      values.hotspot.position = {7.0, 7.0};
+                                      API_Element mask = ZeroMask();
+                                      std::memset(&mask.hotspot.position, 0xFF,
+                                                  sizeof mask.hotspot.position);
+                                      HostChangeElement(&values, &mask, nullptr, 0, true);
+                                      SetUserBytes(changed, "second");
+                                      GS::Array<API_Guid> guids;
+                                      guids.Push(deleted.header.guid);
+                                      HostDeleteElements(guids);
+                                      SetUserBytes(Hotspot(3, 3), "made");
+                                      return NoError;
+                                  }),
+              NoError);
+    const std::string after = state();
+    ASSERT_NE(after, before);
+
+    // Back and forth, each time the exact state of the project.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(host.Elements().UndoLastStep());
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(host.Elements().RedoStepNames(), std::vector<std::string>{"Edit"});
+        EXPECT_FALSE(host.Elements().UndoLastStep());
+        ASSERT_TRUE(host.Elements().RedoLastStep());
+        EXPECT_EQ(state(), after);
+        EXPECT_FALSE(host.Elements().RedoLastStep());
+    }
+
+    // A new step after an undo leaves nothing to redo.
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    ASSERT_EQ(HostUndoableCommand("Other", [&] { return Hotspot(9, 9), NoError; }), NoError);
+    EXPECT_TRUE(host.Elements().RedoStepNames().empty());
+    EXPECT_FALSE(host.Elements().RedoLastStep());
+    EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"Other"});
+    ExpectNoLeaks();
+}
+
+TEST_F(ElementDatabaseTest, UserCommandsKeepAStepOnlyWhenTheyChangeSomething)
+{
+    const API_Element point = Hotspot(0, 0);
+    EXPECT_TRUE(host.Elements().UserCommand("Look", [] {}));
+    EXPECT_TRUE(host.Elements().UndoStepNames().empty());
+
+    EXPECT_TRUE(host.Elements().UserCommand("Move", [&] {
+        host.Elements().EditStored(point.header.guid,
+                                   [](API_Element& e, const sim::ElementDatabase::PlanParts&) {
+                                       e.hotspot.position.x = 4.0;
+                                   });
+    }));
+    EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"Move"});
+
+    // An add-on command inside the user's is refused, and the other way round.
+    GSErrCode inner = NoError;
+    EXPECT_TRUE(host.Elements().UserCommand(
+        "Drag", [&] { inner = HostUndoableCommand("External command", [] { return NoError; }); }));
+    EXPECT_EQ(inner, APIERR_NESTEDCOMMAND);
+    bool ran = true;
+    HostUndoableCommand("External command", [&] {
+        ran = host.Elements().UserCommand("Drag", [] {});
+        return NoError;
+    });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(host.Elements().UndoStepNames(),
+              (std::vector<std::string>{"Move", "External command"}));
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_EQ(host.Elements().StoredRecord(point.header.guid)->hotspot.position.x, 0.0);
+}
+
+TEST_F(ElementDatabaseTest, TheAddOnsCreationsAreHandedOutOnce)
+{
+    const API_Element first = Hotspot(0, 0);
+    const API_Element second = Hotspot(1, 0);
+    API_Guid copy{};
+    ASSERT_EQ(host.Elements().CopyElement(first.header.guid, &copy), NoError);
+    GS::Array<API_Guid> gone;
+    gone.Push(first.header.guid);
+    ASSERT_EQ(HostDeleteElements(gone), NoError);
+    // The user's copy is not the add-on's, and a deleted element is gone.
+    EXPECT_EQ(host.Elements().TakeAddonCreations(), std::vector<API_Guid>{second.header.guid});
+    EXPECT_TRUE(host.Elements().TakeAddonCreations().empty());
+}
+
 TEST_F(ElementDatabaseTest, SelectingAgainReplacesTheElementInItsPlace)
 {
     const API_Guid a = Hotspot(0, 0).header.guid;

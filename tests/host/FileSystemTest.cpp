@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "HostFixture.h"
 #include "IOFiles.h"
@@ -265,15 +269,155 @@ TEST_F(FileSystemTest, InjectedFailuresAnswerTheGivenCode)
         EXPECT_EQ(host.Files().OpenFileCount(), 0u);
     }
 
+    // A failed write leaves the file as it was, and the close says so.
     host.Failures().FailNthCall("WriteFile", 2, IOERR_ACCESS_DENIED);
     IO::File file(IO::Location(U(path)));
     ASSERT_EQ(file.Open(IO::File::WriteEmptyMode), NoError);
     EXPECT_EQ(file.WriteBin("x", 1), NoError);
     EXPECT_EQ(file.WriteBin("y", 1), IOERR_ACCESS_DENIED);
-    EXPECT_EQ(file.Close(), NoError);
+    EXPECT_EQ(file.Close(), IOERR_ACCESS_DENIED);
     std::string stored;
     ASSERT_TRUE(host.Files().FileBytes(U(path), &stored));
-    EXPECT_EQ(stored, "x");
+    EXPECT_EQ(stored, "abc");
+}
+
+// What a folder holds on the real disk, by name.
+std::vector<std::string> Entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(FileSystemTest, AFileAppearsOnlyWhenItsWritingIsComplete)
+{
+    ASSERT_TRUE(host.Files().PutFile(U(u"C:\\Out\\kept.txt"), "old"));
+    const fs::path folder = Real(u"C:\\Out");
+    struct Case {
+        const char* name;
+        Int32 mode;
+        const char* failing;  // the operation that fails, or none
+        GSErrCode close;
+        const char* stored;  // null: no file
+    };
+    const Case cases[] = {
+        {"new.txt", IO::File::WriteEmptyMode, nullptr, NoError, "12"},
+        {"new.txt", IO::File::WriteEmptyMode, "WriteFile", IOERR_ACCESS_DENIED, nullptr},
+        {"new.txt", IO::File::WriteEmptyMode, "CloseFile", APIERR_GENERAL, nullptr},
+        {"kept.txt", IO::File::WriteEmptyMode, "WriteFile", IOERR_ACCESS_DENIED, "old"},
+        {"kept.txt", IO::File::AppendMode, "WriteFile", IOERR_ACCESS_DENIED, "old"},
+        {"kept.txt", IO::File::AppendMode, nullptr, NoError, "old12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.mode) + " " +
+                     (c.failing != nullptr ? c.failing : "no failure"));
+        GS::UniString path = U(u"C:\\Out\\");
+        path += GS::UniString(c.name);
+        IO::File file{IO::Location(path), IO::File::Ignore};
+        ASSERT_EQ(file.Open(c.mode), NoError);
+        ASSERT_EQ(file.WriteBin("1", 1), NoError);
+        // Until the close the file shows what it held before, if anything.
+        std::string before;
+        EXPECT_EQ(host.Files().FileBytes(path, &before), std::string(c.name) == "kept.txt");
+        EXPECT_EQ(before, std::string(c.name) == "kept.txt" ? "old" : "");
+        if (c.failing != nullptr) host.Failures().FailNthCall(c.failing, 1, c.close);
+        const GSErrCode written = file.WriteBin("2", 1);
+        EXPECT_EQ(written, std::string(c.failing == nullptr ? "" : c.failing) == "WriteFile"
+                               ? c.close
+                               : NoError);
+        EXPECT_EQ(file.Close(), c.close);
+        std::string stored;
+        EXPECT_EQ(host.Files().FileBytes(path, &stored), c.stored != nullptr);
+        if (c.stored != nullptr) {
+            EXPECT_EQ(stored, c.stored);
+        }
+        const std::vector<std::string> expected =
+            c.stored != nullptr && std::string(c.name) == "new.txt"
+                ? std::vector<std::string>{"kept.txt", "new.txt"}
+                : std::vector<std::string>{"kept.txt"};
+        EXPECT_EQ(Entries(folder), expected);
+        fs::remove(folder / "new.txt");
+    }
+}
+
+TEST(FileSystemSandbox, AFileOpenWhenTheHostGoesLeavesNothing)
+{
+    fs::path root;
+    {
+        sim::HostSim other;
+        ASSERT_TRUE(other.Files().PutFile(U(u"C:\\a.txt"), ""));
+        Int32 id = 0;
+        ASSERT_EQ(other.Files().OpenFile(U(u"C:\\b.txt"), IO::File::WriteEmptyMode, &id), NoError);
+        root = other.Files().Root();
+        const std::vector<std::string> names = Entries(root / "C");
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [](const std::string& name) { return name[0] == '.'; }),
+                  1);  // the temporary
+    }
+    EXPECT_FALSE(fs::exists(root));
+}
+
+TEST(FileSystemWholeFiles, AFailedWriteKeepsTheFileAndLeavesNoTemporary)
+{
+    std::string pattern = (fs::temp_directory_path() / "lvhost-whole-file-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    fs::create_directories(folder / "sub");
+    const fs::path file = folder / "plan.svg";
+    ASSERT_TRUE(sim::WriteWholeFile(file, "first"));
+    EXPECT_FALSE(sim::WriteWholeFile(file, [](const fs::path& temporary) {
+        std::ofstream(temporary) << "half";
+        return false;
+    }));
+    EXPECT_FALSE(sim::WriteWholeFile(folder / "sub", "a folder is no file"));
+    EXPECT_FALSE(sim::WriteWholeFile(folder / "none" / "x", "no folder"));
+    std::ifstream in(file);
+    std::string stored((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(stored, "first");
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"plan.svg", "sub"}));
+    EXPECT_TRUE(fs::is_empty(folder / "sub"));
+    fs::remove_all(folder);
+}
+
+TEST_F(FileSystemTest, NamesAreFoundWithoutRegardToCase)
+{
+    ASSERT_TRUE(host.Files().PutFile(U(u"C:\\Survey\\Data\\X.SHP"), "shapes"));
+    ASSERT_TRUE(host.Files().PutFile(U(u"C:\\Survey\\Data\\\u00c6rend.dbf"), "table"));
+    struct Case {
+        const char16_t* path;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {u"C:\\Survey\\Data\\X.SHP", "shapes"},
+        {u"c:\\survey\\data\\x.shp", "shapes"},
+        {u"C:\\SURVEY\\data\\x.Shp", "shapes"},
+        {u"C:\\Survey\\Data\\\u00e6REND.DBF", "table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U(c.path).ToUtf8());
+        std::string bytes;
+        EXPECT_TRUE(host.Files().FileBytes(U(c.path), &bytes));
+        EXPECT_EQ(bytes, c.bytes);
+        IO::File file(IO::Location(U(c.path)));
+        EXPECT_EQ(file.GetStatus(), NoError);
+    }
+    // Writing under another case replaces the file, which keeps its name.
+    ASSERT_EQ(WriteThroughHost(u"C:\\survey\\DATA\\x.shp", "new", IO::File::WriteEmptyMode),
+              NoError);
+    EXPECT_EQ(Entries(Real(u"C:\\Survey\\Data")),
+              (std::vector<std::string>{"X.SHP", "\xc3\x86rend.dbf"}));
+    std::string bytes;
+    ASSERT_TRUE(host.Files().FileBytes(U(u"C:\\Survey\\Data\\X.SHP"), &bytes));
+    EXPECT_EQ(bytes, "new");
+    // A new name keeps its own case. Where the real disk holds names that
+    // differ only in case, an exact match comes first, else the first name.
+    ASSERT_TRUE(host.Files().PutFile(U(u"C:\\Survey\\Data\\x.shx"), "index"));
+    std::ofstream(Real(u"C:\\Survey\\Data") / "X.shx") << "other";
+    EXPECT_EQ(Real(u"C:\\survey\\data\\x.shx").filename(), "x.shx");
+    EXPECT_EQ(Real(u"C:\\survey\\data\\X.shx").filename(), "X.shx");
+    EXPECT_EQ(Real(u"C:\\survey\\data\\X.SHX").filename(), "X.shx");
 }
 
 TEST_F(FileSystemTest, FileObjectsLiveInHostMemory)

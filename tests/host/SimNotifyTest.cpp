@@ -3,20 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numbers>
+#include <vector>
 
 #include "APIOperations.h"
 #include "APIProject.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
+#include "MeshFixture.h"
+#include "Model3D.h"
 
 namespace {
 
 int gEvents = 0;
+std::vector<Int32> gCodes;  // of the elements, without begin and end
 
-GSErrCode CountEvents(const API_NotifyElementType*)
+GSErrCode CountEvents(const API_NotifyElementType* event)
 {
     ++gEvents;
+    if (event->notifyCode > 0) gCodes.push_back(event->notifyCode);
     return NoError;
+}
+
+template <typename T>
+std::vector<T> Part(sim::HostSim& host, const API_Guid& guid, int part)
+{
+    const std::vector<char>* bytes = host.Elements().StoredPart(guid, part);
+    std::vector<T> items(bytes->size() / sizeof(T));
+    std::memcpy(items.data(), bytes->data(), items.size() * sizeof(T));
+    return items;
 }
 
 class SimNotifyTest : public HostTest {
@@ -24,6 +39,7 @@ protected:
     SimNotifyTest()
     {
         gEvents = 0;
+        gCodes.clear();
         HostCatchNewElements(API_ZombieElemID, CountEvents);
         HostInstallElementObserver(CountEvents);
     }
@@ -77,6 +93,90 @@ TEST_F(SimNotifyTest, TheAddOnsEditMovesOrCopiesWithoutANotification)
     withMissing.Push(missing);
     EXPECT_EQ(HostEditElements(withMissing, drag, true), APIERR_BADID);
     EXPECT_DOUBLE_EQ(X(a), 11.0);
+}
+
+TEST_F(SimNotifyTest, TheUsersEditTakesTheWholeShapeAlong)
+{
+    const double quarter = std::numbers::pi / 2;
+    const struct {
+        const char* name;
+        API_EditPars edit;
+        API_Coord level, corner, firstNode;
+        double firstDir;
+    } cases[] = {
+        {"drag", sim::Notifications::Drag(100, 0), {104, 6}, {100, 0}, {101, 1}, 0.0},
+        {"rotate", sim::Notifications::Rotate(0, 0, quarter), {-6, 4}, {0, 0}, {-1, 1}, quarter},
+        {"mirror", sim::Notifications::Mirror(0, 0, 0, 1), {-4, 6}, {0, 0}, {-1, 1}, 2 * quarter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A terrain with an inner level point; a spline whose first node counts.
+        MeshShape shape;
+        shape.contours = {Square(0, 0, 10, 10)};
+        shape.levelLines = {{{4, 6, 3}}};
+        const API_Element mesh = CreateMesh(shape);
+        ASSERT_EQ(mesh.header.type, API_MeshID);
+        API_Element spline;
+        std::memset(&spline, 0, sizeof spline);
+        spline.header.type = API_SplineID;
+        ASSERT_EQ(HostGetElementDefaults(&spline, nullptr), NoError);
+        const API_Coord nodes[] = {{1, 1}, {3, 1}, {3, 4}};
+        const API_SplineDir dirs[] = {{1, 1, 0.0}, {1, 1, 0.5}, {1, 1, 1.0}};
+        GSHandle coords = BMAllocateHandle(GSSize(sizeof nodes), 0, 0);
+        GSHandle bezier = BMAllocateHandle(GSSize(sizeof dirs), 0, 0);
+        std::memcpy(*coords, nodes, sizeof nodes);
+        std::memcpy(*bezier, dirs, sizeof dirs);
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        memo.coords = reinterpret_cast<API_Coord**>(coords);
+        memo.bezierDirs = reinterpret_cast<API_SplineDir**>(bezier);
+        ASSERT_EQ(HostCreateElement(&spline, &memo), NoError);
+        BMKillHandle(&coords);
+        BMKillHandle(&bezier);
+
+        ASSERT_EQ(host.Notify().Edit({mesh.header.guid, spline.header.guid}, c.edit), NoError);
+        const auto levels =
+            Part<API_MeshLevelCoord>(host, mesh.header.guid, sim::ElementDatabase::LevelCoords);
+        EXPECT_NEAR(levels[0].c.x, c.level.x, 1e-9);
+        EXPECT_NEAR(levels[0].c.y, c.level.y, 1e-9);
+        EXPECT_DOUBLE_EQ(levels[0].c.z, 3.0);
+        const auto outline = Part<API_Coord>(host, mesh.header.guid, sim::ElementDatabase::Coords);
+        EXPECT_NEAR(outline[1].x, c.corner.x, 1e-9);
+        EXPECT_NEAR(outline[1].y, c.corner.y, 1e-9);
+        // The inner point is still inside: the surface keeps its vertices.
+        const auto surface = host.Models().SurfaceOf(mesh.header.guid);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->vertices.size(), 5u);
+        EXPECT_EQ(surface->triangles.size(), 4u);
+        const auto splineNodes =
+            Part<API_Coord>(host, spline.header.guid, sim::ElementDatabase::Coords);
+        EXPECT_NEAR(splineNodes[0].x, c.firstNode.x, 1e-9);
+        EXPECT_NEAR(splineNodes[0].y, c.firstNode.y, 1e-9);
+        const auto splineDirs =
+            Part<API_SplineDir>(host, spline.header.guid, sim::ElementDatabase::BezierDirs);
+        EXPECT_NEAR(splineDirs[0].dirAngle, c.firstDir, 1e-9);
+    }
+    ExpectNoLeaks();
+}
+
+TEST_F(SimNotifyTest, CopiesAreMovedAndTheAddOnsCreationsReportedAsNew)
+{
+    const API_Guid original = Object(1.0);
+    std::vector<API_Guid> copies;
+    const API_EditPars move = sim::Notifications::Drag(5.0, 0.0);
+    ASSERT_EQ(host.Notify().Copy({original}, &copies, &move), NoError);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_DOUBLE_EQ(X(original), 1.0);
+    EXPECT_DOUBLE_EQ(X(copies[0]), 6.0);
+    EXPECT_EQ(gCodes, std::vector<Int32>{APINotifyElement_Copy});
+
+    // The add-on's own element, not the user's copy, comes once as new.
+    gCodes.clear();
+    host.Notify().ReportAddonCreations();
+    EXPECT_EQ(gCodes, std::vector<Int32>{APINotifyElement_New});
+    gCodes.clear();
+    host.Notify().ReportAddonCreations();
+    EXPECT_TRUE(gCodes.empty());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "foundation/AboutBox.h"
 #include "foundation/Localization.h"
 #include "foundation/SettingsStore.h"
-#include "import/ShapefileImport.h"
+#include "import/shapefile/ShapefileImport.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
 

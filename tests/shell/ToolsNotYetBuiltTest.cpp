@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "SimInterface.h"
 #include "HostFixture.h"
+#include "SimInterface.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
@@ -25,7 +25,7 @@
 #include "elements/site/Trees.h"
 #include "elements/site/WallCls.h"
 #include "foundation/NotAvailable.h"
-#include "import/AscImport.h"
+#include "import/text/AscImport.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
 #include "sosi/SosiImport.h"

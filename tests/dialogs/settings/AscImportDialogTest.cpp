@@ -12,7 +12,7 @@
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "UC.h"
-#include "import/AscImport.h"
+#include "import/text/AscImport.h"
 
 namespace {
 

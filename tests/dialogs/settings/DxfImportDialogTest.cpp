@@ -11,7 +11,7 @@
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "UC.h"
-#include "import/DxfImport.h"
+#include "import/dxf/DxfImport.h"
 
 namespace {
 

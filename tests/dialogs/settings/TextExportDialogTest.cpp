@@ -8,7 +8,7 @@
 
 #include "HostFixture.h"
 #include "SimInterface.h"
-#include "import/TextExport.h"
+#include "import/text/TextExport.h"
 
 namespace {
 

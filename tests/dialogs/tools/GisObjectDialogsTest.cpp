@@ -12,7 +12,7 @@
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
-#include "import/ShapefileImport.h"
+#include "import/shapefile/ShapefileImport.h"
 
 namespace {
 

@@ -4,10 +4,12 @@
 // plan drawing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -191,6 +193,12 @@ protected:
         const pid_t child = fork();
         if (child == 0) {
             setenv("TMPDIR", (work / "tmp").c_str(), 1);
+            if (fileSizeLimit != 0) {
+                // A write past the limit fails as on a full disk.
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                signal(SIGXFSZ, SIG_IGN);
+            }
             const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(outFile, 1);
@@ -225,7 +233,23 @@ protected:
     }
 
     fs::path work;
+    rlim_t fileSizeLimit = 0;  // bytes a file of the run may hold; 0 no limit
 };
+
+// The report blocks the run printed, each as its lines.
+std::vector<std::string> Reports(const std::string& out)
+{
+    std::vector<std::string> reports;
+    for (size_t at = out.find("Project report\n"); at != std::string::npos;
+         at = out.find("Project report\n", at + 1)) {
+        std::istringstream lines(out.substr(at + 15));
+        std::string report;
+        for (std::string line; std::getline(lines, line) && line.rfind("  ", 0) == 0;)
+            report += line + "\n";
+        reports.push_back(report);
+    }
+    return reports;
+}
 
 TEST_F(SurveyScenariosTest, SurveyFileBecomesATerrainWithTheFilesHeights)
 {
@@ -595,6 +619,83 @@ TEST_F(SurveyScenariosTest, TheXmlCheckCatchesBrokenDrawings)
         std::string root, problem;
         EXPECT_EQ(WellFormedXml(c.text, &root, &problem), c.good) << c.text;
     }
+}
+
+TEST_F(SurveyScenariosTest, ASavedTerrainOpensWithTheSameContents)
+{
+    const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/saved-terrain.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const std::vector<std::string> reports = Reports(outcome.out);
+    ASSERT_EQ(reports.size(), 3u) << outcome.out;
+    EXPECT_NE(reports[0].find("terrain 1: 2031 vertices"), std::string::npos) << reports[0];
+    // Closed, the project is empty; opened again, it holds what it held.
+    EXPECT_EQ(reports[1],
+              "  survey points (hotspots): 0\n  constraint lines (lines): 0, polylines: 0, "
+              "fills: 0\n  terrains: 0\n  objects: 0\n");
+    EXPECT_EQ(reports[2], reports[0]);
+    ExpectWellFormedPlan(work / "out" / "hugo-site.svg", 2152, 3989);
+    // The add-on reads the same height off the terrain before the save and
+    // after the open.
+    const std::string readout =
+        "cursor at 380.000 270.000, palette shows 32400:10 \"380.00\" 32400:12 \"270.00\" "
+        "32400:14 \"1695.00\"";
+    EXPECT_EQ(Count(outcome.out, readout), 2u) << outcome.out;
+
+    // A new run of the host opens the saved project with the same contents.
+    std::ofstream(work / "reopen.scenario")
+        << "handover\nregister\ninitialize\nopen C:\\Output\\hugo-site.lvproj\nreport\nrelease\n";
+    const Outcome reopened = Play(work / "reopen.scenario");
+    ASSERT_EQ(reopened.status, 0) << reopened.out << reopened.err;
+    EXPECT_EQ(Reports(reopened.out), std::vector<std::string>{reports[0]});
+
+    // A damaged copy is refused with the reason, and the run stops there.
+    std::string bytes = ReadAll(work / "out" / "hugo-site.lvproj");
+    bytes.resize(bytes.size() / 3);
+    std::ofstream(work / "out" / "cut.lvproj", std::ios::binary) << bytes;
+    std::ofstream(work / "cut.scenario")
+        << "handover\nregister\ninitialize\nopen C:\\Output\\cut.lvproj\nrelease\n";
+    const Outcome cut = Play(work / "cut.scenario");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(
+        cut.err.find("line 4: cannot open C:\\Output\\cut.lvproj: it is damaged or cut short"),
+        std::string::npos)
+        << cut.err;
+}
+
+TEST_F(SurveyScenariosTest, APlanThatDoesNotFitLeavesNoPartOfAFile)
+{
+    fileSizeLimit = 64 * 1024;
+    const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/grid.scenario");
+    EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.err.find("cannot write the plan to \"C:\\Output\\grid.svg\""),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_TRUE(fs::is_empty(work / "out"));
+}
+
+TEST_F(SurveyScenariosTest, AShapefileInCapitalsFindsItsTableInCapitals)
+{
+    // As a Windows host's users have them: names in capitals, and the add-on
+    // asking for the table as "POINT_ZM.dbf".
+    fs::create_directory(work / "data");
+    for (const char* extension : {"shp", "shx", "dbf", "CPG"}) {
+        std::string upper = extension;
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        fs::copy_file(std::string(LV_SAMPLES_DIR) + "/data/point_zm." + extension,
+                      work / "data" / ("POINT_ZM." + upper));
+    }
+    std::ifstream bundled(std::string(LV_SAMPLES_DIR) + "/shapefile.scenario");
+    std::ofstream capitals(work / "capitals.scenario");
+    for (std::string line; std::getline(bundled, line);)
+        capitals << (line == "file C:\\Scenario\\data\\point_zm.shp"
+                         ? "file C:\\Scenario\\data\\POINT_ZM.SHP"
+                         : line)
+                 << "\n";
+    capitals.close();
+    const Outcome outcome = Play(work / "capitals.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.out.find("alert \"Error\""), std::string::npos) << outcome.out;
+    EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), 16);
 }
 
 }  // namespace

@@ -1,0 +1,303 @@
+#include "ElementActions.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <numbers>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "ElementDatabase.h"
+#include "HostAPI.h"
+#include "HostSim.h"
+#include "SimUserEdits.h"
+
+namespace {
+
+constexpr ElementKind kElementKinds[] = {
+    {"object", API_ObjectID, 13},   {"mesh", API_MeshID, 21},     {"text", API_TextID, 32},
+    {"fill", API_HatchID, 38},      {"line", API_LineID, 40},     {"polyline", API_PolyLineID, 42},
+    {"arc", API_ArcID, 44},         {"circle", API_CircleID, 46}, {"spline", API_SplineID, 48},
+    {"hotspot", API_HotspotID, 50},
+};
+
+const ElementKind* KindOfType(Int32 type)
+{
+    for (const ElementKind& kind : kElementKinds)
+        if (kind.type == type) return &kind;
+    return nullptr;
+}
+
+std::vector<API_Guid> ElementsOfKind(sim::HostSim& host, const ElementKind& kind)
+{
+    GS::Array<API_Guid> list;
+    host.Elements().GetElementList(kind.type, &list);
+    return std::vector<API_Guid>(list.begin(), list.end());
+}
+
+template <class T>
+std::vector<T> PartItems(sim::HostSim& host, const API_Guid& guid, int part)
+{
+    std::vector<T> items;
+    if (const std::vector<char>* bytes = host.Elements().StoredPart(guid, part)) {
+        items.resize(bytes->size() / sizeof(T));
+        if (!items.empty()) std::memcpy(items.data(), bytes->data(), items.size() * sizeof(T));
+    }
+    return items;
+}
+
+// "x y" with the plan's three decimals.
+std::string At(double x, double y)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(3) << x << " " << y;
+    return text.str();
+}
+
+std::string Number(double value)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(3) << value;
+    return text.str();
+}
+
+// Each element's place, from 1, in the creation order of its kind; a kind
+// is listed once, when first asked for.
+class ElementNumbers {
+public:
+    explicit ElementNumbers(sim::HostSim& host) : host(host) {}
+    size_t Of(const ElementKind& kind, const API_Guid& guid)
+    {
+        if (listed.insert(kind.type).second) {
+            const std::vector<API_Guid> all = ElementsOfKind(host, kind);
+            for (size_t i = 0; i < all.size(); ++i) numbers[GuidText(all[i])] = i + 1;
+        }
+        const auto found = numbers.find(GuidText(guid));
+        return found != numbers.end() ? found->second : 0;
+    }
+
+private:
+    static std::string GuidText(const API_Guid& guid)
+    {
+        return std::string(reinterpret_cast<const char*>(&guid), sizeof guid);
+    }
+    sim::HostSim& host;
+    std::set<Int32> listed;
+    std::unordered_map<std::string, size_t> numbers;
+};
+
+// What the user reads of an element in the plan and the info box: its kind
+// and place in the creation order of its kind, and where it lies.
+std::string Describe(sim::HostSim& host, ElementNumbers& numbers, const API_Guid& guid)
+{
+    const API_Element* element = host.Elements().StoredRecord(guid);
+    if (element == nullptr) return "an element that is gone";
+    const ElementKind* kind = KindOfType(element->header.type);
+    if (kind == nullptr) return "an element of type " + std::to_string(element->header.type);
+    std::string text = std::string(kind->name) + " " + std::to_string(numbers.Of(*kind, guid));
+    const std::vector<API_Coord> coords =
+        PartItems<API_Coord>(host, guid, sim::ElementDatabase::Coords);
+    switch (element->header.type) {
+        case API_HotspotID:
+            return text + " at " + At(element->hotspot.position.x, element->hotspot.position.y) +
+                   " height " + Number(element->hotspot.height);
+        case API_LineID:
+            return text + " from " + At(element->line.begin.x, element->line.begin.y) + " to " +
+                   At(element->line.end.x, element->line.end.y);
+        case API_ArcID:
+        case API_CircleID:
+            return text + " about " + At(element->arc.origin.x, element->arc.origin.y) +
+                   " radius " + Number(element->arc.radius);
+        case API_ObjectID:
+            return text + " at " + At(element->object.position.x, element->object.position.y) +
+                   " level " + Number(element->object.level);
+        case API_TextID:
+            return text + " at " + At(element->text.position.x, element->text.position.y);
+        case API_MeshID: {
+            // The outline's first vertex and the inner points' centre show
+            // where the whole terrain went.
+            const std::vector<API_MeshLevelCoord> levels =
+                PartItems<API_MeshLevelCoord>(host, guid, sim::ElementDatabase::LevelCoords);
+            const size_t inner = std::min(levels.size(), size_t(element->mesh.levelCoordCount));
+            double x = 0.0, y = 0.0;
+            for (size_t i = 0; i < inner; ++i) x += levels[i].c.x, y += levels[i].c.y;
+            text += ": outline of " + std::to_string(element->mesh.poly.coordCount) + " points";
+            if (coords.size() > 1) text += " from " + At(coords[1].x, coords[1].y);
+            text += ", " + std::to_string(inner) + " inner points";
+            if (inner > 0) text += " about " + At(x / double(inner), y / double(inner));
+            return text + ", level " + Number(element->mesh.level);
+        }
+        default: {
+            // Polylines and fills count their coordinates from 1, splines from 0.
+            const size_t first = element->header.type == API_SplineID ? 0 : 1;
+            if (coords.size() <= first) return text;
+            return text + ": " + std::to_string(coords.size() - first) + " points from " +
+                   At(coords[first].x, coords[first].y);
+        }
+    }
+}
+
+void PrintElements(sim::HostSim& host, const std::vector<API_Guid>& guids)
+{
+    ElementNumbers numbers(host);
+    for (const API_Guid& guid : guids) std::cout << "  " << Describe(host, numbers, guid) << "\n";
+}
+
+std::vector<API_Guid> SelectedGuids(sim::HostSim& host)
+{
+    std::vector<API_Guid> guids;
+    for (const API_Neig& neig : host.Elements().Selected()) guids.push_back(neig.guid);
+    return guids;
+}
+
+std::string Elements(size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " element" : " elements");
+}
+
+// The numbers of the rest of the line; false when a word is none.
+bool ReadNumbers(std::istringstream& in, std::vector<double>& numbers)
+{
+    std::string word;
+    while (in >> word) {
+        char* end = nullptr;
+        const double value = std::strtod(word.c_str(), &end);
+        if (*end != '\0' || !std::isfinite(value)) return false;
+        numbers.push_back(value);
+    }
+    return true;
+}
+
+bool PlaySelect(sim::HostSim& host, const std::string& action, std::istringstream& in,
+                const std::function<bool(const char*)>& refuse)
+{
+    std::string name;
+    if (!(in >> name)) return refuse("needs a kind");
+    const ElementKind* kind = FindElementKind(name);
+    if (kind == nullptr) return refuse(("knows " + ElementKindNames()).c_str());
+    const std::vector<API_Guid> all = ElementsOfKind(host, *kind);
+    std::vector<API_Guid> chosen;
+    if (action == "select-all") {
+        chosen = all;
+        if (chosen.empty()) return refuse("finds none of the kind in the project");
+    } else {
+        std::string word;
+        while (in >> word) {
+            char* end = nullptr;
+            const long n = std::strtol(word.c_str(), &end, 10);
+            if (*end != '\0' || n < 1) return refuse("needs element numbers from 1");
+            if (size_t(n) > all.size()) return refuse("names an element the project does not have");
+            chosen.push_back(all[size_t(n - 1)]);
+        }
+        if (chosen.empty()) return refuse("needs element numbers from 1");
+    }
+    std::vector<API_Neig> neigs(chosen.size());
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        std::memset(&neigs[i], 0, sizeof neigs[i]);
+        neigs[i].kind = kind->neig;
+        neigs[i].guid = chosen[i];
+        neigs[i].inIndex = true;
+    }
+    if (sim::UserEdits(host).Select(neigs) != NoError) return refuse("cannot select them");
+    std::cout << "Selected " << Elements(chosen.size()) << "\n";
+    PrintElements(host, SelectedGuids(host));
+    return true;
+}
+
+}  // namespace
+
+const ElementKind* FindElementKind(const std::string& name)
+{
+    for (const ElementKind& kind : kElementKinds)
+        if (name == kind.name) return &kind;
+    return nullptr;
+}
+
+std::string ElementKindNames()
+{
+    std::string names;
+    const size_t count = std::size(kElementKinds);
+    for (size_t i = 0; i < count; ++i)
+        names += std::string(i == 0 ? "" : i + 1 == count ? " and " : ", ") + kElementKinds[i].name;
+    return names;
+}
+
+bool IsElementAction(const std::string& action)
+{
+    for (const char* known : {"select", "select-all", "deselect", "drag", "rotate", "mirror",
+                              "copy", "delete", "set-elevation", "undo", "redo"})
+        if (action == known) return true;
+    return false;
+}
+
+bool PlayElementAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
+                       int lineNumber)
+{
+    auto refuse = [lineNumber, &action](const char* what) {
+        std::cerr << "lvhost: line " << lineNumber << ": " << action << " " << what << "\n";
+        return false;
+    };
+    if (action == "select" || action == "select-all") return PlaySelect(host, action, in, refuse);
+    sim::UserEdits edits(host);
+    if (action == "deselect") {
+        edits.Deselect();
+        std::cout << "Nothing selected\n";
+        return true;
+    }
+    if (action == "undo" || action == "redo") {
+        const std::vector<std::string>& undo = host.Elements().UndoStepNames();
+        const std::vector<std::string> redo = host.Elements().RedoStepNames();
+        const std::string name = action == "undo" ? (undo.empty() ? "" : undo.back())
+                                                  : (redo.empty() ? "" : redo.back());
+        if (!(action == "undo" ? edits.Undo() : edits.Redo())) return refuse("finds nothing to do");
+        std::cout << (action == "undo" ? "Undo" : "Redo") << " \"" << name << "\"\n";
+        return true;
+    }
+
+    std::vector<double> v;
+    if (!ReadNumbers(in, v)) return refuse("takes numbers");
+    const size_t needed = action == "drag" || action == "copy" ? 2
+                          : action == "rotate"                 ? 3
+                          : action == "mirror"                 ? 4
+                          : action == "set-elevation"          ? 1
+                                                               : 0;
+    if (v.size() != needed) {
+        const std::string what = "needs " + std::to_string(needed) + " numbers";
+        return refuse(what.c_str());
+    }
+    if (action == "mirror" && v[0] == v[2] && v[1] == v[3])
+        return refuse("needs an axis of two points apart");
+    if (host.Elements().Selected().empty()) return refuse("needs a selection");
+    size_t taken = 0;
+    std::ostringstream done;
+    if (action == "drag") {
+        taken = edits.Drag(v[0], v[1]);
+        done << "Drag " << Elements(taken) << " by " << At(v[0], v[1]);
+    } else if (action == "rotate") {
+        taken = edits.Rotate(v[0], v[1], v[2] * std::numbers::pi / 180.0);
+        done << "Rotate " << Elements(taken) << " about " << At(v[0], v[1]) << " by " << v[2]
+             << " degrees";
+    } else if (action == "mirror") {
+        taken = edits.Mirror(v[0], v[1], v[2], v[3]);
+        done << "Mirror " << Elements(taken) << " on " << At(v[0], v[1]) << " to "
+             << At(v[2], v[3]);
+    } else if (action == "copy") {
+        taken = edits.Copy(v[0], v[1]);
+        done << "Copy " << Elements(taken) << " by " << At(v[0], v[1]) << ": "
+             << Elements(host.Elements().Selected().size()) << " kept";
+    } else if (action == "delete") {
+        taken = edits.Delete();
+        done << "Delete " << Elements(taken);
+    } else {
+        taken = edits.SetElevation(v[0]);
+        done << "Elevation " << Number(v[0]) << " on " << Elements(taken);
+    }
+    if (taken == 0) return refuse("finds nothing in the selection it can change");
+    std::cout << done.str() << "\n";
+    PrintElements(host, SelectedGuids(host));
+    return true;
+}

@@ -1,0 +1,131 @@
+#include "SimUserEdits.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "ElementDatabase.h"
+#include "HostSim.h"
+#include "SimApplication.h"
+#include "SimNotify.h"
+
+namespace sim {
+
+GSErrCode UserEdits::Select(const std::vector<API_Neig>& neigs)
+{
+    const GSErrCode err = host.Elements().SelectElements(neigs.data(), UInt32(neigs.size()), false);
+    if (err == NoError) NotifySelection();
+    return err;
+}
+
+void UserEdits::Deselect()
+{
+    host.Elements().DeselectAll();
+    NotifySelection();
+}
+
+void UserEdits::NotifySelection()
+{
+    APISelectionChangeHandlerProc handler = host.App().SelectionHandler();
+    if (handler == nullptr) return;
+    API_Neig last;
+    std::memset(&last, 0, sizeof last);
+    const std::vector<API_Neig>& selected = host.Elements().Selected();
+    if (!selected.empty()) last = selected.back();
+    host.Log().Add("Notify selection " + std::to_string(selected.size()));
+    handler(&last);
+}
+
+std::vector<API_Guid> UserEdits::Taken(const std::function<bool(const API_Element&)>& takes)
+{
+    std::vector<API_Guid> guids;
+    for (const API_Neig& neig : host.Elements().Selected()) {
+        const API_Element* record = host.Elements().StoredRecord(neig.guid);
+        if (record == nullptr || !host.Elements().IsEditable(neig.guid)) continue;
+        if (!takes || takes(*record)) guids.push_back(neig.guid);
+    }
+    return guids;
+}
+
+size_t UserEdits::Run(const std::string& name, const std::vector<API_Guid>& guids,
+                      const std::function<void()>& body)
+{
+    if (guids.empty()) return 0;
+    return host.Elements().UserCommand(name, body) ? guids.size() : 0;
+}
+
+size_t UserEdits::Drag(double dx, double dy)
+{
+    const std::vector<API_Guid> guids = Taken();
+    const API_EditPars edit = Notifications::Drag(dx, dy);
+    return Run("Drag", guids, [&] { host.Notify().Edit(guids, edit); });
+}
+
+size_t UserEdits::Rotate(double x, double y, double radians)
+{
+    const std::vector<API_Guid> guids = Taken();
+    const API_EditPars edit = Notifications::Rotate(x, y, radians);
+    return Run("Rotate", guids, [&] { host.Notify().Edit(guids, edit); });
+}
+
+size_t UserEdits::Mirror(double x1, double y1, double x2, double y2)
+{
+    const std::vector<API_Guid> guids = Taken();
+    const API_EditPars edit = Notifications::Mirror(x1, y1, x2 - x1, y2 - y1);
+    return Run("Mirror", guids, [&] { host.Notify().Edit(guids, edit); });
+}
+
+size_t UserEdits::Copy(double dx, double dy)
+{
+    const std::vector<API_Guid> guids = Taken();
+    const API_EditPars move = Notifications::Drag(dx, dy);
+    std::vector<API_Guid> copies;
+    const size_t taken = Run("Copy", guids, [&] { host.Notify().Copy(guids, &copies, &move); });
+    if (taken == 0) return 0;
+    // The copies the add-on kept, picked as their originals were.
+    std::vector<API_Neig> kept;
+    for (size_t i = 0; i < copies.size() && i < guids.size(); ++i) {
+        if (host.Elements().StoredRecord(copies[i]) == nullptr) continue;
+        API_Neig neig{};
+        for (const API_Neig& picked : host.Elements().Selected())
+            if (picked.guid == guids[i]) neig = picked;
+        neig.guid = copies[i];
+        kept.push_back(neig);
+    }
+    Select(kept);
+    return taken;
+}
+
+size_t UserEdits::Delete()
+{
+    const std::vector<API_Guid> guids = Taken();
+    const size_t taken = Run("Delete", guids, [&] { host.Notify().Delete(guids); });
+    if (taken > 0) NotifySelection();
+    return taken;
+}
+
+size_t UserEdits::SetElevation(double z)
+{
+    const std::vector<API_Guid> guids = Taken([](const API_Element& record) {
+        const Int32 type = record.header.type;
+        return type == API_HotspotID || type == API_MeshID || type == API_ObjectID;
+    });
+    return Run("Elevation", guids, [&] {
+        host.Notify().Change(guids, [z](API_Element& record) {
+            if (record.header.type == API_HotspotID) record.hotspot.height = z;
+            if (record.header.type == API_MeshID) record.mesh.level = z;
+            if (record.header.type == API_ObjectID) record.object.level = z;
+        });
+    });
+}
+
+bool UserEdits::Undo()
+{
+    return host.Elements().UndoLastStep();
+}
+
+bool UserEdits::Redo()
+{
+    return host.Elements().RedoLastStep();
+}
+
+}  // namespace sim

@@ -1,0 +1,156 @@
+// The DXF reader and the creation of what it read: POINT, LINE, LWPOLYLINE,
+// POLYLINE, SPLINE and 3DFACE entities of the chosen layers become survey
+// points and constraint lines. Text DXF only; the parsing works on the bytes
+// of a byte source, so the import, the tests and the fuzz target share it.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "APIElements.h"
+#include "GSRoot.h"
+#include "foundation/TQ_List.h"
+#include "foundation/TQ_String.h"
+#include "import/SurveyFileBase.h"
+
+struct DXFFilePoint {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    Int32 layerIndex = 0;
+    // Vertex points: the entity's group (0: none). Survey points: 0 to
+    // create, -1 dropped after reading.
+    Int32 group = 0;
+};
+
+struct DXFFileConstraint {
+    double x1 = 0.0;
+    double y1 = 0.0;
+    double z1 = 0.0;
+    double x2 = 0.0;
+    double y2 = 0.0;
+    double z2 = 0.0;
+    Int32 layerIndex = 0;
+    Int32 group = 0;
+};
+
+// One layer named by an entity of the file.
+struct DXFFileLayer {
+    TQ_String name;
+    bool selected = false;         // the layer's entities are read
+    bool makeConstraints = false;  // its lines become constraint lines too (read layers only)
+    Int32 hostLayer = 0;           // host layer receiving its elements, set by the reader
+};
+
+// The lookups over the kept lists; defined in the reader.
+struct DxfIndexes;
+
+class DXFFileCls : public BaseFileCls {
+public:
+    DXFFileCls();
+    ~DXFFileCls() override;
+
+    // Attributes of the constraint lines the import creates.
+    Int16 constraintPen;
+    Int32 constraintLineType;
+    double minSegmentLength;  // metres between consecutive vertices
+    double unitFactor;        // one DXF unit, in millimetres or inches
+    bool unitIsMillimetre;
+    TQ_List<DXFFileLayer> layers;
+    TQ_List<DXFFilePoint> surveyPoints;  // of POINT entities
+    TQ_List<DXFFilePoint> vertexPoints;  // of the line-like entities
+    TQ_List<DXFFileConstraint> constraints;
+    bool groupEntities;
+    Int32 groupCounter;
+
+    // The current pair; its value line, whatever the code, is PairValue.
+    Int32 pairCode;
+    Int32 pairInt;
+    double pairDouble;
+    std::string_view PairValue() const { return pairValue; }
+
+    // What the reading left out, for the report.
+    Int32 otherNormalsSkipped;  // LWPOLYLINEs not in the plan
+    Int32 meshesSkipped;        // polyface meshes
+    bool binaryFile;            // refused: not a text DXF
+
+    // The steps of the import's reading, in their order. The bytes are those of file
+    // (LoadBytes) or set by the caller (SetBytes, viewed, not copied).
+    bool LoadBytes();
+    // The bytes begin as a binary DXF file does.
+    bool IsBinary() const;
+    void SetBytes(const char* bytes, size_t size);
+    bool ReadTextLine(std::string_view& line);
+    // False at the end of the bytes, the pair then incomplete.
+    bool ReadPair();
+    bool FindSection(const char* name);
+    void CollectLayers();
+    bool CreateHostLayers();
+    void ReadEntities();
+    void DropPointsOnVertices();
+    // Empties the point and segment lists and their lookups; the layers stay.
+    void ClearLists();
+
+    void ReadPoint();
+    void ReadLineEntity();
+    void ReadLwPolyline();
+    void ReadPolyline();
+    void ReadVertices(std::vector<DXFFilePoint>& vertices, bool threeD, double elevation);
+    void ReadSpline();
+    void Read3DFace();
+    void AddPolyline(std::vector<DXFFilePoint>& vertices, Int32 layerIndex, bool closed,
+                     bool makeConstraints);
+    // True: degenerate.
+    bool ThinVertices(std::vector<DXFFilePoint>& vertices, bool closed) const;
+    // True when appended; otherwise point takes the kept point's place.
+    bool AddVertexPoint(DXFFilePoint& point);
+    bool AddConstraint(const DXFFileConstraint& segment);
+    // The points and segments kept so far into the three lists; the reading
+    // keeps them aside while it grows them (ReadEntities ends with this).
+    void PublishLists();
+
+    bool CreatePointElement(const DXFFilePoint& point, Int32 hostLayer, API_Element& hotspot);
+    bool CreateLineElement(const DXFFileConstraint& segment, Int32 hostLayer, API_Element& line);
+    bool CreateGroupedElements(API_Element& hotspot, API_Element& line);
+
+    // The layer of an entity whose entities are read: its index, or -1.
+    Int32 UsableLayer(std::string_view name);
+    // The layer name as the host takes it: control characters dropped, at
+    // most the host's name length in UTF-8, cut at a character.
+    TQ_String LayerNameOf(std::string_view bytes) const;
+
+private:
+    bool AtEnd() const { return position >= size; }
+    Int32 FindLayer(std::string_view name);
+    double Scale() const;
+    void GrowBox(double x, double y);
+    Int32 ResolveGroup(Int32 group);
+
+    std::unique_ptr<char[]> owned;
+    const char* bytes = nullptr;
+    size_t size = 0;
+    std::string_view pairValue;
+    UInt32 textEncoding;
+    std::string lastLayerName;  // the cache of FindLayer
+    Int32 lastLayerIndex = -1;
+    std::unique_ptr<DxfIndexes> indexes;
+    std::vector<DXFFilePoint> keptSurvey;
+    std::vector<DXFFilePoint> keptVertices;
+    std::vector<DXFFileConstraint> keptSegments;
+    size_t coordinateCount = 0;  // x values of the entities, counted by CollectLayers
+};
+
+// Loads the file's bytes and identifies them (OpenDxfBytes); false with
+// resultCode 8 when the file cannot be read.
+bool OpenDxfFile(DXFFileCls& reader, Int32& resultCode);
+// The identify step on loaded or set bytes: a text DXF file whose ENTITIES
+// section names a layer; the layers collected for the user's choice. False:
+// resultCode 8 (a binary file, told in the report window, or no ENTITIES
+// section) or 34 (no entity names a layer).
+bool OpenDxfBytes(DXFFileCls& reader, Int32& resultCode);
+// The entities of the chosen layers, onto the host layers made or found for
+// them; the import area becomes the box read. False: resultCode 43 (a host
+// layer could not be made) or 8.
+bool ReadDxfLayers(DXFFileCls& reader, Int32& resultCode);
+bool CreateDxfElements(DXFFileCls& reader);

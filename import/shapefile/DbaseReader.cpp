@@ -1,0 +1,186 @@
+#include "import/shapefile/DbaseReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "APIInterface.h"
+#include "APIReport.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/FilePaths.h"
+#include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
+#include "import/FileChoice.h"
+#include "import/SurveyFileBase.h"
+
+namespace {
+
+constexpr UInt64 kTableHeaderSize = 32;
+constexpr UInt64 kDescriptorSize = 32;
+// Records read at once, at most this many bytes of them.
+constexpr UInt64 kBlockBytes = UInt64(1) << 20;
+constexpr Int32 kProgressSteps = 500;
+
+UInt32 LittleUInt32(const unsigned char* bytes)
+{
+    return UInt32(bytes[0]) | UInt32(bytes[1]) << 8 | UInt32(bytes[2]) << 16 |
+           UInt32(bytes[3]) << 24;
+}
+
+UInt16 LittleUInt16(const unsigned char* bytes)
+{
+    return UInt16(bytes[0] | bytes[1] << 8);
+}
+
+// All of count bytes at offset, or false.
+bool ReadExactly(SurveyByteSource& source, UInt64 offset, char* buffer, UInt64 count)
+{
+    if (source.Seek(offset) != TQ_FileOk) return false;
+    UInt64 read = 0;
+    const Int32 code = source.Read(buffer, count, read);
+    return (code == TQ_FileOk || code == TQ_FileEndOfData) && read == count;
+}
+
+// The field's bytes up to a zero byte, without the blanks around them. The
+// system ANSI code page has one byte per character and only 0x20 is a blank,
+// so this is the trim of the text.
+void StoreCell(DBFData& cell, const char* field, Int32 length)
+{
+    const char* end = static_cast<const char*>(std::memchr(field, 0, size_t(length)));
+    if (end == nullptr) end = field + length;
+    while (field < end && *field == ' ') ++field;
+    while (end > field && end[-1] == ' ') --end;
+    char* bytes = cell.Data();
+    const size_t size = size_t(end - field);
+    std::memcpy(bytes, field, size);
+    bytes[size] = 0;
+}
+
+}  // namespace
+
+DbfReadResult ReadDbfTable(SurveyByteSource& source, TQ_List<DBFFieldData>& fields,
+                           TQ_List<DBFData>& table, DbfReadInfo& info)
+{
+    info = DbfReadInfo();
+    UInt64 fileSize = 0;
+    if (source.Size(fileSize) != TQ_FileOk || fileSize < kTableHeaderSize)
+        return DbfReadResult::Broken;
+    unsigned char head[kTableHeaderSize];
+    if (!ReadExactly(source, 0, reinterpret_cast<char*>(head), kTableHeaderSize))
+        return DbfReadResult::Broken;
+    const UInt32 recordCount = LittleUInt32(head + 4);
+    const UInt16 headerLength = LittleUInt16(head + 8);
+    const UInt16 recordLength = LittleUInt16(head + 10);
+    if (headerLength > fileSize || recordLength == 0) return DbfReadResult::Broken;
+
+    // The descriptors, one read for the whole area.
+    TQ_List<DBFFieldData> newFields;
+    UInt64 fieldBytes = 0;
+    Int32 longest = 0;
+    if (headerLength > kTableHeaderSize) {
+        const UInt64 areaSize = headerLength - kTableHeaderSize;
+        std::unique_ptr<unsigned char[]> area(new (std::nothrow) unsigned char[areaSize]);
+        if (area == nullptr ||
+            !ReadExactly(source, kTableHeaderSize, reinterpret_cast<char*>(area.get()), areaSize))
+            return DbfReadResult::Broken;
+        for (UInt64 at = 0; at < areaSize && area[at] != 0x0D; at += kDescriptorSize) {
+            // A descriptor cut by the header length ends the list.
+            if (areaSize - at < kDescriptorSize) break;
+            const unsigned char* d = area.get() + at;
+            char name[12] = {};
+            std::memcpy(name, d, 11);
+            DBFFieldData field;
+            field.name = TQ_String(name, TQ_Enc_Ansi);
+            field.kind = d[11] == 'N' ? Int16(-Int16(d[17])) : Int16(1);
+            field.length = Int16(d[16]);
+            field.selected = false;
+            // A field without bytes holds nothing and only multiplies cells.
+            if (field.length == 0) return DbfReadResult::Broken;
+            if (!newFields.Insert(field, newFields.Count())) return DbfReadResult::Broken;
+            fieldBytes += UInt64(field.length);
+            longest = std::max<Int32>(longest, field.length);
+        }
+    }
+    // Every field must lie inside the record, after the deletion flag.
+    if (1 + fieldBytes > recordLength) return DbfReadResult::Broken;
+
+    // Rows the file holds whole; a shorter file keeps those and counts the rest.
+    const UInt64 fileRows = (fileSize - headerLength) / recordLength;
+    const UInt64 rows = std::min<UInt64>(recordCount, fileRows);
+    const UInt64 fieldCount = UInt64(newFields.Count());
+    if (rows > UInt64(INT32_MAX) || rows * fieldCount > UInt64(INT32_MAX))
+        return DbfReadResult::Broken;
+    const Int32 cellSize = longest + 1;
+
+    TQ_List<DBFData> newTable;
+    if (!newTable.Resize(Int32(rows * fieldCount), false)) return DbfReadResult::Broken;
+    for (Int32 i = 0; i < newTable.Count(); ++i)
+        if (!newTable[i].Resize(cellSize, false)) return DbfReadResult::Broken;
+
+    {
+        ProgressWindow progress;
+        progress.LimitUpdates(kProgressSteps);
+        progress.NextPhase(TQ_StrDialogTitles, TQ_DialogTitlePleaseWait,
+                           Int32(std::min<UInt64>(recordCount, INT32_MAX)));
+        const UInt64 perBlock = std::max<UInt64>(1, kBlockBytes / recordLength);
+        std::unique_ptr<char[]> block(new (std::nothrow) char[size_t(perBlock * recordLength)]);
+        if (block == nullptr) return DbfReadResult::Broken;
+        UInt64 row = 0;
+        while (row < rows) {
+            const UInt64 count = std::min(perBlock, rows - row);
+            if (!ReadExactly(source, headerLength + row * recordLength, block.get(),
+                             count * recordLength))
+                return DbfReadResult::Broken;
+            for (UInt64 r = 0; r < count; ++r, ++row) {
+                progress.Set(Int32(row + 1));
+                const char* record = block.get() + r * recordLength;
+                Int32 offset = 1;
+                for (UInt64 f = 0; f < fieldCount; ++f) {
+                    const Int32 length = newFields[Int32(f)].length;
+                    StoreCell(newTable[Int32(row * fieldCount + f)], record + offset, length);
+                    offset += length;
+                }
+            }
+        }
+    }
+
+    fields.Swap(newFields);
+    table.Swap(newTable);
+    info.rows = Int32(rows);
+    info.rowsMissing = Int32(std::min<UInt64>(recordCount - rows, INT32_MAX));
+    return DbfReadResult::Ok;
+}
+
+bool ReadDbfFile(const TQ_String& shpPath, TQ_List<DBFFieldData>& fields, TQ_List<DBFData>& table,
+                 DbfReadInfo* info)
+{
+    TQ_String path = shpPath;
+    ReplaceFileExtension(path, TQ_String("dbf"));
+    DbfReadInfo read;
+    DbfReadResult result = DbfReadResult::Broken;
+    if (FileExists(path)) {
+        SurveyFileHolder* holder = OpenFileObject(path);
+        if (OpenFile(holder, 0) == TQ_FileOk) {
+            result = ReadDbfTable(*AsByteSource(holder), fields, table, read);
+            CloseFile(holder);
+        }
+        ReleaseFileObject(holder);
+    }
+    if (info != nullptr) *info = read;
+    if (result != DbfReadResult::Ok) {
+        ShowErrorAlert(TQ_ErrReadingFile);
+        return false;
+    }
+    return true;
+}
+
+const char* DbfCellText(const TQ_List<DBFFieldData>& fields, const TQ_List<DBFData>& table,
+                        Int32 row, Int32 field)
+{
+    const Int64 fieldCount = fields.Count();
+    if (row < 0 || field < 0 || field >= fieldCount) return nullptr;
+    const Int64 index = Int64(row) * fieldCount + field;
+    if (index >= table.Count()) return nullptr;
+    return table[Int32(index)].Data();
+}

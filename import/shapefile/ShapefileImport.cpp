@@ -1,0 +1,121 @@
+#include "import/shapefile/ShapefileImport.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "APIReport.h"
+#include "foundation/TQ_String.h"
+
+Int32 gGisSubtypeParamCount = 0;
+
+void ShpImportData::Clear()
+{
+    ClearShapes();
+    table.Clear();
+    fields.Clear();
+    shpFile.Clear();
+    missingRows = 0;
+}
+
+namespace {
+
+SHPEntityData* AppendShape(ShpImportData& data, UInt32 type, Int32 recordIndex)
+{
+    SHPEntityData shape;
+    shape.shapeType = type;
+    shape.recordIndex = recordIndex;
+    if (!data.entities.Insert(shape, -1)) return nullptr;
+    return &data.entities[data.entities.Count() - 1];
+}
+
+// zValues: the record's heights, or null for a 2D type.
+void ConvertPoly(ShpImportData& data, const GISPoly& record, const TQ_List<double>* zValues,
+                 UInt32 type)
+{
+    SHPEntityData* shape = AppendShape(data, type, record.recordIndex);
+    if (shape == nullptr) return;
+    const Int32 points = std::min(record.numPoints, record.points.Count());
+    for (Int32 p = 0; p < record.numParts && p < record.parts.Count(); ++p) {
+        const Int32 begin = record.parts[p];
+        const Int32 end = p + 1 < record.numParts ? record.parts[p + 1] : record.numPoints;
+        SHPPolyData part;
+        const Int32 first = std::max(begin, 0);
+        const Int32 last = std::min(end, points);
+        if (last > first && part.points.Resize(last - first, false)) {
+            for (Int32 k = first; k < last; ++k) {
+                const double z = zValues != nullptr && k < zValues->Count() ? (*zValues)[k] : 0.0;
+                part.points[k - first] = API_Coord3D{record.points[k].x, record.points[k].y, z};
+            }
+        }
+        if (!shape->parts.Insert(part, -1)) return;
+    }
+}
+
+const char* TrimmedCell(const char* text)
+{
+    return text != nullptr && *text != '\0' ? text : "0";
+}
+
+void SetShapeHeight(SHPEntityData& shape, double z)
+{
+    shape.z = z;
+    for (Int32 p = 0; p < shape.parts.Count(); ++p) {
+        TQ_List<API_Coord3D>& points = shape.parts[p].points;
+        for (Int32 k = 0; k < points.Count(); ++k) points[k].z = z;
+    }
+}
+
+}  // namespace
+
+void ConvertShapeRecords(ShpImportData& data, bool withPoints)
+{
+    const ShpFileData& file = data.shpFile;
+    for (Int32 i = 0; i < file.polyLineZList.Count(); ++i)
+        ConvertPoly(data, file.polyLineZList[i], &file.polyLineZList[i].zValues, kShpPolyLineZ);
+    for (Int32 i = 0; i < file.polyLineList.Count(); ++i)
+        ConvertPoly(data, file.polyLineList[i], nullptr, kShpPolyLine);
+    for (Int32 i = 0; i < file.polygonZList.Count(); ++i)
+        ConvertPoly(data, file.polygonZList[i], &file.polygonZList[i].zValues, kShpPolygonZ);
+    for (Int32 i = 0; i < file.polygonList.Count(); ++i)
+        ConvertPoly(data, file.polygonList[i], nullptr, kShpPolygon);
+    if (!withPoints) return;
+    for (Int32 i = 0; i < file.pointList.Count(); ++i) {
+        const Int32 record = i < file.pointRecords.Count() ? file.pointRecords[i] : -1;
+        SHPEntityData* shape = AppendShape(data, kShpPoint, record);
+        if (shape == nullptr) return;
+        shape->x = file.pointList[i].x;
+        shape->y = file.pointList[i].y;
+    }
+    for (Int32 i = 0; i < file.pointZList.Count(); ++i) {
+        const GISPointZ& point = file.pointZList[i];
+        SHPEntityData* shape = AppendShape(data, kShpPointZ, point.recordIndex);
+        if (shape == nullptr) return;
+        shape->x = point.x;
+        shape->y = point.y;
+        shape->z = point.z;
+    }
+}
+
+void ElevationFromDbfColumn(ShpImportData& data)
+{
+    data.missingRows = 0;
+    for (Int32 i = 0; i < data.entities.Count(); ++i) {
+        SHPEntityData& shape = data.entities[i];
+        // The row of the shape's own record: null records and the grouping
+        // by type leave the shapes out of the table's order.
+        const char* cell = shape.recordIndex < 0
+                               ? nullptr
+                               : DbfCellText(data.fields, data.table, shape.recordIndex,
+                                             data.options.heightColumn);
+        if (cell == nullptr) {
+            ++data.missingRows;
+            continue;
+        }
+        SetShapeHeight(shape, TextToDouble(TrimmedCell(cell)));
+    }
+    if (data.missingRows > 0)
+        HostWriteReport(
+            "Shapefile import: %lu shapes have no row in the table; their heights "
+            "were kept.",
+            false, static_cast<unsigned long>(data.missingRows));
+}

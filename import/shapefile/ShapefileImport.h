@@ -1,0 +1,38 @@
+// What both shapefile imports (as terrain survey or as GIS objects) share:
+// the working data, the conversion of the records and the heights from the
+// attribute table.
+#pragma once
+
+#include "GSRoot.h"
+#include "foundation/TQ_List.h"
+#include "import/shapefile/DbaseReader.h"
+#include "import/shapefile/ShapeData.h"
+#include "import/shapefile/ShapefileReader.h"
+
+// The working data of one import.
+struct ShpImportData : ShpShapeSet {
+    ShpImportData() = default;
+    ~ShpImportData() { Clear(); }
+    ShpImportData(const ShpImportData&) = delete;
+    ShpImportData& operator=(const ShpImportData&) = delete;
+
+    // Empties shapes, table, options, positions and segments and the reader;
+    // the point settings and constraint attributes stay.
+    void Clear();
+
+    TQ_List<DBFData> table;
+    TQ_List<DBFFieldData> fields;
+    ShpFileData shpFile;
+    // Shapes whose row the table does not have: their heights stay.
+    UInt32 missingRows = 0;
+};
+
+// Appends the converted records: lines and polygons, then with withPoints
+// the point shapes. Each keeps its record's place in the file.
+void ConvertShapeRecords(ShpImportData& data, bool withPoints);
+// The heights of the chosen column, read from each shape's own row.
+void ElevationFromDbfColumn(ShpImportData& data);
+
+// Parameters of the library part "GIS_SUBTYPE"; the shell refreshes it after
+// the first menu command.
+extern Int32 gGisSubtypeParamCount;

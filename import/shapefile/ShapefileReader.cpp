@@ -1,0 +1,642 @@
+#include "import/shapefile/ShapefileReader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "foundation/ErrorAlert.h"
+#include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
+#include "import/SurveyFileBase.h"
+
+// Arrays of points and values are taken over from the file bytes whole.
+static_assert(std::endian::native == std::endian::little,
+              "the reader expects a little-endian host");
+static_assert(sizeof(GISPoint) == 16, "a point must be laid out as the file's x, y pair");
+
+namespace {
+
+constexpr UInt64 kHeaderSize = 100;
+constexpr UInt64 kRecordHeaderSize = 8;
+// The most of the file held at once; smaller files are read in one go.
+constexpr UInt64 kWindowSize = UInt64(16) << 20;
+// Progress updates per read, at most.
+constexpr Int32 kProgressSteps = 500;
+
+Int32 BigInt32(const char* bytes)
+{
+    UInt32 value;
+    std::memcpy(&value, bytes, 4);
+    return Int32(__builtin_bswap32(value));
+}
+
+Int32 LittleInt32(const char* bytes)
+{
+    Int32 value;
+    std::memcpy(&value, bytes, 4);
+    return value;
+}
+
+double LittleDouble(const char* bytes)
+{
+    double value;
+    std::memcpy(&value, bytes, 8);
+    return value;
+}
+
+// The file through a window of consecutive bytes, refilled with one read
+// when a range outside it is asked for.
+class ByteWindow {
+public:
+    ByteWindow(SurveyByteSource& source, UInt64 fileSize) : source(source), fileSize(fileSize) {}
+
+    // count bytes at offset, or null when the file does not hold them all or
+    // they cannot be read.
+    const char* At(UInt64 offset, UInt64 count, UInt32& lastReadCount)
+    {
+        if (offset > fileSize || count > fileSize - offset) return nullptr;
+        if (offset >= start && offset + count <= start + filled)
+            return bytes.get() + (offset - start);
+        const UInt64 wanted = std::max(count, std::min(kWindowSize, fileSize - offset));
+        if (wanted > room) {
+            bytes.reset(new (std::nothrow) char[size_t(wanted)]);
+            room = bytes != nullptr ? wanted : 0;
+            filled = 0;
+            if (bytes == nullptr) return nullptr;
+        }
+        filled = 0;
+        start = offset;
+        if (source.Seek(offset) != TQ_FileOk) return nullptr;
+        UInt64 read = 0;
+        const Int32 code = source.Read(bytes.get(), wanted, read);
+        lastReadCount = UInt32(std::min<UInt64>(read, UINT32_MAX));
+        if (code != TQ_FileOk && code != TQ_FileEndOfData) return nullptr;
+        filled = std::min(read, wanted);
+        return count <= filled ? bytes.get() : nullptr;
+    }
+
+private:
+    SurveyByteSource& source;
+    UInt64 fileSize;
+    std::unique_ptr<char[]> bytes;
+    UInt64 room = 0;
+    UInt64 start = 0;
+    UInt64 filled = 0;
+};
+
+// Shape types the format defines, as an index into the per-type counts.
+int TypeSlot(Int32 shapeType)
+{
+    switch (shapeType) {
+        case 1:
+            return 0;
+        case 3:
+            return 1;
+        case 5:
+            return 2;
+        case 8:
+            return 3;
+        case 11:
+            return 4;
+        case 13:
+            return 5;
+        case 15:
+            return 6;
+        case 18:
+            return 7;
+        case 21:
+            return 8;
+        case 23:
+            return 9;
+        case 25:
+            return 10;
+        case 28:
+            return 11;
+        case 31:
+            return 12;
+        default:
+            return -1;
+    }
+}
+constexpr int kTypeSlots = 13;
+// The fewest content bytes a record of each slot's type can be read from.
+constexpr UInt64 kLeastContent[kTypeSlots] = {20, 44, 44, 40, 28, 44, 44, 40, 28, 44, 44, 40, 44};
+
+// One record's content: what it declares and what the file holds of it.
+struct Content {
+    const char* bytes;
+    UInt64 declared;   // 2 x content length
+    UInt64 available;  // up to the end of the file
+};
+
+enum class Fit { Ok, Skip, Truncated };
+
+// Whether the record can give need bytes: beyond its declared length the
+// shape is malformed, beyond the file's end the file is cut.
+Fit Fits(const Content& content, UInt64 need)
+{
+    if (need > content.declared) return Fit::Skip;
+    if (need > content.available) return Fit::Truncated;
+    return Fit::Ok;
+}
+
+// Where the z and m parts of n points lie behind the x-y part ending at
+// end: z when asked for, m when asked for and the declared length holds it.
+struct MeasureParts {
+    UInt64 zAt = 0;
+    UInt64 mAt = 0;
+    bool hasM = false;
+};
+
+Fit LayMeasureParts(const Content& content, UInt64 end, Int32 n, bool withZ, bool withM,
+                    MeasureParts& parts)
+{
+    const UInt64 rangeAndValues = 16 + 8 * UInt64(n);
+    parts.zAt = end;
+    if (withZ) end += rangeAndValues;
+    Fit fit = Fits(content, end);
+    if (fit != Fit::Ok) return fit;
+    parts.mAt = end;
+    parts.hasM = withM && Fits(content, end + rangeAndValues) != Fit::Skip;
+    return parts.hasM ? Fits(content, end + rangeAndValues) : Fit::Ok;
+}
+
+GISBox BoxAt(const char* bytes)
+{
+    GISBox box;
+    box.xMin = LittleDouble(bytes);
+    box.yMin = LittleDouble(bytes + 8);
+    box.xMax = LittleDouble(bytes + 16);
+    box.yMax = LittleDouble(bytes + 24);
+    return box;
+}
+
+template <typename T>
+bool TakeArray(TQ_List<T>& list, const char* bytes, Int32 count)
+{
+    if (!list.Resize(count, false)) return false;
+    if (count > 0) std::memcpy(list.Data(), bytes, size_t(count) * sizeof(T));
+    return true;
+}
+
+// The range and values of an optional or required z or m part at offset.
+bool TakeRange(double& low, double& high, TQ_List<double>& values, const char* bytes, Int32 count)
+{
+    low = LittleDouble(bytes);
+    high = LittleDouble(bytes + 8);
+    return TakeArray(values, bytes + 16, count);
+}
+
+bool PartsInOrder(const TQ_List<int>& parts, Int32 numPoints)
+{
+    const Int32 count = parts.Count();
+    if (count == 0) return numPoints == 0;
+    if (parts[0] != 0) return false;
+    for (Int32 i = 1; i < count; ++i)
+        if (parts[i] < parts[i - 1]) return false;
+    return parts[count - 1] <= numPoints;
+}
+
+}  // namespace
+
+void GISPoly::Clear()
+{
+    *this = GISPoly();
+}
+
+void GISPolyM::Clear()
+{
+    *this = GISPolyM();
+}
+
+void GISPolyZ::Clear()
+{
+    *this = GISPolyZ();
+}
+
+void GISMultiPoint::Clear()
+{
+    *this = GISMultiPoint();
+}
+
+void GISMultiPointM::Clear()
+{
+    *this = GISMultiPointM();
+}
+
+void GISMultiPointZ::Clear()
+{
+    *this = GISMultiPointZ();
+}
+
+void GISMultiPatch::Clear()
+{
+    *this = GISMultiPatch();
+}
+
+namespace {
+
+// The reading of one file into a ShpFileData.
+class ShpParse {
+public:
+    ShpParse(ShpFileData& data, SurveyByteSource& source)
+        : data(data), window(source, data.fileSize)
+    {
+    }
+
+    ShpReadResult Run();
+
+private:
+    bool ReadHeader();
+    bool CountRecords(Int32 (&perType)[kTypeSlots]);
+    void Reserve(const Int32 (&perType)[kTypeSlots]);
+    void Trim();
+    // Ok, Skip (nothing kept, go on) or Truncated (stop).
+    Fit ReadRecord(Int32 shapeType, const Content& content, Int32 recordIndex);
+    template <typename Poly>
+    Fit ReadPoly(TQ_List<Poly>& list, Int32& filled, const Content& content, bool withZ, bool withM,
+                 bool withPartTypes, Int32 recordIndex);
+    template <typename Multi>
+    Fit ReadMulti(TQ_List<Multi>& list, Int32& filled, const Content& content, bool withZ,
+                  bool withM, Int32 recordIndex);
+    template <typename T>
+    T* Next(TQ_List<T>& list, Int32& filled);
+
+    ShpFileData& data;
+    ByteWindow window;
+    // Entries used in each list, beside the entries there before the read.
+    Int32 used[kTypeSlots] = {};
+};
+
+bool ShpParse::ReadHeader()
+{
+    const char* h = window.At(0, kHeaderSize, data.lastReadCount);
+    if (h == nullptr) return false;
+    ShpFileHeader& header = data.header;
+    header = ShpFileHeader();
+    header.fileCode = BigInt32(h);
+    for (int i = 0; i < 5; ++i) header.unused[i] = BigInt32(h + 4 + 4 * i);
+    header.fileLength = BigInt32(h + 24);
+    header.version = LittleInt32(h + 28);
+    header.shapeType = LittleInt32(h + 32);
+    header.xMin = LittleDouble(h + 36);
+    header.yMin = LittleDouble(h + 44);
+    header.xMax = LittleDouble(h + 52);
+    header.yMax = LittleDouble(h + 60);
+    header.zMin = LittleDouble(h + 68);
+    header.zMax = LittleDouble(h + 76);
+    header.mMin = LittleDouble(h + 84);
+    header.mMax = LittleDouble(h + 92);
+    return true;
+}
+
+// Walks the record headers. A content length below the shape type's two
+// words would not move forward; such a file is refused.
+bool ShpParse::CountRecords(Int32 (&perType)[kTypeSlots])
+{
+    data.recordCount = 0;
+    UInt64 position = kHeaderSize;
+    while (position < data.fileSize) {
+        const char* h = window.At(position, kRecordHeaderSize, data.lastReadCount);
+        if (h == nullptr) return false;
+        data.recordNumber = BigInt32(h);
+        data.contentLength = BigInt32(h + 4);
+        if (data.contentLength < 2 || data.recordCount == INT32_MAX) return false;
+        const char* type = window.At(position + kRecordHeaderSize, 4, data.lastReadCount);
+        // Records too short for their type make no entry, so lists are not
+        // sized beyond what the file can fill.
+        if (type != nullptr) {
+            const int slot = TypeSlot(LittleInt32(type));
+            if (slot >= 0 && 2 * UInt64(data.contentLength) >= kLeastContent[slot]) ++perType[slot];
+        }
+        ++data.recordCount;
+        position += kRecordHeaderSize + 2 * UInt64(data.contentLength);
+    }
+    return true;
+}
+
+template <typename T>
+void ReserveList(TQ_List<T>& list, Int32 extra)
+{
+    if (extra > 0 && list.Count() <= INT32_MAX - extra) list.Resize(list.Count() + extra, true);
+}
+
+void ShpParse::Reserve(const Int32 (&perType)[kTypeSlots])
+{
+    ReserveList(data.pointList, perType[0]);
+    ReserveList(data.pointRecords, perType[0]);
+    ReserveList(data.polyLineList, perType[1]);
+    ReserveList(data.polygonList, perType[2]);
+    ReserveList(data.multiPointList, perType[3]);
+    ReserveList(data.pointZList, perType[4]);
+    ReserveList(data.polyLineZList, perType[5]);
+    ReserveList(data.polygonZList, perType[6]);
+    ReserveList(data.multiPointZList, perType[7]);
+    ReserveList(data.pointMList, perType[8]);
+    ReserveList(data.polyLineMList, perType[9]);
+    ReserveList(data.polygonMList, perType[10]);
+    ReserveList(data.multiPointMList, perType[11]);
+    ReserveList(data.multiPatchList, perType[12]);
+    // The entries before the read stay in front.
+    used[0] = data.pointList.Count() - perType[0];
+    used[1] = data.polyLineList.Count() - perType[1];
+    used[2] = data.polygonList.Count() - perType[2];
+    used[3] = data.multiPointList.Count() - perType[3];
+    used[4] = data.pointZList.Count() - perType[4];
+    used[5] = data.polyLineZList.Count() - perType[5];
+    used[6] = data.polygonZList.Count() - perType[6];
+    used[7] = data.multiPointZList.Count() - perType[7];
+    used[8] = data.pointMList.Count() - perType[8];
+    used[9] = data.polyLineMList.Count() - perType[9];
+    used[10] = data.polygonMList.Count() - perType[10];
+    used[11] = data.multiPointMList.Count() - perType[11];
+    used[12] = data.multiPatchList.Count() - perType[12];
+    for (Int32& u : used) u = std::max(u, 0);
+}
+
+// Drops the reserved entries no record filled.
+void ShpParse::Trim()
+{
+    data.pointList.Resize(used[0], true);
+    data.pointRecords.Resize(used[0], true);
+    data.polyLineList.Resize(used[1], true);
+    data.polygonList.Resize(used[2], true);
+    data.multiPointList.Resize(used[3], true);
+    data.pointZList.Resize(used[4], true);
+    data.polyLineZList.Resize(used[5], true);
+    data.polygonZList.Resize(used[6], true);
+    data.multiPointZList.Resize(used[7], true);
+    data.pointMList.Resize(used[8], true);
+    data.polyLineMList.Resize(used[9], true);
+    data.polygonMList.Resize(used[10], true);
+    data.multiPointMList.Resize(used[11], true);
+    data.multiPatchList.Resize(used[12], true);
+}
+
+// The next entry of a list, grown when the counting pass saw fewer.
+template <typename T>
+T* ShpParse::Next(TQ_List<T>& list, Int32& filled)
+{
+    if (filled >= list.Count() && !list.Resize(filled + 1, true)) return nullptr;
+    T* entry = &list[filled];
+    ++filled;
+    return entry;
+}
+
+// Box, part count and point count, the part starts (and types), the points,
+// then the z part and the optional m part.
+template <typename Poly>
+Fit ShpParse::ReadPoly(TQ_List<Poly>& list, Int32& filled, const Content& content, bool withZ,
+                       bool withM, bool withPartTypes, Int32 recordIndex)
+{
+    Fit fit = Fits(content, 44);
+    if (fit != Fit::Ok) return fit;
+    const char* c = content.bytes;
+    const Int32 numParts = LittleInt32(c + 36);
+    const Int32 numPoints = LittleInt32(c + 40);
+    if (numParts < 0 || numPoints < 0) return Fit::Skip;
+    const UInt64 parts = UInt64(numParts) * (withPartTypes ? 8 : 4);
+    const UInt64 pointsAt = 44 + parts;
+    MeasureParts measures;
+    fit = LayMeasureParts(content, pointsAt + 16 * UInt64(numPoints), numPoints, withZ, withM,
+                          measures);
+    if (fit != Fit::Ok) return fit;
+
+    Poly* poly = Next(list, filled);
+    if (poly == nullptr) return Fit::Skip;
+    poly->box = BoxAt(c + 4);
+    poly->numParts = numParts;
+    poly->numPoints = numPoints;
+    poly->recordIndex = recordIndex;
+    bool ok = TakeArray(poly->parts, c + 44, numParts) &&
+              TakeArray(poly->points, c + pointsAt, numPoints);
+    ok = ok && PartsInOrder(poly->parts, numPoints);
+    if constexpr (requires { poly->partTypes; }) {
+        ok = ok && TakeArray(poly->partTypes, c + 44 + 4 * UInt64(numParts), numParts);
+    }
+    if constexpr (requires { poly->zValues; }) {
+        ok = ok && TakeRange(poly->zMin, poly->zMax, poly->zValues, c + measures.zAt, numPoints);
+    }
+    if constexpr (requires { poly->mValues; }) {
+        if (measures.hasM)
+            ok =
+                ok && TakeRange(poly->mMin, poly->mMax, poly->mValues, c + measures.mAt, numPoints);
+    }
+    if (!ok) {
+        poly->Clear();
+        --filled;
+        return Fit::Skip;
+    }
+    return Fit::Ok;
+}
+
+template <typename Multi>
+Fit ShpParse::ReadMulti(TQ_List<Multi>& list, Int32& filled, const Content& content, bool withZ,
+                        bool withM, Int32 recordIndex)
+{
+    Fit fit = Fits(content, 40);
+    if (fit != Fit::Ok) return fit;
+    const char* c = content.bytes;
+    const Int32 numPoints = LittleInt32(c + 36);
+    if (numPoints < 0) return Fit::Skip;
+    MeasureParts measures;
+    fit = LayMeasureParts(content, 40 + 16 * UInt64(numPoints), numPoints, withZ, withM, measures);
+    if (fit != Fit::Ok) return fit;
+
+    Multi* multi = Next(list, filled);
+    if (multi == nullptr) return Fit::Skip;
+    multi->box = BoxAt(c + 4);
+    multi->numPoints = numPoints;
+    multi->recordIndex = recordIndex;
+    bool ok = TakeArray(multi->points, c + 40, numPoints);
+    if constexpr (requires { multi->zValues; }) {
+        ok = ok && TakeRange(multi->zMin, multi->zMax, multi->zValues, c + measures.zAt, numPoints);
+    }
+    if constexpr (requires { multi->mValues; }) {
+        if (measures.hasM)
+            ok = ok &&
+                 TakeRange(multi->mMin, multi->mMax, multi->mValues, c + measures.mAt, numPoints);
+    }
+    if (!ok) {
+        multi->Clear();
+        --filled;
+        return Fit::Skip;
+    }
+    return Fit::Ok;
+}
+
+Fit ShpParse::ReadRecord(Int32 shapeType, const Content& content, Int32 recordIndex)
+{
+    const char* c = content.bytes;
+    switch (shapeType) {
+        case 1: {
+            const Fit fit = Fits(content, 20);
+            if (fit != Fit::Ok) return fit;
+            // The two lists go in step; Trim cuts what one of them got alone.
+            Int32 filled = used[0];
+            Int32 recordsFilled = used[0];
+            GISPoint* point = Next(data.pointList, filled);
+            Int32* record = Next(data.pointRecords, recordsFilled);
+            if (point == nullptr || record == nullptr) return Fit::Skip;
+            used[0] = filled;
+            point->x = LittleDouble(c + 4);
+            point->y = LittleDouble(c + 12);
+            *record = recordIndex;
+            return Fit::Ok;
+        }
+        case 11:
+        case 21: {
+            const Fit fit = Fits(content, 28);
+            if (fit != Fit::Ok) return fit;
+            if (shapeType == 21) {
+                GISPointM* point = Next(data.pointMList, used[8]);
+                if (point == nullptr) return Fit::Skip;
+                *point = {LittleDouble(c + 4), LittleDouble(c + 12), LittleDouble(c + 20),
+                          recordIndex};
+                return Fit::Ok;
+            }
+            // The measure is optional.
+            const bool hasM = Fits(content, 36) != Fit::Skip;
+            if (hasM && Fits(content, 36) == Fit::Truncated) return Fit::Truncated;
+            GISPointZ* point = Next(data.pointZList, used[4]);
+            if (point == nullptr) return Fit::Skip;
+            *point = {LittleDouble(c + 4), LittleDouble(c + 12), LittleDouble(c + 20),
+                      hasM ? LittleDouble(c + 28) : 0.0, recordIndex};
+            return Fit::Ok;
+        }
+        case 3:
+            return ReadPoly(data.polyLineList, used[1], content, false, false, false, recordIndex);
+        case 5:
+            return ReadPoly(data.polygonList, used[2], content, false, false, false, recordIndex);
+        case 13:
+            return ReadPoly(data.polyLineZList, used[5], content, true, true, false, recordIndex);
+        case 15:
+            return ReadPoly(data.polygonZList, used[6], content, true, true, false, recordIndex);
+        case 23:
+            return ReadPoly(data.polyLineMList, used[9], content, false, true, false, recordIndex);
+        case 25:
+            return ReadPoly(data.polygonMList, used[10], content, false, true, false, recordIndex);
+        case 31:
+            return ReadPoly(data.multiPatchList, used[12], content, true, true, true, recordIndex);
+        case 8:
+            return ReadMulti(data.multiPointList, used[3], content, false, false, recordIndex);
+        case 18:
+            return ReadMulti(data.multiPointZList, used[7], content, true, true, recordIndex);
+        case 28:
+            return ReadMulti(data.multiPointMList, used[11], content, false, true, recordIndex);
+        default:
+            return Fit::Skip;
+    }
+}
+
+ShpReadResult ShpParse::Run()
+{
+    if (!ReadHeader()) return ShpReadResult::Broken;
+    Int32 perType[kTypeSlots] = {};
+    if (!CountRecords(perType)) return ShpReadResult::Broken;
+    Reserve(perType);
+
+    ProgressWindow progress;
+    progress.LimitUpdates(kProgressSteps);
+    progress.NextPhase(TQ_StrGeneral, TQ_GeneralReading, data.recordCount);
+
+    ShpReadResult result = ShpReadResult::Ok;
+    data.position = kHeaderSize;
+    for (Int32 index = 0; data.position < data.fileSize; ++index) {
+        progress.Set(index + 1);
+        // The counting pass saw every record header, so only a failing
+        // source ends here.
+        const char* h = window.At(data.position, kRecordHeaderSize, data.lastReadCount);
+        if (h == nullptr) {
+            result = ShpReadResult::Truncated;
+            break;
+        }
+        data.recordNumber = BigInt32(h);
+        data.contentLength = BigInt32(h + 4);
+        const UInt64 start = data.position + kRecordHeaderSize;
+        const UInt64 declared = 2 * UInt64(data.contentLength);
+        const UInt64 available = std::min(declared, data.fileSize - start);
+        const char* bytes = window.At(start, available, data.lastReadCount);
+        if (bytes == nullptr || available < 4) {
+            result = ShpReadResult::Truncated;
+            break;
+        }
+        const Int32 shapeType = LittleInt32(bytes);
+        Fit fit = Fit::Ok;
+        if (shapeType == 0)
+            ++data.nullShapes;
+        else
+            fit = ReadRecord(shapeType, Content{bytes, declared, available}, index);
+        if (fit == Fit::Truncated) {
+            result = ShpReadResult::Truncated;
+            break;
+        }
+        if (fit == Fit::Skip) ++data.skippedShapes;
+        // The next record follows by the length, whatever was taken.
+        data.position = start + declared;
+    }
+    progress.Close();
+    Trim();
+    return result;
+}
+
+}  // namespace
+
+ShpReadResult ShpFileData::ReadFrom(SurveyByteSource& source)
+{
+    file = &source;
+    UInt64 size = 0;
+    ShpReadResult result = ShpReadResult::Broken;
+    if (source.Size(size) == TQ_FileOk) {
+        fileSize = size;
+        position = 0;
+        result = ShpParse(*this, source).Run();
+    }
+    file = nullptr;
+    return result;
+}
+
+bool ShpFileData::Read()
+{
+    SurveyFileHolder* holder = OpenFileObject(path);
+    ShpReadResult result = ShpReadResult::Broken;
+    if (OpenFile(holder, 0) == TQ_FileOk) {
+        result = ReadFrom(*AsByteSource(holder));
+        CloseFile(holder);
+    }
+    ReleaseFileObject(holder);
+    if (result == ShpReadResult::Broken) {
+        ShowErrorAlert(TQ_ErrReadingFile);
+        return false;
+    }
+    return true;
+}
+
+void ShpFileData::Clear()
+{
+    fileSize = 0;
+    position = 0;
+    header = ShpFileHeader();
+    lastReadCount = 0;
+    recordCount = 0;
+    recordNumber = 0;
+    contentLength = 0;
+    pointList.Clear();
+    pointRecords.Clear();
+    polyLineList.Clear();
+    polygonList.Clear();
+    multiPointList.Clear();
+    pointZList.Clear();
+    polyLineZList.Clear();
+    polygonZList.Clear();
+    multiPointZList.Clear();
+    pointMList.Clear();
+    polyLineMList.Clear();
+    polygonMList.Clear();
+    multiPointMList.Clear();
+    multiPatchList.Clear();
+    skippedShapes = 0;
+    nullShapes = 0;
+}

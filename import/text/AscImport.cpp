@@ -1,0 +1,370 @@
+#include "import/text/AscImport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "foundation/ErrorAlert.h"
+#include "foundation/Localization.h"
+#include "import/text/TextPointImport.h"
+#include "import/text/TextPointParse.h"
+
+namespace ASCFile {
+
+ASCFileCls::ASCFileCls()
+    : detectPending(true),
+      unitCode(0),
+      swapXY(false),
+      decimalMark(1),
+      delimiterMode(TextDelimiter_Spaces),
+      delimiterChar(9),
+      minSpaces(1),
+      ncols(0),
+      nrows(0),
+      xllcorner(0.0),
+      yllcorner(0.0),
+      cellsize(0.0),
+      hasNodata(false),
+      nodataValue(0.0),
+      cellsSkipped(0),
+      valuesBeyondGrid(0)
+{
+    kind = 1;
+    filterDistance = 1.0;
+}
+
+ASCFileCls::~ASCFileCls() = default;
+
+}  // namespace ASCFile
+
+namespace {
+
+using ASCFile::ASCFileCls;
+using ASCFile::ASCFilePoint;
+using ASCFile::ASCFilePtsCls;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool KeywordIs(const FieldSpan& word, const char* keyword)
+{
+    const size_t length = std::strlen(keyword);
+    if (size_t(word.end - word.begin) != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        char c = word.begin[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != keyword[i]) return false;
+    }
+    return true;
+}
+
+// The next run of characters other than blanks from p on.
+FieldSpan NextWord(const char*& p, const char* end)
+{
+    while (p < end && IsBlank(*p)) ++p;
+    FieldSpan word{p, p};
+    while (p < end && !IsBlank(*p)) ++p;
+    word.end = p;
+    return word;
+}
+
+enum HeaderKey { KeyCols, KeyRows, KeyX, KeyY, KeyCell, KeyNodata, KeyCount };
+
+// A header count: a whole number from 1 to 2147483647.
+bool ReadCount(double value, Int32& count)
+{
+    if (!(value >= 1.0 && value <= 2147483647.0) || std::floor(value) != value) return false;
+    count = Int32(value);
+    return true;
+}
+
+// Cell values are separated by blanks, line ends and the chosen delimiter.
+bool IsCellSeparator(char c, char delimiter)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == delimiter;
+}
+
+bool IsNodata(const ASCFileCls& reader, double value)
+{
+    if (!reader.hasNodata) return false;
+    const double tolerance = std::max(1e-9, std::fabs(reader.nodataValue) * 1e-7);
+    return std::fabs(value - reader.nodataValue) <= tolerance;
+}
+
+}  // namespace
+
+AscHeaderResult ParseAscHeader(ASCFileCls& reader, const char* bytes, size_t size,
+                               size_t& dataOffset)
+{
+    bool seen[KeyCount] = {};
+    bool xCentre = false;
+    bool yCentre = false;
+    double values[KeyCount] = {};
+    LineCursor cursor(bytes, size);
+    FieldSpan line;
+    dataOffset = size;
+    while (cursor.Next(line)) {
+        const char* p = line.begin;
+        const FieldSpan word = NextWord(p, line.end);
+        if (word.begin == word.end) continue;  // a blank line
+        if (!IsLetter(*word.begin)) {
+            dataOffset = size_t(line.begin - bytes);
+            break;
+        }
+        HeaderKey key;
+        if (KeywordIs(word, "ncols"))
+            key = KeyCols;
+        else if (KeywordIs(word, "nrows"))
+            key = KeyRows;
+        else if (KeywordIs(word, "xllcorner") || KeywordIs(word, "xllcenter"))
+            key = KeyX;
+        else if (KeywordIs(word, "yllcorner") || KeywordIs(word, "yllcenter"))
+            key = KeyY;
+        else if (KeywordIs(word, "cellsize"))
+            key = KeyCell;
+        else if (KeywordIs(word, "nodata_value"))
+            key = KeyNodata;
+        else
+            return AscHeaderResult::Bad;
+        if (seen[key]) return AscHeaderResult::Bad;
+        const FieldSpan value = NextWord(p, line.end);
+        if (ParseSurveyNumber(value.begin, value.end, values[key]) != SurveyNumber::Number ||
+            !std::isfinite(values[key]))
+            return AscHeaderResult::Bad;
+        seen[key] = true;
+        if (key == KeyX) xCentre = KeywordIs(word, "xllcenter");
+        if (key == KeyY) yCentre = KeywordIs(word, "yllcenter");
+    }
+    for (Int32 key = KeyCols; key < KeyNodata; ++key)
+        if (!seen[key]) return AscHeaderResult::Bad;
+    Int32 ncols = 0;
+    Int32 nrows = 0;
+    if (!ReadCount(values[KeyCols], ncols) || !ReadCount(values[KeyRows], nrows) ||
+        !(values[KeyCell] > 0.0))
+        return AscHeaderResult::Bad;
+    // Every cell position must be a finite number.
+    if (!std::isfinite(std::fabs(values[KeyX]) + double(ncols) * values[KeyCell]) ||
+        !std::isfinite(std::fabs(values[KeyY]) + double(nrows) * values[KeyCell]))
+        return AscHeaderResult::Bad;
+    reader.ncols = ncols;
+    reader.nrows = nrows;
+    reader.cellsize = values[KeyCell];
+    reader.xllcorner = values[KeyX] - (xCentre ? reader.cellsize / 2 : 0.0);
+    reader.yllcorner = values[KeyY] - (yCentre ? reader.cellsize / 2 : 0.0);
+    reader.hasNodata = seen[KeyNodata];
+    reader.nodataValue = seen[KeyNodata] ? values[KeyNodata] : 0.0;
+    return AscHeaderResult::Ok;
+}
+
+void ParseAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscParseCounts& counts,
+                   void (*addPoint)(void*, double, double, double), bool (*addRow)(void*, Int64),
+                   void* context)
+{
+    counts = AscParseCounts();
+    const char delimiter = reader.delimiterMode == TextDelimiter_Semicolon ? ';'
+                           : reader.delimiterMode == TextDelimiter_Other
+                               ? char(reader.delimiterChar)
+                               : ' ';
+    const double factor = AscUnitFactor(reader);
+    const Int64 columns = reader.ncols;
+    const Int64 cells = Int64(reader.nrows) * columns;
+    Int64 row = 0;
+    Int64 column = 0;
+    double rowY = 0.0;
+    const char* p = bytes;
+    const char* end = bytes + size;
+    while (p < end) {
+        while (p < end && IsCellSeparator(*p, delimiter)) ++p;
+        if (p == end) break;
+        const char* start = p;
+        while (p < end && !IsCellSeparator(*p, delimiter)) ++p;
+        if (counts.values == cells) {
+            ++counts.beyondGrid;
+            continue;
+        }
+        if (column == 0) {
+            if (addRow != nullptr && !addRow(context, row)) return;
+            rowY = double(reader.nrows - 1 - row) * reader.cellsize + reader.yllcorner;
+        }
+        ++counts.values;
+        double value = 0.0;
+        if (ParseSurveyNumber(start, p, value) != SurveyNumber::Number) {
+            ++counts.noNumber;
+        } else if (IsNodata(reader, value)) {
+            ++counts.nodata;
+        } else {
+            double x = (double(column) * reader.cellsize + reader.xllcorner) * factor;
+            double y = rowY * factor;
+            if (reader.swapXY) std::swap(x, y);
+            addPoint(context, x, y, value * factor);
+        }
+        if (++column == columns) {
+            column = 0;
+            ++row;
+        }
+    }
+}
+
+double AscUnitFactor(const ASCFileCls& reader)
+{
+    return UnitFactorOf(reader.unitCode);
+}
+
+bool ReadAscGridFromBytes(ASCFileCls& reader, const char* bytes, size_t size)
+{
+    return ReadAscLines(reader, AssembleLines(bytes, size, reader.skipFirstRow));
+}
+
+bool ReadAscLines(ASCFileCls& reader, const PointFileLines& lines)
+{
+    const char* const bytes = lines.begin;
+    const size_t size = lines.size;
+    size_t dataOffset = 0;
+    if (ParseAscHeader(reader, bytes, size, dataOffset) != AscHeaderResult::Ok) return false;
+    reader.unitFactor = AscUnitFactor(reader);
+    // A value takes at least one character and a separator.
+    PointBucketFiller filler(
+        reader, std::min(Int64(reader.nrows) * reader.ncols, Int64((size - dataOffset) / 2 + 1)));
+    AscParseCounts counts;
+    struct Context {
+        ASCFileCls& reader;
+        PointBucketFiller& filler;
+    } context{reader, filler};
+    ParseAscCells(
+        reader, bytes + dataOffset, size - dataOffset, counts,
+        [](void* data, double x, double y, double z) {
+            static_cast<Context*>(data)->filler.Add(x, y, z);
+        },
+        [](void* data, Int64 row) {
+            // While the reading window is open: progress by grid rows, and a
+            // cancel keeps the rows before it.
+            const ASCFileCls& r = static_cast<Context*>(data)->reader;
+            if (!r.progress || row % 16 != 0) return true;
+            SetReadingProgress(r, Int32(std::min<Int64>(row, INT32_MAX)));
+            return !ReadingCancelled(r);
+        },
+        &context);
+    reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber, INT32_MAX));
+    reader.valuesBeyondGrid += Int32(std::min<Int64>(counts.beyondGrid, INT32_MAX));
+    return filler.Finish();
+}
+
+namespace {
+
+// Up to this many bytes from the start of the file serve the dialog's
+// header, proposal and preview.
+constexpr UInt64 kPreviewBytes = 1 << 16;
+
+std::string ReadFileStart(ASCFileCls& reader)
+{
+    std::string bytes;
+    UInt64 size = 0;
+    if (reader.file == nullptr || GetFileSize(reader.file, size) != 0) return bytes;
+    bytes.resize(size_t(std::min(size, kPreviewBytes)));
+    UInt64 read = 0;
+    if (SeekFile(reader.file, 0) != 0) return std::string();
+    ReadFileBytes(reader.file, bytes.data(), bytes.size(), read);
+    bytes.resize(size_t(std::min<UInt64>(read, bytes.size())));
+    return bytes;
+}
+
+}  // namespace
+
+void ReadAscHeaderAndPreview(ASCFileCls& reader, TQ_List<TQ_String>& preview)
+{
+    const std::string bytes = ReadFileStart(reader);
+    const PointFileLines lines = AssembleLines(bytes.data(), bytes.size(), reader.skipFirstRow);
+    size_t offset = 0;
+    if (ParseAscHeader(reader, lines.begin, lines.size, offset) != AscHeaderResult::Ok) {
+        reader.ncols = 0;
+        reader.nrows = 0;
+        reader.xllcorner = 0.0;
+        reader.yllcorner = 0.0;
+        reader.cellsize = 0.0;
+        reader.hasNodata = false;
+        reader.nodataValue = 0.0;
+    }
+    offset += size_t(lines.begin - bytes.data());
+    LineCursor cursor(bytes.data() + offset, bytes.size() - offset);
+    FieldSpan line;
+    for (Int32 shown = 0; shown < 5 && cursor.Next(line);) {
+        while (line.begin < line.end && *line.begin == ' ') ++line.begin;
+        if (line.begin == line.end) continue;
+        TQ_String text;
+        text.AssignEncoded(line.begin, UInt32(line.end - line.begin), TQ_Enc_Ansi);
+        preview.Insert(text, -1);
+        ++shown;
+        offset = size_t(line.end - bytes.data());
+    }
+    reader.position = offset;
+    SeekFile(reader.file, reader.position);
+}
+
+void DetectSeparator(ASCFileCls& reader)
+{
+    if (!reader.detectPending) return;
+    reader.decimalMark = 0;
+    reader.delimiterMode = 0;
+    reader.delimiterChar = 0;
+    reader.minSpaces = 1;
+    const UInt64 position = reader.position;
+    const std::string bytes = ReadFileStart(reader);
+    ASCFileCls header;
+    size_t offset = 0;
+    ParseAscHeader(header, bytes.data(), bytes.size(), offset);
+    FieldSpan sample;
+    LineCursor cursor(bytes.data() + offset, bytes.size() - offset);
+    cursor.Next(sample);
+    const auto holds = [&](char c) { return std::count(sample.begin, sample.end, c); };
+    if (holds('.') > 0)
+        reader.decimalMark = 1;
+    else if (holds(',') > 0)
+        reader.decimalMark = 2;
+    if (holds('\t') >= 2) {
+        reader.delimiterMode = TextDelimiter_Tab;
+        reader.delimiterChar = '\t';
+    } else if (holds(';') >= 2) {
+        reader.delimiterMode = TextDelimiter_Semicolon;
+        reader.delimiterChar = ';';
+    } else if (holds(' ') >= 2) {
+        reader.delimiterMode = TextDelimiter_Spaces;
+        reader.delimiterChar = ' ';
+    } else {
+        reader.delimiterMode = TextDelimiter_Tab;
+        reader.delimiterChar = '\t';
+    }
+    if (reader.decimalMark == 0) reader.decimalMark = 1;
+    reader.detectPending = false;
+    reader.position = position;
+    SeekFile(reader.file, position);
+}
+
+void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
+{
+    reader.cellsSkipped = 0;
+    reader.valuesBeyondGrid = 0;
+    const auto rows = [](PointFileReader& base) {
+        ASCFileCls& grid = static_cast<ASCFileCls&>(base);
+        StartReadingPhase(grid, 167, std::max(1, grid.nrows), grid.nrows);
+        if (!ReadAscLines(grid, grid.lines)) return false;
+        FilterNearAscPoints(grid);
+        return true;
+    };
+    if (!ReadPointFile(reader, cancelled, askOptions, rows)) return;
+    const Int64 leftOut = Int64(reader.cellsSkipped) + reader.valuesBeyondGrid;
+    if (leftOut > 0) {
+        const TQ_String text = ConcatStrings(
+            LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 263),
+            ConcatAnsiString(" ", FormatLong(Int32(std::min<Int64>(leftOut, INT32_MAX)))));
+        ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
+    }
+}

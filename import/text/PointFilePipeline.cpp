@@ -1,0 +1,791 @@
+#include "import/text/PointFilePipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "APIElements.h"
+#include "APIErrors.h"
+#include "APIOperations.h"
+#include "APIReport.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
+#include "import/text/TextPointParse.h"
+#include "params/AppData.h"
+#include "params/ElementTag.h"
+#include "params/ProjectOffset.h"
+#include "terrain/ElementAccess.h"
+
+namespace {
+
+constexpr UInt16 kTextPoints = 51;
+constexpr UInt16 kTextReading = 166;
+constexpr UInt16 kTextCreation = 168;
+constexpr UInt16 kTextConverting = 224;
+constexpr UInt16 kTextFilter = 228;
+constexpr UInt16 kUndoExternalCommand = 2;
+
+TQ_String GeneralText(UInt16 entry)
+{
+    return LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), entry);
+}
+
+// "<text> <count> Points"
+TQ_String CountedText(UInt16 entry, Int32 count)
+{
+    TQ_String text = ConcatStringAnsi(GeneralText(entry), " ");
+    text = ConcatStrings(text, FormatLong(count));
+    text = ConcatStringAnsi(text, " ");
+    return ConcatStrings(text, GeneralText(kTextPoints));
+}
+
+// Line ends in [p, end) of a text that goes on to textEnd: LF, CR LF and a
+// lone CR each end one line. Counted 16 bytes at a time, so the pass over a
+// large file costs little beside its parsing.
+size_t CountLineEnds(const char* p, const char* end, const char* textEnd)
+{
+    using Block = unsigned char __attribute__((vector_size(16)));
+    const Block lfs = Block{} + '\n';
+    const Block crs = Block{} + '\r';
+    const Block ones = Block{} + 1;
+    size_t lf = 0;
+    size_t cr = 0;
+    size_t pairs = 0;
+    // Each lane counts at most 255 blocks before it is added up.
+    while (end - p > 16) {
+        Block lfCount{};
+        Block crCount{};
+        Block pairCount{};
+        const size_t blocks = std::min<size_t>(size_t(end - p - 1) / 16, 255);
+        for (const char* stop = p + blocks * 16; p < stop; p += 16) {
+            Block block;
+            Block next;
+            std::memcpy(&block, p, sizeof block);
+            std::memcpy(&next, p + 1, sizeof next);
+            const Block isCr = (Block)(block == crs) & ones;
+            lfCount += (Block)(block == lfs) & ones;
+            crCount += isCr;
+            pairCount += isCr & ((Block)(next == lfs) & ones);
+        }
+        for (int lane = 0; lane < 16; ++lane) {
+            lf += lfCount[lane];
+            cr += crCount[lane];
+            pairs += pairCount[lane];
+        }
+    }
+    for (; p < end; ++p) {
+        if (*p == '\n') ++lf;
+        if (*p == '\r') {
+            ++cr;
+            if (p + 1 < textEnd && p[1] == '\n') ++pairs;
+        }
+    }
+    return lf + cr - pairs;
+}
+
+// The lines of bytes that hold the given line ends, the first dropped with
+// skipFirstRow.
+PointFileLines LinesOf(const char* bytes, size_t size, size_t ends, bool skipFirstRow)
+{
+    PointFileLines lines;
+    if (bytes == nullptr) size = 0;
+    const char* const textEnd = bytes + size;
+    const bool open = size > 0 && textEnd[-1] != '\n' && textEnd[-1] != '\r';
+    size_t count = ends + (open ? 1 : 0);
+    lines.begin = bytes;
+    lines.size = size;
+    if (skipFirstRow && count > 0) {
+        LineCursor cursor(bytes, size);
+        FieldSpan first;
+        cursor.Next(first);
+        lines.begin = cursor.Position();
+        lines.size = size_t(textEnd - lines.begin);
+        --count;
+    }
+    lines.count = Int32(std::min<size_t>(count, INT32_MAX));
+    return lines;
+}
+
+bool IsFinitePoint(const TextFilePoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// The near-point scan over points in sorted order: for each point not yet
+// dropped, later points not yet dropped are dropped while they lie within d
+// in x and y, and the scan for the point ends at the first later point left
+// standing that lies more than d further in x. The plain scan is quadratic
+// when many points share a column, so this one finds the end of each scan
+// with a max-tree over x and the near points in a grid of 2d cells; it drops
+// exactly what the plain scan drops.
+class NearPointScan {
+public:
+    NearPointScan(const TextFilePoint* const* sorted, Int32 count, double d)
+        : p(sorted), m(count), d(d), dropped(size_t(count), 0)
+    {
+    }
+
+    // True when a point was dropped; Dropped() tells which.
+    bool Run()
+    {
+        // A negative or undefined distance holds no point near another.
+        if (!(d > 0.0) || m < 2) return false;
+        BuildTree();
+        BuildCells();
+        bool any = false;
+        for (Int32 i = 0; i < m; ++i) {
+            if (dropped[size_t(i)] != 0 || !IsFinitePoint(*p[i])) continue;
+            const Int32 stop = FirstBeyond(i);
+            const CellKey home = KeyOf(*p[i]);
+            for (Int64 dx = -1; dx <= 1; ++dx) {
+                // The cells of a column lie together, ordered by y.
+                const CellKey first{home.x + dx, home.y - 1};
+                auto cell =
+                    std::lower_bound(cells.begin(), cells.end(), first,
+                                     [](const Cell& c, const CellKey& k) { return c.key < k; });
+                for (; cell != cells.end() && cell->key.x == first.x && cell->key.y <= home.y + 1;
+                     ++cell)
+                    any |= DropNear(i, stop, *cell);
+            }
+        }
+        return any;
+    }
+
+    bool Dropped(Int32 k) const { return dropped[size_t(k)] != 0; }
+
+private:
+    struct CellKey {
+        Int64 x;
+        Int64 y;
+        bool operator==(const CellKey& other) const { return x == other.x && y == other.y; }
+        bool operator<(const CellKey& other) const
+        {
+            return x != other.x ? x < other.x : y < other.y;
+        }
+    };
+    // A cell's points not yet dropped: members[begin, begin + count).
+    struct Cell {
+        CellKey key;
+        Int32 begin;
+        Int32 count;
+    };
+
+    // Cells are 2d wide; two points within d then lie in the same or
+    // neighbouring cells. The index is bounded where the quotient still
+    // resolves a quarter cell, so the bound keeps that property.
+    Int64 CellOf(double value) const
+    {
+        constexpr double kBound = 1125899906842624.0;  // 2^50
+        double q = std::floor(value / (2.0 * d));
+        if (!(q > -kBound)) q = -kBound;
+        if (!(q < kBound)) q = kBound;
+        return Int64(q);
+    }
+    CellKey KeyOf(const TextFilePoint& point) const { return {CellOf(point.x), CellOf(point.y)}; }
+
+    // The cells in key order, their points side by side: one sort instead of
+    // a hash table of small lists.
+    void BuildCells()
+    {
+        std::vector<std::pair<CellKey, Int32>> keyed;
+        keyed.reserve(size_t(m));
+        for (Int32 k = 0; k < m; ++k)
+            if (IsFinitePoint(*p[k])) keyed.push_back({KeyOf(*p[k]), k});
+        std::sort(keyed.begin(), keyed.end());
+        members.resize(keyed.size());
+        for (size_t at = 0; at < keyed.size(); ++at) {
+            members[at] = keyed[at].second;
+            if (cells.empty() || !(cells.back().key == keyed[at].first))
+                cells.push_back({keyed[at].first, Int32(at), 0});
+            ++cells.back().count;
+        }
+    }
+
+    // The max-tree over the x of the points left standing; a dropped point
+    // or an undefined x never ends a scan.
+    void BuildTree()
+    {
+        leaves = 1;
+        while (leaves < m) leaves *= 2;
+        tree.assign(size_t(2 * leaves), -std::numeric_limits<double>::infinity());
+        for (Int32 k = 0; k < m; ++k)
+            if (!std::isnan(p[k]->x)) tree[size_t(leaves + k)] = p[k]->x;
+        for (Int32 node = leaves - 1; node >= 1; --node)
+            tree[size_t(node)] = std::max(tree[size_t(2 * node)], tree[size_t(2 * node + 1)]);
+    }
+
+    void Remove(Int32 k)
+    {
+        Int32 node = leaves + k;
+        tree[size_t(node)] = -std::numeric_limits<double>::infinity();
+        for (node /= 2; node >= 1; node /= 2)
+            tree[size_t(node)] = std::max(tree[size_t(2 * node)], tree[size_t(2 * node + 1)]);
+    }
+
+    // The first point after i left standing whose x lies more than d beyond
+    // point i's, or m. The test is the plain scan's own expression; it grows
+    // with x, so a subtree whose largest x fails it holds no such point.
+    Int32 FirstBeyond(Int32 i) const
+    {
+        const double xi = p[i]->x;
+        auto beyond = [&](double x) { return x - xi > d; };
+        // Walk up from leaf i, looking at right siblings.
+        Int32 node = leaves + i;
+        while (node > 1) {
+            if ((node & 1) == 0 && beyond(tree[size_t(node + 1)])) {
+                node = node + 1;
+                while (node < leaves)
+                    node = beyond(tree[size_t(2 * node)]) ? 2 * node : 2 * node + 1;
+                return node - leaves;
+            }
+            node /= 2;
+        }
+        return m;
+    }
+
+    bool DropNear(Int32 i, Int32 stop, Cell& cell)
+    {
+        bool any = false;
+        const TextFilePoint& centre = *p[i];
+        Int32* const list = members.data() + cell.begin;
+        for (Int32 at = 0; at < cell.count;) {
+            const Int32 j = list[at];
+            if (dropped[size_t(j)] != 0) {
+                list[at] = list[--cell.count];
+                continue;
+            }
+            if (j > i && j < stop && std::fabs(centre.x - p[j]->x) <= d &&
+                std::fabs(centre.y - p[j]->y) <= d) {
+                dropped[size_t(j)] = 1;
+                Remove(j);
+                any = true;
+                list[at] = list[--cell.count];
+                continue;
+            }
+            ++at;
+        }
+        return any;
+    }
+
+    const TextFilePoint* const* p;
+    Int32 m;
+    double d;
+    std::vector<char> dropped;
+    Int32 leaves = 1;
+    std::vector<double> tree;
+    std::vector<Cell> cells;
+    std::vector<Int32> members;
+};
+
+bool LessByX(const void* a, const void* b, void*)
+{
+    return ComparePointsByX(**static_cast<const TextFilePoint* const*>(a),
+                            **static_cast<const TextFilePoint* const*>(b));
+}
+
+// The points in the order the filter's sort leaves them. Sorting pointers
+// with the same steps gives the same order as sorting the records.
+void SortByX(std::vector<const TextFilePoint*>& sorted)
+{
+    if (sorted.size() < 2) return;
+    const TextFilePoint* swap = nullptr;
+    SortContext context{&swap, LessByX, sorted.data(), Int32(sizeof(const TextFilePoint*))};
+    QuickSortRecords(1, Int32(sorted.size()), context, nullptr);
+}
+
+// Appends copies of the points not dropped, in order; false without memory.
+bool AppendSurvivors(TQ_List<TextFilePoint>& target,
+                     const std::vector<const TextFilePoint*>& sorted, const NearPointScan* scan)
+{
+    Int32 survivors = 0;
+    for (size_t k = 0; k < sorted.size(); ++k)
+        if (scan == nullptr || !scan->Dropped(Int32(k))) ++survivors;
+    Int32 at = target.Count();
+    if (!target.Resize(at + survivors, true)) return false;
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        if (scan != nullptr && scan->Dropped(Int32(k))) continue;
+        TextFilePoint& copy = target[at++];
+        const TextFilePoint& source = *sorted[k];
+        copy.x = source.x;
+        copy.y = source.y;
+        copy.z = source.z;
+        copy.code = source.code;
+        copy.comment = source.comment;
+    }
+    return true;
+}
+
+void RecomputeBox(PointFileReader& reader)
+{
+    reader.xMin = reader.yMin = kEmptyBoxMin;
+    reader.xMax = reader.yMax = kEmptyBoxMax;
+    for (Int32 k = 0; k < reader.points.Count(); ++k) {
+        const TextFilePoint& point = reader.points[k];
+        reader.xMin = std::min(reader.xMin, point.x);
+        reader.yMin = std::min(reader.yMin, point.y);
+        reader.xMax = std::max(reader.xMax, point.x);
+        reader.yMax = std::max(reader.yMax, point.y);
+    }
+}
+
+void FilterNearPoints(PointFileReader& reader)
+{
+    const Int32 bucketCount = reader.buckets.Count();
+    const Int32 steps = bucketCount + (bucketCount > 1 ? 1 : 0);
+    StartReadingPhase(reader, kTextFilter, steps);
+    const double d = reader.filterDistance;
+    const bool filtering = !(std::fabs(d) < kCoincide);
+    bool anyDropped = false;
+
+    std::vector<const TextFilePoint*> sorted;
+    for (Int32 q = 0; q < bucketCount; ++q) {
+        TextFilePtsCls& bucket = reader.buckets[q];
+        sorted.clear();
+        const Int32 entries = std::min(bucket.points.Count(), bucket.keep.Count());
+        for (Int32 k = 0; k < entries; ++k)
+            if (bucket.keep[k]) sorted.push_back(&bucket.points[k]);
+        if (filtering) {
+            SortByX(sorted);
+            NearPointScan scan(sorted.data(), Int32(sorted.size()), d);
+            anyDropped |= scan.Run();
+            if (!AppendSurvivors(reader.points, sorted, &scan)) reader.points.Clear();
+            SetReadingProgress(reader, q + 1);
+        } else if (!AppendSurvivors(reader.points, sorted, nullptr)) {
+            reader.points.Clear();
+        }
+    }
+    reader.buckets.Clear();
+
+    if (filtering && bucketCount > 1) {
+        sorted.clear();
+        for (Int32 k = 0; k < reader.points.Count(); ++k) sorted.push_back(&reader.points[k]);
+        SortByX(sorted);
+        NearPointScan scan(sorted.data(), Int32(sorted.size()), d);
+        anyDropped |= scan.Run();
+        TQ_List<TextFilePoint> merged;
+        if (!AppendSurvivors(merged, sorted, &scan)) merged.Clear();
+        sorted.clear();
+        reader.points = std::move(merged);
+        SetReadingProgress(reader, steps);
+    }
+    reader.pointsKept = reader.points.Count();
+    if (anyDropped) RecomputeBox(reader);
+}
+
+GS::UniString UndoName()
+{
+    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
+        .ToUniString();
+}
+
+bool InsideArea(const PointFileReader& reader, const TextFilePoint& p)
+{
+    return reader.areaXMin <= p.x && p.x <= reader.areaXMax && reader.areaYMin <= p.y &&
+           p.y <= reader.areaYMax;
+}
+
+bool PlaceHotspots(PointFileReader& reader)
+{
+    reader.pointsCreated = 0;
+    reader.pointsFailed = 0;
+    ElementTag tag;
+    tag.Clear();
+
+    API_Element hotspot;
+    std::memset(&hotspot, 0, sizeof hotspot);
+    hotspot.header.type = API_HotspotID;
+    hotspot.header.variation = 0;
+    if (HostGetElementDefaults(&hotspot, nullptr) != NoError) return false;
+    hotspot.header.groupGuid = API_Guid{};
+    hotspot.header.story = Int16(GetCurrentStoryIndex());
+    hotspot.header.layer = reader.pointSettings.layer;
+    hotspot.hotspot.pen = reader.pointSettings.pen;
+    hotspot.hotspot.height = 0.0;
+
+    gOwnElementCreation = true;
+    const Int32 total = reader.points.Count();
+    const Int32 remainder = total % kCreationStep;
+    const Int32 steps = total / kCreationStep + (remainder > 0 ? 1 : 0);
+    const Int32 firstNumber = reader.pointSettings.counter;
+
+    const GSErrCode result = HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        ProgressWindow progress(Int16(std::min<Int32>(steps, INT16_MAX)));
+        Int32 index = 0;
+        for (Int32 step = 1; step <= steps; ++step) {
+            const Int32 inStep = step == steps && remainder > 0 ? remainder : kCreationStep;
+            progress.NextPhase(CountedText(kTextCreation, inStep).ToUniString(), inStep);
+            for (Int32 value = 1; value <= inStep; ++value) {
+                progress.Set(value);
+                const TextFilePoint& point = reader.points[index++];
+                if (reader.limitedImport && !InsideArea(reader, point)) continue;
+                API_Element element = hotspot;
+                element.hotspot.position = {point.x - gProjectOffsetX, point.y - gProjectOffsetY};
+                // A point that fails does not end the step: the rest are
+                // still made, and the count tells the user what was lost.
+                if (CreateElementAndSelect(&element, nullptr, false) != NoError) {
+                    ++reader.pointsFailed;
+                    continue;
+                }
+                RegisterCreatedElement(element);
+                tag.Clear();
+                tag.name = reader.overwriteCode ? reader.pointSettings.name : point.code;
+                tag.value = point.z;
+                tag.joinNumber = reader.overwriteCode;
+                tag.number = reader.pointSettings.counter;
+                tag.comment = point.comment;
+                if (!tag.Write(TagKind::TerrainPoint, element)) {
+                    ++reader.pointsFailed;
+                    continue;
+                }
+                ++reader.pointsCreated;
+                if (reader.overwriteCode)
+                    reader.pointSettings.counter =
+                        (reader.pointSettings.counter + 1) % kPointNumberModulus;
+            }
+        }
+        progress.Close();
+        // A half-made import is undone as a whole.
+        return reader.pointsFailed > 0 ? kErrNotDone : NoError;
+    });
+
+    const bool success = result == NoError && reader.pointsFailed == 0;
+    if (!success) {
+        if (reader.pointsFailed > 0)
+            HostWriteReport(
+                "Survey points: %ld of %ld could not be created; the import was undone.", true,
+                long(reader.pointsFailed), long(total));
+        reader.pointsCreated = 0;
+        reader.pointSettings.counter = firstNumber;
+    }
+    if (reader.pointsCreated == 0) gOwnElementCreation = false;
+
+    if (gAppData != nullptr) {
+        PointSettings& settings = gAppData->pointSettings;
+        settings.pen = reader.pointSettings.pen;
+        settings.layer = reader.pointSettings.layer;
+        if (reader.overwriteCode) {
+            if (settings.name.Compare(reader.pointSettings.name) != 0)
+                settings.name = reader.pointSettings.name;
+            settings.counter = reader.pointSettings.counter;
+        }
+    }
+    HostAutomate(APIDo_Rebuild);
+    HostAutomate(APIDo_Zoom);
+    return success;
+}
+
+}  // namespace
+
+const TQ_String& PointText::NullText()
+{
+    static const TQ_String none;
+    return none;
+}
+
+TQ_String* PointText::Make()
+{
+    if (text != nullptr) return text;
+    void* block = GS_MemoryManager_Allocate(sizeof(TQ_String));
+    if (block != nullptr) text = ::new (block) TQ_String();
+    return text;
+}
+
+void PointText::Clear()
+{
+    if (text == nullptr) return;
+    text->~TQ_String();
+    GS_MemoryManager_Free(text);
+    text = nullptr;
+}
+
+bool PointText::CopyFrom(const TQ_String& other)
+{
+    if (text == &other) return true;
+    if (other.IsNull()) {
+        Clear();
+        return true;
+    }
+    TQ_String* target = Make();
+    if (target != nullptr && target->CopyFrom(other)) return true;
+    Clear();
+    return false;
+}
+
+bool PointText::AssignEncoded(const void* bytes, UInt32 byteLength, UInt32 encoding)
+{
+    TQ_String* target = Make();
+    if (target == nullptr) return false;
+    const bool done = target->AssignEncoded(bytes, byteLength, encoding);
+    if (target->IsNull()) Clear();
+    return done;
+}
+
+PointText& PointText::operator=(const PointText& other)
+{
+    if (this != &other) CopyFrom(other);
+    return *this;
+}
+
+PointText& PointText::operator=(PointText&& other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        text = other.text;
+        other.text = nullptr;
+    }
+    return *this;
+}
+
+PointText& PointText::operator=(const TQ_String& other)
+{
+    CopyFrom(other);
+    return *this;
+}
+
+PointText& PointText::operator=(TQ_String&& other)
+{
+    if (other.IsNull()) {
+        Clear();
+    } else if (TQ_String* target = Make()) {
+        *target = std::move(other);
+    }
+    return *this;
+}
+
+PointFileReader::PointFileReader() = default;
+PointFileReader::~PointFileReader() = default;
+
+void PointFileChunks::Clear()
+{
+    bytes.reset();
+    size = 0;
+    lineEnds = 0;
+    std::fill(std::begin(pieceEnds), std::end(pieceEnds), size_t(0));
+}
+
+void PointFileLines::Clear()
+{
+    *this = PointFileLines();
+}
+
+PointFileLines AssembleLines(const char* bytes, size_t size, bool skipFirstRow)
+{
+    if (bytes == nullptr) size = 0;
+    return LinesOf(bytes, size, CountLineEnds(bytes, bytes + size, bytes + size), skipFirstRow);
+}
+
+void PointFileReader::Reset()
+{
+    points.Clear();
+    buckets.Clear();
+    rows.Clear();
+    chunks.Clear();
+    lines.Clear();
+}
+
+void StartReadingPhase(PointFileReader& reader, UInt16 textEntry, Int32 maximum, Int32 count)
+{
+    reader.progressText = count >= 0 ? CountedText(textEntry, count) : GeneralText(textEntry);
+    if (reader.progress) reader.progress->NextPhase(reader.progressText.ToUniString(), maximum);
+}
+
+void SetReadingProgress(const PointFileReader& reader, Int32 value)
+{
+    if (reader.progress) reader.progress->Set(value);
+}
+
+bool ReadingCancelled(const PointFileReader& reader)
+{
+    return reader.progress && reader.progress->Cancelled();
+}
+
+void CloseReadingProgress(PointFileReader& reader)
+{
+    reader.progress.reset();
+}
+
+bool ReadPointFile(PointFileReader& reader, bool& cancelled,
+                   bool (*askOptions)(PointFileReader& reader),
+                   bool (*readRows)(PointFileReader& reader))
+{
+    SurveyFileHolder* holder = OpenFileObject(reader.path);
+    // Released on every way out, an exception included.
+    std::unique_ptr<SurveyFileHolder, void (*)(SurveyFileHolder*)> owned(
+        holder, [](SurveyFileHolder* object) { ReleaseFileObject(object); });
+    reader.file = AsByteSource(holder);
+    reader.progressText = TQ_String("");
+    // Reading, converting, interpretation (which splits each line as it
+    // reads it, so no extracting phase of its own) and the filter.
+    reader.phaseCount = 4;
+    reader.progress.reset();
+    cancelled = false;
+    reader.pointsRead = 0;
+    reader.pointsKept = 0;
+    reader.xMin = reader.yMin = kEmptyBoxMin;
+    reader.xMax = reader.yMax = kEmptyBoxMax;
+
+    bool opened = false;
+    bool read = false;
+    UInt64 size = 0;
+    if (OpenFile(holder, 0) == TQ_FileOk) {
+        opened = true;
+        if (GetFileSize(reader.file, size) == TQ_FileOk) {
+            reader.fileSize = size;
+            reader.position = 0;
+            SeekFile(reader.file, 0);
+            if (askOptions(reader)) {
+                cancelled = true;
+            } else if (ReadFileInChunks(reader)) {
+                CloseFile(holder);
+                opened = false;
+                SplitChunksIntoLines(reader);
+                read = readRows(reader);
+                reader.lines.Clear();
+            }
+        }
+    }
+    CloseReadingProgress(reader);
+    if (opened) CloseFile(holder);
+    reader.file = nullptr;
+    owned.reset();
+    if (cancelled) return false;
+    if (!read) {
+        // What a failed read left is not the file.
+        reader.Reset();
+        reader.pointsRead = 0;
+        reader.xMin = reader.yMin = kEmptyBoxMin;
+        reader.xMax = reader.yMax = kEmptyBoxMax;
+        ShowErrorAlert(TQ_ErrReadingFile);
+        return false;
+    }
+    return true;
+}
+
+bool ReadFileInChunks(PointFileReader& reader)
+{
+    reader.position = 0;
+    SeekFile(reader.file, 0);
+    reader.chunks.Clear();
+    if (reader.fileSize > kMaxSurveyFileBytes) return false;
+    UInt64 pieceSize = reader.fileSize / kReadPieces;
+    if (pieceSize * kReadPieces < reader.fileSize) ++pieceSize;
+    // A source that tells no size may still give bytes: each piece then
+    // takes what is there, up to this much.
+    const UInt64 pieceRoom = pieceSize == 0 ? 10 : pieceSize;
+
+    PointFileChunks& chunks = reader.chunks;
+    chunks.bytes.reset(new (std::nothrow) char[size_t(pieceRoom * kReadPieces)]);
+    if (chunks.bytes == nullptr) return false;
+
+    reader.progress.emplace(reader.phaseCount);
+    StartReadingPhase(reader, kTextReading, kReadPieces);
+    for (Int32 piece = 0; piece < kReadPieces; ++piece) {
+        if (reader.file == nullptr) {
+            chunks.Clear();
+            return false;
+        }
+        UInt64 wanted = pieceSize;
+        if (pieceSize == 0) {
+            const Int32 code = GetAvailableBytes(reader.file, wanted);
+            if (code != TQ_FileOk && code != TQ_FileEndOfData) {
+                chunks.Clear();
+                return false;
+            }
+            wanted = std::min(wanted, pieceRoom);
+        }
+        // The end of the data before the piece is full is no error: the
+        // piece holds what was actually read, and the next one follows it.
+        UInt64 read = 0;
+        const Int32 code =
+            ReadFileBytes(reader.file, chunks.bytes.get() + chunks.size, wanted, read);
+        if (code != TQ_FileOk && code != TQ_FileEndOfData) {
+            chunks.Clear();
+            return false;
+        }
+        read = std::min(read, wanted);
+        // Line ends are counted while the piece is fresh in the cache; a CR
+        // LF across the boundary is one.
+        const char* const start = chunks.bytes.get() + chunks.size;
+        chunks.lineEnds += CountLineEnds(start, start + read, start + read);
+        if (read > 0 && chunks.size > 0 && start[-1] == '\r' && start[0] == '\n') --chunks.lineEnds;
+        chunks.size += size_t(read);
+        chunks.pieceEnds[piece] = chunks.size;
+        reader.position += read;
+        SetReadingProgress(reader, piece + 1);
+    }
+    return true;
+}
+
+void SplitChunksIntoLines(PointFileReader& reader)
+{
+    StartReadingPhase(reader, kTextConverting, kReadPieces);
+    PointFileChunks& chunks = reader.chunks;
+    for (Int32 piece = 1; piece <= kReadPieces; ++piece) SetReadingProgress(reader, piece);
+    reader.lines = LinesOf(chunks.bytes.get(), chunks.size, chunks.lineEnds, reader.skipFirstRow);
+    reader.lines.owned = std::move(chunks.bytes);
+    chunks.Clear();
+}
+
+bool MakeBuckets(PointFileReader& reader, Int32 rowCount, Int32 lastBucketEntries)
+{
+    reader.buckets.Clear();
+    if (rowCount <= 0) return true;
+    const Int32 count = rowCount / kBucketRows + (rowCount % kBucketRows > 0 ? 1 : 0);
+    if (!reader.buckets.Resize(count, false)) return false;
+    for (Int32 q = 0; q < count; ++q) {
+        Int32 entries = kBucketRows;
+        if (q == count - 1)
+            entries = lastBucketEntries >= 0 ? lastBucketEntries : rowCount - kBucketRows * q;
+        TextFilePtsCls& bucket = reader.buckets[q];
+        if (!bucket.points.Resize(entries, false) || !bucket.keep.Resize(entries, false)) {
+            reader.buckets.Clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StoreBucketPoint(TextFilePtsCls& bucket, const TextFilePoint& point, Int32 index)
+{
+    if (index < 0 || index >= bucket.points.Count() || index >= bucket.keep.Count()) return false;
+    TextFilePoint& entry = bucket.points[index];
+    entry.x = point.x;
+    entry.y = point.y;
+    entry.z = point.z;
+    if (!entry.code.CopyFrom(point.code) || !entry.comment.CopyFrom(point.comment)) return false;
+    bucket.keep[index] = true;
+    return true;
+}
+
+bool ComparePointsByX(const TextFilePoint& a, const TextFilePoint& b)
+{
+    if (a.x < b.x) return true;
+    if (std::fabs(a.x - b.x) < kCoincide) return TQ_String::Less(a.code, b.code);
+    return false;
+}
+
+void FilterNearTextPoints(PointFileReader& reader)
+{
+    FilterNearPoints(reader);
+}
+
+void FilterNearAscPoints(PointFileReader& reader)
+{
+    FilterNearPoints(reader);
+}
+
+bool PlaceTextHotspots(PointFileReader& reader)
+{
+    return PlaceHotspots(reader);
+}
+
+bool PlaceAscHotspots(PointFileReader& reader)
+{
+    return PlaceHotspots(reader);
+}

@@ -1,0 +1,334 @@
+#include "import/text/TextPointImport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "APIElements.h"
+#include "APIInterface.h"
+#include "APIReport.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/Localization.h"
+#include "import/text/TextPointParse.h"
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Where each layout finds its fields (1-based; 0: none).
+struct LayoutColumns {
+    Int32 x, y, z, code, comment, minimum;
+};
+
+constexpr LayoutColumns kLayouts[] = {
+    {1, 2, 3, 4, 0, 4},  // x y z Code
+    {2, 3, 4, 1, 0, 4},  // Code x y z
+    {1, 2, 3, 0, 0, 3},  // x y z
+    {1, 2, 0, 3, 4, 4},  // x y Code Comment
+    {1, 2, 0, 4, 3, 4},  // x y Comment Code
+    {2, 3, 4, 1, 5, 5},  // Code x y z Comment
+    {1, 2, 3, 4, 5, 5},  // x y z Code Comment
+};
+
+void AssignField(PointText& text, const FieldSpan& field)
+{
+    if (field.end > field.begin)
+        text.AssignEncoded(field.begin, UInt32(field.end - field.begin), TQ_Enc_Ansi);
+}
+
+}  // namespace
+
+SurveyNumber ParseSurveyNumber(const char* p, const char* end, double& value)
+{
+    value = 0.0;
+    if (p >= end) return SurveyNumber::Empty;
+    while (p < end && !IsDigit(*p) && *p != '-' && *p != '.' && *p != ',') ++p;
+    if (p == end) return SurveyNumber::NoNumber;
+    bool negative = false;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    const char* start = p;
+    const char* q = p;
+    while (q < end && IsDigit(*q)) ++q;
+    size_t digits = size_t(q - start);
+    const char* comma = nullptr;
+    if (q < end && (*q == '.' || *q == ',')) {
+        if (*q == ',') comma = q;
+        ++q;
+        const char* fraction = q;
+        while (q < end && IsDigit(*q)) ++q;
+        digits += size_t(q - fraction);
+    }
+    if (digits == 0) return SurveyNumber::NoNumber;
+    bool exponent = false;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        const char* e = q + 1;
+        if (e < end && (*e == '+' || *e == '-')) ++e;
+        if (e < end && IsDigit(*e)) {
+            while (e < end && IsDigit(*e)) ++e;
+            q = e;
+            exponent = true;
+        }
+    }
+    if (digits <= 15 && !exponent) {
+        // The digits as a whole number and the power of ten of the fraction
+        // are both exact doubles, so their quotient is the correctly rounded
+        // value, the one from_chars gives.
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        UInt64 whole = 0;
+        size_t fraction = 0;
+        bool inFraction = false;
+        for (const char* c = start; c < q; ++c) {
+            if (!IsDigit(*c)) {
+                inFraction = true;
+                continue;
+            }
+            whole = whole * 10 + UInt64(*c - '0');
+            if (inFraction) ++fraction;
+        }
+        value = double(whole) / kPowers[fraction];
+        if (negative) value = -value;
+        return SurveyNumber::Number;
+    }
+    std::from_chars_result result;
+    if (comma == nullptr) {
+        result = std::from_chars(start, q, value);
+    } else {
+        std::string copy(start, q);
+        copy[size_t(comma - start)] = '.';
+        result = std::from_chars(copy.data(), copy.data() + copy.size(), value);
+    }
+    if (result.ec != std::errc()) {
+        value = 0.0;
+        return SurveyNumber::NoNumber;
+    }
+    if (negative) value = -value;
+    return SurveyNumber::Number;
+}
+
+double UnitFactorOf(Int32 unitCode)
+{
+    switch (unitCode) {
+        case 1:
+            return 0.01;
+        case 2:
+            return 0.001;
+        case 3:
+            return 0.3048;
+        case 4:
+            return 0.0254;
+        default:
+            return 1.0;
+    }
+}
+
+void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
+                    TextParseCounts& counts, bool (*addPoint)(void*, TextFilePoint&), void* context)
+{
+    counts = TextParseCounts();
+    const bool knownLayout =
+        options.layout >= TextLayout_XYZCode && options.layout <= TextLayout_XYZCodeComment;
+    const LayoutColumns columns =
+        knownLayout ? kLayouts[options.layout - 1] : LayoutColumns{0, 0, 0, 0, 0, 5};
+    const FieldRule rule =
+        FieldRuleOf(options.delimiterMode, options.delimiterChar, options.minSpaces);
+    const double factor = UnitFactorOf(options.unitCode);
+    const Int32 xColumn = options.swapXY ? columns.y : columns.x;
+    const Int32 yColumn = options.swapXY ? columns.x : columns.y;
+
+    LineCursor cursor(lines.begin, lines.size);
+    FieldSpan fields[kMaxFields];
+    FieldSpan line;
+    while (cursor.Next(line)) {
+        ++counts.lines;
+        if (line.end - line.begin < 2) {
+            if (line.end > line.begin) ++counts.shortLines;
+            continue;
+        }
+        while (line.begin < line.end && *line.begin == ' ') ++line.begin;
+        const Int32 fieldCount = SplitFields(line, rule, fields);
+        if (fieldCount < columns.minimum) {
+            ++counts.shortLines;
+            continue;
+        }
+        if (!knownLayout) continue;
+
+        TextFilePoint point;
+        bool numbers = ParseSurveyNumber(fields[xColumn - 1].begin, fields[xColumn - 1].end,
+                                         point.x) != SurveyNumber::NoNumber;
+        numbers = numbers && ParseSurveyNumber(fields[yColumn - 1].begin, fields[yColumn - 1].end,
+                                               point.y) != SurveyNumber::NoNumber;
+        if (columns.z > 0)
+            numbers =
+                numbers && ParseSurveyNumber(fields[columns.z - 1].begin, fields[columns.z - 1].end,
+                                             point.z) != SurveyNumber::NoNumber;
+        if (!numbers) {
+            ++counts.rowsSkipped;
+            continue;
+        }
+        point.x *= factor;
+        point.y *= factor;
+        if (columns.z > 0) point.z *= factor;
+        if (columns.code > 0) AssignField(point.code, fields[columns.code - 1]);
+        if (columns.comment > 0) AssignField(point.comment, fields[columns.comment - 1]);
+        ++counts.rowsKept;
+        if (!addPoint(context, point)) return;
+    }
+}
+
+void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
+                     TextParseCounts& counts, bool (*addPoint)(void*, TextFilePoint&),
+                     void* context)
+{
+    ParseTextLines(options, AssembleLines(bytes, size, options.skipFirstRow), counts, addPoint,
+                   context);
+}
+
+TextFileCls::TextFileCls()
+    : detectPending(true),
+      unitCode(0),
+      swapXY(false),
+      layout(TextLayout_XYZCode),
+      decimalMark(1),
+      delimiterMode(TextDelimiter_Tab),
+      delimiterChar(9),
+      minSpaces(3),
+      rowsSkipped(0)
+{
+    kind = 0;
+}
+
+TextFileCls::~TextFileCls() = default;
+
+PointBucketFiller::PointBucketFiller(PointFileReader& reader, Int64 maxPoints)
+    : reader(reader), maxPoints(maxPoints)
+{
+    reader.buckets.Clear();
+    reader.bucketIndex = 0;
+}
+
+TextFilePoint* PointBucketFiller::Next()
+{
+    if (failed) return nullptr;
+    const Int32 count = reader.buckets.Count();
+    if (count == 0 || reader.bucketIndex == reader.buckets[count - 1].points.Count()) {
+        const Int64 left = std::max<Int64>(1, maxPoints - reader.pointsRead);
+        const Int32 entries = Int32(std::min<Int64>(kBucketRows, left));
+        if (!reader.buckets.Resize(count + 1, true)) {
+            failed = true;
+            return nullptr;
+        }
+        TextFilePtsCls& bucket = reader.buckets[count];
+        if (!bucket.points.Resize(entries, false) || !bucket.keep.Resize(entries, false)) {
+            failed = true;
+            return nullptr;
+        }
+        reader.bucketIndex = 0;
+    }
+    TextFilePtsCls& bucket = reader.buckets[reader.buckets.Count() - 1];
+    bucket.keep[reader.bucketIndex] = true;
+    return &bucket.points[reader.bucketIndex++];
+}
+
+void PointBucketFiller::Add(double x, double y, double z)
+{
+    TextFilePoint* slot = Next();
+    if (slot == nullptr) return;
+    slot->x = x;
+    slot->y = y;
+    slot->z = z;
+    ++reader.pointsRead;
+    if (x < reader.xMin) reader.xMin = x;
+    if (x > reader.xMax) reader.xMax = x;
+    if (y < reader.yMin) reader.yMin = y;
+    if (y > reader.yMax) reader.yMax = y;
+}
+
+void PointBucketFiller::Add(TextFilePoint& point)
+{
+    const Int32 before = reader.pointsRead;
+    Add(point.x, point.y, point.z);
+    if (reader.pointsRead == before) return;
+    TextFilePtsCls& bucket = reader.buckets[reader.buckets.Count() - 1];
+    TextFilePoint& slot = bucket.points[reader.bucketIndex - 1];
+    if (!point.code.IsNull()) slot.code = std::move(point.code);
+    if (!point.comment.IsNull()) slot.comment = std::move(point.comment);
+}
+
+bool PointBucketFiller::Finish()
+{
+    const Int32 count = reader.buckets.Count();
+    if (count > 0 && reader.bucketIndex < reader.buckets[count - 1].points.Count()) {
+        TextFilePtsCls& last = reader.buckets[count - 1];
+        if (!last.points.Resize(reader.bucketIndex, true) ||
+            !last.keep.Resize(reader.bucketIndex, true))
+            failed = true;
+    }
+    return !failed;
+}
+
+bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
+{
+    reader.unitFactor = UnitFactorOf(reader.unitCode);
+    // A row is a line of at least two characters, and all but the last end
+    // with a line end.
+    PointBucketFiller filler(reader, std::min(Int64(lines.size / 3 + 1), Int64(lines.count)));
+    TextParseCounts counts;
+    struct Context {
+        TextFileCls& reader;
+        PointBucketFiller& filler;
+    } context{reader, filler};
+    ParseTextLines(
+        reader, lines, counts,
+        [](void* data, TextFilePoint& point) {
+            Context& c = *static_cast<Context*>(data);
+            c.filler.Add(point);
+            if (!c.reader.progress || c.reader.pointsRead % 1024 != 0) return true;
+            SetReadingProgress(c.reader, c.reader.pointsRead);
+            return !ReadingCancelled(c.reader);
+        },
+        &context);
+    reader.rowsSkipped += counts.rowsSkipped;
+    return filler.Finish();
+}
+
+bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size)
+{
+    return ReadTextLines(reader, AssembleLines(bytes, size, reader.skipFirstRow));
+}
+
+namespace {
+
+// The count of what was left out, when anything was.
+void ShowLeftOut(UInt16 textEntry, Int32 count)
+{
+    if (count <= 0) return;
+    const TQ_String text =
+        ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), textEntry),
+                      ConcatAnsiString(" ", FormatLong(count)));
+    ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
+}
+
+}  // namespace
+
+void ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
+{
+    reader.rowsSkipped = 0;
+    const auto rows = [](PointFileReader& base) {
+        TextFileCls& text = static_cast<TextFileCls&>(base);
+        StartReadingPhase(text, 167, text.lines.count, text.lines.count);
+        if (!ReadTextLines(text, text.lines)) return false;
+        FilterNearTextPoints(text);
+        return true;
+    };
+    if (!ReadPointFile(reader, cancelled, askOptions, rows)) return;
+    ShowLeftOut(262, reader.rowsSkipped);
+}

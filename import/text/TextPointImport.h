@@ -1,0 +1,81 @@
+// The text point-file import: a delimited text file of survey points, one
+// per line, read into survey points. The parsing works on a byte buffer, so
+// the file, the tests and the fuzz targets share it.
+#pragma once
+
+#include <cstddef>
+
+#include "GSRoot.h"
+#include "foundation/TQ_List.h"
+#include "foundation/TQ_String.h"
+#include "import/text/PointFilePipeline.h"
+#include "import/text/TextPointParse.h"
+#include "params/SettingsRecords.h"
+
+class TextFileCls : public PointFileReader {
+public:
+    TextFileCls();
+    ~TextFileCls() override;
+
+    // Options, as the options dialog leaves them.
+    bool detectPending;  // the dialog still has to propose delimiter and decimal mark
+    Int16 unitCode;      // 0 m, 1 cm, 2 mm, 3 decimal feet, 4 decimal inches
+    bool swapXY;
+    Int32 layout;         // TextLayout
+    Int32 decimalMark;    // 1 dot, 2 comma; detection and preview only
+    Int32 delimiterMode;  // TextDelimiterMode
+    unsigned char delimiterChar;
+    Int32 minSpaces;
+
+    // Rows left out because a coordinate field holds no number.
+    Int32 rowsSkipped;
+};
+
+// The factor from a unit code to metres; 1.0 for unknown codes.
+double UnitFactorOf(Int32 unitCode);
+
+// Result of reading one number field.
+enum class SurveyNumber {
+    Number,    // value holds it
+    Empty,     // no character at all: value 0.0
+    NoNumber,  // characters but no digits, or beyond the double range
+};
+
+// Reads the number in [begin, end): characters before the first digit, '-',
+// '.' or ',' are skipped; '.' and ',' both mark decimals; an exponent is e or
+// E with an optional sign.
+SurveyNumber ParseSurveyNumber(const char* begin, const char* end, double& value);
+
+// Counts of one parse of a point text.
+struct TextParseCounts {
+    Int32 lines = 0;        // lines split, after a skipped first row
+    Int32 rowsKept = 0;     // rows that gave a point
+    Int32 shortLines = 0;   // under 2 characters, or fewer fields than the layout needs
+    Int32 rowsSkipped = 0;  // a coordinate without a number
+};
+
+// Calls addPoint for every row of the lines that gives a point under the
+// reader's options (layout, delimiter, unit, swap), in file order; its false
+// ends the parse. Fields are taken as system ANSI text.
+void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
+                    TextParseCounts& counts, bool (*addPoint)(void* context, TextFilePoint& point),
+                    void* context);
+// The same on the bytes of a text, after the line assembly (skip the first
+// row).
+void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
+                     TextParseCounts& counts, bool (*addPoint)(void* context, TextFilePoint& point),
+                     void* context);
+
+// The rows of the lines into the reader's buckets (200000 rows each, file
+// order), counting pointsRead, rowsSkipped and the bounding box. Replaces
+// what the buckets held. While the reading window is open, the progress
+// shows the points read and a cancel there keeps the points before it.
+bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines);
+// The same on the bytes of a file, after the line assembly.
+bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size);
+
+// Opens the file, asks for the options (askOptions answers true when the
+// user cancelled, which sets cancelled) and reads the points, telling how
+// many rows were left out.
+void ReadTextFile(TextFileCls& reader, bool& cancelled,
+                  bool (*askOptions)(PointFileReader& reader));

@@ -1,0 +1,120 @@
+// Lines and fields of a survey text held in memory, shared by the text point
+// and the ASCII grid readers.
+#pragma once
+
+#include <cstddef>
+
+#include "GSRoot.h"
+#include "import/SurveyFileBase.h"
+
+struct FieldSpan {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+};
+
+// Fields a layout can use; later ones are counted but not kept.
+constexpr Int32 kMaxFields = 8;
+
+// Walks the lines of a text; CR LF, CR and LF each end a line. A text
+// ending with a line end has no empty line after it.
+class LineCursor {
+public:
+    LineCursor(const char* bytes, size_t size) : at(bytes), end(bytes + size) {}
+
+    bool Next(FieldSpan& line)
+    {
+        if (at >= end) return false;
+        const char* p = at;
+        while (p < end && *p != '\n' && *p != '\r') ++p;
+        line.begin = at;
+        line.end = p;
+        if (p < end) {
+            if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
+            ++p;
+        }
+        at = p;
+        return true;
+    }
+
+    // Where the next line begins.
+    const char* Position() const { return at; }
+
+private:
+    const char* at;
+    const char* end;
+};
+
+// How a line splits: at one byte, or (spaces mode) at TABs and at runs of at
+// least minSpaces spaces that some other character follows.
+struct FieldRule {
+    bool spaces;
+    char separator;
+    Int32 minSpaces;
+};
+
+inline FieldRule FieldRuleOf(Int32 delimiterMode, unsigned char delimiterChar, Int32 minSpaces)
+{
+    switch (delimiterMode) {
+        case TextDelimiter_Tab:
+            return {false, '\t', 1};
+        case TextDelimiter_Semicolon:
+            return {false, ';', 1};
+        case TextDelimiter_Spaces:
+            return {true, '\t', minSpaces < 1 ? 1 : minSpaces};
+        default:
+            return {false, char(delimiterChar), 1};
+    }
+}
+
+// Splits the line; every separator ends a field, so two in a row give an
+// empty field and a closing one an empty last field. Returns the number of
+// fields; the first kMaxFields go to fields.
+inline Int32 SplitFields(const FieldSpan& line, const FieldRule& rule, FieldSpan* fields)
+{
+    Int32 count = 0;
+    const char* start = line.begin;
+    const char* p = line.begin;
+    auto close = [&](const char* fieldEnd, const char* next) {
+        if (count < kMaxFields) fields[count] = {start, fieldEnd};
+        ++count;
+        start = next;
+    };
+    while (p < line.end) {
+        if (*p == rule.separator) {
+            close(p, p + 1);
+            ++p;
+        } else if (rule.spaces && *p == ' ') {
+            const char* run = p;
+            while (p < line.end && *p == ' ') ++p;
+            if (p < line.end && p - run >= rule.minSpaces) close(run, p);
+        } else {
+            ++p;
+        }
+    }
+    close(line.end, line.end);
+    return count;
+}
+
+class PointFileReader;
+struct TextFilePoint;
+
+// Stores points one after another into the reader's buckets (emptied
+// first), 200000 each, growing by whole buckets no larger than the points
+// still possible, so memory follows what the source holds. Counts pointsRead
+// and the bounding box; Finish trims the last bucket.
+class PointBucketFiller {
+public:
+    PointBucketFiller(PointFileReader& reader, Int64 maxPoints);
+    // Moves the point's texts. Nothing more is stored once memory ran out.
+    void Add(TextFilePoint& point);
+    void Add(double x, double y, double z);
+    // False when memory ran out.
+    bool Finish();
+
+private:
+    TextFilePoint* Next();
+
+    PointFileReader& reader;
+    Int64 maxPoints;
+    bool failed = false;
+};

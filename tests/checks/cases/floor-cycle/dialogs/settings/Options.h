@@ -1,0 +1,3 @@
+#pragma once
+
+#include "dialogs/tools/Picker.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "foundation/TQ_String.h"

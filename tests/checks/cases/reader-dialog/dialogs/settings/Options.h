@@ -1,0 +1,3 @@
+#pragma once
+
+#include "import/text/Reader.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "dialogs/settings/Options.h"

@@ -1,0 +1,321 @@
+// The actions on elements played end to end by the host program against the
+// real module: the bundled editing scenarios, checked as a user checks them
+// (where the elements are, the project's counts, the terrain's heights and
+// the plan of each state), and the actions a scenario gets wrong.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Plays the scenario with the output folder out, its sandbox under work.
+Outcome Play(const fs::path& work, const fs::path& scenario)
+{
+    fs::create_directories(work / "tmp");
+    fs::create_directories(work / "out");
+    const fs::path out = work / "stdout.txt";
+    const fs::path err = work / "stderr.txt";
+    const std::string outFolder = (work / "out").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("TMPDIR", (work / "tmp").c_str(), 1);
+        const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(outFile, 1);
+        dup2(errFile, 2);
+        execl(LV_HOST_PROGRAM, LV_HOST_PROGRAM, "--out", outFolder.c_str(), scenario.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int wait = 0;
+    waitpid(child, &wait, 0);
+    Outcome outcome;
+    if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
+    outcome.out = ReadAll(out);
+    outcome.err = ReadAll(err);
+    return outcome;
+}
+
+// The nth output from a line that starts with the marker up to the next
+// line that does not start with blanks (the next action); empty when there
+// is none.
+std::string Block(const std::string& out, const std::string& marker, size_t nth = 0)
+{
+    size_t at = out.find(marker);
+    for (size_t seen = 0; at != std::string::npos; at = out.find(marker, at + 1))
+        if ((at == 0 || out[at - 1] == '\n') && seen++ == nth) break;
+    if (at == std::string::npos) return {};
+    size_t end = out.find('\n', at + marker.size());
+    while (end != std::string::npos && end + 1 < out.size() && out[end + 1] == ' ')
+        end = out.find('\n', end + 1);
+    return out.substr(at, end == std::string::npos ? end : end - at);
+}
+
+// The blocks of the action lines that start with the marker, in order.
+std::vector<std::string> Blocks(const std::string& out, const std::string& marker)
+{
+    std::vector<std::string> blocks;
+    for (size_t n = 0;; ++n) {
+        std::string block = Block(out, marker, n);
+        if (block.empty()) return blocks;
+        blocks.push_back(std::move(block));
+    }
+}
+
+long Count(const std::string& report, const std::string& label)
+{
+    const size_t at = report.find(label);
+    if (at == std::string::npos) return -1;
+    return std::strtol(report.c_str() + at + label.size(), nullptr, 10);
+}
+
+// What the readout showed, in order: "x y z" as the palette wrote them.
+std::vector<std::string> Readouts(const std::string& out)
+{
+    std::vector<std::string> shown;
+    const std::regex line(R"re(main-palette reads X (\S+) Y (\S+) Z ?(\S*))re");
+    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
+        shown.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+    return shown;
+}
+
+// The SVG elements of a kind ("circle", "polygon") in a plan, sorted.
+std::vector<std::string> Shapes(const std::string& svg, const std::string& kind)
+{
+    std::vector<std::string> shapes;
+    const std::string open = "<" + kind + " ";
+    for (size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1))
+        shapes.push_back(svg.substr(at, svg.find('>', at) - at));
+    std::sort(shapes.begin(), shapes.end());
+    return shapes;
+}
+
+class ElementActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "lvhost-edit-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        work = pattern;
+    }
+    void TearDown() override { fs::remove_all(work); }
+
+    Outcome PlaySample(const std::string& name)
+    {
+        Outcome outcome = Play(work, std::string(LV_SAMPLES_DIR) + "/" + name);
+        EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+        EXPECT_EQ(outcome.out.find("fault:"), std::string::npos);
+        EXPECT_TRUE(fs::is_empty(work / "tmp"));
+        return outcome;
+    }
+    std::string Plan(const std::string& name) { return ReadAll(work / "out" / name); }
+
+    fs::path work;
+};
+
+TEST_F(ElementActionsTest, AMovedSurveyPointTakesItsLinesAlongAndTheTerrainWaits)
+{
+    const Outcome o = PlaySample("edit-survey.scenario");
+
+    // The point and the end of its drawn constraint line move together.
+    EXPECT_EQ(Block(o.out, "Drag 1 element by 20.000 10.000"),
+              "Drag 1 element by 20.000 10.000\n  hotspot 131 at 441130.000 3750700.000 height "
+              "0.000");
+    const std::vector<std::string> lines = Blocks(o.out, "Selected 1 element\n  line 1");
+    const std::string moved = "line 1 from 441130.000 3750700.000 to 441170.000 3750750.000";
+    const std::string put = "line 1 from 441110.000 3750690.000 to 441170.000 3750750.000";
+    ASSERT_EQ(lines.size(), 5u) << o.out;
+    EXPECT_NE(lines[0].find(moved), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(put), std::string::npos) << lines[1];    // undone
+    EXPECT_NE(lines[2].find(moved), std::string::npos) << lines[2];  // redone
+
+    // Undo and redo give back each state exactly; the moved plan shows the
+    // point at its new place and the terrain as it was built.
+    const std::string built = Plan("edit-built.svg"), movedPlan = Plan("edit-moved.svg");
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(Plan("edit-moved-undone.svg"), built);
+    EXPECT_EQ(Plan("edit-moved-redone.svg"), movedPlan);
+    EXPECT_EQ(Shapes(movedPlan, "polygon"), Shapes(built, "polygon"));
+    std::vector<std::string> before = Shapes(built, "circle"), after = Shapes(movedPlan, "circle");
+    ASSERT_EQ(before.size(), after.size());
+    std::vector<std::string> gone;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(gone));
+    EXPECT_EQ(gone.size(), 1u);
+
+    // The terrain keeps the point's old height at its old place; at its new
+    // place it reads between its points, until it is built anew.
+    const std::vector<std::string> heights = Readouts(o.out);
+    const std::vector<std::string> expected{"441110.00 3750690.00 123.00",
+                                            "441130.00 3750700.00 117.67",
+                                            "441130.00 3750700.00 123.00"};
+    EXPECT_EQ(heights, expected) << o.out;
+    const std::vector<std::string> reports = Blocks(o.out, "Project report");
+    ASSERT_EQ(reports.size(), 11u) << o.out;
+    EXPECT_NE(reports.back().find("terrain 1: 402 vertices"), std::string::npos) << reports.back();
+
+    // The drawn line dragged is put back on its points in the same step, as
+    // an imported one is; the drag undone leaves it there.
+    EXPECT_EQ(Block(o.out, "Drag 1 element by 5.000 5.000"),
+              "Drag 1 element by 5.000 5.000\n  " + moved);
+    ASSERT_EQ(lines.size(), 5u) << o.out;
+    EXPECT_NE(lines[3].find(moved), std::string::npos) << lines[3];  // selected to drag
+    EXPECT_NE(lines[4].find(moved), std::string::npos) << lines[4];
+}
+
+TEST_F(ElementActionsTest, CopiedAndDeletedSurveyPointsAndTerrainComeAndGoWithUndo)
+{
+    const Outcome o = PlaySample("edit-survey.scenario");
+    const std::vector<std::string> reports = Blocks(o.out, "Project report");
+    ASSERT_EQ(reports.size(), 11u) << o.out;
+    // Points, constraint lines, terrains and objects after each step: a copy
+    // of two points, undone, redone; a copy onto a point there already (the
+    // add-on removes it); the drawn line's end deleted (the line goes too),
+    // undone, redone; the terrain deleted (its contour lines go too),
+    // undone, redone.
+    const std::vector<std::tuple<long, long, long, long>> counts{
+        {402, 1, 1, 1}, {400, 1, 1, 1}, {402, 1, 1, 1}, {402, 1, 1, 1}, {401, 0, 1, 1},
+        {402, 1, 1, 1}, {401, 0, 1, 1}, {402, 1, 0, 0}, {402, 1, 1, 1}, {402, 1, 0, 0},
+    };
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const std::string& r = reports[i];
+        EXPECT_EQ(std::make_tuple(Count(r, "survey points (hotspots): "),
+                                  Count(r, "constraint lines (lines): "), Count(r, "terrains: "),
+                                  Count(r, "objects: ")),
+                  counts[i])
+            << "report " << i << "\n"
+            << r;
+    }
+    EXPECT_EQ(Block(o.out, "Copy 2 elements"),
+              "Copy 2 elements by 30.000 0.000: 2 elements kept\n"
+              "  hotspot 401 at 441080.000 3750690.000 height 0.000\n"
+              "  hotspot 402 at 441080.000 3750750.000 height 0.000");
+    EXPECT_EQ(Block(o.out, "Copy 1 element"), "Copy 1 element by 60.000 0.000: 0 elements kept");
+    // The terrain back is the terrain that was deleted.
+    EXPECT_EQ(Plan("edit-terrain-back.svg"), Plan("edit-terrain.svg"));
+    EXPECT_NE(Plan("edit-no-terrain.svg"), Plan("edit-terrain.svg"));
+}
+
+TEST_F(ElementActionsTest, ImportedLinesStayOnTheirPointsWhileThePointsTurn)
+{
+    const Outcome o = PlaySample("edit-dxf.scenario");
+
+    // The imported line dragged is put back on its points in the same step.
+    EXPECT_EQ(Block(o.out, "Drag 1 element by 0.200 0.100"),
+              "Drag 1 element by 0.200 0.100\n  line 2 from 0.345 -0.277 to 0.819 -0.634");
+    EXPECT_EQ(Plan("edit-dxf-dragged-undone.svg"), Plan("edit-dxf-built.svg"));
+
+    // The point where lines 1 and 2 meet, turned a quarter about the end of
+    // line 2: both lines follow, and undo puts them back.
+    EXPECT_NE(Block(o.out, "Rotate 1 element").find("hotspot 5 at 0.462 -1.108"), std::string::npos)
+        << o.out;
+    const std::vector<std::string> all = Blocks(o.out, "Selected 4 elements\n  line 1");
+    ASSERT_EQ(all.size(), 4u) << o.out;
+    EXPECT_NE(all[1].find("line 1 from -0.116 0.067 to 0.462 -1.108\n"
+                          "  line 2 from 0.462 -1.108 to 0.819 -0.634"),
+              std::string::npos)
+        << all[1];
+    EXPECT_EQ(all[2], all[0]);
+    // The end of line 3 mirrored on x = 1.2.
+    EXPECT_NE(Block(o.out, "Mirror 1 element").find("hotspot 9 at 1.320 -0.828"),
+              std::string::npos);
+    EXPECT_NE(all[3].find("line 3 from 0.767 -0.590 to 1.320 -0.828"), std::string::npos) << all[3];
+}
+
+TEST_F(ElementActionsTest, TheTerrainMovesWholeAndTakesItsElevationToItsObjects)
+{
+    const Outcome o = PlaySample("edit-dxf.scenario");
+    const std::vector<std::string> reports = Blocks(o.out, "Project report");
+    ASSERT_EQ(reports.size(), 3u) << o.out;
+
+    // Dragged, the terrain keeps its inner points and so its triangles; its
+    // contour-lines object goes along.
+    EXPECT_EQ(Block(o.out, "Drag 1 element by 10.000 0.000"),
+              "Drag 1 element by 10.000 0.000\n  mesh 1: outline of 5 points from 9.884 0.067, 2 "
+              "inner points about 10.395 -0.316, level -0.000");
+    EXPECT_NE(reports[0].find("terrain 1: 5 vertices, 4 triangles, heights -1.062 to -0.274"),
+              std::string::npos)
+        << reports[0];
+    const std::vector<std::string> objects = Blocks(o.out, "Selected 1 element\n  object 1");
+    ASSERT_EQ(objects.size(), 3u) << o.out;
+    EXPECT_NE(objects[0].find("object 1 at 10.000 0.000"), std::string::npos) << objects[0];
+
+    // Its elevation raises its heights and its object; undo lowers both.
+    EXPECT_NE(objects[1].find("level 2.000"), std::string::npos) << objects[1];
+    EXPECT_NE(reports[1].find("heights 0.938 to 1.726"), std::string::npos) << reports[1];
+    EXPECT_NE(objects[2].find("object 1 at 0.000 0.000 level -0.000"), std::string::npos)
+        << objects[2];
+    EXPECT_NE(reports[2].find("heights -1.062 to -0.274"), std::string::npos) << reports[2];
+}
+
+TEST_F(ElementActionsTest, AnActionWithoutWhatItNeedsStopsTheRun)
+{
+    const std::string dxf =
+        "handover\nregister\ninitialize\nchoose 32501 1\nclick 32400 2\n"
+        "file C:\\Scenario\\Leica_Disto_S910.dxf\nanswer 32570 click 5 click 7 click 1\n"
+        "answer 32569 click 1\nclick 32401 2\n";
+    fs::copy(std::string(LV_SAMPLES_DIR) + "/data/Leica_Disto_S910.dxf",
+             work / "Leica_Disto_S910.dxf");
+    const struct {
+        std::string lines;
+        std::string message;
+    } cases[] = {
+        {"drag 1 1", "line 2: drag needs a selection"},
+        {"delete", "line 2: delete needs a selection"},
+        {"select hotspot 1", "line 2: select names an element the project does not have"},
+        {"select tree 1",
+         "line 2: select knows object, mesh, text, fill, line, polyline, arc, "
+         "circle, spline and hotspot"},
+        {"select-all mesh", "line 2: select-all finds none of the kind in the project"},
+        {"undo", "line 2: undo finds nothing to do"},
+        {"redo", "line 2: redo finds nothing to do"},
+        {"rotate 1 2", "line 2: rotate needs 3 numbers"},
+        {"drag 1 x", "line 2: drag takes numbers"},
+        {"mirror 1 1 1 1", "line 2: mirror needs an axis of two points apart"},
+        {"pick-element spline 1", "line 2: pick-element names an element the project does not"},
+        {dxf + "select hotspot 0", "line 10: select needs element numbers from 1"},
+        {dxf + "select hotspot 12", "line 10: select names an element the project does not"},
+        {dxf + "select hotspot 1\ndeselect\ndrag 1 1", "line 12: drag needs a selection"},
+        {dxf + "select line 1\nset-elevation 2",
+         "line 11: set-elevation finds nothing in the selection it can change"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const fs::path scenario = work / ("s" + std::to_string(++n) + ".scenario");
+        std::ofstream(scenario) << (c.lines.rfind("handover", 0) == 0 ? "" : "handover\n")
+                                << c.lines << "\n";
+        const Outcome o = Play(work, scenario);
+        EXPECT_EQ(o.status, 1) << o.out;
+        EXPECT_NE(o.err.find("lvhost: " + c.message), std::string::npos) << o.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,862 @@
+#include "import/dxf/DxfImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "APIElements.h"
+#include "APIErrors.h"
+#include "APIOperations.h"
+#include "ElementDatabase.h"
+#include "ElementFixture.h"
+#include "FileSystem.h"
+#include "GSArray.h"
+#include "HostFixture.h"
+#include "SimDialog.h"
+#include "SimFileDialog.h"
+#include "SimInterface.h"
+#include "SimReport.h"
+#include "SimSelection.h"
+#include "dialogs/settings/DxfImportDialog.h"
+#include "dialogs/settings/ImportResultsDialog.h"
+#include "params/AppData.h"
+#include "params/ElementTag.h"
+#include "params/ProjectOffset.h"
+#include "shell/ImportCommands.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/LayerHelpers.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<int, std::string>>;
+
+std::string Entity(const std::string& kind, const Pairs& pairs)
+{
+    std::string text = "  0\n" + kind + "\n";
+    for (const auto& [code, value] : pairs) text += std::to_string(code) + "\n" + value + "\n";
+    return text;
+}
+
+std::string Dxf(const std::string& entities)
+{
+    return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+std::string Point(const std::string& layer, double x, double y, double z)
+{
+    return Entity(
+        "POINT",
+        {{8, layer}, {10, std::to_string(x)}, {20, std::to_string(y)}, {30, std::to_string(z)}});
+}
+
+std::string Line(const std::string& layer, double x1, double y1, double x2, double y2,
+                 double z1 = 0, double z2 = 0)
+{
+    return Entity("LINE", {{8, layer},
+                           {10, std::to_string(x1)},
+                           {20, std::to_string(y1)},
+                           {30, std::to_string(z1)},
+                           {11, std::to_string(x2)},
+                           {21, std::to_string(y2)},
+                           {31, std::to_string(z2)}});
+}
+
+std::string LwPolyline(const std::string& layer, const std::vector<std::pair<double, double>>& xy,
+                       bool closed, Pairs extra = {})
+{
+    Pairs pairs = {{8, layer}, {90, std::to_string(xy.size())}, {70, closed ? "1" : "0"}};
+    for (const auto& p : extra) pairs.push_back(p);
+    for (const auto& [x, y] : xy) {
+        pairs.push_back({10, std::to_string(x)});
+        pairs.push_back({20, std::to_string(y)});
+    }
+    return Entity("LWPOLYLINE", pairs);
+}
+
+std::string Utf8(const TQ_String& text)
+{
+    TQ_ByteText bytes = text.ToBytes(TQ_Enc_Utf8);
+    std::string result = bytes.bytes != nullptr ? std::string(bytes.bytes) : std::string();
+    GS_MemoryManager_Free(bytes.bytes);
+    return result;
+}
+
+std::string ReadData(const std::string& name)
+{
+    std::ifstream file(std::string(LV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+struct Xyz {
+    double x, y, z;
+    bool operator==(const Xyz& o) const
+    {
+        return std::fabs(x - o.x) < 1e-9 && std::fabs(y - o.y) < 1e-9 && std::fabs(z - o.z) < 1e-9;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Xyz& p)
+{
+    return out << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+}
+
+std::vector<Xyz> Points(const TQ_List<DXFFilePoint>& list, bool dropped = true)
+{
+    std::vector<Xyz> points;
+    for (Int32 i = 0; i < list.Count(); ++i)
+        if (dropped || list[i].group >= 0) points.push_back({list[i].x, list[i].y, list[i].z});
+    return points;
+}
+
+using Seg = std::pair<Xyz, Xyz>;
+
+std::vector<Seg> Segments(const TQ_List<DXFFileConstraint>& list)
+{
+    std::vector<Seg> segments;
+    for (Int32 i = 0; i < list.Count(); ++i) {
+        const DXFFileConstraint& s = list[i];
+        segments.push_back({{s.x1, s.y1, s.z1}, {s.x2, s.y2, s.z2}});
+    }
+    return segments;
+}
+
+class DxfReadTest : public HostTest {
+protected:
+    void TearDown() override
+    {
+        gProjectOffsetX = 0.0;
+        gProjectOffsetY = 0.0;
+    }
+
+    // Both passes over the text, every layer read and, with constraints,
+    // giving constraint lines; no host layers made.
+    void Read(DXFFileCls& reader, const std::string& text, bool constraints = true)
+    {
+        reader.SetBytes(text.data(), text.size());
+        ASSERT_TRUE(reader.FindSection("ENTITIES"));
+        reader.CollectLayers();
+        for (Int32 i = 0; i < reader.layers.Count(); ++i) {
+            reader.layers[i].selected = true;
+            reader.layers[i].makeConstraints = constraints;
+        }
+        ASSERT_TRUE(reader.CreateHostLayers());
+        reader.position = 0;
+        ASSERT_TRUE(reader.FindSection("ENTITIES"));
+        reader.ReadEntities();
+        reader.DropPointsOnVertices();
+    }
+};
+
+TEST_F(DxfReadTest, PointsAreFilteredAndDroppedOnVertices)
+{
+    DXFFileCls reader;
+    const std::string text = Dxf(Point("P", 10, 10, 1) + Point("P", 10.05, 10, 2) +
+                                 Point("P", 20, 20, 3) + Line("L", 20.00001, 20, 30, 20, 5, 6));
+    Read(reader, text);
+    // 0.05 m is inside the 0.1 m filter: the first point wins.
+    EXPECT_EQ(Points(reader.surveyPoints), (std::vector<Xyz>{{10, 10, 1}, {20, 20, 3}}));
+    // The point on the line's end is dropped after reading.
+    EXPECT_EQ(reader.surveyPoints[1].group, -1);
+    EXPECT_EQ(reader.pointsRead, 5);
+    EXPECT_EQ(reader.pointsKept, 3);
+    EXPECT_EQ(Points(reader.vertexPoints), (std::vector<Xyz>{{20.00001, 20, 5}, {30, 20, 6}}));
+}
+
+TEST_F(DxfReadTest, EntityTable)
+{
+    struct Case {
+        const char* name;
+        std::string entities;
+        std::vector<Xyz> vertices;
+        std::vector<Seg> segments;
+        Int32 read;
+    };
+    const Pairs invisible = {{60, "1"}};
+    const std::vector<Case> cases = {
+        {"invisible entities are skipped, a 3DFACE is read whatever its flag",
+         Entity("POINT", {{8, "A"}, {60, "1"}, {10, "1"}, {20, "1"}}) +
+             Entity("LINE", {{8, "A"}, {60, "1"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "0"}}) +
+             Entity("LINE", {{8, "A"}, {60, "0"}, {10, "0"}, {20, "9"}, {11, "5"}, {21, "9"}}) +
+             Entity("3DFACE", {{8, "A"},
+                               {60, "1"},
+                               {10, "0"},
+                               {20, "20"},
+                               {30, "0"},
+                               {11, "1"},
+                               {21, "20"},
+                               {31, "0"},
+                               {12, "1"},
+                               {22, "21"},
+                               {32, "0"},
+                               {13, "1"},
+                               {23, "21"},
+                               {33, "0"}}),
+         {{0, 9, 0}, {5, 9, 0}, {0, 20, 0}, {1, 20, 0}, {1, 21, 0}},
+         {{{0, 9, 0}, {5, 9, 0}},
+          {{0, 20, 0}, {1, 20, 0}},
+          {{1, 20, 0}, {1, 21, 0}},
+          {{1, 21, 0}, {0, 20, 0}}},
+         6},
+        {"an LWPOLYLINE in the plan's normal is read, another normal is not",
+         LwPolyline("A", {{0, 0}, {4, 0}}, false,
+                    {{38, "7.5"}, {210, "0"}, {220, "0"}, {230, "1"}}) +
+             LwPolyline("A", {{0, 5}, {4, 5}}, false, {{210, "0"}, {220, "0"}, {230, "-1"}}),
+         {{0, 0, 7.5}, {4, 0, 7.5}},
+         {{{0, 0, 7.5}, {4, 0, 7.5}}},
+         2},
+        {"a short LINE gives its start alone", Line("A", 1, 1, 1.05, 1, 2, 3), {{1, 1, 2}}, {}, 1},
+        {"a closed LWPOLYLINE gives three points and three lines",
+         LwPolyline("A", {{0, 0}, {10, 0}, {10, 10}}, true),
+         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}},
+         {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {10, 10, 0}}, {{10, 10, 0}, {0, 0, 0}}},
+         4},
+        {"of two crossing LINEs only the first gives a line; a shared end keeps both",
+         Line("A", 0, 0, 10, 10) + Line("A", 0, 10, 10, 0) + Line("A", 10, 10, 20, 10),
+         {{0, 0, 0}, {10, 10, 0}, {0, 10, 0}, {10, 0, 0}, {20, 10, 0}},
+         {{{0, 0, 0}, {10, 10, 0}}, {{10, 10, 0}, {20, 10, 0}}},
+         6},
+        {"a shared vertex takes the kept point's z",
+         LwPolyline("A", {{0, 0}, {5, 0}}, false, {{38, "1"}}) +
+             LwPolyline("A", {{5.00002, 0.00003}, {5, 8}}, false, {{38, "2"}}),
+         {{0, 0, 1}, {5, 0, 1}, {5, 8, 2}},
+         {{{0, 0, 1}, {5, 0, 1}}, {{5, 0, 1}, {5, 8, 2}}},
+         4},
+        {"a 3DFACE triangle and a quadrilateral",
+         Entity("3DFACE", {{8, "A"},
+                           {10, "0"},
+                           {20, "0"},
+                           {30, "1"},
+                           {11, "2"},
+                           {21, "0"},
+                           {31, "1"},
+                           {12, "2"},
+                           {22, "2"},
+                           {32, "1"},
+                           {13, "2"},
+                           {23, "2"},
+                           {33, "1"}}) +
+             Entity("3DFACE", {{8, "A"},
+                               {10, "10"},
+                               {20, "0"},
+                               {30, "0"},
+                               {11, "12"},
+                               {21, "0"},
+                               {31, "0"},
+                               {12, "12"},
+                               {22, "2"},
+                               {32, "0"},
+                               {13, "10"},
+                               {23, "2"},
+                               {33, "0"}}),
+         {{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {10, 0, 0}, {12, 0, 0}, {12, 2, 0}, {10, 2, 0}},
+         {{{0, 0, 1}, {2, 0, 1}},
+          {{2, 0, 1}, {2, 2, 1}},
+          {{2, 2, 1}, {0, 0, 1}},
+          {{10, 0, 0}, {12, 0, 0}},
+          {{12, 0, 0}, {12, 2, 0}},
+          {{12, 2, 0}, {10, 2, 0}},
+          {{10, 2, 0}, {10, 0, 0}}},
+         8},
+        {"the edge two 3DFACEs share gives one line, whichever way it runs",
+         Entity("3DFACE", {{8, "A"},
+                           {10, "0"},
+                           {20, "0"},
+                           {30, "1"},
+                           {11, "4"},
+                           {21, "0"},
+                           {31, "2"},
+                           {12, "0"},
+                           {22, "4"},
+                           {32, "3"},
+                           {13, "0"},
+                           {23, "4"},
+                           {33, "3"}}) +
+             Entity("3DFACE", {{8, "A"},
+                               {10, "4"},
+                               {20, "0"},
+                               {30, "2"},
+                               {11, "4"},
+                               {21, "4"},
+                               {31, "5"},
+                               {12, "0"},
+                               {22, "4"},
+                               {32, "3"},
+                               {13, "0"},
+                               {23, "4"},
+                               {33, "3"}}),
+         {{0, 0, 1}, {4, 0, 2}, {0, 4, 3}, {4, 4, 5}},
+         {{{0, 0, 1}, {4, 0, 2}},
+          {{4, 0, 2}, {0, 4, 3}},
+          {{0, 4, 3}, {0, 0, 1}},
+          {{4, 0, 2}, {4, 4, 5}},
+          {{4, 4, 5}, {0, 4, 3}}},
+         8},
+        {"a 2D POLYLINE takes its elevation, a 3D one its vertices' z",
+         Entity("POLYLINE", {{8, "A"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "4"}, {70, "0"}}) +
+             Entity("VERTEX", {{8, "A"}, {10, "0"}, {20, "0"}, {30, "9"}}) +
+             Entity("VERTEX", {{8, "A"}, {10, "3"}, {20, "0"}, {30, "9"}}) +
+             Entity("SEQEND", {{8, "A"}}) +
+             Entity("POLYLINE", {{8, "A"}, {66, "1"}, {30, "4"}, {70, "8"}}) +
+             Entity("VERTEX", {{8, "A"}, {10, "0"}, {20, "5"}, {30, "1"}}) +
+             Entity("VERTEX", {{8, "A"}, {10, "3"}, {20, "5"}, {30, "2"}}) +
+             Entity("SEQEND", {{8, "A"}}),
+         {{0, 0, 4}, {3, 0, 4}, {0, 5, 1}, {3, 5, 2}},
+         {{{0, 0, 4}, {3, 0, 4}}, {{0, 5, 1}, {3, 5, 2}}},
+         4},
+        {"a SPLINE gives its control points, not its fit points",
+         Entity("SPLINE", {{8, "A"},
+                           {70, "8"},
+                           {10, "0"},
+                           {20, "0"},
+                           {30, "1"},
+                           {10, "5"},
+                           {20, "0"},
+                           {30, "2"},
+                           {11, "2"},
+                           {21, "7"},
+                           {31, "3"}}),
+         {{0, 0, 1}, {5, 0, 2}},
+         {{{0, 0, 1}, {5, 0, 2}}},
+         2},
+        {"polyface face records and spline frame vertices are no vertices",
+         Entity("POLYLINE", {{8, "A"}, {70, "8"}}) +
+             Entity("VERTEX", {{8, "A"}, {10, "0"}, {20, "0"}, {30, "1"}, {70, "16"}}) +
+             Entity("VERTEX", {{8, "A"}, {10, "1"}, {20, "1"}, {30, "1"}, {70, "8"}}) +
+             Entity("VERTEX", {{8, "A"}, {10, "4"}, {20, "1"}, {30, "1"}, {70, "8"}}) +
+             Entity("SEQEND", {}) + Entity("POLYLINE", {{8, "A"}, {70, "64"}}) +
+             Entity("VERTEX", {{8, "A"}, {10, "7"}, {20, "7"}, {30, "1"}, {70, "192"}}) +
+             Entity("VERTEX", {{8, "A"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "128"}}) +
+             Entity("SEQEND", {}),
+         {{1, 1, 1}, {4, 1, 1}},
+         {{{1, 1, 1}, {4, 1, 1}}},
+         2},
+        {"entities without vertices give nothing",
+         Entity("LWPOLYLINE", {{8, "A"}, {70, "1"}}) + Entity("SPLINE", {{8, "A"}, {70, "1"}}) +
+             Entity("POLYLINE", {{8, "A"}, {70, "1"}}) + Entity("SEQEND", {}),
+         {},
+         {},
+         0},
+        {"only pairs of code 0 start entities and end the section",
+         Entity("TEXT", {{8, "A"}, {1, "LINE"}, {10, "50"}, {20, "50"}, {1, "ENDSEC"}}) +
+             Line("A", 0, 0, 3, 0),
+         {{0, 0, 0}, {3, 0, 0}},
+         {{{0, 0, 0}, {3, 0, 0}}},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DXFFileCls reader;
+        const std::string text = Dxf(c.entities);
+        Read(reader, text);
+        EXPECT_EQ(Points(reader.vertexPoints), c.vertices);
+        EXPECT_EQ(Segments(reader.constraints), c.segments);
+        EXPECT_EQ(reader.pointsRead, c.read);
+    }
+}
+
+TEST_F(DxfReadTest, SkippedLwPolylinesOfAnotherPlaneAreCountedAndReported)
+{
+    DXFFileCls reader;
+    const std::string text =
+        Dxf(LwPolyline("A", {{0, 5}, {4, 5}}, false, {{210, "0"}, {220, "0"}, {230, "-1"}}));
+    Read(reader, text);
+    EXPECT_EQ(reader.otherNormalsSkipped, 1);
+    ASSERT_FALSE(host.Reports().ReportLines().empty());
+    EXPECT_EQ(host.Reports().ReportLines().back().text,
+              "DXF: 1 LWPOLYLINE entities not drawn in the plan were left out.");
+}
+
+TEST_F(DxfReadTest, LayersAreFoundOnceWhateverTheirCaseAndCleaned)
+{
+    DXFFileCls reader;
+    const std::string longName(300, 'x');
+    const std::string text =
+        Dxf(Point("Terrain", 0, 0, 0) + Point("TERRAIN", 5, 5, 0) + Point("a\tb\x01", 9, 9, 0) +
+            Entity("TEXT", {{8, "Texts"}}) + Point(longName, 1, 9, 0));
+    reader.SetBytes(text.data(), text.size());
+    ASSERT_TRUE(reader.FindSection("ENTITIES"));
+    reader.CollectLayers();
+    ASSERT_EQ(reader.layers.Count(), 3);
+    EXPECT_EQ(Utf8(reader.layers[0].name), "Terrain");
+    EXPECT_EQ(Utf8(reader.layers[1].name), "ab");
+    EXPECT_EQ(Utf8(reader.layers[2].name), std::string(255, 'x'));
+    EXPECT_FALSE(reader.layers[0].selected);
+
+    // A cut name keeps whole characters.
+    const std::string wide = std::string(254, 'y') + "\xC3\xA9";
+    EXPECT_EQ(Utf8(reader.LayerNameOf(wide)).size(), 254u);
+}
+
+TEST_F(DxfReadTest, UnitsScaleEveryCoordinate)
+{
+    DXFFileCls reader;
+    reader.unitFactor = 1.0;
+    reader.unitIsMillimetre = false;
+    const std::string text = Dxf(Point("P", 100, 200, 10));
+    Read(reader, text);
+    EXPECT_EQ(Points(reader.surveyPoints), (std::vector<Xyz>{{2.54, 5.08, 0.254}}));
+}
+
+TEST_F(DxfReadTest, WritersLineEndsAndNumbersAreRead)
+{
+    // CR LF, codes not right-justified, ',' as decimal mark, an exponent.
+    const std::string text =
+        "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOINT\r\n8\r\nP\r\n10\r\n"
+        "1,5\r\n20\r\n2.5E+1\r\n30\r\n-3\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    DXFFileCls reader;
+    Read(reader, text);
+    EXPECT_EQ(Points(reader.surveyPoints), (std::vector<Xyz>{{1.5, 25, -3}}));
+
+    // A number that is none, or beyond any survey, skips the entity.
+    DXFFileCls bad;
+    const std::string badText = Dxf(Entity("POINT", {{8, "P"}, {10, "abc"}, {20, "1"}}) +
+                                    Entity("POINT", {{8, "P"}, {10, "1e300"}, {20, "1"}}));
+    Read(bad, badText);
+    EXPECT_EQ(bad.surveyPoints.Count(), 0);
+}
+
+TEST_F(DxfReadTest, ThinningKeepsTheFirstVertexOfAClosedList)
+{
+    DXFFileCls reader;
+    std::vector<DXFFilePoint> open = {{0, 0}, {0.05, 0}, {5, 0}, {5.02, 0}, {9, 0}};
+    EXPECT_FALSE(reader.ThinVertices(open, false));
+    ASSERT_EQ(open.size(), 3u);
+    EXPECT_EQ(open[0].x, 0.05);
+    EXPECT_EQ(open[1].x, 5.02);
+
+    std::vector<DXFFilePoint> closed = {{0, 0}, {0.05, 0}, {5, 5}, {0, 0}};
+    EXPECT_FALSE(reader.ThinVertices(closed, true));
+    ASSERT_EQ(closed.size(), 3u);
+    EXPECT_EQ(closed[1].x, 5.0);
+
+    std::vector<DXFFilePoint> tiny = {{0, 0}, {0.01, 0}, {0.02, 0.01}, {0, 0}};
+    EXPECT_TRUE(reader.ThinVertices(tiny, true));
+    EXPECT_EQ(tiny.size(), 1u);
+}
+
+TEST_F(DxfReadTest, GroupsFollowEntitiesAndMergeAtSharedVertices)
+{
+    DXFFileCls reader;
+    reader.groupEntities = true;
+    const std::string text = Dxf(Line("A", 0, 0, 5, 0) + Line("A", 20, 0, 25, 0) +
+                                 Line("A", 5, 0, 5, 5) + Line("A", 30, 0, 30.01, 0));
+    Read(reader, text);
+    std::vector<Int32> groups;
+    for (Int32 i = 0; i < reader.vertexPoints.Count(); ++i)
+        groups.push_back(reader.vertexPoints[i].group);
+    // The first line joined the third at (5, 0); the short line has none.
+    EXPECT_EQ(groups, (std::vector<Int32>{3, 3, 2, 2, 3, 0}));
+    EXPECT_EQ(reader.constraints[0].group, 3);
+    EXPECT_EQ(reader.constraints[2].group, 3);
+    EXPECT_EQ(reader.groupCounter, 3);
+}
+
+// The lookups answer as a scan over the kept lists would.
+TEST_F(DxfReadTest, LookupsAgreeWithPlainScans)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(0.0, 40.0);
+    std::uniform_real_distribution<double> nudge(-6e-5, 6e-5);
+    std::uniform_real_distribution<double> length(-6.0, 6.0);
+    DXFFileCls reader;
+    std::vector<Xyz> kept;
+    std::vector<DXFFileConstraint> segments;
+    for (int i = 0; i < 3000; ++i) {
+        DXFFilePoint p{coordinate(random), coordinate(random), double(i), 0, 0};
+        if (i % 3 == 0 && !kept.empty()) {
+            const Xyz& near = kept[size_t(random() % kept.size())];
+            p.x = near.x + nudge(random);
+            p.y = near.y + nudge(random);
+        }
+        const Xyz* first = nullptr;
+        for (const Xyz& k : kept)
+            if (std::fabs(k.x - p.x) < 5e-5 && std::fabs(k.y - p.y) < 5e-5) {
+                first = &k;
+                break;
+            }
+        const Xyz expected = first != nullptr ? *first : Xyz{p.x, p.y, p.z};
+        EXPECT_EQ(reader.AddVertexPoint(p), first == nullptr);
+        EXPECT_EQ((Xyz{p.x, p.y, p.z}), expected);
+        if (first == nullptr) kept.push_back(expected);
+
+        DXFFileConstraint s{p.x, p.y, 0, p.x + length(random), p.y + length(random), 0, 0, 0};
+        if (i % 50 == 0) s.x2 = p.x + 60.0;  // a long one now and then
+        bool crossing = false;
+        for (const DXFFileConstraint& q : segments) {
+            auto same = [](double ax, double ay, double bx, double by) {
+                return std::fabs(ax - bx) <= 1e-7 && std::fabs(ay - by) <= 1e-7;
+            };
+            if (same(q.x1, q.y1, s.x1, s.y1) || same(q.x1, q.y1, s.x2, s.y2) ||
+                same(q.x2, q.y2, s.x1, s.y1) || same(q.x2, q.y2, s.x2, s.y2))
+                continue;
+            const double d = (q.y2 - q.y1) * (s.x2 - s.x1) - (q.x2 - q.x1) * (s.y2 - s.y1);
+            if (std::fabs(d) < 1e-5) continue;
+            const double u = ((s.y1 - q.y1) * (s.x2 - s.x1) + (q.x1 - s.x1) * (s.y2 - s.y1)) / d;
+            const double t = std::fabs(s.x2 - s.x1) < 1e-5
+                                 ? (u * (q.y2 - q.y1) + q.y1 - s.y1) / (s.y2 - s.y1)
+                                 : (u * (q.x2 - q.x1) + q.x1 - s.x1) / (s.x2 - s.x1);
+            if (t >= 0 && t <= 1 && u >= 0 && u <= 1) {
+                crossing = true;
+                break;
+            }
+        }
+        EXPECT_EQ(reader.AddConstraint(s), !crossing) << i;
+        if (!crossing) segments.push_back(s);
+    }
+    reader.PublishLists();
+    EXPECT_EQ(reader.vertexPoints.Count(), Int32(kept.size()));
+    EXPECT_EQ(reader.constraints.Count(), Int32(segments.size()));
+
+    // The POINT filter and the drop on vertices.
+    std::string points;
+    std::vector<Xyz> read;
+    for (int i = 0; i < 1500; ++i) {
+        Xyz p{coordinate(random), coordinate(random), 0};
+        if (i % 4 == 0) p = {kept[size_t(i) % kept.size()].x, kept[size_t(i) % kept.size()].y, 0};
+        read.push_back(p);
+        points += Entity("POINT", {{8, "P"}, {10, std::to_string(p.x)}, {20, std::to_string(p.y)}});
+    }
+    // Lines from some of the points, and a little beside others.
+    for (size_t i = 0; i < read.size(); i += 7) {
+        const double dx = i % 2 == 0 ? 0.0 : 4e-5 * (i % 3 == 0 ? 1 : 2);
+        points += Line("V", read[i].x + dx, read[i].y, read[i].x + 3, read[i].y + 1);
+    }
+    const std::string text = Dxf(points);
+    DXFFileCls pointReader;
+    pointReader.filterDistance = 0.5;
+    Read(pointReader, text);
+    std::vector<Xyz> filtered;
+    for (const Xyz& p : read) {
+        const Xyz q{std::stod(std::to_string(p.x)), std::stod(std::to_string(p.y)), 0};
+        bool near = false;
+        for (const Xyz& k : filtered) near = near || std::hypot(k.x - q.x, k.y - q.y) < 0.5;
+        if (!near) filtered.push_back(q);
+    }
+    EXPECT_EQ(Points(pointReader.surveyPoints), filtered);
+    Int32 dropped = 0;
+    for (Int32 i = 0; i < pointReader.surveyPoints.Count(); ++i) {
+        const DXFFilePoint& p = pointReader.surveyPoints[i];
+        bool onVertex = false;
+        for (Int32 v = 0; v < pointReader.vertexPoints.Count(); ++v) {
+            const DXFFilePoint& q = pointReader.vertexPoints[v];
+            onVertex = onVertex || (std::fabs(q.x - p.x) <= 5e-5 && std::fabs(q.y - p.y) <= 5e-5);
+        }
+        EXPECT_EQ(p.group, onVertex ? -1 : 0) << i;
+        dropped += onVertex ? 1 : 0;
+    }
+    EXPECT_GT(dropped, 0);
+}
+
+TEST_F(DxfReadTest, SampleFilesGiveTheirEntities)
+{
+    struct Sample {
+        const char* file;
+        Int32 layers;
+        Int32 read;
+        Int32 survey;
+        Int32 vertices;
+        Xyz first;
+    };
+    // Read as they are: no thinning, no filter. The two faces share three
+    // corners; the polyline returns to its first vertex.
+    const Sample samples[] = {
+        {"dxf/3dface.dxf", 1, 8, 0, 4, {10, 20, 30}},
+        {"dxf/Leica_Disto_S910.dxf", 2, 31, 11, 11, {0, 0, 0}},
+        {"dxf/cc_dxflib.dxf",
+         1,
+         5,
+         0,
+         4,
+         {0.1021933555603027, -0.5972375273704529, 0.4803934097290039}},
+        {"dxf/entities_only.dxf", 1, 2, 2, 0, {672500, 242000, 539.986}},
+        {"dxf/text.dxf", 1, 484, 0, 0, {0, 0, 0}},
+    };
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.file);
+        const std::string text = ReadData(s.file);
+        ASSERT_FALSE(text.empty());
+        DXFFileCls reader;
+        reader.minSegmentLength = 0.0;
+        reader.filterDistance = 0.0;
+        Read(reader, text, false);
+        EXPECT_EQ(reader.layers.Count(), s.layers);
+        EXPECT_EQ(reader.pointsRead, s.read);
+        EXPECT_EQ(reader.surveyPoints.Count(), s.survey);
+        if (s.vertices > 0) {
+            EXPECT_EQ(reader.vertexPoints.Count(), s.vertices);
+        }
+        if (s.first.z == 0) continue;
+        const TQ_List<DXFFilePoint>& list =
+            s.survey > 0 ? reader.surveyPoints : reader.vertexPoints;
+        EXPECT_EQ(Points(list)[0], s.first);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct Made {
+    double x, y;
+    Int32 number;
+    double value;
+    Int32 layer;
+    API_Guid group;
+};
+
+class DxfCreationTest : public DxfReadTest {
+protected:
+    std::vector<Made> Hotspots()
+    {
+        std::vector<Made> made;
+        for (const API_Element& element : ElementsOfType(API_HotspotID)) {
+            ElementTag tag;
+            EXPECT_TRUE(tag.Read(TagKind::TerrainPoint, element));
+            // The stored name is the running number alone.
+            const std::string name = Utf8(tag.name);
+            EXPECT_FALSE(name.empty());
+            made.push_back({element.hotspot.position.x, element.hotspot.position.y,
+                            name.empty() ? -1 : std::stoi(name), tag.value, element.header.layer,
+                            element.header.groupGuid});
+        }
+        return made;
+    }
+    std::vector<API_Element> Lines()
+    {
+        std::vector<API_Element> lines = ElementsOfType(API_LineID);
+        for (const API_Element& element : lines) {
+            ElementTag tag;
+            EXPECT_TRUE(tag.Read(TagKind::ConstraintLine, element));
+        }
+        return lines;
+    }
+};
+
+TEST_F(DxfCreationTest, PointsAndLinesLessTheOffsetInsideTheAreaNumberedOn)
+{
+    DXFFileCls reader;
+    const std::string text =
+        Dxf(Point("P", 1000.5, 2000.25, 7) + Point("P", 1200, 2000, 1) +
+            Line("P", 1001, 2001, 1002, 2001, 3, 4) + Line("P", 1002, 2001, 1300, 2001, 4, 5));
+    Read(reader, text);
+    gProjectOffsetX = 1000.0;
+    gProjectOffsetY = 2000.0;
+    reader.pointSettings.counter = 99999;
+    reader.pointSettings.pen = 5;
+    reader.limitedImport = true;
+    reader.areaXMin = 1000.0;
+    reader.areaYMin = 2000.0;
+    reader.areaXMax = 1100.0;
+    reader.areaYMax = 2100.0;
+    ASSERT_TRUE(CreateDxfElements(reader));
+
+    const std::vector<Made> made = Hotspots();
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0].x, 0.5);
+    EXPECT_EQ(made[0].y, 0.25);
+    EXPECT_EQ(made[0].value, 7.0);
+    // 99999 is followed by 0; the points outside the area take no number.
+    std::vector<Int32> numbers;
+    for (const Made& m : made) numbers.push_back(m.number);
+    EXPECT_EQ(numbers, (std::vector<Int32>{99999, 0, 1}));
+    EXPECT_EQ(made[2].value, 4.0);
+    // Only the line with both ends inside.
+    const std::vector<API_Element> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].line.begin.x, 1.0);
+    EXPECT_EQ(lines[0].line.end.x, 2.0);
+    EXPECT_EQ(host.Elements().UndoStepNames(), (std::vector<std::string>{"External command"}));
+    EXPECT_EQ(gAppData->pointSettings.counter, 2);
+    EXPECT_EQ(gAppData->pointSettings.pen, 5);
+}
+
+TEST_F(DxfCreationTest, EachEntityIsOneGroupAndLonePointsAreNone)
+{
+    DXFFileCls reader;
+    reader.groupEntities = true;
+    const std::string text = Dxf(LwPolyline("A", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true) +
+                                 Line("A", 50, 50, 50.01, 50) + Point("A", 70, 70, 0));
+    Read(reader, text);
+    ASSERT_TRUE(CreateDxfElements(reader));
+    const std::vector<Made> made = Hotspots();
+    ASSERT_EQ(made.size(), 6u);
+    const std::vector<API_Element> lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    // The POINT first, then the lone line start (group 0), then the polyline.
+    const API_Guid none{};
+    EXPECT_TRUE(made[0].group == none);
+    EXPECT_TRUE(made[1].group == none);
+    const API_Guid group = made[2].group;
+    EXPECT_FALSE(group == none);
+    for (size_t i = 2; i < made.size(); ++i) EXPECT_TRUE(made[i].group == group);
+    for (const API_Element& line : lines) EXPECT_TRUE(line.header.groupGuid == group);
+    // Group suspension was switched on for the creation and back off.
+    EXPECT_FALSE(host.Tools().GroupsSuspended());
+    EXPECT_EQ(host.Elements().UndoStepNames().size(), 1u);
+}
+
+TEST_F(DxfCreationTest, AFailedElementUndoesTheWholeImport)
+{
+    DXFFileCls reader;
+    const std::string text = Dxf(Line("A", 0, 0, 10, 0) + Line("A", 0, 5, 10, 5));
+    Read(reader, text);
+    host.Failures().FailNthCall("HostCreateElement", 3, APIERR_GENERAL);
+    EXPECT_FALSE(CreateDxfElements(reader));
+    EXPECT_TRUE(Hotspots().empty());
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_FALSE(gOwnElementCreation);
+    EXPECT_EQ(gAppData->pointSettings.counter, 0);
+}
+
+TEST_F(DxfCreationTest, NothingKeptIsOneEmptyStep)
+{
+    DXFFileCls reader;
+    EXPECT_TRUE(CreateDxfElements(reader));
+    EXPECT_FALSE(gOwnElementCreation);
+    EXPECT_TRUE(Hotspots().empty());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kPath = "C:\\Survey\\site.dxf";
+
+// The DXF button's command on a file, through the file dialog, the layer
+// dialog and the results dialog as the user answers them.
+class DxfCommandTest : public DxfCreationTest {
+protected:
+    void Run(const std::string& bytes)
+    {
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString(kPath), bytes));
+        host.FileDialog().QueueOpenAnswer(kPath);
+        RunDxfImportCommand(*gAppData);
+    }
+    // Every layer read and giving constraint lines, then OK.
+    void AcceptAllLayers()
+    {
+        host.UI().ExpectDialog(kDxfImportDialogId, [](sim::DialogDriver& d) {
+            d.Click(5);
+            d.Click(7);
+            d.Click(1);
+        });
+    }
+    std::vector<std::string> Alerts()
+    {
+        std::vector<std::string> texts;
+        for (const sim::AlertRecord& alert : host.UI().Alerts()) texts.push_back(alert.largeText);
+        return texts;
+    }
+};
+
+TEST_F(DxfCommandTest, ImportsTheChosenLayersOntoHostLayers)
+{
+    // The user's layer of that name is used as it stands.
+    Int32 existing = 0;
+    ASSERT_EQ(CreateOrUpdateLayer(TQ_String("Terrain"), 16, &existing), NoError);
+    Int32 layersBefore = 0;
+    ASSERT_EQ(HostGetAttributeCount(API_LayerAttrID, &layersBefore), NoError);
+
+    AcceptAllLayers();
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    Run(Dxf(Point("Terrain", 50, 50, 3) +
+            LwPolyline("TERRAIN", {{0, 0}, {10, 0}, {10, 10}}, true, {{38, "2"}}) +
+            Line("0", 20, 0, 30, 0, 1, 1) + Line("Breaks", 40, 0, 45, 0)));
+
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    const std::vector<Made> made = Hotspots();
+    ASSERT_EQ(made.size(), 8u);
+    EXPECT_EQ(made[0].layer, existing);
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i].number, made[0].number + Int32(i));
+    EXPECT_EQ(made[0].value, 3.0);
+    EXPECT_EQ(made[4].layer, 1);  // layer "0"
+    EXPECT_EQ(Lines().size(), 5u);
+    EXPECT_EQ(gAppData->pointSettings.counter, made[0].number + 8);
+    // Only "Breaks" is new; "Terrain" kept its flags, and no layer "0".
+    Int32 layersAfter = 0;
+    ASSERT_EQ(HostGetAttributeCount(API_LayerAttrID, &layersAfter), NoError);
+    EXPECT_EQ(layersAfter, layersBefore + 1);
+    EXPECT_TRUE(GetLayerFlagsByName(TQ_String("Terrain")).flag16);
+    EXPECT_EQ(host.Elements().UndoStepNames(), (std::vector<std::string>{"External command"}));
+}
+
+// "Import again..." asks for the layers once more and reads the file afresh:
+// nothing of the first pass is made twice.
+TEST_F(DxfCommandTest, ImportAgainAsksForTheLayersAndReadsAfresh)
+{
+    constexpr Int16 kImportAgain = 15;
+    AcceptAllLayers();
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(kImportAgain); });
+    host.UI().ExpectDialog(kDxfImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    Run(Dxf(Point("P", 50, 50, 3) + Line("P", 0, 0, 10, 0, 1, 2)));
+
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(Hotspots().size(), 3u);
+    EXPECT_EQ(Lines().size(), 1u);
+    EXPECT_TRUE(host.UI().Faults().empty());
+}
+
+TEST_F(DxfCommandTest, UnreadableFilesAreToldCancelsAreNot)
+{
+    const std::string readError = "Error while reading the file.";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool dialog;
+        std::vector<std::string> alerts;
+    };
+    const std::string binary = std::string("AutoCAD Binary DXF\r\n\x1a", 21) +
+                               std::string(1, '\0') + std::string(40, '\x01');
+    const std::vector<Case> cases = {
+        {"no entities section",
+         "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n",
+         false,
+         {readError}},
+        {"no entity names a layer", Dxf(Entity("TEXT", {{8, "T"}, {1, "x"}})), false, {readError}},
+        {"binary", binary, false, {readError}},
+        {"the layer dialog cancelled", Dxf(Point("P", 1, 1, 1)), true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.UI().ClearAlerts();
+        if (c.dialog) {
+            host.UI().ExpectDialog(kDxfImportDialogId, [](sim::DialogDriver& d) { d.Click(2); });
+        }
+        Run(c.bytes);
+        std::vector<std::string> alerts = Alerts();
+        EXPECT_EQ(alerts.size(), c.alerts.size());
+        if (!alerts.empty()) {
+            EXPECT_EQ(alerts.back(), readError);
+        }
+        EXPECT_TRUE(Hotspots().empty());
+    }
+    bool told = false;
+    for (const auto& line : host.Reports().ReportLines())
+        told =
+            told || line.text == "The file is a binary DXF file: only text DXF files can be read.";
+    EXPECT_TRUE(told);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DxfCommandTest, AHostLayerThatCannotBeMadeIsAnObjectError)
+{
+    AcceptAllLayers();
+    host.Failures().FailNthCall("HostCreateAttribute", 1, APIERR_GENERAL);
+    Run(Dxf(Point("New layer", 1, 1, 1)));
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"Error while modifying/creating the object."});
+    EXPECT_TRUE(Hotspots().empty());
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// The shapefile command through its real steps: the choice, the file, the
+// reading, the results dialog, and the survey points and constraint lines.
+
+#include "import/shapefile/ShapefileImport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "APIElements.h"
+#include "APIErrors.h"
+#include "APIOperations.h"
+#include "ElementDatabase.h"
+#include "FileSystem.h"
+#include "GSArray.h"
+#include "HostFixture.h"
+#include "SimFileDialog.h"
+#include "SimInterface.h"
+#include "SimReport.h"
+#include "dialogs/tools/ShapefileImportDialogs.h"
+#include "params/AppData.h"
+#include "params/ElementTag.h"
+#include "params/ProjectOffset.h"
+#include "shell/ImportCommands.h"
+#include "terrain/ElementAccess.h"
+
+namespace {
+
+enum : Int16 {
+    kOk = 1,
+    kCancel = 2,
+    kTerrainButton = 5,
+    kMinDistance = 7,
+    kWithContours = 8,
+    kElevationFromDbf = 10,
+    kElevationColumn = 11,
+};
+
+void Put32BE(std::string& out, Int32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(char((UInt32(value) >> shift) & 0xFF));
+}
+void Put32(std::string& out, Int32 value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(char((UInt32(value) >> shift) & 0xFF));
+}
+void PutDouble(std::string& out, double value)
+{
+    char bytes[8];
+    std::memcpy(bytes, &value, 8);
+    out.append(bytes, 8);
+}
+
+struct Xyz {
+    double x, y, z;
+};
+
+// One record's contents: a line (type 3 or 13) of one part, a PointZ, or null.
+std::string LineRecord(Int32 type, const std::vector<Xyz>& points)
+{
+    std::string c;
+    Put32(c, type);
+    for (int k = 0; k < 4; ++k) PutDouble(c, 0.0);
+    Put32(c, 1);
+    Put32(c, Int32(points.size()));
+    Put32(c, 0);
+    for (const Xyz& p : points) {
+        PutDouble(c, p.x);
+        PutDouble(c, p.y);
+    }
+    if (type == kShpPolyLineZ) {
+        PutDouble(c, 0.0);
+        PutDouble(c, 0.0);
+        for (const Xyz& p : points) PutDouble(c, p.z);
+    }
+    return c;
+}
+
+std::string PointZRecord(Xyz p)
+{
+    std::string c;
+    Put32(c, kShpPointZ);
+    PutDouble(c, p.x);
+    PutDouble(c, p.y);
+    PutDouble(c, p.z);
+    PutDouble(c, 0.0);
+    return c;
+}
+
+std::string NullRecord()
+{
+    std::string c;
+    Put32(c, 0);
+    return c;
+}
+
+std::string ShapeFile(const std::vector<std::string>& records)
+{
+    std::string body;
+    Int32 number = 1;
+    for (const std::string& r : records) {
+        Put32BE(body, number++);
+        Put32BE(body, Int32(r.size() / 2));
+        body += r;
+    }
+    std::string head;
+    Put32BE(head, 9994);
+    for (int k = 0; k < 5; ++k) Put32BE(head, 0);
+    Put32BE(head, Int32((100 + body.size()) / 2));
+    Put32(head, 1000);
+    Put32(head, 13);
+    for (int k = 0; k < 8; ++k) PutDouble(head, 0.0);
+    return head + body;
+}
+
+// One numeric column "H" with two decimals.
+std::string Table(const std::vector<std::string>& cells)
+{
+    const int width = 8;
+    std::string t(32, '\0');
+    t[0] = 3;
+    const UInt32 rows = UInt32(cells.size());
+    std::memcpy(&t[4], &rows, 4);
+    const UInt16 headerLength = 32 + 32 + 1;
+    const UInt16 recordLength = 1 + width;
+    std::memcpy(&t[8], &headerLength, 2);
+    std::memcpy(&t[10], &recordLength, 2);
+    std::string field(32, '\0');
+    field[0] = 'H';
+    field[11] = 'N';
+    field[16] = char(width);
+    field[17] = 2;
+    t += field;
+    t.push_back('\x0D');
+    for (const std::string& cell : cells) {
+        t.push_back(' ');
+        t += std::string(size_t(width) - cell.size(), ' ') + cell;
+    }
+    t.push_back('\x1A');
+    return t;
+}
+
+class ShapefileImportTest : public HostTest {
+protected:
+    ShapefileImportTest()
+    {
+        gAppData->pointSettings.layer = 1;
+        gAppData->constraintSettings.layer = 1;
+    }
+    ~ShapefileImportTest() override
+    {
+        gProjectOffsetX = 0.0;
+        gProjectOffsetY = 0.0;
+        gShapeHeight = kNoShapeHeight;
+        gOwnElementCreation = false;
+    }
+
+    void PutFiles(const std::vector<std::string>& records, const std::vector<std::string>& cells)
+    {
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.shp"), ShapeFile(records)));
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.dbf"), Table(cells)));
+    }
+
+    void ExpectChoice(Int16 button)
+    {
+        host.UI().ExpectDialog(kShapefileChoiceDialogId,
+                               [button](sim::DialogDriver& d) { d.Click(button); });
+    }
+
+    struct Point {
+        double x, y, z;
+    };
+    std::vector<Point> Points()
+    {
+        std::vector<Point> points;
+        for (const API_Element& e : Elements(API_HotspotID)) {
+            ElementTag tag;
+            EXPECT_TRUE(tag.Read(TagKind::TerrainPoint, e));
+            points.push_back({e.hotspot.position.x, e.hotspot.position.y, tag.value});
+        }
+        return points;
+    }
+    std::vector<API_Element> Elements(Int32 type)
+    {
+        GS::Array<API_Guid> guids;
+        EXPECT_EQ(HostGetElementList(type, &guids), NoError);
+        std::vector<API_Element> elements;
+        for (UInt32 i = 0; i < guids.GetSize(); ++i) {
+            API_Element element;
+            std::memset(&element, 0, sizeof element);
+            element.header.guid = guids[i];
+            EXPECT_EQ(HostGetElement(&element), NoError);
+            elements.push_back(element);
+        }
+        return elements;
+    }
+};
+
+TEST_F(ShapefileImportTest, ShapesBecomeSurveyPointsAndConstraintLinesWithTheirOwnRowsHeights)
+{
+    // Records: a PolyLine, a null shape, a PointZ, a PolyLineZ. Converted,
+    // the PolyLineZ comes first and the null record makes no shape, yet each
+    // takes the height of its own row; the PointZ has no row.
+    PutFiles({LineRecord(kShpPolyLine, {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}}), NullRecord(),
+              PointZRecord({50, 50, 9}), LineRecord(kShpPolyLineZ, {{0, 100, 1}, {100, 100, 2}})},
+             {"5.00", "6.00", "7.00"});
+    ExpectChoice(kTerrainButton);
+    host.FileDialog().QueueOpenAnswer("C:\\Gis\\site.shp");
+    host.UI().ExpectDialog(kShapefileTerrainResultsDialogId, [](sim::DialogDriver& d) {
+        d.Check(kWithContours, true);
+        d.Check(kElevationFromDbf, true);
+        d.Select(kElevationColumn, 1);
+        d.Click(kOk);
+    });
+    ImportShapefile();
+
+    std::vector<Point> points = Points();
+    ASSERT_EQ(points.size(), 6u);
+    std::sort(points.begin(), points.end(),
+              [](const Point& a, const Point& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    // The PolyLine (row 0), the PointZ (row 2 of 3: "7.00"), no row for the
+    // PolyLineZ (row 3): it keeps its own heights.
+    const std::vector<double> heights = {5, 5, 5, 7, 1, 2};
+    for (size_t k = 0; k < points.size(); ++k) EXPECT_EQ(points[k].z, heights[k]) << k;
+    EXPECT_EQ(Elements(API_LineID).size(), 3u);
+    EXPECT_EQ(gShapeHeight, 1.0);
+    EXPECT_EQ(host.Elements().UndoStepNames(), (std::vector<std::string>{"External command"}));
+    bool counted = false;
+    for (const auto& line : host.Reports().ReportLines())
+        counted |= line.text.find("1 shapes have no row") != std::string::npos;
+    EXPECT_TRUE(counted);
+}
+
+TEST_F(ShapefileImportTest, AFailedCreationRollsTheImportBack)
+{
+    PutFiles({LineRecord(kShpPolyLineZ, {{0, 0, 1}, {100, 0, 2}, {200, 0, 3}})}, {"1.00"});
+    ExpectChoice(kTerrainButton);
+    host.FileDialog().QueueOpenAnswer("C:\\Gis\\site.shp");
+    host.UI().ExpectDialog(kShapefileTerrainResultsDialogId, [](sim::DialogDriver& d) {
+        d.Check(kWithContours, true);
+        d.Click(kOk);
+    });
+    host.Failures().FailNthCall("HostCreateElement", 4, APIERR_GENERAL);
+    std::string error;
+    host.UI().ExpectAlert([&error](const sim::AlertRecord& alert) {
+        error = alert.largeText;
+        return Int16(1);
+    });
+    ImportShapefile();
+    EXPECT_EQ(error, "Error while modifying/creating the object.");
+    EXPECT_TRUE(host.Elements().UndoStepNames().empty());
+    EXPECT_EQ(gShapeHeight, kNoShapeHeight);
+    EXPECT_TRUE(Elements(API_HotspotID).empty());
+    EXPECT_TRUE(Elements(API_LineID).empty());
+}
+
+TEST_F(ShapefileImportTest, OnlyShpNamesAreTakenAndCancelsEndTheImport)
+{
+    // A wrong name is refused with the alert and the file dialog opens again;
+    // the case of the extension does not matter.
+    PutFiles({LineRecord(kShpPolyLine, {{0, 0, 0}, {100, 0, 0}})}, {"1.00"});
+    ASSERT_TRUE(
+        host.Files().PutFile(GS::UniString("C:\\Gis\\SITE.SHP"),
+                             ShapeFile({LineRecord(kShpPolyLine, {{0, 0, 0}, {9, 9, 0}})})));
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\SITE.dbf"), Table({"1.00"})));
+    std::vector<std::string> alerts;
+    for (const char* wrong :
+         {"C:\\Gis\\parcels.shp.bak", "C:\\Gis\\parcels", "C:\\Gis.shp\\parcels"}) {
+        host.FileDialog().QueueOpenAnswer(wrong);
+        host.UI().ExpectAlert([&alerts](const sim::AlertRecord& alert) {
+            alerts.push_back(alert.largeText);
+            return Int16(1);
+        });
+    }
+    host.FileDialog().QueueOpenAnswer("C:\\Gis\\SITE.SHP");
+    ShpImportData data;
+    ASSERT_TRUE(ChooseShapeFile(data.shpFile));
+    EXPECT_EQ(alerts,
+              std::vector<std::string>(3, "The name of the file must end with the .shp extension"));
+
+    // Cancelling the choice, the results dialog: nothing is made.
+    ExpectChoice(kCancel);
+    ImportShapefile();
+    ExpectChoice(kTerrainButton);
+    host.FileDialog().QueueOpenAnswer("C:\\Gis\\site.shp");
+    host.UI().ExpectDialog(kShapefileTerrainResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(kCancel); });
+    ImportShapefile();
+    EXPECT_TRUE(Elements(API_HotspotID).empty());
+    EXPECT_TRUE(host.Elements().UndoStepNames().empty());
+}
+
+}  // namespace

@@ -1,0 +1,480 @@
+#include "import/shapefile/ShapefileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FileSystem.h"
+#include "HostFixture.h"
+#include "SimInterface.h"
+#include "SimReport.h"
+#include "import/SurveyFileBase.h"
+
+namespace {
+
+struct XY {
+    double x, y;
+};
+
+// Writes shapefile bytes the way the format lays them out.
+class ShpBytes {
+public:
+    explicit ShpBytes(Int32 shapeType = 1)
+    {
+        Big(9994);
+        for (int i = 0; i < 5; ++i) Big(0);
+        Big(0);  // the file length, set by Bytes
+        Little(1000);
+        Little(shapeType);
+        for (int i = 0; i < 8; ++i) Double(0.0);
+    }
+
+    static constexpr Int32 kOfContent = INT32_MIN;
+
+    // A record of the content; words, when given, is written as its length.
+    ShpBytes& Record(const std::string& content, Int32 words = kOfContent)
+    {
+        Big(++number);
+        Big(words != kOfContent ? words : Int32(content.size() / 2));
+        bytes += content;
+        return *this;
+    }
+
+    std::string Bytes() const
+    {
+        std::string out = bytes;
+        const UInt32 words = UInt32(out.size() / 2);
+        const UInt32 be = __builtin_bswap32(words);
+        std::memcpy(&out[24], &be, 4);
+        return out;
+    }
+
+    static std::string Int(Int32 value) { return std::string(reinterpret_cast<char*>(&value), 4); }
+    static std::string Dbl(double value) { return std::string(reinterpret_cast<char*>(&value), 8); }
+    static std::string Box() { return Dbl(0) + Dbl(0) + Dbl(9) + Dbl(9); }
+    static std::string Points(const std::vector<XY>& points)
+    {
+        std::string out;
+        for (const XY& p : points) out += Dbl(p.x) + Dbl(p.y);
+        return out;
+    }
+    static std::string Values(const std::vector<double>& values, double low, double high)
+    {
+        std::string out = Dbl(low) + Dbl(high);
+        for (double v : values) out += Dbl(v);
+        return out;
+    }
+    static std::string Ints(const std::vector<Int32>& values)
+    {
+        std::string out;
+        for (Int32 v : values) out += Int(v);
+        return out;
+    }
+
+    static std::string Point(double x, double y) { return Int(1) + Dbl(x) + Dbl(y); }
+    static std::string Null() { return Int(0); }
+    // Box, counts, part starts and points of a poly shape; z and m follow.
+    static std::string Poly(Int32 type, const std::vector<Int32>& parts,
+                            const std::vector<XY>& points)
+    {
+        return Int(type) + Box() + Int(Int32(parts.size())) + Int(Int32(points.size())) +
+               Ints(parts) + Points(points);
+    }
+
+private:
+    void Big(Int32 value)
+    {
+        const UInt32 be = __builtin_bswap32(UInt32(value));
+        bytes.append(reinterpret_cast<const char*>(&be), 4);
+    }
+    void Little(Int32 value) { bytes += Int(value); }
+    void Double(double value) { bytes += Dbl(value); }
+
+    std::string bytes;
+    Int32 number = 0;
+};
+
+std::vector<XY> Line(int count, double start = 0.0)
+{
+    std::vector<XY> points;
+    for (int i = 0; i < count; ++i) points.push_back({start + i, 2.0 * i});
+    return points;
+}
+
+std::vector<double> Ramp(int count, double start)
+{
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i) values.push_back(start + i);
+    return values;
+}
+
+class ShapefileReaderTest : public HostTest {
+protected:
+    ShpReadResult Parse(ShpFileData& data, const std::string& bytes)
+    {
+        SurveyBufferSource source(bytes.data(), bytes.size());
+        return data.ReadFrom(source);
+    }
+};
+
+using B = ShpBytes;
+
+TEST_F(ShapefileReaderTest, EveryTypeGoesToItsListAndKeepsItsRecordIndex)
+{
+    const std::vector<XY> three = Line(3);
+    const std::string bytes =
+        ShpBytes()
+            .Record(B::Point(1, 2))
+            .Record(B::Null())
+            .Record(B::Point(3, 4))
+            .Record(B::Poly(3, {0}, three))
+            .Record(B::Poly(5, {0}, three))
+            .Record(B::Int(8) + B::Box() + B::Int(3) + B::Points(three))
+            .Record(B::Int(11) + B::Dbl(1) + B::Dbl(2) + B::Dbl(3) + B::Dbl(4))
+            .Record(B::Poly(13, {0}, three) + B::Values(Ramp(3, 10), 10, 12) +
+                    B::Values(Ramp(3, 20), 20, 22))
+            .Record(B::Poly(15, {0}, three) + B::Values(Ramp(3, 10), 10, 12) +
+                    B::Values(Ramp(3, 20), 20, 22))
+            .Record(B::Int(18) + B::Box() + B::Int(3) + B::Points(three) +
+                    B::Values(Ramp(3, 10), 10, 12) + B::Values(Ramp(3, 20), 20, 22))
+            .Record(B::Int(21) + B::Dbl(5) + B::Dbl(6) + B::Dbl(7))
+            .Record(B::Poly(23, {0}, three) + B::Values(Ramp(3, 20), 20, 22))
+            .Record(B::Poly(25, {0}, three) + B::Values(Ramp(3, 20), 20, 22))
+            .Record(B::Int(28) + B::Box() + B::Int(3) + B::Points(three) +
+                    B::Values(Ramp(3, 20), 20, 22))
+            .Record(B::Int(31) + B::Box() + B::Int(2) + B::Int(3) + B::Ints({0, 1}) +
+                    B::Ints({0, 5}) + B::Points(three) + B::Values(Ramp(3, 10), 10, 12) +
+                    B::Values(Ramp(3, 20), 20, 22))
+            .Bytes();
+    ShpFileData data;
+    ASSERT_EQ(Parse(data, bytes), ShpReadResult::Ok);
+    EXPECT_EQ(data.recordCount, 15);
+    EXPECT_EQ(data.nullShapes, 1);
+    EXPECT_EQ(data.skippedShapes, 0);
+
+    ASSERT_EQ(data.pointList.Count(), 2);
+    EXPECT_EQ(data.pointList[1].x, 3.0);
+    EXPECT_EQ(data.pointList[1].y, 4.0);
+    ASSERT_EQ(data.pointRecords.Count(), 2);
+    EXPECT_EQ(data.pointRecords[0], 0);
+    EXPECT_EQ(data.pointRecords[1], 2);  // the null record counts
+
+    const struct {
+        const char* name;
+        Int32 count;
+        Int32 recordIndex;
+    } lists[] = {
+        {"PolyLine", data.polyLineList.Count(), data.polyLineList[0].recordIndex},
+        {"Polygon", data.polygonList.Count(), data.polygonList[0].recordIndex},
+        {"MultiPoint", data.multiPointList.Count(), data.multiPointList[0].recordIndex},
+        {"PointZ", data.pointZList.Count(), data.pointZList[0].recordIndex},
+        {"PolyLineZ", data.polyLineZList.Count(), data.polyLineZList[0].recordIndex},
+        {"PolygonZ", data.polygonZList.Count(), data.polygonZList[0].recordIndex},
+        {"MultiPointZ", data.multiPointZList.Count(), data.multiPointZList[0].recordIndex},
+        {"PointM", data.pointMList.Count(), data.pointMList[0].recordIndex},
+        {"PolyLineM", data.polyLineMList.Count(), data.polyLineMList[0].recordIndex},
+        {"PolygonM", data.polygonMList.Count(), data.polygonMList[0].recordIndex},
+        {"MultiPointM", data.multiPointMList.Count(), data.multiPointMList[0].recordIndex},
+        {"MultiPatch", data.multiPatchList.Count(), data.multiPatchList[0].recordIndex},
+    };
+    for (size_t i = 0; i < std::size(lists); ++i) {
+        SCOPED_TRACE(lists[i].name);
+        EXPECT_EQ(lists[i].count, 1);
+        EXPECT_EQ(lists[i].recordIndex, Int32(i) + 3);
+    }
+
+    const GISPoly& line = data.polyLineList[0];
+    EXPECT_EQ(line.numParts, 1);
+    EXPECT_EQ(line.numPoints, 3);
+    EXPECT_EQ(line.box.xMax, 9.0);
+    EXPECT_EQ(line.points[2].x, 2.0);
+    EXPECT_EQ(line.points[2].y, 4.0);
+    const GISPointZ& pz = data.pointZList[0];
+    EXPECT_EQ(pz.z, 3.0);
+    EXPECT_EQ(pz.m, 4.0);
+    EXPECT_EQ(data.pointMList[0].m, 7.0);
+    const GISMultiPointZ& mz = data.multiPointZList[0];
+    EXPECT_EQ(mz.zValues[2], 12.0);
+    EXPECT_EQ(mz.mMax, 22.0);
+    EXPECT_EQ(data.polyLineMList[0].mValues[1], 21.0);
+    EXPECT_EQ(data.multiPointMList[0].mValues.Count(), 3);
+    const GISMultiPatch& patch = data.multiPatchList[0];
+    ASSERT_EQ(patch.partTypes.Count(), 2);
+    EXPECT_EQ(patch.partTypes[1], 5);
+    EXPECT_EQ(patch.parts[1], 1);
+    EXPECT_EQ(patch.points[1].x, 1.0);
+    EXPECT_EQ(patch.zValues[0], 10.0);
+    EXPECT_EQ(patch.mValues[2], 22.0);
+}
+
+TEST_F(ShapefileReaderTest, PolygonZWithTwoParts)
+{
+    const std::string bytes =
+        ShpBytes(15)
+            .Record(B::Poly(15, {0, 5}, Line(10)) + B::Values(Ramp(10, 100), 100, 109) +
+                    B::Values(Ramp(10, 0), 0, 9))
+            .Bytes();
+    ShpFileData data;
+    ASSERT_EQ(Parse(data, bytes), ShpReadResult::Ok);
+    ASSERT_EQ(data.polygonZList.Count(), 1);
+    const GISPolyZ& poly = data.polygonZList[0];
+    EXPECT_EQ(poly.numParts, 2);
+    ASSERT_EQ(poly.parts.Count(), 2);
+    EXPECT_EQ(poly.parts[1], 5);
+    EXPECT_EQ(poly.points.Count(), 10);
+    ASSERT_EQ(poly.zValues.Count(), 10);
+    EXPECT_EQ(poly.zValues[9], 109.0);
+    EXPECT_EQ(poly.zMax, 109.0);
+    ASSERT_EQ(poly.mValues.Count(), 10);
+    EXPECT_EQ(poly.mValues[9], 9.0);
+}
+
+// The next record is found by the content length, never by what a record's
+// reader took; the optional measures are read only when the length holds them.
+TEST_F(ShapefileReaderTest, ContentLengthDecidesTheNextRecordAndTheMeasures)
+{
+    const std::string padded = B::Point(1, 2) + std::string(12, '\x7f');
+    const std::string noMeasures = B::Poly(13, {0}, Line(2)) + B::Values(Ramp(2, 5), 5, 6);
+    const std::string bytes = ShpBytes()
+                                  .Record(padded)
+                                  .Record(noMeasures)
+                                  .Record(B::Int(11) + B::Dbl(1) + B::Dbl(2) + B::Dbl(3))
+                                  .Record(B::Int(99) + B::Point(7, 8))  // an undefined type
+                                  .Record(B::Point(3, 4))
+                                  .Bytes();
+    ShpFileData data;
+    ASSERT_EQ(Parse(data, bytes), ShpReadResult::Ok);
+    ASSERT_EQ(data.pointList.Count(), 2);
+    EXPECT_EQ(data.pointList[1].x, 3.0);
+    EXPECT_EQ(data.pointRecords[1], 4);
+    ASSERT_EQ(data.polyLineZList.Count(), 1);
+    EXPECT_EQ(data.polyLineZList[0].zValues.Count(), 2);
+    EXPECT_EQ(data.polyLineZList[0].mValues.Count(), 0);
+    EXPECT_EQ(data.polyLineZList[0].mMax, 0.0);
+    ASSERT_EQ(data.pointZList.Count(), 1);
+    EXPECT_EQ(data.pointZList[0].z, 3.0);
+    EXPECT_EQ(data.pointZList[0].m, 0.0);
+    EXPECT_EQ(data.skippedShapes, 1);
+}
+
+// Shapes whose counts or part starts do not fit their record are left out
+// and counted; the records around them are read.
+TEST_F(ShapefileReaderTest, MalformedShapesAreSkippedAndCounted)
+{
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"more points than the record holds",
+         B::Int(3) + B::Box() + B::Int(1) + B::Int(1000) + B::Int(0) + B::Points(Line(2))},
+        {"a negative point count",
+         B::Int(3) + B::Box() + B::Int(1) + B::Int(-2) + B::Int(0) + B::Points(Line(2))},
+        {"a negative part count",
+         B::Int(3) + B::Box() + B::Int(-1) + B::Int(2) + B::Int(0) + B::Points(Line(2))},
+        {"a huge part count",
+         B::Int(5) + B::Box() + B::Int(0x7fffffff) + B::Int(2) + B::Int(0) + B::Points(Line(2))},
+        {"a first part not at 0", B::Poly(5, {1}, Line(3))},
+        {"descending part starts", B::Poly(5, {0, 2, 1}, Line(3))},
+        {"a part start beyond the points", B::Poly(5, {0, 4}, Line(3))},
+        {"points without a part", B::Poly(3, {}, Line(3))},
+        {"z values missing from a PolyLineZ", B::Poly(13, {0}, Line(3)) + B::Dbl(0)},
+        {"multipoint count beyond the record",
+         B::Int(8) + B::Box() + B::Int(5) + B::Points(Line(2))},
+        {"a PointM without its measure", B::Point(1, 2).replace(0, 4, B::Int(21))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes =
+            ShpBytes().Record(B::Point(1, 1)).Record(c.content).Record(B::Point(2, 2)).Bytes();
+        {
+            ShpFileData data;
+            ASSERT_EQ(Parse(data, bytes), ShpReadResult::Ok);
+            EXPECT_EQ(data.skippedShapes, 1);
+            EXPECT_EQ(data.pointList.Count(), 2);
+            EXPECT_EQ(data.polyLineList.Count() + data.polygonList.Count() +
+                          data.polyLineZList.Count() + data.multiPointList.Count() +
+                          data.pointMList.Count(),
+                      0);
+        }
+        ExpectNoLeaks();
+    }
+}
+
+TEST_F(ShapefileReaderTest, EmptyShapeIsKept)
+{
+    const std::string bytes = ShpBytes().Record(B::Poly(3, {}, {})).Bytes();
+    ShpFileData data;
+    ASSERT_EQ(Parse(data, bytes), ShpReadResult::Ok);
+    ASSERT_EQ(data.polyLineList.Count(), 1);
+    EXPECT_EQ(data.polyLineList[0].numPoints, 0);
+}
+
+// Lengths that would not walk forward through the file, or a record header
+// cut by the end, make the file unreadable: nothing is kept.
+TEST_F(ShapefileReaderTest, BrokenFilesKeepNothing)
+{
+    const std::string good = B::Point(1, 1);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a header cut short", ShpBytes().Bytes().substr(0, 99)},
+        {"a content length of 0", ShpBytes().Record(good).Record(B::Point(2, 2), 0).Bytes()},
+        {"a content length of 1", ShpBytes().Record(good).Record(B::Point(2, 2), 1).Bytes()},
+        {"a negative content length", ShpBytes().Record(good).Record(B::Point(2, 2), -8).Bytes()},
+        {"a record header cut by the end",
+         ShpBytes().Record(good).Bytes() + std::string("\0\0\0\2", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShpFileData data;
+        EXPECT_EQ(Parse(data, c.bytes), ShpReadResult::Broken);
+        EXPECT_EQ(data.pointList.Count(), 0);
+    }
+}
+
+TEST_F(ShapefileReaderTest, RecordCutByTheEndIsDroppedAndTheOnesBeforeStay)
+{
+    const std::string full = ShpBytes()
+                                 .Record(B::Point(1, 1))
+                                 .Record(B::Poly(13, {0}, Line(4)) + B::Values(Ramp(4, 5), 5, 8) +
+                                         B::Values(Ramp(4, 0), 0, 3))
+                                 .Bytes();
+    for (size_t cut : {size_t(1), size_t(8), size_t(40), full.size() - 100 - 28 - 13}) {
+        SCOPED_TRACE(cut);
+        {
+            ShpFileData data;
+            EXPECT_EQ(Parse(data, full.substr(0, full.size() - cut)), ShpReadResult::Truncated);
+            EXPECT_EQ(data.pointList.Count(), 1);
+            EXPECT_EQ(data.polyLineZList.Count(), 0);
+        }
+        ExpectNoLeaks();
+    }
+}
+
+TEST_F(ShapefileReaderTest, ReadTakesTheFileAndReportsOnlyABrokenOne)
+{
+    const std::string file = "C:\\Survey\\shapes.shp";
+    const std::string cut = ShpBytes().Record(B::Point(1, 1)).Record(B::Point(2, 2)).Bytes();
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString(file.c_str()), cut.substr(0, cut.size() - 4)));
+    ShpFileData data;
+    data.path = TQ_String(file.c_str());
+    EXPECT_TRUE(data.Read());
+    EXPECT_EQ(data.pointList.Count(), 1);
+    EXPECT_TRUE(host.UI().Alerts().empty());
+    ASSERT_EQ(host.Reports().Phases().size(), 1u);
+    EXPECT_EQ(host.Reports().Phases()[0].text, "Reading...");
+    EXPECT_EQ(host.Reports().Phases()[0].maximum, 2);
+    EXPECT_FALSE(host.Reports().ProgressOpen());
+    EXPECT_EQ(host.Files().OpenFileCount(), 0u);
+
+    ShpFileData missing;
+    missing.path = TQ_String("C:\\Survey\\none.shp");
+    EXPECT_FALSE(missing.Read());
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString(file.c_str()),
+                                     ShpBytes().Bytes() + std::string("\0\0\0\1", 4)));
+    ShpFileData broken;
+    broken.path = TQ_String(file.c_str());
+    EXPECT_FALSE(broken.Read());
+    ASSERT_EQ(host.UI().Alerts().size(), 2u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while reading the file.");
+    EXPECT_EQ(host.UI().Alerts()[1].largeText, "Error while reading the file.");
+    EXPECT_EQ(host.Files().OpenFileCount(), 0u);
+}
+
+std::string ReadData(const std::string& name)
+{
+    std::ifstream file(std::string(LV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+// Counts over every list.
+struct Totals {
+    Int32 shapes = 0;
+    Int64 parts = 0;
+    Int64 vertices = 0;
+    double sumX = 0.0;
+    double sumZ = 0.0;
+};
+
+template <typename Poly>
+void AddPolys(Totals& totals, const TQ_List<Poly>& list)
+{
+    for (Int32 i = 0; i < list.Count(); ++i) {
+        ++totals.shapes;
+        totals.parts += list[i].numParts;
+        totals.vertices += list[i].points.Count();
+        for (Int32 k = 0; k < list[i].points.Count(); ++k) totals.sumX += list[i].points[k].x;
+        if constexpr (requires { list[i].zValues; })
+            for (Int32 k = 0; k < list[i].zValues.Count(); ++k) totals.sumZ += list[i].zValues[k];
+    }
+}
+
+TEST_F(ShapefileReaderTest, SampleFiles)
+{
+    const struct {
+        const char* file;
+        Int32 headerType;
+        Int32 records;
+        Int64 parts;  // points count one part each; a multipoint one part per point
+        Int64 vertices;
+        double sumX;
+        double sumZ;
+    } samples[] = {
+        {"MethowSubBasin.shp", 3, 29, 29, 453, 327968350.608852, 0.0},
+        {"boolean-property.shp", 1, 9, 9, 9, 81.0, 0.0},
+        {"date-property.shp", 1, 3, 3, 3, 11.0, 0.0},
+        {"multipoint.shp", 8, 2, 16, 16, 48000.000610, 0.0},
+        {"point_zm.shp", 11, 16, 16, 16, 48000.0, 1722.25},
+        {"polygon.shp", 5, 474, 503, 9314, 4470791449.15625, 0.0},
+        {"polyline_zm.shp", 13, 2, 5, 21, 64500.0, 24672.7},
+    };
+    for (const auto& s : samples) {
+        SCOPED_TRACE(s.file);
+        const std::string bytes = ReadData(std::string("shp/") + s.file);
+        ASSERT_FALSE(bytes.empty());
+        ShpFileData data;
+        ASSERT_EQ(Parse(data, bytes), ShpReadResult::Ok);
+        EXPECT_EQ(data.header.fileCode, 9994);
+        EXPECT_EQ(data.header.version, 1000);
+        EXPECT_EQ(data.header.shapeType, s.headerType);
+        EXPECT_EQ(Int64(data.header.fileLength) * 2, Int64(bytes.size()));
+        EXPECT_EQ(data.recordCount, s.records);
+        EXPECT_EQ(data.skippedShapes + data.nullShapes, 0);
+
+        Totals t;
+        AddPolys(t, data.polyLineList);
+        AddPolys(t, data.polygonList);
+        AddPolys(t, data.polyLineZList);
+        for (Int32 i = 0; i < data.pointList.Count(); ++i) {
+            ++t.shapes, ++t.parts, ++t.vertices;
+            t.sumX += data.pointList[i].x;
+        }
+        for (Int32 i = 0; i < data.pointZList.Count(); ++i) {
+            ++t.shapes, ++t.parts, ++t.vertices;
+            t.sumX += data.pointZList[i].x;
+            t.sumZ += data.pointZList[i].z;
+        }
+        for (Int32 i = 0; i < data.multiPointList.Count(); ++i) {
+            ++t.shapes;
+            t.parts += data.multiPointList[i].numPoints;
+            t.vertices += data.multiPointList[i].points.Count();
+            for (Int32 k = 0; k < data.multiPointList[i].points.Count(); ++k)
+                t.sumX += data.multiPointList[i].points[k].x;
+        }
+        EXPECT_EQ(t.shapes, s.records);
+        EXPECT_EQ(t.parts, s.parts);
+        EXPECT_EQ(t.vertices, s.vertices);
+        EXPECT_NEAR(t.sumX, s.sumX, 1e-6 * std::max(1.0, std::abs(s.sumX)));
+        EXPECT_NEAR(t.sumZ, s.sumZ, 1e-6);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+#include "import/text/AscImport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FileSystem.h"
+#include "HostFixture.h"
+#include "SimInterface.h"
+#include "SimReport.h"
+#include "dialogs/settings/AscImportDialog.h"
+#include "shell/ImportCommands.h"
+
+namespace {
+
+struct Cell {
+    double x, y, z;
+};
+
+class AscImportTest : public HostTest {
+protected:
+    // The cells of a grid text, or false on a bad header.
+    bool Parse(ASCFile::ASCFileCls& reader, const std::string& text, std::vector<Cell>& cells,
+               AscParseCounts& counts)
+    {
+        size_t offset = 0;
+        if (ParseAscHeader(reader, text.data(), text.size(), offset) != AscHeaderResult::Ok)
+            return false;
+        ParseAscCells(
+            reader, text.data() + offset, text.size() - offset, counts,
+            [](void* context, double x, double y, double z) {
+                static_cast<std::vector<Cell>*>(context)->push_back({x, y, z});
+            },
+            nullptr, &cells);
+        return true;
+    }
+};
+
+const char* const kGrid3x2 =
+    "ncols 3\nnrows 2\nxllcorner 1000\nyllcorner 2000\ncellsize 10\nNODATA_value -9999\n"
+    "1 2 3\n4 5 6\n";
+
+TEST_F(AscImportTest, GridTable)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        Int16 unit;
+        bool swap;
+        std::vector<Cell> expected;
+        Int64 nodata, beyond, noNumber;
+    };
+    const std::vector<Case> cases = {
+        {"the 3 x 2 example",
+         kGrid3x2,
+         0,
+         false,
+         {{1000, 2010, 1},
+          {1010, 2010, 2},
+          {1020, 2010, 3},
+          {1000, 2000, 4},
+          {1010, 2000, 5},
+          {1020, 2000, 6}},
+         0,
+         0,
+         0},
+        {"swap mirrors about the diagonal",
+         kGrid3x2,
+         0,
+         true,
+         {{2010, 1000, 1},
+          {2010, 1010, 2},
+          {2010, 1020, 3},
+          {2000, 1000, 4},
+          {2000, 1010, 5},
+          {2000, 1020, 6}},
+         0,
+         0,
+         0},
+        {"NODATA with centimetres",
+         "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 100\nnodata_value -9999\n"
+         "-9999 250\n",
+         1,
+         false,
+         {{1, 0, 2.5}},
+         1,
+         0,
+         0},
+        {"a fractional NODATA is compared as written",
+         "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nnodata_value -9999.5\n"
+         "-9999.5 -9999 -9999.50\n",
+         0,
+         false,
+         {{1, 0, -9999}},
+         2,
+         0,
+         0},
+        {"values beyond the grid are left out and counted",
+         kGrid3x2 + std::string("7 8\n9\n"),
+         0,
+         false,
+         {{1000, 2010, 1},
+          {1010, 2010, 2},
+          {1020, 2010, 3},
+          {1000, 2000, 4},
+          {1010, 2000, 5},
+          {1020, 2000, 6}},
+         0,
+         3,
+         0},
+        {"centre origin, no NODATA line, a one-character line",
+         "NROWS 2\nNCOLS 1\nXLLCENTER 5\nYLLCENTER 5\nCELLSIZE 10\n7\n-9999\n",
+         0,
+         false,
+         {{0, 10, 7}, {0, 0, -9999}},
+         0,
+         0,
+         0},
+        {"a cell without a number takes its place but gives no point",
+         "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n-- 4\n",
+         0,
+         false,
+         {{1, 0, 4}},
+         0,
+         0,
+         1},
+        {"exponent header values, one value per line, CRLF",
+         "ncols 2\r\nnrows 1\r\nxllcorner 0.1E+03\r\nyllcorner .2e+03\r\ncellsize .5E+01\r\n"
+         "nodata_value -1\r\n 3\r\n 4\r\n",
+         0,
+         false,
+         {{100, 200, 3}, {105, 200, 4}},
+         0,
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASCFile::ASCFileCls reader;
+        reader.unitCode = c.unit;
+        reader.swapXY = c.swap;
+        std::vector<Cell> cells;
+        AscParseCounts counts;
+        ASSERT_TRUE(Parse(reader, c.text, cells, counts));
+        EXPECT_EQ(counts.nodata, c.nodata);
+        EXPECT_EQ(counts.beyondGrid, c.beyond);
+        EXPECT_EQ(counts.noNumber, c.noNumber);
+        ASSERT_EQ(cells.size(), c.expected.size());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_DOUBLE_EQ(cells[i].x, c.expected[i].x) << i;
+            EXPECT_DOUBLE_EQ(cells[i].y, c.expected[i].y) << i;
+            EXPECT_DOUBLE_EQ(cells[i].z, c.expected[i].z) << i;
+        }
+    }
+}
+
+TEST_F(AscImportTest, BadHeadersAreRefused)
+{
+    const char* const headers[] = {
+        "",
+        "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\n1 2 3\n",               // no cellsize
+        "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 0\n1 2 3\n",   // cellsize 0
+        "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize -1\n1 2 3\n",  // negative
+        "ncols 0\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n",
+        "ncols -3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n",
+        "ncols 2.5\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n",
+        "ncols 3000000000\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n",
+        "ncols x\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n",
+        "ncols 3\nncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n",
+        "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\ndx 2\n",
+    };
+    for (const char* header : headers) {
+        SCOPED_TRACE(header);
+        ASCFile::ASCFileCls reader;
+        size_t offset = 0;
+        const std::string text(header);
+        EXPECT_EQ(ParseAscHeader(reader, text.data(), text.size(), offset), AscHeaderResult::Bad);
+        EXPECT_FALSE(ReadAscGridFromBytes(reader, text.data(), text.size()));
+        EXPECT_EQ(reader.pointsRead, 0);
+    }
+}
+
+// A header that claims far more cells than the file holds allocates by the
+// values found, not by the header.
+TEST_F(AscImportTest, HugeHeaderCountsAllocateByTheValuesFound)
+{
+    ASCFile::ASCFileCls reader;
+    const std::string text =
+        "ncols 2147483647\nnrows 2147483647\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n";
+    ASSERT_TRUE(ReadAscGridFromBytes(reader, text.data(), text.size()));
+    EXPECT_EQ(reader.pointsRead, 3);
+    ASSERT_EQ(reader.buckets.Count(), 1);
+    EXPECT_EQ(reader.buckets[0].points.Count(), 3);
+    EXPECT_DOUBLE_EQ(reader.buckets[0].points[2].x, 2.0);
+    EXPECT_DOUBLE_EQ(reader.buckets[0].points[2].y, 2147483646.0);
+}
+
+std::string ReadData(const std::string& name)
+{
+    std::ifstream file(std::string(LV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+TEST_F(AscImportTest, SampleGrids)
+{
+    struct Sample {
+        const char* file;
+        Int32 points;
+        Int64 nodata;
+        Cell first;  // the first cell with a value
+        double xMin, yMax;
+    } const samples[] = {
+        {"asc/hugo_site.asc", 2152, 2028, {}, 180, 520},
+        {"asc/pixel_per_line.asc", 180, 0, {100000, 650550, 0}, 100000, 650550},
+        {"asc/rainfall.asc", 4180, 0, {-5, 535, 0}, -5, 535},
+        {"asc/zSW3.asc", 100448, 35152, {0, 902, 7.195774}, 0, 902},
+    };
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.file);
+        const std::string text = ReadData(sample.file);
+        ASCFile::ASCFileCls reader;
+        std::vector<Cell> cells;
+        AscParseCounts counts;
+        ASSERT_TRUE(Parse(reader, text, cells, counts));
+        EXPECT_EQ(Int64(cells.size()), sample.points);
+        EXPECT_EQ(counts.nodata, sample.nodata);
+        EXPECT_EQ(counts.beyondGrid, 0);
+        EXPECT_EQ(counts.noNumber, 0);
+        if (sample.first.y != 0) {
+            EXPECT_DOUBLE_EQ(cells[0].x, sample.first.x);
+            EXPECT_DOUBLE_EQ(cells[0].y, sample.first.y);
+            EXPECT_DOUBLE_EQ(cells[0].z, sample.first.z);
+        }
+        ASCFile::ASCFileCls whole;
+        ASSERT_TRUE(ReadAscGridFromBytes(whole, text.data(), text.size()));
+        EXPECT_EQ(whole.pointsRead, sample.points);
+        EXPECT_DOUBLE_EQ(whole.xMin, sample.xMin);
+        EXPECT_DOUBLE_EQ(whole.yMax, sample.yMax);
+    }
+}
+
+}  // namespace
+
+// The reading as the ASC command runs it: the file, the options dialog, the
+// pipeline's filter.
+class AscReadTest : public HostTest {
+protected:
+    void Read(ASCFile::ASCFileCls& reader, const std::string& bytes, bool& cancelled)
+    {
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\grid.asc"), bytes));
+        reader.path = TQ_String("C:\\Survey\\grid.asc");
+        reader.filterDistance = 0.0;
+        reader.pointSettings.layer = 1;
+        ReadAscFile(reader, cancelled, AskAscImportOptions);
+    }
+};
+
+TEST_F(AscReadTest, SampleGridThroughTheOptionsDialog)
+{
+    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    ASCFile::ASCFileCls reader;
+    bool cancelled = true;
+    Read(reader, ReadData("asc/hugo_site.asc"), cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(reader.pointsRead, 2152);
+    EXPECT_EQ(reader.points.Count(), 2152);
+    EXPECT_EQ(reader.ncols, 76);
+    EXPECT_EQ(reader.nodataValue, -9999.0);
+}
+
+TEST_F(AscReadTest, ExtraValuesAreCountedAndShownABadHeaderIsAReadError)
+{
+    std::vector<std::string> alerts;
+    const auto answer = [&alerts](const sim::AlertRecord& alert) {
+        alerts.push_back(alert.largeText);
+        return Int16(1);
+    };
+    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectAlert(answer);
+    ASCFile::ASCFileCls reader;
+    bool cancelled = true;
+    Read(reader, std::string(kGrid3x2) + "7 8\n", cancelled);
+    EXPECT_EQ(reader.points.Count(), 6);
+
+    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectAlert(answer);
+    ASCFile::ASCFileCls bad;
+    Read(bad, "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 0\n1 2 3\n4 5 6\n", cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(bad.pointsRead, 0);
+    EXPECT_EQ(bad.points.Count(), 0);
+    EXPECT_EQ(alerts, (std::vector<std::string>{
+                          "Grid values left out, without a number or beyond the grid: 2",
+                          "Error while reading the file."}));
+}
+
+TEST_F(AscReadTest, CancelWhileReadingRowsKeepsTheRowsBefore)
+{
+    std::string grid = "ncols 2\nnrows 40\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    for (int row = 0; row < 40; ++row) grid += std::to_string(row) + " 1\n";
+    host.Reports().CancelProgressAt(32, "Interpretation...");
+    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    ASCFile::ASCFileCls reader;
+    bool cancelled = true;
+    Read(reader, grid, cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(reader.pointsRead, 64);
+    EXPECT_EQ(reader.yMin, 8.0);  // row 31 of 40
+}
+
+// The grid reader reads its file in pieces and assembles the lines like the
+// text reader: a title row skipped before the header.
+TEST_F(AscReadTest, ReadsThroughThePiecesAndTheLineAssembly)
+{
+    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    ASCFile::ASCFileCls reader;
+    reader.skipFirstRow = true;
+    bool cancelled = true;
+    Read(reader, std::string("Site survey 2019\r\n") + kGrid3x2, cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(reader.ncols, 3);
+    EXPECT_EQ(reader.points.Count(), 6);
+    std::vector<std::string> phases;
+    for (const auto& phase : host.Reports().Phases())
+        phases.push_back(phase.text + " " + std::to_string(phase.maximum));
+    // The window shows every phase it announced, no fewer.
+    ASSERT_EQ(Int32(phases.size()), host.Reports().AnnouncedPhases());
+    EXPECT_EQ(phases[0], "Reading... 20");
+    EXPECT_EQ(phases[1], "Converting... 20");
+    EXPECT_EQ(phases[2], "Interpretation... 2 Points 2");
+}

@@ -1,0 +1,167 @@
+#include "import/text/TextExport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ElementDatabase.h"
+#include "FileSystem.h"
+#include "HostFixture.h"
+#include "MeshFixture.h"
+#include "SimFileDialog.h"
+#include "SimInterface.h"
+#include "dialogs/settings/TextExportDialog.h"
+#include "params/AppData.h"
+#include "params/ElementTag.h"
+#include "shell/ImportCommands.h"
+
+namespace {
+
+std::string Ansi(const TQ_String& text)
+{
+    std::string result;
+    for (UInt32 i = 0; i < text.Length(); ++i) result += char(text.Units()[i]);
+    return result;
+}
+
+class TextExportTest : public HostTest {
+protected:
+    // The lines of the mesh joined, as the file holds them.
+    std::string Lines(const MeshShape& shape, Int16 decimals, bool xFirst = true)
+    {
+        TextExportData data;
+        data.terrain = CreateMesh(shape);
+        EXPECT_EQ(data.terrain.header.type, API_MeshID);
+        data.decimals = decimals;
+        data.xFirst = xFirst;
+        TQ_List<TQ_String> lines;
+        EXPECT_TRUE(BuildTerrainPointLines(data, lines));
+        std::string joined;
+        for (Int32 i = 0; i < lines.Count(); ++i) joined += Ansi(lines[i]);
+        return joined;
+    }
+};
+
+TEST_F(TextExportTest, LineBytes)
+{
+    TextExportData data;
+    data.decimals = 3;
+    EXPECT_EQ(Ansi(FormatTerrainPointLine(data, 1, 2, 3)), "1.000\t2.000\t3.000\r\n");
+    EXPECT_EQ(Ansi(FormatTerrainPointLine(data, 1, 2, 3)).size(), 19u);
+    data.xFirst = false;
+    EXPECT_EQ(Ansi(FormatTerrainPointLine(data, 1, 2, 3)), "2.000\t1.000\t3.000\r\n");
+    // Without decimals every digit a coordinate needs is written.
+    data.decimals = -1;
+    data.xFirst = true;
+    EXPECT_EQ(Ansi(FormatTerrainPointLine(data, 6543210.52, -1234567.125, 0.1)),
+              "6543210.52\t-1234567.125\t0.1\r\n");
+}
+
+TEST_F(TextExportTest, OutlineCornersOnceEachThenLevelPoints)
+{
+    MeshShape shape;
+    shape.contours = {{{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}}};
+    shape.levelLines = {{{5, 5, 7}}};
+    EXPECT_EQ(Lines(shape, 1),
+              "0.0\t0.0\t1.0\r\n10.0\t0.0\t2.0\r\n10.0\t10.0\t3.0\r\n0.0\t10.0\t4.0\r\n"
+              "5.0\t5.0\t7.0\r\n");
+}
+
+TEST_F(TextExportTest, HoleContoursWriteNoRepeatedPoint)
+{
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 10, 10, 1), Square(4, 4, 6, 6, 2)};
+    EXPECT_EQ(Lines(shape, 0, false),
+              "0\t0\t1\r\n0\t10\t1\r\n10\t10\t1\r\n10\t0\t1\r\n"
+              "4\t4\t2\r\n4\t6\t2\r\n6\t6\t2\r\n6\t4\t2\r\n");
+}
+
+TEST_F(TextExportTest, MeshLevelIsAddedToEveryHeight)
+{
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 1, 1, 2.5)};
+    shape.level = 10.0;
+    const std::string lines = Lines(shape, 2);
+    EXPECT_EQ(lines.substr(0, lines.find("\r\n")), "0.00\t0.00\t12.50");
+}
+
+TEST_F(TextExportTest, WritesTheJoinedLines)
+{
+    TextExportData data;
+    data.path = TQ_String("C:\\Export\\points.txt");
+    TQ_List<TQ_String> lines;
+    lines.Insert(TQ_String("1\t2\t3\r\n"), -1);
+    lines.Insert(TQ_String("4\t5\t6\r\n"), -1);
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Export\\points.txt"), "old text"));
+    ASSERT_TRUE(WriteTextLines(data, lines));
+    std::string bytes;
+    ASSERT_TRUE(host.Files().FileBytes(GS::UniString("C:\\Export\\points.txt"), &bytes));
+    EXPECT_EQ(bytes, "1\t2\t3\r\n4\t5\t6\r\n");
+}
+
+}  // namespace
+
+// The palette command with its file dialog, settings dialog and alerts.
+class ExportCommandTest : public TextExportTest {
+protected:
+    API_Element TaggedTerrain()
+    {
+        MeshShape shape;
+        shape.contours = {Square(0, 0, 10, 10, 1)};
+        shape.level = 2.0;
+        API_Element mesh = CreateMesh(shape);
+        ElementTag tag;
+        EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+        return mesh;
+    }
+
+    std::vector<std::string> alerts;
+    sim::UserInterface::AlertAnswer Collect()
+    {
+        return [this](const sim::AlertRecord& alert) {
+            alerts.push_back(alert.largeText);
+            return Int16(1);
+        };
+    }
+    AppData appData;
+};
+
+TEST_F(ExportCommandTest, WritesTheTerrainAfterARefusedNameInYXOrder)
+{
+    TaggedTerrain();
+    host.Elements().lengthDecimals = 1;
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Export\\terrain.txt"), "old"));
+    host.FileDialog().QueueOpenAnswer("C:\\Export\\terrain.csv");
+    host.UI().ExpectAlert(Collect());
+    host.FileDialog().QueueOpenAnswer("C:\\Export\\terrain.txt");
+    host.UI().ExpectDialog(kTextExportDialogId, [](sim::DialogDriver& d) {
+        d.Choose(10);  // Y - X - Z
+        d.Click(1);
+    });
+    host.UI().ExpectAlert(Collect());
+    ExportTerrainToText(appData);
+    EXPECT_EQ(alerts, (std::vector<std::string>{
+                          "The name of the source file must end with the extension .TXT",
+                          "Export complete!"}));
+    std::string bytes;
+    ASSERT_TRUE(host.Files().FileBytes(GS::UniString("C:\\Export\\terrain.txt"), &bytes));
+    EXPECT_EQ(bytes, "0.0\t0.0\t3.0\r\n0.0\t10.0\t3.0\r\n10.0\t10.0\t3.0\r\n10.0\t0.0\t3.0\r\n");
+}
+
+TEST_F(ExportCommandTest, TwoTerrainsOrNoVertexAreRefused)
+{
+    TaggedTerrain();
+    TaggedTerrain();
+    host.UI().ExpectAlert(Collect());
+    ExportTerrainToText(appData);
+    EXPECT_EQ(alerts,
+              std::vector<std::string>{"The conditions do not exist to apply the command!!!"});
+
+    // The model of a bare mesh in the substitute has no vertex to export.
+    TextExportData data;
+    data.withModifications = true;
+    data.terrain = CreateMesh(MeshShape());
+    TQ_List<TQ_String> lines;
+    EXPECT_FALSE(BuildTerrainPointLines(data, lines));
+}

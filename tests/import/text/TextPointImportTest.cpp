@@ -1,0 +1,430 @@
+#include "import/text/TextPointImport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "APIOperations.h"
+#include "FileSystem.h"
+#include "GSArray.h"
+#include "HostFixture.h"
+#include "SimFileDialog.h"
+#include "SimInterface.h"
+#include "SimReport.h"
+#include "dialogs/settings/ImportResultsDialog.h"
+#include "dialogs/settings/TextImportDialog.h"
+#include "shell/ImportCommands.h"
+
+namespace {
+
+struct Point {
+    double x, y, z;
+    std::string code, comment;
+};
+
+std::string Ansi(const TQ_String& text)
+{
+    std::string result;
+    for (UInt32 i = 0; i < text.Length(); ++i) result += char(text.Units()[i]);
+    return result;
+}
+
+struct Options {
+    Int32 layout = TextLayout_XYZCode;
+    Int32 delimiterMode = TextDelimiter_Tab;
+    unsigned char delimiterChar = '\t';
+    Int32 minSpaces = 3;
+    Int16 unit = 0;
+    bool swap = false;
+    bool skipFirst = false;
+};
+
+class TextPointParseTest : public HostTest {
+protected:
+    std::vector<Point> Parse(const Options& options, const std::string& text,
+                             TextParseCounts* countsOut = nullptr)
+    {
+        TextFileCls reader;
+        reader.layout = options.layout;
+        reader.delimiterMode = options.delimiterMode;
+        reader.delimiterChar = options.delimiterChar;
+        reader.minSpaces = options.minSpaces;
+        reader.unitCode = options.unit;
+        reader.swapXY = options.swap;
+        reader.skipFirstRow = options.skipFirst;
+        std::vector<Point> points;
+        TextParseCounts counts;
+        ParseTextPoints(
+            reader, text.data(), text.size(), counts,
+            [](void* context, TextFilePoint& p) {
+                static_cast<std::vector<Point>*>(context)->push_back(
+                    {p.x, p.y, p.z, Ansi(p.code), Ansi(p.comment)});
+                return true;
+            },
+            &points);
+        if (countsOut != nullptr) *countsOut = counts;
+        return points;
+    }
+};
+
+struct ParseCase {
+    const char* name;
+    Options options;
+    const char* text;
+    std::vector<Point> expected;
+    Int32 skipped;
+};
+
+TEST_F(TextPointParseTest, LayoutsDelimitersUnitsAndSwap)
+{
+    Options tab;
+    Options semicolon;
+    semicolon.delimiterMode = TextDelimiter_Semicolon;
+    const std::vector<ParseCase> cases = {
+        {"layout 1, extra fields ignored", tab, "1\t2\t3\tP1\textra\n", {{1, 2, 3, "P1", ""}}, 0},
+        {"layout 1 needs four fields", tab, "1\t2\t3\n", {}, 0},
+        {"layout 2, swap",
+         {TextLayout_CodeXYZ, 1, '\t', 3, 0, true},
+         "K\t10\t20\t30\n",
+         {{20, 10, 30, "K", ""}},
+         0},
+        {"layout 3", {TextLayout_XYZ}, "1.5\t-2\t3e+2\n", {{1.5, -2, 300, "", ""}}, 0},
+        {"layout 4: z 0 whatever the unit",
+         {TextLayout_XYCodeComment, 1, '\t', 3, 1},
+         "100\t200\tC\tnote\n",
+         {{1, 2, 0, "C", "note"}},
+         0},
+        {"layout 5", {TextLayout_XYCommentCode}, "1\t2\tnote\tC\n", {{1, 2, 0, "C", "note"}}, 0},
+        {"layout 6",
+         {TextLayout_CodeXYZComment},
+         "C\t1\t2\t3\tnote\n",
+         {{1, 2, 3, "C", "note"}},
+         0},
+        {"layout 7",
+         {TextLayout_XYZCodeComment},
+         "1\t2\t3\tC\tnote\n",
+         {{1, 2, 3, "C", "note"}},
+         0},
+        {"unknown layout gives nothing", {9}, "1\t2\t3\tC\tnote\n", {}, 0},
+        {"semicolon, empty z is 0", semicolon, "10;20;;P1\n", {{10, 20, 0, "P1", ""}}, 0},
+        {"millimetres",
+         {TextLayout_XYZ, 1, '\t', 3, 2},
+         "1000\t2000\t500\n",
+         {{1, 2, 0.5, "", ""}},
+         0},
+        {"decimal feet",
+         {TextLayout_XYZ, 1, '\t', 3, 3},
+         "10\t0\t1\n",
+         {{3.048, 0, 0.3048, "", ""}},
+         0},
+        {"decimal comma, labels and plus skipped",
+         {TextLayout_XYZ},
+         "X=1,5\t+2,25\t-0,5\n",
+         {{1.5, 2.25, -0.5, "", ""}},
+         0},
+        {"comma delimiter splits decimal commas",
+         {TextLayout_XYZ, 4, ',', 3},
+         "1,5,2,5,3\n",
+         {{1, 5, 2, "", ""}},
+         0},
+        {"spaces mode keeps a two-space code",
+         {TextLayout_XYZCode, 3, '\t', 3},
+         "  1   2    3   my  code\n",
+         {{1, 2, 3, "my  code", ""}},
+         0},
+        {"spaces mode: a TAB separates too",
+         {TextLayout_XYZ, 3, '\t', 1},
+         "1 2\t3\n",
+         {{1, 2, 3, "", ""}},
+         0},
+        {"trailing spaces stay in the last field",
+         {TextLayout_XYZCode, 3, '\t', 1},
+         "1 2 3 C  \n",
+         {{1, 2, 3, "C  ", ""}},
+         0},
+        {"title line skipped and counted",
+         {TextLayout_XYZ},
+         "X\tY\tZ\n1\t2\t3\n",
+         {{1, 2, 3, "", ""}},
+         1},
+        {"skip the first row",
+         {TextLayout_XYZ, 1, '\t', 3, 0, false, true},
+         "1\t1\t1\n2\t2\t2\n",
+         {{2, 2, 2, "", ""}},
+         0},
+        {"short lines, CR, CRLF and a space before a digit",
+         {TextLayout_XYZ, 3, '\t', 1},
+         "7\r\n1 2 3\r4 5 6\n\n 8 9 1",
+         {{1, 2, 3, "", ""}, {4, 5, 6, "", ""}, {8, 9, 1, "", ""}},
+         0},
+        {"a number beyond the double range is no number",
+         {TextLayout_XYZ},
+         "1e+999\t2\t3\n",
+         {},
+         1},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextParseCounts counts;
+        const std::vector<Point> points = Parse(c.options, c.text, &counts);
+        EXPECT_EQ(counts.rowsSkipped, c.skipped);
+        ASSERT_EQ(points.size(), c.expected.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(points[i].x, c.expected[i].x, 1e-9);
+            EXPECT_NEAR(points[i].y, c.expected[i].y, 1e-9);
+            EXPECT_NEAR(points[i].z, c.expected[i].z, 1e-9);
+            EXPECT_EQ(points[i].code, c.expected[i].code);
+            EXPECT_EQ(points[i].comment, c.expected[i].comment);
+        }
+    }
+}
+
+TEST(SurveyNumberTest, ReadsWhatTheFilesWrite)
+{
+    struct Case {
+        const char* text;
+        SurveyNumber result;
+        double value;
+    } const cases[] = {
+        {"", SurveyNumber::Empty, 0.0},
+        {"1,5", SurveyNumber::Number, 1.5},
+        {"1.5E+3", SurveyNumber::Number, 1500},
+        {"1.5e3", SurveyNumber::Number, 1500},
+        {".500E+02", SurveyNumber::Number, 50},
+        {"-.25", SurveyNumber::Number, -0.25},
+        {"N/A", SurveyNumber::NoNumber, 0},
+        {"-", SurveyNumber::NoNumber, 0},
+        {"abc", SurveyNumber::NoNumber, 0},
+        {"12.5abc", SurveyNumber::Number, 12.5},
+        {"6543210.52", SurveyNumber::Number, 6543210.52},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -1;
+        const std::string text(c.text);
+        EXPECT_EQ(ParseSurveyNumber(text.data(), text.data() + text.size(), value), c.result);
+        EXPECT_DOUBLE_EQ(value, c.value);
+    }
+}
+
+TEST(SurveyNumberTest, DecimalsReadToTheSameBitsAsTheStandardReader)
+{
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        // 1 to 18 digits with the mark anywhere, so both the short and the
+        // long path are met, with both marks and signs.
+        const int digits = 1 + int(random() % 18);
+        std::string text = random() % 2 ? "-" : "";
+        const int mark = int(random() % UInt64(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == mark) text += ".";
+            text += char('0' + random() % 10);
+        }
+        double expected = 0.0;
+        std::from_chars(text.data() + (text[0] == '-'), text.data() + text.size(), expected);
+        if (text[0] == '-') expected = -expected;
+        double value = 0.0;
+        ASSERT_EQ(ParseSurveyNumber(text.data(), text.data() + text.size(), value),
+                  SurveyNumber::Number)
+            << text;
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+        std::replace(text.begin(), text.end(), '.', ',');
+        ASSERT_EQ(ParseSurveyNumber(text.data(), text.data() + text.size(), value),
+                  SurveyNumber::Number);
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+    }
+}
+
+std::string ReadData(const std::string& name)
+{
+    std::ifstream file(std::string(LV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+// Real point files, read as a user would set the options for each.
+TEST_F(TextPointParseTest, SampleFiles)
+{
+    struct Sample {
+        const char* file;
+        Options options;
+        size_t points;
+        Int32 skipped;
+        Point first;
+    } const samples[] = {
+        {"xyz/data.xyz", {TextLayout_XYZ, 3, '\t', 1}, 400, 0, {440750, 3751290, 107, "", ""}},
+        {"xyz/test_data.txt", {TextLayout_XYZ}, 15, 0, {1069209.0, 243400.0, 26.0, "", ""}},
+        {"xyz/crlf_test.txt",
+         {TextLayout_XYZ, 4, ','},
+         10,
+         1,
+         {289814.15, 4320978.61, 170.76, "", ""}},
+        {"xyz/crlf_test.txt",
+         {TextLayout_XYZ, 4, ',', 3, 0, false, true},
+         10,
+         0,
+         {289814.15, 4320978.61, 170.76, "", ""}},
+        {"xyz/utm17_2.txt",
+         {TextLayout_XYZ, 3, '\t', 2},
+         10,
+         1,
+         {289814.15, 4320978.61, 170.76, "", ""}},
+        {"xyz/samepnts_pnezd.csv",
+         {TextLayout_CodeXYZComment, 4, ',', 3, 0, true},
+         8,
+         0,
+         {0, 0, -1.73205, "1", "corner"}},
+    };
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.file);
+        TextParseCounts counts;
+        const std::vector<Point> points = Parse(sample.options, ReadData(sample.file), &counts);
+        EXPECT_EQ(counts.rowsSkipped, sample.skipped);
+        ASSERT_EQ(points.size(), sample.points);
+        EXPECT_DOUBLE_EQ(points[0].x, sample.first.x);
+        EXPECT_DOUBLE_EQ(points[0].y, sample.first.y);
+        EXPECT_DOUBLE_EQ(points[0].z, sample.first.z);
+        EXPECT_EQ(points[0].code, sample.first.code);
+        EXPECT_EQ(points[0].comment, sample.first.comment);
+    }
+}
+
+TEST_F(TextPointParseTest, BytesFillBucketsAndTheBox)
+{
+    TextFileCls reader;
+    reader.layout = TextLayout_XYZ;
+    const std::string text = "X\tY\tZ\n5\t-1\t2\n-3\t4\t1\n";
+    ASSERT_TRUE(ReadTextPointsFromBytes(reader, text.data(), text.size()));
+    EXPECT_EQ(reader.pointsRead, 2);
+    EXPECT_EQ(reader.rowsSkipped, 1);
+    ASSERT_EQ(reader.buckets.Count(), 1);
+    EXPECT_EQ(reader.buckets[0].points.Count(), 2);
+    EXPECT_TRUE(reader.buckets[0].keep[1]);
+    EXPECT_EQ(reader.xMin, -3);
+    EXPECT_EQ(reader.xMax, 5);
+    EXPECT_EQ(reader.yMin, -1);
+    EXPECT_EQ(reader.yMax, 4);
+}
+
+}  // namespace
+
+// The command with the file dialog, the options dialog, the results dialog
+// and the creation as they are.
+class TextImportCommandTest : public HostTest {
+protected:
+    void ExpectOptions(Int16 layoutEntry)
+    {
+        host.UI().ExpectDialog(kTextImportDialogId, [layoutEntry](sim::DialogDriver& d) {
+            d.Select(16, layoutEntry);  // the column layout
+            d.Click(1);
+        });
+    }
+
+    std::vector<API_Coord> Hotspots()
+    {
+        GS::Array<API_Guid> guids;
+        HostGetElementList(API_HotspotID, &guids);
+        std::vector<API_Coord> positions;
+        for (UInt32 i = 0; i < guids.GetSize(); ++i) {
+            API_Element element{};
+            element.header.guid = guids[i];
+            HostGetElement(&element);
+            positions.push_back(element.hotspot.position);
+        }
+        return positions;
+    }
+};
+
+TEST_F(TextImportCommandTest, TitleLineIsLeftOutAndCountedThenPointsAreCreated)
+{
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\points.txt"),
+                                     "X\tY\tZ\r\n1\t2\t3\r\n4\t5\t6\r\n"));
+    host.FileDialog().QueueOpenAnswer("C:\\Survey\\points.txt");
+    ExpectOptions(1);  // x y z
+    std::string leftOut;
+    host.UI().ExpectAlert([&leftOut](const sim::AlertRecord& alert) {
+        leftOut = alert.largeText;
+        return Int16(1);
+    });
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    PointSettings settings;
+    SetDefaultPointSettings(settings);
+    settings.layer = 1;
+    ImportTextPointFile(settings);
+    EXPECT_EQ(leftOut, "Lines left out, a coordinate without a number: 1");
+    const std::vector<API_Coord> points = Hotspots();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_DOUBLE_EQ(points[0].x + points[1].x, 5.0);
+    EXPECT_DOUBLE_EQ(points[0].y + points[1].y, 7.0);
+}
+
+TEST_F(TextImportCommandTest, AMissingFileShowsTheReadErrorAndCreatesNothing)
+{
+    host.FileDialog().QueueOpenAnswer("C:\\Survey\\missing.txt");
+    std::string error;
+    host.UI().ExpectAlert([&error](const sim::AlertRecord& alert) {
+        error = alert.largeText;
+        return Int16(1);
+    });
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(2); });
+    PointSettings settings;
+    ImportTextPointFile(settings);
+    EXPECT_EQ(error, "Error while reading the file.");
+    EXPECT_TRUE(Hotspots().empty());
+}
+
+// A cancel while the rows are read keeps the points read before it.
+TEST_F(TextImportCommandTest, CancelWhileReadingRowsKeepsThePointsBefore)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(i) + "\t" + std::to_string(2 * i) + "\t1\n";
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\many.txt"), text));
+    TextFileCls reader;
+    reader.path = TQ_String("C:\\Survey\\many.txt");
+    reader.pointSettings.layer = 1;
+    reader.filterDistance = 0.0;
+    host.Reports().CancelProgressAt(2048, "Interpretation...");
+    ExpectOptions(1);
+    bool cancelled = true;
+    ReadTextFile(reader, cancelled, AskTextImportOptions);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(reader.pointsRead, 2048);
+    ASSERT_EQ(reader.points.Count(), 2048);
+    EXPECT_EQ(reader.points[2047].x, 2047.0);
+}
+
+// The reader reads its file in pieces and assembles the lines like the grid
+// reader: a title row skipped, CR LF across a piece boundary.
+TEST_F(TextImportCommandTest, ReadsThroughThePiecesAndTheLineAssembly)
+{
+    const std::string text = "Easting\tNorthing\tHeight\r\n1\t2\t3\r\n4\t5\t6\r\n";
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\title.txt"), text));
+    TextFileCls reader;
+    reader.path = TQ_String("C:\\Survey\\title.txt");
+    reader.pointSettings.layer = 1;
+    reader.skipFirstRow = true;
+    ExpectOptions(1);
+    bool cancelled = true;
+    ReadTextFile(reader, cancelled, AskTextImportOptions);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(reader.rowsSkipped, 0);
+    ASSERT_EQ(reader.points.Count(), 2);
+    EXPECT_EQ(reader.points[0].z + reader.points[1].z, 9.0);
+    std::vector<std::string> phases;
+    for (const auto& phase : host.Reports().Phases())
+        phases.push_back(phase.text + " " + std::to_string(phase.lastValue) + "/" +
+                         std::to_string(phase.maximum));
+    EXPECT_EQ(phases,
+              (std::vector<std::string>{"Reading... 20/20", "Converting... 20/20",
+                                        "Interpretation... 2 Points 0/2", "Filter... 1/1"}));
+    // The window shows every phase it announced, no fewer.
+    EXPECT_EQ(host.Reports().AnnouncedPhases(), Int32(phases.size()));
+}
