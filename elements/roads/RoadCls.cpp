@@ -6,6 +6,7 @@
 #include "APIReport.h"
 #include "dialogs/settings/RoadSettingsDialog.h"
 #include "elements/roads/RoadGeometry.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
@@ -17,8 +18,6 @@ Int32 gRoadLibPartIndex = -1;
 
 namespace {
 
-constexpr Int32 kErrObject = 43;
-constexpr Int32 kErrClosedPolygon = 45;
 constexpr UInt16 kGeneralRoadWidth = 5;
 constexpr UInt16 kGeneralRoadType = 14;
 
@@ -171,12 +170,12 @@ Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead, const A
     clock.Line("GetLPIIdxFull");
 
     road.inputHead = pathHead;
-    if (!road.FillTerrainData(terrain, true)) return kErrObject;
+    if (!road.FillTerrainData(terrain, true)) return TQ_ErrObject;
     clock.Line("FillTerrainData");
 
-    if (!road.ReadPolylineSegments()) return kErrObject;
+    if (!road.ReadPolylineSegments()) return TQ_ErrObject;
     // The ends of a closed line would meet in a degenerate outline.
-    if (road.pathClosed) return kErrClosedPolygon;
+    if (road.pathClosed) return TQ_ErrPolygonNotOpen;
     clock.Line("PolyData");
 
     if (!AskSettings(road, true)) return 0;
@@ -185,8 +184,8 @@ Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead, const A
     clock.Line("GettingLotOfStuff");
     clock.Line("UpdateObstacle");
 
-    if (!LayOutRoadType(road, type, full, clock)) return kErrObject;
-    if (!BuildOffsetOutline(road)) return kErrObject;
+    if (!LayOutRoadType(road, type, full, clock)) return TQ_ErrObject;
+    if (!BuildOffsetOutline(road)) return TQ_ErrObject;
     clock.Line("UnifyParallels");
 
     bool failed = false;
@@ -202,7 +201,7 @@ Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead, const A
             step(BuildRoadObject(road), nullptr);
         return NoError;
     });
-    if (failed) return kErrObject;
+    if (failed) return TQ_ErrObject;
     clock.Line("Undoable creation");
     RegenerateContourLines(terrain);
     clock.Line("Generating road from line");
@@ -214,7 +213,7 @@ Int32 RoadCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Element& 
     if (!FindRoadPart(*this)) return 0;
     inputHead = fillHead;
     if (!FillTerrainData(terrain, true) || !ReadElementPrims(false, true, false, false, false))
-        return kErrObject;
+        return TQ_ErrObject;
     if (!AskSettings(*this, false)) return 0;
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides()) return 0;
 
@@ -223,7 +222,7 @@ Int32 RoadCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Element& 
         failed = !HeightsNew(*this).ok || !SetRoadEdgeHeights(*this) || !BuildRoadObject(*this);
         return NoError;
     });
-    if (failed) return kErrObject;
+    if (failed) return TQ_ErrObject;
     RegenerateContourLines(terrain);
     return 0;
 }
