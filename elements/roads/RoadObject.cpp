@@ -149,7 +149,7 @@ bool BuildObjects(RoadCls& road)
     if (storyLevel == kNoStoryLevel) return false;
     object.header.story = story;
     object.object.position = origin;
-    object.object.level = -storyLevel;
+    object.object.level = 0.0 - storyLevel;  // +0 on a story at 0
     API_Element cut = object;
     API_Element fill = object;
     API_Element result = object;

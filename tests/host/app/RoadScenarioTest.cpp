@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,6 +207,45 @@ TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
             EXPECT_NEAR(edges[e].z[i], z, 1e-6);
         }
     }
+
+    // Moved 10 m east by its result object, the road takes its cut and fill
+    // objects along and keeps its heights until it is updated.
+    auto at = [](double x, double y) {
+        char text[64];
+        std::snprintf(text, sizeof text, "at %.3f %.3f level 0.000", x, y);
+        return std::string(text);
+    };
+    const std::string start = at(want[0][0].x, want[0][0].y);
+    const std::string moved = at(want[0][0].x + 10, want[0][0].y);
+    const size_t drag = outcome.out.find("Drag 1 element by 10.000 0.000");
+    ASSERT_NE(drag, std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.rfind("object 3 " + start, drag), std::string::npos) << start;
+    const size_t three = outcome.out.find("Selected 3 elements", drag);
+    ASSERT_NE(three, std::string::npos) << outcome.out;
+    for (const char* object : {"object 1 ", "object 2 ", "object 3 "})
+        EXPECT_NE(outcome.out.find(object + moved, three), std::string::npos) << object << moved;
+    const std::string movedSvg = ReadAll(work / "out" / "road-moved.svg");
+    PlanContours movedPlan;
+    ASSERT_TRUE(ReadPlanContours(movedSvg, &movedPlan, &problem)) << problem;
+    const std::vector<PlanEdge> movedEdges =
+        RoadEdges(movedSvg, movedPlan.originX, movedPlan.originY);
+    ASSERT_EQ(movedEdges.size(), 2u);
+    for (size_t e = 0; e < 2; ++e) {
+        ASSERT_EQ(movedEdges[e].points.size(), edges[e].points.size());
+        for (size_t i = 0; i < edges[e].points.size(); ++i) {
+            EXPECT_NEAR(movedEdges[e].points[i].x, edges[e].points[i].x + 10, 1e-6);
+            EXPECT_NEAR(movedEdges[e].points[i].y, edges[e].points[i].y, 1e-6);
+            EXPECT_NEAR(movedEdges[e].z[i], edges[e].z[i], 1e-9);
+        }
+    }
+
+    // Three undos take back the move, the contour lines placed anew and the
+    // road: the project holds the terrain's first contour-lines object only.
+    const size_t undone = outcome.out.rfind("Undo \"External command\"");
+    ASSERT_NE(undone, std::string::npos) << outcome.out;
+    const std::string last = outcome.out.substr(undone);
+    EXPECT_NE(last.find("objects: 1\n    LV_CONTOURLINES: 1"), std::string::npos) << last;
+    EXPECT_EQ(last.find("LV_ROAD"), std::string::npos) << last;
 }
 
 TEST_F(RoadScenarioTest, DrawAndShiftClickRefuseWhatTheyCannotDo)
