@@ -147,8 +147,9 @@ Int32 TellUnconvertedShapes(const ShpImportData& data, bool withPoints)
         if (kind.count == 0) continue;
         total += kind.count;
         names += (names.empty() ? "" : ", ") + std::string(kind.name);
-        const std::string reason = std::to_string(kind.count) + " " + kind.name +
-                                   " shapes from here on are not converted by this import";
+        const std::string reason = std::string(kind.name) +
+                                   " shapes are not converted by this import: " +
+                                   std::to_string(kind.count) + ", the first in this record";
         ReportPlace(file.path, "record", Int64(kind.firstRecord) + 1, reason.c_str());
     }
     ShowLeftOutCount(kTextUnconvertedShapes, total, TQ_String(names.c_str()));

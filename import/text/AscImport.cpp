@@ -84,12 +84,13 @@ enum HeaderKey { KeyCols, KeyRows, KeyX, KeyY, KeyCell, KeyNodata, KeyCount };
 constexpr const char* kKeyNames[KeyCount] = {"NCOLS",     "NROWS",    "XLLCORNER",
                                              "YLLCORNER", "CELLSIZE", "NODATA_VALUE"};
 
-// A word of the file fit for a message: printable ASCII, at most 24 characters.
+// A word of the file fit for a message: printable ASCII in capitals, as the
+// keywords are written, at most 24 characters.
 std::string Printable(const FieldSpan& word)
 {
     std::string text;
     for (const char* c = word.begin; c < word.end && text.size() < 24; ++c)
-        text += *c >= 0x20 && *c < 0x7f ? *c : '?';
+        text += *c >= 'a' && *c <= 'z' ? char(*c - 'a' + 'A') : *c >= 0x20 && *c < 0x7f ? *c : '?';
     if (word.end - word.begin > 24) text += "...";
     return text;
 }
@@ -417,12 +418,13 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
     ReportLeftOut(reader.path, "line", reader.leftOutPlaces);
     if (reader.valuesBeyondGrid > 0) {
         const std::string text =
-            std::to_string(reader.valuesBeyondGrid) + " values beyond NROWS x NCOLS left out";
+            "values beyond NROWS x NCOLS left out: " + std::to_string(reader.valuesBeyondGrid);
         ReportPlace(reader.path, "line", 0, text.c_str());
     }
     if (reader.cellsMissing > 0) {
-        const std::string text = "the file ends " + std::to_string(reader.cellsMissing) +
-                                 " cells before NROWS x NCOLS; they are left empty";
+        const std::string text =
+            "cells of NROWS x NCOLS missing at the end of the file: " +
+            std::to_string(reader.cellsMissing);
         ReportPlace(reader.path, "line", 0, text.c_str());
     }
 }
