@@ -31,6 +31,7 @@ constexpr double kParallel = 1e-5;
 constexpr double kNormalTolerance = 1e-6;
 constexpr UInt16 kUndoExternalCommand = 2;
 constexpr Int32 kTextEndsEarly = 273;  // general texts
+constexpr UInt16 kTextEntitiesLeftOut = 274;
 
 // The crossing lookup's cell edge in metres, and the most cells one segment
 // is filed under before it goes to the list every query scans.
@@ -1425,6 +1426,7 @@ bool ReadDxfLayers(DXFFileCls& reader, Int32& resultCode)
     reader.ReadEntities();
     reader.DropPointsOnVertices();
     ReportLeftOut(reader.path, "line", reader.leftOutEntities);
+    ShowLeftOutCount(kTextEntitiesLeftOut, reader.leftOutEntities.total);
     if (reader.endedEarly) {
         ReportPlace(reader.path, "line", reader.endLine, reader.earlyEnd);
         ShowAlert(TQ_AlertWarning, TQ_String(""),

@@ -987,6 +987,28 @@ TEST_F(DxfCommandTest, AFileThatEndsEarlyIsToldAndItsEntitiesMade)
               std::string(kPath) + ": line 30: the entities end without ENDSEC; what was read is kept");
 }
 
+TEST_F(DxfCommandTest, EntitiesLeftOutAreToldWithTheirCountAndLines)
+{
+    AcceptAllLayers();
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    Run(Dxf(Point("P", 50, 50, 3) +
+            LwPolyline("P", {{0, 0}, {4, 0}}, false, {{210, "0"}, {220, "0"}, {230, "0"}}) +
+            Entity("POLYLINE", {{8, "P"}, {66, "1"}, {70, "64"}}) +
+            Entity("VERTEX", {{8, "P"}, {10, "1"}, {20, "1"}, {30, "1"}, {70, "192"}}) +
+            Entity("SEQEND", {})));
+    EXPECT_EQ(Alerts(), std::vector<std::string>{
+                            "DXF entities left out, polyface meshes or 2D polylines without an "
+                            "extrusion direction: 2"});
+    EXPECT_EQ(Hotspots().size(), 1u);
+    std::vector<std::string> report;
+    for (const auto& line : host.Reports().ReportLines())
+        if (line.shown) report.push_back(line.text);
+    EXPECT_EQ(report, (std::vector<std::string>{
+                          std::string(kPath) +
+                              ": line 15: a 2D polyline whose extrusion direction has no length",
+                          std::string(kPath) + ": line 37: a polyface mesh is not read"}));
+}
+
 TEST_F(DxfCommandTest, AHostLayerThatCannotBeMadeIsAnObjectError)
 {
     AcceptAllLayers();
