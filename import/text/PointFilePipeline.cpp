@@ -654,7 +654,11 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
             reader.fileSize = size;
             reader.position = 0;
             SeekFile(reader.file, 0);
-            if (askOptions(reader)) {
+            const bool declined = askOptions(reader);
+            // The options dialog's preview may have met the same refusal.
+            reader.refusal.clear();
+            reader.refusalLine = 0;
+            if (declined) {
                 cancelled = true;
             } else if (ReadFileInChunks(reader)) {
                 CloseFile(holder);
