@@ -454,8 +454,8 @@ Int64 DXFFileCls::LineAt(size_t offset)
 
 bool ObjectToWorld(const double normal[3], double& x, double& y, double& z)
 {
-    const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] +
-                                    normal[2] * normal[2]);
+    const double length =
+        std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
     if (!(length > 0.0) || !std::isfinite(length)) return false;
     const double n[3] = {normal[0] / length, normal[1] / length, normal[2] / length};
     constexpr double kArbitraryAxisBound = 1.0 / 64.0;
@@ -809,10 +809,9 @@ void DXFFileCls::ReadEntities()
         endedEarly = true;
         earlyEnd = sectionEnded ? "the file ends without EOF; what was read is kept"
                                 : "the entities end without ENDSEC; what was read is kept";
-        endLine = std::max<Int64>(1, LineAt(size) - (size > 0 && (bytes[size - 1] == '\n' ||
-                                                                   bytes[size - 1] == '\r')
-                                                          ? 1
-                                                          : 0));
+        endLine = std::max<Int64>(
+            1, LineAt(size) -
+                   (size > 0 && (bytes[size - 1] == '\n' || bytes[size - 1] == '\r') ? 1 : 0));
     }
     // Merged groups take the number of the group they joined.
     for (size_t i = 0; i < keptVertices.size(); ++i)

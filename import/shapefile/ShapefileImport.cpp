@@ -147,9 +147,10 @@ Int32 TellUnconvertedShapes(const ShpImportData& data, bool withPoints)
         if (kind.count == 0) continue;
         total += kind.count;
         names += (names.empty() ? "" : ", ") + std::string(kind.name);
-        const std::string reason = std::string(kind.name) +
-                                   " shapes are not converted by this import: " +
-                                   std::to_string(kind.count) + ", the first in this record";
+        const std::string reason =
+            std::string(kind.name) +
+            " shapes are not converted by this import: " + std::to_string(kind.count) +
+            ", the first in this record";
         ReportPlace(file.path, "record", Int64(kind.firstRecord) + 1, reason.c_str());
     }
     ShowLeftOutCount(kTextUnconvertedShapes, total, TQ_String(names.c_str()));

@@ -643,9 +643,9 @@ bool ShpFileData::Read()
     }
     ReleaseFileObject(holder);
     if (result == ShpReadResult::Broken) {
-        ReportPlace(path, "record", 0,
-                    opened ? "the header or a record length cannot be read"
-                           : "the file cannot be opened");
+        ReportPlace(
+            path, "record", 0,
+            opened ? "the header or a record length cannot be read" : "the file cannot be opened");
         ShowErrorAlert(TQ_ErrReadingFile);
         return false;
     }

@@ -413,8 +413,8 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
         return true;
     };
     if (!ReadPointFile(reader, cancelled, askOptions, rows)) return;
-    ShowLeftOutCount(263, Int64(reader.cellsSkipped) + reader.valuesBeyondGrid +
-                              reader.cellsMissing);
+    ShowLeftOutCount(263,
+                     Int64(reader.cellsSkipped) + reader.valuesBeyondGrid + reader.cellsMissing);
     ReportLeftOut(reader.path, "line", reader.leftOutPlaces);
     if (reader.valuesBeyondGrid > 0) {
         const std::string text =
@@ -422,9 +422,8 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
         ReportPlace(reader.path, "line", 0, text.c_str());
     }
     if (reader.cellsMissing > 0) {
-        const std::string text =
-            "cells of NROWS x NCOLS missing at the end of the file: " +
-            std::to_string(reader.cellsMissing);
+        const std::string text = "cells of NROWS x NCOLS missing at the end of the file: " +
+                                 std::to_string(reader.cellsMissing);
         ReportPlace(reader.path, "line", 0, text.c_str());
     }
 }

@@ -351,10 +351,10 @@ void ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(Point
     if (!ReadPointFile(reader, cancelled, askOptions, rows)) return;
     // Both kinds of lines left out in one alert, each with its count.
     const TQ_String fewerFields =
-        reader.shortLines > 0 ? ConcatStrings(LoadLocalizedString(
-                                                  UInt16(TQ_StrGeneral + gLanguageIndex), 270),
-                                              ConcatAnsiString(" ", FormatLong(reader.shortLines)))
-                              : TQ_String();
+        reader.shortLines > 0
+            ? ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 270),
+                            ConcatAnsiString(" ", FormatLong(reader.shortLines)))
+            : TQ_String();
     if (reader.rowsSkipped > 0)
         ShowLeftOutCount(262, reader.rowsSkipped, fewerFields);
     else if (reader.shortLines > 0)

@@ -379,9 +379,7 @@ TEST(DxfObjectCoordinates, PointsGoToTheWorldByTheArbitraryAxis)
         // Ax = (1, 0, -0.01) / k, N = (0.01, 0, 1) / k, Ay = (0, 1, 0).
         {{0.01, 0, 1}, {1, 2, 3}, {(1 + 0.03) / k, 2, (-0.01 + 3) / k}},
         // Ax = (-1, 1, 0) / r2, Ay = (-1, -1, 2) / r6, N = (1, 1, 1) / r3.
-        {{1, 1, 1},
-         {r2, r6, r3},
-         {-1 - 1 + 1, 1 - 1 + 1, 0 + 2 + 1}},
+        {{1, 1, 1}, {r2, r6, r3}, {-1 - 1 + 1, 1 - 1 + 1, 0 + 2 + 1}},
     };
     for (const auto& c : cases) {
         double x = c.object.x, y = c.object.y, z = c.object.z;
@@ -400,11 +398,18 @@ TEST(DxfObjectCoordinates, PointsGoToTheWorldByTheArbitraryAxis)
 TEST_F(DxfReadTest, TwoDPolylinesOfAnotherPlaneAreReadInTheWorld)
 {
     const double s = std::sqrt(0.5);
-    const std::string mirrored =
-        Entity("POLYLINE", {{8, "A"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "2"}, {70, "0"},
-                            {210, "0"}, {220, "0"}, {230, "-1"}}) +
-        Entity("VERTEX", {{8, "A"}, {10, "1"}, {20, "1"}, {30, "9"}}) +
-        Entity("VERTEX", {{8, "A"}, {10, "5"}, {20, "1"}, {30, "9"}}) + Entity("SEQEND", {});
+    const std::string mirrored = Entity("POLYLINE", {{8, "A"},
+                                                     {66, "1"},
+                                                     {10, "0"},
+                                                     {20, "0"},
+                                                     {30, "2"},
+                                                     {70, "0"},
+                                                     {210, "0"},
+                                                     {220, "0"},
+                                                     {230, "-1"}}) +
+                                 Entity("VERTEX", {{8, "A"}, {10, "1"}, {20, "1"}, {30, "9"}}) +
+                                 Entity("VERTEX", {{8, "A"}, {10, "5"}, {20, "1"}, {30, "9"}}) +
+                                 Entity("SEQEND", {});
     const std::string threeD =
         Entity("POLYLINE", {{8, "A"}, {66, "1"}, {70, "8"}, {210, "0"}, {220, "0"}, {230, "-1"}}) +
         Entity("VERTEX", {{8, "A"}, {10, "1"}, {20, "20"}, {30, "3"}, {70, "32"}}) +
@@ -432,9 +437,8 @@ TEST_F(DxfReadTest, TwoDPolylinesOfAnotherPlaneAreReadInTheWorld)
 
     DXFFileCls reader;
     reader.path = TQ_String("C:\\Survey\\site.dxf");
-    Read(reader, Dxf(Point("A", 1, 1, 1) +
-                     LwPolyline("A", {{0, 5}, {4, 5}}, false,
-                                {{210, "0"}, {220, "0"}, {230, "0"}})));
+    Read(reader, Dxf(Point("A", 1, 1, 1) + LwPolyline("A", {{0, 5}, {4, 5}}, false,
+                                                      {{210, "0"}, {220, "0"}, {230, "0"}})));
     EXPECT_EQ(Points(reader.surveyPoints), (std::vector<Xyz>{{1, 1, 1}}));
     EXPECT_EQ(reader.vertexPoints.Count(), 0);
     EXPECT_EQ(reader.otherNormalsSkipped, 1);
@@ -962,11 +966,12 @@ TEST_F(DxfCommandTest, UnreadableFilesAreToldCancelsAreNot)
     std::vector<std::string> reported;
     for (const auto& line : host.Reports().ReportLines())
         if (line.shown) reported.push_back(line.text);
-    EXPECT_EQ(reported, (std::vector<std::string>{
-                            std::string(kPath) + ": the file has no ENTITIES section",
-                            std::string(kPath) + ": no entity of the ENTITIES section names a layer",
-                            std::string(kPath) + ": the file is a binary DXF file: only text DXF "
-                                                 "files can be read"}));
+    EXPECT_EQ(reported,
+              (std::vector<std::string>{
+                  std::string(kPath) + ": the file has no ENTITIES section",
+                  std::string(kPath) + ": no entity of the ENTITIES section names a layer",
+                  std::string(kPath) + ": the file is a binary DXF file: only text DXF "
+                                       "files can be read"}));
 }
 
 }  // namespace
@@ -983,8 +988,9 @@ TEST_F(DxfCommandTest, AFileThatEndsEarlyIsToldAndItsEntitiesMade)
     EXPECT_EQ(Hotspots().size(), 3u);
     EXPECT_EQ(Lines().size(), 1u);
     ASSERT_FALSE(host.Reports().ReportLines().empty());
-    EXPECT_EQ(host.Reports().ReportLines().back().text,
-              std::string(kPath) + ": line 30: the entities end without ENDSEC; what was read is kept");
+    EXPECT_EQ(
+        host.Reports().ReportLines().back().text,
+        std::string(kPath) + ": line 30: the entities end without ENDSEC; what was read is kept");
 }
 
 TEST_F(DxfCommandTest, EntitiesLeftOutAreToldWithTheirCountAndLines)

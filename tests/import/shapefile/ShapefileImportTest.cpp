@@ -249,9 +249,8 @@ TEST_F(ShapefileImportTest, ShapesLeftOutAreToldAndTheRestMade)
     std::string damaged = LineRecord(kShpPolyLine, {{0, 0, 0}, {1, 1, 0}});
     const Int32 tooMany = 1000;
     std::memcpy(&damaged[40], &tooMany, 4);  // its point count
-    const std::string whole =
-        ShapeFile({LineRecord(kShpPolyLineZ, {{0, 0, 1}, {100, 0, 2}}), multiPoint, damaged,
-                   PointZRecord({50, 50, 9})});
+    const std::string whole = ShapeFile({LineRecord(kShpPolyLineZ, {{0, 0, 1}, {100, 0, 2}}),
+                                         multiPoint, damaged, PointZRecord({50, 50, 9})});
     ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.shp"),
                                      whole.substr(0, whole.size() - 10)));
     ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.dbf"),

@@ -380,8 +380,9 @@ TEST_F(ShapefileReaderTest, ReadTakesTheFileAndTellsWhatItLeftOut)
               "Shapes left out, damaged or cut off by the end of the file: 1");
     ASSERT_EQ(host.Reports().ReportLines().size(), 1u);
     EXPECT_EQ(host.Reports().ReportLines()[0].text,
-              file + ": record 2: the file ends inside this record: 1 record left out, the "
-                     "records before kept");
+              file +
+                  ": record 2: the file ends inside this record: 1 record left out, the "
+                  "records before kept");
     EXPECT_TRUE(host.Reports().ReportLines()[0].shown);
     ASSERT_EQ(host.Reports().Phases().size(), 1u);
     EXPECT_EQ(host.Reports().Phases()[0].text, "Reading...");

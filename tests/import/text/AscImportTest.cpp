@@ -379,7 +379,8 @@ TEST_F(AscReadTest, ARefusedHeaderSaysWhy)
         EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while reading the file.");
         EXPECT_EQ(host.UI().Alerts()[0].smallText, c.why);
         ASSERT_EQ(host.Reports().ReportLines().size(), 1u);
-        EXPECT_EQ(host.Reports().ReportLines()[0].text, std::string("C:\\Survey\\grid.asc: ") + c.why);
+        EXPECT_EQ(host.Reports().ReportLines()[0].text,
+                  std::string("C:\\Survey\\grid.asc: ") + c.why);
     }
 }
 
