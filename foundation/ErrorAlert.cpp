@@ -21,7 +21,7 @@ void ShowAlert(Int16 alertType, const TQ_String& title, const TQ_String& largeTe
             ok.ToUniString());
 }
 
-void ShowErrorAlert(Int32 code, Int16 alertType)
+void ShowErrorAlert(Int32 code, Int16 alertType, const TQ_String& smallText)
 {
     if (code < 1 || code > TQ_LastResultCode) return;
     TQ_String message;
@@ -33,5 +33,5 @@ void ShowErrorAlert(Int32 code, Int16 alertType)
     else
         message = LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), code);
     const TQ_String title = LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), TQ_ErrTitle);
-    ShowAlert(alertType, title, message, TQ_String());
+    ShowAlert(alertType, title, message, smallText);
 }

@@ -97,5 +97,6 @@ void ShowAlert(Int16 alertType, const TQ_String& title, const TQ_String& largeTe
                const TQ_String& smallText);
 
 // Shows the message of a result code under the title "Error"; a code below 1
-// or above 70 shows nothing.
-void ShowErrorAlert(Int32 code, Int16 alertType = TQ_AlertError);
+// or above 70 shows nothing. The small text, when given, says more.
+void ShowErrorAlert(Int32 code, Int16 alertType = TQ_AlertError,
+                    const TQ_String& smallText = TQ_String());

@@ -149,6 +149,7 @@ GSErrCode RunGisObjectImport(GisImportContext& context)
     if (!ReadDbfFile(data.shpFile.path, data.fields, data.table)) return NoError;
     if (!data.shpFile.Read()) return NoError;
     ConvertShapeRecords(data, false);
+    TellUnconvertedShapes(data, false);
     CheckPolygonParts(data);
     ShapeBoundingBox(data, false);
     CollectCompatibleGisObjects(data.options, data.fields);
@@ -421,6 +422,7 @@ void ImportShapeAsTerrain(ShpImportData& data)
     if (!ReadDbfFile(data.shpFile.path, data.fields, data.table)) return;
     if (!data.shpFile.Read()) return;
     ConvertShapeRecords(data, true);
+    TellUnconvertedShapes(data, true);
     CheckPolygonParts(data);
     ShapeBoundingBox(data, true);
     InitShpImportOptions(data, &data.fields);

@@ -310,6 +310,14 @@ void PrintAlerts(sim::HostSim& host, size_t count)
     }
 }
 
+// The report window's lines written with the window shown, from count on.
+void PrintReportLines(sim::HostSim& host, size_t count)
+{
+    const auto& lines = host.Reports().ReportLines();
+    for (size_t i = count; i < lines.size(); ++i)
+        if (lines[i].shown) std::cout << "  report: " << lines[i].text << "\n";
+}
+
 // A menu text as a name: the text before the host's ^ codes.
 std::string MenuName(const std::string& text)
 {
@@ -647,6 +655,7 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
               PaletteTexts& palettes, bool times)
 {
     const size_t alerts = host.UI().Alerts().size();
+    const size_t reports = host.Reports().ReportLines().size();
     palettes.Take();
     const auto start = std::chrono::steady_clock::now();
     const bool played = PlayAction(module, host, line, lineNumber);
@@ -654,6 +663,7 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     host.Notify().ReportAddonCreations();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     PrintAlerts(host, alerts);
+    PrintReportLines(host, reports);
     std::istringstream words(line);
     std::string action;
     words >> action;

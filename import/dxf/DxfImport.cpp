@@ -14,6 +14,7 @@
 #include "APIReport.h"
 #include "WinText.h"
 #include "foundation/CoordinateBound.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "foundation/ProgressWindow.h"
 #include "foundation/Tolerances.h"
@@ -29,6 +30,8 @@ constexpr double kSameVertex = 5e-5;
 constexpr double kParallel = 1e-5;
 constexpr double kNormalTolerance = 1e-6;
 constexpr UInt16 kUndoExternalCommand = 2;
+constexpr Int32 kTextEndsEarly = 273;  // general texts
+constexpr UInt16 kTextEntitiesLeftOut = 274;
 
 // The crossing lookup's cell edge in metres, and the most cells one segment
 // is filed under before it goes to the list every query scans.
@@ -424,6 +427,9 @@ DXFFileCls::DXFFileCls()
       otherNormalsSkipped(0),
       meshesSkipped(0),
       binaryFile(false),
+      endedEarly(false),
+      earlyEnd(""),
+      endLine(0),
       textEncoding(TQ_Enc_Ansi),
       indexes(std::make_unique<DxfIndexes>())
 {
@@ -431,6 +437,50 @@ DXFFileCls::DXFFileCls()
 }
 
 DXFFileCls::~DXFFileCls() = default;
+
+Int64 DXFFileCls::LineAt(size_t offset)
+{
+    offset = std::min(offset, size);
+    if (offset < linesCountedTo) {
+        linesCountedTo = 0;
+        linesCounted = 0;
+    }
+    for (size_t i = linesCountedTo; i < offset; ++i)
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == size || bytes[i + 1] != '\n')))
+            ++linesCounted;
+    linesCountedTo = offset;
+    return linesCounted + 1;
+}
+
+bool ObjectToWorld(const double normal[3], double& x, double& y, double& z)
+{
+    const double length =
+        std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (!(length > 0.0) || !std::isfinite(length)) return false;
+    const double n[3] = {normal[0] / length, normal[1] / length, normal[2] / length};
+    constexpr double kArbitraryAxisBound = 1.0 / 64.0;
+    double ax[3];
+    if (std::fabs(n[0]) < kArbitraryAxisBound && std::fabs(n[1]) < kArbitraryAxisBound) {
+        ax[0] = n[2];  // (0,1,0) x N
+        ax[1] = 0.0;
+        ax[2] = -n[0];
+    } else {
+        ax[0] = -n[1];  // (0,0,1) x N
+        ax[1] = n[0];
+        ax[2] = 0.0;
+    }
+    const double axLength = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
+    for (double& c : ax) c /= axLength;
+    double ay[3] = {n[1] * ax[2] - n[2] * ax[1], n[2] * ax[0] - n[0] * ax[2],
+                    n[0] * ax[1] - n[1] * ax[0]};
+    const double ayLength = std::sqrt(ay[0] * ay[0] + ay[1] * ay[1] + ay[2] * ay[2]);
+    for (double& c : ay) c /= ayLength;
+    const double ox = x, oy = y, oz = z;
+    x = ox * ax[0] + oy * ay[0] + oz * n[0];
+    y = ox * ax[1] + oy * ay[1] + oz * n[1];
+    z = ox * ax[2] + oy * ay[2] + oz * n[2];
+    return true;
+}
 
 double DXFFileCls::Scale() const
 {
@@ -713,10 +763,20 @@ void DXFFileCls::ReadEntities()
     const size_t expected = std::min<size_t>(coordinateCount, size / 8);
     keptVertices.reserve(expected);
     indexes->vertices.Reserve(expected);
-    if (!ReadPair()) return;
-    while (!AtEnd() || pairCode == 0) {
-        if (pairCode == 0 && pairValue == "ENDSEC") break;
+    otherNormalsSkipped = 0;
+    meshesSkipped = 0;
+    leftOutEntities = LeftOutPlaces();
+    endedEarly = false;
+    earlyEnd = "";
+    bool sectionEnded = false;
+    bool more = ReadPair();
+    while (more && (!AtEnd() || pairCode == 0)) {
+        if (pairCode == 0 && pairValue == "ENDSEC") {
+            sectionEnded = true;
+            break;
+        }
         if (pairCode == 0 && IsEntityKind(pairValue)) {
+            entityStart = size_t(position);
             if (pairValue == "POINT")
                 ReadPoint();
             else if (pairValue == "LINE")
@@ -736,17 +796,29 @@ void DXFFileCls::ReadEntities()
         if (!ReadPair()) break;
         progress.At(position);
     }
+    // Entities cut off by the end of the file are kept as far as they were
+    // read; the file is still told as one that ends early.
+    bool fileEnded = false;
+    if (sectionEnded)
+        while (ReadPair())
+            if (pairCode == 0 && pairValue == "EOF") {
+                fileEnded = true;
+                break;
+            }
+    if (!fileEnded) {
+        endedEarly = true;
+        earlyEnd = sectionEnded ? "the file ends without EOF; what was read is kept"
+                                : "the entities end without ENDSEC; what was read is kept";
+        endLine = std::max<Int64>(
+            1, LineAt(size) -
+                   (size > 0 && (bytes[size - 1] == '\n' || bytes[size - 1] == '\r') ? 1 : 0));
+    }
     // Merged groups take the number of the group they joined.
     for (size_t i = 0; i < keptVertices.size(); ++i)
         keptVertices[i].group = ResolveGroup(keptVertices[i].group);
     for (size_t i = 0; i < keptSegments.size(); ++i)
         keptSegments[i].group = ResolveGroup(keptSegments[i].group);
     PublishLists();
-    if (otherNormalsSkipped > 0)
-        HostWriteReport("DXF: %ld LWPOLYLINE entities not drawn in the plan were left out.", false,
-                        long(otherNormalsSkipped));
-    if (meshesSkipped > 0)
-        HostWriteReport("DXF: %ld polyface meshes were left out.", false, long(meshesSkipped));
 }
 
 void DXFFileCls::ReadPoint()
@@ -962,17 +1034,31 @@ void DXFFileCls::ReadLwPolyline()
         }
     }
     if (layer < 0 || !visible || bad || elevation.bad) return;
-    // Many writers give every LWPOLYLINE the plan's normal: those are read.
-    if (hasNormal &&
-        !(std::fabs(normal[0]) <= kNormalTolerance && std::fabs(normal[1]) <= kNormalTolerance &&
-          std::fabs(normal[2] - 1.0) <= kNormalTolerance)) {
-        ++otherNormalsSkipped;
-        return;
-    }
+    // The vertices and the elevation (38) are in the object's coordinates.
     std::vector<DXFFilePoint> vertices(std::min(xs.size(), ys.size()));
     for (size_t i = 0; i < vertices.size(); ++i)
         vertices[i] = {xs[i], ys[i], elevation.value, layer, 0};
+    if (hasNormal && !ToWorld(normal, vertices)) return;
     AddPolyline(vertices, layer, Closed(flags), layers[layer].makeConstraints);
+}
+
+bool DXFFileCls::ToWorld(const double normal[3], std::vector<DXFFilePoint>& vertices)
+{
+    // Writers that give every polyline the plan's normal mean the plan.
+    if (std::fabs(normal[0]) <= kNormalTolerance && std::fabs(normal[1]) <= kNormalTolerance &&
+        std::fabs(normal[2] - 1.0) <= kNormalTolerance)
+        return true;
+    for (DXFFilePoint& v : vertices) {
+        if (!ObjectToWorld(normal, v.x, v.y, v.z)) {
+            ++otherNormalsSkipped;
+            leftOutEntities.Note(LineAt(entityStart) - 2,
+                                 "a 2D polyline whose extrusion direction has no length");
+            return false;
+        }
+        if (!WithinSurveyBound(v.x) || !WithinSurveyBound(v.y) || !WithinSurveyBound(v.z))
+            return false;
+    }
+    return true;
 }
 
 void DXFFileCls::ReadVertices(std::vector<DXFFilePoint>& vertices, bool threeD, double elevation)
@@ -1024,6 +1110,8 @@ void DXFFileCls::ReadPolyline()
     Int32 layer = -1;
     bool visible = true;
     Int32 flags = 0;
+    bool hasNormal = false;
+    double normal[3] = {0.0, 0.0, 1.0};
     while (ReadPair() && pairCode != 0) {
         switch (pairCode) {
             case 8:
@@ -1038,6 +1126,12 @@ void DXFFileCls::ReadPolyline()
             case 70:
                 flags = pairInt;
                 break;
+            case 210:
+            case 220:
+            case 230:
+                hasNormal = true;
+                normal[(pairCode - 210) / 10] = pairDouble;
+                break;
             default:
                 break;
         }
@@ -1045,11 +1139,15 @@ void DXFFileCls::ReadPolyline()
     if (layer < 0 || !visible || elevation.bad) return;
     if ((flags & 64) != 0) {
         ++meshesSkipped;
+        leftOutEntities.Note(LineAt(entityStart) - 2, "a polyface mesh is not read");
         return;
     }
+    // A 2D polyline's vertices and its elevation (30 of the polyline) are in
+    // the object's coordinates; a 3D polyline's and a mesh's in the world's.
     const bool threeD = (flags & 8) != 0 || (flags & 16) != 0;
     std::vector<DXFFilePoint> vertices;
     ReadVertices(vertices, threeD, elevation.value);
+    if (!threeD && hasNormal && !ToWorld(normal, vertices)) return;
     for (DXFFilePoint& v : vertices) v.layerIndex = layer;
     AddPolyline(vertices, layer, Closed(flags), layers[layer].makeConstraints);
 }
@@ -1281,6 +1379,7 @@ bool OpenDxfFile(DXFFileCls& reader, Int32& resultCode)
     reader.file = nullptr;
     // A file that cannot be read is told, not passed over in silence.
     if (!loaded) {
+        ReportPlace(reader.path, "line", 0, "the file cannot be read");
         resultCode = 8;
         return false;
     }
@@ -1291,17 +1390,20 @@ bool OpenDxfBytes(DXFFileCls& reader, Int32& resultCode)
 {
     resultCode = 0;
     if (reader.IsBinary()) {
-        HostWriteReport("The file is a binary DXF file: only text DXF files can be read.", true);
+        ReportPlace(reader.path, "line", 0,
+                    "the file is a binary DXF file: only text DXF files can be read");
         resultCode = 8;
         return false;
     }
     reader.position = 0;
     if (!reader.FindSection("ENTITIES")) {
+        ReportPlace(reader.path, "line", 0, "the file has no ENTITIES section");
         resultCode = 8;
         return false;
     }
     reader.CollectLayers();
     if (reader.layers.Count() == 0) {
+        ReportPlace(reader.path, "line", 0, "no entity of the ENTITIES section names a layer");
         resultCode = 34;
         return false;
     }
@@ -1322,6 +1424,14 @@ bool ReadDxfLayers(DXFFileCls& reader, Int32& resultCode)
     }
     reader.ReadEntities();
     reader.DropPointsOnVertices();
+    ReportLeftOut(reader.path, "line", reader.leftOutEntities);
+    ShowLeftOutCount(kTextEntitiesLeftOut, reader.leftOutEntities.total);
+    if (reader.endedEarly) {
+        ReportPlace(reader.path, "line", reader.endLine, reader.earlyEnd);
+        ShowAlert(TQ_AlertWarning, TQ_String(""),
+                  LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextEndsEarly),
+                  TQ_String(""));
+    }
     reader.areaXMin = reader.xMin;
     reader.areaYMin = reader.yMin;
     reader.areaXMax = reader.xMax;

@@ -12,6 +12,7 @@
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
+#include "import/ImportReport.h"
 #include "import/SurveyFileBase.h"
 
 struct DXFFilePoint {
@@ -70,10 +71,18 @@ public:
     double pairDouble;
     std::string_view PairValue() const { return pairValue; }
 
-    // What the reading left out, for the report.
-    Int32 otherNormalsSkipped;  // LWPOLYLINEs not in the plan
+    // What the reading left out, for the report, and the file lines of the
+    // entities left out.
+    Int32 otherNormalsSkipped;  // 2D polylines whose extrusion direction has no length
     Int32 meshesSkipped;        // polyface meshes
     bool binaryFile;            // refused: not a text DXF
+    LeftOutPlaces leftOutEntities;
+    // The entities end without their ENDSEC, or the file without EOF: what
+    // was read before is kept. earlyEnd says which, endLine is the file's
+    // last line.
+    bool endedEarly;
+    const char* earlyEnd;
+    Int64 endLine;
 
     // The steps of the import's reading, in their order. The bytes are those of file
     // (LoadBytes) or set by the caller (SetBytes, viewed, not copied).
@@ -99,6 +108,10 @@ public:
     void ReadVertices(std::vector<DXFFilePoint>& vertices, bool threeD, double elevation);
     void ReadSpline();
     void Read3DFace();
+    // A 2D polyline's vertices from its object coordinates into the world's;
+    // false, the polyline left out, when the normal has no length or a
+    // vertex lands beyond any survey.
+    bool ToWorld(const double normal[3], std::vector<DXFFilePoint>& vertices);
     void AddPolyline(std::vector<DXFFilePoint>& vertices, Int32 layerIndex, bool closed,
                      bool makeConstraints);
     // True: degenerate.
@@ -119,6 +132,8 @@ public:
     // The layer name as the host takes it: control characters dropped, at
     // most the host's name length in UTF-8, cut at a character.
     TQ_String LayerNameOf(std::string_view bytes) const;
+    // The 1-based line of the byte at offset; quick for rising offsets.
+    Int64 LineAt(size_t offset);
 
 private:
     bool AtEnd() const { return position >= size; }
@@ -139,7 +154,17 @@ private:
     std::vector<DXFFilePoint> keptVertices;
     std::vector<DXFFileConstraint> keptSegments;
     size_t coordinateCount = 0;  // x values of the entities, counted by CollectLayers
+    size_t entityStart = 0;      // just after the pair naming the entity being read
+    size_t linesCountedTo = 0;   // LineAt's last offset and the line ends before it
+    Int64 linesCounted = 0;
 };
+
+// The world coordinates of a point of a 2D polyline's object coordinate
+// system with the extrusion direction normal, by the arbitrary axis rule:
+// the x axis is (0,1,0) x N when N lies within 1/64 of the z axis in x and
+// y, else (0,0,1) x N; the y axis is N x the x axis, each normalised. False
+// when the normal has no length.
+bool ObjectToWorld(const double normal[3], double& x, double& y, double& z);
 
 // Loads the file's bytes and identifies them (OpenDxfBytes); false with
 // resultCode 8 when the file cannot be read.
@@ -151,6 +176,7 @@ bool OpenDxfFile(DXFFileCls& reader, Int32& resultCode);
 bool OpenDxfBytes(DXFFileCls& reader, Int32& resultCode);
 // The entities of the chosen layers, onto the host layers made or found for
 // them; the import area becomes the box read. False: resultCode 43 (a host
-// layer could not be made) or 8.
+// layer could not be made) or 8. A file that ends early is told, what it
+// held kept; what was left out goes to the report window.
 bool ReadDxfLayers(DXFFileCls& reader, Int32& resultCode);
 bool CreateDxfElements(DXFFileCls& reader);

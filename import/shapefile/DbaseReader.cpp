@@ -12,6 +12,7 @@
 #include "foundation/Localization.h"
 #include "foundation/ProgressWindow.h"
 #include "import/FileChoice.h"
+#include "import/ImportReport.h"
 #include "import/SurveyFileBase.h"
 
 namespace {
@@ -153,9 +154,11 @@ bool ReadDbfFile(const TQ_String& shpPath, TQ_List<DBFFieldData>& fields, DbfTab
     ReplaceFileExtension(path, TQ_String("dbf"));
     DbfReadInfo read;
     DbfReadResult result = DbfReadResult::Broken;
+    bool opened = false;
     if (FileExists(path)) {
         SurveyFileHolder* holder = OpenFileObject(path);
         if (OpenFile(holder, 0) == TQ_FileOk) {
+            opened = true;
             result = ReadDbfTable(*AsByteSource(holder), fields, table, read);
             CloseFile(holder);
         }
@@ -163,6 +166,9 @@ bool ReadDbfFile(const TQ_String& shpPath, TQ_List<DBFFieldData>& fields, DbfTab
     }
     if (info != nullptr) *info = read;
     if (result != DbfReadResult::Ok) {
+        ReportPlace(path, "record", 0,
+                    opened ? "the table's header does not fit the file or its fields"
+                           : "the table beside the shapefile cannot be opened");
         ShowErrorAlert(TQ_ErrReadingFile);
         return false;
     }

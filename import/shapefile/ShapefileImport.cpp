@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "APIReport.h"
 #include "foundation/TQ_String.h"
+#include "import/ImportReport.h"
 
 Int32 gGisSubtypeParamCount = 0;
+
+namespace {
+
+constexpr UInt16 kTextUnconvertedShapes = 272;  // general texts
+
+}  // namespace
 
 void ShpImportData::Clear()
 {
@@ -102,6 +110,51 @@ void ConvertShapeRecords(ShpImportData& data, bool withPoints)
         shape->y = point.y;
         shape->z = point.z;
     }
+}
+
+namespace {
+
+template <typename Record>
+Int32 FirstRecordOf(const TQ_List<Record>& list)
+{
+    return list.Count() > 0 ? list[0].recordIndex : -1;
+}
+
+}  // namespace
+
+Int32 TellUnconvertedShapes(const ShpImportData& data, bool withPoints)
+{
+    const ShpFileData& file = data.shpFile;
+    const struct {
+        const char* name;
+        Int32 count;
+        Int32 firstRecord;
+    } kinds[] = {
+        {"Point", withPoints ? 0 : file.pointList.Count(),
+         file.pointRecords.Count() > 0 ? file.pointRecords[0] : -1},
+        {"PointZ", withPoints ? 0 : file.pointZList.Count(), FirstRecordOf(file.pointZList)},
+        {"MultiPoint", file.multiPointList.Count(), FirstRecordOf(file.multiPointList)},
+        {"MultiPointZ", file.multiPointZList.Count(), FirstRecordOf(file.multiPointZList)},
+        {"PointM", file.pointMList.Count(), FirstRecordOf(file.pointMList)},
+        {"PolyLineM", file.polyLineMList.Count(), FirstRecordOf(file.polyLineMList)},
+        {"PolygonM", file.polygonMList.Count(), FirstRecordOf(file.polygonMList)},
+        {"MultiPointM", file.multiPointMList.Count(), FirstRecordOf(file.multiPointMList)},
+        {"MultiPatch", file.multiPatchList.Count(), FirstRecordOf(file.multiPatchList)},
+    };
+    Int64 total = 0;
+    std::string names;
+    for (const auto& kind : kinds) {
+        if (kind.count == 0) continue;
+        total += kind.count;
+        names += (names.empty() ? "" : ", ") + std::string(kind.name);
+        const std::string reason =
+            std::string(kind.name) +
+            " shapes are not converted by this import: " + std::to_string(kind.count) +
+            ", the first in this record";
+        ReportPlace(file.path, "record", Int64(kind.firstRecord) + 1, reason.c_str());
+    }
+    ShowLeftOutCount(kTextUnconvertedShapes, total, TQ_String(names.c_str()));
+    return Int32(std::min<Int64>(total, INT32_MAX));
 }
 
 void ElevationFromDbfColumn(ShpImportData& data)

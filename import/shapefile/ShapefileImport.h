@@ -30,6 +30,10 @@ struct ShpImportData : ShpShapeSet {
 // Appends the converted records: lines and polygons, then with withPoints
 // the point shapes. Each keeps its record's place in the file.
 void ConvertShapeRecords(ShpImportData& data, bool withPoints);
+// The shapes of types the import does not convert (without withPoints, the
+// points too): their count told with the type names, and each type's count
+// and first record written to the report window. Answers the count.
+Int32 TellUnconvertedShapes(const ShpImportData& data, bool withPoints);
 // The heights of the chosen column, read from each shape's own row.
 void ElevationFromDbfColumn(ShpImportData& data);
 

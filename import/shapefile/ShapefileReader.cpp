@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"
@@ -25,6 +26,7 @@ constexpr UInt64 kRecordHeaderSize = 8;
 constexpr UInt64 kWindowSize = UInt64(16) << 20;
 // Progress updates per read, at most.
 constexpr Int32 kProgressSteps = 500;
+constexpr UInt16 kTextShapesLeftOut = 271;  // general texts
 
 Int32 BigInt32(const char* bytes)
 {
@@ -248,6 +250,8 @@ public:
     }
 
     ShpReadResult Run();
+    // The file ends inside record index: it and those counted after it are lost.
+    void Cut(Int32 index);
 
 private:
     bool ReadHeader();
@@ -300,6 +304,12 @@ bool ShpParse::CountRecords(Int32 (&perType)[kTypeSlots])
     data.recordCount = 0;
     UInt64 position = kHeaderSize;
     while (position < data.fileSize) {
+        // A file cut inside a record header ends with that record, which
+        // the reading then finds cut.
+        if (data.fileSize - position < kRecordHeaderSize && data.recordCount < INT32_MAX) {
+            ++data.recordCount;
+            break;
+        }
         const char* h = window.At(position, kRecordHeaderSize, data.lastReadCount);
         if (h == nullptr) return false;
         data.recordNumber = BigInt32(h);
@@ -539,6 +549,12 @@ Fit ShpParse::ReadRecord(Int32 shapeType, const Content& content, Int32 recordIn
     }
 }
 
+void ShpParse::Cut(Int32 index)
+{
+    data.cutRecord = index;
+    data.cutShapes = std::max(1, data.recordCount - index);
+}
+
 ShpReadResult ShpParse::Run()
 {
     if (!ReadHeader()) return ShpReadResult::Broken;
@@ -559,6 +575,7 @@ ShpReadResult ShpParse::Run()
         const char* h = window.At(data.position, kRecordHeaderSize, data.lastReadCount);
         if (h == nullptr) {
             result = ShpReadResult::Truncated;
+            Cut(index);
             break;
         }
         data.recordNumber = BigInt32(h);
@@ -569,6 +586,7 @@ ShpReadResult ShpParse::Run()
         const char* bytes = window.At(start, available, data.lastReadCount);
         if (bytes == nullptr || available < 4) {
             result = ShpReadResult::Truncated;
+            Cut(index);
             break;
         }
         const Int32 shapeType = LittleInt32(bytes);
@@ -579,9 +597,15 @@ ShpReadResult ShpParse::Run()
             fit = ReadRecord(shapeType, Content{bytes, declared, available}, index);
         if (fit == Fit::Truncated) {
             result = ShpReadResult::Truncated;
+            Cut(index);
             break;
         }
-        if (fit == Fit::Skip) ++data.skippedShapes;
+        if (fit == Fit::Skip) {
+            ++data.skippedShapes;
+            data.skippedRecords.Note(Int64(index) + 1, TypeSlot(shapeType) < 0
+                                                           ? "a shape type the format does not have"
+                                                           : "its counts or parts do not fit it");
+        }
         // The next record follows by the length, whatever was taken.
         data.position = start + declared;
     }
@@ -595,6 +619,8 @@ ShpReadResult ShpParse::Run()
 ShpReadResult ShpFileData::ReadFrom(SurveyByteSource& source)
 {
     file = &source;
+    cutShapes = 0;
+    cutRecord = -1;
     UInt64 size = 0;
     ShpReadResult result = ShpReadResult::Broken;
     if (source.Size(size) == TQ_FileOk) {
@@ -610,15 +636,27 @@ bool ShpFileData::Read()
 {
     SurveyFileHolder* holder = OpenFileObject(path);
     ShpReadResult result = ShpReadResult::Broken;
-    if (OpenFile(holder, 0) == TQ_FileOk) {
+    const bool opened = OpenFile(holder, 0) == TQ_FileOk;
+    if (opened) {
         result = ReadFrom(*AsByteSource(holder));
         CloseFile(holder);
     }
     ReleaseFileObject(holder);
     if (result == ShpReadResult::Broken) {
+        ReportPlace(
+            path, "record", 0,
+            opened ? "the header or a record length cannot be read" : "the file cannot be opened");
         ShowErrorAlert(TQ_ErrReadingFile);
         return false;
     }
+    ReportLeftOut(path, "record", skippedRecords);
+    if (cutRecord >= 0) {
+        const std::string reason =
+            "the file ends inside this record: " + std::to_string(cutShapes) +
+            (cutShapes == 1 ? " record" : " records") + " left out, the records before kept";
+        ReportPlace(path, "record", Int64(cutRecord) + 1, reason.c_str());
+    }
+    ShowLeftOutCount(kTextShapesLeftOut, Int64(skippedShapes) + cutShapes);
     return true;
 }
 
@@ -647,4 +685,7 @@ void ShpFileData::Clear()
     multiPatchList.Clear();
     skippedShapes = 0;
     nullShapes = 0;
+    cutShapes = 0;
+    cutRecord = -1;
+    skippedRecords = LeftOutPlaces();
 }

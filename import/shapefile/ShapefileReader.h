@@ -7,6 +7,7 @@
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
+#include "import/ImportReport.h"
 
 class SurveyByteSource;
 
@@ -149,7 +150,8 @@ public:
 
     // Reads the file at path. False, after error 8 was shown, when it cannot
     // be opened or sized or when the records cannot be walked (Broken); true
-    // otherwise, also when the file ends inside a record.
+    // otherwise, also when the file ends inside a record. What was left out
+    // is told with its count and written, by record, to the report window.
     bool Read();
     // The same on any bytes, without alerts.
     ShpReadResult ReadFrom(SurveyByteSource& source);
@@ -187,4 +189,10 @@ public:
     Int32 skippedShapes = 0;
     // Null shapes passed over.
     Int32 nullShapes = 0;
+    // Records lost to the end of the file: the one it ends inside and any
+    // counted after it; cutRecord is the first of them (from 0), -1 when none.
+    Int32 cutShapes = 0;
+    Int32 cutRecord = -1;
+    // The record numbers (from 1) of the skipped records, with the reasons.
+    LeftOutPlaces skippedRecords;
 };

@@ -29,7 +29,9 @@ ASCFileCls::ASCFileCls()
       hasNodata(false),
       nodataValue(0.0),
       cellsSkipped(0),
-      valuesBeyondGrid(0)
+      valuesBeyondGrid(0),
+      cellsMissing(0),
+      dataLine(1)
 {
     kind = 1;
     filterDistance = 1.0;
@@ -79,6 +81,27 @@ FieldSpan NextWord(const char*& p, const char* end)
 
 enum HeaderKey { KeyCols, KeyRows, KeyX, KeyY, KeyCell, KeyNodata, KeyCount };
 
+constexpr const char* kKeyNames[KeyCount] = {"NCOLS",     "NROWS",    "XLLCORNER",
+                                             "YLLCORNER", "CELLSIZE", "NODATA_VALUE"};
+
+// A word of the file fit for a message: printable ASCII in capitals, as the
+// keywords are written, at most 24 characters.
+std::string Printable(const FieldSpan& word)
+{
+    std::string text;
+    for (const char* c = word.begin; c < word.end && text.size() < 24; ++c)
+        text += *c >= 'a' && *c <= 'z' ? char(*c - 'a' + 'A') : *c >= 0x20 && *c < 0x7f ? *c : '?';
+    if (word.end - word.begin > 24) text += "...";
+    return text;
+}
+
+AscHeaderResult Refuse(ASCFileCls& reader, Int64 line, std::string reason)
+{
+    reader.refusal = std::move(reason);
+    reader.refusalLine = line;
+    return AscHeaderResult::Bad;
+}
+
 // A header count: a whole number from 1 to 2147483647.
 bool ReadCount(double value, Int32& count)
 {
@@ -92,6 +115,9 @@ bool IsCellSeparator(char c, char delimiter)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == delimiter;
 }
+
+constexpr const char* kNoNumber = "a grid value without a number";
+constexpr const char* kBeyondGrid = "the values from here on are beyond NROWS x NCOLS";
 
 bool IsNodata(const ASCFileCls& reader, double value)
 {
@@ -109,15 +135,20 @@ AscHeaderResult ParseAscHeader(ASCFileCls& reader, const char* bytes, size_t siz
     bool xCentre = false;
     bool yCentre = false;
     double values[KeyCount] = {};
+    Int64 keyLines[KeyCount] = {};
     LineCursor cursor(bytes, size);
     FieldSpan line;
     dataOffset = size;
+    // The file's line numbers: the skipped first row is line 1.
+    Int64 lineNumber = reader.skipFirstRow ? 1 : 0;
     while (cursor.Next(line)) {
+        ++lineNumber;
         const char* p = line.begin;
         const FieldSpan word = NextWord(p, line.end);
         if (word.begin == word.end) continue;  // a blank line
         if (!IsLetter(*word.begin)) {
             dataOffset = size_t(line.begin - bytes);
+            reader.dataLine = lineNumber;
             break;
         }
         HeaderKey key;
@@ -133,28 +164,38 @@ AscHeaderResult ParseAscHeader(ASCFileCls& reader, const char* bytes, size_t siz
             key = KeyCell;
         else if (KeywordIs(word, "nodata_value"))
             key = KeyNodata;
+        else if (KeywordIs(word, "dx") || KeywordIs(word, "dy"))
+            return Refuse(reader, lineNumber,
+                          "the header gives " + Printable(word) +
+                              ": cells that are not square are not read, the grid needs CELLSIZE");
         else
-            return AscHeaderResult::Bad;
-        if (seen[key]) return AscHeaderResult::Bad;
+            return Refuse(reader, lineNumber,
+                          "the header keyword " + Printable(word) + " is not known");
+        if (seen[key]) return Refuse(reader, lineNumber, Printable(word) + " is given twice");
         const FieldSpan value = NextWord(p, line.end);
         if (ParseSurveyNumber(value.begin, value.end, values[key]) != SurveyNumber::Number ||
             !std::isfinite(values[key]))
-            return AscHeaderResult::Bad;
+            return Refuse(reader, lineNumber, Printable(word) + " is not a number");
         seen[key] = true;
+        keyLines[key] = lineNumber;
         if (key == KeyX) xCentre = KeywordIs(word, "xllcenter");
         if (key == KeyY) yCentre = KeywordIs(word, "yllcenter");
     }
     for (Int32 key = KeyCols; key < KeyNodata; ++key)
-        if (!seen[key]) return AscHeaderResult::Bad;
+        if (!seen[key])
+            return Refuse(reader, 0, std::string("the header has no ") + kKeyNames[key]);
     Int32 ncols = 0;
     Int32 nrows = 0;
-    if (!ReadCount(values[KeyCols], ncols) || !ReadCount(values[KeyRows], nrows) ||
-        !(values[KeyCell] > 0.0))
-        return AscHeaderResult::Bad;
+    if (!ReadCount(values[KeyCols], ncols))
+        return Refuse(reader, keyLines[KeyCols], "NCOLS is not a whole number above 0");
+    if (!ReadCount(values[KeyRows], nrows))
+        return Refuse(reader, keyLines[KeyRows], "NROWS is not a whole number above 0");
+    if (!(values[KeyCell] > 0.0))
+        return Refuse(reader, keyLines[KeyCell], "CELLSIZE is not above 0");
     // Every cell position must be a finite number.
     if (!std::isfinite(std::fabs(values[KeyX]) + double(ncols) * values[KeyCell]) ||
         !std::isfinite(std::fabs(values[KeyY]) + double(nrows) * values[KeyCell]))
-        return AscHeaderResult::Bad;
+        return Refuse(reader, keyLines[KeyCell], "the grid reaches beyond the number range");
     reader.ncols = ncols;
     reader.nrows = nrows;
     reader.cellsize = values[KeyCell];
@@ -180,15 +221,17 @@ void ParseAscCells(const ASCFileCls& reader, const char* bytes, size_t size, Asc
     Int64 row = 0;
     Int64 column = 0;
     double rowY = 0.0;
+    Int64 line = reader.dataLine;
     const char* p = bytes;
     const char* end = bytes + size;
     while (p < end) {
-        while (p < end && IsCellSeparator(*p, delimiter)) ++p;
+        for (; p < end && IsCellSeparator(*p, delimiter); ++p)
+            if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) ++line;
         if (p == end) break;
         const char* start = p;
         while (p < end && !IsCellSeparator(*p, delimiter)) ++p;
         if (counts.values == cells) {
-            ++counts.beyondGrid;
+            if (counts.beyondGrid++ == 0) counts.places.Note(line, kBeyondGrid);
             continue;
         }
         if (column == 0) {
@@ -199,6 +242,7 @@ void ParseAscCells(const ASCFileCls& reader, const char* bytes, size_t size, Asc
         double value = 0.0;
         if (ParseSurveyNumber(start, p, value) != SurveyNumber::Number) {
             ++counts.noNumber;
+            counts.places.Note(line, kNoNumber);
         } else if (IsNodata(reader, value)) {
             ++counts.nodata;
         } else {
@@ -212,6 +256,7 @@ void ParseAscCells(const ASCFileCls& reader, const char* bytes, size_t size, Asc
             ++row;
         }
     }
+    counts.missing = cells - counts.values;
 }
 
 double AscUnitFactor(const ASCFileCls& reader)
@@ -255,6 +300,10 @@ bool ReadAscLines(ASCFileCls& reader, const PointFileLines& lines)
         &context);
     reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber, INT32_MAX));
     reader.valuesBeyondGrid += Int32(std::min<Int64>(counts.beyondGrid, INT32_MAX));
+    reader.cellsMissing += Int32(std::min<Int64>(counts.missing, INT32_MAX));
+    for (Int32 i = 0; i < counts.places.kept; ++i)
+        reader.leftOutPlaces.Note(counts.places.places[i], counts.places.reasons[i]);
+    reader.leftOutPlaces.total += counts.places.total - counts.places.kept;
     return filler.Finish();
 }
 
@@ -352,6 +401,8 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
 {
     reader.cellsSkipped = 0;
     reader.valuesBeyondGrid = 0;
+    reader.cellsMissing = 0;
+    reader.leftOutPlaces = LeftOutPlaces();
     const auto rows = [](PointFileReader& base) {
         ASCFileCls& grid = static_cast<ASCFileCls&>(base);
         StartReadingPhase(grid, 167, std::max(1, grid.nrows), grid.nrows);
@@ -362,11 +413,17 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
         return true;
     };
     if (!ReadPointFile(reader, cancelled, askOptions, rows)) return;
-    const Int64 leftOut = Int64(reader.cellsSkipped) + reader.valuesBeyondGrid;
-    if (leftOut > 0) {
-        const TQ_String text = ConcatStrings(
-            LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 263),
-            ConcatAnsiString(" ", FormatLong(Int32(std::min<Int64>(leftOut, INT32_MAX)))));
-        ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
+    ShowLeftOutCount(263,
+                     Int64(reader.cellsSkipped) + reader.valuesBeyondGrid + reader.cellsMissing);
+    ReportLeftOut(reader.path, "line", reader.leftOutPlaces);
+    if (reader.valuesBeyondGrid > 0) {
+        const std::string text =
+            "values beyond NROWS x NCOLS left out: " + std::to_string(reader.valuesBeyondGrid);
+        ReportPlace(reader.path, "line", 0, text.c_str());
+    }
+    if (reader.cellsMissing > 0) {
+        const std::string text = "cells of NROWS x NCOLS missing at the end of the file: " +
+                                 std::to_string(reader.cellsMissing);
+        ReportPlace(reader.path, "line", 0, text.c_str());
     }
 }

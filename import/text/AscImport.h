@@ -7,6 +7,7 @@
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
+#include "import/ImportReport.h"
 #include "import/text/PointFilePipeline.h"
 
 namespace ASCFile {
@@ -35,9 +36,14 @@ public:
     bool hasNodata;
     double nodataValue;
 
-    // Values left out: no number in the field, or beyond nrows x ncols.
+    // Values left out: no number in the field, or beyond nrows x ncols;
+    // cells the file ends before; the file lines of what was left out.
     Int32 cellsSkipped;
     Int32 valuesBeyondGrid;
+    Int32 cellsMissing;
+    LeftOutPlaces leftOutPlaces;
+    // The file line the cell values start on.
+    Int64 dataLine;
 };
 
 }  // namespace ASCFile
@@ -50,8 +56,10 @@ enum class AscHeaderResult { Ok, Bad };
 // nodata_value. Bad when one of the first five is missing, repeated or not a
 // number, when a count is not a whole number from 1 to 2147483647, when the
 // cell size is not above 0, when the grid reaches beyond the double range,
-// or at an unknown keyword. The bytes begin after a skipped first row
-// (AssembleLines). dataOffset is where the cell values start.
+// or at an unknown keyword (DX and DY too: cells that are not square are not
+// read); Bad sets the reader's refusal and its line. The bytes begin after a
+// skipped first row (AssembleLines). dataOffset is where the cell values
+// start, dataLine its file line.
 AscHeaderResult ParseAscHeader(ASCFile::ASCFileCls& reader, const char* bytes, size_t size,
                                size_t& dataOffset);
 
@@ -61,6 +69,9 @@ struct AscParseCounts {
     Int64 nodata = 0;      // cells holding the NODATA value
     Int64 noNumber = 0;    // fields without a number
     Int64 beyondGrid = 0;  // values after nrows x ncols
+    Int64 missing = 0;     // cells after the last value, when the parse ran to the end
+    LeftOutPlaces places;  // file lines of the fields without a number and of
+                           // the first value beyond the grid
 };
 
 // Calls addPoint for every cell that holds a value, row by row from the north,
@@ -88,6 +99,6 @@ double AscUnitFactor(const ASCFile::ASCFileCls& reader);
 
 // Asks for the options (askOptions answers true when the user cancelled,
 // which sets cancelled) and reads the grid, telling how many values were left
-// out.
+// out or missing and writing where to the report window.
 void ReadAscFile(ASCFile::ASCFileCls& reader, bool& cancelled,
                  bool (*askOptions)(PointFileReader& reader));

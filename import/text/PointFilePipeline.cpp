@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "foundation/Tolerances.h"
+#include "import/ImportReport.h"
 #include "import/text/TextPointParse.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -636,6 +638,8 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
     reader.phaseCount = 4;
     reader.progress.reset();
     cancelled = false;
+    reader.refusal.clear();
+    reader.refusalLine = 0;
     reader.pointsRead = 0;
     reader.pointsKept = 0;
     reader.xMin = reader.yMin = kEmptyBoxMin;
@@ -650,7 +654,11 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
             reader.fileSize = size;
             reader.position = 0;
             SeekFile(reader.file, 0);
-            if (askOptions(reader)) {
+            const bool declined = askOptions(reader);
+            // The options dialog's preview may have met the same refusal.
+            reader.refusal.clear();
+            reader.refusalLine = 0;
+            if (declined) {
                 cancelled = true;
             } else if (ReadFileInChunks(reader)) {
                 CloseFile(holder);
@@ -672,7 +680,15 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
         reader.pointsRead = 0;
         reader.xMin = reader.yMin = kEmptyBoxMin;
         reader.xMax = reader.yMax = kEmptyBoxMax;
-        ShowErrorAlert(TQ_ErrReadingFile);
+        if (reader.refusal.empty()) {
+            ShowErrorAlert(TQ_ErrReadingFile);
+            return false;
+        }
+        std::string where = reader.refusal;
+        if (reader.refusalLine > 0)
+            where = "line " + std::to_string(reader.refusalLine) + ": " + reader.refusal;
+        ShowErrorAlert(TQ_ErrReadingFile, TQ_AlertError, TQ_String(where.c_str(), TQ_Enc_Utf8));
+        ReportPlace(reader.path, "line", reader.refusalLine, reader.refusal.c_str());
         return false;
     }
     return true;

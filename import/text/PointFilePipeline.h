@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "GSRoot.h"
 #include "foundation/ProgressWindow.h"
@@ -139,6 +140,11 @@ public:
     Int32 rowNumber = 0;                     // 1-based, of the row being interpreted
     Int32 bucketIndex = 0;
 
+    // Why the reader's rows refused the file, and the file line where (0:
+    // none); empty when the refusal needs no more than the error.
+    std::string refusal;
+    Int64 refusalLine = 0;
+
     // The last creation: survey points made and points that failed.
     Int32 pointsCreated = 0;
     Int32 pointsFailed = 0;
@@ -166,7 +172,7 @@ void SplitChunksIntoLines(PointFileReader& reader);
 // lines, then the reader's own rows and the duplicate filter (readRows, false
 // when the rows cannot be read). True when the points are there; false when
 // cancelled, or when the read failed: the reader is then emptied and error 8
-// shown.
+// shown, with the reader's refusal under it and in the report window.
 bool ReadPointFile(PointFileReader& reader, bool& cancelled,
                    bool (*askOptions)(PointFileReader& reader),
                    bool (*readRows)(PointFileReader& reader));

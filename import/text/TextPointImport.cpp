@@ -131,6 +131,14 @@ double UnitFactorOf(Int32 unitCode)
     }
 }
 
+namespace {
+
+constexpr const char* kFewerFields = "fewer fields than the layout needs";
+constexpr const char* kNoNumber = "a coordinate without a number";
+constexpr const char* kOutOfBound = "a coordinate beyond the survey bound";
+
+}  // namespace
+
 void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
                     TextParseCounts& counts, bool (*addPoint)(void*, TextFilePoint&), void* context)
 {
@@ -148,16 +156,23 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
     LineCursor cursor(lines.begin, lines.size);
     FieldSpan fields[kMaxFields];
     FieldSpan line;
+    // The file's line numbers: the skipped first row is line 1.
+    const Int64 firstLine = options.skipFirstRow ? 2 : 1;
     while (cursor.Next(line)) {
+        const Int64 lineNumber = firstLine + counts.lines;
         ++counts.lines;
+        if (std::all_of(line.begin, line.end, [](char c) { return c == ' ' || c == '\t'; }))
+            continue;
         if (line.end - line.begin < 2) {
-            if (line.end > line.begin) ++counts.shortLines;
+            ++counts.shortLines;
+            counts.places.Note(lineNumber, kFewerFields);
             continue;
         }
         while (line.begin < line.end && *line.begin == ' ') ++line.begin;
         const Int32 fieldCount = SplitFields(line, rule, fields);
         if (fieldCount < columns.minimum) {
             ++counts.shortLines;
+            counts.places.Note(lineNumber, kFewerFields);
             continue;
         }
         if (!knownLayout) continue;
@@ -173,6 +188,7 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
                                              point.z) != SurveyNumber::NoNumber;
         if (!numbers) {
             ++counts.rowsSkipped;
+            counts.places.Note(lineNumber, kNoNumber);
             continue;
         }
         point.x *= factor;
@@ -182,6 +198,7 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
         if (!WithinSurveyBound(point.x) || !WithinSurveyBound(point.y) ||
             !WithinSurveyBound(point.z)) {
             ++counts.rowsSkipped;
+            counts.places.Note(lineNumber, kOutOfBound);
             continue;
         }
         if (columns.code > 0) AssignField(point.code, fields[columns.code - 1]);
@@ -208,7 +225,8 @@ TextFileCls::TextFileCls()
       delimiterMode(TextDelimiter_Tab),
       delimiterChar(9),
       minSpaces(3),
-      rowsSkipped(0)
+      rowsSkipped(0),
+      shortLines(0)
 {
     kind = 0;
 }
@@ -304,6 +322,10 @@ bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
         },
         &context);
     reader.rowsSkipped += counts.rowsSkipped;
+    reader.shortLines += counts.shortLines;
+    for (Int32 i = 0; i < counts.places.kept; ++i)
+        reader.leftOutLines.Note(counts.places.places[i], counts.places.reasons[i]);
+    reader.leftOutLines.total += counts.places.total - counts.places.kept;
     return filler.Finish();
 }
 
@@ -312,23 +334,11 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
     return ReadTextLines(reader, AssembleLines(bytes, size, reader.skipFirstRow));
 }
 
-namespace {
-
-// The count of what was left out, when anything was.
-void ShowLeftOut(UInt16 textEntry, Int32 count)
-{
-    if (count <= 0) return;
-    const TQ_String text =
-        ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), textEntry),
-                      ConcatAnsiString(" ", FormatLong(count)));
-    ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
-}
-
-}  // namespace
-
 void ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
 {
     reader.rowsSkipped = 0;
+    reader.shortLines = 0;
+    reader.leftOutLines = LeftOutPlaces();
     const auto rows = [](PointFileReader& base) {
         TextFileCls& text = static_cast<TextFileCls&>(base);
         StartReadingPhase(text, 167, text.lines.count, text.lines.count);
@@ -339,5 +349,15 @@ void ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(Point
         return true;
     };
     if (!ReadPointFile(reader, cancelled, askOptions, rows)) return;
-    ShowLeftOut(262, reader.rowsSkipped);
+    // Both kinds of lines left out in one alert, each with its count.
+    const TQ_String fewerFields =
+        reader.shortLines > 0
+            ? ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 270),
+                            ConcatAnsiString(" ", FormatLong(reader.shortLines)))
+            : TQ_String();
+    if (reader.rowsSkipped > 0)
+        ShowLeftOutCount(262, reader.rowsSkipped, fewerFields);
+    else if (reader.shortLines > 0)
+        ShowAlert(TQ_AlertWarning, TQ_String(""), fewerFields, TQ_String(""));
+    ReportLeftOut(reader.path, "line", reader.leftOutLines);
 }

@@ -8,6 +8,7 @@
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
+#include "import/ImportReport.h"
 #include "import/text/PointFilePipeline.h"
 #include "import/text/TextPointParse.h"
 #include "params/SettingsRecords.h"
@@ -27,8 +28,11 @@ public:
     unsigned char delimiterChar;
     Int32 minSpaces;
 
-    // Rows left out because a coordinate field holds no number.
+    // Rows left out because a coordinate field holds no number, lines left
+    // out for fewer fields than the layout needs, and the file lines of both.
     Int32 rowsSkipped;
+    Int32 shortLines;
+    LeftOutPlaces leftOutLines;
 };
 
 // The factor from a unit code to metres; 1.0 for unknown codes.
@@ -50,8 +54,10 @@ SurveyNumber ParseSurveyNumber(const char* begin, const char* end, double& value
 struct TextParseCounts {
     Int32 lines = 0;        // lines split, after a skipped first row
     Int32 rowsKept = 0;     // rows that gave a point
-    Int32 shortLines = 0;   // under 2 characters, or fewer fields than the layout needs
+    Int32 shortLines = 0;   // under 2 characters, or fewer fields than the layout needs;
+                            // lines of blanks alone hold nothing and are not counted
     Int32 rowsSkipped = 0;  // a coordinate without a number
+    LeftOutPlaces places;   // file line numbers of both
 };
 
 // Calls addPoint for every row of the lines that gives a point under the
@@ -76,6 +82,6 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
 
 // Opens the file, asks for the options (askOptions answers true when the
 // user cancelled, which sets cancelled) and reads the points, telling how
-// many rows were left out.
+// many rows were left out and writing their lines to the report window.
 void ReadTextFile(TextFileCls& reader, bool& cancelled,
                   bool (*askOptions)(PointFileReader& reader));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -465,6 +466,32 @@ TEST_F(LvhostTest, RegisteringAgainKeepsOneMenuAndOneHandlerEach)
         seen.push_back(list);
     }
     EXPECT_FALSE(seen.empty());
+}
+
+// The report window's shown lines are printed with the alerts of the line
+// that wrote them: a drawing without its EOF says where it ends.
+TEST_F(LvhostTest, ShownReportLinesArePrintedWithTheAlerts)
+{
+    std::ifstream sample(std::string(LV_SAMPLES_DIR) + "/data/Leica_Disto_S910.dxf",
+                         std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(sample)), {});
+    const size_t end = text.rfind("0\nEOF");
+    ASSERT_NE(end, std::string::npos);
+    text.resize(end);
+    std::ofstream(work / "cut.dxf", std::ios::binary) << text;
+    const std::string lines = std::to_string(std::count(text.begin(), text.end(), '\n'));
+    const Outcome outcome = Run(
+        {Scenario(std::string(kStart) +
+                  "choose lomvandor show-lomvandor-palette\nclick main-palette input\n"
+                  "file C:\\Scenario\\cut.dxf\nanswer dxf-import click read-every-layer click ok\n"
+                  "answer import-results click ok\nclick input-palette dxf-file-import\n")
+             .string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("  alert: The file ends early: what was read before its end is "
+                               "kept.\n  report: C:\\Scenario\\cut.dxf: line " +
+                               lines + ": the file ends without EOF; what was read is kept\n"),
+              std::string::npos)
+        << outcome.out;
 }
 
 TEST_F(LvhostTest, ADamagedStoredOffsetIsReported)

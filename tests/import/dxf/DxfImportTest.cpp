@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -204,13 +205,14 @@ TEST_F(DxfReadTest, EntityTable)
           {{1, 20, 0}, {1, 21, 0}},
           {{1, 21, 0}, {0, 20, 0}}},
          6},
-        {"an LWPOLYLINE in the plan's normal is read, another normal is not",
+        {"an LWPOLYLINE in the plan's normal is read as it stands, a mirrored one in the world",
          LwPolyline("A", {{0, 0}, {4, 0}}, false,
                     {{38, "7.5"}, {210, "0"}, {220, "0"}, {230, "1"}}) +
-             LwPolyline("A", {{0, 5}, {4, 5}}, false, {{210, "0"}, {220, "0"}, {230, "-1"}}),
-         {{0, 0, 7.5}, {4, 0, 7.5}},
-         {{{0, 0, 7.5}, {4, 0, 7.5}}},
-         2},
+             LwPolyline("A", {{0, 5}, {4, 5}}, false,
+                        {{38, "2"}, {210, "0"}, {220, "0"}, {230, "-1"}}),
+         {{0, 0, 7.5}, {4, 0, 7.5}, {0, 5, -2}, {-4, 5, -2}},
+         {{{0, 0, 7.5}, {4, 0, 7.5}}, {{0, 5, -2}, {-4, 5, -2}}},
+         4},
         {"a short LINE gives its start alone", Line("A", 1, 1, 1.05, 1, 2, 3), {{1, 1, 2}}, {}, 1},
         {"a closed LWPOLYLINE gives three points and three lines",
          LwPolyline("A", {{0, 0}, {10, 0}, {10, 10}}, true),
@@ -361,16 +363,120 @@ TEST_F(DxfReadTest, EntityTable)
     }
 }
 
-TEST_F(DxfReadTest, SkippedLwPolylinesOfAnotherPlaneAreCountedAndReported)
+// The arbitrary axis rule on hand-worked normals: the plan's, a mirror, one
+// near the z axis (x axis from (0,1,0) x N) and an oblique one.
+TEST(DxfObjectCoordinates, PointsGoToTheWorldByTheArbitraryAxis)
 {
+    const double r2 = std::sqrt(2.0), r3 = std::sqrt(3.0), r6 = std::sqrt(6.0);
+    const double k = std::sqrt(1.0001);
+    const struct {
+        double normal[3];
+        Xyz object;
+        Xyz world;
+    } cases[] = {
+        {{0, 0, 1}, {3, 4, 5}, {3, 4, 5}},
+        {{0, 0, -2}, {3, 4, 5}, {-3, 4, -5}},
+        // Ax = (1, 0, -0.01) / k, N = (0.01, 0, 1) / k, Ay = (0, 1, 0).
+        {{0.01, 0, 1}, {1, 2, 3}, {(1 + 0.03) / k, 2, (-0.01 + 3) / k}},
+        // Ax = (-1, 1, 0) / r2, Ay = (-1, -1, 2) / r6, N = (1, 1, 1) / r3.
+        {{1, 1, 1}, {r2, r6, r3}, {-1 - 1 + 1, 1 - 1 + 1, 0 + 2 + 1}},
+    };
+    for (const auto& c : cases) {
+        double x = c.object.x, y = c.object.y, z = c.object.z;
+        ASSERT_TRUE(ObjectToWorld(c.normal, x, y, z));
+        EXPECT_EQ((Xyz{x, y, z}), c.world);
+    }
+    const double none[3] = {0, 0, 0};
+    double x = 1, y = 1, z = 1;
+    EXPECT_FALSE(ObjectToWorld(none, x, y, z));
+}
+
+// 2D polylines of another plane: their vertices and elevation (38 of an
+// LWPOLYLINE, 30 of a POLYLINE) are in the object's coordinates; a 3D
+// polyline's are the world's whatever its normal. Without a normal of any
+// length the polyline is left out, counted and reported by its line.
+TEST_F(DxfReadTest, TwoDPolylinesOfAnotherPlaneAreReadInTheWorld)
+{
+    const double s = std::sqrt(0.5);
+    const std::string mirrored = Entity("POLYLINE", {{8, "A"},
+                                                     {66, "1"},
+                                                     {10, "0"},
+                                                     {20, "0"},
+                                                     {30, "2"},
+                                                     {70, "0"},
+                                                     {210, "0"},
+                                                     {220, "0"},
+                                                     {230, "-1"}}) +
+                                 Entity("VERTEX", {{8, "A"}, {10, "1"}, {20, "1"}, {30, "9"}}) +
+                                 Entity("VERTEX", {{8, "A"}, {10, "5"}, {20, "1"}, {30, "9"}}) +
+                                 Entity("SEQEND", {});
+    const std::string threeD =
+        Entity("POLYLINE", {{8, "A"}, {66, "1"}, {70, "8"}, {210, "0"}, {220, "0"}, {230, "-1"}}) +
+        Entity("VERTEX", {{8, "A"}, {10, "1"}, {20, "20"}, {30, "3"}, {70, "32"}}) +
+        Entity("VERTEX", {{8, "A"}, {10, "5"}, {20, "20"}, {30, "4"}, {70, "32"}}) +
+        Entity("SEQEND", {});
+    const struct {
+        const char* name;
+        std::string entities;
+        std::vector<Xyz> vertices;
+    } cases[] = {
+        // x, s (y - e), s (y + e) for the normal (0, -1, 1).
+        {"an oblique LWPOLYLINE",
+         LwPolyline("A", {{3, 4}, {3, 8}}, false, {{38, "2"}, {210, "0"}, {220, "-1"}, {230, "1"}}),
+         {{3, 2 * s, 6 * s}, {3, 6 * s, 10 * s}}},
+        {"a mirrored 2D POLYLINE", mirrored, {{-1, 1, -2}, {-5, 1, -2}}},
+        {"a 3D POLYLINE", threeD, {{1, 20, 3}, {5, 20, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DXFFileCls reader;
+        Read(reader, Dxf(c.entities));
+        EXPECT_EQ(Points(reader.vertexPoints), c.vertices);
+        EXPECT_EQ(reader.otherNormalsSkipped, 0);
+    }
+
     DXFFileCls reader;
-    const std::string text =
-        Dxf(LwPolyline("A", {{0, 5}, {4, 5}}, false, {{210, "0"}, {220, "0"}, {230, "-1"}}));
-    Read(reader, text);
+    reader.path = TQ_String("C:\\Survey\\site.dxf");
+    Read(reader, Dxf(Point("A", 1, 1, 1) + LwPolyline("A", {{0, 5}, {4, 5}}, false,
+                                                      {{210, "0"}, {220, "0"}, {230, "0"}})));
+    EXPECT_EQ(Points(reader.surveyPoints), (std::vector<Xyz>{{1, 1, 1}}));
+    EXPECT_EQ(reader.vertexPoints.Count(), 0);
     EXPECT_EQ(reader.otherNormalsSkipped, 1);
-    ASSERT_FALSE(host.Reports().ReportLines().empty());
-    EXPECT_EQ(host.Reports().ReportLines().back().text,
-              "DXF: 1 LWPOLYLINE entities not drawn in the plan were left out.");
+    ASSERT_EQ(reader.leftOutEntities.kept, 1);
+    EXPECT_EQ(reader.leftOutEntities.places[0], 15);  // its "  0" line
+}
+
+// A file whose entities or whole text end early keeps what it held and is
+// told so, with the last line in the report window.
+TEST_F(DxfReadTest, AFileThatEndsEarlyKeepsWhatItHeld)
+{
+    const std::string start = "  0\nSECTION\n  2\nENTITIES\n";
+    const std::string entities = Point("P", 1, 1, 1) + Line("P", 0, 5, 10, 5, 2, 2);
+    const struct {
+        const char* name;
+        std::string text;
+        size_t points;  // survey points and vertices
+        const char* earlyEnd;
+    } cases[] = {
+        {"a whole file", Dxf(entities), 3, ""},
+        {"no EOF", start + entities + "  0\nENDSEC\n", 3,
+         "the file ends without EOF; what was read is kept"},
+        {"no ENDSEC", start + entities, 3,
+         "the entities end without ENDSEC; what was read is kept"},
+        {"cut inside an entity", start + entities + "  0\nLINE\n  8\nP\n 10\n", 3,
+         "the entities end without ENDSEC; what was read is kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DXFFileCls reader;
+        Read(reader, c.text);
+        EXPECT_EQ(size_t(reader.surveyPoints.Count() + reader.vertexPoints.Count()), c.points);
+        EXPECT_EQ(reader.endedEarly, *c.earlyEnd != '\0');
+        EXPECT_STREQ(reader.earlyEnd, c.earlyEnd);
+        if (reader.endedEarly) {
+            EXPECT_EQ(reader.endLine, Int64(std::count(c.text.begin(), c.text.end(), '\n')));
+        }
+    }
 }
 
 TEST_F(DxfReadTest, LayersAreFoundOnceWhateverTheirCaseAndCleaned)
@@ -857,16 +963,57 @@ TEST_F(DxfCommandTest, UnreadableFilesAreToldCancelsAreNot)
         }
         EXPECT_TRUE(Hotspots().empty());
     }
-    bool told = false;
+    std::vector<std::string> reported;
     for (const auto& line : host.Reports().ReportLines())
-        told =
-            told || line.text == "The file is a binary DXF file: only text DXF files can be read.";
-    EXPECT_TRUE(told);
+        if (line.shown) reported.push_back(line.text);
+    EXPECT_EQ(reported,
+              (std::vector<std::string>{
+                  std::string(kPath) + ": the file has no ENTITIES section",
+                  std::string(kPath) + ": no entity of the ENTITIES section names a layer",
+                  std::string(kPath) + ": the file is a binary DXF file: only text DXF "
+                                       "files can be read"}));
 }
 
 }  // namespace
 
 namespace {
+
+TEST_F(DxfCommandTest, AFileThatEndsEarlyIsToldAndItsEntitiesMade)
+{
+    AcceptAllLayers();
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    Run("  0\nSECTION\n  2\nENTITIES\n" + Point("P", 50, 50, 3) + Line("P", 0, 0, 10, 0, 1, 2));
+    EXPECT_EQ(Alerts(), std::vector<std::string>{
+                            "The file ends early: what was read before its end is kept."});
+    EXPECT_EQ(Hotspots().size(), 3u);
+    EXPECT_EQ(Lines().size(), 1u);
+    ASSERT_FALSE(host.Reports().ReportLines().empty());
+    EXPECT_EQ(
+        host.Reports().ReportLines().back().text,
+        std::string(kPath) + ": line 30: the entities end without ENDSEC; what was read is kept");
+}
+
+TEST_F(DxfCommandTest, EntitiesLeftOutAreToldWithTheirCountAndLines)
+{
+    AcceptAllLayers();
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    Run(Dxf(Point("P", 50, 50, 3) +
+            LwPolyline("P", {{0, 0}, {4, 0}}, false, {{210, "0"}, {220, "0"}, {230, "0"}}) +
+            Entity("POLYLINE", {{8, "P"}, {66, "1"}, {70, "64"}}) +
+            Entity("VERTEX", {{8, "P"}, {10, "1"}, {20, "1"}, {30, "1"}, {70, "192"}}) +
+            Entity("SEQEND", {})));
+    EXPECT_EQ(Alerts(), std::vector<std::string>{
+                            "DXF entities left out, polyface meshes or 2D polylines without an "
+                            "extrusion direction: 2"});
+    EXPECT_EQ(Hotspots().size(), 1u);
+    std::vector<std::string> report;
+    for (const auto& line : host.Reports().ReportLines())
+        if (line.shown) report.push_back(line.text);
+    EXPECT_EQ(report, (std::vector<std::string>{
+                          std::string(kPath) +
+                              ": line 15: a 2D polyline whose extrusion direction has no length",
+                          std::string(kPath) + ": line 37: a polyface mesh is not read"}));
+}
 
 TEST_F(DxfCommandTest, AHostLayerThatCannotBeMadeIsAnObjectError)
 {

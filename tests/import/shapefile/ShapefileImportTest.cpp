@@ -236,6 +236,52 @@ TEST_F(ShapefileImportTest, ShapesBecomeSurveyPointsAndConstraintLinesWithTheirO
     EXPECT_TRUE(counted);
 }
 
+// What the import cannot take is told with its counts and, by record, in the
+// report window: a damaged record, one cut by the end of the file and a type
+// the import does not convert. The shapes read are made all the same.
+TEST_F(ShapefileImportTest, ShapesLeftOutAreToldAndTheRestMade)
+{
+    std::string multiPoint;
+    Put32(multiPoint, 8);
+    for (int k = 0; k < 4; ++k) PutDouble(multiPoint, 0.0);
+    Put32(multiPoint, 2);
+    for (double v : {10.0, 10.0, 20.0, 20.0}) PutDouble(multiPoint, v);
+    std::string damaged = LineRecord(kShpPolyLine, {{0, 0, 0}, {1, 1, 0}});
+    const Int32 tooMany = 1000;
+    std::memcpy(&damaged[40], &tooMany, 4);  // its point count
+    const std::string whole = ShapeFile({LineRecord(kShpPolyLineZ, {{0, 0, 1}, {100, 0, 2}}),
+                                         multiPoint, damaged, PointZRecord({50, 50, 9})});
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.shp"),
+                                     whole.substr(0, whole.size() - 10)));
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.dbf"),
+                                     Table({"1.00", "2.00", "3.00", "4.00"})));
+    ExpectChoice(kTerrainButton);
+    host.FileDialog().QueueOpenAnswer("C:\\Gis\\site.shp");
+    for (int k = 0; k < 2; ++k)
+        host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
+    host.UI().ExpectDialog(kShapefileTerrainResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(kOk); });
+    ImportShapefile();
+
+    const auto& alerts = host.UI().Alerts();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].largeText, "Shapes left out, damaged or cut off by the end of the file: 2");
+    EXPECT_EQ(alerts[1].largeText, "Shapes of a type this import does not convert, left out: 1");
+    EXPECT_EQ(alerts[1].smallText, "MultiPoint");
+    std::vector<std::string> report;
+    for (const auto& line : host.Reports().ReportLines())
+        if (line.shown) report.push_back(line.text);
+    const std::string file = "C:\\Gis\\site.shp: ";
+    EXPECT_EQ(report,
+              (std::vector<std::string>{
+                  file + "record 3: its counts or parts do not fit it",
+                  file + "record 4: the file ends inside this record: 1 record left out, the "
+                         "records before kept",
+                  file + "record 2: MultiPoint shapes are not converted by this import: 1, the "
+                         "first in this record"}));
+    EXPECT_EQ(Points().size(), 2u);
+}
+
 TEST_F(ShapefileImportTest, AFailedCreationRollsTheImportBack)
 {
     PutFiles({LineRecord(kShpPolyLineZ, {{0, 0, 1}, {100, 0, 2}, {200, 0, 3}})}, {"1.00"});

@@ -321,8 +321,8 @@ TEST_F(ShapefileReaderTest, EmptyShapeIsKept)
     EXPECT_EQ(data.polyLineList[0].numPoints, 0);
 }
 
-// Lengths that would not walk forward through the file, or a record header
-// cut by the end, make the file unreadable: nothing is kept.
+// Lengths that would not walk forward through the file make it unreadable:
+// nothing is kept.
 TEST_F(ShapefileReaderTest, BrokenFilesKeepNothing)
 {
     const std::string good = B::Point(1, 1);
@@ -334,8 +334,6 @@ TEST_F(ShapefileReaderTest, BrokenFilesKeepNothing)
         {"a content length of 0", ShpBytes().Record(good).Record(B::Point(2, 2), 0).Bytes()},
         {"a content length of 1", ShpBytes().Record(good).Record(B::Point(2, 2), 1).Bytes()},
         {"a negative content length", ShpBytes().Record(good).Record(B::Point(2, 2), -8).Bytes()},
-        {"a record header cut by the end",
-         ShpBytes().Record(good).Bytes() + std::string("\0\0\0\2", 4)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,19 +350,23 @@ TEST_F(ShapefileReaderTest, RecordCutByTheEndIsDroppedAndTheOnesBeforeStay)
                                  .Record(B::Poly(13, {0}, Line(4)) + B::Values(Ramp(4, 5), 5, 8) +
                                          B::Values(Ramp(4, 0), 0, 3))
                                  .Bytes();
-    for (size_t cut : {size_t(1), size_t(8), size_t(40), full.size() - 100 - 28 - 13}) {
+    // The last cut leaves half of the second record's header.
+    for (size_t cut : {size_t(1), size_t(8), size_t(40), full.size() - 100 - 28 - 13,
+                       full.size() - 100 - 28 - 4}) {
         SCOPED_TRACE(cut);
         {
             ShpFileData data;
             EXPECT_EQ(Parse(data, full.substr(0, full.size() - cut)), ShpReadResult::Truncated);
             EXPECT_EQ(data.pointList.Count(), 1);
             EXPECT_EQ(data.polyLineZList.Count(), 0);
+            EXPECT_EQ(data.cutRecord, 1);
+            EXPECT_EQ(data.cutShapes, 1);
         }
         ExpectNoLeaks();
     }
 }
 
-TEST_F(ShapefileReaderTest, ReadTakesTheFileAndReportsOnlyABrokenOne)
+TEST_F(ShapefileReaderTest, ReadTakesTheFileAndTellsWhatItLeftOut)
 {
     const std::string file = "C:\\Survey\\shapes.shp";
     const std::string cut = ShpBytes().Record(B::Point(1, 1)).Record(B::Point(2, 2)).Bytes();
@@ -373,7 +375,15 @@ TEST_F(ShapefileReaderTest, ReadTakesTheFileAndReportsOnlyABrokenOne)
     data.path = TQ_String(file.c_str());
     EXPECT_TRUE(data.Read());
     EXPECT_EQ(data.pointList.Count(), 1);
-    EXPECT_TRUE(host.UI().Alerts().empty());
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Shapes left out, damaged or cut off by the end of the file: 1");
+    ASSERT_EQ(host.Reports().ReportLines().size(), 1u);
+    EXPECT_EQ(host.Reports().ReportLines()[0].text,
+              file +
+                  ": record 2: the file ends inside this record: 1 record left out, the "
+                  "records before kept");
+    EXPECT_TRUE(host.Reports().ReportLines()[0].shown);
     ASSERT_EQ(host.Reports().Phases().size(), 1u);
     EXPECT_EQ(host.Reports().Phases()[0].text, "Reading...");
     EXPECT_EQ(host.Reports().Phases()[0].maximum, 2);
@@ -384,13 +394,18 @@ TEST_F(ShapefileReaderTest, ReadTakesTheFileAndReportsOnlyABrokenOne)
     missing.path = TQ_String("C:\\Survey\\none.shp");
     EXPECT_FALSE(missing.Read());
     ASSERT_TRUE(host.Files().PutFile(GS::UniString(file.c_str()),
-                                     ShpBytes().Bytes() + std::string("\0\0\0\1", 4)));
+                                     ShpBytes().Record(B::Point(2, 2), 0).Bytes()));
     ShpFileData broken;
     broken.path = TQ_String(file.c_str());
     EXPECT_FALSE(broken.Read());
-    ASSERT_EQ(host.UI().Alerts().size(), 2u);
-    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while reading the file.");
+    ASSERT_EQ(host.UI().Alerts().size(), 3u);
     EXPECT_EQ(host.UI().Alerts()[1].largeText, "Error while reading the file.");
+    EXPECT_EQ(host.UI().Alerts()[2].largeText, "Error while reading the file.");
+    ASSERT_EQ(host.Reports().ReportLines().size(), 3u);
+    EXPECT_EQ(host.Reports().ReportLines()[1].text,
+              "C:\\Survey\\none.shp: the file cannot be opened");
+    EXPECT_EQ(host.Reports().ReportLines()[2].text,
+              file + ": the header or a record length cannot be read");
     EXPECT_EQ(host.Files().OpenFileCount(), 0u);
 }
 

@@ -297,6 +297,93 @@ TEST_F(AscReadTest, ExtraValuesAreCountedAndShownABadHeaderIsAReadError)
                           "Error while reading the file."}));
 }
 
+// Cells the file does not hold (a cut file, a wrong NROWS) join the values
+// left out in the count the user is told; the report window says where.
+TEST_F(AscReadTest, MissingCellsAreToldWithTheValuesLeftOut)
+{
+    const std::string header =
+        "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n";
+    const std::string file = "C:\\Survey\\grid.asc: ";
+    const struct {
+        const char* name;
+        std::string text;
+        Int32 kept;
+        const char* alert;
+        std::vector<std::string> report;
+    } cases[] = {
+        {"a file cut in the second row",
+         header + "1 2 3\n4\n",
+         4,
+         "Grid values left out, without a number or beyond the grid: 2",
+         {file + "cells of NROWS x NCOLS missing at the end of the file: 2"}},
+        {"NROWS above the rows written",
+         "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\n1 2 3\n4 5 6\n",
+         6,
+         "Grid values left out, without a number or beyond the grid: 3",
+         {file + "cells of NROWS x NCOLS missing at the end of the file: 3"}},
+        {"a field without a number and a value too many",
+         header + "1 x 3\n4 5 6 7\n",
+         5,
+         "Grid values left out, without a number or beyond the grid: 2",
+         {file + "line 7: a grid value without a number",
+          file + "line 8: the values from here on are beyond NROWS x NCOLS",
+          file + "values beyond NROWS x NCOLS left out: 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.UI().ClearAlerts();
+        host.Reports().ClearReport();
+        host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+        host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
+        ASCFile::ASCFileCls reader;
+        bool cancelled = true;
+        Read(reader, c.text, cancelled);
+        EXPECT_EQ(reader.points.Count(), c.kept);
+        ASSERT_EQ(host.UI().Alerts().size(), 1u);
+        EXPECT_EQ(host.UI().Alerts()[0].largeText, c.alert);
+        std::vector<std::string> report;
+        for (const auto& line : host.Reports().ReportLines())
+            if (line.shown) report.push_back(line.text);
+        EXPECT_EQ(report, c.report);
+    }
+}
+
+// A header the reader does not take is refused with the reason under the
+// read error and, with its line, in the report window.
+TEST_F(AscReadTest, ARefusedHeaderSaysWhy)
+{
+    const struct {
+        const char* header;
+        const char* why;
+    } cases[] = {
+        {"ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ndx 10\ndy 5\n",
+         "line 5: the header gives DX: cells that are not square are not read, the grid needs "
+         "CELLSIZE"},
+        {"ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\n", "the header has no CELLSIZE"},
+        {"ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 0\n",
+         "line 5: CELLSIZE is not above 0"},
+        {"ncols 3\nNROWS 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n",
+         "line 3: NROWS is given twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        host.UI().ClearAlerts();
+        host.Reports().ClearReport();
+        host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+        host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
+        ASCFile::ASCFileCls reader;
+        bool cancelled = true;
+        Read(reader, std::string(c.header) + "1 2 3\n4 5 6\n", cancelled);
+        EXPECT_EQ(reader.points.Count(), 0);
+        ASSERT_EQ(host.UI().Alerts().size(), 1u);
+        EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while reading the file.");
+        EXPECT_EQ(host.UI().Alerts()[0].smallText, c.why);
+        ASSERT_EQ(host.Reports().ReportLines().size(), 1u);
+        EXPECT_EQ(host.Reports().ReportLines()[0].text,
+                  std::string("C:\\Survey\\grid.asc: ") + c.why);
+    }
+}
+
 TEST_F(AscReadTest, CancelWhileReadingRowsKeepsTheRowsBefore)
 {
     std::string grid = "ncols 2\nnrows 40\nxllcorner 0\nyllcorner 0\ncellsize 1\n";

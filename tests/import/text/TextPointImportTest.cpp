@@ -375,6 +375,56 @@ TEST_F(TextImportCommandTest, TitleLineIsLeftOutAndCountedThenPointsAreCreated)
     EXPECT_DOUBLE_EQ(points[0].y + points[1].y, 7.0);
 }
 
+// Lines with fewer fields than the layout needs join the lines left out in
+// the one alert, each kind with its count; lines of blanks hold nothing to
+// leave out. The report window names every line left out.
+TEST_F(TextImportCommandTest, ShortLinesAreToldWithTheirCountAndLines)
+{
+    const std::string file = "C:\\Survey\\points.txt";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* large;
+        const char* small;
+        std::vector<std::string> report;
+    } cases[] = {
+        {"with a title line",
+         "X\tY\tZ\r\n1\t2\t3\r\n7\t8\r\n \t \r\nx\r\n4\t5\t6\r\n",
+         "Lines left out, a coordinate without a number: 1",
+         "Lines left out, fewer fields than the layout needs: 2",
+         {file + ": line 1: a coordinate without a number",
+          file + ": line 3: fewer fields than the layout needs",
+          file + ": line 5: fewer fields than the layout needs"}},
+        {"short lines alone",
+         "1\t2\t3\n7\t8\n4\t5\t6",
+         "Lines left out, fewer fields than the layout needs: 1",
+         "",
+         {file + ": line 2: fewer fields than the layout needs"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.UI().ClearAlerts();
+        host.Reports().ClearReport();
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString(file.c_str()), c.text));
+        ExpectOptions(1);  // x y z
+        host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
+        TextFileCls reader;
+        reader.path = TQ_String(file.c_str());
+        reader.pointSettings.layer = 1;
+        reader.filterDistance = 0.0;
+        bool cancelled = true;
+        ReadTextFile(reader, cancelled, AskTextImportOptions);
+        EXPECT_EQ(reader.points.Count(), 2);
+        ASSERT_EQ(host.UI().Alerts().size(), 1u);
+        EXPECT_EQ(host.UI().Alerts()[0].largeText, c.large);
+        EXPECT_EQ(host.UI().Alerts()[0].smallText, c.small);
+        std::vector<std::string> report;
+        for (const auto& line : host.Reports().ReportLines())
+            if (line.shown) report.push_back(line.text);
+        EXPECT_EQ(report, c.report);
+    }
+}
+
 TEST_F(TextImportCommandTest, AMissingFileShowsTheReadErrorAndCreatesNothing)
 {
     host.FileDialog().QueueOpenAnswer("C:\\Survey\\missing.txt");
