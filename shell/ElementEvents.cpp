@@ -5,15 +5,10 @@
 #include "APIProject.h"
 #include "elements/roads/GradientCls.h"
 #include "elements/roads/SectionCls.h"
-#include "elements/site/BasinCls.h"
-#include "elements/site/BridgeCls.h"
-#include "elements/site/BuildingCls.h"
-#include "elements/site/ObstacleCls.h"
-#include "elements/site/WallCls.h"
 #include "foundation/HostCallGuard.h"
+#include "shell/ElementKinds.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
-#include "surface/ColouredAreas.h"
 #include "surface/ConstraintLines.h"
 #include "surface/ContourLines.h"
 #include "surface/SurveyPoints.h"
@@ -33,20 +28,30 @@ void RunEngine(PendingElementEvents& pending)
     });
 }
 
+// The refresh hooks of the kinds' rows, in their steps.
+struct KindHooks {
+    EventHook hooks[kMostElementKindRows];
+    Int32 count = 0;
+
+    KindHooks()
+    {
+        const ElementKindRow* rows[kMostElementKindRows];
+        count = ElementKindRowsInSteps(&ElementKindRow::eventStep, rows, kMostElementKindRows);
+        for (Int32 i = 0; i < count; ++i) hooks[i] = rows[i]->eventHook;
+    }
+};
+
 }  // namespace
 
 const ElementEventHooks& ModuleElementEventHooks()
 {
+    static const KindHooks kinds;
     static const ElementEventHooks hooks = {
         RunOperatorObjectHandlers,
         HandleRoadSectionNotification,
         CheckNewContourObjects,
-        RefreshBuildingsOnEvent,
-        RefreshBasinsOnEvent,
-        PaintNotifyHandler,
-        RefreshWallsOnEvent,
-        RefreshObstaclesOnEvent,
-        RefreshBridgesOnEvent,
+        kinds.hooks,
+        kinds.count,
         RefreshGradientsOnElementEvent,
         TerrainNotifyHandler,
         PointNotifyHandler,

@@ -130,9 +130,8 @@ bool RunChain(PendingElementEvents& part, const ElementEventHooks& hooks)
          {TagKind::Railway, TagKind::Ditch, TagKind::Digging, TagKind::Kind19, TagKind::Sidewalk})
         if (!operators(kind)) return false;
     if (IsUsersNewOrCopy(code) && !hooks.newContourObjects(context, &heads)) return false;
-    for (EventHook hook : {hooks.buildings, hooks.basins, hooks.paint, hooks.walls,
-                           hooks.retainingWalls, hooks.bridges})
-        if (!hook(context, code, &heads)) return false;
+    for (Int32 i = 0; i < hooks.kindHookCount; ++i)
+        if (!hooks.kindHooks[i](context, code, &heads)) return false;
     if (code == APINotifyElement_Edit && !hooks.gradients(context, &heads)) return false;
     if (!hooks.terrain(context, code, &heads, &before)) return false;
     if (!hooks.points(context, code, &heads, &before)) return false;

@@ -56,12 +56,9 @@ struct ElementEventHooks {
     bool (*operatorObjects)(TagKind kind, Int32 code, TQ_List<API_Elem_Head>& heads);
     EventHook roadSections;
     HeadsHook newContourObjects;  // new (not the add-on's own) and copied elements
-    EventHook buildings;
-    EventHook basins;
-    EventHook paint;
-    EventHook walls;
-    EventHook retainingWalls;
-    EventHook bridges;
+    // The refresh hooks of the element kinds, in their order.
+    const EventHook* kindHooks;
+    Int32 kindHookCount;
     HeadsHook gradients;  // edits only
     BeforeHook terrain;
     BeforeHook points;

@@ -60,18 +60,17 @@ constexpr char kSections[] = "sections", kContours[] = "contours", kBuildings[] 
                kRetaining[] = "retaining", kBridges[] = "bridges", kGradients[] = "gradients",
                kNewEnds[] = "newEnds";
 
+const EventHook kKindHooks[] = {Event<kBuildings>, Event<kBasins>,    Event<kPaint>,
+                                Event<kWalls>,     Event<kRetaining>, Event<kBridges>};
+
 const ElementEventHooks kSpyHooks = {
     [](TagKind kind, Int32, TQ_List<API_Elem_Head>&) {
         return Note("op" + std::to_string(static_cast<Int32>(kind)));
     },
     Event<kSections>,
     Heads<kContours>,
-    Event<kBuildings>,
-    Event<kBasins>,
-    Event<kPaint>,
-    Event<kWalls>,
-    Event<kRetaining>,
-    Event<kBridges>,
+    kKindHooks,
+    Int32(sizeof kKindHooks / sizeof kKindHooks[0]),
     Heads<kGradients>,
     [](void* context, Int32, TQ_List<API_Elem_Head>*, TQ_List<API_Element>*) {
         if (gSpy->setSkirt) static_cast<PendingElementEvents*>(context)->skirtChanged = 1;

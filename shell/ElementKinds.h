@@ -1,0 +1,60 @@
+// The element kinds of the add-on in one table: where the shell dispatches
+// by kind (the identifier conversion, Update All, the refresh hooks after
+// element events) it reads the rows here, so that a new kind adds its row
+// beside its own files.
+#pragma once
+
+#include "APIElements.h"
+#include "GSRoot.h"
+#include "foundation/TQ_List.h"
+#include "params/ElementTag.h"
+#include "terrain/OperatorEngine.h"
+
+// The identifier parameters an object may carry, as bits.
+enum IdParam : UInt32 {
+    IdTerrain = 1,
+    IdResult = 2,
+    IdFill = 4,
+    IdCut = 8,
+    IdOriginal = 16,
+};
+
+// How Update All regenerates the kind when the selection calls for it.
+enum class UpdateWay : UInt8 {
+    None,            // collected with the others, never chosen
+    Each,            // every selected element is of the kind: all of them, in one command
+    One,             // exactly one element is selected and is of the kind
+    WithTheTerrain,  // one of the kind and the project's only terrain; tried first
+};
+
+struct ElementKindRow {
+    TagKind kind;
+    Int32 hostType;       // the host element type that carries the tag
+    const char* libPart;  // the library part its objects place; null for none of its own
+    UInt32 idParams;      // IdParam bits of the parts' identifier parameters
+    // Update All: the position in its collection of the selected elements
+    // (0: not collected), and the regeneration it runs with the list.
+    Int32 updateStep;
+    UpdateWay updateWay;
+    // Collects the selected elements of the kind; null: by their tags.
+    bool (*collectSelected)(TQ_List<API_Element>& list, Int32 roadIndex);
+    // Leaves its result in gCommandResult. terrains: every terrain mesh.
+    void (*update)(TQ_List<API_Element>& list, TQ_List<API_Element>& terrains, Int32 roadIndex);
+    // The refresh hook after element events and its place in the chain
+    // (0: none).
+    Int32 eventStep;
+    EventHook eventHook;
+};
+
+constexpr Int32 kMostElementKindRows = 24;
+
+// The rows, in the order the library parts are looked up.
+const ElementKindRow* ElementKindRows();
+Int32 ElementKindRowCount();
+
+// The first row of the kind; null for a kind without one.
+const ElementKindRow* FindElementKindRow(TagKind kind);
+
+// The rows whose column step is positive, ordered by it; answers their count.
+Int32 ElementKindRowsInSteps(Int32 ElementKindRow::*step, const ElementKindRow** rows,
+                             Int32 capacity);
