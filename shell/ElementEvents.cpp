@@ -4,7 +4,6 @@
 
 #include "APIProject.h"
 #include "elements/roads/GradientCls.h"
-#include "elements/roads/SectionCls.h"
 #include "foundation/HostCallGuard.h"
 #include "shell/ElementKinds.h"
 #include "shell/Globals.h"
@@ -28,16 +27,28 @@ void RunEngine(PendingElementEvents& pending)
     });
 }
 
-// The refresh hooks of the kinds' rows, in their steps.
+// What the operator engine reads of the kinds' rows.
 struct KindHooks {
+    OwnElementKind ownKinds[kMostElementKindRows];
+    Int32 ownKindCount = 0;
+    OperatorLink operatorLinks[kMostElementKindRows];
+    Int32 operatorLinkCount = 0;
     EventHook hooks[kMostElementKindRows];
-    Int32 count = 0;
+    Int32 hookCount = 0;
 
     KindHooks()
     {
+        for (Int32 i = 0; i < ElementKindRowCount(); ++i) {
+            const ElementKindRow& row = ElementKindRows()[i];
+            if (row.ownInEvents) ownKinds[ownKindCount++] = {row.kind, row.hostType};
+        }
         const ElementKindRow* rows[kMostElementKindRows];
-        count = ElementKindRowsInSteps(&ElementKindRow::eventStep, rows, kMostElementKindRows);
-        for (Int32 i = 0; i < count; ++i) hooks[i] = rows[i]->eventHook;
+        operatorLinkCount =
+            ElementKindRowsInSteps(&ElementKindRow::operatorStep, rows, kMostElementKindRows);
+        for (Int32 i = 0; i < operatorLinkCount; ++i)
+            operatorLinks[i] = {rows[i]->kind, rows[i]->operatorHook};
+        hookCount = ElementKindRowsInSteps(&ElementKindRow::eventStep, rows, kMostElementKindRows);
+        for (Int32 i = 0; i < hookCount; ++i) hooks[i] = rows[i]->eventHook;
     }
 };
 
@@ -47,11 +58,14 @@ const ElementEventHooks& ModuleElementEventHooks()
 {
     static const KindHooks kinds;
     static const ElementEventHooks hooks = {
+        kinds.ownKinds,
+        kinds.ownKindCount,
         RunOperatorObjectHandlers,
-        HandleRoadSectionNotification,
+        kinds.operatorLinks,
+        kinds.operatorLinkCount,
         CheckNewContourObjects,
         kinds.hooks,
-        kinds.count,
+        kinds.hookCount,
         RefreshGradientsOnElementEvent,
         TerrainNotifyHandler,
         PointNotifyHandler,

@@ -27,28 +27,40 @@ enum class UpdateWay : UInt8 {
     WithTheTerrain,  // one of the kind and the project's only terrain; tried first
 };
 
+// A column a kind has no part in keeps its default.
 struct ElementKindRow {
     TagKind kind;
-    Int32 hostType;       // the host element type that carries the tag
-    const char* libPart;  // the library part its objects place; null for none of its own
-    UInt32 idParams;      // IdParam bits of the parts' identifier parameters
+    Int32 hostType = API_ObjectID;  // the host element type that carries the tag
+    const char* libPart = nullptr;  // the library part its objects place
+    // The identifier conversion looks the part up and converts the
+    // identifier parameters of its objects (IdParam bits).
+    bool convertIds = false;
+    UInt32 idParams = 0;
     // Update All: the position in its collection of the selected elements
     // (0: not collected), and the regeneration it runs with the list.
-    Int32 updateStep;
-    UpdateWay updateWay;
+    Int32 updateStep = 0;
+    UpdateWay updateWay = UpdateWay::None;
     // Collects the selected elements of the kind; null: by their tags.
-    bool (*collectSelected)(TQ_List<API_Element>& list, Int32 roadIndex);
+    bool (*collectSelected)(TQ_List<API_Element>& list, Int32 roadIndex) = nullptr;
     // Leaves its result in gCommandResult. terrains: every terrain mesh.
-    void (*update)(TQ_List<API_Element>& list, TQ_List<API_Element>& terrains, Int32 roadIndex);
-    // The refresh hook after element events and its place in the chain
-    // (0: none).
-    Int32 eventStep;
-    EventHook eventHook;
+    void (*update)(TQ_List<API_Element>& list, TQ_List<API_Element>& terrains,
+                   Int32 roadIndex) = nullptr;
+    // The refresh hook after element events and its place among the kinds'
+    // hooks (0: none).
+    Int32 eventStep = 0;
+    EventHook eventHook = nullptr;
+    // Its tag makes an element of its host type one the element events
+    // concern.
+    bool ownInEvents = false;
+    // Its place among the operator links at the head of the event chain
+    // (0: none): the operator objects of the kind, or its own hook.
+    Int32 operatorStep = 0;
+    EventHook operatorHook = nullptr;
 };
 
 constexpr Int32 kMostElementKindRows = 24;
 
-// The rows, in the order the library parts are looked up.
+// The rows; the identifier conversion looks the parts up in their order.
 const ElementKindRow* ElementKindRows();
 Int32 ElementKindRowCount();
 

@@ -75,13 +75,12 @@ bool ReadOldId(BaseLP& view, const char* name, Int32* oldId)
     return true;
 }
 
-// The rows of the kinds that place library parts of their own, in the
-// order the parts are looked up.
+// The rows whose parts the conversion looks up, in their order.
 Int32 PartRows(const ElementKindRow* (&rows)[kMostElementKindRows])
 {
     Int32 count = 0;
     for (Int32 i = 0; i < ElementKindRowCount(); ++i)
-        if (ElementKindRows()[i].libPart != nullptr) rows[count++] = &ElementKindRows()[i];
+        if (ElementKindRows()[i].convertIds) rows[count++] = &ElementKindRows()[i];
     return count;
 }
 
