@@ -52,6 +52,9 @@ struct ElementKindRow {
     // Its tag makes an element of its host type one the element events
     // concern.
     bool ownInEvents = false;
+    // The host tells the add-on of changes to its elements (observers are
+    // attached when a project opens).
+    bool observed = false;
     // Its place among the operator links at the head of the event chain
     // (0: none): the operator objects of the kind, or its own hook.
     Int32 operatorStep = 0;
