@@ -36,6 +36,9 @@ struct ElementKindRow {
     // identifier parameters of its objects (IdParam bits).
     bool convertIds = false;
     UInt32 idParams = 0;
+    // The tag's text that links its objects to their terrain mesh's link
+    // (ElementTag::meshRef); null for a kind linked by GUID alone.
+    TQ_String ElementTag::*meshLink = nullptr;
     // Update All: the position in its collection of the selected elements
     // (0: not collected), and the regeneration it runs with the list.
     Int32 updateStep = 0;

@@ -101,14 +101,6 @@ UInt32 IdsOfKind(TagKind kind)
     const ElementKindRow* row = FindElementKindRow(kind);
     return row != nullptr ? row->idParams : 0;
 }
-
-// The link text the legacy tag of a contour-lines or coloured-area object
-// holds.
-TQ_String& LegacyLink(ElementTag& tag, TagKind kind)
-{
-    return kind == TagKind::ContourLine ? tag.contourSourceRef : tag.paintSourceRef;
-}
-
 // Writes the macro name into the object's parameters and hands them to the
 // host; false when either fails.
 bool WriteMacroName(const API_Element& object, API_ElementMemo& memo, BaseLP& view,
@@ -135,9 +127,10 @@ void ConvertObject(const API_Element& object, TagKind kind, TQ_List<TQ_String>& 
         return;
     }
     if (kind != TagKind::RoadSection && !tag.ReadLegacy(kind, object)) return;
-    const TQ_String legacyLink = kind == TagKind::ContourLine || kind == TagKind::Paint
-                                     ? LegacyLink(tag, kind)
-                                     : TQ_String("");
+    const ElementKindRow* row = FindElementKindRow(kind);
+    TQ_String ElementTag::*const meshLink = row != nullptr ? row->meshLink : nullptr;
+    const bool linked = meshLink != nullptr;
+    const TQ_String legacyLink = linked ? tag.*meshLink : TQ_String("");
 
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
@@ -159,7 +152,6 @@ void ConvertObject(const API_Element& object, TagKind kind, TQ_List<TQ_String>& 
         guids[i] = ConvertOldId(database, oldIds[i], &known[i]);
     }
 
-    const bool linked = kind == TagKind::ContourLine || kind == TagKind::Paint;
     if (linked && oldIds[0] != -1) {
         TQ_String guidAndSuffix = known[0] ? GuidToTQString(guids[0]) : TQ_String("");
         guidAndSuffix.Append(LinkSuffix(legacyLink));
@@ -178,7 +170,7 @@ void ConvertObject(const API_Element& object, TagKind kind, TQ_List<TQ_String>& 
             if (oldLinks[i].Compare(legacyLink) == 0) found = i;
         if (found < 0 || found >= newLinks.Count()) return;
         tag.Clear();
-        LegacyLink(tag, kind) = newLinks[found];
+        tag.*meshLink = newLinks[found];
         tag.terrainRef = GuidToTQString(guids[0]);
         tag.Rewrite(kind, object);
         return;
