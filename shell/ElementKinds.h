@@ -1,7 +1,8 @@
 // The element kinds of the add-on in one table: where the shell dispatches
-// by kind (the identifier conversion, Update All, the refresh hooks after
-// element events) it reads the rows here, so that a new kind adds its row
-// beside its own files.
+// by kind (the identifier conversion, Update All, the operator engine's
+// chain after element events, the observers attached at project opening)
+// it reads the rows here, so that a new kind adds its row beside its own
+// files.
 #pragma once
 
 #include "APIElements.h"
@@ -64,7 +65,8 @@ struct ElementKindRow {
     EventHook operatorHook = nullptr;
 };
 
-constexpr Int32 kMostElementKindRows = 24;
+// Room for the rows in the lists their readers gather.
+constexpr Int32 kMostElementKindRows = 40;
 
 // The rows; the identifier conversion looks the parts up in their order.
 const ElementKindRow* ElementKindRows();
