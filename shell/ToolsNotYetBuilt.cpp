@@ -41,12 +41,6 @@
 
 // Roads and linear elements
 
-RoadCls::RoadCls() = default;
-RoadCls::~RoadCls() = default;
-Int32 RoadCls::CreateFromFill(const API_Elem_Head&, const API_Element&)
-{
-    return ToolNotAvailable("RoadCls::CreateFromFill");
-}
 Int32 RoadCls::EditSelected(TQ_List<API_Element>&)
 {
     return ToolNotAvailable("RoadCls::EditSelected");
@@ -58,10 +52,6 @@ void RoadCls::EditDefaultSettings()
 Int32 RoadCls::RegenerateObject(const API_Element&)
 {
     return ToolNotAvailable("RoadCls::RegenerateObject");
-}
-Int32 GenerateRoadFromLine(RoadCls&, const API_Elem_Head&, const API_Element&)
-{
-    return ToolNotAvailable("GenerateRoadFromLine");
 }
 
 SectionCls::SectionCls() = default;

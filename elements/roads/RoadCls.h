@@ -1,10 +1,21 @@
 // Roads along a selected polyline or from a selected fill.
+//
+// A road is laid on a terrain as three objects of "LV_ROAD": a cut and a
+// fill object on the operator layer, linked to the terrain mesh so that they
+// shape it, and the result object the user sees, on the road's layer. All
+// three carry the same parameters but "operatore" and the same tag.
 #pragma once
 
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
+#include "params/SettingsRecords.h"
 #include "terrain/BaseCls.h"
+
+// The "LV_ROAD" part's index once looked up; -1 before.
+extern Int32 gRoadLibPartIndex;
+
+constexpr UInt16 kRoadChangeFlagCount = 20;
 
 // libPartIndex holds the index of "LV_ROAD".
 class RoadCls : public BaseRSWCls {
@@ -18,8 +29,27 @@ public:
     // One selected road object, in one undoable command; 42 when the floor
     // plan cannot be made current.
     Int32 RegenerateObject(const API_Element& roadObject);
+
+    // The road dialog on the road's settings: 0 when confirmed (the settings
+    // and change flags are taken over), 1 when cancelled.
+    Int32 ShowSettingsDialog(bool typeSelectable, bool forPolyline, bool editing);
+
+    RoadSettings settings;
+    UInt8 changeFlags[kRoadChangeFlagCount];
+    // The densified edges with terrain heights ("road_SX", "road_DX").
+    TQ_List<API_Coord3D> leftEdge;
+    TQ_List<API_Coord3D> rightEdge;
 };
 
-// 45 for a closed polyline.
+// 45 for a closed polyline, before any dialog.
 Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead,
                            const API_Element& terrain);
+
+// The steps of the creation, each answering false when it failed.
+// The left and right edge lists from edge A and B, densified and given the
+// terrain's heights.
+bool SetRoadEdgeHeights(RoadCls& road);
+// Makes every point list of the road relative to the origin.
+void ShiftRoadToOrigin(RoadCls& road, const API_Coord& origin);
+// Places, tags and links the three objects; writes its timing line.
+bool BuildRoadObject(RoadCls& road);

@@ -626,6 +626,45 @@ void DrawColouredAreas(sim::HostSim& host, const PlanFrame& frame, const API_Ele
     svg << "</g>\n";
 }
 
+// A road's result object: the surface between its two densified edges
+// ("road_SX", "road_DX", rows of x, y, z in the object's frame, the right
+// edge running back), each edge with its heights. Its cut and fill objects
+// lie on the hidden operator layer and draw nothing.
+void DrawRoad(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+              std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
+    const API_Coord at = object.object.position;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    std::string outline, edges;
+    for (const char* name : {"road_SX", "road_DX"}) {
+        size_t columns = 1;
+        const std::vector<double> cells = params.Cells(name, &columns);
+        if (columns < 3) continue;
+        std::string points, zs;
+        for (size_t row = 0; row + 1 <= cells.size() / columns; ++row) {
+            double x = cells[row * columns];
+            const double y = cells[row * columns + 1];
+            if (object.object.mirrored) x = -x;
+            const std::string point = frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
+            outline += (outline.empty() ? "M" : "L") + point;
+            points += (points.empty() ? "" : " ") + point;
+            zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 2]);
+        }
+        edges += "<polyline class=\"road-edge\" fill=\"none\" points=\"" + points + "\" data-z=\"" +
+                 zs + "\"/>\n";
+    }
+    if (outline.empty()) return;
+    svg << "<g class=\"road\" stroke=\"#303030\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
+        << MetreGroup(frame) << ">\n<path class=\"road-surface\" fill=\"#a0a0a0\" d=\"" << outline
+        << "Z\"/>\n"
+        << edges << "</g>\n";
+    for (const LegendEntry& entry : notes.legend)
+        if (entry.text == "road") return;
+    notes.legend.push_back({"#a0a0a0", "road", 0.0});
+}
+
 // The legend beside the plan: the heights' ramp with round heights marked
 // (none when low > high), then the lines and bands the objects draw.
 void DrawLegend(const PlanFrame& frame, double low, double high, const PlanNotes& notes,
@@ -783,6 +822,8 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
             DrawSlopeRanges(host, frame, *e, svg, notes);
         else if (part == "LV_PAINTER")
             DrawColouredAreas(host, frame, *e, svg);
+        else if (part == "LV_ROAD")
+            DrawRoad(host, frame, *e, over, notes);
         else
             marked.push_back(e);
     }

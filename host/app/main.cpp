@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "AnswerActions.h"
+#include "DrawActions.h"
 #include "ElementActions.h"
 #include "ElementDatabase.h"
 #include "FileSystem.h"
@@ -557,6 +558,8 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         return PlayAnswerAction(host, action, in, lineNumber);
     } else if (IsElementAction(action)) {
         return PlayElementAction(host, action, in, lineNumber);
+    } else if (IsDrawAction(action)) {
+        return PlayDrawAction(host, action, in, lineNumber);
     } else if (action == "plan") {
         // The floor plan as a drawing, written where the host path points.
         std::string path;

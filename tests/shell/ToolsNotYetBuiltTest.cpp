@@ -82,11 +82,6 @@ const StandInRow kStandIns[] = {
      +[] { return RefreshBridgesOnEvent(nullptr, 1, nullptr); }},
 
     // Tools of the later subsystems.
-    {"RoadCls::CreateFromFill", Answer::NotAvailable,
-     +[] {
-         RoadCls object;
-         return object.CreateFromFill(Element().header, Element()) == TQ_ResultNotAvailable;
-     }},
     {"RoadCls::EditSelected", Answer::NotAvailable,
      +[] {
          RoadCls object;
@@ -103,11 +98,6 @@ const StandInRow kStandIns[] = {
      +[] {
          RoadCls object;
          return object.RegenerateObject(Element()) == TQ_ResultNotAvailable;
-     }},
-    {"GenerateRoadFromLine", Answer::NotAvailable,
-     +[] {
-         RoadCls road;
-         return GenerateRoadFromLine(road, Element().header, Element()) == TQ_ResultNotAvailable;
      }},
     {"SectionCls::CreateForRoad", Answer::NotAvailable,
      +[] {

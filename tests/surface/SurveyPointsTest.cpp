@@ -139,6 +139,36 @@ TEST_F(SurveyPointsTest, PlacedPointsAreNumberedModuloAndAClickOnAPointIsRefused
     EXPECT_TRUE(gOwnElementCreation);
 }
 
+// A host that reports each command's new elements in a batch of its own,
+// as the next input starts: every placed point is the add-on's own and keeps
+// its number.
+TEST_F(SurveyPointsTest, EachPointKeepsItsNumberWhenEveryCommandIsReportedAlone)
+{
+    gAppData->pointSettings.counter = 40;
+    host.UI().ExpectDialog(32555, [](sim::DialogDriver& d) { d.Click(1); });
+    // The host calls the input's cursor feedback, and reports, as the cursor moves.
+    const SurveyInputReadout readout = gSurveyInputReadout;
+    gSurveyInputReadout.feedback = [](const API_CursorPos*) {};
+    host.Input().WatchCursor([this](const API_Coord3D&) { host.Notify().ReportAddonCreations(); });
+    for (double x : {1.0, 2.0, 3.0}) host.Input().QueuePoint({x, x, 0.0}, {{x, x, 0.0}});
+    host.Input().QueueCancel({{9.0, 9.0, 0.0}});
+    PointToolData tool;
+    EXPECT_EQ(PlacePointsLoop(tool), 0);
+    host.Notify().ReportAddonCreations();
+
+    GS::Array<API_Guid> hotspots;
+    ASSERT_EQ(HostGetElementList(API_HotspotID, &hotspots), NoError);
+    ASSERT_EQ(hotspots.GetSize(), 3u);
+    for (UInt32 i = 0; i < 3; ++i) {
+        API_Element point;
+        std::memset(&point, 0, sizeof point);
+        point.header.guid = hotspots[i];
+        EXPECT_EQ(Fields(point).number, Int32(40 + i)) << i;
+    }
+    EXPECT_EQ(gAppData->pointSettings.counter, 43);
+    gSurveyInputReadout = readout;
+}
+
 TEST_F(SurveyPointsTest, CancellingTheFirstClickPlacesNothingAndLeavesNoFlag)
 {
     host.UI().ExpectDialog(32555, [](sim::DialogDriver& d) { d.Click(1); });

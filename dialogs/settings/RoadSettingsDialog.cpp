@@ -1,0 +1,264 @@
+#include "dialogs/settings/RoadSettingsDialog.h"
+
+#include "UC.h"
+#include "dialogs/settings/PenLayerItems.h"
+#include "foundation/Localization.h"
+#include "params/AppData.h"
+
+namespace {
+
+enum : Int16 {
+    kItemModeHeader = 4,
+    kItemHighwayLabel = 6,
+    kItemWidthPicture = 8,
+    kItemWidth = 9,
+    kItemResolution = 12,
+    kItemSlopeLabel = 13,
+    kItemLeftLabel = 15,
+    kItemLeftCut = 16,
+    kItemRightCut = 18,
+    kItemLeftFill = 19,
+    kItemRightFill = 21,
+    kItemExtensionLabel = 22,
+    kItemCutExtension = 25,
+    kItemFillExtension = 27,
+    kItemViewLabel = 28,
+    kItemSurfaceMaterial = 31,
+    kItemCutMaterial = 32,
+    kItemFillMaterial = 33,
+    kItemMaterialLink = 34,
+    kItemShow2D = 36,
+    kItemPen = 38,
+    kItemPenPicker = 39,
+    kItemLayer = 42,
+    kItemIdLabel = 43,
+    kItemId = 44,
+    kItemType1 = 46,
+    kItemType2 = 47,
+    kItemType3 = 48,
+};
+
+enum : UInt16 {
+    kFieldLayer = 0,
+    kFieldLeftCut = 1,
+    kFieldRightCut = 2,
+    kFieldLeftFill = 3,
+    kFieldRightFill = 4,
+    kFieldName = 5,
+    kFieldSurface = 6,
+    kFieldFill = 7,
+    kFieldCut = 8,
+    kFieldResolution = 9,
+    kFieldShow2D = 10,
+    kFieldPen2D = 11,
+    kFieldCutDepth = 16,
+    kFieldFillDepth = 17,
+    kFieldCutExtension = 18,
+    kFieldFillExtension = 19,
+};
+
+constexpr Int32 kTitleEntry = 11;
+constexpr Int16 kGreyWidthImage = 32641;
+constexpr double kToDegrees = 57.29577951308232;
+constexpr double kToRadians = 0.017453292519943295;
+
+RoadDialogData& Data(void* data)
+{
+    return *static_cast<RoadDialogData*>(data);
+}
+
+void EnablePen(Int16 dialogId, bool on)
+{
+    for (Int16 item : {kItemPen, kItemPenPicker}) {
+        if (on)
+            DGEnableItem(dialogId, item);
+        else
+            DGDisableItem(dialogId, item);
+    }
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    RoadDialogData& dialog = Data(data);
+    const RoadSettings& record = *dialog.settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemHighwayLabel, TQ_StrDialogTexts, 16);
+    SetLocalizedItemText(dialogId, kItemSlopeLabel, TQ_StrGeneral, 63);
+    SetLocalizedItemText(dialogId, kItemLeftLabel, TQ_StrDialogTexts, 17);
+    SetLocalizedItemText(dialogId, kItemExtensionLabel, TQ_StrGeneral, 64);
+    SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
+    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
+
+    RegisterUserControl(dialogId, kItemSurfaceMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemFillMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemCutMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+    RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
+
+    DGSetItemValDouble(dialogId, kItemWidth, dialog.width);
+    DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
+    DGSetItemValDouble(dialogId, kItemLeftCut, record.leftCutAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemRightCut, record.rightCutAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemLeftFill, record.leftFillAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemRightFill, record.rightFillAngle * kToDegrees);
+    // The depth is the value shown where the two copies differ.
+    DGSetItemValDouble(dialogId, kItemCutExtension, record.cutDepth);
+    DGSetItemValDouble(dialogId, kItemFillExtension, record.fillDepth);
+    DGSetItemValLong(dialogId, kItemSurfaceMaterial, UInt16(record.surfaceMaterial));
+    DGSetItemValLong(dialogId, kItemCutMaterial, UInt16(record.cutMaterial));
+    DGSetItemValLong(dialogId, kItemFillMaterial, UInt16(record.fillMaterial));
+    DGSetItemValLong(dialogId, kItemShow2D, UInt16(record.show2D) != 0 ? 1 : 0);
+    DGSetItemValLong(dialogId, kItemPen, UInt16(record.pen2D));
+    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.pen2D));
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+    DGSetItemText(dialogId, kItemId, record.name.ToUniString());
+
+    const Int16 typeItem = dialog.roadType == 1   ? kItemType1
+                           : dialog.roadType == 2 ? kItemType2
+                                                  : kItemType3;
+    DGSetItemValLong(dialogId, typeItem, 1);
+    if (dialog.typeEditable == 0)
+        for (Int16 item : {kItemType1, kItemType2, kItemType3}) DGDisableItem(dialogId, item);
+
+    EnablePen(dialogId, record.show2D != 0);
+
+    if (dialog.editingSelected != 0 || dialog.widthEditable == 0) {
+        SetDialogItemImage(dialogId, kItemWidthPicture, kGreyWidthImage);
+        DGDisableItem(dialogId, kItemWidth);
+    } else {
+        DGEnableItem(dialogId, kItemWidth);
+    }
+}
+
+template <class T>
+void Take(RoadDialogData& dialog, T& field, const T& value, UInt16 id)
+{
+    if (field != value) {
+        field = value;
+        dialog.changed[id] = 1;
+    }
+}
+
+void TakeDouble(RoadDialogData& dialog, double& field, double value, UInt16 id)
+{
+    if (DoublesDiffer(field, value)) {
+        field = value;
+        dialog.changed[id] = 1;
+    }
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    RoadDialogData& dialog = Data(data);
+    RoadSettings& record = *dialog.settings;
+    RoadSettings& work = dialog.working;
+    if (dialog.widthEditable != 0 && gAppData != nullptr) {
+        dialog.width = DGGetItemValDouble(dialogId, kItemWidth);
+        gAppData->SetDouble(SettingsGroup::General, 5, dialog.width);
+    }
+    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
+    work.leftCutAngle = DGGetItemValDouble(dialogId, kItemLeftCut) * kToRadians;
+    work.rightCutAngle = DGGetItemValDouble(dialogId, kItemRightCut) * kToRadians;
+    work.leftFillAngle = DGGetItemValDouble(dialogId, kItemLeftFill) * kToRadians;
+    work.rightFillAngle = DGGetItemValDouble(dialogId, kItemRightFill) * kToRadians;
+    work.cutExtension = work.cutDepth = DGGetItemValDouble(dialogId, kItemCutExtension);
+    work.fillExtension = work.fillDepth = DGGetItemValDouble(dialogId, kItemFillExtension);
+    work.surfaceMaterial = Int16(DGGetItemValLong(dialogId, kItemSurfaceMaterial));
+    work.fillMaterial = Int16(DGGetItemValLong(dialogId, kItemFillMaterial));
+    work.cutMaterial = Int16(DGGetItemValLong(dialogId, kItemCutMaterial));
+    work.show2D = Int16(DGGetItemValLong(dialogId, kItemShow2D));
+    work.layer = DGGetItemValLong(dialogId, kItemLayer);
+    work.name = GetItemString(dialogId, kItemId);
+    const bool penShown = work.show2D != 0;
+    if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
+
+    dialog.roadType = DGGetItemValLong(dialogId, kItemType1) != 0   ? 1
+                      : DGGetItemValLong(dialogId, kItemType2) != 0 ? 2
+                                                                    : 3;
+    if (gAppData != nullptr) gAppData->SetShort(SettingsGroup::General, 14, dialog.roadType);
+
+    Take(dialog, record.resolution, work.resolution, kFieldResolution);
+    TakeDouble(dialog, record.leftCutAngle, work.leftCutAngle, kFieldLeftCut);
+    TakeDouble(dialog, record.rightCutAngle, work.rightCutAngle, kFieldRightCut);
+    TakeDouble(dialog, record.leftFillAngle, work.leftFillAngle, kFieldLeftFill);
+    TakeDouble(dialog, record.rightFillAngle, work.rightFillAngle, kFieldRightFill);
+    TakeDouble(dialog, record.cutExtension, work.cutExtension, kFieldCutExtension);
+    TakeDouble(dialog, record.fillExtension, work.fillExtension, kFieldFillExtension);
+    TakeDouble(dialog, record.cutDepth, work.cutDepth, kFieldCutDepth);
+    TakeDouble(dialog, record.fillDepth, work.fillDepth, kFieldFillDepth);
+    Take(dialog, record.surfaceMaterial, work.surfaceMaterial, kFieldSurface);
+    Take(dialog, record.fillMaterial, work.fillMaterial, kFieldFill);
+    Take(dialog, record.cutMaterial, work.cutMaterial, kFieldCut);
+    Take(dialog, record.show2D, work.show2D, kFieldShow2D);
+    Take(dialog, record.layer, work.layer, kFieldLayer);
+    if (TextsDiffer(record.name, work.name)) {
+        record.name = work.name;
+        dialog.changed[kFieldName] = 1;
+    }
+    if (penShown) Take(dialog, record.pen2D, work.pen2D, kFieldPen2D);
+}
+
+void LinkMaterials(Int16 dialogId, Int16 from)
+{
+    if (DGGetItemValLong(dialogId, kItemMaterialLink) != 1) return;
+    const Int32 value = DGGetItemValLong(dialogId, from);
+    for (Int16 item : {kItemSurfaceMaterial, kItemCutMaterial, kItemFillMaterial})
+        if (item != from) DGSetItemValLong(dialogId, item, value);
+}
+
+void Change(void*, Int16 dialogId, Int16 item)
+{
+    switch (item) {
+        case kItemSurfaceMaterial:
+        case kItemMaterialLink:
+            LinkMaterials(dialogId, kItemSurfaceMaterial);
+            break;
+        case kItemCutMaterial:
+        case kItemFillMaterial:
+            LinkMaterials(dialogId, item);
+            break;
+        case kItemShow2D:
+            EnablePen(dialogId, DGGetItemValLong(dialogId, kItemShow2D) != 0);
+            break;
+        case kItemPen:
+            DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
+            break;
+        default:
+            break;
+    }
+}
+
+constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
+
+const DialogHandlers kHandlers = {630,
+                                  530,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<RoadDialogData, kPenLayer>,
+                                  Change,
+                                  PenLayerTrack<kPenLayer>,
+                                  nullptr};
+
+}  // namespace
+
+bool RunRoadSettingsDialog(RoadDialogData& data, RoadSettings* settings, bool widthEditable,
+                           bool editingSelected)
+{
+    if (settings == nullptr) return false;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.widthEditable = widthEditable ? 1 : 0;
+    data.editingSelected = editingSelected ? 1 : 0;
+    data.working = *settings;
+    return RunModalDialog(kRoadSettingsDialogId, RoadSettingsDialogCallback, &data);
+}
+
+Int16 RoadSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                 DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<RoadDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}

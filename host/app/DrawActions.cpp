@@ -1,0 +1,137 @@
+#include "DrawActions.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "APIElements.h"
+#include "ElementDatabase.h"
+#include "SimApplication.h"
+#include "SimNotify.h"
+#include "SimSelection.h"
+
+namespace lvhost {
+
+namespace {
+
+template <typename T>
+T** HandleOf(sim::HostSim& host, const std::vector<T>& items)
+{
+    GSHandle handle = host.Mem().AllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR);
+    if (handle != nullptr && !items.empty())
+        std::memcpy(*handle, items.data(), items.size() * sizeof(T));
+    return reinterpret_cast<T**>(handle);
+}
+
+void TellSelection(sim::HostSim& host)
+{
+    const std::vector<API_Neig>& selected = host.Elements().Selected();
+    if (APISelectionChangeHandlerProc handler = host.App().SelectionHandler())
+        handler(selected.empty() ? nullptr : selected.data());
+}
+
+// draw X Y X Y ...: the user draws a polyline through the points with the
+// host's polyline tool, which must be the current tool; the new polyline
+// becomes the selection.
+bool Draw(sim::HostSim& host, std::istringstream& in,
+          const std::function<bool(const char*)>& refuse)
+{
+    if (host.Tools().Current().typeID != API_PolyLineID)
+        return refuse("needs the polyline tool (the palette's Poly button chooses it)");
+    std::vector<API_Coord> coords{{0, 0}};
+    std::string x, y;
+    while (in >> x) {
+        char* endX = nullptr;
+        char* endY = nullptr;
+        if (!(in >> y)) return refuse("needs pairs of coordinates");
+        const double px = std::strtod(x.c_str(), &endX);
+        const double py = std::strtod(y.c_str(), &endY);
+        if (*endX != '\0' || *endY != '\0' || !std::isfinite(px) || !std::isfinite(py))
+            return refuse("needs numbers");
+        coords.push_back({px, py});
+    }
+    const Int32 count = Int32(coords.size() - 1);
+    if (count < 2) return refuse("needs at least two points");
+
+    API_Element line;
+    std::memset(&line, 0, sizeof line);
+    line.header.type = API_PolyLineID;
+    host.Elements().GetElementDefaults(&line, nullptr);
+    line.polyLine.poly = {count, 1, 0};
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    memo.coords = HandleOf(host, coords);
+    memo.contourEnds = HandleOf(host, std::vector<Int32>{0, count});
+    memo.arcs = HandleOf(host, std::vector<API_PolyArc>{});
+    const GSErrCode err = host.Elements().CreateElement(&line, &memo);
+    for (GSHandle handle :
+         {reinterpret_cast<GSHandle>(memo.coords), reinterpret_cast<GSHandle>(memo.contourEnds),
+          reinterpret_cast<GSHandle>(memo.arcs)})
+        if (handle != nullptr) host.Mem().KillHandle(handle);
+    if (err != NoError) return refuse("cannot place the polyline");
+    host.Notify().SendNew({line.header.guid});
+    API_Neig neig{};
+    neig.kind = 42;
+    neig.guid = line.header.guid;
+    neig.inIndex = true;
+    host.Elements().SelectElements(&neig, 1, false);
+    TellSelection(host);
+    std::cout << "Polyline of " << count << " points drawn and selected\n";
+    return true;
+}
+
+// shift-click KIND N: the user adds the Nth element of KIND (in creation
+// order) to the selection.
+bool ShiftClick(sim::HostSim& host, std::istringstream& in,
+                const std::function<bool(const char*)>& refuse)
+{
+    struct Kind {
+        const char* name;
+        Int32 type;
+        Int32 neig;
+    };
+    static const Kind kinds[] = {{"mesh", API_MeshID, 21},       {"polyline", API_PolyLineID, 42},
+                                 {"fill", API_HatchID, 38},      {"object", API_ObjectID, 13},
+                                 {"hotspot", API_HotspotID, 50}, {"line", API_LineID, 40}};
+    std::string name;
+    Int32 n = 0;
+    if (!(in >> name >> n) || n < 1) return refuse("needs a kind and a number from 1");
+    const Kind* kind = nullptr;
+    for (const Kind& k : kinds)
+        if (name == k.name) kind = &k;
+    if (kind == nullptr) return refuse("knows mesh, polyline, fill, object, hotspot and line");
+    GS::Array<API_Guid> guids;
+    host.Elements().GetElementList(kind->type, &guids);
+    if (UInt32(n) > guids.GetSize()) return refuse("names an element the project does not have");
+    API_Neig neig{};
+    neig.kind = kind->neig;
+    neig.guid = guids[UInt32(n - 1)];
+    neig.inIndex = true;
+    if (host.Elements().SelectElements(&neig, 1, true) != NoError)
+        return refuse("cannot select it");
+    TellSelection(host);
+    std::cout << "Added " << name << " " << n << " to the selection ("
+              << host.Elements().Selected().size() << " selected)\n";
+    return true;
+}
+
+}  // namespace
+
+bool IsDrawAction(const std::string& action)
+{
+    return action == "draw" || action == "shift-click";
+}
+
+bool PlayDrawAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
+                    int lineNumber)
+{
+    auto refuse = [lineNumber, &action](const char* what) {
+        std::cerr << "lvhost: line " << lineNumber << ": " << action << " " << what << "\n";
+        return false;
+    };
+    return action == "draw" ? Draw(host, in, refuse) : ShiftClick(host, in, refuse);
+}
+
+}  // namespace lvhost

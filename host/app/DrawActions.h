@@ -1,0 +1,17 @@
+// The scenario lines in which the user draws with the host's own tools and
+// picks elements into the selection, as the add-on's commands that work on
+// the selection need them.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "HostSim.h"
+
+namespace lvhost {
+
+bool IsDrawAction(const std::string& action);
+bool PlayDrawAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
+                    int lineNumber);
+
+}  // namespace lvhost

@@ -1,0 +1,538 @@
+// Roads laid on a tilted plane terrain, z = 100 + 0.1 x + 0.05 y, so that
+// every height can be worked out by hand; checked through the objects the
+// host holds afterwards.
+
+#include "elements/roads/RoadCls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "API3D.h"
+#include "APIOperations.h"
+#include "APIParams.h"
+#include "ElementDatabase.h"
+#include "ElementFixture.h"
+#include "HostFixture.h"
+#include "MeshFixture.h"
+#include "Model3D.h"
+#include "SimInput.h"
+#include "SimInterface.h"
+#include "SimReport.h"
+#include "dialogs/settings/RoadSettingsDialog.h"
+#include "elements/roads/RoadGeometry.h"
+#include "params/AppData.h"
+#include "params/ArrayTransfers.h"
+#include "params/ElementLPs.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
+#include "surface/ColouredAreas.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/ElementCollection.h"
+#include "terrain/ElementOutline.h"
+#include "terrain/LayerHelpers.h"
+
+namespace {
+
+double PlaneZ(double x, double y)
+{
+    return 100.0 + 0.1 * x + 0.05 * y;
+}
+
+std::vector<API_Guid> gContourUpdates;
+
+// What one placed road object holds.
+struct RoadObject {
+    API_Element element;
+    std::string operatorName;
+    std::vector<TQ_Coord3DLong> edgeA;  // perimetro_base_SX, in the object's frame
+    std::vector<TQ_Coord3DLong> edgeB;
+    std::vector<API_Coord3D> left;  // road_SX
+    std::vector<API_Coord3D> right;
+    std::vector<std::pair<std::string, std::string>> others;  // every other parameter as text
+    ElementTag tag;
+    double meshLevel = 0.0;
+    Int32 idTerrain = 0;
+};
+
+class RoadClsTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadAddonLibrary(host));
+        gAppData->roadSettings.SetDefaults();
+        gAppData->generalSettings.SetDefaults();
+        gAppData->generalSettings.roadWidth = 6.0;
+        MeshShape shape;
+        shape.contours = {{{0, 0, PlaneZ(0, 0)},
+                           {200, 0, PlaneZ(200, 0)},
+                           {200, 200, PlaneZ(200, 200)},
+                           {0, 200, PlaneZ(0, 200)}}};
+        terrain = CreateMesh(shape);
+        ASSERT_EQ(terrain.header.type, API_MeshID);
+        ElementTag tag;
+        tag.meshGuid = terrain.header.guid;
+        tag.meshStamp = terrain.header.stamp;
+        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
+        gContourUpdates.clear();
+        gPaintContourServices = {
+            [](const API_Element&) { return true; },
+            [](const API_Element& mesh) { gContourUpdates.push_back(mesh.header.guid); }};
+    }
+    void TearDown() override
+    {
+        gPaintContourServices = {nullptr, nullptr};
+        gSettingsMode = 0;
+    }
+
+    // A polyline through the points; arcs as (first point index from 1,
+    // bulge angle).
+    API_Element Polyline(const std::vector<API_Coord>& points,
+                         const std::vector<std::pair<Int32, double>>& arcs = {})
+    {
+        API_Element line;
+        std::memset(&line, 0, sizeof line);
+        line.header.type = API_PolyLineID;
+        line.header.layer = 1;
+        line.polyLine.poly = {Int32(points.size()), 1, Int32(arcs.size())};
+        std::vector<API_Coord> coords{{0, 0}};
+        coords.insert(coords.end(), points.begin(), points.end());
+        std::vector<Int32> ends{0, Int32(points.size())};
+        std::vector<API_PolyArc> polyArcs;
+        for (const auto& [begin, angle] : arcs) polyArcs.push_back({begin, begin + 1, angle});
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        memo.coords = Handle(coords);
+        memo.contourEnds = Handle(ends);
+        memo.arcs = Handle(polyArcs);
+        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
+        HostDisposeElementMemo(&memo);
+        return line;
+    }
+
+    template <typename T>
+    static T** Handle(const std::vector<T>& items)
+    {
+        GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
+        if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
+        return reinterpret_cast<T**>(handle);
+    }
+
+    // Confirms the road dialog with the road type chosen (0: as it opens).
+    void ExpectRoadDialog(Int16 typeItem = 0)
+    {
+        host.UI().ExpectDialog(kRoadSettingsDialogId, [typeItem](sim::DialogDriver& d) {
+            if (typeItem != 0) d.Choose(typeItem);
+            d.Click(1);
+        });
+    }
+
+    Int32 Generate(const API_Element& line)
+    {
+        RoadCls road;
+        return GenerateRoadFromLine(road, line.header, terrain);
+    }
+
+    static std::vector<RoadObject> RoadObjects()
+    {
+        std::vector<RoadObject> objects;
+        for (const API_Element& element : ElementsOfType(API_ObjectID)) {
+            RoadObject object;
+            object.element = element;
+            if (!object.tag.Read(TagKind::Road, element)) continue;
+            API_ElementMemo memo;
+            std::memset(&memo, 0, sizeof memo);
+            EXPECT_EQ(GetElementMemo(&memo, element), NoError);
+            RoadLP view;
+            view.Bind(memo.params);
+            TQ_String name;
+            EXPECT_TRUE(view.AccessString(name, 7, 0));
+            object.operatorName = name.ToUniString().ToUtf8();
+            TQ_List<TQ_Coord3DLong> a, b;
+            TQ_List<API_Coord3D> left, right;
+            EXPECT_TRUE(TransferLeftPerimeter(view, a, 0));
+            EXPECT_TRUE(TransferRightPerimeter(view, b, 0));
+            EXPECT_TRUE(TransferRoadLeftEdge(view, left, 0));
+            EXPECT_TRUE(TransferRoadRightEdge(view, right, 0));
+            object.edgeA.assign(a.Data(), a.Data() + a.Count());
+            object.edgeB.assign(b.Data(), b.Data() + b.Count());
+            object.left.assign(left.Data(), left.Data() + left.Count());
+            object.right.assign(right.Data(), right.Data() + right.Count());
+            object.meshLevel = view.GetDoubleByName("original_mesh_level");
+            EXPECT_TRUE(view.AccessLong(object.idTerrain, 6, 0));
+            const Int32 count = Int32(BMGetHandleSize(reinterpret_cast<GSHandle>(memo.params)) /
+                                      GSSize(sizeof(API_AddParType)));
+            for (Int32 i = 0; i < count; ++i) {
+                const API_AddParType& record = (*memo.params)[i];
+                if (std::string(record.name) == "operatore") continue;
+                std::string value;
+                if (record.dim1 > 0 && record.value.array != nullptr)
+                    value.assign(*record.value.array, size_t(BMGetHandleSize(record.value.array)));
+                else if (record.typeID == APIParT_CString)
+                    value = GS::UniString(record.value.uStr).ToUtf8();
+                else
+                    value = std::to_string(record.value.real);
+                object.others.push_back({record.name, value});
+            }
+            view.SetUnbound();
+            DisposeElementMemo(memo);
+            objects.push_back(object);
+        }
+        return objects;
+    }
+
+    static const RoadObject* Find(const std::vector<RoadObject>& objects, const char* name)
+    {
+        for (const RoadObject& object : objects)
+            if (object.operatorName == name) return &object;
+        return nullptr;
+    }
+
+    std::vector<std::string> ReportLines()
+    {
+        std::vector<std::string> lines;
+        for (const auto& line : host.Reports().ReportLines()) lines.push_back(line.text);
+        return lines;
+    }
+
+    API_Element terrain;
+};
+
+// The plan point of a point stored in the object's frame.
+API_Coord3D InPlan(const RoadObject& object, double x, double y, double z)
+{
+    return {x + object.element.object.position.x, y + object.element.object.position.y, z};
+}
+
+double Distance(const API_Coord3D& p, const API_Coord& c)
+{
+    return std::hypot(p.x - c.x, p.y - c.y);
+}
+
+enum : Int16 { kTypeRight = 46, kTypeCentred = 47, kTypeLeft = 48 };
+
+TEST_F(RoadClsTest, RoadTypesOnStraightAndArcPolylines)
+{
+    // The line runs from (20, 100) to (120, 100); the arc leaves (20, 100)
+    // downwards round (70, 100) with radius 50, so its left is its inside.
+    // The width is 6: each edge's distance from the line (straight) or the
+    // arc's centre, edge A on the left of the drawing direction.
+    struct Case {
+        const char* what;
+        bool arc;
+        Int16 stored;   // the general settings' road type before the dialog
+        Int16 clicked;  // the radio the user chooses; 0 none
+        double a, b;    // straight: y of the edges; arc: their radii
+        Int16 typeAfter;
+    };
+    const Case cases[] = {
+        {"centred", false, 2, kTypeCentred, 103, 97, 2},
+        {"on the right", false, 2, kTypeRight, 100, 94, 1},
+        {"on the left", false, 2, kTypeLeft, 106, 100, 3},
+        {"another value lies on the left", false, 7, 0, 106, 100, 3},
+        {"arc centred", true, 2, kTypeCentred, 47, 53, 2},
+        {"arc on the right", true, 1, 0, 50, 56, 1},
+        {"arc on the left", true, 3, 0, 44, 50, 3},
+    };
+    const API_Coord centre{70, 100};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gAppData->generalSettings.roadDialogChoice = c.stored;
+        const API_Element line = c.arc ? Polyline({{20, 100}, {120, 100}}, {{1, std::acos(-1.0)}})
+                                       : Polyline({{20, 100}, {120, 100}});
+        ExpectRoadDialog(c.clicked);
+        ASSERT_EQ(Generate(line), 0);
+        EXPECT_EQ(gAppData->generalSettings.roadDialogChoice, c.typeAfter);
+        const std::vector<RoadObject> objects = RoadObjects();
+        ASSERT_EQ(objects.size(), 3u);
+        const RoadObject* result = Find(objects, "result");
+        ASSERT_NE(result, nullptr);
+        // The objects stand at the first point of edge A.
+        ASSERT_GE(result->edgeA.size(), 2u);
+        EXPECT_EQ(result->edgeA[0].x, 0);
+        EXPECT_EQ(result->edgeA[0].y, 0);
+        auto check = [&](const std::vector<API_Coord3D>& edge, double want) {
+            ASSERT_GE(edge.size(), 9u);
+            EXPECT_EQ((edge.size() - 1) % 8, 0u);
+            for (const API_Coord3D& p : edge) {
+                const API_Coord3D plan = InPlan(*result, p.x, p.y, p.z);
+                if (c.arc)
+                    EXPECT_NEAR(Distance(plan, centre), want, 1e-6);
+                else
+                    EXPECT_NEAR(plan.y, want, 1e-9);
+                EXPECT_NEAR(plan.z, PlaneZ(plan.x, plan.y), 1e-9);
+            }
+            // The left edge runs from the line's start to its end, the
+            // right one back.
+            const double start = 70 - (c.arc ? want : 50);
+            const double end = 70 + (c.arc ? want : 50);
+            const bool left = &edge == &result->left;
+            EXPECT_NEAR(InPlan(*result, edge.front().x, 0, 0).x, left ? start : end, 1e-6);
+            EXPECT_NEAR(InPlan(*result, edge.back().x, 0, 0).x, left ? end : start, 1e-6);
+        };
+        check(result->left, c.a);
+        check(result->right, c.b);
+        for (const TQ_Coord3DLong& p : result->edgeA) {
+            const API_Coord3D plan = InPlan(*result, p.x, p.y, p.z);
+            if (!c.arc) {
+                EXPECT_NEAR(plan.y, c.a, 1e-9);
+            }
+        }
+
+        GS::Array<API_Guid> all;
+        for (const RoadObject& object : objects) all.Push(object.element.header.guid);
+        all.Push(line.header.guid);
+        // The operator layer is hidden: opened to take the road away.
+        ASSERT_EQ(SetLayerFlagsByName(LayerFlags{}, TQ_String("LV_Operators")), NoError);
+        ASSERT_EQ(HostDeleteElements(all), NoError);
+    }
+}
+
+TEST_F(RoadClsTest, ThreeObjectsDifferOnlyInTheirOperator)
+{
+    const API_Element line = Polyline({{20, 100}, {60, 130}, {120, 130}});
+    gAppData->roadSettings.name.AssignAnsi("MAIN");
+    ExpectRoadDialog();
+    ASSERT_EQ(Generate(line), 0);
+    const std::vector<RoadObject> objects = RoadObjects();
+    ASSERT_EQ(objects.size(), 3u);
+    const RoadObject* cut = Find(objects, "cut");
+    const RoadObject* fill = Find(objects, "fill");
+    const RoadObject* result = Find(objects, "result");
+    ASSERT_TRUE(cut != nullptr && fill != nullptr && result != nullptr);
+
+    EXPECT_EQ(cut->others, result->others);
+    EXPECT_EQ(fill->others, result->others);
+    TQ_List<TQ_String> names;
+    names.Insert(TQ_String("LV_Operators"), -1);
+    const Int32 operatorLayer = FindOrCreateOperatorLayer(names, 0);
+    EXPECT_NE(operatorLayer, 1);
+    EXPECT_EQ(cut->element.header.layer, operatorLayer);
+    EXPECT_EQ(fill->element.header.layer, operatorLayer);
+    EXPECT_EQ(result->element.header.layer, 1);
+
+    const double storyLevel = GetStoryLevel(terrain.header.story);
+    for (const RoadObject* object : {cut, fill, result}) {
+        SCOPED_TRACE(object->operatorName);
+        EXPECT_EQ(object->element.object.libPartIndex, gRoadLibPartIndex);
+        EXPECT_EQ(object->element.object.level, -storyLevel);
+        EXPECT_EQ(object->element.object.pen, 4);
+        EXPECT_EQ(GetElementInfoString(object->element).ToUniString().ToUtf8(), "MAIN");
+        EXPECT_EQ(object->meshLevel, terrain.mesh.level + storyLevel);
+        EXPECT_EQ(object->idTerrain, 0);
+        EXPECT_EQ(ParamNumber(object->element, "IDoriginal"), -1);
+        EXPECT_EQ(ParamNumber(object->element, "IDresult"), 0);
+        EXPECT_EQ(ParamNumber(object->element, "IDcut"), 0);
+        EXPECT_EQ(ParamNumber(object->element, "IDfill"), 0);
+        // The same tag on all three; [403] names the result once more.
+        const ElementTag& tag = object->tag;
+        EXPECT_EQ(tag.resultRef.ToUniString().ToUtf8(),
+                  GuidToTQString(result->element.header.guid).ToUniString().ToUtf8());
+        EXPECT_EQ(tag.fillRef.ToUniString().ToUtf8(),
+                  GuidToTQString(fill->element.header.guid).ToUniString().ToUtf8());
+        EXPECT_EQ(tag.cutRef.ToUniString().ToUtf8(),
+                  GuidToTQString(cut->element.header.guid).ToUniString().ToUtf8());
+        EXPECT_EQ(tag.terrainRef.ToUniString().ToUtf8(),
+                  GuidToTQString(terrain.header.guid).ToUniString().ToUtf8());
+        EXPECT_EQ(tag.ownerRef.ToUniString().ToUtf8(), tag.resultRef.ToUniString().ToUtf8());
+    }
+
+    // Edge B runs the way edge A does; both relative to the first point of A.
+    ASSERT_EQ(result->edgeA.size(), 3u);
+    ASSERT_EQ(result->edgeB.size(), 3u);
+    EXPECT_EQ(result->edgeA[0].x, 0);
+    EXPECT_EQ(result->edgeA[0].y, 0);
+    EXPECT_LT(result->edgeB[0].x, result->edgeB[2].x);
+    EXPECT_LT(result->edgeA[0].x, result->edgeA[2].x);
+
+    const auto links = host.Models().Links();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].target, terrain.header.guid);
+    EXPECT_EQ(links[0].operatorGuid, cut->element.header.guid);
+    EXPECT_EQ(links[0].operation, APISolid_Substract);
+    EXPECT_EQ(links[1].target, terrain.header.guid);
+    EXPECT_EQ(links[1].operatorGuid, fill->element.header.guid);
+    EXPECT_EQ(links[1].operation, APISolid_Add);
+
+    // The temporary hatch of the outline is gone; the contour lines follow.
+    EXPECT_TRUE(ElementsOfType(API_HatchID).empty());
+    EXPECT_EQ(gContourUpdates, std::vector<API_Guid>{terrain.header.guid});
+}
+
+TEST_F(RoadClsTest, ObjectsStandAtAbsoluteZeroOnAnyStory)
+{
+    // A terrain 2 m above the base of a story 3.5 m up.
+    host.Elements().SetStories(0, {0.0, 3.5});
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 200, 200, 10.0)};
+    shape.level = 2.0;
+    shape.story = 1;
+    const API_Element raised = CreateMesh(shape);
+    ASSERT_EQ(raised.header.type, API_MeshID);
+    ElementTag tag;
+    tag.meshGuid = raised.header.guid;
+    tag.meshStamp = raised.header.stamp;
+    ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, raised));
+    const API_Element line = Polyline({{20, 100}, {120, 100}});
+    ExpectRoadDialog();
+    RoadCls road;
+    ASSERT_EQ(GenerateRoadFromLine(road, line.header, raised), 0);
+    const std::vector<RoadObject> objects = RoadObjects();
+    ASSERT_EQ(objects.size(), 3u);
+    for (const RoadObject& object : objects) {
+        EXPECT_EQ(object.element.header.story, 1);
+        EXPECT_EQ(object.element.object.level, -3.5);
+        EXPECT_EQ(object.meshLevel, 5.5);
+    }
+}
+
+TEST_F(RoadClsTest, FailedPlacementTakesBackWhatItPlaced)
+{
+    // The outline's temporary hatch is the first element created, the cut
+    // object the second, the fill object the third.
+    struct Case {
+        const char* what;
+        const char* operation;
+        int nth;
+    };
+    const Case cases[] = {
+        {"fill object", "HostCreateElement", 3},
+        {"result object", "HostCreateElement", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const API_Element line = Polyline({{20, 100}, {120, 100}});
+        host.Failures().FailNthCall(c.operation, c.nth, APIERR_GENERAL);
+        ExpectRoadDialog();
+        EXPECT_EQ(Generate(line), 43);
+        host.Failures().Reset();
+        EXPECT_TRUE(ElementsOfType(API_ObjectID).empty());
+        EXPECT_TRUE(host.Models().Links().empty());
+        EXPECT_FALSE(gOwnElementCreation);
+        EXPECT_TRUE(gContourUpdates.empty());
+        const std::vector<std::string> lines = ReportLines();
+        auto linesOf = [&lines](const char* label) {
+            return std::count_if(lines.begin(), lines.end(),
+                                 [label](const std::string& l) { return l.rfind(label, 0) == 0; });
+        };
+        // The object's line is written in every case; the command's later
+        // lines only after success.
+        EXPECT_EQ(linesOf("Generating road object: "), 1);
+        EXPECT_EQ(linesOf("Undoable creation: "), 0);
+        host.Reports().ClearReport();
+    }
+}
+
+TEST_F(RoadClsTest, TimingLinesInOrder)
+{
+    // Every reading of the clock is one millisecond later.
+    UInt64 now = 0;
+    host.Reports().SetClock([&now] { return now += 1000000; });
+    const API_Element line = Polyline({{20, 100}, {120, 100}});
+    ExpectRoadDialog();
+    ASSERT_EQ(Generate(line), 0);
+    std::vector<std::string> labels;
+    std::vector<unsigned> values;
+    for (const std::string& text : ReportLines()) {
+        if (text.rfind("---", 0) == 0 || text.rfind("Insidechecks", 0) == 0) continue;
+        const size_t colon = text.rfind(": ");
+        ASSERT_NE(colon, std::string::npos) << text;
+        labels.push_back(text.substr(0, colon));
+        values.push_back(unsigned(std::stoul(text.substr(colon + 2))));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          "GetLPIIdxFull", "FillTerrainData", "PolyData", "GettingLotOfStuff",
+                          "UpdateObstacle", "Type2", "UnifyParallels", "Hatchcreated", "Causeway",
+                          "HeightsNew", "HeightsTerrain", "Generating road object",
+                          "Undoable creation", "Generating road from line"}));
+    // Measured from the command's start, but the object's own line.
+    for (size_t i = 1; i < values.size(); ++i) {
+        if (labels[i] != "Generating road object" && labels[i - 1] != "Generating road object") {
+            EXPECT_LT(values[i - 1], values[i]) << labels[i];
+        }
+    }
+    EXPECT_EQ(values[0], 1u);
+}
+
+TEST_F(RoadClsTest, CommandsThatEndEarly)
+{
+    const API_Element closed = Polyline({{20, 100}, {120, 100}, {120, 150}, {20, 100}});
+    const API_Element open = Polyline({{20, 100}, {120, 100}});
+    const RoadSettings before = gAppData->roadSettings;
+
+    // A closed line is refused before the dialog opens.
+    EXPECT_EQ(Generate(closed), 45);
+
+    // A cancelled dialog ends the command: nothing placed, defaults kept.
+    host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) {
+        d.Type(12, 40);
+        d.Choose(kTypeRight);
+        d.Click(2);
+    });
+    host.Reports().ClearReport();
+    EXPECT_EQ(Generate(open), 0);
+    EXPECT_EQ(gAppData->roadSettings.resolution, before.resolution);
+    EXPECT_EQ(gAppData->generalSettings.roadDialogChoice, 2);
+    EXPECT_EQ(ReportLines().back().rfind("PolyData: ", 0), 0u);
+
+    // A terrain the road does not know is refused with 43.
+    API_Element untagged = terrain;
+    ASSERT_EQ(HostClearElementUserData(&untagged.header), NoError);
+    RoadCls road;
+    EXPECT_EQ(GenerateRoadFromLine(road, open.header, untagged), 43);
+
+    EXPECT_TRUE(ElementsOfType(API_ObjectID).empty());
+    EXPECT_TRUE(gContourUpdates.empty());
+}
+
+TEST_F(RoadClsTest, RoadFromAFillBetweenTwoPickedSides)
+{
+    // A fill 100 x 8 m; its short sides are the road's ends.
+    TQ_List<API_Coord> points;
+    for (const API_Coord& p :
+         std::vector<API_Coord>{{20, 96}, {120, 96}, {120, 104}, {20, 104}, {20, 96}})
+        points.Insert(p, -1);
+    FillAttributes attributes{};
+    attributes.layer = 1;
+    API_Element fill;
+    std::memset(&fill, 0, sizeof fill);
+    ASSERT_EQ(CreateFillFromCoords(points, attributes, fill), 1);
+    gAppData->generalSettings.roadWidth = 30.0;
+    host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) {
+        // Neither width nor type are the user's to set here.
+        EXPECT_FALSE(d.Item(9).enabled);
+        EXPECT_FALSE(d.Item(kTypeRight).enabled);
+        EXPECT_EQ(d.Real(9), 0.1);
+        d.Click(1);
+    });
+    host.Input().QueuePoint({20, 100, 0});
+    host.Input().QueuePoint({120, 100, 0});
+    RoadCls road;
+    ASSERT_EQ(road.CreateFromFill(fill.header, terrain), 0);
+    EXPECT_EQ(gAppData->generalSettings.roadWidth, 30.0);
+
+    const std::vector<RoadObject> objects = RoadObjects();
+    ASSERT_EQ(objects.size(), 3u);
+    const RoadObject* result = Find(objects, "result");
+    ASSERT_NE(result, nullptr);
+    std::vector<double> ys;
+    for (const auto* edge : {&result->left, &result->right}) {
+        ASSERT_EQ(edge->size(), 9u);
+        const double y = InPlan(*result, 0, (*edge)[0].y, 0).y;
+        ys.push_back(y);
+        for (const API_Coord3D& p : *edge) {
+            const API_Coord3D plan = InPlan(*result, p.x, p.y, p.z);
+            EXPECT_NEAR(plan.y, y, 1e-9);
+            EXPECT_NEAR(plan.z, PlaneZ(plan.x, plan.y), 1e-9);
+        }
+    }
+    std::sort(ys.begin(), ys.end());
+    EXPECT_EQ(ys, (std::vector<double>{96, 104}));
+    EXPECT_EQ(gContourUpdates, std::vector<API_Guid>{terrain.header.guid});
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// The bundled road scenario played end to end by the host program against the
+// real module: the road the plan shows is checked against its line, worked
+// out here by offsetting the drawn legs, and against the terrain's own
+// triangles as the plan draws them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PlanContours.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct XY {
+    double x, y;
+};
+
+// The edges the plan draws: plan points (national coordinates) with heights.
+struct PlanEdge {
+    std::vector<XY> points;
+    std::vector<double> z;
+};
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::vector<double> numbers;
+    std::string cleaned = text;
+    for (char& c : cleaned)
+        if (c == ',') c = ' ';
+    std::istringstream in(cleaned);
+    for (double v; in >> v;) numbers.push_back(v);
+    return numbers;
+}
+
+std::vector<PlanEdge> RoadEdges(const std::string& svg, double originX, double originY)
+{
+    std::vector<PlanEdge> edges;
+    const std::regex edge(
+        R"re(<polyline class="road-edge"[^>]* points="([^"]*)" data-z="([^"]*)")re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), edge); it != std::sregex_iterator();
+         ++it) {
+        const std::vector<double> xy = Numbers((*it)[1]);
+        PlanEdge e;
+        for (size_t i = 0; i + 1 < xy.size(); i += 2)
+            e.points.push_back({originX + xy[i], originY + xy[i + 1]});
+        e.z = Numbers((*it)[2]);
+        edges.push_back(e);
+    }
+    return edges;
+}
+
+// The line offset by d to the left of its direction, corners where the
+// neighbouring legs' offsets meet, each leg cut into eight.
+std::vector<XY> OffsetAndDivide(const std::vector<XY>& line, double d)
+{
+    std::vector<std::array<XY, 2>> legs;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
+        const double length = std::hypot(dx, dy);
+        const XY n{-dy / length * d, dx / length * d};
+        legs.push_back(
+            {XY{line[i].x + n.x, line[i].y + n.y}, XY{line[i + 1].x + n.x, line[i + 1].y + n.y}});
+    }
+    std::vector<XY> corners{legs.front()[0]};
+    for (size_t i = 0; i + 1 < legs.size(); ++i) {
+        const XY p = legs[i][0], r{legs[i][1].x - p.x, legs[i][1].y - p.y};
+        const XY q = legs[i + 1][0], s{legs[i + 1][1].x - q.x, legs[i + 1][1].y - q.y};
+        const double t = ((q.x - p.x) * s.y - (q.y - p.y) * s.x) / (r.x * s.y - r.y * s.x);
+        corners.push_back({p.x + t * r.x, p.y + t * r.y});
+    }
+    corners.push_back(legs.back()[1]);
+    std::vector<XY> points;
+    for (size_t i = 0; i + 1 < corners.size(); ++i)
+        for (int k = 0; k < 8; ++k)
+            points.push_back({corners[i].x + k / 8.0 * (corners[i + 1].x - corners[i].x),
+                              corners[i].y + k / 8.0 * (corners[i + 1].y - corners[i].y)});
+    points.push_back(corners.back());
+    return points;
+}
+
+// The height of the plan's terrain triangle under p; NaN off the terrain.
+double TerrainZ(const PlanContours& plan, const XY& p)
+{
+    const double x = p.x - plan.originX, y = p.y - plan.originY;
+    for (const PlanTriangle& t : plan.triangles) {
+        const double d =
+            (t.y[1] - t.y[2]) * (t.x[0] - t.x[2]) + (t.x[2] - t.x[1]) * (t.y[0] - t.y[2]);
+        const double a = ((t.y[1] - t.y[2]) * (x - t.x[2]) + (t.x[2] - t.x[1]) * (y - t.y[2])) / d;
+        const double b = ((t.y[2] - t.y[0]) * (x - t.x[2]) + (t.x[0] - t.x[2]) * (y - t.y[2])) / d;
+        const double c = 1 - a - b;
+        if (a >= -1e-9 && b >= -1e-9 && c >= -1e-9) return a * t.z[0] + b * t.z[1] + c * t.z[2];
+    }
+    return std::nan("");
+}
+
+class RoadScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "lvhost-road-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        work = pattern;
+        fs::create_directory(work / "tmp");
+        fs::create_directory(work / "out");
+    }
+    void TearDown() override { fs::remove_all(work); }
+
+    Outcome Play(const fs::path& scenario)
+    {
+        const fs::path out = work / "stdout.txt";
+        const fs::path err = work / "stderr.txt";
+        const std::string outFolder = (work / "out").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("TMPDIR", (work / "tmp").c_str(), 1);
+            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(outFile, 1);
+            dup2(errFile, 2);
+            execl(LV_HOST_PROGRAM, LV_HOST_PROGRAM, "--out", outFolder.c_str(), scenario.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int wait = 0;
+        waitpid(child, &wait, 0);
+        Outcome outcome;
+        if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
+        outcome.out = ReadAll(out);
+        outcome.err = ReadAll(err);
+        return outcome;
+    }
+
+    fs::path work;
+};
+
+TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
+{
+    const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/road.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.out.find("alert:", outcome.out.find("Click earthmoving-palette road")),
+              std::string::npos)
+        << outcome.out;
+    // The cut, fill and result objects; the drawn line stays; the contour
+    // lines were placed anew, still one object.
+    for (const char* line : {"LV_ROAD: 3", "polylines: 1", "LV_CONTOURLINES: 1",
+                             "terrain 1: 400 vertices", "objects: 4"})
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "\n" << outcome.out;
+
+    const std::string svg = ReadAll(work / "out" / "road.svg");
+    PlanContours plan;
+    std::string problem;
+    ASSERT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
+    // One road drawn: the result object; cut and fill lie on the hidden
+    // operator layer.
+    const std::regex group(R"(<g class="road")");
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(svg.begin(), svg.end(), group), std::sregex_iterator()),
+        1);
+    const std::vector<PlanEdge> edges = RoadEdges(svg, plan.originX, plan.originY);
+    ASSERT_EQ(edges.size(), 2u);
+
+    // The scenario's line, 8 m wide centred on it: the left edge runs with
+    // the line, the right one back; three legs of eight parts each.
+    const std::vector<XY> line = {
+        {440900, 3750500}, {441200, 3750560}, {441450, 3750800}, {441700, 3750850}};
+    std::vector<XY> right = OffsetAndDivide(line, -4.0);
+    std::reverse(right.begin(), right.end());
+    const std::vector<XY> want[] = {OffsetAndDivide(line, 4.0), right};
+    for (size_t e = 0; e < 2; ++e) {
+        SCOPED_TRACE(e == 0 ? "left edge" : "right edge");
+        ASSERT_EQ(edges[e].points.size(), 25u);
+        ASSERT_EQ(edges[e].z.size(), 25u);
+        for (size_t i = 0; i < 25; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(edges[e].points[i].x, want[e][i].x, 1e-6);
+            EXPECT_NEAR(edges[e].points[i].y, want[e][i].y, 1e-6);
+            // The terrain's height there, from the triangles the plan draws.
+            const double z = TerrainZ(plan, edges[e].points[i]);
+            ASSERT_FALSE(std::isnan(z));
+            EXPECT_NEAR(edges[e].z[i], z, 1e-6);
+        }
+    }
+
+    // Moved 10 m east by its result object, the road takes its cut and fill
+    // objects along and keeps its heights until it is updated.
+    auto at = [](double x, double y) {
+        char text[64];
+        std::snprintf(text, sizeof text, "at %.3f %.3f level 0.000", x, y);
+        return std::string(text);
+    };
+    const std::string start = at(want[0][0].x, want[0][0].y);
+    const std::string moved = at(want[0][0].x + 10, want[0][0].y);
+    const size_t drag = outcome.out.find("Drag 1 element by 10.000 0.000");
+    ASSERT_NE(drag, std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.rfind("object 3 " + start, drag), std::string::npos) << start;
+    const size_t three = outcome.out.find("Selected 3 elements", drag);
+    ASSERT_NE(three, std::string::npos) << outcome.out;
+    for (const char* object : {"object 1 ", "object 2 ", "object 3 "})
+        EXPECT_NE(outcome.out.find(object + moved, three), std::string::npos) << object << moved;
+    const std::string movedSvg = ReadAll(work / "out" / "road-moved.svg");
+    PlanContours movedPlan;
+    ASSERT_TRUE(ReadPlanContours(movedSvg, &movedPlan, &problem)) << problem;
+    const std::vector<PlanEdge> movedEdges =
+        RoadEdges(movedSvg, movedPlan.originX, movedPlan.originY);
+    ASSERT_EQ(movedEdges.size(), 2u);
+    for (size_t e = 0; e < 2; ++e) {
+        ASSERT_EQ(movedEdges[e].points.size(), edges[e].points.size());
+        for (size_t i = 0; i < edges[e].points.size(); ++i) {
+            EXPECT_NEAR(movedEdges[e].points[i].x, edges[e].points[i].x + 10, 1e-6);
+            EXPECT_NEAR(movedEdges[e].points[i].y, edges[e].points[i].y, 1e-6);
+            EXPECT_NEAR(movedEdges[e].z[i], edges[e].z[i], 1e-9);
+        }
+    }
+
+    // Three undos take back the move, the contour lines placed anew and the
+    // road: the project holds the terrain's first contour-lines object only.
+    const size_t undone = outcome.out.rfind("Undo \"External command\"");
+    ASSERT_NE(undone, std::string::npos) << outcome.out;
+    const std::string last = outcome.out.substr(undone);
+    EXPECT_NE(last.find("objects: 1\n    LV_CONTOURLINES: 1"), std::string::npos) << last;
+    EXPECT_EQ(last.find("LV_ROAD"), std::string::npos) << last;
+}
+
+TEST_F(RoadScenarioTest, DrawAndShiftClickRefuseWhatTheyCannotDo)
+{
+    struct Case {
+        const char* lines;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"draw 0 0 10 0\n", "draw needs the polyline tool"},
+        {"click main-palette earthmoving\nclick earthmoving-palette polygon\ndraw 0 0\n",
+         "draw needs at least two points"},
+        {"click main-palette earthmoving\nclick earthmoving-palette polygon\ndraw 0 0 10\n",
+         "draw needs pairs of coordinates"},
+        {"click main-palette earthmoving\nclick earthmoving-palette polygon\ndraw 0 0 1e400 0\n",
+         "draw needs numbers"},
+        {"shift-click mesh 1\n", "shift-click names an element the project does not have"},
+        {"shift-click wall 1\n", "shift-click knows mesh, polyline"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::ofstream(work / "refused.scenario")
+            << "handover\nregister\ninitialize\nchoose lomvandor show-lomvandor-palette\n"
+            << c.lines;
+        const Outcome outcome = Play(work / "refused.scenario");
+        EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    }
+}
+
+}  // namespace
