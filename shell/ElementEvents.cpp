@@ -4,16 +4,10 @@
 
 #include "APIProject.h"
 #include "elements/roads/GradientCls.h"
-#include "elements/roads/SectionCls.h"
-#include "elements/site/BasinCls.h"
-#include "elements/site/BridgeCls.h"
-#include "elements/site/BuildingCls.h"
-#include "elements/site/ObstacleCls.h"
-#include "elements/site/WallCls.h"
 #include "foundation/HostCallGuard.h"
+#include "shell/ElementKinds.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
-#include "surface/ColouredAreas.h"
 #include "surface/ConstraintLines.h"
 #include "surface/ContourLines.h"
 #include "surface/SurveyPoints.h"
@@ -33,20 +27,45 @@ void RunEngine(PendingElementEvents& pending)
     });
 }
 
+// What the operator engine reads of the kinds' rows.
+struct KindHooks {
+    OwnElementKind ownKinds[kMostElementKindRows];
+    Int32 ownKindCount = 0;
+    OperatorLink operatorLinks[kMostElementKindRows];
+    Int32 operatorLinkCount = 0;
+    EventHook hooks[kMostElementKindRows];
+    Int32 hookCount = 0;
+
+    KindHooks()
+    {
+        for (Int32 i = 0; i < ElementKindRowCount(); ++i) {
+            const ElementKindRow& row = ElementKindRows()[i];
+            if (row.ownInEvents) ownKinds[ownKindCount++] = {row.kind, row.hostType};
+        }
+        const ElementKindRow* rows[kMostElementKindRows];
+        operatorLinkCount =
+            ElementKindRowsInSteps(&ElementKindRow::operatorStep, rows, kMostElementKindRows);
+        for (Int32 i = 0; i < operatorLinkCount; ++i)
+            operatorLinks[i] = {rows[i]->kind, rows[i]->operatorHook};
+        hookCount = ElementKindRowsInSteps(&ElementKindRow::eventStep, rows, kMostElementKindRows);
+        for (Int32 i = 0; i < hookCount; ++i) hooks[i] = rows[i]->eventHook;
+    }
+};
+
 }  // namespace
 
 const ElementEventHooks& ModuleElementEventHooks()
 {
+    static const KindHooks kinds;
     static const ElementEventHooks hooks = {
+        kinds.ownKinds,
+        kinds.ownKindCount,
         RunOperatorObjectHandlers,
-        HandleRoadSectionNotification,
+        kinds.operatorLinks,
+        kinds.operatorLinkCount,
         CheckNewContourObjects,
-        RefreshBuildingsOnEvent,
-        RefreshBasinsOnEvent,
-        PaintNotifyHandler,
-        RefreshWallsOnEvent,
-        RefreshObstaclesOnEvent,
-        RefreshBridgesOnEvent,
+        kinds.hooks,
+        kinds.hookCount,
         RefreshGradientsOnElementEvent,
         TerrainNotifyHandler,
         PointNotifyHandler,

@@ -16,8 +16,9 @@
 #include "params/PlacedObjectParams.h"
 #include "shell/CommandEntries.h"
 #include "shell/CommandName.h"
-#include "terrain/ElementCollection.h"
+#include "shell/ElementKinds.h"
 #include "terrain/ElementAccess.h"
+#include "terrain/ElementCollection.h"
 
 namespace {
 
@@ -25,42 +26,8 @@ constexpr char kMacroPadding[] = "CL0000000000000000000000000000000000000000000"
 constexpr UInt32 kMacroLength = 45;
 static_assert(sizeof kMacroPadding - 1 == kMacroLength);
 
-// The identifier parameters an object may carry, as bits.
-enum IdParam : UInt32 {
-    IdTerrain = 1,
-    IdResult = 2,
-    IdFill = 4,
-    IdCut = 8,
-    IdOriginal = 16,
-};
 constexpr const char* kIdParamNames[] = {"IDterrain", "IDresult", "IDfill", "IDcut", "IDoriginal"};
 constexpr Int32 kIdParamCount = 5;
-
-struct ObjectKind {
-    const char* libPart;
-    TagKind kind;
-    UInt32 ids;
-};
-
-// In the order the parts are looked up.
-constexpr ObjectKind kObjectKinds[] = {
-    {"LV_BASIN", TagKind::Basin, IdTerrain},
-    {"LV_BUILDING", TagKind::Building, IdTerrain},
-    {"LV_CONTOURLINES", TagKind::ContourLine, IdTerrain},
-    {"LV_PLATEAU", TagKind::Digging, IdTerrain | IdResult | IdFill | IdCut},
-    {"LV_SLOPED_PLATEAU", TagKind::Digging, IdTerrain | IdResult | IdFill | IdCut},
-    {"LV_RETAINING_WALL", TagKind::Obstacle, IdTerrain},
-    {"LV_PAINTER", TagKind::Paint, IdTerrain},
-    {"LV_ROAD", TagKind::Road, IdTerrain | IdResult | IdFill | IdCut | IdOriginal},
-    {"LV_SIDEWALK", TagKind::Sidewalk, IdTerrain | IdResult | IdFill | IdCut},
-    {"LV_WALL", TagKind::Wall, IdTerrain},
-    {"LV_LEVEL_MARKER", TagKind::Marker, 0},
-    {"LV_POINT_MARKER", TagKind::MarkerPoint, 0},
-    {"LV_SLOPE_RANGE", TagKind::SlopeRange, 0},
-    {"LV_BRIDGE", TagKind::Bridge, IdTerrain},
-};
-constexpr Int32 kObjectKindCount = Int32(sizeof kObjectKinds / sizeof kObjectKinds[0]);
-constexpr Int32 kRoadEntry = 7;
 
 // The part after the first "_", or the whole text when it has none; head
 // receives what precedes it (likewise the whole text).
@@ -108,31 +75,32 @@ bool ReadOldId(BaseLP& view, const char* name, Int32* oldId)
     return true;
 }
 
-TagKind KindOfObject(const API_Element& object, const Int32 (&indices)[kObjectKindCount])
+// The rows whose parts the conversion looks up, in their order.
+Int32 PartRows(const ElementKindRow* (&rows)[kMostElementKindRows])
 {
-    for (Int32 i = 0; i < kObjectKindCount; ++i) {
+    Int32 count = 0;
+    for (Int32 i = 0; i < ElementKindRowCount(); ++i)
+        if (ElementKindRows()[i].convertIds) rows[count++] = &ElementKindRows()[i];
+    return count;
+}
+
+TagKind KindOfObject(const API_Element& object, const ElementKindRow* const* rows,
+                     const Int32* indices, Int32 count)
+{
+    for (Int32 i = 0; i < count; ++i) {
         if (indices[i] != object.object.libPartIndex) continue;
-        if (i == kRoadEntry && IsRoadSection(object, indices[i])) return TagKind::RoadSection;
-        return kObjectKinds[i].kind;
+        if (rows[i]->kind == TagKind::Road && IsRoadSection(object, indices[i]))
+            return TagKind::RoadSection;
+        return rows[i]->kind;
     }
     return TagKind(0);
 }
 
 UInt32 IdsOfKind(TagKind kind)
 {
-    if (kind == TagKind::RoadSection) return IdOriginal;
-    for (const ObjectKind& entry : kObjectKinds)
-        if (entry.kind == kind) return entry.ids;
-    return 0;
+    const ElementKindRow* row = FindElementKindRow(kind);
+    return row != nullptr ? row->idParams : 0;
 }
-
-// The link text the legacy tag of a contour-lines or coloured-area object
-// holds.
-TQ_String& LegacyLink(ElementTag& tag, TagKind kind)
-{
-    return kind == TagKind::ContourLine ? tag.contourSourceRef : tag.paintSourceRef;
-}
-
 // Writes the macro name into the object's parameters and hands them to the
 // host; false when either fails.
 bool WriteMacroName(const API_Element& object, API_ElementMemo& memo, BaseLP& view,
@@ -151,15 +119,18 @@ void ConvertObject(const API_Element& object, TagKind kind, TQ_List<TQ_String>& 
                    TQ_List<TQ_String>& newLinks, const API_DatabaseInfo& database)
 {
     ElementTag tag;
-    if (kind == TagKind::Marker || kind == TagKind::MarkerPoint || kind == TagKind::SlopeRange) {
+    const UInt32 ids = IdsOfKind(kind);
+    // A kind without identifiers only has its tag written anew.
+    if (ids == 0) {
         tag.Clear();
         tag.Rewrite(kind, object);
         return;
     }
     if (kind != TagKind::RoadSection && !tag.ReadLegacy(kind, object)) return;
-    const TQ_String legacyLink = kind == TagKind::ContourLine || kind == TagKind::Paint
-                                     ? LegacyLink(tag, kind)
-                                     : TQ_String("");
+    const ElementKindRow* row = FindElementKindRow(kind);
+    TQ_String ElementTag::*const meshLink = row != nullptr ? row->meshLink : nullptr;
+    const bool linked = meshLink != nullptr;
+    const TQ_String legacyLink = linked ? tag.*meshLink : TQ_String("");
 
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
@@ -167,7 +138,6 @@ void ConvertObject(const API_Element& object, TagKind kind, TQ_List<TQ_String>& 
     BaseLP view;
     view.Bind(memo.params);
 
-    const UInt32 ids = IdsOfKind(kind);
     Int32 oldIds[kIdParamCount] = {-1, -1, -1, -1, -1};
     API_Guid guids[kIdParamCount] = {APINULLGuid, APINULLGuid, APINULLGuid, APINULLGuid,
                                      APINULLGuid};
@@ -182,7 +152,6 @@ void ConvertObject(const API_Element& object, TagKind kind, TQ_List<TQ_String>& 
         guids[i] = ConvertOldId(database, oldIds[i], &known[i]);
     }
 
-    const bool linked = kind == TagKind::ContourLine || kind == TagKind::Paint;
     if (linked && oldIds[0] != -1) {
         TQ_String guidAndSuffix = known[0] ? GuidToTQString(guids[0]) : TQ_String("");
         guidAndSuffix.Append(LinkSuffix(legacyLink));
@@ -201,7 +170,7 @@ void ConvertObject(const API_Element& object, TagKind kind, TQ_List<TQ_String>& 
             if (oldLinks[i].Compare(legacyLink) == 0) found = i;
         if (found < 0 || found >= newLinks.Count()) return;
         tag.Clear();
-        LegacyLink(tag, kind) = newLinks[found];
+        tag.*meshLink = newLinks[found];
         tag.terrainRef = GuidToTQString(guids[0]);
         tag.Rewrite(kind, object);
         return;
@@ -311,13 +280,15 @@ void ConvertTerrainMeshTags(TQ_List<TQ_String>& oldLinks, TQ_List<TQ_String>& ne
 void ConvertObjectIdParams(TQ_List<TQ_String>& oldLinks, TQ_List<TQ_String>& newLinks,
                            const API_DatabaseInfo& database)
 {
-    Int32 indices[kObjectKindCount];
-    for (Int32 i = 0; i < kObjectKindCount; ++i)
-        if (!FindLibPartOrAskFolder(TQ_String(kObjectKinds[i].libPart), &indices[i], true,
-                                    TQ_String(""), APILib_ObjectID))
+    const ElementKindRow* rows[kMostElementKindRows];
+    const Int32 count = PartRows(rows);
+    Int32 indices[kMostElementKindRows];
+    for (Int32 i = 0; i < count; ++i)
+        if (!FindLibPartOrAskFolder(TQ_String(rows[i]->libPart), &indices[i], true, TQ_String(""),
+                                    APILib_ObjectID))
             return;
     ForEachElement(API_ObjectID, [&](const API_Element& object) {
-        const TagKind kind = KindOfObject(object, indices);
+        const TagKind kind = KindOfObject(object, rows, indices, count);
         if (kind != TagKind(0)) ConvertObject(object, kind, oldLinks, newLinks, database);
     });
 }

@@ -12,10 +12,11 @@
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/CommandName.h"
-#include "terrain/ElementCollection.h"
+#include "shell/ElementKinds.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "terrain/ElementAccess.h"
+#include "terrain/ElementCollection.h"
 #include "terrain/LayerHelpers.h"
 #include "terrain/OperatorObjects.h"
 
@@ -210,27 +211,17 @@ void RunSettingsCommand(AppData&)
 
 void ScanTaggedElements()
 {
-    struct ScanRow {
-        Int32 type;
-        std::initializer_list<TagKind> kinds;
-    };
-    using K = TagKind;
-    const ScanRow rows[] = {
-        {API_HotspotID, {K::TerrainPoint}},
-        {API_LineID, {K::ConstraintLine}},
-        {API_MeshID, {K::TerrainMesh}},
-        {API_ObjectID,
-         {K::Road, K::Digging, K::ContourLine, K::Paint, K::Wall, K::Building, K::Sidewalk,
-          K::Marker, K::MarkerPoint, K::Obstacle, K::SlopeRange, K::Bridge, K::Basin, K::Kind19,
-          K::Railway}},
-    };
-    for (const ScanRow& row : rows)
+    // The host types in the order they are scanned.
+    for (const Int32 type : {API_HotspotID, API_LineID, API_MeshID, API_ObjectID})
         ForEachElementByUserData(
-            row.type,
-            [&row](const API_Element&, const API_ElementUserData& data) {
+            type,
+            [type](const API_Element&, const API_ElementUserData& data) {
                 ElementTag tag;
-                for (TagKind kind : row.kinds)
-                    if (tag.Parse(kind, data)) return true;
+                for (Int32 i = 0; i < ElementKindRowCount(); ++i) {
+                    const ElementKindRow& row = ElementKindRows()[i];
+                    if (row.observed && row.hostType == type && tag.Parse(row.kind, data))
+                        return true;
+                }
                 return false;
             },
             [](const API_Element& element) { HostAttachElementObserver(element.header.guid, 0); });

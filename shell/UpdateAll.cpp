@@ -2,27 +2,19 @@
 
 #include "APIOperations.h"
 #include "dialogs/tools/SmallToolDialogs.h"
-#include "elements/roads/RoadCls.h"
-#include "elements/roads/SectionCls.h"
-#include "elements/roads/SideWalkCls.h"
-#include "elements/site/BasinCls.h"
 #include "elements/site/BridgeCls.h"
-#include "elements/site/BuildingCls.h"
-#include "elements/site/DiggingCls.h"
-#include "elements/site/MarkerCls.h"
-#include "elements/site/ObstacleCls.h"
 #include "elements/site/WallCls.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "params/AppData.h"
 #include "shell/CommandEntries.h"
 #include "shell/CommandName.h"
-#include "terrain/ElementCollection.h"
+#include "shell/ElementKinds.h"
 #include "shell/Globals.h"
 #include "shell/IdConversion.h"
 #include "shell/ToolSeam.h"
-#include "surface/ColouredAreas.h"
 #include "surface/TerrainMesh.h"
+#include "terrain/ElementCollection.h"
 
 namespace {
 
@@ -59,19 +51,6 @@ void UpdateTerrains(TQ_List<API_Element>& terrains)
     ShowErrorAlert(gCommandResult);
 }
 
-// Regenerates the elements one by one inside one undoable command.
-template <class Body>
-void RunInOneCommand(Body&& body)
-{
-    if (!EnsureFloorPlanWindow(true)) {
-        gCommandResult = TQ_ErrDatabase;
-        return;
-    }
-    // A command the host refused to run changed nothing.
-    if (HostUndoableCommand(ExternalCommandName(), body) != NoError && gCommandResult == 0)
-        gCommandResult = TQ_ErrModifyingObjects;
-}
-
 template <class Regenerate>
 GSErrCode RegenerateEach(const char* toolName, TQ_List<API_Element>& elements,
                          Regenerate&& regenerate)
@@ -87,6 +66,18 @@ GSErrCode RegenerateEach(const char* toolName, TQ_List<API_Element>& elements,
 }
 
 }  // namespace
+
+void RunUpdateInOneCommand(GSErrCode (*body)(void* context), void* context)
+{
+    if (!EnsureFloorPlanWindow(true)) {
+        gCommandResult = TQ_ErrDatabase;
+        return;
+    }
+    // A command the host refused to run changed nothing.
+    if (HostUndoableCommand(ExternalCommandName(), [&] { return body(context); }) != NoError &&
+        gCommandResult == 0)
+        gCommandResult = TQ_ErrModifyingObjects;
+}
 
 GSErrCode UpdateWallsBody(WallCls& wall, TQ_List<API_Element>& walls)
 {
@@ -139,80 +130,45 @@ void UpdateAllElements(AppData& appData)
                                 kObjectPartType))
         return;
 
-    TQ_List<API_Element> walls, bridges, levelMarkers, basins, roads, railways, sections;
-    TQ_List<API_Element> plateaus, sidewalks, retainingWalls, buildings, paints;
-    const auto collect = [](TagKind kind, TQ_List<API_Element>& list) {
-        return CollectSelectedTaggedElements(kind, API_ObjectID, true, true, list, true);
-    };
-    const auto collectSections = [&] {
-        if (!CollectSelectedElements(sections, true, API_ObjectID, true, true, -1)) return false;
-        return CallTool("FilterRoadSections", ListInfo(sections),
-                        [&] { return FilterRoadSections(sections, roadIndex) ? 1 : 0; }) != 0;
-    };
-    // Railways are collected as the others, though no case takes them.
-    if (!collect(TagKind::Wall, walls) || !collect(TagKind::Bridge, bridges) ||
-        !collect(TagKind::Marker, levelMarkers) || !collect(TagKind::Basin, basins) ||
-        !collect(TagKind::Road, roads) || !collect(TagKind::Railway, railways) ||
-        !collectSections() || !collect(TagKind::Digging, plateaus) ||
-        !collect(TagKind::Sidewalk, sidewalks) || !collect(TagKind::Obstacle, retainingWalls) ||
-        !collect(TagKind::Building, buildings) || !collect(TagKind::Paint, paints)) {
-        ShowErrorAlert(TQ_ErrFindingData);
-        return;
+    // The selected elements of each kind Update All knows, gathered in its
+    // order before one of them is chosen.
+    const ElementKindRow* rows[kMostElementKindRows];
+    const Int32 rowCount =
+        ElementKindRowsInSteps(&ElementKindRow::updateStep, rows, kMostElementKindRows);
+    TQ_List<API_Element> selected[kMostElementKindRows];
+    for (Int32 i = 0; i < rowCount; ++i) {
+        const bool collected = rows[i]->collectSelected != nullptr
+                                   ? rows[i]->collectSelected(selected[i], roadIndex)
+                                   : CollectSelectedTaggedElements(rows[i]->kind, rows[i]->hostType,
+                                                                   true, true, selected[i], true);
+        if (!collected) {
+            ShowErrorAlert(TQ_ErrFindingData);
+            return;
+        }
     }
 
-    const auto one = [n](const TQ_List<API_Element>& list) { return n == 1 && list.Count() == 1; };
-    if (allTerrains.Count() == 1 && levelMarkers.Count() == 1 && n == 2) {
-        if (!EnsureFloorPlanWindow(true)) {
-            gCommandResult = TQ_ErrDatabase;
-        } else {
-            MarkerCls marker;
-            gCommandResult = CallTool("RegenerateMarkerObjects", ListInfo(levelMarkers, true), [&] {
-                return RegenerateMarkerObjects(marker, allTerrains[0], levelMarkers[0]);
-            });
+    const auto chosen = [&](Int32 i, bool withTheTerrain) {
+        const Int32 count = selected[i].Count();
+        switch (rows[i]->updateWay) {
+            case UpdateWay::WithTheTerrain:
+                return withTheTerrain && allTerrains.Count() == 1 && count == 1 && n == 2;
+            case UpdateWay::Each:
+                return !withTheTerrain && count == n;
+            case UpdateWay::One:
+                return !withTheTerrain && n == 1 && count == 1;
+            case UpdateWay::None:
+                break;
         }
-    } else if (walls.Count() == n) {
-        WallCls wall;
-        RunInOneCommand([&] { return UpdateWallsBody(wall, walls); });
-    } else if (bridges.Count() == n) {
-        BridgeCls bridge;
-        RunInOneCommand([&] { return UpdateBridgesBody(bridge, bridges); });
-    } else if (one(basins)) {
-        Basin::BasinCls basin;
-        gCommandResult = CallTool("RegenerateBasinObject", ListInfo(basins),
-                                  [&] { return RegenerateBasinObject(basin, basins[0]); });
-    } else if (one(roads)) {
-        RoadCls road;
-        road.libPartIndex = roadIndex;
-        gCommandResult = CallTool("RoadCls::RegenerateObject", ListInfo(roads),
-                                  [&] { return road.RegenerateObject(roads[0]); });
-    } else if (one(sections)) {
-        SectionCls section;
-        section.libPartIndex = roadIndex;
-        gCommandResult = CallTool("SectionCls::SyncWithRoad", ListInfo(sections),
-                                  [&] { return section.SyncWithRoad(sections[0]); });
-    } else if (one(plateaus)) {
-        DiggingCls digging;
-        gCommandResult = CallTool("RegenerateDiggingObject", ListInfo(plateaus),
-                                  [&] { return RegenerateDiggingObject(digging, plateaus[0]); });
-    } else if (one(sidewalks)) {
-        SideWalkCls sidewalk;
-        gCommandResult = CallTool("SideWalkCls::RegenerateObject", ListInfo(sidewalks),
-                                  [&] { return sidewalk.RegenerateObject(sidewalks[0]); });
-    } else if (one(retainingWalls)) {
-        ObstacleCls obstacle;
-        gCommandResult = CallTool("RegenerateObstacleObject", ListInfo(retainingWalls), [&] {
-            return RegenerateObstacleObject(obstacle, retainingWalls[0]);
-        });
-    } else if (one(buildings)) {
-        BuildingCls building;
-        gCommandResult = CallTool("RegenerateBuildingObject", ListInfo(buildings),
-                                  [&] { return RegenerateBuildingObject(building, buildings[0]); });
-    } else if (one(paints)) {
-        PaintCls paint;
-        gCommandResult = CallTool("EditSelectedPaint", ListInfo(paints),
-                                  [&] { return EditSelectedPaint(paint, paints[0]); });
-    } else {
-        gCommandResult = TQ_ErrNoConditions;
+        return false;
+    };
+    bool done = false;
+    for (const bool withTheTerrain : {true, false}) {
+        for (Int32 i = 0; i < rowCount && !done; ++i) {
+            if (!chosen(i, withTheTerrain)) continue;
+            rows[i]->update(selected[i], allTerrains, roadIndex);
+            done = true;
+        }
     }
+    if (!done) gCommandResult = TQ_ErrNoConditions;
     ShowErrorAlert(gCommandResult);
 }

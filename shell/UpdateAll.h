@@ -21,3 +21,12 @@ void UpdateAllElements(AppData& appData);
 // regenerated stay in the one undo step.
 GSErrCode UpdateWallsBody(WallCls& wall, TQ_List<API_Element>& walls);
 GSErrCode UpdateBridgesBody(BridgeCls& bridge, TQ_List<API_Element>& bridges);
+
+// Runs the body as the one undoable command of a regeneration, in the floor
+// plan; leaves a failure in gCommandResult.
+void RunUpdateInOneCommand(GSErrCode (*body)(void* context), void* context);
+template <class Body>
+void RunUpdateInOneCommand(Body&& body)
+{
+    RunUpdateInOneCommand([](void* context) { return (*static_cast<Body*>(context))(); }, &body);
+}

@@ -16,13 +16,6 @@ static_assert(sizeof(EditTransform) <= sizeof(PendingElementEvents::transformRec
 
 namespace {
 
-// The kinds an object may carry to count as the add-on's, in the order they
-// are tried.
-constexpr TagKind kObjectKinds[] = {
-    TagKind::ContourLine, TagKind::Road,   TagKind::Ditch,    TagKind::Digging, TagKind::Paint,
-    TagKind::Building,    TagKind::Wall,   TagKind::Sidewalk, TagKind::Basin,   TagKind::Obstacle,
-    TagKind::Kind19,      TagKind::Bridge, TagKind::Railway,  TagKind::Gradient};
-
 bool ParsesAs(TagKind kind, const API_ElementUserData& data)
 {
     ElementTag tag;
@@ -45,29 +38,15 @@ private:
     bool answer = false;
 };
 
-bool IsOwnElement(const API_Elem_Head& head, AllObjectsCount& allObjects)
+bool IsOwnElement(const API_Elem_Head& head, AllObjectsCount& allObjects,
+                  const ElementEventHooks& hooks)
 {
     if (head.type == API_ObjectID && allObjects()) return true;
     API_ElementUserData data{};
     if (HostGetElementUserData(&head, &data) != NoError) return false;
     bool own = false;
-    switch (head.type) {
-        case API_HotspotID:
-            own = ParsesAs(TagKind::TerrainPoint, data);
-            break;
-        case API_LineID:
-            own = ParsesAs(TagKind::ConstraintLine, data);
-            break;
-        case API_MeshID:
-            own = ParsesAs(TagKind::TerrainMesh, data);
-            break;
-        case API_ObjectID:
-            for (TagKind kind : kObjectKinds)
-                if ((own = ParsesAs(kind, data))) break;
-            break;
-        default:
-            break;
-    }
+    for (Int32 i = 0; i < hooks.ownKindCount && !own; ++i)
+        own = hooks.ownKinds[i].hostType == head.type && ParsesAs(hooks.ownKinds[i].kind, data);
     BMKillHandle(&data.dataHdl);
     return own;
 }
@@ -124,15 +103,14 @@ bool RunChain(PendingElementEvents& part, const ElementEventHooks& hooks)
     void* context = &part;
     auto operators = [&](TagKind kind) { return hooks.operatorObjects(kind, code, heads); };
 
-    if (!operators(TagKind::Road)) return false;
-    if (!hooks.roadSections(context, code, &heads)) return false;
-    for (TagKind kind :
-         {TagKind::Railway, TagKind::Ditch, TagKind::Digging, TagKind::Kind19, TagKind::Sidewalk})
-        if (!operators(kind)) return false;
+    for (Int32 i = 0; i < hooks.operatorLinkCount; ++i) {
+        const OperatorLink& link = hooks.operatorLinks[i];
+        if (!(link.hook != nullptr ? link.hook(context, code, &heads) : operators(link.kind)))
+            return false;
+    }
     if (IsUsersNewOrCopy(code) && !hooks.newContourObjects(context, &heads)) return false;
-    for (EventHook hook : {hooks.buildings, hooks.basins, hooks.paint, hooks.walls,
-                           hooks.retainingWalls, hooks.bridges})
-        if (!hook(context, code, &heads)) return false;
+    for (Int32 i = 0; i < hooks.kindHookCount; ++i)
+        if (!hooks.kindHooks[i](context, code, &heads)) return false;
     if (code == APINotifyElement_Edit && !hooks.gradients(context, &heads)) return false;
     if (!hooks.terrain(context, code, &heads, &before)) return false;
     if (!hooks.points(context, code, &heads, &before)) return false;
@@ -164,7 +142,7 @@ bool RunOperatorObjectHandlers(TagKind kind, Int32 code, TQ_List<API_Elem_Head>&
     }
 }
 
-void FilterOwnElementEvents(PendingElementEvents& pending)
+void FilterOwnElementEvents(PendingElementEvents& pending, const ElementEventHooks& hooks)
 {
     if (pending.lastEventCode == APINotifyElement_Delete || pending.elementHeads.Count() == 0)
         return;
@@ -174,7 +152,7 @@ void FilterOwnElementEvents(PendingElementEvents& pending)
     TQ_List<API_Elem_Head> heads;
     TQ_List<Int32> codes;
     for (Int32 i = 0; i < pending.elementHeads.Count(); ++i) {
-        if (!IsOwnElement(pending.elementHeads[i], allObjects)) continue;
+        if (!IsOwnElement(pending.elementHeads[i], allObjects, hooks)) continue;
         heads.Insert(pending.elementHeads[i], -1);
         codes.Insert(i < pending.eventCodes.Count() ? pending.eventCodes[i] : pending.lastEventCode,
                      -1);
@@ -244,7 +222,7 @@ void ProcessElementEvents(PendingElementEvents& pending, const ElementEventHooks
         if (codes[k] != APINotifyElement_Edit) {
             TQ_List<API_Elem_Head> partWalls;
             CollectRetainingWallEvents(part, partWalls);
-            FilterOwnElementEvents(part);
+            FilterOwnElementEvents(part, hooks);
             if (part.elementHeads.Count() == 0) {
                 walls = walls || partWalls.Count() > 0;
                 continue;

@@ -51,17 +51,29 @@ using EventHook = bool (*)(void* context, Int32 code, TQ_List<API_Elem_Head>* he
 using HeadsHook = bool (*)(void* context, TQ_List<API_Elem_Head>* heads);
 using BeforeHook = bool (*)(void* context, Int32 code, TQ_List<API_Elem_Head>* heads,
                             TQ_List<API_Element>* before);
+// A kind whose tag on an element of the host type makes the element one
+// the events concern.
+struct OwnElementKind {
+    TagKind kind;
+    Int32 hostType;
+};
+// A link at the head of the chain: the operator objects of the kind, or,
+// when given, the kind's own hook.
+struct OperatorLink {
+    TagKind kind;
+    EventHook hook;
+};
 struct ElementEventHooks {
+    const OwnElementKind* ownKinds;
+    Int32 ownKindCount;
     // The operator objects of one kind (RunOperatorObjectHandlers).
     bool (*operatorObjects)(TagKind kind, Int32 code, TQ_List<API_Elem_Head>& heads);
-    EventHook roadSections;
+    const OperatorLink* operatorLinks;
+    Int32 operatorLinkCount;
     HeadsHook newContourObjects;  // new (not the add-on's own) and copied elements
-    EventHook buildings;
-    EventHook basins;
-    EventHook paint;
-    EventHook walls;
-    EventHook retainingWalls;
-    EventHook bridges;
+    // The refresh hooks of the element kinds, in their order.
+    const EventHook* kindHooks;
+    Int32 kindHookCount;
     HeadsHook gradients;  // edits only
     BeforeHook terrain;
     BeforeHook points;
@@ -88,7 +100,7 @@ bool RunOperatorObjectHandlers(TagKind kind, Int32 code, TQ_List<API_Elem_Head>&
 
 // Drops the heads (with their codes) of elements that are not the add-on's
 // own kinds of their host type; deletion batches stay as they are.
-void FilterOwnElementEvents(PendingElementEvents& pending);
+void FilterOwnElementEvents(PendingElementEvents& pending, const ElementEventHooks& hooks);
 // The heads of notified retaining-wall objects (not for deletions).
 void CollectRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_Elem_Head>& walls);
 // Drops the walls whose terrain is among the notified heads of host type 0.

@@ -60,39 +60,53 @@ constexpr char kSections[] = "sections", kContours[] = "contours", kBuildings[] 
                kRetaining[] = "retaining", kBridges[] = "bridges", kGradients[] = "gradients",
                kNewEnds[] = "newEnds";
 
-const ElementEventHooks kSpyHooks = {
-    [](TagKind kind, Int32, TQ_List<API_Elem_Head>&) {
+const EventHook kKindHooks[] = {Event<kBuildings>, Event<kBasins>,    Event<kPaint>,
+                                Event<kWalls>,     Event<kRetaining>, Event<kBridges>};
+
+// The operator objects of the kinds, with the road sections' hook among them.
+const OperatorLink kOperatorLinks[] = {
+    {TagKind::Road, nullptr},    {TagKind::RoadSection, Event<kSections>},
+    {TagKind::Railway, nullptr}, {TagKind::Ditch, nullptr},
+    {TagKind::Digging, nullptr}, {TagKind::Kind19, nullptr},
+    {TagKind::Sidewalk, nullptr}};
+
+// The module's own kinds, with every hook observed.
+ElementEventHooks SpyHooks()
+{
+    ElementEventHooks hooks = ModuleElementEventHooks();
+    hooks.operatorObjects = [](TagKind kind, Int32, TQ_List<API_Elem_Head>&) {
         return Note("op" + std::to_string(static_cast<Int32>(kind)));
-    },
-    Event<kSections>,
-    Heads<kContours>,
-    Event<kBuildings>,
-    Event<kBasins>,
-    Event<kPaint>,
-    Event<kWalls>,
-    Event<kRetaining>,
-    Event<kBridges>,
-    Heads<kGradients>,
-    [](void* context, Int32, TQ_List<API_Elem_Head>*, TQ_List<API_Element>*) {
+    };
+    hooks.operatorLinks = kOperatorLinks;
+    hooks.operatorLinkCount = Int32(sizeof kOperatorLinks / sizeof kOperatorLinks[0]);
+    hooks.newContourObjects = Heads<kContours>;
+    hooks.kindHooks = kKindHooks;
+    hooks.kindHookCount = Int32(sizeof kKindHooks / sizeof kKindHooks[0]);
+    hooks.gradients = Heads<kGradients>;
+    hooks.terrain = [](void* context, Int32, TQ_List<API_Elem_Head>*, TQ_List<API_Element>*) {
         if (gSpy->setSkirt) static_cast<PendingElementEvents*>(context)->skirtChanged = 1;
         return Note("terrain");
-    },
-    [](void*, Int32 code, TQ_List<API_Elem_Head>* heads, TQ_List<API_Element>* before) {
+    };
+    hooks.points = [](void*, Int32 code, TQ_List<API_Elem_Head>* heads,
+                      TQ_List<API_Element>* before) {
         std::vector<API_Guid> guids, earlier;
         for (Int32 i = 0; i < heads->Count(); ++i) guids.push_back((*heads)[i].guid);
         for (Int32 i = 0; i < before->Count(); ++i) earlier.push_back((*before)[i].header.guid);
         gSpy->pointBatches.push_back({code, guids});
         gSpy->pointBefore.push_back(earlier);
         return Note("points");
-    },
-    Heads<kNewEnds>,
-    [](void*, TQ_List<API_Elem_Head>*, TQ_List<API_Element>*) { return Note("restoreEnds"); },
-    [](void*) { return Note("crossing"); },
-};
+    };
+    hooks.newConstraintEnds = Heads<kNewEnds>;
+    hooks.restoreConstraintEnds = [](void*, TQ_List<API_Elem_Head>*, TQ_List<API_Element>*) {
+        return Note("restoreEnds");
+    };
+    hooks.crossingConstraints = [](void*) { return Note("crossing"); };
+    return hooks;
+}
 
 Int32 RunWithSpies(void*, const char*, const ToolCallInfo&)
 {
-    ProcessElementEvents(*gPendingElementEvents, kSpyHooks, *gOperatorLayerNames);
+    ProcessElementEvents(*gPendingElementEvents, SpyHooks(), *gOperatorLayerNames);
     return 0;
 }
 
