@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -24,6 +22,7 @@
 #include "SimInterface.h"
 #include "SimReport.h"
 #include "SimSelection.h"
+#include "TestData.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -85,12 +84,6 @@ std::string Utf8(const TQ_String& text)
     std::string result = bytes.bytes != nullptr ? std::string(bytes.bytes) : std::string();
     GS_MemoryManager_Free(bytes.bytes);
     return result;
-}
-
-std::string ReadData(const std::string& name)
-{
-    std::ifstream file(std::string(LV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
 }
 
 struct Xyz {
