@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer (build-fuzz/) and runs each
-# for the given number of seconds on a copy of its seed corpus. A finding
-# leaves its input in build-fuzz/findings/<Reader>/ and fails the script.
+# for the given number of seconds on a copy of its seed corpus, as many at a
+# time as FUZZ_BUILD_JOBS (default 2). A finding leaves its input in
+# build-fuzz/findings/<Reader>/ and fails the script.
 #   usage: fuzz/run-fuzzers.sh SECONDS [Reader...]   (default: every reader)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,27 +18,53 @@ else
 fi
 
 jobs=${FUZZ_BUILD_JOBS:-2}
+# Line tables are all a finding's stack needs.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DLV_BUILD_FUZZ=ON -DLV_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target "${readers[@]/#/fuzz_}"
 
-status=0
-for reader in "${readers[@]}"; do
-  work=build-fuzz/corpus-run/$reader
-  findings=build-fuzz/findings/$reader
+# FUZZ_BUILD_JOBS targets fuzz at a time, each on one core.
+fuzz_one() {
+  local reader=$1
+  local work=build-fuzz/corpus-run/$reader
+  local findings=build-fuzz/findings/$reader
   mkdir -p "$work" "$findings"
   cp -n fuzz/corpus/"$reader"/* "$work"/ 2>/dev/null || true
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    build-fuzz/fuzz/fuzz_"$reader" -max_total_time="$seconds" -max_len=65536 \
+    -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$findings/" -print_final_stats=1 \
+    "$work" 2>build-fuzz/findings/"$reader".log
+}
+
+report() {
+  local reader=$1 result=$2
   echo "== $reader: ${seconds}s"
-  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-       build-fuzz/fuzz/fuzz_"$reader" -max_total_time="$seconds" -max_len=65536 \
-       -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$findings/" -print_final_stats=1 \
-       "$work" 2>build-fuzz/findings/"$reader".log; then
-    echo "   finding in $findings (log: build-fuzz/findings/$reader.log)"
+  if [ "$result" -ne 0 ]; then
+    echo "   finding in build-fuzz/findings/$reader (log: build-fuzz/findings/$reader.log)"
     tail -n 30 build-fuzz/findings/"$reader".log
-    status=1
   else
     grep -E "stat::number_of_executed_units|cov:" build-fuzz/findings/"$reader".log | tail -n 2
   fi
+}
+
+status=0
+declare -A running=()
+for reader in "${readers[@]}"; do
+  while [ ${#running[@]} -ge "$jobs" ]; do
+    wait -n -p done_pid && result=0 || result=$?
+    report "${running[$done_pid]}" "$result"
+    [ "$result" -eq 0 ] || status=1
+    unset "running[$done_pid]"
+  done
+  fuzz_one "$reader" &
+  running[$!]=$reader
+done
+while [ ${#running[@]} -gt 0 ]; do
+  wait -n -p done_pid && result=0 || result=$?
+  report "${running[$done_pid]}" "$result"
+  [ "$result" -eq 0 ] || status=1
+  unset "running[$done_pid]"
 done
 exit $status

@@ -1,6 +1,7 @@
 #include "terrain/SidePicking.h"
 
 #include <cmath>
+#include <vector>
 
 #include "APIInput.h"
 #include "foundation/ErrorAlert.h"
@@ -75,12 +76,6 @@ bool PrimNumberOfSide(const BaseRSWCls& owner, Int32 k, Int32& number)
     const PrimSeg& side = owner.pathSides[k - 1];
     const TQ_Segment2D segment{side.start.x, side.start.y, side.end.x, side.end.y};
     return FindPrimIndexBySegment(owner, segment, &number);
-}
-
-// One below 1 wraps to count.
-Int32 StepBack(Int32 value, Int32 count)
-{
-    return value - 1 < 1 ? count : value - 1;
 }
 
 }  // namespace
@@ -172,39 +167,34 @@ bool BaseRSWCls::SplitPrimsAtSides()
 {
     const Int32 count = pathPrims.Count();
     if (firstSide < 1 || firstSide > count || lastSide < 1 || lastSide > count) return false;
-    // Rotate until the first side leads.
-    const Int32 turns = firstSide - 1;
-    for (Int32 r = 0; r < turns; ++r) {
-        const Prim head = pathPrims[0];
-        for (Int32 k = 0; k + 1 < pathPrims.Count(); ++k) pathPrims[k] = pathPrims[k + 1];
-        pathPrims[pathPrims.Count() - 1] = head;
-        lastSide = StepBack(lastSide, pathPrims.Count());
-        firstSide = StepBack(firstSide, pathPrims.Count());
-    }
-    auto removeFirst = [this] {
-        for (Int32 k = 0; k + 1 < pathPrims.Count(); ++k) pathPrims[k] = pathPrims[k + 1];
-        pathPrims.Resize(pathPrims.Count() - 1, true);
+    // Prims are addressed by their step round from the first side; the same
+    // side picked twice takes the one before it as the last.
+    Int32 lastStep = (lastSide - firstSide + count) % count;
+    if (lastStep == 0) lastStep = count - 1;
+    auto prim = [&](Int32 step) -> const Prim& {
+        return pathPrims[(firstSide - 1 + step) % count];
     };
-    TQ_List<TQ_Coord3DLong> a;
-    TQ_List<TQ_Coord3DLong> b;
-    bool ok = true;
-    removeFirst();
-    lastSide = StepBack(lastSide, pathPrims.Count());
-    if (pathPrims.Count() > 0) ok = a.Insert(pathPrims[0].p1, -1);
-    for (Int32 r = 0; ok && r < lastSide - 1 && pathPrims.Count() > 0; ++r) {
-        const Prim& prim = pathPrims[0];
-        if (!prim.straight) ok = a.Insert(prim.p3, -1);
-        ok = ok && a.Insert(prim.p2, -1);
-        removeFirst();
-    }
-    if (pathPrims.Count() > 0) removeFirst();
-    if (ok && pathPrims.Count() > 0) ok = b.Insert(pathPrims[0].p1, -1);
-    for (Int32 k = 0; ok && k < pathPrims.Count(); ++k) {
-        const Prim& prim = pathPrims[k];
-        if (!prim.straight) ok = b.Insert(prim.p3, -1);
-        ok = ok && b.Insert(prim.p2, -1);
-    }
-    for (Int32 k = 0; ok && k < a.Count(); ++k) ok = edgePointsA.Insert(a[k], -1);
-    for (Int32 k = 0; ok && k < b.Count(); ++k) ok = edgePointsB.Insert(b[k], -1);
-    return ok;
+    // An edge starts where its first prim starts and passes each prim's
+    // middle point (arcs) and end.
+    auto edge = [&](Int32 from, Int32 to) {
+        std::vector<TQ_Coord3DLong> points;
+        if (from >= count) return points;
+        points.push_back(prim(from).p1);
+        for (Int32 step = from; step < to; ++step) {
+            if (!prim(step).straight) points.push_back(prim(step).p3);
+            points.push_back(prim(step).p2);
+        }
+        return points;
+    };
+    const std::vector<TQ_Coord3DLong> a = edge(1, lastStep);
+    const std::vector<TQ_Coord3DLong> b = edge(lastStep + 1, count);
+    // What follows the last side is all that stays of the path.
+    std::vector<Prim> rest;
+    for (Int32 step = lastStep + 1; step < count; ++step) rest.push_back(prim(step));
+    pathPrims.Clear();
+    firstSide = 1;
+    lastSide = lastStep;
+    return pathPrims.Append(rest.data(), Int32(rest.size())) &&
+           edgePointsA.Append(a.data(), Int32(a.size())) &&
+           edgePointsB.Append(b.data(), Int32(b.size()));
 }

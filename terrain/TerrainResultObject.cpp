@@ -54,7 +54,7 @@ bool FreeTempName(const TQ_String& folder, TQ_String& tempName)
     if (files.GetStatus() != NoError) return false;
     for (Int32 n = 0; n < 100; ++n) {
         TQ_String candidate(kTempPartName);
-        if (n > 0) candidate.AppendAnsi(("_" + std::to_string(n)).c_str());
+        if (n > 0) candidate.AppendAnsi(std::string("_").append(std::to_string(n)).c_str());
         API_LibPart record;
         const GSErrCode err = SearchLibPartRecord(candidate, 0, &record);
         delete record.location;

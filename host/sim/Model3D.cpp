@@ -705,9 +705,9 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     for (const Link& link : Links()) {
         if (link.target != guid) continue;
         targeting.push_back(link);
-        key += " " + GuidText(link.operatorGuid) + ":" +
-               std::to_string(host.Elements().StoredRecord(link.operatorGuid)->header.stamp) + ":" +
-               RequestText(link.operation);
+        key.append(" ").append(GuidText(link.operatorGuid)).append(":");
+        key.append(std::to_string(host.Elements().StoredRecord(link.operatorGuid)->header.stamp));
+        key.append(":").append(RequestText(link.operation));
     }
     if (cached.model && cached.key == key) return &cached;
 

@@ -352,7 +352,7 @@ GSErrCode Notifications::EditElements(const API_Neig* neigs, UInt32 count, const
     std::string line =
         "HostEditElements " + RequestText(edit->operation) + (withDelete ? " move" : " copy");
     for (UInt32 i = 0; i < count; ++i) {
-        line += " " + GuidText(neigs[i].guid);
+        line.append(" ").append(GuidText(neigs[i].guid));
         if (host.Elements().StoredRecord(neigs[i].guid) == nullptr) return Log(line, APIERR_BADID);
     }
     for (UInt32 i = 0; i < count; ++i) {

@@ -155,7 +155,7 @@ std::vector<std::string> Palettes::Pictures(Int16 dialogId, Int16 item) const
          Drawing(dialogId, item).Of(DrawPrimitive::Kind::LibPartPicture)) {
         Libraries::PartRef part;
         if (!host.Libs().PartOfIndex(picture.image, &part))
-            names.push_back("#" + std::to_string(picture.image));
+            names.push_back(std::string("#").append(std::to_string(picture.image)));
         else
             names.push_back(part.file != nullptr ? part.file->name : part.name);
     }

@@ -244,7 +244,8 @@ GSErrCode PictureService::ToBitmap(GSHandle data, GSHandle* result, std::string*
             *what += " unreadable (" + error + ")";
             return APIERR_GENERAL;
         }
-        *what += " " + std::to_string(image.width) + "x" + std::to_string(image.height);
+        what->append(" ").append(std::to_string(image.width)).append("x");
+        what->append(std::to_string(image.height));
         file = EncodeBitmapFile(image);
     } else {
         return APIERR_GENERAL;

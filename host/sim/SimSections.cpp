@@ -145,7 +145,7 @@ GSErrCode SectionService::GetSectionList(Int32 libPartIndex, Int32* count,
     for (size_t i = 0; i < contents.size(); ++i) {
         headers[i].sectType = contents[i].first;
         headers[i].subIdent = contents[i].second.subIdent;
-        listed += " " + CodeName(contents[i].first);
+        listed.append(" ").append(CodeName(contents[i].first));
     }
     *count = Int32(contents.size());
     *sections = reinterpret_cast<API_LibPartSection**>(handle);

@@ -69,7 +69,8 @@ bool Toolbox::Environment(UInt32 code, void* par1, void*, GSErrCode* result)
         *result = Log(line + " " + std::to_string(current.typeID), NoError);
     } else if (code == APIEnv_SetToolBoxMode) {
         const auto* item = static_cast<const API_ToolBoxItem*>(par1);
-        line += " " + std::to_string(item->typeID) + " " + std::to_string(item->variation);
+        line.append(" ").append(std::to_string(item->typeID));
+        line.append(" ").append(std::to_string(item->variation));
         if (!HasTool(item->typeID)) {
             *result = Log(line, APIERR_BADPARS);
             return true;

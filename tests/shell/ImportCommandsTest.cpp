@@ -403,13 +403,8 @@ TEST_F(ImportWithItsToolsTest, TheGridCommandMakesASurveyPointOfEveryCellWithAVa
     EXPECT_EQ(gCommandResult, 0);
     EXPECT_TRUE(AlertTexts().empty());
 
-    GS::Array<API_Guid> guids;
-    ASSERT_EQ(HostGetElementList(API_HotspotID, &guids), NoError);
     std::vector<std::vector<double>> points;
-    for (UInt32 i = 0; i < guids.GetSize(); ++i) {
-        API_Element element{};
-        element.header.guid = guids[i];
-        ASSERT_EQ(HostGetElement(&element), NoError);
+    for (const API_Element& element : ElementsOfType(API_HotspotID)) {
         ElementTag tag;
         ASSERT_TRUE(tag.Read(TagKind::TerrainPoint, element));
         points.push_back({element.hotspot.position.x, element.hotspot.position.y, tag.value});

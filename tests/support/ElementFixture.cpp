@@ -30,16 +30,18 @@ API_Element CreateTagged(Int32 type, Int32 kind)
     return element;
 }
 
-API_Element PlaceSurveyPoint(double x, double y)
+API_Element PlaceSurveyPoint(double x, double y, double z, Int16 story)
 {
     API_Element element;
     std::memset(&element, 0, sizeof element);
     element.header.type = API_HotspotID;
     element.header.layer = 1;
+    element.header.story = story;
     element.hotspot.position = {x, y};
     EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
     ElementTag tag;
     tag.name.AssignAnsi("P");
+    tag.value = z;
     EXPECT_TRUE(tag.Write(TagKind::TerrainPoint, element));
     return element;
 }

@@ -11,8 +11,9 @@
 // A new element of the type on layer 1, tagged as the kind unless kind is 0.
 API_Element CreateTagged(Int32 type, Int32 kind);
 
-// A survey point: a hotspot at (x, y) on layer 1 tagged as a terrain point "P".
-API_Element PlaceSurveyPoint(double x, double y);
+// A survey point: a hotspot at (x, y) on layer 1 and the story tagged as a
+// terrain point "P" of height z.
+API_Element PlaceSurveyPoint(double x, double y, double z = 0.0, Int16 story = 0);
 
 // The index of the loaded object part of that name.
 Int32 LoadedObjectPart(const char* name);

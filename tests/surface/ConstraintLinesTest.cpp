@@ -13,13 +13,14 @@
 
 #include "APIOperations.h"
 #include "ElementDatabase.h"
+#include "ElementFixture.h"
+#include "HostFixture.h"
 #include "SimInput.h"
 #include "SimInterface.h"
-#include "HostFixture.h"
 #include "params/AppData.h"
+#include "params/ElementTag.h"
 #include "shell/Globals.h"
 #include "terrain/ElementAccess.h"
-#include "params/ElementTag.h"
 
 namespace {
 
@@ -31,21 +32,6 @@ protected:
         gAppData->constraintSettings.layer = 1;
     }
     ~ConstraintLinesTest() override { gOwnElementCreation = false; }
-
-    API_Element Hotspot(double x, double y, bool survey)
-    {
-        API_Element e;
-        std::memset(&e, 0, sizeof e);
-        e.header.type = API_HotspotID;
-        e.header.layer = 1;
-        e.hotspot.position = {x, y};
-        EXPECT_EQ(HostCreateElement(&e, nullptr), NoError);
-        ElementTag tag;
-        if (survey) {
-            EXPECT_TRUE(tag.Write(TagKind::TerrainPoint, e));
-        }
-        return e;
-    }
 
     API_Element Line(double x0, double y0, double x1, double y1)
     {
@@ -79,12 +65,12 @@ protected:
 
 TEST_F(ConstraintLinesTest, TheInputRefusesOtherHotspotsAndCrossingsAndEndsOnTheChainStart)
 {
-    const API_Element plain = Hotspot(9.0, 9.0, false);
-    Hotspot(0.0, 0.0, true);  // p1
-    Hotspot(4.0, 0.0, true);  // p2
-    Hotspot(2.0, -2.0, true);
-    Hotspot(2.0, 2.0, true);
-    Hotspot(4.0, 4.0, true);
+    const API_Element plain = CreateTagged(API_HotspotID, 0);
+    PlaceSurveyPoint(0.0, 0.0);  // p1
+    PlaceSurveyPoint(4.0, 0.0);  // p2
+    PlaceSurveyPoint(2.0, -2.0);
+    PlaceSurveyPoint(2.0, 2.0);
+    PlaceSurveyPoint(4.0, 4.0);
     const API_Element existing = Line(2.0, -2.0, 2.0, 2.0);
     const API_Element sharing = Line(4.0, 0.0, 4.0, 4.0);
 
@@ -121,10 +107,10 @@ TEST_F(ConstraintLinesTest, TheInputRefusesOtherHotspotsAndCrossingsAndEndsOnThe
 
 TEST_F(ConstraintLinesTest, ACrossingEndIsRefusedWithItsMessageAndAskedAgain)
 {
-    Hotspot(0.0, 0.0, true);
-    Hotspot(4.0, 0.0, true);
-    Hotspot(2.0, -2.0, true);
-    Hotspot(2.0, 2.0, true);
+    PlaceSurveyPoint(0.0, 0.0);
+    PlaceSurveyPoint(4.0, 0.0);
+    PlaceSurveyPoint(2.0, -2.0);
+    PlaceSurveyPoint(2.0, 2.0);
     Line(2.0, -2.0, 2.0, 2.0);
 
     host.UI().ExpectDialog(32545, [](sim::DialogDriver& d) { d.Click(1); });

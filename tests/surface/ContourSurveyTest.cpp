@@ -41,21 +41,6 @@ API_Element Blank(Int32 type)
     return e;
 }
 
-std::vector<API_Element> All(Int32 type)
-{
-    GS::Array<API_Guid> guids;
-    EXPECT_EQ(HostGetElementList(type, &guids), NoError);
-    std::vector<API_Element> out;
-    for (const API_Guid& guid : guids) {
-        API_Element e;
-        std::memset(&e, 0, sizeof e);
-        e.header.guid = guid;
-        EXPECT_EQ(HostGetElement(&e), NoError);
-        out.push_back(e);
-    }
-    return out;
-}
-
 ElementTag TagOf(TagKind kind, const API_Element& element)
 {
     ElementTag tag;
@@ -112,7 +97,7 @@ TEST_F(ContourSurveyTest, ClosedAndOpenLinesGiveTheirLinesAndPoints)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         for (Int32 type : {API_LineID, API_HotspotID}) {
-            std::vector<API_Element> old = All(type);
+            std::vector<API_Element> old = ElementsOfType(type);
             GS::Array<API_Guid> guids;
             for (const API_Element& e : old) guids.Push(e.header.guid);
             if (!guids.IsEmpty()) {
@@ -120,8 +105,8 @@ TEST_F(ContourSurveyTest, ClosedAndOpenLinesGiveTheirLinesAndPoints)
             }
         }
         ASSERT_EQ(Survey(row.segments), 0);
-        const auto lines = All(API_LineID);
-        const auto points = All(API_HotspotID);
+        const auto lines = ElementsOfType(API_LineID);
+        const auto points = ElementsOfType(API_HotspotID);
         ASSERT_EQ(lines.size(), row.lines);
         ASSERT_EQ(points.size(), row.points);
 
@@ -150,7 +135,7 @@ TEST_F(ContourSurveyTest, PointNumbersContinueAndWrapAfter99999)
     gAppData->pointSettings.counter = 99999;
     ASSERT_EQ(Survey({{0, 0, 10, 0}, {10, 0, 20, 0}}), 0);
     std::set<Int32> numbers;
-    for (const API_Element& p : All(API_HotspotID))
+    for (const API_Element& p : ElementsOfType(API_HotspotID))
         numbers.insert(TagOf(TagKind::TerrainPoint, p).number);
     EXPECT_EQ(numbers, (std::set<Int32>{99999, 0, 1}));
     EXPECT_EQ(gAppData->pointSettings.counter, 2);
@@ -166,8 +151,8 @@ TEST_F(ContourSurveyTest, AFailedStepUndoesTheWholeSurveyAndReports43)
     }();
     host.Failures().FailNthCall("HostElementTool GRUP", 1, APIERR_GENERAL);
     ASSERT_EQ(Survey({{0, 0, 10, 0}, {10, 0, 20, 0}}, {drawn.header}), 43);
-    EXPECT_TRUE(All(API_HotspotID).empty());
-    ASSERT_EQ(All(API_LineID).size(), 1u);  // the drawing is still there
+    EXPECT_TRUE(ElementsOfType(API_HotspotID).empty());
+    ASSERT_EQ(ElementsOfType(API_LineID).size(), 1u);  // the drawing is still there
 
     // Cancelled: nothing at all.
     host.UI().ExpectDialog(kContourLineAltitudeDialogId,
@@ -177,29 +162,29 @@ TEST_F(ContourSurveyTest, AFailedStepUndoesTheWholeSurveyAndReports43)
     TQ_List<API_Elem_Head> sources;
     ContourLineCls contour;
     EXPECT_EQ(ModifyContourLines(contour, segments, sources), 0);
-    EXPECT_TRUE(All(API_HotspotID).empty());
+    EXPECT_TRUE(ElementsOfType(API_HotspotID).empty());
 }
 
 TEST_F(ContourSurveyTest, AnAltitudeOnlyEditRewritesTagsAndNothingElse)
 {
     ASSERT_EQ(Survey({{0, 0, 10, 0}, {10, 0, 20, 0}}), 0);
     TQ_List<API_Element> points, lines;
-    for (const API_Element& p : All(API_HotspotID)) points.Insert(p, -1);
-    for (const API_Element& l : All(API_LineID)) lines.Insert(l, -1);
+    for (const API_Element& p : ElementsOfType(API_HotspotID)) points.Insert(p, -1);
+    for (const API_Element& l : ElementsOfType(API_LineID)) lines.Insert(l, -1);
     const UInt64 lineStamp = lines[0].header.stamp;
     const Int16 pen = points[0].hotspot.pen;
 
     AnswerAltitude(99.0);
     ContourLineCls contour;
     ASSERT_EQ(CreateContourLinesFromSelection(contour, points, lines), 0);
-    for (const API_Element& p : All(API_HotspotID)) {
+    for (const API_Element& p : ElementsOfType(API_HotspotID)) {
         const ElementTag tag = TagOf(TagKind::TerrainPoint, p);
         EXPECT_DOUBLE_EQ(tag.value, 99.0);
         EXPECT_EQ(p.hotspot.pen, pen);
     }
     // Names keep their numbers.
-    EXPECT_EQ(TagOf(TagKind::TerrainPoint, All(API_HotspotID)[0]).number, 7);
-    EXPECT_EQ(All(API_LineID)[0].header.stamp, lineStamp);
+    EXPECT_EQ(TagOf(TagKind::TerrainPoint, ElementsOfType(API_HotspotID)[0]).number, 7);
+    EXPECT_EQ(ElementsOfType(API_LineID)[0].header.stamp, lineStamp);
 
     // A pen edit changes the points' pen, and a failed change answers 43.
     host.UI().ExpectDialog(kContourLineAltitudeDialogId, [](sim::DialogDriver& d) {
@@ -208,7 +193,7 @@ TEST_F(ContourSurveyTest, AnAltitudeOnlyEditRewritesTagsAndNothingElse)
     });
     host.Failures().FailNthCall("HostChangeElementParameters", 1, APIERR_GENERAL);
     EXPECT_EQ(CreateContourLinesFromSelection(contour, points, lines), 43);
-    EXPECT_EQ(All(API_HotspotID)[0].hotspot.pen, pen);
+    EXPECT_EQ(ElementsOfType(API_HotspotID)[0].hotspot.pen, pen);
 }
 
 TEST_F(ContourSurveyTest, TheContourCommandTurnsADrawnCircleIntoASurvey)
@@ -228,23 +213,23 @@ TEST_F(ContourSurveyTest, TheContourCommandTurnsADrawnCircleIntoASurvey)
     RunContourLineCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
     EXPECT_EQ(gCurveDivision.segmentCount, 12);
-    EXPECT_EQ(All(API_LineID).size(), 12u);
-    EXPECT_EQ(All(API_HotspotID).size(), 12u);
-    EXPECT_TRUE(All(API_CircleID).empty());  // the drawing is gone
+    EXPECT_EQ(ElementsOfType(API_LineID).size(), 12u);
+    EXPECT_EQ(ElementsOfType(API_HotspotID).size(), 12u);
+    EXPECT_TRUE(ElementsOfType(API_CircleID).empty());  // the drawing is gone
 }
 
 TEST_F(ContourSurveyTest, TheContourCommandEditsASelectedSurvey)
 {
     ASSERT_EQ(Survey({{0, 0, 10, 0}, {10, 0, 20, 0}}), 0);
-    std::vector<API_Element> selected = All(API_HotspotID);
-    for (const API_Element& l : All(API_LineID)) selected.push_back(l);
+    std::vector<API_Element> selected = ElementsOfType(API_HotspotID);
+    for (const API_Element& l : ElementsOfType(API_LineID)) selected.push_back(l);
     SelectElements(selected);
     AnswerAltitude(-4.0);
     RunContourLineCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
-    for (const API_Element& p : All(API_HotspotID))
+    for (const API_Element& p : ElementsOfType(API_HotspotID))
         EXPECT_DOUBLE_EQ(TagOf(TagKind::TerrainPoint, p).value, -4.0);
-    EXPECT_EQ(All(API_LineID).size(), 2u);
+    EXPECT_EQ(ElementsOfType(API_LineID).size(), 2u);
 }
 
 }  // namespace

@@ -70,13 +70,8 @@ protected:
 
     std::vector<API_Element> SlopeRangeObjects()
     {
-        GS::Array<API_Guid> guids;
-        EXPECT_EQ(HostGetElementList(API_ObjectID, &guids), NoError);
         std::vector<API_Element> objects;
-        for (const API_Guid& guid : guids) {
-            API_Element object{};
-            object.header.guid = guid;
-            EXPECT_EQ(HostGetElement(&object), NoError);
+        for (const API_Element& object : ElementsOfType(API_ObjectID)) {
             ElementTag tag;
             if (tag.Read(TagKind::SlopeRange, object)) objects.push_back(object);
         }

@@ -12,16 +12,17 @@
 
 #include "APIOperations.h"
 #include "ElementDatabase.h"
+#include "ElementFixture.h"
+#include "HostFixture.h"
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "SimNotify.h"
-#include "HostFixture.h"
 #include "params/AppData.h"
+#include "params/ElementTag.h"
 #include "shell/ElementEvents.h"
 #include "shell/Globals.h"
 #include "surface/ConstraintLines.h"
 #include "terrain/ElementAccess.h"
-#include "params/ElementTag.h"
 #include "terrain/OperatorEngine.h"
 
 namespace {
@@ -124,17 +125,11 @@ TEST_F(SurveyPointsTest, PlacedPointsAreNumberedModuloAndAClickOnAPointIsRefused
 
     EXPECT_EQ(AlertsWith("The point is already present"), 2u);
     EXPECT_EQ(host.Input().PointRequests().size(), 5u);
-    GS::Array<API_Guid> hotspots;
-    ASSERT_EQ(HostGetElementList(API_HotspotID, &hotspots), NoError);
-    ASSERT_EQ(hotspots.GetSize(), 3u);
-    API_Element first, second;
-    std::memset(&first, 0, sizeof first);
-    std::memset(&second, 0, sizeof second);
-    first.header.guid = hotspots[1];
-    second.header.guid = hotspots[2];
-    EXPECT_EQ(Fields(first).number, 99999);
-    EXPECT_EQ(Fields(second).number, 0);
-    EXPECT_EQ(Read(second).hotspot.position.x, 2.0);
+    const std::vector<API_Element> hotspots = ElementsOfType(API_HotspotID);
+    ASSERT_EQ(hotspots.size(), 3u);
+    EXPECT_EQ(Fields(hotspots[1]).number, 99999);
+    EXPECT_EQ(Fields(hotspots[2]).number, 0);
+    EXPECT_EQ(hotspots[2].hotspot.position.x, 2.0);
     EXPECT_EQ(gAppData->pointSettings.counter, 1);
     EXPECT_TRUE(gOwnElementCreation);
 }

@@ -34,22 +34,6 @@ namespace {
 
 constexpr double kNoValue = 1.79769313486231e308;
 
-API_Element SurveyPoint(double x, double y, double z, Int16 story = 0)
-{
-    API_Element element;
-    std::memset(&element, 0, sizeof element);
-    element.header.type = API_HotspotID;
-    element.header.layer = 1;
-    element.header.story = story;
-    element.hotspot.position = {x, y};
-    EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
-    ElementTag tag;
-    tag.name.AssignAnsi("P");
-    tag.value = z;
-    EXPECT_TRUE(tag.Write(TagKind::TerrainPoint, element));
-    return element;
-}
-
 void ConstraintLine(double x0, double y0, double x1, double y1)
 {
     API_Element element;
@@ -139,18 +123,18 @@ protected:
     // corner, one on an edge, inner points and constraint lines.
     API_Element Survey()
     {
-        SurveyPoint(0, 0, 1);
-        SurveyPoint(0, 10, 2);
-        SurveyPoint(10, 10, 3);
-        SurveyPoint(10, 0, 4);
-        SurveyPoint(0, 0, 9);  // on a corner already taken
-        SurveyPoint(5, 0, 5);  // on the edge (10, 0)-(0, 0)
-        SurveyPoint(3, 3, 6);
-        SurveyPoint(5, 5, 7);
-        SurveyPoint(7, 7, 8);
-        SurveyPoint(2, 8, 4.5);
-        SurveyPoint(8, 2, -2);     // the lowest point, loose
-        SurveyPoint(20, 20, 100);  // outside
+        PlaceSurveyPoint(0, 0, 1);
+        PlaceSurveyPoint(0, 10, 2);
+        PlaceSurveyPoint(10, 10, 3);
+        PlaceSurveyPoint(10, 0, 4);
+        PlaceSurveyPoint(0, 0, 9);  // on a corner already taken
+        PlaceSurveyPoint(5, 0, 5);  // on the edge (10, 0)-(0, 0)
+        PlaceSurveyPoint(3, 3, 6);
+        PlaceSurveyPoint(5, 5, 7);
+        PlaceSurveyPoint(7, 7, 8);
+        PlaceSurveyPoint(2, 8, 4.5);
+        PlaceSurveyPoint(8, 2, -2);     // the lowest point, loose
+        PlaceSurveyPoint(20, 20, 100);  // outside
         ConstraintLine(5, 5, 7, 7);
         ConstraintLine(3, 3, 5, 5);    // meets the line before, not in sequence
         ConstraintLine(3, 3, 20, 20);  // an end outside
@@ -270,10 +254,10 @@ TEST_F(TerrainMeshTest, BadOutlinesAreRefusedWithTheirCodes)
         // search finds no height for that corner.
         {"corner on another story", 19, true, true, {{0, 0}, {0, 10}, {10, 10}, {10, 0}}},
     };
-    SurveyPoint(0, 0, 1);
-    SurveyPoint(0, 10, 2);
-    SurveyPoint(10, 10, 3, 1);
-    SurveyPoint(10, 0, 4);
+    PlaceSurveyPoint(0, 0, 1);
+    PlaceSurveyPoint(0, 10, 2);
+    PlaceSurveyPoint(10, 10, 3, 1);
+    PlaceSurveyPoint(10, 0, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const API_Element outline = Outline(c.corners, c.tagged);
@@ -592,7 +576,7 @@ TEST_F(TerrainMeshTest, PointTestsAgreeWithAWalkOverEveryEdge)
                 points.push_back({a.x + t * (b.x - a.x) + d * nx, a.y + t * (b.y - a.y) + d * ny,
                                   double(points.size())});
     }
-    for (const API_Coord3D& p : points) SurveyPoint(p.x, p.y, p.z);
+    for (const API_Coord3D& p : points) PlaceSurveyPoint(p.x, p.y, p.z);
 
     ASSERT_TRUE(MatchOutlineWithSurveyPoints(settings, nullptr));
 

@@ -7,6 +7,7 @@
 
 #include "APIOperations.h"
 #include "ElementDatabase.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "terrain/CurveUtils.h"
 
@@ -357,14 +358,12 @@ protected:
     // The tool's terrain: the first mesh, in the host's order, tagged as one.
     bool FirstTerrain(API_Element& terrain)
     {
-        GS::Array<API_Guid> meshes;
-        if (HostGetElementList(API_MeshID, &meshes) != NoError) return false;
-        for (const API_Guid& guid : meshes) {
-            std::memset(&terrain, 0, sizeof terrain);
-            terrain.header.guid = guid;
+        for (const API_Element& mesh : ElementsOfType(API_MeshID)) {
             ElementTag tag;
-            if (HostGetElement(&terrain) == NoError && tag.Read(TagKind::TerrainMesh, terrain))
+            if (tag.Read(TagKind::TerrainMesh, mesh)) {
+                terrain = mesh;
                 return true;
+            }
         }
         return false;
     }

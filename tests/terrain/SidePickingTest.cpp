@@ -214,6 +214,36 @@ TEST_F(SidePickingTest, SixSidesSplitIntoTheTwoEdgesBetweenThePickedSides)
     EXPECT_EQ(object.firstSide, 1);
 }
 
+// Sides set as prim numbers, across the wrap, next to each other and the
+// same side twice (whose last side is then the one before it); what follows
+// the last side is all that stays of the path.
+TEST_F(SidePickingTest, EveryPairOfSidesSplitsRoundTheOutline)
+{
+    using P = std::vector<std::pair<double, double>>;
+    const struct {
+        Int32 first, last;
+        P a, b;
+        Int32 lastAfter, primsLeft;
+    } cases[] = {
+        {1, 4, {{0, 10}, {10, 20}, {20, 10}}, {{20, 0}, {10, -10}, {0, 0}}, 3, 2},
+        {5, 2, {{10, -10}, {0, 0}, {0, 10}}, {{10, 20}, {20, 10}, {20, 0}}, 3, 2},
+        {2, 3, {{10, 20}}, {{20, 10}, {20, 0}, {10, -10}, {0, 0}, {0, 10}}, 1, 4},
+        {4, 4, {{20, 0}, {10, -10}, {0, 0}, {0, 10}, {10, 20}}, {}, 5, 0},
+    };
+    for (const auto& c : cases) {
+        BaseRSWCls object;
+        ReadFill(object, kHexagon);
+        object.firstSide = c.first;
+        object.lastSide = c.last;
+        ASSERT_TRUE(object.SplitPrimsAtSides()) << c.first << "," << c.last;
+        EXPECT_EQ(Points(object.edgePointsA), c.a) << c.first << "," << c.last;
+        EXPECT_EQ(Points(object.edgePointsB), c.b) << c.first << "," << c.last;
+        EXPECT_EQ(object.firstSide, 1);
+        EXPECT_EQ(object.lastSide, c.lastAfter) << c.first << "," << c.last;
+        EXPECT_EQ(object.pathPrims.Count(), c.primsLeft) << c.first << "," << c.last;
+    }
+}
+
 TEST_F(SidePickingTest, AFillDrawnTheOtherWayGivesTheSameEdges)
 {
     // The hexagon drawn counter-clockwise, its bottom-right side an arc;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -26,6 +24,7 @@
 #include "SimReport.h"
 #include "SimSelection.h"
 #include "dialogs/settings/DxfImportDialog.h"
+#include "TestData.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -87,12 +86,6 @@ std::string Utf8(const TQ_String& text)
     std::string result = bytes.bytes != nullptr ? std::string(bytes.bytes) : std::string();
     GS_MemoryManager_Free(bytes.bytes);
     return result;
-}
-
-std::string ReadData(const std::string& name)
-{
-    std::ifstream file(std::string(LV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
 }
 
 struct Xyz {

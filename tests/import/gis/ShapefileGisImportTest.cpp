@@ -14,6 +14,7 @@
 #include "APIOperations.h"
 #include "APIParams.h"
 #include "ElementDatabase.h"
+#include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
@@ -179,16 +180,11 @@ protected:
 
     std::vector<std::vector<sim::PartParam>> PlacedObjects()
     {
-        GS::Array<API_Guid> guids;
-        EXPECT_EQ(HostGetElementList(API_ObjectID, &guids), NoError);
         std::vector<std::vector<sim::PartParam>> objects;
-        for (const API_Guid& guid : guids) {
-            API_Element object{};
-            object.header.guid = guid;
-            EXPECT_EQ(HostGetElement(&object), NoError);
+        for (const API_Element& object : ElementsOfType(API_ObjectID)) {
             EXPECT_EQ(object.object.libPartIndex, roads);
             API_ElementMemo memo{};
-            EXPECT_EQ(HostGetElementMemo(guid, &memo), NoError);
+            EXPECT_EQ(HostGetElementMemo(object.header.guid, &memo), NoError);
             objects.push_back(
                 sim::ReadParamHandle(host.Mem(), reinterpret_cast<GSHandle>(memo.params)));
             HostDisposeElementMemo(&memo);

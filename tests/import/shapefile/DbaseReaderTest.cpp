@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "SimReport.h"
+#include "TestData.h"
 #include "import/SurveyFileBase.h"
 
 namespace {
@@ -227,12 +226,6 @@ TEST_F(DbaseReaderTest, TableBesideTheShapefile)
     ASSERT_EQ(host.UI().Alerts().size(), 2u);
     EXPECT_EQ(host.UI().Alerts()[1].largeText, "Error while reading the file.");
     EXPECT_EQ(host.Files().OpenFileCount(), 0u);
-}
-
-std::string ReadData(const std::string& name)
-{
-    std::ifstream file(std::string(LV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
 }
 
 TEST_F(DbaseReaderTest, SampleTables)

@@ -10,6 +10,7 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "ElementDatabase.h"
+#include "ElementFixture.h"
 #include "GSArray.h"
 #include "HostFixture.h"
 #include "params/ElementTag.h"
@@ -292,21 +293,6 @@ TEST_F(ShapeTerrainTest, TheAreaClipsPositionsAndNoSegmentJumpsTheGap)
 
 class ShapeCreationTest : public ShapeTerrainTest {
 protected:
-    std::vector<API_Element> Elements(Int32 type)
-    {
-        GS::Array<API_Guid> guids;
-        EXPECT_EQ(HostGetElementList(type, &guids), NoError);
-        std::vector<API_Element> elements;
-        for (UInt32 i = 0; i < guids.GetSize(); ++i) {
-            API_Element element;
-            std::memset(&element, 0, sizeof element);
-            element.header.guid = guids[i];
-            EXPECT_EQ(HostGetElement(&element), NoError);
-            elements.push_back(element);
-        }
-        return elements;
-    }
-
     static void Fill(ShpShapeSet& data)
     {
         data.options.withContours = true;
@@ -329,8 +315,8 @@ TEST_F(ShapeCreationTest, TaggedPointsAndConstraintLinesAreCreated)
     ShpShapeSet data;
     Fill(data);
     EXPECT_TRUE(CreateShapeTerrainElements(data));
-    const std::vector<API_Element> points = Elements(API_HotspotID);
-    const std::vector<API_Element> lines = Elements(API_LineID);
+    const std::vector<API_Element> points = ElementsOfType(API_HotspotID);
+    const std::vector<API_Element> lines = ElementsOfType(API_LineID);
     ASSERT_EQ(points.size(), 5u);
     ASSERT_EQ(lines.size(), 4u);
     ElementTag tag;
@@ -361,8 +347,8 @@ TEST_F(ShapeCreationTest, AFailureStopsTheStageAndIsReported)
         Fill(data);
         host.Failures().FailNthCall(c.operation, c.nth, APIERR_GENERAL);
         EXPECT_FALSE(CreateShapeTerrainElements(data)) << c.operation << c.nth;
-        EXPECT_EQ(Elements(API_HotspotID).size(), c.points) << c.operation << c.nth;
-        EXPECT_EQ(Elements(API_LineID).size(), c.lines) << c.operation << c.nth;
+        EXPECT_EQ(ElementsOfType(API_HotspotID).size(), c.points) << c.operation << c.nth;
+        EXPECT_EQ(ElementsOfType(API_LineID).size(), c.lines) << c.operation << c.nth;
         EXPECT_EQ(gOwnElementCreation, c.points > 0);
         host.Failures().Reset();
         for (Int32 type : {Int32(API_HotspotID), Int32(API_LineID)}) {

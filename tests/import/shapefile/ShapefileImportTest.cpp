@@ -14,6 +14,7 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "ElementDatabase.h"
+#include "ElementFixture.h"
 #include "FileSystem.h"
 #include "GSArray.h"
 #include "HostFixture.h"
@@ -178,26 +179,12 @@ protected:
     std::vector<Point> Points()
     {
         std::vector<Point> points;
-        for (const API_Element& e : Elements(API_HotspotID)) {
+        for (const API_Element& e : ElementsOfType(API_HotspotID)) {
             ElementTag tag;
             EXPECT_TRUE(tag.Read(TagKind::TerrainPoint, e));
             points.push_back({e.hotspot.position.x, e.hotspot.position.y, tag.value});
         }
         return points;
-    }
-    std::vector<API_Element> Elements(Int32 type)
-    {
-        GS::Array<API_Guid> guids;
-        EXPECT_EQ(HostGetElementList(type, &guids), NoError);
-        std::vector<API_Element> elements;
-        for (UInt32 i = 0; i < guids.GetSize(); ++i) {
-            API_Element element;
-            std::memset(&element, 0, sizeof element);
-            element.header.guid = guids[i];
-            EXPECT_EQ(HostGetElement(&element), NoError);
-            elements.push_back(element);
-        }
-        return elements;
     }
 };
 
@@ -227,7 +214,7 @@ TEST_F(ShapefileImportTest, ShapesBecomeSurveyPointsAndConstraintLinesWithTheirO
     // PolyLineZ (row 3): it keeps its own heights.
     const std::vector<double> heights = {5, 5, 5, 7, 1, 2};
     for (size_t k = 0; k < points.size(); ++k) EXPECT_EQ(points[k].z, heights[k]) << k;
-    EXPECT_EQ(Elements(API_LineID).size(), 3u);
+    EXPECT_EQ(ElementsOfType(API_LineID).size(), 3u);
     EXPECT_EQ(gShapeHeight, 1.0);
     EXPECT_EQ(host.Elements().UndoStepNames(), (std::vector<std::string>{"External command"}));
     bool counted = false;
@@ -301,8 +288,8 @@ TEST_F(ShapefileImportTest, AFailedCreationRollsTheImportBack)
     EXPECT_EQ(error, "Error while modifying/creating the object.");
     EXPECT_TRUE(host.Elements().UndoStepNames().empty());
     EXPECT_EQ(gShapeHeight, kNoShapeHeight);
-    EXPECT_TRUE(Elements(API_HotspotID).empty());
-    EXPECT_TRUE(Elements(API_LineID).empty());
+    EXPECT_TRUE(ElementsOfType(API_HotspotID).empty());
+    EXPECT_TRUE(ElementsOfType(API_LineID).empty());
 }
 
 TEST_F(ShapefileImportTest, OnlyShpNamesAreTakenAndCancelsEndTheImport)
@@ -337,7 +324,7 @@ TEST_F(ShapefileImportTest, OnlyShpNamesAreTakenAndCancelsEndTheImport)
     host.UI().ExpectDialog(kShapefileTerrainResultsDialogId,
                            [](sim::DialogDriver& d) { d.Click(kCancel); });
     ImportShapefile();
-    EXPECT_TRUE(Elements(API_HotspotID).empty());
+    EXPECT_TRUE(ElementsOfType(API_HotspotID).empty());
     EXPECT_TRUE(host.Elements().UndoStepNames().empty());
 }
 

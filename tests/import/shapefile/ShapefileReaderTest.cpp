@@ -6,8 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "SimReport.h"
+#include "TestData.h"
 #include "import/SurveyFileBase.h"
 
 namespace {
@@ -407,12 +406,6 @@ TEST_F(ShapefileReaderTest, ReadTakesTheFileAndTellsWhatItLeftOut)
     EXPECT_EQ(host.Reports().ReportLines()[2].text,
               file + ": the header or a record length cannot be read");
     EXPECT_EQ(host.Files().OpenFileCount(), 0u);
-}
-
-std::string ReadData(const std::string& name)
-{
-    std::ifstream file(std::string(LV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
 }
 
 // Counts over every list.

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "SimReport.h"
+#include "TestData.h"
 #include "dialogs/settings/AscImportDialog.h"
 #include "shell/ImportCommands.h"
 
@@ -196,12 +195,6 @@ TEST_F(AscImportTest, HugeHeaderCountsAllocateByTheValuesFound)
     EXPECT_EQ(reader.buckets[0].points.Count(), 3);
     EXPECT_DOUBLE_EQ(reader.buckets[0].points[2].x, 2.0);
     EXPECT_DOUBLE_EQ(reader.buckets[0].points[2].y, 2147483646.0);
-}
-
-std::string ReadData(const std::string& name)
-{
-    std::ifstream file(std::string(LV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
 }
 
 TEST_F(AscImportTest, SampleGrids)

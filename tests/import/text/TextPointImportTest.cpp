@@ -6,19 +6,19 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "FileSystem.h"
 #include "GSArray.h"
 #include "HostFixture.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
 #include "SimReport.h"
+#include "TestData.h"
 #include "dialogs/settings/ImportResultsDialog.h"
 #include "dialogs/settings/TextImportDialog.h"
 #include "shell/ImportCommands.h"
@@ -253,12 +253,6 @@ TEST(SurveyNumberTest, DecimalsReadToTheSameBitsAsTheStandardReader)
     }
 }
 
-std::string ReadData(const std::string& name)
-{
-    std::ifstream file(std::string(LV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
-}
-
 // Real point files, read as a user would set the options for each.
 TEST_F(TextPointParseTest, SampleFiles)
 {
@@ -339,15 +333,9 @@ protected:
 
     std::vector<API_Coord> Hotspots()
     {
-        GS::Array<API_Guid> guids;
-        HostGetElementList(API_HotspotID, &guids);
         std::vector<API_Coord> positions;
-        for (UInt32 i = 0; i < guids.GetSize(); ++i) {
-            API_Element element{};
-            element.header.guid = guids[i];
-            HostGetElement(&element);
+        for (const API_Element& element : ElementsOfType(API_HotspotID))
             positions.push_back(element.hotspot.position);
-        }
         return positions;
     }
 };
