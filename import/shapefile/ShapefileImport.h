@@ -25,12 +25,15 @@ struct ShpImportData : ShpShapeSet {
     ShpFileData shpFile;
     // Shapes whose row the table does not have: their heights stay.
     UInt32 missingRows = 0;
+    // Shapes left out as their height cell holds no number.
+    UInt32 noNumberHeights = 0;
 };
 
 // Appends the converted records: lines and polygons, then with withPoints
 // the point shapes. Each keeps its record's place in the file.
 void ConvertShapeRecords(ShpImportData& data, bool withPoints);
-// The heights of the chosen column, read from each shape's own row.
+// The heights of the chosen column, read from each shape's own row; a
+// shape whose cell holds no number is left out and counted.
 void ElevationFromDbfColumn(ShpImportData& data);
 
 // Parameters of the library part "GIS_SUBTYPE"; the shell refreshes it after
