@@ -199,13 +199,14 @@ bool ChooseTextExportFile(TextExportData& data, bool& cancelled)
 }
 
 // Asks for the settings, builds and writes the lines of the terrain.
-bool ExportTerrainPoints(TextExportData& data, const API_Element& terrain, bool& cancelled)
+TextExportResult ExportTerrainPoints(TextExportData& data, const API_Element& terrain,
+                                     bool& cancelled)
 {
     data.terrain = terrain;
     cancelled = false;
     if (AskTextExportSettings(data) != 0) {
         cancelled = true;
-        return true;
+        return TextExportResult::Written;
     }
     return WriteTerrainPoints(data);
 }
@@ -506,8 +507,17 @@ void ExportTerrainToText(AppData& appData)
     while (!ChooseTextExportFile(data, cancelled)) ShowErrorAlert(TQ_ErrExtensionMustBeTxt);
     if (cancelled) return;
 
-    if (!ExportTerrainPoints(data, terrains[0], cancelled)) {
+    const TextExportResult result = ExportTerrainPoints(data, terrains[0], cancelled);
+    if (result == TextExportResult::NoLines) {
         ShowErrorAlert(TQ_ErrCreatingFile);
+        return;
+    }
+    if (result == TextExportResult::NotWritten) {
+        // The user is told which file: it stays as it was before.
+        ShowAlert(TQ_AlertError,
+                  LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), TQ_ErrTitle),
+                  LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), TQ_ErrCreatingFile),
+                  data.path);
         return;
     }
     if (cancelled) return;
