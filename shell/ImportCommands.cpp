@@ -68,8 +68,8 @@ SurveyReadOutcome ReadAsc(ASCFile::ASCFileCls& reader)
     info.subject = &reader;
     return SurveyReadOutcome(CallTool("ReadAscFile", info, [&reader] {
         bool cancelled = false;
-        ReadAscFile(reader, cancelled, AskAscImportOptions);
-        return cancelled ? kSurveyReadCancelled : kSurveyReadDone;
+        if (ReadAscFile(reader, cancelled, AskAscImportOptions)) return kSurveyReadDone;
+        return cancelled ? kSurveyReadCancelled : kSurveyReadFailed;
     }));
 }
 
@@ -271,9 +271,9 @@ void ImportTextPointFile(PointSettings& settings)
     }
     if (!ChooseSurveyFile(reader, kSurveyFileText)) return;
     reader.SetPointSettings(settings);
+    // A cancel ends the command silently, a failed read after its error.
     bool cancelled = false;
-    ReadTextFile(reader, cancelled, AskTextImportOptions);
-    if (cancelled) return;
+    if (!ReadTextFile(reader, cancelled, AskTextImportOptions)) return;
     for (;;) {
         reader.areaXMin = reader.xMin;
         reader.areaYMin = reader.yMin;
@@ -285,8 +285,7 @@ void ImportTextPointFile(PointSettings& settings)
         gProjectOffsetY = reader.offsetY;
         if (!reader.readAgain) break;
         reader.Reset();
-        ReadTextFile(reader, cancelled, AskTextImportOptions);
-        if (cancelled) return;
+        if (!ReadTextFile(reader, cancelled, AskTextImportOptions)) return;
     }
     if (!PlaceTextHotspots(reader)) ShowErrorAlert(TQ_ErrObject);
 }
@@ -338,7 +337,8 @@ void RunAscImportCommand(AppData& appData)
     if (!ChooseSurveyFile(reader, kSurveyFileAsc)) return;
 
     reader.SetPointSettings(appData.pointSettings);
-    if (ReadAsc(reader) == kSurveyReadCancelled) return;
+    // A cancel ends the command silently, a failed read after its error.
+    if (ReadAsc(reader) != kSurveyReadDone) return;
 
     for (;;) {
         reader.areaXMin = reader.xMin;
@@ -355,7 +355,7 @@ void RunAscImportCommand(AppData& appData)
         reader.rows.Clear();
         reader.chunks.Clear();
         reader.lines.Clear();
-        if (ReadAsc(reader) == kSurveyReadCancelled) return;
+        if (ReadAsc(reader) != kSurveyReadDone) return;
     }
 
     ToolCallInfo info;

@@ -348,7 +348,7 @@ void DetectSeparator(ASCFileCls& reader)
     SeekFile(reader.file, position);
 }
 
-void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
+bool ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
 {
     reader.cellsSkipped = 0;
     reader.valuesBeyondGrid = 0;
@@ -361,7 +361,7 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
         FilterNearAscPoints(grid);
         return true;
     };
-    if (!ReadPointFile(reader, cancelled, askOptions, rows)) return;
+    if (!ReadPointFile(reader, cancelled, askOptions, rows)) return false;
     const Int64 leftOut = Int64(reader.cellsSkipped) + reader.valuesBeyondGrid;
     if (leftOut > 0) {
         const TQ_String text = ConcatStrings(
@@ -369,4 +369,6 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
             ConcatAnsiString(" ", FormatLong(Int32(std::min<Int64>(leftOut, INT32_MAX)))));
         ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(""));
     }
+    ShowNoPointRead(reader);
+    return true;
 }

@@ -326,7 +326,7 @@ void ShowLeftOut(UInt16 textEntry, Int32 count)
 
 }  // namespace
 
-void ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
+bool ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
 {
     reader.rowsSkipped = 0;
     const auto rows = [](PointFileReader& base) {
@@ -338,6 +338,8 @@ void ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(Point
         FilterNearTextPoints(text);
         return true;
     };
-    if (!ReadPointFile(reader, cancelled, askOptions, rows)) return;
+    if (!ReadPointFile(reader, cancelled, askOptions, rows)) return false;
     ShowLeftOut(262, reader.rowsSkipped);
+    ShowNoPointRead(reader);
+    return true;
 }
