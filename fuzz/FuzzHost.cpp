@@ -9,6 +9,7 @@
 #include "FileSystem.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
+#include "SimReport.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
@@ -97,6 +98,10 @@ CommandScene::~CommandScene()
     }
     host.UI().ForgetScript();
     host.FileDialog().ForgetAnswers();
+    // Records that would only grow over a long run.
+    host.Reports().ClearReport();
+    host.Reports().ClearPhases();
+    host.Elements().TakeAddonCreations();
     host.Elements().Restore({});
     host.Failures().Reset();
     for (int i = 0; i < count; ++i) {
