@@ -1,9 +1,15 @@
 #include "FuzzHost.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
+#include "ElementDatabase.h"
+#include "FileSystem.h"
+#include "SimFileDialog.h"
 #include "SimInterface.h"
+#include "SimReport.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
@@ -56,6 +62,54 @@ LeakCheck::~LeakCheck()
                      reader, handles, memory.LiveHandles(), blocks, memory.LiveBlocks(),
                      badReleases, memory.BadReleases());
         std::abort();
+    }
+}
+
+Answers::Answers(const uint8_t* data, size_t size, size_t count)
+    : data(data), size(data != nullptr ? size : 0), count(count < this->size ? count : this->size)
+{
+}
+
+double Answers::Distance(double limit)
+{
+    const uint8_t byte = Next();
+    return byte == 0 ? 0.0 : limit * std::pow(10.0, -double(255 - byte) / 32.0);
+}
+
+void CommandScene::PutFile(const char* path, const uint8_t* bytes, size_t size)
+{
+    if (count == 2) std::abort();
+    const std::string text(reinterpret_cast<const char*>(bytes), bytes != nullptr ? size : 0);
+    if (!Host().Files().PutFile(GS::UniString(path), text)) std::abort();
+    paths[count++] = path;
+}
+
+CommandScene::~CommandScene()
+{
+    sim::HostSim& host = Host();
+    if (std::getenv("LV_FUZZ_TRACE") != nullptr) {
+        // What the user met: for checking that the seeds reach the steps.
+        std::fprintf(stderr, "elements %zu, alerts %zu\n", host.Elements().ElementCount(),
+                     host.UI().Alerts().size());
+        for (const sim::AlertRecord& alert : host.UI().Alerts())
+            std::fprintf(stderr, "  alert: %s\n", alert.largeText.c_str());
+        for (const std::string& fault : host.UI().Faults())
+            std::fprintf(stderr, "  script: %s\n", fault.c_str());
+    }
+    host.UI().ForgetScript();
+    host.FileDialog().ForgetAnswers();
+    // Records that would only grow over a long run.
+    host.Reports().ClearReport();
+    host.Reports().ClearPhases();
+    host.Elements().TakeAddonCreations();
+    host.Elements().Restore({});
+    host.Failures().Reset();
+    for (int i = 0; i < count; ++i) {
+        std::filesystem::path real;
+        if (host.Files().MapPath(GS::UniString(paths[i].c_str()), &real) == NoError) {
+            std::error_code ignored;
+            std::filesystem::remove(real, ignored);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "HostSim.h"
 
@@ -43,5 +44,39 @@ int Run(const char* name, const uint8_t* data, size_t size, Reader reader)
     reader(data, size);
     return 0;
 }
+
+// The user's answers to a command's questions, taken from the input's first
+// bytes (0 once they run out); the bytes after them are the file.
+class Answers {
+public:
+    Answers(const uint8_t* data, size_t size, size_t count);
+    uint8_t Next() { return used < count ? data[used++] : 0; }
+    // A number from the next byte: 0 for 0, else up to limit on a log scale.
+    double Distance(double limit);
+    const uint8_t* File() const { return count < size ? data + count : nullptr; }
+    size_t FileSize() const { return count < size ? size - count : 0; }
+
+private:
+    const uint8_t* data;
+    size_t size;
+    size_t count;
+    size_t used = 0;
+};
+
+// Puts each file into the host's file system and, when the command ends,
+// drops what it left: the script entries it did not reach, the elements it
+// made and the files.
+class CommandScene {
+public:
+    CommandScene() = default;
+    ~CommandScene();
+    CommandScene(const CommandScene&) = delete;
+    CommandScene& operator=(const CommandScene&) = delete;
+    void PutFile(const char* path, const uint8_t* bytes, size_t size);
+
+private:
+    std::string paths[2];
+    int count = 0;
+};
 
 }  // namespace fuzz

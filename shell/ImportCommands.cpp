@@ -68,8 +68,8 @@ SurveyReadOutcome ReadAsc(ASCFile::ASCFileCls& reader)
     info.subject = &reader;
     return SurveyReadOutcome(CallTool("ReadAscFile", info, [&reader] {
         bool cancelled = false;
-        ReadAscFile(reader, cancelled, AskAscImportOptions);
-        return cancelled ? kSurveyReadCancelled : kSurveyReadDone;
+        if (ReadAscFile(reader, cancelled, AskAscImportOptions)) return kSurveyReadDone;
+        return cancelled ? kSurveyReadCancelled : kSurveyReadFailed;
     }));
 }
 
@@ -200,13 +200,14 @@ bool ChooseTextExportFile(TextExportData& data, bool& cancelled)
 }
 
 // Asks for the settings, builds and writes the lines of the terrain.
-bool ExportTerrainPoints(TextExportData& data, const API_Element& terrain, bool& cancelled)
+TextExportResult ExportTerrainPoints(TextExportData& data, const API_Element& terrain,
+                                     bool& cancelled)
 {
     data.terrain = terrain;
     cancelled = false;
     if (AskTextExportSettings(data) != 0) {
         cancelled = true;
-        return true;
+        return TextExportResult::Written;
     }
     return WriteTerrainPoints(data);
 }
@@ -271,9 +272,9 @@ void ImportTextPointFile(PointSettings& settings)
     }
     if (!ChooseSurveyFile(reader, kSurveyFileText)) return;
     reader.SetPointSettings(settings);
+    // A cancel ends the command silently, a failed read after its error.
     bool cancelled = false;
-    ReadTextFile(reader, cancelled, AskTextImportOptions);
-    if (cancelled) return;
+    if (!ReadTextFile(reader, cancelled, AskTextImportOptions)) return;
     for (;;) {
         reader.areaXMin = reader.xMin;
         reader.areaYMin = reader.yMin;
@@ -285,8 +286,7 @@ void ImportTextPointFile(PointSettings& settings)
         gProjectOffsetY = reader.offsetY;
         if (!reader.readAgain) break;
         reader.Reset();
-        ReadTextFile(reader, cancelled, AskTextImportOptions);
-        if (cancelled) return;
+        if (!ReadTextFile(reader, cancelled, AskTextImportOptions)) return;
     }
     if (!PlaceTextHotspots(reader)) ShowErrorAlert(TQ_ErrObject);
 }
@@ -338,7 +338,8 @@ void RunAscImportCommand(AppData& appData)
     if (!ChooseSurveyFile(reader, kSurveyFileAsc)) return;
 
     reader.SetPointSettings(appData.pointSettings);
-    if (ReadAsc(reader) == kSurveyReadCancelled) return;
+    // A cancel ends the command silently, a failed read after its error.
+    if (ReadAsc(reader) != kSurveyReadDone) return;
 
     for (;;) {
         reader.areaXMin = reader.xMin;
@@ -355,7 +356,7 @@ void RunAscImportCommand(AppData& appData)
         reader.rows.Clear();
         reader.chunks.Clear();
         reader.lines.Clear();
-        if (ReadAsc(reader) == kSurveyReadCancelled) return;
+        if (ReadAsc(reader) != kSurveyReadDone) return;
     }
 
     ToolCallInfo info;
@@ -508,8 +509,17 @@ void ExportTerrainToText(AppData& appData)
     while (!ChooseTextExportFile(data, cancelled)) ShowErrorAlert(TQ_ErrExtensionMustBeTxt);
     if (cancelled) return;
 
-    if (!ExportTerrainPoints(data, terrains[0], cancelled)) {
+    const TextExportResult result = ExportTerrainPoints(data, terrains[0], cancelled);
+    if (result == TextExportResult::NoLines) {
         ShowErrorAlert(TQ_ErrCreatingFile);
+        return;
+    }
+    if (result == TextExportResult::NotWritten) {
+        // The user is told which file: it stays as it was before.
+        ShowAlert(TQ_AlertError,
+                  LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), TQ_ErrTitle),
+                  LoadLocalizedString(UInt16(TQ_StrErrors + gLanguageIndex), TQ_ErrCreatingFile),
+                  data.path);
         return;
     }
     if (cancelled) return;

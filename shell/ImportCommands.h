@@ -11,7 +11,7 @@ class AppData;
 class BaseFileCls;
 class PointFileReader;
 struct PointSettings;
-struct ShpFileData;
+class ShpFileData;
 struct ShpImportData;
 
 // Kinds of survey file.

@@ -55,6 +55,13 @@ public:
     const std::vector<Shown>& OpenDialogs() const { return shown; }
     const std::vector<FileType>& FileTypes() const { return types; }
     std::vector<std::string> Faults() const;
+    // Drops the answers left, the record and the faults.
+    void ForgetAnswers()
+    {
+        answers.clear();
+        shown.clear();
+        faults.clear();
+    }
 
     // Host side: true with the chosen paths, false when cancelled.
     UInt32 RegisterFileType(const FileType& type);

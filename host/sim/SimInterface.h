@@ -98,6 +98,13 @@ public:
     const DialogState* LastDialog() const { return lastDialog ? &*lastDialog : nullptr; }
     // The faults so far, and the script entries still waiting.
     std::vector<std::string> Faults() const;
+    // Drops the script left and the faults, for a run that goes on after a
+    // user whose script did not fit (a fuzzing run).
+    void ForgetScript()
+    {
+        script.clear();
+        faults.clear();
+    }
 
     // Host side.
     Int16 Alert(Int16 type, const GS::UniString& title, const GS::UniString& largeText,

@@ -45,6 +45,7 @@ public:
     // Nanoseconds; a steady clock unless a test sets one.
     void SetClock(std::function<UInt64()> nanoseconds) { clock = std::move(nanoseconds); }
     const std::vector<Phase>& Phases() const { return phases; }
+    void ClearPhases() { phases.clear(); }
     bool ProgressOpen() const { return open; }
     Int32 ProgressWindowsOpened() const { return opened; }
     // The phases the last progress window opened was said to have.

@@ -1,9 +1,11 @@
 #include "import/shapefile/ShapeTerrain.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "APIElements.h"
 #include "APIErrors.h"
@@ -98,6 +100,13 @@ Int32 CellNumber(double offset, double cells, double width)
     const double c = std::floor(offset * cells / width);
     if (!(c > 0.0)) return 0;
     return Int32(std::min(c, kMaxCells));
+}
+
+// The cell of a plan position at the tolerance's scale, by its numbers' bits:
+// a far coordinate has more cells than an integer holds.
+UInt64 PositionKey(double cx, double cy)
+{
+    return std::bit_cast<UInt64>(cx) * 0x9E3779B97F4A7C15ULL ^ std::bit_cast<UInt64>(cy);
 }
 
 ShapeSegment SegmentOf(const ShpShapeSet& data, const SHPConstraintData& entry)
@@ -391,6 +400,46 @@ void BuildShapeConstraints(ShpShapeSet& data)
     RemoveCrossingSegments(data);
 }
 
+std::vector<Int32> FirstAtSamePosition(const TQ_List<SHPMeshCoord>& coords)
+{
+    const Int32 n = coords.Count();
+    std::vector<Int32> first(static_cast<size_t>(n));
+    // Cells as wide as the tolerance: a position that coincides with another
+    // lies in its cell or a neighbouring one. Only first positions are filed.
+    constexpr double kCell = 2.0 * kCoincide;
+    struct Entry {
+        Int32 coord;
+        Int32 next;
+    };
+    CellHeads heads(static_cast<size_t>(n));
+    std::vector<Entry> entries;
+    entries.reserve(size_t(n));
+    for (Int32 i = 0; i < n; ++i) {
+        const SHPMeshCoord& c = coords[i];
+        const double qx = std::floor(c.x / kCell), qy = std::floor(c.y / kCell);
+        first[size_t(i)] = i;
+        bool found = false;
+        for (int gx = -1; gx <= 1 && !found; ++gx) {
+            for (int gy = -1; gy <= 1 && !found; ++gy) {
+                const Int32* head = heads.Find(PositionKey(qx + gx, qy + gy));
+                for (Int32 e = head != nullptr ? *head : -1; e >= 0 && !found;
+                     e = entries[size_t(e)].next) {
+                    const SHPMeshCoord& o = coords[entries[size_t(e)].coord];
+                    if (std::fabs(o.x - c.x) <= kCoincide && std::fabs(o.y - c.y) <= kCoincide) {
+                        first[size_t(i)] = entries[size_t(e)].coord;
+                        found = true;
+                    }
+                }
+            }
+        }
+        if (found) continue;
+        Int32& head = heads.Take(PositionKey(qx, qy));
+        entries.push_back({i, head});
+        head = Int32(entries.size() - 1);
+    }
+    return first;
+}
+
 bool CreateShapeTerrainElements(ShpShapeSet& data)
 {
     data.meshCoords.Clear();
@@ -420,6 +469,10 @@ bool CreateShapeTerrainElements(ShpShapeSet& data)
     line.line.pen = data.constraintPen;
     line.line.lineType = data.constraintLineType;
 
+    // Shapes that share a vertex give it once: one survey point a position,
+    // and a constraint line between two positions once.
+    const std::vector<Int32> first = FirstAtSamePosition(data.meshCoords);
+
     gOwnElementCreation = true;
     Int32 created = 0;
     bool success = true;
@@ -428,6 +481,7 @@ bool CreateShapeTerrainElements(ShpShapeSet& data)
     ElementTag tag;
     for (Int32 i = 0; i < data.meshCoords.Count() && success; ++i) {
         progress.Set(i + 1);
+        if (first[size_t(i)] != i) continue;
         const SHPMeshCoord& c = data.meshCoords[i];
         API_Element element = hotspot;
         element.hotspot.position = {c.x, c.y};
@@ -446,12 +500,19 @@ bool CreateShapeTerrainElements(ShpShapeSet& data)
     }
     const Int32 segments = std::max<Int32>(data.constraintCount, 0);
     if (success) progress.NextPhase(TQ_StrDialogTitles, TQ_DialogTitlePleaseWait, segments);
+    std::unordered_set<UInt64> made;
+    made.reserve(size_t(segments));
     for (Int32 k = 0; k < segments && success; ++k) {
         progress.Set(k + 1);
         const SHPConstraintData& entry = data.constraints[k];
+        const Int32 from = first[size_t(entry.from)], to = first[size_t(entry.to)];
+        if (from == to ||
+            !made.insert(UInt64(UInt32(std::min(from, to))) << 32 | UInt32(std::max(from, to)))
+                 .second)
+            continue;
         API_Element element = line;
-        element.line.begin = {data.meshCoords[entry.from].x, data.meshCoords[entry.from].y};
-        element.line.end = {data.meshCoords[entry.to].x, data.meshCoords[entry.to].y};
+        element.line.begin = {data.meshCoords[from].x, data.meshCoords[from].y};
+        element.line.end = {data.meshCoords[to].x, data.meshCoords[to].y};
         if (CreateElementAndSelect(&element, nullptr, false) != NoError) {
             success = false;
             break;

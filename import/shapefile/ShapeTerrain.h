@@ -36,5 +36,8 @@ bool ShapeSegmentsCross(const ShapeSegment& a, const ShapeSegment& b, API_Coord&
 // The crossing removal on its own: keep[k] is false for a segment that
 // crosses an earlier kept one.
 std::vector<char> SegmentsToKeep(const std::vector<ShapeSegment>& segments);
+// For each position, the first one at the same plan position (within the
+// coincidence tolerance), or itself.
+std::vector<Int32> FirstAtSamePosition(const TQ_List<SHPMeshCoord>& coords);
 // Which positions the 3D thinning keeps, with the cells set as it sets them.
 std::vector<char> MeshCoordsToKeep(TQ_List<SHPMeshCoord>& coords, double minDistance);

@@ -1,6 +1,7 @@
 #include "import/shapefile/ShapefileImport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -23,6 +24,7 @@ void ShpImportData::Clear()
     fields.Clear();
     shpFile.Clear();
     missingRows = 0;
+    noNumberHeights = 0;
 }
 
 namespace {
@@ -160,6 +162,8 @@ Int32 TellUnconvertedShapes(const ShpImportData& data, bool withPoints)
 void ElevationFromDbfColumn(ShpImportData& data)
 {
     data.missingRows = 0;
+    data.noNumberHeights = 0;
+    Int32 kept = 0;
     for (Int32 i = 0; i < data.entities.Count(); ++i) {
         SHPEntityData& shape = data.entities[i];
         // The row of the shape's own record: null records and the grouping
@@ -170,13 +174,26 @@ void ElevationFromDbfColumn(ShpImportData& data)
                                              data.options.heightColumn);
         if (cell == nullptr) {
             ++data.missingRows;
-            continue;
+        } else {
+            // "N/A" or the asterisks of an overflowed number: no height to
+            // build the terrain with, so the shape goes.
+            const double z = TextToDouble(TrimmedCell(cell));
+            if (z == TQ_NoDouble || !std::isfinite(z)) {
+                ++data.noNumberHeights;
+                continue;
+            }
+            SetShapeHeight(shape, z);
         }
-        SetShapeHeight(shape, TextToDouble(TrimmedCell(cell)));
+        data.entities.SwapElements(kept++, i);
     }
+    if (kept < data.entities.Count()) data.entities.Resize(kept, true);
     if (data.missingRows > 0)
         HostWriteReport(
             "Shapefile import: %lu shapes have no row in the table; their heights "
             "were kept.",
             false, static_cast<unsigned long>(data.missingRows));
+    if (data.noNumberHeights > 0)
+        HostWriteReport(
+            "Shapefile import: %lu shapes left out, their height cell holds no number.", false,
+            static_cast<unsigned long>(data.noNumberHeights));
 }

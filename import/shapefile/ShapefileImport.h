@@ -25,6 +25,8 @@ struct ShpImportData : ShpShapeSet {
     ShpFileData shpFile;
     // Shapes whose row the table does not have: their heights stay.
     UInt32 missingRows = 0;
+    // Shapes left out as their height cell holds no number.
+    UInt32 noNumberHeights = 0;
 };
 
 // Appends the converted records: lines and polygons, then with withPoints
@@ -34,7 +36,8 @@ void ConvertShapeRecords(ShpImportData& data, bool withPoints);
 // points too): their count told with the type names, and each type's count
 // and first record written to the report window. Answers the count.
 Int32 TellUnconvertedShapes(const ShpImportData& data, bool withPoints);
-// The heights of the chosen column, read from each shape's own row.
+// The heights of the chosen column, read from each shape's own row; a
+// shape whose cell holds no number is left out and counted.
 void ElevationFromDbfColumn(ShpImportData& data);
 
 // Parameters of the library part "GIS_SUBTYPE"; the shell refreshes it after

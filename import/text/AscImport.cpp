@@ -397,7 +397,7 @@ void DetectSeparator(ASCFileCls& reader)
     SeekFile(reader.file, position);
 }
 
-void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
+bool ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
 {
     reader.cellsSkipped = 0;
     reader.valuesBeyondGrid = 0;
@@ -412,7 +412,7 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
         FilterNearAscPoints(grid);
         return true;
     };
-    if (!ReadPointFile(reader, cancelled, askOptions, rows)) return;
+    if (!ReadPointFile(reader, cancelled, askOptions, rows)) return false;
     ShowLeftOutCount(263,
                      Int64(reader.cellsSkipped) + reader.valuesBeyondGrid + reader.cellsMissing);
     ReportLeftOut(reader.path, "line", reader.leftOutPlaces);
@@ -426,4 +426,6 @@ void ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
                                  std::to_string(reader.cellsMissing);
         ReportPlace(reader.path, "line", 0, text.c_str());
     }
+    ShowNoPointRead(reader);
+    return true;
 }

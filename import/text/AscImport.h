@@ -99,6 +99,8 @@ double AscUnitFactor(const ASCFile::ASCFileCls& reader);
 
 // Asks for the options (askOptions answers true when the user cancelled,
 // which sets cancelled) and reads the grid, telling how many values were left
-// out or missing and writing where to the report window.
-void ReadAscFile(ASCFile::ASCFileCls& reader, bool& cancelled,
+// out or missing and writing where to the report window, or that no line
+// gave a point. False when cancelled or when the file could not be read
+// (after its error).
+bool ReadAscFile(ASCFile::ASCFileCls& reader, bool& cancelled,
                  bool (*askOptions)(PointFileReader& reader));

@@ -694,6 +694,13 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
     return true;
 }
 
+void ShowNoPointRead(const PointFileReader& reader)
+{
+    if (reader.pointsRead > 0) return;
+    ShowAlert(TQ_AlertWarning, TQ_String(""),
+              LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 264), TQ_String(""));
+}
+
 bool ReadFileInChunks(PointFileReader& reader)
 {
     reader.position = 0;

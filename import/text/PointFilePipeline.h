@@ -176,6 +176,10 @@ void SplitChunksIntoLines(PointFileReader& reader);
 bool ReadPointFile(PointFileReader& reader, bool& cancelled,
                    bool (*askOptions)(PointFileReader& reader),
                    bool (*readRows)(PointFileReader& reader));
+// After a read that gave no point (a delimiter no line holds, a layout that
+// fits no line), a warning that says so: the run would else look as if it
+// had worked.
+void ShowNoPointRead(const PointFileReader& reader);
 
 // Gives every bucket for rowCount rows: full buckets of kBucketRows entries,
 // the last one lastBucketEntries (or the rest of the rows when negative);

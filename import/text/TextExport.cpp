@@ -131,14 +131,15 @@ bool WriteTextLines(const TextExportData& data, const TQ_List<TQ_String>& lines)
     return WriteBufferToFile(data.path, buffer.data(), buffer.size(), false, true) == TQ_FileOk;
 }
 
-bool WriteTerrainPoints(TextExportData& data)
+TextExportResult WriteTerrainPoints(TextExportData& data)
 {
     API_WorkingUnitPrefs prefs;
     std::memset(&prefs, 0, sizeof prefs);
     Int32 kind = 0;
-    if (HostEnvironment(APIEnv_GetPreferencesID, &prefs, &kind) != NoError) return false;
+    if (HostEnvironment(APIEnv_GetPreferencesID, &prefs, &kind) != NoError)
+        return TextExportResult::NoLines;
     data.decimals = prefs.lenDecimals;
     TQ_List<TQ_String> lines;
-    if (!BuildTerrainPointLines(data, lines)) return false;
-    return WriteTextLines(data, lines);
+    if (!BuildTerrainPointLines(data, lines)) return TextExportResult::NoLines;
+    return WriteTextLines(data, lines) ? TextExportResult::Written : TextExportResult::NotWritten;
 }

@@ -17,9 +17,15 @@ struct TextExportData {
     bool xFirst;             // "X - Y - Z", else "Y - X - Z"
 };
 
+enum class TextExportResult {
+    Written,
+    NoLines,     // the terrain's points could not be read
+    NotWritten,  // the file refused the lines; the host keeps it as it was
+};
+
 // Builds and writes the lines of the data's terrain, with the decimals of
 // the working-unit preferences.
-bool WriteTerrainPoints(TextExportData& data);
+TextExportResult WriteTerrainPoints(TextExportData& data);
 // One text per point, each ending with CR LF. The closing repeat of every
 // contour of the mesh polygon is left out.
 bool BuildTerrainPointLines(const TextExportData& data, TQ_List<TQ_String>& lines);

@@ -334,7 +334,7 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
     return ReadTextLines(reader, AssembleLines(bytes, size, reader.skipFirstRow));
 }
 
-void ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
+bool ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
 {
     reader.rowsSkipped = 0;
     reader.shortLines = 0;
@@ -348,16 +348,21 @@ void ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(Point
         FilterNearTextPoints(text);
         return true;
     };
-    if (!ReadPointFile(reader, cancelled, askOptions, rows)) return;
+    if (!ReadPointFile(reader, cancelled, askOptions, rows)) return false;
     // Both kinds of lines left out in one alert, each with its count.
     const TQ_String fewerFields =
         reader.shortLines > 0
             ? ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 270),
                             ConcatAnsiString(" ", FormatLong(reader.shortLines)))
             : TQ_String();
-    if (reader.rowsSkipped > 0)
+    // When no line gave a point, that is what the user is told; the lines
+    // left out are in the report window all the same.
+    if (reader.pointsRead == 0)
+        ShowNoPointRead(reader);
+    else if (reader.rowsSkipped > 0)
         ShowLeftOutCount(262, reader.rowsSkipped, fewerFields);
     else if (reader.shortLines > 0)
         ShowAlert(TQ_AlertWarning, TQ_String(""), fewerFields, TQ_String(""));
     ReportLeftOut(reader.path, "line", reader.leftOutLines);
+    return true;
 }

@@ -82,6 +82,8 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
 
 // Opens the file, asks for the options (askOptions answers true when the
 // user cancelled, which sets cancelled) and reads the points, telling how
-// many rows were left out and writing their lines to the report window.
-void ReadTextFile(TextFileCls& reader, bool& cancelled,
+// many rows were left out and writing their lines to the report window, or
+// that no line gave a point. False when cancelled or when the file could
+// not be read (after its error).
+bool ReadTextFile(TextFileCls& reader, bool& cancelled,
                   bool (*askOptions)(PointFileReader& reader));

@@ -258,6 +258,14 @@ TEST_F(ImportCommandsTest, CancelsEndSilentlyAndFailuresShowTheirCodes)
          {"ReadAscFile"},
          0,
          -1.0},
+        {"ASC read failed: the reader showed its error",
+         false,
+         false,
+         "ReadAscFile",
+         [](const ToolCallInfo&) { return kSurveyReadFailed; },
+         {"ReadAscFile"},
+         0,
+         -1.0},
         {"results dialog cancelled",
          false,
          false,
@@ -414,6 +422,19 @@ TEST_F(ImportWithItsToolsTest, TheGridCommandMakesASurveyPointOfEveryCellWithAVa
     // makes none.
     EXPECT_EQ(points, (std::vector<std::vector<double>>{
                           {10, 20, 4}, {10, 22, 1}, {12, 22, 2}, {14, 20, 6}, {14, 22, 3}}));
+}
+
+TEST_F(ImportWithItsToolsTest, AGridThatCannotBeReadEndsTheCommandAtItsError)
+{
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\grid.asc"), "ncols x\nnrows\n1 2\n"));
+    host.FileDialog().QueueOpenAnswer("C:\\Survey\\grid.asc");
+    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    appData.pointSettings.layer = 1;
+    RunAscImportCommand(appData);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(8)});
+    GS::Array<API_Guid> guids;
+    ASSERT_EQ(HostGetElementList(API_HotspotID, &guids), NoError);
+    EXPECT_EQ(guids.GetSize(), 0u);
 }
 
 TEST_F(ImportWithItsToolsTest, MeshConversionMakesTheSelectedMeshTheTerrain)

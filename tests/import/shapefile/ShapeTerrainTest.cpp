@@ -333,6 +333,28 @@ TEST_F(ShapeCreationTest, TaggedPointsAndConstraintLinesAreCreated)
     gOwnElementCreation = false;
 }
 
+TEST_F(ShapeCreationTest, SharedVerticesGiveOnePointAPositionAndEachLineOnce)
+{
+    // Two lines closing a square through shared ends, and a third that runs
+    // back along an edge of the first, one end a hair off the corner.
+    ShpShapeSet data;
+    data.options.withContours = true;
+    data.pointSettings.layer = 1;
+    data.constraintLayer = 1;
+    data.entities.Insert(Shape(kShpPolyLineZ, {{{0, 0, 1}, {10, 0, 2}, {10, 10, 3}}}), -1);
+    data.entities.Insert(Shape(kShpPolyLineZ, {{{10, 10, 3}, {0, 10, 4}, {0, 0, 1}}}), -1);
+    data.entities.Insert(Shape(kShpPolyLineZ, {{{10, 10 + 1e-8, 3}, {10, 0, 2}}}), -1);
+    EXPECT_TRUE(CreateShapeTerrainElements(data));
+
+    std::vector<std::pair<double, double>> points;
+    for (const API_Element& e : ElementsOfType(API_HotspotID))
+        points.push_back({e.hotspot.position.x, e.hotspot.position.y});
+    std::sort(points.begin(), points.end());
+    EXPECT_EQ(points, (std::vector<std::pair<double, double>>{{0, 0}, {0, 10}, {10, 0}, {10, 10}}));
+    EXPECT_EQ(ElementsOfType(API_LineID).size(), 4u);
+    gOwnElementCreation = false;
+}
+
 TEST_F(ShapeCreationTest, AFailureStopsTheStageAndIsReported)
 {
     struct Case {

@@ -269,6 +269,37 @@ TEST_F(ShapefileImportTest, ShapesLeftOutAreToldAndTheRestMade)
     EXPECT_EQ(Points().size(), 2u);
 }
 
+TEST_F(ShapefileImportTest, AHeightCellWithNoNumberLeavesItsShapeOutAndIsReported)
+{
+    // "N/A" and the asterisks of an overflowed number; "-.5" is a number.
+    PutFiles({LineRecord(kShpPolyLine, {{0, 0, 0}, {100, 0, 0}}),
+              LineRecord(kShpPolyLine, {{0, 50, 0}, {100, 50, 0}}),
+              LineRecord(kShpPolyLine, {{0, 100, 0}, {100, 100, 0}}),
+              LineRecord(kShpPolyLine, {{0, 150, 0}, {100, 150, 0}})},
+             {"5.00", "N/A", "********", "-.5"});
+    ExpectChoice(kTerrainButton);
+    host.FileDialog().QueueOpenAnswer("C:\\Gis\\site.shp");
+    host.UI().ExpectDialog(kShapefileTerrainResultsDialogId, [](sim::DialogDriver& d) {
+        d.Check(kWithContours, true);
+        d.Check(kElevationFromDbf, true);
+        d.Select(kElevationColumn, 1);
+        d.Click(kOk);
+    });
+    ImportShapefile();
+
+    std::vector<double> heights;
+    for (const Point& p : Points()) heights.push_back(p.z);
+    std::sort(heights.begin(), heights.end());
+    EXPECT_EQ(heights, (std::vector<double>{-0.5, -0.5, 5, 5}));
+    EXPECT_EQ(ElementsOfType(API_LineID).size(), 2u);
+    EXPECT_EQ(gShapeHeight, -0.5);
+    bool counted = false;
+    for (const auto& line : host.Reports().ReportLines())
+        counted |= line.text.find("2 shapes left out, their height cell holds no number") !=
+                   std::string::npos;
+    EXPECT_TRUE(counted);
+}
+
 TEST_F(ShapefileImportTest, AFailedCreationRollsTheImportBack)
 {
     PutFiles({LineRecord(kShpPolyLineZ, {{0, 0, 1}, {100, 0, 2}, {200, 0, 3}})}, {"1.00"});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "APIErrors.h"
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
@@ -147,6 +148,31 @@ TEST_F(ExportCommandTest, WritesTheTerrainAfterARefusedNameInYXOrder)
     std::string bytes;
     ASSERT_TRUE(host.Files().FileBytes(GS::UniString("C:\\Export\\terrain.txt"), &bytes));
     EXPECT_EQ(bytes, "0.0\t0.0\t3.0\r\n0.0\t10.0\t3.0\r\n10.0\t10.0\t3.0\r\n10.0\t0.0\t3.0\r\n");
+}
+
+TEST_F(ExportCommandTest, AFailedWriteKeepsTheOldFileAndNamesIt)
+{
+    TaggedTerrain();
+    const char* operations[] = {"WriteFile", "CloseFile"};
+    for (const char* operation : operations) {
+        SCOPED_TRACE(operation);
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Export\\terrain.txt"), "old\r\n"));
+        host.FileDialog().QueueOpenAnswer("C:\\Export\\terrain.txt");
+        host.UI().ExpectDialog(kTextExportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+        sim::AlertRecord shown;
+        host.UI().ExpectAlert([&shown](const sim::AlertRecord& alert) {
+            shown = alert;
+            return Int16(1);
+        });
+        host.Failures().FailNthCall(operation, 1, APIERR_GENERAL);
+        ExportTerrainToText(appData);
+        host.Failures().Reset();
+        EXPECT_EQ(shown.largeText, "Error while creating the file.");
+        EXPECT_EQ(shown.smallText, "C:\\Export\\terrain.txt");
+        std::string bytes;
+        ASSERT_TRUE(host.Files().FileBytes(GS::UniString("C:\\Export\\terrain.txt"), &bytes));
+        EXPECT_EQ(bytes, "old\r\n");
+    }
 }
 
 TEST_F(ExportCommandTest, TwoTerrainsOrNoVertexAreRefused)

@@ -413,6 +413,7 @@ TEST_F(TextImportCommandTest, ShortLinesAreToldWithTheirCountAndLines)
     }
 }
 
+// The command ends at the error: no results dialog with nothing in it.
 TEST_F(TextImportCommandTest, AMissingFileShowsTheReadErrorAndCreatesNothing)
 {
     host.FileDialog().QueueOpenAnswer("C:\\Survey\\missing.txt");
@@ -421,10 +422,34 @@ TEST_F(TextImportCommandTest, AMissingFileShowsTheReadErrorAndCreatesNothing)
         error = alert.largeText;
         return Int16(1);
     });
-    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(2); });
     PointSettings settings;
     ImportTextPointFile(settings);
     EXPECT_EQ(error, "Error while reading the file.");
+    EXPECT_TRUE(Hotspots().empty());
+}
+
+// A delimiter that no line holds reads no point: the user is told so before
+// the results dialog, where the import can be made again.
+TEST_F(TextImportCommandTest, ADelimiterNoLineHoldsIsToldAsNoPoint)
+{
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\points.txt"),
+                                     "1,2,3\r\n4,5,6\r\n"));
+    host.FileDialog().QueueOpenAnswer("C:\\Survey\\points.txt");
+    host.UI().ExpectDialog(kTextImportDialogId, [](sim::DialogDriver& d) {
+        d.Select(20, 4);  // "other"
+        d.Type(22, "#");
+        d.Click(1);
+    });
+    std::vector<std::string> alerts;
+    host.UI().ExpectAlert([&alerts](const sim::AlertRecord& alert) {
+        alerts.push_back(alert.largeText);
+        return Int16(1);
+    });
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(2); });
+    PointSettings settings;
+    settings.layer = 1;
+    ImportTextPointFile(settings);
+    EXPECT_EQ(alerts, std::vector<std::string>{"No line of the file gave a point."});
     EXPECT_TRUE(Hotspots().empty());
 }
 

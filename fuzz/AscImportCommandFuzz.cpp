@@ -1,0 +1,51 @@
+// The palette's ASCII grid import on any file: the first bytes answer the
+// options dialog (its previews read the file), the import results dialog
+// (OK, cancel, once "Import again..." or an import area) and the second
+// round; the survey points of the cells follow.
+#include "FuzzHost.h"
+#include "ImportAnswers.h"
+#include "SimFileDialog.h"
+#include "SimInterface.h"
+#include "dialogs/settings/ImportResultsDialog.h"
+#include "dialogs/settings/AscImportDialog.h"
+#include "params/AppData.h"
+#include "shell/ImportCommands.h"
+
+namespace {
+
+constexpr size_t kAnswerBytes = 14;
+constexpr char kPath[] = "C:\\Fuzz\\grid.asc";
+
+void QueueRound(fuzz::Answers& answers, bool last)
+{
+    const uint8_t how = answers.Next(), format = answers.Next(), other = answers.Next();
+    const double filter = answers.Distance(100.0);
+    uint8_t result = answers.Next();
+    const uint8_t low = answers.Next(), high = answers.Next();
+    // "Import again..." once at most.
+    if (last && (result & 3) == 2) result = 0;
+    sim::UserInterface& ui = fuzz::Host().UI();
+    ui.ExpectDialog(kAscImportDialogId, [=](sim::DialogDriver& d) {
+        fuzz::AnswerOptions(d, fuzz::kAscOptionItems, how, format, other, filter);
+    });
+    ui.ExpectDialog(kImportResultsDialogId, [=](sim::DialogDriver& d) {
+        fuzz::AnswerResults(d, result, low, high);
+    });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return fuzz::Run("AscImportCommand", data, size, [](const uint8_t* bytes, size_t length) {
+        fuzz::Answers answers(bytes, length, kAnswerBytes);
+        fuzz::CommandScene scene;
+        scene.PutFile(kPath, answers.File(), answers.FileSize());
+        fuzz::Host().FileDialog().QueueOpenAnswer(kPath);
+        QueueRound(answers, false);
+        QueueRound(answers, true);
+        AppData appData;
+        appData.pointSettings.layer = 1;
+        RunAscImportCommand(appData);
+    });
+}
