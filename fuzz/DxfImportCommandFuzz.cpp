@@ -3,6 +3,8 @@
 // factor, the filter and vertex distances), the import results dialog (OK,
 // cancel, once "Import again..." or an import area) and the second round;
 // the survey points and constraint lines follow.
+#include <array>
+
 #include "FuzzHost.h"
 #include "ImportAnswers.h"
 #include "SimFileDialog.h"
@@ -17,7 +19,7 @@ namespace {
 constexpr size_t kAnswerBytes = 22;
 constexpr char kPath[] = "C:\\Fuzz\\site.dxf";
 
-void AnswerLayers(sim::DialogDriver& d, const uint8_t (&clicks)[4], uint8_t how, double unit,
+void AnswerLayers(sim::DialogDriver& d, const std::array<uint8_t, 4>& clicks, uint8_t how, double unit,
                   double filter, double vertex)
 {
     constexpr Int16 kList = 11, kUnitFactor = 14, kFilter = 20, kMinVertexDistance = 22;
@@ -39,8 +41,9 @@ void AnswerLayers(sim::DialogDriver& d, const uint8_t (&clicks)[4], uint8_t how,
 
 void QueueRound(fuzz::Answers& answers, bool last)
 {
-    uint8_t clicks[4];
-    for (uint8_t& click : clicks) click = answers.Next();
+    // A braced list is read left to right.
+    const std::array<uint8_t, 4> clicks{answers.Next(), answers.Next(), answers.Next(),
+                                        answers.Next()};
     const uint8_t how = answers.Next();
     const double unit = answers.Distance(1000.0);
     const double filter = answers.Distance(100.0);

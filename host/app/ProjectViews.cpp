@@ -648,9 +648,12 @@ void DrawRoad(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
             const double y = cells[row * columns + 1];
             if (object.object.mirrored) x = -x;
             const std::string point = frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
-            outline += (outline.empty() ? "M" : "L") + point;
-            points += (points.empty() ? "" : " ") + point;
-            zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 2]);
+            outline += outline.empty() ? "M" : "L";
+            outline += point;
+            if (!points.empty()) points += ' ';
+            points += point;
+            if (!zs.empty()) zs += ' ';
+            zs += Metres(cells[row * columns + 2]);
         }
         edges += "<polyline class=\"road-edge\" fill=\"none\" points=\"" + points + "\" data-z=\"" +
                  zs + "\"/>\n";
@@ -800,8 +803,12 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
             std::string points, zs;
             for (int k = 0; k < 3; ++k) {
                 const API_Coord3D& v = t.surface->vertices[size_t(triangle[size_t(k)])];
-                points += (k == 0 ? "" : " ") + frame.Local(v.x, v.y);
-                zs += (k == 0 ? "" : " ") + Metres(t.base + v.z);
+                // Appended piece by piece: "text" + string trips a false
+                // overlap warning of the compiler.
+                if (k > 0) points += ' ';
+                points += frame.Local(v.x, v.y);
+                if (k > 0) zs += ' ';
+                zs += Metres(t.base + v.z);
                 z += (t.base + v.z) / 3.0;
             }
             svg << "<polygon points=\"" << points << "\" data-z=\"" << zs << "\" fill=\""
