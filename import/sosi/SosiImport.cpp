@@ -83,9 +83,6 @@ bool Decode(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
 // Fills the group fields from a group line; false for any other line.
 bool ParseGroupStart(SOSIFileCls& import, Span line)
 {
-    import.currentGroupName = TQ_String("");
-    import.currentSerial = TQ_String("");
-    import.currentKind = SosiKind_Other;
     if (!IsGroupLine(line)) return false;
     Words words;
     SplitWords(line, words);
@@ -345,6 +342,9 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
 Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
 {
     import.lineIndex = 0;
+    Int32 groupLines = 0;
+    for (Int32 i = 0; i < file.LineCount(); ++i) groupLines += IsGroupLine(LineAt(file, i)) ? 1 : 0;
+    if (!file.groups.Reserve(file.groups.Count() + groupLines)) return TQ_ErrMemory;
     bool headerMet = false;
     bool origin = false, unit = false, min = false, max = false;
     const Int32 count = file.LineCount();
@@ -400,6 +400,12 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
         group.lastLine = -1;
         if (!file.groups.Insert(group, -1)) return TQ_ErrMemory;
         ++import.lineIndex;
+    }
+    // What a line that is no group leaves; cleared once rather than per line.
+    if (count == 0 || !IsGroupLine(LineAt(file, count - 1))) {
+        import.currentGroupName = TQ_String("");
+        import.currentSerial = TQ_String("");
+        import.currentKind = SosiKind_Other;
     }
     // The last group runs to the end of the file.
     if (file.groups.Count() > 0) file.groups[file.groups.Count() - 1].lastLine = count - 1;
