@@ -87,6 +87,7 @@ bool ParseGroupStart(SOSIFileCls& import, Span line)
     Words words;
     SplitWords(line, words);
     import.currentGroupName = ToString(words.w[0]);
+    import.currentSerial = TQ_String("");
     if (words.count >= 2) {
         Span serial = words.w[1];
         if (serial.n > 0 && serial.p[serial.n - 1] == ':') --serial.n;
