@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         SOSIFileCls import;
         import.mode = SosiMode_Terrain;
-        import.files.Resize(1, false);
+        import.files.Resize(1, true);
         const Clock::time_point start = Clock::now();
         SurveyFileHolder* holder = OpenFileObject(TQ_String("C:\\Bench\\input.sos"));
         if (holder == nullptr || OpenFile(holder, 0) != 0) return 1;

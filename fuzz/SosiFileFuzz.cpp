@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             --length;
         }
         const size_t half = length / 2;
-        import.files.Resize(2, false);
+        import.files.Resize(2, true);
         for (Int32 f = 0; f < 2; ++f) {
             SurveyBufferSource source(bytes + (f == 0 ? 0 : half), f == 0 ? half : length - half);
             const Int32 result = ReadSosiFile(import, import.files[f], source);

@@ -412,3 +412,34 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
     if (file.groups.Count() > 0) file.groups[file.groups.Count() - 1].lastLine = count - 1;
     return 0;
 }
+
+void RestoreSosiObjectTypeSettings(const TQ_List<SOSIOType>& memory, TQ_List<SOSIOType>& rows)
+{
+    for (Int32 m = 0; m < memory.Count(); ++m)
+        for (Int32 r = 0; r < rows.Count(); ++r)
+            if (rows[r].name.Compare(memory[m].name) == 0) {
+                rows[r] = memory[m];
+                break;
+            }
+}
+
+bool StoreSosiObjectTypeSettings(const SOSIFileCls& import, TQ_List<SOSIOType>& memory)
+{
+    const bool onlyTerrain = import.mode == SosiMode_Terrain && import.showAll == 0;
+    Int32 added = 0;
+    for (Int32 t = 0; t < import.objectTypes.Count(); ++t)
+        if (!(onlyTerrain && import.objectTypes[t].terrainType == 0)) ++added;
+    if (!memory.Reserve(memory.Count() + added)) return false;
+    for (Int32 t = 0; t < import.objectTypes.Count(); ++t) {
+        const SOSIOType& type = import.objectTypes[t];
+        if (onlyTerrain && type.terrainType == 0) continue;
+        Int32 found = -1;
+        for (Int32 m = 0; m < memory.Count() && found < 0; ++m)
+            if (memory[m].name.Compare(type.name) == 0) found = m;
+        if (found >= 0)
+            memory[found] = type;
+        else if (!memory.Insert(type, -1))
+            return false;
+    }
+    return true;
+}

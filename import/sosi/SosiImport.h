@@ -171,3 +171,12 @@ bool IsSosiTerrainType(const TQ_String& objectType);
 // joins of the object mode and the origins.
 void InterpretSosiFile(SOSIFileCls& import);
 void BuildSosiSurfaces(SOSIFileCls& import);
+
+// The type choices remembered between imports (the module keeps the list):
+// rows whose name a remembered row carries, case included, take all of its
+// fields; other rows stay as parsed.
+void RestoreSosiObjectTypeSettings(const TQ_List<SOSIOType>& memory, TQ_List<SOSIOType>& rows);
+// After a confirmed type dialog: each of the import's types overwrites its
+// remembered row or is appended. The terrain mode remembers only terrain
+// types, unless every type was shown.
+bool StoreSosiObjectTypeSettings(const SOSIFileCls& import, TQ_List<SOSIOType>& memory);

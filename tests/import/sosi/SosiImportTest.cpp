@@ -540,3 +540,48 @@ TEST_F(SosiImportTest, SampleFiles)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SosiImportTest, TypeChoicesAreRememberedBetweenImports)
+{
+    TQ_List<SOSIOType> memory;
+    for (const Int32 mode : {SosiMode_Terrain, SosiMode_Objects}) {
+        SCOPED_TRACE(mode);
+        memory.Clear();
+        import.Reset();
+        import.mode = mode;
+        ASSERT_EQ(Read(Lines({".KURVE 1:", "..OBJTYPE Vegdekkekant", ".KURVE 2:", "..OBJTYPE vegdekkekant",
+                              ".KURVE 3:", "..OBJTYPE Bygning"})),
+                  0);
+        for (Int32 i = 0; i < import.objectTypes.Count(); ++i) {
+            import.objectTypes[i].import = 1;
+            import.objectTypes[i].pen = Int16(10 + i);
+        }
+        import.objectTypes[1].import = 0;  // Vegdekkekant unticked
+        ASSERT_TRUE(StoreSosiObjectTypeSettings(import, memory));
+        // The terrain mode without every type shown keeps only terrain types.
+        EXPECT_EQ(memory.Count(), mode == SosiMode_Terrain ? 1 : 3);
+
+        // The next import with the same names, in another case too.
+        SOSIFileCls next;
+        next.files.Resize(1, true);
+        const std::string bytes = Lines({".KURVE 1:", "..OBJTYPE Vegdekkekant", ".KURVE 2:", "..OBJTYPE Bygning"});
+        SurveyBufferSource source(bytes.data(), bytes.size());
+        ASSERT_EQ(ReadSosiFile(next, next.files[0], source), 0);
+        TQ_List<SOSIOType> rows = next.objectTypes;
+        RestoreSosiObjectTypeSettings(memory, rows);
+        ASSERT_EQ(rows.Count(), 2);
+        EXPECT_EQ(U(rows[1].name), u"Vegdekkekant");
+        EXPECT_EQ(rows[1].import, 0);
+        EXPECT_EQ(rows[1].pen, 11);
+        EXPECT_EQ(rows[0].import, mode == SosiMode_Terrain ? 0 : 1);
+
+        // Confirming again overwrites rather than appends.
+        import.objectTypes[1].pen = 40;
+        ASSERT_TRUE(StoreSosiObjectTypeSettings(import, memory));
+        EXPECT_EQ(memory.Count(), mode == SosiMode_Terrain ? 1 : 3);
+    }
+}
+
+}  // namespace
