@@ -42,6 +42,48 @@ bool IsSeparator(const API_Coord3D& p)
     return p.x == kSeparator && p.y == kSeparator && p.z == kSeparator;
 }
 
+// Points hashed in square cells of the filter distance, so that a point's
+// neighbours within that distance lie in the 3 x 3 cells around it.
+class PointGrid {
+public:
+    explicit PointGrid(double cell) : cell(cell) {}
+
+    double Cell() const { return cell; }
+
+    void Add(const API_Coord3D& point, Int32 id) { cells[Key(Index(point.x), Index(point.y))].push_back(id); }
+
+    // Calls near(id) for each id in the cells around the point until it
+    // answers true; true then.
+    template <typename Near>
+    bool Any(const API_Coord3D& point, Near near) const
+    {
+        const Int64 ix = Index(point.x);
+        const Int64 iy = Index(point.y);
+        for (Int64 dx = -1; dx <= 1; ++dx)
+            for (Int64 dy = -1; dy <= 1; ++dy) {
+                const auto found = cells.find(Key(ix + dx, iy + dy));
+                if (found == cells.end()) continue;
+                for (Int32 id : found->second)
+                    if (near(id)) return true;
+            }
+        return false;
+    }
+
+private:
+    // Far coordinates share the outermost cells: slower, never wrong.
+    Int64 Index(double value) const
+    {
+        const double index = std::floor(value / cell);
+        if (!(index > -1e15)) return Int64(-1e15);
+        if (!(index < 1e15)) return Int64(1e15);
+        return Int64(index);
+    }
+    static UInt64 Key(Int64 ix, Int64 iy) { return UInt64(ix) * 0x9E3779B97F4A7C15ULL ^ UInt64(iy); }
+
+    double cell;
+    std::unordered_map<UInt64, std::vector<Int32>> cells;
+};
+
 // Removes the start of the shortest segment until none is shorter than the
 // distance; a closed line keeps its first point.
 void ThinPoints(Points& points, double distance, bool closed)
@@ -150,8 +192,8 @@ private:
     bool ReadCoordinate(SOSIFileData& file, Span line, bool useGroupUnit, API_Coord3D& point,
                         bool& bad);
     double TypeValue(const TQ_String& objectType, bool& has) const;
-    bool NearEarlierPoint(const API_Coord3D& point, double distance) const;
-    void FilterSwarm(Points& points, double distance) const;
+    bool NearEarlierPoint(const API_Coord3D& point, double distance);
+    void FilterSwarm(Points& points, double distance);
     void AddObject(const SOSIPrim& group, Int32 fileIndex, const Points& points);
     void JoinCurves();
     void AddOrigins();
@@ -161,6 +203,9 @@ private:
     // Per file, the objects of each serial number in the order made.
     std::unordered_map<Int64, std::vector<Int32>> bySerial;
     std::vector<Int32> punktObjects;
+    // One grid of the PUNKT objects' first points per filter distance met.
+    std::vector<PointGrid> punktGrids;
+    PointGrid& PunktGrid(double distance);
 };
 
 double Interpreter::TypeValue(const TQ_String& objectType, bool& has) const
@@ -388,32 +433,39 @@ void Interpreter::ReadGroup(SOSIFileData& file, Int32 fileIndex, const SOSIPrim&
     import.currentRadius *= reading.useGroupUnit ? file.groupUnit : file.unit;
 }
 
-bool Interpreter::NearEarlierPoint(const API_Coord3D& point, double distance) const
+PointGrid& Interpreter::PunktGrid(double distance)
 {
-    const double limit = distance * distance;
-    for (Int32 index : punktObjects) {
-        if (removed[size_t(index)] != 0) continue;
-        const SOSIData& other = import.objects[index];
-        if (other.points.Count() > 0 && Plan2(other.points[0], point) < limit) return true;
-    }
-    return false;
+    for (PointGrid& grid : punktGrids)
+        if (grid.Cell() == distance) return grid;
+    punktGrids.emplace_back(distance);
+    PointGrid& grid = punktGrids.back();
+    for (Int32 index : punktObjects) grid.Add(import.objects[index].points[0], index);
+    return grid;
 }
 
-void Interpreter::FilterSwarm(Points& points, double distance) const
+bool Interpreter::NearEarlierPoint(const API_Coord3D& point, double distance)
+{
+    const double limit = distance * distance;
+    return PunktGrid(std::fabs(distance)).Any(point, [&](Int32 index) {
+        return removed[size_t(index)] == 0 && Plan2(import.objects[index].points[0], point) < limit;
+    });
+}
+
+void Interpreter::FilterSwarm(Points& points, double distance)
 {
     const double limit = distance * distance;
     Points kept;
     kept.reserve(points.size());
+    PointGrid grid(std::fabs(distance));
     for (const API_Coord3D& p : points) {
-        bool near = false;
-        for (const API_Coord3D& k : kept)
-            if (Plan2(p, k) < limit) {
-                near = true;
-                break;
-            }
-        if (!near && !NearEarlierPoint(p, distance)) kept.push_back(p);
+        if (grid.Any(p, [&](Int32 k) { return Plan2(p, kept[size_t(k)]) < limit; })) continue;
+        grid.Add(p, Int32(kept.size()));
+        kept.push_back(p);
     }
-    points.swap(kept);
+    // Then the points an earlier PUNKT already holds.
+    points.clear();
+    for (const API_Coord3D& p : kept)
+        if (!NearEarlierPoint(p, distance)) points.push_back(p);
 }
 
 void Interpreter::AddObject(const SOSIPrim& group, Int32 fileIndex, const Points& points)
@@ -433,7 +485,10 @@ void Interpreter::AddObject(const SOSIPrim& group, Int32 fileIndex, const Points
     const Int32 index = import.objects.Count() - 1;
     const Int64 number = SerialNumber(Span{group.serial.Units(), group.serial.Length()});
     if (number >= 0) bySerial[number].push_back(index);
-    if (group.kind == SosiKind_Punkt) punktObjects.push_back(index);
+    if (group.kind == SosiKind_Punkt && !points.empty()) {
+        punktObjects.push_back(index);
+        for (PointGrid& grid : punktGrids) grid.Add(points.front(), index);
+    }
     ++import.pointsKept;
 }
 

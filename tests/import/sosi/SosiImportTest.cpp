@@ -334,10 +334,12 @@ TEST_F(SosiImportTest, PointFilter)
         import.Reset();
         import.filterDistance = distance;
         Interpret({".PUNKT 1:", "..OBJTYPE P", "..NØ", "0 0", ".PUNKT 2:", "..NØ", "0.3 0",
-                   ".PUNKT 3:", "..NØ", "0 0.5", ".SVERM 4:", "..NØ", "10 10", "10 10.2", "10 11", "0 0.1"});
+                   ".PUNKT 3:", "..NØ", "0 0.5", ".SVERM 4:", "..NØ", "10 10", "10 10.2", "10 11",
+                   // Kept first, so it hides the next, then taken away by PUNKT 1.
+                   "0 -0.3", "0 -0.7"});
         EXPECT_EQ(Object("2") == nullptr, distance > 0);
         EXPECT_NE(Object("3"), nullptr);
-        EXPECT_EQ(Object("4")->points.Count(), distance > 0 ? 2 : 4);
+        EXPECT_EQ(Object("4")->points.Count(), distance > 0 ? 2 : 5);
     }
 }
 
