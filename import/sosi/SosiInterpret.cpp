@@ -84,26 +84,67 @@ private:
     std::unordered_map<UInt64, std::vector<Int32>> cells;
 };
 
-// Removes the start of the shortest segment until none is shorter than the
-// distance; a closed line keeps its first point.
+// Removes the start of the shortest segment (the first of equal ones) until
+// none is shorter than the distance; a closed line keeps its first point.
+// The segments wait in a heap, so a long dense line is not rescanned after
+// every removal; the answer is that of the rescan.
 void ThinPoints(Points& points, double distance, bool closed)
 {
-    if (!(distance > 0.0)) return;
+    if (!(distance > 0.0) || points.size() < 3) return;
     const double limit = distance * distance;
-    while (points.size() >= 3) {
-        size_t best = 0;
-        double bestLength = std::numeric_limits<double>::infinity();
-        for (size_t i = 0; i + 1 < points.size(); ++i) {
-            const double length = Plan2(points[i], points[i + 1]);
-            if (length < bestLength) {
-                bestLength = length;
-                best = i;
-            }
-        }
-        if (!(bestLength < limit)) break;
-        if (closed && best == 0) best = 1;
-        points.erase(points.begin() + std::ptrdiff_t(best));
+    const Int32 n = Int32(points.size());
+    std::vector<Int32> next(static_cast<size_t>(n));
+    std::vector<Int32> previous(static_cast<size_t>(n));
+    std::vector<UInt32> version(size_t(n), 0);
+    std::vector<char> alive(size_t(n), 1);
+    for (Int32 i = 0; i < n; ++i) {
+        next[size_t(i)] = i + 1 < n ? i + 1 : -1;
+        previous[size_t(i)] = i - 1;
     }
+    struct Entry {
+        double length;
+        Int32 start;
+        UInt32 version;
+    };
+    // The shortest on top, and of equal ones the first in the line.
+    const auto later = [](const Entry& a, const Entry& b) {
+        return a.length > b.length || (a.length == b.length && a.start > b.start);
+    };
+    std::vector<Entry> heap;
+    heap.reserve(size_t(n));
+    for (Int32 i = 0; i + 1 < n; ++i)
+        heap.push_back(Entry{Plan2(points[size_t(i)], points[size_t(i + 1)]), i, 0});
+    std::make_heap(heap.begin(), heap.end(), later);
+    Int32 remaining = n;
+    while (remaining >= 3 && !heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const Entry top = heap.back();
+        heap.pop_back();
+        const size_t i = size_t(top.start);
+        if (alive[i] == 0 || next[i] < 0 || version[i] != top.version) continue;
+        if (!(top.length < limit)) break;
+        Int32 gone = top.start;
+        if (closed && previous[i] < 0) gone = next[i];
+        const Int32 before = previous[size_t(gone)];
+        const Int32 after = next[size_t(gone)];
+        alive[size_t(gone)] = 0;
+        if (before >= 0) next[size_t(before)] = after;
+        if (after >= 0) previous[size_t(after)] = before;
+        --remaining;
+        if (before >= 0 && after >= 0) {
+            ++version[size_t(before)];
+            heap.push_back(Entry{Plan2(points[size_t(before)], points[size_t(after)]), before,
+                                 version[size_t(before)]});
+            std::push_heap(heap.begin(), heap.end(), later);
+        } else if (before >= 0) {
+            ++version[size_t(before)];
+        }
+    }
+    Points kept;
+    kept.reserve(size_t(remaining));
+    for (Int32 i = 0; i < n; ++i)
+        if (alive[size_t(i)] != 0) kept.push_back(points[size_t(i)]);
+    points.swap(kept);
 }
 
 // Thins a LINJE or KURVE; true when it keeps more than one point.

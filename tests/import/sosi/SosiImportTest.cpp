@@ -587,3 +587,74 @@ TEST_F(SosiImportTest, TypeChoicesAreRememberedBetweenImports)
 }
 
 }  // namespace
+
+namespace {
+
+// The thinning as the plain rescan: the start of the shortest segment (the
+// first of equal ones) goes, the first point of a closed line stays.
+std::vector<API_Coord3D> RescanThinning(std::vector<API_Coord3D> points, double distance)
+{
+    const bool closed = points.front().x == points.back().x && points.front().y == points.back().y &&
+                        points.front().z == points.back().z;
+    const API_Coord3D last = points.back();
+    if (!closed) points.pop_back();
+    while (points.size() >= 3) {
+        size_t best = 0;
+        double bestLength = 1e300;
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            const double dx = points[i].x - points[i + 1].x;
+            const double dy = points[i].y - points[i + 1].y;
+            if (dx * dx + dy * dy < bestLength) {
+                bestLength = dx * dx + dy * dy;
+                best = i;
+            }
+        }
+        if (!(bestLength < distance * distance)) break;
+        if (closed && best == 0) best = 1;
+        points.erase(points.begin() + std::ptrdiff_t(best));
+    }
+    if (!closed) points.push_back(last);
+    return points;
+}
+
+TEST_F(SosiImportTest, ThinningAnswersAsTheRescan)
+{
+    // Coordinates on a 1 cm lattice, so that equal lengths occur often.
+    unsigned seed = 42;
+    const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        import.Reset();
+        import.lineFilterDistance = 0.05 + 0.01 * (round % 7);
+        std::vector<std::string> lines{".LINJE 1:", "..OBJTYPE L", "..NØH"};
+        std::vector<API_Coord3D> points;
+        long north = 0, east = 0;
+        const int count = 3 + int(next() % 300);
+        for (int i = 0; i < count; ++i) {
+            north += long(next() % 9) - 4;
+            east += long(next() % 9) - 4;
+            points.push_back(API_Coord3D{east * 0.01, north * 0.01, 1.0});
+            lines.push_back(std::to_string(north) + " " + std::to_string(east) + " 100");
+        }
+        if (round % 2 == 0) {
+            points.push_back(points.front());
+            lines.push_back(lines[3]);
+        }
+        lines.insert(lines.begin(), {".HODE", "...ENHET 0.01"});
+        Interpret(lines);
+        const auto expected = RescanThinning(points, import.lineFilterDistance);
+        if (expected.size() < 2) {
+            EXPECT_EQ(import.objects.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(import.objects.Count(), 1);
+        const auto thinned = Points(import.objects[0].points);
+        ASSERT_EQ(thinned.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(thinned[i].x, expected[i].x, 1e-9);
+            EXPECT_NEAR(thinned[i].y, expected[i].y, 1e-9);
+        }
+    }
+}
+
+}  // namespace
