@@ -740,40 +740,73 @@ void AppendPiece(TQ_List<API_Coord3D>& target, const TQ_List<API_Coord3D>& piece
     target.Append(joined.data(), Int32(joined.size()));
 }
 
-bool Touch(const API_Coord3D* a, Int32 countA, const TQ_List<API_Coord3D>& b)
+// The objects of the grid with a point within the touch distance of one of
+// the points, in list order, each once.
+std::vector<Int32> Touching(const PointGrid& grid, const std::vector<std::pair<API_Coord3D, Int32>>& entries,
+                            const API_Coord3D* points, size_t count)
 {
-    for (Int32 i = 0; i < countA; ++i)
-        for (Int32 k = 0; k < b.Count(); ++k)
-            if (Same3D(a[i], b[k], kTouch)) return true;
-    return false;
+    std::vector<Int32> found;
+    for (size_t i = 0; i < count; ++i)
+        grid.Any(points[i], [&](Int32 entry) {
+            if (Same3D(entries[size_t(entry)].first, points[i], kTouch))
+                found.push_back(entries[size_t(entry)].second);
+            return false;
+        });
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
 }
 
+// Curves that touch become one object; so do a surface's outline and the
+// curves (other than cut edges) that touch it. Each object's points wait in
+// hashed cells rather than being compared with every other object's.
 void Interpreter::JoinCurves()
 {
     std::vector<char> gone(size_t(import.objects.Count()), 0);
-    for (Int32 i = 0; i < import.objects.Count(); ++i) {
-        if (gone[size_t(i)] != 0 || import.objects[i].kind != SosiKind_Kurve) continue;
-        const Points before(import.objects[i].points.Data(),
-                            import.objects[i].points.Data() + import.objects[i].points.Count());
-        for (Int32 j = i + 1; j < import.objects.Count(); ++j) {
-            if (gone[size_t(j)] != 0 || import.objects[j].kind != SosiKind_Kurve) continue;
-            if (!Touch(before.data(), Int32(before.size()), import.objects[j].points)) continue;
-            AppendPiece(import.objects[i].points, import.objects[j].points);
-            gone[size_t(j)] = 1;
+    {
+        // Until its turn a curve holds only its own points, so the cells of
+        // those answer every turn.
+        PointGrid grid(kTouch);
+        std::vector<std::pair<API_Coord3D, Int32>> entries;
+        for (Int32 i = 0; i < import.objects.Count(); ++i) {
+            const SOSIData& curve = import.objects[i];
+            if (curve.kind != SosiKind_Kurve) continue;
+            for (Int32 k = 0; k < curve.points.Count(); ++k) {
+                grid.Add(curve.points[k], Int32(entries.size()));
+                entries.emplace_back(curve.points[k], i);
+            }
+        }
+        for (Int32 i = 0; i < import.objects.Count(); ++i) {
+            if (gone[size_t(i)] != 0 || import.objects[i].kind != SosiKind_Kurve) continue;
+            const Points before(import.objects[i].points.Data(),
+                                import.objects[i].points.Data() + import.objects[i].points.Count());
+            for (Int32 j : Touching(grid, entries, before.data(), before.size())) {
+                if (j <= i || gone[size_t(j)] != 0) continue;
+                AppendPiece(import.objects[i].points, import.objects[j].points);
+                gone[size_t(j)] = 1;
+            }
         }
     }
-    const TQ_String kept("KantUtsnitt");
+    const TQ_String cutEdge("KantUtsnitt");
+    PointGrid grid(kTouch);
+    std::vector<std::pair<API_Coord3D, Int32>> entries;
+    for (Int32 c = 0; c < import.objects.Count(); ++c) {
+        const SOSIData& curve = import.objects[c];
+        if (gone[size_t(c)] != 0 || curve.kind != SosiKind_Kurve || curve.objectType.Compare(cutEdge) == 0)
+            continue;
+        for (Int32 k = 0; k < curve.points.Count(); ++k) {
+            grid.Add(curve.points[k], Int32(entries.size()));
+            entries.emplace_back(curve.points[k], c);
+        }
+    }
     for (Int32 s = 0; s < import.objects.Count(); ++s) {
         SOSIData& surface = import.objects[s];
         if (gone[size_t(s)] != 0 || surface.kind != SosiKind_Flate || surface.rings.Count() == 0) continue;
         const Points outline(surface.rings[0].points.Data(),
                              surface.rings[0].points.Data() + surface.rings[0].points.Count());
-        for (Int32 c = 0; c < import.objects.Count(); ++c) {
-            const SOSIData& curve = import.objects[c];
-            if (gone[size_t(c)] != 0 || curve.kind != SosiKind_Kurve || curve.objectType.Compare(kept) == 0)
-                continue;
-            if (!Touch(outline.data(), Int32(outline.size()), curve.points)) continue;
-            AppendPiece(surface.rings[0].points, curve.points);
+        for (Int32 c : Touching(grid, entries, outline.data(), outline.size())) {
+            if (gone[size_t(c)] != 0) continue;
+            AppendPiece(surface.rings[0].points, import.objects[c].points);
             gone[size_t(c)] = 1;
         }
     }
