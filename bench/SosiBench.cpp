@@ -66,15 +66,16 @@ int main(int argc, char** argv)
         for (Int32 i = 0; i < import.objects.Count(); ++i) {
             const SOSIData& object = import.objects[i];
             coordinates += object.points.Count();
-            if (object.kind == SosiKind_Kurve && object.points.Count() > 0) heights += object.points[0].z;
+            if (object.kind == SosiKind_Kurve && object.points.Count() > 0)
+                heights += object.points[0].z;
         }
         char check[160];
         std::snprintf(check, sizeof check, "groups=%d,lines=%d", import.files[0].groups.Count(),
                       import.files[0].LineCount());
         parse.items = import.files[0].LineCount();
         parse.check = check;
-        std::snprintf(check, sizeof check, "objects=%d,coords=%lld,hsum=%.3f", import.objects.Count(),
-                      coordinates, heights);
+        std::snprintf(check, sizeof check, "objects=%d,coords=%lld,hsum=%.3f",
+                      import.objects.Count(), coordinates, heights);
         interpret.items = coordinates;
         interpret.check = check;
         both.items = coordinates;

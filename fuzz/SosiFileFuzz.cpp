@@ -47,23 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (object.fileIndex < 0 || object.fileIndex >= import.files.Count()) __builtin_trap();
             Int32 needed = 0;
             switch (object.kind) {
-            case SosiKind_Punkt:
-            case SosiKind_Sirkel:
-            case SosiKind_Tekst:
-                needed = 1;
-                break;
-            case SosiKind_Bue:
-                needed = 2;
-                break;
-            case SosiKind_BueP:
-            case SosiKind_SirkelP:
-                needed = 3;
-                break;
-            case SosiKind_Bezier:
-                needed = 4;
-                break;
-            default:
-                break;
+                case SosiKind_Punkt:
+                case SosiKind_Sirkel:
+                case SosiKind_Tekst:
+                    needed = 1;
+                    break;
+                case SosiKind_Bue:
+                    needed = 2;
+                    break;
+                case SosiKind_BueP:
+                case SosiKind_SirkelP:
+                    needed = 3;
+                    break;
+                case SosiKind_Bezier:
+                    needed = 4;
+                    break;
+                default:
+                    break;
             }
             if (object.points.Count() < needed) __builtin_trap();
             for (Int32 r = 0; r < object.rings.Count(); ++r)

@@ -146,7 +146,9 @@ int ParseHeaderKey(SOSIFileData& file, Span line, HeaderKey key)
         file.unit = unit;
         return 1;
     }
-    const char* prefix = key == HeaderKey::Origin ? "...ORIGO-" : key == HeaderKey::Min ? "...MIN-" : "...MAX-";
+    const char* prefix = key == HeaderKey::Origin ? "...ORIGO-"
+                         : key == HeaderKey::Min  ? "...MIN-"
+                                                  : "...MAX-";
     if (words.count < 3 || !Begins(words.w[0], prefix)) return 0;
     const UInt32 prefixLength = UInt32(std::strlen(prefix));
     const bool northFirst = words.w[0].n > prefixLength && words.w[0].p[prefixLength] == 'N';
@@ -155,8 +157,12 @@ int ParseHeaderKey(SOSIFileData& file, Span line, HeaderKey key)
     if (!ParseNumber(words.w[1], first) || !ParseNumber(words.w[2], second)) return -1;
     const double east = northFirst ? second : first;
     const double north = northFirst ? first : second;
-    double& e = key == HeaderKey::Origin ? file.originEast : key == HeaderKey::Min ? file.minEast : file.maxEast;
-    double& n = key == HeaderKey::Origin ? file.originNorth : key == HeaderKey::Min ? file.minNorth : file.maxNorth;
+    double& e = key == HeaderKey::Origin ? file.originEast
+                : key == HeaderKey::Min  ? file.minEast
+                                         : file.maxEast;
+    double& n = key == HeaderKey::Origin ? file.originNorth
+                : key == HeaderKey::Min  ? file.minNorth
+                                         : file.maxNorth;
     e = east;
     n = north;
     return 1;
@@ -228,10 +234,11 @@ UInt16 SosiKindOfName(const TQ_String& groupName)
     static const struct {
         const char* ending;
         UInt16 kind;
-    } kKinds[] = {{"PUNKT", SosiKind_Punkt},   {"SVERM", SosiKind_Sverm},   {"LINJE", SosiKind_Linje},
-                  {"KURVE", SosiKind_Kurve},   {"BUE", SosiKind_Bue},       {"BUEP", SosiKind_BueP},
-                  {"SIRKEL", SosiKind_Sirkel}, {"SIRKELP", SosiKind_SirkelP}, {"BEZIER", SosiKind_Bezier},
-                  {"TEKST", SosiKind_Tekst},   {"FLATE", SosiKind_Flate}};
+    } kKinds[] = {
+        {"PUNKT", SosiKind_Punkt},   {"SVERM", SosiKind_Sverm},     {"LINJE", SosiKind_Linje},
+        {"KURVE", SosiKind_Kurve},   {"BUE", SosiKind_Bue},         {"BUEP", SosiKind_BueP},
+        {"SIRKEL", SosiKind_Sirkel}, {"SIRKELP", SosiKind_SirkelP}, {"BEZIER", SosiKind_Bezier},
+        {"TEKST", SosiKind_Tekst},   {"FLATE", SosiKind_Flate}};
     const Span name{groupName.Units(), groupName.Length()};
     if (name.p == nullptr) return SosiKind_Other;
     for (const auto& entry : kKinds)
@@ -248,11 +255,19 @@ bool IsSosiTerrainType(const TQ_String& objectType)
     const auto pair = [&](const char* head, const char* tail) {
         return s.n > std::strlen(head) + std::strlen(tail) && Begins(s, head) && Ends(s, tail);
     };
-    static const char* const kExact[] = {"VegkantFiktiv",     "Vegdekkekant", "Vegrekkverk",
-                                         "TerrenglinjeVeg",   "Forsenkningskurve",
-                                         "Kystkontur",        "KystkonturTekniskeAnlegg",
-                                         "Forsenkningspunkt", "Toppunkt",     "Gangveikant",
-                                         "GangSykkelvegkant", "Terrenglinje", "ElvBekk"};
+    static const char* const kExact[] = {"VegkantFiktiv",
+                                         "Vegdekkekant",
+                                         "Vegrekkverk",
+                                         "TerrenglinjeVeg",
+                                         "Forsenkningskurve",
+                                         "Kystkontur",
+                                         "KystkonturTekniskeAnlegg",
+                                         "Forsenkningspunkt",
+                                         "Toppunkt",
+                                         "Gangveikant",
+                                         "GangSykkelvegkant",
+                                         "Terrenglinje",
+                                         "ElvBekk"};
     if (pair("H", "ydekurve") || pair("Veggr", "pen") || pair("VegkantAvkj", "rsel") ||
         pair("Innsj", "kant"))
         return true;
@@ -361,10 +376,18 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
                     const Span headerLine = LineAt(file, import.lineIndex);
                     if (IsGroupLine(headerLine)) break;
                     int taken = 0;
-                    if (!origin && taken == 0 && (taken = ParseHeaderKey(file, headerLine, HeaderKey::Origin)) > 0) origin = true;
-                    if (!unit && taken == 0 && (taken = ParseHeaderKey(file, headerLine, HeaderKey::Unit)) > 0) unit = true;
-                    if (!min && taken == 0 && (taken = ParseHeaderKey(file, headerLine, HeaderKey::Min)) > 0) min = true;
-                    if (!max && taken == 0 && (taken = ParseHeaderKey(file, headerLine, HeaderKey::Max)) > 0) max = true;
+                    if (!origin && taken == 0 &&
+                        (taken = ParseHeaderKey(file, headerLine, HeaderKey::Origin)) > 0)
+                        origin = true;
+                    if (!unit && taken == 0 &&
+                        (taken = ParseHeaderKey(file, headerLine, HeaderKey::Unit)) > 0)
+                        unit = true;
+                    if (!min && taken == 0 &&
+                        (taken = ParseHeaderKey(file, headerLine, HeaderKey::Min)) > 0)
+                        min = true;
+                    if (!max && taken == 0 &&
+                        (taken = ParseHeaderKey(file, headerLine, HeaderKey::Max)) > 0)
+                        max = true;
                     if (taken < 0) {
                         import.errorLine = import.lineIndex + 1;
                         file.groups.Clear();
@@ -391,7 +414,8 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
                 if (!import.objectTypes.Insert(type, ~at)) return TQ_ErrMemory;
             }
         }
-        if (file.groups.Count() > 0) file.groups[file.groups.Count() - 1].lastLine = import.lineIndex - 1;
+        if (file.groups.Count() > 0)
+            file.groups[file.groups.Count() - 1].lastLine = import.lineIndex - 1;
         SOSIPrim group;
         group.name.CopyFrom(import.currentGroupName);
         group.serial.CopyFrom(import.currentSerial);

@@ -6,8 +6,8 @@
 // interpretation.
 #pragma once
 
-#include "GSRoot.h"
 #include "APIElements.h"
+#include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 #include "import/SurveyFileBase.h"

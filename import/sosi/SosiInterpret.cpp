@@ -50,7 +50,10 @@ public:
 
     double Cell() const { return cell; }
 
-    void Add(const API_Coord3D& point, Int32 id) { cells[Key(Index(point.x), Index(point.y))].push_back(id); }
+    void Add(const API_Coord3D& point, Int32 id)
+    {
+        cells[Key(Index(point.x), Index(point.y))].push_back(id);
+    }
 
     // Calls near(id) for each id in the cells around the point until it
     // answers true; true then.
@@ -78,7 +81,10 @@ private:
         if (!(index < 1e15)) return Int64(1e15);
         return Int64(index);
     }
-    static UInt64 Key(Int64 ix, Int64 iy) { return UInt64(ix) * 0x9E3779B97F4A7C15ULL ^ UInt64(iy); }
+    static UInt64 Key(Int64 ix, Int64 iy)
+    {
+        return UInt64(ix) * 0x9E3779B97F4A7C15ULL ^ UInt64(iy);
+    }
 
     double cell;
     std::unordered_map<UInt64, std::vector<Int32>> cells;
@@ -187,7 +193,8 @@ bool ThinBezier(Points& points, double distance)
             }
         }
         if (best == 0 || !(bestLength < limit)) break;
-        padded.erase(padded.begin() + std::ptrdiff_t(best - 1), padded.begin() + std::ptrdiff_t(best + 2));
+        padded.erase(padded.begin() + std::ptrdiff_t(best - 1),
+                     padded.begin() + std::ptrdiff_t(best + 2));
     }
     padded.pop_back();
     padded.erase(padded.begin());
@@ -537,22 +544,22 @@ void Interpreter::AddObject(const SOSIPrim& group, Int32 fileIndex, const Points
 size_t MinimumPoints(UInt16 kind)
 {
     switch (kind) {
-    case SosiKind_Punkt:
-    case SosiKind_Sverm:
-    case SosiKind_Sirkel:
-    case SosiKind_Tekst:
-        return 1;
-    case SosiKind_Linje:
-    case SosiKind_Kurve:
-    case SosiKind_Bue:
-        return 2;
-    case SosiKind_BueP:
-    case SosiKind_SirkelP:
-        return 3;
-    case SosiKind_Bezier:
-        return 4;
-    default:
-        return 0;
+        case SosiKind_Punkt:
+        case SosiKind_Sverm:
+        case SosiKind_Sirkel:
+        case SosiKind_Tekst:
+            return 1;
+        case SosiKind_Linje:
+        case SosiKind_Kurve:
+        case SosiKind_Bue:
+            return 2;
+        case SosiKind_BueP:
+        case SosiKind_SirkelP:
+            return 3;
+        case SosiKind_Bezier:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -607,22 +614,22 @@ void Interpreter::Run()
             const double lineDistance = own ? value : import.lineFilterDistance;
             bool keep = true;
             switch (kind) {
-            case SosiKind_Punkt:
-                keep = !(std::fabs(pointDistance) >= kZero &&
-                         NearEarlierPoint(points.front(), pointDistance));
-                break;
-            case SosiKind_Sverm:
-                if (std::fabs(pointDistance) >= kZero) FilterSwarm(points, pointDistance);
-                break;
-            case SosiKind_Linje:
-            case SosiKind_Kurve:
-                keep = ThinLine(points, lineDistance);
-                break;
-            case SosiKind_Bezier:
-                keep = ThinBezier(points, lineDistance);
-                break;
-            default:
-                break;
+                case SosiKind_Punkt:
+                    keep = !(std::fabs(pointDistance) >= kZero &&
+                             NearEarlierPoint(points.front(), pointDistance));
+                    break;
+                case SosiKind_Sverm:
+                    if (std::fabs(pointDistance) >= kZero) FilterSwarm(points, pointDistance);
+                    break;
+                case SosiKind_Linje:
+                case SosiKind_Kurve:
+                    keep = ThinLine(points, lineDistance);
+                    break;
+                case SosiKind_Bezier:
+                    keep = ThinBezier(points, lineDistance);
+                    break;
+                default:
+                    break;
             }
             if (keep) AddObject(group, f, points);
         }
@@ -657,7 +664,8 @@ void Interpreter::BuildSurfaces()
         if (index.empty())
             for (Int32 g = file.groups.Count() - 1; g >= 0; --g) {
                 const TQ_String& serial = file.groups[g].serial;
-                index[std::u16string(reinterpret_cast<const char16_t*>(serial.Units()), serial.Length())] = g;
+                index[std::u16string(reinterpret_cast<const char16_t*>(serial.Units()),
+                                     serial.Length())] = g;
             }
         for (Int32 r = 0; r < object.references.Count(); ++r) {
             const SOSIRefs& refs = object.references[r];
@@ -670,7 +678,8 @@ void Interpreter::BuildSurfaces()
                     ++text.p;
                     --text.n;
                 }
-                const auto found = index.find(std::u16string(reinterpret_cast<const char16_t*>(text.p), text.n));
+                const auto found =
+                    index.find(std::u16string(reinterpret_cast<const char16_t*>(text.p), text.n));
                 if (found == index.end()) continue;
                 const SOSIPrim& group = file.groups[found->second];
                 GroupReading reading;
@@ -678,16 +687,20 @@ void Interpreter::BuildSurfaces()
                 if (reading.badValue) continue;
                 if (reversed) std::reverse(points.begin(), points.end());
                 size_t first = 0;
-                if (!ring.empty() && !points.empty() && SamePlan(points.front(), ring.back(), kTouch))
+                if (!ring.empty() && !points.empty() &&
+                    SamePlan(points.front(), ring.back(), kTouch))
                     first = 1;
-                ring.insert(ring.end(), points.begin() + std::ptrdiff_t(std::min(first, points.size())), points.end());
+                ring.insert(ring.end(),
+                            points.begin() + std::ptrdiff_t(std::min(first, points.size())),
+                            points.end());
                 bool own = false;
                 const double value = TypeValue(group.objectType, own);
                 // A type's own value serves the ring of that group only.
                 if (own) distance = value;
             }
             if (import.skipHeights != 0 &&
-                (ring.size() <= 1 || (Same3D(ring.front(), ring.back(), kTouch) && ring.size() < 4))) {
+                (ring.size() <= 1 ||
+                 (Same3D(ring.front(), ring.back(), kTouch) && ring.size() < 4))) {
                 ++import.droppedRings;
                 continue;
             }
@@ -719,7 +732,8 @@ void Interpreter::BuildSurfaces()
             if (outer.points.Count() > 0) {
                 double lowest = outer.points[0].z;
                 for (Int32 p = 1; p < outer.points.Count(); ++p)
-                    if (outer.points[p].z > 0.0 && outer.points[p].z < lowest) lowest = outer.points[p].z;
+                    if (outer.points[p].z > 0.0 && outer.points[p].z < lowest)
+                        lowest = outer.points[p].z;
                 if (lowest > 0.0)
                     for (Int32 p = 1; p < outer.points.Count(); ++p)
                         if (outer.points[p].z == 0.0) outer.points[p].z = lowest;
@@ -733,7 +747,8 @@ void AppendPiece(TQ_List<API_Coord3D>& target, const TQ_List<API_Coord3D>& piece
     Points joined(target.Data(), target.Data() + target.Count());
     joined.push_back(API_Coord3D{kSeparator, kSeparator, kSeparator});
     Int32 first = 0;
-    if (piece.Count() > 0 && target.Count() > 0 && SamePlan(piece[0], target[target.Count() - 1], kZero))
+    if (piece.Count() > 0 && target.Count() > 0 &&
+        SamePlan(piece[0], target[target.Count() - 1], kZero))
         first = 1;
     for (Int32 i = first; i < piece.Count(); ++i) joined.push_back(piece[i]);
     target.Clear();
@@ -742,7 +757,8 @@ void AppendPiece(TQ_List<API_Coord3D>& target, const TQ_List<API_Coord3D>& piece
 
 // The objects of the grid with a point within the touch distance of one of
 // the points, in list order, each once.
-std::vector<Int32> Touching(const PointGrid& grid, const std::vector<std::pair<API_Coord3D, Int32>>& entries,
+std::vector<Int32> Touching(const PointGrid& grid,
+                            const std::vector<std::pair<API_Coord3D, Int32>>& entries,
                             const API_Coord3D* points, size_t count)
 {
     std::vector<Int32> found;
@@ -792,7 +808,8 @@ void Interpreter::JoinCurves()
     std::vector<std::pair<API_Coord3D, Int32>> entries;
     for (Int32 c = 0; c < import.objects.Count(); ++c) {
         const SOSIData& curve = import.objects[c];
-        if (gone[size_t(c)] != 0 || curve.kind != SosiKind_Kurve || curve.objectType.Compare(cutEdge) == 0)
+        if (gone[size_t(c)] != 0 || curve.kind != SosiKind_Kurve ||
+            curve.objectType.Compare(cutEdge) == 0)
             continue;
         for (Int32 k = 0; k < curve.points.Count(); ++k) {
             grid.Add(curve.points[k], Int32(entries.size()));
@@ -801,7 +818,8 @@ void Interpreter::JoinCurves()
     }
     for (Int32 s = 0; s < import.objects.Count(); ++s) {
         SOSIData& surface = import.objects[s];
-        if (gone[size_t(s)] != 0 || surface.kind != SosiKind_Flate || surface.rings.Count() == 0) continue;
+        if (gone[size_t(s)] != 0 || surface.kind != SosiKind_Flate || surface.rings.Count() == 0)
+            continue;
         const Points outline(surface.rings[0].points.Data(),
                              surface.rings[0].points.Data() + surface.rings[0].points.Count());
         for (Int32 c : Touching(grid, entries, outline.data(), outline.size())) {

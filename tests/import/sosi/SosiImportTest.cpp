@@ -52,8 +52,8 @@ std::string Lines(const std::vector<std::string>& lines, const std::string& end 
 }
 
 const std::vector<std::string> kTenLines = {
-    ".HODE",          "...ORIGO-NØ 0 0", "...ENHET 0.01", ".KURVE 1:", "..OBJTYPE Høydekurve",
-    "..HØYDE 100",    "..NØ",            "700 300",       "800 400",   ".SLUTT"};
+    ".HODE", "...ORIGO-NØ 0 0", "...ENHET 0.01", ".KURVE 1:", "..OBJTYPE Høydekurve", "..HØYDE 100",
+    "..NØ",  "700 300",         "800 400",       ".SLUTT"};
 
 class SosiImportTest : public HostTest {
 protected:
@@ -280,15 +280,16 @@ TEST_F(SosiImportTest, OverlongLinesAndHugeFilesAreRefused)
 TEST_F(SosiImportTest, ObjectTypeOfAGroupIsItsOwn)
 {
     ASSERT_EQ(Read(Lines({".KURVE 1:", "..OBJTYPE Vegdekkekant", ".KURVE 2:", "..NØ", "1 2",
-                          ".KURVE 3:", "..OBJTYPE vann", "..OBJTYPE Veg kant", ".KURVE 4:",
-                          "..OBJTYPE Veg"})),
+                          ".KURVE 3:", "..OBJTYPE vann", "..OBJTYPE Veg kant",
+                          ".KURVE 4:", "..OBJTYPE Veg"})),
               0);
     const SOSIFileData& file = import.files[0];
     // Group 2 has none: it keeps the type met last, not the one of group 3.
     EXPECT_EQ(U(file.groups[1].objectType), u"Vegdekkekant");
     EXPECT_EQ(U(file.groups[2].objectType), u"vann");
     std::vector<std::u16string> names;
-    for (Int32 i = 0; i < import.objectTypes.Count(); ++i) names.push_back(U(import.objectTypes[i].name));
+    for (Int32 i = 0; i < import.objectTypes.Count(); ++i)
+        names.push_back(U(import.objectTypes[i].name));
     EXPECT_EQ(names, (std::vector<std::u16string>{u"Veg", u"Vegdekkekant", u"vann"}));
 }
 
@@ -296,19 +297,41 @@ TEST_F(SosiImportTest, TerrainTypes)
 {
     for (const char* name : {"Høydekurve", "H\xF8ydekurve", "Veggrøpen", "VegkantAvkjørsel",
                              "Innsjøkant", "Kystkontur", "ElvBekk", "Terrenglinje"})
-        EXPECT_TRUE(IsSosiTerrainType(TQ_String(name, name[1] == '\xF8' ? TQ_Enc_Latin1 : TQ_Enc_Utf8)))
+        EXPECT_TRUE(
+            IsSosiTerrainType(TQ_String(name, name[1] == '\xF8' ? TQ_Enc_Latin1 : TQ_Enc_Utf8)))
             << name;
-    for (const char* name : {"Hydekurve", "Hjelpekurve", "KantUtsnitt", "elvBekk", "Terrenglinjer", ""})
+    for (const char* name :
+         {"Hydekurve", "Hjelpekurve", "KantUtsnitt", "elvBekk", "Terrenglinjer", ""})
         EXPECT_FALSE(IsSosiTerrainType(TQ_String(name, TQ_Enc_Utf8))) << name;
 }
 
 TEST_F(SosiImportTest, CoordinatesUnitsAndHeights)
 {
-    Interpret({".HODE", "...ORIGO-NØ 1000 2000", "...ENHET 0.01",
-               ".LINJE 1:", "..OBJTYPE A", "..NØH", "100 200 300", "110 210 310 ...KP 1",
-               ".LINJE 2:", "..OBJTYPE A", "...ENHET 0.001", "..HØYDE 7", "..NØ", "1000 2000", "2000 3000",
-               ".LINJE 3:", "..OBJTYPE A", "..HØYDE 5", "..NØ", "500 600", "x y", "..KP 1", "700 800",
-               "..STRENG \"  a  b \"", "900 1000"});
+    Interpret({".HODE",
+               "...ORIGO-NØ 1000 2000",
+               "...ENHET 0.01",
+               ".LINJE 1:",
+               "..OBJTYPE A",
+               "..NØH",
+               "100 200 300",
+               "110 210 310 ...KP 1",
+               ".LINJE 2:",
+               "..OBJTYPE A",
+               "...ENHET 0.001",
+               "..HØYDE 7",
+               "..NØ",
+               "1000 2000",
+               "2000 3000",
+               ".LINJE 3:",
+               "..OBJTYPE A",
+               "..HØYDE 5",
+               "..NØ",
+               "500 600",
+               "x y",
+               "..KP 1",
+               "700 800",
+               "..STRENG \"  a  b \"",
+               "900 1000"});
     const SOSIData* one = Object("1");
     ASSERT_NE(one, nullptr);
     // Origin added to the plan only; the height in metres from the key's H.
@@ -346,8 +369,8 @@ TEST_F(SosiImportTest, PointFilter)
 TEST_F(SosiImportTest, LineThinning)
 {
     import.lineFilterDistance = 0.1;
-    Interpret({".LINJE 1:", "..OBJTYPE L", "..NØ", "0 0", "0 0.0625", "0 0.125", "0 0.1875", "0 0.25",
-               ".KURVE 2:", "..NØ", "0 0", "0 0.01", "0 10", "10 10", "0 0",
+    Interpret({".LINJE 1:", "..OBJTYPE L", "..NØ", "0 0", "0 0.0625", "0 0.125", "0 0.1875",
+               "0 0.25", ".KURVE 2:", "..NØ", "0 0", "0 0.01", "0 10", "10 10", "0 0",
                ".LINJE 3:", "..NØ", "0 0", "0 0.01"});
     // The start of an open line is not protected; its end always stays.
     const auto open = Points(Object("1")->points);
@@ -376,25 +399,49 @@ TEST_F(SosiImportTest, SkipHeights)
 
 TEST_F(SosiImportTest, GroupsWithTooFewPointsOrBadValuesAreDroppedAndCounted)
 {
-    Interpret({".HODE", "...ENHET 0.01", ".BUE 1:", "..OBJTYPE A", "..RADIUS 250", "..NØ", "0 0", "100 100",
-               ".BUE 2:", "..NØ", "0 0", ".BUEP 3:", "..NØ", "0 0", "1 1", ".SIRKELP 4:", "..NØ",
-               ".TEKST 5:", "..STRENG x", ".PUNKT 6:", ".SIRKEL 7:", "..RADIUS ten", "..NØ", "0 0",
-               ".KURVE 8:", "..HØYDE 1e3", "..NØ", "0 0", "1 1", ".LINJE 9:", "...ENHET 0", "..NØ", "0 0",
-               "1 1"});
+    Interpret({".HODE",       "...ENHET 0.01", ".BUE 1:",   "..OBJTYPE A", "..RADIUS 250",
+               "..NØ",        "0 0",           "100 100",   ".BUE 2:",     "..NØ",
+               "0 0",         ".BUEP 3:",      "..NØ",      "0 0",         "1 1",
+               ".SIRKELP 4:", "..NØ",          ".TEKST 5:", "..STRENG x",  ".PUNKT 6:",
+               ".SIRKEL 7:",  "..RADIUS ten",  "..NØ",      "0 0",         ".KURVE 8:",
+               "..HØYDE 1e3", "..NØ",          "0 0",       "1 1",         ".LINJE 9:",
+               "...ENHET 0",  "..NØ",          "0 0",       "1 1"});
     // The radius in metres, as the end points.
     ASSERT_NE(Object("1"), nullptr);
     EXPECT_DOUBLE_EQ(Object("1")->radius, 2.5);
-    for (const char* serial : {"2", "3", "4", "5", "6", "7", "8", "9"}) EXPECT_EQ(Object(serial), nullptr) << serial;
+    for (const char* serial : {"2", "3", "4", "5", "6", "7", "8", "9"})
+        EXPECT_EQ(Object(serial), nullptr) << serial;
     EXPECT_EQ(import.shortGroups, 5);
     EXPECT_EQ(import.badValueGroups, 3);
 }
 
 TEST_F(SosiImportTest, ReferenceGroupsAndRemoval)
 {
-    Interpret({".KURVE 1:", "..OBJTYPE K", "..NØ", "0 0", "0 1", ".KURVE 2:", "..NØ", "0 1", "1 1",
-               ".KURVE 3:", "..NØ", "1 1", "0 0", ".KURVE 4:", "..NØ", "5 5", "6 6",
-               ".FLATE 10:", "..REF :1 :-2 :3", ".FLATE 11:", "..REF :4 (:3", ":5)", "(:6 :7)",
-               "..NØ", "0 0"});
+    Interpret({".KURVE 1:",
+               "..OBJTYPE K",
+               "..NØ",
+               "0 0",
+               "0 1",
+               ".KURVE 2:",
+               "..NØ",
+               "0 1",
+               "1 1",
+               ".KURVE 3:",
+               "..NØ",
+               "1 1",
+               "0 0",
+               ".KURVE 4:",
+               "..NØ",
+               "5 5",
+               "6 6",
+               ".FLATE 10:",
+               "..REF :1 :-2 :3",
+               ".FLATE 11:",
+               "..REF :4 (:3",
+               ":5)",
+               "(:6 :7)",
+               "..NØ",
+               "0 0"});
     // The references of the first surface remove the curves it names.
     EXPECT_EQ(Object("1"), nullptr);
     EXPECT_EQ(Object("2"), nullptr);
@@ -402,7 +449,8 @@ TEST_F(SosiImportTest, ReferenceGroupsAndRemoval)
     EXPECT_NE(Object("4"), nullptr);
     const SOSIData* first = Object("10");
     ASSERT_EQ(first->references.Count(), 1);
-    EXPECT_EQ(Texts(first->references[0].serials), (std::vector<std::u16string>{u"1", u"-2", u"3"}));
+    EXPECT_EQ(Texts(first->references[0].serials),
+              (std::vector<std::u16string>{u"1", u"-2", u"3"}));
     const SOSIData* second = Object("11");
     ASSERT_EQ(second->references.Count(), 3);
     EXPECT_EQ(Texts(second->references[0].serials), std::vector<std::u16string>{u"4"});
@@ -413,7 +461,9 @@ TEST_F(SosiImportTest, ReferenceGroupsAndRemoval)
 TEST_F(SosiImportTest, ReferencesRemoveObjectsOfTheirOwnFileOnly)
 {
     ASSERT_EQ(Read(Lines({".KURVE 1:", "..OBJTYPE K", "..NØ", "0 0", "0 1"})), 0);
-    ASSERT_EQ(Read(Lines({".KURVE 2:", "..OBJTYPE K", "..NØ", "0 0", "0 1", ".FLATE 3:", "..REF :1 :2"})), 0);
+    ASSERT_EQ(
+        Read(Lines({".KURVE 2:", "..OBJTYPE K", "..NØ", "0 0", "0 1", ".FLATE 3:", "..REF :1 :2"})),
+        0);
     ImportAll();
     ASSERT_EQ(import.objects.Count(), 2);
     EXPECT_EQ(U(import.objects[0].serial), u"1");
@@ -425,11 +475,38 @@ TEST_F(SosiImportTest, SurfaceRings)
 {
     import.lineFilterDistance = 0;
     // The surface first, so that the curves it names stay objects too.
-    Interpret({".HODE", "...ORIGO-NØ 100 200", ".FLATE 10:", "..OBJTYPE F", "..REF :1 :-2 (:3)",
-               ".FLATE 11:", "..REF :4", ".FLATE 12:", "..REF :1 :99",
-               ".KURVE 1:", "..NØH", "0 0 5", "0 10 0", "10 10 12", ".KURVE 2:", "..NØH", "0 0 7", "10 0 10.5",
-               "10 10 12", ".KURVE 3:", "..NØH", "2 2 1", "2 3 1", "3 3 1", "2 2 1",
-               ".KURVE 4:", "..NØH", "0 0 0", "0 10 0", "10 10 12", "10 0 10.5", "0 0 0"});
+    Interpret({".HODE",
+               "...ORIGO-NØ 100 200",
+               ".FLATE 10:",
+               "..OBJTYPE F",
+               "..REF :1 :-2 (:3)",
+               ".FLATE 11:",
+               "..REF :4",
+               ".FLATE 12:",
+               "..REF :1 :99",
+               ".KURVE 1:",
+               "..NØH",
+               "0 0 5",
+               "0 10 0",
+               "10 10 12",
+               ".KURVE 2:",
+               "..NØH",
+               "0 0 7",
+               "10 0 10.5",
+               "10 10 12",
+               ".KURVE 3:",
+               "..NØH",
+               "2 2 1",
+               "2 3 1",
+               "3 3 1",
+               "2 2 1",
+               ".KURVE 4:",
+               "..NØH",
+               "0 0 0",
+               "0 10 0",
+               "10 10 12",
+               "10 0 10.5",
+               "0 0 0"});
     const SOSIData* surface = Object("10");
     ASSERT_EQ(surface->rings.Count(), 2);
     const auto outer = Points(surface->rings[0].points);
@@ -460,11 +537,22 @@ TEST_F(SosiImportTest, ObjectModeJoinsTouchingCurves)
         import.Reset();
         import.mode = mode;
         import.lineFilterDistance = 0;
-        Interpret({".HODE", "...ORIGO-NØ 1000 1000", ".FLATE 9:", "..OBJTYPE F", "..REF :5",
-                   ".KURVE 1:", "..OBJTYPE K", "..NØ", "0 0", "0 1", ".KURVE 2:", "..NØ", "0 1", "0 2",
-                   ".KURVE 3:", "..OBJTYPE KantUtsnitt", "..NØ", "50 50", "51 51",
-                   ".KURVE 4:", "..OBJTYPE K", "..NØ", "60 60", "61 61",
-                   ".KURVE 5:", "..OBJTYPE K", "..NØ", "50 50", "50 60", "60 60", "50 50"});
+        Interpret({".HODE",       "...ORIGO-NØ 1000 1000",
+                   ".FLATE 9:",   "..OBJTYPE F",
+                   "..REF :5",    ".KURVE 1:",
+                   "..OBJTYPE K", "..NØ",
+                   "0 0",         "0 1",
+                   ".KURVE 2:",   "..NØ",
+                   "0 1",         "0 2",
+                   ".KURVE 3:",   "..OBJTYPE KantUtsnitt",
+                   "..NØ",        "50 50",
+                   "51 51",       ".KURVE 4:",
+                   "..OBJTYPE K", "..NØ",
+                   "60 60",       "61 61",
+                   ".KURVE 5:",   "..OBJTYPE K",
+                   "..NØ",        "50 50",
+                   "50 60",       "60 60",
+                   "50 50"});
         if (mode == SosiMode_Terrain) {
             EXPECT_EQ(import.objects.Count(), 6);
             continue;
@@ -497,7 +585,8 @@ TEST_F(SosiImportTest, SampleFiles)
         // Counted from the files: groups by kind, and the coordinate lines
         // of the curves and points.
         {"1001_Hoyde.sos", TQ_Enc_Utf8, 399, u"Høydelag", 71, 313, 14, 11920 + 14, 0.01, 0},
-        {"valgkretser_ISO8859-10.SOS", kSosiEncIso8859_10, 26, u"Valgkrets", 7, 18, 0, 900, 0.01, 0},
+        {"valgkretser_ISO8859-10.SOS", kSosiEncIso8859_10, 26, u"Valgkrets", 7, 18, 0, 900, 0.01,
+         0},
         {"etorg1.sos", TQ_Enc_Latin1, 2, nullptr, 0, 0, 1, 1, 0.01, 100000},
         {"valid_utf8_with_bom.sos", TQ_Enc_Utf8, 2, nullptr, 0, 1, 0, 13, 0.01, 0},
     };
@@ -506,7 +595,8 @@ TEST_F(SosiImportTest, SampleFiles)
         import.Reset();
         import.lineFilterDistance = 0;
         std::ifstream in(std::string(LV_TEST_DATA_DIR) + "/sosi/" + c.name, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
         ASSERT_FALSE(bytes.empty());
         ASSERT_EQ(Read(bytes), 0);
         const SOSIFileData& file = import.files[0];
@@ -517,7 +607,8 @@ TEST_F(SosiImportTest, SampleFiles)
 
         // Everything but the surfaces, which would take their curves away.
         for (Int32 i = 0; i < import.objectTypes.Count(); ++i)
-            import.objectTypes[i].import = c.surfaceType == nullptr || U(import.objectTypes[i].name) != c.surfaceType;
+            import.objectTypes[i].import =
+                c.surfaceType == nullptr || U(import.objectTypes[i].name) != c.surfaceType;
         InterpretSosiFile(import);
         Int32 counts[11] = {};
         Int32 coordinates = 0;
@@ -535,7 +626,8 @@ TEST_F(SosiImportTest, SampleFiles)
         ImportAll();
         Int32 withRings = 0;
         for (Int32 i = 0; i < import.objects.Count(); ++i)
-            if (import.objects[i].kind == SosiKind_Flate && import.objects[i].rings.Count() > 0) ++withRings;
+            if (import.objects[i].kind == SosiKind_Flate && import.objects[i].rings.Count() > 0)
+                ++withRings;
         EXPECT_EQ(withRings, c.surfaces);
         EXPECT_EQ(import.droppedRings, 0);
     }
@@ -553,8 +645,8 @@ TEST_F(SosiImportTest, TypeChoicesAreRememberedBetweenImports)
         memory.Clear();
         import.Reset();
         import.mode = mode;
-        ASSERT_EQ(Read(Lines({".KURVE 1:", "..OBJTYPE Vegdekkekant", ".KURVE 2:", "..OBJTYPE vegdekkekant",
-                              ".KURVE 3:", "..OBJTYPE Bygning"})),
+        ASSERT_EQ(Read(Lines({".KURVE 1:", "..OBJTYPE Vegdekkekant", ".KURVE 2:",
+                              "..OBJTYPE vegdekkekant", ".KURVE 3:", "..OBJTYPE Bygning"})),
                   0);
         for (Int32 i = 0; i < import.objectTypes.Count(); ++i) {
             import.objectTypes[i].import = 1;
@@ -568,7 +660,8 @@ TEST_F(SosiImportTest, TypeChoicesAreRememberedBetweenImports)
         // The next import with the same names, in another case too.
         SOSIFileCls next;
         next.files.Resize(1, true);
-        const std::string bytes = Lines({".KURVE 1:", "..OBJTYPE Vegdekkekant", ".KURVE 2:", "..OBJTYPE Bygning"});
+        const std::string bytes =
+            Lines({".KURVE 1:", "..OBJTYPE Vegdekkekant", ".KURVE 2:", "..OBJTYPE Bygning"});
         SurveyBufferSource source(bytes.data(), bytes.size());
         ASSERT_EQ(ReadSosiFile(next, next.files[0], source), 0);
         TQ_List<SOSIOType> rows = next.objectTypes;
@@ -594,8 +687,8 @@ namespace {
 // first of equal ones) goes, the first point of a closed line stays.
 std::vector<API_Coord3D> RescanThinning(std::vector<API_Coord3D> points, double distance)
 {
-    const bool closed = points.front().x == points.back().x && points.front().y == points.back().y &&
-                        points.front().z == points.back().z;
+    const bool closed = points.front().x == points.back().x &&
+                        points.front().y == points.back().y && points.front().z == points.back().z;
     const API_Coord3D last = points.back();
     if (!closed) points.pop_back();
     while (points.size() >= 3) {
