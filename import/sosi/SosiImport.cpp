@@ -80,6 +80,20 @@ bool Decode(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
     return text.AssignEncoded(bytes, count, encoding) && !text.IsNull();
 }
 
+// The 1-based line of the file a kept line is on, for the user: dropped
+// short lines count here.
+Int32 PhysicalLine(const SOSIFileData& file, Int32 index)
+{
+    const GSUniChar* units = file.text.Units();
+    const UInt32 end = file.lines[index].start;
+    Int32 line = 1;
+    for (UInt32 i = 0; i < end; ++i) {
+        if (units[i] == '\r' && i + 1 < end && units[i + 1] == '\n') continue;
+        if (units[i] == '\n' || units[i] == '\r') ++line;
+    }
+    return line;
+}
+
 // Fills the group fields from a group line; false for any other line.
 bool ParseGroupStart(SOSIFileCls& import, Span line)
 {
@@ -389,7 +403,7 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
                         (taken = ParseHeaderKey(file, headerLine, HeaderKey::Max)) > 0)
                         max = true;
                     if (taken < 0) {
-                        import.errorLine = import.lineIndex + 1;
+                        import.errorLine = PhysicalLine(file, import.lineIndex);
                         file.groups.Clear();
                         return TQ_ErrReadingFile;
                     }

@@ -250,8 +250,9 @@ TEST_F(SosiImportTest, BadHeaderValuesRefuseTheFile)
                              "...MIN-NØ 1e5 0", "...ENHET 1.", "...MAX-NØ 5 --1"}) {
         SCOPED_TRACE(line);
         import.Reset();
-        EXPECT_EQ(Read(Lines({".HODE", "..TRANSPAR", line, ".PUNKT 1:"})), TQ_ErrReadingFile);
-        EXPECT_EQ(import.errorLine, 3);
+        EXPECT_EQ(Read(Lines({".HODE", "", "..TRANSPAR", line, ".PUNKT 1:"}, "\r\n")),
+                  TQ_ErrReadingFile);
+        EXPECT_EQ(import.errorLine, 4);  // the file's line, the empty one counted
         EXPECT_EQ(import.files[0].groups.Count(), 0);
     }
 }
