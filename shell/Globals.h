@@ -16,7 +16,7 @@
 #include "foundation/TQ_String.h"
 #include "params/ProjectOffset.h"
 #include "shell/MainPalette.h"
-#include "sosi/SosiObjectType.h"
+#include "import/sosi/SosiObjectType.h"
 #include "surface/TerrainOutline.h"
 #include "terrain/OperatorEngine.h"
 #include "terrain/SelectionSegments.h"

@@ -8,7 +8,7 @@ set(LV_FLOORS
     "foundation=1"
     "params=2"
     "terrain=3"
-    "import=4" "import/text=4" "import/dxf=4" "import/shapefile=4" "import/gis=4"
+    "import=4" "import/sosi=4" "import/text=4" "import/dxf=4" "import/shapefile=4" "import/gis=4"
     "dialogs/settings=5" "dialogs/tools=5" "surface=5" "elements/roads=5" "elements/site=5"
     "sosi=5"
     "shell=6")

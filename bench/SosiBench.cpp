@@ -1,0 +1,92 @@
+// The SOSI reader on a large file, for comparison with other readers of the
+// same file:
+//   lv_bench_sosi FILE [ROUNDS]
+// Each round reads, decodes and parses the file through the host's files,
+// then interprets every object type with the default filter distances.
+// Prints RESULT lines for "parse", "interpret" and "read" (both), and the
+// peak memory.
+//
+// Run from a Release build:
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
+//   cmake --build build-bench --target lv_bench_sosi
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "FileSystem.h"
+#include "HostSim.h"
+#include "PeerResults.h"
+#include "import/SurveyFileBase.h"
+#include "import/sosi/SosiImport.h"
+
+extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
+
+int main(int argc, char** argv)
+{
+    using bench::Clock;
+    using bench::Seconds;
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE [ROUNDS]\n", argv[0]);
+        return 2;
+    }
+    const std::string path = argv[1];
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const std::string input = std::filesystem::path(path).filename().string();
+
+    auto host = std::make_unique<sim::HostSim>();
+    SetImportedFuncAddrs(&host->Table());
+    if (!bench::MapIntoHost(*host, path, "C:\\Bench\\input.sos")) return 1;
+    std::error_code error;
+    const size_t bytes = size_t(std::filesystem::file_size(path, error));
+
+    bench::Phase parse, interpret, both;
+    for (int round = 0; round < rounds; ++round) {
+        SOSIFileCls import;
+        import.mode = SosiMode_Terrain;
+        import.files.Resize(1, true);
+        const Clock::time_point start = Clock::now();
+        SurveyFileHolder* holder = OpenFileObject(TQ_String("C:\\Bench\\input.sos"));
+        if (holder == nullptr || OpenFile(holder, 0) != 0) return 1;
+        const Int32 result = ReadSosiFile(import, import.files[0], *AsByteSource(holder));
+        ReleaseFileObject(holder);
+        if (result != 0) return 1;
+        parse.times.push_back(Seconds(start));
+        const Clock::time_point interpretStart = Clock::now();
+        for (Int32 i = 0; i < import.objectTypes.Count(); ++i) import.objectTypes[i].import = 1;
+        InterpretSosiFile(import);
+        interpret.times.push_back(Seconds(interpretStart));
+        both.times.push_back(Seconds(start));
+
+        long long coordinates = 0;
+        double heights = 0.0;
+        for (Int32 i = 0; i < import.objects.Count(); ++i) {
+            const SOSIData& object = import.objects[i];
+            coordinates += object.points.Count();
+            if (object.kind == SosiKind_Kurve && object.points.Count() > 0)
+                heights += object.points[0].z;
+        }
+        char check[160];
+        std::snprintf(check, sizeof check, "groups=%d,lines=%d", import.files[0].groups.Count(),
+                      import.files[0].LineCount());
+        parse.items = import.files[0].LineCount();
+        parse.check = check;
+        std::snprintf(check, sizeof check, "objects=%d,coords=%lld,hsum=%.3f",
+                      import.objects.Count(), coordinates, heights);
+        interpret.items = coordinates;
+        interpret.check = check;
+        both.items = coordinates;
+        both.check = check;
+    }
+    bench::Report("parse", input, parse, bytes);
+    bench::Report("interpret", input, interpret, bytes);
+    bench::Report("read", input, both, bytes);
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("PEAK_RSS_MB\t%.1f\n", double(usage.ru_maxrss) / 1024.0);
+    SetImportedFuncAddrs(nullptr);
+    return 0;
+}

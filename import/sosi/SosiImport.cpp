@@ -1,0 +1,483 @@
+#include "import/sosi/SosiImport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/ErrorAlert.h"
+#include "foundation/TextEncoding.h"
+#include "import/sosi/SosiText.h"
+
+using namespace sosi_text;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+const GSUniChar kIso8859_10High[96] = {
+    0x00A0, 0x0104, 0x0112, 0x0122, 0x012A, 0x0128, 0x0136, 0x00A7, 0x013B, 0x0110, 0x0160, 0x0166,
+    0x017D, 0x00AD, 0x016A, 0x014A, 0x00B0, 0x0105, 0x0113, 0x0123, 0x012B, 0x0129, 0x0137, 0x00B7,
+    0x013C, 0x0111, 0x0161, 0x0167, 0x017E, 0x2015, 0x016B, 0x014B, 0x0100, 0x00C1, 0x00C2, 0x00C3,
+    0x00C4, 0x00C5, 0x00C6, 0x012E, 0x010C, 0x00C9, 0x0118, 0x00CB, 0x0116, 0x00CD, 0x00CE, 0x00CF,
+    0x00D0, 0x0145, 0x014C, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x0168, 0x00D8, 0x0172, 0x00DA, 0x00DB,
+    0x00DC, 0x00DD, 0x00DE, 0x00DF, 0x0101, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x012F,
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x0117, 0x00ED, 0x00EE, 0x00EF, 0x00F0, 0x0146, 0x014D, 0x00F3,
+    0x00F4, 0x00F5, 0x00F6, 0x0169, 0x00F8, 0x0173, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x0138};
+
+// The character set the header declares, 0 when none or one not known. Only
+// the start of the file is searched: the header comes first.
+UInt32 DeclaredEncoding(const char* bytes, UInt32 count)
+{
+    static const char kKey[] = "..TEGNSETT";
+    const UInt32 keyLength = sizeof(kKey) - 1;
+    const UInt32 end = std::min<UInt32>(count, 64 * 1024);
+    for (UInt32 i = 0; i + keyLength < end; ++i) {
+        if (bytes[i] != '.' || std::memcmp(bytes + i, kKey, keyLength) != 0) continue;
+        UInt32 k = i;
+        while (k > 0 && bytes[k - 1] == ' ') --k;
+        if (k > 0 && bytes[k - 1] != '\n' && bytes[k - 1] != '\r') continue;
+        UInt32 p = i + keyLength;
+        if (p < end && bytes[p] != ' ') continue;
+        while (p < end && bytes[p] == ' ') ++p;
+        std::string name;
+        while (p < end && bytes[p] != ' ' && bytes[p] != '\r' && bytes[p] != '\n' &&
+               name.size() < 16)
+            name += char(std::toupper(static_cast<unsigned char>(bytes[p++])));
+        if (name == "UTF-8" || name == "UTF8") return TQ_Enc_Utf8;
+        if (name == "ISO8859-1" || name == "ISO8859-15" || name == "ANSI") return TQ_Enc_Latin1;
+        if (name == "ISO8859-10") return kSosiEncIso8859_10;
+        return 0;
+    }
+    return 0;
+}
+
+bool DecodeSingleByte(const char* bytes, UInt32 count, bool nordic, TQ_String& text)
+{
+    std::vector<GSUniChar> units(count);
+    for (UInt32 i = 0; i < count; ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        units[i] = (nordic && b >= 0xA0) ? kIso8859_10High[b - 0xA0] : GSUniChar(b);
+    }
+    text = TQ_String("");
+    return !text.IsNull() && text.AppendChars(units.data(), count);
+}
+
+bool Decode(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
+{
+    if (encoding == TQ_Enc_Latin1 || encoding == kSosiEncIso8859_10)
+        return DecodeSingleByte(bytes, count, encoding == kSosiEncIso8859_10, text);
+    if (count == 0) {
+        text = TQ_String("");
+        return !text.IsNull();
+    }
+    text.Clear();
+    return text.AssignEncoded(bytes, count, encoding) && !text.IsNull();
+}
+
+// The 1-based line of the file a kept line is on, for the user: dropped
+// short lines count here.
+Int32 PhysicalLine(const SOSIFileData& file, Int32 index)
+{
+    const GSUniChar* units = file.text.Units();
+    const UInt32 end = file.lines[index].start;
+    Int32 line = 1;
+    for (UInt32 i = 0; i < end; ++i) {
+        if (units[i] == '\r' && i + 1 < end && units[i + 1] == '\n') continue;
+        if (units[i] == '\n' || units[i] == '\r') ++line;
+    }
+    return line;
+}
+
+// Fills the group fields from a group line; false for any other line.
+bool ParseGroupStart(SOSIFileCls& import, Span line)
+{
+    if (!IsGroupLine(line)) return false;
+    Words words;
+    SplitWords(line, words);
+    import.currentGroupName = ToString(words.w[0]);
+    import.currentSerial = TQ_String("");
+    if (words.count >= 2) {
+        Span serial = words.w[1];
+        if (serial.n > 0 && serial.p[serial.n - 1] == ':') --serial.n;
+        import.currentSerial = ToString(serial);
+    }
+    import.currentKind = SosiKindOfName(import.currentGroupName);
+    return true;
+}
+
+// The object type of the group starting at groupLine: its own "..OBJTYPE",
+// never one of a later group.
+void FindObjectType(SOSIFileCls& import, const SOSIFileData& file, Int32 groupLine)
+{
+    for (Int32 i = groupLine + 1; i < file.LineCount(); ++i) {
+        const Span line = LineAt(file, i);
+        if (IsGroupLine(line)) return;
+        if (!Begins(line, "..OBJTYPE")) continue;
+        Words words;
+        SplitWords(line, words);
+        if (words.count == 2 && Is(words.w[0], "..OBJTYPE")) {
+            import.currentObjectType = ToString(words.w[1]);
+            return;
+        }
+    }
+}
+
+// Index of the type in the sorted list, or where it belongs as ~index.
+Int32 FindObjectTypeIndex(const TQ_List<SOSIOType>& types, const TQ_String& name)
+{
+    Int32 low = 0;
+    Int32 high = types.Count();
+    while (low < high) {
+        const Int32 middle = low + (high - low) / 2;
+        const int order = types[middle].name.Compare(name);
+        if (order == 0) return middle;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return ~low;
+}
+
+enum class HeaderKey { Origin, Unit, Min, Max };
+
+// One header key on the line: 1 taken, 0 not this key, -1 a value that is
+// no number.
+int ParseHeaderKey(SOSIFileData& file, Span line, HeaderKey key)
+{
+    Words words;
+    SplitWords(line, words);
+    if (key == HeaderKey::Unit) {
+        if (words.count < 2 || !Is(words.w[0], "...ENHET")) return 0;
+        double unit = 0.0;
+        if (!ParseNumber(words.w[1], unit) || !(unit > 0.0)) return -1;
+        file.unit = unit;
+        return 1;
+    }
+    const char* prefix = key == HeaderKey::Origin ? "...ORIGO-"
+                         : key == HeaderKey::Min  ? "...MIN-"
+                                                  : "...MAX-";
+    if (words.count < 3 || !Begins(words.w[0], prefix)) return 0;
+    const UInt32 prefixLength = UInt32(std::strlen(prefix));
+    const bool northFirst = words.w[0].n > prefixLength && words.w[0].p[prefixLength] == 'N';
+    double first = 0.0;
+    double second = 0.0;
+    if (!ParseNumber(words.w[1], first) || !ParseNumber(words.w[2], second)) return -1;
+    const double east = northFirst ? second : first;
+    const double north = northFirst ? first : second;
+    double& e = key == HeaderKey::Origin ? file.originEast
+                : key == HeaderKey::Min  ? file.minEast
+                                         : file.maxEast;
+    double& n = key == HeaderKey::Origin ? file.originNorth
+                : key == HeaderKey::Min  ? file.minNorth
+                                         : file.maxNorth;
+    e = east;
+    n = north;
+    return 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records
+
+void SOSIFileData::Clear()
+{
+    encoding = 0;
+    text.Clear();
+    lines.Clear();
+    originEast = originNorth = minEast = minNorth = maxEast = maxNorth = 0.0;
+    unit = 1.0;
+    groupUnit = 1.0;
+    layout = -1;
+    groups.Clear();
+}
+
+SOSIFileCls::SOSIFileCls()
+{
+    kind = 3;
+    SOSIFileCls::Reset();
+}
+
+SOSIFileCls::~SOSIFileCls() = default;
+
+void SOSIFileCls::Reset()
+{
+    BaseFileCls::Reset();
+    kind = 3;
+    mode = SosiMode_None;
+    lineIndex = 0;
+    groupEndIndex = 0;
+    files.Clear();
+    showAll = 0;
+    skipHeights = 0;
+    groupCurves = 0;
+    filterDistance = 0.0;
+    lineFilterDistance = 0.1;
+    objects.Clear();
+    objectTypes.Clear();
+    errorLine = 0;
+    shortGroups = badValueGroups = badCoordinateLines = droppedRings = 0;
+    ClearGroupState();
+}
+
+void SOSIFileCls::ClearResults()
+{
+    objects.Clear();
+    currentTexts.Clear();
+    currentReferences.Clear();
+    shortGroups = badValueGroups = badCoordinateLines = droppedRings = 0;
+}
+
+void SOSIFileCls::ClearGroupState()
+{
+    currentHeight = 0.0;
+    currentRadius = 0.0;
+    currentTexts.Clear();
+    currentReferences.Clear();
+}
+
+UInt16 SosiKindOfName(const TQ_String& groupName)
+{
+    static const struct {
+        const char* ending;
+        UInt16 kind;
+    } kKinds[] = {
+        {"PUNKT", SosiKind_Punkt},   {"SVERM", SosiKind_Sverm},     {"LINJE", SosiKind_Linje},
+        {"KURVE", SosiKind_Kurve},   {"BUE", SosiKind_Bue},         {"BUEP", SosiKind_BueP},
+        {"SIRKEL", SosiKind_Sirkel}, {"SIRKELP", SosiKind_SirkelP}, {"BEZIER", SosiKind_Bezier},
+        {"TEKST", SosiKind_Tekst},   {"FLATE", SosiKind_Flate}};
+    const Span name{groupName.Units(), groupName.Length()};
+    if (name.p == nullptr) return SosiKind_Other;
+    for (const auto& entry : kKinds)
+        if (Ends(name, entry.ending)) return entry.kind;
+    return SosiKind_Other;
+}
+
+bool IsSosiTerrainType(const TQ_String& objectType)
+{
+    const Span s{objectType.Units(), objectType.Length()};
+    if (s.p == nullptr) return false;
+    // The letter between the two pieces is one of the Norwegian ones, in
+    // whatever encoding it arrived; it is not compared.
+    const auto pair = [&](const char* head, const char* tail) {
+        return s.n > std::strlen(head) + std::strlen(tail) && Begins(s, head) && Ends(s, tail);
+    };
+    static const char* const kExact[] = {"VegkantFiktiv",
+                                         "Vegdekkekant",
+                                         "Vegrekkverk",
+                                         "TerrenglinjeVeg",
+                                         "Forsenkningskurve",
+                                         "Kystkontur",
+                                         "KystkonturTekniskeAnlegg",
+                                         "Forsenkningspunkt",
+                                         "Toppunkt",
+                                         "Gangveikant",
+                                         "GangSykkelvegkant",
+                                         "Terrenglinje",
+                                         "ElvBekk"};
+    if (pair("H", "ydekurve") || pair("Veggr", "pen") || pair("VegkantAvkj", "rsel") ||
+        pair("Innsj", "kant"))
+        return true;
+    for (const char* name : kExact)
+        if (Is(s, name)) return true;
+    return false;
+}
+
+UInt32 DecideSosiEncoding(const char* bytes, UInt32 count, UInt32& markLength)
+{
+    markLength = 0;
+    UInt32 marked = 0;
+    const UInt32 mark = DetectByteOrderMark(bytes, count, &marked);
+    if (mark > 0 && marked != TQ_Enc_Other) {
+        markLength = mark;
+        return marked;
+    }
+    const UInt32 declared = DeclaredEncoding(bytes, count);
+    if (declared != 0) return declared;
+    const UInt32 guessed = GuessEncoding(bytes, count, true, TQ_Enc_Ansi, &markLength);
+    return guessed != 0 ? guessed : UInt32(TQ_Enc_Ansi);
+}
+
+Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& source)
+{
+    file.Clear();
+    import.errorLine = 0;
+    UInt64 size = 0;
+    if (GetFileSize(&source, size) != 0 || size > kSosiMaxFileBytes || SeekFile(&source, 0) != 0)
+        return TQ_ErrReadingFile;
+    std::vector<char> bytes(size_t(size) + 1);
+    UInt64 read = 0;
+    if (size > 0 && (ReadFileBytes(&source, bytes.data(), size, read) != 0 || read != size))
+        return TQ_ErrReadingFile;
+    import.fileSize = size;
+    import.position = size;
+
+    const UInt32 count = UInt32(size);
+    UInt32 markLength = 0;
+    UInt32 encoding = DecideSosiEncoding(bytes.data(), count, markLength);
+    if (!Decode(bytes.data() + markLength, count - markLength, encoding, file.text)) {
+        // Bytes that are not what the header declared: read them as the
+        // system's characters rather than refuse the file.
+        encoding = TQ_Enc_Ansi;
+        if (!Decode(bytes.data(), count, encoding, file.text)) {
+            file.Clear();
+            return TQ_ErrReadingFile;
+        }
+    }
+    file.encoding = encoding;
+    std::vector<char>().swap(bytes);
+
+    const GSUniChar* units = file.text.Units();
+    const UInt32 length = file.text.Length();
+    UInt32 lineEnds = 0;
+    for (UInt32 i = 0; i < length; ++i)
+        if (units[i] == '\n' || units[i] == '\r') ++lineEnds;
+    if (!file.lines.Reserve(Int32(std::min<UInt32>(lineEnds + 1, INT32_MAX - 1)))) {
+        file.Clear();
+        return TQ_ErrMemory;
+    }
+    UInt32 start = 0;
+    Int32 physicalLine = 0;
+    while (start <= length) {
+        UInt32 end = start;
+        while (end < length && units[end] != '\n' && units[end] != '\r') ++end;
+        ++physicalLine;
+        if (end - start > kSosiMaxLineUnits) {
+            file.Clear();
+            import.errorLine = physicalLine;
+            return TQ_ErrReadingFile;
+        }
+        UInt32 a = start;
+        UInt32 b = end;
+        while (a < b && units[a] == ' ') ++a;
+        while (b > a && units[b - 1] == ' ') --b;
+        if (b - a >= 2) {
+            const SosiLine line{a, b - a};
+            file.lines.Append(&line, 1);
+        }
+        if (end >= length) break;
+        start = end + 1;
+        if (units[end] == '\r' && start < length && units[start] == '\n') ++start;
+    }
+    return ParseSosiFile(import, file);
+}
+
+Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
+{
+    import.lineIndex = 0;
+    Int32 groupLines = 0;
+    for (Int32 i = 0; i < file.LineCount(); ++i) groupLines += IsGroupLine(LineAt(file, i)) ? 1 : 0;
+    if (!file.groups.Reserve(file.groups.Count() + groupLines)) return TQ_ErrMemory;
+    bool headerMet = false;
+    bool origin = false, unit = false, min = false, max = false;
+    const Int32 count = file.LineCount();
+    while (import.lineIndex < count) {
+        const Span line = LineAt(file, import.lineIndex);
+        if (!headerMet) {
+            Words words;
+            SplitWords(line, words);
+            if (words.count > 0 && Is(words.w[0], ".HODE")) {
+                headerMet = true;
+                ++import.lineIndex;
+                while (import.lineIndex < count) {
+                    const Span headerLine = LineAt(file, import.lineIndex);
+                    if (IsGroupLine(headerLine)) break;
+                    int taken = 0;
+                    if (!origin && taken == 0 &&
+                        (taken = ParseHeaderKey(file, headerLine, HeaderKey::Origin)) > 0)
+                        origin = true;
+                    if (!unit && taken == 0 &&
+                        (taken = ParseHeaderKey(file, headerLine, HeaderKey::Unit)) > 0)
+                        unit = true;
+                    if (!min && taken == 0 &&
+                        (taken = ParseHeaderKey(file, headerLine, HeaderKey::Min)) > 0)
+                        min = true;
+                    if (!max && taken == 0 &&
+                        (taken = ParseHeaderKey(file, headerLine, HeaderKey::Max)) > 0)
+                        max = true;
+                    if (taken < 0) {
+                        import.errorLine = PhysicalLine(file, import.lineIndex);
+                        file.groups.Clear();
+                        return TQ_ErrReadingFile;
+                    }
+                    ++import.lineIndex;
+                }
+                continue;
+            }
+        }
+        if (!ParseGroupStart(import, line)) {
+            ++import.lineIndex;
+            continue;
+        }
+        FindObjectType(import, file, import.lineIndex);
+        if (!import.currentObjectType.IsNull() && import.currentObjectType.Length() > 0) {
+            const Int32 at = FindObjectTypeIndex(import.objectTypes, import.currentObjectType);
+            if (at < 0) {
+                SOSIOType type;
+                type.name.CopyFrom(import.currentObjectType);
+                type.pen = import.defaultPen;
+                type.lineType = import.defaultLineType;
+                type.terrainType = IsSosiTerrainType(type.name) ? 1 : 0;
+                if (!import.objectTypes.Insert(type, ~at)) return TQ_ErrMemory;
+            }
+        }
+        if (file.groups.Count() > 0)
+            file.groups[file.groups.Count() - 1].lastLine = import.lineIndex - 1;
+        SOSIPrim group;
+        group.name.CopyFrom(import.currentGroupName);
+        group.serial.CopyFrom(import.currentSerial);
+        group.kind = import.currentKind;
+        group.objectType.CopyFrom(import.currentObjectType);
+        group.firstLine = import.lineIndex;
+        group.lastLine = -1;
+        if (!file.groups.Insert(group, -1)) return TQ_ErrMemory;
+        ++import.lineIndex;
+    }
+    // What a line that is no group leaves; cleared once rather than per line.
+    if (count == 0 || !IsGroupLine(LineAt(file, count - 1))) {
+        import.currentGroupName = TQ_String("");
+        import.currentSerial = TQ_String("");
+        import.currentKind = SosiKind_Other;
+    }
+    // The last group runs to the end of the file.
+    if (file.groups.Count() > 0) file.groups[file.groups.Count() - 1].lastLine = count - 1;
+    return 0;
+}
+
+void RestoreSosiObjectTypeSettings(const TQ_List<SOSIOType>& memory, TQ_List<SOSIOType>& rows)
+{
+    for (Int32 m = 0; m < memory.Count(); ++m)
+        for (Int32 r = 0; r < rows.Count(); ++r)
+            if (rows[r].name.Compare(memory[m].name) == 0) {
+                rows[r] = memory[m];
+                break;
+            }
+}
+
+bool StoreSosiObjectTypeSettings(const SOSIFileCls& import, TQ_List<SOSIOType>& memory)
+{
+    const bool onlyTerrain = import.mode == SosiMode_Terrain && import.showAll == 0;
+    Int32 added = 0;
+    for (Int32 t = 0; t < import.objectTypes.Count(); ++t)
+        if (!(onlyTerrain && import.objectTypes[t].terrainType == 0)) ++added;
+    if (!memory.Reserve(memory.Count() + added)) return false;
+    for (Int32 t = 0; t < import.objectTypes.Count(); ++t) {
+        const SOSIOType& type = import.objectTypes[t];
+        if (onlyTerrain && type.terrainType == 0) continue;
+        Int32 found = -1;
+        for (Int32 m = 0; m < memory.Count() && found < 0; ++m)
+            if (memory[m].name.Compare(type.name) == 0) found = m;
+        if (found >= 0)
+            memory[found] = type;
+        else if (!memory.Insert(type, -1))
+            return false;
+    }
+    return true;
+}

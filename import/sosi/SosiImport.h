@@ -1,0 +1,182 @@
+// The SOSI reader: the files of one import decoded and split into lines,
+// parsed into header values, groups and object types, and the chosen groups
+// interpreted into objects in metres (surfaces and the joins of the object
+// mode included). It takes its bytes from a SurveyByteSource; the command
+// chooses the files and runs the type dialog between parsing and
+// interpretation.
+#pragma once
+
+#include "APIElements.h"
+#include "GSRoot.h"
+#include "foundation/TQ_List.h"
+#include "foundation/TQ_String.h"
+#include "import/SurveyFileBase.h"
+#include "import/sosi/SosiObjectType.h"
+
+// Geometry kinds of a group, from the end of its name.
+enum SosiKind : UInt16 {
+    SosiKind_Punkt = 0,
+    SosiKind_Sverm = 1,
+    SosiKind_Linje = 2,
+    SosiKind_Kurve = 3,
+    SosiKind_Bue = 4,
+    SosiKind_BueP = 5,
+    SosiKind_Sirkel = 6,
+    SosiKind_SirkelP = 7,
+    SosiKind_Bezier = 8,
+    SosiKind_Tekst = 9,
+    SosiKind_Flate = 10,
+    SosiKind_Other = 0xFFFF,
+};
+
+// Import modes.
+enum SosiImportMode : Int32 {
+    SosiMode_None = -1,
+    SosiMode_Terrain = 0,
+    SosiMode_Objects = 1,
+    SosiMode_Worksheet = 2,
+};
+
+// A file is refused beyond these: the decoded text is indexed with 32 bits,
+// and a line longer than any SOSI line is a file without line ends (or not
+// SOSI) that would otherwise be held whole as one line.
+constexpr UInt64 kSosiMaxFileBytes = UInt64(1) << 30;
+constexpr UInt32 kSosiMaxLineUnits = 64 * 1024;
+
+// The encoding of ISO 8859-10 (Nordic), which only the SOSI reader decodes.
+constexpr UInt32 kSosiEncIso8859_10 = 0x10000 + 10;
+
+struct SOSIPrim {
+    TQ_String name;    // with its dot: ".KURVE"
+    TQ_String serial;  // without the trailing colon
+    UInt16 kind = SosiKind_Other;
+    TQ_String objectType;
+    Int32 firstLine = -1;  // the group line
+    Int32 lastLine = -1;
+    UInt8 selected = 0;
+};
+
+// The serials of one reference group, "-" in front when reversed.
+struct SOSIRefs {
+    TQ_List<TQ_String> serials;
+};
+
+struct SOSICos {
+    TQ_List<API_Coord3D> points;
+};
+
+struct SOSIData {
+    TQ_String name;
+    TQ_String serial;
+    UInt16 kind = SosiKind_Other;
+    TQ_String objectType;
+    TQ_List<API_Coord3D> points;  // metres, origin added
+    TQ_List<SOSICos> rings;       // of a FLATE, outer ring first
+    TQ_List<TQ_String> texts;
+    TQ_List<SOSIRefs> references;
+    double radius = 0.0;  // metres
+    Int32 fileIndex = -1;
+};
+
+// One kept line: a span of the file's decoded text, trimmed of blanks.
+struct SosiLine {
+    UInt32 start;
+    UInt32 length;
+};
+
+struct SOSIFileData {
+    TQ_String name;
+    UInt32 encoding = 0;  // decided once for the whole file
+    TQ_String text;       // the whole file, decoded
+    TQ_List<SosiLine> lines;
+    double originEast = 0.0;
+    double originNorth = 0.0;
+    double minEast = 0.0;
+    double minNorth = 0.0;
+    double maxEast = 0.0;
+    double maxNorth = 0.0;
+    double unit = 1.0;
+    double groupUnit = 1.0;
+    Int32 layout = -1;  // 1 north east, 3 north east height
+    TQ_List<SOSIPrim> groups;
+
+    void Clear();
+    Int32 LineCount() const { return lines.Count(); }
+};
+
+class SOSIFileCls : public BaseFileCls {
+public:
+    SOSIFileCls();
+    ~SOSIFileCls() override;
+
+    void Reset() override;
+    // Before interpreting again after the type choice changed.
+    void ClearResults();
+    void ClearGroupState();
+
+    Int32 mode = SosiMode_None;
+    Int32 lineIndex = 0;
+    Int32 groupEndIndex = 0;
+    TQ_List<SOSIFileData> files;
+    UInt8 showAll = 0;
+    UInt8 skipHeights = 0;
+    UInt8 groupCurves = 0;
+    double lineFilterDistance = 0.1;
+    // Pens a new object type starts with (settings 12 and 13).
+    Int16 defaultPen = 1;
+    Int16 defaultLineType = 1;
+    TQ_List<SOSIData> objects;
+    TQ_List<SOSIOType> objectTypes;  // sorted by name
+
+    double currentHeight = 0.0;
+    TQ_List<TQ_String> currentTexts;
+    TQ_List<SOSIRefs> currentReferences;
+    TQ_String currentObjectType;
+    TQ_String currentGroupName;
+    TQ_String currentSerial;
+    UInt16 currentKind = SosiKind_Other;
+    double currentRadius = 0.0;
+
+    // What the reading left out, for the user.
+    // Where a file was refused: its 1-based line, 0 for the file as a whole.
+    Int32 errorLine = 0;
+    // Groups dropped for too few points for their kind.
+    Int32 shortGroups = 0;
+    // Groups dropped for a height, radius or unit that is no number (or a
+    // unit not above 0).
+    Int32 badValueGroups = 0;
+    // Coordinate lines after a coordinate key that held no point.
+    Int32 badCoordinateLines = 0;
+    // Surface rings dropped (too few points or not closed).
+    Int32 droppedRings = 0;
+};
+
+// The encoding of a whole file: a byte-order mark, else the header's
+// "..TEGNSETT", else a guess from the bytes (falling back to system ANSI).
+UInt32 DecideSosiEncoding(const char* bytes, UInt32 count, UInt32& markLength);
+
+// Reads the source whole, decodes it, splits and trims its lines and parses
+// them into the file. TQ_ErrReadingFile when the source cannot be read, is
+// too large, holds a line too long or a header value that is no number (the
+// line in import.errorLine); the file is then left cleared.
+Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& source);
+
+// The lines of the file into header values, groups and object types.
+Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file);
+
+UInt16 SosiKindOfName(const TQ_String& groupName);
+bool IsSosiTerrainType(const TQ_String& objectType);
+
+// The chosen groups of every file into objects, then the surface rings, the
+// joins of the object mode and the origins.
+void InterpretSosiFile(SOSIFileCls& import);
+void BuildSosiSurfaces(SOSIFileCls& import);
+
+// The type choices remembered between imports (the module keeps the list):
+// rows whose name a remembered row carries, case included, take all of its
+// fields; other rows stay as parsed.
+void RestoreSosiObjectTypeSettings(const TQ_List<SOSIOType>& memory, TQ_List<SOSIOType>& rows);
+// After a confirmed type dialog: each of the import's types overwrites its
+// remembered row or is appended. The terrain mode remembers only terrain
+// types, unless every type was shown.
+bool StoreSosiObjectTypeSettings(const SOSIFileCls& import, TQ_List<SOSIOType>& memory);

@@ -1,0 +1,754 @@
+#include "import/sosi/SosiImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "HostFixture.h"
+#include "foundation/ErrorAlert.h"
+
+namespace {
+
+std::u16string U(const TQ_String& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.Units()), text.Length());
+}
+
+// UTF-8 test text to single bytes (every character used here is below 256).
+std::string ToLatin1(const std::string& utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string ToUtf16LE(const std::string& utf8)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : ToLatin1(utf8)) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\n")
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+}
+
+const std::vector<std::string> kTenLines = {
+    ".HODE", "...ORIGO-NØ 0 0", "...ENHET 0.01", ".KURVE 1:", "..OBJTYPE Høydekurve", "..HØYDE 100",
+    "..NØ",  "700 300",         "800 400",       ".SLUTT"};
+
+class SosiImportTest : public HostTest {
+protected:
+    Int32 Read(const std::string& bytes)
+    {
+        import.files.Resize(import.files.Count() + 1, true);
+        SurveyBufferSource source(bytes.data(), bytes.size());
+        return ReadSosiFile(import, import.files[import.files.Count() - 1], source);
+    }
+
+    // Reads the lines as one file and interprets every type.
+    void Interpret(const std::vector<std::string>& lines)
+    {
+        ASSERT_EQ(Read(Lines(lines)), 0);
+        ImportAll();
+    }
+
+    void ImportAll()
+    {
+        for (Int32 i = 0; i < import.objectTypes.Count(); ++i) import.objectTypes[i].import = 1;
+        InterpretSosiFile(import);
+    }
+
+    const SOSIData* Object(const char* serial) const
+    {
+        for (Int32 i = 0; i < import.objects.Count(); ++i)
+            if (U(import.objects[i].serial) == U(TQ_String(serial))) return &import.objects[i];
+        return nullptr;
+    }
+
+    static std::vector<API_Coord3D> Points(const TQ_List<API_Coord3D>& list)
+    {
+        return std::vector<API_Coord3D>(list.Data(), list.Data() + list.Count());
+    }
+
+    static std::vector<std::u16string> Texts(const TQ_List<TQ_String>& list)
+    {
+        std::vector<std::u16string> out;
+        for (Int32 i = 0; i < list.Count(); ++i) out.push_back(U(list[i]));
+        return out;
+    }
+
+    SOSIFileCls import;
+};
+
+void ExpectPoint(const API_Coord3D& p, double x, double y, double z)
+{
+    EXPECT_NEAR(p.x, x, 1e-9);
+    EXPECT_NEAR(p.y, y, 1e-9);
+    EXPECT_NEAR(p.z, z, 1e-9);
+}
+
+TEST_F(SosiImportTest, TenLineFileEndToEnd)
+{
+    ASSERT_EQ(Read(Lines(kTenLines)), 0);
+    const SOSIFileData& file = import.files[0];
+    EXPECT_EQ(file.LineCount(), 10);
+    EXPECT_EQ(file.originEast, 0.0);
+    EXPECT_EQ(file.unit, 0.01);
+    ASSERT_EQ(file.groups.Count(), 2);
+    const SOSIPrim& curve = file.groups[0];
+    EXPECT_EQ(U(curve.name), u".KURVE");
+    EXPECT_EQ(U(curve.serial), u"1");
+    EXPECT_EQ(curve.kind, SosiKind_Kurve);
+    EXPECT_EQ(U(curve.objectType), u"Høydekurve");
+    EXPECT_EQ(curve.firstLine, 3);
+    EXPECT_EQ(curve.lastLine, 8);
+    const SOSIPrim& end = file.groups[1];
+    EXPECT_EQ(U(end.name), u".SLUTT");
+    EXPECT_EQ(U(end.serial), u"");
+    EXPECT_EQ(end.kind, SosiKind_Other);
+    EXPECT_EQ(U(end.objectType), u"Høydekurve");  // carried over
+    // The last group runs to the last line rather than reading nothing.
+    EXPECT_EQ(end.firstLine, 9);
+    EXPECT_EQ(end.lastLine, 9);
+    ASSERT_EQ(import.objectTypes.Count(), 1);
+    EXPECT_EQ(U(import.objectTypes[0].name), u"Høydekurve");
+    EXPECT_EQ(import.objectTypes[0].terrainType, 1);
+
+    ImportAll();
+    ASSERT_EQ(import.objects.Count(), 2);
+    const auto points = Points(import.objects[0].points);
+    ASSERT_EQ(points.size(), 2u);
+    ExpectPoint(points[0], 3, 7, 100);
+    ExpectPoint(points[1], 4, 8, 100);
+    EXPECT_EQ(import.objects[1].kind, SosiKind_Other);
+    EXPECT_EQ(import.objects[1].points.Count(), 0);
+}
+
+TEST_F(SosiImportTest, LineEndsAndEncodingsGiveTheSameLines)
+{
+    const std::string utf8 = Lines(kTenLines);
+    const std::string declared = [] {
+        std::vector<std::string> lines = kTenLines;
+        lines.insert(lines.begin() + 1, "..TEGNSETT ISO8859-10");
+        return Lines(lines, "\r\n");
+    }();
+    const struct {
+        const char* what;
+        std::string bytes;
+        UInt32 encoding;
+    } cases[] = {
+        {"LF, UTF-8 without mark", utf8, TQ_Enc_Utf8},
+        {"CR LF", Lines(kTenLines, "\r\n"), TQ_Enc_Utf8},
+        {"CR only", Lines(kTenLines, "\r"), TQ_Enc_Utf8},
+        {"no line end at the end", utf8.substr(0, utf8.size() - 1), TQ_Enc_Utf8},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8, TQ_Enc_Utf8},
+        {"declared ISO8859-10", ToLatin1(declared), kSosiEncIso8859_10},
+        {"undeclared single bytes", ToLatin1(utf8), TQ_Enc_Ansi},
+        // Split only after decoding: its 0x0A bytes are half a character.
+        {"UTF-16 with mark", ToUtf16LE(utf8), TQ_Enc_Utf16LE},
+        {"blank and one-character lines", "  \n.\n" + Lines(kTenLines, "  \n"), TQ_Enc_Utf8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        import.Reset();
+        ASSERT_EQ(Read(c.bytes), 0);
+        const SOSIFileData& file = import.files[0];
+        EXPECT_EQ(file.encoding, c.encoding);
+        ASSERT_EQ(file.groups.Count(), 2);
+        EXPECT_EQ(U(file.groups[0].objectType), u"Høydekurve");
+        EXPECT_EQ(file.unit, 0.01);
+        EXPECT_EQ(file.groups[1].firstLine - file.groups[0].firstLine, 6);
+    }
+}
+
+TEST_F(SosiImportTest, GroupKindsAndSerials)
+{
+    const struct {
+        const char* line;
+        const char16_t* name;
+        const char16_t* serial;
+        UInt16 kind;
+    } cases[] = {
+        {".KURVE 12:", u".KURVE", u"12", SosiKind_Kurve},
+        {".PUNKT 1:  !comment", u".PUNKT", u"1", SosiKind_Punkt},
+        {".SVERM 2:", u".SVERM", u"2", SosiKind_Sverm},
+        {".LINJE 3:", u".LINJE", u"3", SosiKind_Linje},
+        {".BUE 3:", u".BUE", u"3", SosiKind_Bue},
+        {".BUEP 3:", u".BUEP", u"3", SosiKind_BueP},
+        {".SIRKEL 4:", u".SIRKEL", u"4", SosiKind_Sirkel},
+        {".SIRKELP 1:", u".SIRKELP", u"1", SosiKind_SirkelP},
+        {".BEZIER 5:", u".BEZIER", u"5", SosiKind_Bezier},
+        {".TEKST 6:", u".TEKST", u"6", SosiKind_Tekst},
+        {".FLATE 7:", u".FLATE", u"7", SosiKind_Flate},
+        {".SLUTT", u".SLUTT", u"", SosiKind_Other},
+        {".OBJDEF 8::", u".OBJDEF", u"8:", SosiKind_Other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        import.Reset();
+        ASSERT_EQ(Read(Lines({c.line, "..KURVE 9:"})), 0);
+        const SOSIFileData& file = import.files[0];
+        ASSERT_EQ(file.groups.Count(), 1);  // two dots: no group
+        EXPECT_EQ(U(file.groups[0].name), c.name);
+        EXPECT_EQ(U(file.groups[0].serial), c.serial);
+        EXPECT_EQ(file.groups[0].kind, c.kind);
+    }
+}
+
+TEST_F(SosiImportTest, HeaderKeys)
+{
+    const struct {
+        std::vector<std::string> header;
+        double originEast, originNorth, unit, minEast, maxNorth;
+    } cases[] = {
+        {{"...ORIGO-NØ 660 250"}, 250, 660, 1, 0, 0},
+        {{"...ORIGO-EN 660 250"}, 660, 250, 1, 0, 0},
+        {{"...ENHET 0,01"}, 0, 0, 0.01, 0, 0},
+        {{"...ENHET 0.1", "...ENHET 0.5"}, 0, 0, 0.1, 0, 0},  // the first one counts
+        {{"..OMRÅDE", "...MIN-NØ 10 20", "...MAX-NØ 30 40"}, 0, 0, 1, 20, 30},
+        {{"noe@noe.her", "!comment", "...ORIGO-NØ 1 2"}, 2, 1, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header[0]);
+        import.Reset();
+        std::vector<std::string> lines{"!before", ".HODE"};
+        lines.insert(lines.end(), c.header.begin(), c.header.end());
+        lines.push_back(".PUNKT 1:");
+        ASSERT_EQ(Read(Lines(lines)), 0);
+        const SOSIFileData& file = import.files[0];
+        EXPECT_EQ(file.originEast, c.originEast);
+        EXPECT_EQ(file.originNorth, c.originNorth);
+        EXPECT_EQ(file.unit, c.unit);
+        EXPECT_EQ(file.minEast, c.minEast);
+        EXPECT_EQ(file.maxNorth, c.maxNorth);
+        EXPECT_EQ(file.groups.Count(), 1);
+    }
+}
+
+TEST_F(SosiImportTest, BadHeaderValuesRefuseTheFile)
+{
+    for (const char* line : {"...ENHET abc", "...ENHET 0", "...ENHET -0.01", "...ORIGO-NØ x 5",
+                             "...MIN-NØ 1e5 0", "...ENHET 1.", "...MAX-NØ 5 --1"}) {
+        SCOPED_TRACE(line);
+        import.Reset();
+        EXPECT_EQ(Read(Lines({".HODE", "", "..TRANSPAR", line, ".PUNKT 1:"}, "\r\n")),
+                  TQ_ErrReadingFile);
+        EXPECT_EQ(import.errorLine, 4);  // the file's line, the empty one counted
+        EXPECT_EQ(import.files[0].groups.Count(), 0);
+    }
+}
+
+TEST_F(SosiImportTest, OverlongLinesAndHugeFilesAreRefused)
+{
+    std::string bytes = Lines({".HODE", ".PUNKT 1:"});
+    bytes += std::string(kSosiMaxLineUnits + 1, '7');
+    EXPECT_EQ(Read(bytes), TQ_ErrReadingFile);
+    EXPECT_EQ(import.errorLine, 3);
+
+    // A source that claims more bytes than a file may have is not read.
+    struct HugeSource : SurveyBufferSource {
+        HugeSource() : SurveyBufferSource("", 0) {}
+        Int32 Size(UInt64& size) override
+        {
+            size = kSosiMaxFileBytes + 1;
+            return 0;
+        }
+    } huge;
+    import.Reset();
+    import.files.Resize(1, true);
+    EXPECT_EQ(ReadSosiFile(import, import.files[0], huge), TQ_ErrReadingFile);
+}
+
+TEST_F(SosiImportTest, ObjectTypeOfAGroupIsItsOwn)
+{
+    ASSERT_EQ(Read(Lines({".KURVE 1:", "..OBJTYPE Vegdekkekant", ".KURVE 2:", "..NØ", "1 2",
+                          ".KURVE 3:", "..OBJTYPE vann", "..OBJTYPE Veg kant",
+                          ".KURVE 4:", "..OBJTYPE Veg"})),
+              0);
+    const SOSIFileData& file = import.files[0];
+    // Group 2 has none: it keeps the type met last, not the one of group 3.
+    EXPECT_EQ(U(file.groups[1].objectType), u"Vegdekkekant");
+    EXPECT_EQ(U(file.groups[2].objectType), u"vann");
+    std::vector<std::u16string> names;
+    for (Int32 i = 0; i < import.objectTypes.Count(); ++i)
+        names.push_back(U(import.objectTypes[i].name));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Veg", u"Vegdekkekant", u"vann"}));
+}
+
+TEST_F(SosiImportTest, TerrainTypes)
+{
+    for (const char* name : {"Høydekurve", "H\xF8ydekurve", "Veggrøpen", "VegkantAvkjørsel",
+                             "Innsjøkant", "Kystkontur", "ElvBekk", "Terrenglinje"})
+        EXPECT_TRUE(
+            IsSosiTerrainType(TQ_String(name, name[1] == '\xF8' ? TQ_Enc_Latin1 : TQ_Enc_Utf8)))
+            << name;
+    for (const char* name :
+         {"Hydekurve", "Hjelpekurve", "KantUtsnitt", "elvBekk", "Terrenglinjer", ""})
+        EXPECT_FALSE(IsSosiTerrainType(TQ_String(name, TQ_Enc_Utf8))) << name;
+}
+
+TEST_F(SosiImportTest, CoordinatesUnitsAndHeights)
+{
+    Interpret({".HODE",
+               "...ORIGO-NØ 1000 2000",
+               "...ENHET 0.01",
+               ".LINJE 1:",
+               "..OBJTYPE A",
+               "..NØH",
+               "100 200 300",
+               "110 210 310 ...KP 1",
+               ".LINJE 2:",
+               "..OBJTYPE A",
+               "...ENHET 0.001",
+               "..HØYDE 7",
+               "..NØ",
+               "1000 2000",
+               "2000 3000",
+               ".LINJE 3:",
+               "..OBJTYPE A",
+               "..HØYDE 5",
+               "..NØ",
+               "500 600",
+               "x y",
+               "..KP 1",
+               "700 800",
+               "..STRENG \"  a  b \"",
+               "900 1000"});
+    const SOSIData* one = Object("1");
+    ASSERT_NE(one, nullptr);
+    // Origin added to the plan only; the height in metres from the key's H.
+    ExpectPoint(one->points[0], 2002, 1001, 3);
+    ExpectPoint(one->points[1], 2002.1, 1001.1, 3.1);
+    // Its own unit, and the height line as written.
+    const SOSIData* two = Object("2");
+    ExpectPoint(two->points[0], 2002, 1001, 7);
+    // The next group is back on the header unit; a line that is no point
+    // counts, and keys still follow the coordinates.
+    const SOSIData* three = Object("3");
+    ASSERT_NE(three, nullptr);
+    ASSERT_EQ(three->points.Count(), 3);
+    ExpectPoint(three->points[2], 2010, 1009, 5);
+    EXPECT_EQ(Texts(three->texts), std::vector<std::u16string>{u"a b"});
+    EXPECT_EQ(import.badCoordinateLines, 1);
+}
+
+TEST_F(SosiImportTest, PointFilter)
+{
+    for (const double distance : {0.0, 0.5}) {
+        SCOPED_TRACE(distance);
+        import.Reset();
+        import.filterDistance = distance;
+        Interpret({".PUNKT 1:", "..OBJTYPE P", "..NØ", "0 0", ".PUNKT 2:", "..NØ", "0.3 0",
+                   ".PUNKT 3:", "..NØ", "0 0.5", ".SVERM 4:", "..NØ", "10 10", "10 10.2", "10 11",
+                   // Kept first, so it hides the next, then taken away by PUNKT 1.
+                   "0 -0.3", "0 -0.7"});
+        EXPECT_EQ(Object("2") == nullptr, distance > 0);
+        EXPECT_NE(Object("3"), nullptr);
+        EXPECT_EQ(Object("4")->points.Count(), distance > 0 ? 2 : 5);
+    }
+}
+
+TEST_F(SosiImportTest, LineThinning)
+{
+    import.lineFilterDistance = 0.1;
+    Interpret({".LINJE 1:", "..OBJTYPE L", "..NØ", "0 0", "0 0.0625", "0 0.125", "0 0.1875",
+               "0 0.25", ".KURVE 2:", "..NØ", "0 0", "0 0.01", "0 10", "10 10", "0 0",
+               ".LINJE 3:", "..NØ", "0 0", "0 0.01"});
+    // The start of an open line is not protected; its end always stays.
+    const auto open = Points(Object("1")->points);
+    ASSERT_EQ(open.size(), 3u);
+    EXPECT_EQ(open[0].x, 0.125);
+    EXPECT_EQ(open[1].x, 0.1875);
+    EXPECT_EQ(open[2].x, 0.25);
+    // A closed curve keeps its first point.
+    const auto closed = Points(Object("2")->points);
+    ASSERT_EQ(closed.size(), 4u);
+    ExpectPoint(closed[0], 0, 0, 0);
+    ExpectPoint(closed[1], 10, 0, 0);
+    EXPECT_NE(Object("3"), nullptr);
+}
+
+TEST_F(SosiImportTest, SkipHeights)
+{
+    import.skipHeights = 1;
+    Interpret({".LINJE 1:", "..OBJTYPE L", "..NØH", "0 0 0", "0 1 5", "0 2 0", ".LINJE 2:", "..NØH",
+               "0 0 1", "0 1 5", "0 2 4", ".PUNKT 3:", "..HØYDE 0", "..NØ", "5 5"});
+    EXPECT_EQ(Object("1"), nullptr);
+    EXPECT_NE(Object("2"), nullptr);
+    EXPECT_EQ(Object("3"), nullptr);
+    EXPECT_EQ(import.shortGroups, 2);
+}
+
+TEST_F(SosiImportTest, GroupsWithTooFewPointsOrBadValuesAreDroppedAndCounted)
+{
+    Interpret({".HODE",       "...ENHET 0.01", ".BUE 1:",   "..OBJTYPE A", "..RADIUS 250",
+               "..NØ",        "0 0",           "100 100",   ".BUE 2:",     "..NØ",
+               "0 0",         ".BUEP 3:",      "..NØ",      "0 0",         "1 1",
+               ".SIRKELP 4:", "..NØ",          ".TEKST 5:", "..STRENG x",  ".PUNKT 6:",
+               ".SIRKEL 7:",  "..RADIUS ten",  "..NØ",      "0 0",         ".KURVE 8:",
+               "..HØYDE 1e3", "..NØ",          "0 0",       "1 1",         ".LINJE 9:",
+               "...ENHET 0",  "..NØ",          "0 0",       "1 1"});
+    // The radius in metres, as the end points.
+    ASSERT_NE(Object("1"), nullptr);
+    EXPECT_DOUBLE_EQ(Object("1")->radius, 2.5);
+    for (const char* serial : {"2", "3", "4", "5", "6", "7", "8", "9"})
+        EXPECT_EQ(Object(serial), nullptr) << serial;
+    EXPECT_EQ(import.shortGroups, 5);
+    EXPECT_EQ(import.badValueGroups, 3);
+}
+
+TEST_F(SosiImportTest, ReferenceGroupsAndRemoval)
+{
+    Interpret({".KURVE 1:",
+               "..OBJTYPE K",
+               "..NØ",
+               "0 0",
+               "0 1",
+               ".KURVE 2:",
+               "..NØ",
+               "0 1",
+               "1 1",
+               ".KURVE 3:",
+               "..NØ",
+               "1 1",
+               "0 0",
+               ".KURVE 4:",
+               "..NØ",
+               "5 5",
+               "6 6",
+               ".FLATE 10:",
+               "..REF :1 :-2 :3",
+               ".FLATE 11:",
+               "..REF :4 (:3",
+               ":5)",
+               "(:6 :7)",
+               "..NØ",
+               "0 0"});
+    // The references of the first surface remove the curves it names.
+    EXPECT_EQ(Object("1"), nullptr);
+    EXPECT_EQ(Object("2"), nullptr);
+    EXPECT_EQ(Object("3"), nullptr);
+    EXPECT_NE(Object("4"), nullptr);
+    const SOSIData* first = Object("10");
+    ASSERT_EQ(first->references.Count(), 1);
+    EXPECT_EQ(Texts(first->references[0].serials),
+              (std::vector<std::u16string>{u"1", u"-2", u"3"}));
+    const SOSIData* second = Object("11");
+    ASSERT_EQ(second->references.Count(), 3);
+    EXPECT_EQ(Texts(second->references[0].serials), std::vector<std::u16string>{u"4"});
+    EXPECT_EQ(Texts(second->references[1].serials), (std::vector<std::u16string>{u"3", u"5"}));
+    EXPECT_EQ(Texts(second->references[2].serials), (std::vector<std::u16string>{u"6", u"7"}));
+}
+
+TEST_F(SosiImportTest, ReferencesRemoveObjectsOfTheirOwnFileOnly)
+{
+    ASSERT_EQ(Read(Lines({".KURVE 1:", "..OBJTYPE K", "..NØ", "0 0", "0 1"})), 0);
+    ASSERT_EQ(
+        Read(Lines({".KURVE 2:", "..OBJTYPE K", "..NØ", "0 0", "0 1", ".FLATE 3:", "..REF :1 :2"})),
+        0);
+    ImportAll();
+    ASSERT_EQ(import.objects.Count(), 2);
+    EXPECT_EQ(U(import.objects[0].serial), u"1");
+    EXPECT_EQ(import.objects[0].fileIndex, 0);
+    EXPECT_EQ(U(import.objects[1].serial), u"3");
+}
+
+TEST_F(SosiImportTest, SurfaceRings)
+{
+    import.lineFilterDistance = 0;
+    // The surface first, so that the curves it names stay objects too.
+    Interpret({".HODE",
+               "...ORIGO-NØ 100 200",
+               ".FLATE 10:",
+               "..OBJTYPE F",
+               "..REF :1 :-2 (:3)",
+               ".FLATE 11:",
+               "..REF :4",
+               ".FLATE 12:",
+               "..REF :1 :99",
+               ".KURVE 1:",
+               "..NØH",
+               "0 0 5",
+               "0 10 0",
+               "10 10 12",
+               ".KURVE 2:",
+               "..NØH",
+               "0 0 7",
+               "10 0 10.5",
+               "10 10 12",
+               ".KURVE 3:",
+               "..NØH",
+               "2 2 1",
+               "2 3 1",
+               "3 3 1",
+               "2 2 1",
+               ".KURVE 4:",
+               "..NØH",
+               "0 0 0",
+               "0 10 0",
+               "10 10 12",
+               "10 0 10.5",
+               "0 0 0"});
+    const SOSIData* surface = Object("10");
+    ASSERT_EQ(surface->rings.Count(), 2);
+    const auto outer = Points(surface->rings[0].points);
+    // 1 forwards, 2 backwards without its shared first point; the closing
+    // point's two heights kept apart by moving the higher end a little.
+    ASSERT_EQ(outer.size(), 6u);
+    ExpectPoint(outer[0], 200, 100, 5);
+    ExpectPoint(outer[1], 210, 100, 5);  // the 0.0 takes the lowest height above 0
+    ExpectPoint(outer[3], 200, 110, 10.5);
+    EXPECT_NEAR(outer[4].x, 200 + 0.0, 1e-9);
+    EXPECT_NEAR(outer[4].y, 100 + 10 / 10000.0, 1e-9);
+    EXPECT_NEAR(outer[4].z, 7 + (10.5 - 7) / 10000.0, 1e-9);
+    ExpectPoint(outer[5], 200, 100, 5);
+    EXPECT_EQ(surface->rings[1].points.Count(), 5);
+    // A first point at 0.0 leaves the zeros alone.
+    const auto zeros = Points(Object("11")->rings[0].points);
+    EXPECT_EQ(zeros[1].z, 0.0);
+    // A reference the file does not hold is skipped; a ring that does not
+    // close is dropped.
+    EXPECT_EQ(Object("12")->rings.Count(), 0);
+    EXPECT_EQ(import.droppedRings, 1);
+}
+
+TEST_F(SosiImportTest, ObjectModeJoinsTouchingCurves)
+{
+    for (const Int32 mode : {SosiMode_Terrain, SosiMode_Objects}) {
+        SCOPED_TRACE(mode);
+        import.Reset();
+        import.mode = mode;
+        import.lineFilterDistance = 0;
+        Interpret({".HODE",       "...ORIGO-NØ 1000 1000",
+                   ".FLATE 9:",   "..OBJTYPE F",
+                   "..REF :5",    ".KURVE 1:",
+                   "..OBJTYPE K", "..NØ",
+                   "0 0",         "0 1",
+                   ".KURVE 2:",   "..NØ",
+                   "0 1",         "0 2",
+                   ".KURVE 3:",   "..OBJTYPE KantUtsnitt",
+                   "..NØ",        "50 50",
+                   "51 51",       ".KURVE 4:",
+                   "..OBJTYPE K", "..NØ",
+                   "60 60",       "61 61",
+                   ".KURVE 5:",   "..OBJTYPE K",
+                   "..NØ",        "50 50",
+                   "50 60",       "60 60",
+                   "50 50"});
+        if (mode == SosiMode_Terrain) {
+            EXPECT_EQ(import.objects.Count(), 6);
+            continue;
+        }
+        ASSERT_NE(Object("1"), nullptr);
+        EXPECT_EQ(Object("2"), nullptr);
+        const auto joined = Points(Object("1")->points);
+        ASSERT_EQ(joined.size(), 4u);
+        ExpectPoint(joined[2], 999, 999, 999);  // no origin on the separator
+        ExpectPoint(joined[3], 1002, 1000, 0);
+        // A curve touching the outline joins it, unless it is a cut edge.
+        EXPECT_NE(Object("3"), nullptr);
+        EXPECT_EQ(Object("4"), nullptr);
+        EXPECT_EQ(Object("5"), nullptr);
+        const auto outline = Points(Object("9")->rings[0].points);
+        ExpectPoint(outline[outline.size() - 3], 999, 999, 999);
+    }
+}
+
+TEST_F(SosiImportTest, SampleFiles)
+{
+    const struct {
+        const char* name;
+        UInt32 encoding;
+        Int32 groups;  // the closing group included
+        const char16_t* surfaceType;
+        Int32 surfaces, curves, points, coordinates;
+        double unit, originNorth;
+    } cases[] = {
+        // Counted from the files: groups by kind, and the coordinate lines
+        // of the curves and points.
+        {"1001_Hoyde.sos", TQ_Enc_Utf8, 399, u"Høydelag", 71, 313, 14, 11920 + 14, 0.01, 0},
+        {"valgkretser_ISO8859-10.SOS", kSosiEncIso8859_10, 26, u"Valgkrets", 7, 18, 0, 900, 0.01,
+         0},
+        {"etorg1.sos", TQ_Enc_Latin1, 2, nullptr, 0, 0, 1, 1, 0.01, 100000},
+        {"valid_utf8_with_bom.sos", TQ_Enc_Utf8, 2, nullptr, 0, 1, 0, 13, 0.01, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import.Reset();
+        import.lineFilterDistance = 0;
+        std::ifstream in(std::string(LV_TEST_DATA_DIR) + "/sosi/" + c.name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_EQ(Read(bytes), 0);
+        const SOSIFileData& file = import.files[0];
+        EXPECT_EQ(file.encoding, c.encoding);
+        EXPECT_EQ(file.groups.Count(), c.groups);
+        EXPECT_EQ(file.unit, c.unit);
+        EXPECT_EQ(file.originNorth, c.originNorth);
+
+        // Everything but the surfaces, which would take their curves away.
+        for (Int32 i = 0; i < import.objectTypes.Count(); ++i)
+            import.objectTypes[i].import =
+                c.surfaceType == nullptr || U(import.objectTypes[i].name) != c.surfaceType;
+        InterpretSosiFile(import);
+        Int32 counts[11] = {};
+        Int32 coordinates = 0;
+        for (Int32 i = 0; i < import.objects.Count(); ++i) {
+            if (import.objects[i].kind <= SosiKind_Flate) ++counts[import.objects[i].kind];
+            coordinates += import.objects[i].points.Count();
+        }
+        EXPECT_EQ(counts[SosiKind_Kurve], c.curves);
+        EXPECT_EQ(counts[SosiKind_Punkt], c.points);
+        EXPECT_EQ(coordinates, c.coordinates);
+        EXPECT_EQ(import.shortGroups + import.badValueGroups + import.badCoordinateLines, 0);
+
+        // The surfaces close their rings from the curves they name.
+        import.ClearResults();
+        ImportAll();
+        Int32 withRings = 0;
+        for (Int32 i = 0; i < import.objects.Count(); ++i)
+            if (import.objects[i].kind == SosiKind_Flate && import.objects[i].rings.Count() > 0)
+                ++withRings;
+        EXPECT_EQ(withRings, c.surfaces);
+        EXPECT_EQ(import.droppedRings, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SosiImportTest, TypeChoicesAreRememberedBetweenImports)
+{
+    TQ_List<SOSIOType> memory;
+    for (const Int32 mode : {SosiMode_Terrain, SosiMode_Objects}) {
+        SCOPED_TRACE(mode);
+        memory.Clear();
+        import.Reset();
+        import.mode = mode;
+        ASSERT_EQ(Read(Lines({".KURVE 1:", "..OBJTYPE Vegdekkekant", ".KURVE 2:",
+                              "..OBJTYPE vegdekkekant", ".KURVE 3:", "..OBJTYPE Bygning"})),
+                  0);
+        for (Int32 i = 0; i < import.objectTypes.Count(); ++i) {
+            import.objectTypes[i].import = 1;
+            import.objectTypes[i].pen = Int16(10 + i);
+        }
+        import.objectTypes[1].import = 0;  // Vegdekkekant unticked
+        ASSERT_TRUE(StoreSosiObjectTypeSettings(import, memory));
+        // The terrain mode without every type shown keeps only terrain types.
+        EXPECT_EQ(memory.Count(), mode == SosiMode_Terrain ? 1 : 3);
+
+        // The next import with the same names, in another case too.
+        SOSIFileCls next;
+        next.files.Resize(1, true);
+        const std::string bytes =
+            Lines({".KURVE 1:", "..OBJTYPE Vegdekkekant", ".KURVE 2:", "..OBJTYPE Bygning"});
+        SurveyBufferSource source(bytes.data(), bytes.size());
+        ASSERT_EQ(ReadSosiFile(next, next.files[0], source), 0);
+        TQ_List<SOSIOType> rows = next.objectTypes;
+        RestoreSosiObjectTypeSettings(memory, rows);
+        ASSERT_EQ(rows.Count(), 2);
+        EXPECT_EQ(U(rows[1].name), u"Vegdekkekant");
+        EXPECT_EQ(rows[1].import, 0);
+        EXPECT_EQ(rows[1].pen, 11);
+        EXPECT_EQ(rows[0].import, mode == SosiMode_Terrain ? 0 : 1);
+
+        // Confirming again overwrites rather than appends.
+        import.objectTypes[1].pen = 40;
+        ASSERT_TRUE(StoreSosiObjectTypeSettings(import, memory));
+        EXPECT_EQ(memory.Count(), mode == SosiMode_Terrain ? 1 : 3);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The thinning as the plain rescan: the start of the shortest segment (the
+// first of equal ones) goes, the first point of a closed line stays.
+std::vector<API_Coord3D> RescanThinning(std::vector<API_Coord3D> points, double distance)
+{
+    const bool closed = points.front().x == points.back().x &&
+                        points.front().y == points.back().y && points.front().z == points.back().z;
+    const API_Coord3D last = points.back();
+    if (!closed) points.pop_back();
+    while (points.size() >= 3) {
+        size_t best = 0;
+        double bestLength = 1e300;
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            const double dx = points[i].x - points[i + 1].x;
+            const double dy = points[i].y - points[i + 1].y;
+            if (dx * dx + dy * dy < bestLength) {
+                bestLength = dx * dx + dy * dy;
+                best = i;
+            }
+        }
+        if (!(bestLength < distance * distance)) break;
+        if (closed && best == 0) best = 1;
+        points.erase(points.begin() + std::ptrdiff_t(best));
+    }
+    if (!closed) points.push_back(last);
+    return points;
+}
+
+TEST_F(SosiImportTest, ThinningAnswersAsTheRescan)
+{
+    // Coordinates on a 1 cm lattice, so that equal lengths occur often.
+    unsigned seed = 42;
+    const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        import.Reset();
+        import.lineFilterDistance = 0.05 + 0.01 * (round % 7);
+        std::vector<std::string> lines{".LINJE 1:", "..OBJTYPE L", "..NØH"};
+        std::vector<API_Coord3D> points;
+        long north = 0, east = 0;
+        const int count = 3 + int(next() % 300);
+        for (int i = 0; i < count; ++i) {
+            north += long(next() % 9) - 4;
+            east += long(next() % 9) - 4;
+            points.push_back(API_Coord3D{east * 0.01, north * 0.01, 1.0});
+            lines.push_back(std::to_string(north) + " " + std::to_string(east) + " 100");
+        }
+        if (round % 2 == 0) {
+            points.push_back(points.front());
+            lines.push_back(lines[3]);
+        }
+        lines.insert(lines.begin(), {".HODE", "...ENHET 0.01"});
+        Interpret(lines);
+        const auto expected = RescanThinning(points, import.lineFilterDistance);
+        if (expected.size() < 2) {
+            EXPECT_EQ(import.objects.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(import.objects.Count(), 1);
+        const auto thinned = Points(import.objects[0].points);
+        ASSERT_EQ(thinned.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(thinned[i].x, expected[i].x, 1e-9);
+            EXPECT_NEAR(thinned[i].y, expected[i].y, 1e-9);
+        }
+    }
+}
+
+}  // namespace
