@@ -294,10 +294,20 @@ TEST_F(SurveyScenariosTest, SurveyFileBecomesATerrainWithTheFilesHeights)
     // ring), the readout shows the file's height there.
     fs::copy(std::string(LV_SAMPLES_DIR) + "/data", work / "data");
     std::ifstream bundled(std::string(LV_SAMPLES_DIR) + "/survey.scenario");
+    // Then at the middle of every edge between neighbours of the 60 m grid,
+    // inner and outline edges alike: every such edge is a triangle edge, so
+    // the height there is the mean of its two points'.
+    std::map<Key, double> expected = file;
+    for (const auto& [at, z] : file)
+        for (const Key& next : {Key{at.first + 6000, at.second}, Key{at.first, at.second + 6000}})
+            if (file.count(next))
+                expected[Key{(at.first + next.first) / 2, (at.second + next.second) / 2}] =
+                    (z + file[next]) / 2;
+    ASSERT_EQ(expected.size(), 400u + 2 * 19 * 20);
     std::ofstream everywhere(work / "everywhere.scenario");
     for (std::string line; std::getline(bundled, line);) {
         if (line == "release")
-            for (const auto& [at, z] : file)
+            for (const auto& [at, z] : expected)
                 everywhere << "point " << at.first / 100.0 << " " << at.second / 100.0
                            << "\nclick 32400 8\n";
         everywhere << line << "\n";
@@ -306,10 +316,10 @@ TEST_F(SurveyScenariosTest, SurveyFileBecomesATerrainWithTheFilesHeights)
     const Outcome all = Play(work / "everywhere.scenario");
     ASSERT_EQ(all.status, 0) << all.err;
     const std::map<Key, double> heights = Readouts(all.out);
-    EXPECT_EQ(heights.size(), file.size());
+    EXPECT_EQ(heights.size(), expected.size());
     for (const auto& [at, z] : heights) {
-        ASSERT_TRUE(file.count(at)) << at.first << " " << at.second;
-        EXPECT_NEAR(z, file[at], 0.005) << at.first << " " << at.second;
+        ASSERT_TRUE(expected.count(at)) << at.first << " " << at.second;
+        EXPECT_NEAR(z, expected[at], 0.005) << at.first << " " << at.second;
     }
 }
 
