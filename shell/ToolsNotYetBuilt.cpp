@@ -225,23 +225,9 @@ Int32 RegenerateBuildingObject(BuildingCls&, const API_Element&)
     return ToolNotAvailable("RegenerateBuildingObject");
 }
 
-DiggingCls::DiggingCls() = default;
-DiggingCls::~DiggingCls() = default;
-Int32 DiggingCls::CreateFromFill(const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("DiggingCls::CreateFromFill");
-}
-Int32 DiggingCls::CreateFromFills(TQ_List<API_Element>&, const API_Element&)
-{
-    return ToolNotAvailable("DiggingCls::CreateFromFills");
-}
 Int32 DiggingCls::EditSelected(TQ_List<API_Element>&)
 {
     return ToolNotAvailable("DiggingCls::EditSelected");
-}
-void DiggingCls::EditDefaultSettings()
-{
-    ToolNotAvailable("DiggingCls::EditDefaultSettings");
 }
 Int32 RegenerateDiggingObject(DiggingCls&, const API_Element&)
 {

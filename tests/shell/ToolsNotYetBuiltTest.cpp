@@ -294,28 +294,11 @@ const StandInRow kStandIns[] = {
          BuildingCls building;
          return RegenerateBuildingObject(building, Element()) == TQ_ResultNotAvailable;
      }},
-    {"DiggingCls::CreateFromFill", Answer::NotAvailable,
-     +[] {
-         DiggingCls object;
-         return object.CreateFromFill(Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"DiggingCls::CreateFromFills", Answer::NotAvailable,
-     +[] {
-         DiggingCls object;
-         TQ_List<API_Element> list;
-         return object.CreateFromFills(list, Element()) == TQ_ResultNotAvailable;
-     }},
     {"DiggingCls::EditSelected", Answer::NotAvailable,
      +[] {
          DiggingCls object;
          TQ_List<API_Element> list;
          return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"DiggingCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         DiggingCls object;
-         object.EditDefaultSettings();
-         return true;
      }},
     {"RegenerateDiggingObject", Answer::NotAvailable,
      +[] {
