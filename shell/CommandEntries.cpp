@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "APIOperations.h"
+#include "dialogs/tools/SmallToolDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
@@ -18,14 +19,12 @@
 #include "elements/site/DiggingCls.h"
 #include "elements/site/GravityCls.h"
 #include "elements/site/WallCls.h"
-#include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_String.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
-#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "surface/ColouredAreas.h"
@@ -36,8 +35,9 @@
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "surface/TerrainOutline.h"
-#include "terrain/SelectionSegments.h"
+#include "terrain/ElementCollection.h"
 #include "terrain/OperatorObjects.h"
+#include "terrain/SelectionSegments.h"
 #include "terrain/TerrainResultObject.h"
 
 namespace {
@@ -729,7 +729,8 @@ void RunConstraintCommand(AppData& data)
     ConstraintToolData tool;
     TQ_List<API_Element> own;
     BeginCommand(data);
-    if (!CollectOwnSelected(TagKind::ConstraintLine, API_LineID, own)) return Finish(TQ_ErrFindingData);
+    if (!CollectOwnSelected(TagKind::ConstraintLine, API_LineID, own))
+        return Finish(TQ_ErrFindingData);
     if (own.Count() > 0) {
         data.gEditedElementCount = own.Count();
         return Finish(ToolCall(data).List(own).Run(
@@ -780,9 +781,13 @@ void RunCalculationCommand(AppData& data)
     BeginCommand(data);
     if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() != 1) return ShowTextAlert(kNeedsTerrain);
-    Finish(ToolCall(data).Terrain(terrains[0]).Run("CalculationCls::CalculateVolumes", [&] {
-        return calculation.CalculateVolumes(terrains[0]);
-    }));
+    const Int32 result =
+        ToolCall(data).Terrain(terrains[0]).Run("CalculationCls::CalculateVolumes", [&] {
+            return calculation.CalculateVolumes(terrains[0]);
+        });
+    // The contour-lines object shows the volumes in its table.
+    if (result == 0) UpdateTerrainContourLines(data, terrains[0], &calculation.volumes);
+    Finish(result);
 }
 
 void RunCameraCommand(AppData& data)

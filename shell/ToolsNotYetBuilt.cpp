@@ -234,12 +234,6 @@ Int32 RegenerateDiggingObject(DiggingCls&, const API_Element&)
     return ToolNotAvailable("RegenerateDiggingObject");
 }
 
-CalculationCls::CalculationCls() = default;
-CalculationCls::~CalculationCls() = default;
-Int32 CalculationCls::CalculateVolumes(const API_Element&)
-{
-    return ToolNotAvailable("CalculationCls::CalculateVolumes");
-}
 
 WallCls::WallCls() = default;
 WallCls::~WallCls() = default;

@@ -305,11 +305,6 @@ const StandInRow kStandIns[] = {
          DiggingCls digging;
          return RegenerateDiggingObject(digging, Element()) == TQ_ResultNotAvailable;
      }},
-    {"CalculationCls::CalculateVolumes", Answer::NotAvailable,
-     +[] {
-         CalculationCls object;
-         return object.CalculateVolumes(Element()) == TQ_ResultNotAvailable;
-     }},
     {"WallCls::CreateAlongPolyline", Answer::NotAvailable,
      +[] {
          WallCls object;
