@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "APIOperations.h"
-#include "dialogs/tools/SmallToolDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
@@ -19,12 +18,14 @@
 #include "elements/site/DiggingCls.h"
 #include "elements/site/GravityCls.h"
 #include "elements/site/WallCls.h"
+#include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_String.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
+#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "surface/ColouredAreas.h"
@@ -35,9 +36,8 @@
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "surface/TerrainOutline.h"
-#include "terrain/ElementCollection.h"
-#include "terrain/OperatorObjects.h"
 #include "terrain/SelectionSegments.h"
+#include "terrain/OperatorObjects.h"
 #include "terrain/TerrainResultObject.h"
 
 namespace {
@@ -729,8 +729,7 @@ void RunConstraintCommand(AppData& data)
     ConstraintToolData tool;
     TQ_List<API_Element> own;
     BeginCommand(data);
-    if (!CollectOwnSelected(TagKind::ConstraintLine, API_LineID, own))
-        return Finish(TQ_ErrFindingData);
+    if (!CollectOwnSelected(TagKind::ConstraintLine, API_LineID, own)) return Finish(TQ_ErrFindingData);
     if (own.Count() > 0) {
         data.gEditedElementCount = own.Count();
         return Finish(ToolCall(data).List(own).Run(
