@@ -287,6 +287,17 @@ public:
         const sim::PartParam* p = Find(name);
         return p == nullptr ? std::string() : Utf8(p->text);
     }
+    // An array's texts in row-major order, with its column count.
+    std::vector<std::string> Texts(const char* name, size_t* columns) const
+    {
+        *columns = 1;
+        const sim::PartParam* p = Find(name);
+        if (p == nullptr) return {};
+        *columns = size_t(std::max(p->columns, Int32(1)));
+        std::vector<std::string> texts;
+        for (const std::u16string& text : p->texts) texts.push_back(Utf8(text));
+        return texts;
+    }
 
 private:
     const sim::PartParam* Find(const char* name) const
@@ -980,4 +991,28 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         ++parts[PartName(host, e->object.libPartIndex)];
     out << "  objects: " << ElementsOf(host, API_ObjectID).size() << "\n";
     for (const auto& [name, count] : parts) out << "    " << name << ": " << count << "\n";
+    // The volume table of a contour-lines object ("quantita": per row the
+    // second and the first volume; "identificatori": object and terrain).
+    for (const API_Element* e : ElementsOf(host, API_ObjectID)) {
+        if (PartName(host, e->object.libPartIndex) != "LV_CONTOURLINES") continue;
+        const ObjectParams params(host, e->header.guid);
+        size_t numberColumns = 1, textColumns = 1;
+        const std::vector<double> numbers = params.Cells("quantita", &numberColumns);
+        const std::vector<std::string> texts = params.Texts("identificatori", &textColumns);
+        if (numberColumns < 2 || textColumns < 2) continue;
+        const size_t rows = std::min(numbers.size() / numberColumns, texts.size() / textColumns);
+        bool any = false;
+        for (size_t r = 0; r < rows; ++r) any = any || !texts[r * textColumns].empty();
+        if (!any) continue;
+        out << "  volumes:\n";
+        char line[160];
+        for (size_t r = 0; r < rows; ++r) {
+            const double second = numbers[r * numberColumns];
+            const double first = numbers[r * numberColumns + 1];
+            std::snprintf(line, sizeof line, "fill %.3f m3, cut %.3f m3, net %.3f m3", first,
+                          -second, first + second);
+            out << "    " << texts[r * textColumns] << " on " << texts[r * textColumns + 1] << ": "
+                << line << "\n";
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -114,8 +115,8 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
     const std::string afterPlacing = outcome.out.substr(placed, undone - placed);
     for (const char* line : {"LV_PLATEAU: 3", "fills: 2", "LV_CONTOURLINES: 1", "objects: 4"})
         EXPECT_NE(afterPlacing.find(line), std::string::npos) << line << "\n" << outcome.out;
-    // Two undo steps take the contour lines placed anew and the plateau back.
-    const std::string afterUndo = outcome.out.substr(undone);
+    // Four undo steps take the volumes' and the plateau's steps back.
+    const std::string afterUndo = outcome.out.substr(outcome.out.rfind("Undo"));
     EXPECT_EQ(afterUndo.find("LV_PLATEAU"), std::string::npos) << afterUndo;
     EXPECT_NE(afterUndo.find("objects: 1"), std::string::npos) << afterUndo;
 
@@ -148,6 +149,26 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
         ASSERT_FALSE(std::isnan(terrainZ));
         EXPECT_NEAR(z[i], terrainZ, 1e-6);
     }
+
+    // The volumes printed after the calculation, against the terrain's
+    // triangles summed over the yard in cells of 1 m.
+    const std::regex volumes(
+        R"(YARD on TERRAIN: fill ([0-9.]+) m3, cut ([0-9.]+) m3, net (-?[0-9.]+) m3)");
+    std::smatch printed;
+    ASSERT_TRUE(std::regex_search(outcome.out, printed, volumes)) << outcome.out;
+    const double fill = std::stod(printed[1]), cut = std::stod(printed[2]);
+    EXPECT_NEAR(std::stod(printed[3]), fill - cut, 1e-3);
+    double wantFill = 0.0, wantCut = 0.0;
+    for (double x = 441100.5; x < 441400; x += 1.0) {
+        for (double y = 3750500.5; y < 3750750; y += 1.0) {
+            const double terrainZ = TerrainZ(plan, x - plan.originX, y - plan.originY);
+            ASSERT_FALSE(std::isnan(terrainZ));
+            wantFill += std::max(0.0, 115.0 - terrainZ);
+            wantCut += std::max(0.0, terrainZ - 115.0);
+        }
+    }
+    EXPECT_NEAR(fill, wantFill, 0.002 * wantFill);
+    EXPECT_NEAR(cut, wantCut, 0.002 * wantCut);
 }
 
 }  // namespace
