@@ -255,12 +255,6 @@ bool RegenerateWallObject(WallCls&, const API_Element&)
     return false;
 }
 
-GravityCls::GravityCls() = default;
-GravityCls::~GravityCls() = default;
-Int32 GravityCls::DropSelectedElements(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("GravityCls::DropSelectedElements");
-}
 Int32 GravityCls::PlaceObjectsAtPoints(const API_Element*)
 {
     return ToolNotAvailable("GravityCls::PlaceObjectsAtPoints");

@@ -327,12 +327,6 @@ const StandInRow kStandIns[] = {
          WallCls wall;
          return !RegenerateWallObject(wall, Element());
      }},
-    {"GravityCls::DropSelectedElements", Answer::NotAvailable,
-     +[] {
-         GravityCls object;
-         TQ_List<API_Element> list;
-         return object.DropSelectedElements(list) == TQ_ResultNotAvailable;
-     }},
     {"GravityCls::PlaceObjectsAtPoints", Answer::NotAvailable,
      +[] {
          GravityCls object;
