@@ -225,10 +225,6 @@ Int32 RegenerateBuildingObject(BuildingCls&, const API_Element&)
     return ToolNotAvailable("RegenerateBuildingObject");
 }
 
-Int32 DiggingCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("DiggingCls::EditSelected");
-}
 Int32 RegenerateDiggingObject(DiggingCls&, const API_Element&)
 {
     return ToolNotAvailable("RegenerateDiggingObject");

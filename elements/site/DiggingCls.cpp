@@ -19,6 +19,7 @@
 #include "params/SiteTransfers.h"
 #include "surface/ColouredAreas.h"
 #include "terrain/ElementAccess.h"
+#include "terrain/ElementCollection.h"
 #include "terrain/HeightEngine.h"
 #include "terrain/LayerHelpers.h"
 #include "terrain/OperatorObjects.h"
@@ -368,4 +369,99 @@ void DiggingCls::EditDefaultSettings()
     slopeDirection = 0.0;
     gSettingsMode = SettingsMode::Default;
     if (ShowSettingsDialog(false, false) == 0) KeepAsDefaults(settings);
+}
+
+bool DiggingCls::ReadSettingsFromObject(const API_Element& object)
+{
+    settings.Clear();
+    const bool sloped = object.object.libPartIndex == gSlopedPlateauLibPartIndex;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    bool read = GetElementMemo(&memo, object) == NoError;
+    if (read) {
+        DiggingLP view;
+        view.sloped = sloped ? 1 : 0;
+        view.Bind(memo.params);
+        read = TransferDiggingSettings(view, settings, view.sloped, 0);
+        view.SetUnbound();
+    }
+    DisposeElementMemo(memo);
+    if (!read) return false;
+    settings.layer = object.header.layer;
+    settings.pen3D = object.object.pen;
+    settings.name = GetElementInfoString(object);
+    if (settings.name.IsNull()) settings.name.AssignAnsi("");
+    return true;
+}
+
+bool DiggingCls::AreAllSloped(const TQ_List<API_Element>& objects)
+{
+    for (Int32 i = 0; i < objects.Count(); ++i)
+        if (objects[i].object.libPartIndex != gSlopedPlateauLibPartIndex) return false;
+    return objects.Count() > 0;
+}
+
+bool DiggingCls::ApplySettingsToObjects(TQ_List<API_Element>& objects, bool allSloped)
+{
+    bool any = false;
+    for (UInt8 flag : changeFlags) any = any || flag != 0;
+    if (!any) return true;
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    if (changeFlags[2] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    if (changeFlags[13] != 0) std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
+    static const UInt16 kApplied[] = {1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18};
+    const unsigned char sloped = allSloped ? 1 : 0;
+    for (Int32 i = 0; i < objects.Count(); ++i) {
+        API_Element& object = objects[i];
+        object.header.layer = settings.layer;
+        object.object.pen = settings.pen3D;
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        bool done = GetElementMemo(&memo, object) == NoError;
+        if (done) {
+            DiggingLP view;
+            view.sloped = sloped;
+            view.Bind(memo.params);
+            DiggingSettings scratch;
+            done = TransferDiggingSettings(view, scratch, sloped, 0);
+            for (UInt16 id : kApplied) {
+                if (changeFlags[id] == 0) continue;
+                const bool number = id == 1 || id == 3 || id == 4 || id == 9 || id >= 17;
+                if (number)
+                    scratch.SetDouble(id, settings.GetDouble(id));
+                else
+                    scratch.SetShort(id, Int16(settings.GetShort(id)));
+            }
+            done = done && TransferDiggingSettings(view, scratch, sloped, 1) &&
+                   view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0;
+            view.SetUnbound();
+        }
+        if (done) {
+            GS::Array<API_Guid> one;
+            one.Push(object.header.guid);
+            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
+        }
+        DisposeElementMemo(memo);
+        if (!done || !SyncLinkedResultObjects(object, TagKind::Digging, true)) return false;
+    }
+    return true;
+}
+
+Int32 DiggingCls::EditSelected(TQ_List<API_Element>& selected)
+{
+    if (selected.Count() == 0) return 0;
+    if (!EnsureFloorPlanWindow(true)) return 0;
+    FindLibPartOrAskFolder(TQ_String("LV_SLOPED_PLATEAU"), &gSlopedPlateauLibPartIndex, false,
+                           TQ_String(""), APILib_ObjectID);
+    if (!ReadSettingsFromObject(selected[0])) return TQ_ErrObject;
+    const bool allSloped = AreAllSloped(selected);
+    gSettingsMode = SettingsMode::Edit;
+    if (ShowSettingsDialog(true, allSloped) != 0) return 0;
+    bool failed = false;
+    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        failed = !ApplySettingsToObjects(selected, allSloped);
+        return NoError;
+    });
+    return failed ? TQ_ErrObject : 0;
 }

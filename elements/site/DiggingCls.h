@@ -42,6 +42,14 @@ public:
     // read; inside the caller's undoable command. False on any failure: a
     // failure while placing leaves none of the three.
     bool CreateOperatorObjects();
+    // The settings of a placed plateau: its parameters, layer, pen and ID
+    // text.
+    bool ReadSettingsFromObject(const API_Element& object);
+    // Whether every listed object is a sloped plateau.
+    static bool AreAllSloped(const TQ_List<API_Element>& objects);
+    // Writes the changed fields (by the change flags) into each object and
+    // brings its partners into line; the first failure stops.
+    bool ApplySettingsToObjects(TQ_List<API_Element>& objects, bool allSloped);
 
     DiggingSettings settings;
     UInt8 changeFlags[kDiggingChangeFlagCount];

@@ -294,12 +294,6 @@ const StandInRow kStandIns[] = {
          BuildingCls building;
          return RegenerateBuildingObject(building, Element()) == TQ_ResultNotAvailable;
      }},
-    {"DiggingCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         DiggingCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
     {"RegenerateDiggingObject", Answer::NotAvailable,
      +[] {
          DiggingCls digging;

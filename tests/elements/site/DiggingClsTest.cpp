@@ -303,4 +303,61 @@ TEST_F(DiggingClsTest, CancelsAndFailuresPlaceNothing)
     }
 }
 
+TEST_F(DiggingClsTest, EditingWritesOnlyWhatChangedIntoEachPlateauAndItsPartners)
+{
+    const API_Element plainFill = Fill({{40, 40}, {90, 40}, {90, 80}, {40, 80}});
+    ExpectDialog(false, 104.0);
+    DiggingCls plain;
+    ASSERT_EQ(plain.CreateFromFill(plainFill, terrain), 0);
+    const API_Element slopedFill = Fill({{120, 120}, {160, 120}, {160, 160}});
+    ExpectDialog(true, 108.0);
+    host.Input().QueuePoint({130, 130, 0});
+    host.Input().QueuePoint({130, 150, 0});
+    DiggingCls sloped;
+    ASSERT_EQ(sloped.CreateFromFill(slopedFill, terrain), 0);
+
+    TQ_List<API_Element> results;
+    for (const API_Element& object : Plateaus())
+        if (OperatorOf(object) == "result") results.Insert(object, -1);
+    ASSERT_EQ(results.Count(), 2);
+    auto stamps = [] {
+        std::vector<UInt64> all;
+        for (const API_Element& object : Plateaus()) all.push_back(object.header.stamp);
+        return all;
+    };
+
+    // Confirmed unchanged: nothing is written.
+    const std::vector<UInt64> before = stamps();
+    host.UI().ExpectDialog(kPlateauSettingsDialogId, [](sim::DialogDriver& d) {
+        // A mixed selection is edited as plain plateaus.
+        EXPECT_FALSE(d.Item(10).enabled);
+        EXPECT_FALSE(d.Item(12).enabled);
+        EXPECT_EQ(d.Real(9), 104.0);
+        d.Click(1);
+    });
+    DiggingCls unchanged;
+    ASSERT_EQ(unchanged.EditSelected(results), 0);
+    EXPECT_EQ(stamps(), before);
+
+    host.UI().ExpectDialog(kPlateauSettingsDialogId, [](sim::DialogDriver& d) {
+        d.Type(9, 120.0);
+        d.Click(1);
+    });
+    DiggingCls editing;
+    ASSERT_EQ(editing.EditSelected(results), 0);
+    const std::vector<API_Element> objects = Plateaus();
+    ASSERT_EQ(objects.size(), 6u);
+    for (const API_Element& object : objects) {
+        SCOPED_TRACE(OperatorOf(object));
+        EXPECT_EQ(ParamNumber(object, "livello"), 120.0);
+        EXPECT_NEAR(ParamNumber(object, "slope_angle_cut"), kPi / 3, 1e-12);
+        if (object.object.libPartIndex == gSlopedPlateauLibPartIndex) {
+            EXPECT_NEAR(ParamNumber(object, "slope"), 5 * kPi / 180, 1e-12);
+            EXPECT_NEAR(ParamNumber(object, "slope_direction"), kPi / 2, 1e-12);
+        }
+    }
+    // Editing leaves the defaults as they were.
+    EXPECT_EQ(gAppData->diggingSettings.level, 108.0);
+}
+
 }  // namespace
