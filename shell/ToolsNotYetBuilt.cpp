@@ -251,10 +251,6 @@ bool RegenerateWallObject(WallCls&, const API_Element&)
     return false;
 }
 
-Int32 GravityCls::PlaceObjectsAtPoints(const API_Element*)
-{
-    return ToolNotAvailable("GravityCls::PlaceObjectsAtPoints");
-}
 
 CameraCls::CameraCls() = default;
 CameraCls::~CameraCls() = default;

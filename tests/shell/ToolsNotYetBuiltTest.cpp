@@ -321,11 +321,6 @@ const StandInRow kStandIns[] = {
          WallCls wall;
          return !RegenerateWallObject(wall, Element());
      }},
-    {"GravityCls::PlaceObjectsAtPoints", Answer::NotAvailable,
-     +[] {
-         GravityCls object;
-         return object.PlaceObjectsAtPoints(nullptr) == TQ_ResultNotAvailable;
-     }},
     {"CameraCls::CreateAlongPath", Answer::NotAvailable,
      +[] {
          CameraCls object;

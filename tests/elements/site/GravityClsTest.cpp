@@ -15,7 +15,11 @@
 #include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "SimHostDialogs.h"
+#include "SimInput.h"
 #include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
+#include "terrain/ElementCollection.h"
 
 namespace {
 
@@ -122,6 +126,66 @@ TEST_F(GravityClsTest, WithoutATerrainTheHeightIsZero)
     double z = 5.0;
     EXPECT_TRUE(gravity.HeightAtPoint({20, 40}, z, false));
     EXPECT_EQ(z, 0.0);
+}
+
+TEST_F(GravityClsTest, ObjectsPlacedAtClickedPointsStandOnTheTerrain)
+{
+    struct Case {
+        const char* what;
+        bool withTerrain;
+        bool confirm;
+        GSErrCode endOfInput;
+        Int32 result;
+        std::vector<double> levels;  // of the objects placed
+        Int16 story;
+    };
+    const Case cases[] = {
+        {"on the terrain", true, true, APIERR_CANCEL, 0, {PlaneZ(20, 40), PlaneZ(30, 10)}, 0},
+        // The current story, raised by 3.5: the objects stand at 0.
+        {"without a terrain", false, true, APIERR_CANCEL, 0, {-3.5, -3.5}, 1},
+        {"a failed input", true, true, APIERR_GENERAL, 12, {PlaneZ(20, 40), PlaneZ(30, 10)}, 0},
+        {"the settings cancelled", true, false, NoError, 0, {}, 0},
+    };
+    // Any object part the user chooses, on the object tool's layer.
+    ASSERT_TRUE(LoadAddonLibrary(host));
+    API_Element tool;
+    std::memset(&tool, 0, sizeof tool);
+    tool.header.type = API_ObjectID;
+    tool.header.layer = 1;
+    host.Elements().SetToolDefaults(tool, {});
+    const Int32 part = LoadedObjectPart("LV_PLATEAU");
+    ASSERT_GT(part, 0);
+    TQ_List<API_Element> terrains;
+    ASSERT_TRUE(CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, false, terrains));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(StoryExists(c.withTerrain ? 0 : 1));
+        host.SettingsDialogs().ExpectObjectSettings(
+            API_ObjectID, 0,
+            c.confirm ? sim::SettingsAnswer::Confirm(part) : sim::SettingsAnswer::Cancel());
+        if (!c.levels.empty()) {
+            host.Input().QueuePoint({20, 40, 0});
+            host.Input().QueuePoint({30, 10, 0});
+            if (c.endOfInput == APIERR_CANCEL) {
+                host.Input().QueueCancel();
+            } else {
+                host.Input().QueueError(c.endOfInput);
+            }
+        }
+        GravityCls gravity;
+        EXPECT_EQ(gravity.PlaceObjectsAtPoints(c.withTerrain ? &terrains[0] : nullptr), c.result);
+        const std::vector<API_Element> placed = ElementsOfType(API_ObjectID);
+        ASSERT_EQ(placed.size(), c.levels.size());
+        for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_NEAR(placed[i].object.level, c.levels[i], 1e-9);
+            EXPECT_EQ(placed[i].header.story, c.story);
+        }
+        GS::Array<API_Guid> all;
+        for (const API_Element& e : placed) all.Push(e.header.guid);
+        if (!placed.empty()) {
+            ASSERT_EQ(HostDeleteElements(all), NoError);
+        }
+    }
 }
 
 }  // namespace
