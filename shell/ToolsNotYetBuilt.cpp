@@ -18,10 +18,7 @@
 #include "elements/site/BasinCls.h"
 #include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
-#include "elements/site/CalculationCls.h"
 #include "elements/site/CameraCls.h"
-#include "elements/site/DiggingCls.h"
-#include "elements/site/GravityCls.h"
 #include "elements/site/MarkerCls.h"
 #include "elements/site/ObstacleCls.h"
 #include "elements/site/Trees.h"
@@ -225,10 +222,6 @@ Int32 RegenerateBuildingObject(BuildingCls&, const API_Element&)
     return ToolNotAvailable("RegenerateBuildingObject");
 }
 
-Int32 RegenerateDiggingObject(DiggingCls&, const API_Element&)
-{
-    return ToolNotAvailable("RegenerateDiggingObject");
-}
 
 
 WallCls::WallCls() = default;

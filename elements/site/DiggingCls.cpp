@@ -465,3 +465,57 @@ Int32 DiggingCls::EditSelected(TQ_List<API_Element>& selected)
     });
     return failed ? TQ_ErrObject : 0;
 }
+
+Int32 RegenerateDiggingObject(DiggingCls& digging, const API_Element& plateauObject)
+{
+    if (!EnsureFloorPlanWindow(false)) return TQ_ErrDatabase;
+    bool failed = false;
+    API_Element terrain;
+    std::memset(&terrain, 0, sizeof terrain);
+    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        ElementTag tag;
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        failed = !tag.ReadFields(TagKind::Digging, plateauObject, true) ||
+                 GetElementMemo(&memo, plateauObject) != NoError;
+        if (!failed) {
+            terrain.header.guid = GuidFromTQString(tag.terrainRef);
+            failed = HostGetElement(&terrain) != NoError || !digging.FillTerrainData(terrain, true);
+        }
+        if (!failed) {
+            DiggingLP view;
+            view.sloped = plateauObject.object.libPartIndex == gSlopedPlateauLibPartIndex ? 1 : 0;
+            view.Bind(memo.params);
+            TQ_List<TQ_Coord3DLong> outline;
+            failed = !TransferBasePerimeter(view, outline, 0) || outline.Count() == 0;
+            if (!failed) {
+                // The outline's first point in the plan, as the object places it.
+                const API_ObjectType& object = plateauObject.object;
+                double x = object.mirrored ? -outline[0].x : outline[0].x;
+                double y = outline[0].y;
+                if (object.angle != 0.0) RotatePoint(x, y, 0.0, 0.0, object.angle);
+                digging.ShiftByOffset({x + object.position.x, y + object.position.y});
+                double skirt = digging.skirtLevel;
+                double meshLevel = terrain.mesh.level + GetStoryLevel(plateauObject.header.story);
+                failed = !TransferCutNodes(view, digging.cutOutlineA, digging.cutOutlineB) ||
+                         !view.AccessDouble(skirt, 10, 1) ||
+                         !view.AccessDouble(meshLevel, kParamOriginalMeshLevel, 1) ||
+                         view.SetDoubleByName("language", double(gLanguageIndex + 1)) < 0;
+            }
+            view.SetUnbound();
+        }
+        if (!failed) {
+            API_Element mask;
+            std::memset(&mask, 0, sizeof mask);
+            GS::Array<API_Guid> one;
+            one.Push(plateauObject.header.guid);
+            failed = HostChangeElementParameters(one, &plateauObject, &memo, &mask) != NoError ||
+                     !SyncLinkedResultObjects(plateauObject, TagKind::Digging, true);
+        }
+        DisposeElementMemo(memo);
+        return NoError;
+    });
+    if (failed) return TQ_ErrObject;
+    RegenerateContourLines(terrain);
+    return 0;
+}

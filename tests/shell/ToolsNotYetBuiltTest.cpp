@@ -16,10 +16,7 @@
 #include "elements/site/BasinCls.h"
 #include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
-#include "elements/site/CalculationCls.h"
 #include "elements/site/CameraCls.h"
-#include "elements/site/DiggingCls.h"
-#include "elements/site/GravityCls.h"
 #include "elements/site/MarkerCls.h"
 #include "elements/site/ObstacleCls.h"
 #include "elements/site/Trees.h"
@@ -293,11 +290,6 @@ const StandInRow kStandIns[] = {
      +[] {
          BuildingCls building;
          return RegenerateBuildingObject(building, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"RegenerateDiggingObject", Answer::NotAvailable,
-     +[] {
-         DiggingCls digging;
-         return RegenerateDiggingObject(digging, Element()) == TQ_ResultNotAvailable;
      }},
     {"WallCls::CreateAlongPolyline", Answer::NotAvailable,
      +[] {

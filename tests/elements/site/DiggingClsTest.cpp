@@ -360,4 +360,41 @@ TEST_F(DiggingClsTest, EditingWritesOnlyWhatChangedIntoEachPlateauAndItsPartners
     EXPECT_EQ(gAppData->diggingSettings.level, 108.0);
 }
 
+TEST_F(DiggingClsTest, RegeneratingTakesTheTerrainAsItIsNow)
+{
+    const API_Element fill = Fill({{40, 40}, {90, 40}, {90, 80}, {40, 80}});
+    ExpectDialog(false, 104.0);
+    DiggingCls placing;
+    ASSERT_EQ(placing.CreateFromFill(fill, terrain), 0);
+    gContourUpdates.clear();
+    // The terrain's skirt goes down after the plateau was placed.
+    API_Element values = terrain;
+    values.mesh.skirtLevel = -7.0;
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    std::memset(&mask.mesh.skirtLevel, 0xFF, sizeof mask.mesh.skirtLevel);
+    GS::Array<API_Guid> one;
+    one.Push(terrain.header.guid);
+    ASSERT_EQ(HostChangeElementParameters(one, &values, nullptr, &mask), NoError);
+
+    API_Element result{};
+    for (const API_Element& object : Plateaus())
+        if (OperatorOf(object) == "result") result = object;
+    DiggingCls digging;
+    ASSERT_EQ(RegenerateDiggingObject(digging, result), 0);
+    for (const API_Element& object : Plateaus()) {
+        SCOPED_TRACE(OperatorOf(object));
+        EXPECT_EQ(ParamNumber(object, "mesh_skirt"), -7.0);
+        EXPECT_EQ(ParamNumber(object, "livello"), 104.0);
+    }
+    EXPECT_EQ(gContourUpdates.size(), 1u);
+
+    // An object whose memo cannot be read changes nothing.
+    host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
+    DiggingCls failing;
+    EXPECT_EQ(RegenerateDiggingObject(failing, result), 43);
+    host.Failures().Reset();
+    EXPECT_EQ(gContourUpdates.size(), 1u);
+}
+
 }  // namespace
