@@ -18,6 +18,7 @@
 #include "MeshFixture.h"
 #include "Model3D.h"
 #include "SimInterface.h"
+#include "SimReport.h"
 #include "dialogs/settings/PlateauSettingsDialog.h"
 #include "elements/site/DiggingCls.h"
 #include "params/AppData.h"
@@ -109,6 +110,16 @@ TEST_F(CalculationClsTest, TwoPlateausComeOutNewestFirstEachWithItsPair)
     EXPECT_EQ(Meshes(), meshes);
     EXPECT_EQ(host.Models().Links().size(), 4u);
     EXPECT_EQ(std::string(calculation.volumes[0].code), "");
+    // One window of four steps, each counting its items: the four linked
+    // elements, the four rows, the four links re-made, the four removed.
+    EXPECT_FALSE(host.Reports().ProgressOpen());
+    const auto& phases = host.Reports().Phases();
+    ASSERT_EQ(phases.size(), 4u);
+    for (const auto& phase : phases) {
+        EXPECT_EQ(phase.title, "Lomvandor");
+        EXPECT_EQ(phase.text, "Please wait...");
+        EXPECT_EQ(phase.maximum, 4);
+    }
 }
 
 TEST_F(CalculationClsTest, ALevelThroughTheMiddleCutsWhatItFills)
