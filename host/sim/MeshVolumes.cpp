@@ -1,6 +1,6 @@
 // The volume of a mesh with its plateau operators, integrated exactly over
 // the surface's triangles: an operator's outline is clipped by each
-// triangle, the piece by the line where the triangle's plane meets the
+// triangle, what is left by the line where the triangle's plane meets the
 // operator's level, and the height difference, linear on what is left,
 // integrated over it.
 
@@ -53,25 +53,25 @@ double PositivePart(API_Coord3D t0, API_Coord3D t1, API_Coord3D t2,
     if (Cross(t0, t1, t2) < 0) std::swap(t1, t2);
     const double area2 = Cross(t0, t1, t2);
     if (!(area2 > 0)) return 0.0;
-    std::vector<API_Coord3D> piece = outline;
+    std::vector<API_Coord3D> clipped = outline;
     const API_Coord3D corners[3] = {t0, t1, t2};
-    for (int k = 0; k < 3 && !piece.empty(); ++k) {
+    for (int k = 0; k < 3 && !clipped.empty(); ++k) {
         const API_Coord3D& a = corners[k];
         const API_Coord3D& b = corners[(k + 1) % 3];
-        piece = ClipHalf(piece, [&](const API_Coord3D& p) { return Cross(a, b, p); });
+        clipped = ClipHalf(clipped, [&](const API_Coord3D& p) { return Cross(a, b, p); });
     }
     // The plane's height by barycentric weights.
-    for (API_Coord3D& p : piece) {
+    for (API_Coord3D& p : clipped) {
         const double w1 = Cross(t2, t0, p) / area2, w2 = Cross(t0, t1, p) / area2;
         p.z = (1 - w1 - w2) * t0.z + w1 * t1.z + w2 * t2.z;
     }
-    piece = ClipHalf(piece, [&](const API_Coord3D& p) { return sign * (p.z - level); });
-    if (piece.size() < 3) return 0.0;
+    clipped = ClipHalf(clipped, [&](const API_Coord3D& p) { return sign * (p.z - level); });
+    if (clipped.size() < 3) return 0.0;
     double sum = 0.0;
-    const API_Coord3D& p0 = piece[0];
-    for (size_t i = 1; i + 1 < piece.size(); ++i) {
-        const double f = sign * (p0.z + piece[i].z + piece[i + 1].z - 3 * level) / 3.0;
-        sum += 0.5 * Cross(p0, piece[i], piece[i + 1]) * f;
+    const API_Coord3D& p0 = clipped[0];
+    for (size_t i = 1; i + 1 < clipped.size(); ++i) {
+        const double f = sign * (p0.z + clipped[i].z + clipped[i + 1].z - 3 * level) / 3.0;
+        sum += 0.5 * Cross(p0, clipped[i], clipped[i + 1]) * f;
     }
     return std::fabs(sum);
 }
