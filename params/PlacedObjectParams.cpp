@@ -135,7 +135,8 @@ bool ReadOperatorName(BaseIDLP& view, const API_Element& element, TQ_String& nam
 {
     name.AssignAnsi("");
     view.SetUnbound();
-    if (!IsOperatorKind(view.kind)) return true;
+    // A railway's objects carry their operator as well.
+    if (!IsOperatorKind(view.kind) && view.kind != 21) return true;
     BoundParams bound(view, element);
     if (!bound.Fetched()) return false;
     if (view.kind == 22 || view.kind == 23) {

@@ -780,9 +780,13 @@ void RunCalculationCommand(AppData& data)
     BeginCommand(data);
     if (!CollectTerrains(terrains)) return Finish(TQ_ErrFindingData);
     if (terrains.Count() != 1) return ShowTextAlert(kNeedsTerrain);
-    Finish(ToolCall(data).Terrain(terrains[0]).Run("CalculationCls::CalculateVolumes", [&] {
-        return calculation.CalculateVolumes(terrains[0]);
-    }));
+    const Int32 result =
+        ToolCall(data).Terrain(terrains[0]).Run("CalculationCls::CalculateVolumes", [&] {
+            return calculation.CalculateVolumes(terrains[0]);
+        });
+    // The contour-lines object shows the volumes in its table.
+    if (result == 0) UpdateTerrainContourLines(data, terrains[0], &calculation.volumes);
+    Finish(result);
 }
 
 void RunCameraCommand(AppData& data)

@@ -18,10 +18,7 @@
 #include "elements/site/BasinCls.h"
 #include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
-#include "elements/site/CalculationCls.h"
 #include "elements/site/CameraCls.h"
-#include "elements/site/DiggingCls.h"
-#include "elements/site/GravityCls.h"
 #include "elements/site/MarkerCls.h"
 #include "elements/site/ObstacleCls.h"
 #include "elements/site/Trees.h"
@@ -225,35 +222,7 @@ Int32 RegenerateBuildingObject(BuildingCls&, const API_Element&)
     return ToolNotAvailable("RegenerateBuildingObject");
 }
 
-DiggingCls::DiggingCls() = default;
-DiggingCls::~DiggingCls() = default;
-Int32 DiggingCls::CreateFromFill(const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("DiggingCls::CreateFromFill");
-}
-Int32 DiggingCls::CreateFromFills(TQ_List<API_Element>&, const API_Element&)
-{
-    return ToolNotAvailable("DiggingCls::CreateFromFills");
-}
-Int32 DiggingCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("DiggingCls::EditSelected");
-}
-void DiggingCls::EditDefaultSettings()
-{
-    ToolNotAvailable("DiggingCls::EditDefaultSettings");
-}
-Int32 RegenerateDiggingObject(DiggingCls&, const API_Element&)
-{
-    return ToolNotAvailable("RegenerateDiggingObject");
-}
 
-CalculationCls::CalculationCls() = default;
-CalculationCls::~CalculationCls() = default;
-Int32 CalculationCls::CalculateVolumes(const API_Element&)
-{
-    return ToolNotAvailable("CalculationCls::CalculateVolumes");
-}
 
 WallCls::WallCls() = default;
 WallCls::~WallCls() = default;
@@ -275,16 +244,6 @@ bool RegenerateWallObject(WallCls&, const API_Element&)
     return false;
 }
 
-GravityCls::GravityCls() = default;
-GravityCls::~GravityCls() = default;
-Int32 GravityCls::DropSelectedElements(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("GravityCls::DropSelectedElements");
-}
-Int32 GravityCls::PlaceObjectsAtPoints(const API_Element*)
-{
-    return ToolNotAvailable("GravityCls::PlaceObjectsAtPoints");
-}
 
 CameraCls::CameraCls() = default;
 CameraCls::~CameraCls() = default;

@@ -33,13 +33,16 @@ void TellSelection(sim::HostSim& host)
 }
 
 // draw X Y X Y ...: the user draws a polyline through the points with the
-// host's polyline tool, which must be the current tool; the new polyline
-// becomes the selection.
+// host's polyline tool, or a fill round them with its fill tool, whichever
+// is the current tool; the new element becomes the selection.
 bool Draw(sim::HostSim& host, std::istringstream& in,
           const std::function<bool(const char*)>& refuse)
 {
-    if (host.Tools().Current().typeID != API_PolyLineID)
-        return refuse("needs the polyline tool (the palette's Poly button chooses it)");
+    const Int32 tool = host.Tools().Current().typeID;
+    const bool fill = tool == API_HatchID;
+    if (tool != API_PolyLineID && !fill)
+        return refuse(
+            "needs the polyline or the fill tool (the palette's Poly or Hatch button chooses it)");
     std::vector<API_Coord> coords{{0, 0}};
     std::string x, y;
     while (in >> x) {
@@ -52,14 +55,17 @@ bool Draw(sim::HostSim& host, std::istringstream& in,
             return refuse("needs numbers");
         coords.push_back({px, py});
     }
+    if (coords.size() - 1 < (fill ? 3u : 2u))
+        return refuse(fill ? "needs at least three points" : "needs at least two points");
+    // A fill's outline ends on its first point.
+    if (fill) coords.push_back(coords[1]);
     const Int32 count = Int32(coords.size() - 1);
-    if (count < 2) return refuse("needs at least two points");
 
     API_Element line;
     std::memset(&line, 0, sizeof line);
-    line.header.type = API_PolyLineID;
+    line.header.type = fill ? API_HatchID : API_PolyLineID;
     host.Elements().GetElementDefaults(&line, nullptr);
-    line.polyLine.poly = {count, 1, 0};
+    (fill ? line.hatch.poly : line.polyLine.poly) = {count, 1, 0};
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
     memo.coords = HandleOf(host, coords);
@@ -70,15 +76,18 @@ bool Draw(sim::HostSim& host, std::istringstream& in,
          {reinterpret_cast<GSHandle>(memo.coords), reinterpret_cast<GSHandle>(memo.contourEnds),
           reinterpret_cast<GSHandle>(memo.arcs)})
         if (handle != nullptr) host.Mem().KillHandle(handle);
-    if (err != NoError) return refuse("cannot place the polyline");
+    if (err != NoError) return refuse(fill ? "cannot place the fill" : "cannot place the polyline");
     host.Notify().SendNew({line.header.guid});
     API_Neig neig{};
-    neig.kind = 42;
+    neig.kind = fill ? 38 : 42;
     neig.guid = line.header.guid;
     neig.inIndex = true;
     host.Elements().SelectElements(&neig, 1, false);
     TellSelection(host);
-    std::cout << "Polyline of " << count << " points drawn and selected\n";
+    if (fill)
+        std::cout << "Fill of " << count - 1 << " corners drawn and selected\n";
+    else
+        std::cout << "Polyline of " << count << " points drawn and selected\n";
     return true;
 }
 

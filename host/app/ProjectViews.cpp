@@ -287,6 +287,17 @@ public:
         const sim::PartParam* p = Find(name);
         return p == nullptr ? std::string() : Utf8(p->text);
     }
+    // An array's texts in row-major order, with its column count.
+    std::vector<std::string> Texts(const char* name, size_t* columns) const
+    {
+        *columns = 1;
+        const sim::PartParam* p = Find(name);
+        if (p == nullptr) return {};
+        *columns = size_t(std::max(p->columns, Int32(1)));
+        std::vector<std::string> texts;
+        for (const std::u16string& text : p->texts) texts.push_back(Utf8(text));
+        return texts;
+    }
 
 private:
     const sim::PartParam* Find(const char* name) const
@@ -668,6 +679,38 @@ void DrawRoad(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
     notes.legend.push_back({"#a0a0a0", "road", 0.0});
 }
 
+// A plateau's result object: its outline ("perimetro_base", rows of x, y,
+// tag, z in the object's frame) with the terrain's height at each corner
+// and the plateau's level. Its cut and fill objects lie on the hidden
+// operator layer and draw nothing.
+void DrawPlateau(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                 std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
+    size_t columns = 1;
+    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
+    if (columns < 4 || cells.size() < 3 * columns) return;
+    const API_Coord at = object.object.position;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    std::string points, zs;
+    for (size_t row = 0; row < cells.size() / columns; ++row) {
+        double x = cells[row * columns];
+        const double y = cells[row * columns + 1];
+        if (object.object.mirrored) x = -x;
+        points +=
+            (points.empty() ? "" : " ") + frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
+        zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 3]);
+    }
+    svg << "<g class=\"plateau\" stroke=\"#604020\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
+        << MetreGroup(frame) << ">\n<polygon class=\"plateau-outline\" fill=\"#c0a080\" "
+        << "fill-opacity=\"0.5\" points=\"" << points << "\" data-z=\"" << zs << "\" data-level=\""
+        << Metres(params.Number("livello", 0.0)) << "\"/>\n</g>\n";
+    for (const LegendEntry& entry : notes.legend)
+        if (entry.text == "plateau") return;
+    notes.legend.push_back({"#c0a080", "plateau", 0.0});
+}
+
 // The legend beside the plan: the heights' ramp with round heights marked
 // (none when low > high), then the lines and bands the objects draw.
 void DrawLegend(const PlanFrame& frame, double low, double high, const PlanNotes& notes,
@@ -831,6 +874,8 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
             DrawColouredAreas(host, frame, *e, svg);
         else if (part == "LV_ROAD")
             DrawRoad(host, frame, *e, over, notes);
+        else if (part == "LV_PLATEAU" || part == "LV_SLOPED_PLATEAU")
+            DrawPlateau(host, frame, *e, over, notes);
         else
             marked.push_back(e);
     }
@@ -953,4 +998,28 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         ++parts[PartName(host, e->object.libPartIndex)];
     out << "  objects: " << ElementsOf(host, API_ObjectID).size() << "\n";
     for (const auto& [name, count] : parts) out << "    " << name << ": " << count << "\n";
+    // The volume table of a contour-lines object ("quantita": per row the
+    // second and the first volume; "identificatori": object and terrain).
+    for (const API_Element* e : ElementsOf(host, API_ObjectID)) {
+        if (PartName(host, e->object.libPartIndex) != "LV_CONTOURLINES") continue;
+        const ObjectParams params(host, e->header.guid);
+        size_t numberColumns = 1, textColumns = 1;
+        const std::vector<double> numbers = params.Cells("quantita", &numberColumns);
+        const std::vector<std::string> texts = params.Texts("identificatori", &textColumns);
+        if (numberColumns < 2 || textColumns < 2) continue;
+        const size_t rows = std::min(numbers.size() / numberColumns, texts.size() / textColumns);
+        bool any = false;
+        for (size_t r = 0; r < rows; ++r) any = any || !texts[r * textColumns].empty();
+        if (!any) continue;
+        out << "  volumes:\n";
+        char line[160];
+        for (size_t r = 0; r < rows; ++r) {
+            const double second = numbers[r * numberColumns];
+            const double first = numbers[r * numberColumns + 1];
+            std::snprintf(line, sizeof line, "fill %.3f m3, cut %.3f m3, net %.3f m3", first,
+                          -second, first + second);
+            out << "    " << texts[r * textColumns] << " on " << texts[r * textColumns + 1] << ": "
+                << line << "\n";
+        }
+    }
 }

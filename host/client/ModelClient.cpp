@@ -76,3 +76,16 @@ UInt64 HostPerformanceCounter()
     const HostReportTable* t = Report();
     return t != nullptr ? t->performanceCounter() : 0;
 }
+
+GSErrCode HostGetSolidLinkInfo(const API_Guid& target, const API_Guid& operatorGuid,
+                               API_SolidLinkInfo* info)
+{
+    const HostModelTable* t = Model();
+    return t != nullptr ? t->getSolidLinkInfo(&target, &operatorGuid, info) : APIERR_GENERAL;
+}
+
+GSErrCode HostGetElementVolume(const API_Guid& guid, double minOpening, double* volume)
+{
+    const HostModelTable* t = Model();
+    return t != nullptr ? t->getElementVolume(&guid, minOpening, volume) : APIERR_GENERAL;
+}

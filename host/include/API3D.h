@@ -105,6 +105,21 @@ GSErrCode HostGetSolidLinkedElements(const API_Guid& guid, GS::Array<API_Guid>* 
 // APIERR_LINKNOTEXISTS when there is none.
 GSErrCode HostRemoveSolidLink(const API_Guid& element, const API_Guid& other);
 
+// What the host keeps of one link: when it was made (time, and the order
+// within one time), its operation and its flags.
+struct API_SolidLinkInfo {
+    Int32 time;
+    UInt32 subTime;
+    UInt32 operation;
+    UInt32 flags;
+};
+// The link of the operator to the target; APIERR_LINKNOTEXISTS when there is none.
+GSErrCode HostGetSolidLinkInfo(const API_Guid& target, const API_Guid& operatorGuid,
+                               API_SolidLinkInfo* info);
+// The volume of the element's body with its operators applied, openings
+// below minOpening left out (the element quantities, volume only).
+GSErrCode HostGetElementVolume(const API_Guid& guid, double minOpening, double* volume);
+
 // The 3D window's projection: HostEnvironment 'GP3D' reads it, 'CP3D' sets it
 // (API_3DProjectionInfo*). A parallel view is given by three angles, a
 // projection mode and the view transformation with its inverse (3 rows of 4).

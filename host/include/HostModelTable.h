@@ -11,4 +11,7 @@ struct HostModelTable {
                                  UInt32 operation, UInt32 flags);
     GSErrCode (*getSolidLinkedElements)(const API_Guid* guid, GS::Array<API_Guid>* linked);
     GSErrCode (*removeSolidLink)(const API_Guid* element, const API_Guid* other);
+    GSErrCode (*getSolidLinkInfo)(const API_Guid* target, const API_Guid* operatorGuid,
+                                  API_SolidLinkInfo* info);
+    GSErrCode (*getElementVolume)(const API_Guid* guid, double minOpening, double* volume);
 };

@@ -456,6 +456,19 @@ GSErrCode TableGetSolidLinkedElements(const API_Guid* guid, GS::Array<API_Guid>*
     HostSim* host = HostSim::Current();
     return host != nullptr ? host->Models().GetSolidLinkedElements(guid, linked) : APIERR_GENERAL;
 }
+GSErrCode TableGetSolidLinkInfo(const API_Guid* target, const API_Guid* operatorGuid,
+                                API_SolidLinkInfo* info)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Models().GetSolidLinkInfo(target, operatorGuid, info)
+                           : APIERR_GENERAL;
+}
+GSErrCode TableGetElementVolume(const API_Guid* guid, double minOpening, double* volume)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Models().GetElementVolume(guid, minOpening, volume)
+                           : APIERR_GENERAL;
+}
 GSErrCode TableRemoveSolidLink(const API_Guid* element, const API_Guid* other)
 {
     HostSim* host = HostSim::Current();
@@ -567,8 +580,9 @@ struct Model3D::TriangleGrid {
 const HostModelTable& Model3D::Table()
 {
     static const HostModelTable table = {TableGetElement3DInfo, TableGet3DComponent,
-                                         TableCreateSolidLink, TableGetSolidLinkedElements,
-                                         TableRemoveSolidLink};
+                                         TableCreateSolidLink,  TableGetSolidLinkedElements,
+                                         TableRemoveSolidLink,  TableGetSolidLinkInfo,
+                                         TableGetElementVolume};
     return table;
 }
 
@@ -961,6 +975,24 @@ GSErrCode Model3D::RemoveSolidLink(const API_Guid* element, const API_Guid* othe
     std::erase_if(links, joins);
     std::erase_if(dormant, joins);
     return Log(line, links.size() + dormant.size() < before ? NoError : APIERR_LINKNOTEXISTS);
+}
+
+GSErrCode Model3D::GetSolidLinkInfo(const API_Guid* target, const API_Guid* operatorGuid,
+                                    API_SolidLinkInfo* info)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetSolidLinkInfo"))
+        return Log("HostGetSolidLinkInfo", err);
+    if (target == nullptr || operatorGuid == nullptr || info == nullptr)
+        return Log("HostGetSolidLinkInfo", APIERR_BADPARS);
+    const std::string line =
+        "HostGetSolidLinkInfo " + GuidText(*target) + " " + GuidText(*operatorGuid);
+    SortOutLinks();
+    for (const StoredLink& stored : links) {
+        if (stored.link.target != *target || stored.link.operatorGuid != *operatorGuid) continue;
+        *info = {Int32(stored.order), 0, stored.link.operation, stored.link.flags};
+        return Log(line, NoError);
+    }
+    return Log(line, APIERR_LINKNOTEXISTS);
 }
 
 }  // namespace sim

@@ -58,6 +58,17 @@ public:
                               UInt32 operation, UInt32 flags);
     GSErrCode GetSolidLinkedElements(const API_Guid* guid, GS::Array<API_Guid>* linked);
     GSErrCode RemoveSolidLink(const API_Guid* element, const API_Guid* other);
+    // A link's time is its creation count; its sub-time 0.
+    GSErrCode GetSolidLinkInfo(const API_Guid* target, const API_Guid* operatorGuid,
+                               API_SolidLinkInfo* info);
+    // A mesh's volume between its surface and its bottom. A plateau's
+    // operator ("perimetro_base" and "livello") cuts the surface down to its
+    // level inside its outline ('SSUU') or fills it up to it ('SADD'); each
+    // operator is measured against the mesh's own surface, so the figures
+    // are exact for operators that do not overlap (and for one plateau's cut
+    // and fill, which share their outline). Other operators change nothing
+    // (MeshVolumes.cpp).
+    GSErrCode GetElementVolume(const API_Guid* guid, double minOpening, double* volume);
     // 'CABO' of HostDatabase: the box of the element's model.
     GSErrCode CalcBounds(const API_Elem_Head* head, API_Box3D* box);
 

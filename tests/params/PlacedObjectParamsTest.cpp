@@ -130,6 +130,8 @@ TEST_F(PlacedObjectParamsTest, ReadOperatorNameByKind)
     };
     const std::vector<Case> cases = {
         {6, ParamRecords().Text("operatore", u"RIEMPI"), true, "RIEMPI"},
+        // A railway's objects carry their operator like a road's.
+        {21, ParamRecords().Text("operatore", u"cut"), true, "cut"},
         {22, ParamRecords().Number("onlyCut", 0, APIParT_Boolean), true, "result"},
         {23, ParamRecords().Number("onlyCut", 1, APIParT_Boolean), true, ""},
         {22, ParamRecords().Number("other", 0), false, ""},

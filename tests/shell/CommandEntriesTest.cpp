@@ -1187,9 +1187,9 @@ TEST_F(EntriesWithTheirToolsTest, AToolNotBuiltTellsTheUserAndTheCommandFails)
     EXPECT_NE(gCommandResult, 0);
 
     // The defaults have no result; they tell the user as well.
-    RunCalculationCommand(*gAppData);
+    RunDitchCommand(*gAppData);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("CalculationCls::CalculateVolumes"));
+    EXPECT_TRUE(Reached("DitchCls::EditDefaultSettings"));
 }
 
 TEST_F(EntriesWithTheirToolsTest, TheSectionEntryFindsTheSelectedCrossSections)

@@ -16,10 +16,7 @@
 #include "elements/site/BasinCls.h"
 #include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
-#include "elements/site/CalculationCls.h"
 #include "elements/site/CameraCls.h"
-#include "elements/site/DiggingCls.h"
-#include "elements/site/GravityCls.h"
 #include "elements/site/MarkerCls.h"
 #include "elements/site/ObstacleCls.h"
 #include "elements/site/Trees.h"
@@ -294,39 +291,6 @@ const StandInRow kStandIns[] = {
          BuildingCls building;
          return RegenerateBuildingObject(building, Element()) == TQ_ResultNotAvailable;
      }},
-    {"DiggingCls::CreateFromFill", Answer::NotAvailable,
-     +[] {
-         DiggingCls object;
-         return object.CreateFromFill(Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"DiggingCls::CreateFromFills", Answer::NotAvailable,
-     +[] {
-         DiggingCls object;
-         TQ_List<API_Element> list;
-         return object.CreateFromFills(list, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"DiggingCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         DiggingCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"DiggingCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         DiggingCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"RegenerateDiggingObject", Answer::NotAvailable,
-     +[] {
-         DiggingCls digging;
-         return RegenerateDiggingObject(digging, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"CalculationCls::CalculateVolumes", Answer::NotAvailable,
-     +[] {
-         CalculationCls object;
-         return object.CalculateVolumes(Element()) == TQ_ResultNotAvailable;
-     }},
     {"WallCls::CreateAlongPolyline", Answer::NotAvailable,
      +[] {
          WallCls object;
@@ -348,17 +312,6 @@ const StandInRow kStandIns[] = {
      +[] {
          WallCls wall;
          return !RegenerateWallObject(wall, Element());
-     }},
-    {"GravityCls::DropSelectedElements", Answer::NotAvailable,
-     +[] {
-         GravityCls object;
-         TQ_List<API_Element> list;
-         return object.DropSelectedElements(list) == TQ_ResultNotAvailable;
-     }},
-    {"GravityCls::PlaceObjectsAtPoints", Answer::NotAvailable,
-     +[] {
-         GravityCls object;
-         return object.PlaceObjectsAtPoints(nullptr) == TQ_ResultNotAvailable;
      }},
     {"CameraCls::CreateAlongPath", Answer::NotAvailable,
      +[] {

@@ -255,7 +255,9 @@ TEST_F(RoadScenarioTest, DrawAndShiftClickRefuseWhatTheyCannotDo)
         const char* message;
     };
     const Case cases[] = {
-        {"draw 0 0 10 0\n", "draw needs the polyline tool"},
+        {"draw 0 0 10 0\n", "draw needs the polyline or the fill tool"},
+        {"click main-palette earthmoving\nclick earthmoving-palette hatch\ndraw 0 0 10 0\n",
+         "draw needs at least three points"},
         {"click main-palette earthmoving\nclick earthmoving-palette polygon\ndraw 0 0\n",
          "draw needs at least two points"},
         {"click main-palette earthmoving\nclick earthmoving-palette polygon\ndraw 0 0 10\n",

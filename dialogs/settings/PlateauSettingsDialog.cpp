@@ -1,0 +1,256 @@
+#include "dialogs/settings/PlateauSettingsDialog.h"
+
+#include "UC.h"
+#include "dialogs/settings/PenLayerItems.h"
+#include "foundation/Localization.h"
+
+namespace {
+
+enum : Int16 {
+    kItemModeHeader = 4,
+    kItemPlateauLabel = 6,
+    kItemLevel = 9,
+    kItemSloping = 10,
+    kItemKindPicture = 11,
+    kItemSlope = 12,
+    kItemResolution = 15,
+    kItemAnglesLabel = 16,
+    kItemCutAngle = 19,
+    kItemFillAngle = 21,
+    kItemExtensionLabel = 22,
+    kItemCutExtension = 25,
+    kItemFillExtension = 27,
+    kItemViewLabel = 28,
+    kItemTopMaterial = 31,
+    kItemCutMaterial = 32,
+    kItemFillMaterial = 33,
+    kItemMaterialLink = 34,
+    kItemShow2D = 36,
+    kItemPen = 38,
+    kItemPenPicker = 39,
+    kItemLayer = 42,
+    kItemIdLabel = 43,
+    kItemId = 44,
+};
+
+enum : UInt16 {
+    kFieldSloped = 0,
+    kFieldLevel = 1,
+    kFieldLayer = 2,
+    kFieldCutAngle = 3,
+    kFieldFillAngle = 4,
+    kFieldName = 5,
+    kFieldTop = 6,
+    kFieldFill = 7,
+    kFieldCut = 8,
+    kFieldSlope = 9,
+    kFieldResolution = 10,
+    kFieldShow2D = 11,
+    kFieldPen2D = 12,
+    kFieldCutExtension = 17,
+    kFieldFillExtension = 18,
+};
+
+constexpr Int32 kTitleEntry = 10;
+constexpr Int16 kSlopingImage = 32575;
+constexpr Int16 kPlainImage = 32642;
+constexpr double kToDegrees = 57.29577951308232;
+constexpr double kToRadians = 0.017453292519943295;
+
+PlateauDialogData& Data(void* data)
+{
+    return *static_cast<PlateauDialogData*>(data);
+}
+
+void EnableItems(Int16 dialogId, std::initializer_list<Int16> items, bool on)
+{
+    for (Int16 item : items) {
+        if (on)
+            DGEnableItem(dialogId, item);
+        else
+            DGDisableItem(dialogId, item);
+    }
+}
+
+void ShowKind(Int16 dialogId, bool sloping)
+{
+    SetDialogItemImage(dialogId, kItemKindPicture, sloping ? kSlopingImage : kPlainImage);
+    EnableItems(dialogId, {kItemSlope}, sloping);
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    PlateauDialogData& dialog = Data(data);
+    const DiggingSettings& record = *dialog.settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemPlateauLabel, TQ_StrGeneral, 61);
+    SetLocalizedItemText(dialogId, kItemSloping, TQ_StrGeneral, 62);
+    SetLocalizedItemText(dialogId, kItemAnglesLabel, TQ_StrGeneral, 63);
+    SetLocalizedItemText(dialogId, kItemExtensionLabel, TQ_StrGeneral, 64);
+    SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
+    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
+
+    RegisterUserControl(dialogId, kItemTopMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemFillMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemCutMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+    RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
+
+    DGSetItemValDouble(dialogId, kItemLevel, record.level);
+    DGSetItemValDouble(dialogId, kItemCutAngle, record.cutAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemFillAngle, record.fillAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemSlope, record.slope * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemCutExtension, record.cutExtension);
+    DGSetItemValDouble(dialogId, kItemFillExtension, record.fillExtension);
+    DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
+    DGSetItemValLong(dialogId, kItemTopMaterial, UInt16(record.topMaterial));
+    DGSetItemValLong(dialogId, kItemFillMaterial, UInt16(record.fillMaterial));
+    DGSetItemValLong(dialogId, kItemCutMaterial, UInt16(record.cutMaterial));
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+    DGSetItemValLong(dialogId, kItemSloping, record.sloped != 0 ? 1 : 0);
+    DGSetItemValLong(dialogId, kItemShow2D, record.show2D != 0 ? 1 : 0);
+    DGSetItemText(dialogId, kItemId, record.name.ToUniString());
+    DGSetItemValLong(dialogId, kItemPen, UInt16(record.pen2D));
+    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.pen2D));
+
+    if (record.show2D == 0) EnableItems(dialogId, {kItemPen, kItemPenPicker}, false);
+    if (dialog.kindFixed == 0) {
+        if (record.sloped != 0)
+            DGEnableItem(dialogId, kItemSlope);
+        else
+            ShowKind(dialogId, false);
+    } else {
+        DGDisableItem(dialogId, kItemSloping);
+        if (dialog.fixedSloping == 0) ShowKind(dialogId, false);
+    }
+}
+
+template <class T>
+void Take(PlateauDialogData& dialog, T& field, const T& value, UInt16 id)
+{
+    if (field != value) {
+        field = value;
+        dialog.changed[id] = 1;
+    }
+}
+
+void TakeDouble(PlateauDialogData& dialog, double& field, double value, UInt16 id)
+{
+    if (DoublesDiffer(field, value)) {
+        field = value;
+        dialog.changed[id] = 1;
+    }
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    PlateauDialogData& dialog = Data(data);
+    DiggingSettings& record = *dialog.settings;
+    DiggingSettings& work = dialog.working;
+    work.level = DGGetItemValDouble(dialogId, kItemLevel);
+    work.sloped = Int16(DGGetItemValLong(dialogId, kItemSloping) != 0 ? 1 : 0);
+    work.cutAngle = DGGetItemValDouble(dialogId, kItemCutAngle) * kToRadians;
+    work.fillAngle = DGGetItemValDouble(dialogId, kItemFillAngle) * kToRadians;
+    work.cutExtension = DGGetItemValDouble(dialogId, kItemCutExtension);
+    work.fillExtension = DGGetItemValDouble(dialogId, kItemFillExtension);
+    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
+    work.topMaterial = Int16(DGGetItemValLong(dialogId, kItemTopMaterial));
+    work.fillMaterial = Int16(DGGetItemValLong(dialogId, kItemFillMaterial));
+    work.cutMaterial = Int16(DGGetItemValLong(dialogId, kItemCutMaterial));
+    work.layer = DGGetItemValLong(dialogId, kItemLayer);
+    work.show2D = Int16(DGGetItemValLong(dialogId, kItemShow2D));
+    work.name = GetItemString(dialogId, kItemId);
+    // A turned-off item keeps the stored value: its display may be stale.
+    const bool sloping = work.sloped != 0;
+    const bool penShown = work.show2D != 0;
+    if (sloping) work.slope = DGGetItemValDouble(dialogId, kItemSlope) * kToRadians;
+    if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
+
+    TakeDouble(dialog, record.level, work.level, kFieldLevel);
+    Take(dialog, record.sloped, work.sloped, kFieldSloped);
+    TakeDouble(dialog, record.cutAngle, work.cutAngle, kFieldCutAngle);
+    TakeDouble(dialog, record.fillAngle, work.fillAngle, kFieldFillAngle);
+    TakeDouble(dialog, record.cutExtension, work.cutExtension, kFieldCutExtension);
+    TakeDouble(dialog, record.fillExtension, work.fillExtension, kFieldFillExtension);
+    Take(dialog, record.resolution, work.resolution, kFieldResolution);
+    Take(dialog, record.topMaterial, work.topMaterial, kFieldTop);
+    Take(dialog, record.fillMaterial, work.fillMaterial, kFieldFill);
+    Take(dialog, record.cutMaterial, work.cutMaterial, kFieldCut);
+    Take(dialog, record.layer, work.layer, kFieldLayer);
+    Take(dialog, record.show2D, work.show2D, kFieldShow2D);
+    if (TextsDiffer(record.name, work.name)) {
+        record.name = work.name;
+        dialog.changed[kFieldName] = 1;
+    }
+    if (sloping) TakeDouble(dialog, record.slope, work.slope, kFieldSlope);
+    if (penShown) Take(dialog, record.pen2D, work.pen2D, kFieldPen2D);
+}
+
+void LinkMaterials(Int16 dialogId, Int16 from)
+{
+    if (DGGetItemValLong(dialogId, kItemMaterialLink) != 1) return;
+    const Int32 value = DGGetItemValLong(dialogId, from);
+    for (Int16 item : {kItemTopMaterial, kItemCutMaterial, kItemFillMaterial})
+        if (item != from) DGSetItemValLong(dialogId, item, value);
+}
+
+void Change(void*, Int16 dialogId, Int16 item)
+{
+    switch (item) {
+        case kItemSloping:
+            ShowKind(dialogId, DGGetItemValLong(dialogId, kItemSloping) != 0);
+            break;
+        case kItemTopMaterial:
+        case kItemMaterialLink:
+            LinkMaterials(dialogId, kItemTopMaterial);
+            break;
+        case kItemCutMaterial:
+        case kItemFillMaterial:
+            LinkMaterials(dialogId, item);
+            break;
+        case kItemShow2D:
+            EnableItems(dialogId, {kItemPen, kItemPenPicker},
+                        DGGetItemValLong(dialogId, kItemShow2D) != 0);
+            break;
+        case kItemPen:
+            DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
+            break;
+        default:
+            break;
+    }
+}
+
+constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
+
+const DialogHandlers kHandlers = {560,
+                                  593,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<PlateauDialogData, kPenLayer>,
+                                  Change,
+                                  PenLayerTrack<kPenLayer>,
+                                  nullptr};
+
+}  // namespace
+
+bool RunPlateauSettingsDialog(PlateauDialogData& data, DiggingSettings* settings, UInt8 kindFixed,
+                              UInt8 fixedSloping)
+{
+    if (settings == nullptr) return false;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.kindFixed = kindFixed;
+    data.fixedSloping = fixedSloping;
+    data.working = *settings;
+    return RunModalDialog(kPlateauSettingsDialogId, PlateauSettingsDialogCallback, &data);
+}
+
+Int16 PlateauSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                    DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<PlateauDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}

@@ -1,0 +1,30 @@
+// The plateau settings dialog: level, plain or sloping with the slope, arc
+// resolution, the cut and fill slope angles and extensions, the three
+// materials, the 2D display with its pen, the layer and the ID text.
+#pragma once
+
+#include "DG.h"
+#include "dialogs/settings/DialogFramework.h"
+#include "params/SettingsRecords.h"
+
+constexpr Int32 kPlateauSettingsDialogId = 32553;
+
+// Change flags by field id 0 to 18.
+constexpr UInt16 kDiggingFieldCount = 19;
+
+struct PlateauDialogData {
+    DialogDataHeader header;
+    DiggingSettings* settings = nullptr;
+    UInt8 changed[kDiggingFieldCount] = {};
+    UInt8 kindFixed = 0;     // the user may not switch between plain and sloping
+    UInt8 fixedSloping = 0;  // with the kind fixed: the plateau slopes
+    DiggingSettings working;
+};
+
+// Edits *settings; true when OK closed the dialog. Then the record holds the
+// confirmed values and data.changed marks the fields that changed.
+bool RunPlateauSettingsDialog(PlateauDialogData& data, DiggingSettings* settings, UInt8 kindFixed,
+                              UInt8 fixedSloping);
+
+Int16 PlateauSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                    DGMessageData messageData);

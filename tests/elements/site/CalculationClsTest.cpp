@@ -1,0 +1,186 @@
+// Volumes of plateaus on a tilted plane terrain, z = 100 + 0.1 x + 0.05 y,
+// placed through the plateau command and measured through the host's
+// volumes of the terrain's copy.
+
+#include "elements/site/CalculationCls.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "API3D.h"
+#include "APIErrors.h"
+#include "APIOperations.h"
+#include "ElementFixture.h"
+#include "HostFixture.h"
+#include "MeshFixture.h"
+#include "Model3D.h"
+#include "SimInterface.h"
+#include "SimReport.h"
+#include "dialogs/settings/PlateauSettingsDialog.h"
+#include "elements/site/DiggingCls.h"
+#include "params/AppData.h"
+#include "params/ElementTag.h"
+#include "terrain/ElementOutline.h"
+
+namespace {
+
+double PlaneZ(double x, double y)
+{
+    return 100.0 + 0.1 * x + 0.05 * y;
+}
+
+class CalculationClsTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadAddonLibrary(host));
+        gAppData->diggingSettings.SetDefaults();
+        MeshShape shape;
+        shape.contours = {{{0, 0, PlaneZ(0, 0)},
+                           {200, 0, PlaneZ(200, 0)},
+                           {200, 200, PlaneZ(200, 200)},
+                           {0, 200, PlaneZ(0, 200)}}};
+        terrain = CreateMesh(shape);
+        ASSERT_EQ(terrain.header.type, API_MeshID);
+        ElementTag tag;
+        tag.meshGuid = terrain.header.guid;
+        tag.meshStamp = terrain.header.stamp;
+        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
+    }
+
+    // A plateau at the level over the rectangle, named by its ID text.
+    void Plateau(double x0, double y0, double x1, double y1, double level, const char* name)
+    {
+        TQ_List<API_Coord> points;
+        for (const API_Coord& p :
+             std::vector<API_Coord>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}})
+            points.Insert(p, -1);
+        FillAttributes attributes{};
+        attributes.layer = 1;
+        API_Element fill;
+        std::memset(&fill, 0, sizeof fill);
+        ASSERT_EQ(CreateFillFromCoords(points, attributes, fill), 1);
+        const std::string id = name;
+        host.UI().ExpectDialog(kPlateauSettingsDialogId, [level, id](sim::DialogDriver& d) {
+            d.Type(9, level);
+            d.Type(44, id);
+            d.Click(1);
+        });
+        DiggingCls digging;
+        ASSERT_EQ(digging.CreateFromFill(fill, terrain), 0);
+    }
+    size_t Meshes() { return ElementsOfType(API_MeshID).size(); }
+
+    API_Element terrain;
+};
+
+struct Row {
+    std::string name;
+    double fill;  // the volume the fill adds
+    double cut;   // the volume the cut removes
+};
+
+void ExpectRows(const CalculationCls& calculation, const std::vector<Row>& want)
+{
+    ASSERT_EQ(calculation.volumes.Count(), Int32(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(want[i].name);
+        const CalculationVolume& v = calculation.volumes[Int32(i)];
+        EXPECT_EQ(v.name.ToUniString().ToUtf8(), want[i].name);
+        EXPECT_NEAR(v.second, want[i].fill, 1e-6);
+        EXPECT_NEAR(v.first, -want[i].cut, 1e-6);
+        EXPECT_NEAR(v.third, want[i].fill - want[i].cut, 1e-6);
+    }
+}
+
+TEST_F(CalculationClsTest, TwoPlateausComeOutNewestFirstEachWithItsPair)
+{
+    // 50 x 40 m, the plane's mean over it 109.5 at its centre (65, 60).
+    Plateau(40, 40, 90, 80, 100.0, "LOW");
+    // 20 x 20 m round (150, 150), mean 122.5: all fill up to 130.
+    Plateau(140, 140, 160, 160, 130.0, "HIGH");
+    const size_t meshes = Meshes();
+    CalculationCls calculation;
+    ASSERT_EQ(calculation.CalculateVolumes(terrain), 0);
+    ExpectRows(calculation, {{"HIGH", 400 * 7.5, 0.0}, {"LOW", 0.0, 2000 * 9.5}});
+    // The copy is gone again; the terrain keeps its links.
+    EXPECT_EQ(Meshes(), meshes);
+    EXPECT_EQ(host.Models().Links().size(), 4u);
+    EXPECT_EQ(std::string(calculation.volumes[0].code), "");
+    // One window of four steps, each counting its items: the four linked
+    // elements, the four rows, the four links re-made, the four removed.
+    EXPECT_FALSE(host.Reports().ProgressOpen());
+    const auto& phases = host.Reports().Phases();
+    ASSERT_EQ(phases.size(), 4u);
+    for (const auto& phase : phases) {
+        EXPECT_EQ(phase.title, "Lomvandor");
+        EXPECT_EQ(phase.text, "Please wait...");
+        EXPECT_EQ(phase.maximum, 4);
+    }
+}
+
+TEST_F(CalculationClsTest, ALevelThroughTheMiddleCutsWhatItFills)
+{
+    // The plane is symmetric about the rectangle's centre.
+    Plateau(40, 40, 90, 80, 109.5, "MID");
+    CalculationCls calculation;
+    ASSERT_EQ(calculation.CalculateVolumes(terrain), 0);
+    ASSERT_EQ(calculation.volumes.Count(), 1);
+    const CalculationVolume& v = calculation.volumes[0];
+    EXPECT_GT(v.second, 100.0);
+    EXPECT_NEAR(v.first, -v.second, 1e-6);
+    EXPECT_NEAR(v.third, 0.0, 1e-6);
+}
+
+TEST_F(CalculationClsTest, AForeignLinkStaysAppliedAndGivesNoRow)
+{
+    Plateau(40, 40, 90, 80, 100.0, "FIRST");
+    // A plain object linked between the two plateaus.
+    const API_Element other = CreateTagged(API_ObjectID, 0);
+    ASSERT_EQ(HostCreateSolidLink(terrain.header.guid, other.header.guid, APISolid_Add, 1),
+              NoError);
+    Plateau(140, 140, 160, 160, 130.0, "SECOND");
+    CalculationCls calculation;
+    ASSERT_EQ(calculation.CalculateVolumes(terrain), 0);
+    ExpectRows(calculation, {{"SECOND", 400 * 7.5, 0.0}, {"FIRST", 0.0, 2000 * 9.5}});
+}
+
+TEST_F(CalculationClsTest, ATerrainWithoutLinksGivesNoRows)
+{
+    CalculationCls calculation;
+    ASSERT_EQ(calculation.CalculateVolumes(terrain), 0);
+    EXPECT_EQ(calculation.volumes.Count(), 0);
+}
+
+TEST_F(CalculationClsTest, ALinkThatCannotBeReadBackFailsAndTheCopyGoes)
+{
+    Plateau(40, 40, 90, 80, 100.0, "ONE");
+    const size_t meshes = Meshes();
+    // The reads: two while collecting, then the first while measuring.
+    struct Case {
+        const char* what;
+        const char* operation;
+        int nth;
+    };
+    const Case cases[] = {
+        {"collecting", "HostGetSolidLinkInfo", 1},
+        {"measuring", "HostGetSolidLinkInfo", 3},
+        {"linking the copy", "HostCreateSolidLink", 1},
+        {"removing from the copy", "HostRemoveSolidLink", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.Failures().FailNthCall(c.operation, c.nth, APIERR_GENERAL);
+        CalculationCls calculation;
+        EXPECT_EQ(calculation.CalculateVolumes(terrain), 41);
+        host.Failures().Reset();
+        EXPECT_EQ(calculation.volumes.Count(), 0);
+        EXPECT_EQ(Meshes(), meshes);
+        EXPECT_EQ(host.Models().Links().size(), 2u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,400 @@
+// Plateaus placed from a fill on a tilted plane terrain, z = 100 + 0.1 x +
+// 0.05 y, checked through the objects and links the host holds afterwards.
+
+#include "elements/site/DiggingCls.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "API3D.h"
+#include "APIErrors.h"
+#include "APIOperations.h"
+#include "ElementDatabase.h"
+#include "ElementFixture.h"
+#include "HostFixture.h"
+#include "MeshFixture.h"
+#include "Model3D.h"
+#include "SimInput.h"
+#include "SimInterface.h"
+#include "dialogs/settings/PlateauSettingsDialog.h"
+#include "params/AppData.h"
+#include "params/ArrayTransfers.h"
+#include "params/ElementLPs.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
+#include "surface/ColouredAreas.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/ElementOutline.h"
+#include "terrain/LayerHelpers.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+double PlaneZ(double x, double y)
+{
+    return 100.0 + 0.1 * x + 0.05 * y;
+}
+
+std::vector<API_Guid> gContourUpdates;
+
+class DiggingClsTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadAddonLibrary(host));
+        gAppData->diggingSettings.SetDefaults();
+        MeshShape shape;
+        shape.contours = {{{0, 0, PlaneZ(0, 0)},
+                           {200, 0, PlaneZ(200, 0)},
+                           {200, 200, PlaneZ(200, 200)},
+                           {0, 200, PlaneZ(0, 200)}}};
+        terrain = CreateMesh(shape);
+        ASSERT_EQ(terrain.header.type, API_MeshID);
+        ElementTag tag;
+        tag.meshGuid = terrain.header.guid;
+        tag.meshStamp = terrain.header.stamp;
+        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
+        gContourUpdates.clear();
+        gPaintContourServices = {
+            [](const API_Element&) { return true; },
+            [](const API_Element& mesh) { gContourUpdates.push_back(mesh.header.guid); }};
+    }
+    void TearDown() override
+    {
+        gPaintContourServices = {nullptr, nullptr};
+        gSettingsMode = 0;
+    }
+
+    static API_Element Fill(const std::vector<API_Coord>& corners)
+    {
+        TQ_List<API_Coord> points;
+        for (const API_Coord& p : corners) points.Insert(p, -1);
+        points.Insert(corners.front(), -1);
+        FillAttributes attributes{};
+        attributes.layer = 1;
+        API_Element fill;
+        std::memset(&fill, 0, sizeof fill);
+        EXPECT_EQ(CreateFillFromCoords(points, attributes, fill), 1);
+        return fill;
+    }
+    void ExpectDialog(bool sloping, double level)
+    {
+        host.UI().ExpectDialog(kPlateauSettingsDialogId, [sloping, level](sim::DialogDriver& d) {
+            if (sloping) d.Check(10, true);
+            d.Type(9, level);
+            d.Click(1);
+        });
+    }
+    static std::vector<API_Element> Plateaus()
+    {
+        std::vector<API_Element> found;
+        for (const API_Element& element : ElementsOfType(API_ObjectID)) {
+            ElementTag tag;
+            if (tag.Read(TagKind::Digging, element)) found.push_back(element);
+        }
+        return found;
+    }
+    static std::string OperatorOf(const API_Element& element)
+    {
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        EXPECT_EQ(GetElementMemo(&memo, element), NoError);
+        DiggingLP view;
+        view.Bind(memo.params);
+        TQ_String name;
+        EXPECT_TRUE(view.AccessString(name, 7, 0));
+        view.SetUnbound();
+        DisposeElementMemo(memo);
+        return name.ToUniString().ToUtf8();
+    }
+    static std::vector<TQ_Coord3DLong> Outline(const API_Element& element)
+    {
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        EXPECT_EQ(GetElementMemo(&memo, element), NoError);
+        DiggingLP view;
+        view.Bind(memo.params);
+        TQ_List<TQ_Coord3DLong> list;
+        EXPECT_TRUE(TransferBasePerimeter(view, list, 0));
+        view.SetUnbound();
+        DisposeElementMemo(memo);
+        return {list.Data(), list.Data() + list.Count()};
+    }
+    API_Element terrain;
+};
+
+TEST(DirectionAngleTest, QuadrantsAxesAndTolerance)
+{
+    struct Case {
+        API_Coord to;
+        double angle;
+    };
+    const Case cases[] = {
+        {{0, 5}, kPi / 2},
+        {{0, -5}, 3 * kPi / 2},
+        {{0, 0}, 0.0},
+        {{1e-8, 1e-8}, 0.0},
+        {{5, 0}, 0.0},
+        {{-5, 0}, kPi},
+        {{1, 1}, kPi / 4},
+        {{-1, 1}, 3 * kPi / 4},
+        {{-1, -1}, 5 * kPi / 4},
+        {{1, -1}, 7 * kPi / 4},
+        {{1e-8, -3}, 3 * kPi / 2},
+        {{5, -1e-12}, 2 * kPi - 2e-13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.to.x) + " " + std::to_string(c.to.y));
+        const double angle = DirectionAngle({10, 20}, {10 + c.to.x, 20 + c.to.y}, 1e-7);
+        EXPECT_NEAR(angle, c.angle, 1e-12);
+        EXPECT_GE(angle, 0.0);
+        EXPECT_LT(angle, 2 * kPi);
+    }
+}
+
+TEST_F(DiggingClsTest, PlainAndSlopedPlateausWriteTheirOwnParameters)
+{
+    const std::vector<API_Coord> corners{{40, 40}, {90, 40}, {90, 80}, {40, 80}};
+    for (const bool sloped : {false, true}) {
+        SCOPED_TRACE(sloped ? "sloped" : "plain");
+        const API_Element fill = Fill(corners);
+        ExpectDialog(sloped, 104.0);
+        // The slope line from (50, 50) straight up the y axis.
+        if (sloped) {
+            host.Input().QueuePoint({50, 50, 0});
+            host.Input().QueuePoint({50, 70, 0});
+        }
+        DiggingCls digging;
+        ASSERT_EQ(digging.CreateFromFill(fill, terrain), 0);
+        EXPECT_EQ(gAppData->diggingSettings.sloped, sloped ? 1 : 0);
+        EXPECT_EQ(gAppData->diggingSettings.level, 104.0);
+
+        const std::vector<API_Element> objects = Plateaus();
+        ASSERT_EQ(objects.size(), 3u);
+        std::vector<std::string> operators;
+        for (const API_Element& object : objects) {
+            operators.push_back(OperatorOf(object));
+            EXPECT_EQ(object.object.libPartIndex,
+                      sloped ? gSlopedPlateauLibPartIndex : gPlateauLibPartIndex);
+            EXPECT_EQ(object.object.position.x, 40.0);
+            EXPECT_EQ(object.object.position.y, 40.0);
+            EXPECT_EQ(ParamNumber(object, "livello"), 104.0);
+            EXPECT_NEAR(ParamNumber(object, "slope_angle_cut"), kPi / 3, 1e-12);
+            EXPECT_EQ(ParamNumber(object, "IDterrain"), 0);
+            EXPECT_EQ(ParamNumber(object, "IDresult"), 0);
+            // The outline relative to the first corner, with the terrain's
+            // heights and without the closing corner.
+            const std::vector<TQ_Coord3DLong> outline = Outline(object);
+            ASSERT_EQ(outline.size(), 4u);
+            for (const TQ_Coord3DLong& p : outline) {
+                const double x = p.x + 40, y = p.y + 40;
+                EXPECT_NEAR(p.z, PlaneZ(x, y), 1e-9);
+            }
+            EXPECT_EQ(outline[0].x, 0.0);
+            EXPECT_EQ(outline[0].y, 0.0);
+            if (sloped) {
+                EXPECT_NEAR(ParamNumber(object, "slope_direction"), kPi / 2, 1e-12);
+                EXPECT_EQ(ParamNumber(object, "X_origo"), 10.0);
+                EXPECT_EQ(ParamNumber(object, "Y_origo"), 10.0);
+                EXPECT_NEAR(ParamNumber(object, "slope"), 5 * kPi / 180, 1e-12);
+            }
+        }
+        EXPECT_EQ(operators, (std::vector<std::string>{"cut", "fill", "result"}));
+        // The cut link before the fill link, both on the terrain.
+        const std::vector<sim::Model3D::Link> links = host.Models().Links();
+        ASSERT_EQ(links.size(), 2u);
+        EXPECT_EQ(links[0].operatorGuid, objects[0].header.guid);
+        EXPECT_EQ(links[0].operation, APISolid_Substract);
+        EXPECT_EQ(links[1].operatorGuid, objects[1].header.guid);
+        EXPECT_EQ(links[1].operation, APISolid_Add);
+        for (const auto& link : links) EXPECT_EQ(link.target, terrain.header.guid);
+        EXPECT_EQ(gContourUpdates.size(), 1u);
+        gContourUpdates.clear();
+
+        GS::Array<API_Guid> all;
+        for (const API_Element& object : objects) all.Push(object.header.guid);
+        all.Push(fill.header.guid);
+        ASSERT_EQ(SetLayerFlagsByName(LayerFlags{}, TQ_String("LV_Operators")), NoError);
+        ASSERT_EQ(HostDeleteElements(all), NoError);
+    }
+}
+
+TEST_F(DiggingClsTest, OnlyADeepPlateauLowersTheSkirt)
+{
+    struct Case {
+        double level;
+        double skirtBefore;
+        double skirtAfter;
+    };
+    const Case cases[] = {{-5.0, -2.0, -5.0}, {5.0, -2.0, -2.0}, {-1.0, -2.0, -2.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        API_Element values = terrain;
+        values.mesh.skirtLevel = c.skirtBefore;
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        std::memset(&mask.mesh.skirtLevel, 0xFF, sizeof mask.mesh.skirtLevel);
+        GS::Array<API_Guid> one;
+        one.Push(terrain.header.guid);
+        ASSERT_EQ(HostChangeElementParameters(one, &values, nullptr, &mask), NoError);
+        terrain.mesh.skirtLevel = c.skirtBefore;
+        const API_Element fill = Fill({{40, 40}, {90, 40}, {90, 80}});
+        ExpectDialog(false, c.level);
+        DiggingCls digging;
+        ASSERT_EQ(digging.CreateFromFill(fill, terrain), 0);
+        API_Element mesh;
+        std::memset(&mesh, 0, sizeof mesh);
+        mesh.header.guid = terrain.header.guid;
+        ASSERT_EQ(HostGetElement(&mesh), NoError);
+        EXPECT_EQ(mesh.mesh.skirtLevel, c.skirtAfter);
+    }
+}
+
+TEST_F(DiggingClsTest, CancelsAndFailuresPlaceNothing)
+{
+    struct Case {
+        const char* what;
+        bool confirm;
+        bool sloped;
+        GSErrCode lineInput;  // the slope line's answer
+        const char* failing;
+        int nth;
+        Int32 result;
+    };
+    // The cut object is the first element the command creates.
+    const Case cases[] = {
+        {"dialog cancelled", false, false, NoError, nullptr, 0, 0},
+        {"slope line cancelled", true, true, APIERR_CANCEL, nullptr, 0, 0},
+        {"slope line failed", true, true, APIERR_GENERAL, nullptr, 0, 28},
+        {"fill object", true, false, NoError, "HostCreateElement", 2, 43},
+        {"result object", true, false, NoError, "HostCreateElement", 3, 43},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const API_Element fill = Fill({{40, 40}, {90, 40}, {90, 80}});
+        gAppData->diggingSettings.SetDefaults();
+        host.UI().ExpectDialog(kPlateauSettingsDialogId, [c](sim::DialogDriver& d) {
+            if (c.sloped) d.Check(10, true);
+            d.Type(9, 3.0);
+            d.Click(c.confirm ? 1 : 2);
+        });
+        if (c.sloped) {
+            if (c.lineInput == APIERR_CANCEL)
+                host.Input().QueueCancel();
+            else
+                host.Input().QueueError(c.lineInput);
+        }
+        if (c.failing != nullptr) host.Failures().FailNthCall(c.failing, c.nth, APIERR_GENERAL);
+        gOwnElementCreation = false;
+        DiggingCls digging;
+        EXPECT_EQ(digging.CreateFromFill(fill, terrain), c.result);
+        host.Failures().Reset();
+        EXPECT_TRUE(Plateaus().empty());
+        EXPECT_TRUE(host.Models().Links().empty());
+        EXPECT_FALSE(gOwnElementCreation);
+        EXPECT_TRUE(gContourUpdates.empty());
+        // A confirmed dialog's values are the defaults, whatever follows.
+        EXPECT_EQ(gAppData->diggingSettings.level, c.confirm ? 3.0 : 10.0);
+    }
+}
+
+TEST_F(DiggingClsTest, EditingWritesOnlyWhatChangedIntoEachPlateauAndItsPartners)
+{
+    const API_Element plainFill = Fill({{40, 40}, {90, 40}, {90, 80}, {40, 80}});
+    ExpectDialog(false, 104.0);
+    DiggingCls plain;
+    ASSERT_EQ(plain.CreateFromFill(plainFill, terrain), 0);
+    const API_Element slopedFill = Fill({{120, 120}, {160, 120}, {160, 160}});
+    ExpectDialog(true, 108.0);
+    host.Input().QueuePoint({130, 130, 0});
+    host.Input().QueuePoint({130, 150, 0});
+    DiggingCls sloped;
+    ASSERT_EQ(sloped.CreateFromFill(slopedFill, terrain), 0);
+
+    TQ_List<API_Element> results;
+    for (const API_Element& object : Plateaus())
+        if (OperatorOf(object) == "result") results.Insert(object, -1);
+    ASSERT_EQ(results.Count(), 2);
+    auto stamps = [] {
+        std::vector<UInt64> all;
+        for (const API_Element& object : Plateaus()) all.push_back(object.header.stamp);
+        return all;
+    };
+
+    // Confirmed unchanged: nothing is written.
+    const std::vector<UInt64> before = stamps();
+    host.UI().ExpectDialog(kPlateauSettingsDialogId, [](sim::DialogDriver& d) {
+        // A mixed selection is edited as plain plateaus.
+        EXPECT_FALSE(d.Item(10).enabled);
+        EXPECT_FALSE(d.Item(12).enabled);
+        EXPECT_EQ(d.Real(9), 104.0);
+        d.Click(1);
+    });
+    DiggingCls unchanged;
+    ASSERT_EQ(unchanged.EditSelected(results), 0);
+    EXPECT_EQ(stamps(), before);
+
+    host.UI().ExpectDialog(kPlateauSettingsDialogId, [](sim::DialogDriver& d) {
+        d.Type(9, 120.0);
+        d.Click(1);
+    });
+    DiggingCls editing;
+    ASSERT_EQ(editing.EditSelected(results), 0);
+    const std::vector<API_Element> objects = Plateaus();
+    ASSERT_EQ(objects.size(), 6u);
+    for (const API_Element& object : objects) {
+        SCOPED_TRACE(OperatorOf(object));
+        EXPECT_EQ(ParamNumber(object, "livello"), 120.0);
+        EXPECT_NEAR(ParamNumber(object, "slope_angle_cut"), kPi / 3, 1e-12);
+        if (object.object.libPartIndex == gSlopedPlateauLibPartIndex) {
+            EXPECT_NEAR(ParamNumber(object, "slope"), 5 * kPi / 180, 1e-12);
+            EXPECT_NEAR(ParamNumber(object, "slope_direction"), kPi / 2, 1e-12);
+        }
+    }
+    // Editing leaves the defaults as they were.
+    EXPECT_EQ(gAppData->diggingSettings.level, 108.0);
+}
+
+TEST_F(DiggingClsTest, RegeneratingTakesTheTerrainAsItIsNow)
+{
+    const API_Element fill = Fill({{40, 40}, {90, 40}, {90, 80}, {40, 80}});
+    ExpectDialog(false, 104.0);
+    DiggingCls placing;
+    ASSERT_EQ(placing.CreateFromFill(fill, terrain), 0);
+    gContourUpdates.clear();
+    // The terrain's skirt goes down after the plateau was placed.
+    API_Element values = terrain;
+    values.mesh.skirtLevel = -7.0;
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    std::memset(&mask.mesh.skirtLevel, 0xFF, sizeof mask.mesh.skirtLevel);
+    GS::Array<API_Guid> one;
+    one.Push(terrain.header.guid);
+    ASSERT_EQ(HostChangeElementParameters(one, &values, nullptr, &mask), NoError);
+
+    API_Element result{};
+    for (const API_Element& object : Plateaus())
+        if (OperatorOf(object) == "result") result = object;
+    DiggingCls digging;
+    ASSERT_EQ(RegenerateDiggingObject(digging, result), 0);
+    for (const API_Element& object : Plateaus()) {
+        SCOPED_TRACE(OperatorOf(object));
+        EXPECT_EQ(ParamNumber(object, "mesh_skirt"), -7.0);
+        EXPECT_EQ(ParamNumber(object, "livello"), 104.0);
+    }
+    EXPECT_EQ(gContourUpdates.size(), 1u);
+
+    // An object whose memo cannot be read changes nothing.
+    host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
+    DiggingCls failing;
+    EXPECT_EQ(RegenerateDiggingObject(failing, result), 43);
+    host.Failures().Reset();
+    EXPECT_EQ(gContourUpdates.size(), 1u);
+}
+
+}  // namespace
