@@ -243,9 +243,15 @@ TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
     // road: the project holds the terrain's first contour-lines object only.
     const size_t undone = outcome.out.rfind("Undo \"External command\"");
     ASSERT_NE(undone, std::string::npos) << outcome.out;
-    const std::string last = outcome.out.substr(undone);
+    const size_t redone = outcome.out.find("Redo", undone);
+    ASSERT_NE(redone, std::string::npos) << outcome.out;
+    const std::string last = outcome.out.substr(undone, redone - undone);
     EXPECT_NE(last.find("objects: 1\n    LV_CONTOURLINES: 1"), std::string::npos) << last;
     EXPECT_EQ(last.find("LV_ROAD"), std::string::npos) << last;
+
+    // Three redos give the moved road back exactly.
+    EXPECT_EQ(ReadAll(work / "out" / "road-redone.svg"), movedSvg);
+    EXPECT_NE(outcome.out.find("LV_ROAD", redone), std::string::npos);
 }
 
 TEST_F(RoadScenarioTest, DrawAndShiftClickRefuseWhatTheyCannotDo)
