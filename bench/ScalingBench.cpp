@@ -20,11 +20,12 @@
 #include "dialogs/settings/TextImportPreview.h"
 #include "foundation/CoordinateBound.h"
 #include "foundation/TQ_List.h"
-#include "import/DxfImport.h"
-#include "import/ShapeData.h"
-#include "import/ShapeTerrain.h"
-#include "import/ShapefileImport.h"
-#include "import/TextPointImport.h"
+#include "import/dxf/DxfImport.h"
+#include "import/shapefile/ShapeData.h"
+#include "import/shapefile/ShapeTerrain.h"
+#include "import/shapefile/ShapefileImport.h"
+#include "import/text/TextFormatGuess.h"
+#include "import/text/TextPointImport.h"
 #include "params/ElementTag.h"
 #include "surface/OutlineCorridor.h"
 
@@ -108,12 +109,12 @@ void SurveyPointsInRectangle(benchmark::State& state)
     }
     const double half = side * 0.75;
     for (auto _ : state) {
-        TQ_List<API_Coord> found;
-        OutlineProgress progress(1);
+        std::vector<API_Coord> found;
+        ProgressWindow progress(1);
         ForEachSurveyPointOnStory(progress, [&](const API_Coord& p) {
-            if (p.x <= half && p.y <= half) found.Insert(p, -1);
+            if (p.x <= half && p.y <= half) found.push_back(p);
         });
-        benchmark::DoNotOptimize(found.Count());
+        benchmark::DoNotOptimize(found.size());
     }
     state.SetComplexityN(n);
 }
@@ -144,7 +145,8 @@ void SpacedLinePreview(benchmark::State& state)
     std::string text;
     for (Int32 i = 0; i < n; ++i) text += (i > 0 ? "   " : "") + std::to_string(100.0 + i * 0.25);
     TQ_List<TQ_String> lines;
-    lines.Insert(TQ_String(text.c_str()), -1);
+    const TQ_String whole(text.c_str());
+    lines.Append(&whole, 1);
     for (auto _ : state) {
         benchmark::DoNotOptimize(BuildMarkedPreviewText(lines).Length());
         TQ_String line = lines[0];

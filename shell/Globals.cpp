@@ -68,7 +68,8 @@ void ResetSubPaletteState(SubPaletteState& state)
 
 void InitOperatorLayerNames(TQ_List<TQ_String>& names)
 {
-    names.Insert(TQ_String("LV_Operators"), -1);
+    const TQ_String name("LV_Operators");
+    names.Append(&name, 1);
 }
 
 namespace {

@@ -608,3 +608,29 @@ bool RemoveElementSolidLinks(const API_Element& element)
     }
     return true;
 }
+
+OperatorObjectDefaults::OperatorObjectDefaults()
+{
+    std::memset(&memo, 0, sizeof memo);
+}
+
+OperatorObjectDefaults::~OperatorObjectDefaults()
+{
+    DisposeElementMemo(memo);
+}
+
+OpenOperatorLayer::OpenOperatorLayer()
+{
+    const TQ_String name("LV_Operators");
+    names.Append(&name, 1);
+    index = FindOrCreateOperatorLayer(names, 0);
+    if (index == 1) return;
+    const bool off = false;
+    saved = SwapLayerFlags(names, 0, &off, &off);
+    opened = true;
+}
+
+OpenOperatorLayer::~OpenOperatorLayer()
+{
+    if (opened) SetLayerFlags(names, index, saved);
+}

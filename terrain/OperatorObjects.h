@@ -12,8 +12,10 @@
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
+#include "foundation/TQ_String.h"
 #include "params/ElementTag.h"
 #include "terrain/BaseCls.h"
+#include "terrain/LayerHelpers.h"
 
 // While the 3D window is current, makes the floor plan the current database
 // for as long as this lives (the module's user data lives there).
@@ -74,3 +76,30 @@ bool WriteOperatorIdParams(const BaseCls& owner, const API_Element& element, con
 bool LinkCutAndFillToTerrain(const BaseCls& owner, const API_Guid& cut, const API_Guid& fill);
 // Removes every solid link of the element.
 bool RemoveElementSolidLinks(const API_Element& element);
+
+// The default object memo a placement of operator objects fills; released
+// when it goes.
+struct OperatorObjectDefaults {
+    OperatorObjectDefaults();
+    ~OperatorObjectDefaults();
+    OperatorObjectDefaults(const OperatorObjectDefaults&) = delete;
+    OperatorObjectDefaults& operator=(const OperatorObjectDefaults&) = delete;
+    API_ElementMemo memo;
+};
+
+// The operator layer, found or made, shown and unlocked for a placement and
+// given its flags back when this goes; index is 1 when there is none.
+class OpenOperatorLayer {
+public:
+    OpenOperatorLayer();
+    ~OpenOperatorLayer();
+    OpenOperatorLayer(const OpenOperatorLayer&) = delete;
+    OpenOperatorLayer& operator=(const OpenOperatorLayer&) = delete;
+
+    Int32 index = 1;
+
+private:
+    TQ_List<TQ_String> names;
+    LayerFlags saved;
+    bool opened = false;
+};

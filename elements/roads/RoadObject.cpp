@@ -29,50 +29,13 @@ enum : Int32 {
 
 constexpr Int16 kRoadKind = Int16(TagKind::Road);
 
-// The default object memo with the part's own parameters in place of the
-// tool's; released when it goes.
-struct ObjectDefaults {
-    ObjectDefaults() { std::memset(&memo, 0, sizeof memo); }
-    ~ObjectDefaults() { DisposeElementMemo(memo); }
-    ObjectDefaults(const ObjectDefaults&) = delete;
-    ObjectDefaults& operator=(const ObjectDefaults&) = delete;
-    API_ElementMemo memo;
-};
-
-// The operator layer opened for the placement, given its flags back after.
-class OperatorLayer {
-public:
-    OperatorLayer()
-    {
-        names.Insert(TQ_String("LV_Operators"), -1);
-        index = FindOrCreateOperatorLayer(names, 0);
-        if (index == 1) return;
-        const bool off = false;
-        saved = SwapLayerFlags(names, 0, &off, &off);
-        opened = true;
-    }
-    ~OperatorLayer()
-    {
-        if (opened) SetLayerFlags(names, index, saved);
-    }
-    OperatorLayer(const OperatorLayer&) = delete;
-    OperatorLayer& operator=(const OperatorLayer&) = delete;
-
-    Int32 index = 1;
-
-private:
-    TQ_List<TQ_String> names;
-    LayerFlags saved;
-    bool opened = false;
-};
-
 bool WriteLanguage(RoadLP& view)
 {
     return view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0;
 }
 
 // Writes the road's parameters into the defaults and creates one object.
-bool PlaceRoadObject(RoadCls& road, API_Element& object, ObjectDefaults& defaults, Int32 layer,
+bool PlaceRoadObject(RoadCls& road, API_Element& object, OperatorObjectDefaults& defaults, Int32 layer,
                      const char* operatorName)
 {
     object.header.layer = layer;
@@ -127,14 +90,14 @@ bool BuildObjects(RoadCls& road)
     std::memset(&object, 0, sizeof object);
     object.header.type = API_ObjectID;
     object.header.variation = 0;
-    ObjectDefaults defaults;
+    OperatorObjectDefaults defaults;
     if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
     API_AddParType** params = nullptr;
     if (!GetLibPartParams(road.libPartIndex, &params, nullptr, nullptr, nullptr)) return false;
     if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
     defaults.memo.params = params;
 
-    const OperatorLayer operatorLayer;
+    const OpenOperatorLayer operatorLayer;
     object.object.libPartIndex = road.libPartIndex;
     object.object.pen = road.settings.pen3D;
     if (!SetMemoInfoText(defaults.memo, road.settings.name)) return false;

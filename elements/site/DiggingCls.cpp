@@ -68,45 +68,8 @@ void RegenerateContourLines(const API_Element& terrain)
         gPaintContourServices.updateContourLines(terrain);
 }
 
-// The default object memo with the part's own parameters in place of the
-// tool's; released when it goes.
-struct ObjectDefaults {
-    ObjectDefaults() { std::memset(&memo, 0, sizeof memo); }
-    ~ObjectDefaults() { DisposeElementMemo(memo); }
-    ObjectDefaults(const ObjectDefaults&) = delete;
-    ObjectDefaults& operator=(const ObjectDefaults&) = delete;
-    API_ElementMemo memo;
-};
-
-// The operator layer opened for the placement, given its flags back after.
-class OperatorLayer {
-public:
-    OperatorLayer()
-    {
-        names.Insert(TQ_String("LV_Operators"), -1);
-        index = FindOrCreateOperatorLayer(names, 0);
-        if (index == 1) return;
-        const bool off = false;
-        saved = SwapLayerFlags(names, 0, &off, &off);
-        opened = true;
-    }
-    ~OperatorLayer()
-    {
-        if (opened) SetLayerFlags(names, index, saved);
-    }
-    OperatorLayer(const OperatorLayer&) = delete;
-    OperatorLayer& operator=(const OperatorLayer&) = delete;
-
-    Int32 index = 1;
-
-private:
-    TQ_List<TQ_String> names;
-    LayerFlags saved;
-    bool opened = false;
-};
-
 // Writes the plateau's parameters into the defaults and creates one object.
-bool PlaceOperatorObject(DiggingCls& digging, API_Element& object, ObjectDefaults& defaults,
+bool PlaceOperatorObject(DiggingCls& digging, API_Element& object, OperatorObjectDefaults& defaults,
                          bool sloped, Int32 layer, const char* operatorName)
 {
     object.header.layer = layer;
@@ -258,14 +221,14 @@ bool DiggingCls::CreateOperatorObjects()
     std::memset(&object, 0, sizeof object);
     object.header.type = API_ObjectID;
     object.header.variation = 0;
-    ObjectDefaults defaults;
+    OperatorObjectDefaults defaults;
     if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
     API_AddParType** params = nullptr;
     if (!GetLibPartParams(partIndex, &params, nullptr, nullptr, nullptr)) return false;
     if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
     defaults.memo.params = params;
 
-    const OperatorLayer operatorLayer;
+    const OpenOperatorLayer operatorLayer;
     const Int16 story = terrainElement.header.story;
     const double storyLevel = GetStoryLevel(story);
     if (storyLevel == kNoStoryLevel) return false;
