@@ -17,51 +17,14 @@
 #include <tuple>
 #include <vector>
 
+#include "HostProgram.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Plays the scenario with the output folder out, its sandbox under work.
-Outcome Play(const fs::path& work, const fs::path& scenario)
-{
-    fs::create_directories(work / "tmp");
-    fs::create_directories(work / "out");
-    const fs::path out = work / "stdout.txt";
-    const fs::path err = work / "stderr.txt";
-    const std::string outFolder = (work / "out").string();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("TMPDIR", (work / "tmp").c_str(), 1);
-        const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(outFile, 1);
-        dup2(errFile, 2);
-        execl(LV_HOST_PROGRAM, LV_HOST_PROGRAM, "--out", outFolder.c_str(), scenario.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int wait = 0;
-    waitpid(child, &wait, 0);
-    Outcome outcome;
-    if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
-    outcome.out = ReadAll(out);
-    outcome.err = ReadAll(err);
-    return outcome;
-}
+using hostprogram::Outcome;
+using hostprogram::Play;
+using hostprogram::ReadAll;
 
 // The nth output from a line that starts with the marker up to the next
 // line that does not start with blanks (the next action); empty when there
@@ -117,15 +80,9 @@ std::vector<std::string> Shapes(const std::string& svg, const std::string& kind)
     return shapes;
 }
 
-class ElementActionsTest : public ::testing::Test {
+class ElementActionsTest : public hostprogram::ScenarioTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "lvhost-edit-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work = pattern;
-    }
-    void TearDown() override { fs::remove_all(work); }
+    ElementActionsTest() : ScenarioTest("lvhost-edit") {}
 
     Outcome PlaySample(const std::string& name)
     {
@@ -136,8 +93,6 @@ protected:
         return outcome;
     }
     std::string Plan(const std::string& name) { return ReadAll(work / "out" / name); }
-
-    fs::path work;
 };
 
 TEST_F(ElementActionsTest, AMovedSurveyPointTakesItsLinesAlongAndTheTerrainWaits)

@@ -20,23 +20,13 @@
 
 #include "PlanContours.h"
 
+#include "HostProgram.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using hostprogram::Outcome;
+using hostprogram::ReadAll;
 
 struct XY {
     double x, y;
@@ -120,44 +110,10 @@ double TerrainZ(const PlanContours& plan, const XY& p)
     return std::nan("");
 }
 
-class RoadScenarioTest : public ::testing::Test {
+class RoadScenarioTest : public hostprogram::ScenarioTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "lvhost-road-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work = pattern;
-        fs::create_directory(work / "tmp");
-        fs::create_directory(work / "out");
-    }
-    void TearDown() override { fs::remove_all(work); }
-
-    Outcome Play(const fs::path& scenario)
-    {
-        const fs::path out = work / "stdout.txt";
-        const fs::path err = work / "stderr.txt";
-        const std::string outFolder = (work / "out").string();
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("TMPDIR", (work / "tmp").c_str(), 1);
-            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(outFile, 1);
-            dup2(errFile, 2);
-            execl(LV_HOST_PROGRAM, LV_HOST_PROGRAM, "--out", outFolder.c_str(), scenario.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int wait = 0;
-        waitpid(child, &wait, 0);
-        Outcome outcome;
-        if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
-        outcome.out = ReadAll(out);
-        outcome.err = ReadAll(err);
-        return outcome;
-    }
-
-    fs::path work;
+    RoadScenarioTest() : ScenarioTest("lvhost-road") {}
+    Outcome Play(const fs::path& scenario) { return hostprogram::Play(work, scenario); }
 };
 
 TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)

@@ -25,23 +25,13 @@
 
 #include "PlanContours.h"
 
+#include "HostProgram.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using hostprogram::Outcome;
+using hostprogram::ReadAll;
 
 // Whether text is well-formed XML: one root element, every element closed in
 // order, attributes quoted and unique, entities known, nothing after the root.
@@ -173,47 +163,14 @@ long ReportNumber(const std::string& out, const std::string& label)
     return std::strtol(out.c_str() + at + label.size(), nullptr, 10);
 }
 
-class SurveyScenariosTest : public ::testing::Test {
+class SurveyScenariosTest : public hostprogram::ScenarioTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "lvhost-survey-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work = pattern;
-        fs::create_directory(work / "tmp");
-        fs::create_directory(work / "out");
-    }
-    void TearDown() override { fs::remove_all(work); }
+    SurveyScenariosTest() : ScenarioTest("lvhost-survey") {}
 
     Outcome Play(const fs::path& scenario)
     {
-        const fs::path out = work / "stdout.txt";
-        const fs::path err = work / "stderr.txt";
-        const std::string outFolder = (work / "out").string();
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("TMPDIR", (work / "tmp").c_str(), 1);
-            if (fileSizeLimit != 0) {
-                // A write past the limit fails as on a full disk.
-                const rlimit limit{fileSizeLimit, fileSizeLimit};
-                setrlimit(RLIMIT_FSIZE, &limit);
-                signal(SIGXFSZ, SIG_IGN);
-            }
-            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(outFile, 1);
-            dup2(errFile, 2);
-            // The readouts by item, as the raw transcript shows them.
-            execl(LV_HOST_PROGRAM, LV_HOST_PROGRAM, "--raw", "--out", outFolder.c_str(),
-                  scenario.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int wait = 0;
-        waitpid(child, &wait, 0);
-        Outcome outcome;
-        if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
-        outcome.out = ReadAll(out);
-        outcome.err = ReadAll(err);
+        // The readouts by item, as the raw transcript shows them.
+        Outcome outcome = hostprogram::Play(work, scenario, {"--raw"}, fileSizeLimit);
         // The sandbox goes, the folders it showed the add-on stay.
         EXPECT_TRUE(fs::is_empty(work / "tmp"));
         EXPECT_TRUE(fs::exists(scenario));
@@ -232,7 +189,6 @@ protected:
         EXPECT_EQ(Count(svg, "<polygon "), triangles);
     }
 
-    fs::path work;
     rlim_t fileSizeLimit = 0;  // bytes a file of the run may hold; 0 no limit
 };
 

@@ -1,0 +1,97 @@
+// The host program run as a user runs it, for the end-to-end tests of this
+// folder: a scenario played in a work folder of the test's own.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace hostprogram {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Plays the scenario with the output folder work/out and the sandbox under
+// work/tmp; options come before the output folder. With fileSizeLimit a
+// write past that many bytes fails as on a full disk.
+inline Outcome Play(const fs::path& work, const fs::path& scenario,
+                    const std::vector<std::string>& options = {}, rlim_t fileSizeLimit = 0)
+{
+    fs::create_directories(work / "tmp");
+    fs::create_directories(work / "out");
+    const fs::path out = work / "stdout.txt";
+    const fs::path err = work / "stderr.txt";
+    const std::string outFolder = (work / "out").string();
+    std::vector<const char*> argv{LV_HOST_PROGRAM};
+    for (const std::string& option : options) argv.push_back(option.c_str());
+    for (const char* arg : {"--out", outFolder.c_str(), scenario.c_str()}) argv.push_back(arg);
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("TMPDIR", (work / "tmp").c_str(), 1);
+        if (fileSizeLimit != 0) {
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+        }
+        const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(outFile, 1);
+        dup2(errFile, 2);
+        execv(LV_HOST_PROGRAM, const_cast<char* const*>(argv.data()));
+        _exit(127);
+    }
+    int wait = 0;
+    waitpid(child, &wait, 0);
+    Outcome outcome;
+    if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
+    outcome.out = ReadAll(out);
+    outcome.err = ReadAll(err);
+    return outcome;
+}
+
+// A test with a work folder of its own under the system's temporary folder,
+// removed afterwards.
+class ScenarioTest : public ::testing::Test {
+protected:
+    explicit ScenarioTest(const char* prefix) : prefix(prefix) {}
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        work = pattern;
+        fs::create_directory(work / "tmp");
+        fs::create_directory(work / "out");
+    }
+    void TearDown() override { fs::remove_all(work); }
+
+    fs::path work;
+
+private:
+    std::string prefix;
+};
+
+}  // namespace hostprogram
