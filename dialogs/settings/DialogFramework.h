@@ -79,6 +79,24 @@ inline bool TextsDiffer(const TQ_String& a, const TQ_String& b)
 {
     return a.Compare(b, 0, 0, 0) != 0;
 }
+// A read-back step: the working value goes into the caller's field, and the
+// field's change flag is set, only when they differ.
+template <class Data, class T>
+void TakeFlagged(Data& dialog, T& field, const T& value, UInt16 id)
+{
+    if (field != value) {
+        field = value;
+        dialog.changed[id] = 1;
+    }
+}
+template <class Data>
+void TakeFlaggedDouble(Data& dialog, double& field, double value, UInt16 id)
+{
+    if (DoublesDiffer(field, value)) {
+        field = value;
+        dialog.changed[id] = 1;
+    }
+}
 
 // "Default", "Creation" or "Editing <n> entities" for gSettingsMode.
 TQ_String ModeHeaderText();

@@ -126,23 +126,6 @@ void Init(void* data, Int16 dialogId)
     }
 }
 
-template <class T>
-void Take(PlateauDialogData& dialog, T& field, const T& value, UInt16 id)
-{
-    if (field != value) {
-        field = value;
-        dialog.changed[id] = 1;
-    }
-}
-
-void TakeDouble(PlateauDialogData& dialog, double& field, double value, UInt16 id)
-{
-    if (DoublesDiffer(field, value)) {
-        field = value;
-        dialog.changed[id] = 1;
-    }
-}
-
 void ReadBack(void* data, Int16 dialogId)
 {
     PlateauDialogData& dialog = Data(data);
@@ -167,24 +150,24 @@ void ReadBack(void* data, Int16 dialogId)
     if (sloping) work.slope = DGGetItemValDouble(dialogId, kItemSlope) * kToRadians;
     if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
 
-    TakeDouble(dialog, record.level, work.level, kFieldLevel);
-    Take(dialog, record.sloped, work.sloped, kFieldSloped);
-    TakeDouble(dialog, record.cutAngle, work.cutAngle, kFieldCutAngle);
-    TakeDouble(dialog, record.fillAngle, work.fillAngle, kFieldFillAngle);
-    TakeDouble(dialog, record.cutExtension, work.cutExtension, kFieldCutExtension);
-    TakeDouble(dialog, record.fillExtension, work.fillExtension, kFieldFillExtension);
-    Take(dialog, record.resolution, work.resolution, kFieldResolution);
-    Take(dialog, record.topMaterial, work.topMaterial, kFieldTop);
-    Take(dialog, record.fillMaterial, work.fillMaterial, kFieldFill);
-    Take(dialog, record.cutMaterial, work.cutMaterial, kFieldCut);
-    Take(dialog, record.layer, work.layer, kFieldLayer);
-    Take(dialog, record.show2D, work.show2D, kFieldShow2D);
+    TakeFlaggedDouble(dialog, record.level, work.level, kFieldLevel);
+    TakeFlagged(dialog, record.sloped, work.sloped, kFieldSloped);
+    TakeFlaggedDouble(dialog, record.cutAngle, work.cutAngle, kFieldCutAngle);
+    TakeFlaggedDouble(dialog, record.fillAngle, work.fillAngle, kFieldFillAngle);
+    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension, kFieldCutExtension);
+    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension, kFieldFillExtension);
+    TakeFlagged(dialog, record.resolution, work.resolution, kFieldResolution);
+    TakeFlagged(dialog, record.topMaterial, work.topMaterial, kFieldTop);
+    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, kFieldFill);
+    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, kFieldCut);
+    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
+    TakeFlagged(dialog, record.show2D, work.show2D, kFieldShow2D);
     if (TextsDiffer(record.name, work.name)) {
         record.name = work.name;
         dialog.changed[kFieldName] = 1;
     }
-    if (sloping) TakeDouble(dialog, record.slope, work.slope, kFieldSlope);
-    if (penShown) Take(dialog, record.pen2D, work.pen2D, kFieldPen2D);
+    if (sloping) TakeFlaggedDouble(dialog, record.slope, work.slope, kFieldSlope);
+    if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
 }
 
 void LinkMaterials(Int16 dialogId, Int16 from)

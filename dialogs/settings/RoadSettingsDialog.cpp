@@ -131,23 +131,6 @@ void Init(void* data, Int16 dialogId)
     }
 }
 
-template <class T>
-void Take(RoadDialogData& dialog, T& field, const T& value, UInt16 id)
-{
-    if (field != value) {
-        field = value;
-        dialog.changed[id] = 1;
-    }
-}
-
-void TakeDouble(RoadDialogData& dialog, double& field, double value, UInt16 id)
-{
-    if (DoublesDiffer(field, value)) {
-        field = value;
-        dialog.changed[id] = 1;
-    }
-}
-
 void ReadBack(void* data, Int16 dialogId)
 {
     RoadDialogData& dialog = Data(data);
@@ -178,25 +161,25 @@ void ReadBack(void* data, Int16 dialogId)
                                                                     : 3;
     if (gAppData != nullptr) gAppData->SetShort(SettingsGroup::General, 14, dialog.roadType);
 
-    Take(dialog, record.resolution, work.resolution, kFieldResolution);
-    TakeDouble(dialog, record.leftCutAngle, work.leftCutAngle, kFieldLeftCut);
-    TakeDouble(dialog, record.rightCutAngle, work.rightCutAngle, kFieldRightCut);
-    TakeDouble(dialog, record.leftFillAngle, work.leftFillAngle, kFieldLeftFill);
-    TakeDouble(dialog, record.rightFillAngle, work.rightFillAngle, kFieldRightFill);
-    TakeDouble(dialog, record.cutExtension, work.cutExtension, kFieldCutExtension);
-    TakeDouble(dialog, record.fillExtension, work.fillExtension, kFieldFillExtension);
-    TakeDouble(dialog, record.cutDepth, work.cutDepth, kFieldCutDepth);
-    TakeDouble(dialog, record.fillDepth, work.fillDepth, kFieldFillDepth);
-    Take(dialog, record.surfaceMaterial, work.surfaceMaterial, kFieldSurface);
-    Take(dialog, record.fillMaterial, work.fillMaterial, kFieldFill);
-    Take(dialog, record.cutMaterial, work.cutMaterial, kFieldCut);
-    Take(dialog, record.show2D, work.show2D, kFieldShow2D);
-    Take(dialog, record.layer, work.layer, kFieldLayer);
+    TakeFlagged(dialog, record.resolution, work.resolution, kFieldResolution);
+    TakeFlaggedDouble(dialog, record.leftCutAngle, work.leftCutAngle, kFieldLeftCut);
+    TakeFlaggedDouble(dialog, record.rightCutAngle, work.rightCutAngle, kFieldRightCut);
+    TakeFlaggedDouble(dialog, record.leftFillAngle, work.leftFillAngle, kFieldLeftFill);
+    TakeFlaggedDouble(dialog, record.rightFillAngle, work.rightFillAngle, kFieldRightFill);
+    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension, kFieldCutExtension);
+    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension, kFieldFillExtension);
+    TakeFlaggedDouble(dialog, record.cutDepth, work.cutDepth, kFieldCutDepth);
+    TakeFlaggedDouble(dialog, record.fillDepth, work.fillDepth, kFieldFillDepth);
+    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial, kFieldSurface);
+    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, kFieldFill);
+    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, kFieldCut);
+    TakeFlagged(dialog, record.show2D, work.show2D, kFieldShow2D);
+    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
     if (TextsDiffer(record.name, work.name)) {
         record.name = work.name;
         dialog.changed[kFieldName] = 1;
     }
-    if (penShown) Take(dialog, record.pen2D, work.pen2D, kFieldPen2D);
+    if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
 }
 
 void LinkMaterials(Int16 dialogId, Int16 from)
