@@ -7,6 +7,8 @@
 
 #include "FuzzHost.h"
 #include "SimDialog.h"
+#include "SimInterface.h"
+#include "dialogs/settings/ImportResultsDialog.h"
 
 namespace fuzz {
 
@@ -76,6 +78,24 @@ inline void AnswerResults(sim::DialogDriver& d, uint8_t how, uint8_t low, uint8_
         }
     }
     if (!d.Closed()) d.Click(2);
+}
+
+// One round of a text or grid import: its options dialog, then the import
+// results dialog; the last round takes no "Import again...".
+inline void QueueOptionsAndResults(Answers& answers, Int32 optionsDialog, const OptionItems& items,
+                                   bool last)
+{
+    const uint8_t how = answers.Next(), format = answers.Next(), other = answers.Next();
+    const double filter = answers.Distance(100.0);
+    uint8_t result = answers.Next();
+    const uint8_t low = answers.Next(), high = answers.Next();
+    if (last && (result & 3) == 2) result = 0;
+    sim::UserInterface& ui = Host().UI();
+    ui.ExpectDialog(optionsDialog, [=](sim::DialogDriver& d) {
+        AnswerOptions(d, items, how, format, other, filter);
+    });
+    ui.ExpectDialog(kImportResultsDialogId,
+                    [=](sim::DialogDriver& d) { AnswerResults(d, result, low, high); });
 }
 
 }  // namespace fuzz

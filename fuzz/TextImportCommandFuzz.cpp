@@ -16,23 +16,6 @@ namespace {
 constexpr size_t kAnswerBytes = 14;
 constexpr char kPath[] = "C:\\Fuzz\\points.txt";
 
-void QueueRound(fuzz::Answers& answers, bool last)
-{
-    const uint8_t how = answers.Next(), format = answers.Next(), other = answers.Next();
-    const double filter = answers.Distance(100.0);
-    uint8_t result = answers.Next();
-    const uint8_t low = answers.Next(), high = answers.Next();
-    // "Import again..." once at most.
-    if (last && (result & 3) == 2) result = 0;
-    sim::UserInterface& ui = fuzz::Host().UI();
-    ui.ExpectDialog(kTextImportDialogId, [=](sim::DialogDriver& d) {
-        fuzz::AnswerOptions(d, fuzz::kTextOptionItems, how, format, other, filter);
-    });
-    ui.ExpectDialog(kImportResultsDialogId, [=](sim::DialogDriver& d) {
-        fuzz::AnswerResults(d, result, low, high);
-    });
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -42,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::CommandScene scene;
         scene.PutFile(kPath, answers.File(), answers.FileSize());
         fuzz::Host().FileDialog().QueueOpenAnswer(kPath);
-        QueueRound(answers, false);
-        QueueRound(answers, true);
+        fuzz::QueueOptionsAndResults(answers, kTextImportDialogId, fuzz::kTextOptionItems, false);
+        fuzz::QueueOptionsAndResults(answers, kTextImportDialogId, fuzz::kTextOptionItems, true);
         PointSettings settings;
         settings.layer = 1;
         ImportTextPointFile(settings);
