@@ -40,3 +40,7 @@ std::vector<std::string> ContourFaults(const PlanContours& plan, const std::vect
 // The multiples of step strictly above the lowest and up to the highest
 // triangle vertex: the levels a contour object over the whole range draws.
 std::vector<double> LevelsOver(const PlanContours& plan, double step);
+
+// The height of the plan's terrain triangle under (x, y), in plan
+// coordinates from the plan's origin; NaN off the terrain.
+double PlanTerrainZ(const PlanContours& plan, double x, double y);

@@ -37,21 +37,6 @@ std::vector<double> Numbers(const std::string& text)
     return numbers;
 }
 
-// The height of the plan's terrain triangle under (x, y), plan coordinates
-// from the plan's origin; NaN off the terrain.
-double TerrainZ(const PlanContours& plan, double x, double y)
-{
-    for (const PlanTriangle& t : plan.triangles) {
-        const double d =
-            (t.y[1] - t.y[2]) * (t.x[0] - t.x[2]) + (t.x[2] - t.x[1]) * (t.y[0] - t.y[2]);
-        const double a = ((t.y[1] - t.y[2]) * (x - t.x[2]) + (t.x[2] - t.x[1]) * (y - t.y[2])) / d;
-        const double b = ((t.y[2] - t.y[0]) * (x - t.x[2]) + (t.x[0] - t.x[2]) * (y - t.y[2])) / d;
-        const double c = 1 - a - b;
-        if (a >= -1e-9 && b >= -1e-9 && c >= -1e-9) return a * t.z[0] + b * t.z[1] + c * t.z[2];
-    }
-    return std::nan("");
-}
-
 class PlateauScenarioTest : public hostprogram::ScenarioTest {
 protected:
     PlateauScenarioTest() : ScenarioTest("lvhost-plateau") {}
@@ -101,7 +86,7 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
         SCOPED_TRACE(i);
         EXPECT_NEAR(plan.originX + xy[2 * i], corners[i][0], 1e-6);
         EXPECT_NEAR(plan.originY + xy[2 * i + 1], corners[i][1], 1e-6);
-        const double terrainZ = TerrainZ(plan, xy[2 * i], xy[2 * i + 1]);
+        const double terrainZ = PlanTerrainZ(plan, xy[2 * i], xy[2 * i + 1]);
         ASSERT_FALSE(std::isnan(terrainZ));
         EXPECT_NEAR(z[i], terrainZ, 1e-6);
     }
@@ -117,7 +102,7 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
     double wantFill = 0.0, wantCut = 0.0;
     for (double x = 441100.5; x < 441400; x += 1.0) {
         for (double y = 3750500.5; y < 3750750; y += 1.0) {
-            const double terrainZ = TerrainZ(plan, x - plan.originX, y - plan.originY);
+            const double terrainZ = PlanTerrainZ(plan, x - plan.originX, y - plan.originY);
             ASSERT_FALSE(std::isnan(terrainZ));
             wantFill += std::max(0.0, 115.0 - terrainZ);
             wantCut += std::max(0.0, terrainZ - 115.0);

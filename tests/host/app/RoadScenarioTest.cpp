@@ -98,16 +98,7 @@ std::vector<XY> OffsetAndDivide(const std::vector<XY>& line, double d)
 // The height of the plan's terrain triangle under p; NaN off the terrain.
 double TerrainZ(const PlanContours& plan, const XY& p)
 {
-    const double x = p.x - plan.originX, y = p.y - plan.originY;
-    for (const PlanTriangle& t : plan.triangles) {
-        const double d =
-            (t.y[1] - t.y[2]) * (t.x[0] - t.x[2]) + (t.x[2] - t.x[1]) * (t.y[0] - t.y[2]);
-        const double a = ((t.y[1] - t.y[2]) * (x - t.x[2]) + (t.x[2] - t.x[1]) * (y - t.y[2])) / d;
-        const double b = ((t.y[2] - t.y[0]) * (x - t.x[2]) + (t.x[0] - t.x[2]) * (y - t.y[2])) / d;
-        const double c = 1 - a - b;
-        if (a >= -1e-9 && b >= -1e-9 && c >= -1e-9) return a * t.z[0] + b * t.z[1] + c * t.z[2];
-    }
-    return std::nan("");
+    return PlanTerrainZ(plan, p.x - plan.originX, p.y - plan.originY);
 }
 
 class RoadScenarioTest : public hostprogram::ScenarioTest {
