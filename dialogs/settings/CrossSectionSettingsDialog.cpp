@@ -43,8 +43,7 @@ struct Check {
     UInt16 field;
     Int32 entry;
 };
-constexpr Check kChecks[] = {
-    {37, 12, 91}, {39, 13, 92}, {43, 15, 93}, {41, 14, 94}, {45, 16, 95}};
+constexpr Check kChecks[] = {{37, 12, 91}, {39, 13, 92}, {43, 15, 93}, {41, 14, 94}, {45, 16, 95}};
 
 constexpr Int32 kTitleEntry = 21;
 
@@ -148,8 +147,8 @@ void Track(void*, Int16 dialogId, Int16 item)
 constexpr PenLayerItems kLayer = {kPens[0].number, kPens[0].picker, kItemLayer};
 
 const DialogHandlers kHandlers = {
-    565, 593, Init, ReadBack, PenLayerClick<CrossSectionDialogData, kLayer>, Change, Track,
-    nullptr};
+    565,    593,   Init,   ReadBack, PenLayerClick<CrossSectionDialogData, kLayer>,
+    Change, Track, nullptr};
 
 }  // namespace
 
@@ -159,8 +158,7 @@ bool RunCrossSectionSettingsDialog(CrossSectionDialogData& data, SectionSettings
     data.settings = settings;
     for (UInt8& flag : data.changed) flag = 0;
     data.working = *settings;
-    return RunModalDialog(kCrossSectionSettingsDialogId, CrossSectionSettingsDialogCallback,
-                          &data);
+    return RunModalDialog(kCrossSectionSettingsDialogId, CrossSectionSettingsDialogCallback, &data);
 }
 
 Int16 CrossSectionSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,

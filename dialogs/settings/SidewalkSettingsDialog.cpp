@@ -154,8 +154,8 @@ void Track(void*, Int16 dialogId, Int16 item)
 
 constexpr PenLayerItems kPenLayer = {kItemPen2D, kItemPen2DPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {630,    445,   Init,  ReadBack, PenLayerClick<SidewalkDialogData, kPenLayer>,
-                                  Change, Track, nullptr};
+const DialogHandlers kHandlers = {
+    630, 445, Init, ReadBack, PenLayerClick<SidewalkDialogData, kPenLayer>, Change, Track, nullptr};
 
 }  // namespace
 
@@ -168,8 +168,8 @@ bool RunSidewalkSettingsDialog(SidewalkDialogData& data, SideWalkSettings* setti
     return RunModalDialog(kSidewalkSettingsDialogId, SidewalkSettingsDialogCallback, &data);
 }
 
-Int16 SidewalkSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                     DGUserData userData, DGMessageData messageData)
+Int16 SidewalkSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                     DGMessageData messageData)
 {
     auto* data = reinterpret_cast<SidewalkDialogData*>(userData);
     if (data == nullptr) return 0;

@@ -25,5 +25,5 @@ struct SidewalkDialogData {
 // the cut material equals the fill material and the 2D display is on.
 bool RunSidewalkSettingsDialog(SidewalkDialogData& data, SideWalkSettings* settings);
 
-Int16 SidewalkSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                     DGUserData userData, DGMessageData messageData);
+Int16 SidewalkSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                     DGMessageData messageData);

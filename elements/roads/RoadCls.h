@@ -90,8 +90,8 @@ void MergeChangedRoadFields(const UInt8* flags, RoadSettings& into, const RoadSe
 // Removes the terrain's links to elements that are gone and reads the links
 // again when one was removed.
 bool PruneTerrainLinks(TerrainLinkState& road, const API_Guid& terrain);
-bool CollectTerrainLinkRecords(TerrainLinkState& road, const API_Guid& terrain, const API_Guid& result,
-                               const API_Guid& cut, const API_Guid& fill);
+bool CollectTerrainLinkRecords(TerrainLinkState& road, const API_Guid& terrain,
+                               const API_Guid& result, const API_Guid& cut, const API_Guid& fill);
 // By link time, then by the order within one time.
 void SortRoadOperData(TerrainLinkState& road);
 // An untagged copy of the terrain carrying the earthworks linked before the

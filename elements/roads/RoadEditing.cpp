@@ -85,8 +85,7 @@ bool RewriteSelectedRoads(RoadCls& road, TQ_List<API_Element>& selected)
             RoadLP view;
             view.Bind(memo.params);
             // Each road keeps its own name unless the dialog changed it.
-            if (road.changeFlags[kFieldName] != 0)
-                done = SetMemoInfoText(memo, road.settings.name);
+            if (road.changeFlags[kFieldName] != 0) done = SetMemoInfoText(memo, road.settings.name);
             RoadSettings own;
             done = done && TransferRoadSettings(view, own, 0);
             if (done) {

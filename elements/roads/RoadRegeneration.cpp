@@ -56,7 +56,8 @@ bool WriteSectionEdges(const API_Guid& guid, RoadCls& road, SectionEdges& edges)
     if (done) {
         RoadLP view;
         view.Bind(memo.params);
-        done = TransferLeftPerimeter(view, edges.a, 1) && TransferRightPerimeter(view, edges.b, 1) &&
+        done = TransferLeftPerimeter(view, edges.a, 1) &&
+               TransferRightPerimeter(view, edges.b, 1) &&
                TransferRoadLeftEdge(view, road.leftEdge, 1) &&
                TransferRoadRightEdge(view, road.rightEdge, 1) &&
                view.SetDoubleByName("flag_modificato", 0.0) >= 0 &&
@@ -183,8 +184,8 @@ bool PruneTerrainLinks(TerrainLinkState& road, const API_Guid& terrain)
     return HostGetSolidLinkedElements(terrain, &road.terrainLinks) == NoError;
 }
 
-bool CollectTerrainLinkRecords(TerrainLinkState& road, const API_Guid& terrain, const API_Guid& result,
-                               const API_Guid& cut, const API_Guid& fill)
+bool CollectTerrainLinkRecords(TerrainLinkState& road, const API_Guid& terrain,
+                               const API_Guid& result, const API_Guid& cut, const API_Guid& fill)
 {
     road.operData.Clear();
     Int32 count = 0;

@@ -186,7 +186,8 @@ void SectionCls::EditDefaultSettings()
     if (ShowSettingsDialog() == 0) gAppData->sectionSettings = settings;
 }
 
-void MergeChangedSectionFields(const UInt8* flags, SectionSettings& into, const SectionSettings& from)
+void MergeChangedSectionFields(const UInt8* flags, SectionSettings& into,
+                               const SectionSettings& from)
 {
     CopyFlaggedFields(flags, into, from, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
 }

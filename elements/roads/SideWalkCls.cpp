@@ -89,15 +89,14 @@ bool PlaceSideWalkObject(SideWalkCls& sideWalk, API_Element& object,
     view.Bind(defaults.memo.params);
     TQ_String name(operatorName);
     Int32 idTerrain = sideWalk.terrainElement.header.guid == APINULLGuid ? -1 : 0;
-    const bool written =
-        TransferLeftPerimeter(view, sideWalk.edgePointsA, 1) &&
-        TransferRightPerimeter(view, sideWalk.edgePointsB, 1) &&
-        view.AccessString(name, kParamOperator, 1) &&
-        view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
-        TransferSideWalkSettings(view, sideWalk.settings, 1) &&
-        SetOriginalMeshLevel(view, sideWalk.terrainElement.mesh.level,
-                             sideWalk.terrainElement.header.story, 1) &&
-        WriteMeshParams(sideWalk, view, kSideWalkKind);
+    const bool written = TransferLeftPerimeter(view, sideWalk.edgePointsA, 1) &&
+                         TransferRightPerimeter(view, sideWalk.edgePointsB, 1) &&
+                         view.AccessString(name, kParamOperator, 1) &&
+                         view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
+                         TransferSideWalkSettings(view, sideWalk.settings, 1) &&
+                         SetOriginalMeshLevel(view, sideWalk.terrainElement.mesh.level,
+                                              sideWalk.terrainElement.header.story, 1) &&
+                         WriteMeshParams(sideWalk, view, kSideWalkKind);
     view.SetUnbound();
     if (!written) return false;
     if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) return false;
@@ -220,8 +219,7 @@ bool AskSideWalkSide(SideWalkCls& sideWalk, bool& inputFailed)
     if (sideWalk.pathPoints.Count() < 2) return false;
     API_Coord3D click{};
     API_Neig neig{};
-    const TQ_String prompt =
-        LoadLocalizedString(UInt16(TQ_StrPrompts + gLanguageIndex), 10);
+    const TQ_String prompt = LoadLocalizedString(UInt16(TQ_StrPrompts + gLanguageIndex), 10);
     const GSErrCode err = GetPointWithPrompt(click, neig, prompt, nullptr, nullptr, nullptr,
                                              nullptr, TQ_NoSnapFilter, nullptr, nullptr, true);
     if (err != NoError) {
@@ -494,8 +492,8 @@ Int32 SideWalkCls::RegenerateObject(const API_Element& sideWalkObject)
         TransformPointsToPlacement(sideWalkObject, edgePointsA);
         TransformPointsToPlacement(sideWalkObject, edgePointsB);
         HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-            code = RunRegenerationSteps(*this, sideWalkObject, terrain, view, memo, result, cut,
-                                        fill);
+            code =
+                RunRegenerationSteps(*this, sideWalkObject, terrain, view, memo, result, cut, fill);
             return NoError;
         });
         if (code == 0) RegenerateContourLines(terrain);

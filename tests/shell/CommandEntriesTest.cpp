@@ -11,21 +11,21 @@
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
-#include "StandInChecks.h"
 #include "MeshFixture.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
 #include "SimSelection.h"
+#include "StandInChecks.h"
 #include "dialogs/settings/ContourLineDialogs.h"
 #include "dialogs/settings/TerrainSettingsDialog.h"
-#include "surface/ContourLines.h"
-#include "terrain/ElementCollection.h"
-#include "terrain/ElementOutline.h"
 #include "foundation/Localization.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
+#include "surface/ContourLines.h"
+#include "terrain/ElementCollection.h"
+#include "terrain/ElementOutline.h"
 
 namespace {
 
@@ -1213,8 +1213,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSectionEntryFindsTheSelectedCrossSections)
     const API_Element road = PlaceRoadObject(false, int(TagKind::Road));
     SelectElements({section, road});
     RunSectionCommand(*gAppData);
-    EXPECT_EQ(AlertTexts(),
-              std::vector<std::string>{"Error while modifying/creating the object."});
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Error while modifying/creating the object."});
     EXPECT_EQ(gAppData->gEditedElementCount, 1);
 
     // One road and no section: a section for the road.

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "APIAddon.h"
 #include "APIOperations.h"
 #include "ElementFixture.h"
 #include "MeshFixture.h"
 #include "SimInterface.h"
-#include "dialogs/settings/RoadSettingsDialog.h"
-#include "APIAddon.h"
 #include "dialogs/settings/CrossSectionSettingsDialog.h"
+#include "dialogs/settings/RoadSettingsDialog.h"
 #include "elements/roads/RoadCls.h"
 #include "elements/roads/SectionCls.h"
 #include "params/AppData.h"

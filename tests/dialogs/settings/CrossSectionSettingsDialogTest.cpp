@@ -35,7 +35,8 @@ struct Pen {
     Int16 number, picker;
     UInt16 field;
 };
-constexpr Pen kPens[] = {{10, 11, 2}, {13, 14, 3}, {19, 20, 4}, {22, 23, 6}, {25, 26, 8}, {33, 34, 11}};
+constexpr Pen kPens[] = {{10, 11, 2}, {13, 14, 3}, {19, 20, 4},
+                         {22, 23, 6}, {25, 26, 8}, {33, 34, 11}};
 
 // The check boxes, their fields and texts.
 struct Check {

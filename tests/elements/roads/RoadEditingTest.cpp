@@ -126,13 +126,15 @@ TEST_F(RoadEditingTest, AChangedNameReachesEveryRoad)
 TEST_F(RoadEditingTest, ConfirmingWithoutAChangeWritesNothing)
 {
     std::vector<UInt64> stamps;
-    for (const API_Element& element : ElementsOfType(API_ObjectID)) stamps.push_back(element.header.stamp);
+    for (const API_Element& element : ElementsOfType(API_ObjectID))
+        stamps.push_back(element.header.stamp);
     host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
     TQ_List<API_Element> selected = Selected();
     RoadCls road;
     EXPECT_EQ(road.EditSelected(selected), 0);
     std::vector<UInt64> after;
-    for (const API_Element& element : ElementsOfType(API_ObjectID)) after.push_back(element.header.stamp);
+    for (const API_Element& element : ElementsOfType(API_ObjectID))
+        after.push_back(element.header.stamp);
     EXPECT_EQ(after, stamps);
 }
 

@@ -82,8 +82,9 @@ std::vector<XY> OffsetAndDivide(const std::vector<XY>& line, double d, int parts
     std::vector<XY> points;
     for (size_t i = 0; i + 1 < corners.size(); ++i)
         for (int k = 0; k < parts; ++k)
-            points.push_back({corners[i].x + k / double(parts) * (corners[i + 1].x - corners[i].x),
-                              corners[i].y + k / double(parts) * (corners[i + 1].y - corners[i].y)});
+            points.push_back(
+                {corners[i].x + k / double(parts) * (corners[i + 1].x - corners[i].x),
+                 corners[i].y + k / double(parts) * (corners[i + 1].y - corners[i].y)});
     points.push_back(corners.back());
     return points;
 }
@@ -195,7 +196,8 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     EXPECT_NE(undone.find("objects: 4\n    LV_CONTOURLINES: 1\n    LV_ROAD: 3"), std::string::npos)
         << undone;
     size_t undos = 0;
-    for (size_t at = undone.find("Undo "); at != std::string::npos; at = undone.find("Undo ", at + 1))
+    for (size_t at = undone.find("Undo "); at != std::string::npos;
+         at = undone.find("Undo ", at + 1))
         ++undos;
     EXPECT_EQ(undos, 7u);
     // The road was edited before it moved: the report after the edit still
