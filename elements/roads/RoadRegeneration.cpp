@@ -83,9 +83,10 @@ bool UpdateSections(RoadCls& road, const API_Element& roadObject, SectionEdges& 
     if (!FilterRoadSectionGuids(guids, road.libPartIndex)) return true;
     GS::Array<API_Guid> own;
     for (const API_Guid& guid : guids) {
+        // A cross-section without a readable tag belongs to no road.
         API_Guid roadGuid = APINULLGuid;
-        if (!ReadSectionRoadGuid(guid, roadGuid)) return false;
-        if (roadGuid == roadObject.header.guid) own.Push(guid);
+        if (ReadSectionRoadGuid(guid, roadGuid) && roadGuid == roadObject.header.guid)
+            own.Push(guid);
     }
     for (const API_Guid& guid : own)
         if (!WriteSectionEdges(guid, road, edges)) return false;

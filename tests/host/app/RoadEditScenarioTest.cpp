@@ -162,7 +162,8 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     }
 
     // The sidewalk: the drawn line and its offset 2 m to the right (the
-    // user clicked south of it), both at the drawn line's heights.
+    // user clicked south of it), both at the drawn line's heights, as laid
+    // and after its update.
     const std::vector<XY> drawn = {{440950, 3750450}, {441150, 3750490}};
     const std::vector<PlanEdge> sidewalk = Edges(svg, "sidewalk-edge", plan);
     ASSERT_EQ(sidewalk.size(), 2u);
@@ -180,7 +181,7 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     }
 
     // The reports: the cross-section is a fourth road object, the sidewalk
-    // three objects; after the seven undos only the first road is left.
+    // three objects; after the nine undos only the first road is left.
     const size_t firstUndo = outcome.out.find("Undo ");
     const size_t firstRedo = outcome.out.find("Redo ");
     ASSERT_NE(firstUndo, std::string::npos);
@@ -199,7 +200,7 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     for (size_t at = undone.find("Undo "); at != std::string::npos;
          at = undone.find("Undo ", at + 1))
         ++undos;
-    EXPECT_EQ(undos, 7u);
+    EXPECT_EQ(undos, 9u);
     // The road was edited before it moved: the report after the edit still
     // holds its three objects and no alert came.
     EXPECT_NE(before.find("Click earthmoving-palette road\nProject report"), std::string::npos);
