@@ -74,7 +74,8 @@ TEST_F(RoadRegenerationTest, OnlyEarthworksPlacedBeforeTheRoadCountAndTheCopyGoe
     ExpectEdgesRaisedBy(5.0);
     // The road's own cut and an earthwork placed after it shape the terrain
     // too, but not the road's heights.
-    const Stored* cut = Find(Objects(int(TagKind::Road), false), "cut");
+    const std::vector<Stored> objects = Objects(int(TagKind::Road), false);
+    const Stored* cut = Find(objects, "cut");
     ASSERT_NE(cut, nullptr);
     Raise(host, cut->element.header.guid, 50.0);
     Earthwork(20.0);
@@ -103,7 +104,8 @@ TEST_F(RoadRegenerationTest, AMovedRoadTakesTheHeightsOfItsNewPlace)
     ASSERT_EQ(HostChangeElement(&moved, &mask, nullptr, 0, true), NoError);
     ASSERT_EQ(Regenerate(moved), 0);
     ExpectEdgesRaisedBy(0.0);
-    const Stored* result = Find(Objects(int(TagKind::Road), false), "result");
+    const std::vector<Stored> objects = Objects(int(TagKind::Road), false);
+    const Stored* result = Find(objects, "result");
     ASSERT_NE(result, nullptr);
     EXPECT_NEAR(result->left.front().x, 0.0, 1e-9);
     EXPECT_NEAR(result->left.front().y, 0.0, 1e-9);

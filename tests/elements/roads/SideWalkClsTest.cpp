@@ -69,7 +69,8 @@ protected:
 
     Int32 Regenerate()
     {
-        const Stored* result = Find(SideWalks(), "result");
+        const std::vector<Stored> objects = SideWalks();
+        const Stored* result = Find(objects, "result");
         if (result == nullptr) return -1;
         SideWalkCls sideWalk;
         return sideWalk.RegenerateObject(Reread(result->element));
@@ -170,7 +171,8 @@ TEST_F(SideWalkClsTest, TheUpdateMeasuresWithoutTheSidewalksOwnEarthworks)
     SideWalkCls sideWalk;
     ASSERT_EQ(sideWalk.CreateAlongPolyline(line.header, terrain), 0);
     // The sidewalk's fill raises the terrain it is linked to.
-    const Stored* fillObject = Find(SideWalks(), "fill");
+    const std::vector<Stored> objects = SideWalks();
+    const Stored* fillObject = Find(objects, "fill");
     ASSERT_NE(fillObject, nullptr);
     host.Models().SetOperatorEffect(fillObject->element.header.guid, [](sim::ElementModel& model) {
         for (sim::Body3D& body : model.bodies)
