@@ -274,6 +274,11 @@ void DGListSetItemStyle(Int16 dialogId, Int16 item, Int16 row, Int16 style)
         ui->listSetItemLook(dialogId, item, row, nullptr, style);
 }
 
+void DGListSetItemBackgroundColor(Int16 dialogId, Int16 item, Int16 row, const GS_RGBColor& color)
+{
+    if (const HostInterfaceTable* ui = Ui()) ui->listSetItemBackground(dialogId, item, row, color);
+}
+
 DGUserData DGListGetItemUserData(Int16 dialogId, Int16 item, Int16 row)
 {
     const HostInterfaceTable* ui = Ui();

@@ -777,6 +777,12 @@ void TableListSetItemLook(Int16 dialogId, Int16 item, Int16 row, const GS_RGBCol
     if (style >= 0) found->style = style;
 }
 
+void TableListSetItemBackground(Int16 dialogId, Int16 item, Int16 row, const GS_RGBColor& color)
+{
+    if (DialogRow* found = WholeRow(dialogId, item, row, "DGListSetItemBackgroundColor"))
+        found->background = color;
+}
+
 DGUserData TableListGetItemUserData(Int16 dialogId, Int16 item, Int16 row)
 {
     DialogRow* found = WholeRow(dialogId, item, row, "DGListGetItemUserData");
@@ -954,7 +960,8 @@ const HostInterfaceTable& SimInterfaceTable()
                                              TableAbortModalDialog,
                                              SimRegisterFileType,
                                              SimFileDialog,
-                                             TableListSetItemLook};
+                                             TableListSetItemLook,
+                                             TableListSetItemBackground};
     return table;
 }
 
