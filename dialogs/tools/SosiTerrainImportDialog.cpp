@@ -71,9 +71,9 @@ SosiTerrainImportDialogData& Data(DGUserData userData)
     return *reinterpret_cast<SosiTerrainImportDialogData*>(userData);
 }
 
-bool InTab(Int16 x, Int16 tab)
+bool InTab(const SosiTerrainImportDialogData& data, Int16 x, Int16 tab)
 {
-    return x >= kTabs[tab - 1][0] && x <= kTabs[tab - 1][1];
+    return x >= data.tabs[tab - 1][0] && x <= data.tabs[tab - 1][1];
 }
 
 TQ_List<SOSIOType>& Shown(SosiTerrainImportDialogData& data)
@@ -172,7 +172,7 @@ void FillList(SosiTerrainImportDialogData& data)
     RegisterUserControl(id, kItemLineTypePicker, 20);
     UC257SetStyle(id, kItemPenPicker, 19);
     UC261SetStyle(id, kItemLineTypePicker, 3);
-    SetSosiListTabs(id, kItemList, kTabs, 12);
+    SetSosiListTabs(id, kItemList, data.tabs, 12);
     RemoveEditors(data);
     for (Int16 item : {kItemPenPicker, kItemPenEdit, kItemLineTypePicker, kItemDistanceEdit})
         DGHideItem(id, item);
@@ -238,6 +238,10 @@ void SetPenOfSelected(SosiTerrainImportDialogData& data, Int32 pen)
 void Init(SosiTerrainImportDialogData& data)
 {
     const Int16 id = Int16(data.dialogId);
+    for (Int16 tab = 0; tab < 12; ++tab) {
+        data.tabs[tab][0] = kTabs[tab][0];
+        data.tabs[tab][1] = kTabs[tab][1];
+    }
     SetDialogItemImage(id, kItemPicture, data.localPicture != 0 ? kLocalImage : kPlainImage);
     DGSetDialogTitle(id, SosiText(1).ToUniString());
     SetLocalizedItemText(id, kItemOk, TQ_StrCommon, 64);
@@ -289,15 +293,15 @@ void ClickRow(SosiTerrainImportDialogData& data, const DGListClickData* click)
     const RowIcons icons = IconsOf(type);
     // A ticked box clears; any other, greyed ones included, sets.
     auto flip = [](Int16 icon) { return UInt8(icon == kSosiIconTicked ? 0 : 1); };
-    if (InTab(click->x, kTabImport))
+    if (InTab(data, click->x, kTabImport))
         SetBoth(data, type, &SOSIOType::import, flip(icons.import));
-    else if (InTab(click->x, kTabOwnPen) && type.import != 0)
+    else if (InTab(data, click->x, kTabOwnPen) && type.import != 0)
         SetBoth(data, type, &SOSIOType::ownPen, flip(icons.ownPen));
-    else if (InTab(click->x, kTabOwnDistance) && type.import != 0)
+    else if (InTab(data, click->x, kTabOwnDistance) && type.import != 0)
         SetBoth(data, type, &SOSIOType::ownDistance, flip(icons.ownDistance));
-    else if (InTab(click->x, kTabLine) && type.import != 0)
+    else if (InTab(data, click->x, kTabLine) && type.import != 0)
         SetBoth(data, type, &SOSIOType::line, flip(icons.line));
-    else if (InTab(click->x, kTabOwnLineType) && type.import != 0)
+    else if (InTab(data, click->x, kTabOwnLineType) && type.import != 0)
         SetBoth(data, type, &SOSIOType::ownLineType, flip(icons.ownLineType));
     else
         return;
@@ -424,6 +428,39 @@ void DrawCell(SosiTerrainImportDialogData& data, Int16 item, DGMessageData messa
         DrawSosiCellSample(update, type.lineType, API_LinetypeAttrID, 24);
 }
 
+void Resize(SosiTerrainImportDialogData& data, const DGResizeData& resize)
+{
+    const Int16 id = Int16(data.dialogId);
+    const Int16 dh = resize.hGrow;
+    const Int16 dv = resize.vGrow;
+    auto move = [id](Int16 first, Int16 last, Int16 h, Int16 v) {
+        for (Int16 item = first; item <= last; ++item) DGMoveItem(id, item, h, v);
+    };
+    move(kItemOk, kItemCancel, dh, dv);
+    DGGrowItem(id, 3, 0, dv);
+    move(kItemPicture, kItemPicture, 0, dv);
+    DGGrowItem(id, kItemChooseText, dh, 0);
+    move(kItemPenHeader, kItemDistanceHeaderArrow, dh, 0);
+    DGGrowItem(id, kItemList, dh, dv);
+    move(kItemSettingsGroup, kItemSettingsGroup, 0, dv);
+    DGGrowItem(id, kItemSettingsGroup, dh, 0);
+    move(19, kItemSecondFilterDistance, 0, dv);
+    move(23, kItemDefaultPenPicker, dh, dv);
+    move(kItemLineTypeHeader, kItemGroupingIcon, dh, 0);
+    move(kItemDefaultLineType, kItemDefaultLineType, dh, dv);
+    move(kItemOptionsGroup, kItemOptionsGroup, 0, dv);
+    DGGrowItem(id, kItemOptionsGroup, dh, 0);
+    move(kItemShowAll, kItemSkipHeights, 0, dv);
+    // The name column takes the new width; the columns after it follow.
+    data.tabs[kTabName - 1][1] = Int16(data.tabs[kTabName - 1][1] + dh);
+    for (Int16 tab = kTabOwnPen; tab <= kTabDistance; ++tab) {
+        data.tabs[tab - 1][0] = Int16(data.tabs[tab - 1][0] + dh);
+        data.tabs[tab - 1][1] = Int16(data.tabs[tab - 1][1] + dh);
+    }
+    for (Int16 tab = kTabName; tab <= kTabDistance; ++tab)
+        DGListSetTabField(id, kItemList, tab, data.tabs[tab - 1][0], data.tabs[tab - 1][1]);
+}
+
 void ReadBack(SosiTerrainImportDialogData& data)
 {
     const Int16 id = Int16(data.dialogId);
@@ -521,6 +558,13 @@ Int16 SosiTerrainImportDialogCallback(Int16 message, Int16 dialogId, Int16 item,
         case DialogMessage::UserItemUpdate:
             DrawCell(data, item, messageData);
             return 0;
+        case DialogMessage::Resize: {
+            const auto* resize = reinterpret_cast<const DGResizeData*>(messageData);
+            if (resize != nullptr && resize->subMessage == DG_GROW_RESIZE &&
+                resize->sizeChanged != 0)
+                Resize(data, *resize);
+            return 0;
+        }
         default:
             return 0;
     }

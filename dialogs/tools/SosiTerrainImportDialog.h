@@ -41,6 +41,8 @@ struct SosiTerrainImportDialogData {
     // The two options as the dialog shows them; the file takes them at OK.
     UInt8 showAll = 0;
     UInt8 skipHeights = 0;
+    // The list's tab fields, {left, right}, as a resize left them.
+    Int16 tabs[12][2] = {};
 };
 
 void ResetSosiTerrainImportDialogData(SosiTerrainImportDialogData& data);

@@ -62,12 +62,12 @@ SOSIDlg* Dialog(DGUserData userData)
     return reinterpret_cast<SOSIDlg*>(userData);
 }
 
-bool InTab(Int16 x, Int16 tab)
-{
-    return x >= kTabs[tab - 1][0] && x <= kTabs[tab - 1][1];
-}
-
 }  // namespace
+
+bool SOSIDlg::InTab(Int16 x, Int16 tab) const
+{
+    return x >= tabs[tab - 1][0] && x <= tabs[tab - 1][1];
+}
 
 void SOSIDlg::Reset()
 {
@@ -115,7 +115,11 @@ void SOSIDlg::FillObjectTypeList()
     UC261SetStyle(dialogId, kItemLineTypePicker, 3);
     for (Int16 item : {kItemPenPicker, kItemPenEdit, kItemLineTypePicker, kItemDistanceEdit})
         DGHideItem(dialogId, item);
-    SetSosiListTabs(dialogId, kItemList, kTabs, 8);
+    for (Int16 tab = 0; tab < 8; ++tab) {
+        tabs[tab][0] = kTabs[tab][0];
+        tabs[tab][1] = kTabs[tab][1];
+    }
+    SetSosiListTabs(dialogId, kItemList, tabs, 8);
     DGListSetTabFieldOwnerDrawFlag(dialogId, kItemList, kTabPenSample, true);
     DGListSetTabFieldOwnerDrawFlag(dialogId, kItemList, kTabPenPicker, true);
     DGDisableDraw(dialogId, kItemList);
@@ -317,6 +321,32 @@ void SOSIDlg::DrawListItem(Int16 item, DGMessageData messageData)
     DrawSosiCellSample(update, rows[update->listItem - 1].pen, API_PenAttrID, 16);
 }
 
+void SOSIDlg::Resize(const DGResizeData& resize)
+{
+    const Int16 dh = resize.hGrow;
+    const Int16 dv = resize.vGrow;
+    for (Int16 item : {kItemOk, kItemCancel}) DGMoveItem(dialogId, item, dh, dv);
+    DGGrowItem(dialogId, 3, 0, dv);
+    DGGrowItem(dialogId, kItemChooseText, dh, 0);
+    for (Int16 item = kItemPenHeader; item <= kItemDistanceHeaderArrow; ++item)
+        DGMoveItem(dialogId, item, dh, 0);
+    DGGrowItem(dialogId, kItemList, dh, dv);
+    DGMoveItem(dialogId, kItemSettingsGroup, 0, dv);
+    DGGrowItem(dialogId, kItemSettingsGroup, dh, 0);
+    for (Int16 item = 18; item <= kItemSecondFilterDistance; ++item)
+        DGMoveItem(dialogId, item, 0, dv);
+    for (Int16 item = 22; item <= kItemDefaultPenPicker; ++item)
+        DGMoveItem(dialogId, item, dh, dv);
+    // The name column takes the new width; the columns after it follow.
+    tabs[kTabName - 1][1] = Int16(tabs[kTabName - 1][1] + dh);
+    for (Int16 tab = kTabOwnPen; tab <= kTabDistance; ++tab) {
+        tabs[tab - 1][0] = Int16(tabs[tab - 1][0] + dh);
+        tabs[tab - 1][1] = Int16(tabs[tab - 1][1] + dh);
+    }
+    for (Int16 tab = kTabName; tab <= kTabDistance; ++tab)
+        DGListSetTabField(dialogId, kItemList, tab, tabs[tab - 1][0], tabs[tab - 1][1]);
+}
+
 void SOSIDlg::ReadBack()
 {
     file->filterDistance = DGGetItemValDouble(dialogId, kItemFilterDistance);
@@ -373,6 +403,15 @@ Int16 SOSI2DDlg::Click(Int16 item, DGMessageData messageData)
     return kItemOk;
 }
 
+void SOSI2DDlg::Resize(const DGResizeData& resize)
+{
+    SOSIDlg::Resize(resize);
+    for (Int16 item = kItemReferenceText; item <= kItemName; ++item) {
+        DGMoveItem(dialogId, item, 0, resize.vGrow);
+        DGGrowItem(dialogId, item, resize.hGrow, 0);
+    }
+}
+
 void SOSI2DDlg::ReadBack()
 {
     SOSIDlg::ReadBack();
@@ -414,6 +453,13 @@ Int16 SosiDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData u
         case DialogMessage::UserItemUpdate:
             dialog->DrawListItem(item, messageData);
             return 0;
+        case DialogMessage::Resize: {
+            const auto* resize = reinterpret_cast<const DGResizeData*>(messageData);
+            if (resize != nullptr && resize->subMessage == DG_GROW_RESIZE &&
+                resize->sizeChanged != 0)
+                dialog->Resize(*resize);
+            return 0;
+        }
         default:
             return 0;
     }

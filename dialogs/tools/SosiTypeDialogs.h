@@ -64,6 +64,7 @@ public:
     void Change(Int16 item);
     void Track(Int16 item);
     void DrawListItem(Int16 item, DGMessageData messageData);
+    virtual void Resize(const DGResizeData& resize);
     virtual void AfterInit() {}
 
     UInt16 dialogId = 0;
@@ -76,6 +77,7 @@ protected:
     void ShowValueControl(Int32 row);
     void RemoveEditors();
     void ApplyDefaultPen();
+    bool InTab(Int16 x, Int16 tab) const;
 
     SOSIFileCls* file = nullptr;
     TQ_List<SOSIOType>* memory = nullptr;
@@ -83,6 +85,8 @@ protected:
     UInt8 importAll = 0;
     UInt8 penAll = 0;
     UInt8 distanceAll = 0;
+    // The list's tab fields, {left, right}, as a resize left them.
+    Int16 tabs[8][2] = {};
 };
 
 // Conversion of SOSI entities to GDL objects.
@@ -100,6 +104,7 @@ public:
     void Init() override;
     void ReadBack() override;
     Int16 Click(Int16 item, DGMessageData messageData) override;
+    void Resize(const DGResizeData& resize) override;
     void AfterInit() override;
 
     SosiWorksheetTarget worksheet;

@@ -783,6 +783,16 @@ void TableListSetItemBackground(Int16 dialogId, Int16 item, Int16 row, const GS_
         found->background = color;
 }
 
+void TableMoveGrowItem(Int16 dialogId, Int16 item, Int16 dx, Int16 dy, Int16 dw, Int16 dh)
+{
+    DialogItem* found = Ui().Item(dialogId, item, false, "DGMoveItem/DGGrowItem");
+    if (found == nullptr) return;
+    found->left = Int16(found->left + dx);
+    found->top = Int16(found->top + dy);
+    found->width = Int16(found->width + dw);
+    found->height = Int16(found->height + dh);
+}
+
 DGUserData TableListGetItemUserData(Int16 dialogId, Int16 item, Int16 row)
 {
     DialogRow* found = WholeRow(dialogId, item, row, "DGListGetItemUserData");
@@ -961,7 +971,8 @@ const HostInterfaceTable& SimInterfaceTable()
                                              SimRegisterFileType,
                                              SimFileDialog,
                                              TableListSetItemLook,
-                                             TableListSetItemBackground};
+                                             TableListSetItemBackground,
+                                             TableMoveGrowItem};
     return table;
 }
 

@@ -353,4 +353,41 @@ TEST_F(SosiTerrainImportDialogTest, CellsDrawThePenAndLineTypeSamples)
     EXPECT_FALSE(RunSosiTerrainImportDialog(data, &file, memory));
 }
 
+TEST_F(SosiTerrainImportDialogTest, ResizeMovesTheItemsAndShiftsTheColumnsAfterTheName)
+{
+    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [this](sim::DialogDriver& d) {
+        d.Resize(50, 20);
+        const struct {
+            Int16 item;
+            Int16 left, top, width, height;
+        } rects[] = {
+            {kOk, 625, 580, 90, 25},          {kPicture, 0, 440, 100, 100},
+            {10, 115, 10, 595, 16},           {11, 121, 30, 20, 20},
+            {kOwnPenAll, 384, 30, 20, 20},    {kList, 115, 60, 595, 400},
+            {18, 115, 470, 380, 100},         {kFilter, 150, 495, 70, 20},
+            {kDefaultPen, 200, 525, 40, 20},  {kLineAll, 152, 30, 20, 20},
+            {kGrouping, 395, 505, 18, 18},    {kDefaultLineType, 285, 525, 100, 26},
+            {33, 455, 470, 255, 100},         {kShowAll, 465, 495, 190, 20},
+        };
+        for (const auto& r : rects) {
+            const sim::DialogItem& item = d.Item(r.item);
+            EXPECT_EQ(item.left, r.left) << r.item;
+            EXPECT_EQ(item.top, r.top) << r.item;
+            EXPECT_EQ(item.width, r.width) << r.item;
+            EXPECT_EQ(item.height, r.height) << r.item;
+        }
+        const auto& tabs = d.Item(kList).tabFields;
+        EXPECT_EQ(tabs.at(2), std::make_pair(Int16(37), Int16(57)));
+        EXPECT_EQ(tabs.at(3), std::make_pair(Int16(68), Int16(258)));
+        EXPECT_EQ(tabs.at(12), std::make_pair(Int16(493), Int16(553)));
+        // The columns stay where they went when the list is filled again.
+        d.Check(kShowAll, true);
+        EXPECT_EQ(d.Item(kList).tabFields.at(4), std::make_pair(Int16(269), Int16(289)));
+        d.ClickRow(kList, 2, kXOwnPen + 50);
+        EXPECT_EQ(Icon(d, 2, kTabOwnPen), kTicked);
+        d.Click(kCancel);
+    });
+    EXPECT_FALSE(RunSosiTerrainImportDialog(data, &file, memory));
+}
+
 }  // namespace

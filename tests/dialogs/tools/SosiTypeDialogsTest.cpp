@@ -385,4 +385,39 @@ TEST_F(SosiTypeDialogsTest, WorksheetShownAsStoredOnImportAgainAndFixedForTheCur
     EXPECT_EQ(S(gAppData->generalSettings.worksheetId), "");
 }
 
+TEST_F(SosiTypeDialogsTest, ResizeMovesTheItemsAndShiftsTheColumnsAfterTheName)
+{
+    SOSI2DDlg dialog;
+    host.UI().ExpectDialog(kSosiWorksheetTypeDialogId, [this](sim::DialogDriver& d) {
+        d.Resize(40, 30);
+        const struct {
+            Int16 item;
+            Int16 left, top, width, height;
+        } rects[] = {
+            {kOk, 495, 534, 90, 25},          {3, 0, 0, 110, 565},
+            {9, 115, 10, 465, 16},            {kImportAll, 121, 30, 20, 20},
+            {kOwnPenAll, 343, 30, 20, 20},    {kList, 115, 60, 465, 298},
+            {17, 115, 367, 465, 65},          {kFilter, 150, 392, 70, 20},
+            {kDefaultPen, 410, 392, 40, 20},  {kReferenceId, 115, 460, 465, 20},
+        };
+        for (const auto& r : rects) {
+            const sim::DialogItem& item = d.Item(r.item);
+            EXPECT_EQ(item.left, r.left) << r.item;
+            EXPECT_EQ(item.top, r.top) << r.item;
+            EXPECT_EQ(item.width, r.width) << r.item;
+            EXPECT_EQ(item.height, r.height) << r.item;
+        }
+        const auto& tabs = d.Item(kList).tabFields;
+        EXPECT_EQ(tabs.at(1), std::make_pair(Int16(6), Int16(26)));
+        EXPECT_EQ(tabs.at(2), std::make_pair(Int16(37), Int16(217)));
+        EXPECT_EQ(tabs.at(3), std::make_pair(Int16(228), Int16(248)));
+        EXPECT_EQ(tabs.at(8), std::make_pair(Int16(362), Int16(422)));
+        // Clicks find the columns where they went.
+        d.ClickRow(kList, 2, kXOwnPen + 40);
+        EXPECT_EQ(Icon(d, 2, kTabOwnPen), kTicked);
+        d.Click(kCancel);
+    });
+    EXPECT_FALSE(dialog.RunModal(&file, memory));
+}
+
 }  // namespace
