@@ -353,6 +353,28 @@ TEST_F(SosiTerrainImportDialogTest, CellsDrawThePenAndLineTypeSamples)
     EXPECT_FALSE(RunSosiTerrainImportDialog(data, &file, memory));
 }
 
+TEST_F(SosiTerrainImportDialogTest, DialogDataGivesBackWhatItHeld)
+{
+    const auto handles = host.Mem().LiveHandles();
+    const auto blocks = host.Mem().LiveBlocks();
+    {
+        SosiTerrainImportDialogData local;
+        TQ_List<SOSIOType> localMemory;
+        SOSIFileCls localFile;
+        localFile.objectTypes = file.objectTypes;
+        host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [](sim::DialogDriver& d) {
+            d.Check(kShowAll, true);
+            d.Click(kImportAll);
+            d.Click(kOk);
+        });
+        EXPECT_TRUE(RunSosiTerrainImportDialog(local, &localFile, localMemory));
+        EXPECT_EQ(localMemory.Count(), 4);
+    }
+    EXPECT_EQ(host.Mem().LiveHandles(), handles);
+    EXPECT_EQ(host.Mem().LiveBlocks(), blocks);
+    EXPECT_EQ(host.Mem().BadReleases(), 0);
+}
+
 TEST_F(SosiTerrainImportDialogTest, ResizeMovesTheItemsAndShiftsTheColumnsAfterTheName)
 {
     host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [this](sim::DialogDriver& d) {
