@@ -61,7 +61,7 @@ void ChoiceInit(SosiImportChoiceDialogData& data)
     const struct {
         Int16 item;
         Int32 entry;
-    } texts[] = {{kChoiceStep1, 26},     {kChoiceStep2, 27},   {kChoiceStep3, 28},
+    } texts[] = {{kChoiceStep1, 26},    {kChoiceStep2, 27},  {kChoiceStep3, 28},
                  {kChoiceWorksheet, 4}, {kChoiceTerrain, 2}, {kChoiceObjects, 3}};
     for (const auto& text : texts) SetLocalizedItemText(id, text.item, TQ_StrSosi, text.entry);
     // Only the three steps or Cancel end the dialog.
@@ -179,8 +179,8 @@ bool RunCoordinateLocatorDialog(CoordinateLocatorDialogData& data, SosiLocatorDa
     return RunModalDialog(kSosiLocatorDialogId, CoordinateLocatorDialogCallback, &data);
 }
 
-Int16 SosiImportChoiceDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                     DGUserData userData, DGMessageData)
+Int16 SosiImportChoiceDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                     DGMessageData)
 {
     if (userData == 0) return 0;
     auto& data = *reinterpret_cast<SosiImportChoiceDialogData*>(userData);

@@ -44,7 +44,7 @@ struct CoordinateLocatorDialogData {
 // A style other than the first three opens as bold and italic.
 bool RunCoordinateLocatorDialog(CoordinateLocatorDialogData& data, SosiLocatorData& locator);
 
-Int16 SosiImportChoiceDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                     DGUserData userData, DGMessageData messageData);
+Int16 SosiImportChoiceDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                     DGMessageData messageData);
 Int16 CoordinateLocatorDialogCallback(Int16 message, Int16 dialogId, Int16 item,
                                       DGUserData userData, DGMessageData messageData);

@@ -171,9 +171,9 @@ void Init(SosiResultsDialogData& data)
     const struct {
         Int16 item;
         Int32 entry;
-    } texts[] = {{kItemReadText, 26},      {kItemImportedText, 27},  {kItemSkippedText, 28},
-                 {kItemImportAgain, 29},   {kItemPositionGroup, 30}, {kItemPreviousOffset, 178},
-                 {kItemLimitedGroup, 32},  {kItemLimited, 33}};
+    } texts[] = {{kItemReadText, 26},     {kItemImportedText, 27},  {kItemSkippedText, 28},
+                 {kItemImportAgain, 29},  {kItemPositionGroup, 30}, {kItemPreviousOffset, 178},
+                 {kItemLimitedGroup, 32}, {kItemLimited, 33}};
     for (const auto& text : texts)
         SetLocalizedItemText(id, Item(data, text.item), TQ_StrGeneral, text.entry);
     SetLocalizedItemText(id, Item(data, kItemUseLocator), TQ_StrSosi, 13);
@@ -198,8 +198,8 @@ void Init(SosiResultsDialogData& data)
         DGSetItemValLong(id, kItemKurveFilter, k.on);
         SetKurveItems(data);
     }
-    SetEnabled(data, {kItemXMax, kItemYMax, kItemAreaXMin, kItemAreaYMin, kItemAreaXMax,
-                      kItemAreaYMax},
+    SetEnabled(data,
+               {kItemXMax, kItemYMax, kItemAreaXMin, kItemAreaYMin, kItemAreaXMax, kItemAreaYMax},
                false);
     InitLocators(data);
 }
@@ -316,10 +316,10 @@ bool Run(SosiResultsDialogData& data, SOSIFileCls* file, bool terrain)
     data.terrain = terrain;
     data.savedOffsetX = file->offsetX;
     data.savedOffsetY = file->offsetY;
-    return terrain ? RunModalDialog(kSosiTerrainResultsDialogId, SosiTerrainResultsDialogCallback,
-                                    &data)
-                   : RunModalDialog(kSosiImportResultsDialogId, SosiImportResultsDialogCallback,
-                                    &data);
+    return terrain
+               ? RunModalDialog(kSosiTerrainResultsDialogId, SosiTerrainResultsDialogCallback,
+                                &data)
+               : RunModalDialog(kSosiImportResultsDialogId, SosiImportResultsDialogCallback, &data);
 }
 
 }  // namespace

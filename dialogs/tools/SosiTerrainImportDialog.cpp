@@ -91,7 +91,7 @@ SOSIOType* Partner(SosiTerrainImportDialogData& data, const SOSIOType& row)
 }
 
 template <class T>
-void SetBoth(SosiTerrainImportDialogData& data, SOSIOType& row, T SOSIOType::* field, T value)
+void SetBoth(SosiTerrainImportDialogData& data, SOSIOType& row, T SOSIOType::*field, T value)
 {
     row.*field = value;
     if (SOSIOType* partner = Partner(data, row)) partner->*field = value;
@@ -270,7 +270,7 @@ void Init(SosiTerrainImportDialogData& data)
 
 // A header: its state flips and goes into every row of both lists (the
 // import header) or every imported row.
-void ToggleColumn(SosiTerrainImportDialogData& data, UInt8& state, UInt8 SOSIOType::* flag,
+void ToggleColumn(SosiTerrainImportDialogData& data, UInt8& state, UInt8 SOSIOType::*flag,
                   bool importedOnly)
 {
     state = state != 0 ? 0 : 1;

@@ -205,7 +205,7 @@ void SOSIDlg::ApplyDefaultPen()
 
 Int16 SOSIDlg::Click(Int16 item, DGMessageData messageData)
 {
-    UInt8 SOSIOType::* flag = nullptr;
+    UInt8 SOSIOType::*flag = nullptr;
     UInt8* state = nullptr;
     bool importedOnly = true;
     switch (item) {
@@ -335,8 +335,7 @@ void SOSIDlg::Resize(const DGResizeData& resize)
     DGGrowItem(dialogId, kItemSettingsGroup, dh, 0);
     for (Int16 item = 18; item <= kItemSecondFilterDistance; ++item)
         DGMoveItem(dialogId, item, 0, dv);
-    for (Int16 item = 22; item <= kItemDefaultPenPicker; ++item)
-        DGMoveItem(dialogId, item, dh, dv);
+    for (Int16 item = 22; item <= kItemDefaultPenPicker; ++item) DGMoveItem(dialogId, item, dh, dv);
     // The name column takes the new width; the columns after it follow.
     tabs[kTabName - 1][1] = Int16(tabs[kTabName - 1][1] + dh);
     for (Int16 tab = kTabOwnPen; tab <= kTabDistance; ++tab) {
@@ -494,8 +493,7 @@ TQ_String NextWorksheetReferenceId(const TQ_String& referenceId)
     return next;
 }
 
-void MakeWorksheetReferenceUnique(TQ_String& referenceId, TQ_String& name,
-                                  SosiWorksheetFinder find)
+void MakeWorksheetReferenceUnique(TQ_String& referenceId, TQ_String& name, SosiWorksheetFinder find)
 {
     if (referenceId.IsNull() || referenceId.Length() == 0) referenceId = SosiText(9);
     if (name.IsNull() || name.Length() == 0) name = SosiText(29);

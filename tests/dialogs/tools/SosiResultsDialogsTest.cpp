@@ -138,11 +138,9 @@ TEST_F(SosiResultsDialogsTest, TerrainResultsOpenWithWholeCountsTheExtentAndTheK
         EXPECT_EQ(d.Real(kFirstAltitude), 100.0);
         EXPECT_EQ(d.Real(kFinalAltitude), 150.0);
         EXPECT_EQ(d.Real(kEquidistance), 2.5);
-        for (Int16 item : {42, 43, 44, 45, 46, 47})
-            EXPECT_FALSE(d.Enabled(item)) << item;
+        for (Int16 item : {42, 43, 44, 45, 46, 47}) EXPECT_FALSE(d.Enabled(item)) << item;
         d.Check(kKurveFilter, true);
-        for (Int16 item : {42, 43, 44, 45, 46, 47})
-            EXPECT_TRUE(d.Enabled(item)) << item;
+        for (Int16 item : {42, 43, 44, 45, 46, 47}) EXPECT_TRUE(d.Enabled(item)) << item;
         d.Type(kFirstAltitude, 90.0);
         d.Click(kCancel);
     });
@@ -368,8 +366,7 @@ TEST_F(SosiResultsDialogsTest, ProjectOffsetIsTakenOnlyWhenUnsetUnlessAlways)
     gProjectOffsetX = -5.0;
     gProjectOffsetY = -3.0;
     data.offsetAlways = 1;
-    host.UI().ExpectDialog(kSosiTerrainResultsDialogId,
-                           [](sim::DialogDriver& d) { d.Click(kOk); });
+    host.UI().ExpectDialog(kSosiTerrainResultsDialogId, [](sim::DialogDriver& d) { d.Click(kOk); });
     EXPECT_TRUE(RunSosiTerrainResultsDialog(data, &file));
     EXPECT_EQ(gProjectOffsetX, 100.0);
     EXPECT_EQ(gProjectOffsetY, 200.0);

@@ -172,8 +172,8 @@ TEST_F(SosiTerrainImportDialogTest, ShowAllColoursRowsAndMirrorsTerrainRowsIntoT
         EXPECT_EQ(Row(d, 1).background.green, 0);      // DekTeig, red
         EXPECT_EQ(Row(d, 2).background.green, 60000);  // terrain, grey
         EXPECT_EQ(Row(d, 3).background.green, 65535);  // white
-        d.ClickRow(kList, 3, kXImport);                 // Vegkant
-        d.ClickRow(kList, 4, kXImport);                 // Terrengpunkt
+        d.ClickRow(kList, 3, kXImport);                // Vegkant
+        d.ClickRow(kList, 4, kXImport);                // Terrengpunkt
         d.ClickRow(kList, 4, kXOwnPen);
         d.Type(kPen, Int32(12));
         d.Check(kShowAll, false);
@@ -383,13 +383,13 @@ TEST_F(SosiTerrainImportDialogTest, ResizeMovesTheItemsAndShiftsTheColumnsAfterT
             Int16 item;
             Int16 left, top, width, height;
         } rects[] = {
-            {kOk, 625, 580, 90, 25},          {kPicture, 0, 440, 100, 100},
-            {10, 115, 10, 595, 16},           {11, 121, 30, 20, 20},
-            {kOwnPenAll, 384, 30, 20, 20},    {kList, 115, 60, 595, 400},
-            {18, 115, 470, 380, 100},         {kFilter, 150, 495, 70, 20},
-            {kDefaultPen, 200, 525, 40, 20},  {kLineAll, 152, 30, 20, 20},
-            {kGrouping, 395, 505, 18, 18},    {kDefaultLineType, 285, 525, 100, 26},
-            {33, 455, 470, 255, 100},         {kShowAll, 465, 495, 190, 20},
+            {kOk, 625, 580, 90, 25},         {kPicture, 0, 440, 100, 100},
+            {10, 115, 10, 595, 16},          {11, 121, 30, 20, 20},
+            {kOwnPenAll, 384, 30, 20, 20},   {kList, 115, 60, 595, 400},
+            {18, 115, 470, 380, 100},        {kFilter, 150, 495, 70, 20},
+            {kDefaultPen, 200, 525, 40, 20}, {kLineAll, 152, 30, 20, 20},
+            {kGrouping, 395, 505, 18, 18},   {kDefaultLineType, 285, 525, 100, 26},
+            {33, 455, 470, 255, 100},        {kShowAll, 465, 495, 190, 20},
         };
         for (const auto& r : rects) {
             const sim::DialogItem& item = d.Item(r.item);

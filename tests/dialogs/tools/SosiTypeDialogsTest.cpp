@@ -129,7 +129,8 @@ TEST_F(SosiTypeDialogsTest, OpensWithTheFileTypesIconsColoursAndSettings)
         EXPECT_EQ(d.Real(kLineFilter), 0.2);
         EXPECT_EQ(d.Value(kDefaultPen), 9);
         EXPECT_EQ(d.Value(kDefaultPenPicker), 9);
-        for (Int16 editor : {Int16(kPenPicker), Int16(kPen), Int16(7), Int16(kDistance)}) EXPECT_FALSE(d.Visible(editor));
+        for (Int16 editor : {Int16(kPenPicker), Int16(kPen), Int16(7), Int16(kDistance)})
+            EXPECT_FALSE(d.Visible(editor));
         // A row without the flag takes no editor; clicks in its columns do nothing.
         d.ClickRow(kList, 3, kXOwnPen);
         d.ClickRow(kList, 3, kXOwnDistance);
@@ -394,11 +395,11 @@ TEST_F(SosiTypeDialogsTest, ResizeMovesTheItemsAndShiftsTheColumnsAfterTheName)
             Int16 item;
             Int16 left, top, width, height;
         } rects[] = {
-            {kOk, 495, 534, 90, 25},          {3, 0, 0, 110, 565},
-            {9, 115, 10, 465, 16},            {kImportAll, 121, 30, 20, 20},
-            {kOwnPenAll, 343, 30, 20, 20},    {kList, 115, 60, 465, 298},
-            {17, 115, 367, 465, 65},          {kFilter, 150, 392, 70, 20},
-            {kDefaultPen, 410, 392, 40, 20},  {kReferenceId, 115, 460, 465, 20},
+            {kOk, 495, 534, 90, 25},         {3, 0, 0, 110, 565},
+            {9, 115, 10, 465, 16},           {kImportAll, 121, 30, 20, 20},
+            {kOwnPenAll, 343, 30, 20, 20},   {kList, 115, 60, 465, 298},
+            {17, 115, 367, 465, 65},         {kFilter, 150, 392, 70, 20},
+            {kDefaultPen, 410, 392, 40, 20}, {kReferenceId, 115, 460, 465, 20},
         };
         for (const auto& r : rects) {
             const sim::DialogItem& item = d.Item(r.item);
