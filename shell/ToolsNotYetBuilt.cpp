@@ -11,7 +11,6 @@
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
-#include "elements/roads/RailwayCls.h"
 #include "elements/roads/RoadCls.h"
 #include "elements/roads/SectionCls.h"
 #include "elements/roads/SideWalkCls.h"
@@ -91,25 +90,6 @@ void SideWalkCls::EditDefaultSettings()
 Int32 SideWalkCls::RegenerateObject(const API_Element&)
 {
     return ToolNotAvailable("SideWalkCls::RegenerateObject");
-}
-
-RailwayCls::RailwayCls() = default;
-RailwayCls::~RailwayCls() = default;
-Int32 RailwayCls::CreateFromFill(const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("RailwayCls::CreateFromFill");
-}
-Int32 RailwayCls::CreateAlongPolyline(const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("RailwayCls::CreateAlongPolyline");
-}
-Int32 RailwayCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("RailwayCls::EditSelected");
-}
-void RailwayCls::EditDefaultSettings()
-{
-    ToolNotAvailable("RailwayCls::EditDefaultSettings");
 }
 
 DitchCls::DitchCls() = default;

@@ -9,7 +9,6 @@
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
-#include "elements/roads/RailwayCls.h"
 #include "elements/roads/RoadCls.h"
 #include "elements/roads/SectionCls.h"
 #include "elements/roads/SideWalkCls.h"
@@ -144,28 +143,6 @@ const StandInRow kStandIns[] = {
      +[] {
          SideWalkCls object;
          return object.RegenerateObject(Element()) == TQ_ResultNotAvailable;
-     }},
-    {"RailwayCls::CreateFromFill", Answer::NotAvailable,
-     +[] {
-         RailwayCls object;
-         return object.CreateFromFill(Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"RailwayCls::CreateAlongPolyline", Answer::NotAvailable,
-     +[] {
-         RailwayCls object;
-         return object.CreateAlongPolyline(Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"RailwayCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         RailwayCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"RailwayCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         RailwayCls object;
-         object.EditDefaultSettings();
-         return true;
      }},
     {"DitchCls::CreateAlongPolyline", Answer::NotAvailable,
      +[] {
