@@ -6,6 +6,7 @@
 #include "APIParams.h"
 #include "GSArray.h"
 #include "dialogs/settings/RailwaySettingsDialog.h"
+#include "elements/roads/LinearElements.h"
 #include "elements/roads/RoadGeometry.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
@@ -35,11 +36,6 @@ enum : Int32 {
     kParamIdTerrain = 6,
     kParamOperator = 7,
 };
-
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
 
 bool FindRailwayPart(RailwayCls& railway)
 {
@@ -146,13 +142,6 @@ bool PlaceRailwayObject(RailwayCls& railway, API_Element& object, OperatorObject
     return true;
 }
 
-void DeletePlaced(const API_Element& object)
-{
-    GS::Array<API_Guid> guids;
-    guids.Push(object.header.guid);
-    HostDeleteElements(guids);
-}
-
 bool TagRailwayObjects(const API_Element& cut, const API_Element& fill, const API_Element& result,
                        const API_Element& terrain, const TQ_String& resultText)
 {
@@ -162,17 +151,10 @@ bool TagRailwayObjects(const API_Element& cut, const API_Element& fill, const AP
     tag.fillRef = GuidToTQString(fill.header.guid);
     tag.cutRef = GuidToTQString(cut.header.guid);
     tag.terrainRef = GuidToTQString(terrain.header.guid);
-    tag.ownerRef = resultText;
+    tag.extraRef = resultText;
     for (const API_Element* object : {&cut, &fill, &result})
         if (!tag.Write(TagKind::Railway, *object)) return false;
     return true;
-}
-
-bool AnyFlag(const UInt8* flags, UInt16 count)
-{
-    for (UInt16 i = 0; i < count; ++i)
-        if (flags[i] != 0) return true;
-    return false;
 }
 
 // The dialog's values of the flagged fields into an object's own; layer,
@@ -280,13 +262,13 @@ bool BuildRailwayObjects(RailwayCls& railway)
     }
     if (!PlaceRailwayObject(railway, fill, defaults, operatorLayer.index, "fill")) {
         gOwnElementCreation = false;
-        DeletePlaced(cut);
+        DeletePlacedObject(cut);
         return false;
     }
     if (!PlaceRailwayObject(railway, result, defaults, railway.settings.layer, "result")) {
         gOwnElementCreation = false;
-        DeletePlaced(cut);
-        DeletePlaced(fill);
+        DeletePlacedObject(cut);
+        DeletePlacedObject(fill);
         return false;
     }
 
@@ -316,7 +298,7 @@ Int32 RailwayCls::CreateAlongPolyline(const API_Element& polyline, const API_Ele
     if (!LayOutRailwayType(*this, type, full) || !BuildOffsetOutline(*this)) return TQ_ErrObject;
 
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
         failed = !CreateHatchFromPrims(terrainElement.header.story) || !SplitPrimsAtSides() ||
                  !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this) ||
                  !BuildRailwayObjects(*this);
@@ -337,7 +319,7 @@ Int32 RailwayCls::CreateFromFill(const API_Element& fill, const API_Element& ter
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides()) return 0;
 
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
         failed =
             !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this) || !BuildRailwayObjects(*this);
         return NoError;
@@ -382,7 +364,7 @@ bool ReadFirstRailwaySettings(RailwayCls& railway, const TQ_List<API_Element>& o
 
 bool RewriteSelectedRailways(RailwayCls& railway, TQ_List<API_Element>& objects)
 {
-    if (!AnyFlag(railway.changeFlags, kRailwayChangeFlagCount)) return true;
+    if (!AnyChangeFlag(railway.changeFlags, kRailwayChangeFlagCount)) return true;
     HostDeselectAll();
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);
@@ -393,28 +375,20 @@ bool RewriteSelectedRailways(RailwayCls& railway, TQ_List<API_Element>& objects)
         API_Element& object = objects[i];
         object.header.layer = railway.settings.layer;
         object.object.pen = railway.settings.pen3D;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        bool done = GetElementMemo(&memo, object) == NoError;
-        if (done) {
-            RailwayLP view;
-            view.Bind(memo.params);
-            RailwaySettings own;
-            done = SetMemoInfoText(memo, railway.settings.name) &&
-                   TransferRailwaySettings(view, own, 0);
-            if (done) {
-                MergeChangedRailwayFields(railway.changeFlags, own, railway.settings);
-                done = TransferRailwaySettings(view, own, 1) &&
-                       view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0;
-            }
-            view.SetUnbound();
-        }
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(object.header.guid);
-            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-        }
-        DisposeElementMemo(memo);
+        const bool done =
+            RewriteObjectParams(object, mask, railway.settings.name, [&](API_AddParType** params) {
+                RailwayLP view;
+                view.Bind(params);
+                RailwaySettings own;
+                bool ok = TransferRailwaySettings(view, own, 0);
+                if (ok) {
+                    MergeChangedRailwayFields(railway.changeFlags, own, railway.settings);
+                    ok = TransferRailwaySettings(view, own, 1) &&
+                         view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0;
+                }
+                view.SetUnbound();
+                return ok;
+            });
         if (!done || !SyncLinkedResultObjects(object, TagKind::Railway, true)) return false;
     }
     return true;
@@ -422,24 +396,8 @@ bool RewriteSelectedRailways(RailwayCls& railway, TQ_List<API_Element>& objects)
 
 Int32 RailwayCls::EditSelected(TQ_List<API_Element>& selected)
 {
-    if (selected.Count() == 0) return 0;
-    const bool in3D = IsCurrentWindow3D();
-    HostDeselectAll();
-    if (!EnsureFloorPlanWindow(true)) return 0;
-    if (!ReadFirstRailwaySettings(*this, selected)) {
-        if (in3D) SwitchTo3DAndRebuild(true, false, 0);
-        return TQ_ErrObject;
-    }
-    gSettingsMode = SettingsMode::Edit;
-    if (ShowSettingsDialog(kRailwayWidthEditable | kRailwayEditing) != 0) {
-        SwitchTo3DAndRebuild(in3D, in3D, 0);
-        return 0;
-    }
-    bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        failed = !RewriteSelectedRailways(*this, selected);
-        return NoError;
-    });
-    SwitchTo3DAndRebuild(in3D, in3D && !failed, 0);
-    return failed ? TQ_ErrObject : 0;
+    return EditSelectedLinearObjects(
+        selected, [&] { return ReadFirstRailwaySettings(*this, selected); },
+        [&] { return ShowSettingsDialog(kRailwayWidthEditable | kRailwayEditing) == 0; },
+        [&] { return RewriteSelectedRailways(*this, selected); });
 }
