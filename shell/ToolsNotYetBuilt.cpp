@@ -8,7 +8,6 @@
 // tests/shell/ToolsNotYetBuiltTest.cpp.
 
 #include "DG.h"
-#include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
 #include "elements/roads/RoadCls.h"
@@ -121,21 +120,6 @@ Int32 GradientCls::EditSelected(TQ_List<API_Element>&, const API_Element&)
 void GradientCls::EditDefaultSettings()
 {
     ToolNotAvailable("GradientCls::EditDefaultSettings");
-}
-
-CurbCls::CurbCls() = default;
-CurbCls::~CurbCls() = default;
-Int32 CurbCls::CreateAlongPolyline(const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("CurbCls::CreateAlongPolyline");
-}
-Int32 CurbCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("CurbCls::EditSelected");
-}
-void CurbCls::EditDefaultSettings()
-{
-    ToolNotAvailable("CurbCls::EditDefaultSettings");
 }
 
 // Site objects, earthworks and analysis tools

@@ -6,7 +6,6 @@
 
 #include "HostFixture.h"
 #include "SimInterface.h"
-#include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
 #include "elements/roads/RoadCls.h"
@@ -176,23 +175,6 @@ const StandInRow kStandIns[] = {
     {"GradientCls::EditDefaultSettings", Answer::NotAvailable,
      +[] {
          GradientCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"CurbCls::CreateAlongPolyline", Answer::NotAvailable,
-     +[] {
-         CurbCls object;
-         return object.CreateAlongPolyline(Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"CurbCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         CurbCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"CurbCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         CurbCls object;
          object.EditDefaultSettings();
          return true;
      }},
