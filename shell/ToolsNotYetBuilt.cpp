@@ -8,7 +8,6 @@
 // tests/shell/ToolsNotYetBuiltTest.cpp.
 
 #include "DG.h"
-#include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
 #include "elements/roads/RoadCls.h"
 #include "elements/roads/SectionCls.h"
@@ -89,22 +88,6 @@ void SideWalkCls::EditDefaultSettings()
 Int32 SideWalkCls::RegenerateObject(const API_Element&)
 {
     return ToolNotAvailable("SideWalkCls::RegenerateObject");
-}
-
-DitchCls::DitchCls() = default;
-DitchCls::~DitchCls() = default;
-Int32 DitchCls::CreateAlongPolyline(const API_Element&, const API_Element&, const API_Element&,
-                                    bool)
-{
-    return ToolNotAvailable("DitchCls::CreateAlongPolyline");
-}
-Int32 DitchCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("DitchCls::EditSelected");
-}
-void DitchCls::EditDefaultSettings()
-{
-    ToolNotAvailable("DitchCls::EditDefaultSettings");
 }
 
 GradientCls::GradientCls() = default;

@@ -6,7 +6,6 @@
 
 #include "HostFixture.h"
 #include "SimInterface.h"
-#include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
 #include "elements/roads/RoadCls.h"
 #include "elements/roads/SectionCls.h"
@@ -142,24 +141,6 @@ const StandInRow kStandIns[] = {
      +[] {
          SideWalkCls object;
          return object.RegenerateObject(Element()) == TQ_ResultNotAvailable;
-     }},
-    {"DitchCls::CreateAlongPolyline", Answer::NotAvailable,
-     +[] {
-         DitchCls object;
-         return object.CreateAlongPolyline(Element(), Element(), Element(), false) ==
-                TQ_ResultNotAvailable;
-     }},
-    {"DitchCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         DitchCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"DitchCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         DitchCls object;
-         object.EditDefaultSettings();
-         return true;
      }},
     {"GradientCls::CreateOnTerrain", Answer::NotAvailable,
      +[] {
