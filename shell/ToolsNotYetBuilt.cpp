@@ -8,7 +8,6 @@
 // tests/shell/ToolsNotYetBuiltTest.cpp.
 
 #include "DG.h"
-#include "elements/roads/GradientCls.h"
 #include "elements/roads/RoadCls.h"
 #include "elements/roads/SectionCls.h"
 #include "elements/roads/SideWalkCls.h"
@@ -88,21 +87,6 @@ void SideWalkCls::EditDefaultSettings()
 Int32 SideWalkCls::RegenerateObject(const API_Element&)
 {
     return ToolNotAvailable("SideWalkCls::RegenerateObject");
-}
-
-GradientCls::GradientCls() = default;
-GradientCls::~GradientCls() = default;
-Int32 GradientCls::CreateOnTerrain(const API_Element&)
-{
-    return ToolNotAvailable("GradientCls::CreateOnTerrain");
-}
-Int32 GradientCls::EditSelected(TQ_List<API_Element>&, const API_Element&)
-{
-    return ToolNotAvailable("GradientCls::EditSelected");
-}
-void GradientCls::EditDefaultSettings()
-{
-    ToolNotAvailable("GradientCls::EditDefaultSettings");
 }
 
 // Site objects, earthworks and analysis tools
@@ -251,11 +235,6 @@ void PlaceSosiCoordinateLocator(AppData&)
 bool HandleRoadSectionNotification(void*, Int32, TQ_List<API_Elem_Head>*)
 {
     NoteStandIn("HandleRoadSectionNotification");
-    return true;
-}
-bool RefreshGradientsOnElementEvent(void*, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("RefreshGradientsOnElementEvent");
     return true;
 }
 bool RefreshBuildingsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)

@@ -6,7 +6,6 @@
 
 #include "HostFixture.h"
 #include "SimInterface.h"
-#include "elements/roads/GradientCls.h"
 #include "elements/roads/RoadCls.h"
 #include "elements/roads/SectionCls.h"
 #include "elements/roads/SideWalkCls.h"
@@ -62,8 +61,6 @@ const StandInRow kStandIns[] = {
     // Hooks of the notification chain: nothing to do, the chain goes on.
     {"HandleRoadSectionNotification", Answer::NothingToDo,
      +[] { return HandleRoadSectionNotification(nullptr, 1, nullptr); }},
-    {"RefreshGradientsOnElementEvent", Answer::NothingToDo,
-     +[] { return RefreshGradientsOnElementEvent(nullptr, nullptr); }},
     {"RefreshBuildingsOnEvent", Answer::NothingToDo,
      +[] { return RefreshBuildingsOnEvent(nullptr, 1, nullptr); }},
     {"RefreshBasinsOnEvent", Answer::NothingToDo,
@@ -141,23 +138,6 @@ const StandInRow kStandIns[] = {
      +[] {
          SideWalkCls object;
          return object.RegenerateObject(Element()) == TQ_ResultNotAvailable;
-     }},
-    {"GradientCls::CreateOnTerrain", Answer::NotAvailable,
-     +[] {
-         GradientCls object;
-         return object.CreateOnTerrain(Element()) == TQ_ResultNotAvailable;
-     }},
-    {"GradientCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         GradientCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"GradientCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         GradientCls object;
-         object.EditDefaultSettings();
-         return true;
      }},
     {"Basin::BasinCls::CreateOnTerrain", Answer::NotAvailable,
      +[] {
