@@ -27,6 +27,8 @@
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
+#include "shell/CommandEntries.h"
+#include "shell/Globals.h"
 #include "surface/ColouredAreas.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementOutline.h"
@@ -367,6 +369,35 @@ TEST_F(RailwayClsTest, RailwayFromAFillBetweenTwoPickedSides)
         EXPECT_EQ(ys, (std::vector<double>{96, 104}));
     }
     EXPECT_EQ(contourUpdates, 1);
+}
+
+TEST_F(RailwayClsTest, TheButtonChoosesByTheSelection)
+{
+    // A fill and a line together: neither is laid, the defaults open.
+    TQ_List<API_Coord> points;
+    for (const API_Coord& p :
+         std::vector<API_Coord>{{20, 96}, {120, 96}, {120, 104}, {20, 104}, {20, 96}})
+        points.Insert(p, -1);
+    FillAttributes attributes{};
+    attributes.layer = 1;
+    API_Element fill;
+    std::memset(&fill, 0, sizeof fill);
+    ASSERT_EQ(CreateFillFromCoords(points, attributes, fill), 1);
+    const API_Element line = Polyline({{20, 100}, {120, 100}});
+    SelectElements({fill, line, terrain});
+    host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {
+        EXPECT_EQ(d.Text(4), "Default");
+        d.Click(kOk);
+    });
+    RunRailwayCommand(*gAppData);
+    EXPECT_TRUE(Objects().empty());
+
+    // The line alone with the terrain: a railway along it.
+    SelectElements({line, terrain});
+    ExpectDialog();
+    RunRailwayCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+    EXPECT_EQ(Results().size(), 1u);
 }
 
 }  // namespace
