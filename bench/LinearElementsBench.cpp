@@ -142,7 +142,8 @@ int main(int argc, char** argv)
         std::ifstream part(std::string(LV_LIBRARY_DIR) + "/" + name + ".gsm", std::ios::binary);
         std::stringstream bytes;
         bytes << part.rdbuf();
-        if (!host.Files().PutFile(std::string("C:\\Lib\\") + name + ".gsm", bytes.str())) {
+        const std::string path = std::string("C:\\Lib\\") + name + ".gsm";
+        if (!host.Files().PutFile(GS::UniString(path.c_str()), bytes.str())) {
             std::fprintf(stderr, "cannot store %s\n", name);
             return 2;
         }
@@ -152,8 +153,8 @@ int main(int argc, char** argv)
     gAppData->generalSettings.SetDefaults();
     gAppData->generalSettings.roadWidth = 4.0;
 
-    std::printf("%-10s %10s %10s %10s %10s %10s\n", "points", "railway", "ditch", "curb",
-                "marker", "refresh");
+    std::printf("%-10s %10s %10s %10s %10s %10s\n", "points", "railway", "ditch", "curb", "marker",
+                "refresh");
     double previous = 0.0;
     for (const int n : sizes) {
         const API_Element terrain = Terrain(n);
@@ -201,8 +202,8 @@ int main(int argc, char** argv)
         heads.Insert(terrain.header, -1);
         const double refresh =
             timed([&] { return RefreshGradientsOnElementEvent(nullptr, &heads) ? 0 : 1; });
-        std::printf("%-10d %10.1f %10.1f %10.1f %10.1f %10.1f   railway growth x%.2f\n", n,
-                    railway, ditch, curb, marker, refresh, previous > 0 ? railway / previous : 1.0);
+        std::printf("%-10d %10.1f %10.1f %10.1f %10.1f %10.1f   railway growth x%.2f\n", n, railway,
+                    ditch, curb, marker, refresh, previous > 0 ? railway / previous : 1.0);
         previous = railway;
     }
     SetImportedFuncAddrs(nullptr);
