@@ -8,10 +8,6 @@
 // tests/shell/ToolsNotYetBuiltTest.cpp.
 
 #include "DG.h"
-#include "elements/roads/CurbCls.h"
-#include "elements/roads/DitchCls.h"
-#include "elements/roads/GradientCls.h"
-#include "elements/roads/RailwayCls.h"
 #include "elements/site/BasinCls.h"
 #include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
@@ -35,69 +31,6 @@
 
 // Roads and linear elements
 
-RailwayCls::RailwayCls() = default;
-RailwayCls::~RailwayCls() = default;
-Int32 RailwayCls::CreateFromFill(const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("RailwayCls::CreateFromFill");
-}
-Int32 RailwayCls::CreateAlongPolyline(const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("RailwayCls::CreateAlongPolyline");
-}
-Int32 RailwayCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("RailwayCls::EditSelected");
-}
-void RailwayCls::EditDefaultSettings()
-{
-    ToolNotAvailable("RailwayCls::EditDefaultSettings");
-}
-
-DitchCls::DitchCls() = default;
-DitchCls::~DitchCls() = default;
-Int32 DitchCls::CreateAlongPolyline(const API_Element&, const API_Element&, const API_Element&,
-                                    bool)
-{
-    return ToolNotAvailable("DitchCls::CreateAlongPolyline");
-}
-Int32 DitchCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("DitchCls::EditSelected");
-}
-void DitchCls::EditDefaultSettings()
-{
-    ToolNotAvailable("DitchCls::EditDefaultSettings");
-}
-
-GradientCls::GradientCls() = default;
-GradientCls::~GradientCls() = default;
-Int32 GradientCls::CreateOnTerrain(const API_Element&)
-{
-    return ToolNotAvailable("GradientCls::CreateOnTerrain");
-}
-Int32 GradientCls::EditSelected(TQ_List<API_Element>&, const API_Element&)
-{
-    return ToolNotAvailable("GradientCls::EditSelected");
-}
-void GradientCls::EditDefaultSettings()
-{
-    ToolNotAvailable("GradientCls::EditDefaultSettings");
-}
-
-CurbCls::CurbCls() = default;
-CurbCls::~CurbCls() = default;
-Int32 CurbCls::CreateAlongPolyline(const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("CurbCls::CreateAlongPolyline");
-}
-Int32 CurbCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("CurbCls::EditSelected");
-}
-void CurbCls::EditDefaultSettings()
-{
-    ToolNotAvailable("CurbCls::EditDefaultSettings");
 }
 
 // Site objects, earthworks and analysis tools
@@ -240,9 +173,6 @@ void PlaceSosiCoordinateLocator(AppData&)
 // The hooks of the notification chain whose tools are not built yet: each
 // has nothing to do and lets the chain go on.
 
-bool RefreshGradientsOnElementEvent(void*, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("RefreshGradientsOnElementEvent");
     return true;
 }
 bool RefreshBuildingsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)

@@ -763,6 +763,104 @@ void DrawSideWalk(sim::HostSim& host, const PlanFrame& frame, const API_Element&
     AddLegend(notes, "#d0c0a0", "sidewalk");
 }
 
+// A railway's result object: the bed between its two densified edges, as a
+// road's. Its cut and fill objects lie on the hidden operator layer.
+void DrawRailway(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                 std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
+    const API_Coord at = object.object.position;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    std::string outline, edges;
+    for (const char* name : {"road_SX", "road_DX"}) {
+        size_t columns = 1;
+        const std::vector<double> cells = params.Cells(name, &columns);
+        if (columns < 3) continue;
+        std::string points, zs;
+        for (size_t row = 0; row < cells.size() / columns; ++row) {
+            double x = cells[row * columns];
+            const double y = cells[row * columns + 1];
+            if (object.object.mirrored) x = -x;
+            const std::string point = frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
+            outline += (outline.empty() ? "M" : "L") + point;
+            points += (points.empty() ? "" : " ") + point;
+            zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 2]);
+        }
+        edges += "<polyline class=\"railway-edge\" fill=\"none\" points=\"" + points +
+                 "\" data-z=\"" + zs + "\"/>\n";
+    }
+    if (outline.empty()) return;
+    svg << "<g class=\"railway\" stroke=\"#402010\" stroke-width=\"" << frame.Stroke(1.5)
+        << "\" data-tracks=\"" << params.Number("et_num_track", 1) << "\" " << MetreGroup(frame)
+        << ">\n<path class=\"railway-bed\" fill=\"#b09070\" d=\"" << outline << "Z\"/>\n"
+        << edges << "</g>\n";
+    for (const LegendEntry& entry : notes.legend)
+        if (entry.text == "railway") return;
+    notes.legend.push_back({"#b09070", "railway", 0.0});
+}
+
+// A curb or a ditch's result object: its path ("et_curb_node", rows of x,
+// y, tag, z in the object's frame) with its heights; a ditch as wide as its
+// top. A ditch's cut object draws nothing.
+void DrawNodePath(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                  std::ostream& svg, PlanNotes& notes, bool ditch)
+{
+    const ObjectParams params(host, object.header.guid);
+    if (ditch && params.Number("onlyCut", 0) != 0) return;
+    size_t columns = 1;
+    const std::vector<double> cells = params.Cells("et_curb_node", &columns);
+    if (columns < 4 || cells.size() < 2 * columns) return;
+    const API_Coord at = object.object.position;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    std::string points, zs;
+    for (size_t row = 0; row < cells.size() / columns; ++row) {
+        double x = cells[row * columns];
+        const double y = cells[row * columns + 1];
+        if (object.object.mirrored) x = -x;
+        points +=
+            (points.empty() ? "" : " ") + frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
+        zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 3]);
+    }
+    const char* kind = ditch ? "ditch" : "curb";
+    const char* colour = ditch ? "#3070c0" : "#202020";
+    const std::string width = ditch ? Metres(params.Number("xTopGeom", 1.0)) : frame.Stroke(2.0);
+    svg << "<g class=\"" << kind << "\" " << MetreGroup(frame) << ">\n<polyline class=\"" << kind
+        << "-path\" fill=\"none\" stroke=\"" << colour << "\" stroke-opacity=\"0.7\" "
+        << "stroke-width=\"" << width << "\" points=\"" << points << "\" data-z=\"" << zs
+        << "\" data-level=\"" << Metres(object.object.level) << "\"/>\n</g>\n";
+    for (const LegendEntry& entry : notes.legend)
+        if (entry.text == kind) return;
+    notes.legend.push_back({colour, kind, 0.0});
+}
+
+// A gradient marker: an arrow from its position along its direction, with
+// the slope it shows and its unit.
+void DrawGradient(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                  std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    const API_Coord at = object.object.position;
+    const double dx = params.Number("lv_direction_X", 0), dy = params.Number("lv_direction_Y", 0);
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0)) return;
+    const API_Coord tip{at.x + dx, at.y + dy};
+    const double ux = dx / length, uy = dy / length, head = std::min(length * 0.3, 3.0);
+    const API_Coord left{tip.x - head * (ux - 0.5 * uy), tip.y - head * (uy + 0.5 * ux)};
+    const API_Coord right{tip.x - head * (ux + 0.5 * uy), tip.y - head * (uy - 0.5 * ux)};
+    const bool percent = params.Number("lv_text_formatUnit", 0) != 0;
+    svg << "<g class=\"gradient\" stroke=\"#c02020\" fill=\"none\" stroke-width=\""
+        << frame.Stroke(1.5) << "\" " << MetreGroup(frame) << " data-slope=\""
+        << Metres(params.Number("lv_slope", 0)) << "\" data-unit=\""
+        << (percent ? "percent" : "degrees") << "\">\n<polyline points=\""
+        << frame.Local(at.x, at.y) << " " << frame.Local(tip.x, tip.y)
+        << "\"/>\n<polyline points=\"" << frame.Local(left.x, left.y) << " "
+        << frame.Local(tip.x, tip.y) << " " << frame.Local(right.x, right.y) << "\"/>\n</g>\n";
+    for (const LegendEntry& entry : notes.legend)
+        if (entry.text == "gradient") return;
+    notes.legend.push_back({"#c02020", "gradient", 0.0});
+}
+
 // A plateau's result object: its outline ("perimetro_base", rows of x, y,
 // tag, z in the object's frame) with the terrain's height at each corner
 // and the plateau's level. Its cut and fill objects lie on the hidden
@@ -964,6 +1062,12 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
             DrawSideWalk(host, frame, *e, over, notes);
         else if (part == "LV_PLATEAU" || part == "LV_SLOPED_PLATEAU")
             DrawPlateau(host, frame, *e, over, notes);
+        else if (part == "LV_RAILWAY")
+            DrawRailway(host, frame, *e, over, notes);
+        else if (part == "LV_CURB" || part == "LV_DITCH")
+            DrawNodePath(host, frame, *e, over, notes, part == "LV_DITCH");
+        else if (part == "LV_slope_marker")
+            DrawGradient(host, frame, *e, over, notes);
         else
             marked.push_back(e);
     }

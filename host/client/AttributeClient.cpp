@@ -17,7 +17,10 @@ GSErrCode HostDisposeAttributeDefs(API_AttributeDef* defs)
         BMKillHandle(reinterpret_cast<GSHandle*>(&defs->ltype_dashItems));
     if (defs->ltype_lineItems != nullptr)
         BMKillHandle(reinterpret_cast<GSHandle*>(&defs->ltype_lineItems));
+    if (defs->profile_shapes != nullptr)
+        BMKillHandle(reinterpret_cast<GSHandle*>(&defs->profile_shapes));
     defs->ltype_dashItems = nullptr;
     defs->ltype_lineItems = nullptr;
+    defs->profile_shapes = nullptr;
     return NoError;
 }

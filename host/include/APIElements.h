@@ -400,6 +400,9 @@ struct API_MaterialType {
     API_RGBColor surfaceRGB;
 };
 
+// Profiles of the profile manager: their shapes come with the definition.
+constexpr Int32 API_ProfileAttrID = 10;
+
 union API_Attribute {
     API_Attr_Head header;
     API_LayerType layer;
@@ -439,9 +442,19 @@ struct API_LineItems {
     double endAngle;
 };
 
+// One record of a profile's drawing with its box; the profile's own
+// shapes (its hatches) are records of kind APIProfile_Hatch.
+constexpr Int32 APIProfile_Hatch = 6;
+
+struct API_ProfileShape {
+    Int32 recordType;
+    double xMin, yMin, xMax, yMax;
+};
+
 struct API_AttributeDef {
     API_DashItems** ltype_dashItems;
     API_LineItems** ltype_lineItems;
+    API_ProfileShape** profile_shapes;
 };
 
 // Windows and databases.

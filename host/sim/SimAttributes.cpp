@@ -53,7 +53,8 @@ const HostAttributeTable& Attributes::Table()
 bool Attributes::Holds(Int32 typeID)
 {
     return typeID == API_PenAttrID || typeID == API_LinetypeAttrID ||
-           typeID == API_FilltypeAttrID || typeID == API_MaterialAttrID;
+           typeID == API_FilltypeAttrID || typeID == API_MaterialAttrID ||
+           typeID == API_ProfileAttrID;
 }
 
 std::map<Int32, Attributes::Entry>* Attributes::Of(Int32 typeID)
@@ -88,6 +89,14 @@ void Attributes::SetMaterial(Int32 index, const std::string& name, double red, d
     Entry& material = entries[API_MaterialAttrID][index];
     material.name = name;
     material.rgb = {red, green, blue};
+}
+
+void Attributes::SetProfile(Int32 index, const std::string& name,
+                            std::vector<API_ProfileShape> shapes)
+{
+    Entry& profile = entries[API_ProfileAttrID][index];
+    profile.name = name;
+    profile.shapes = std::move(shapes);
 }
 
 void Attributes::Remove(Int32 typeID, Int32 index)
@@ -159,6 +168,11 @@ GSErrCode Attributes::GetDefs(Int32 typeID, Int32 index, API_AttributeDef* defs)
     auto found = list->find(index);
     if (found == list->end()) return APIERR_BADINDEX;
     std::memset(defs, 0, sizeof *defs);
+    if (typeID == API_ProfileAttrID && !found->second.shapes.empty()) {
+        defs->profile_shapes =
+            reinterpret_cast<API_ProfileShape**>(CopyToHandle(host.Mem(), found->second.shapes));
+        if (defs->profile_shapes == nullptr) return APIERR_MEMFULL;
+    }
     if (typeID != API_LinetypeAttrID) return NoError;
     const LineType& lineType = found->second.lineType;
     if (lineType.kind == APILine_DashedLine) {

@@ -1,6 +1,6 @@
-// The project's pens, line types with their definitions, fills and
-// materials, as the host's attribute services hand them out. Layers and fonts
-// live with the element database.
+// The project's pens, line types with their definitions, fills,
+// materials and profiles with their shapes, as the host's attribute services hand them out. Layers
+// and fonts live with the element database.
 #pragma once
 
 #include <array>
@@ -39,6 +39,7 @@ public:
     void SetLineType(Int32 index, LineType lineType);
     void SetFill(Int32 index, const std::string& name, const std::array<UInt8, 8>& pattern);
     void SetMaterial(Int32 index, const std::string& name, double red, double green, double blue);
+    void SetProfile(Int32 index, const std::string& name, std::vector<API_ProfileShape> shapes);
     // The attribute is deleted.
     void Remove(Int32 typeID, Int32 index);
 
@@ -52,6 +53,7 @@ private:
         API_RGBColor rgb{};
         std::array<UInt8, 8> pattern{};
         LineType lineType;
+        std::vector<API_ProfileShape> shapes;
     };
 
     std::map<Int32, Entry>* Of(Int32 typeID);

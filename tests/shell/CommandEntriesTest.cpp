@@ -1187,9 +1187,9 @@ TEST_F(EntriesWithTheirToolsTest, AToolNotBuiltTellsTheUserAndTheCommandFails)
     EXPECT_NE(gCommandResult, 0);
 
     // The defaults have no result; they tell the user as well.
-    RunDitchCommand(*gAppData);
+    RunBridgeCommand(*gAppData);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("DitchCls::EditDefaultSettings"));
+    EXPECT_TRUE(Reached("BridgeCls::EditDefaultSettings"));
 }
 
 TEST_F(EntriesWithTheirToolsTest, TheSectionEntryFindsTheSelectedCrossSections)

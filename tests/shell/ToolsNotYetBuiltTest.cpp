@@ -6,10 +6,6 @@
 
 #include "HostFixture.h"
 #include "SimInterface.h"
-#include "elements/roads/CurbCls.h"
-#include "elements/roads/DitchCls.h"
-#include "elements/roads/GradientCls.h"
-#include "elements/roads/RailwayCls.h"
 #include "elements/site/BasinCls.h"
 #include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
@@ -60,8 +56,6 @@ const StandInRow kStandIns[] = {
 
     // Steps of built commands.
     // Hooks of the notification chain: nothing to do, the chain goes on.
-    {"RefreshGradientsOnElementEvent", Answer::NothingToDo,
-     +[] { return RefreshGradientsOnElementEvent(nullptr, nullptr); }},
     {"RefreshBuildingsOnEvent", Answer::NothingToDo,
      +[] { return RefreshBuildingsOnEvent(nullptr, 1, nullptr); }},
     {"RefreshBasinsOnEvent", Answer::NothingToDo,
@@ -74,80 +68,6 @@ const StandInRow kStandIns[] = {
      +[] { return RefreshBridgesOnEvent(nullptr, 1, nullptr); }},
 
     // Tools of the later subsystems.
-    {"RailwayCls::CreateFromFill", Answer::NotAvailable,
-     +[] {
-         RailwayCls object;
-         return object.CreateFromFill(Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"RailwayCls::CreateAlongPolyline", Answer::NotAvailable,
-     +[] {
-         RailwayCls object;
-         return object.CreateAlongPolyline(Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"RailwayCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         RailwayCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"RailwayCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         RailwayCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"DitchCls::CreateAlongPolyline", Answer::NotAvailable,
-     +[] {
-         DitchCls object;
-         return object.CreateAlongPolyline(Element(), Element(), Element(), false) ==
-                TQ_ResultNotAvailable;
-     }},
-    {"DitchCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         DitchCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"DitchCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         DitchCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"GradientCls::CreateOnTerrain", Answer::NotAvailable,
-     +[] {
-         GradientCls object;
-         return object.CreateOnTerrain(Element()) == TQ_ResultNotAvailable;
-     }},
-    {"GradientCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         GradientCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"GradientCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         GradientCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"CurbCls::CreateAlongPolyline", Answer::NotAvailable,
-     +[] {
-         CurbCls object;
-         return object.CreateAlongPolyline(Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"CurbCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         CurbCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"CurbCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         CurbCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
     {"Basin::BasinCls::CreateOnTerrain", Answer::NotAvailable,
      +[] {
          Basin::BasinCls object;

@@ -1,0 +1,146 @@
+#include "dialogs/settings/GradientSettingsDialog.h"
+
+#include "UC.h"
+#include "dialogs/settings/PenLayerItems.h"
+#include "foundation/Localization.h"
+
+namespace {
+
+enum : Int16 {
+    kItemModeHeader = 4,
+    kItemTextLabel = 6,
+    kItemTextPen = 9,
+    kItemTextPenPicker = 10,
+    kItemBold = 11,
+    kItemItalic = 12,
+    kItemUnderline = 13,
+    kItemHiddenStyle = 14,
+    kItemFontSize = 16,
+    kItemMillimetres = 17,
+    kItemArrowLabel = 18,
+    kItemArrowPen = 21,
+    kItemArrowPenPicker = 22,
+    kItemUnitLabel = 23,
+    kItemUnit = 26,
+    kItemLayer = 29,
+    kItemIdLabel = 30,
+    kItemId = 31,
+};
+
+constexpr Int32 kTitleEntry = 36;
+
+GradientDialogData& Data(void* data)
+{
+    return *static_cast<GradientDialogData*>(data);
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    const GradientSettings& record = *Data(data).settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    DGHideItem(dialogId, kItemHiddenStyle);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemTextLabel, TQ_StrDialogTexts, 57);
+    SetLocalizedItemText(dialogId, kItemArrowLabel, TQ_StrDialogTexts, 59);
+    SetLocalizedItemText(dialogId, kItemUnitLabel, TQ_StrDialogTexts, 60);
+    SetLocalizedItemText(dialogId, kItemMillimetres, TQ_StrDialogTexts, 58);
+
+    DGSetItemValLong(dialogId, kItemFontSize, UInt16(record.fontSize));
+    const UInt16 list = UInt16(TQ_StrDialogTexts + gLanguageIndex);
+    const Int32 texts[] = {62, 61};  // "degree", "percentage"
+    for (Int16 entry = 1; entry <= 2; ++entry) {
+        DGPopUpInsertItem(dialogId, kItemUnit, DG_LIST_BOTTOM);
+        DGPopUpSetItemText(dialogId, kItemUnit, entry,
+                           LoadLocalizedString(list, texts[entry - 1]).ToUniString());
+    }
+    // Any unit but degrees writes the slope in percent.
+    DGPopUpSelectItem(dialogId, kItemUnit, record.formatUnit == 0 ? 1 : 2);
+    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
+    DGSetItemText(dialogId, kItemId, record.name.ToUniString());
+
+    RegisterUserControl(dialogId, kItemTextPenPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemArrowPenPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+
+    DGSetItemValLong(dialogId, kItemTextPen, UInt16(record.textColour));
+    DGSetItemValLong(dialogId, kItemTextPenPicker, UInt16(record.textColour));
+    DGSetItemValLong(dialogId, kItemArrowPen, UInt16(record.lineColour));
+    DGSetItemValLong(dialogId, kItemArrowPenPicker, UInt16(record.lineColour));
+    DGSetItemValLong(dialogId, kItemBold, UInt16(record.bold));
+    DGSetItemValLong(dialogId, kItemItalic, UInt16(record.italic));
+    DGSetItemValLong(dialogId, kItemUnderline, UInt16(record.underline));
+    DGSetItemValLong(dialogId, kItemHiddenStyle, UInt16(record.gradientValue));
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    GradientDialogData& dialog = Data(data);
+    GradientSettings& record = *dialog.settings;
+    GradientSettings& work = dialog.working;
+    work.name = GetItemString(dialogId, kItemId);
+    work.layer = DGGetItemValLong(dialogId, kItemLayer);
+    work.textColour = Int16(DGGetItemValLong(dialogId, kItemTextPen));
+    work.bold = Int16(DGGetItemValLong(dialogId, kItemBold));
+    work.italic = Int16(DGGetItemValLong(dialogId, kItemItalic));
+    work.underline = Int16(DGGetItemValLong(dialogId, kItemUnderline));
+    work.gradientValue = Int16(DGGetItemValLong(dialogId, kItemHiddenStyle));
+    work.fontSize = Int16(DGGetItemValLong(dialogId, kItemFontSize));
+    work.lineColour = Int16(DGGetItemValLong(dialogId, kItemArrowPen));
+    work.formatUnit = DGPopUpGetSelected(dialogId, kItemUnit) == 1 ? 0 : 1;
+
+    if (TextsDiffer(record.name, work.name)) {
+        record.name = work.name;
+        dialog.changed[9] = 1;
+    }
+    TakeFlagged(dialog, record.layer, work.layer, 8);
+    TakeFlagged(dialog, record.textColour, work.textColour, 0);
+    TakeFlagged(dialog, record.bold, work.bold, 1);
+    TakeFlagged(dialog, record.italic, work.italic, 2);
+    TakeFlagged(dialog, record.underline, work.underline, 3);
+    TakeFlagged(dialog, record.gradientValue, work.gradientValue, 4);
+    TakeFlagged(dialog, record.fontSize, work.fontSize, 5);
+    TakeFlagged(dialog, record.lineColour, work.lineColour, 6);
+    TakeFlagged(dialog, record.formatUnit, work.formatUnit, 7);
+}
+
+void Change(void*, Int16 dialogId, Int16 item)
+{
+    if (item == kItemTextPen)
+        DGSetItemValLong(dialogId, kItemTextPenPicker, DGGetItemValLong(dialogId, kItemTextPen));
+    else if (item == kItemArrowPen)
+        DGSetItemValLong(dialogId, kItemArrowPenPicker, DGGetItemValLong(dialogId, kItemArrowPen));
+}
+
+void Track(void*, Int16 dialogId, Int16 item)
+{
+    if (item == kItemTextPenPicker)
+        DGSetItemValLong(dialogId, kItemTextPen, DGGetItemValLong(dialogId, kItemTextPenPicker));
+    else if (item == kItemArrowPenPicker)
+        DGSetItemValLong(dialogId, kItemArrowPen, DGGetItemValLong(dialogId, kItemArrowPenPicker));
+}
+
+constexpr PenLayerItems kPenLayer = {kItemTextPen, kItemTextPenPicker, kItemLayer};
+
+const DialogHandlers kHandlers = {
+    630, 408, Init, ReadBack, PenLayerClick<GradientDialogData, kPenLayer>, Change, Track, nullptr};
+
+}  // namespace
+
+bool RunGradientSettingsDialog(GradientDialogData& data, GradientSettings* settings)
+{
+    if (settings == nullptr) return false;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.working = *settings;
+    return RunModalDialog(kGradientSettingsDialogId, GradientSettingsDialogCallback, &data);
+}
+
+Int16 GradientSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                     DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<GradientDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}

@@ -1,0 +1,28 @@
+// The gradient settings dialog: the text pen, style and size, the arrow pen,
+// the unit the slope is written in (degrees or percent), the layer and the
+// identifier text of a slope marker.
+#pragma once
+
+#include "DG.h"
+#include "dialogs/settings/DialogFramework.h"
+#include "params/SettingsRecords.h"
+
+constexpr Int32 kGradientSettingsDialogId = 32652;
+
+// Change flags: the short ids 0 to 7, 8 the layer, 9 the ID text; 10 to 12
+// (direction and slope) are the marker's own, never the dialog's.
+constexpr UInt16 kGradientFieldCount = 13;
+
+struct GradientDialogData {
+    DialogDataHeader header;
+    GradientSettings* settings = nullptr;
+    UInt8 changed[kGradientFieldCount] = {};
+    GradientSettings working;
+};
+
+// Edits *settings; true when OK closed the dialog, with data.changed marking
+// the fields that changed.
+bool RunGradientSettingsDialog(GradientDialogData& data, GradientSettings* settings);
+
+Int16 GradientSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                     DGMessageData messageData);

@@ -1,0 +1,271 @@
+#include "dialogs/settings/RailwaySettingsDialog.h"
+
+#include "UC.h"
+#include "dialogs/settings/PenLayerItems.h"
+#include "foundation/Localization.h"
+#include "params/AppData.h"
+
+namespace {
+
+enum : Int16 {
+    kItemModeHeader = 4,
+    kItemRailwayLabel = 6,
+    kItemWidthPicture = 8,
+    kItemWidth = 9,
+    kItemGauge = 11,
+    kItemTieDistance = 13,
+    kItemResolution = 16,
+    kItemSlopeLabel = 17,
+    kItemLeftLabel = 19,
+    kItemLeftCut = 20,
+    kItemRightCut = 22,
+    kItemLeftFill = 23,
+    kItemRightFill = 25,
+    kItemExtensionLabel = 26,
+    kItemCutExtension = 29,
+    kItemFillExtension = 31,
+    kItemViewLabel = 32,
+    kItemRailMaterial = 35,
+    kItemTieMaterial = 36,
+    kItemSurfaceMaterial = 37,
+    kItemCutMaterial = 38,
+    kItemFillMaterial = 39,
+    kItemMaterialLink = 40,
+    kItemShow2D = 42,
+    kItemPen = 44,
+    kItemPenPicker = 45,
+    kItemLayer = 48,
+    kItemIdLabel = 49,
+    kItemId = 50,
+    kItemType1 = 52,
+    kItemType2 = 53,
+    kItemType3 = 54,
+    kItemFirstTrack = 57,
+    kItemSecondTrack = 59,
+    kItemLevelCrossing = 61,
+};
+
+constexpr Int32 kTitleEntry = 33;
+constexpr Int16 kGreyWidthImage = 32723;
+constexpr double kToDegrees = 57.29577951308232;
+constexpr double kToRadians = 0.017453292519943295;
+
+RailwayDialogData& Data(void* data)
+{
+    return *static_cast<RailwayDialogData*>(data);
+}
+
+void Enable(Int16 dialogId, Int16 item, bool on)
+{
+    if (on)
+        DGEnableItem(dialogId, item);
+    else
+        DGDisableItem(dialogId, item);
+}
+
+void EnablePen(Int16 dialogId, bool on)
+{
+    Enable(dialogId, kItemPen, on);
+    Enable(dialogId, kItemPenPicker, on);
+}
+
+bool GaugeEditable(const RailwayDialogData& dialog)
+{
+    return dialog.editingSelected == 0 && dialog.widthEditable != 0;
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    RailwayDialogData& dialog = Data(data);
+    const RailwaySettings& record = *dialog.settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemRailwayLabel, TQ_StrDialogTexts, 39);
+    SetLocalizedItemText(dialogId, kItemSlopeLabel, TQ_StrGeneral, 63);
+    SetLocalizedItemText(dialogId, kItemLeftLabel, TQ_StrDialogTexts, 17);
+    SetLocalizedItemText(dialogId, kItemExtensionLabel, TQ_StrGeneral, 64);
+    SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
+    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
+
+    for (Int16 item : {kItemRailMaterial, kItemTieMaterial, kItemSurfaceMaterial, kItemFillMaterial,
+                       kItemCutMaterial})
+        RegisterUserControl(dialogId, item, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+    RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
+
+    DGSetItemValDouble(dialogId, kItemWidth, dialog.width);
+    DGSetItemValDouble(dialogId, kItemGauge, dialog.gauge);
+    DGSetItemValDouble(dialogId, kItemTieDistance, dialog.tieDistance);
+    DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
+    DGSetItemValDouble(dialogId, kItemLeftCut, record.leftCutAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemRightCut, record.rightCutAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemLeftFill, record.leftFillAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemRightFill, record.rightFillAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemCutExtension, record.cutExtension);
+    DGSetItemValDouble(dialogId, kItemFillExtension, record.fillExtension);
+    DGSetItemValLong(dialogId, kItemRailMaterial, UInt16(record.railMaterial));
+    DGSetItemValLong(dialogId, kItemTieMaterial, UInt16(record.tieMaterial));
+    DGSetItemValLong(dialogId, kItemSurfaceMaterial, UInt16(record.surfaceMaterial));
+    DGSetItemValLong(dialogId, kItemCutMaterial, UInt16(record.cutMaterial));
+    DGSetItemValLong(dialogId, kItemFillMaterial, UInt16(record.fillMaterial));
+    DGSetItemValLong(dialogId, kItemShow2D, record.show2D != 0 ? 1 : 0);
+    DGSetItemValLong(dialogId, kItemFirstTrack, record.hasTrack != 0 ? 1 : 0);
+    DGSetItemValLong(dialogId, kItemSecondTrack, record.doubleTrack != 0 ? 1 : 0);
+    DGSetItemValLong(dialogId, kItemLevelCrossing, record.levelCrossing != 0 ? 1 : 0);
+    DGSetItemValLong(dialogId, kItemPen, UInt16(record.pen2D));
+    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.pen2D));
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+    DGSetItemText(dialogId, kItemId, record.name.ToUniString());
+
+    const Int16 typeItem = dialog.railwayType == 1   ? kItemType1
+                           : dialog.railwayType == 2 ? kItemType2
+                                                     : kItemType3;
+    DGSetItemValLong(dialogId, typeItem, 1);
+    DGDisableItem(dialogId, kItemFirstTrack);
+    if (dialog.typeEditable == 0)
+        for (Int16 item : {kItemType1, kItemType2, kItemType3}) DGDisableItem(dialogId, item);
+
+    EnablePen(dialogId, record.show2D != 0);
+
+    if (dialog.editingSelected != 0) {
+        SetDialogItemImage(dialogId, kItemWidthPicture, kGreyWidthImage);
+        for (Int16 item : {kItemWidth, kItemGauge, kItemRailMaterial, kItemTieMaterial,
+                           kItemSecondTrack, kItemTieDistance, kItemLevelCrossing})
+            DGDisableItem(dialogId, item);
+    } else if (dialog.widthEditable != 0) {
+        DGEnableItem(dialogId, kItemWidth);
+        DGEnableItem(dialogId, kItemGauge);
+    } else {
+        SetDialogItemImage(dialogId, kItemWidthPicture, kGreyWidthImage);
+        DGDisableItem(dialogId, kItemWidth);
+        DGDisableItem(dialogId, kItemGauge);
+    }
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    RailwayDialogData& dialog = Data(data);
+    RailwaySettings& record = *dialog.settings;
+    RailwaySettings& work = dialog.working;
+    if (dialog.widthEditable != 0 && gAppData != nullptr) {
+        dialog.width = DGGetItemValDouble(dialogId, kItemWidth);
+        gAppData->SetDouble(SettingsGroup::General, 5, dialog.width);
+    }
+    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
+    work.leftCutAngle = DGGetItemValDouble(dialogId, kItemLeftCut) * kToRadians;
+    work.rightCutAngle = DGGetItemValDouble(dialogId, kItemRightCut) * kToRadians;
+    work.leftFillAngle = DGGetItemValDouble(dialogId, kItemLeftFill) * kToRadians;
+    work.rightFillAngle = DGGetItemValDouble(dialogId, kItemRightFill) * kToRadians;
+    work.cutExtension = DGGetItemValDouble(dialogId, kItemCutExtension);
+    work.fillExtension = DGGetItemValDouble(dialogId, kItemFillExtension);
+    work.railMaterial = Int16(DGGetItemValLong(dialogId, kItemRailMaterial));
+    work.tieMaterial = Int16(DGGetItemValLong(dialogId, kItemTieMaterial));
+    work.surfaceMaterial = Int16(DGGetItemValLong(dialogId, kItemSurfaceMaterial));
+    work.fillMaterial = Int16(DGGetItemValLong(dialogId, kItemFillMaterial));
+    work.cutMaterial = Int16(DGGetItemValLong(dialogId, kItemCutMaterial));
+    work.show2D = Int16(DGGetItemValLong(dialogId, kItemShow2D));
+    work.layer = DGGetItemValLong(dialogId, kItemLayer);
+    work.name = GetItemString(dialogId, kItemId);
+    work.hasTrack = Int16(DGGetItemValLong(dialogId, kItemFirstTrack));
+    work.doubleTrack = Int16(DGGetItemValLong(dialogId, kItemSecondTrack));
+    if (GaugeEditable(dialog)) work.trackGauge = DGGetItemValDouble(dialogId, kItemGauge);
+    if (dialog.editingSelected == 0)
+        work.tieDistance = DGGetItemValDouble(dialogId, kItemTieDistance);
+    work.levelCrossing = Int16(DGGetItemValLong(dialogId, kItemLevelCrossing));
+    const bool penShown = work.show2D != 0;
+    if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
+
+    dialog.railwayType = DGGetItemValLong(dialogId, kItemType1) != 0   ? 1
+                         : DGGetItemValLong(dialogId, kItemType2) != 0 ? 2
+                                                                       : 3;
+    if (gAppData != nullptr) gAppData->SetShort(SettingsGroup::General, 15, dialog.railwayType);
+
+    TakeFlagged(dialog, record.resolution, work.resolution, 11);
+    TakeFlaggedDouble(dialog, record.leftCutAngle, work.leftCutAngle, 1);
+    TakeFlaggedDouble(dialog, record.rightCutAngle, work.rightCutAngle, 2);
+    TakeFlaggedDouble(dialog, record.leftFillAngle, work.leftFillAngle, 3);
+    TakeFlaggedDouble(dialog, record.rightFillAngle, work.rightFillAngle, 4);
+    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension, 18);
+    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension, 19);
+    TakeFlagged(dialog, record.railMaterial, work.railMaterial, 6);
+    TakeFlagged(dialog, record.tieMaterial, work.tieMaterial, 7);
+    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial, 8);
+    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, 9);
+    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, 10);
+    TakeFlagged(dialog, record.show2D, work.show2D, 12);
+    TakeFlagged(dialog, record.layer, work.layer, 0);
+    if (TextsDiffer(record.name, work.name)) {
+        record.name = work.name;
+        dialog.changed[5] = 1;
+    }
+    TakeFlagged(dialog, record.hasTrack, work.hasTrack, 20);
+    TakeFlagged(dialog, record.doubleTrack, work.doubleTrack, 21);
+    TakeFlaggedDouble(dialog, record.trackGauge, work.trackGauge, 22);
+    TakeFlaggedDouble(dialog, record.tieDistance, work.tieDistance, 23);
+    TakeFlagged(dialog, record.levelCrossing, work.levelCrossing, 24);
+    if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, 13);
+}
+
+void LinkMaterials(Int16 dialogId, Int16 from)
+{
+    if (DGGetItemValLong(dialogId, kItemMaterialLink) != 1) return;
+    const Int32 value = DGGetItemValLong(dialogId, from);
+    for (Int16 item : {kItemSurfaceMaterial, kItemCutMaterial, kItemFillMaterial})
+        if (item != from) DGSetItemValLong(dialogId, item, value);
+}
+
+void Change(void*, Int16 dialogId, Int16 item)
+{
+    switch (item) {
+        case kItemSurfaceMaterial:
+        case kItemMaterialLink:
+            LinkMaterials(dialogId, kItemSurfaceMaterial);
+            break;
+        case kItemCutMaterial:
+        case kItemFillMaterial:
+            LinkMaterials(dialogId, item);
+            break;
+        case kItemShow2D:
+            EnablePen(dialogId, DGGetItemValLong(dialogId, kItemShow2D) != 0);
+            break;
+        case kItemPen:
+            DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
+            break;
+        default:
+            break;
+    }
+}
+
+constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
+
+const DialogHandlers kHandlers = {630,
+                                  530,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<RailwayDialogData, kPenLayer>,
+                                  Change,
+                                  PenLayerTrack<kPenLayer>,
+                                  nullptr};
+
+}  // namespace
+
+bool RunRailwaySettingsDialog(RailwayDialogData& data, RailwaySettings* settings,
+                              bool widthEditable, bool editingSelected)
+{
+    if (settings == nullptr) return false;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.widthEditable = widthEditable ? 1 : 0;
+    data.editingSelected = editingSelected ? 1 : 0;
+    data.working = *settings;
+    return RunModalDialog(kRailwaySettingsDialogId, RailwaySettingsDialogCallback, &data);
+}
+
+Int16 RailwaySettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                    DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<RailwayDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}

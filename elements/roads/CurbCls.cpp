@@ -1,0 +1,224 @@
+#include "elements/roads/CurbCls.h"
+
+#include <cstring>
+
+#include "APIOperations.h"
+#include "APIParams.h"
+#include "dialogs/settings/CurbSettingsDialog.h"
+#include "elements/roads/LinearElements.h"
+#include "elements/roads/RoadGeometry.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/Input.h"
+#include "foundation/LibPartLookup.h"
+#include "foundation/Localization.h"
+#include "params/AppData.h"
+#include "params/ArrayTransfers.h"
+#include "params/ElementLPs.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
+#include "params/RoadTransfers.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/ElementOutline.h"
+#include "terrain/HeightEngine.h"
+
+Int32 gCurbLibPartIndex = -1;
+
+namespace {
+
+constexpr Int32 kParamIdTerrain = 6;
+
+// The user points at the curb's side of the line's first segment.
+Int32 AskCurbSide(CurbCls& curb)
+{
+    if (curb.pathPoints3D.Count() < 2) return TQ_ErrObject;
+    const TQ_String prompt = LoadLocalizedString(UInt16(TQ_StrPrompts + gLanguageIndex), 10);
+    API_Coord3D point{};
+    API_Neig neig{};
+    // The side arrow of the feedback scales with the visible area, which
+    // this host does not tell: it would collapse to the line's first point.
+    const GSErrCode input = GetPointWithPrompt(point, neig, prompt, nullptr, nullptr, nullptr,
+                                               nullptr, TQ_NoSnapFilter, nullptr, nullptr, true);
+    if (input == APIERR_CANCEL) return -1;
+    if (input != NoError) return TQ_ErrInsertingDirection;
+    const API_Coord p0{curb.pathPoints3D[0].x, curb.pathPoints3D[0].y};
+    const API_Coord p1{curb.pathPoints3D[1].x, curb.pathPoints3D[1].y};
+    curb.leftSide = CurbPointIsLeft(p0, p1, {point.x, point.y}) ? 1 : 0;
+    return 0;
+}
+
+void MergeChangedCurbFields(const UInt8* flags, CurbSettings& target, const CurbSettings& source)
+{
+    for (UInt16 id = 0; id <= 9; ++id) {
+        if (flags[id] == 0) continue;
+        if (id >= 3 && id <= 6)
+            target.SetDouble(id, source.GetDouble(id));
+        else
+            target.SetShort(id, Int16(source.GetShort(id)));
+    }
+}
+
+}  // namespace
+
+CurbCls::CurbCls() : changeFlags{}
+{
+    settings.Clear();
+    settings.SetDefaults();
+}
+
+CurbCls::~CurbCls() = default;
+
+bool CurbPointIsLeft(const API_Coord& p0, const API_Coord& p1, const API_Coord& c)
+{
+    return (p1.x - p0.x) * (c.y - p0.y) - (p1.y - p0.y) * (c.x - p0.x) > 0.0;
+}
+
+Int32 CurbCls::ShowSettingsDialog()
+{
+    CurbDialogData data;
+    if (!RunCurbSettingsDialog(data, &settings)) return 1;
+    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    return 0;
+}
+
+bool PlaceCurbObject(CurbCls& curb)
+{
+    if (curb.pathPoints3D.Count() < 2) return false;
+    if (curb.leftSide == 0) ReversePoints(curb.pathPoints3D);
+    API_Element object;
+    OperatorObjectDefaults defaults;
+    if (!PrepareLinearObject(curb.libPartIndex, curb.settings.name, object, defaults)) return false;
+    object.header.layer = curb.settings.layer;
+    object.object.pen = curb.settings.pen3D;
+    const API_Coord origin{curb.pathPoints3D[0].x, curb.pathPoints3D[0].y};
+    for (Int32 i = 0; i < curb.pathPoints3D.Count(); ++i) {
+        curb.pathPoints3D[i].x -= origin.x;
+        curb.pathPoints3D[i].y -= origin.y;
+    }
+    object.header.story = curb.terrainElement.header.story;
+    object.object.position = origin;
+    object.object.level = curb.terrainElement.mesh.level;
+
+    CurbLP view;
+    view.Bind(defaults.memo.params);
+    Int32 idTerrain = curb.terrainElement.header.guid == APINULLGuid ? -1 : 0;
+    const bool written = TransferCurbNodes(view, curb.pathPoints3D, 1) &&
+                         view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
+                         SetOriginalMeshLevel(view, curb.terrainElement.mesh.level,
+                                              curb.terrainElement.header.story, 1) &&
+                         TransferCurbSettings(view, curb.settings, 1);
+    view.SetUnbound();
+    if (!written) return false;
+
+    gOwnElementCreation = true;
+    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) {
+        gOwnElementCreation = false;
+        return false;
+    }
+    HostAttachElementObserver(object.header.guid, 0);
+    ElementTag tag;
+    tag.Clear();
+    tag.curbRef = GuidToTQString(object.header.guid);
+    tag.terrainRef = GuidToTQString(curb.terrainElement.header.guid);
+    if (tag.Write(TagKind::Curb, object) && LinkObjectToTerrain(curb.terrainElement, object))
+        return true;
+    // A curb without its tag or link would not follow the terrain.
+    gOwnElementCreation = false;
+    DeletePlacedObject(object);
+    return false;
+}
+
+Int32 CurbCls::CreateAlongPolyline(const API_Element& polyline, const API_Element& terrain)
+{
+    if (!FindLibPartOrAskFolder(TQ_String("LV_CURB"), &gCurbLibPartIndex, true, TQ_String(""),
+                                APILib_ObjectID))
+        return 0;
+    libPartIndex = gCurbLibPartIndex;
+    inputHead = polyline.header;
+    if (!FillTerrainData(terrain, true) || !ReadPolylineSegments()) return TQ_ErrObject;
+    if (pathClosed) return TQ_ErrPolygonNotOpen;
+    if (gAppData == nullptr) return 0;
+    gSettingsMode = SettingsMode::Create;
+    settings = gAppData->curbSettings;
+    if (ShowSettingsDialog() != 0) return 0;
+    gAppData->curbSettings = settings;
+    const Int32 side = AskCurbSide(*this);
+    if (side < 0) return 0;
+    if (side != 0) return side;
+
+    bool failed = false;
+    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+        failed = !ComputeTerrainHeights(*this).ok || !PlaceCurbObject(*this);
+        return NoError;
+    });
+    return failed ? TQ_ErrObject : 0;
+}
+
+void CurbCls::EditDefaultSettings()
+{
+    if (gAppData == nullptr) return;
+    gSettingsMode = SettingsMode::Default;
+    settings = gAppData->curbSettings;
+    if (ShowSettingsDialog() == 0) gAppData->curbSettings = settings;
+}
+
+bool ReadFirstCurbSettings(CurbCls& curb, const TQ_List<API_Element>& objects)
+{
+    if (objects.Count() == 0) return false;
+    const API_Element& object = objects[0];
+    curb.settings.Clear();
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    bool read = GetElementMemo(&memo, object) == NoError;
+    if (read) {
+        CurbLP view;
+        view.Bind(memo.params);
+        read = TransferCurbSettings(view, curb.settings, 0);
+        view.SetUnbound();
+    }
+    DisposeElementMemo(memo);
+    if (!read) return false;
+    curb.settings.layer = object.header.layer;
+    curb.settings.name = GetElementInfoString(object);
+    if (curb.settings.name.IsNull()) curb.settings.name.AssignAnsi("");
+    curb.settings.pen3D = object.object.pen;
+    return true;
+}
+
+bool RewriteSelectedCurbs(CurbCls& curb, TQ_List<API_Element>& objects)
+{
+    if (!AnyChangeFlag(curb.changeFlags, kCurbChangeFlagCount)) return true;
+    HostDeselectAll();
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    if (curb.changeFlags[11] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    if (curb.changeFlags[7] != 0 || curb.changeFlags[8] != 0)
+        std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
+    for (Int32 i = 0; i < objects.Count(); ++i) {
+        API_Element& object = objects[i];
+        object.header.layer = curb.settings.layer;
+        object.object.pen = curb.settings.pen3D;
+        const bool done =
+            RewriteObjectParams(object, mask, curb.settings.name, [&](API_AddParType** params) {
+                CurbLP view;
+                view.Bind(params);
+                CurbSettings own;
+                bool ok = TransferCurbSettings(view, own, 0);
+                if (ok) {
+                    MergeChangedCurbFields(curb.changeFlags, own, curb.settings);
+                    ok = TransferCurbSettings(view, own, 1);
+                }
+                view.SetUnbound();
+                return ok;
+            });
+        if (!done) return false;
+    }
+    return true;
+}
+
+Int32 CurbCls::EditSelected(TQ_List<API_Element>& selected)
+{
+    return EditSelectedLinearObjects(
+        selected, [&] { return ReadFirstCurbSettings(*this, selected); },
+        [&] { return ShowSettingsDialog() == 0; },
+        [&] { return RewriteSelectedCurbs(*this, selected); });
+}

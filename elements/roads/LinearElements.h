@@ -1,0 +1,40 @@
+// What the railway, ditch, gradient marker and curb commands share: the
+// undo step's name, the object record with the part's defaults, and the
+// editing of selected objects (floor plan, dialog, one undoable rewrite,
+// back to 3D).
+#pragma once
+
+#include <functional>
+
+#include "APIElements.h"
+#include "GSRoot.h"
+#include "foundation/TQ_List.h"
+#include "foundation/TQ_String.h"
+#include "terrain/OperatorObjects.h"
+
+GS::UniString LinearUndoName();
+
+bool AnyChangeFlag(const UInt8* flags, UInt16 count);
+
+// An object record of the part with the host's object defaults, the part's
+// default parameters in the memo and its info text. False when any of them
+// cannot be had.
+bool PrepareLinearObject(Int32 libPartIndex, const TQ_String& infoText, API_Element& object,
+                         OperatorObjectDefaults& defaults);
+
+void DeletePlacedObject(const API_Element& object);
+
+// Edits the selected objects: readFirst fills the working record (43 when it
+// cannot), askSettings shows the dialog (false when cancelled), rewrite
+// writes the flagged fields in one undoable step (43 when it fails). The
+// floor plan is made current for the edit and the 3D window comes back
+// after it when it was current.
+Int32 EditSelectedLinearObjects(const TQ_List<API_Element>& selected,
+                                const std::function<bool()>& readFirst,
+                                const std::function<bool()>& askSettings,
+                                const std::function<bool()>& rewrite);
+
+// Reads the object's memo with its parameters, hands them to transfer and,
+// when write is set, writes memo and record back with the mask.
+bool RewriteObjectParams(API_Element& object, const API_Element& mask, const TQ_String& infoText,
+                         const std::function<bool(API_AddParType** params)>& transfer);

@@ -1,0 +1,403 @@
+#include "elements/roads/RailwayCls.h"
+
+#include <cstring>
+
+#include "APIOperations.h"
+#include "APIParams.h"
+#include "GSArray.h"
+#include "dialogs/settings/RailwaySettingsDialog.h"
+#include "elements/roads/LinearElements.h"
+#include "elements/roads/RoadGeometry.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/LibPartLookup.h"
+#include "foundation/Localization.h"
+#include "params/AppData.h"
+#include "params/ArrayTransfers.h"
+#include "params/ElementLPs.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
+#include "params/RoadTransfers.h"
+#include "surface/ColouredAreas.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/ElementCollection.h"
+#include "terrain/HeightEngine.h"
+#include "terrain/OperatorObjects.h"
+#include "terrain/PolylineOffset.h"
+
+Int32 gRailwayLibPartIndex = -1;
+
+namespace {
+
+constexpr UInt16 kGeneralWidth = 5;
+constexpr UInt16 kGeneralRailwayType = 15;
+constexpr Int16 kRailwayKind = Int16(TagKind::Railway);
+
+enum : Int32 {
+    kParamIdTerrain = 6,
+    kParamOperator = 7,
+};
+
+bool FindRailwayPart(RailwayCls& railway)
+{
+    const bool found = FindLibPartOrAskFolder(TQ_String("LV_RAILWAY"), &gRailwayLibPartIndex, true,
+                                              TQ_String(""), APILib_ObjectID);
+    railway.libPartIndex = found ? gRailwayLibPartIndex : -1;
+    return found;
+}
+
+void HandOnObstacleDisplay(const RailwaySettings& settings)
+{
+    gAppData->SetObstacleDisplay(settings.obstacleShow2D, settings.obstaclePen,
+                                 settings.obstacleLineType);
+}
+
+// Copies the defaults into the railway, runs the dialog and keeps what was
+// confirmed as the next defaults. False when the user cancelled.
+bool AskSettings(RailwayCls& railway, UInt16 flags)
+{
+    if (gAppData == nullptr) return false;
+    gSettingsMode = SettingsMode::Create;
+    railway.settings = gAppData->railwaySettings;
+    if (railway.ShowSettingsDialog(flags) != 0) return false;
+    gAppData->railwaySettings = railway.settings;
+    HandOnObstacleDisplay(railway.settings);
+    return true;
+}
+
+void RegenerateContourLines(const API_Element& terrain)
+{
+    if (gPaintContourServices.updateContourLines != nullptr)
+        gPaintContourServices.updateContourLines(terrain);
+}
+
+// The side lines and axis of the railway type on the drawn path: 2 centred
+// on it, 1 on its right, any other value on its left. Edge B runs against
+// the drawing direction, as the outline goes round.
+bool LayOutRailwayType(RailwayCls& railway, Int16 type, double full)
+{
+    const double half = full * 0.5;
+    if (type == 2) {
+        OffsetPolyline(railway, false, half, railway.sideLineA, true);
+        OffsetPolyline(railway, true, half, railway.sideLineB, true);
+        return true;
+    }
+    TQ_List<PrimPoly> drawn;
+    if (!InsertPrimPolyList(drawn, railway.pathSegments, -1)) return false;
+    TQ_List<PrimPoly> axis;
+    if (type == 1) {
+        OffsetPolyline(railway, true, full, railway.sideLineB, true);
+        OffsetPolyline(railway, true, half, axis, true);
+        ReversePrimPolyList(axis);
+        railway.sideLineA.Clear();
+        if (!InsertPrimPolyList(railway.sideLineA, drawn, -1)) return false;
+    } else {
+        OffsetPolyline(railway, false, full, railway.sideLineA, true);
+        OffsetPolyline(railway, false, half, axis, true);
+        railway.sideLineB.Clear();
+        if (!InsertPrimPolyList(railway.sideLineB, drawn, -1)) return false;
+        ReversePrimPolyList(railway.sideLineB);
+    }
+    railway.pathSegments.Clear();
+    return InsertPrimPolyList(railway.pathSegments, axis, -1) &&
+           BuildAxisPoints(railway.pathSegments, railway.pathPoints) &&
+           BuildAxisPoints3D(railway.pathSegments, railway.pathPoints3D);
+}
+
+void ShiftRailwayToOrigin(RailwayCls& railway, const API_Coord& origin)
+{
+    railway.BaseRSWCls::ShiftByOffset(origin);
+    for (TQ_List<API_Coord3D>* edge : {&railway.leftEdge, &railway.rightEdge}) {
+        for (Int32 i = 0; i < edge->Count(); ++i) {
+            (*edge)[i].x -= origin.x;
+            (*edge)[i].y -= origin.y;
+        }
+    }
+}
+
+bool PlaceRailwayObject(RailwayCls& railway, API_Element& object, OperatorObjectDefaults& defaults,
+                        Int32 layer, const char* operatorName)
+{
+    object.header.layer = layer;
+    RailwayLP view;
+    view.Bind(defaults.memo.params);
+    TQ_String name(operatorName);
+    Int32 idTerrain = railway.terrainElement.header.guid == APINULLGuid ? -1 : 0;
+    API_Guid original = APINULLGuid;
+    const bool written = TransferLeftPerimeter(view, railway.edgePointsA, 1) &&
+                         TransferRightPerimeter(view, railway.edgePointsB, 1) &&
+                         TransferRoadLeftEdge(view, railway.leftEdge, 1) &&
+                         TransferRoadRightEdge(view, railway.rightEdge, 1) &&
+                         view.AccessString(name, kParamOperator, 1) &&
+                         view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
+                         TransferRailwayOriginalId(view, original, 1) &&
+                         TransferRailwaySettings(view, railway.settings, 1) &&
+                         SetOriginalMeshLevel(view, railway.terrainElement.mesh.level,
+                                              railway.terrainElement.header.story, 1) &&
+                         view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0 &&
+                         WriteMeshParams(railway, view, kRailwayKind);
+    view.SetUnbound();
+    if (!written) return false;
+    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) return false;
+    HostAttachElementObserver(object.header.guid, 0);
+    return true;
+}
+
+bool TagRailwayObjects(const API_Element& cut, const API_Element& fill, const API_Element& result,
+                       const API_Element& terrain, const TQ_String& resultText)
+{
+    ElementTag tag;
+    tag.Clear();
+    tag.resultRef = resultText;
+    tag.fillRef = GuidToTQString(fill.header.guid);
+    tag.cutRef = GuidToTQString(cut.header.guid);
+    tag.terrainRef = GuidToTQString(terrain.header.guid);
+    tag.extraRef = resultText;
+    for (const API_Element* object : {&cut, &fill, &result})
+        if (!tag.Write(TagKind::Railway, *object)) return false;
+    return true;
+}
+
+// The dialog's values of the flagged fields into an object's own; layer,
+// pen and ID text reach the object otherwise, gauge and tie distance cannot
+// be changed while editing.
+void MergeChangedRailwayFields(const UInt8* flags, RailwaySettings& target,
+                               const RailwaySettings& source)
+{
+    for (UInt16 id = 1; id <= 21; ++id) {
+        if (flags[id] == 0 || id == 5 || id == 14) continue;
+        const bool number = id <= 4 || id == 18 || id == 19;
+        if (number)
+            target.SetDouble(id, source.GetDouble(id));
+        else
+            target.SetShort(id, Int16(source.GetShort(id)));
+    }
+}
+
+}  // namespace
+
+RailwayCls::RailwayCls() : changeFlags{}
+{
+    settings.Clear();
+    settings.SetDefaults();
+}
+
+RailwayCls::~RailwayCls() = default;
+
+Int32 RailwayCls::ShowSettingsDialog(UInt16 flags)
+{
+    RailwayDialogData data;
+    const bool widthEditable = (flags & kRailwayWidthEditable) != 0;
+    data.width = widthEditable && gAppData != nullptr
+                     ? gAppData->GetDouble(SettingsGroup::General, kGeneralWidth)
+                     : 0.1;
+    data.gauge = settings.trackGauge;
+    data.tieDistance = settings.tieDistance;
+    data.railwayType = gAppData != nullptr
+                           ? Int16(gAppData->GetShort(SettingsGroup::General, kGeneralRailwayType))
+                           : 0;
+    data.typeEditable = (flags & kRailwayTypeChoice) != 0 ? 1 : 0;
+    if (!RunRailwaySettingsDialog(data, &settings, widthEditable, (flags & kRailwayEditing) != 0))
+        return 1;
+    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    return 0;
+}
+
+bool SetRailwayEdgeHeights(RailwayCls& railway)
+{
+    if (!DensifyEdgePoints(railway.edgePointsA, railway.leftEdge) ||
+        !DensifyEdgePoints(railway.edgePointsB, railway.rightEdge))
+        return false;
+    const Int32 left = railway.leftEdge.Count();
+    const Int32 right = railway.rightEdge.Count();
+    TQ_List<TQ_Coord3DLong> gathered;
+    if (!gathered.Resize(left + right, false)) return false;
+    for (Int32 i = 0; i < left; ++i)
+        gathered[i] = TQ_Coord3DLong{railway.leftEdge[i].x, railway.leftEdge[i].y, 0.0, 0};
+    for (Int32 i = 0; i < right; ++i)
+        gathered[left + i] = TQ_Coord3DLong{railway.rightEdge[i].x, railway.rightEdge[i].y, 0.0, 0};
+    const TerrainHeights heights = CalcZOnTriangles(railway.terrainElement, gathered);
+    if (!heights.ok) return false;
+    for (Int32 i = 0; i < left; ++i) railway.leftEdge[i].z = gathered[i].z;
+    for (Int32 i = 0; i < right; ++i) railway.rightEdge[i].z = gathered[left + i].z;
+    return true;
+}
+
+bool BuildRailwayObjects(RailwayCls& railway)
+{
+    API_Element object;
+    std::memset(&object, 0, sizeof object);
+    object.header.type = API_ObjectID;
+    object.header.variation = 0;
+    OperatorObjectDefaults defaults;
+    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
+    API_AddParType** params = nullptr;
+    if (!GetLibPartParams(railway.libPartIndex, &params, nullptr, nullptr, nullptr)) return false;
+    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
+    defaults.memo.params = params;
+
+    const OpenOperatorLayer operatorLayer;
+    object.object.libPartIndex = railway.libPartIndex;
+    object.object.pen = railway.settings.pen3D;
+    if (!SetMemoInfoText(defaults.memo, railway.settings.name)) return false;
+
+    ReversePoints(railway.edgePointsB);
+    if (railway.edgePointsA.Count() == 0) return false;
+    const API_Coord origin{railway.edgePointsA[0].x, railway.edgePointsA[0].y};
+    ShiftRailwayToOrigin(railway, origin);
+
+    const Int16 story = railway.terrainElement.header.story;
+    const double storyLevel = GetStoryLevel(story);
+    if (storyLevel == kNoStoryLevel) return false;
+    object.header.story = story;
+    object.object.position = origin;
+    object.object.level = 0.0 - storyLevel;
+    API_Element cut = object;
+    API_Element fill = object;
+    API_Element result = object;
+
+    gOwnElementCreation = true;
+    if (!PlaceRailwayObject(railway, cut, defaults, operatorLayer.index, "cut")) {
+        gOwnElementCreation = false;
+        return false;
+    }
+    if (!PlaceRailwayObject(railway, fill, defaults, operatorLayer.index, "fill")) {
+        gOwnElementCreation = false;
+        DeletePlacedObject(cut);
+        return false;
+    }
+    if (!PlaceRailwayObject(railway, result, defaults, railway.settings.layer, "result")) {
+        gOwnElementCreation = false;
+        DeletePlacedObject(cut);
+        DeletePlacedObject(fill);
+        return false;
+    }
+
+    const API_Guid resultGuid = result.header.guid;
+    const TQ_String resultText = GuidToTQString(resultGuid);
+    for (const API_Element* placed : {&cut, &fill, &result})
+        if (!WriteOperatorIdParams(railway, *placed, resultGuid, cut.header.guid, fill.header.guid,
+                                   kRailwayKind))
+            return false;
+    if (!TagRailwayObjects(cut, fill, result, railway.terrainElement, resultText)) return false;
+    if (!LinkCutAndFillToTerrain(railway, cut.header.guid, fill.header.guid)) return false;
+    bool full = false;
+    HostAutomate(APIDo_Rebuild, &full);
+    return true;
+}
+
+Int32 RailwayCls::CreateAlongPolyline(const API_Element& polyline, const API_Element& terrain)
+{
+    if (!FindRailwayPart(*this)) return 0;
+    inputHead = polyline.header;
+    if (!FillTerrainData(terrain, true) || !ReadPolylineSegments()) return TQ_ErrObject;
+    // The ends of a closed line would meet in a degenerate outline.
+    if (pathClosed) return TQ_ErrPolygonNotOpen;
+    if (!AskSettings(*this, kRailwayTypeChoice | kRailwayWidthEditable)) return 0;
+    const double full = gAppData->GetDouble(SettingsGroup::General, kGeneralWidth);
+    const Int16 type = Int16(gAppData->GetShort(SettingsGroup::General, kGeneralRailwayType));
+    if (!LayOutRailwayType(*this, type, full) || !BuildOffsetOutline(*this)) return TQ_ErrObject;
+
+    bool failed = false;
+    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+        failed = !CreateHatchFromPrims(terrainElement.header.story) || !SplitPrimsAtSides() ||
+                 !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this) ||
+                 !BuildRailwayObjects(*this);
+        return NoError;
+    });
+    if (failed) return TQ_ErrObject;
+    RegenerateContourLines(terrain);
+    return 0;
+}
+
+Int32 RailwayCls::CreateFromFill(const API_Element& fill, const API_Element& terrain)
+{
+    if (!FindRailwayPart(*this)) return 0;
+    inputHead = fill.header;
+    if (!FillTerrainData(terrain, true) || !ReadElementPrims(false, true, false, false, false))
+        return TQ_ErrObject;
+    if (!AskSettings(*this, 0)) return 0;
+    if (!PickFirstAndLastSide() || !SplitPrimsAtSides()) return 0;
+
+    bool failed = false;
+    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+        failed =
+            !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this) || !BuildRailwayObjects(*this);
+        return NoError;
+    });
+    if (failed) return TQ_ErrObject;
+    RegenerateContourLines(terrain);
+    return 0;
+}
+
+void RailwayCls::EditDefaultSettings()
+{
+    if (gAppData == nullptr) return;
+    settings = gAppData->railwaySettings;
+    gSettingsMode = SettingsMode::Default;
+    if (ShowSettingsDialog(kRailwayTypeChoice) != 0) return;
+    gAppData->railwaySettings = settings;
+    HandOnObstacleDisplay(settings);
+}
+
+bool ReadFirstRailwaySettings(RailwayCls& railway, const TQ_List<API_Element>& objects)
+{
+    if (objects.Count() == 0) return false;
+    const API_Element& object = objects[0];
+    railway.settings.Clear();
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    bool read = GetElementMemo(&memo, object) == NoError;
+    if (read) {
+        RailwayLP view;
+        view.Bind(memo.params);
+        read = TransferRailwaySettings(view, railway.settings, 0);
+        view.SetUnbound();
+    }
+    DisposeElementMemo(memo);
+    if (!read) return false;
+    railway.settings.layer = object.header.layer;
+    railway.settings.name = GetElementInfoString(object);
+    if (railway.settings.name.IsNull()) railway.settings.name.AssignAnsi("");
+    railway.settings.pen3D = object.object.pen;
+    return true;
+}
+
+bool RewriteSelectedRailways(RailwayCls& railway, TQ_List<API_Element>& objects)
+{
+    if (!AnyChangeFlag(railway.changeFlags, kRailwayChangeFlagCount)) return true;
+    HostDeselectAll();
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    if (railway.changeFlags[0] != 0)
+        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    if (railway.changeFlags[14] != 0) std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
+    for (Int32 i = 0; i < objects.Count(); ++i) {
+        API_Element& object = objects[i];
+        object.header.layer = railway.settings.layer;
+        object.object.pen = railway.settings.pen3D;
+        const bool done =
+            RewriteObjectParams(object, mask, railway.settings.name, [&](API_AddParType** params) {
+                RailwayLP view;
+                view.Bind(params);
+                RailwaySettings own;
+                bool ok = TransferRailwaySettings(view, own, 0);
+                if (ok) {
+                    MergeChangedRailwayFields(railway.changeFlags, own, railway.settings);
+                    ok = TransferRailwaySettings(view, own, 1) &&
+                         view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0;
+                }
+                view.SetUnbound();
+                return ok;
+            });
+        if (!done || !SyncLinkedResultObjects(object, TagKind::Railway, true)) return false;
+    }
+    return true;
+}
+
+Int32 RailwayCls::EditSelected(TQ_List<API_Element>& selected)
+{
+    return EditSelectedLinearObjects(
+        selected, [&] { return ReadFirstRailwaySettings(*this, selected); },
+        [&] { return ShowSettingsDialog(kRailwayWidthEditable | kRailwayEditing) == 0; },
+        [&] { return RewriteSelectedRailways(*this, selected); });
+}

@@ -1,0 +1,169 @@
+// The curb settings dialog driven as a user would.
+
+#include "dialogs/settings/CurbSettingsDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "APIOperations.h"
+#include "HostFixture.h"
+#include "SimInterface.h"
+#include "UC.h"
+#include "params/AppData.h"
+#include "shell/Globals.h"
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+enum : Int16 {
+    kOk = 1,
+    kCancel = 2,
+    kSimple = 8,
+    kHeight = 10,
+    kTopWidth = 12,
+    kLeftAngle = 14,
+    kRightAngle = 16,
+    kProfileRadio = 18,
+    kProfile = 19,
+    kMaterial = 23,
+    kPen = 25,
+    kPenPicker = 26,
+    kPen3D = 28,
+    kPen3DPicker = 29,
+    kResolution = 32,
+    kLayer = 35,
+    kId = 37,
+};
+
+class CurbSettingsDialogTest : public HostTest {
+protected:
+    CurbSettingsDialogTest()
+    {
+        gSettingsMode = 1;
+        API_Attribute layer;
+        std::memset(&layer, 0, sizeof layer);
+        layer.header.typeID = API_LayerAttrID;
+        std::strcpy(layer.header.name, "Curbs");
+        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
+        otherLayer = layer.header.index;
+        record.SetDefaults();
+    }
+    ~CurbSettingsDialogTest() override { gSettingsMode = 0; }
+
+    std::vector<int> Flags(const CurbDialogData& data) const
+    {
+        return std::vector<int>(data.changed, data.changed + kCurbFieldCount);
+    }
+
+    CurbSettings record;
+    Int32 otherLayer = 0;
+};
+
+TEST_F(CurbSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
+{
+    host.UI().ExpectDialog(kCurbSettingsDialogId, [](sim::DialogDriver& d) {
+        EXPECT_EQ(d.State().title, "Curb settings");
+        EXPECT_EQ(d.State().width, 630);
+        EXPECT_EQ(d.State().height, 468);
+        EXPECT_EQ(d.Text(4), "Default");
+        EXPECT_EQ(d.Text(6), "Curb geometry");
+        EXPECT_EQ(d.Text(kSimple), "Simple geometry");
+        EXPECT_EQ(d.Text(kProfileRadio), "Profile from Profile Manager");
+        EXPECT_EQ(d.Text(20), "2D/3D view");
+        EXPECT_EQ(d.Text(36), "ID:");
+        EXPECT_EQ(d.Value(kSimple), 1);
+        EXPECT_EQ(d.Real(kHeight), 0.2);
+        EXPECT_EQ(d.Real(kTopWidth), 0.1);
+        EXPECT_NEAR(d.Real(kLeftAngle), 90.0, 1e-9);
+        EXPECT_NEAR(d.Real(kRightAngle), 90.0, 1e-9);
+        EXPECT_EQ(d.Value(kMaterial), 6);
+        EXPECT_EQ(d.Value(kPen), 4);
+        EXPECT_EQ(d.Value(kPenPicker), 4);
+        EXPECT_EQ(d.Value(kPen3D), 4);
+        EXPECT_EQ(d.Value(kResolution), 6);
+        EXPECT_EQ(d.Value(kLayer), 1);
+        EXPECT_EQ(d.Text(kId), "CURB");
+        EXPECT_EQ(d.Item(kProfile).ucType, APIUserControlType_Profile);
+        EXPECT_EQ(d.Item(kMaterial).ucType, APIUserControlType_Material);
+        EXPECT_EQ(d.Item(kPen3DPicker).ucType, APIUserControlType_Pen);
+        EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+        for (Int16 item = 0; item < 5; ++item)
+            EXPECT_EQ(d.Item(Int16(9 + 2 * item)).image, 32306 + item);
+        d.Type(kHeight, 0.5);
+        d.Click(kCancel);
+    });
+    CurbDialogData data;
+    EXPECT_FALSE(RunCurbSettingsDialog(data, &record));
+    EXPECT_EQ(record.height, 0.2);
+    EXPECT_EQ(Flags(data), std::vector<int>(kCurbFieldCount, 0));
+}
+
+TEST_F(CurbSettingsDialogTest, ModeDecidesWhatCanBeSetButEverythingIsRead)
+{
+    // A mode other than 1 shows the profile radio and is written back as 0.
+    record.profileFromUI = 7;
+    host.UI().ExpectDialog(kCurbSettingsDialogId, [](sim::DialogDriver& d) {
+        EXPECT_EQ(d.Value(kProfileRadio), 1);
+        for (Int16 item :
+             {kHeight, kTopWidth, kLeftAngle, kRightAngle, kMaterial, kPen3D, kPen3DPicker})
+            EXPECT_FALSE(d.Enabled(item)) << item;
+        EXPECT_TRUE(d.Enabled(kProfile));
+        d.Choose(kSimple);
+        EXPECT_TRUE(d.Enabled(kHeight));
+        EXPECT_FALSE(d.Enabled(kProfile));
+        d.Type(kHeight, 0.3);
+        d.Choose(kProfileRadio);
+        EXPECT_FALSE(d.Enabled(kHeight));
+        d.Click(kOk);
+    });
+    CurbDialogData data;
+    ASSERT_TRUE(RunCurbSettingsDialog(data, &record));
+    EXPECT_EQ(record.profileFromUI, 0);
+    // The greyed height is still read.
+    EXPECT_EQ(record.height, 0.3);
+    std::vector<int> want(kCurbFieldCount, 0);
+    want[0] = want[6] = 1;
+    EXPECT_EQ(Flags(data), want);
+}
+
+TEST_F(CurbSettingsDialogTest, EveryItemRoundTripsWithItsFlag)
+{
+    host.UI().ExpectDialog(kCurbSettingsDialogId, [this](sim::DialogDriver& d) {
+        d.Type(kHeight, 0.25);
+        d.Type(kTopWidth, 0.15);
+        d.Type(kLeftAngle, 300.0);  // side angles go up to 360
+        d.Type(kRightAngle, 80.0);
+        d.Pick(kMaterial, 12);
+        d.Type(kPen, 9);
+        EXPECT_EQ(d.Value(kPenPicker), 9);
+        d.Pick(kPen3DPicker, 11);
+        EXPECT_EQ(d.Value(kPen3D), 11);
+        d.Type(kResolution, 24);
+        d.Pick(kLayer, otherLayer);
+        d.Type(kId, "KERB");
+        d.Choose(kProfileRadio);
+        d.Pick(kProfile, 3);
+        d.Click(kOk);
+    });
+    CurbDialogData data;
+    ASSERT_TRUE(RunCurbSettingsDialog(data, &record));
+    EXPECT_EQ(record.profileFromUI, 0);
+    EXPECT_EQ(record.profileIndex, 3);
+    EXPECT_EQ(record.surfaceMaterial, 12);
+    EXPECT_EQ(record.topWidth, 0.15);
+    EXPECT_NEAR(record.leftAngle, 300 * Pi / 180, 1e-12);
+    EXPECT_NEAR(record.rightAngle, 80 * Pi / 180, 1e-12);
+    EXPECT_EQ(record.height, 0.25);
+    EXPECT_EQ(record.curbPen, 9);
+    EXPECT_EQ(record.pen3D, 11);
+    EXPECT_EQ(record.resolution, 24);
+    EXPECT_EQ(record.name.ToUniString().ToUtf8(), "KERB");
+    EXPECT_EQ(record.layer, otherLayer);
+    EXPECT_EQ(Flags(data), std::vector<int>(kCurbFieldCount, 1));
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Curbs on a tilted plane terrain, z = 100 + 0.1 x + 0.05 y, checked through
+// the objects the host holds afterwards.
+
+#include "elements/roads/CurbCls.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "APIOperations.h"
+#include "ElementDatabase.h"
+#include "ElementFixture.h"
+#include "HostFixture.h"
+#include "MeshFixture.h"
+#include "Model3D.h"
+#include "SimInput.h"
+#include "SimInterface.h"
+#include "dialogs/settings/CurbSettingsDialog.h"
+#include "params/AppData.h"
+#include "params/ArrayTransfers.h"
+#include "params/ElementLPs.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
+#include "terrain/ElementAccess.h"
+
+namespace {
+
+double PlaneZ(double x, double y)
+{
+    return 100.0 + 0.1 * x + 0.05 * y;
+}
+
+class CurbClsTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadAddonLibrary(host));
+        gAppData->curbSettings.SetDefaults();
+        MeshShape shape;
+        shape.contours = {{{0, 0, PlaneZ(0, 0)},
+                           {200, 0, PlaneZ(200, 0)},
+                           {200, 200, PlaneZ(200, 200)},
+                           {0, 200, PlaneZ(0, 200)}}};
+        terrain = CreateMesh(shape);
+        ElementTag tag;
+        tag.meshGuid = terrain.header.guid;
+        tag.meshStamp = terrain.header.stamp;
+        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
+    }
+    void TearDown() override { gSettingsMode = 0; }
+
+    API_Element Polyline(const std::vector<API_Coord>& points)
+    {
+        API_Element line;
+        std::memset(&line, 0, sizeof line);
+        line.header.type = API_PolyLineID;
+        line.header.layer = 1;
+        line.polyLine.poly = {Int32(points.size()), 1, 0};
+        std::vector<API_Coord> coords{{0, 0}};
+        coords.insert(coords.end(), points.begin(), points.end());
+        std::vector<Int32> ends{0, Int32(points.size())};
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        memo.coords = Handle(coords);
+        memo.contourEnds = Handle(ends);
+        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
+        HostDisposeElementMemo(&memo);
+        return line;
+    }
+
+    template <typename T>
+    static T** Handle(const std::vector<T>& items)
+    {
+        GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
+        if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
+        return reinterpret_cast<T**>(handle);
+    }
+
+    // A curb along (20, 100) (120, 100) (120, 150), the user pointing at c.
+    Int32 Lay(const API_Coord& c)
+    {
+        const API_Element line = Polyline({{20, 100}, {120, 100}, {120, 150}});
+        host.UI().ExpectDialog(kCurbSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+        host.Input().QueuePoint({c.x, c.y, 0});
+        CurbCls curb;
+        return curb.CreateAlongPolyline(line, terrain);
+    }
+
+    static std::vector<API_Element> Curbs()
+    {
+        std::vector<API_Element> curbs;
+        for (const API_Element& element : ElementsOfType(API_ObjectID)) {
+            ElementTag tag;
+            if (tag.Read(TagKind::Curb, element)) curbs.push_back(element);
+        }
+        return curbs;
+    }
+
+    // The stored nodes in the plan.
+    static std::vector<TQ_Coord3DLong> Nodes(const API_Element& curb)
+    {
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        EXPECT_EQ(GetElementMemo(&memo, curb), NoError);
+        CurbLP view;
+        view.Bind(memo.params);
+        TQ_List<TQ_Coord3DLong> nodes;
+        EXPECT_TRUE(TransferCurbNodes(view, nodes, 0));
+        view.SetUnbound();
+        DisposeElementMemo(memo);
+        std::vector<TQ_Coord3DLong> plan;
+        for (Int32 i = 0; i < nodes.Count(); ++i)
+            plan.push_back({nodes[i].x + curb.object.position.x,
+                            nodes[i].y + curb.object.position.y, nodes[i].z, nodes[i].tag});
+        return plan;
+    }
+
+    API_Element terrain;
+};
+
+TEST_F(CurbClsTest, SideDecidesTheDirectionOfThePath)
+{
+    struct Case {
+        const char* what;
+        API_Coord pointed;
+        bool reversed;
+    };
+    const Case cases[] = {
+        {"left", {60, 110}, false},
+        {"right", {60, 90}, true},
+        {"on the first segment counts as right", {60, 100}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Lay(c.pointed), 0);
+        const std::vector<API_Element> curbs = Curbs();
+        ASSERT_EQ(curbs.size(), 1u);
+        std::vector<TQ_Coord3DLong> nodes = Nodes(curbs[0]);
+        ASSERT_EQ(nodes.size(), 3u);
+        const API_Coord first = c.reversed ? API_Coord{120, 150} : API_Coord{20, 100};
+        const API_Coord last = c.reversed ? API_Coord{20, 100} : API_Coord{120, 150};
+        EXPECT_NEAR(nodes.front().x, first.x, 1e-9);
+        EXPECT_NEAR(nodes.front().y, first.y, 1e-9);
+        EXPECT_NEAR(nodes.back().x, last.x, 1e-9);
+        EXPECT_NEAR(nodes.back().y, last.y, 1e-9);
+        for (const TQ_Coord3DLong& p : nodes) EXPECT_NEAR(p.z, PlaneZ(p.x, p.y), 1e-9);
+        // The object stands at the path's first point on the terrain's level,
+        // linked to the terrain.
+        EXPECT_EQ(curbs[0].object.position.x, first.x);
+        EXPECT_EQ(curbs[0].object.level, terrain.mesh.level);
+        EXPECT_EQ(host.Models().Links().size(), 1u);
+        GS::Array<API_Guid> all;
+        all.Push(curbs[0].header.guid);
+        ASSERT_EQ(HostDeleteElements(all), NoError);
+    }
+}
+
+TEST_F(CurbClsTest, PensAndResolutionReachTheirParameters)
+{
+    gAppData->curbSettings.curbPen = 12;
+    gAppData->curbSettings.pen3D = 13;
+    gAppData->curbSettings.resolution = 16;
+    ASSERT_EQ(Lay({60, 110}), 0);
+    const API_Element curb = Curbs().at(0);
+    EXPECT_EQ(ParamNumber(curb, "pen_curb"), 12);
+    EXPECT_EQ(ParamNumber(curb, "pen_3d"), 13);
+    EXPECT_EQ(curb.object.pen, 13);
+    EXPECT_EQ(ParamNumber(curb, "iResolution"), 16);
+    EXPECT_EQ(ParamNumber(curb, "resol_arco"), 16);
+    EXPECT_EQ(GetElementInfoString(curb).ToUniString().ToUtf8(), "CURB");
+}
+
+TEST_F(CurbClsTest, CommandsThatEndEarlyOrFail)
+{
+    // A closed line is refused before the dialog.
+    const API_Element closed = Polyline({{20, 100}, {120, 100}, {120, 150}, {20, 100}});
+    CurbCls curb;
+    EXPECT_EQ(curb.CreateAlongPolyline(closed, terrain), 45);
+    // A cancelled side input ends the command; another input error is 35.
+    const API_Element line = Polyline({{20, 100}, {120, 100}});
+    for (const auto& [error, result] : {std::pair{APIERR_CANCEL, 0}, {APIERR_GENERAL, 35}}) {
+        host.UI().ExpectDialog(kCurbSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+        host.Input().QueueError(error);
+        CurbCls cancelled;
+        EXPECT_EQ(cancelled.CreateAlongPolyline(line, terrain), result);
+    }
+    // A placement that fails inside the step used to be reported as done.
+    // (The line is the first element created, the curb the second.)
+    host.Failures().FailNthCall("HostCreateElement", 2, APIERR_GENERAL);
+    EXPECT_EQ(Lay({60, 110}), 43);
+    host.Failures().Reset();
+    // So did a curb whose link to the terrain failed; it is taken back.
+    host.Failures().FailNthCall("HostCreateSolidLink", 1, APIERR_GENERAL);
+    EXPECT_EQ(Lay({60, 110}), 43);
+    host.Failures().Reset();
+    EXPECT_TRUE(Curbs().empty());
+    EXPECT_FALSE(gOwnElementCreation);
+}
+
+TEST_F(CurbClsTest, EditingTheHeightRewritesOnlyTheHeight)
+{
+    ASSERT_EQ(Lay({60, 110}), 0);
+    gAppData->curbSettings.surfaceMaterial = 20;
+    ASSERT_EQ(Lay({60, 90}), 0);
+    std::vector<API_Element> curbs = Curbs();
+    ASSERT_EQ(curbs.size(), 2u);
+    TQ_List<API_Element> selected;
+    for (const API_Element& e : curbs) selected.Insert(e, -1);
+    host.UI().ExpectDialog(kCurbSettingsDialogId, [](sim::DialogDriver& d) {
+        EXPECT_EQ(d.Value(23), 6);  // the first curb's own material
+        d.Type(10, 0.35);
+        d.Click(1);
+    });
+    CurbCls curb;
+    ASSERT_EQ(curb.EditSelected(selected), 0);
+    std::vector<double> materials;
+    for (const API_Element& e : Curbs()) {
+        EXPECT_EQ(ParamNumber(e, "yGeom"), 0.35);
+        EXPECT_EQ(ParamNumber(e, "xTopGeom"), 0.1);
+        materials.push_back(ParamNumber(e, "material_surf"));
+    }
+    EXPECT_EQ(materials, (std::vector<double>{6, 20}));
+}
+
+}  // namespace

@@ -1,0 +1,403 @@
+// Railways laid on a tilted plane terrain, z = 100 + 0.1 x + 0.05 y, so that
+// every height can be worked out by hand; checked through the objects the
+// host holds afterwards.
+
+#include "elements/roads/RailwayCls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "APIOperations.h"
+#include "APIParams.h"
+#include "ElementDatabase.h"
+#include "ElementFixture.h"
+#include "HostFixture.h"
+#include "MeshFixture.h"
+#include "Model3D.h"
+#include "SimInput.h"
+#include "SimInterface.h"
+#include "dialogs/settings/RailwaySettingsDialog.h"
+#include "params/AppData.h"
+#include "params/ArrayTransfers.h"
+#include "params/ElementLPs.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
+#include "shell/CommandEntries.h"
+#include "shell/Globals.h"
+#include "surface/ColouredAreas.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/ElementOutline.h"
+#include "terrain/LayerHelpers.h"
+
+namespace {
+
+double PlaneZ(double x, double y)
+{
+    return 100.0 + 0.1 * x + 0.05 * y;
+}
+
+enum : Int16 {
+    kOk = 1,
+    kCancel = 2,
+    kCutExtension = 29,
+    kLayer = 48,
+    kTypeRight = 52,
+    kTypeCentred = 53,
+    kTypeLeft = 54,
+};
+
+struct RailwayObject {
+    API_Element element;
+    std::string operatorName;
+    std::vector<API_Coord3D> left;  // road_SX, in the object's frame
+    std::vector<API_Coord3D> right;
+};
+
+class RailwayClsTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadAddonLibrary(host));
+        gAppData->railwaySettings.SetDefaults();
+        gAppData->generalSettings.SetDefaults();
+        gAppData->generalSettings.roadWidth = 4.0;
+        MeshShape shape;
+        shape.contours = {{{0, 0, PlaneZ(0, 0)},
+                           {200, 0, PlaneZ(200, 0)},
+                           {200, 200, PlaneZ(200, 200)},
+                           {0, 200, PlaneZ(0, 200)}}};
+        terrain = CreateMesh(shape);
+        ElementTag tag;
+        tag.meshGuid = terrain.header.guid;
+        tag.meshStamp = terrain.header.stamp;
+        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
+        contourUpdates = 0;
+        gPaintContourServices = {[](const API_Element&) { return true; },
+                                 [](const API_Element&) { ++contourUpdates; }};
+    }
+    void TearDown() override
+    {
+        gPaintContourServices = {nullptr, nullptr};
+        gSettingsMode = 0;
+    }
+
+    API_Element Polyline(const std::vector<API_Coord>& points)
+    {
+        API_Element line;
+        std::memset(&line, 0, sizeof line);
+        line.header.type = API_PolyLineID;
+        line.header.layer = 1;
+        line.polyLine.poly = {Int32(points.size()), 1, 0};
+        std::vector<API_Coord> coords{{0, 0}};
+        coords.insert(coords.end(), points.begin(), points.end());
+        std::vector<Int32> ends{0, Int32(points.size())};
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        memo.coords = Handle(coords);
+        memo.contourEnds = Handle(ends);
+        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
+        HostDisposeElementMemo(&memo);
+        return line;
+    }
+
+    template <typename T>
+    static T** Handle(const std::vector<T>& items)
+    {
+        GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
+        if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
+        return reinterpret_cast<T**>(handle);
+    }
+
+    void ExpectDialog(Int16 typeItem = 0)
+    {
+        host.UI().ExpectDialog(kRailwaySettingsDialogId, [typeItem](sim::DialogDriver& d) {
+            if (typeItem != 0) d.Choose(typeItem);
+            d.Click(kOk);
+        });
+    }
+
+    static std::vector<RailwayObject> Objects()
+    {
+        std::vector<RailwayObject> objects;
+        for (const API_Element& element : ElementsOfType(API_ObjectID)) {
+            ElementTag tag;
+            if (!tag.Read(TagKind::Railway, element)) continue;
+            RailwayObject object;
+            object.element = element;
+            API_ElementMemo memo;
+            std::memset(&memo, 0, sizeof memo);
+            EXPECT_EQ(GetElementMemo(&memo, element), NoError);
+            RailwayLP view;
+            view.Bind(memo.params);
+            TQ_String name;
+            EXPECT_TRUE(view.AccessString(name, 7, 0));
+            object.operatorName = name.ToUniString().ToUtf8();
+            TQ_List<API_Coord3D> left, right;
+            EXPECT_TRUE(TransferRoadLeftEdge(view, left, 0));
+            EXPECT_TRUE(TransferRoadRightEdge(view, right, 0));
+            object.left.assign(left.Data(), left.Data() + left.Count());
+            object.right.assign(right.Data(), right.Data() + right.Count());
+            view.SetUnbound();
+            DisposeElementMemo(memo);
+            objects.push_back(object);
+        }
+        return objects;
+    }
+
+    static std::vector<API_Element> Results()
+    {
+        std::vector<API_Element> results;
+        for (const RailwayObject& object : Objects())
+            if (object.operatorName == "result") results.push_back(object.element);
+        return results;
+    }
+
+    void RemoveAll()
+    {
+        GS::Array<API_Guid> all;
+        for (const API_Element& e : ElementsOfType(API_ObjectID)) all.Push(e.header.guid);
+        for (const API_Element& e : ElementsOfType(API_PolyLineID)) all.Push(e.header.guid);
+        ASSERT_EQ(SetLayerFlagsByName(LayerFlags{}, TQ_String("LV_Operators")), NoError);
+        ASSERT_EQ(HostDeleteElements(all), NoError);
+    }
+
+    // A railway along a straight line from (20, 100) to (120, 100).
+    Int32 Lay(Int16 typeItem = 0)
+    {
+        const API_Element line = Polyline({{20, 100}, {120, 100}});
+        ExpectDialog(typeItem);
+        RailwayCls railway;
+        return railway.CreateAlongPolyline(line, terrain);
+    }
+
+    API_Element terrain;
+    static int contourUpdates;
+};
+
+int RailwayClsTest::contourUpdates = 0;
+
+TEST_F(RailwayClsTest, AlignmentsWithWidthFour)
+{
+    // Edge A on the left of the drawing direction; the bed lies centred,
+    // on the right or (any other value) on the left of the line.
+    struct Case {
+        const char* what;
+        Int16 stored;
+        Int16 clicked;
+        double left, right;  // y of the edges
+    };
+    const Case cases[] = {
+        {"centred", 2, kTypeCentred, 102, 98},
+        {"on the right", 2, kTypeRight, 100, 96},
+        {"on the left", 2, kTypeLeft, 104, 100},
+        {"another value lies on the left", 7, 0, 104, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gAppData->generalSettings.railwayDialogChoice = c.stored;
+        ASSERT_EQ(Lay(c.clicked), 0);
+        const std::vector<RailwayObject> objects = Objects();
+        ASSERT_EQ(objects.size(), 3u);
+        const RailwayObject* result = nullptr;
+        for (const RailwayObject& o : objects)
+            if (o.operatorName == "result") result = &o;
+        ASSERT_NE(result, nullptr);
+        const API_Coord at = result->element.object.position;
+        for (const auto& [edge, y] :
+             {std::pair{&result->left, c.left}, {&result->right, c.right}}) {
+            ASSERT_EQ(edge->size(), 9u);
+            for (const API_Coord3D& p : *edge) {
+                EXPECT_NEAR(p.y + at.y, y, 1e-9);
+                EXPECT_NEAR(p.z, PlaneZ(p.x + at.x, p.y + at.y), 1e-9);
+            }
+        }
+        // The left edge runs with the line, the right one back; the objects
+        // stand at the left edge's first point.
+        EXPECT_NEAR(result->left.front().x + at.x, 20, 1e-9);
+        EXPECT_NEAR(result->right.front().x + at.x, 120, 1e-9);
+        EXPECT_EQ(at.x, 20);
+        EXPECT_EQ(at.y, c.left);
+        RemoveAll();
+    }
+    EXPECT_EQ(contourUpdates, 4);
+}
+
+TEST_F(RailwayClsTest, RefusalsAndCancel)
+{
+    // A closed line would meet itself in a degenerate outline.
+    const API_Element closed = Polyline({{20, 100}, {120, 100}, {120, 150}, {20, 100}});
+    RailwayCls railway;
+    EXPECT_EQ(railway.CreateAlongPolyline(closed, terrain), 45);
+    // A cancelled dialog places nothing and keeps the defaults.
+    host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {
+        d.Type(kCutExtension, 9.0);
+        d.Click(kCancel);
+    });
+    const API_Element open = Polyline({{20, 100}, {120, 100}});
+    RailwayCls cancelled;
+    EXPECT_EQ(cancelled.CreateAlongPolyline(open, terrain), 0);
+    EXPECT_EQ(gAppData->railwaySettings.cutExtension, 2.0);
+    EXPECT_TRUE(ElementsOfType(API_ObjectID).empty());
+    EXPECT_EQ(contourUpdates, 0);
+}
+
+TEST_F(RailwayClsTest, FailedPlacementTakesBackWhatItPlaced)
+{
+    // The outline's temporary hatch is the first element created, the cut
+    // object the second, the fill the third and the result the fourth.
+    for (int nth : {3, 4}) {
+        SCOPED_TRACE(nth);
+        host.Failures().FailNthCall("HostCreateElement", nth, APIERR_GENERAL);
+        EXPECT_EQ(Lay(), 43);
+        host.Failures().Reset();
+        EXPECT_TRUE(ElementsOfType(API_ObjectID).empty());
+        EXPECT_TRUE(host.Models().Links().empty());
+        EXPECT_FALSE(gOwnElementCreation);
+    }
+    EXPECT_EQ(contourUpdates, 0);
+}
+
+TEST_F(RailwayClsTest, DefaultsKeepTheirOwnGaugeAndTieDistance)
+{
+    // Confirming the defaults as they open used to write the greyed 0.1 and
+    // 0.2 into the gauge and tie distance of every later railway.
+    gAppData->railwaySettings.obstacleShow2D = 1;
+    gAppData->railwaySettings.obstaclePen = 8;
+    host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {
+        EXPECT_EQ(d.Text(4), "Default");
+        d.Click(kOk);
+    });
+    RailwayCls railway;
+    railway.EditDefaultSettings();
+    EXPECT_EQ(gAppData->railwaySettings.trackGauge, 1.435);
+    EXPECT_EQ(gAppData->railwaySettings.tieDistance, 0.6);
+    // The obstacle display goes to the other kinds.
+    EXPECT_EQ(gAppData->roadSettings.obstacleShow2D, 1);
+    EXPECT_EQ(gAppData->roadSettings.obstaclePen, 8);
+}
+
+TEST_F(RailwayClsTest, EditingWritesOnlyFlaggedFields)
+{
+    ASSERT_EQ(Lay(), 0);
+    gAppData->railwaySettings.fillMaterial = 30;
+    ASSERT_EQ(Lay(), 0);
+    std::vector<API_Element> results = Results();
+    ASSERT_EQ(results.size(), 2u);
+    auto list = [&results] {
+        TQ_List<API_Element> selected;
+        for (const API_Element& e : results) selected.Insert(e, -1);
+        return selected;
+    };
+
+    // Unchanged: nothing is rewritten (a rewrite would meet the failure).
+    host.Failures().FailNthCall("HostChangeElementParameters", 1, APIERR_GENERAL);
+    ExpectDialog();
+    RailwayCls unchanged;
+    TQ_List<API_Element> selected = list();
+    EXPECT_EQ(unchanged.EditSelected(selected), 0);
+    host.Failures().Reset();
+
+    // Only the cut extension and the layer: every object of both railways
+    // takes them, each keeps its own fill material.
+    API_Attribute layer;
+    std::memset(&layer, 0, sizeof layer);
+    layer.header.typeID = API_LayerAttrID;
+    std::strcpy(layer.header.name, "Rails");
+    ASSERT_EQ(HostCreateAttribute(&layer), NoError);
+    const Int32 rails = layer.header.index;
+    host.UI().ExpectDialog(kRailwaySettingsDialogId, [rails](sim::DialogDriver& d) {
+        d.Type(kCutExtension, 3.5);
+        d.Pick(kLayer, rails);
+        d.Click(kOk);
+    });
+    RailwayCls railway;
+    selected = list();
+    ASSERT_EQ(railway.EditSelected(selected), 0);
+    int results2 = 0;
+    for (const RailwayObject& object : Objects()) {
+        SCOPED_TRACE(object.operatorName);
+        EXPECT_EQ(ParamNumber(object.element, "slope_depth_cut"), 3.5);
+        if (object.operatorName == "result") {
+            EXPECT_EQ(object.element.header.layer, rails);
+            ++results2;
+        }
+    }
+    EXPECT_EQ(results2, 2);
+    std::vector<double> fills;
+    for (const API_Element& e : Results()) fills.push_back(ParamNumber(e, "fill_material"));
+    std::sort(fills.begin(), fills.end());
+    EXPECT_EQ(fills, (std::vector<double>{30, 78}));
+}
+
+TEST_F(RailwayClsTest, RailwayFromAFillBetweenTwoPickedSides)
+{
+    TQ_List<API_Coord> points;
+    for (const API_Coord& p :
+         std::vector<API_Coord>{{20, 96}, {120, 96}, {120, 104}, {20, 104}, {20, 96}})
+        points.Insert(p, -1);
+    FillAttributes attributes{};
+    attributes.layer = 1;
+    API_Element fill;
+    std::memset(&fill, 0, sizeof fill);
+    ASSERT_EQ(CreateFillFromCoords(points, attributes, fill), 1);
+    host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {
+        EXPECT_FALSE(d.Enabled(9));
+        EXPECT_FALSE(d.Enabled(kTypeRight));
+        EXPECT_EQ(d.Real(11), 1.435);
+        d.Click(kOk);
+    });
+    host.Input().QueuePoint({20, 100, 0});
+    host.Input().QueuePoint({120, 100, 0});
+    RailwayCls railway;
+    ASSERT_EQ(railway.CreateFromFill(fill, terrain), 0);
+    EXPECT_EQ(gAppData->railwaySettings.trackGauge, 1.435);
+    std::vector<API_Element> results = Results();
+    ASSERT_EQ(results.size(), 1u);
+    for (const RailwayObject& object : Objects()) {
+        if (object.operatorName != "result") continue;
+        std::vector<double> ys;
+        for (const auto* edge : {&object.left, &object.right}) {
+            ASSERT_EQ(edge->size(), 9u);
+            ys.push_back(edge->front().y + object.element.object.position.y);
+        }
+        std::sort(ys.begin(), ys.end());
+        EXPECT_EQ(ys, (std::vector<double>{96, 104}));
+    }
+    EXPECT_EQ(contourUpdates, 1);
+}
+
+TEST_F(RailwayClsTest, TheButtonChoosesByTheSelection)
+{
+    // A fill and a line together: neither is laid, the defaults open.
+    TQ_List<API_Coord> points;
+    for (const API_Coord& p :
+         std::vector<API_Coord>{{20, 96}, {120, 96}, {120, 104}, {20, 104}, {20, 96}})
+        points.Insert(p, -1);
+    FillAttributes attributes{};
+    attributes.layer = 1;
+    API_Element fill;
+    std::memset(&fill, 0, sizeof fill);
+    ASSERT_EQ(CreateFillFromCoords(points, attributes, fill), 1);
+    const API_Element line = Polyline({{20, 100}, {120, 100}});
+    SelectElements({fill, line, terrain});
+    host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {
+        EXPECT_EQ(d.Text(4), "Default");
+        d.Click(kOk);
+    });
+    RunRailwayCommand(*gAppData);
+    EXPECT_TRUE(Objects().empty());
+
+    // The line alone with the terrain: a railway along it.
+    SelectElements({line, terrain});
+    ExpectDialog();
+    RunRailwayCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+    EXPECT_EQ(Results().size(), 1u);
+}
+
+}  // namespace

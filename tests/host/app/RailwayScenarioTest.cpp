@@ -1,0 +1,224 @@
+// The bundled railway scenario played end to end by the host program against
+// the real module: the railway, ditch, curb and gradient marker the plan
+// shows are checked against their drawn lines and clicked points, offset and
+// measured here on the terrain's own triangles as the plan draws them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HostProgram.h"
+#include "PlanContours.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hostprogram::Outcome;
+using hostprogram::ReadAll;
+
+struct XY {
+    double x, y;
+};
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::vector<double> numbers;
+    std::string cleaned = text;
+    for (char& c : cleaned)
+        if (c == ',') c = ' ';
+    std::istringstream in(cleaned);
+    for (double v; in >> v;) numbers.push_back(v);
+    return numbers;
+}
+
+// Every match of the pattern's groups, as numbers.
+std::vector<std::vector<std::vector<double>>> Matches(const std::string& svg,
+                                                      const std::string& pattern)
+{
+    std::vector<std::vector<std::vector<double>>> found;
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator();
+         ++it) {
+        std::vector<std::vector<double>> groups;
+        for (size_t g = 1; g < it->size(); ++g) groups.push_back(Numbers((*it)[g]));
+        found.push_back(groups);
+    }
+    return found;
+}
+
+struct Plan {
+    PlanContours contours;
+    std::string svg;
+    XY At(const std::vector<double>& xy, size_t i) const
+    {
+        return {contours.originX + xy[2 * i], contours.originY + xy[2 * i + 1]};
+    }
+    double Z(const XY& p) const
+    {
+        return PlanTerrainZ(contours, p.x - contours.originX, p.y - contours.originY);
+    }
+};
+
+Plan ReadPlan(const fs::path& path)
+{
+    Plan plan;
+    plan.svg = ReadAll(path);
+    std::string problem;
+    EXPECT_TRUE(ReadPlanContours(plan.svg, &plan.contours, &problem)) << problem;
+    return plan;
+}
+
+// The line offset by d to the left of its direction, corners where the
+// neighbouring legs' offsets meet, each leg cut into eight.
+std::vector<XY> OffsetAndDivide(const std::vector<XY>& line, double d)
+{
+    std::vector<XY> corners;
+    std::vector<XY> starts, ends;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
+        const double length = std::hypot(dx, dy);
+        const XY n{-dy / length * d, dx / length * d};
+        starts.push_back({line[i].x + n.x, line[i].y + n.y});
+        ends.push_back({line[i + 1].x + n.x, line[i + 1].y + n.y});
+    }
+    corners.push_back(starts.front());
+    for (size_t i = 0; i + 1 < starts.size(); ++i) {
+        const XY p = starts[i], r{ends[i].x - p.x, ends[i].y - p.y};
+        const XY q = starts[i + 1], s{ends[i + 1].x - q.x, ends[i + 1].y - q.y};
+        const double t = ((q.x - p.x) * s.y - (q.y - p.y) * s.x) / (r.x * s.y - r.y * s.x);
+        corners.push_back({p.x + t * r.x, p.y + t * r.y});
+    }
+    corners.push_back(ends.back());
+    std::vector<XY> points;
+    for (size_t i = 0; i + 1 < corners.size(); ++i)
+        for (int k = 0; k < 8; ++k)
+            points.push_back({corners[i].x + k / 8.0 * (corners[i + 1].x - corners[i].x),
+                              corners[i].y + k / 8.0 * (corners[i + 1].y - corners[i].y)});
+    points.push_back(corners.back());
+    return points;
+}
+
+constexpr double kToDegrees = 180.0 / std::numbers::pi;
+
+class RailwayScenarioTest : public hostprogram::ScenarioTest {
+protected:
+    RailwayScenarioTest() : ScenarioTest("lvhost-railway") {}
+};
+
+TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
+{
+    const Outcome outcome =
+        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/railway.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.out.find("alert:", outcome.out.find("Click earthmoving-palette railway")),
+              std::string::npos)
+        << outcome.out;
+    // Cut, fill and result of the railway, cut and result of the ditch, the
+    // curb, the marker and the contour lines placed anew; the three drawn
+    // lines stay.
+    for (const char* line : {"objects: 8\n    LV_CONTOURLINES: 1\n    LV_CURB: 1\n    LV_DITCH: "
+                             "2\n    LV_RAILWAY: 3\n    LV_slope_marker: 1",
+                             "polylines: 3", "terrain 1: 400 vertices"})
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "\n" << outcome.out;
+
+    const Plan plan = ReadPlan(work / "out" / "railway.svg");
+
+    // The railway, 4 m wide centred on its two legs, two tracks: its edges
+    // run 2 m to each side, the right one back, eight parts a leg, at the
+    // terrain's heights.
+    const std::vector<XY> line = {{440900, 3750500}, {441200, 3750560}, {441450, 3750800}};
+    EXPECT_EQ(Matches(plan.svg, R"re(<g class="railway"[^>]* data-tracks="(2)")re").size(), 1u);
+    const auto edges = Matches(
+        plan.svg, R"re(<polyline class="railway-edge"[^>]* points="([^"]*)" data-z="([^"]*)")re");
+    ASSERT_EQ(edges.size(), 2u);
+    std::vector<XY> right = OffsetAndDivide(line, -2.0);
+    std::reverse(right.begin(), right.end());
+    const std::vector<XY> want[] = {OffsetAndDivide(line, 2.0), right};
+    for (size_t e = 0; e < 2; ++e) {
+        SCOPED_TRACE(e == 0 ? "left edge" : "right edge");
+        ASSERT_EQ(edges[e][0].size(), 34u);
+        ASSERT_EQ(edges[e][1].size(), 17u);
+        for (size_t i = 0; i < 17; ++i) {
+            SCOPED_TRACE(i);
+            const XY p = plan.At(edges[e][0], i);
+            EXPECT_NEAR(p.x, want[e][i].x, 1e-6);
+            EXPECT_NEAR(p.y, want[e][i].y, 1e-6);
+            EXPECT_NEAR(edges[e][1][i], plan.Z(p), 1e-6);
+        }
+    }
+
+    // The ditch, 3 m wide at the top and 1 m deep, on its own line: at each
+    // vertex the lower of the terrain's heights at its two edges, 1.5 m to
+    // each side; it lies 1 m below the terrain's level.
+    const auto ditches = Matches(
+        plan.svg,
+        R"re(<polyline class="ditch-path"[^>]* stroke-width="([^"]*)" points="([^"]*)" data-z="([^"]*)" data-level="([^"]*)")re");
+    ASSERT_EQ(ditches.size(), 1u);
+    EXPECT_EQ(ditches[0][0], std::vector<double>{3});
+    EXPECT_EQ(ditches[0][3], std::vector<double>{-1});
+    const std::vector<XY> ditchLine = {{441000, 3750900}, {441300, 3750950}};
+    const double length = std::hypot(300, 50);
+    const XY n{-50 / length * 1.5, 300 / length * 1.5};
+    ASSERT_EQ(ditches[0][2].size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const XY p = plan.At(ditches[0][1], i);
+        EXPECT_NEAR(p.x, ditchLine[i].x, 1e-6);
+        EXPECT_NEAR(p.y, ditchLine[i].y, 1e-6);
+        const double low = std::min(plan.Z({p.x + n.x, p.y + n.y}), plan.Z({p.x - n.x, p.y - n.y}));
+        EXPECT_NEAR(ditches[0][2][i], low, 1e-6) << i;
+    }
+
+    // The curb, pointed at on the left of its first leg, runs as drawn, at
+    // the terrain's heights.
+    const auto curbs = Matches(
+        plan.svg, R"re(<polyline class="curb-path"[^>]* points="([^"]*)" data-z="([^"]*)")re");
+    ASSERT_EQ(curbs.size(), 1u);
+    const std::vector<XY> curbLine = {{441500, 3750400}, {441600, 3750450}, {441700, 3750420}};
+    ASSERT_EQ(curbs[0][1].size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const XY p = plan.At(curbs[0][0], i);
+        EXPECT_NEAR(p.x, curbLine[i].x, 1e-6);
+        EXPECT_NEAR(p.y, curbLine[i].y, 1e-6);
+        EXPECT_NEAR(curbs[0][1][i], plan.Z(p), 1e-6);
+    }
+
+    // The marker: 40 m north of where it stands, the slope in degrees; moved
+    // 20 m east it measures there; in percent after the edit.
+    auto slope = [](const Plan& p, const XY& at, bool percent) {
+        const double s = (p.Z({at.x, at.y + 40}) - p.Z(at)) / 40.0;
+        return percent ? s * 100.0 : std::atan(s) * kToDegrees;
+    };
+    auto shown = [](const Plan& p) {
+        const auto found = Matches(
+            p.svg,
+            R"re(<g class="gradient"[^>]* data-slope="([^"]*)" data-unit="[a-z]*">\n<polyline points="([^"]*)")re");
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? std::vector<double>{} : found[0][0];
+    };
+    EXPECT_NEAR(shown(plan).at(0), slope(plan, {441100, 3750300}, false), 1e-9);
+    const Plan moved = ReadPlan(work / "out" / "railway-moved.svg");
+    EXPECT_NEAR(shown(moved).at(0), slope(moved, {441120, 3750300}, false), 1e-9);
+    EXPECT_NE(shown(moved).at(0), shown(plan).at(0));
+    const Plan edited = ReadPlan(work / "out" / "railway-edited.svg");
+    EXPECT_NEAR(shown(edited).at(0), slope(edited, {441120, 3750300}, true), 1e-9);
+    EXPECT_NE(edited.svg.find("data-unit=\"percent\""), std::string::npos);
+
+    // Four undos take back the update's two steps, the unit and the move;
+    // four redos give them back.
+    const size_t undo = outcome.out.find("Undo");
+    ASSERT_NE(undo, std::string::npos);
+    const std::string steps =
+        "Undo \"External command\"\nUndo \"External command\"\n"
+        "Undo \"External command\"\nUndo \"Drag\"\n";
+    EXPECT_EQ(outcome.out.substr(undo, steps.size()), steps);
+    EXPECT_EQ(ReadAll(work / "out" / "railway-undone.svg"), plan.svg);
+    EXPECT_EQ(ReadAll(work / "out" / "railway-redone.svg"), edited.svg);
+}
+
+}  // namespace
