@@ -29,10 +29,6 @@
 #include "surface/TerrainMesh.h"
 #include "terrain/ElementAccess.h"
 
-// Roads and linear elements
-
-}
-
 // Site objects, earthworks and analysis tools
 
 Basin::BasinCls::BasinCls() = default;
@@ -173,8 +169,6 @@ void PlaceSosiCoordinateLocator(AppData&)
 // The hooks of the notification chain whose tools are not built yet: each
 // has nothing to do and lets the chain go on.
 
-    return true;
-}
 bool RefreshBuildingsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 {
     NoteStandIn("RefreshBuildingsOnEvent");
