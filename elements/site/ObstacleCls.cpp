@@ -861,12 +861,11 @@ Int32 ObstacleCls::RemoveObstacle(const API_Element& host, TagKind kind)
         TQ_List<TQ_CoordLong> points;
         if (!params.read || !TransferObstacleNodes(view, counts, points, 0))
             return TQ_ErrDeletingObstacle;
-        if (counts.Count() == 0) return TQ_ErrNoObstacles;
+        if (points.Count() == 0) return TQ_ErrNoObstacles;
         Int32 obstacle = 0, firstPoint = 0;
         // Counts the user edited out of step with the points are refused
         // before anything is asked.
-        if (!FindObstacleOfNode(counts, points.Count(), 1, obstacle, firstPoint) &&
-            points.Count() > 0)
+        if (!FindObstacleOfNode(counts, points.Count(), 1, obstacle, firstPoint))
             return TQ_ErrDeletingObstacle;
     }
     bool failed = false;
