@@ -757,7 +757,6 @@ bool RegisterAsObstacle(ObstacleCls& wall, const API_Element& polyline)
 {
     wall.inputHead = polyline.header;
     if (!wall.ReadPolylineSegments()) return false;
-    wall.ArcsToChords();
     const API_Coord at = wall.hostElement.object.position;
     BaseIDLP view{Int32(wall.hostKind)};
     ObjectParams params(view, wall.hostElement);
@@ -880,10 +879,11 @@ Int32 ObstacleCls::RemoveObstacle(const API_Element& host, TagKind kind)
                 return NoError;
             }
         }
-        bool error = false;
-        const bool picked = PickObstacleNode(error);
+        // A failed input ends the pick as a cancel does: nothing is removed.
+        bool inputFailed = false;
+        const bool picked = PickObstacleNode(inputFailed);
         ObjectParams params(view, hostElement);
-        if (!params.read || !SetRemovalMark(view, params, hostElement, 0) || error) {
+        if (!params.read || !SetRemovalMark(view, params, hostElement, 0)) {
             failed = true;
             return NoError;
         }
@@ -989,8 +989,8 @@ Int32 RegenerateObstacleObject(ObstacleCls& wall, const API_Element& wallObject)
     bool failed = false;
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
         const GSErrCode unlinked = HostRemoveSolidLink(wallObject.header.guid, terrain.header.guid);
-        if (unlinked != NoError && unlinked != GSErrCode(0x810600de) &&
-            unlinked != GSErrCode(0x810600df)) {
+        if (unlinked != NoError && unlinked != APIERR_LINKEXISTS &&
+            unlinked != APIERR_LINKNOTEXISTS) {
             failed = true;
             return NoError;
         }
