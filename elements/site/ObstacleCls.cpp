@@ -422,7 +422,7 @@ bool ObstacleCls::AskSide(bool& error)
     gSideBaseLine = &pathPoints;
     const GSErrCode err =
         GetPointWithPrompt(point, neig, Prompt(10), nullptr, nullptr, nullptr, nullptr,
-                           TQ_NoSnapFilter, nullptr, DrawSideArrowFeedback, true);
+                           TQ_NoSnapFilter, DrawSideArrowFeedback, nullptr, true);
     gSideBaseLine = nullptr;
     if (err != NoError) {
         error = err != APIERR_CANCEL;
