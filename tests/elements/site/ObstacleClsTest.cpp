@@ -30,6 +30,7 @@
 #include "params/PlacedObjectParams.h"
 #include "surface/ColouredAreas.h"
 #include "terrain/ElementAccess.h"
+#include "terrain/HeightEngine.h"
 
 namespace {
 
@@ -491,6 +492,8 @@ TEST_F(ObstacleClsTest, FaceBCopiesFaceAsHeightsByIndexAtABend)
 
 TEST_F(ObstacleClsTest, PlacesOneWallTaggedLinkedAndRelativeToItsOrigin)
 {
+    const auto handles = host.Mem().LiveHandles();
+    const auto blocks = host.Mem().LiveBlocks();
     PlaceWall({{20, 100}, {120, 100}}, {70, 90}, 1.5, "BACK");
     EXPECT_TRUE(host.UI().Alerts().empty());
     const std::vector<Wall> walls = Walls();
@@ -515,13 +518,19 @@ TEST_F(ObstacleClsTest, PlacesOneWallTaggedLinkedAndRelativeToItsOrigin)
     ASSERT_EQ(w.original.size(), 2u);
     EXPECT_NEAR(w.original[0].x + at.x, 20.0, 1e-9);
     EXPECT_NEAR(w.original[1].y + at.y, 100.0, 1e-9);
-    ElementTag tag;
-    ASSERT_TRUE(tag.Read(TagKind::Obstacle, w.element));
-    EXPECT_EQ(GuidFromTQString(tag.terrainRef), terrain.header.guid);
+    {
+        ElementTag tag;
+        ASSERT_TRUE(tag.Read(TagKind::Obstacle, w.element));
+        EXPECT_EQ(GuidFromTQString(tag.terrainRef), terrain.header.guid);
+    }
     ASSERT_EQ(host.Models().Links().size(), 1u);
     EXPECT_EQ(gContourUpdates.size(), 1u);
     // The confirmed settings are the next defaults.
     EXPECT_EQ(gAppData->obstacleSettings.height, 1.5);
+    // Nothing of the command stays in the host's memory.
+    ReleaseHeightPolys();
+    EXPECT_EQ(host.Mem().LiveHandles(), handles);
+    EXPECT_EQ(host.Mem().LiveBlocks(), blocks);
 }
 
 TEST_F(ObstacleClsTest, RefusalsAndCancelsPlaceNothing)
