@@ -487,6 +487,23 @@ TEST_F(ObstacleClsTest, FaceBCopiesFaceAsHeightsByIndexAtABend)
     });
 }
 
+TEST_F(ObstacleClsTest, FacePointsOffTheTerrainStandAtZero)
+{
+    HostUndoableCommand(GS::UniString("test"), [&]() -> GSErrCode {
+        ObstacleCls wall;
+        EXPECT_TRUE(wall.FillTerrainData(terrain, true));
+        wall.leftSide = 1;
+        wall.pathSegments.Insert(Segment({150, 100}, {250, 100}), -1);
+        EXPECT_TRUE(wall.ComputeGeometry());
+        const Int32 n = wall.pathPoints3D.Count();
+        EXPECT_GE(n, 2);
+        if (n < 2) return NoError;
+        EXPECT_NEAR(wall.pathPoints3D[0].z, PlaneZ(150, 99.999), 1e-9);
+        EXPECT_EQ(wall.pathPoints3D[n - 1].z, 0.0);
+        return NoError;
+    });
+}
+
 // ---------------------------------------------------------------------------
 // The command
 
