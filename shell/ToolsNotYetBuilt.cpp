@@ -13,7 +13,6 @@
 #include "elements/site/BuildingCls.h"
 #include "elements/site/CameraCls.h"
 #include "elements/site/MarkerCls.h"
-#include "elements/site/ObstacleCls.h"
 #include "elements/site/Trees.h"
 #include "elements/site/WallCls.h"
 #include "foundation/LibPartLookup.h"
@@ -131,17 +130,6 @@ Int32 RegenerateMarkerObjects(MarkerCls&, const API_Element&, const API_Element&
     return ToolNotAvailable("RegenerateMarkerObjects");
 }
 
-ObstacleCls::ObstacleCls() = default;
-ObstacleCls::~ObstacleCls() = default;
-void RunRetainingWallCommand(AppData&)
-{
-    ToolNotAvailable("RunRetainingWallCommand");
-}
-Int32 RegenerateObstacleObject(ObstacleCls&, const API_Element&)
-{
-    return ToolNotAvailable("RegenerateObstacleObject");
-}
-
 void PlaceTrees(const API_Element*)
 {
     ToolNotAvailable("PlaceTrees");
@@ -182,11 +170,6 @@ bool RefreshBasinsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 bool RefreshWallsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 {
     NoteStandIn("RefreshWallsOnEvent");
-    return true;
-}
-bool RefreshObstaclesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("RefreshObstaclesOnEvent");
     return true;
 }
 bool RefreshBridgesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)

@@ -221,7 +221,9 @@ void ProcessElementEvents(PendingElementEvents& pending, const ElementEventHooks
         TakeHeadsOfCode(pending, codes[k], part);
         if (codes[k] != APINotifyElement_Edit) {
             TQ_List<API_Elem_Head> partWalls;
-            CollectRetainingWallEvents(part, partWalls);
+            // The add-on's own new walls stand as it placed them: no message.
+            if (codes[k] != APINotifyElement_New || !gOwnElementCreation)
+                CollectRetainingWallEvents(part, partWalls);
             FilterOwnElementEvents(part, hooks);
             if (part.elementHeads.Count() == 0) {
                 walls = walls || partWalls.Count() > 0;

@@ -893,6 +893,50 @@ void DrawPlateau(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
     notes.legend.push_back({"#c0a080", "plateau", 0.0});
 }
 
+// A retaining wall: its footprint between its two faces
+// ("perimetro_base_SX", "perimetro_base_DX", rows of x, y, tag, z in the
+// object's frame, both in the wall's direction), each face with its heights,
+// and the wall's height.
+void DrawRetainingWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                       std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    const API_Coord at = object.object.position;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    std::vector<std::string> sides[2];
+    std::string faces;
+    const char* names[2] = {"perimetro_base_SX", "perimetro_base_DX"};
+    for (int f = 0; f < 2; ++f) {
+        size_t columns = 1;
+        const std::vector<double> cells = params.Cells(names[f], &columns);
+        if (columns < 4) return;
+        std::string points, zs;
+        for (size_t row = 0; row < cells.size() / columns; ++row) {
+            double x = cells[row * columns];
+            const double y = cells[row * columns + 1];
+            if (object.object.mirrored) x = -x;
+            const std::string point = frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
+            sides[f].push_back(point);
+            points += (points.empty() ? "" : " ") + point;
+            zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 3]);
+        }
+        if (sides[f].size() < 2) return;
+        faces += std::string("<polyline class=\"wall-face\" data-face=\"") +
+                 (f == 0 ? "SX" : "DX") + "\" fill=\"none\" points=\"" + points + "\" data-z=\"" +
+                 zs + "\"/>\n";
+    }
+    std::string outline;
+    for (const std::string& point : sides[0]) outline += (outline.empty() ? "" : " ") + point;
+    for (auto it = sides[1].rbegin(); it != sides[1].rend(); ++it) outline += " " + *it;
+    svg << "<g class=\"retaining-wall\" stroke=\"#505050\" stroke-width=\"" << frame.Stroke(1.0)
+        << "\" data-height=\"" << Metres(params.Number("ZZYZX", 0.0)) << "\" " << MetreGroup(frame)
+        << ">\n<polygon class=\"wall-footprint\" fill=\"#909090\" points=\"" << outline << "\"/>\n"
+        << faces << "</g>\n";
+    for (const LegendEntry& entry : notes.legend)
+        if (entry.text == "retaining wall") return;
+    notes.legend.push_back({"#909090", "retaining wall", 0.0});
+}
+
 // The legend beside the plan: the heights' ramp with round heights marked
 // (none when low > high), then the lines and bands the objects draw.
 void DrawLegend(const PlanFrame& frame, double low, double high, const PlanNotes& notes,
@@ -1068,6 +1112,8 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
             DrawNodePath(host, frame, *e, over, notes, part == "LV_DITCH");
         else if (part == "LV_slope_marker")
             DrawGradient(host, frame, *e, over, notes);
+        else if (part == "LV_RETAINING_WALL")
+            DrawRetainingWall(host, frame, *e, over, notes);
         else
             marked.push_back(e);
     }

@@ -513,6 +513,8 @@ constexpr UInt32 APIDb_GetDatabase = HostRequestCode("GDAT");
 constexpr UInt32 APIDb_CalcBounds = HostRequestCode("CABO");
 // HostDatabase: an element's info string (const API_Guid*, GS::UniString*).
 constexpr UInt32 APIDb_GetElementInfoString = HostRequestCode("GEIS");
+// HostDatabase: the box the current window shows (API_Box3D*, z unused).
+constexpr UInt32 APIDb_GetZoom = HostRequestCode("GZOM");
 // HostAutomate: bring a window to the front with its database (API_WindowInfo*).
 constexpr UInt32 APIDo_ChangeWindow = HostRequestCode("CHWD");
 // HostAutomate: rebuild the current window's view.

@@ -11,7 +11,6 @@
 #include "elements/site/BuildingCls.h"
 #include "elements/site/CameraCls.h"
 #include "elements/site/MarkerCls.h"
-#include "elements/site/ObstacleCls.h"
 #include "elements/site/Trees.h"
 #include "elements/site/WallCls.h"
 #include "foundation/NotAvailable.h"
@@ -62,8 +61,6 @@ const StandInRow kStandIns[] = {
      +[] { return RefreshBasinsOnEvent(nullptr, 1, nullptr); }},
     {"RefreshWallsOnEvent", Answer::NothingToDo,
      +[] { return RefreshWallsOnEvent(nullptr, 1, nullptr); }},
-    {"RefreshObstaclesOnEvent", Answer::NothingToDo,
-     +[] { return RefreshObstaclesOnEvent(nullptr, 1, nullptr); }},
     {"RefreshBridgesOnEvent", Answer::NothingToDo,
      +[] { return RefreshBridgesOnEvent(nullptr, 1, nullptr); }},
 
@@ -176,16 +173,6 @@ const StandInRow kStandIns[] = {
      +[] {
          MarkerCls marker;
          return RegenerateMarkerObjects(marker, Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"RunRetainingWallCommand", Answer::NotAvailable,
-     +[] {
-         RunRetainingWallCommand(*gAppData);
-         return true;
-     }},
-    {"RegenerateObstacleObject", Answer::NotAvailable,
-     +[] {
-         ObstacleCls obstacle;
-         return RegenerateObstacleObject(obstacle, Element()) == TQ_ResultNotAvailable;
      }},
     {"PlaceTrees", Answer::NotAvailable,
      +[] {

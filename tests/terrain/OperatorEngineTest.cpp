@@ -293,15 +293,23 @@ TEST_F(OperatorEngineTest, RetainingWallsAndTheSkirtShowOneMessagePerBatch)
     host.Notify().Copy({wall.header.guid}, nullptr);
     EXPECT_EQ(AlertsWith(kWallText), 1u);
 
+    // A wall the add-on itself has just placed shows nothing; the user's
+    // new wall does.
+    gOwnElementCreation = true;
+    host.Notify().SendNew({wall.header.guid});
+    EXPECT_EQ(AlertsWith(kWallText), 1u);
+    host.Notify().SendNew({wall.header.guid});
+    EXPECT_EQ(AlertsWith(kWallText), 2u);
+
     // Edits of walls are not collected.
     host.Notify().Edit({wall.header.guid}, sim::Notifications::Drag(1, 1));
-    EXPECT_EQ(AlertsWith(kWallText), 1u);
+    EXPECT_EQ(AlertsWith(kWallText), 2u);
 
     // A changed wall together with a skirt made visible: the skirt message
     // only.
     spy.setSkirt = true;
     host.Notify().Change({wall.header.guid}, [](API_Element& e) { e.object.pen = 2; });
-    EXPECT_EQ(AlertsWith(kWallText), 1u);
+    EXPECT_EQ(AlertsWith(kWallText), 2u);
     EXPECT_EQ(AlertsWith(kSkirtText), 1u);
 
     // A wall alone in a batch is kept for the hooks, being the add-on's own.
@@ -309,7 +317,7 @@ TEST_F(OperatorEngineTest, RetainingWallsAndTheSkirtShowOneMessagePerBatch)
     spy.calls.clear();
     host.Notify().Change({wall.header.guid}, [](API_Element& e) { e.object.pen = 3; });
     EXPECT_FALSE(spy.calls.empty());
-    EXPECT_EQ(AlertsWith(kWallText), 2u);
+    EXPECT_EQ(AlertsWith(kWallText), 3u);
 }
 
 TEST_F(OperatorEngineTest, AMixedBatchHandsEachElementOnWithItsOwnCode)

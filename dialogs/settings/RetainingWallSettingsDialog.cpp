@@ -1,0 +1,179 @@
+#include "dialogs/settings/RetainingWallSettingsDialog.h"
+
+#include "UC.h"
+#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/settings/PenLayerItems.h"
+#include "foundation/Localization.h"
+#include "params/AppData.h"
+
+namespace {
+
+enum : Int16 {
+    kItemModeHeader = 4,
+    kItemWallLabel = 6,
+    kItemHeight = 9,
+    kItemThickness = 11,
+    kItemLeftAngle = 13,
+    kItemRightAngle = 15,
+    kItemResolution = 17,
+    kItem3DLabel = 19,
+    kItemPen3D = 22,
+    kItemPen3DPicker = 23,
+    kItemMaterial = 24,
+    kItem2DLabel = 25,
+    kItemPen2D = 28,
+    kItemPen2DPicker = 29,
+    kItemFill = 31,
+    kItemLayer = 34,
+    kItemIdLabel = 35,
+    kItemId = 36,
+};
+
+enum : UInt16 {
+    kFieldHeight = 0,
+    kFieldLeftAngle = 1,
+    kFieldRightAngle = 2,
+    kFieldPen3D = 3,
+    kFieldResolution = 4,
+    kFieldMaterial = 5,
+    kFieldPen2D = 6,
+    kFieldFill = 7,
+    kFieldName = 10,
+    kFieldLayer = 11,
+};
+
+constexpr Int32 kTitleEntry = 18;
+constexpr UInt16 kGeneralThickness = 6;
+constexpr double kToDegrees = 57.29577951308232;
+constexpr double kToRadians = 0.017453292519943295;
+
+RetainingWallDialogData& Data(void* data)
+{
+    return *static_cast<RetainingWallDialogData*>(data);
+}
+
+void ShowPen2D(Int16 dialogId, Int32 pen)
+{
+    DGSetItemValLong(dialogId, kItemPen2D, pen);
+    DGSetItemValLong(dialogId, kItemPen2DPicker, pen);
+    SetPenColorSample(dialogId, kItemFill, Int16(pen), kPenSampleLine);
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    RetainingWallDialogData& dialog = Data(data);
+    const ObstacleSettings& record = *dialog.settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemWallLabel, TQ_StrGeneral, 69);
+    SetLocalizedItemText(dialogId, kItem3DLabel, TQ_StrGeneral, 72);
+    SetLocalizedItemText(dialogId, kItem2DLabel, TQ_StrGeneral, 73);
+    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
+
+    RegisterUserControl(dialogId, kItemMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemPen2DPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemFill, APIUserControlType_Fill);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+
+    DGSetItemValDouble(dialogId, kItemThickness, dialog.thickness);
+    DGSetItemValDouble(dialogId, kItemHeight, record.height);
+    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kToDegrees);
+    DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
+    DGSetItemValLong(dialogId, kItemMaterial, UInt16(record.material));
+    DGSetItemValLong(dialogId, kItemFill, UInt16(record.fill));
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+    DGSetItemText(dialogId, kItemId, record.name.ToUniString());
+    DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
+    DGSetItemValLong(dialogId, kItemPen3DPicker, UInt16(record.pen3D));
+    // The fill's sample shows the pens it is drawn with from the start.
+    ShowPen2D(dialogId, UInt16(record.pen2D));
+    SetPenColorSample(dialogId, kItemFill, record.fillPen, kPenSampleFill);
+    SetPenColorSample(dialogId, kItemFill, record.fillBackgroundPen, kPenSampleBackground);
+
+    if (dialog.editing != 0) {
+        DGDisableItem(dialogId, kItemThickness);
+        DGDisableItem(dialogId, kItemResolution);
+    }
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    RetainingWallDialogData& dialog = Data(data);
+    ObstacleSettings& record = *dialog.settings;
+    ObstacleSettings& work = dialog.working;
+    // The thickness has no change flag: it is every wall's, stored at once.
+    if (gAppData != nullptr)
+        gAppData->SetDouble(0, kGeneralThickness, DGGetItemValDouble(dialogId, kItemThickness));
+
+    work.height = DGGetItemValDouble(dialogId, kItemHeight);
+    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kToRadians;
+    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kToRadians;
+    work.pen3D = Int16(DGGetItemValLong(dialogId, kItemPen3D));
+    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
+    work.material = Int16(DGGetItemValLong(dialogId, kItemMaterial));
+    work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen2D));
+    work.fill = Int16(DGGetItemValLong(dialogId, kItemFill));
+    work.layer = DGGetItemValLong(dialogId, kItemLayer);
+    work.name = GetItemString(dialogId, kItemId);
+
+    TakeFlaggedDouble(dialog, record.height, work.height, kFieldHeight);
+    TakeFlaggedDouble(dialog, record.leftAngle, work.leftAngle, kFieldLeftAngle);
+    TakeFlaggedDouble(dialog, record.rightAngle, work.rightAngle, kFieldRightAngle);
+    TakeFlagged(dialog, record.pen3D, work.pen3D, kFieldPen3D);
+    TakeFlagged(dialog, record.resolution, work.resolution, kFieldResolution);
+    TakeFlagged(dialog, record.material, work.material, kFieldMaterial);
+    TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
+    TakeFlagged(dialog, record.fill, work.fill, kFieldFill);
+    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
+    if (TextsDiffer(record.name, work.name)) {
+        record.name = work.name;
+        dialog.changed[kFieldName] = 1;
+    }
+}
+
+void Change(void*, Int16 dialogId, Int16 item)
+{
+    if (item == kItemPen3D)
+        DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
+    else if (item == kItemPen2D || item == kItemPen2DPicker)
+        ShowPen2D(dialogId, DGGetItemValLong(dialogId, kItemPen2D));
+}
+
+void Track(void*, Int16 dialogId, Int16 item)
+{
+    if (item == kItemPen3DPicker)
+        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
+    else if (item == kItemPen2DPicker)
+        ShowPen2D(dialogId, DGGetItemValLong(dialogId, kItemPen2DPicker));
+}
+
+constexpr PenLayerItems kPenLayer = {kItemPen3D, kItemPen3DPicker, kItemLayer};
+
+const DialogHandlers kHandlers = {
+    390,    608,   Init,   ReadBack, PenLayerClick<RetainingWallDialogData, kPenLayer>,
+    Change, Track, nullptr};
+
+}  // namespace
+
+bool RunRetainingWallSettingsDialog(RetainingWallDialogData& data, ObstacleSettings* settings,
+                                    UInt8 editing)
+{
+    if (settings == nullptr) return false;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.editing = editing;
+    data.working = *settings;
+    return RunModalDialog(kRetainingWallSettingsDialogId, RetainingWallSettingsDialogCallback,
+                          &data);
+}
+
+Int16 RetainingWallSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
+                                          DGUserData userData, DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<RetainingWallDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}

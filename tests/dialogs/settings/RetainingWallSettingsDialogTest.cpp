@@ -1,0 +1,234 @@
+// The retaining wall settings dialog driven as a user would.
+
+#include "dialogs/settings/RetainingWallSettingsDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "HostFixture.h"
+#include "SimInterface.h"
+#include "UC.h"
+#include "params/AppData.h"
+#include "shell/Globals.h"
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+enum : Int16 {
+    kOk = 1,
+    kCancel = 2,
+    kModeHeader = 4,
+    kHeight = 9,
+    kThickness = 11,
+    kLeftAngle = 13,
+    kRightAngle = 15,
+    kResolution = 17,
+    kPen3D = 22,
+    kPen3DPicker = 23,
+    kMaterial = 24,
+    kPen2D = 28,
+    kPen2DPicker = 29,
+    kFill = 31,
+    kLayer = 34,
+    kId = 36,
+};
+
+class RetainingWallSettingsDialogTest : public HostTest {
+protected:
+    RetainingWallSettingsDialogTest()
+    {
+        record.SetDefaults();
+        gAppData->generalSettings.retainingThickness = 0.4;
+    }
+    ~RetainingWallSettingsDialogTest() override { gSettingsMode = 0; }
+
+    static std::vector<int> Changed(const RetainingWallDialogData& data)
+    {
+        std::vector<int> ids;
+        for (UInt16 id = 0; id < kObstacleFieldCount; ++id)
+            if (data.changed[id] != 0) ids.push_back(id);
+        return ids;
+    }
+    bool Run(RetainingWallDialogData& data, UInt8 editing)
+    {
+        data.thickness = gAppData->generalSettings.retainingThickness;
+        return RunRetainingWallSettingsDialog(data, &record, editing);
+    }
+
+    ObstacleSettings record;
+};
+
+TEST_F(RetainingWallSettingsDialogTest, OpensWithTheRecordAndLocksWhatEditingKeeps)
+{
+    struct Case {
+        Int16 mode;
+        UInt8 editing;
+        const char* header;
+    };
+    const Case cases[] = {{1, 0, "Default"}, {2, 0, "Creation"}, {3, 1, "Editing"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        gSettingsMode = c.mode;
+        host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [&c](sim::DialogDriver& d) {
+            EXPECT_EQ(d.State().title, "Retainer wall settings");
+            EXPECT_EQ(d.State().width, 390);
+            EXPECT_EQ(d.State().height, 608);
+            EXPECT_EQ(d.Text(kModeHeader).rfind(c.header, 0), 0u) << d.Text(kModeHeader);
+            EXPECT_EQ(d.Text(6), "Wall");
+            EXPECT_EQ(d.Text(19), "3D view");
+            EXPECT_EQ(d.Text(25), "2D view");
+            EXPECT_EQ(d.Text(35), "ID:");
+            EXPECT_EQ(d.Real(kHeight), 0.5);
+            EXPECT_EQ(d.Real(kThickness), 0.4);
+            EXPECT_NEAR(d.Real(kLeftAngle), 90.0, 1e-12);
+            EXPECT_NEAR(d.Real(kRightAngle), 90.0, 1e-12);
+            EXPECT_EQ(d.Value(kResolution), 6);
+            EXPECT_EQ(d.Value(kPen3D), 1);
+            EXPECT_EQ(d.Value(kPen3DPicker), 1);
+            EXPECT_EQ(d.Value(kMaterial), 53);
+            EXPECT_EQ(d.Value(kPen2D), 1);
+            EXPECT_EQ(d.Value(kPen2DPicker), 1);
+            EXPECT_EQ(d.Value(kFill), 4);
+            EXPECT_EQ(d.Value(kLayer), 1);
+            EXPECT_EQ(d.Text(kId), "RETAINING WALL");
+            EXPECT_EQ(d.Item(kMaterial).ucType, APIUserControlType_Material);
+            EXPECT_EQ(d.Item(kPen3DPicker).ucType, APIUserControlType_Pen);
+            EXPECT_EQ(d.Item(kPen2DPicker).ucType, APIUserControlType_Pen);
+            EXPECT_EQ(d.Item(kFill).ucType, APIUserControlType_Fill);
+            EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+            EXPECT_EQ(d.Enabled(kThickness), c.editing == 0);
+            EXPECT_EQ(d.Enabled(kResolution), c.editing == 0);
+            EXPECT_TRUE(d.Enabled(kHeight));
+            d.Click(kCancel);
+        });
+        RetainingWallDialogData data;
+        EXPECT_FALSE(Run(data, c.editing));
+        EXPECT_TRUE(Changed(data).empty());
+        EXPECT_EQ(gAppData->generalSettings.retainingThickness, 0.4);
+    }
+}
+
+TEST_F(RetainingWallSettingsDialogTest, EveryItemReadsBackWithItsFlag)
+{
+    struct Case {
+        const char* what;
+        std::function<void(sim::DialogDriver&)> user;
+        std::function<void(const ObstacleSettings&)> check;
+        std::vector<int> changed;
+    };
+    const Case cases[] = {
+        {"nothing changed",
+         [](sim::DialogDriver&) {},
+         [](const ObstacleSettings& r) { EXPECT_EQ(r.height, 0.5); },
+         {}},
+        {"angles in degrees, below 1e-7 rad unchanged",
+         [](sim::DialogDriver& d) {
+             d.Type(kLeftAngle, 45.0);
+             d.Type(kRightAngle, 90.0 + 1e-6);
+         },
+         [](const ObstacleSettings& r) {
+             EXPECT_NEAR(r.leftAngle, Pi / 4, 1e-15);
+             EXPECT_EQ(r.rightAngle, Pi / 2);
+         },
+         {1}},
+        {"numbers, pens, material, fill, layer and name",
+         [](sim::DialogDriver& d) {
+             d.Type(kHeight, 1.25);
+             d.Type(kPen3D, 7);
+             d.Type(kResolution, 12);
+             d.Pick(kMaterial, 60);
+             d.Pick(kPen2DPicker, 9);
+             d.Pick(kFill, 11);
+             d.Type(kId, "Kai");
+         },
+         [](const ObstacleSettings& r) {
+             EXPECT_EQ(r.height, 1.25);
+             EXPECT_EQ(r.pen3D, 7);
+             EXPECT_EQ(r.resolution, 12);
+             EXPECT_EQ(r.material, 60);
+             EXPECT_EQ(r.pen2D, 9);
+             EXPECT_EQ(r.fill, 11);
+             EXPECT_EQ(r.name.ToUniString().ToUtf8(), "Kai");
+             EXPECT_EQ(r.fillPen, 2);
+             EXPECT_EQ(r.fillBackgroundPen, 19);
+         },
+         {0, 3, 4, 5, 6, 7, 10}},
+    };
+    gSettingsMode = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record.SetDefaults();
+        host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [&c](sim::DialogDriver& d) {
+            c.user(d);
+            d.Click(kOk);
+        });
+        RetainingWallDialogData data;
+        ASSERT_TRUE(Run(data, 0));
+        c.check(record);
+        EXPECT_EQ(Changed(data), c.changed);
+    }
+}
+
+TEST_F(RetainingWallSettingsDialogTest, PensFollowTheirPickersAndTheFillSample)
+{
+    gSettingsMode = 2;
+    host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [](sim::DialogDriver& d) {
+        d.Type(kPen3D, 12);
+        EXPECT_EQ(d.Value(kPen3DPicker), 12);
+        d.Pick(kPen3DPicker, 14);
+        EXPECT_EQ(d.Value(kPen3D), 14);
+        // The 2D pen colours the line of the fill's sample.
+        const sim::Rgba before = d.Item(kFill).ucColors[2];
+        d.Type(kPen2D, 20);
+        EXPECT_EQ(d.Value(kPen2DPicker), 20);
+        const sim::Rgba typed = d.Item(kFill).ucColors[2];
+        EXPECT_NE(typed, before);
+        d.Pick(kPen2DPicker, 1);
+        EXPECT_EQ(d.Value(kPen2D), 1);
+        EXPECT_EQ(d.Item(kFill).ucColors[2], before);
+        d.Click(kOk);
+    });
+    RetainingWallDialogData data;
+    ASSERT_TRUE(Run(data, 0));
+    EXPECT_EQ(record.pen3D, 14);
+    EXPECT_EQ(record.pen2D, 1);
+    EXPECT_EQ(Changed(data), std::vector<int>({3}));
+}
+
+TEST_F(RetainingWallSettingsDialogTest, ThicknessGoesToTheGeneralSettingsAtOkOnly)
+{
+    gSettingsMode = 2;
+    host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [](sim::DialogDriver& d) {
+        d.Type(kThickness, 0.8);
+        d.Click(kOk);
+    });
+    RetainingWallDialogData data;
+    ASSERT_TRUE(Run(data, 0));
+    EXPECT_EQ(gAppData->generalSettings.retainingThickness, 0.8);
+    EXPECT_TRUE(Changed(data).empty());
+
+    // Editing: the locked item is stored back as it stands.
+    gSettingsMode = 3;
+    host.UI().ExpectDialog(kRetainingWallSettingsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(kOk); });
+    RetainingWallDialogData editing;
+    ASSERT_TRUE(Run(editing, 1));
+    EXPECT_EQ(gAppData->generalSettings.retainingThickness, 0.8);
+
+    // Cancel after a change stores nothing.
+    host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [](sim::DialogDriver& d) {
+        d.Type(kHeight, 3.0);
+        d.Type(kThickness, 0.2);
+        d.Click(kCancel);
+    });
+    RetainingWallDialogData cancelled;
+    EXPECT_FALSE(Run(cancelled, 0));
+    EXPECT_EQ(gAppData->generalSettings.retainingThickness, 0.8);
+    EXPECT_EQ(record.height, 0.5);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The bundled retaining wall scenario played end to end by the host program
+// against the real module: the wall the plan shows is checked against the
+// drawn line, the thickness given and the terrain's own triangles as the plan
+// draws them, through the move, the edit, the update, undo and redo.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PlanContours.h"
+
+#include "HostProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hostprogram::Outcome;
+using hostprogram::ReadAll;
+
+struct Point {
+    double x, y;
+};
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::vector<double> numbers;
+    std::string cleaned = text;
+    for (char& c : cleaned)
+        if (c == ',') c = ' ';
+    std::istringstream in(cleaned);
+    for (double v; in >> v;) numbers.push_back(v);
+    return numbers;
+}
+
+// One wall as the plan draws it, in metres from the plan's corner.
+struct PlanWall {
+    std::string group;  // the whole group, to compare plans
+    double height = 0.0;
+    std::vector<Point> sx, dx;
+    std::vector<double> sxZ, dxZ;
+};
+
+bool ReadWall(const std::string& svg, PlanWall* wall)
+{
+    const std::regex group(
+        R"re(<g class="retaining-wall"[^>]* data-height="([^"]*)"[\s\S]*?</g>)re");
+    std::smatch found;
+    if (!std::regex_search(svg, found, group)) return false;
+    wall->group = found[0];
+    wall->height = std::stod(found[1]);
+    const std::regex face(
+        R"re(<polyline class="wall-face" data-face="(SX|DX)" fill="none" points="([^"]*)" data-z="([^"]*)")re");
+    const std::string text = found[0];
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), face);
+         it != std::sregex_iterator(); ++it) {
+        const std::vector<double> xy = Numbers((*it)[2]);
+        std::vector<Point>& points = (*it)[1] == "SX" ? wall->sx : wall->dx;
+        for (size_t i = 0; i + 1 < xy.size(); i += 2) points.push_back({xy[i], xy[i + 1]});
+        ((*it)[1] == "SX" ? wall->sxZ : wall->dxZ) = Numbers((*it)[3]);
+    }
+    return !wall->sx.empty() && wall->sx.size() == wall->sxZ.size() &&
+           wall->dx.size() == wall->dxZ.size();
+}
+
+// The distance of p from the drawn line's offset by d (positive to the
+// left), the nearest of its legs' offset lines.
+double OffsetDistance(const std::vector<Point>& line, double d, Point p)
+{
+    double best = 1e300;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
+        const double length = std::hypot(dx, dy);
+        const double nx = -dy / length, ny = dx / length;
+        const double ax = line[i].x + nx * d, ay = line[i].y + ny * d;
+        // Along the leg's line, a little beyond its ends for the mitres.
+        const double t = ((p.x - ax) * dx + (p.y - ay) * dy) / (length * length);
+        if (t < -0.01 || t > 1.01) continue;
+        best = std::min(best, std::fabs((p.x - ax) * nx + (p.y - ay) * ny));
+    }
+    return best;
+}
+
+class RetainingWallScenarioTest : public hostprogram::ScenarioTest {
+protected:
+    RetainingWallScenarioTest() : ScenarioTest("lvhost-retaining-wall") {}
+    Outcome Play(const fs::path& scenario) { return hostprogram::Play(work, scenario); }
+
+    // The wall of a plan, each face on its offset of the line (moved by dx)
+    // and face A on the terrain; the plan's terrain is read as well.
+    void CheckWall(const char* file, double dx, double height, PlanWall* wall)
+    {
+        SCOPED_TRACE(file);
+        const std::string svg = ReadAll(work / "out" / file);
+        ASSERT_TRUE(ReadWall(svg, wall)) << file;
+        ASSERT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
+        EXPECT_EQ(wall->height, height);
+        std::vector<Point> line;
+        for (const Point& p : drawn) line.push_back({p.x + dx - plan.originX, p.y - plan.originY});
+        // Clicked on the line's left: face A (DX) 0.001 m right of the line,
+        // face B (SX) the thickness further, on the left.
+        for (const Point& p : wall->dx) EXPECT_LT(OffsetDistance(line, -0.001, p), 1e-6);
+        for (const Point& p : wall->sx) EXPECT_LT(OffsetDistance(line, 0.599, p), 1e-6);
+        // Both faces run from the line's start to its end.
+        const double along = std::hypot(line[1].x - line[0].x, line[1].y - line[0].y);
+        const Point left{-(line[1].y - line[0].y) / along, (line[1].x - line[0].x) / along};
+        EXPECT_NEAR(wall->dx.front().x, line[0].x - left.x * 0.001, 1e-6);
+        EXPECT_NEAR(wall->dx.front().y, line[0].y - left.y * 0.001, 1e-6);
+        EXPECT_NEAR(wall->sx.front().x, line[0].x + left.x * 0.599, 1e-6);
+        EXPECT_NEAR(wall->sx.front().y, line[0].y + left.y * 0.599, 1e-6);
+        // Face B's first point takes face A's first height across the wall.
+        EXPECT_EQ(wall->sxZ.front(), wall->dxZ.front());
+    }
+    void ExpectOnTerrain(const PlanWall& wall)
+    {
+        for (size_t i = 0; i < wall.dx.size(); ++i) {
+            const double z = PlanTerrainZ(plan, wall.dx[i].x, wall.dx[i].y);
+            ASSERT_FALSE(std::isnan(z));
+            EXPECT_NEAR(wall.dxZ[i], z, 1e-6) << i;
+        }
+    }
+
+    const std::vector<Point> drawn = {{441150, 3750400}, {441350, 3750420}, {441450, 3750600}};
+    PlanContours plan;
+    std::string problem;
+};
+
+TEST_F(RetainingWallScenarioTest, WallOnTheSurveyTerrainMovedEditedAndUpdated)
+{
+    const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/retaining-wall.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const size_t placed = outcome.out.find("Click street-furniture-palette retaining-wall");
+    ASSERT_NE(placed, std::string::npos);
+    EXPECT_EQ(outcome.out.find("alert", placed), std::string::npos) << outcome.out;
+    // One wall, the drawn line beside it, the contour lines placed anew.
+    size_t at = placed;
+    for (int report = 0; report < 3; ++report) {
+        at = outcome.out.find("Project report", at + 1);
+        ASSERT_NE(at, std::string::npos);
+        const std::string text = outcome.out.substr(at, outcome.out.find("\n  objects", at) - at);
+        for (const char* line : {"polylines: 1", "terrains: 1"})
+            EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        const std::string objects = outcome.out.substr(at, 400);
+        for (const char* line : {"objects: 2", "LV_RETAINING_WALL: 1", "LV_CONTOURLINES: 1"})
+            EXPECT_NE(objects.find(line), std::string::npos) << line << "\n" << objects;
+    }
+
+    PlanWall created, moved, updated, undone, redone;
+    CheckWall("retaining-wall.svg", 0.0, 2.0, &created);
+    ExpectOnTerrain(created);
+    // The faces hold a vertex wherever the terrain's triangles meet them:
+    // more than the line's three.
+    EXPECT_GT(created.dx.size(), 3u);
+
+    // Moved: the same faces 10 m east with the heights they had.
+    CheckWall("retaining-wall-moved.svg", 10.0, 2.0, &moved);
+    ASSERT_EQ(moved.dx.size(), created.dx.size());
+    for (size_t i = 0; i < moved.dx.size(); ++i) {
+        EXPECT_NEAR(moved.dx[i].x, created.dx[i].x + 10.0, 1e-6);
+        EXPECT_EQ(moved.dxZ[i], created.dxZ[i]);
+    }
+
+    // Edited to 3 m and updated: the faces stand on the terrain where the
+    // wall is now.
+    CheckWall("retaining-wall-updated.svg", 10.0, 3.0, &updated);
+    ExpectOnTerrain(updated);
+    bool newHeights = false;
+    for (size_t i = 0; i < updated.dx.size(); ++i) {
+        const double zBefore = PlanTerrainZ(plan, updated.dx[i].x - 10.0, updated.dx[i].y);
+        newHeights = newHeights || std::fabs(updated.dxZ[i] - zBefore) > 0.01;
+    }
+    EXPECT_TRUE(newHeights);
+
+    // Three steps back give the moved wall, three again the updated one.
+    ASSERT_TRUE(ReadWall(ReadAll(work / "out" / "retaining-wall-undone.svg"), &undone));
+    EXPECT_EQ(undone.group, moved.group);
+    ASSERT_TRUE(ReadWall(ReadAll(work / "out" / "retaining-wall-redone.svg"), &redone));
+    EXPECT_EQ(redone.group, updated.group);
+}
+
+}  // namespace
