@@ -17,6 +17,7 @@
 #include "Model3D.h"
 #include "SimInput.h"
 #include "SimInterface.h"
+#include "SimLibraries.h"
 #include "dialogs/settings/GradientSettingsDialog.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -158,6 +159,14 @@ TEST_F(GradientClsTest, FailuresAnswer)
     host.Failures().Reset();
     EXPECT_TRUE(Markers().empty());
     EXPECT_FALSE(gOwnElementCreation);
+
+    // Without its library part nothing can be placed: the user is told
+    // before anything is asked, and the command fails.
+    host.Libs().SetLoaded({});
+    gGradientLibPartIndex = -1;
+    host.UI().QueueFolderCancel();
+    GradientCls missing;
+    EXPECT_EQ(missing.CreateOnTerrain(terrain), 43);
 }
 
 TEST_F(GradientClsTest, MarkersFollowTheirOwnTerrain)

@@ -202,6 +202,12 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
         return found.empty() ? std::vector<double>{} : found[0][0];
     };
     EXPECT_NEAR(shown(plan).at(0), slope(plan, {441100, 3750300}, false), 1e-9);
+    const size_t drag = outcome.out.find("Drag 1 element by 20.000 0.000");
+    ASSERT_NE(drag, std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.rfind("object 8 at 441100.000 3750300.000 level", drag),
+              std::string::npos);
+    EXPECT_NE(outcome.out.find("object 8 at 441120.000 3750300.000 level", drag),
+              std::string::npos);
     const Plan moved = ReadPlan(work / "out" / "railway-moved.svg");
     EXPECT_NEAR(shown(moved).at(0), slope(moved, {441120, 3750300}, false), 1e-9);
     EXPECT_NE(shown(moved).at(0), shown(plan).at(0));
