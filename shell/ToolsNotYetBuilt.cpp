@@ -15,8 +15,6 @@
 #include "elements/roads/RoadCls.h"
 #include "elements/roads/SectionCls.h"
 #include "elements/roads/SideWalkCls.h"
-#include "elements/site/BasinCls.h"
-#include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
 #include "elements/site/CameraCls.h"
 #include "elements/site/MarkerCls.h"
@@ -160,45 +158,6 @@ void CurbCls::EditDefaultSettings()
 
 // Site objects, earthworks and analysis tools
 
-Basin::BasinCls::BasinCls() = default;
-Basin::BasinCls::~BasinCls() = default;
-Int32 Basin::BasinCls::CreateOnTerrain(const API_Element&)
-{
-    return ToolNotAvailable("Basin::BasinCls::CreateOnTerrain");
-}
-Int32 Basin::BasinCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("Basin::BasinCls::EditSelected");
-}
-void Basin::BasinCls::EditDefaultSettings()
-{
-    ToolNotAvailable("Basin::BasinCls::EditDefaultSettings");
-}
-Int32 RegenerateBasinObject(Basin::BasinCls&, const API_Element&)
-{
-    return ToolNotAvailable("RegenerateBasinObject");
-}
-
-BridgeCls::BridgeCls() = default;
-BridgeCls::~BridgeCls() = default;
-Int32 BridgeCls::CreateAlongPolyline(const API_Elem_Head&, const API_Element&)
-{
-    return ToolNotAvailable("BridgeCls::CreateAlongPolyline");
-}
-Int32 BridgeCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("BridgeCls::EditSelected");
-}
-void BridgeCls::EditDefaultSettings()
-{
-    ToolNotAvailable("BridgeCls::EditDefaultSettings");
-}
-bool RegenerateBridgeObject(BridgeCls&, const API_Element&)
-{
-    ToolNotAvailable("RegenerateBridgeObject");
-    return false;
-}
-
 BuildingCls::BuildingCls() = default;
 BuildingCls::~BuildingCls() = default;
 Int32 BuildingCls::CreateFromFill(const API_Elem_Head&, const API_Element&)
@@ -311,16 +270,6 @@ bool RefreshGradientsOnElementEvent(void*, TQ_List<API_Elem_Head>*)
     NoteStandIn("RefreshGradientsOnElementEvent");
     return true;
 }
-bool RefreshBuildingsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("RefreshBuildingsOnEvent");
-    return true;
-}
-bool RefreshBasinsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("RefreshBasinsOnEvent");
-    return true;
-}
 bool RefreshWallsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 {
     NoteStandIn("RefreshWallsOnEvent");
@@ -329,10 +278,5 @@ bool RefreshWallsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 bool RefreshObstaclesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 {
     NoteStandIn("RefreshObstaclesOnEvent");
-    return true;
-}
-bool RefreshBridgesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("RefreshBridgesOnEvent");
     return true;
 }

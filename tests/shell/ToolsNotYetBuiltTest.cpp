@@ -13,8 +13,6 @@
 #include "elements/roads/RoadCls.h"
 #include "elements/roads/SectionCls.h"
 #include "elements/roads/SideWalkCls.h"
-#include "elements/site/BasinCls.h"
-#include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
 #include "elements/site/CameraCls.h"
 #include "elements/site/MarkerCls.h"
@@ -67,16 +65,10 @@ const StandInRow kStandIns[] = {
      +[] { return HandleRoadSectionNotification(nullptr, 1, nullptr); }},
     {"RefreshGradientsOnElementEvent", Answer::NothingToDo,
      +[] { return RefreshGradientsOnElementEvent(nullptr, nullptr); }},
-    {"RefreshBuildingsOnEvent", Answer::NothingToDo,
-     +[] { return RefreshBuildingsOnEvent(nullptr, 1, nullptr); }},
-    {"RefreshBasinsOnEvent", Answer::NothingToDo,
-     +[] { return RefreshBasinsOnEvent(nullptr, 1, nullptr); }},
     {"RefreshWallsOnEvent", Answer::NothingToDo,
      +[] { return RefreshWallsOnEvent(nullptr, 1, nullptr); }},
     {"RefreshObstaclesOnEvent", Answer::NothingToDo,
      +[] { return RefreshObstaclesOnEvent(nullptr, 1, nullptr); }},
-    {"RefreshBridgesOnEvent", Answer::NothingToDo,
-     +[] { return RefreshBridgesOnEvent(nullptr, 1, nullptr); }},
 
     // Tools of the later subsystems.
     {"RoadCls::EditSelected", Answer::NotAvailable,
@@ -218,50 +210,6 @@ const StandInRow kStandIns[] = {
          CurbCls object;
          object.EditDefaultSettings();
          return true;
-     }},
-    {"Basin::BasinCls::CreateOnTerrain", Answer::NotAvailable,
-     +[] {
-         Basin::BasinCls object;
-         return object.CreateOnTerrain(Element()) == TQ_ResultNotAvailable;
-     }},
-    {"Basin::BasinCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         Basin::BasinCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"Basin::BasinCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         Basin::BasinCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"RegenerateBasinObject", Answer::NotAvailable,
-     +[] {
-         Basin::BasinCls basin;
-         return RegenerateBasinObject(basin, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"BridgeCls::CreateAlongPolyline", Answer::NotAvailable,
-     +[] {
-         BridgeCls object;
-         return object.CreateAlongPolyline(Element().header, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"BridgeCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         BridgeCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"BridgeCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         BridgeCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"RegenerateBridgeObject", Answer::NotAvailable,
-     +[] {
-         BridgeCls bridge;
-         return !RegenerateBridgeObject(bridge, Element());
      }},
     {"BuildingCls::CreateFromFill", Answer::NotAvailable,
      +[] {
