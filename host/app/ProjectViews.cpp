@@ -713,7 +713,7 @@ void DrawPlateau(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
 
 // A basin: its outline ("perimetro_base", rows of x, y, tag in the
 // object's frame, -1 closing each contour: the outer one, then the holes)
-// and its level.
+// filled in its fill pen's colour, and its level.
 void DrawBasin(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
                std::ostream& svg, PlanNotes& notes)
 {
@@ -734,13 +734,14 @@ void DrawBasin(sim::HostSim& host, const PlanFrame& frame, const API_Element& ob
         if (start) path += "Z";
     }
     const double level = params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
+    const std::string fill = PenColour(host, params.Number("penna_fill", 6));
     svg << "<g class=\"basin\" stroke=\"#204080\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
-        << MetreGroup(frame) << ">\n<path class=\"basin-outline\" fill=\"#4080c0\" "
+        << MetreGroup(frame) << ">\n<path class=\"basin-outline\" fill=\"" << fill << "\" "
         << "fill-opacity=\"0.6\" fill-rule=\"evenodd\" d=\"" << path << "\" data-level=\""
         << Metres(level) << "\"/>\n</g>\n";
     for (const LegendEntry& entry : notes.legend)
         if (entry.text == "basin") return;
-    notes.legend.push_back({"#4080c0", "basin", 0.0});
+    notes.legend.push_back({fill, "basin", 0.0});
 }
 
 // A bridge: its path ("perimetro_base", rows of x, y, tag, z in the
