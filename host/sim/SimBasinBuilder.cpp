@@ -131,6 +131,11 @@ std::vector<LevelArea> AreasBelowLevel(const std::vector<std::vector<API_Coord3D
         ++edges[{a, b}];
     };
     for (const std::vector<API_Coord3D>& face : faces) {
+        // Faces that look up run counter-clockwise in the plan; the skirt
+        // and the bottom are left out.
+        std::vector<API_Coord> plan;
+        for (const API_Coord3D& p : face) plan.push_back({p.x, p.y});
+        if (SignedArea(plan) <= 0.0) continue;
         std::vector<API_Coord> part;
         for (size_t i = 0; i < face.size(); ++i) {
             const API_Coord3D& p = face[i];
@@ -140,9 +145,7 @@ std::vector<LevelArea> AreasBelowLevel(const std::vector<std::vector<API_Coord3D
             if (pIn != qIn) part.push_back(Crossing(p, q, level));
         }
         if (part.size() < 3) continue;
-        const double area = SignedArea(part);
-        if (area == 0.0) continue;
-        if (area < 0.0) std::reverse(part.begin(), part.end());
+        if (SignedArea(part) <= 0.0) continue;
         for (size_t i = 0; i < part.size(); ++i) add(part[i], part[(i + 1) % part.size()]);
     }
     // Chain the border edges into rings.
