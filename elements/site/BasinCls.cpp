@@ -533,10 +533,7 @@ bool BasinCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
     if (!any) return true;
     HostDeselectAll();
     API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (changeFlags[8] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    if (changeFlags[3] != 0) std::memset(&mask.object.lineType, 0xFF, sizeof mask.object.lineType);
-    static const UInt16 kCopied[] = {0, 1, 2, 4, 5, 6, 7, 10};
+    BasinSettings::BuildElementMask(changeFlags, mask);
     for (Int32 i = 0; i < selected.Count(); ++i) {
         API_Element& object = selected[i];
         object.header.layer = settings.layer;
@@ -549,13 +546,7 @@ bool BasinCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
             view.Bind(memo.params);
             BasinSettings scratch;
             done = TransferBasinSettings(view, scratch, 0);
-            for (UInt16 id : kCopied) {
-                if (changeFlags[id] == 0) continue;
-                if (id == 10)
-                    scratch.SetDouble(id, settings.GetDouble(id));
-                else
-                    scratch.SetShort(id, Int16(settings.GetShort(id)));
-            }
+            BasinSettings::CopyChangedFields(changeFlags, scratch, settings);
             done = done && TransferBasinSettings(view, scratch, 1) && WriteLanguage(view);
             view.SetUnbound();
         }

@@ -44,11 +44,6 @@ bool FindBridgePart()
                                   TQ_String(""), APILib_ObjectID);
 }
 
-bool IsDoubleField(UInt16 id)
-{
-    return id == 4 || id == 12 || (id >= 15 && id <= 18) || id == 23 || id == 24;
-}
-
 // The inverse of the placement for path points.
 void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points)
 {
@@ -64,20 +59,6 @@ void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_Coord3DL
 }
 
 }  // namespace
-
-void CopyChangedBridgeFields(const UInt8 (&flags)[kBridgeChangeFlagCount], BridgeSettings& target,
-                             const BridgeSettings& source)
-{
-    for (UInt16 id = 0; id < kBridgeChangeFlagCount; ++id) {
-        if (flags[id] == 0 || id == 10 || id == 11) continue;
-        if (id == 5)
-            target.position = source.position;
-        else if (IsDoubleField(id))
-            target.SetDouble(id, source.GetDouble(id));
-        else
-            target.SetShort(id, Int16(source.GetShort(id)));
-    }
-}
 
 BridgeCls::BridgeCls() : changeFlags{}
 {
@@ -224,7 +205,7 @@ bool BridgeCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
             view.Bind(memo.params);
             BridgeSettings scratch;
             done = TransferBridgeSettings(view, scratch, 0);
-            CopyChangedBridgeFields(changeFlags, scratch, settings);
+            BridgeSettings::CopyChangedFields(changeFlags, scratch, settings);
             done = done && TransferBridgeSettings(view, scratch, 1);
             view.SetUnbound();
         }

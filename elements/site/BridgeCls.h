@@ -35,10 +35,6 @@ public:
     UInt8 changeFlags[kBridgeChangeFlagCount];
 };
 
-// Copies every flagged field among ids 0-9 and 12-24 from source into target.
-void CopyChangedBridgeFields(const UInt8 (&flags)[kBridgeChangeFlagCount], BridgeSettings& target,
-                             const BridgeSettings& source);
-
 // Runs inside the caller's undoable command; true on success.
 bool RegenerateBridgeObject(BridgeCls& bridge, const API_Element& bridgeObject);
 

@@ -80,17 +80,6 @@ std::vector<Ring> Contours(const TQ_List<TQ_CoordLong>& outline)
     return rings;
 }
 
-double Area(const Ring& ring)
-{
-    double area = 0.0;
-    for (size_t i = 0; i < ring.size(); ++i) {
-        const API_Coord& p = ring[i];
-        const API_Coord& q = ring[(i + 1) % ring.size()];
-        area += p.x * q.y - q.x * p.y;
-    }
-    return std::fabs(area) / 2.0;
-}
-
 // Outer areas minus holes (a hole's ring runs the other way).
 double NetArea(const TQ_List<TQ_CoordLong>& outline)
 {
@@ -194,7 +183,9 @@ TEST_F(BasinOutlineTest, TheNearestPolygonAndWhatTouchesItMakeTheOutline)
         TQ_List<TQ_CoordLong> out;
         ASSERT_TRUE(basin.ComputeOutline(collector, out));
         const std::vector<Ring> rings = Contours(out);
-        if (c.contours != 0) EXPECT_EQ(rings.size(), c.contours);
+        if (c.contours != 0) {
+            EXPECT_EQ(rings.size(), c.contours);
+        }
         EXPECT_NEAR(NetArea(out), c.area, 1e-6);
         double minX = 1e300;
         for (Int32 i = 0; i < out.Count(); ++i) minX = std::min(minX, out[i].x);
@@ -478,6 +469,38 @@ TEST_F(BasinClsTest, AFailedRegenerationLeavesTheBasinLinked)
     EXPECT_EQ(RegenerateBasinObject(basin, ObjectsOf("LV_BASIN")[0]), TQ_ErrObject);
     EXPECT_TRUE(Linked(ObjectsOf("LV_BASIN")[0], terrain));
     EXPECT_NEAR(NetArea(PlanOutline(ObjectsOf("LV_BASIN")[0])), 400.0, 1e-6);
+}
+
+TEST_F(BasinClsTest, EditingWritesOnlyTheChangedFieldsIntoEveryBasin)
+{
+    const API_Element terrain = Terrain({{25, 50}, {50, 50, 10.0}, {75, 50}});
+    ASSERT_EQ(Create(terrain, {{25, 52}}), 0);
+    ASSERT_EQ(Create(terrain, {{75, 55}}), 0);
+    std::vector<API_Element> basins = ObjectsOf("LV_BASIN");
+    ASSERT_EQ(basins.size(), 2u);
+    const double levels[] = {ParamNumber(basins[0], "ZZYZX"), ParamNumber(basins[1], "ZZYZX")};
+    EXPECT_NE(levels[0], levels[1]);
+    struct Case {
+        const char* what;
+        Int32 fillPen;  // typed, or 0 for no change
+    };
+    for (const Case& c : {Case{"nothing changed", 0}, Case{"the fill pen", 20}}) {
+        SCOPED_TRACE(c.what);
+        host.UI().ExpectDialog(kBasinSettingsDialogId, [&c](sim::DialogDriver& d) {
+            if (c.fillPen != 0) d.Type(27, c.fillPen);
+            d.Click(1);
+        });
+        TQ_List<API_Element> selected;
+        for (const API_Element& e : ObjectsOf("LV_BASIN")) selected.Insert(e, -1);
+        Basin::BasinCls basin;
+        ASSERT_EQ(basin.EditSelected(selected), 0);
+        basins = ObjectsOf("LV_BASIN");
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(ParamNumber(basins[i], "penna_fill"), c.fillPen != 0 ? 20.0 : 6.0);
+            EXPECT_EQ(ParamNumber(basins[i], "ZZYZX"), levels[i]);
+            EXPECT_EQ(GetElementInfoString(basins[i]).ToUniString().ToUtf8(), "POND");
+        }
+    }
 }
 
 }  // namespace
