@@ -44,27 +44,42 @@ bool DetachFromTerrain(TagKind kind, const TQ_List<API_Elem_Head>& heads)
     return true;
 }
 
-bool RefreshOnEvent(TagKind kind, Int32 code, TQ_List<API_Elem_Head>* heads)
+// The hook rule: new elements the add-on did not make, and copies.
+bool Concerned(Int32 code, const TQ_List<API_Elem_Head>* heads)
 {
-    if (heads == nullptr) return true;
-    if (code == kEventNew && gOwnElementCreation) return true;
-    if (code != kEventNew && code != kEventCopied) return true;
-    return DetachFromTerrain(kind, *heads);
+    if (heads == nullptr) return false;
+    if (code == kEventNew) return !gOwnElementCreation;
+    return code == kEventCopied;
+}
+
+bool RefreshBasinLinks(void*, const TQ_List<API_Elem_Head>& heads)
+{
+    return DetachFromTerrain(TagKind::Basin, heads);
+}
+
+bool RefreshBridgeLinks(void*, const TQ_List<API_Elem_Head>& heads)
+{
+    return DetachFromTerrain(TagKind::Bridge, heads);
+}
+
+bool RefreshBuildingLinks(void*, const TQ_List<API_Elem_Head>& heads)
+{
+    return DetachFromTerrain(TagKind::Building, heads);
 }
 
 }  // namespace
 
-bool RefreshBasinsOnEvent(void*, Int32 code, TQ_List<API_Elem_Head>* heads)
+bool RefreshBasinsOnEvent(void* context, Int32 code, TQ_List<API_Elem_Head>* heads)
 {
-    return RefreshOnEvent(TagKind::Basin, code, heads);
+    return !Concerned(code, heads) || RefreshBasinLinks(context, *heads);
 }
 
-bool RefreshBridgesOnEvent(void*, Int32 code, TQ_List<API_Elem_Head>* heads)
+bool RefreshBridgesOnEvent(void* context, Int32 code, TQ_List<API_Elem_Head>* heads)
 {
-    return RefreshOnEvent(TagKind::Bridge, code, heads);
+    return !Concerned(code, heads) || RefreshBridgeLinks(context, *heads);
 }
 
-bool RefreshBuildingsOnEvent(void*, Int32 code, TQ_List<API_Elem_Head>* heads)
+bool RefreshBuildingsOnEvent(void* context, Int32 code, TQ_List<API_Elem_Head>* heads)
 {
-    return RefreshOnEvent(TagKind::Building, code, heads);
+    return !Concerned(code, heads) || RefreshBuildingLinks(context, *heads);
 }
