@@ -292,6 +292,7 @@ bool BasinCls::ComputeOutline(const ExplodeCollector& collector, TQ_List<TQ_Coor
     // Merged, on a grid of 1e-9 so that nearly equal vertices meet.
     TQ_List<TQ_HPoly> results;
     TQ_List<TQ_CoordLong> points;
+    if (!results.Reserve(queue.Count())) return false;
     for (Int32 k = 0; k < count; ++k) {
         if (used[k] == 0 || !ExplodedPolygonToCoordLongs(k, collector, points)) continue;
         for (Int32 i = 0; i < points.Count(); ++i) {
@@ -305,7 +306,8 @@ bool BasinCls::ComputeOutline(const ExplodeCollector& collector, TQ_List<TQ_Coor
             PolyBoolean(current, PolyBooleanUnion, results[m], united);
             if (united.Count() != 1) continue;
             current = united[0];
-            results.SwapElements(m, results.Count() - 1);
+            // The result joins the current polygon; the others keep their order.
+            for (Int32 k = m; k + 1 < results.Count(); ++k) results.SwapElements(k, k + 1);
             results.Resize(results.Count() - 1, true);
         }
         results.Insert(current, -1);
