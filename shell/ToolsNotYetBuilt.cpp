@@ -181,8 +181,6 @@ Int32 RegenerateBuildingObject(BuildingCls&, const API_Element&)
     return ToolNotAvailable("RegenerateBuildingObject");
 }
 
-
-
 WallCls::WallCls() = default;
 WallCls::~WallCls() = default;
 Int32 WallCls::CreateAlongPolyline(const API_Element&, const API_Element&)
@@ -202,7 +200,6 @@ bool RegenerateWallObject(WallCls&, const API_Element&)
     ToolNotAvailable("RegenerateWallObject");
     return false;
 }
-
 
 CameraCls::CameraCls() = default;
 CameraCls::~CameraCls() = default;

@@ -143,8 +143,8 @@ bool FindBasinParts(Int32& builderIndex)
 {
     return FindLibPartOrAskFolder(TQ_String("LV_BASIN"), &gBasinLibPartIndex, true, TQ_String(""),
                                   APILib_ObjectID) &&
-           FindLibPartOrAskFolder(TQ_String("LV_BasinBuilder"), &builderIndex, true,
-                                  TQ_String(""), APILib_ObjectID);
+           FindLibPartOrAskFolder(TQ_String("LV_BasinBuilder"), &builderIndex, true, TQ_String(""),
+                                  APILib_ObjectID);
 }
 
 // The object tool's defaults with the part's default parameters.
@@ -371,15 +371,13 @@ bool BasinCls::PlaceGeneratedObject(const TQ_String& partName, Int16, Int16, voi
     double minZ = terrainBox.zMin, maxZ = terrainBox.zMax, level = inputPoint.z;
     double meshLevel = terrainElement.mesh.level + storyLevel;
     double skirt = skirtLevel;
-    const bool written = view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
-                         view.AccessString(macro, kBuilderMacroName, 1) &&
-                         view.AccessDouble(a, kBuilderA, 1) && view.AccessDouble(b, kBuilderB, 1) &&
-                         view.AccessDouble(minZ, kBuilderMinZ, 1) &&
-                         view.AccessDouble(maxZ, kBuilderMaxZ, 1) &&
-                         view.AccessDouble(level, kBuilderLevel, 1) &&
-                         view.AccessDouble(meshLevel, kBuilderMeshLevel, 1) &&
-                         view.AccessDouble(skirt, kParamMeshSkirt, 1) &&
-                         WriteMeshParams(*this, view, kBasinKind);
+    const bool written =
+        view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
+        view.AccessString(macro, kBuilderMacroName, 1) && view.AccessDouble(a, kBuilderA, 1) &&
+        view.AccessDouble(b, kBuilderB, 1) && view.AccessDouble(minZ, kBuilderMinZ, 1) &&
+        view.AccessDouble(maxZ, kBuilderMaxZ, 1) && view.AccessDouble(level, kBuilderLevel, 1) &&
+        view.AccessDouble(meshLevel, kBuilderMeshLevel, 1) &&
+        view.AccessDouble(skirt, kParamMeshSkirt, 1) && WriteMeshParams(*this, view, kBasinKind);
     view.SetUnbound();
     if (!written) return false;
     gOwnElementCreation = true;
@@ -466,9 +464,9 @@ Int32 BasinCls::CreateOnTerrain(const API_Element& terrain)
     const TQ_String prompt = LoadLocalizedString(UInt16(TQ_StrPrompts + gLanguageIndex), 5);
     for (;;) {
         API_Neig neig{};
-        const GSErrCode input = GetPointWithPrompt(inputPoint, neig, prompt, nullptr, nullptr,
-                                                   nullptr, nullptr, TQ_NoSnapFilter, nullptr,
-                                                   nullptr, true);
+        const GSErrCode input =
+            GetPointWithPrompt(inputPoint, neig, prompt, nullptr, nullptr, nullptr, nullptr,
+                               TQ_NoSnapFilter, nullptr, nullptr, true);
         if (input != NoError) return input == APIERR_CANCEL ? 0 : TQ_ErrPointInput;
         if (IsPointInElementPolygon(terrainPolygon, {inputPoint.x, inputPoint.y})) break;
         ShowErrorAlert(TQ_ErrPointOutsideTerrain);
@@ -626,7 +624,8 @@ Int32 RegenerateBasinObject(Basin::BasinCls& basin, const API_Element& basinObje
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
         basin.DeleteBuilderObject();
         if (failed) return NoError;
-        const GSErrCode unlinked = HostRemoveSolidLink(basinObject.header.guid, terrain.header.guid);
+        const GSErrCode unlinked =
+            HostRemoveSolidLink(basinObject.header.guid, terrain.header.guid);
         if (unlinked != NoError && unlinked != APIERR_LINKEXISTS &&
             unlinked != APIERR_LINKNOTEXISTS) {
             failed = true;

@@ -40,8 +40,8 @@ GS::UniString UndoName()
 
 bool FindBridgePart()
 {
-    return FindLibPartOrAskFolder(TQ_String("LV_BRIDGE"), &gBridgeLibPartIndex, true,
-                                  TQ_String(""), APILib_ObjectID);
+    return FindLibPartOrAskFolder(TQ_String("LV_BRIDGE"), &gBridgeLibPartIndex, true, TQ_String(""),
+                                  APILib_ObjectID);
 }
 
 // The inverse of the placement for path points.
@@ -115,12 +115,11 @@ bool BridgeCls::PlaceBridgeObject(const API_Element* existing)
     view.Bind(defaults.memo.params);
     Int32 idTerrain = terrainElement.header.guid == APINULLGuid ? -1 : 0;
     double skirt = skirtLevel;
-    const bool written = TransferBasePerimeter(view, pathPoints3D, 1) &&
-                         view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
-                         SetOriginalMeshLevel(view, terrainElement.mesh.level,
-                                              terrainElement.header.story, 1) &&
-                         view.AccessDouble(skirt, kParamMeshSkirt, 1) &&
-                         TransferBridgeSettings(view, settings, 1);
+    const bool written =
+        TransferBasePerimeter(view, pathPoints3D, 1) &&
+        view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
+        SetOriginalMeshLevel(view, terrainElement.mesh.level, terrainElement.header.story, 1) &&
+        view.AccessDouble(skirt, kParamMeshSkirt, 1) && TransferBridgeSettings(view, settings, 1);
     view.SetUnbound();
     if (!written) return false;
     gOwnElementCreation = true;

@@ -220,7 +220,8 @@ GSErrCode Notifications::Copy(const std::vector<API_Guid>& guids, std::vector<AP
         // As a host does, the copy takes its original's solid links along.
         for (const Model3D::Link& link : host.Models().Links()) {
             if (link.target == guid)
-                host.Models().CreateSolidLink(&copy, &link.operatorGuid, link.operation, link.flags);
+                host.Models().CreateSolidLink(&copy, &link.operatorGuid, link.operation,
+                                              link.flags);
             else if (link.operatorGuid == guid)
                 host.Models().CreateSolidLink(&link.target, &copy, link.operation, link.flags);
         }

@@ -15,12 +15,12 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "ElementFixture.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
-#include "FileSystem.h"
 #include "SimInput.h"
-#include "SimLibraries.h"
 #include "SimInterface.h"
+#include "SimLibraries.h"
 #include "StandInChecks.h"
 #include "dialogs/settings/BasinSettingsDialog.h"
 #include "foundation/ErrorAlert.h"
@@ -212,9 +212,9 @@ TEST_F(BasinOutlineTest, NoPolygonOrNoFootGivesNoOutline)
 TEST_F(BasinOutlineTest, RegenerationTakesTheFirstPolygonThatStillMeetsTheOldOutline)
 {
     const Ring old = Square(10, 10, 20, 20);
-    const Ring around = Square(0, 0, 100, 100);  // holds the old outline: class 2
-    const Ring apart = Square(200, 0, 210, 10);   // -1
-    const Ring inside = Square(12, 12, 18, 18);   // 1
+    const Ring around = Square(0, 0, 100, 100);    // holds the old outline: class 2
+    const Ring apart = Square(200, 0, 210, 10);    // -1
+    const Ring inside = Square(12, 12, 18, 18);    // 1
     const Ring crossing = Square(15, 15, 25, 25);  // 0
     struct Case {
         const char* what;

@@ -84,7 +84,8 @@ protected:
         return reinterpret_cast<T**>(handle);
     }
 
-    Int32 Lay(const API_Element& line, const char* name, double width = 6.0, bool doubleTrack = false)
+    Int32 Lay(const API_Element& line, const char* name, double width = 6.0,
+              bool doubleTrack = false)
     {
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [=](sim::DialogDriver& d) {
             d.Type(66, name);

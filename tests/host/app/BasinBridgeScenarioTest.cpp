@@ -87,8 +87,8 @@ std::vector<Basin> Basins(const std::string& svg)
     const std::regex path(
         R"re(<path class="basin-outline" fill="([^"]*)"[^>]* d="([^"]*)" data-level="([^"]*)")re");
     std::vector<Basin> found;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path);
-         it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator();
+         ++it)
         found.push_back({Points((*it)[2]), std::stod((*it)[3]), (*it)[1]});
     return found;
 }
