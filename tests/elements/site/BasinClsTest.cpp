@@ -503,4 +503,19 @@ TEST_F(BasinClsTest, EditingWritesOnlyTheChangedFieldsIntoEveryBasin)
     }
 }
 
+TEST_F(BasinClsTest, TheDefaultsTakeWhatTheDialogConfirms)
+{
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        host.UI().ExpectDialog(kBasinSettingsDialogId, [confirm](sim::DialogDriver& d) {
+            EXPECT_EQ(d.Text(4), "Default");
+            d.Type(27, 44);
+            d.Click(confirm ? 1 : 2);
+        });
+        Basin::BasinCls basin;
+        basin.EditDefaultSettings();
+        EXPECT_EQ(gAppData->basinSettings.fillPen, confirm ? 44 : 6);
+    }
+}
+
 }  // namespace

@@ -241,4 +241,19 @@ TEST_F(BridgeClsTest, RegenerationTakesTheHeightsWhereTheBridgeLiesNow)
     EXPECT_TRUE(Linked(Bridges()[0]));
 }
 
+TEST_F(BridgeClsTest, TheDefaultsTakeWhatTheDialogConfirms)
+{
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        host.UI().ExpectDialog(kBridgeSettingsDialogId, [confirm](sim::DialogDriver& d) {
+            EXPECT_EQ(d.Text(4), "Default");
+            d.Type(12, 12.5);
+            d.Click(confirm ? 1 : 2);
+        });
+        BridgeCls bridge;
+        bridge.EditDefaultSettings();
+        EXPECT_EQ(gAppData->bridgeSettings.roadWidth, confirm ? 12.5 : 6.0);
+    }
+}
+
 }  // namespace
