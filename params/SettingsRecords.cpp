@@ -1161,6 +1161,22 @@ void BasinSettings::SetDefaults()
     height = 1.0;
 }
 
+void BasinSettings::CopyChangedFields(const UInt8* flags, BasinSettings& target,
+                                      const BasinSettings& source)
+{
+    static const UInt16 kShorts[] = {0, 1, 2, 4, 5, 6, 7};
+    for (UInt16 id : kShorts)
+        if (flags[id] != 0) target.SetShort(id, Int16(source.GetShort(id)));
+    if (flags[10] != 0) target.height = source.height;
+}
+
+void BasinSettings::BuildElementMask(const UInt8* flags, API_Element& mask)
+{
+    std::memset(&mask, 0, sizeof mask);
+    if (flags[8] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    if (flags[3] != 0) std::memset(&mask.object.lineType, 0xFF, sizeof mask.object.lineType);
+}
+
 void BasinSettings::ResetAfterLoad()
 {
     layer = 1;
@@ -1260,6 +1276,21 @@ void BridgeSettings::Clear()
     layer = 0;
     MakeEmpty(position);
     MakeEmpty(name);
+}
+
+void BridgeSettings::CopyChangedFields(const UInt8* flags, BridgeSettings& target,
+                                       const BridgeSettings& source)
+{
+    for (UInt16 id = 0; id <= 24; ++id) {
+        if (flags[id] == 0 || id == 10 || id == 11) continue;
+        const bool number = id == 4 || id == 12 || (id >= 15 && id <= 18) || id >= 23;
+        if (id == 5)
+            target.position = source.position;
+        else if (number)
+            target.SetDouble(id, source.GetDouble(id));
+        else
+            target.SetShort(id, Int16(source.GetShort(id)));
+    }
 }
 
 void BridgeSettings::SetDefaults()

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 
+#include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_String.h"
 
@@ -572,6 +573,13 @@ struct BasinSettings : SettingsRecord<BasinSettings> {
     // Layer 1, showFill 1 and material 28 after the preferences loaded.
     void ResetAfterLoad();
     void Assign(const BasinSettings& other) { *this = other; }
+    // Copies the flagged fields among 0, 1, 2, 4-7 and 10 (one flag per id
+    // 0 to 10); the line type, layer and name go by the element record.
+    static void CopyChangedFields(const UInt8* flags, BasinSettings& target,
+                                  const BasinSettings& source);
+    // A cleared record with -1 in the layer (id 8) and the line type (id 3)
+    // when they are flagged.
+    static void BuildElementMask(const UInt8* flags, API_Element& mask);
     static const SettingsFieldTable kFields;
 
     Int16 pen3D = 0;              // 0
@@ -611,6 +619,10 @@ struct BridgeSettings : SettingsRecord<BridgeSettings> {
     BridgeSettings() { Clear(); }
     void Clear();
     void SetDefaults();
+    // Copies the flagged fields among 0-9 and 12-24 (one flag per id 0 to
+    // 24, the position text included); the layer and name are not copied.
+    static void CopyChangedFields(const UInt8* flags, BridgeSettings& target,
+                                  const BridgeSettings& source);
     static const SettingsFieldTable kFields;
 
     Int16 pen3D = 0;                  // 0

@@ -8,8 +8,6 @@
 // tests/shell/ToolsNotYetBuiltTest.cpp.
 
 #include "DG.h"
-#include "elements/site/BasinCls.h"
-#include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
 #include "elements/site/CameraCls.h"
 #include "elements/site/MarkerCls.h"
@@ -30,44 +28,7 @@
 
 // Site objects, earthworks and analysis tools
 
-Basin::BasinCls::BasinCls() = default;
-Basin::BasinCls::~BasinCls() = default;
-Int32 Basin::BasinCls::CreateOnTerrain(const API_Element&)
-{
-    return ToolNotAvailable("Basin::BasinCls::CreateOnTerrain");
-}
-Int32 Basin::BasinCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("Basin::BasinCls::EditSelected");
-}
-void Basin::BasinCls::EditDefaultSettings()
-{
-    ToolNotAvailable("Basin::BasinCls::EditDefaultSettings");
-}
-Int32 RegenerateBasinObject(Basin::BasinCls&, const API_Element&)
-{
-    return ToolNotAvailable("RegenerateBasinObject");
-}
 
-BridgeCls::BridgeCls() = default;
-BridgeCls::~BridgeCls() = default;
-Int32 BridgeCls::CreateAlongPolyline(const API_Elem_Head&, const API_Element&)
-{
-    return ToolNotAvailable("BridgeCls::CreateAlongPolyline");
-}
-Int32 BridgeCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("BridgeCls::EditSelected");
-}
-void BridgeCls::EditDefaultSettings()
-{
-    ToolNotAvailable("BridgeCls::EditDefaultSettings");
-}
-bool RegenerateBridgeObject(BridgeCls&, const API_Element&)
-{
-    ToolNotAvailable("RegenerateBridgeObject");
-    return false;
-}
 
 BuildingCls::BuildingCls() = default;
 BuildingCls::~BuildingCls() = default;
@@ -157,23 +118,8 @@ void PlaceSosiCoordinateLocator(AppData&)
 // The hooks of the notification chain whose tools are not built yet: each
 // has nothing to do and lets the chain go on.
 
-bool RefreshBuildingsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("RefreshBuildingsOnEvent");
-    return true;
-}
-bool RefreshBasinsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("RefreshBasinsOnEvent");
-    return true;
-}
 bool RefreshWallsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 {
     NoteStandIn("RefreshWallsOnEvent");
-    return true;
-}
-bool RefreshBridgesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("RefreshBridgesOnEvent");
     return true;
 }

@@ -937,6 +937,85 @@ void DrawRetainingWall(sim::HostSim& host, const PlanFrame& frame, const API_Ele
     notes.legend.push_back({"#909090", "retaining wall", 0.0});
 }
 
+// A basin: its outline ("perimetro_base", rows of x, y, tag in the
+// object's frame, -1 closing each contour: the outer one, then the holes)
+// filled in its fill pen's colour, and its level.
+void DrawBasin(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+               std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    size_t columns = 1;
+    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
+    if (columns < 3 || cells.size() < 3 * columns) return;
+    const API_Coord at = object.object.position;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    std::string path;
+    bool start = true;
+    for (size_t row = 0; row < cells.size() / columns; ++row) {
+        double x = cells[row * columns];
+        const double y = cells[row * columns + 1];
+        if (object.object.mirrored) x = -x;
+        path += (start ? "M" : "L") + frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
+        start = cells[row * columns + 2] == -1.0;
+        if (start) path += "Z";
+    }
+    const double level = params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
+    const std::string fill = PenColour(host, params.Number("penna_fill", 6));
+    svg << "<g class=\"basin\" stroke=\"#204080\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
+        << MetreGroup(frame) << ">\n<path class=\"basin-outline\" fill=\"" << fill << "\" "
+        << "fill-opacity=\"0.6\" fill-rule=\"evenodd\" d=\"" << path << "\" data-level=\""
+        << Metres(level) << "\"/>\n</g>\n";
+    for (const LegendEntry& entry : notes.legend)
+        if (entry.text == "basin") return;
+    notes.legend.push_back({fill, "basin", 0.0});
+}
+
+// A bridge: its path ("perimetro_base", rows of x, y, tag, z in the
+// object's frame, an arc's middle point among them) with the heights, and
+// its deck of the road width centred on the path.
+void DrawBridge(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    size_t columns = 1;
+    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
+    if (columns < 4 || cells.size() < 2 * columns) return;
+    const API_Coord at = object.object.position;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    std::vector<API_Coord> points;
+    std::string line, zs;
+    for (size_t row = 0; row < cells.size() / columns; ++row) {
+        double x = cells[row * columns];
+        const double y = cells[row * columns + 1];
+        if (object.object.mirrored) x = -x;
+        points.push_back({at.x + c * x - s * y, at.y + s * x + c * y});
+        line += (line.empty() ? "" : " ") + frame.Local(points.back().x, points.back().y);
+        zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 3]);
+    }
+    const double half = params.Number("roadWidth", 0.0) / 2.0;
+    std::vector<API_Coord> left, right;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const API_Coord& a = points[i + 1 < points.size() ? i : i - 1];
+        const API_Coord& b = points[i + 1 < points.size() ? i + 1 : i];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length == 0.0) continue;
+        const double nx = -(b.y - a.y) / length * half, ny = (b.x - a.x) / length * half;
+        left.push_back({points[i].x + nx, points[i].y + ny});
+        right.push_back({points[i].x - nx, points[i].y - ny});
+    }
+    std::string deck;
+    for (const API_Coord& p : left) deck += (deck.empty() ? "" : " ") + frame.Local(p.x, p.y);
+    for (auto p = right.rbegin(); p != right.rend(); ++p)
+        deck += (deck.empty() ? "" : " ") + frame.Local(p->x, p->y);
+    svg << "<g class=\"bridge\" stroke=\"#404040\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
+        << MetreGroup(frame) << ">\n<polygon class=\"bridge-deck\" fill=\"#d0d0d0\" points=\""
+        << deck << "\"/>\n<polyline class=\"bridge-path\" fill=\"none\" points=\"" << line
+        << "\" data-z=\"" << zs << "\"/>\n</g>\n";
+    for (const LegendEntry& entry : notes.legend)
+        if (entry.text == "bridge") return;
+    notes.legend.push_back({"#d0d0d0", "bridge", 0.0});
+}
+
 // The legend beside the plan: the heights' ramp with round heights marked
 // (none when low > high), then the lines and bands the objects draw.
 void DrawLegend(const PlanFrame& frame, double low, double high, const PlanNotes& notes,
@@ -1114,6 +1193,10 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
             DrawGradient(host, frame, *e, over, notes);
         else if (part == "LV_RETAINING_WALL")
             DrawRetainingWall(host, frame, *e, over, notes);
+        else if (part == "LV_BASIN")
+            DrawBasin(host, frame, *e, over, notes);
+        else if (part == "LV_BRIDGE")
+            DrawBridge(host, frame, *e, over, notes);
         else
             marked.push_back(e);
     }
@@ -1230,6 +1313,11 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         std::snprintf(range, sizeof range, "heights %.3f to %.3f", t.base + low, t.base + high);
         out << t.surface->vertices.size() << " vertices, " << t.surface->triangles.size()
             << " triangles, " << range << "\n";
+        size_t linked = 0;
+        for (const sim::Model3D::Link& link : host.Models().Links())
+            if (link.target == t.record->header.guid || link.operatorGuid == t.record->header.guid)
+                ++linked;
+        if (linked > 0) out << "      solid links: " << linked << "\n";
     }
     std::map<std::string, int> parts;
     for (const API_Element* e : ElementsOf(host, API_ObjectID))

@@ -5,6 +5,7 @@
 
 #include "ElementDatabase.h"
 #include "HostSim.h"
+#include "Model3D.h"
 #include "SimApplication.h"
 #include "SimText.h"
 
@@ -216,6 +217,14 @@ GSErrCode Notifications::Copy(const std::vector<API_Guid>& guids, std::vector<AP
     for (const API_Guid& guid : guids) {
         API_Guid copy = APINULLGuid;
         if (host.Elements().CopyElement(guid, &copy) != NoError) continue;
+        // As a host does, the copy takes its original's solid links along.
+        for (const Model3D::Link& link : host.Models().Links()) {
+            if (link.target == guid)
+                host.Models().CreateSolidLink(&copy, &link.operatorGuid, link.operation,
+                                              link.flags);
+            else if (link.operatorGuid == guid)
+                host.Models().CreateSolidLink(&link.target, &copy, link.operation, link.flags);
+        }
         if (move != nullptr)
             host.Elements().EditStored(
                 copy, [move](API_Element& record, const ElementDatabase::PlanParts& parts) {

@@ -2,6 +2,7 @@
 
 #include "ElementDatabase.h"
 #include "HostSim.h"
+#include "SimBasinBuilder.h"
 #include "SimText.h"
 
 namespace sim {
@@ -29,7 +30,9 @@ GSErrCode ShapePrimitives::Draw(const API_Elem_Head* head, API_ShapePrimsProc pr
     if (head == nullptr || proc == nullptr) return log(operation, APIERR_BADPARS);
     const std::string line = operation + " " + GuidText(head->guid);
     auto found = streams.find(head->guid);
-    if (found == streams.end())
+    std::optional<std::vector<ShapePrim>> builder;
+    if (found == streams.end()) builder = BasinBuilderStream(host, head->guid);
+    if (found == streams.end() && !builder)
         return log(line,
                    host.Elements().StoredRecord(head->guid) != nullptr ? NoError : APIERR_BADID);
     if (depth >= kMaxNesting) {
@@ -38,7 +41,7 @@ GSErrCode ShapePrimitives::Draw(const API_Elem_Head* head, API_ShapePrimsProc pr
     }
     log(line, NoError);
     // A copy: the callback may draw other elements meanwhile.
-    const std::vector<ShapePrim> stream = found->second;
+    const std::vector<ShapePrim> stream = builder ? std::move(*builder) : found->second;
     ++depth;
     GSErrCode result = NoError;
     for (const ShapePrim& prim : stream) {

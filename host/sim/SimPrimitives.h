@@ -1,6 +1,7 @@
 // The simulated host's 2D symbols: per element, a scripted stream of drawing
 // and control primitives that HostElementShapePrims plays into the caller's
-// callback. An element without a stream draws nothing; an unknown element
+// callback. An element without a stream draws nothing, but a basin builder
+// draws its areas below its level (SimBasinBuilder.h); an unknown element
 // is refused. Nesting deeper than the host would ever draw is a fault (the
 // test fixture fails on it), so that a caller that follows element
 // references in circles fails its test instead of the test program.

@@ -179,4 +179,21 @@ TEST_F(SimNotifyTest, CopiesAreMovedAndTheAddOnsCreationsReportedAsNew)
     EXPECT_TRUE(gCodes.empty());
 }
 
+TEST_F(SimNotifyTest, ACopyTakesItsOriginalsSolidLinksAlong)
+{
+    const API_Guid original = Object(1.0);
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 10, 10, 1.0)};
+    const API_Element mesh = CreateMesh(shape);
+    ASSERT_EQ(host.Models().CreateSolidLink(&original, &mesh.header.guid, APISolid_SubstDown, 1), NoError);
+    std::vector<API_Guid> copies;
+    const API_EditPars move = sim::Notifications::Drag(5.0, 0.0);
+    ASSERT_EQ(host.Notify().Copy({original}, &copies, &move), NoError);
+    ASSERT_EQ(copies.size(), 1u);
+    GS::Array<API_Guid> linked;
+    ASSERT_EQ(HostGetSolidLinkedElements(copies[0], &linked), NoError);
+    ASSERT_EQ(linked.GetSize(), 1u);
+    EXPECT_EQ(linked[0], mesh.header.guid);
+}
+
 }  // namespace

@@ -1181,9 +1181,9 @@ protected:
 TEST_F(EntriesWithTheirToolsTest, AToolNotBuiltTellsTheUserAndTheCommandFails)
 {
     CreateTagged(API_MeshID, int(TagKind::TerrainMesh));
-    RunBasinCommand(*gAppData);
+    RunGradientCommand(*gAppData);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("Basin::BasinCls::CreateOnTerrain"));
+    EXPECT_TRUE(Reached("GradientCls::CreateOnTerrain"));
     EXPECT_NE(gCommandResult, 0);
 
     // The defaults have no result; they tell the user as well.

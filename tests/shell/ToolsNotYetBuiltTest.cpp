@@ -6,8 +6,6 @@
 
 #include "HostFixture.h"
 #include "SimInterface.h"
-#include "elements/site/BasinCls.h"
-#include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
 #include "elements/site/CameraCls.h"
 #include "elements/site/MarkerCls.h"
@@ -55,60 +53,8 @@ const StandInRow kStandIns[] = {
 
     // Steps of built commands.
     // Hooks of the notification chain: nothing to do, the chain goes on.
-    {"RefreshBuildingsOnEvent", Answer::NothingToDo,
-     +[] { return RefreshBuildingsOnEvent(nullptr, 1, nullptr); }},
-    {"RefreshBasinsOnEvent", Answer::NothingToDo,
-     +[] { return RefreshBasinsOnEvent(nullptr, 1, nullptr); }},
     {"RefreshWallsOnEvent", Answer::NothingToDo,
      +[] { return RefreshWallsOnEvent(nullptr, 1, nullptr); }},
-    {"RefreshBridgesOnEvent", Answer::NothingToDo,
-     +[] { return RefreshBridgesOnEvent(nullptr, 1, nullptr); }},
-
-    // Tools of the later subsystems.
-    {"Basin::BasinCls::CreateOnTerrain", Answer::NotAvailable,
-     +[] {
-         Basin::BasinCls object;
-         return object.CreateOnTerrain(Element()) == TQ_ResultNotAvailable;
-     }},
-    {"Basin::BasinCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         Basin::BasinCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"Basin::BasinCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         Basin::BasinCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"RegenerateBasinObject", Answer::NotAvailable,
-     +[] {
-         Basin::BasinCls basin;
-         return RegenerateBasinObject(basin, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"BridgeCls::CreateAlongPolyline", Answer::NotAvailable,
-     +[] {
-         BridgeCls object;
-         return object.CreateAlongPolyline(Element().header, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"BridgeCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         BridgeCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"BridgeCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         BridgeCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"RegenerateBridgeObject", Answer::NotAvailable,
-     +[] {
-         BridgeCls bridge;
-         return !RegenerateBridgeObject(bridge, Element());
-     }},
     {"BuildingCls::CreateFromFill", Answer::NotAvailable,
      +[] {
          BuildingCls object;

@@ -22,7 +22,6 @@
 #include "Model3D.h"
 #include "ParamRecords.h"
 #include "SimNotify.h"
-#include "StandInChecks.h"
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/ElementEvents.h"
@@ -387,7 +386,6 @@ TEST_F(OperatorObjectsTest, AForeignPartnerIsLeftAloneAndAnUnreadableOneEndsTheC
     ASSERT_EQ(HostDeleteElements(fill), NoError);
     Sim().Notify().Edit({broken.Guid(0)}, sim::Notifications::Drag(5, 0));
     EXPECT_DOUBLE_EQ(Stored(broken.Guid(1)).object.position.x, 11.0);
-    EXPECT_FALSE(StandInReached(Sim(), "RefreshBridgesOnEvent"));
 
     // A cut that names another result is not this set's: nothing is copied,
     // and the chain goes on.
@@ -399,7 +397,6 @@ TEST_F(OperatorObjectsTest, AForeignPartnerIsLeftAloneAndAnUnreadableOneEndsTheC
     EXPECT_DOUBLE_EQ(Stored(set.Guid(0)).object.position.x, 45.0);
     EXPECT_DOUBLE_EQ(Stored(set.Guid(1)).object.position.x, 41.0);
     EXPECT_DOUBLE_EQ(Stored(set.Guid(2)).object.position.x, 42.0);
-    EXPECT_TRUE(StandInReached(Sim(), "RefreshBridgesOnEvent"));
 }
 
 TEST_F(OperatorObjectsTest, TheDeletionPassPassesOverADitchThatNamesNoCollectedObject)

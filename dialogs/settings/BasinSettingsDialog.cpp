@@ -1,0 +1,179 @@
+#include "dialogs/settings/BasinSettingsDialog.h"
+
+#include "UC.h"
+#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/settings/PenLayerItems.h"
+#include "foundation/Localization.h"
+
+namespace {
+
+enum : Int16 {
+    kItemModeHeader = 4,
+    kItemBasinLabel = 6,
+    kItemPen3D = 9,
+    kItemPen3DPicker = 10,
+    kItemMaterial = 12,
+    kItemViewLabel = 13,
+    kItemPen2D = 16,
+    kItemPen2DPicker = 17,
+    kItemLineType = 19,
+    kItemFill = 21,
+    kItemShowFill = 22,
+    kItemBackgroundPen = 24,
+    kItemBackgroundPicker = 25,
+    kItemFillPen = 27,
+    kItemFillPenPicker = 28,
+    kItemLayer = 31,
+    kItemIdLabel = 32,
+    kItemId = 33,
+};
+
+enum : UInt16 {
+    kFieldPen3D = 0,
+    kFieldMaterial = 1,
+    kFieldPen2D = 2,
+    kFieldLineType = 3,
+    kFieldFill = 4,
+    kFieldFillPen = 5,
+    kFieldBackgroundPen = 6,
+    kFieldShowFill = 7,
+    kFieldLayer = 8,
+    kFieldName = 9,
+};
+
+constexpr Int32 kTitleEntry = 17;
+
+BasinDialogData& Data(void* data)
+{
+    return *static_cast<BasinDialogData*>(data);
+}
+
+Int16 Value(Int16 dialogId, Int16 item)
+{
+    return Int16(DGGetItemValLong(dialogId, item));
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    const BasinSettings& record = *Data(data).settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemBasinLabel, TQ_StrGeneral, 77);
+    SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 73);
+    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
+
+    RegisterUserControl(dialogId, kItemMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemPen2DPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemLineType, APIUserControlType_LineType);
+    RegisterUserControl(dialogId, kItemFill, APIUserControlType_Fill);
+    RegisterUserControl(dialogId, kItemBackgroundPicker, APIUserControlType_BackgroundPen);
+    RegisterUserControl(dialogId, kItemFillPenPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+
+    DGSetItemValLong(dialogId, kItemMaterial, UInt16(record.material));
+    DGSetItemValLong(dialogId, kItemLineType, record.lineType);
+    DGSetItemValLong(dialogId, kItemFill, UInt16(record.fill));
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+    DGSetItemValLong(dialogId, kItemShowFill, record.showFill != 0 ? 1 : 0);
+    for (Int16 item : {kItemPen3D, kItemPen3DPicker})
+        DGSetItemValLong(dialogId, item, UInt16(record.pen3D));
+    for (Int16 item : {kItemPen2D, kItemPen2DPicker})
+        DGSetItemValLong(dialogId, item, UInt16(record.pen2D));
+    for (Int16 item : {kItemFillPen, kItemFillPenPicker})
+        DGSetItemValLong(dialogId, item, UInt16(record.fillPen));
+    for (Int16 item : {kItemBackgroundPen, kItemBackgroundPicker})
+        DGSetItemValLong(dialogId, item, UInt16(record.fillBackgroundPen));
+    SetPenColorSample(dialogId, kItemFill, record.pen2D, kPenSampleLine);
+    SetPenColorSample(dialogId, kItemFill, record.fillPen, kPenSampleFill);
+    SetPenColorSample(dialogId, kItemFill, record.fillBackgroundPen, kPenSampleBackground);
+    DGSetItemText(dialogId, kItemId, record.name.ToUniString());
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    BasinDialogData& dialog = Data(data);
+    BasinSettings& record = *dialog.settings;
+    BasinSettings& work = dialog.working;
+    work.pen3D = Value(dialogId, kItemPen3D);
+    work.material = Value(dialogId, kItemMaterial);
+    work.pen2D = Value(dialogId, kItemPen2D);
+    work.fill = Value(dialogId, kItemFill);
+    work.fillPen = Value(dialogId, kItemFillPen);
+    work.fillBackgroundPen = Value(dialogId, kItemBackgroundPen);
+    work.layer = DGGetItemValLong(dialogId, kItemLayer);
+    work.lineType = DGGetItemValLong(dialogId, kItemLineType);
+    work.showFill = Int16(DGGetItemValLong(dialogId, kItemShowFill) != 0 ? 1 : 0);
+    work.name = GetItemString(dialogId, kItemId);
+
+    TakeFlagged(dialog, record.pen3D, work.pen3D, kFieldPen3D);
+    TakeFlagged(dialog, record.material, work.material, kFieldMaterial);
+    TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
+    TakeFlagged(dialog, record.fill, work.fill, kFieldFill);
+    TakeFlagged(dialog, record.fillPen, work.fillPen, kFieldFillPen);
+    TakeFlagged(dialog, record.fillBackgroundPen, work.fillBackgroundPen, kFieldBackgroundPen);
+    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
+    TakeFlagged(dialog, record.lineType, work.lineType, kFieldLineType);
+    TakeFlagged(dialog, record.showFill, work.showFill, kFieldShowFill);
+    if (TextsDiffer(record.name, work.name)) {
+        record.name = work.name;
+        dialog.changed[kFieldName] = 1;
+    }
+}
+
+// A pen number and its picker, and the slot of the fill sample it colours
+// (-1 none).
+struct PenPair {
+    Int16 number;
+    Int16 picker;
+    Int16 slot;
+};
+constexpr PenPair kPens[] = {{kItemPen3D, kItemPen3DPicker, -1},
+                             {kItemPen2D, kItemPen2DPicker, kPenSampleLine},
+                             {kItemBackgroundPen, kItemBackgroundPicker, kPenSampleBackground},
+                             {kItemFillPen, kItemFillPenPicker, kPenSampleFill}};
+
+void Follow(Int16 dialogId, Int16 item, bool fromNumber)
+{
+    for (const PenPair& pair : kPens) {
+        if (item != (fromNumber ? pair.number : pair.picker)) continue;
+        const Int32 value = DGGetItemValLong(dialogId, item);
+        DGSetItemValLong(dialogId, fromNumber ? pair.picker : pair.number, value);
+        if (pair.slot >= 0) SetPenColorSample(dialogId, kItemFill, Int16(value), pair.slot);
+    }
+}
+
+void Change(void*, Int16 dialogId, Int16 item)
+{
+    Follow(dialogId, item, true);
+}
+
+void Track(void*, Int16 dialogId, Int16 item)
+{
+    Follow(dialogId, item, false);
+}
+
+constexpr PenLayerItems kPenLayer = {kItemPen3D, kItemPen3DPicker, kItemLayer};
+
+const DialogHandlers kHandlers = {
+    350, 529, Init, ReadBack, PenLayerClick<BasinDialogData, kPenLayer>, Change, Track, nullptr};
+
+}  // namespace
+
+bool RunBasinSettingsDialog(BasinDialogData& data, BasinSettings* settings)
+{
+    if (settings == nullptr) return false;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.working.Assign(*settings);
+    return RunModalDialog(kBasinSettingsDialogId, BasinSettingsDialogCallback, &data);
+}
+
+Int16 BasinSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                  DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<BasinDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}

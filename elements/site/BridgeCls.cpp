@@ -1,0 +1,277 @@
+#include "elements/site/BridgeCls.h"
+
+#include <cstring>
+
+#include "APIErrors.h"
+#include "APIOperations.h"
+#include "APIParams.h"
+#include "GSArray.h"
+#include "dialogs/settings/BridgeSettingsDialog.h"
+#include "elements/site/SiteObjectPath.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/LibPartLookup.h"
+#include "foundation/Localization.h"
+#include "params/AppData.h"
+#include "params/ArrayTransfers.h"
+#include "params/ElementLPs.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
+#include "params/SiteTransfers.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/ElementCollection.h"
+#include "terrain/ElementOutline.h"
+#include "terrain/HeightEngine.h"
+#include "terrain/OperatorObjects.h"
+
+Int32 gBridgeLibPartIndex = -1;
+
+namespace {
+
+enum : Int32 {
+    kParamIdTerrain = 6,
+    kParamMeshSkirt = 10,
+    kParamPath = 27,
+};
+
+GS::UniString UndoName()
+{
+    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
+}
+
+bool FindBridgePart()
+{
+    return FindLibPartOrAskFolder(TQ_String("LV_BRIDGE"), &gBridgeLibPartIndex, true, TQ_String(""),
+                                  APILib_ObjectID);
+}
+
+// The inverse of the placement for path points.
+void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points)
+{
+    const API_ObjectType& o = object.object;
+    for (Int32 i = 0; i < points.Count(); ++i) {
+        double x = points[i].x - o.position.x;
+        double y = points[i].y - o.position.y;
+        if (o.angle != 0.0) RotatePoint(x, y, 0.0, 0.0, -o.angle);
+        if (o.mirrored) x = -x;
+        points[i].x = x;
+        points[i].y = y;
+    }
+}
+
+}  // namespace
+
+BridgeCls::BridgeCls() : changeFlags{}
+{
+    settings.Clear();
+    settings.SetDefaults();
+}
+
+BridgeCls::~BridgeCls() = default;
+
+Int32 BridgeCls::RunSettingsDialog(bool)
+{
+    BridgeDialogData data;
+    if (!RunBridgeSettingsDialog(data, &settings)) return data.header.resultFlag != 0 ? 0 : 1;
+    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    return 0;
+}
+
+bool BridgeCls::PlaceBridgeObject(const API_Element* existing)
+{
+    if (pathPoints3D.Count() < 2) return false;
+    ElementTag tag;
+    tag.Clear();
+    tag.terrainRef = GuidToTQString(terrainElement.header.guid);
+
+    API_Element object;
+    std::memset(&object, 0, sizeof object);
+    object.header.type = API_ObjectID;
+    OperatorObjectDefaults defaults;
+    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
+    API_AddParType** params = nullptr;
+    if (!GetLibPartParams(gBridgeLibPartIndex, &params, nullptr, nullptr, nullptr)) return false;
+    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
+    defaults.memo.params = params;
+    if (existing != nullptr) {
+        object = *existing;
+    } else {
+        object.header.layer = settings.layer;
+        object.object.libPartIndex = gBridgeLibPartIndex;
+        object.object.sizeA = object.object.sizeB = 1.0;
+        object.object.angle = 0.0;
+        if (!SetMemoInfoText(defaults.memo, settings.name)) return false;
+    }
+    // The path starts at the object's origin.
+    const API_Coord origin{pathPoints3D[0].x, pathPoints3D[0].y};
+    for (Int32 i = 0; i < pathPoints3D.Count(); ++i) {
+        pathPoints3D[i].x -= origin.x;
+        pathPoints3D[i].y -= origin.y;
+    }
+    object.object.position = origin;
+    object.header.story = terrainElement.header.story;
+    object.object.level = terrainElement.mesh.level;
+
+    BridgeLP view;
+    view.Bind(defaults.memo.params);
+    Int32 idTerrain = terrainElement.header.guid == APINULLGuid ? -1 : 0;
+    double skirt = skirtLevel;
+    const bool written =
+        TransferBasePerimeter(view, pathPoints3D, 1) &&
+        view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
+        SetOriginalMeshLevel(view, terrainElement.mesh.level, terrainElement.header.story, 1) &&
+        view.AccessDouble(skirt, kParamMeshSkirt, 1) && TransferBridgeSettings(view, settings, 1);
+    view.SetUnbound();
+    if (!written) return false;
+    gOwnElementCreation = true;
+    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) {
+        gOwnElementCreation = false;
+        return false;
+    }
+    HostAttachElementObserver(object.header.guid, 0);
+    if (existing != nullptr && HostClearElementUserData(&object.header) != NoError) return false;
+    return tag.Write(TagKind::Bridge, object) && LinkObjectToTerrain(terrainElement, object);
+}
+
+Int32 BridgeCls::CreateAlongPolyline(const API_Elem_Head& polylineHead, const API_Element& terrain)
+{
+    if (!FindBridgePart()) return 0;
+    inputHead = polylineHead;
+    if (!FillTerrainData(terrain, true) || !ReadPolylineSegments()) return TQ_ErrObject;
+    // The ends of a closed line would meet.
+    if (pathClosed) return TQ_ErrPolygonNotOpen;
+    if (gAppData == nullptr) return TQ_ErrObject;
+    gSettingsMode = SettingsMode::Create;
+    settings = gAppData->bridgeSettings;
+    if (RunSettingsDialog(false) != 0) return 0;
+    gAppData->bridgeSettings = settings;
+    Int32 result = TQ_ErrObject;
+    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        if (ComputeTerrainHeights(*this).ok && PlaceBridgeObject(nullptr)) result = 0;
+        return NoError;
+    });
+    return result;
+}
+
+void BridgeCls::EditDefaultSettings()
+{
+    if (gAppData == nullptr) return;
+    gSettingsMode = SettingsMode::Default;
+    settings = gAppData->bridgeSettings;
+    if (RunSettingsDialog(false) == 0) gAppData->bridgeSettings = settings;
+}
+
+bool BridgeCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
+{
+    settings.Clear();
+    if (selected.Count() == 0) return false;
+    const API_Element& first = selected[0];
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    bool read = GetElementMemo(&memo, first) == NoError;
+    if (read) {
+        BridgeLP view;
+        view.Bind(memo.params);
+        read = TransferBridgeSettings(view, settings, 0);
+        view.SetUnbound();
+    }
+    DisposeElementMemo(memo);
+    if (!read) return false;
+    settings.layer = first.header.layer;
+    settings.name = GetElementInfoString(first);
+    if (settings.name.IsNull()) settings.name.AssignAnsi("");
+    return true;
+}
+
+bool BridgeCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
+{
+    bool any = false;
+    for (UInt8 flag : changeFlags) any = any || flag != 0;
+    if (!any) return true;
+    HostDeselectAll();
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    if (changeFlags[10] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    for (Int32 i = 0; i < selected.Count(); ++i) {
+        API_Element& object = selected[i];
+        object.header.layer = settings.layer;
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        bool done = GetElementMemo(&memo, object) == NoError;
+        // Each bridge keeps its own name unless the user changed it.
+        if (done && changeFlags[11] != 0) done = SetMemoInfoText(memo, settings.name);
+        if (done) {
+            BridgeLP view;
+            view.Bind(memo.params);
+            BridgeSettings scratch;
+            done = TransferBridgeSettings(view, scratch, 0);
+            BridgeSettings::CopyChangedFields(changeFlags, scratch, settings);
+            done = done && TransferBridgeSettings(view, scratch, 1);
+            view.SetUnbound();
+        }
+        if (done) {
+            GS::Array<API_Guid> one;
+            one.Push(object.header.guid);
+            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
+        }
+        DisposeElementMemo(memo);
+        if (!done) return false;
+    }
+    return true;
+}
+
+Int32 BridgeCls::EditSelected(TQ_List<API_Element>& selected)
+{
+    if (selected.Count() == 0) return 0;
+    if (!EnsureFloorPlanWindow(true)) return 0;
+    if (!ReadSelectedSettings(selected)) return TQ_ErrObject;
+    gSettingsMode = SettingsMode::Edit;
+    if (RunSettingsDialog(true) != 0) return 0;
+    bool failed = false;
+    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        failed = !ApplySettingsToSelected(selected);
+        return NoError;
+    });
+    return failed ? TQ_ErrObject : 0;
+}
+
+bool RegenerateBridgeObject(BridgeCls& bridge, const API_Element& bridgeObject)
+{
+    bridge.pathPoints3D.Clear();
+    BridgeLP view;
+    API_Element terrain;
+    std::memset(&terrain, 0, sizeof terrain);
+    if (!OpenParamsOnElement(view, TagKind::Bridge, bridgeObject, terrain.header.guid, false) ||
+        HostGetElement(&terrain) != NoError || !bridge.FillTerrainData(terrain, false))
+        return false;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    MemoDisposal disposal(memo);
+    if (GetElementMemo(&memo, bridgeObject) != NoError) return false;
+    view.Bind(memo.params);
+    const bool read = TransferBasePerimeter(view, bridge.pathPoints3D, 0);
+    view.SetUnbound();
+    if (!read || bridge.pathPoints3D.Count() == 0) return false;
+    // The heights are found before the link goes, so that a failure leaves
+    // the bridge linked.
+    TransformPointsToPlacement(bridgeObject, bridge.pathPoints3D);
+    if (!ComputeTerrainHeights(bridge).ok) return false;
+    TransformPointsFromPlacement(bridgeObject, bridge.pathPoints3D);
+
+    const GSErrCode unlinked = HostRemoveSolidLink(bridgeObject.header.guid, terrain.header.guid);
+    if (unlinked != NoError && unlinked != APIERR_LINKEXISTS && unlinked != APIERR_LINKNOTEXISTS)
+        return false;
+    view.Bind(memo.params);
+    bool done = TransferBasePerimeter(view, bridge.pathPoints3D, 1) &&
+                SetOriginalMeshLevel(view, terrain.mesh.level, bridgeObject.header.story, 1);
+    view.SetUnbound();
+    if (done) {
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        GS::Array<API_Guid> one;
+        one.Push(bridgeObject.header.guid);
+        done = HostChangeElementParameters(one, &bridgeObject, &memo, &mask) == NoError;
+    }
+    // Linked again in every case: a failure must not leave it cut loose.
+    const bool linked = LinkObjectToTerrain(terrain, bridgeObject);
+    return done && linked;
+}

@@ -1,0 +1,259 @@
+// Bridges laid along polylines on a tilted plane terrain, z = 100 + 0.1 x +
+// 0.05 y, checked through the objects and links the host holds afterwards.
+
+#include "elements/site/BridgeCls.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "API3D.h"
+#include "APIErrors.h"
+#include "APIOperations.h"
+#include "ElementFixture.h"
+#include "HostFixture.h"
+#include "MeshFixture.h"
+#include "SimInterface.h"
+#include "SimNotify.h"
+#include "dialogs/settings/BridgeSettingsDialog.h"
+#include "foundation/ErrorAlert.h"
+#include "params/AppData.h"
+#include "params/ArrayTransfers.h"
+#include "params/ElementLPs.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
+#include "terrain/ElementAccess.h"
+
+namespace {
+
+double PlaneZ(double x, double y)
+{
+    return 100.0 + 0.1 * x + 0.05 * y;
+}
+
+class BridgeClsTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadAddonLibrary(host));
+        gAppData->bridgeSettings.SetDefaults();
+        MeshShape shape;
+        shape.contours = {{{0, 0, PlaneZ(0, 0)},
+                           {200, 0, PlaneZ(200, 0)},
+                           {200, 200, PlaneZ(200, 200)},
+                           {0, 200, PlaneZ(0, 200)}}};
+        terrain = CreateMesh(shape);
+        ASSERT_EQ(terrain.header.type, API_MeshID);
+        ElementTag tag;
+        tag.meshGuid = terrain.header.guid;
+        tag.meshStamp = terrain.header.stamp;
+        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
+    }
+    void TearDown() override { gSettingsMode = 0; }
+
+    API_Element Polyline(const std::vector<API_Coord>& points,
+                         const std::vector<std::pair<Int32, double>>& arcs = {})
+    {
+        API_Element line;
+        std::memset(&line, 0, sizeof line);
+        line.header.type = API_PolyLineID;
+        line.header.layer = 1;
+        line.polyLine.poly = {Int32(points.size()), 1, Int32(arcs.size())};
+        std::vector<API_Coord> coords{{0, 0}};
+        coords.insert(coords.end(), points.begin(), points.end());
+        std::vector<Int32> ends{0, Int32(points.size())};
+        std::vector<API_PolyArc> polyArcs;
+        for (const auto& [begin, angle] : arcs) polyArcs.push_back({begin, begin + 1, angle});
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        memo.coords = Handle(coords);
+        memo.contourEnds = Handle(ends);
+        memo.arcs = Handle(polyArcs);
+        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
+        HostDisposeElementMemo(&memo);
+        return line;
+    }
+    template <typename T>
+    static T** Handle(const std::vector<T>& items)
+    {
+        GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
+        if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
+        return reinterpret_cast<T**>(handle);
+    }
+
+    Int32 Lay(const API_Element& line, const char* name, double width = 6.0,
+              bool doubleTrack = false)
+    {
+        host.UI().ExpectDialog(kBridgeSettingsDialogId, [=](sim::DialogDriver& d) {
+            d.Type(66, name);
+            d.Type(12, width);
+            if (doubleTrack) d.Check(57, true);
+            d.Click(1);
+        });
+        BridgeCls bridge;
+        return bridge.CreateAlongPolyline(line.header, terrain);
+    }
+
+    static std::vector<API_Element> Bridges()
+    {
+        const Int32 index = LoadedObjectPart("LV_BRIDGE");
+        std::vector<API_Element> found;
+        for (const API_Element& e : ElementsOfType(API_ObjectID))
+            if (e.object.libPartIndex == index) found.push_back(e);
+        return found;
+    }
+
+    static std::vector<TQ_Coord3DLong> Path(const API_Element& bridge)
+    {
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        EXPECT_EQ(GetElementMemo(&memo, bridge), NoError);
+        BridgeLP view;
+        view.Bind(memo.params);
+        TQ_List<TQ_Coord3DLong> list;
+        EXPECT_TRUE(TransferBasePerimeter(view, list, 0));
+        view.SetUnbound();
+        DisposeElementMemo(memo);
+        return {list.Data(), list.Data() + list.Count()};
+    }
+
+    bool Linked(const API_Element& object)
+    {
+        GS::Array<API_Guid> linked;
+        if (HostGetSolidLinkedElements(object.header.guid, &linked) != NoError) return false;
+        for (UInt32 i = 0; i < linked.GetSize(); ++i)
+            if (linked[i] == terrain.header.guid) return true;
+        return false;
+    }
+
+    API_Element terrain;
+};
+
+TEST_F(BridgeClsTest, ThePathKeepsItsArcsAndTakesTheTerrainsHeights)
+{
+    // The half circle from (20, 100) to (120, 100) through its middle point.
+    const API_Element line = Polyline({{20, 100}, {120, 100}, {150, 130}}, {{1, std::acos(-1.0)}});
+    ASSERT_EQ(Lay(line, "ARCH", 6.0, true), 0);
+    const std::vector<API_Element> bridges = Bridges();
+    ASSERT_EQ(bridges.size(), 1u);
+    const API_Element& bridge = bridges[0];
+    EXPECT_EQ(bridge.object.position.x, 20.0);
+    EXPECT_EQ(bridge.object.position.y, 100.0);
+    const std::vector<TQ_Coord3DLong> path = Path(bridge);
+    ASSERT_EQ(path.size(), 4u);
+    const Int32 tags[] = {0, 2, 0, 0};
+    for (size_t i = 0; i < path.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(path[i].tag, tags[i]);
+        const double x = path[i].x + 20.0, y = path[i].y + 100.0;
+        EXPECT_NEAR(path[i].z, PlaneZ(x, y), 1e-6);
+    }
+    EXPECT_EQ(path[0].x, 0.0);
+    EXPECT_EQ(path[0].y, 0.0);
+    EXPECT_NEAR(path[1].x, 50.0, 1e-9);
+    EXPECT_NEAR(std::fabs(path[1].y), 50.0, 1e-9);
+    EXPECT_EQ(path[3].x, 130.0);
+    EXPECT_EQ(ParamNumber(bridge, "num_track"), 2.0);
+    EXPECT_EQ(ParamNumber(bridge, "IDterrain"), 0.0);
+    EXPECT_EQ(GetElementInfoString(bridge).ToUniString().ToUtf8(), "ARCH");
+    ElementTag tag;
+    ASSERT_TRUE(tag.Read(TagKind::Bridge, bridge));
+    EXPECT_EQ(GuidFromTQString(tag.terrainRef), terrain.header.guid);
+    EXPECT_TRUE(Linked(bridge));
+}
+
+TEST_F(BridgeClsTest, AClosedLineIsRefusedBeforeTheDialog)
+{
+    const API_Element line = Polyline({{20, 20}, {80, 20}, {80, 80}, {20, 20}});
+    BridgeCls bridge;
+    EXPECT_EQ(bridge.CreateAlongPolyline(line.header, terrain), TQ_ErrPolygonNotOpen);
+    EXPECT_TRUE(Bridges().empty());
+}
+
+TEST_F(BridgeClsTest, EditingWritesOnlyWhatChangedAndKeepsEachName)
+{
+    ASSERT_EQ(Lay(Polyline({{20, 20}, {80, 20}}), "NORTH", 6.0), 0);
+    ASSERT_EQ(Lay(Polyline({{20, 60}, {80, 60}}), "SOUTH", 9.0), 0);
+    struct Case {
+        const char* what;
+        Int16 item;  // turned off, or typed into
+        const char* name;
+        const char* names[2];
+    };
+    const Case cases[] = {
+        {"the left railing only", 17, nullptr, {"NORTH", "SOUTH"}},
+        {"a new name", 0, "BOTH", {"BOTH", "BOTH"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.UI().ExpectDialog(kBridgeSettingsDialogId, [&c](sim::DialogDriver& d) {
+            EXPECT_EQ(d.Text(66), "NORTH");  // the first bridge's
+            if (c.item != 0) d.Check(c.item, false);
+            if (c.name != nullptr) d.Type(66, c.name);
+            d.Click(1);
+        });
+        TQ_List<API_Element> selected;
+        for (const API_Element& e : Bridges()) selected.Insert(e, -1);
+        BridgeCls bridge;
+        ASSERT_EQ(bridge.EditSelected(selected), 0);
+        const std::vector<API_Element> bridges = Bridges();
+        ASSERT_EQ(bridges.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(GetElementInfoString(bridges[i]).ToUniString().ToUtf8(), c.names[i]);
+            EXPECT_EQ(ParamNumber(bridges[i], "bRailingOnLeft"), 0.0);
+        }
+        // Each keeps its own width.
+        EXPECT_EQ(ParamNumber(bridges[0], "roadWidth"), 6.0);
+        EXPECT_EQ(ParamNumber(bridges[1], "roadWidth"), 9.0);
+    }
+}
+
+TEST_F(BridgeClsTest, RegenerationTakesTheHeightsWhereTheBridgeLiesNow)
+{
+    ASSERT_EQ(Lay(Polyline({{20, 20}, {80, 50}}), "B"), 0);
+    API_Element moved = Bridges()[0];
+    moved.object.position = {60, 120};
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    std::memset(&mask.object.position, 0xFF, sizeof mask.object.position);
+    ASSERT_EQ(HostChangeElement(&moved, &mask, nullptr, 0, true), NoError);
+    moved = Bridges()[0];
+
+    // A failure after the path was read leaves the bridge as it was and
+    // linked.
+    host.Failures().FailNthCall("HostChangeElementParameters", 1, APIERR_GENERAL);
+    BridgeCls failing;
+    EXPECT_FALSE(RegenerateBridgeObject(failing, moved));
+    EXPECT_TRUE(Linked(Bridges()[0]));
+    EXPECT_NEAR(Path(Bridges()[0])[1].z, PlaneZ(80, 50), 1e-6);
+
+    BridgeCls bridge;
+    ASSERT_TRUE(RegenerateBridgeObject(bridge, moved));
+    const std::vector<TQ_Coord3DLong> path = Path(Bridges()[0]);
+    ASSERT_EQ(path.size(), 2u);
+    EXPECT_EQ(path[1].x, 60.0);
+    EXPECT_EQ(path[1].y, 30.0);
+    EXPECT_NEAR(path[0].z, PlaneZ(60, 120), 1e-6);
+    EXPECT_NEAR(path[1].z, PlaneZ(120, 150), 1e-6);
+    EXPECT_TRUE(Linked(Bridges()[0]));
+}
+
+TEST_F(BridgeClsTest, TheDefaultsTakeWhatTheDialogConfirms)
+{
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        host.UI().ExpectDialog(kBridgeSettingsDialogId, [confirm](sim::DialogDriver& d) {
+            EXPECT_EQ(d.Text(4), "Default");
+            d.Type(12, 12.5);
+            d.Click(confirm ? 1 : 2);
+        });
+        BridgeCls bridge;
+        bridge.EditDefaultSettings();
+        EXPECT_EQ(gAppData->bridgeSettings.roadWidth, confirm ? 12.5 : 6.0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The bundled basin and bridge scenario played end to end by the host
+// program against the real module: the pond the plan shows is checked
+// against the terrain's own triangles (its border at the level, its area the
+// area of the terrain below it), the bridge against the drawn line and the
+// terrain's heights under it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PlanContours.h"
+
+#include "HostProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hostprogram::Outcome;
+using hostprogram::ReadAll;
+
+struct Point {
+    double x, y;
+};
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::vector<double> numbers;
+    std::string cleaned = text;
+    for (char& c : cleaned)
+        if (c == ',' || c == 'M' || c == 'L' || c == 'Z') c = ' ';
+    std::istringstream in(cleaned);
+    for (double v; in >> v;) numbers.push_back(v);
+    return numbers;
+}
+
+std::vector<Point> Points(const std::string& text)
+{
+    const std::vector<double> n = Numbers(text);
+    std::vector<Point> points;
+    for (size_t i = 0; i + 1 < n.size(); i += 2) points.push_back({n[i], n[i + 1]});
+    return points;
+}
+
+double Area(const std::vector<Point>& ring)
+{
+    double area = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const Point& p = ring[i];
+        const Point& q = ring[(i + 1) % ring.size()];
+        area += p.x * q.y - q.x * p.y;
+    }
+    return std::fabs(area) / 2.0;
+}
+
+// The plan area of the terrain's triangles below the level.
+double AreaBelow(const PlanContours& plan, double level)
+{
+    double total = 0.0;
+    for (const PlanTriangle& t : plan.triangles) {
+        std::vector<Point> part;
+        for (int k = 0; k < 3; ++k) {
+            const int m = (k + 1) % 3;
+            const bool in = t.z[k] < level, next = t.z[m] < level;
+            if (in) part.push_back({t.x[k], t.y[k]});
+            if (in != next) {
+                const double f = (level - t.z[k]) / (t.z[m] - t.z[k]);
+                part.push_back({t.x[k] + f * (t.x[m] - t.x[k]), t.y[k] + f * (t.y[m] - t.y[k])});
+            }
+        }
+        if (part.size() >= 3) total += Area(part);
+    }
+    return total;
+}
+
+struct Basin {
+    std::vector<Point> outline;
+    double level;
+    std::string fill;
+};
+
+std::vector<Basin> Basins(const std::string& svg)
+{
+    const std::regex path(
+        R"re(<path class="basin-outline" fill="([^"]*)"[^>]* d="([^"]*)" data-level="([^"]*)")re");
+    std::vector<Basin> found;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator();
+         ++it)
+        found.push_back({Points((*it)[2]), std::stod((*it)[3]), (*it)[1]});
+    return found;
+}
+
+struct Bridge {
+    std::vector<Point> deck;
+    std::vector<Point> path;
+    std::vector<double> z;
+};
+
+std::vector<Bridge> Bridges(const std::string& svg)
+{
+    const std::regex group(
+        R"re(<polygon class="bridge-deck"[^>]* points="([^"]*)"/>\n<polyline class="bridge-path"[^>]* points="([^"]*)" data-z="([^"]*)")re");
+    std::vector<Bridge> found;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), group);
+         it != std::sregex_iterator(); ++it)
+        found.push_back({Points((*it)[1]), Points((*it)[2]), Numbers((*it)[3])});
+    return found;
+}
+
+class BasinBridgeScenarioTest : public hostprogram::ScenarioTest {
+protected:
+    BasinBridgeScenarioTest() : ScenarioTest("lvhost-basin-bridge") {}
+
+    PlanContours ReadPlan(const std::string& svg)
+    {
+        PlanContours plan;
+        std::string problem;
+        EXPECT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
+        return plan;
+    }
+
+    // The pond: its border at its level on the terrain, its area the
+    // terrain's below that level (the pit is the only place that low).
+    void ExpectPond(const PlanContours& plan, const Basin& basin, double level)
+    {
+        EXPECT_NEAR(basin.level, level, 1e-9);
+        ASSERT_GE(basin.outline.size(), 3u);
+        for (const Point& p : basin.outline) {
+            const double z = PlanTerrainZ(plan, p.x, p.y);
+            ASSERT_FALSE(std::isnan(z));
+            EXPECT_NEAR(z, level, 1e-6);
+        }
+        EXPECT_NEAR(Area(basin.outline), AreaBelow(plan, level), 1e-6);
+    }
+
+    // The bridge along the drawn line moved by dy: its deck 8 m wide
+    // centred on it, the terrain's heights at its ends.
+    void ExpectBridge(const PlanContours& plan, const Bridge& bridge, double dy)
+    {
+        const Point a{441200, 3750300 + dy}, b{441380, 3750240 + dy};
+        ASSERT_EQ(bridge.path.size(), 2u);
+        ASSERT_EQ(bridge.z.size(), 2u);
+        const Point ends[] = {a, b};
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(plan.originX + bridge.path[i].x, ends[i].x, 1e-6);
+            EXPECT_NEAR(plan.originY + bridge.path[i].y, ends[i].y, 1e-6);
+            EXPECT_NEAR(bridge.z[i], PlanTerrainZ(plan, bridge.path[i].x, bridge.path[i].y), 1e-6);
+        }
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        const double nx = -(b.y - a.y) / length * 4.0, ny = (b.x - a.x) / length * 4.0;
+        const Point corners[] = {
+            {a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
+        ASSERT_EQ(bridge.deck.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(plan.originX + bridge.deck[i].x, corners[i].x, 1e-6);
+            EXPECT_NEAR(plan.originY + bridge.deck[i].y, corners[i].y, 1e-6);
+        }
+    }
+};
+
+TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
+{
+    const Outcome outcome =
+        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/basin-bridge.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const size_t placed = outcome.out.find("Click street-furniture-palette basin");
+    ASSERT_NE(placed, std::string::npos);
+    EXPECT_EQ(outcome.out.find("alert:", placed), std::string::npos) << outcome.out;
+
+    // The reports: after placing, after the copy, after undo, after redo. The
+    // pond and the bridge are linked to the terrain; the copy is not.
+    std::vector<std::string> reports;
+    for (size_t at = outcome.out.find("Project report"); at != std::string::npos;
+         at = outcome.out.find("Project report", at + 1))
+        reports.push_back(outcome.out.substr(at, outcome.out.find("  objects", at) + 80 - at));
+    ASSERT_EQ(reports.size(), 4u);
+    const char* bridges[] = {"LV_BRIDGE: 1", "LV_BRIDGE: 2", "LV_BRIDGE: 1", "LV_BRIDGE: 2"};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(reports[i].find("LV_BASIN: 1"), std::string::npos) << reports[i];
+        EXPECT_NE(reports[i].find(bridges[i]), std::string::npos) << reports[i];
+        EXPECT_NE(reports[i].find("solid links: 2\n"), std::string::npos) << reports[i];
+    }
+
+    const std::string first = ReadAll(work / "out" / "basin-bridge.svg");
+    const PlanContours plan = ReadPlan(first);
+    // The picked point's height: the pond's level.
+    const double level = PlanTerrainZ(plan, 441290 - plan.originX, 3750290 - plan.originY);
+    ASSERT_FALSE(std::isnan(level));
+    EXPECT_LT(level, 90.0);  // below every survey point but the pit's
+    const std::vector<Basin> basins = Basins(first);
+    ASSERT_EQ(basins.size(), 1u);
+    ExpectPond(plan, basins[0], level);
+    std::vector<Bridge> laid = Bridges(first);
+    ASSERT_EQ(laid.size(), 1u);
+    ExpectBridge(plan, laid[0], 0.0);
+
+    // Moved, given another fill pen and updated: the pond lies round the pit
+    // again at its level; the bridge lies 20 m north with the heights there.
+    const std::string edited = ReadAll(work / "out" / "basin-bridge-edited.svg");
+    const std::vector<Basin> updated = Basins(edited);
+    ASSERT_EQ(updated.size(), 1u);
+    ExpectPond(plan, updated[0], level);
+    EXPECT_NE(updated[0].fill, basins[0].fill);
+    laid = Bridges(edited);
+    ASSERT_EQ(laid.size(), 1u);
+    ExpectBridge(plan, laid[0], 20.0);
+
+    // Undone, the plan is the first one; redone, the edited one with the
+    // copy 100 m north of the bridge.
+    const std::string undone = ReadAll(work / "out" / "basin-bridge-undone.svg");
+    EXPECT_EQ(Basins(undone)[0].fill, basins[0].fill);
+    ExpectPond(plan, Basins(undone)[0], level);
+    ASSERT_EQ(Bridges(undone).size(), 1u);
+    ExpectBridge(plan, Bridges(undone)[0], 0.0);
+    const std::string redone = ReadAll(work / "out" / "basin-bridge-redone.svg");
+    EXPECT_EQ(Basins(redone)[0].fill, updated[0].fill);
+    laid = Bridges(redone);
+    ASSERT_EQ(laid.size(), 2u);
+    ExpectBridge(plan, laid[0], 20.0);
+    ASSERT_EQ(laid[1].path.size(), 2u);
+    EXPECT_NEAR(plan.originY + laid[1].path[0].y, 3750420.0, 1e-6);
+}
+
+}  // namespace
