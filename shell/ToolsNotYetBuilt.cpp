@@ -22,7 +22,6 @@
 #include "elements/site/MarkerCls.h"
 #include "elements/site/ObstacleCls.h"
 #include "elements/site/Trees.h"
-#include "elements/site/WallCls.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/NotAvailable.h"
 #include "import/SurveyFileBase.h"
@@ -199,52 +198,6 @@ bool RegenerateBridgeObject(BridgeCls&, const API_Element&)
     return false;
 }
 
-BuildingCls::BuildingCls() = default;
-BuildingCls::~BuildingCls() = default;
-Int32 BuildingCls::CreateFromFill(const API_Elem_Head&, const API_Element&)
-{
-    return ToolNotAvailable("BuildingCls::CreateFromFill");
-}
-Int32 BuildingCls::CreateFromFills(TQ_List<API_Element>&, const API_Element&)
-{
-    return ToolNotAvailable("BuildingCls::CreateFromFills");
-}
-Int32 BuildingCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("BuildingCls::EditSelected");
-}
-void BuildingCls::EditDefaultSettings()
-{
-    ToolNotAvailable("BuildingCls::EditDefaultSettings");
-}
-Int32 RegenerateBuildingObject(BuildingCls&, const API_Element&)
-{
-    return ToolNotAvailable("RegenerateBuildingObject");
-}
-
-
-
-WallCls::WallCls() = default;
-WallCls::~WallCls() = default;
-Int32 WallCls::CreateAlongPolyline(const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("WallCls::CreateAlongPolyline");
-}
-Int32 WallCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("WallCls::EditSelected");
-}
-void WallCls::EditDefaultSettings()
-{
-    ToolNotAvailable("WallCls::EditDefaultSettings");
-}
-bool RegenerateWallObject(WallCls&, const API_Element&)
-{
-    ToolNotAvailable("RegenerateWallObject");
-    return false;
-}
-
-
 CameraCls::CameraCls() = default;
 CameraCls::~CameraCls() = default;
 Int32 CameraCls::CreateAlongPath(const API_Element&, const API_Element&)
@@ -319,11 +272,6 @@ bool RefreshBuildingsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 bool RefreshBasinsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
 {
     NoteStandIn("RefreshBasinsOnEvent");
-    return true;
-}
-bool RefreshWallsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("RefreshWallsOnEvent");
     return true;
 }
 bool RefreshObstaclesOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)

@@ -20,7 +20,6 @@
 #include "elements/site/MarkerCls.h"
 #include "elements/site/ObstacleCls.h"
 #include "elements/site/Trees.h"
-#include "elements/site/WallCls.h"
 #include "foundation/NotAvailable.h"
 #include "import/text/AscImport.h"
 #include "params/AppData.h"
@@ -71,8 +70,6 @@ const StandInRow kStandIns[] = {
      +[] { return RefreshBuildingsOnEvent(nullptr, 1, nullptr); }},
     {"RefreshBasinsOnEvent", Answer::NothingToDo,
      +[] { return RefreshBasinsOnEvent(nullptr, 1, nullptr); }},
-    {"RefreshWallsOnEvent", Answer::NothingToDo,
-     +[] { return RefreshWallsOnEvent(nullptr, 1, nullptr); }},
     {"RefreshObstaclesOnEvent", Answer::NothingToDo,
      +[] { return RefreshObstaclesOnEvent(nullptr, 1, nullptr); }},
     {"RefreshBridgesOnEvent", Answer::NothingToDo,
@@ -262,56 +259,6 @@ const StandInRow kStandIns[] = {
      +[] {
          BridgeCls bridge;
          return !RegenerateBridgeObject(bridge, Element());
-     }},
-    {"BuildingCls::CreateFromFill", Answer::NotAvailable,
-     +[] {
-         BuildingCls object;
-         return object.CreateFromFill(Element().header, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"BuildingCls::CreateFromFills", Answer::NotAvailable,
-     +[] {
-         BuildingCls object;
-         TQ_List<API_Element> list;
-         return object.CreateFromFills(list, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"BuildingCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         BuildingCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"BuildingCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         BuildingCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"RegenerateBuildingObject", Answer::NotAvailable,
-     +[] {
-         BuildingCls building;
-         return RegenerateBuildingObject(building, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"WallCls::CreateAlongPolyline", Answer::NotAvailable,
-     +[] {
-         WallCls object;
-         return object.CreateAlongPolyline(Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"WallCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         WallCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"WallCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         WallCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"RegenerateWallObject", Answer::NotAvailable,
-     +[] {
-         WallCls wall;
-         return !RegenerateWallObject(wall, Element());
      }},
     {"CameraCls::CreateAlongPath", Answer::NotAvailable,
      +[] {
