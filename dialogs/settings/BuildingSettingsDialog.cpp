@@ -256,8 +256,8 @@ bool RunBuildingSettingsDialog(BuildingDialogData& data, BuildingSettings* setti
     return RunModalDialog(kBuildingSettingsDialogId, BuildingSettingsDialogCallback, &data);
 }
 
-Int16 BuildingSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                     DGUserData userData, DGMessageData messageData)
+Int16 BuildingSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                     DGMessageData messageData)
 {
     auto* data = reinterpret_cast<BuildingDialogData*>(userData);
     if (data == nullptr) return 0;

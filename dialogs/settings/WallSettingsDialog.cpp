@@ -105,8 +105,11 @@ void ReadBack(void* data, Int16 dialogId)
     static const struct {
         UInt16 id;
         Int16 item;
-    } kShorts[] = {{11, kItemResolution}, {0, kItemPen3D}, {1, kItemMaterial},
-                   {7, kItemPen2D},       {4, kItemFill}};
+    } kShorts[] = {{11, kItemResolution},
+                   {0, kItemPen3D},
+                   {1, kItemMaterial},
+                   {7, kItemPen2D},
+                   {4, kItemFill}};
     for (const auto& s : kShorts) work.SetShort(s.id, Int16(DGGetItemValLong(dialogId, s.item)));
     work.layer = DGGetItemValLong(dialogId, kItemLayer);
     work.name = GetItemString(dialogId, kItemId);

@@ -217,11 +217,11 @@ bool BuildingCls::PlaceBuildingObject(const API_Element* existing)
     BuildingLP view;
     view.Bind(memo.params);
     Int32 idTerrain = terrainElement.header.guid == APINULLGuid ? -1 : 0;
-    const bool written = TransferBasePerimeter(view, pathPoints3D, 1) &&
-                         view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
-                         TransferBuildingSettings(view, settings, 1) &&
-                         SetOriginalMeshLevel(view, terrainElement.mesh.level,
-                                              terrainElement.header.story, 1);
+    const bool written =
+        TransferBasePerimeter(view, pathPoints3D, 1) &&
+        view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
+        TransferBuildingSettings(view, settings, 1) &&
+        SetOriginalMeshLevel(view, terrainElement.mesh.level, terrainElement.header.story, 1);
     view.SetUnbound();
     if (!written) return false;
 

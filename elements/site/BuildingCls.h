@@ -32,8 +32,8 @@ public:
     // The building dialog on the settings: 0 when confirmed (the settings
     // and change flags are taken over), 1 when cancelled. The heights may be
     // null.
-    Int32 RunSettingsDialog(const double* lowest, const double* range, bool defaults,
-                            bool editing, bool several, bool noTerrainData);
+    Int32 RunSettingsDialog(const double* lowest, const double* range, bool defaults, bool editing,
+                            bool several, bool noTerrainData);
     // The terrain's heights under the footprint: with outerOnly only the
     // outer contour's points take them, the holes keep theirs.
     bool ComputeFootprintHeights(bool outerOnly);

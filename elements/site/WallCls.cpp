@@ -107,8 +107,7 @@ bool DetachCopiedWalls(const TQ_List<API_Elem_Head>& heads)
         if (!tag.Read(TagKind::Wall, element)) continue;
         HostAttachElementObserver(element.header.guid, 0);
         WallLP view;
-        if (!WriteTerrainIdParam(view, TagKind::Wall, element) ||
-            !RemoveElementSolidLinks(element))
+        if (!WriteTerrainIdParam(view, TagKind::Wall, element) || !RemoveElementSolidLinks(element))
             return false;
     }
     return true;
@@ -165,11 +164,11 @@ bool WallCls::PlaceWallObject()
     WallLP view;
     view.Bind(memo.params);
     Int32 idTerrain = terrainElement.header.guid == APINULLGuid ? -1 : 0;
-    const bool written = TransferBasePerimeter(view, pathPoints3D, 1) &&
-                         view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
-                         SetOriginalMeshLevel(view, terrainElement.mesh.level,
-                                              terrainElement.header.story, 1) &&
-                         TransferWallSettings(view, settings, 1);
+    const bool written =
+        TransferBasePerimeter(view, pathPoints3D, 1) &&
+        view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
+        SetOriginalMeshLevel(view, terrainElement.mesh.level, terrainElement.header.story, 1) &&
+        TransferWallSettings(view, settings, 1);
     view.SetUnbound();
     if (!written) return false;
 
@@ -182,7 +181,8 @@ bool WallCls::PlaceWallObject()
     ElementTag tag;
     tag.Clear();
     tag.terrainRef = GuidToTQString(terrainElement.header.guid);
-    const bool linked = tag.Write(TagKind::Wall, object) && LinkObjectToTerrain(terrainElement, object);
+    const bool linked =
+        tag.Write(TagKind::Wall, object) && LinkObjectToTerrain(terrainElement, object);
     if (!linked) DeleteElement(object);
     return linked;
 }

@@ -748,8 +748,8 @@ void DrawBuilding(sim::HostSim& host, const PlanFrame& frame, const API_Element&
         if (starting) path += " Z";
     }
     const double top = params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
-    svg << "<g class=\"building\" stroke=\"#802020\" stroke-width=\"" << frame.Stroke(1.5)
-        << "\" " << MetreGroup(frame) << ">\n<path class=\"building-outline\" fill=\"#d08080\" "
+    svg << "<g class=\"building\" stroke=\"#802020\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
+        << MetreGroup(frame) << ">\n<path class=\"building-outline\" fill=\"#d08080\" "
         << "fill-opacity=\"0.6\" fill-rule=\"evenodd\" d=\"" << path << "\" data-z=\"" << zs
         << "\" data-top=\"" << Metres(top) << "\" data-height=\""
         << Metres(params.Number("acca_palazzo", 0.0)) << "\"/>\n</g>\n";
@@ -781,8 +781,7 @@ void DrawWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
     }
     svg << "<g class=\"wall\" stroke=\"#404040\" stroke-width=\"" << frame.Stroke(1.0) << "\" "
         << MetreGroup(frame) << " data-thickness=\"" << Metres(thickness) << "\" data-side=\""
-        << Escaped(side) << "\" data-height=\"" << Metres(params.Number("ZZYZX", 0.0))
-        << "\">\n";
+        << Escaped(side) << "\" data-height=\"" << Metres(params.Number("ZZYZX", 0.0)) << "\">\n";
     for (size_t i = 0; i + 1 < line.size(); ++i) {
         const API_Coord a = line[i], b = line[i + 1];
         const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -794,8 +793,8 @@ void DrawWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
             << frame.Local(b.x + to * nx, b.y + to * ny) << " "
             << frame.Local(a.x + to * nx, a.y + to * ny) << "\"/>\n";
     }
-    svg << "<polyline class=\"wall-line\" fill=\"none\" points=\"" << points << "\" data-z=\""
-        << zs << "\"/>\n</g>\n";
+    svg << "<polyline class=\"wall-line\" fill=\"none\" points=\"" << points << "\" data-z=\"" << zs
+        << "\"/>\n</g>\n";
     AddLegendOnce(notes, "#606060", "wall");
 }
 
@@ -1100,11 +1099,11 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
             const ObjectParams params(host, e->header.guid);
             char line[200];
             if (kind[3] == 'B') {
-                std::snprintf(line, sizeof line, "at %.3f %.3f: top %.3f m, height %.3f m, material %d",
-                              e->object.position.x, e->object.position.y,
-                              params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0),
-                              params.Number("acca_palazzo", 0.0),
-                              int(params.Number("mat_oggetto", 0.0)));
+                std::snprintf(
+                    line, sizeof line, "at %.3f %.3f: top %.3f m, height %.3f m, material %d",
+                    e->object.position.x, e->object.position.y,
+                    params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0),
+                    params.Number("acca_palazzo", 0.0), int(params.Number("mat_oggetto", 0.0)));
             } else {
                 size_t columns = 1;
                 const size_t rows = params.Cells("perimetro_base", &columns).size() / columns;

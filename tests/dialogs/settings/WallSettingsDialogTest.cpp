@@ -83,7 +83,8 @@ TEST_F(WallSettingsDialogTest, ShortAccessorsOfTheRecordKnowTheirIdsOnly)
         record.SetShort(UInt16(id), 200);
         EXPECT_EQ(record.GetShort(UInt16(id)), 200);
     }
-    for (const Int16 id : {Int16(2), Int16(3), Int16(8), Int16(9), Int16(10), Int16(12), Int16(-1)}) {
+    for (const Int16 id :
+         {Int16(2), Int16(3), Int16(8), Int16(9), Int16(10), Int16(12), Int16(-1)}) {
         SCOPED_TRACE(id);
         const WallSettings before = record;
         EXPECT_EQ(record.GetShort(UInt16(id)), 0);
@@ -101,8 +102,8 @@ TEST_F(WallSettingsDialogTest, OpensWithTheRecordAndTheSideItNames)
         const char* position;
         Int16 radio;
     };
-    const Case cases[] = {{"left", kLeft}, {"right", kRight}, {"middle", kMiddle},
-                          {"", kMiddle},   {"Left", kMiddle}};
+    const Case cases[] = {
+        {"left", kLeft}, {"right", kRight}, {"middle", kMiddle}, {"", kMiddle}, {"Left", kMiddle}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         record.position.AssignAnsi(c.position);

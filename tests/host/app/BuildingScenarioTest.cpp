@@ -63,14 +63,13 @@ Plan ReadPlan(const fs::path& file)
         R"re(<path class="building-outline"[^>]* d="([^"]*)" data-z="([^"]*)" data-top="([^"]*)")re");
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), building);
          it != std::sregex_iterator(); ++it) {
-        plan.buildings.push_back(
-            {Numbers((*it)[1]), Numbers((*it)[2]), std::stod((*it)[3])});
+        plan.buildings.push_back({Numbers((*it)[1]), Numbers((*it)[2]), std::stod((*it)[3])});
         plan.objects += it->str();
     }
     const std::regex wall(
         R"re(<g class="wall"[^>]* data-thickness="([^"]*)" data-side="right" data-height="([^"]*)">\n((?:<polygon class="wall-band"[^\n]*\n)*)<polyline class="wall-line"[^>]* points="([^"]*)" data-z="([^"]*)")re");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), wall);
-         it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), wall); it != std::sregex_iterator();
+         ++it) {
         Wall w;
         w.thickness = std::stod((*it)[1]);
         w.height = std::stod((*it)[2]);
@@ -175,8 +174,7 @@ TEST_F(BuildingScenarioTest, BuildingsAndAWallOnTheSurveyTerrain)
     // Four reports: placed, edited, undone, redone.
     std::vector<std::string> reports;
     for (size_t at = out.find("Project report"); at != std::string::npos;
-         at = out.find("Project report", at + 1))
-    {
+         at = out.find("Project report", at + 1)) {
         // The report's lines are indented; the next line of the transcript
         // is not.
         size_t end = out.find('\n', at);
@@ -193,8 +191,7 @@ TEST_F(BuildingScenarioTest, BuildingsAndAWallOnTheSurveyTerrain)
     const std::vector<Point> plotB = Rectangle(441600, 3750950, 441630, 3750990);
     const std::vector<Point> movedA = Rectangle(441440, 3750900, 441480, 3750930);
     const std::vector<Point> line = {{441450, 3750850}, {441700, 3750850}, {441700, 3751000}};
-    const std::vector<Point> movedLine = {
-        {441450, 3750890}, {441700, 3750890}, {441700, 3751040}};
+    const std::vector<Point> movedLine = {{441450, 3750890}, {441700, 3750890}, {441700, 3751040}};
 
     // As placed: each top 25 m above the plot's lowest corner, the second
     // plot's a millimetre more; the wall on the ground along the line.
@@ -231,9 +228,9 @@ TEST_F(BuildingScenarioTest, BuildingsAndAWallOnTheSurveyTerrain)
         EXPECT_NEAR(edited.buildings[0].z[i], GroundZ(edited, movedA[i]), 1e-6) << i;
     EXPECT_NEAR(edited.buildings[1].top, topB, 1e-6);
     ExpectWall(edited, edited.walls[0], movedLine, 3.5);
-    EXPECT_EQ(ReportLine(reports[1], "441440.000 3750900.000"),
-              "at 441440.000 3750900.000: top " + Fixed(movedTop) +
-                  " m, height 25.000 m, material 12");
+    EXPECT_EQ(
+        ReportLine(reports[1], "441440.000 3750900.000"),
+        "at 441440.000 3750900.000: top " + Fixed(movedTop) + " m, height 25.000 m, material 12");
     EXPECT_EQ(ReportLine(reports[1], "441600.000 3750950.000"),
               "at 441600.000 3750950.000: top " + Fixed(topB) + " m, height 25.000 m, material 12");
 
