@@ -698,9 +698,10 @@ void DrawPlateau(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
         double x = cells[row * columns];
         const double y = cells[row * columns + 1];
         if (object.object.mirrored) x = -x;
-        points +=
-            (points.empty() ? "" : " ") + frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
-        zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 3]);
+        if (!points.empty()) points += ' ';
+        points += frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
+        if (!zs.empty()) zs += ' ';
+        zs += Metres(cells[row * columns + 3]);
     }
     svg << "<g class=\"plateau\" stroke=\"#604020\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
         << MetreGroup(frame) << ">\n<polygon class=\"plateau-outline\" fill=\"#c0a080\" "
@@ -742,8 +743,13 @@ void DrawBuilding(sim::HostSim& host, const PlanFrame& frame, const API_Element&
     for (size_t row = 0; row < cells.size() / columns; ++row) {
         const double* cell = &cells[row * columns];
         const API_Coord p = ObjectPoint(object, cell[0], cell[1]);
-        path += (starting ? (path.empty() ? "M" : " M") : " L") + frame.Local(p.x, p.y);
-        zs += (zs.empty() ? "" : " ") + Metres(cell[3]);
+        // Appended piece by piece: "text" + string trips a false overlap
+        // warning of the compiler.
+        if (!path.empty()) path += ' ';
+        path += starting ? 'M' : 'L';
+        path += frame.Local(p.x, p.y);
+        if (!zs.empty()) zs += ' ';
+        zs += Metres(cell[3]);
         starting = cell[2] == -1.0;
         if (starting) path += " Z";
     }
@@ -776,8 +782,10 @@ void DrawWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
     for (size_t row = 0; row < cells.size() / columns; ++row) {
         const double* cell = &cells[row * columns];
         line.push_back(ObjectPoint(object, cell[0], cell[1]));
-        points += (points.empty() ? "" : " ") + frame.Local(line.back().x, line.back().y);
-        zs += (zs.empty() ? "" : " ") + Metres(cell[3]);
+        if (!points.empty()) points += ' ';
+        points += frame.Local(line.back().x, line.back().y);
+        if (!zs.empty()) zs += ' ';
+        zs += Metres(cell[3]);
     }
     svg << "<g class=\"wall\" stroke=\"#404040\" stroke-width=\"" << frame.Stroke(1.0) << "\" "
         << MetreGroup(frame) << " data-thickness=\"" << Metres(thickness) << "\" data-side=\""
