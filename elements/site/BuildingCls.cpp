@@ -240,6 +240,7 @@ bool BuildingCls::PlaceBuildingObject(const API_Element* existing)
 
 Int32 BuildingCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Element& terrain)
 {
+    if (gAppData == nullptr) return TQ_ErrObject;
     if (!FindBuildingPart()) return 0;
     inputHead = fillHead;
     if (!ReadFootprint(*this, terrain, true)) return TQ_ErrObject;
@@ -263,6 +264,7 @@ Int32 BuildingCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Eleme
 Int32 BuildingCls::CreateFromFills(TQ_List<API_Element>& fills, const API_Element& terrain)
 {
     if (fills.Count() == 0) return 0;
+    if (gAppData == nullptr) return TQ_ErrObject;
     if (!FindBuildingPart()) return 0;
     inputHead = fills[0].header;
     if (!ReadFootprint(*this, terrain, true)) return TQ_ErrObject;
