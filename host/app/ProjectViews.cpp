@@ -1114,7 +1114,8 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
                     params.Number("acca_palazzo", 0.0), int(params.Number("mat_oggetto", 0.0)));
             } else {
                 size_t columns = 1;
-                const size_t rows = params.Cells("perimetro_base", &columns).size() / columns;
+                const size_t cells = params.Cells("perimetro_base", &columns).size();
+                const size_t rows = cells / columns;
                 std::snprintf(line, sizeof line,
                               "at %.3f %.3f: %zu vertices, height %.3f m, thickness %.3f m, %s",
                               e->object.position.x, e->object.position.y, rows,
