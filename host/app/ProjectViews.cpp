@@ -743,7 +743,7 @@ void DrawBuilding(sim::HostSim& host, const PlanFrame& frame, const API_Element&
     for (size_t row = 0; row < cells.size() / columns; ++row) {
         const double* cell = &cells[row * columns];
         const API_Coord p = ObjectPoint(object, cell[0], cell[1]);
-        // Appended piece by piece: "text" + string trips a false overlap
+        // Appended bit by bit: "text" + string trips a false overlap
         // warning of the compiler.
         if (!path.empty()) path += ' ';
         path += starting ? 'M' : 'L';
