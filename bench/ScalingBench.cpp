@@ -28,6 +28,7 @@
 #include "import/text/TextPointImport.h"
 #include "params/ElementTag.h"
 #include "surface/OutlineCorridor.h"
+#include "surface/TerrainOutline.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
@@ -115,6 +116,53 @@ void SurveyPointsInRectangle(benchmark::State& state)
             if (p.x <= half && p.y <= half) found.push_back(p);
         });
         benchmark::DoNotOptimize(found.size());
+    }
+    state.SetComplexityN(n);
+}
+
+// n survey points in the corridor round a square guide, chained into the
+// outline's vertices edge by edge: each edge takes its points out of the
+// candidates, which once moved the rest of the list for every point taken.
+void SashChaining(benchmark::State& state)
+{
+    Host host;
+    const Int32 n = Int32(state.range(0));
+    OutlineToolData tool;
+    for (const API_Coord& corner :
+         std::vector<API_Coord>{{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {0, 0}})
+        tool.guide.Insert(corner, -1);
+    tool.corridorHalfWidth = 50.0;
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> along(0.0, 1000.0), across(-45.0, 45.0);
+    std::vector<API_Coord> points;
+    for (Int32 i = 0; i < n; ++i) {
+        const double t = along(random), d = across(random);
+        switch (i % 4) {
+            case 0:
+                points.push_back({d, t});
+                break;
+            case 1:
+                points.push_back({t, 1000.0 + d});
+                break;
+            case 2:
+                points.push_back({1000.0 + d, t});
+                break;
+            default:
+                points.push_back({t, d});
+                break;
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        tool.vertices.Clear();
+        BuildCorridorSide(tool, CorridorSide::Right);
+        BuildCorridorSide(tool, CorridorSide::Left);
+        tool.candidates.Clear();
+        tool.candidates.Reserve(n);
+        for (const API_Coord& p : points) tool.candidates.Insert(p, -1);
+        state.ResumeTiming();
+        ChainSashPoints(tool);
+        benchmark::DoNotOptimize(tool.vertices.Count());
     }
     state.SetComplexityN(n);
 }
@@ -228,6 +276,7 @@ void CrossingFilterWithALongSegment(benchmark::State& state)
 
 BENCHMARK(ListAppends)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 1000); });
 BENCHMARK(SurveyPointsInRectangle)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 115); });
+BENCHMARK(SashChaining)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 100); });
 BENCHMARK(ShapePointRecords)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 100); });
 BENCHMARK(SplitLine)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 60); });
 BENCHMARK(SpacedLinePreview)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 60); });

@@ -296,6 +296,13 @@ bool TQ_String::AssignEncoded(const void* bytes, UInt32 byteLength, UInt32 encod
         Clear();
         return true;
     }
+    // Empty texts are common (every cleared tag holds thirteen): no
+    // conversion for them.
+    if (byteLength == 0 && (encoding == TQ_Enc_Ansi || encoding == TQ_Enc_Utf8) &&
+        *static_cast<const char*>(bytes) == '\0') {
+        static const GSUniChar kNone[1] = {0};
+        return AssignUnits(kNone, 0);
+    }
     return ConvertAfter(0, bytes, byteLength, encoding) == ConvertResult::Ok;
 }
 

@@ -253,21 +253,30 @@ void ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress)
         TQ_Poly quad;
         quad.SetFromCoords(corners, true);
         const double ca = std::cos(a), sa = std::sin(a);
-        for (Int32 c = 0; c < tool.candidates.Count();) {
+        // Nothing off the quad's box (widened by the sides' tolerance) is
+        // inside it or on a side.
+        const double margin = 2.0 * kCoincide;
+        const double left = std::min({o0.x, o1.x, i0.x, i1.x}) - margin;
+        const double right = std::max({o0.x, o1.x, i0.x, i1.x}) + margin;
+        const double bottom = std::min({o0.y, o1.y, i0.y, i1.y}) - margin;
+        const double top = std::max({o0.y, o1.y, i0.y, i1.y}) + margin;
+        // The points taken leave the candidates, the others keep their order.
+        Int32 kept = 0;
+        const Int32 count = tool.candidates.Count();
+        for (Int32 c = 0; c < count; ++c) {
             const API_Coord p = tool.candidates[c];
-            const bool taken = quad.ClassifyPoint(p, nullptr, kCoincide) == 1 ||
-                               OnSashSide(p, o0, o1) || OnSashSide(p, o1, i1) ||
-                               OnSashSide(p, i1, i0) || OnSashSide(p, i0, o0);
+            const bool taken = p.x >= left && p.x <= right && p.y >= bottom && p.y <= top &&
+                               (quad.ClassifyPoint(p, nullptr, kCoincide) == 1 ||
+                                OnSashSide(p, o0, o1) || OnSashSide(p, o1, i1) ||
+                                OnSashSide(p, i1, i0) || OnSashSide(p, i0, o0));
             if (!taken) {
-                ++c;
+                tool.candidates[kept++] = p;
                 continue;
             }
             const double dx = p.x - i0.x, dy = p.y - i0.y;
             Append(sash, OutlineSash{p, {dx * ca + dy * sa, -dx * sa + dy * ca}});
-            for (Int32 m = c; m + 1 < tool.candidates.Count(); ++m)
-                tool.candidates[m] = tool.candidates[m + 1];
-            DropLast(tool.candidates);
         }
+        tool.candidates.Resize(kept, true);
         if (sash.Count() > 0) {
             std::stable_sort(
                 &sash[0], &sash[0] + sash.Count(),

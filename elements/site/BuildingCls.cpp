@@ -8,7 +8,7 @@
 #include "APIParams.h"
 #include "GSArray.h"
 #include "dialogs/settings/BuildingSettingsDialog.h"
-#include "elements/roads/RoadGeometry.h"
+#include "elements/site/SiteObjectPath.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
@@ -110,7 +110,7 @@ bool RegenerateLinked(BuildingCls& building, const API_Element& object, const AP
     if (done) done = inPlan.Resize(footprint.Count(), false);
     if (done) {
         for (Int32 i = 0; i < footprint.Count(); ++i) inPlan[i] = footprint[i];
-        TransformPointsToPlacement(object, inPlan);
+        SitePathToPlan(object, inPlan);
         // Only z is carried back, so the plan position stays exactly.
         done = OuterContourHeights(terrain, footprint, inPlan);
     }
@@ -119,7 +119,7 @@ bool RegenerateLinked(BuildingCls& building, const API_Element& object, const AP
         BuildingSettings& s = building.settings;
         s.height = building.lowestHeight + kClearance + std::max(s.buildingH, building.heightRange);
         done = TransferBasePerimeter(view, footprint, 1) &&
-               SetOriginalMeshLevel(view, terrain.mesh.level, object.header.story, 1) &&
+               WriteSiteMeshLevel(view, terrain.mesh.level, object.header.story) &&
                TransferBuildingSettings(view, s, 1);
     }
     view.SetUnbound();
@@ -221,7 +221,7 @@ bool BuildingCls::PlaceBuildingObject(const API_Element* existing)
         TransferBasePerimeter(view, pathPoints3D, 1) &&
         view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
         TransferBuildingSettings(view, settings, 1) &&
-        SetOriginalMeshLevel(view, terrainElement.mesh.level, terrainElement.header.story, 1);
+        WriteSiteMeshLevel(view, terrainElement.mesh.level, terrainElement.header.story);
     view.SetUnbound();
     if (!written) return false;
 
@@ -332,7 +332,7 @@ bool BuildingCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
                TransferBasePerimeter(view, pathPoints3D, 0) && pathPoints3D.Count() > 0 &&
                TransferBuildingSettings(view, settings, 0);
         if (read) {
-            TransformPointsToPlacement(object, pathPoints3D);
+            SitePathToPlan(object, pathPoints3D);
             read = ComputeFootprintHeights(true);
         }
         if (read) ComputeHeightRange();

@@ -7,7 +7,7 @@
 #include "APIParams.h"
 #include "GSArray.h"
 #include "dialogs/settings/WallSettingsDialog.h"
-#include "elements/roads/RoadGeometry.h"
+#include "elements/site/SiteObjectPath.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
@@ -73,13 +73,13 @@ bool RegenerateLinked(WallCls& wall, const API_Element& object, const API_Elemen
                 inPlan.Resize(path.Count(), false);
     if (done) {
         for (Int32 i = 0; i < path.Count(); ++i) inPlan[i] = path[i];
-        TransformPointsToPlacement(object, inPlan);
+        SitePathToPlan(object, inPlan);
         done = ComputeTerrainHeights(wall).ok;
     }
     if (done) {
         for (Int32 i = 0; i < path.Count(); ++i) path[i].z = inPlan[i].z;
         done = TransferBasePerimeter(view, path, 1) &&
-               SetOriginalMeshLevel(view, terrain.mesh.level, object.header.story, 1);
+               WriteSiteMeshLevel(view, terrain.mesh.level, object.header.story);
     }
     view.SetUnbound();
     if (!done) return false;
@@ -167,7 +167,7 @@ bool WallCls::PlaceWallObject()
     const bool written =
         TransferBasePerimeter(view, pathPoints3D, 1) &&
         view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
-        SetOriginalMeshLevel(view, terrainElement.mesh.level, terrainElement.header.story, 1) &&
+        WriteSiteMeshLevel(view, terrainElement.mesh.level, terrainElement.header.story) &&
         TransferWallSettings(view, settings, 1);
     view.SetUnbound();
     if (!written) return false;

@@ -104,6 +104,13 @@ TEST_F(TQ_StringTest, CapacityGrowsExactlyAndNeverShrinksOnAssignment)
     EXPECT_TRUE(s.AssignAnsi("x"));
     EXPECT_EQ(s.Capacity(), 6u);
     EXPECT_EQ(Show(s), "x");
+    for (const UInt32 encoding : {UInt32(TQ_Enc_Ansi), UInt32(TQ_Enc_Utf8)}) {
+        EXPECT_TRUE(s.AssignEncoded("", 0, encoding));
+        EXPECT_FALSE(s.IsNull());
+        EXPECT_EQ(s.Capacity(), 6u);
+        EXPECT_EQ(Show(s), "");
+        EXPECT_TRUE(s.AssignAnsi("x"));
+    }
 
     // Reserve keeps a sufficient buffer and its text; a larger one drops the
     // text unless asked to keep it.
