@@ -380,3 +380,64 @@ void SwitchTo3DAndRebuild(bool switchWindow, bool rebuild, unsigned char rebuild
     HostDatabase(APIDb_ChangeDatabase, &database);
     if (rebuild) HostAutomate(APIDo_Rebuild, &rebuildOption);
 }
+
+namespace {
+
+constexpr Int32 kOriginalMeshLevelParam = 38;
+
+template <class Point>
+void ToPlacement(const API_Element& object, Point& p)
+{
+    const API_ObjectType& placed = object.object;
+    if (placed.mirrored) p.x = -p.x;
+    if (placed.angle != 0.0) {
+        const double c = std::cos(placed.angle);
+        const double s = std::sin(placed.angle);
+        const double x = p.x * c - p.y * s;
+        p.y = p.x * s + p.y * c;
+        p.x = x;
+    }
+    p.x += placed.position.x;
+    p.y += placed.position.y;
+}
+
+template <class Point>
+void FromPlacement(const API_Element& object, Point& p)
+{
+    const API_ObjectType& placed = object.object;
+    p.x -= placed.position.x;
+    p.y -= placed.position.y;
+    if (placed.angle != 0.0) {
+        const double c = std::cos(-placed.angle);
+        const double s = std::sin(-placed.angle);
+        const double x = c * p.x - s * p.y;
+        p.y = s * p.x + c * p.y;
+        p.x = x;
+    }
+    if (placed.mirrored) p.x = -p.x;
+}
+
+}  // namespace
+
+void TransformCoordsToPlacement(const API_Element& object, TQ_List<API_Coord3D>& points)
+{
+    for (Int32 i = 0; i < points.Count(); ++i) ToPlacement(object, points[i]);
+}
+
+void TransformCoordsFromPlacement(const API_Element& object, TQ_List<API_Coord3D>& points)
+{
+    for (Int32 i = 0; i < points.Count(); ++i) FromPlacement(object, points[i]);
+}
+
+void TransformPointsToPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points)
+{
+    for (Int32 i = 0; i < points.Count(); ++i) ToPlacement(object, points[i]);
+}
+
+bool SetOriginalMeshLevel(BaseIDLP& view, const double& level, Int16 story, UInt16 mode)
+{
+    const double storyLevel = GetStoryLevel(story);
+    if (storyLevel == kNoStoryLevel) return false;
+    double value = level + storyLevel;
+    return view.AccessDouble(value, kOriginalMeshLevelParam, mode);
+}

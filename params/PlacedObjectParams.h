@@ -11,6 +11,8 @@
 #include "APIElements.h"
 #include "APIParams.h"
 #include "GSRoot.h"
+#include "foundation/TQ_List.h"
+#include "foundation/TQ_Poly.h"
 #include "foundation/TQ_String.h"
 #include "params/BaseLP.h"
 #include "params/ElementLPs.h"
@@ -85,3 +87,14 @@ void RotatePoint(double& x, double& y, const double& centreX, const double& cent
 // With switchWindow, makes the 3D window current and, with rebuild,
 // rebuilds it.
 void SwitchTo3DAndRebuild(bool switchWindow, bool rebuild, unsigned char rebuildOption);
+
+// A placed object's frame to the plan: x negated when the object is
+// mirrored, then turned by its angle about the origin, then moved by its
+// position. The third value is left alone. FromPlacement is the inverse.
+void TransformCoordsToPlacement(const API_Element& object, TQ_List<API_Coord3D>& points);
+void TransformCoordsFromPlacement(const API_Element& object, TQ_List<API_Coord3D>& points);
+void TransformPointsToPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points);
+
+// Writes "original_mesh_level" (index 38): level plus the level of the
+// story. False, with nothing written, when the story cannot be found.
+bool SetOriginalMeshLevel(BaseIDLP& view, const double& level, Int16 story, UInt16 mode);

@@ -1124,6 +1124,18 @@ void BuildingSettings::ResetAfterLoad()
     buildingH = 0.0;
 }
 
+void BuildingSettings::CopyChangedFields(const UInt8* flags, BuildingSettings& target,
+                                         const BuildingSettings& source)
+{
+    for (UInt16 id = 0; id <= 13; ++id) {
+        if (flags[id] == 0 || id == 9 || id == 10) continue;
+        if (id == 3 || id == 11 || id == 13)
+            target.SetDouble(id, source.GetDouble(id));
+        else
+            target.SetShort(id, Int16(source.GetShort(id)));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // BasinSettings
 

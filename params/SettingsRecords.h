@@ -548,6 +548,10 @@ struct BuildingSettings : SettingsRecord<BuildingSettings> {
     // Layer 1, height 9.0 and buildingH 0.0 after the preferences loaded.
     void ResetAfterLoad();
     void Assign(const BuildingSettings& other) { *this = other; }
+    // Copies the fields whose flag is set among ids 0 to 8 and 11 to 13;
+    // flags holds one entry per id 0 to 13. Layer and name stay.
+    static void CopyChangedFields(const UInt8* flags, BuildingSettings& target,
+                                  const BuildingSettings& source);
     static const SettingsFieldTable kFields;
 
     Int16 pen3D = 0;              // 0

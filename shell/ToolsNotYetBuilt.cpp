@@ -8,11 +8,9 @@
 // tests/shell/ToolsNotYetBuiltTest.cpp.
 
 #include "DG.h"
-#include "elements/site/BuildingCls.h"
 #include "elements/site/CameraCls.h"
 #include "elements/site/MarkerCls.h"
 #include "elements/site/Trees.h"
-#include "elements/site/WallCls.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/NotAvailable.h"
 #include "import/SurveyFileBase.h"
@@ -30,48 +28,7 @@
 
 
 
-BuildingCls::BuildingCls() = default;
-BuildingCls::~BuildingCls() = default;
-Int32 BuildingCls::CreateFromFill(const API_Elem_Head&, const API_Element&)
-{
-    return ToolNotAvailable("BuildingCls::CreateFromFill");
-}
-Int32 BuildingCls::CreateFromFills(TQ_List<API_Element>&, const API_Element&)
-{
-    return ToolNotAvailable("BuildingCls::CreateFromFills");
-}
-Int32 BuildingCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("BuildingCls::EditSelected");
-}
-void BuildingCls::EditDefaultSettings()
-{
-    ToolNotAvailable("BuildingCls::EditDefaultSettings");
-}
-Int32 RegenerateBuildingObject(BuildingCls&, const API_Element&)
-{
-    return ToolNotAvailable("RegenerateBuildingObject");
-}
 
-WallCls::WallCls() = default;
-WallCls::~WallCls() = default;
-Int32 WallCls::CreateAlongPolyline(const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("WallCls::CreateAlongPolyline");
-}
-Int32 WallCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("WallCls::EditSelected");
-}
-void WallCls::EditDefaultSettings()
-{
-    ToolNotAvailable("WallCls::EditDefaultSettings");
-}
-bool RegenerateWallObject(WallCls&, const API_Element&)
-{
-    ToolNotAvailable("RegenerateWallObject");
-    return false;
-}
 
 CameraCls::CameraCls() = default;
 CameraCls::~CameraCls() = default;
@@ -118,8 +75,3 @@ void PlaceSosiCoordinateLocator(AppData&)
 // The hooks of the notification chain whose tools are not built yet: each
 // has nothing to do and lets the chain go on.
 
-bool RefreshWallsOnEvent(void*, Int32, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("RefreshWallsOnEvent");
-    return true;
-}

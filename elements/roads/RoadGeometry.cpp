@@ -10,7 +10,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kOnCentre = 1e-5;
-constexpr Int32 kMeshLevelParam = 38;
 
 bool IsArcMiddle(const TQ_Coord3DLong& point)
 {
@@ -51,38 +50,6 @@ double SweepThrough(double start, double middle, double end)
     const bool between = middle > std::min(start, end) && middle < std::max(start, end);
     if (!between) end += end > start ? -kTwoPi : kTwoPi;
     return end - start;
-}
-
-template <class Point>
-void ToPlacement(const API_Element& object, Point& p)
-{
-    const API_ObjectType& placed = object.object;
-    if (placed.mirrored) p.x = -p.x;
-    if (placed.angle != 0.0) {
-        const double c = std::cos(placed.angle);
-        const double s = std::sin(placed.angle);
-        const double x = p.x * c - p.y * s;
-        p.y = p.x * s + p.y * c;
-        p.x = x;
-    }
-    p.x += placed.position.x;
-    p.y += placed.position.y;
-}
-
-template <class Point>
-void FromPlacement(const API_Element& object, Point& p)
-{
-    const API_ObjectType& placed = object.object;
-    p.x -= placed.position.x;
-    p.y -= placed.position.y;
-    if (placed.angle != 0.0) {
-        const double c = std::cos(-placed.angle);
-        const double s = std::sin(-placed.angle);
-        const double x = c * p.x - s * p.y;
-        p.y = s * p.x + c * p.y;
-        p.x = x;
-    }
-    if (placed.mirrored) p.x = -p.x;
 }
 
 }  // namespace
@@ -248,25 +215,3 @@ void ReversePoints(TQ_List<TQ_Coord3DLong>& points)
     std::reverse(points.Data(), points.Data() + points.Count());
 }
 
-void TransformCoordsToPlacement(const API_Element& object, TQ_List<API_Coord3D>& points)
-{
-    for (Int32 i = 0; i < points.Count(); ++i) ToPlacement(object, points[i]);
-}
-
-void TransformCoordsFromPlacement(const API_Element& object, TQ_List<API_Coord3D>& points)
-{
-    for (Int32 i = 0; i < points.Count(); ++i) FromPlacement(object, points[i]);
-}
-
-void TransformPointsToPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points)
-{
-    for (Int32 i = 0; i < points.Count(); ++i) ToPlacement(object, points[i]);
-}
-
-bool SetOriginalMeshLevel(BaseIDLP& view, const double& level, Int16 story, UInt16 mode)
-{
-    const double storyLevel = GetStoryLevel(story);
-    if (storyLevel == kNoStoryLevel) return false;
-    double value = level + storyLevel;
-    return view.AccessDouble(value, kMeshLevelParam, mode);
-}

@@ -12,6 +12,8 @@
 // empty and the builder answers false.
 #pragma once
 
+#include "params/PlacedObjectParams.h"
+
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
@@ -49,13 +51,3 @@ bool CircleThroughPoints(const API_Coord& a, const API_Coord& b, const API_Coord
 // Reverses the list in place.
 void ReversePoints(TQ_List<TQ_Coord3DLong>& points);
 
-// A placed object's frame to the plan: x negated when the object is
-// mirrored, then turned by its angle about the origin, then moved by its
-// position. The third value is left alone. FromPlacement is the inverse.
-void TransformCoordsToPlacement(const API_Element& object, TQ_List<API_Coord3D>& points);
-void TransformCoordsFromPlacement(const API_Element& object, TQ_List<API_Coord3D>& points);
-void TransformPointsToPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points);
-
-// Writes "original_mesh_level" (index 38): level plus the level of the
-// story. False, with nothing written, when the story cannot be found.
-bool SetOriginalMeshLevel(BaseIDLP& view, const double& level, Int16 story, UInt16 mode);

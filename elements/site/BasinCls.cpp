@@ -8,7 +8,6 @@
 #include "APIParams.h"
 #include "GSArray.h"
 #include "dialogs/settings/BasinSettingsDialog.h"
-#include "elements/site/SiteObjectPath.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"

@@ -7,7 +7,6 @@
 #include "APIParams.h"
 #include "GSArray.h"
 #include "dialogs/settings/BridgeSettingsDialog.h"
-#include "elements/site/SiteObjectPath.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"

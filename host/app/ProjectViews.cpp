@@ -880,9 +880,10 @@ void DrawPlateau(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
         double x = cells[row * columns];
         const double y = cells[row * columns + 1];
         if (object.object.mirrored) x = -x;
-        points +=
-            (points.empty() ? "" : " ") + frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
-        zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 3]);
+        if (!points.empty()) points += ' ';
+        points += frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
+        if (!zs.empty()) zs += ' ';
+        zs += Metres(cells[row * columns + 3]);
     }
     svg << "<g class=\"plateau\" stroke=\"#604020\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
         << MetreGroup(frame) << ">\n<polygon class=\"plateau-outline\" fill=\"#c0a080\" "
@@ -1014,6 +1015,100 @@ void DrawBridge(sim::HostSim& host, const PlanFrame& frame, const API_Element& o
     for (const LegendEntry& entry : notes.legend)
         if (entry.text == "bridge") return;
     notes.legend.push_back({"#d0d0d0", "bridge", 0.0});
+}
+
+// The plan point of a row of an object's path ("perimetro_base", rows of x,
+// y, tag, z in the object's frame).
+API_Coord ObjectPoint(const API_Element& object, double x, double y)
+{
+    if (object.object.mirrored) x = -x;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    return {object.object.position.x + c * x - s * y, object.object.position.y + s * x + c * y};
+}
+
+void AddLegendOnce(PlanNotes& notes, const char* colour, const char* text)
+{
+    for (const LegendEntry& entry : notes.legend)
+        if (entry.text == text) return;
+    notes.legend.push_back({colour, text, 0.0});
+}
+
+// A building: its footprint, the outer contour and its holes (each
+// contour's last row tagged -1), with the ground's height at each corner
+// and the top level ("ZZYZX" plus "negative_level").
+void DrawBuilding(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                  std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    size_t columns = 1;
+    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
+    if (columns < 4 || cells.size() < 3 * columns) return;
+    std::string path, zs;
+    bool starting = true;
+    for (size_t row = 0; row < cells.size() / columns; ++row) {
+        const double* cell = &cells[row * columns];
+        const API_Coord p = ObjectPoint(object, cell[0], cell[1]);
+        // Appended bit by bit: "text" + string trips a false overlap
+        // warning of the compiler.
+        if (!path.empty()) path += ' ';
+        path += starting ? 'M' : 'L';
+        path += frame.Local(p.x, p.y);
+        if (!zs.empty()) zs += ' ';
+        zs += Metres(cell[3]);
+        starting = cell[2] == -1.0;
+        if (starting) path += " Z";
+    }
+    const double top = params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
+    svg << "<g class=\"building\" stroke=\"#802020\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
+        << MetreGroup(frame) << ">\n<path class=\"building-outline\" fill=\"#d08080\" "
+        << "fill-opacity=\"0.6\" fill-rule=\"evenodd\" d=\"" << path << "\" data-z=\"" << zs
+        << "\" data-top=\"" << Metres(top) << "\" data-height=\""
+        << Metres(params.Number("acca_palazzo", 0.0)) << "\"/>\n</g>\n";
+    AddLegendOnce(notes, "#d08080", "building");
+}
+
+// A wall: its line ("perimetro_base"; an arc's middle row, tagged 2, is a
+// vertex of the line here) with the ground's height at each vertex, and the
+// band of its thickness on the side it stands ("posizione": left of the
+// line's direction, centred on it or right of it), one quadrilateral a leg.
+void DrawWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+              std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    size_t columns = 1;
+    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
+    if (columns < 4 || cells.size() < 2 * columns) return;
+    const double thickness = params.Number("spessore", 0.0);
+    const std::string side = params.Text("posizione");
+    const double from = side == "left" ? 0.0 : side == "right" ? -thickness : -thickness / 2;
+    const double to = from + thickness;
+    std::vector<API_Coord> line;
+    std::string points, zs;
+    for (size_t row = 0; row < cells.size() / columns; ++row) {
+        const double* cell = &cells[row * columns];
+        line.push_back(ObjectPoint(object, cell[0], cell[1]));
+        if (!points.empty()) points += ' ';
+        points += frame.Local(line.back().x, line.back().y);
+        if (!zs.empty()) zs += ' ';
+        zs += Metres(cell[3]);
+    }
+    svg << "<g class=\"wall\" stroke=\"#404040\" stroke-width=\"" << frame.Stroke(1.0) << "\" "
+        << MetreGroup(frame) << " data-thickness=\"" << Metres(thickness) << "\" data-side=\""
+        << Escaped(side) << "\" data-height=\"" << Metres(params.Number("ZZYZX", 0.0)) << "\">\n";
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const API_Coord a = line[i], b = line[i + 1];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(length > 0)) continue;
+        const double nx = -(b.y - a.y) / length, ny = (b.x - a.x) / length;
+        svg << "<polygon class=\"wall-band\" fill=\"#606060\" points=\""
+            << frame.Local(a.x + from * nx, a.y + from * ny) << " "
+            << frame.Local(b.x + from * nx, b.y + from * ny) << " "
+            << frame.Local(b.x + to * nx, b.y + to * ny) << " "
+            << frame.Local(a.x + to * nx, a.y + to * ny) << "\"/>\n";
+    }
+    svg << "<polyline class=\"wall-line\" fill=\"none\" points=\"" << points << "\" data-z=\"" << zs
+        << "\"/>\n</g>\n";
+    AddLegendOnce(notes, "#606060", "wall");
 }
 
 // The legend beside the plan: the heights' ramp with round heights marked
@@ -1197,6 +1292,10 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
             DrawBasin(host, frame, *e, over, notes);
         else if (part == "LV_BRIDGE")
             DrawBridge(host, frame, *e, over, notes);
+        else if (part == "LV_BUILDING")
+            DrawBuilding(host, frame, *e, over, notes);
+        else if (part == "LV_WALL")
+            DrawWall(host, frame, *e, over, notes);
         else
             marked.push_back(e);
     }
@@ -1324,6 +1423,34 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         ++parts[PartName(host, e->object.libPartIndex)];
     out << "  objects: " << ElementsOf(host, API_ObjectID).size() << "\n";
     for (const auto& [name, count] : parts) out << "    " << name << ": " << count << "\n";
+    // Buildings and walls by their position, with what sets their size.
+    for (const char* kind : {"LV_BUILDING", "LV_WALL"}) {
+        bool first = true;
+        for (const API_Element* e : ElementsOf(host, API_ObjectID)) {
+            if (PartName(host, e->object.libPartIndex) != kind) continue;
+            if (first) out << (kind[3] == 'B' ? "  buildings:\n" : "  walls:\n");
+            first = false;
+            const ObjectParams params(host, e->header.guid);
+            char line[200];
+            if (kind[3] == 'B') {
+                std::snprintf(
+                    line, sizeof line, "at %.3f %.3f: top %.3f m, height %.3f m, material %d",
+                    e->object.position.x, e->object.position.y,
+                    params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0),
+                    params.Number("acca_palazzo", 0.0), int(params.Number("mat_oggetto", 0.0)));
+            } else {
+                size_t columns = 1;
+                const size_t cells = params.Cells("perimetro_base", &columns).size();
+                const size_t rows = cells / columns;
+                std::snprintf(line, sizeof line,
+                              "at %.3f %.3f: %zu vertices, height %.3f m, thickness %.3f m, %s",
+                              e->object.position.x, e->object.position.y, rows,
+                              params.Number("ZZYZX", 0.0), params.Number("spessore", 0.0),
+                              params.Text("posizione").c_str());
+            }
+            out << "    " << line << "\n";
+        }
+    }
     // The volume table of a contour-lines object ("quantita": per row the
     // second and the first volume; "identificatori": object and terrain).
     for (const API_Element* e : ElementsOf(host, API_ObjectID)) {

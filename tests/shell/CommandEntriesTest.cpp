@@ -1327,4 +1327,83 @@ TEST_F(EntriesWithTheirToolsTest, TheMeshEntryBuildsTheTerrainThenItsContourLine
     EXPECT_TRUE(AlertTexts().empty());
 }
 
+// The building and wall entries: create on the terrain from what is
+// selected, then edit what they made, else their defaults.
+TEST_F(EntriesWithTheirToolsTest, BuildingAndWallEntriesCreateThenEdit)
+{
+    gAppData->buildingSettings.SetDefaults();
+    gAppData->wallSettings.SetDefaults();
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 100, 100, 1.0)};
+    const API_Element mesh = CreateMesh(shape);
+    ElementTag tag;
+    tag.Clear();
+    tag.meshGuid = mesh.header.guid;
+    ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+    const auto expectMode = [this](Int32 dialog, const char* mode, Int16 button) {
+        host.UI().ExpectDialog(dialog, [mode, button](sim::DialogDriver& d) {
+            EXPECT_EQ(d.Text(4), mode);
+            d.Click(button);
+        });
+    };
+
+    TQ_List<API_Coord> ring;
+    for (const API_Coord& p : {API_Coord{10, 10}, API_Coord{30, 10}, API_Coord{30, 20},
+                               API_Coord{10, 20}, API_Coord{10, 10}})
+        ring.Insert(p, ring.Count());
+    FillAttributes attributes{};
+    attributes.layer = 1;
+    API_Element fill;
+    std::memset(&fill, 0, sizeof fill);
+    ASSERT_EQ(CreateFillFromCoords(ring, attributes, fill), 1);
+    SelectElements({fill});
+    expectMode(32561, "Creation", 1);
+    RunBuildingCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+    TQ_List<API_Element> buildings;
+    ASSERT_TRUE(CollectTaggedElements(TagKind::Building, API_ObjectID, true, buildings));
+    ASSERT_EQ(buildings.Count(), 1);
+    SelectElements({buildings[0]});
+    expectMode(32561, "Editing 1 entities", 2);
+    RunBuildingCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+
+    const auto polyline = [](double y) {
+        API_Element line;
+        std::memset(&line, 0, sizeof line);
+        line.header.type = API_PolyLineID;
+        line.header.layer = 1;
+        line.polyLine.poly = {2, 1, 0};
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        const API_Coord coords[] = {{0, 0}, {10, y}, {60, y}};
+        memo.coords = reinterpret_cast<API_Coord**>(
+            BMAllocateHandle(GSSize(sizeof coords), ALLOCATE_CLEAR, 0));
+        std::memcpy(*memo.coords, coords, sizeof coords);
+        const Int32 ends[] = {0, 2};
+        memo.contourEnds =
+            reinterpret_cast<Int32**>(BMAllocateHandle(GSSize(sizeof ends), ALLOCATE_CLEAR, 0));
+        std::memcpy(*memo.contourEnds, ends, sizeof ends);
+        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
+        HostDisposeElementMemo(&memo);
+        return line;
+    };
+    const API_Element line = polyline(50);
+    SelectElements({line});
+    expectMode(32550, "Creation", 1);
+    RunWallCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+    TQ_List<API_Element> walls;
+    ASSERT_TRUE(CollectTaggedElements(TagKind::Wall, API_ObjectID, true, walls));
+    ASSERT_EQ(walls.Count(), 1);
+    SelectElements({walls[0]});
+    expectMode(32550, "Editing 1 entities", 2);
+    RunWallCommand(*gAppData);
+    // Two polylines: the defaults.
+    SelectElements({line, polyline(70)});
+    expectMode(32550, "Default", 2);
+    RunWallCommand(*gAppData);
+    EXPECT_TRUE(AlertTexts().empty());
+}
+
 }  // namespace

@@ -6,11 +6,9 @@
 
 #include "HostFixture.h"
 #include "SimInterface.h"
-#include "elements/site/BuildingCls.h"
 #include "elements/site/CameraCls.h"
 #include "elements/site/MarkerCls.h"
 #include "elements/site/Trees.h"
-#include "elements/site/WallCls.h"
 #include "foundation/NotAvailable.h"
 #include "import/text/AscImport.h"
 #include "params/AppData.h"
@@ -53,58 +51,6 @@ const StandInRow kStandIns[] = {
 
     // Steps of built commands.
     // Hooks of the notification chain: nothing to do, the chain goes on.
-    {"RefreshWallsOnEvent", Answer::NothingToDo,
-     +[] { return RefreshWallsOnEvent(nullptr, 1, nullptr); }},
-    {"BuildingCls::CreateFromFill", Answer::NotAvailable,
-     +[] {
-         BuildingCls object;
-         return object.CreateFromFill(Element().header, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"BuildingCls::CreateFromFills", Answer::NotAvailable,
-     +[] {
-         BuildingCls object;
-         TQ_List<API_Element> list;
-         return object.CreateFromFills(list, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"BuildingCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         BuildingCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"BuildingCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         BuildingCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"RegenerateBuildingObject", Answer::NotAvailable,
-     +[] {
-         BuildingCls building;
-         return RegenerateBuildingObject(building, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"WallCls::CreateAlongPolyline", Answer::NotAvailable,
-     +[] {
-         WallCls object;
-         return object.CreateAlongPolyline(Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"WallCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         WallCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"WallCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         WallCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"RegenerateWallObject", Answer::NotAvailable,
-     +[] {
-         WallCls wall;
-         return !RegenerateWallObject(wall, Element());
-     }},
     {"CameraCls::CreateAlongPath", Answer::NotAvailable,
      +[] {
          CameraCls object;

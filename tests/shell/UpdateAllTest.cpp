@@ -343,11 +343,11 @@ protected:
 
 TEST_F(UpdateAllWithItsToolsTest, ASelectionOfObjectsReachesItsRegeneration)
 {
-    // A wall: its regeneration is not available, so the wall is not updated.
+    // A wall tag on an object that names no terrain: its regeneration
+    // fails, and the update says so.
     SelectElements({CreateTagged(API_ObjectID, kWall)});
     UpdateAllElements(*gAppData);
-    EXPECT_EQ(AlertTexts(), (std::vector<std::string>{kNotAvailable, ErrorText(51)}));
-    EXPECT_TRUE(Reached("RegenerateWallObject"));
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(51)});
 
     // A road cross-section is kept by the section filter; without a tag
     // naming its road it cannot follow one, and stays.

@@ -1,0 +1,266 @@
+#include "dialogs/settings/BuildingSettingsDialog.h"
+
+#include <algorithm>
+
+#include "UC.h"
+#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/settings/PenLayerItems.h"
+#include "foundation/Localization.h"
+
+namespace {
+
+enum : Int16 {
+    kItemModeHeader = 4,
+    kItemBuildingsLabel = 6,
+    kItemHeight = 9,
+    kItemResolution = 11,
+    kItemMaterial = 13,
+    kItemRoofLabel = 14,
+    kItemRoofPicture = 16,
+    kItemRoof = 17,
+    kItemAnglePicture = 18,
+    kItemRoofAngle = 19,
+    kItemRoofMaterialPicture = 20,
+    kItemRoofMaterial = 21,
+    kItemViewLabel = 22,
+    kItemPen2D = 25,
+    kItemPen2DPicker = 26,
+    kItemPen3D = 28,
+    kItemPen3DPicker = 29,
+    kItemFill = 31,
+    kItemLayer = 34,
+    kItemIdLabel = 35,
+    kItemId = 36,
+};
+
+enum : UInt16 {
+    kFieldPen3D = 0,
+    kFieldMaterial = 1,
+    kFieldRoof = 2,
+    kFieldRoofAngle = 3,
+    kFieldRoofMaterial = 4,
+    kFieldFill = 5,
+    kFieldPen2D = 8,
+    kFieldLayer = 9,
+    kFieldName = 10,
+    kFieldTop = 11,
+    kFieldResolution = 12,
+    kFieldHeight = 13,
+};
+
+constexpr Int32 kTitleEntry = 14;
+constexpr double kToDegrees = 57.29577951308232;
+constexpr double kToRadians = 0.017453292519943295;
+// The top stays this far above the highest ground point under the outline.
+constexpr double kClearance = 0.001;
+
+// The pictures beside the roof items, with the roof off and on.
+constexpr Int16 kRoofOffImages[3] = {32638, 32640, 32639};
+constexpr Int16 kRoofOnImages[3] = {32591, 32592, 32594};
+
+BuildingDialogData& Data(void* data)
+{
+    return *static_cast<BuildingDialogData*>(data);
+}
+
+void ShowRoof(Int16 dialogId, bool on)
+{
+    const Int16* images = on ? kRoofOnImages : kRoofOffImages;
+    SetDialogItemImage(dialogId, kItemRoofPicture, images[0]);
+    SetDialogItemImage(dialogId, kItemAnglePicture, images[1]);
+    SetDialogItemImage(dialogId, kItemRoofMaterialPicture, images[2]);
+    for (Int16 item : {kItemRoofAngle, kItemRoofMaterial}) {
+        if (on)
+            DGEnableItem(dialogId, item);
+        else
+            DGDisableItem(dialogId, item);
+    }
+}
+
+// Whether the user may set the height; else it shows 0.
+bool HeightEditable(const BuildingDialogData& dialog)
+{
+    if (dialog.heightFixed != 0) return false;
+    return dialog.editing == 0 || (dialog.several == 0 && dialog.noTerrainHeights == 0);
+}
+
+void ShowLinePen(Int16 dialogId, Int32 pen)
+{
+    SetPenColorSample(dialogId, kItemFill, Int16(pen), kPenSampleLine);
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    BuildingDialogData& dialog = Data(data);
+    const BuildingSettings& record = *dialog.settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemBuildingsLabel, TQ_StrDialogTexts, 22);
+    SetLocalizedItemText(dialogId, kItemRoofLabel, TQ_StrDialogTexts, 23);
+    SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
+    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
+
+    RegisterUserControl(dialogId, kItemFill, APIUserControlType_Fill);
+    RegisterUserControl(dialogId, kItemPen2DPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemRoofMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+    DGSetItemValLong(dialogId, kItemMaterial, UInt16(record.material));
+    DGSetItemValLong(dialogId, kItemRoofMaterial, UInt16(record.roofMaterial));
+    DGSetItemValLong(dialogId, kItemFill, UInt16(record.fill));
+    DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
+    DGSetItemValDouble(dialogId, kItemRoofAngle, record.roofAngle * kToDegrees);
+    DGSetItemValLong(dialogId, kItemPen2D, UInt16(record.pen2D));
+    DGSetItemValLong(dialogId, kItemPen2DPicker, UInt16(record.pen2D));
+    DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
+    DGSetItemValLong(dialogId, kItemPen3DPicker, UInt16(record.pen3D));
+    SetPenColorSample(dialogId, kItemFill, record.fillPen, kPenSampleFill);
+    SetPenColorSample(dialogId, kItemFill, record.fillBackgroundPen, kPenSampleBackground);
+    ShowLinePen(dialogId, record.pen2D);
+    DGSetItemText(dialogId, kItemId, record.name.ToUniString());
+    DGSetItemValLong(dialogId, kItemRoof, record.showRoof != 0 ? 1 : 0);
+    if (record.showRoof == 0) ShowRoof(dialogId, false);
+
+    const double lowestTop = dialog.baseLevel + dialog.terrainRise + kClearance;
+    if (!HeightEditable(dialog)) {
+        dialog.height = 0.0;
+        DGSetItemValDouble(dialogId, kItemHeight, 0.0);
+        DGDisableItem(dialogId, kItemHeight);
+        return;
+    }
+    if (dialog.editing != 0)
+        dialog.height = std::max(record.height, lowestTop) - dialog.baseLevel;
+    else
+        dialog.height = lowestTop - dialog.baseLevel;
+    DGSetItemValDouble(dialogId, kItemHeight, dialog.height);
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    BuildingDialogData& dialog = Data(data);
+    BuildingSettings& record = *dialog.settings;
+    BuildingSettings& work = dialog.working;
+    work.pen3D = Int16(DGGetItemValLong(dialogId, kItemPen3D));
+    work.material = Int16(DGGetItemValLong(dialogId, kItemMaterial));
+    work.fill = Int16(DGGetItemValLong(dialogId, kItemFill));
+    work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen2D));
+    work.layer = DGGetItemValLong(dialogId, kItemLayer);
+    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
+    work.showRoof = Int16(DGGetItemValLong(dialogId, kItemRoof) != 0 ? 1 : 0);
+    // A switched-off roof keeps the stored angle and material.
+    const bool roof = work.showRoof != 0;
+    if (roof) {
+        work.roofAngle = DGGetItemValDouble(dialogId, kItemRoofAngle) * kToRadians;
+        work.roofMaterial = Int16(DGGetItemValLong(dialogId, kItemRoofMaterial));
+    }
+    // A height the user could not set says nothing about the buildings.
+    const bool height = HeightEditable(dialog);
+    if (height) {
+        work.height = DGGetItemValDouble(dialogId, kItemHeight) + dialog.baseLevel;
+        work.buildingH = work.height - dialog.baseLevel;
+    }
+    work.name = GetItemString(dialogId, kItemId);
+
+    TakeFlagged(dialog, record.pen3D, work.pen3D, kFieldPen3D);
+    TakeFlagged(dialog, record.material, work.material, kFieldMaterial);
+    TakeFlagged(dialog, record.fill, work.fill, kFieldFill);
+    TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
+    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
+    TakeFlagged(dialog, record.resolution, work.resolution, kFieldResolution);
+    TakeFlagged(dialog, record.showRoof, work.showRoof, kFieldRoof);
+    if (roof) {
+        TakeFlaggedDouble(dialog, record.roofAngle, work.roofAngle, kFieldRoofAngle);
+        TakeFlagged(dialog, record.roofMaterial, work.roofMaterial, kFieldRoofMaterial);
+    }
+    if (height) {
+        TakeFlaggedDouble(dialog, record.height, work.height, kFieldTop);
+        TakeFlaggedDouble(dialog, record.buildingH, work.buildingH, kFieldHeight);
+    }
+    if (TextsDiffer(record.name, work.name)) {
+        record.name = work.name;
+        dialog.changed[kFieldName] = 1;
+    }
+}
+
+void Change(void* data, Int16 dialogId, Int16 item)
+{
+    BuildingDialogData& dialog = Data(data);
+    switch (item) {
+        case kItemHeight: {
+            const double lowest = dialog.terrainRise + kClearance;
+            const double value = DGGetItemValDouble(dialogId, kItemHeight);
+            if (value > lowest) {
+                dialog.height = value;
+            } else {
+                dialog.height = lowest;
+                DGSetItemValDouble(dialogId, kItemHeight, lowest);
+            }
+            DGSetFocus(dialogId, -1);
+            break;
+        }
+        case kItemRoof:
+            ShowRoof(dialogId, DGGetItemValLong(dialogId, kItemRoof) != 0);
+            break;
+        case kItemPen2D:
+            DGSetItemValLong(dialogId, kItemPen2DPicker, DGGetItemValLong(dialogId, kItemPen2D));
+            ShowLinePen(dialogId, DGGetItemValLong(dialogId, kItemPen2D));
+            break;
+        case kItemPen2DPicker:
+            ShowLinePen(dialogId, DGGetItemValLong(dialogId, kItemPen2D));
+            break;
+        case kItemPen3D:
+            DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
+            break;
+        default:
+            break;
+    }
+}
+
+void Track(void*, Int16 dialogId, Int16 item)
+{
+    if (item == kItemPen2DPicker) {
+        const Int32 pen = DGGetItemValLong(dialogId, kItemPen2DPicker);
+        DGSetItemValLong(dialogId, kItemPen2D, pen);
+        ShowLinePen(dialogId, pen);
+    } else if (item == kItemPen3DPicker) {
+        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
+    }
+}
+
+constexpr PenLayerItems kPenLayer = {kItemPen2D, kItemPen2DPicker, kItemLayer};
+
+const DialogHandlers kHandlers = {
+    350, 654, Init, ReadBack, PenLayerClick<BuildingDialogData, kPenLayer>, Change, Track, nullptr};
+
+}  // namespace
+
+bool RunBuildingSettingsDialog(BuildingDialogData& data, BuildingSettings* settings,
+                               const double* baseLevel, const double* terrainRise,
+                               UInt8 heightFixed, UInt8 editing, UInt8 several,
+                               UInt8 noTerrainHeights)
+{
+    if (settings == nullptr) return false;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.heightFixed = heightFixed;
+    data.editing = editing;
+    data.several = several;
+    data.noTerrainHeights = noTerrainHeights;
+    data.baseLevel = baseLevel != nullptr ? *baseLevel : 0.0;
+    data.terrainRise = terrainRise != nullptr ? *terrainRise : 0.0;
+    data.height = 0.0;
+    data.working.Assign(*settings);
+    return RunModalDialog(kBuildingSettingsDialogId, BuildingSettingsDialogCallback, &data);
+}
+
+Int16 BuildingSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                     DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<BuildingDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}

@@ -1,0 +1,179 @@
+#include "dialogs/settings/WallSettingsDialog.h"
+
+#include "UC.h"
+#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/settings/PenLayerItems.h"
+#include "foundation/Localization.h"
+
+namespace {
+
+enum : Int16 {
+    kItemModeHeader = 4,
+    kItemWallLabel = 6,
+    kItemHeight = 9,
+    kItemThickness = 11,
+    kItemLeft = 12,
+    kItemMiddle = 13,
+    kItemRight = 14,
+    kItemResolution = 16,
+    kItem3DLabel = 17,
+    kItemPen3D = 20,
+    kItemPen3DPicker = 21,
+    kItemMaterial = 22,
+    kItem2DLabel = 23,
+    kItemPen2D = 26,
+    kItemPen2DPicker = 27,
+    kItemFill = 29,
+    kItemLayer = 32,
+    kItemIdLabel = 33,
+    kItemId = 34,
+};
+
+enum : UInt16 {
+    kFieldThickness = 2,
+    kFieldPosition = 3,
+    kFieldLayer = 8,
+    kFieldName = 9,
+    kFieldHeight = 10,
+};
+
+constexpr Int32 kTitleEntry = 13;
+
+WallDialogData& Data(void* data)
+{
+    return *static_cast<WallDialogData*>(data);
+}
+
+void ShowLinePen(Int16 dialogId, Int32 pen)
+{
+    SetPenColorSample(dialogId, kItemFill, Int16(pen), kPenSampleLine);
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    const WallSettings& record = *Data(data).settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemWallLabel, TQ_StrDialogTexts, 14);
+    SetLocalizedItemText(dialogId, kItem3DLabel, TQ_StrGeneral, 72);
+    SetLocalizedItemText(dialogId, kItem2DLabel, TQ_StrGeneral, 73);
+    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
+
+    RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemPen2DPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemFill, APIUserControlType_Fill);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+
+    DGSetItemValDouble(dialogId, kItemHeight, record.height);
+    DGSetItemValDouble(dialogId, kItemThickness, record.thickness);
+    DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
+    DGSetItemValLong(dialogId, kItemMaterial, UInt16(record.material));
+    DGSetItemValLong(dialogId, kItemFill, UInt16(record.fill));
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+
+    Int16 radio = kItemMiddle;
+    if (!TextsDiffer(record.position, TQ_String("left")))
+        radio = kItemLeft;
+    else if (!TextsDiffer(record.position, TQ_String("right")))
+        radio = kItemRight;
+    DGSetItemValLong(dialogId, radio, 1);
+
+    DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
+    DGSetItemValLong(dialogId, kItemPen3DPicker, UInt16(record.pen3D));
+    DGSetItemValLong(dialogId, kItemPen2D, UInt16(record.pen2D));
+    DGSetItemValLong(dialogId, kItemPen2DPicker, UInt16(record.pen2D));
+    ShowLinePen(dialogId, record.pen2D);
+    SetPenColorSample(dialogId, kItemFill, record.fillPen, kPenSampleFill);
+    SetPenColorSample(dialogId, kItemFill, record.fillBackgroundPen, kPenSampleBackground);
+    DGSetItemText(dialogId, kItemId, record.name.ToUniString());
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    WallDialogData& dialog = Data(data);
+    WallSettings& record = *dialog.settings;
+    WallSettings& work = dialog.working;
+    work.height = DGGetItemValDouble(dialogId, kItemHeight);
+    work.thickness = DGGetItemValDouble(dialogId, kItemThickness);
+    if (DGGetItemValLong(dialogId, kItemLeft) != 0)
+        work.position.AssignAnsi("left");
+    else if (DGGetItemValLong(dialogId, kItemRight) != 0)
+        work.position.AssignAnsi("right");
+    else
+        work.position.AssignAnsi("middle");
+    static const struct {
+        UInt16 id;
+        Int16 item;
+    } kShorts[] = {{11, kItemResolution},
+                   {0, kItemPen3D},
+                   {1, kItemMaterial},
+                   {7, kItemPen2D},
+                   {4, kItemFill}};
+    for (const auto& s : kShorts) work.SetShort(s.id, Int16(DGGetItemValLong(dialogId, s.item)));
+    work.layer = DGGetItemValLong(dialogId, kItemLayer);
+    work.name = GetItemString(dialogId, kItemId);
+
+    TakeFlaggedDouble(dialog, record.height, work.height, kFieldHeight);
+    TakeFlaggedDouble(dialog, record.thickness, work.thickness, kFieldThickness);
+    if (TextsDiffer(record.position, work.position)) {
+        record.position = work.position;
+        dialog.changed[kFieldPosition] = 1;
+    }
+    for (const auto& s : kShorts) {
+        if (record.GetShort(s.id) == work.GetShort(s.id)) continue;
+        record.SetShort(s.id, Int16(work.GetShort(s.id)));
+        dialog.changed[s.id] = 1;
+    }
+    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
+    if (TextsDiffer(record.name, work.name)) {
+        record.name = work.name;
+        dialog.changed[kFieldName] = 1;
+    }
+}
+
+void Change(void*, Int16 dialogId, Int16 item)
+{
+    if (item == kItemPen3D) {
+        DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
+    } else if (item == kItemPen2D) {
+        DGSetItemValLong(dialogId, kItemPen2DPicker, DGGetItemValLong(dialogId, kItemPen2D));
+        ShowLinePen(dialogId, DGGetItemValLong(dialogId, kItemPen2D));
+    }
+}
+
+void Track(void*, Int16 dialogId, Int16 item)
+{
+    if (item == kItemPen3DPicker) {
+        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
+    } else if (item == kItemPen2DPicker) {
+        const Int32 pen = DGGetItemValLong(dialogId, kItemPen2DPicker);
+        DGSetItemValLong(dialogId, kItemPen2D, pen);
+        ShowLinePen(dialogId, pen);
+    }
+}
+
+constexpr PenLayerItems kPenLayer = {kItemPen2D, kItemPen2DPicker, kItemLayer};
+
+const DialogHandlers kHandlers = {
+    390, 555, Init, ReadBack, PenLayerClick<WallDialogData, kPenLayer>, Change, Track, nullptr};
+
+}  // namespace
+
+bool RunWallSettingsDialog(WallDialogData& data, WallSettings* settings)
+{
+    if (settings == nullptr) return false;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.working = *settings;
+    return RunModalDialog(kWallSettingsDialogId, WallSettingsDialogCallback, &data);
+}
+
+Int16 WallSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                 DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<WallDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}

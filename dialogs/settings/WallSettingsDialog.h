@@ -1,0 +1,27 @@
+// The wall settings dialog: height, thickness and the side of the drawn
+// line the wall stands on, arc resolution, the 3D pen and material, the 2D
+// pen and fill, the layer and the ID text.
+#pragma once
+
+#include "DG.h"
+#include "dialogs/settings/DialogFramework.h"
+#include "params/SettingsRecords.h"
+
+constexpr Int32 kWallSettingsDialogId = 32550;
+
+// Change flags by field id 0 to 11.
+constexpr UInt16 kWallFieldCount = 12;
+
+struct WallDialogData {
+    DialogDataHeader header;
+    WallSettings* settings = nullptr;
+    UInt8 changed[kWallFieldCount] = {};
+    WallSettings working;
+};
+
+// Edits *settings; true when OK closed the dialog. Then the record holds the
+// confirmed values and data.changed marks the fields that changed.
+bool RunWallSettingsDialog(WallDialogData& data, WallSettings* settings);
+
+Int16 WallSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                 DGMessageData messageData);
