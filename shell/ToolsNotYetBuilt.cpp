@@ -19,7 +19,6 @@
 #include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
 #include "elements/site/CameraCls.h"
-#include "elements/site/MarkerCls.h"
 #include "elements/site/ObstacleCls.h"
 #include "elements/site/Trees.h"
 #include "elements/site/WallCls.h"
@@ -250,17 +249,6 @@ CameraCls::~CameraCls() = default;
 Int32 CameraCls::CreateAlongPath(const API_Element&, const API_Element&)
 {
     return ToolNotAvailable("CameraCls::CreateAlongPath");
-}
-
-MarkerCls::MarkerCls() = default;
-MarkerCls::~MarkerCls() = default;
-void RunMarkerCommand(AppData&)
-{
-    ToolNotAvailable("RunMarkerCommand");
-}
-Int32 RegenerateMarkerObjects(MarkerCls&, const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("RegenerateMarkerObjects");
 }
 
 ObstacleCls::ObstacleCls() = default;

@@ -17,7 +17,6 @@
 #include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
 #include "elements/site/CameraCls.h"
-#include "elements/site/MarkerCls.h"
 #include "elements/site/ObstacleCls.h"
 #include "elements/site/Trees.h"
 #include "elements/site/WallCls.h"
@@ -317,16 +316,6 @@ const StandInRow kStandIns[] = {
      +[] {
          CameraCls object;
          return object.CreateAlongPath(Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"RunMarkerCommand", Answer::NotAvailable,
-     +[] {
-         RunMarkerCommand(*gAppData);
-         return true;
-     }},
-    {"RegenerateMarkerObjects", Answer::NotAvailable,
-     +[] {
-         MarkerCls marker;
-         return RegenerateMarkerObjects(marker, Element(), Element()) == TQ_ResultNotAvailable;
      }},
     {"RunRetainingWallCommand", Answer::NotAvailable,
      +[] {
