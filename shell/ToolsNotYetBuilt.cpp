@@ -20,7 +20,6 @@
 #include "elements/site/BuildingCls.h"
 #include "elements/site/CameraCls.h"
 #include "elements/site/ObstacleCls.h"
-#include "elements/site/Trees.h"
 #include "elements/site/WallCls.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/NotAvailable.h"
@@ -260,15 +259,6 @@ void RunRetainingWallCommand(AppData&)
 Int32 RegenerateObstacleObject(ObstacleCls&, const API_Element&)
 {
     return ToolNotAvailable("RegenerateObstacleObject");
-}
-
-void PlaceTrees(const API_Element*)
-{
-    ToolNotAvailable("PlaceTrees");
-}
-void RegenerateTrees(TQ_List<API_Element>&)
-{
-    ToolNotAvailable("RegenerateTrees");
 }
 
 // SOSI import

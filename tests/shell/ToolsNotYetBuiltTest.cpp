@@ -18,7 +18,6 @@
 #include "elements/site/BuildingCls.h"
 #include "elements/site/CameraCls.h"
 #include "elements/site/ObstacleCls.h"
-#include "elements/site/Trees.h"
 #include "elements/site/WallCls.h"
 #include "foundation/NotAvailable.h"
 #include "import/text/AscImport.h"
@@ -326,17 +325,6 @@ const StandInRow kStandIns[] = {
      +[] {
          ObstacleCls obstacle;
          return RegenerateObstacleObject(obstacle, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"PlaceTrees", Answer::NotAvailable,
-     +[] {
-         PlaceTrees(nullptr);
-         return true;
-     }},
-    {"RegenerateTrees", Answer::NotAvailable,
-     +[] {
-         TQ_List<API_Element> list;
-         RegenerateTrees(list);
-         return true;
      }},
     {"ChooseAndImportSosi", Answer::NotAvailable,
      +[] {
