@@ -107,6 +107,7 @@ Int32 StylePartIndex(const TQ_String& name)
 {
     API_LibPart record;
     if (name.Length() == 0 || !FindLibPartByName(name, APILib_ObjectID, &record)) return -1;
+    delete record.location;
     return record.index;
 }
 
