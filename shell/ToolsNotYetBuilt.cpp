@@ -18,7 +18,6 @@
 #include "elements/site/BasinCls.h"
 #include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
-#include "elements/site/CameraCls.h"
 #include "elements/site/ObstacleCls.h"
 #include "elements/site/WallCls.h"
 #include "foundation/LibPartLookup.h"
@@ -242,13 +241,6 @@ bool RegenerateWallObject(WallCls&, const API_Element&)
     return false;
 }
 
-
-CameraCls::CameraCls() = default;
-CameraCls::~CameraCls() = default;
-Int32 CameraCls::CreateAlongPath(const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("CameraCls::CreateAlongPath");
-}
 
 ObstacleCls::ObstacleCls() = default;
 ObstacleCls::~ObstacleCls() = default;

@@ -168,20 +168,6 @@ bool AngleOnArc(double angle, double start, double end, double slack)
     return from <= span + 2.0 * slack;
 }
 
-// A face claims a point on its edge only from one side, so a node on the
-// outline's far edges is answered from just inside; the height moves by the
-// slope times the nudge, far below a marker's precision.
-bool FaceHeightNear(const API_Coord& node, double& z)
-{
-    constexpr double d = 1e-7;
-    const API_Coord nudged[] = {{node.x - d, node.y}, {node.x, node.y - d},
-                                {node.x - d, node.y - d}, {node.x + d, node.y + d},
-                                {node.x + d, node.y}, {node.x, node.y + d}};
-    for (const API_Coord& p : nudged)
-        if (InterpolateZAtPoint(p, z)) return true;
-    return false;
-}
-
 // The one level marker the update names: the marker's own record and memo.
 struct MarkerMemo {
     API_ElementMemo memo{};
@@ -522,7 +508,7 @@ bool MarkerCls::ComputeGridLevels(const TQ_Poly& terrainPolygon)
             z = kNoTerrainLevel;
             if (OnTerrain(terrainPolygon, node)) {
                 double near = 0.0;
-                if (faces && FaceHeightNear(node, near)) {
+                if (faces && InterpolateZNearPoint(node, near)) {
                     z = near;
                 } else {
                     ++probedNodes;
@@ -539,7 +525,7 @@ bool MarkerCls::ComputeGridLevels(const TQ_Poly& terrainPolygon)
 bool MarkerCls::HeightAt(const API_Coord& point, double& z)
 {
     if (BuildHeightPolys(terrainElement) &&
-        (InterpolateZAtPoint(point, z) || FaceHeightNear(point, z)))
+        InterpolateZNearPoint(point, z))
         return true;
     ++probedNodes;
     return TerrainHeightAt(*this, point, z);

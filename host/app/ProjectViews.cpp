@@ -997,6 +997,17 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
         svg << "<line x1=\"" << frame.X(e->line.begin.x) << "\" y1=\"" << frame.Y(e->line.begin.y)
             << "\" x2=\"" << frame.X(e->line.end.x) << "\" y2=\"" << frame.Y(e->line.end.y)
             << "\"/>\n";
+    // Each camera of a walk: from its eye towards the next one's, with the
+    // eye's height.
+    const std::vector<const API_Element*> cameras = ElementsOf(host, API_CameraID);
+    if (!cameras.empty()) {
+        svg << "</g>\n<g class=\"cameras\" stroke=\"#c06000\" " << MetreGroup(frame) << ">\n";
+        for (const API_Element* e : cameras)
+            svg << "<polyline class=\"camera\" fill=\"none\" points=\"" << frame.Local(e->camera.eye.x, e->camera.eye.y)
+                << " " << frame.Local(e->camera.target.x, e->camera.target.y) << "\" data-z=\""
+                << Metres(e->camera.eyeHeight) << " " << Metres(e->camera.targetHeight)
+                << "\" stroke-width=\"" << frame.Stroke(1.0) << "\"/>\n";
+    }
     svg << "</g>\n<g id=\"hotspots\" fill=\"black\">\n";
     for (const API_Element* e : hotspots)
         svg << "<circle cx=\"" << frame.X(e->hotspot.position.x) << "\" cy=\""
@@ -1061,6 +1072,9 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
     out << "  constraint lines (lines): " << ElementsOf(host, API_LineID).size()
         << ", polylines: " << ElementsOf(host, API_PolyLineID).size()
         << ", fills: " << ElementsOf(host, API_HatchID).size() << "\n";
+    if (const size_t sets = ElementsOf(host, API_CamSetID).size())
+        out << "  camera sets: " << sets << ", cameras: " << ElementsOf(host, API_CameraID).size()
+            << "\n";
     const std::vector<Terrain> terrains = Terrains(host);
     out << "  terrains: " << terrains.size() << "\n";
     for (size_t i = 0; i < terrains.size(); ++i) {

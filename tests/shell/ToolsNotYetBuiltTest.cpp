@@ -16,7 +16,6 @@
 #include "elements/site/BasinCls.h"
 #include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
-#include "elements/site/CameraCls.h"
 #include "elements/site/ObstacleCls.h"
 #include "elements/site/WallCls.h"
 #include "foundation/NotAvailable.h"
@@ -310,11 +309,6 @@ const StandInRow kStandIns[] = {
      +[] {
          WallCls wall;
          return !RegenerateWallObject(wall, Element());
-     }},
-    {"CameraCls::CreateAlongPath", Answer::NotAvailable,
-     +[] {
-         CameraCls object;
-         return object.CreateAlongPath(Element(), Element()) == TQ_ResultNotAvailable;
      }},
     {"RunRetainingWallCommand", Answer::NotAvailable,
      +[] {

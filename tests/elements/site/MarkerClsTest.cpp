@@ -266,7 +266,7 @@ TEST_F(LevelGridTest, NodesOffTheTerrainHoldTheNoTerrainLevelAndBoundaryNodesAHe
             SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
             const bool on = x >= 0 && x <= 10 && y >= 0 && y <= 10;
             const double want = on ? PlaneZ(x, y) : kNoTerrainLevel;
-            EXPECT_NEAR(levels[size_t(j * 5 + i)], want, 1e-6);
+            EXPECT_NEAR(levels[size_t(j * 5 + i)], want, 1e-9);
         }
     }
     EXPECT_DOUBLE_EQ(ParamNumber(markers[0], "passo_X"), 5.0);

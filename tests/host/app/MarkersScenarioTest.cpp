@@ -157,6 +157,38 @@ TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
         EXPECT_NE(outcome.out.find(where), std::string::npos) << where;
     }
 
+    // The walk: 652.49 m over two legs by about 100 m is 6 even steps; each
+    // camera stands at the terrain's height (the camera tool's eye height is
+    // 0 here) and looks at the next step's position.
+    EXPECT_NE(outcome.out.find("camera sets: 1, cameras: 6"), std::string::npos);
+    const double path[][2] = {{440900, 3750500}, {441200, 3750560}, {441450, 3750800}};
+    const double leg1 = std::hypot(300.0, 60.0), leg2 = std::hypot(250.0, 240.0);
+    const double step = (leg1 + leg2) / 6.0;
+    auto along = [&](double s) {
+        const int leg = s <= leg1 ? 0 : 1;
+        const double t = leg == 0 ? s / leg1 : (s - leg1) / leg2;
+        return std::pair<double, double>{path[leg][0] + t * (path[leg + 1][0] - path[leg][0]),
+                                         path[leg][1] + t * (path[leg + 1][1] - path[leg][1])};
+    };
+    const std::regex camera(
+        R"re(<polyline class="camera" fill="none" points="([-0-9.e]+),([-0-9.e]+) ([-0-9.e]+),([-0-9.e]+)" data-z="([-0-9.e]+) ([-0-9.e]+)")re");
+    const std::vector<std::string> walks = Groups(svg, "cameras");
+    ASSERT_EQ(walks.size(), 1u);
+    const auto [cx, cy] = Origin(walks[0]);
+    int k = 0;
+    for (auto it = std::sregex_iterator(walks[0].begin(), walks[0].end(), camera);
+         it != std::sregex_iterator(); ++it, ++k) {
+        SCOPED_TRACE(k);
+        const auto eye = along(k * step), target = along((k + 1) * step);
+        EXPECT_NEAR(cx + std::stod((*it)[1]), eye.first, 1e-6);
+        EXPECT_NEAR(cy + std::stod((*it)[2]), eye.second, 1e-6);
+        EXPECT_NEAR(cx + std::stod((*it)[3]), target.first, 1e-6);
+        EXPECT_NEAR(cy + std::stod((*it)[4]), target.second, 1e-6);
+        EXPECT_NEAR(std::stod((*it)[5]), TerrainZ(plan, eye.first, eye.second), 1e-6);
+        EXPECT_NEAR(std::stod((*it)[6]), TerrainZ(plan, target.first, target.second), 1e-6);
+    }
+    EXPECT_EQ(k, 6);
+
     // Dragged 50 m east and updated: the marker takes the height there. The
     // trees on the terrain grow to 14 m, their crowns with them.
     const std::string edited = ReadAll(work / "out" / "markers-edited.svg");
