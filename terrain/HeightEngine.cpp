@@ -438,7 +438,7 @@ bool InterpolateZNearPoint(const API_Coord& p, double& z)
         double near = 0.0, far = 0.0;
         if (!InterpolateZAtPoint({p.x + w.x * d, p.y + w.y * d}, near)) continue;
         z = InterpolateZAtPoint({p.x + 2 * w.x * d, p.y + 2 * w.y * d}, far) ? 2 * near - far
-                                                                              : near;
+                                                                             : near;
         return true;
     }
     return false;

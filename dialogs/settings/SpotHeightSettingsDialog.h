@@ -16,9 +16,9 @@ struct SpotHeightDialogData {
     DialogDataHeader header;
     MarkerSettings* settings = nullptr;
     UInt8 changed[kMarkerFieldCount] = {};
-    UInt8 altitudeOnly = 0;       // level markers on a terrain: the text shows the altitude
-    UInt8 editingSelection = 0;   // selected markers are edited
-    UInt8 pointMarkersOnly = 0;   // ... and none of them is a level marker
+    UInt8 altitudeOnly = 0;      // level markers on a terrain: the text shows the altitude
+    UInt8 editingSelection = 0;  // selected markers are edited
+    UInt8 pointMarkersOnly = 0;  // ... and none of them is a level marker
     MarkerSettings working;
 };
 

@@ -168,18 +168,26 @@ void Init(void* data, Int16 dialogId)
     const struct {
         Int16 item;
         Int32 entry;
-    } texts[] = {{kItemGeometryLabel, 113},    {kItemDiameterLabel, 114},
-                 {kItemBranchesLabel, 115},    {kItemLevelsLabel, 116},
-                 {kItemStylesLabel, 145},      {kItemTrunkLabel, 155},
-                 {kItemLeavesLabel, 156},      {kItemDouble, 154},
-                 {kItemMaterialsLabel, 117},   {kItemTrunkMaterialLabel, 155},
-                 {kItemLeafMaterialLabel, 156}, {kItemSymbolLabel, 118},
-                 {kItemPresetLabel, 157},      {kItemLoad, 158},
+    } texts[] = {{kItemGeometryLabel, 113},
+                 {kItemDiameterLabel, 114},
+                 {kItemBranchesLabel, 115},
+                 {kItemLevelsLabel, 116},
+                 {kItemStylesLabel, 145},
+                 {kItemTrunkLabel, 155},
+                 {kItemLeavesLabel, 156},
+                 {kItemDouble, 154},
+                 {kItemMaterialsLabel, 117},
+                 {kItemTrunkMaterialLabel, 155},
+                 {kItemLeafMaterialLabel, 156},
+                 {kItemSymbolLabel, 118},
+                 {kItemPresetLabel, 157},
+                 {kItemLoad, 158},
                  {kItemSave, 159}};
     for (const auto& t : texts) SetGeneral(dialogId, t.item, t.entry);
     for (Int32 entry : {146, 147, 148, 149}) {
         DGPopUpInsertItem(dialogId, kItemTrunkStyle, DG_LIST_BOTTOM);
-        DGPopUpSetItemText(dialogId, kItemTrunkStyle, DGPopUpGetItemCount(dialogId, kItemTrunkStyle),
+        DGPopUpSetItemText(dialogId, kItemTrunkStyle,
+                           DGPopUpGetItemCount(dialogId, kItemTrunkStyle),
                            General(entry).ToUniString());
     }
     for (Int32 entry : {150, 151, 152, 153, 149}) {
@@ -408,8 +416,8 @@ void Init2D(void* data, Int16 dialogId)
     SetGeneral(dialogId, k2DShadowsLabel, 125);
     SetGeneral(dialogId, k2DTextLabel, 126);
     SetGeneral(dialogId, k2DShowText, 127);
-    for (Int16 picker : {k2DCrownPicker, k2DBorderPicker, k2DShadowPicker, k2DShadow2Picker,
-                         k2DTextPicker})
+    for (Int16 picker :
+         {k2DCrownPicker, k2DBorderPicker, k2DShadowPicker, k2DShadow2Picker, k2DTextPicker})
         RegisterUserControl(dialogId, picker, APIUserControlType_Pen);
     if (r.symbolType >= 1 && r.symbolType <= 6)
         DGSetItemValLong(dialogId, Int16(r.symbolType + 3), 1);
@@ -490,8 +498,8 @@ void Track2D(void*, Int16 dialogId, Int16 item)
             DGSetItemValLong(dialogId, pen.number, DGGetItemValLong(dialogId, pen.picker));
 }
 
-const DialogHandlers k2DHandlers = {350, 510, Init2D, ReadBack2D, Click2D,
-                                    Change2D, Track2D, nullptr};
+const DialogHandlers k2DHandlers = {350,     510,      Init2D,  ReadBack2D,
+                                    Click2D, Change2D, Track2D, nullptr};
 
 }  // namespace
 
@@ -536,8 +544,8 @@ Int16 TreeSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUs
                                  messageData);
 }
 
-Int16 Tree2DSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                   DGUserData userData, DGMessageData messageData)
+Int16 Tree2DSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                   DGMessageData messageData)
 {
     auto* data = reinterpret_cast<Tree2DDialogData*>(userData);
     if (data == nullptr) return 0;

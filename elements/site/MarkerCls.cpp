@@ -78,7 +78,8 @@ bool ObjectWithPartDefaults(API_Element& object, API_ElementMemo& memo, Int32 pa
     object.header.type = API_ObjectID;
     if (HostGetElementDefaults(&object, &memo) != NoError) return false;
     API_AddParType** params = nullptr;
-    if (!GetLibPartParams(partIndex, &params, nullptr, nullptr, nullptr)) return Dispose(memo, false);
+    if (!GetLibPartParams(partIndex, &params, nullptr, nullptr, nullptr))
+        return Dispose(memo, false);
     if (memo.params != nullptr) HostDisposeLibPartParams(&memo.params);
     memo.params = params;
     object.object.libPartIndex = partIndex;
@@ -137,9 +138,9 @@ Int32 AskPoint(MarkerCls& marker, bool& got)
     got = false;
     API_Coord3D point{};
     API_Neig neig{};
-    const GSErrCode input = GetPointWithPrompt(point, neig, PointPrompt(), nullptr, nullptr,
-                                               nullptr, nullptr, TQ_NoSnapFilter, nullptr,
-                                               nullptr, true);
+    const GSErrCode input =
+        GetPointWithPrompt(point, neig, PointPrompt(), nullptr, nullptr, nullptr, nullptr,
+                           TQ_NoSnapFilter, nullptr, nullptr, true);
     if (input == APIERR_CANCEL) return 0;
     if (input != NoError) return TQ_ErrPointInput;
     marker.clicked = {point.x, point.y};
@@ -339,13 +340,27 @@ void CopyChangedFields(const UInt8 flags[16], MarkerSettings& target, const Mark
     for (UInt16 id = 0; id < 16; ++id) {
         if (id == 1 || flags[id] == 0) continue;
         switch (id) {
-            case 3: target.size = source.size; break;
-            case 5: target.textAngle = source.textAngle; break;
-            case 7: target.font = source.font; break;
-            case 8: target.textSize = source.textSize; break;
-            case 13: target.markerStep1 = source.markerStep1; break;
-            case 14: target.markerStep2 = source.markerStep2; break;
-            default: target.SetShort(id, Int16(source.GetShort(id))); break;
+            case 3:
+                target.size = source.size;
+                break;
+            case 5:
+                target.textAngle = source.textAngle;
+                break;
+            case 7:
+                target.font = source.font;
+                break;
+            case 8:
+                target.textSize = source.textSize;
+                break;
+            case 13:
+                target.markerStep1 = source.markerStep1;
+                break;
+            case 14:
+                target.markerStep2 = source.markerStep2;
+                break;
+            default:
+                target.SetShort(id, Int16(source.GetShort(id)));
+                break;
         }
     }
 }
@@ -368,8 +383,7 @@ bool ApplyTo(TQ_List<API_Element>& markers, MarkerCls& marker, const API_Element
         view.SetUnbound();
         GS::Array<API_Guid> guid;
         guid.Push(element.header.guid);
-        if (HostChangeElementParameters(guid, &element, &held.memo, &mask) != NoError)
-            return false;
+        if (HostChangeElementParameters(guid, &element, &held.memo, &mask) != NoError) return false;
     }
     return true;
 }
@@ -524,9 +538,7 @@ bool MarkerCls::ComputeGridLevels(const TQ_Poly& terrainPolygon)
 
 bool MarkerCls::HeightAt(const API_Coord& point, double& z)
 {
-    if (BuildHeightPolys(terrainElement) &&
-        InterpolateZNearPoint(point, z))
-        return true;
+    if (BuildHeightPolys(terrainElement) && InterpolateZNearPoint(point, z)) return true;
     ++probedNodes;
     return TerrainHeightAt(*this, point, z);
 }
@@ -613,8 +625,8 @@ Int32 MarkerCommand(AppData& appData)
                                        true) ||
         !CollectSelectedTaggedElements(TagKind::Marker, API_ObjectID, true, true, levelMarkers,
                                        true) ||
-        !CollectSelectedTaggedElements(TagKind::MarkerPoint, API_ObjectID, true, true,
-                                       pointMarkers, true))
+        !CollectSelectedTaggedElements(TagKind::MarkerPoint, API_ObjectID, true, true, pointMarkers,
+                                       true))
         return TQ_ErrFindingData;
     if (levelMarkers.Count() + pointMarkers.Count() == n) {
         appData.gEditedElementCount = n;
@@ -654,8 +666,7 @@ Int32 FindOutlineEdgeAtPoint(const TQ_Poly& polygon, const API_Coord& point, dou
         const double distance = std::hypot(point.x - circle.cx, point.y - circle.cy);
         if (std::fabs(distance - radius) >= tolerance) continue;
         const double angle = AngleOf(point.x - circle.cx, point.y - circle.cy);
-        if (AngleOnArc(angle, circle.startAngle, circle.endAngle, tolerance / radius))
-            return k + 1;
+        if (AngleOnArc(angle, circle.startAngle, circle.endAngle, tolerance / radius)) return k + 1;
     }
     return -1;
 }
@@ -711,8 +722,7 @@ bool RegenerateLevelMarker(MarkerCls& marker, const API_Element& terrain,
         view.SetUnbound();
         GS::Array<API_Guid> guid;
         guid.Push(element.header.guid);
-        if (HostChangeElementParameters(guid, &element, &held.memo, &mask) != NoError)
-            return false;
+        if (HostChangeElementParameters(guid, &element, &held.memo, &mask) != NoError) return false;
         return MoveMarkerToGridOrigin(marker, element);
     }
     marker.clicked = levelMarker.object.position;

@@ -149,8 +149,8 @@ void ChainBranchFrame(double offset, double azimuth, double elevation, double le
 }
 
 void GenerateTreeBranches(bool negative, double parentLength, Int32 level, Int32 lastLevel,
-                          BaseLP& list, Int32& counter, Int32 n, double azimuthStep,
-                          double angle, const TreeFrame& parent, TreeTipBox& box)
+                          BaseLP& list, Int32& counter, Int32 n, double azimuthStep, double angle,
+                          const TreeFrame& parent, TreeTipBox& box)
 {
     const double L = parentLength;
     Int32 descendants = 0;
@@ -221,8 +221,8 @@ bool FillTreeBranchArrays(BaseLP& list, Int32 n, Int32 c, double angleDegrees)
     Write(list, "ciclo", 0, 0, 0.0);
     Int32 counter = 1;
     TreeTipBox box;
-    GenerateTreeBranches(angleDegrees < 0.0, 1.0, 1, c, list, counter, n, 360.0 / n,
-                         angleDegrees, TreeFrame::Identity(), box);
+    GenerateTreeBranches(angleDegrees < 0.0, 1.0, 1, c, list, counter, n, 360.0 / n, angleDegrees,
+                         TreeFrame::Identity(), box);
     list.SetDoubleByName("max_height", box.maxZ);
     Write(list, "XY_box", 0, 0, box.minX);
     Write(list, "XY_box", 0, 1, box.minY);
@@ -247,28 +247,50 @@ struct NumberParam {
 double FieldValue(const TreeSettings& r, Int32 field)
 {
     switch (field) {
-        case 0: return r.branches;
-        case 2: return r.levels;
-        case 4: return r.trunkMaterial;
-        case 5: return r.leafMaterial;
-        case 6: return r.doubled;
-        case 8: return r.symbolType;
-        case 9: return r.crownPen;
-        case 10: return r.borderPen;
-        case 11: return r.shadowPen;
-        case 12: return r.shadowPen2;
-        case 17: return r.sun;
-        case 18: return r.showText;
-        case 19: return r.textPen;
-        case 21: return r.resolution;
-        case 22: return r.trunkStyle;
-        case 23: return r.leafStyle;
-        case 24: return r.height;
-        case 25: return r.branchAngle;
-        case 26: return r.trunkDiameter;
-        case 27: return r.shadowDirection;
-        case 28: return r.textSize;
-        default: return 0.0;
+        case 0:
+            return r.branches;
+        case 2:
+            return r.levels;
+        case 4:
+            return r.trunkMaterial;
+        case 5:
+            return r.leafMaterial;
+        case 6:
+            return r.doubled;
+        case 8:
+            return r.symbolType;
+        case 9:
+            return r.crownPen;
+        case 10:
+            return r.borderPen;
+        case 11:
+            return r.shadowPen;
+        case 12:
+            return r.shadowPen2;
+        case 17:
+            return r.sun;
+        case 18:
+            return r.showText;
+        case 19:
+            return r.textPen;
+        case 21:
+            return r.resolution;
+        case 22:
+            return r.trunkStyle;
+        case 23:
+            return r.leafStyle;
+        case 24:
+            return r.height;
+        case 25:
+            return r.branchAngle;
+        case 26:
+            return r.trunkDiameter;
+        case 27:
+            return r.shadowDirection;
+        case 28:
+            return r.textSize;
+        default:
+            return 0.0;
     }
 }
 
@@ -276,38 +298,85 @@ void SetField(TreeSettings& r, Int32 field, double value)
 {
     const Int32 whole = ParamTruncateToInt32(value);
     switch (field) {
-        case 0: r.branches = whole; break;
-        case 2: r.levels = whole; break;
-        case 4: r.trunkMaterial = whole; break;
-        case 5: r.leafMaterial = whole; break;
-        case 6: r.doubled = whole; break;
-        case 8: r.symbolType = whole; break;
-        case 9: r.crownPen = r.crownPen2 = whole; break;
-        case 10: r.borderPen = r.borderPen2 = whole; break;
-        case 11: r.shadowPen = r.shadowPenCopy = whole; break;
-        case 12: r.shadowPen2 = r.shadowPen2Copy = whole; break;
-        case 17: r.sun = whole; break;
-        case 18: r.showText = whole; break;
-        case 19: r.textPen = r.textPen2 = whole; break;
-        case 21: r.resolution = whole; break;
-        case 22: r.trunkStyle = Int16(whole); break;
-        case 23: r.leafStyle = Int16(whole); break;
-        case 24: r.height = value; break;
-        case 25: r.branchAngle = value; break;
-        case 26: r.trunkDiameter = value; break;
-        case 27: r.shadowDirection = value; break;
-        case 28: r.textSize = value; break;
-        default: break;
+        case 0:
+            r.branches = whole;
+            break;
+        case 2:
+            r.levels = whole;
+            break;
+        case 4:
+            r.trunkMaterial = whole;
+            break;
+        case 5:
+            r.leafMaterial = whole;
+            break;
+        case 6:
+            r.doubled = whole;
+            break;
+        case 8:
+            r.symbolType = whole;
+            break;
+        case 9:
+            r.crownPen = r.crownPen2 = whole;
+            break;
+        case 10:
+            r.borderPen = r.borderPen2 = whole;
+            break;
+        case 11:
+            r.shadowPen = r.shadowPenCopy = whole;
+            break;
+        case 12:
+            r.shadowPen2 = r.shadowPen2Copy = whole;
+            break;
+        case 17:
+            r.sun = whole;
+            break;
+        case 18:
+            r.showText = whole;
+            break;
+        case 19:
+            r.textPen = r.textPen2 = whole;
+            break;
+        case 21:
+            r.resolution = whole;
+            break;
+        case 22:
+            r.trunkStyle = Int16(whole);
+            break;
+        case 23:
+            r.leafStyle = Int16(whole);
+            break;
+        case 24:
+            r.height = value;
+            break;
+        case 25:
+            r.branchAngle = value;
+            break;
+        case 26:
+            r.trunkDiameter = value;
+            break;
+        case 27:
+            r.shadowDirection = value;
+            break;
+        case 28:
+            r.textSize = value;
+            break;
+        default:
+            break;
     }
 }
 
 TQ_String& TextField(TreeSettings& r, Int32 field)
 {
     switch (field) {
-        case 29: return r.text;
-        case 30: return r.font;
-        case 31: return r.customTrunk;
-        default: return r.customLeaf;
+        case 29:
+            return r.text;
+        case 30:
+            return r.font;
+        case 31:
+            return r.customTrunk;
+        default:
+            return r.customLeaf;
     }
 }
 
@@ -483,9 +552,9 @@ void PlaceTrees(const API_Element* terrain)
     for (;;) {
         API_Coord3D point{};
         API_Neig neig{};
-        const GSErrCode input = GetPointWithPrompt(point, neig, TQ_String(""), nullptr, nullptr,
-                                                   nullptr, nullptr, TQ_NoSnapFilter, nullptr,
-                                                   nullptr, true);
+        const GSErrCode input =
+            GetPointWithPrompt(point, neig, TQ_String(""), nullptr, nullptr, nullptr, nullptr,
+                               TQ_NoSnapFilter, nullptr, nullptr, true);
         if (input == APIERR_CANCEL) return;
         if (input != NoError) {
             ShowErrorAlert(TQ_ErrPointInput);

@@ -42,8 +42,8 @@ Int64 TreeRowCount(Int32 n, Int32 c);
 void ChainBranchFrame(double offset, double azimuth, double elevation, double length,
                       const TreeFrame& parent, TreeFrame& out, TreeTipBox& box);
 void GenerateTreeBranches(bool negative, double parentLength, Int32 level, Int32 lastLevel,
-                          BaseLP& list, Int32& counter, Int32 n, double azimuthStep,
-                          double angle, const TreeFrame& parent, TreeTipBox& box);
+                          BaseLP& list, Int32& counter, Int32 n, double azimuthStep, double angle,
+                          const TreeFrame& parent, TreeTipBox& box);
 // Writes the hierarchy of n branches a node and c levels into the object's
 // parameters. False, writing nothing, for n or c below 1 or a hierarchy
 // beyond kMaxTreeRows.

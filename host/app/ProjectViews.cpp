@@ -783,9 +783,9 @@ void DrawTree(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
     const size_t comma = xy.find(',');
     svg << "<g class=\"tree\" fill=\"#40a040\" fill-opacity=\"0.5\" stroke=\"#206020\" "
         << MetreGroup(frame) << ">\n<circle class=\"crown\" cx=\"" << xy.substr(0, comma)
-        << "\" cy=\"" << xy.substr(comma + 1) << "\" r=\"" << Metres(radius)
-        << "\" data-height=\"" << Metres(height) << "\" data-branches=\""
-        << Metres(params.Number("enne_rami", 0.0)) << "\"/>\n</g>\n";
+        << "\" cy=\"" << xy.substr(comma + 1) << "\" r=\"" << Metres(radius) << "\" data-height=\""
+        << Metres(height) << "\" data-branches=\"" << Metres(params.Number("enne_rami", 0.0))
+        << "\"/>\n</g>\n";
     for (const LegendEntry& entry : notes.legend)
         if (entry.text == "tree") return;
     notes.legend.push_back({"#40a040", "tree", 0.0});
@@ -1003,8 +1003,9 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
     if (!cameras.empty()) {
         svg << "</g>\n<g class=\"cameras\" stroke=\"#c06000\" " << MetreGroup(frame) << ">\n";
         for (const API_Element* e : cameras)
-            svg << "<polyline class=\"camera\" fill=\"none\" points=\"" << frame.Local(e->camera.eye.x, e->camera.eye.y)
-                << " " << frame.Local(e->camera.target.x, e->camera.target.y) << "\" data-z=\""
+            svg << "<polyline class=\"camera\" fill=\"none\" points=\""
+                << frame.Local(e->camera.eye.x, e->camera.eye.y) << " "
+                << frame.Local(e->camera.target.x, e->camera.target.y) << "\" data-z=\""
                 << Metres(e->camera.eyeHeight) << " " << Metres(e->camera.targetHeight)
                 << "\" stroke-width=\"" << frame.Stroke(1.0) << "\"/>\n";
     }

@@ -93,14 +93,13 @@ const std::vector<Field> kHotspotFields = {LV_FIELD(hotspot.position), LV_FIELD(
                                            LV_FIELD(hotspot.pen)};
 
 const std::vector<Field> kCameraFields = {
-    LV_FIELD(camera.camSetGuid),   LV_FIELD(camera.prevCam),     LV_FIELD(camera.nextCam),
-    LV_FIELD(camera.eye),          LV_FIELD(camera.target),      LV_FIELD(camera.eyeHeight),
+    LV_FIELD(camera.camSetGuid),   LV_FIELD(camera.prevCam),      LV_FIELD(camera.nextCam),
+    LV_FIELD(camera.eye),          LV_FIELD(camera.target),       LV_FIELD(camera.eyeHeight),
     LV_FIELD(camera.targetHeight), LV_FIELD(camera.stepDistance), LV_FIELD(camera.viewAngle),
-    LV_FIELD(camera.frameWidth),   LV_FIELD(camera.frameHeight), LV_FIELD(camera.pauseFrames)};
+    LV_FIELD(camera.frameWidth),   LV_FIELD(camera.frameHeight),  LV_FIELD(camera.pauseFrames)};
 
 const std::vector<Field> kCamSetFields = {LV_FIELD(camset.name), LV_FIELD(camset.smooth),
-                                          LV_FIELD(camset.inAnimation),
-                                          LV_FIELD(camset.closedPath),
+                                          LV_FIELD(camset.inAnimation), LV_FIELD(camset.closedPath),
                                           LV_FIELD(camset.framesBetween)};
 
 #undef LV_FIELD

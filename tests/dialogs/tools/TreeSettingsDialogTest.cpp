@@ -155,8 +155,8 @@ TEST_F(TreeSettingsDialogTest, TheAngleKeepsItsRangesAndADroopingTreeTwoLevels)
         double typed, shown;
         Int32 branches, levels;
     };
-    const Case cases[] = {{-5.0, -15.0, 7, 2}, {10.0, 20.0, 5, 3}, {-18.0, -18.0, 7, 2},
-                          {45.0, 45.0, 5, 3}};
+    const Case cases[] = {
+        {-5.0, -15.0, 7, 2}, {10.0, 20.0, 5, 3}, {-18.0, -18.0, 7, 2}, {45.0, 45.0, 5, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_FALSE(Run([&c](sim::DialogDriver& d) {

@@ -34,7 +34,10 @@ double PlaneZ(double x, double y)
 
 struct Memo {
     API_ElementMemo memo{};
-    explicit Memo(const API_Element& element) { EXPECT_EQ(GetElementMemo(&memo, element), NoError); }
+    explicit Memo(const API_Element& element)
+    {
+        EXPECT_EQ(GetElementMemo(&memo, element), NoError);
+    }
     ~Memo() { DisposeElementMemo(memo); }
 };
 
@@ -402,8 +405,8 @@ TEST_F(MarkerClsTest, EditingWritesOnlyTheChangedFieldsIntoEveryMarker)
 TEST_F(MarkerClsTest, FindOutlineEdgeAtPointFindsTheFirstEdgeThatCarriesThePoint)
 {
     TQ_Poly square;
-    for (const API_Coord& c : {API_Coord{0, 0}, API_Coord{10, 0}, API_Coord{10, 10},
-                               API_Coord{0, 10}}) {
+    for (const API_Coord& c :
+         {API_Coord{0, 0}, API_Coord{10, 0}, API_Coord{10, 10}, API_Coord{0, 10}}) {
         square.vertices.Insert(c, -1);
         square.edges.Insert(TQ_Poly::Straight, -1);
     }
@@ -411,8 +414,8 @@ TEST_F(MarkerClsTest, FindOutlineEdgeAtPointFindsTheFirstEdgeThatCarriesThePoint
         API_Coord p;
         Int32 edge;
     };
-    const Case cases[] = {{{5, 0}, 1},  {{10, 5}, 2}, {{0, 0}, 1},      {{5, 10}, 3},
-                          {{0, 5}, 4},  {{5, 5}, -1}, {{5, 1e-3}, -1}, {{11, 0}, -1}};
+    const Case cases[] = {{{5, 0}, 1}, {{10, 5}, 2}, {{0, 0}, 1},     {{5, 10}, 3},
+                          {{0, 5}, 4}, {{5, 5}, -1}, {{5, 1e-3}, -1}, {{11, 0}, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.p.x) + " " + std::to_string(c.p.y));
         EXPECT_EQ(FindOutlineEdgeAtPoint(square, c.p, 1e-7), c.edge);

@@ -208,10 +208,9 @@ protected:
             if (e.object.libPartIndex == part) found.push_back(e);
         return found;
     }
-    void Place(std::vector<API_Coord> points,
-               std::function<void(sim::DialogDriver&)> dialog = [](sim::DialogDriver& d) {
-                   d.Click(1);
-               })
+    void Place(
+        std::vector<API_Coord> points,
+        std::function<void(sim::DialogDriver&)> dialog = [](sim::DialogDriver& d) { d.Click(1); })
     {
         host.UI().ExpectDialog(32564, std::move(dialog));
         for (const API_Coord& p : points) host.Input().QueuePoint({p.x, p.y, 0});

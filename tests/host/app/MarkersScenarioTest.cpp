@@ -56,14 +56,15 @@ std::vector<std::string> Groups(const std::string& svg, const std::string& cls)
 std::vector<std::vector<Spot>> Spots(const std::string& svg, const std::string& cls)
 {
     std::vector<std::vector<Spot>> all;
-    const std::regex spot(R"re(<circle class="spot" cx="([-0-9.e]+)" cy="([-0-9.e]+)"[^>]* data-z="([-0-9.e]+)")re");
+    const std::regex spot(
+        R"re(<circle class="spot" cx="([-0-9.e]+)" cy="([-0-9.e]+)"[^>]* data-z="([-0-9.e]+)")re");
     for (const std::string& group : Groups(svg, cls)) {
         const auto [ox, oy] = Origin(group);
         std::vector<Spot> spots;
         for (auto it = std::sregex_iterator(group.begin(), group.end(), spot);
              it != std::sregex_iterator(); ++it)
-            spots.push_back({ox + std::stod((*it)[1]), oy + std::stod((*it)[2]),
-                             std::stod((*it)[3])});
+            spots.push_back(
+                {ox + std::stod((*it)[1]), oy + std::stod((*it)[2]), std::stod((*it)[3])});
         all.push_back(spots);
     }
     return all;
@@ -78,8 +79,8 @@ std::vector<Crown> Crowns(const std::string& svg)
         const auto [ox, oy] = Origin(group);
         std::smatch m;
         if (std::regex_search(group, m, crown))
-            crowns.push_back({ox + std::stod(m[1]), oy + std::stod(m[2]), std::stod(m[3]),
-                              std::stod(m[4])});
+            crowns.push_back(
+                {ox + std::stod(m[1]), oy + std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
     }
     return crowns;
 }
@@ -152,8 +153,8 @@ TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
     }
     for (size_t i = 0; i < 2; ++i) {
         char where[64];
-        std::snprintf(where, sizeof where, "object %zu at %.3f %.3f level %.3f", i + 5,
-                      trees[i][0], trees[i][1], TerrainZ(plan, trees[i][0], trees[i][1]));
+        std::snprintf(where, sizeof where, "object %zu at %.3f %.3f level %.3f", i + 5, trees[i][0],
+                      trees[i][1], TerrainZ(plan, trees[i][0], trees[i][1]));
         EXPECT_NE(outcome.out.find(where), std::string::npos) << where;
     }
 
