@@ -3,6 +3,7 @@
 #include "UC.h"
 #include "dialogs/settings/FontPopup.h"
 #include "dialogs/tools/LibPartPicture.h"
+#include "dialogs/tools/TreeLibraryPart.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 
@@ -198,10 +199,9 @@ void Init(void* data, Int16 dialogId)
     RegisterUserControl(dialogId, kItemTrunkMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemLeafMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
-    // Loading and saving preset parts need the host's part chooser, which
-    // this version does not offer.
+    // Loading a preset part needs the host's part chooser, which this
+    // version does not offer.
     DGDisableItem(dialogId, kItemLoad);
-    DGDisableItem(dialogId, kItemSave);
     ShowValues(dialog, dialogId, *dialog.settings);
 }
 
@@ -369,6 +369,10 @@ Int16 Click(void* data, Int16 dialogId, Int16 item)
         case kCancel:
             dialog.header.resultFlag = 0;
             return kCancel;
+        case kItemSave:
+            ReadItems(dialog, dialogId);
+            CreateTreeLibraryPart(dialog.working);
+            return 0;
         case kItem2D:
             EditTree2DSettings(dialog.working, dialog.changed);
             SetDialogItemImage(dialogId, kItemSymbolPicture,

@@ -421,6 +421,7 @@ std::map<std::string, PartTable> ExpectedParts()
                         {"ramo_custom", "foglia_custom", "nome", "E"},
                         {"XY_box", "spostamento", "lunghezza", "alfa", "beta", "ciclo"},
                         {}};
+    parts["VT_Settings_SubType"] = parts["VT_TREE"];
     for (const char* style : {"VT_Trunk_01", "VT_Trunk_02", "VT_Trunk_03", "VT_Leaves_00",
                               "VT_Leaves_01", "VT_Leaves_02"})
         parts[style] = {{"A", "B", "ZZYZX"}, {}, {}, {}};

@@ -106,7 +106,7 @@ TEST_F(TreeSettingsDialogTest, ShowsTheRecordAndOkWithoutChangesChangesNothing)
         EXPECT_FALSE(d.Enabled(kTrunkPart));
         EXPECT_FALSE(d.Enabled(kChooseTrunk));
         EXPECT_FALSE(d.Enabled(kLoad));
-        EXPECT_FALSE(d.Enabled(kSave));
+        EXPECT_TRUE(d.Enabled(kSave));
         EXPECT_EQ(d.Value(kTrunkMaterial), 12);
         EXPECT_EQ(d.Value(kLayer), 1);
         EXPECT_EQ(d.Item(kSymbol).image, 32661);
