@@ -4,18 +4,97 @@
 
 #include "APIAddon.h"
 #include "APIElements.h"
+#include "APIInterface.h"
+#include "APIOperations.h"
 #include "dialogs/tools/SaveAsLibraryPart.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_ParamList.h"
+#include "params/PlacedObjectParams.h"
 
 namespace {
 
 constexpr double kToRadians = 0.017453292519943295;
+constexpr double kToDegrees = 57.29577951308232;
 constexpr UInt16 kHiddenFlag = 0x80;
 
+Int32 Whole(BaseLP& list, const char* name)
+{
+    return ParamTruncateToInt32(list.GetDoubleByName(name));
+}
+
+void ReadText(BaseLP& list, const char* name, TQ_String& text)
+{
+    if (!list.ExchangeStringByName(text, TQ_String(name), 0)) text.AssignAnsi("");
+}
+
 }  // namespace
+
+void ReadTreeSettingsFromList(BaseLP& list, TreeSettings& r)
+{
+    r.height = list.GetDoubleByName("ZZYZX");
+    r.branchAngle = list.GetDoubleByName("angolo") * kToDegrees;
+    r.trunkDiameter = list.GetDoubleByName("tronco");
+    r.branches = Whole(list, "enne_rami");
+    r.levels = Whole(list, "enne_cicli");
+    r.trunkMaterial = Whole(list, "mat");
+    r.leafMaterial = Whole(list, "mat_foglie");
+    r.doubled = Whole(list, "doppio");
+    r.symbolType = Whole(list, "tipo_simbolo");
+    r.crownPen = r.crownPen2 = Whole(list, "penna_chioma");
+    r.borderPen = r.borderPen2 = Whole(list, "penna_bordo");
+    r.shadowPen = r.shadowPenCopy = Whole(list, "penna_ombra");
+    r.shadowPen2 = r.shadowPen2Copy = Whole(list, "penna_ombra_2");
+    r.sun = Whole(list, "sole");
+    r.shadowDirection = list.GetDoubleByName("verso_ombra") * kToDegrees;
+    r.showText = Whole(list, "D");
+    ReadText(list, "nome", r.text);
+    r.textSize = list.GetDoubleByName("F");
+    r.textPen = r.textPen2 = Whole(list, "penna_font");
+    ReadText(list, "E", r.font);
+    r.resolution = Whole(list, "risoluzione");
+    r.trunkStyle = Int16(Whole(list, "stile"));
+    ReadText(list, "ramo_custom", r.customTrunk);
+    r.leafStyle = Int16(Whole(list, "tipo_foglia"));
+    ReadText(list, "foglia_custom", r.customLeaf);
+}
+
+GSErrCode ChooseObjectPartInToolSettings(Int32 startIndex, UInt32 variation, Int32* chosen)
+{
+    API_ObjectSettingsPars pars;
+    std::memset(static_cast<void*>(&pars), 0, sizeof pars);
+    pars.elemDefaults.header.type = API_ObjectID;
+    pars.elemDefaults.header.variation = Int32(variation);
+    if (startIndex > 0) {
+        pars.elemDefaults.object.libPartIndex = startIndex;
+        std::memset(&pars.elemMask.object.libPartIndex, 0xFF,
+                    sizeof pars.elemMask.object.libPartIndex);
+    }
+    const GSErrCode err = HostInterface(APIIo_ObjectSettingsID, &pars);
+    if (pars.addPars != nullptr) HostDisposeLibPartParams(&pars.addPars);
+    if (err == NoError && chosen != nullptr) *chosen = pars.elemDefaults.object.libPartIndex;
+    return err;
+}
+
+bool ReadTreeSettingsFromLibPart(TreeSettings& settings)
+{
+    Int32 index = -1;
+    const GSErrCode err = ChooseObjectPartInToolSettings(-1, HostRequestCode("TRE2"), &index);
+    if (err == APIERR_CANCEL) return false;
+    API_AddParType** params = nullptr;
+    if (err != NoError || index < 1 ||
+        !GetLibPartParams(index, &params, nullptr, nullptr, nullptr)) {
+        ShowErrorAlert(TQ_ErrObjectSettings);
+        return false;
+    }
+    BaseLP list;
+    list.Bind(params);
+    ReadTreeSettingsFromList(list, settings);
+    list.SetUnbound();
+    HostDisposeLibPartParams(&params);
+    return true;
+}
 
 Int32 SetStringParamByName(BaseLP& list, const char* name, const TQ_String& value)
 {

@@ -1,9 +1,14 @@
 #include "dialogs/tools/TreeSettingsDialog.h"
 
+#include <cstring>
 #include "UC.h"
 #include "dialogs/settings/FontPopup.h"
 #include "dialogs/tools/LibPartPicture.h"
 #include "dialogs/tools/TreeLibraryPart.h"
+
+#include "APIErrors.h"
+#include "APIParams.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 
@@ -127,15 +132,45 @@ void UpdateStylePart(TreeDialogData& dialog, Int16 dialogId, bool trunk)
         name = TQ_String(trunk ? kTrunks[entry - 1] : kLeaves[entry - 1]);
     else
         name = trunk ? dialog.working.customTrunk : dialog.working.customLeaf;
-    // The host's part chooser is not offered here: a custom part is named in
-    // the text item.
-    DGDisableItem(dialogId, chooser);
     DGSetItemText(dialogId, nameItem, name.ToUniString());
-    if (entry == custom)
+    if (entry == custom) {
+        DGEnableItem(dialogId, chooser);
         DGEnableItem(dialogId, nameItem);
-    else
+    } else {
+        DGDisableItem(dialogId, chooser);
         DGDisableItem(dialogId, nameItem);
+    }
     (trunk ? dialog.trunkPart : dialog.leafPart) = StylePartIndex(name);
+    DGRedrawItem(dialogId, trunk ? kItemTrunkPreview : kItemLeafPreview);
+}
+
+// The part's name, or the empty text when the host cannot give it.
+TQ_String GetLibPartNameByIndex(Int32 index)
+{
+    API_LibPart record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    record.index = index;
+    const GSErrCode err = HostGetLibPart(&record);
+    delete record.location;
+    if (err != NoError || record.missingDefinition) return TQ_String("");
+    const std::u16string name(record.name);
+    return TQ_String(GS::UniString(name));
+}
+
+void ChooseCustomPart(TreeDialogData& dialog, Int16 dialogId, bool trunk)
+{
+    TQ_String& name = trunk ? dialog.working.customTrunk : dialog.working.customLeaf;
+    Int32 chosen = -1;
+    const GSErrCode err = ChooseObjectPartInToolSettings(
+        StylePartIndex(name), HostRequestCode(trunk ? "TRE3" : "TRE1"), &chosen);
+    if (err == APIERR_CANCEL) return;
+    if (err != NoError || chosen < 1) {
+        ShowErrorAlert(TQ_ErrObjectSettings);
+        return;
+    }
+    name = GetLibPartNameByIndex(chosen);
+    DGSetItemText(dialogId, trunk ? kItemTrunkPart : kItemLeafPart, name.ToUniString());
+    (trunk ? dialog.trunkPart : dialog.leafPart) = chosen;
     DGRedrawItem(dialogId, trunk ? kItemTrunkPreview : kItemLeafPreview);
 }
 
@@ -199,9 +234,6 @@ void Init(void* data, Int16 dialogId)
     RegisterUserControl(dialogId, kItemTrunkMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemLeafMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
-    // Loading a preset part needs the host's part chooser, which this
-    // version does not offer.
-    DGDisableItem(dialogId, kItemLoad);
     ShowValues(dialog, dialogId, *dialog.settings);
 }
 
@@ -369,6 +401,14 @@ Int16 Click(void* data, Int16 dialogId, Int16 item)
         case kCancel:
             dialog.header.resultFlag = 0;
             return kCancel;
+        case kItemChooseTrunk:
+        case kItemChooseLeaf:
+            ChooseCustomPart(dialog, dialogId, item == kItemChooseTrunk);
+            return 0;
+        case kItemLoad:
+            if (ReadTreeSettingsFromLibPart(dialog.working))
+                ShowValues(dialog, dialogId, dialog.working);
+            return 0;
         case kItemSave:
             ReadItems(dialog, dialogId);
             CreateTreeLibraryPart(dialog.working);

@@ -7,6 +7,7 @@
 #include "APIOperations.h"
 #include "APIParams.h"
 #include "GSArray.h"
+#include "dialogs/tools/TreeLibraryPart.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
@@ -294,78 +295,6 @@ double FieldValue(const TreeSettings& r, Int32 field)
     }
 }
 
-void SetField(TreeSettings& r, Int32 field, double value)
-{
-    const Int32 whole = ParamTruncateToInt32(value);
-    switch (field) {
-        case 0:
-            r.branches = whole;
-            break;
-        case 2:
-            r.levels = whole;
-            break;
-        case 4:
-            r.trunkMaterial = whole;
-            break;
-        case 5:
-            r.leafMaterial = whole;
-            break;
-        case 6:
-            r.doubled = whole;
-            break;
-        case 8:
-            r.symbolType = whole;
-            break;
-        case 9:
-            r.crownPen = r.crownPen2 = whole;
-            break;
-        case 10:
-            r.borderPen = r.borderPen2 = whole;
-            break;
-        case 11:
-            r.shadowPen = r.shadowPenCopy = whole;
-            break;
-        case 12:
-            r.shadowPen2 = r.shadowPen2Copy = whole;
-            break;
-        case 17:
-            r.sun = whole;
-            break;
-        case 18:
-            r.showText = whole;
-            break;
-        case 19:
-            r.textPen = r.textPen2 = whole;
-            break;
-        case 21:
-            r.resolution = whole;
-            break;
-        case 22:
-            r.trunkStyle = Int16(whole);
-            break;
-        case 23:
-            r.leafStyle = Int16(whole);
-            break;
-        case 24:
-            r.height = value;
-            break;
-        case 25:
-            r.branchAngle = value;
-            break;
-        case 26:
-            r.trunkDiameter = value;
-            break;
-        case 27:
-            r.shadowDirection = value;
-            break;
-        case 28:
-            r.textSize = value;
-            break;
-        default:
-            break;
-    }
-}
-
 TQ_String& TextField(TreeSettings& r, Int32 field)
 {
     switch (field) {
@@ -454,15 +383,7 @@ bool GeometryMarked()
 
 void ReadTreeSettingsFromParams(BaseLP& list, TreeSettings& record, const API_Element& element)
 {
-    for (const TreeParam& p : kPlaced) {
-        if (p.text) {
-            list.ExchangeStringByName(TextField(record, p.field), TQ_String(p.name), 0);
-            continue;
-        }
-        const double value = list.GetDoubleByName(p.name);
-        SetField(record, p.field, p.unit == Unit::Angle ? value * kToDegrees : value);
-    }
-    for (const TreeParam& p : kCounts) SetField(record, p.field, list.GetDoubleByName(p.name));
+    ReadTreeSettingsFromList(list, record);
     record.layer = element.header.layer;
 }
 

@@ -12,6 +12,7 @@
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
+#include "SimHostDialogs.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
 #include "dialogs/tools/SaveAsLibraryPart.h"
@@ -29,6 +30,7 @@ protected:
         ASSERT_TRUE(LoadAddonLibrary(host));
         r.branches = 4;
         r.levels = 3;
+        r.layer = 1;
         r.trunkStyle = 4;
         r.leafStyle = -1;
         r.height = 9.5;
@@ -127,6 +129,51 @@ TEST_F(TreeLibraryPartTest, SaveSettingsTakesTheItemsAsTheyStandAndKeepsTheDialo
     EXPECT_DOUBLE_EQ(list.GetDoubleByName("ZZYZX"), 11.0);
     list.SetUnbound();
     HostDisposeLibPartParams(&defaults.params);
+}
+
+TEST_F(TreeLibraryPartTest, LoadSettingsShowsAPartsDefaultsAndOkTakesThem)
+{
+    host.UI().ExpectDialog(kTreeSettingsDialogId, [](sim::DialogDriver& d) {
+        EXPECT_DOUBLE_EQ(d.Real(9), 9.5);
+        d.Click(55);
+        EXPECT_DOUBLE_EQ(d.Real(9), 8.0);
+        EXPECT_EQ(d.Value(21), 5);
+        EXPECT_EQ(d.Text(34), "VT_Trunk_03");
+        d.Click(1);
+    });
+    host.SettingsDialogs().ExpectObjectSettings(
+        API_ObjectID, Int32(HostRequestCode("TRE2")),
+        sim::SettingsAnswer::Confirm(IndexOf("VT_Settings_SubType")));
+    TreeDialogData data;
+    EXPECT_TRUE(RunTreeSettingsDialog(data, &r));
+    EXPECT_DOUBLE_EQ(r.height, 8.0);
+    EXPECT_EQ(r.trunkStyle, 3);
+    EXPECT_EQ(r.layer, 1);
+    EXPECT_EQ(data.changed[24], 1);
+    EXPECT_EQ(data.changed[7], 0);
+}
+
+TEST_F(TreeLibraryPartTest, ACustomPartIsChosenInTheHostsObjectSettings)
+{
+    host.UI().ExpectDialog(kTreeSettingsDialogId, [this](sim::DialogDriver& d) {
+        EXPECT_TRUE(d.Enabled(36));  // trunk style 4: custom
+        d.Click(36);
+        EXPECT_EQ(d.Text(34), "VT_Trunk_02");
+        host.UI().ExpectAlert(1);
+        d.Click(36);  // the host fails: told, nothing changes
+        EXPECT_EQ(d.Text(34), "VT_Trunk_02");
+        ASSERT_EQ(host.UI().Alerts().size(), 1u);
+        EXPECT_EQ(host.UI().Alerts()[0].largeText, "Object settings error");
+        d.Click(1);
+    });
+    host.SettingsDialogs().ExpectObjectSettings(
+        API_ObjectID, Int32(HostRequestCode("TRE3")),
+        sim::SettingsAnswer::Confirm(IndexOf("VT_Trunk_02")));
+    host.SettingsDialogs().ExpectObjectSettings(API_ObjectID, Int32(HostRequestCode("TRE3")),
+                                                sim::SettingsAnswer::Error(APIERR_GENERAL));
+    TreeDialogData data;
+    EXPECT_TRUE(RunTreeSettingsDialog(data, &r));
+    EXPECT_EQ(r.customTrunk.ToUniString().ToUtf8(), "VT_Trunk_02");
 }
 
 TEST_F(TreeLibraryPartTest, ANameThatWouldLeaveTheLibraryIsRefused)

@@ -105,7 +105,7 @@ TEST_F(TreeSettingsDialogTest, ShowsTheRecordAndOkWithoutChangesChangesNothing)
         EXPECT_EQ(d.Text(kLeafPart), "VT_Leaves_02");
         EXPECT_FALSE(d.Enabled(kTrunkPart));
         EXPECT_FALSE(d.Enabled(kChooseTrunk));
-        EXPECT_FALSE(d.Enabled(kLoad));
+        EXPECT_TRUE(d.Enabled(kLoad));
         EXPECT_TRUE(d.Enabled(kSave));
         EXPECT_EQ(d.Value(kTrunkMaterial), 12);
         EXPECT_EQ(d.Value(kLayer), 1);
