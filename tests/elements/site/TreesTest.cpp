@@ -160,7 +160,7 @@ TEST_F(TreesTest, ANegativeAngleStandsTheFirstLevelInTiers)
     EXPECT_GE(list.GetDoubleByName("max_height"), 0.0);
 }
 
-TEST_F(TreesTest, OneBranchAPieceGivesAChainOfLeaders)
+TEST_F(TreesTest, OneBranchEachGivesAChainOfLeaders)
 {
     ASSERT_TRUE(FillTreeBranchArrays(list, 1, 4, 45.0));
     ASSERT_EQ(Rows("ciclo"), 5);
