@@ -3,6 +3,7 @@
 #include "AddonEntry.h"
 #include "dialogs/settings/DialogFramework.h"
 #include "dialogs/tools/GisObjectDialogs.h"
+#include "elements/site/Trees.h"
 #include "foundation/Localization.h"
 #include "foundation/PolyBoolean.h"
 #include "foundation/SettingsStore.h"
@@ -110,6 +111,7 @@ void AddonStartup()
     gPalette.Build();
     gTreeTexts.Build();
     for (TQ_String& text : *gTreeTexts) text.AssignAnsi("");
+    StartTrees();
     ReleaseHeightPolys();
     BuildLanguageCodes();
     gSosi2DLayers.Build();
@@ -128,6 +130,7 @@ void AddonShutdown()
     ReleaseLanguageCodes();
     ReleaseHeightPolys();
     ReleasePolyBooleanMemory();
+    StopTrees();
     gTreeTexts.Destroy();
     gPalette.Destroy();
     gConversionOptions.Destroy();

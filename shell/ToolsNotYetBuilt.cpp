@@ -8,9 +8,6 @@
 // tests/shell/ToolsNotYetBuiltTest.cpp.
 
 #include "DG.h"
-#include "elements/site/CameraCls.h"
-#include "elements/site/MarkerCls.h"
-#include "elements/site/Trees.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/NotAvailable.h"
 #include "import/SurveyFileBase.h"
@@ -30,32 +27,8 @@
 
 
 
-CameraCls::CameraCls() = default;
-CameraCls::~CameraCls() = default;
-Int32 CameraCls::CreateAlongPath(const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("CameraCls::CreateAlongPath");
-}
 
-MarkerCls::MarkerCls() = default;
-MarkerCls::~MarkerCls() = default;
-void RunMarkerCommand(AppData&)
-{
-    ToolNotAvailable("RunMarkerCommand");
-}
-Int32 RegenerateMarkerObjects(MarkerCls&, const API_Element&, const API_Element&)
-{
-    return ToolNotAvailable("RegenerateMarkerObjects");
-}
 
-void PlaceTrees(const API_Element*)
-{
-    ToolNotAvailable("PlaceTrees");
-}
-void RegenerateTrees(TQ_List<API_Element>&)
-{
-    ToolNotAvailable("RegenerateTrees");
-}
 
 // SOSI import
 

@@ -428,6 +428,22 @@ bool InterpolateZAtPoint(const API_Coord& p, double& z)
     return false;
 }
 
+bool InterpolateZNearPoint(const API_Coord& p, double& z)
+{
+    if (InterpolateZAtPoint(p, z)) return true;
+    // The face is a plane: two heights on the way in give the one at p.
+    constexpr double d = 1e-7;
+    const API_Coord ways[] = {{-1, 0}, {0, -1}, {-1, -1}, {1, 1}, {1, 0}, {0, 1}};
+    for (const API_Coord& w : ways) {
+        double near = 0.0, far = 0.0;
+        if (!InterpolateZAtPoint({p.x + w.x * d, p.y + w.y * d}, near)) continue;
+        z = InterpolateZAtPoint({p.x + 2 * w.x * d, p.y + 2 * w.y * d}, far) ? 2 * near - far
+                                                                             : near;
+        return true;
+    }
+    return false;
+}
+
 TerrainHeights CalcZOnTriangles(const API_Element& terrain, TQ_List<TQ_Coord3DLong>& points)
 {
     TerrainHeights result;

@@ -39,6 +39,12 @@ void ReleaseHeightPolys();
 // untouched, when none does.
 bool InterpolateZAtPoint(const API_Coord& p, double& z);
 
+// InterpolateZAtPoint, and where no face answers for p, the plane of a face
+// that answers just beside it (1e-7 off): a face claims its edges from one
+// side only, so a point on the terrain's far outline still gets the height
+// of the face it bounds.
+bool InterpolateZNearPoint(const API_Coord& p, double& z);
+
 // Even-odd crossing test in plan. A point on an edge belongs to the face on
 // the edge's +x side, on a horizontal edge to the face above it.
 bool PointInContour(const GS::Array<API_Coord3D>& ring, const API_Coord& p);

@@ -1111,6 +1111,86 @@ void DrawWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
     AddLegendOnce(notes, "#606060", "wall");
 }
 
+// Level markers: a grid marker's nodes ("livello", rows from the lowest y,
+// steps "passo_X" and "passo_Y" from the object's position) that have a
+// level, or a single marker's spot at its position with "livello_singolo".
+void DrawLevelMarker(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                     std::ostream& svg)
+{
+    const ObjectParams params(host, object.header.guid);
+    const API_Coord at = object.object.position;
+    std::string spots;
+    const std::string r = frame.Stroke(2.0);
+    auto spot = [&](double x, double y, double z) {
+        const std::string xy = frame.Local(x, y);
+        const size_t comma = xy.find(',');
+        spots += "<circle class=\"spot\" cx=\"" + xy.substr(0, comma) + "\" cy=\"" +
+                 xy.substr(comma + 1) + "\" r=\"" + r + "\" data-z=\"" + Metres(z) + "\"/>\n";
+    };
+    if (params.Number("matrice", 0.0) != 0.0) {
+        size_t columns = 1;
+        const std::vector<double> levels = params.Cells("livello", &columns);
+        const double sx = params.Number("passo_X", 0.0), sy = params.Number("passo_Y", 0.0);
+        for (size_t k = 0; k < levels.size(); ++k) {
+            if (levels[k] <= -9999999999.0) continue;
+            spot(at.x + double(k % columns) * sx, at.y + double(k / columns) * sy, levels[k]);
+        }
+    } else {
+        spot(at.x, at.y, params.Number("livello_singolo", 0.0));
+    }
+    svg << "<g class=\"level-marker\" fill=\"#006000\" " << MetreGroup(frame) << ">\n"
+        << spots << "</g>\n";
+}
+
+// A point marker: each listed point ("coordinates", rows of x, y, z) with
+// its code ("codice").
+void DrawPointMarker(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                     std::ostream& svg)
+{
+    const ObjectParams params(host, object.header.guid);
+    size_t columns = 1, codeColumns = 1;
+    const std::vector<double> cells = params.Cells("coordinates", &columns);
+    const std::vector<std::string> codes = params.Texts("codice", &codeColumns);
+    if (columns < 3) return;
+    svg << "<g class=\"point-marker\" fill=\"#600060\" " << MetreGroup(frame) << ">\n";
+    for (size_t row = 0; row < cells.size() / columns; ++row) {
+        const std::string xy = frame.Local(cells[row * columns], cells[row * columns + 1]);
+        const size_t comma = xy.find(',');
+        const std::string code = row < codes.size() ? codes[row] : std::string();
+        svg << "<circle class=\"spot\" cx=\"" << xy.substr(0, comma) << "\" cy=\""
+            << xy.substr(comma + 1) << "\" r=\"" << frame.Stroke(2.0) << "\" data-z=\""
+            << Metres(cells[row * columns + 2]) << "\" data-code=\"" << Escaped(code) << "\"/>\n";
+    }
+    svg << "</g>\n";
+}
+
+// A tree's crown: a circle round its position as wide as the branch tips
+// reach ("XY_box", relative to the unit trunk, scaled by "ZZYZX" over
+// "max_height"), with its height.
+void DrawTree(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+              std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    size_t columns = 1;
+    const std::vector<double> box = params.Cells("XY_box", &columns);
+    const double top = params.Number("max_height", 0.0);
+    const double height = params.Number("ZZYZX", 0.0);
+    if (box.size() < 4 || !(top > 0.0)) return;
+    double reach = 0.0;
+    for (double v : box) reach = std::max(reach, std::fabs(v));
+    const double radius = reach * height / top;
+    const std::string xy = frame.Local(object.object.position.x, object.object.position.y);
+    const size_t comma = xy.find(',');
+    svg << "<g class=\"tree\" fill=\"#40a040\" fill-opacity=\"0.5\" stroke=\"#206020\" "
+        << MetreGroup(frame) << ">\n<circle class=\"crown\" cx=\"" << xy.substr(0, comma)
+        << "\" cy=\"" << xy.substr(comma + 1) << "\" r=\"" << Metres(radius) << "\" data-height=\""
+        << Metres(height) << "\" data-branches=\"" << Metres(params.Number("enne_rami", 0.0))
+        << "\"/>\n</g>\n";
+    for (const LegendEntry& entry : notes.legend)
+        if (entry.text == "tree") return;
+    notes.legend.push_back({"#40a040", "tree", 0.0});
+}
+
 // The legend beside the plan: the heights' ramp with round heights marked
 // (none when low > high), then the lines and bands the objects draw.
 void DrawLegend(const PlanFrame& frame, double low, double high, const PlanNotes& notes,
@@ -1296,6 +1376,12 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
             DrawBuilding(host, frame, *e, over, notes);
         else if (part == "LV_WALL")
             DrawWall(host, frame, *e, over, notes);
+        else if (part == "LV_LEVEL_MARKER")
+            DrawLevelMarker(host, frame, *e, over);
+        else if (part == "LV_POINT_MARKER")
+            DrawPointMarker(host, frame, *e, over);
+        else if (part == "VT_TREE")
+            DrawTree(host, frame, *e, over, notes);
         else
             marked.push_back(e);
     }
@@ -1331,6 +1417,18 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
         svg << "<line x1=\"" << frame.X(e->line.begin.x) << "\" y1=\"" << frame.Y(e->line.begin.y)
             << "\" x2=\"" << frame.X(e->line.end.x) << "\" y2=\"" << frame.Y(e->line.end.y)
             << "\"/>\n";
+    // Each camera of a walk: from its eye towards the next one's, with the
+    // eye's height.
+    const std::vector<const API_Element*> cameras = ElementsOf(host, API_CameraID);
+    if (!cameras.empty()) {
+        svg << "</g>\n<g class=\"cameras\" stroke=\"#c06000\" " << MetreGroup(frame) << ">\n";
+        for (const API_Element* e : cameras)
+            svg << "<polyline class=\"camera\" fill=\"none\" points=\""
+                << frame.Local(e->camera.eye.x, e->camera.eye.y) << " "
+                << frame.Local(e->camera.target.x, e->camera.target.y) << "\" data-z=\""
+                << Metres(e->camera.eyeHeight) << " " << Metres(e->camera.targetHeight)
+                << "\" stroke-width=\"" << frame.Stroke(1.0) << "\"/>\n";
+    }
     svg << "</g>\n<g id=\"hotspots\" fill=\"black\">\n";
     for (const API_Element* e : hotspots)
         svg << "<circle cx=\"" << frame.X(e->hotspot.position.x) << "\" cy=\""
@@ -1395,6 +1493,9 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
     out << "  constraint lines (lines): " << ElementsOf(host, API_LineID).size()
         << ", polylines: " << ElementsOf(host, API_PolyLineID).size()
         << ", fills: " << ElementsOf(host, API_HatchID).size() << "\n";
+    if (const size_t sets = ElementsOf(host, API_CamSetID).size())
+        out << "  camera sets: " << sets << ", cameras: " << ElementsOf(host, API_CameraID).size()
+            << "\n";
     const std::vector<Terrain> terrains = Terrains(host);
     out << "  terrains: " << terrains.size() << "\n";
     for (size_t i = 0; i < terrains.size(); ++i) {

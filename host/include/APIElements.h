@@ -32,6 +32,8 @@ constexpr Int32 API_DetailID = 32;
 // Section, elevation and interior-elevation markers; each has a database of
 // its own.
 constexpr Int32 API_CutPlaneID = 25;
+constexpr Int32 API_CameraID = 26;
+constexpr Int32 API_CamSetID = 27;
 constexpr Int32 API_ElevationID = 33;
 constexpr Int32 API_InteriorElevationID = 34;
 
@@ -220,6 +222,34 @@ struct API_ViewMarkerType {
     API_Guid databaseGuid;
 };
 
+// A perspective camera of a camera set: where the eye stands and where it
+// looks, each with its height, and its neighbours in the set's walk.
+struct API_PerspCamType {
+    API_Elem_Head head;
+    API_Guid camSetGuid;
+    API_Guid prevCam;
+    API_Guid nextCam;
+    API_Coord eye;
+    API_Coord target;
+    double eyeHeight;
+    double targetHeight;
+    double stepDistance;  // between this camera and the next
+    double viewAngle;
+    double frameWidth;
+    double frameHeight;
+    Int32 pauseFrames;
+};
+
+// A camera set: its name and how a walk through its cameras runs.
+struct API_CamSetType {
+    API_Elem_Head head;
+    GSUniChar name[32];
+    Int32 smooth;
+    Int32 inAnimation;
+    Int32 closedPath;
+    Int32 framesBetween;
+};
+
 // The element record: the head, then the fields of the element's type.
 union API_Element {
     API_Elem_Head header;
@@ -242,6 +272,8 @@ union API_Element {
     API_SplineType spline;
     API_HotspotType hotspot;
     API_ViewMarkerType viewMarker;
+    API_PerspCamType camera;
+    API_CamSetType camset;
 };
 
 static_assert(std::is_trivially_copyable_v<API_Element>, "lists copy element records byte-wise");

@@ -92,6 +92,16 @@ const std::vector<Field> kSplineFields = {LV_FIELD(spline.closed), LV_FIELD(spli
 const std::vector<Field> kHotspotFields = {LV_FIELD(hotspot.position), LV_FIELD(hotspot.height),
                                            LV_FIELD(hotspot.pen)};
 
+const std::vector<Field> kCameraFields = {
+    LV_FIELD(camera.camSetGuid),   LV_FIELD(camera.prevCam),      LV_FIELD(camera.nextCam),
+    LV_FIELD(camera.eye),          LV_FIELD(camera.target),       LV_FIELD(camera.eyeHeight),
+    LV_FIELD(camera.targetHeight), LV_FIELD(camera.stepDistance), LV_FIELD(camera.viewAngle),
+    LV_FIELD(camera.frameWidth),   LV_FIELD(camera.frameHeight),  LV_FIELD(camera.pauseFrames)};
+
+const std::vector<Field> kCamSetFields = {LV_FIELD(camset.name), LV_FIELD(camset.smooth),
+                                          LV_FIELD(camset.inAnimation), LV_FIELD(camset.closedPath),
+                                          LV_FIELD(camset.framesBetween)};
+
 #undef LV_FIELD
 
 // The fields of the element types the database holds; null for other types.
@@ -131,6 +141,10 @@ const std::vector<Field>* FieldsOf(Int32 type)
             return &kSplineFields;
         case API_HotspotID:
             return &kHotspotFields;
+        case API_CameraID:
+            return &kCameraFields;
+        case API_CamSetID:
+            return &kCamSetFields;
         default:
             return nullptr;
     }

@@ -380,6 +380,51 @@ std::map<std::string, PartTable> ExpectedParts()
     parts["GIS_PROTOTYPE"] = {
         {"A", "B", "ZZYZX", "XYZ", "quiota_base", "language", "sbagliato"}, {}, {"XYZ"}, {}};
     parts["GIS_SUBTYPE"] = parts["GIS_PROTOTYPE"];
+    parts["VT_TREE"] = {{"A",
+                         "B",
+                         "ZZYZX",
+                         "enne_rami",
+                         "enne_cicli",
+                         "angolo",
+                         "max_height",
+                         "XY_box",
+                         "spostamento",
+                         "lunghezza",
+                         "alfa",
+                         "beta",
+                         "ciclo",
+                         "tronco",
+                         "mat",
+                         "mat_foglie",
+                         "doppio",
+                         "stile",
+                         "ramo_custom",
+                         "tipo_foglia",
+                         "foglia_custom",
+                         "risoluzione",
+                         "tipo_simbolo",
+                         "penna_chioma",
+                         "penna_bordo",
+                         "penna_ombra",
+                         "penna_ombra_2",
+                         "sole",
+                         "verso_ombra",
+                         "D",
+                         "nome",
+                         "F",
+                         "penna_font",
+                         "E",
+                         "VT_TREE_sp0",
+                         "VT_TREE_sp1",
+                         "VT_TREE_sp2",
+                         "VT_TREE_sp3"},
+                        {"ramo_custom", "foglia_custom", "nome", "E"},
+                        {"XY_box", "spostamento", "lunghezza", "alfa", "beta", "ciclo"},
+                        {}};
+    parts["VT_Settings_SubType"] = parts["VT_TREE"];
+    for (const char* style : {"VT_Trunk_01", "VT_Trunk_02", "VT_Trunk_03", "VT_Leaves_00",
+                              "VT_Leaves_01", "VT_Leaves_02"})
+        parts[style] = {{"A", "B", "ZZYZX"}, {}, {}, {}};
     return parts;
 }
 
@@ -388,6 +433,7 @@ const std::map<std::string, std::pair<Int32, Int32>> kShapes = {
     {"rgb_colore", {4, 3}}, {"show_depth_RGB", {4, 3}}, {"BB_coor", {2, 2}},
     {"point_ref", {1, 2}},  {"origine", {1, 2}},        {"cuts_enne", {1, 2}},
     {"quantita", {0, 2}},   {"identificatori", {0, 2}}, {"XYZ", {0, 4}},
+    {"XY_box", {2, 2}},
 };
 
 class LibraryFolderTest : public HostTest {

@@ -315,15 +315,6 @@ protected:
     AppData appData;
 };
 
-TEST_F(ToolCommandsWithTheirToolsTest, AToolNotBuiltTellsTheUser)
-{
-    ASSERT_TRUE(host.Files().PutFile("C:\\Lib\\VT_TREE.gsm", "part"));
-    host.Libs().SetLoaded({"C:\\Lib"});
-    RunTreeCommand(appData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("PlaceTrees"));
-}
-
 TEST_F(ToolCommandsWithTheirToolsTest, SettingsCommandOpensTheCaptureDialog)
 {
     host.UI().ExpectDialog(32557, [](sim::DialogDriver& d) { d.Click(2); });

@@ -6,9 +6,6 @@
 
 #include "HostFixture.h"
 #include "SimInterface.h"
-#include "elements/site/CameraCls.h"
-#include "elements/site/MarkerCls.h"
-#include "elements/site/Trees.h"
 #include "foundation/NotAvailable.h"
 #include "import/text/AscImport.h"
 #include "params/AppData.h"
@@ -51,32 +48,6 @@ const StandInRow kStandIns[] = {
 
     // Steps of built commands.
     // Hooks of the notification chain: nothing to do, the chain goes on.
-    {"CameraCls::CreateAlongPath", Answer::NotAvailable,
-     +[] {
-         CameraCls object;
-         return object.CreateAlongPath(Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"RunMarkerCommand", Answer::NotAvailable,
-     +[] {
-         RunMarkerCommand(*gAppData);
-         return true;
-     }},
-    {"RegenerateMarkerObjects", Answer::NotAvailable,
-     +[] {
-         MarkerCls marker;
-         return RegenerateMarkerObjects(marker, Element(), Element()) == TQ_ResultNotAvailable;
-     }},
-    {"PlaceTrees", Answer::NotAvailable,
-     +[] {
-         PlaceTrees(nullptr);
-         return true;
-     }},
-    {"RegenerateTrees", Answer::NotAvailable,
-     +[] {
-         TQ_List<API_Element> list;
-         RegenerateTrees(list);
-         return true;
-     }},
     {"ChooseAndImportSosi", Answer::NotAvailable,
      +[] {
          ChooseAndImportSosi(*gAppData);

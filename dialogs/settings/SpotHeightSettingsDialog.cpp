@@ -1,0 +1,228 @@
+#include "dialogs/settings/SpotHeightSettingsDialog.h"
+
+#include "UC.h"
+#include "dialogs/settings/FontPopup.h"
+#include "dialogs/settings/PenLayerItems.h"
+#include "foundation/Localization.h"
+
+namespace {
+
+enum : Int16 {
+    kItemModeHeader = 4,
+    kItemViewLabel = 6,
+    kItemFirstSymbol = 8,
+    kItemLastSymbol = 15,
+    kItemSize = 17,
+    kItemTextPen = 19,
+    kItemTextPenPicker = 20,
+    kItemTextAngle = 22,
+    kItemMarkerPen = 24,
+    kItemMarkerPenPicker = 25,
+    kItemActive = 26,
+    kItemActivePicture = 27,
+    kItemTextLabel = 28,
+    kItemFont = 31,
+    kItemTextSize = 33,
+    kItemUnit = 34,
+    kItemItalic = 35,
+    kItemShows = 36,
+    kItemLayer = 39,
+};
+
+enum : UInt16 {
+    kFieldLayer = 1,
+    kFieldType = 2,
+    kFieldSize = 3,
+    kFieldMarkerPen = 4,
+    kFieldTextAngle = 5,
+    kFieldTextPen = 6,
+    kFieldFont = 7,
+    kFieldTextSize = 8,
+    kFieldItalic = 9,
+    kFieldShowLevel = 10,
+    kFieldShowCode = 11,
+    kFieldShowComment = 12,
+    kFieldActive = 15,
+};
+
+constexpr Int32 kTitleEntry = 19;
+constexpr double kToDegrees = 57.29577951308232;
+constexpr double kToRadians = 0.017453292519943295;
+
+// The entries of the "shows" popup: altitude, code, comment.
+struct Shows {
+    Int16 level, code, comment;
+};
+constexpr Shows kShows[7] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
+                             {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+constexpr Int32 kShowsTexts[7] = {81, 82, 211, 83, 212, 213, 214};
+
+SpotHeightDialogData& Data(void* data)
+{
+    return *static_cast<SpotHeightDialogData*>(data);
+}
+
+Int16 ShowsEntry(const MarkerSettings& record)
+{
+    const Shows on = {Int16(record.showLevel == 1), Int16(record.showCode == 1),
+                      Int16(record.showComment == 1)};
+    for (Int16 i = 0; i < 7; ++i)
+        if (kShows[i].level == on.level && kShows[i].code == on.code &&
+            kShows[i].comment == on.comment)
+            return Int16(i + 1);
+    return 2;  // none on
+}
+
+bool ShowsEditable(const SpotHeightDialogData& dialog)
+{
+    return dialog.editingSelection == 0 || dialog.pointMarkersOnly != 0;
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    SpotHeightDialogData& dialog = Data(data);
+    const MarkerSettings& record = *dialog.settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 56);
+    SetLocalizedItemText(dialogId, kItemTextLabel, TQ_StrGeneral, 78);
+    DGSetItemText(dialogId, kItemUnit, GS::UniString("mm"));
+    const UInt16 general = UInt16(TQ_StrGeneral + gLanguageIndex);
+    for (Int16 i = 0; i < 7; ++i) {
+        DGPopUpInsertItem(dialogId, kItemShows, DG_LIST_BOTTOM);
+        DGPopUpSetItemText(dialogId, kItemShows, Int16(i + 1),
+                           LoadLocalizedString(general, kShowsTexts[i]).ToUniString());
+    }
+    RegisterUserControl(dialogId, kItemTextPenPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemMarkerPenPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+    FillFontPopup(dialogId, kItemFont, record.font);
+
+    const Int16 symbol = record.type >= 1 && record.type <= 7
+                             ? Int16(kItemFirstSymbol + record.type - 1)
+                             : Int16(kItemLastSymbol);
+    DGSetItemValLong(dialogId, symbol, 1);
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+    DGSetItemValLong(dialogId, kItemItalic, record.italic);
+    DGSetItemValDouble(dialogId, kItemSize, record.size);
+    DGSetItemValDouble(dialogId, kItemTextAngle, record.textAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemTextSize, record.textSize);
+    DGSetItemValLong(dialogId, kItemActive, record.active);
+    DGSetItemValLong(dialogId, kItemTextPen, record.textPen);
+    DGSetItemValLong(dialogId, kItemTextPenPicker, record.textPen);
+    DGSetItemValLong(dialogId, kItemMarkerPen, record.markerPen);
+    DGSetItemValLong(dialogId, kItemMarkerPenPicker, record.markerPen);
+    DGPopUpSelectItem(dialogId, kItemShows, ShowsEntry(record));
+
+    if (!ShowsEditable(dialog)) {
+        DGDisableItem(dialogId, kItemShows);
+    } else if (dialog.altitudeOnly != 0) {
+        // Level markers show the altitude alone: the one choice left.
+        DGPopUpSelectItem(dialogId, kItemShows, 1);
+        DGDisableItem(dialogId, kItemShows);
+    }
+}
+
+TQ_String SelectedFont(Int16 dialogId, const TQ_String& current)
+{
+    const Int16 selected = DGPopUpGetSelected(dialogId, kItemFont);
+    TQ_List<TQ_String> names;
+    CollectFontNames(names);
+    if (selected < 1 || selected > names.Count()) return current;
+    return names[selected - 1];
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    SpotHeightDialogData& dialog = Data(data);
+    MarkerSettings& record = *dialog.settings;
+    MarkerSettings& work = dialog.working;
+    work.type = 8;
+    for (Int16 item = kItemFirstSymbol; item < kItemLastSymbol; ++item)
+        if (DGGetItemValLong(dialogId, item) == 1) work.type = Int16(item - kItemFirstSymbol + 1);
+    work.size = DGGetItemValDouble(dialogId, kItemSize);
+    work.textPen = Int16(DGGetItemValLong(dialogId, kItemTextPen));
+    work.textAngle = DGGetItemValDouble(dialogId, kItemTextAngle) * kToRadians;
+    work.markerPen = Int16(DGGetItemValLong(dialogId, kItemMarkerPen));
+    work.font = SelectedFont(dialogId, record.font);
+    work.textSize = DGGetItemValDouble(dialogId, kItemTextSize);
+    work.italic = Int16(DGGetItemValLong(dialogId, kItemItalic));
+    work.layer = DGGetItemValLong(dialogId, kItemLayer);
+    work.active = Int16(DGGetItemValLong(dialogId, kItemActive));
+
+    TakeFlagged(dialog, record.type, work.type, kFieldType);
+    TakeFlaggedDouble(dialog, record.size, work.size, kFieldSize);
+    TakeFlagged(dialog, record.textPen, work.textPen, kFieldTextPen);
+    TakeFlaggedDouble(dialog, record.textAngle, work.textAngle, kFieldTextAngle);
+    TakeFlagged(dialog, record.markerPen, work.markerPen, kFieldMarkerPen);
+    if (TextsDiffer(record.font, work.font)) {
+        record.font = work.font;
+        dialog.changed[kFieldFont] = 1;
+    }
+    TakeFlaggedDouble(dialog, record.textSize, work.textSize, kFieldTextSize);
+    TakeFlagged(dialog, record.italic, work.italic, kFieldItalic);
+    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
+    TakeFlagged(dialog, record.active, work.active, kFieldActive);
+    if (!ShowsEditable(dialog)) return;
+
+    const Int16 entry = DGPopUpGetSelected(dialogId, kItemShows);
+    const Shows shows = entry >= 1 && entry <= 6 ? kShows[entry - 1] : kShows[6];
+    work.showLevel = shows.level;
+    work.showCode = shows.code;
+    work.showComment = shows.comment;
+    TakeFlagged(dialog, record.showLevel, work.showLevel, kFieldShowLevel);
+    TakeFlagged(dialog, record.showCode, work.showCode, kFieldShowCode);
+    TakeFlagged(dialog, record.showComment, work.showComment, kFieldShowComment);
+}
+
+Int16 Click(void* data, Int16 dialogId, Int16 item)
+{
+    if (item == kItemActivePicture) {
+        const bool on = DGGetItemValLong(dialogId, kItemActive) == 1;
+        DGSetItemValLong(dialogId, kItemActive, on ? 0 : 1);
+        return 0;
+    }
+    constexpr PenLayerItems kLayer = {kItemTextPen, kItemTextPenPicker, kItemLayer};
+    return PenLayerClick<SpotHeightDialogData, kLayer>(data, dialogId, item);
+}
+
+constexpr PenLayerItems kTextPen = {kItemTextPen, kItemTextPenPicker, kItemLayer};
+constexpr PenLayerItems kMarkerPen = {kItemMarkerPen, kItemMarkerPenPicker, kItemLayer};
+
+void Change(void* data, Int16 dialogId, Int16 item)
+{
+    PenLayerChange<kTextPen>(data, dialogId, item);
+    PenLayerChange<kMarkerPen>(data, dialogId, item);
+}
+
+void Track(void* data, Int16 dialogId, Int16 item)
+{
+    PenLayerTrack<kTextPen>(data, dialogId, item);
+    PenLayerTrack<kMarkerPen>(data, dialogId, item);
+}
+
+const DialogHandlers kHandlers = {350, 483, Init, ReadBack, Click, Change, Track, nullptr};
+
+}  // namespace
+
+bool RunSpotHeightSettingsDialog(SpotHeightDialogData& data, MarkerSettings* settings,
+                                 bool altitudeOnly, bool editingSelection, bool pointMarkersOnly)
+{
+    if (settings == nullptr) return false;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.altitudeOnly = altitudeOnly ? 1 : 0;
+    data.editingSelection = editingSelection ? 1 : 0;
+    data.pointMarkersOnly = pointMarkersOnly ? 1 : 0;
+    data.working = *settings;
+    return RunModalDialog(kSpotHeightSettingsDialogId, SpotHeightSettingsDialogCallback, &data);
+}
+
+Int16 SpotHeightSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
+                                       DGUserData userData, DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<SpotHeightDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}

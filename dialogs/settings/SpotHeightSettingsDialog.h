@@ -1,0 +1,31 @@
+// The spot height settings dialog of the point and level markers: symbol,
+// size and pen, the text's pen, angle, font, size and italic style, what
+// the text shows, whether the marker is active, and the layer.
+#pragma once
+
+#include "DG.h"
+#include "dialogs/settings/DialogFramework.h"
+#include "params/SettingsRecords.h"
+
+constexpr Int32 kSpotHeightSettingsDialogId = 32551;
+
+// Change flags by field id 0 to 15.
+constexpr UInt16 kMarkerFieldCount = 16;
+
+struct SpotHeightDialogData {
+    DialogDataHeader header;
+    MarkerSettings* settings = nullptr;
+    UInt8 changed[kMarkerFieldCount] = {};
+    UInt8 altitudeOnly = 0;      // level markers on a terrain: the text shows the altitude
+    UInt8 editingSelection = 0;  // selected markers are edited
+    UInt8 pointMarkersOnly = 0;  // ... and none of them is a level marker
+    MarkerSettings working;
+};
+
+// Edits *settings; true when OK closed the dialog. Then the record holds the
+// confirmed values and data.changed marks the fields that changed.
+bool RunSpotHeightSettingsDialog(SpotHeightDialogData& data, MarkerSettings* settings,
+                                 bool altitudeOnly, bool editingSelection, bool pointMarkersOnly);
+
+Int16 SpotHeightSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
+                                       DGUserData userData, DGMessageData messageData);

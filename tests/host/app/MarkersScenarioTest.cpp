@@ -1,0 +1,214 @@
+// The bundled markers scenario played end to end by the host program against
+// the real module: the spot heights and trees the plans show are checked
+// against the survey file and the terrain's own triangles as the plan draws
+// them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "HostProgram.h"
+#include "PlanContours.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hostprogram::Outcome;
+using hostprogram::ReadAll;
+
+struct Spot {
+    double x, y, z;
+};
+
+struct Crown {
+    double x, y, r, height;
+};
+
+// The group's origin in national coordinates.
+std::pair<double, double> Origin(const std::string& group)
+{
+    std::smatch m;
+    const std::regex origin(R"re(data-origin="([-0-9.e]+) ([-0-9.e]+)")re");
+    if (!std::regex_search(group, m, origin)) return {NAN, NAN};
+    return {std::stod(m[1]), std::stod(m[2])};
+}
+
+std::vector<std::string> Groups(const std::string& svg, const std::string& cls)
+{
+    std::vector<std::string> groups;
+    size_t at = 0;
+    const std::string open = "<g class=\"" + cls + "\"";
+    while ((at = svg.find(open, at)) != std::string::npos) {
+        const size_t end = svg.find("</g>", at);
+        groups.push_back(svg.substr(at, end - at));
+        at = end;
+    }
+    return groups;
+}
+
+std::vector<std::vector<Spot>> Spots(const std::string& svg, const std::string& cls)
+{
+    std::vector<std::vector<Spot>> all;
+    const std::regex spot(
+        R"re(<circle class="spot" cx="([-0-9.e]+)" cy="([-0-9.e]+)"[^>]* data-z="([-0-9.e]+)")re");
+    for (const std::string& group : Groups(svg, cls)) {
+        const auto [ox, oy] = Origin(group);
+        std::vector<Spot> spots;
+        for (auto it = std::sregex_iterator(group.begin(), group.end(), spot);
+             it != std::sregex_iterator(); ++it)
+            spots.push_back(
+                {ox + std::stod((*it)[1]), oy + std::stod((*it)[2]), std::stod((*it)[3])});
+        all.push_back(spots);
+    }
+    return all;
+}
+
+std::vector<Crown> Crowns(const std::string& svg)
+{
+    std::vector<Crown> crowns;
+    const std::regex crown(
+        R"re(<circle class="crown" cx="([-0-9.e]+)" cy="([-0-9.e]+)" r="([-0-9.e]+)" data-height="([-0-9.e]+)")re");
+    for (const std::string& group : Groups(svg, "tree")) {
+        const auto [ox, oy] = Origin(group);
+        std::smatch m;
+        if (std::regex_search(group, m, crown))
+            crowns.push_back(
+                {ox + std::stod(m[1]), oy + std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+    }
+    return crowns;
+}
+
+class MarkersScenarioTest : public hostprogram::ScenarioTest {
+protected:
+    MarkersScenarioTest() : ScenarioTest("lvhost-markers") {}
+
+    double TerrainZ(const PlanContours& plan, double x, double y)
+    {
+        return PlanTerrainZ(plan, x - plan.originX, y - plan.originY);
+    }
+};
+
+TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
+{
+    const Outcome outcome =
+        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/markers.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const size_t placed = outcome.out.find("Click calculation-palette spot-heights");
+    ASSERT_NE(placed, std::string::npos);
+    EXPECT_EQ(outcome.out.find("alert:", placed), std::string::npos) << outcome.out;
+    for (const char* line : {"LV_LEVEL_MARKER: 2", "LV_POINT_MARKER: 1", "VT_TREE: 3"})
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << line;
+
+    const std::string svg = ReadAll(work / "out" / "markers.svg");
+    PlanContours plan;
+    std::string problem;
+    ASSERT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
+
+    // The point marker lists every line of the survey file, with its height.
+    std::set<std::tuple<double, double, double>> survey;
+    std::ifstream file(std::string(LV_SAMPLES_DIR) + "/data/data.txt");
+    for (double x, y, z; file >> x >> y >> z;) survey.insert({x, y, z});
+    ASSERT_EQ(survey.size(), 400u);
+    const auto points = Spots(svg, "point-marker");
+    ASSERT_EQ(points.size(), 1u);
+    std::set<std::tuple<double, double, double>> listed;
+    for (const Spot& s : points[0]) listed.insert({s.x, s.y, s.z});
+    EXPECT_EQ(listed, survey);
+
+    // A level marker at each clicked point, with the terrain's height there.
+    const double clicked[][2] = {{441100, 3750500}, {441400, 3750750}};
+    auto expectLevels = [&](const std::string& drawing, double firstX) {
+        const auto levels = Spots(drawing, "level-marker");
+        ASSERT_EQ(levels.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(levels[i].size(), 1u);
+            const double x = i == 0 ? firstX : clicked[i][0], y = clicked[i][1];
+            EXPECT_NEAR(levels[i][0].x, x, 1e-6);
+            EXPECT_NEAR(levels[i][0].y, y, 1e-6);
+            const double z = TerrainZ(plan, x, y);
+            ASSERT_FALSE(std::isnan(z));
+            EXPECT_NEAR(levels[i][0].z, z, 1e-6);
+        }
+    };
+    expectLevels(svg, 441100);
+
+    // Three trees where they were clicked, 10 m tall; the two on the terrain
+    // stand on its surface.
+    const double trees[][2] = {{441200, 3750600}, {441300, 3750700}, {442500, 3749000}};
+    const std::vector<Crown> crowns = Crowns(svg);
+    ASSERT_EQ(crowns.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(crowns[i].x, trees[i][0], 1e-6);
+        EXPECT_NEAR(crowns[i].y, trees[i][1], 1e-6);
+        EXPECT_EQ(crowns[i].height, 10.0);
+        EXPECT_GT(crowns[i].r, 0.0);
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        char where[64];
+        std::snprintf(where, sizeof where, "object %zu at %.3f %.3f level %.3f", i + 5, trees[i][0],
+                      trees[i][1], TerrainZ(plan, trees[i][0], trees[i][1]));
+        EXPECT_NE(outcome.out.find(where), std::string::npos) << where;
+    }
+
+    // The walk: 652.49 m over two legs by about 100 m is 6 even steps; each
+    // camera stands at the terrain's height (the camera tool's eye height is
+    // 0 here) and looks at the next step's position.
+    EXPECT_NE(outcome.out.find("camera sets: 1, cameras: 6"), std::string::npos);
+    const double path[][2] = {{440900, 3750500}, {441200, 3750560}, {441450, 3750800}};
+    const double leg1 = std::hypot(300.0, 60.0), leg2 = std::hypot(250.0, 240.0);
+    const double step = (leg1 + leg2) / 6.0;
+    auto along = [&](double s) {
+        const int leg = s <= leg1 ? 0 : 1;
+        const double t = leg == 0 ? s / leg1 : (s - leg1) / leg2;
+        return std::pair<double, double>{path[leg][0] + t * (path[leg + 1][0] - path[leg][0]),
+                                         path[leg][1] + t * (path[leg + 1][1] - path[leg][1])};
+    };
+    const std::regex camera(
+        R"re(<polyline class="camera" fill="none" points="([-0-9.e]+),([-0-9.e]+) ([-0-9.e]+),([-0-9.e]+)" data-z="([-0-9.e]+) ([-0-9.e]+)")re");
+    const std::vector<std::string> walks = Groups(svg, "cameras");
+    ASSERT_EQ(walks.size(), 1u);
+    const auto [cx, cy] = Origin(walks[0]);
+    int k = 0;
+    for (auto it = std::sregex_iterator(walks[0].begin(), walks[0].end(), camera);
+         it != std::sregex_iterator(); ++it, ++k) {
+        SCOPED_TRACE(k);
+        const auto eye = along(k * step), target = along((k + 1) * step);
+        EXPECT_NEAR(cx + std::stod((*it)[1]), eye.first, 1e-6);
+        EXPECT_NEAR(cy + std::stod((*it)[2]), eye.second, 1e-6);
+        EXPECT_NEAR(cx + std::stod((*it)[3]), target.first, 1e-6);
+        EXPECT_NEAR(cy + std::stod((*it)[4]), target.second, 1e-6);
+        EXPECT_NEAR(std::stod((*it)[5]), TerrainZ(plan, eye.first, eye.second), 1e-6);
+        EXPECT_NEAR(std::stod((*it)[6]), TerrainZ(plan, target.first, target.second), 1e-6);
+    }
+    EXPECT_EQ(k, 6);
+
+    // Dragged 50 m east and updated: the marker takes the height there. The
+    // trees on the terrain grow to 14 m, their crowns with them.
+    const std::string edited = ReadAll(work / "out" / "markers-edited.svg");
+    expectLevels(edited, 441150);
+    const std::vector<Crown> taller = Crowns(edited);
+    ASSERT_EQ(taller.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const double height = i < 2 ? 14.0 : 10.0;
+        EXPECT_EQ(taller[i].height, height);
+        EXPECT_NEAR(taller[i].r, crowns[i].r * height / 10.0, 1e-9);
+    }
+
+    // Undone, the first plan's markers and trees; redone, the edited ones.
+    const std::string undone = ReadAll(work / "out" / "markers-undone.svg");
+    expectLevels(undone, 441100);
+    EXPECT_EQ(Crowns(undone).at(0).height, 10.0);
+    const std::string redone = ReadAll(work / "out" / "markers-redone.svg");
+    expectLevels(redone, 441150);
+    EXPECT_EQ(Crowns(redone).at(1).height, 14.0);
+}
+
+}  // namespace
