@@ -28,8 +28,6 @@
 #include "import/SurveyFileBase.h"
 #include "import/text/AscImport.h"
 #include "shell/Globals.h"
-#include "sosi/SosiImport.h"
-#include "sosi/SosiLocator.h"
 #include "surface/ConstraintLines.h"
 #include "surface/ContourLines.h"
 #include "surface/SurveyPoints.h"
@@ -281,21 +279,6 @@ void PlaceTrees(const API_Element*)
 void RegenerateTrees(TQ_List<API_Element>&)
 {
     ToolNotAvailable("RegenerateTrees");
-}
-
-// SOSI import
-
-void ChooseAndImportSosi(AppData&)
-{
-    ToolNotAvailable("ChooseAndImportSosi");
-}
-void ImportSosiAsWorksheet(AppData&)
-{
-    ToolNotAvailable("ImportSosiAsWorksheet");
-}
-void PlaceSosiCoordinateLocator(AppData&)
-{
-    ToolNotAvailable("PlaceSosiCoordinateLocator");
 }
 
 // The hooks of the notification chain whose tools are not built yet: each

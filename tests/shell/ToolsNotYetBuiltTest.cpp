@@ -25,8 +25,6 @@
 #include "import/text/AscImport.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
-#include "sosi/SosiImport.h"
-#include "sosi/SosiLocator.h"
 #include "surface/ConstraintLines.h"
 #include "surface/ContourLines.h"
 #include "surface/SurveyPoints.h"
@@ -347,21 +345,6 @@ const StandInRow kStandIns[] = {
      +[] {
          TQ_List<API_Element> list;
          RegenerateTrees(list);
-         return true;
-     }},
-    {"ChooseAndImportSosi", Answer::NotAvailable,
-     +[] {
-         ChooseAndImportSosi(*gAppData);
-         return true;
-     }},
-    {"ImportSosiAsWorksheet", Answer::NotAvailable,
-     +[] {
-         ImportSosiAsWorksheet(*gAppData);
-         return true;
-     }},
-    {"PlaceSosiCoordinateLocator", Answer::NotAvailable,
-     +[] {
-         PlaceSosiCoordinateLocator(*gAppData);
          return true;
      }},
 };
