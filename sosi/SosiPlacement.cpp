@@ -1,6 +1,7 @@
 #include "sosi/SosiPlacement.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -645,7 +646,9 @@ GSErrCode Placer::CreateAll()
     const Int32 count = import.objects.Count();
     GS::UniString phase =
         LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kCreationEntry).ToUniString();
-    phase += GS::UniString((" " + std::to_string(count)).c_str());
+    char countText[16];
+    std::snprintf(countText, sizeof countText, " %d", count);
+    phase += GS::UniString(countText);
     ProgressWindow progress(phase, count);
     progress.LimitUpdates(1000);
     for (Int32 i = 0; i < count; ++i) {
