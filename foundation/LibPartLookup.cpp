@@ -91,6 +91,14 @@ bool IsCurrentWindow3D()
     return HostDatabase(APIDb_GetWindow, &window) == NoError && window.typeID == APIWind_3DModel;
 }
 
+GSErrCode MakeDatabaseCurrent(Int32 windowType, const API_Guid& database)
+{
+    API_DatabaseInfo info{};
+    info.typeID = windowType;
+    info.databaseGuid = database;
+    return HostDatabase(APIDb_ChangeDatabase, &info);
+}
+
 bool OpenWithShell(const TQ_String& address)
 {
     if (address.IsNull() || address.Compare(TQ_String(gUserGuideAddress)) != 0) return false;

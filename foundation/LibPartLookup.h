@@ -38,6 +38,9 @@ bool SelectLibraryFolder(const TQ_String& title, bool prefix);
 // True when the host's current window is the 3D window; false also when the
 // host cannot tell.
 bool IsCurrentWindow3D();
+// Makes that window's database (or the view's, by its GUID) the one the
+// calls work on, without bringing the window to the front.
+GSErrCode MakeDatabaseCurrent(Int32 windowType, const API_Guid& database = APINULLGuid);
 
 // Opens the online user guide with the system shell. Any other text is
 // refused (false) and nothing is opened: the shell would run whatever it is

@@ -6,6 +6,7 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "GSArray.h"
+#include "foundation/LibPartLookup.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ constexpr NeigKind kNeigKinds[] = {
     {39, 105, true},  {40, 108, true}, {41, 110, true}, {42, 112, true}, {43, 114, true},
     {44, 117, false}, {45, 122, true},
 };
-
-GSErrCode MakeDatabaseCurrent(Int32 windowType)
-{
-    API_DatabaseInfo database{};
-    database.typeID = windowType;
-    return HostDatabase(APIDb_ChangeDatabase, &database);
-}
 
 // Windows, doors, objects and lamps; every other type (zones too) fails a
 // library-part filter.

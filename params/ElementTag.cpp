@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "APIOperations.h"
+#include "foundation/LibPartLookup.h"
 
 namespace {
 
@@ -126,13 +127,6 @@ bool CurrentWindowIs3D()
 {
     API_WindowInfo info{};
     return HostDatabase(APIDb_GetWindow, &info) == NoError && info.typeID == APIWind_3DModel;
-}
-
-bool MakeDatabaseCurrent(Int32 windowType)
-{
-    API_DatabaseInfo info{};
-    info.typeID = windowType;
-    return HostDatabase(APIDb_ChangeDatabase, &info) == NoError;
 }
 
 bool StoreBlock(const API_Element& element, GSHandle block)
@@ -281,7 +275,7 @@ bool ElementTag::Write(TagKind kind, const API_Element& element)
     const bool was3D = CurrentWindowIs3D();
     GSHandle block = BMAllocateHandle(kBlockSize, ALLOCATE_CLEAR, 0);
     if (block == nullptr) return false;
-    if (was3D && !MakeDatabaseCurrent(APIWind_FloorPlan)) {
+    if (was3D && MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) {
         BMKillHandle(&block);
         return false;
     }
@@ -332,7 +326,7 @@ bool ElementTag::FetchBlock(const API_Element& element, bool onFloorPlan,
                             API_ElementUserData* record)
 {
     const bool switchDatabase = onFloorPlan && CurrentWindowIs3D();
-    if (switchDatabase && !MakeDatabaseCurrent(APIWind_FloorPlan)) return false;
+    if (switchDatabase && MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return false;
     const GSErrCode err = HostGetElementUserData(&element.header, record);
     if (switchDatabase) MakeDatabaseCurrent(APIWind_3DModel);
     return err == NoError;

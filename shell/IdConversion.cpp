@@ -184,15 +184,6 @@ void ConvertObject(const API_Element& object, TagKind kind, TQ_List<TQ_String>& 
     tag.Rewrite(kind, object);
 }
 
-bool MakeDatabaseCurrent(Int32 type, const API_Guid& guid = APINULLGuid)
-{
-    API_DatabaseInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.typeID = type;
-    info.databaseGuid = guid;
-    return HostDatabase(APIDb_ChangeDatabase, &info) == NoError;
-}
-
 }  // namespace
 
 TQ_String MakeContourMacroName(const TQ_String& guidAndSuffix)
@@ -304,7 +295,8 @@ void ConvertRoadSectionsInViews(const API_DatabaseInfo& database)
                                {API_InteriorElevationID, APIWind_InteriorElevation}};
     for (const View& view : kViews) {
         ForEachElement(view.elementType, [&](const API_Element& marker) {
-            if (!MakeDatabaseCurrent(view.databaseType, marker.viewMarker.databaseGuid)) return;
+            if (MakeDatabaseCurrent(view.databaseType, marker.viewMarker.databaseGuid) != NoError)
+                return;
             ConvertRoadSectionTags(database);
             MakeDatabaseCurrent(APIWind_FloorPlan);
         });
@@ -359,7 +351,7 @@ GSErrCode ConvertElementIds(TQ_List<TQ_String>& oldLinks, TQ_List<TQ_String>& ne
 bool FindLinkedObject(AppData&, const API_Element& mesh)
 {
     const bool was3D = IsCurrentWindow3D();
-    if (was3D && !MakeDatabaseCurrent(APIWind_FloorPlan)) return false;
+    if (was3D && MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return false;
     ElementTag meshTag;
     meshTag.ReadFields(TagKind::TerrainMesh, mesh, false);
     bool found = false;

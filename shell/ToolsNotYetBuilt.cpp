@@ -12,9 +12,6 @@
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
 #include "elements/roads/RailwayCls.h"
-#include "elements/roads/RoadCls.h"
-#include "elements/roads/SectionCls.h"
-#include "elements/roads/SideWalkCls.h"
 #include "elements/site/BasinCls.h"
 #include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
@@ -35,61 +32,6 @@
 #include "terrain/ElementAccess.h"
 
 // Roads and linear elements
-
-Int32 RoadCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("RoadCls::EditSelected");
-}
-void RoadCls::EditDefaultSettings()
-{
-    ToolNotAvailable("RoadCls::EditDefaultSettings");
-}
-Int32 RoadCls::RegenerateObject(const API_Element&)
-{
-    return ToolNotAvailable("RoadCls::RegenerateObject");
-}
-
-SectionCls::SectionCls() = default;
-SectionCls::~SectionCls() = default;
-Int32 SectionCls::CreateForRoad(const API_Element&)
-{
-    return ToolNotAvailable("SectionCls::CreateForRoad");
-}
-Int32 SectionCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("SectionCls::EditSelected");
-}
-void SectionCls::EditDefaultSettings()
-{
-    ToolNotAvailable("SectionCls::EditDefaultSettings");
-}
-Int32 SectionCls::SyncWithRoad(const API_Element&)
-{
-    return ToolNotAvailable("SectionCls::SyncWithRoad");
-}
-
-SideWalkCls::SideWalkCls() = default;
-SideWalkCls::~SideWalkCls() = default;
-Int32 SideWalkCls::CreateAlongPolyline(const API_Elem_Head&, const API_Element&)
-{
-    return ToolNotAvailable("SideWalkCls::CreateAlongPolyline");
-}
-Int32 SideWalkCls::CreateFromFill(const API_Elem_Head&, const API_Element&)
-{
-    return ToolNotAvailable("SideWalkCls::CreateFromFill");
-}
-Int32 SideWalkCls::EditSelected(TQ_List<API_Element>&)
-{
-    return ToolNotAvailable("SideWalkCls::EditSelected");
-}
-void SideWalkCls::EditDefaultSettings()
-{
-    ToolNotAvailable("SideWalkCls::EditDefaultSettings");
-}
-Int32 SideWalkCls::RegenerateObject(const API_Element&)
-{
-    return ToolNotAvailable("SideWalkCls::RegenerateObject");
-}
 
 RailwayCls::RailwayCls() = default;
 RailwayCls::~RailwayCls() = default;
@@ -220,8 +162,6 @@ Int32 RegenerateBuildingObject(BuildingCls&, const API_Element&)
     return ToolNotAvailable("RegenerateBuildingObject");
 }
 
-
-
 WallCls::WallCls() = default;
 WallCls::~WallCls() = default;
 Int32 WallCls::CreateAlongPolyline(const API_Element&, const API_Element&)
@@ -241,7 +181,6 @@ bool RegenerateWallObject(WallCls&, const API_Element&)
     ToolNotAvailable("RegenerateWallObject");
     return false;
 }
-
 
 CameraCls::CameraCls() = default;
 CameraCls::~CameraCls() = default;
@@ -284,11 +223,6 @@ void RegenerateTrees(TQ_List<API_Element>&)
 // The hooks of the notification chain whose tools are not built yet: each
 // has nothing to do and lets the chain go on.
 
-bool HandleRoadSectionNotification(void*, Int32, TQ_List<API_Elem_Head>*)
-{
-    NoteStandIn("HandleRoadSectionNotification");
-    return true;
-}
 bool RefreshGradientsOnElementEvent(void*, TQ_List<API_Elem_Head>*)
 {
     NoteStandIn("RefreshGradientsOnElementEvent");

@@ -49,12 +49,6 @@ void Rebuild()
     HostAutomate(APIDo_Rebuild, &rebuild);
 }
 
-GSErrCode MakeDatabaseCurrent(Int32 windowType)
-{
-    API_DatabaseInfo database{};
-    database.typeID = windowType;
-    return HostDatabase(APIDb_ChangeDatabase, &database);
-}
 
 GS::UniString UndoName()
 {

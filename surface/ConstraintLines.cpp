@@ -52,13 +52,6 @@ void ResetReadout()
     if (gSurveyInputReadout.reset != nullptr) gSurveyInputReadout.reset();
 }
 
-GSErrCode MakeDatabaseCurrent(Int32 windowType)
-{
-    API_DatabaseInfo database{};
-    database.typeID = windowType;
-    return HostDatabase(APIDb_ChangeDatabase, &database);
-}
-
 bool LessByX(const API_Coord& a, const API_Coord& b)
 {
     return a.x < b.x || (a.x == b.x && a.y < b.y);

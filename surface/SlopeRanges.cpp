@@ -29,13 +29,6 @@ GS::UniString UndoName()
     return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
 }
 
-GSErrCode MakeDatabaseCurrent(Int32 windowType)
-{
-    API_DatabaseInfo database{};
-    database.typeID = windowType;
-    return HostDatabase(APIDb_ChangeDatabase, &database);
-}
-
 // The defaults of the slope-range tool in the application data.
 SlopeRangeSettings* Defaults()
 {

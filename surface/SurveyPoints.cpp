@@ -34,13 +34,6 @@ GS::UniString UndoName()
     return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
 }
 
-GSErrCode MakeDatabaseCurrent(Int32 windowType)
-{
-    API_DatabaseInfo database{};
-    database.typeID = windowType;
-    return HostDatabase(APIDb_ChangeDatabase, &database);
-}
-
 // The floor plan as the current database while the 3D window is in front,
 // for as long as this lives.
 class FloorPlanDatabase {

@@ -17,13 +17,6 @@ bool gOwnElementCreation = false;
 
 namespace {
 
-GSErrCode MakeDatabaseCurrent(Int32 windowType)
-{
-    API_DatabaseInfo database{};
-    database.typeID = windowType;
-    return HostDatabase(APIDb_ChangeDatabase, &database);
-}
-
 // Back to the 3D window, which shows what changed only after a rebuild.
 void BackTo3DAndRebuild()
 {

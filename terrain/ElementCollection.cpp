@@ -11,13 +11,6 @@
 
 namespace {
 
-GSErrCode MakeDatabaseCurrent(Int32 windowType)
-{
-    API_DatabaseInfo database{};
-    database.typeID = windowType;
-    return HostDatabase(APIDb_ChangeDatabase, &database);
-}
-
 GSErrCode BringWindowToFront(Int32 windowType)
 {
     API_WindowInfo window{};

@@ -21,13 +21,6 @@ constexpr Int32 kLastElementType = 72;
 constexpr UInt32 kLinkToTerrain = HostRequestCode("SSUD");
 constexpr GSErrCode kLinkExists = GSErrCode(0x810600de);
 
-GSErrCode MakeDatabaseCurrent(Int32 windowType)
-{
-    API_DatabaseInfo database{};
-    database.typeID = windowType;
-    return HostDatabase(APIDb_ChangeDatabase, &database);
-}
-
 // The first contour's coordinates 1 .. below its end and the element's count.
 template <typename Point, typename Convert>
 bool ReadFirstContour(const API_Elem_Head& head, TQ_List<Point>& out, Convert convert)

@@ -34,13 +34,6 @@ const char* const kDitchExcluded[] = {"IDresult", "IDcut", "IDterrain", "onlyCut
 
 enum class Role { Result, Cut, Fill };
 
-GSErrCode MakeDatabaseCurrent(Int32 windowType)
-{
-    API_DatabaseInfo database{};
-    database.typeID = windowType;
-    return HostDatabase(APIDb_ChangeDatabase, &database);
-}
-
 GS::Array<API_Guid> OneGuid(const API_Guid& guid)
 {
     GS::Array<API_Guid> guids;

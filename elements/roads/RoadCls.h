@@ -7,6 +7,7 @@
 #pragma once
 
 #include "APIElements.h"
+#include "GSArray.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "params/SettingsRecords.h"
@@ -17,8 +18,29 @@ extern Int32 gRoadLibPartIndex;
 
 constexpr UInt16 kRoadChangeFlagCount = 20;
 
+// One solid link of the terrain as the host keeps it; own is 1 for the
+// road's own result, cut and fill objects.
+struct RoadOperData {
+    API_Guid guid;
+    Int32 time;
+    UInt32 subTime;
+    UInt32 operation;
+    UInt32 flags;
+    UInt8 own;
+};
+
+// What a regeneration keeps of the terrain's links: the elements linked to
+// the terrain, their link records in link order, and the terrain copy the
+// heights are measured on.
+struct TerrainLinkState {
+    TerrainLinkState();
+    GS::Array<API_Guid> terrainLinks;
+    TQ_List<RoadOperData> operData;
+    API_Element workingCopy;
+};
+
 // libPartIndex holds the index of "LV_ROAD".
-class RoadCls : public BaseRSWCls {
+class RoadCls : public BaseRSWCls, public TerrainLinkState {
 public:
     RoadCls();
     ~RoadCls() override;
@@ -53,3 +75,30 @@ bool SetRoadEdgeHeights(RoadCls& road);
 void ShiftRoadToOrigin(RoadCls& road, const API_Coord& origin);
 // Places, tags and links the three objects; writes its timing line.
 bool BuildRoadObject(RoadCls& road);
+
+// Editing selected roads, by the change flags of the last dialog.
+// The settings of the first road: its parameters, layer, ID text and pen.
+bool ReadFirstRoadSettings(RoadCls& road, const TQ_List<API_Element>& selected);
+// Writes the changed fields into every road and its cut and fill objects;
+// nothing at all when no field changed. The first failure stops.
+bool RewriteSelectedRoads(RoadCls& road, TQ_List<API_Element>& selected);
+// Copies the flagged fields of from into into; the layer, ID text and pen
+// travel with the element and are left alone.
+void MergeChangedRoadFields(const UInt8* flags, RoadSettings& into, const RoadSettings& from);
+
+// The steps of the regeneration.
+// Removes the terrain's links to elements that are gone and reads the links
+// again when one was removed.
+bool PruneTerrainLinks(TerrainLinkState& road, const API_Guid& terrain);
+bool CollectTerrainLinkRecords(TerrainLinkState& road, const API_Guid& terrain,
+                               const API_Guid& result, const API_Guid& cut, const API_Guid& fill);
+// By link time, then by the order within one time.
+void SortRoadOperData(TerrainLinkState& road);
+// An untagged copy of the terrain carrying the earthworks linked before the
+// element's own objects; created is set once the copy exists.
+bool CreateTerrainWorkingCopy(TerrainLinkState& road, const API_Element& terrain, bool& created);
+// Gives the road's cross-sections on the plan the road's new edges, in the
+// road object's frame.
+bool UpdateRoadSectionsOnPlan(RoadCls& road, const API_Element& roadObject);
+// Deletes the working copy when it was created.
+void DeleteTerrainWorkingCopy(TerrainLinkState& state, bool created);

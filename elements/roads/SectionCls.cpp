@@ -4,13 +4,46 @@
 
 #include "APIAddon.h"
 #include "APIOperations.h"
+#include "dialogs/settings/CrossSectionSettingsDialog.h"
+#include "elements/roads/FlaggedFields.h"
+#include "elements/roads/RoadCls.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/Localization.h"
+#include "params/AppData.h"
+#include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
+#include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
+#include "params/RoadTransfers.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/ElementCollection.h"
+#include "terrain/OperatorObjects.h"
+
+API_Guid gLastRoadSectionGuid = APINULLGuid;
 
 namespace {
 
 constexpr Int32 kSectionSwitch = 50;  // "sezione" in the road's parameters
+constexpr Int32 kParamIdOriginal = 49;
+
+GS::UniString UndoName()
+{
+    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
+}
+
+bool ChangeDatabase(Int32 windowType)
+{
+    API_DatabaseInfo database;
+    std::memset(&database, 0, sizeof database);
+    database.typeID = windowType;
+    return HostDatabase(APIDb_ChangeDatabase, &database) == NoError;
+}
+
+bool WriteLanguage(RoadLP& view)
+{
+    return view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0;
+}
 
 bool IsLibPartPresent(Int32 libPartIndex)
 {
@@ -118,4 +151,293 @@ bool IsRoadSection(const API_Element& element, Int32 roadLibPartIndex)
     if (!pass.Ready()) return false;
     return CheckSection(element, roadLibPartIndex, IsLibPartPresent(roadLibPartIndex)) ==
            SectionCheck::Section;
+}
+
+bool ReadSectionRoadGuid(const API_Guid& section, API_Guid& roadGuid)
+{
+    roadGuid = APINULLGuid;
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    element.header.guid = section;
+    if (HostGetElement(&element) != NoError) return false;
+    ElementTag tag;
+    if (!tag.Read(TagKind::RoadSection, element)) return false;
+    roadGuid = GuidFromTQString(tag.ownerRef);
+    return true;
+}
+
+SectionCls::SectionCls() : changeFlags{} {}
+
+SectionCls::~SectionCls() = default;
+
+Int32 SectionCls::ShowSettingsDialog()
+{
+    CrossSectionDialogData data;
+    if (!RunCrossSectionSettingsDialog(data, &settings)) return 1;
+    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    return 0;
+}
+
+void SectionCls::EditDefaultSettings()
+{
+    if (gAppData == nullptr) return;
+    gSettingsMode = SettingsMode::Default;
+    settings = gAppData->sectionSettings;
+    if (ShowSettingsDialog() == 0) gAppData->sectionSettings = settings;
+}
+
+void MergeChangedSectionFields(const UInt8* flags, SectionSettings& into,
+                               const SectionSettings& from)
+{
+    CopyFlaggedFields(flags, into, from, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+}
+
+bool ReadFirstSectionSettings(SectionCls& section, const TQ_List<API_Element>& selected)
+{
+    section.settings.Clear();
+    if (selected.Count() == 0) return false;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    bool read = HostGetElementMemo(selected[0].header.guid, &memo, APIMemoMask_Params) == NoError;
+    if (read) {
+        RoadLP view;
+        view.Bind(memo.params);
+        read = TransferSectionSettings(view, section.settings, 0);
+        view.SetUnbound();
+    }
+    DisposeElementMemo(memo);
+    if (!read) return false;
+    section.settings.layer = selected[0].header.layer;
+    return true;
+}
+
+bool RewriteSelectedSections(SectionCls& section, TQ_List<API_Element>& selected)
+{
+    if (!AnyFlagSet(section.changeFlags, kSectionChangeFlagCount)) return true;
+    HostDeselectAll();
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    if (section.changeFlags[0] != 0)
+        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    for (Int32 i = 0; i < selected.Count(); ++i) {
+        API_Element object = selected[i];
+        object.header.layer = section.settings.layer;
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        bool done = GetElementMemo(&memo, object) == NoError;
+        if (done) {
+            RoadLP view;
+            view.Bind(memo.params);
+            SectionSettings own;
+            done = TransferSectionSettings(view, own, 0);
+            if (done) {
+                MergeChangedSectionFields(section.changeFlags, own, section.settings);
+                done = TransferSectionSettings(view, own, 1) && WriteLanguage(view);
+            }
+            view.SetUnbound();
+        }
+        if (done) {
+            GS::Array<API_Guid> one;
+            one.Push(object.header.guid);
+            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
+        }
+        DisposeElementMemo(memo);
+        if (!done) return false;
+        selected[i] = object;
+    }
+    return true;
+}
+
+Int32 SectionCls::EditSelected(TQ_List<API_Element>& sections)
+{
+    const bool started3D = IsCurrentWindow3D();
+    HostDeselectAll();
+    if (started3D) {
+        if (!ChangeDatabase(APIWind_FloorPlan)) return 0;
+        HostDeselectAll();
+    }
+    if (!ReadFirstSectionSettings(*this, sections)) {
+        if (started3D) ChangeDatabase(APIWind_3DModel);
+        return TQ_ErrObject;
+    }
+    gSettingsMode = SettingsMode::Edit;
+    if (ShowSettingsDialog() != 0) {
+        SwitchTo3DAndRebuild(started3D, true, 0);
+        return 0;
+    }
+    bool rewritten = false;
+    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        rewritten = RewriteSelectedSections(*this, sections);
+        return NoError;
+    });
+    SwitchTo3DAndRebuild(started3D, rewritten, 0);
+    return rewritten ? 0 : TQ_ErrObject;
+}
+
+Int32 SectionCls::CreateForRoad(const API_Element& roadObject)
+{
+    HostDeselectAll();
+    if (!EnsureFloorPlanWindow(true)) return TQ_ErrDatabase;
+    if (gAppData == nullptr) return TQ_ErrObject;
+    gSettingsMode = SettingsMode::Create;
+    settings = gAppData->sectionSettings;
+    if (ShowSettingsDialog() != 0) return 0;
+    gAppData->sectionSettings = settings;
+
+    ElementTag tag;
+    if (!tag.ReadFields(TagKind::Road, roadObject, true)) return TQ_ErrObject;
+    const API_Guid roadGuid = GuidFromTQString(tag.ownerRef);
+
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (GetElementMemo(&memo, roadObject) != NoError) {
+        DisposeElementMemo(memo);
+        return TQ_ErrObject;
+    }
+    RoadLP view;
+    view.Bind(memo.params);
+    Int16 on = 1;
+    Int32 idOriginal = roadGuid == APINULLGuid ? -1 : 0;
+    const bool written = TransferSectionSettings(view, settings, 1) &&
+                         view.AccessShort(on, kSectionSwitch, 1) &&
+                         view.AccessLong(idOriginal, kParamIdOriginal, 1) &&
+                         view.SetDoubleByName("flag_modificato", 0.0) >= 0 && WriteLanguage(view);
+    view.SetUnbound();
+    if (!written) {
+        DisposeElementMemo(memo);
+        return TQ_ErrObject;
+    }
+    gLastRoadSectionGuid = roadGuid;
+
+    API_Element record = roadObject;
+    record.header.layer = settings.layer;
+    if (!SetObjectDefaults(record, &memo)) return TQ_ErrObject;
+    // The user places the cross-section with the object tool.
+    API_ToolBoxItem objectTool{};
+    objectTool.typeID = API_ObjectID;
+    objectTool.variation = record.header.variation;
+    return HostEnvironment(APIEnv_SetToolBoxMode, &objectTool) == NoError ? 0 : TQ_ErrObject;
+}
+
+bool TagNewRoadSections(void*, TQ_List<API_Elem_Head>* heads)
+{
+    bool anyObject = false;
+    for (Int32 i = 0; heads != nullptr && i < heads->Count() && !anyObject; ++i)
+        anyObject = (*heads)[i].type == API_ObjectID;
+    if (!anyObject) return true;
+    const FloorPlanPass pass(false);
+    if (!pass.Ready()) return false;
+    API_LibPart part;
+    std::memset(static_cast<void*>(&part), 0, sizeof part);
+    const bool found = FindLibPartByName(TQ_String("LV_ROAD"), APILib_ObjectID, &part);
+    delete part.location;
+    // Without the road part there are no cross-sections to tag.
+    if (!found) return true;
+    const Int32 roadIndex = part.index;
+    if (!IsLibPartPresent(roadIndex)) return true;
+    for (Int32 i = 0; i < heads->Count(); ++i) {
+        const API_Elem_Head& head = (*heads)[i];
+        if (head.type != API_ObjectID) continue;
+        API_Element element;
+        std::memset(&element, 0, sizeof element);
+        element.header.guid = head.guid;
+        if (HostGetElement(&element) != NoError || element.object.libPartIndex != roadIndex)
+            continue;
+        if (CheckSection(element, roadIndex, true) != SectionCheck::Section) continue;
+        HostAttachElementObserver(element.header.guid, 0);
+        ElementTag tag;
+        if (tag.Read(TagKind::RoadSection, element)) continue;
+        tag.Clear();
+        tag.ownerRef = GuidToTQString(gLastRoadSectionGuid);
+        if (!tag.Write(TagKind::RoadSection, element)) return false;
+    }
+    return true;
+}
+
+bool HandleRoadSectionNotification(void* context, Int32 code, TQ_List<API_Elem_Head>* heads)
+{
+    if (code != APINotifyElement_New) return true;
+    return TagNewRoadSections(context, heads);
+}
+
+namespace {
+
+// Steps 1 to 9 of the synchronisation, inside one undoable command; the
+// road object to regenerate afterwards when it succeeded.
+Int32 PushSectionHeights(const API_Element& sectionObject, API_Element& roadObject)
+{
+    API_ElementMemo sectionMemo;
+    std::memset(&sectionMemo, 0, sizeof sectionMemo);
+    API_ElementMemo roadMemo;
+    std::memset(&roadMemo, 0, sizeof roadMemo);
+    auto finish = [&](Int32 result) {
+        DisposeElementMemo(sectionMemo);
+        DisposeElementMemo(roadMemo);
+        return result;
+    };
+    API_Guid roadGuid = APINULLGuid;
+    if (!ReadSectionRoadGuid(sectionObject.header.guid, roadGuid)) return TQ_ErrObject;
+    // A cross-section whose road cannot be told stays, for the user to see.
+    if (roadGuid == APINULLGuid) return TQ_ErrObject;
+    std::memset(&roadObject, 0, sizeof roadObject);
+    roadObject.header.guid = roadGuid;
+    if (HostGetElement(&roadObject) != NoError) return TQ_ErrObject;
+    if (GetElementMemo(&sectionMemo, sectionObject) != NoError ||
+        GetElementMemo(&roadMemo, roadObject) != NoError)
+        return finish(TQ_ErrObject);
+    RoadLP sectionView;
+    RoadLP roadView;
+    sectionView.Bind(sectionMemo.params);
+    roadView.Bind(roadMemo.params);
+    TQ_List<TQ_Coord3DLong> sectionA, sectionB, roadA, roadB;
+    bool done = sectionView.SetDoubleByName("flag_modificato", 0.0) >= 0 &&
+                TransferLeftPerimeter(sectionView, sectionA, 0) &&
+                TransferRightPerimeter(sectionView, sectionB, 0) &&
+                TransferLeftPerimeter(roadView, roadA, 0) &&
+                TransferRightPerimeter(roadView, roadB, 0);
+    if (done) {
+        for (Int32 i = 0; i < roadA.Count() && i < sectionA.Count(); ++i)
+            roadA[i].z = sectionA[i].z;
+        for (Int32 i = 0; i < roadB.Count() && i < sectionB.Count(); ++i)
+            roadB[i].z = sectionB[i].z;
+        done = TransferLeftPerimeter(roadView, roadA, 1) &&
+               TransferRightPerimeter(roadView, roadB, 1) &&
+               roadView.SetDoubleByName("flag_modificato", 0.0) >= 0 && WriteLanguage(sectionView);
+    }
+    sectionView.SetUnbound();
+    roadView.SetUnbound();
+    done = done && ChangeElementParameters(roadObject, &roadMemo) == NoError &&
+           ChangeElementParameters(sectionObject, &sectionMemo) == NoError &&
+           SyncLinkedResultObjects(roadObject, TagKind::Road, true);
+    return finish(done ? 0 : TQ_ErrObject);
+}
+
+}  // namespace
+
+Int32 SectionCls::SyncWithRoad(const API_Element& sectionObject)
+{
+    API_WindowInfo window{};
+    HostDatabase(APIDb_GetWindow, &window);
+    const Int32 startWindow = window.typeID;
+    const bool elsewhere = startWindow == APIWind_3DModel || startWindow == APIWind_Section;
+    Int32 result = TQ_ErrObject;
+    API_Element roadObject;
+    std::memset(&roadObject, 0, sizeof roadObject);
+    if (!elsewhere || ChangeDatabase(APIWind_FloorPlan)) {
+        HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+            result = PushSectionHeights(sectionObject, roadObject);
+            return NoError;
+        });
+    }
+    // The host runs one undoable command at a time: the road's own follows.
+    if (result == 0) {
+        RoadCls road;
+        road.libPartIndex = libPartIndex;
+        result = road.RegenerateObject(roadObject);
+    }
+    if (elsewhere) {
+        ChangeDatabase(startWindow);
+        if (startWindow == APIWind_3DModel) EnsureWindow3D(false);
+    }
+    return result;
 }

@@ -414,24 +414,35 @@ bool DiggingCls::ApplySettingsToObjects(TQ_List<API_Element>& objects, bool allS
 Int32 DiggingCls::EditSelected(TQ_List<API_Element>& selected)
 {
     if (selected.Count() == 0) return 0;
-    if (!EnsureFloorPlanWindow(true)) return 0;
+    // Objects are read and changed on the floor plan; the 3D window the
+    // user worked in comes back afterwards, rebuilt, whatever the outcome.
+    const bool was3D = IsCurrentWindow3D();
+    if (was3D) {
+        if (MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return 0;
+        HostDeselectAll();
+    }
+    const auto done = [was3D](Int32 result) {
+        SwitchTo3DAndRebuild(was3D, true, 0);
+        return result;
+    };
     FindLibPartOrAskFolder(TQ_String("LV_SLOPED_PLATEAU"), &gSlopedPlateauLibPartIndex, false,
                            TQ_String(""), APILib_ObjectID);
-    if (!ReadSettingsFromObject(selected[0])) return TQ_ErrObject;
+    if (!ReadSettingsFromObject(selected[0])) return done(TQ_ErrObject);
     const bool allSloped = AreAllSloped(selected);
     gSettingsMode = SettingsMode::Edit;
-    if (ShowSettingsDialog(true, allSloped) != 0) return 0;
+    if (ShowSettingsDialog(true, allSloped) != 0) return done(0);
     bool failed = false;
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
         failed = !ApplySettingsToObjects(selected, allSloped);
         return NoError;
     });
-    return failed ? TQ_ErrObject : 0;
+    return done(failed ? TQ_ErrObject : 0);
 }
 
-Int32 RegenerateDiggingObject(DiggingCls& digging, const API_Element& plateauObject)
+namespace {
+
+Int32 RegenerateOnFloorPlan(DiggingCls& digging, const API_Element& plateauObject)
 {
-    if (!EnsureFloorPlanWindow(false)) return TQ_ErrDatabase;
     bool failed = false;
     API_Element terrain;
     std::memset(&terrain, 0, sizeof terrain);
@@ -481,4 +492,15 @@ Int32 RegenerateDiggingObject(DiggingCls& digging, const API_Element& plateauObj
     if (failed) return TQ_ErrObject;
     RegenerateContourLines(terrain);
     return 0;
+}
+
+}  // namespace
+
+Int32 RegenerateDiggingObject(DiggingCls& digging, const API_Element& plateauObject)
+{
+    const bool was3D = IsCurrentWindow3D();
+    if (!EnsureFloorPlanWindow(false)) return TQ_ErrDatabase;
+    const Int32 result = RegenerateOnFloorPlan(digging, plateauObject);
+    if (was3D) EnsureWindow3D(false);
+    return result;
 }

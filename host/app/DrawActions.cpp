@@ -32,17 +32,53 @@ void TellSelection(sim::HostSim& host)
         handler(selected.empty() ? nullptr : selected.data());
 }
 
+// With the object tool: one click places the tool's default object there.
+bool PlaceObject(sim::HostSim& host, std::istringstream& in,
+                 const std::function<bool(const char*)>& refuse)
+{
+    double x = 0.0, y = 0.0;
+    std::string rest;
+    if (!(in >> x >> y) || (in >> rest)) return refuse("with the object tool needs one point");
+    API_Element object;
+    std::memset(&object, 0, sizeof object);
+    object.header.type = API_ObjectID;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (host.Elements().GetElementDefaults(&object, &memo) != NoError)
+        return refuse("finds no object tool defaults");
+    object.object.position = {x, y};
+    // The placement and what the add-on does in answer are one undo step.
+    GSErrCode err = NoError;
+    host.Elements().UserCommand("place object", [&] {
+        err = host.Elements().CreateElement(&object, &memo);
+        if (err == NoError) host.Notify().SendNew({object.header.guid});
+    });
+    host.Elements().DisposeElementMemo(&memo);
+    if (err != NoError) return refuse("cannot place the object");
+    API_Neig neig{};
+    neig.kind = 13;
+    neig.guid = object.header.guid;
+    neig.inIndex = true;
+    host.Elements().SelectElements(&neig, 1, false);
+    TellSelection(host);
+    std::cout << "Object placed and selected\n";
+    return true;
+}
+
 // draw X Y X Y ...: the user draws a polyline through the points with the
 // host's polyline tool, or a fill round them with its fill tool, whichever
-// is the current tool; the new element becomes the selection.
+// is the current tool; with the object tool one point places its object.
+// The new element becomes the selection.
 bool Draw(sim::HostSim& host, std::istringstream& in,
           const std::function<bool(const char*)>& refuse)
 {
     const Int32 tool = host.Tools().Current().typeID;
+    if (tool == API_ObjectID) return PlaceObject(host, in, refuse);
     const bool fill = tool == API_HatchID;
     if (tool != API_PolyLineID && !fill)
         return refuse(
-            "needs the polyline or the fill tool (the palette's Poly or Hatch button chooses it)");
+            "needs the polyline, the fill or the object tool (the palette's Poly or Hatch button "
+            "chooses the first two)");
     std::vector<API_Coord> coords{{0, 0}};
     std::string x, y;
     while (in >> x) {

@@ -646,6 +646,7 @@ void DrawRoad(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
 {
     const ObjectParams params(host, object.header.guid);
     if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
+    if (params.Number("sezione", 0) != 0) return;
     const API_Coord at = object.object.position;
     const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
     std::string outline, edges;
@@ -677,6 +678,89 @@ void DrawRoad(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
     for (const LegendEntry& entry : notes.legend)
         if (entry.text == "road") return;
     notes.legend.push_back({"#a0a0a0", "road", 0.0});
+}
+
+// The rows of a point list in an object's frame, placed in the plan: the
+// points and their heights (column zColumn).
+void PlacedRows(const PlanFrame& frame, const API_Element& object, const std::vector<double>& cells,
+                size_t columns, size_t zColumn, std::vector<std::string>& points,
+                std::vector<std::string>& zs)
+{
+    const API_Coord at = object.object.position;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    for (size_t row = 0; columns > zColumn && row < cells.size() / columns; ++row) {
+        double x = cells[row * columns];
+        const double y = cells[row * columns + 1];
+        if (object.object.mirrored) x = -x;
+        points.push_back(frame.Local(at.x + c * x - s * y, at.y + s * x + c * y));
+        zs.push_back(Metres(cells[row * columns + zColumn]));
+    }
+}
+
+std::string Joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
+    return text;
+}
+
+void AddLegend(PlanNotes& notes, const char* colour, const char* text)
+{
+    for (const LegendEntry& entry : notes.legend)
+        if (entry.text == text) return;
+    notes.legend.push_back({colour, text, 0.0});
+}
+
+// A road's cross-section: the road's two edges as the cross-section holds
+// them ("road_SX", "road_DX", in the road's frame), laid out from the
+// cross-section's own position, each with its heights.
+void DrawRoadSection(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                     std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    std::string edges;
+    for (const char* name : {"road_SX", "road_DX"}) {
+        size_t columns = 1;
+        const std::vector<double> cells = params.Cells(name, &columns);
+        std::vector<std::string> points, zs;
+        PlacedRows(frame, object, cells, columns, 2, points, zs);
+        if (points.empty()) continue;
+        edges += "<polyline class=\"road-section-edge\" fill=\"none\" points=\"" + Joined(points) +
+                 "\" data-z=\"" + Joined(zs) + "\"/>\n";
+    }
+    if (edges.empty()) return;
+    svg << "<g class=\"road-section\" stroke=\"#206020\" stroke-width=\"" << frame.Stroke(1.0)
+        << "\" " << MetreGroup(frame) << ">\n"
+        << edges << "</g>\n";
+    AddLegend(notes, "#206020", "cross-section");
+}
+
+// A sidewalk's result object: the strip between its edges
+// ("perimetro_base_SX", "perimetro_base_DX", rows of x, y, tag, z in the
+// object's frame, both running the same way), each edge with its heights.
+void DrawSideWalk(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                  std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
+    std::vector<std::string> points[2], zs[2];
+    const char* names[] = {"perimetro_base_SX", "perimetro_base_DX"};
+    for (int e = 0; e < 2; ++e) {
+        size_t columns = 1;
+        const std::vector<double> cells = params.Cells(names[e], &columns);
+        PlacedRows(frame, object, cells, columns, 3, points[e], zs[e]);
+    }
+    if (points[0].empty() || points[1].empty()) return;
+    std::vector<std::string> outline = points[0];
+    outline.insert(outline.end(), points[1].rbegin(), points[1].rend());
+    svg << "<g class=\"sidewalk\" stroke=\"#605040\" stroke-width=\"" << frame.Stroke(1.0) << "\" "
+        << MetreGroup(frame) << ">\n<polygon class=\"sidewalk-surface\" fill=\"#d0c0a0\" points=\""
+        << Joined(outline) << "\"/>\n";
+    for (int e = 0; e < 2; ++e)
+        svg << "<polyline class=\"sidewalk-edge\" fill=\"none\" points=\"" << Joined(points[e])
+            << "\" data-z=\"" << Joined(zs[e]) << "\"/>\n";
+    svg << "</g>\n";
+    AddLegend(notes, "#d0c0a0", "sidewalk");
 }
 
 // A plateau's result object: its outline ("perimetro_base", rows of x, y,
@@ -872,8 +956,12 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
             DrawSlopeRanges(host, frame, *e, svg, notes);
         else if (part == "LV_PAINTER")
             DrawColouredAreas(host, frame, *e, svg);
+        else if (part == "LV_ROAD" && ObjectParams(host, e->header.guid).Number("sezione", 0) != 0)
+            DrawRoadSection(host, frame, *e, over, notes);
         else if (part == "LV_ROAD")
             DrawRoad(host, frame, *e, over, notes);
+        else if (part == "LV_SIDEWALK")
+            DrawSideWalk(host, frame, *e, over, notes);
         else if (part == "LV_PLATEAU" || part == "LV_SLOPED_PLATEAU")
             DrawPlateau(host, frame, *e, over, notes);
         else

@@ -274,6 +274,21 @@ void DGListSetItemStyle(Int16 dialogId, Int16 item, Int16 row, Int16 style)
         ui->listSetItemLook(dialogId, item, row, nullptr, style);
 }
 
+void DGListSetItemBackgroundColor(Int16 dialogId, Int16 item, Int16 row, const GS_RGBColor& color)
+{
+    if (const HostInterfaceTable* ui = Ui()) ui->listSetItemBackground(dialogId, item, row, color);
+}
+
+void DGMoveItem(Int16 dialogId, Int16 item, Int16 hDisp, Int16 vDisp)
+{
+    if (const HostInterfaceTable* ui = Ui()) ui->moveGrowItem(dialogId, item, hDisp, vDisp, 0, 0);
+}
+
+void DGGrowItem(Int16 dialogId, Int16 item, Int16 hGrow, Int16 vGrow)
+{
+    if (const HostInterfaceTable* ui = Ui()) ui->moveGrowItem(dialogId, item, 0, 0, hGrow, vGrow);
+}
+
 DGUserData DGListGetItemUserData(Int16 dialogId, Int16 item, Int16 row)
 {
     const HostInterfaceTable* ui = Ui();

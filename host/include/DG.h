@@ -246,6 +246,12 @@ Int16 DGGetColor(const GS::UniString& title, GS_RGBColor* color);
 // The text colour and the style (DG_IS_... flags) of a list row.
 void DGListSetItemColor(Int16 dialogId, Int16 item, Int16 row, const GS_RGBColor& color);
 void DGListSetItemStyle(Int16 dialogId, Int16 item, Int16 row, Int16 style);
+// The background colour of a list row; white until set.
+void DGListSetItemBackgroundColor(Int16 dialogId, Int16 item, Int16 row, const GS_RGBColor& color);
+
+// On a resize: an item moves by (h, v) pixels, or grows by them.
+void DGMoveItem(Int16 dialogId, Int16 item, Int16 hDisp, Int16 vDisp);
+void DGGrowItem(Int16 dialogId, Int16 item, Int16 hGrow, Int16 vGrow);
 
 // Numbers as the host shows them: an integer, or a length (metres) in the
 // working unit with its decimals and decimal mark.

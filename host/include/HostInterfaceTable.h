@@ -76,4 +76,7 @@ struct HostInterfaceTable {
     // a row's text colour (null: unchanged) and style (-1: unchanged)
     void (*listSetItemLook)(Int16 dialogId, Int16 item, Int16 row, const GS_RGBColor* color,
                             Int16 style);
+    void (*listSetItemBackground)(Int16 dialogId, Int16 item, Int16 row, const GS_RGBColor& color);
+    // an item's rectangle moved by (dx, dy) and grown by (dw, dh)
+    void (*moveGrowItem)(Int16 dialogId, Int16 item, Int16 dx, Int16 dy, Int16 dw, Int16 dh);
 };

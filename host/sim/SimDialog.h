@@ -74,6 +74,7 @@ struct DialogRow {
     std::map<Int16, Int32> icons;
     DGUserData userData = 0;
     GS_RGBColor color{};  // text colour, black until set
+    GS_RGBColor background{65535, 65535, 65535};
     Int16 style = 0;
 };
 

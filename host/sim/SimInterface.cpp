@@ -777,6 +777,22 @@ void TableListSetItemLook(Int16 dialogId, Int16 item, Int16 row, const GS_RGBCol
     if (style >= 0) found->style = style;
 }
 
+void TableListSetItemBackground(Int16 dialogId, Int16 item, Int16 row, const GS_RGBColor& color)
+{
+    if (DialogRow* found = WholeRow(dialogId, item, row, "DGListSetItemBackgroundColor"))
+        found->background = color;
+}
+
+void TableMoveGrowItem(Int16 dialogId, Int16 item, Int16 dx, Int16 dy, Int16 dw, Int16 dh)
+{
+    DialogItem* found = Ui().Item(dialogId, item, false, "DGMoveItem/DGGrowItem");
+    if (found == nullptr) return;
+    found->left = Int16(found->left + dx);
+    found->top = Int16(found->top + dy);
+    found->width = Int16(found->width + dw);
+    found->height = Int16(found->height + dh);
+}
+
 DGUserData TableListGetItemUserData(Int16 dialogId, Int16 item, Int16 row)
 {
     DialogRow* found = WholeRow(dialogId, item, row, "DGListGetItemUserData");
@@ -954,7 +970,9 @@ const HostInterfaceTable& SimInterfaceTable()
                                              TableAbortModalDialog,
                                              SimRegisterFileType,
                                              SimFileDialog,
-                                             TableListSetItemLook};
+                                             TableListSetItemLook,
+                                             TableListSetItemBackground,
+                                             TableMoveGrowItem};
     return table;
 }
 

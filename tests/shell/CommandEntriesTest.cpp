@@ -11,21 +11,21 @@
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
-#include "StandInChecks.h"
 #include "MeshFixture.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
 #include "SimSelection.h"
+#include "StandInChecks.h"
 #include "dialogs/settings/ContourLineDialogs.h"
 #include "dialogs/settings/TerrainSettingsDialog.h"
-#include "surface/ContourLines.h"
-#include "terrain/ElementCollection.h"
-#include "terrain/ElementOutline.h"
 #include "foundation/Localization.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
+#include "surface/ContourLines.h"
+#include "terrain/ElementCollection.h"
+#include "terrain/ElementOutline.h"
 
 namespace {
 
@@ -1194,25 +1194,34 @@ TEST_F(EntriesWithTheirToolsTest, AToolNotBuiltTellsTheUserAndTheCommandFails)
 
 TEST_F(EntriesWithTheirToolsTest, TheSectionEntryFindsTheSelectedCrossSections)
 {
+    // Each case opens the cross section dialog in its mode; the user cancels.
+    auto expectDialog = [this](const char* header) {
+        host.UI().ExpectDialog(32556, [header](sim::DialogDriver& d) {
+            EXPECT_EQ(d.Text(4), header);
+            d.Click(2);
+        });
+    };
     // Nothing selected: the defaults, not "Error while finding data.".
+    expectDialog("Default");
     RunSectionCommand(*gAppData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("SectionCls::EditDefaultSettings"));
+    EXPECT_TRUE(AlertTexts().empty());
+    EXPECT_EQ(gCommandResult, 0);
 
-    // A cross-section among the selected objects is edited.
+    // A cross-section among the selected objects is edited; this one holds
+    // no section settings to show.
     const API_Element section = PlaceRoadObject(true, 0);
     const API_Element road = PlaceRoadObject(false, int(TagKind::Road));
     SelectElements({section, road});
     RunSectionCommand(*gAppData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("SectionCls::EditSelected"));
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Error while modifying/creating the object."});
     EXPECT_EQ(gAppData->gEditedElementCount, 1);
 
     // One road and no section: a section for the road.
     SelectElements({road});
+    expectDialog("Creation");
     RunSectionCommand(*gAppData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("SectionCls::CreateForRoad"));
+    EXPECT_TRUE(AlertTexts().empty());
+    EXPECT_EQ(gCommandResult, 0);
 }
 
 TEST_F(EntriesWithTheirToolsTest, TheSlopeRangeEntryPlacesThenEditsTheObjects)

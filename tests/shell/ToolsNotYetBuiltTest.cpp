@@ -10,9 +10,6 @@
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
 #include "elements/roads/RailwayCls.h"
-#include "elements/roads/RoadCls.h"
-#include "elements/roads/SectionCls.h"
-#include "elements/roads/SideWalkCls.h"
 #include "elements/site/BasinCls.h"
 #include "elements/site/BridgeCls.h"
 #include "elements/site/BuildingCls.h"
@@ -61,8 +58,6 @@ const StandInRow kStandIns[] = {
 
     // Steps of built commands.
     // Hooks of the notification chain: nothing to do, the chain goes on.
-    {"HandleRoadSectionNotification", Answer::NothingToDo,
-     +[] { return HandleRoadSectionNotification(nullptr, 1, nullptr); }},
     {"RefreshGradientsOnElementEvent", Answer::NothingToDo,
      +[] { return RefreshGradientsOnElementEvent(nullptr, nullptr); }},
     {"RefreshBuildingsOnEvent", Answer::NothingToDo,
@@ -77,72 +72,6 @@ const StandInRow kStandIns[] = {
      +[] { return RefreshBridgesOnEvent(nullptr, 1, nullptr); }},
 
     // Tools of the later subsystems.
-    {"RoadCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         RoadCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"RoadCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         RoadCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"RoadCls::RegenerateObject", Answer::NotAvailable,
-     +[] {
-         RoadCls object;
-         return object.RegenerateObject(Element()) == TQ_ResultNotAvailable;
-     }},
-    {"SectionCls::CreateForRoad", Answer::NotAvailable,
-     +[] {
-         SectionCls object;
-         return object.CreateForRoad(Element()) == TQ_ResultNotAvailable;
-     }},
-    {"SectionCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         SectionCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"SectionCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         SectionCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"SectionCls::SyncWithRoad", Answer::NotAvailable,
-     +[] {
-         SectionCls object;
-         return object.SyncWithRoad(Element()) == TQ_ResultNotAvailable;
-     }},
-    {"SideWalkCls::CreateAlongPolyline", Answer::NotAvailable,
-     +[] {
-         SideWalkCls object;
-         return object.CreateAlongPolyline(Element().header, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"SideWalkCls::CreateFromFill", Answer::NotAvailable,
-     +[] {
-         SideWalkCls object;
-         return object.CreateFromFill(Element().header, Element()) == TQ_ResultNotAvailable;
-     }},
-    {"SideWalkCls::EditSelected", Answer::NotAvailable,
-     +[] {
-         SideWalkCls object;
-         TQ_List<API_Element> list;
-         return object.EditSelected(list) == TQ_ResultNotAvailable;
-     }},
-    {"SideWalkCls::EditDefaultSettings", Answer::NotAvailable,
-     +[] {
-         SideWalkCls object;
-         object.EditDefaultSettings();
-         return true;
-     }},
-    {"SideWalkCls::RegenerateObject", Answer::NotAvailable,
-     +[] {
-         SideWalkCls object;
-         return object.RegenerateObject(Element()) == TQ_ResultNotAvailable;
-     }},
     {"RailwayCls::CreateFromFill", Answer::NotAvailable,
      +[] {
          RailwayCls object;

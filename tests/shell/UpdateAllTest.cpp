@@ -12,9 +12,9 @@
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
-#include "StandInChecks.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "StandInChecks.h"
 #include "ToolRecorder.h"
 #include "dialogs/settings/ContourLineDialogs.h"
 #include "dialogs/tools/SmallToolDialogs.h"
@@ -349,11 +349,14 @@ TEST_F(UpdateAllWithItsToolsTest, ASelectionOfObjectsReachesItsRegeneration)
     EXPECT_EQ(AlertTexts(), (std::vector<std::string>{kNotAvailable, ErrorText(51)}));
     EXPECT_TRUE(Reached("RegenerateWallObject"));
 
-    // A road cross-section is kept by the section filter.
-    SelectElements({PlaceRoadObject(true, 0)});
+    // A road cross-section is kept by the section filter; without a tag
+    // naming its road it cannot follow one, and stays.
+    const API_Element section = PlaceRoadObject(true, 0);
+    SelectElements({section});
     UpdateAllElements(*gAppData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("SectionCls::SyncWithRoad"));
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(43)});
+    API_Element kept = section;
+    EXPECT_EQ(HostGetElement(&kept), NoError);
 
     // A terrain and a plain object: no case takes them.
     SelectElements({CreateTagged(API_MeshID, kTerrain), CreateTagged(API_ObjectID, 0)});

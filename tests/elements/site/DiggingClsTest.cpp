@@ -397,4 +397,70 @@ TEST_F(DiggingClsTest, RegeneratingTakesTheTerrainAsItIsNow)
     EXPECT_EQ(gContourUpdates.size(), 1u);
 }
 
+TEST_F(DiggingClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
+{
+    const API_Element fill = Fill({{40, 40}, {90, 40}, {90, 80}, {40, 80}});
+    ExpectDialog(false, 104.0);
+    DiggingCls placing;
+    ASSERT_EQ(placing.CreateFromFill(fill, terrain), 0);
+    API_Element result{};
+    for (const API_Element& object : Plateaus())
+        if (OperatorOf(object) == "result") result = object;
+    TQ_List<API_Element> selected;
+    selected.Insert(result, -1);
+    const auto rebuilds = [this] {
+        size_t count = 0;
+        for (const std::string& line : host.Log().Lines())
+            count += line.rfind("HostAutomate RBLD", 0) == 0 ? 1 : 0;
+        return count;
+    };
+
+    // Confirmed, cancelled, or failing to read the object: each time the
+    // objects were read on the floor plan and the 3D window is current and
+    // rebuilt again.
+    struct Case {
+        const char* what;
+        bool confirm;
+        bool failRead;
+        Int32 want;
+        double level;
+    } cases[] = {{"confirmed", true, false, 0, 111.0},
+                 {"cancelled", false, false, 0, 111.0},
+                 {"unreadable", true, true, 43, 111.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BringToFront(APIWind_3DModel);
+        const size_t before = rebuilds();
+        if (c.failRead)
+            host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
+        else
+            host.UI().ExpectDialog(kPlateauSettingsDialogId, [c](sim::DialogDriver& d) {
+                d.Type(9, 111.0);
+                d.Click(c.confirm ? 1 : 2);
+            });
+        DiggingCls editing;
+        EXPECT_EQ(editing.EditSelected(selected), c.want);
+        host.Failures().Reset();
+        EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
+        EXPECT_EQ(rebuilds(), before + 1);
+        EXPECT_EQ(ParamNumber(result, "livello"), c.level);
+    }
+
+    // The update works on the floor plan and leaves the 3D window in front.
+    BringToFront(APIWind_3DModel);
+    DiggingCls updating;
+    EXPECT_EQ(RegenerateDiggingObject(updating, result), 0);
+    EXPECT_EQ(host.Elements().FrontWindow(), APIWind_3DModel);
+    EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
+
+    // Staying on the floor plan asks no rebuild.
+    BringToFront(APIWind_FloorPlan);
+    const size_t before = rebuilds();
+    host.UI().ExpectDialog(kPlateauSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    DiggingCls onPlan;
+    EXPECT_EQ(onPlan.EditSelected(selected), 0);
+    EXPECT_EQ(rebuilds(), before);
+    EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_FloorPlan);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -37,6 +38,61 @@ std::vector<double> Numbers(const std::string& text)
     return numbers;
 }
 
+struct DrawnPlateau {
+    std::vector<double> xy, z;
+    double level = 0.0;
+};
+
+// The one plateau a plan draws: the result object; cut and fill lie on the
+// hidden operator layer.
+bool ReadDrawnPlateau(const std::string& svg, DrawnPlateau* plateau)
+{
+    const std::regex outline(
+        R"re(<polygon class="plateau-outline"[^>]* points="([^"]*)" data-z="([^"]*)" data-level="([^"]*)")re");
+    auto it = std::sregex_iterator(svg.begin(), svg.end(), outline);
+    if (it == std::sregex_iterator() || std::next(it) != std::sregex_iterator()) return false;
+    plateau->xy = Numbers((*it)[1]);
+    plateau->z = Numbers((*it)[2]);
+    const std::vector<double> level = Numbers((*it)[3]);
+    if (level.size() != 1) return false;
+    plateau->level = level[0];
+    return true;
+}
+
+struct Volumes {
+    double fill = 0.0, cut = 0.0;
+};
+
+// The volumes of the report after a given position of the transcript.
+bool ReadVolumes(const std::string& out, size_t from, Volumes* volumes)
+{
+    const std::regex printed(
+        R"(YARD on TERRAIN: fill ([0-9.]+) m3, cut ([0-9.]+) m3, net (-?[0-9.]+) m3)");
+    std::smatch found;
+    const std::string rest = out.substr(from);
+    if (!std::regex_search(rest, found, printed)) return false;
+    volumes->fill = std::stod(found[1]);
+    volumes->cut = std::stod(found[2]);
+    return std::abs(std::stod(found[3]) - (volumes->fill - volumes->cut)) < 1e-3;
+}
+
+// Fill and cut of a level yard over the plan's terrain triangles, summed in
+// cells of 1 m.
+Volumes YardVolumes(const PlanContours& plan, double x0, double y0, double x1, double y1,
+                    double level)
+{
+    Volumes want;
+    for (double x = x0 + 0.5; x < x1; x += 1.0) {
+        for (double y = y0 + 0.5; y < y1; y += 1.0) {
+            const double terrainZ = PlanTerrainZ(plan, x - plan.originX, y - plan.originY);
+            if (std::isnan(terrainZ)) return Volumes{-1.0, -1.0};
+            want.fill += std::max(0.0, level - terrainZ);
+            want.cut += std::max(0.0, terrainZ - level);
+        }
+    }
+    return want;
+}
+
 class PlateauScenarioTest : public hostprogram::ScenarioTest {
 protected:
     PlateauScenarioTest() : ScenarioTest("lvhost-plateau") {}
@@ -56,7 +112,7 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
     const std::string afterPlacing = outcome.out.substr(placed, undone - placed);
     for (const char* line : {"LV_PLATEAU: 3", "fills: 2", "LV_CONTOURLINES: 1", "objects: 4"})
         EXPECT_NE(afterPlacing.find(line), std::string::npos) << line << "\n" << outcome.out;
-    // Four undo steps take the volumes' and the plateau's steps back.
+    // The last undo steps take the volumes' and the plateau's steps back.
     const std::string afterUndo = outcome.out.substr(outcome.out.rfind("Undo"));
     EXPECT_EQ(afterUndo.find("LV_PLATEAU"), std::string::npos) << afterUndo;
     EXPECT_NE(afterUndo.find("objects: 1"), std::string::npos) << afterUndo;
@@ -65,51 +121,75 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
     PlanContours plan;
     std::string problem;
     ASSERT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
-    // One plateau drawn: the result object; cut and fill lie on the hidden
-    // operator layer.
-    const std::regex outline(
-        R"re(<polygon class="plateau-outline"[^>]* points="([^"]*)" data-z="([^"]*)" data-level="([^"]*)")re");
-    std::vector<std::smatch> found;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), outline);
-         it != std::sregex_iterator(); ++it)
-        found.push_back(*it);
-    ASSERT_EQ(found.size(), 1u);
-    const std::vector<double> xy = Numbers(found[0][1]);
-    const std::vector<double> z = Numbers(found[0][2]);
-    EXPECT_EQ(Numbers(found[0][3]), std::vector<double>{115.0});
+    DrawnPlateau first;
+    ASSERT_TRUE(ReadDrawnPlateau(svg, &first));
+    EXPECT_EQ(first.level, 115.0);
     // The drawn corners, each with the terrain's height there.
     const double corners[][2] = {
         {441100, 3750500}, {441400, 3750500}, {441400, 3750750}, {441100, 3750750}};
-    ASSERT_EQ(xy.size(), 8u);
-    ASSERT_EQ(z.size(), 4u);
+    ASSERT_EQ(first.xy.size(), 8u);
+    ASSERT_EQ(first.z.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(plan.originX + xy[2 * i], corners[i][0], 1e-6);
-        EXPECT_NEAR(plan.originY + xy[2 * i + 1], corners[i][1], 1e-6);
-        const double terrainZ = PlanTerrainZ(plan, xy[2 * i], xy[2 * i + 1]);
+        EXPECT_NEAR(plan.originX + first.xy[2 * i], corners[i][0], 1e-6);
+        EXPECT_NEAR(plan.originY + first.xy[2 * i + 1], corners[i][1], 1e-6);
+        const double terrainZ = PlanTerrainZ(plan, first.xy[2 * i], first.xy[2 * i + 1]);
         ASSERT_FALSE(std::isnan(terrainZ));
-        EXPECT_NEAR(z[i], terrainZ, 1e-6);
+        EXPECT_NEAR(first.z[i], terrainZ, 1e-6);
     }
 
     // The volumes printed after the calculation, against the terrain's
     // triangles summed over the yard in cells of 1 m.
-    const std::regex volumes(
-        R"(YARD on TERRAIN: fill ([0-9.]+) m3, cut ([0-9.]+) m3, net (-?[0-9.]+) m3)");
-    std::smatch printed;
-    ASSERT_TRUE(std::regex_search(outcome.out, printed, volumes)) << outcome.out;
-    const double fill = std::stod(printed[1]), cut = std::stod(printed[2]);
-    EXPECT_NEAR(std::stod(printed[3]), fill - cut, 1e-3);
-    double wantFill = 0.0, wantCut = 0.0;
-    for (double x = 441100.5; x < 441400; x += 1.0) {
-        for (double y = 3750500.5; y < 3750750; y += 1.0) {
-            const double terrainZ = PlanTerrainZ(plan, x - plan.originX, y - plan.originY);
-            ASSERT_FALSE(std::isnan(terrainZ));
-            wantFill += std::max(0.0, 115.0 - terrainZ);
-            wantCut += std::max(0.0, terrainZ - 115.0);
-        }
+    const size_t firstCalculation = outcome.out.find("Click calculation-palette calculate");
+    ASSERT_NE(firstCalculation, std::string::npos);
+    Volumes printed;
+    ASSERT_TRUE(ReadVolumes(outcome.out, firstCalculation, &printed)) << outcome.out;
+    const Volumes want = YardVolumes(plan, 441100, 3750500, 441400, 3750750, 115.0);
+    EXPECT_NEAR(printed.fill, want.fill, 0.002 * want.fill);
+    EXPECT_NEAR(printed.cut, want.cut, 0.002 * want.cut);
+
+    // Moved 20 m east, raised to 116 m and updated: the outline keeps its
+    // shape and corner heights, and the volumes are those of the yard where
+    // it now stands.
+    DrawnPlateau updated;
+    ASSERT_TRUE(ReadDrawnPlateau(ReadAll(work / "out" / "plateau-updated.svg"), &updated));
+    EXPECT_EQ(updated.level, 116.0);
+    ASSERT_EQ(updated.xy.size(), 8u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(plan.originX + updated.xy[2 * i], corners[i][0] + 20.0, 1e-6);
+        EXPECT_NEAR(plan.originY + updated.xy[2 * i + 1], corners[i][1], 1e-6);
     }
-    EXPECT_NEAR(fill, wantFill, 0.002 * wantFill);
-    EXPECT_NEAR(cut, wantCut, 0.002 * wantCut);
+    EXPECT_EQ(updated.z, first.z);
+    const size_t secondCalculation =
+        outcome.out.find("Click calculation-palette calculate", firstCalculation + 1);
+    ASSERT_NE(secondCalculation, std::string::npos);
+    Volumes moved;
+    ASSERT_TRUE(ReadVolumes(outcome.out, secondCalculation, &moved)) << outcome.out;
+    const Volumes wantMoved = YardVolumes(plan, 441120, 3750500, 441420, 3750750, 116.0);
+    EXPECT_NEAR(moved.fill, wantMoved.fill, 0.002 * wantMoved.fill);
+    EXPECT_NEAR(moved.cut, wantMoved.cut, 0.002 * wantMoved.cut);
+
+    // Six undo steps bring back the plateau as placed with its first
+    // volumes; six redo steps the updated one with the second.
+    DrawnPlateau undoneDrawn, redoneDrawn;
+    ASSERT_TRUE(ReadDrawnPlateau(ReadAll(work / "out" / "plateau-undone.svg"), &undoneDrawn));
+    ASSERT_TRUE(ReadDrawnPlateau(ReadAll(work / "out" / "plateau-redone.svg"), &redoneDrawn));
+    EXPECT_EQ(undoneDrawn.xy, first.xy);
+    EXPECT_EQ(undoneDrawn.level, 115.0);
+    EXPECT_EQ(redoneDrawn.xy, updated.xy);
+    EXPECT_EQ(redoneDrawn.level, 116.0);
+    const size_t undonePlan = outcome.out.find("plateau-undone.svg");
+    const size_t redonePlan = outcome.out.find("plateau-redone.svg");
+    ASSERT_NE(undonePlan, std::string::npos);
+    ASSERT_NE(redonePlan, std::string::npos);
+    Volumes afterUndoing, afterRedoing;
+    ASSERT_TRUE(ReadVolumes(outcome.out, undonePlan, &afterUndoing));
+    ASSERT_TRUE(ReadVolumes(outcome.out, redonePlan, &afterRedoing));
+    EXPECT_EQ(afterUndoing.fill, printed.fill);
+    EXPECT_EQ(afterUndoing.cut, printed.cut);
+    EXPECT_EQ(afterRedoing.fill, moved.fill);
+    EXPECT_EQ(afterRedoing.cut, moved.cut);
 }
 
 }  // namespace

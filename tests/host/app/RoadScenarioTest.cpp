@@ -208,7 +208,7 @@ TEST_F(RoadScenarioTest, DrawAndShiftClickRefuseWhatTheyCannotDo)
         const char* message;
     };
     const Case cases[] = {
-        {"draw 0 0 10 0\n", "draw needs the polyline or the fill tool"},
+        {"draw 0 0 10 0\n", "draw needs the polyline, the fill or the object tool"},
         {"click main-palette earthmoving\nclick earthmoving-palette hatch\ndraw 0 0 10 0\n",
          "draw needs at least three points"},
         {"click main-palette earthmoving\nclick earthmoving-palette polygon\ndraw 0 0\n",

@@ -1,0 +1,27 @@
+// The cross section settings dialog: the bottom level of the drawing, the
+// pens and line types of its lines, the text font, size and pen, which parts
+// are shown and turned, and the layer.
+#pragma once
+
+#include "DG.h"
+#include "dialogs/settings/DialogFramework.h"
+#include "params/SettingsRecords.h"
+
+constexpr Int32 kCrossSectionSettingsDialogId = 32556;
+
+// Change flags by field id 0 to 16.
+constexpr UInt16 kSectionFieldCount = 17;
+
+struct CrossSectionDialogData {
+    DialogDataHeader header;
+    SectionSettings* settings = nullptr;
+    UInt8 changed[kSectionFieldCount] = {};
+    SectionSettings working;
+};
+
+// Edits *settings; true when OK closed the dialog. Then the record holds the
+// confirmed values and data.changed marks the fields that changed.
+bool RunCrossSectionSettingsDialog(CrossSectionDialogData& data, SectionSettings* settings);
+
+Int16 CrossSectionSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
+                                         DGUserData userData, DGMessageData messageData);

@@ -1,0 +1,178 @@
+#include "dialogs/settings/SidewalkSettingsDialog.h"
+
+#include "UC.h"
+#include "dialogs/settings/PenLayerItems.h"
+#include "foundation/Localization.h"
+
+namespace {
+
+enum : Int16 {
+    kItemOk = 1,
+    kItemCancel = 2,
+    kItemModeHeader = 4,
+    kItemSidewalkLabel = 6,
+    kItemWidth = 9,
+    kItemThickness = 11,
+    kItemResolution = 13,
+    kItemViewLabel = 14,
+    kItemSurfaceMaterial = 17,
+    kItemFillMaterial = 19,
+    kItemMaterialLink = 20,
+    kItemPen2D = 24,
+    kItemPen2DPicker = 25,
+    kItemPen3D = 27,
+    kItemPen3DPicker = 28,
+    kItemLayer = 31,
+    kItemIdLabel = 32,
+    kItemId = 33,
+};
+
+enum : UInt16 {
+    kFieldLayer = 0,
+    kFieldName = 1,
+    kFieldSurface = 2,
+    kFieldFill = 3,
+    kFieldCut = 4,
+    kFieldResolution = 5,
+    kFieldWidth = 6,
+    kFieldThickness = 7,
+    kFieldShow2D = 8,
+    kFieldPen2D = 9,
+    kFieldPen3D = 10,
+};
+
+constexpr Int32 kTitleEntry = 16;
+
+SidewalkDialogData& Data(void* data)
+{
+    return *static_cast<SidewalkDialogData*>(data);
+}
+
+void Init(void* data, Int16 dialogId)
+{
+    const SideWalkSettings& record = *Data(data).settings;
+    SetModeHeader(dialogId, kItemModeHeader);
+    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetLocalizedItemText(dialogId, kItemSidewalkLabel, TQ_StrDialogTexts, 15);
+    SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
+    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
+
+    RegisterUserControl(dialogId, kItemSurfaceMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemFillMaterial, APIUserControlType_Material);
+    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
+    RegisterUserControl(dialogId, kItemPen2DPicker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
+
+    DGSetItemValDouble(dialogId, kItemWidth, record.length2);
+    DGSetItemValDouble(dialogId, kItemThickness, record.thickness);
+    DGSetItemValLong(dialogId, kItemResolution, record.GetShort(kFieldResolution));
+    DGSetItemValLong(dialogId, kItemSurfaceMaterial, record.GetShort(kFieldSurface));
+    DGSetItemValLong(dialogId, kItemFillMaterial, record.GetShort(kFieldFill));
+    DGSetItemValLong(dialogId, kItemLayer, record.layer);
+    DGSetItemText(dialogId, kItemId, record.name.ToUniString());
+    for (Int16 item : {kItemPen2D, kItemPen2DPicker})
+        DGSetItemValLong(dialogId, item, record.GetShort(kFieldPen2D));
+    for (Int16 item : {kItemPen3D, kItemPen3DPicker})
+        DGSetItemValLong(dialogId, item, record.GetShort(kFieldPen3D));
+}
+
+void TakeShort(SidewalkDialogData& dialog, UInt16 id)
+{
+    const UInt16 value = dialog.working.GetShort(id);
+    if (dialog.settings->GetShort(id) != value) {
+        dialog.settings->SetShort(id, Int16(value));
+        dialog.changed[id] = 1;
+    }
+}
+
+void ReadBack(void* data, Int16 dialogId)
+{
+    SidewalkDialogData& dialog = Data(data);
+    SideWalkSettings& record = *dialog.settings;
+    SideWalkSettings& work = dialog.working;
+    work.length2 = DGGetItemValDouble(dialogId, kItemWidth);
+    work.thickness = DGGetItemValDouble(dialogId, kItemThickness);
+    work.SetShort(kFieldResolution, Int16(DGGetItemValLong(dialogId, kItemResolution)));
+    work.SetShort(kFieldSurface, Int16(DGGetItemValLong(dialogId, kItemSurfaceMaterial)));
+    // One material for cut and fill.
+    const Int16 fill = Int16(DGGetItemValLong(dialogId, kItemFillMaterial));
+    work.SetShort(kFieldFill, fill);
+    work.SetShort(kFieldCut, fill);
+    work.SetShort(kFieldShow2D, 1);
+    work.SetShort(kFieldPen2D, Int16(DGGetItemValLong(dialogId, kItemPen2D)));
+    work.SetShort(kFieldPen3D, Int16(DGGetItemValLong(dialogId, kItemPen3D)));
+    work.name = GetItemString(dialogId, kItemId);
+    work.layer = DGGetItemValLong(dialogId, kItemLayer);
+
+    TakeFlaggedDouble(dialog, record.length2, work.length2, kFieldWidth);
+    TakeFlaggedDouble(dialog, record.thickness, work.thickness, kFieldThickness);
+    for (UInt16 id : {kFieldResolution, kFieldSurface, kFieldFill, kFieldCut, kFieldShow2D,
+                      kFieldPen2D, kFieldPen3D})
+        TakeShort(dialog, id);
+    if (TextsDiffer(record.name, work.name)) {
+        record.name = work.name;
+        dialog.changed[kFieldName] = 1;
+    }
+    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
+}
+
+void Change(void*, Int16 dialogId, Int16 item)
+{
+    switch (item) {
+        case kItemSurfaceMaterial:
+            if (DGGetItemValLong(dialogId, kItemMaterialLink) == 1)
+                DGSetItemValLong(dialogId, kItemFillMaterial,
+                                 DGGetItemValLong(dialogId, kItemSurfaceMaterial));
+            break;
+        case kItemMaterialLink:
+            if (DGGetItemValLong(dialogId, kItemMaterialLink) == 1) {
+                DGSetItemValLong(dialogId, kItemFillMaterial,
+                                 DGGetItemValLong(dialogId, kItemSurfaceMaterial));
+                DGDisableItem(dialogId, kItemFillMaterial);
+            } else {
+                DGEnableItem(dialogId, kItemFillMaterial);
+            }
+            break;
+        case kItemPen2D:
+            DGSetItemValLong(dialogId, kItemPen2DPicker, DGGetItemValLong(dialogId, kItemPen2D));
+            break;
+        case kItemPen3D:
+            DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
+            break;
+        default:
+            break;
+    }
+}
+
+void Track(void*, Int16 dialogId, Int16 item)
+{
+    if (item == kItemPen2DPicker)
+        DGSetItemValLong(dialogId, kItemPen2D, DGGetItemValLong(dialogId, kItemPen2DPicker));
+    else if (item == kItemPen3DPicker)
+        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
+}
+
+constexpr PenLayerItems kPenLayer = {kItemPen2D, kItemPen2DPicker, kItemLayer};
+
+const DialogHandlers kHandlers = {
+    630, 445, Init, ReadBack, PenLayerClick<SidewalkDialogData, kPenLayer>, Change, Track, nullptr};
+
+}  // namespace
+
+bool RunSidewalkSettingsDialog(SidewalkDialogData& data, SideWalkSettings* settings)
+{
+    if (settings == nullptr) return false;
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.working = *settings;
+    return RunModalDialog(kSidewalkSettingsDialogId, SidewalkSettingsDialogCallback, &data);
+}
+
+Int16 SidewalkSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                     DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<SidewalkDialogData*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}

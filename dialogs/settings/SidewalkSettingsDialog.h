@@ -1,0 +1,29 @@
+// The sidewalk settings dialog: width and thickness, arc resolution, the
+// sidewalk material and the cut/fill material, the 2D and 3D pens, the layer
+// and the identifier text.
+#pragma once
+
+#include "DG.h"
+#include "dialogs/settings/DialogFramework.h"
+#include "params/SettingsRecords.h"
+
+constexpr Int32 kSidewalkSettingsDialogId = 32552;
+
+// Change flags: 0 layer, 1 text, 2-5 ids 2-5, 6 width, 7 thickness, 8-10
+// ids 8-10.
+constexpr UInt16 kSidewalkFieldCount = 11;
+
+struct SidewalkDialogData {
+    DialogDataHeader header;
+    SideWalkSettings* settings = nullptr;
+    UInt8 changed[kSidewalkFieldCount] = {};
+    SideWalkSettings working;
+};
+
+// Edits *settings; true when OK closed the dialog. Then the record holds the
+// confirmed values and data.changed marks the fields that changed. After OK
+// the cut material equals the fill material and the 2D display is on.
+bool RunSidewalkSettingsDialog(SidewalkDialogData& data, SideWalkSettings* settings);
+
+Int16 SidewalkSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                                     DGMessageData messageData);

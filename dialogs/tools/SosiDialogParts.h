@@ -1,0 +1,26 @@
+// What the SOSI dialogs share: their texts, check icons, row colours, list
+// set-up and cell samples.
+#pragma once
+
+#include "DG.h"
+#include "GSRoot.h"
+#include "foundation/TQ_String.h"
+
+constexpr Int16 kSosiIconTicked = 32713;
+constexpr Int16 kSosiIconEmpty = 32714;
+constexpr Int16 kSosiIconGreyedTicked = 32715;
+constexpr Int16 kSosiIconGreyedEmpty = 32716;
+
+constexpr GS_RGBColor kSosiRowWhite = {65535, 65535, 65535};
+constexpr GS_RGBColor kSosiRowRed = {65535, 0, 0};
+constexpr GS_RGBColor kSosiRowGrey = {60000, 60000, 60000};
+
+// An entry of the SOSI texts in the user's language.
+TQ_String SosiText(Int32 entry);
+// The one type the lists mark in red, by its exact name.
+bool IsSosiWarningType(const TQ_String& name);
+// Row height 22 and the tab fields, each {left, right}.
+void SetSosiListTabs(Int16 dialogId, Int16 list, const Int16 (*tabs)[2], Int16 count);
+// An attribute sample, width by 16 pixels, in the middle of the cell.
+void DrawSosiCellSample(const DGListUpdateData* update, Int32 attributeIndex, Int32 attributeType,
+                        Int16 width);

@@ -1,0 +1,211 @@
+// The bundled road editing scenario played end to end by the host program
+// against the real module: the updated road, its cross-section and the
+// sidewalk the plan shows are checked against the drawn lines, offset here
+// by hand, and against the terrain's own triangles as the plan draws them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HostProgram.h"
+#include "PlanContours.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hostprogram::Outcome;
+using hostprogram::ReadAll;
+
+struct XY {
+    double x, y;
+};
+
+struct PlanEdge {
+    std::vector<XY> points;
+    std::vector<double> z;
+};
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::string cleaned = text;
+    for (char& c : cleaned)
+        if (c == ',') c = ' ';
+    std::istringstream in(cleaned);
+    std::vector<double> numbers;
+    for (double v; in >> v;) numbers.push_back(v);
+    return numbers;
+}
+
+// The polylines of the class with their heights, in plan coordinates.
+std::vector<PlanEdge> Edges(const std::string& svg, const char* cls, const PlanContours& plan)
+{
+    std::vector<PlanEdge> edges;
+    const std::regex edge(std::string("<polyline class=\"") + cls +
+                          R"re("[^>]* points="([^"]*)" data-z="([^"]*)")re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), edge); it != std::sregex_iterator();
+         ++it) {
+        const std::vector<double> xy = Numbers((*it)[1]);
+        PlanEdge e;
+        for (size_t i = 0; i + 1 < xy.size(); i += 2)
+            e.points.push_back({plan.originX + xy[i], plan.originY + xy[i + 1]});
+        e.z = Numbers((*it)[2]);
+        edges.push_back(e);
+    }
+    return edges;
+}
+
+// The line offset by d to the left of its direction, corners where the
+// neighbouring legs' offsets meet, each leg cut into parts.
+std::vector<XY> OffsetAndDivide(const std::vector<XY>& line, double d, int parts)
+{
+    std::vector<std::array<XY, 2>> legs;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
+        const double length = std::hypot(dx, dy);
+        const XY n{-dy / length * d, dx / length * d};
+        legs.push_back(
+            {XY{line[i].x + n.x, line[i].y + n.y}, XY{line[i + 1].x + n.x, line[i + 1].y + n.y}});
+    }
+    std::vector<XY> corners{legs.front()[0]};
+    for (size_t i = 0; i + 1 < legs.size(); ++i) {
+        const XY p = legs[i][0], r{legs[i][1].x - p.x, legs[i][1].y - p.y};
+        const XY q = legs[i + 1][0], s{legs[i + 1][1].x - q.x, legs[i + 1][1].y - q.y};
+        const double t = ((q.x - p.x) * s.y - (q.y - p.y) * s.x) / (r.x * s.y - r.y * s.x);
+        corners.push_back({p.x + t * r.x, p.y + t * r.y});
+    }
+    corners.push_back(legs.back()[1]);
+    std::vector<XY> points;
+    for (size_t i = 0; i + 1 < corners.size(); ++i)
+        for (int k = 0; k < parts; ++k)
+            points.push_back(
+                {corners[i].x + k / double(parts) * (corners[i + 1].x - corners[i].x),
+                 corners[i].y + k / double(parts) * (corners[i + 1].y - corners[i].y)});
+    points.push_back(corners.back());
+    return points;
+}
+
+double TerrainZ(const PlanContours& plan, const XY& p)
+{
+    return PlanTerrainZ(plan, p.x - plan.originX, p.y - plan.originY);
+}
+
+PlanContours ReadPlan(const std::string& svg)
+{
+    PlanContours plan;
+    std::string problem;
+    EXPECT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
+    return plan;
+}
+
+class RoadEditScenarioTest : public hostprogram::ScenarioTest {
+protected:
+    RoadEditScenarioTest() : ScenarioTest("lvhost-road-edit") {}
+};
+
+TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
+{
+    const Outcome outcome =
+        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/road-edit.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.out.find("alert:", outcome.out.find("Click earthmoving-palette road")),
+              std::string::npos)
+        << outcome.out;
+
+    // The road's line moved 10 m east; 8 m wide, centred; the right edge
+    // runs back. The update measured the terrain under the moved edges.
+    std::vector<XY> line = {
+        {440900, 3750500}, {441200, 3750560}, {441450, 3750800}, {441700, 3750850}};
+    for (XY& p : line) p.x += 10.0;
+    std::vector<XY> right = OffsetAndDivide(line, -4.0, 8);
+    std::reverse(right.begin(), right.end());
+    const std::vector<XY> want[] = {OffsetAndDivide(line, 4.0, 8), right};
+
+    const std::string updatedSvg = ReadAll(work / "out" / "road-updated.svg");
+    const PlanContours updatedPlan = ReadPlan(updatedSvg);
+    const std::vector<PlanEdge> road = Edges(updatedSvg, "road-edge", updatedPlan);
+    ASSERT_EQ(road.size(), 2u);
+    for (size_t e = 0; e < 2; ++e) {
+        SCOPED_TRACE(e == 0 ? "left edge" : "right edge");
+        ASSERT_EQ(road[e].points.size(), 25u);
+        ASSERT_EQ(road[e].z.size(), 25u);
+        for (size_t i = 0; i < 25; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(road[e].points[i].x, want[e][i].x, 1e-6);
+            EXPECT_NEAR(road[e].points[i].y, want[e][i].y, 1e-6);
+            const double z = TerrainZ(updatedPlan, want[e][i]);
+            ASSERT_FALSE(std::isnan(z));
+            EXPECT_NEAR(road[e].z[i], z, 1e-6);
+        }
+    }
+
+    // The cross-section draws the road's edges in the road's frame (its
+    // first left point the origin) from where the user placed it, with the
+    // updated heights.
+    const std::string svg = ReadAll(work / "out" / "road-edit.svg");
+    const PlanContours plan = ReadPlan(svg);
+    const std::vector<PlanEdge> section = Edges(svg, "road-section-edge", plan);
+    ASSERT_EQ(section.size(), 2u);
+    const XY origin = want[0][0];
+    for (size_t e = 0; e < 2; ++e) {
+        SCOPED_TRACE(e == 0 ? "section left" : "section right");
+        ASSERT_EQ(section[e].points.size(), 25u);
+        for (size_t i = 0; i < 25; ++i) {
+            EXPECT_NEAR(section[e].points[i].x, want[e][i].x - origin.x + 441000, 1e-6);
+            EXPECT_NEAR(section[e].points[i].y, want[e][i].y - origin.y + 3750300, 1e-6);
+            EXPECT_NEAR(section[e].z[i], road[e].z[i], 1e-6);
+        }
+    }
+
+    // The sidewalk: the drawn line and its offset 2 m to the right (the
+    // user clicked south of it), both at the drawn line's heights, as laid
+    // and after its update.
+    const std::vector<XY> drawn = {{440950, 3750450}, {441150, 3750490}};
+    const std::vector<PlanEdge> sidewalk = Edges(svg, "sidewalk-edge", plan);
+    ASSERT_EQ(sidewalk.size(), 2u);
+    const std::vector<XY> offset = OffsetAndDivide(drawn, -2.0, 1);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(sidewalk[0].points[i].x, drawn[i].x, 1e-6);
+        EXPECT_NEAR(sidewalk[0].points[i].y, drawn[i].y, 1e-6);
+        EXPECT_NEAR(sidewalk[1].points[i].x, offset[i].x, 1e-6);
+        EXPECT_NEAR(sidewalk[1].points[i].y, offset[i].y, 1e-6);
+        const double z = TerrainZ(plan, drawn[i]);
+        ASSERT_FALSE(std::isnan(z));
+        EXPECT_NEAR(sidewalk[0].z[i], z, 1e-6);
+        EXPECT_NEAR(sidewalk[1].z[i], z, 1e-6);
+    }
+
+    // The reports: the cross-section is a fourth road object, the sidewalk
+    // three objects; after the nine undos only the first road is left.
+    const size_t firstUndo = outcome.out.find("Undo ");
+    const size_t firstRedo = outcome.out.find("Redo ");
+    ASSERT_NE(firstUndo, std::string::npos);
+    ASSERT_NE(firstRedo, std::string::npos);
+    const std::string before = outcome.out.substr(0, firstUndo);
+    const std::string undone = outcome.out.substr(firstUndo, firstRedo - firstUndo);
+    const std::string redone = outcome.out.substr(firstRedo);
+    for (const std::string* text : {&before, &redone}) {
+        for (const char* line :
+             {"objects: 8\n    LV_CONTOURLINES: 1\n    LV_ROAD: 4\n    LV_SIDEWALK: 3"})
+            EXPECT_NE(text->rfind(line), std::string::npos) << *text;
+    }
+    EXPECT_NE(undone.find("objects: 4\n    LV_CONTOURLINES: 1\n    LV_ROAD: 3"), std::string::npos)
+        << undone;
+    size_t undos = 0;
+    for (size_t at = undone.find("Undo "); at != std::string::npos;
+         at = undone.find("Undo ", at + 1))
+        ++undos;
+    EXPECT_EQ(undos, 9u);
+    // The road was edited before it moved: the report after the edit still
+    // holds its three objects and no alert came.
+    EXPECT_NE(before.find("Click earthmoving-palette road\nProject report"), std::string::npos);
+
+    EXPECT_EQ(ReadAll(work / "out" / "road-edit-redone.svg"), svg);
+}
+
+}  // namespace
