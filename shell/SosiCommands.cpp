@@ -7,12 +7,15 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "APIReport.h"
+#include "dialogs/tools/SosiChoiceDialogs.h"
+#include "dialogs/tools/SosiResultsDialogs.h"
 #include "dialogs/tools/SosiSegmentationDialog.h"
+#include "dialogs/tools/SosiTerrainImportDialog.h"
+#include "dialogs/tools/SosiTypeDialogs.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
-#include "foundation/NotAvailable.h"
 #include "import/FileChoice.h"
 #include "params/AppData.h"
 #include "params/BaseLP.h"
@@ -31,26 +34,122 @@ constexpr UInt32 kTextFileType = HostRequestCode("TEXT");
 constexpr UInt16 kUndoExternalCommand = 2;
 constexpr Int32 kLocatorPromptEntry = 15;  // SOSI texts
 
-bool NotBuiltChoice(Int16&)
+bool AskStep(Int16& choice)
 {
-    ToolNotAvailable("RunSosiImportChoiceDialog");
-    return false;
+    SosiImportChoiceDialogData data;
+    data.choice = 1;
+    if (!RunSosiImportChoiceDialog(data)) return false;
+    choice = data.choice;
+    return true;
 }
-bool NotBuiltTypes(SOSIFileCls&)
+
+// Whether an independent worksheet of that reference id exists: 1, 0, or -1
+// when the host cannot tell.
+Int32 FindWorksheet(const TQ_String& referenceId, const TQ_String&)
 {
-    ToolNotAvailable("SosiObjectTypeDialog");
-    return false;
+    GS::Array<API_DatabaseInfo> sheets;
+    if (HostDatabase(APIDb_GetWorksheetDatabases, &sheets) != NoError) return -1;
+    for (UInt32 i = 0; i < sheets.GetSize(); ++i) {
+        API_DatabaseInfo info = sheets[i];
+        if (HostDatabase(APIDb_GetDatabaseInfo, &info) != NoError) return -1;
+        UInt32 n = 0;
+        while (n < 31 && info.ref[n] != 0) ++n;
+        TQ_String ref("");
+        ref.AppendChars(info.ref, n);
+        if (ref.Compare(referenceId) == 0) return 1;
+    }
+    return 0;
 }
-bool NotBuiltResults(SOSIFileCls&)
+
+TQ_String UnitsText(const GSUniChar* units, UInt32 size)
 {
-    ToolNotAvailable("SosiImportResultsDialog");
-    return false;
+    UInt32 n = 0;
+    while (n < size && units[n] != 0) ++n;
+    TQ_String text("");
+    text.AppendChars(units, n);
+    return text;
 }
-bool NotBuiltLocator(SosiLocatorData&)
+
+bool AskTypes(SOSIFileCls& import)
 {
-    ToolNotAvailable("RunCoordinateLocatorDialog");
-    return false;
+    TQ_List<SOSIOType>& memory = *gSosiObjectTypeMemory;
+    const UInt8 localPicture = gHostFlavourNor || gHostFlavourAut ? 1 : 0;
+    if (import.mode == SosiMode_Terrain) {
+        SosiTerrainImportDialogData data;
+        ResetSosiTerrainImportDialogData(data);
+        data.localPicture = localPicture;
+        const bool confirmed = RunSosiTerrainImportDialog(data, &import, memory);
+        ResetSosiTerrainImportDialogData(data);
+        return confirmed;
+    }
+    if (import.mode == SosiMode_Objects) {
+        SOSIGDLDlg dialog;
+        dialog.Reset();
+        const bool confirmed = dialog.RunModal(&import, memory);
+        dialog.Reset();
+        return confirmed;
+    }
+    SOSI2DDlg dialog;
+    dialog.Reset();
+    dialog.worksheet.newWorksheet = import.worksheetFromSettings;
+    dialog.worksheet.find = FindWorksheet;
+    if (import.worksheetFromSettings == 0) {
+        API_DatabaseInfo current{};
+        if (HostDatabase(APIDb_GetDatabase, &current) == NoError &&
+            HostDatabase(APIDb_GetDatabaseInfo, &current) == NoError) {
+            dialog.worksheet.currentReferenceId = UnitsText(current.ref, 32);
+            dialog.worksheet.currentName = UnitsText(current.name, 256);
+        }
+    }
+    const bool confirmed = dialog.RunModal(&import, memory);
+    if (confirmed) import.addToWorksheet = dialog.worksheet.addToExisting;
+    dialog.Reset();
+    return confirmed;
 }
+
+bool AskResults(SOSIFileCls& import)
+{
+    SosiKurveFilter filter;
+    filter.count = import.levelCurveCount;
+    filter.on = import.altitudeFilter;
+    filter.firstAltitude = import.firstAltitude;
+    filter.finalAltitude = import.finalAltitude;
+    filter.equidistance = import.equidistance;
+    TQ_List<SosiLocatorChoice> locators;
+    locators.Resize(import.locatorWorksheets.Count(), false);
+    for (Int32 i = 0; i < locators.Count(); ++i) {
+        SosiLocatorChoice& choice = locators[i];
+        const API_DatabaseInfo& sheet = import.locatorWorksheets[i];
+        choice.referenceId = UnitsText(sheet.ref, 32);
+        choice.name = UnitsText(sheet.name, 256);
+        API_Coord offset{};
+        ReadSosiCoordinateLocator(import, i, offset);
+        choice.offsetX = offset.x;
+        choice.offsetY = offset.y;
+    }
+    SosiResultsDialogData data;
+    data.localPicture = gHostFlavourNor || gHostFlavourAut ? 1 : 0;
+    data.kurve = &filter;
+    data.locators = &locators;
+    data.offsetAlways = import.worksheetFromSettings == 0 ? 1 : 0;
+    const bool confirmed = import.mode == SosiMode_Terrain
+                               ? RunSosiTerrainResultsDialog(data, &import)
+                               : RunSosiImportResultsDialog(data, &import);
+    if (confirmed) {
+        import.altitudeFilter = filter.on;
+        import.firstAltitude = filter.firstAltitude;
+        import.finalAltitude = filter.finalAltitude;
+        import.equidistance = filter.equidistance;
+    }
+    return confirmed;
+}
+
+bool AskLocator(SosiLocatorData& data)
+{
+    CoordinateLocatorDialogData dialog;
+    return RunCoordinateLocatorDialog(dialog, data);
+}
+
 bool AskSegmentation(SosiArcSegmentation& settings)
 {
     SosiArcSegmentationData data;
@@ -114,6 +213,7 @@ bool InterpretAndConfirm(SOSIFileCls& import, bool offsetAlways)
         FindSosiLocatorDatabases(import);
         import.readAgain = false;
         if (gSosiDialogSteps.showResults(import)) {
+            // The dialog takes it too; the rule holds for any step that answers.
             CommitSosiImportOffset(import, offsetAlways);
             return true;
         }
@@ -181,16 +281,7 @@ void DisposeParams(API_AddParType**& params)
 
 }  // namespace
 
-SosiDialogSteps gSosiDialogSteps = {NotBuiltChoice, NotBuiltTypes, NotBuiltResults, NotBuiltLocator,
-                                    AskSegmentation};
-
-void CommitSosiImportOffset(const SOSIFileCls& import, bool always)
-{
-    if (always || (std::fabs(gProjectOffsetX) < 0.00001 && std::fabs(gProjectOffsetY) < 0.00001)) {
-        gProjectOffsetX = import.offsetX;
-        gProjectOffsetY = import.offsetY;
-    }
-}
+SosiDialogSteps gSosiDialogSteps = {AskStep, AskTypes, AskResults, AskLocator, AskSegmentation};
 
 bool OpenSosiFiles(SOSIFileCls& import)
 {

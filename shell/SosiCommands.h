@@ -52,6 +52,3 @@ bool RunSosiArcSegmentationStep(const SOSIFileCls& import);
 // parameters; what the user confirms is remembered. False on cancel or
 // failure (the user told).
 bool EditSosiObjectSettings(const SOSIFileCls& import);
-// The import's offset becomes the project's: always, or when the project
-// has none (both magnitudes below 1e-5).
-void CommitSosiImportOffset(const SOSIFileCls& import, bool always);

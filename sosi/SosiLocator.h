@@ -5,21 +5,9 @@
 
 #include "APIElements.h"
 #include "APIParams.h"
+#include "dialogs/tools/SosiChoiceDialogs.h"
 #include "foundation/TQ_String.h"
 #include "import/sosi/SosiImport.h"
-
-// What the locator dialog edits.
-struct SosiLocatorData {
-    double x = 0.0;  // real-world coordinates of the locator's point
-    double y = 0.0;
-    double z = 0.0;
-    double markerSize = 0.0;
-    TQ_String font;
-    Int16 markerPen = 0;
-    double fontSize = 0.0;
-    Int16 textPen = 0;
-    TQ_String style;  // "normale", "grassetto", "corsivo", "grassetto e corsivo"
-};
 
 // 0 "X_origo_mondo" ... 9 "stile"; "???" above 9.
 const char* GetSosiLocatorParamName(UInt32 index);
