@@ -10,12 +10,21 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include <fstream>
+#include <sstream>
+
 #include "APIOperations.h"
+#include "APIParams.h"
+#include "FileSystem.h"
 #include "HostSim.h"
+#include "SimLibraries.h"
+#include "foundation/LibPartLookup.h"
 #include "import/sosi/SosiImport.h"
+#include "params/PlacedObjectParams.h"
 #include "sosi/SosiGeometry.h"
 #include "sosi/SosiPlacement.h"
 
@@ -42,6 +51,33 @@ std::string ContourFile(int points)
     return text + ".SLUTT\n";
 }
 
+// "SOSI OBJECT" loaded and made the object tool's default, as its settings
+// step leaves it; its index.
+Int32 UseSosiObjectPart(sim::HostSim& host)
+{
+    std::ifstream file(LV_LIBRARY_DIR "/SOSI OBJECT.gsm", std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    host.Files().PutFile("C:\\Lib\\SOSI OBJECT.gsm", bytes.str());
+    host.Libs().SetLoaded({"C:\\Lib"});
+    Int32 index = -1;
+    if (!FindLibPartOrAskFolder(TQ_String("SOSI OBJECT"), &index, false, TQ_String(""), 4))
+        return -1;
+    API_AddParType** params = nullptr;
+    Int32 part = index;
+    if (!GetLibPartParams(part, &params, nullptr, nullptr, nullptr)) return -1;
+    API_Element defaults{};
+    defaults.header.type = API_ObjectID;
+    defaults.object.libPartIndex = index;
+    API_Element mask;
+    std::memset(&mask, 0xFF, sizeof mask);
+    API_ElementMemo memo{};
+    memo.params = params;
+    HostChangeElementDefaults(&defaults, &memo, &mask);
+    HostDisposeLibPartParams(&params);
+    return index;
+}
+
 void Import(benchmark::State& state, Int32 mode)
 {
     const std::string bytes = ContourFile(int(state.range(0)));
@@ -53,6 +89,7 @@ void Import(benchmark::State& state, Int32 mode)
         {
             SOSIFileCls import;
             import.mode = mode;
+            if (mode == SosiMode_Objects) import.objectPartIndex = UseSosiObjectPart(*host);
             import.files.Resize(1, true);
             SurveyBufferSource source(bytes.data(), bytes.size());
             ReadSosiFile(import, import.files[0], source);

@@ -1,9 +1,11 @@
 #include "sosi/SosiPlacement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "APIErrors.h"
@@ -682,6 +684,50 @@ SosiPlacementResult Placer::Run()
     return result;
 }
 
+// Each row, first to last, gives its coordinates to the later rows within a
+// centimetre of it (as they are by then). The rows wait in cells of the
+// tolerance, so only neighbours are compared.
+void SnapToEarlierRows(std::vector<TQ_Coord3DLong>& rows)
+{
+    const auto cellOf = [](double v) {
+        const double c = std::floor(v / kNearTolerance);
+        return c > -1e15 && c < 1e15 ? Int64(c) : Int64(0);
+    };
+    const auto key = [](Int64 cx, Int64 cy) {
+        return UInt64(cx) * 0x9E3779B97F4A7C15ULL ^ UInt64(cy);
+    };
+    std::unordered_map<UInt64, std::vector<size_t>> cells;
+    std::vector<UInt64> at(rows.size());
+    for (size_t j = 0; j < rows.size(); ++j) {
+        at[j] = key(cellOf(rows[j].x), cellOf(rows[j].y));
+        cells[at[j]].push_back(j);
+    }
+    std::vector<size_t> near;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Int64 cx = cellOf(rows[i].x);
+        const Int64 cy = cellOf(rows[i].y);
+        near.clear();
+        for (Int64 dx = -1; dx <= 1; ++dx)
+            for (Int64 dy = -1; dy <= 1; ++dy) {
+                const auto found = cells.find(key(cx + dx, cy + dy));
+                if (found == cells.end()) continue;
+                for (size_t j : found->second)
+                    if (j > i && Near3D(rows[j], rows[i], kNearTolerance)) near.push_back(j);
+            }
+        for (size_t j : near) {
+            rows[j].x = rows[i].x;
+            rows[j].y = rows[i].y;
+            rows[j].z = rows[i].z;
+            const UInt64 moved = key(cellOf(rows[j].x), cellOf(rows[j].y));
+            if (moved == at[j]) continue;
+            std::vector<size_t>& old = cells[at[j]];
+            old.erase(std::find(old.begin(), old.end(), j));
+            cells[moved].push_back(j);
+            at[j] = moved;
+        }
+    }
+}
+
 }  // namespace
 
 const char* GetSosiObjectParamName(UInt32 index)
@@ -730,14 +776,7 @@ void BuildSosiObjectRows(const TQ_List<API_Coord3D>& points, TQ_List<TQ_Coord3DL
             continue;
         kept.push_back(work[i]);
     }
-    // Points within a centimetre of an earlier one take its coordinates.
-    for (size_t i = 0; i < kept.size(); ++i)
-        for (size_t j = i + 1; j < kept.size(); ++j)
-            if (Near3D(kept[j], kept[i], kNearTolerance)) {
-                kept[j].x = kept[i].x;
-                kept[j].y = kept[i].y;
-                kept[j].z = kept[i].z;
-            }
+    SnapToEarlierRows(kept);
     bool level = true;
     for (size_t i = 1; i < kept.size() && level; ++i) level = kept[i].z == kept[0].z;
     if (level)
