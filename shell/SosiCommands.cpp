@@ -1,6 +1,7 @@
 #include "shell/SosiCommands.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -168,6 +169,18 @@ bool FindPart(const char* name, Int32& index)
     index = -1;
     return FindLibPartOrAskFolder(TQ_String(name), &index, false, TQ_String(""),
                                   kLibPartTypeObject);
+}
+
+// The locator's part when it is loaded, asking nothing: what an Overwrite of
+// a worksheet keeps.
+Int32 LoadedLocatorPart()
+{
+    API_LibPart record;
+    std::memset(&record, 0, sizeof record);
+    const bool found =
+        FindLibPartByName(TQ_String("SOSI_COORDINATE_LOCATOR"), APILib_ObjectID, &record);
+    delete record.location;
+    return found ? record.index : -1;
 }
 
 bool IsSosiName(const TQ_String& path)
@@ -407,6 +420,7 @@ void ImportSosiFiles(AppData& appData, Int16 mode)
     if (mode == SosiMode_Objects && !FindPart("SOSI OBJECT", import.objectPartIndex)) return;
     if (mode != SosiMode_Worksheet && !FindPart("SOSI_COORDINATE_LOCATOR", import.locatorPartIndex))
         return;
+    if (mode == SosiMode_Worksheet) import.locatorPartIndex = LoadedLocatorPart();
     import.kind = 3;
     import.mode = mode;
     import.addToWorksheet = 1;
@@ -433,6 +447,7 @@ void ImportSosiAsWorksheet(AppData& appData)
     SOSIFileCls import;
     import.kind = 3;
     import.mode = SosiMode_Worksheet;
+    import.locatorPartIndex = LoadedLocatorPart();
     import.worksheetFromSettings = 0;
     import.addToWorksheet = 1;
     if (!OpenSosiFiles(import)) return;

@@ -347,6 +347,61 @@ TEST_F(SosiCommandsTest, TheLocatorGivesTheOffset)
     EXPECT_EQ(points[0].hotspot.position.y, 250.0);
 }
 
+TEST_F(SosiCommandsTest, TheRealDialogsMakeAWorksheetAndItsLocator)
+{
+    gSosiDialogSteps = saved;
+    PutFile("C:\\Data\\small.sos", kSmallFile);
+    host.FileDialog().QueueFilesAnswer({"C:\\Data\\small.sos"});
+    host.UI().ExpectDialog(32538, [](sim::DialogDriver& d) { d.Click(7); });  // as worksheet
+    host.UI().ExpectDialog(32542, [](sim::DialogDriver& d) {
+        d.Click(10);  // import every type
+        d.Type(26, "KU-7");
+        d.Type(28, "Kart");
+        d.Click(1);
+    });
+    host.UI().ExpectDialog(32540, [](sim::DialogDriver& d) { d.Click(1); });
+    ChooseAndImportSosi(*gAppData);
+    ASSERT_EQ(host.Elements().Worksheets().size(), 1u);
+    EXPECT_EQ(host.Elements().Worksheets()[0].ref, u"KU-7");
+    EXPECT_EQ(host.Elements().Worksheets()[0].name, u"Kart");
+    EXPECT_EQ(ElementsOfType(API_PolyLineID).size(), 1u);
+
+    // The locator in that worksheet, then its real-world point in its dialog.
+    host.SettingsDialogs().ExpectToolSettings(API_ObjectID, 0, sim::SettingsAnswer::Confirm());
+    host.Input().QueuePoint({100, 200, 0});
+    PlaceSosiCoordinateLocator(*gAppData);
+    auto objects = ElementsOfType(API_ObjectID);
+    ASSERT_EQ(objects.size(), 1u);
+    SelectElements(objects);
+    host.UI().ExpectDialog(32541, [](sim::DialogDriver& d) {
+        d.Type(5, 900.0);
+        d.Type(7, 800.0);
+        d.Click(1);
+    });
+    PlaceSosiCoordinateLocator(*gAppData);
+    objects = ElementsOfType(API_ObjectID);
+    EXPECT_EQ(ParamNumber(objects[0], "X_origo_mondo"), 900.0);
+    EXPECT_EQ(ParamNumber(objects[0], "Y_origo_mondo"), 800.0);
+    EXPECT_TRUE(host.UI().Alerts().empty());
+
+    // The same file again into that worksheet, overwriting it: the locator
+    // the offset comes from stays.
+    host.FileDialog().QueueFilesAnswer({"C:\\Data\\small.sos"});
+    host.UI().ExpectDialog(32538, [](sim::DialogDriver& d) { d.Click(7); });
+    host.UI().ExpectDialog(32542, [](sim::DialogDriver& d) {
+        d.Click(10);
+        d.Type(26, "KU-7");
+        d.Type(28, "Kart");
+        d.Click(1);
+    });
+    host.UI().ExpectAlert(2);  // the worksheet exists: Overwrite
+    host.UI().ExpectDialog(32540, [](sim::DialogDriver& d) { d.Click(1); });
+    ChooseAndImportSosi(*gAppData);
+    EXPECT_EQ(host.Elements().Worksheets().size(), 1u);
+    EXPECT_EQ(ElementsOfType(API_PolyLineID).size(), 1u);
+    EXPECT_EQ(ElementsOfType(API_ObjectID).size(), 1u);
+}
+
 TEST_F(SosiCommandsTest, LocatorParamsRoundTrip)
 {
     API_AddParType** params = nullptr;
