@@ -122,6 +122,19 @@ TEST_F(SosiPlacementTest, ClosedCurveGivesFourPointsAndFourConstraintLines)
     }
 }
 
+TEST_F(SosiPlacementTest, GroupedCurvesMakeOneGroupEach)
+{
+    Interpret(SosiMode_Terrain, kClosedCurve);
+    Type("Terrenglinje")->line = 1;
+    import.groupCurves = 1;
+    ASSERT_EQ(PlaceSosiImport(import).failedObjects, 0);
+    const auto all = ElementsOfType(API_ZombieElemID);
+    ASSERT_EQ(all.size(), 8u);
+    EXPECT_NE(GS::Guid(all[0].header.groupGuid), GS::Guid(APINULLGuid));
+    for (const API_Element& element : all)
+        EXPECT_EQ(GS::Guid(element.header.groupGuid), GS::Guid(all[0].header.groupGuid));
+}
+
 TEST_F(SosiPlacementTest, ClippingKeepsTheBorderAndDropsWhatTouchesOutside)
 {
     Interpret(SosiMode_Terrain, {".HODE", ".PUNKT 1:", "..OBJTYPE Terrengpunkt", "..NØH", "5 10 1",
