@@ -11,6 +11,7 @@
 #include "params/AppData.h"
 #include "params/FontList.h"
 #include "params/ProjectOffset.h"
+#include "sosi/SosiPlacement.h"
 #include "terrain/HeightEngine.h"
 
 ModuleGlobal<PendingElementEvents> gPendingElementEvents;
@@ -78,6 +79,7 @@ namespace {
 // A new handover starts the module as a fresh load would.
 void ResetInitialisedData()
 {
+    gSosiArcSegmentation = SosiArcSegmentation{};
     gAskBeforeUpdate = true;
     gPaletteClosed = true;
     gXyzSwitch = true;

@@ -16,10 +16,9 @@
 #include "shell/CommandEntries.h"
 #include "shell/ImportCommands.h"
 #include "shell/MainPalette.h"
+#include "shell/SosiCommands.h"
 #include "shell/ToolCommands.h"
 #include "shell/ToolSeam.h"
-#include "sosi/SosiImport.h"
-#include "sosi/SosiLocator.h"
 #include "surface/ConstraintLines.h"
 
 namespace {

@@ -1,7 +1,28 @@
-// The SOSI coordinate-locator object.
+// The coordinate locator: an object of "SOSI_COORDINATE_LOCATOR" in an
+// independent worksheet that carries the real-world coordinates of its point,
+// from which an import takes its offset.
 #pragma once
 
-class AppData;
+#include "APIElements.h"
+#include "APIParams.h"
+#include "dialogs/tools/SosiChoiceDialogs.h"
+#include "foundation/TQ_String.h"
+#include "import/sosi/SosiImport.h"
 
-// Places or moves the locator; shows its own alerts.
-void PlaceSosiCoordinateLocator(AppData& appData);
+// 0 "X_origo_mondo" ... 9 "stile"; "???" above 9.
+const char* GetSosiLocatorParamName(UInt32 index);
+
+// Mode 0 clears the record and reads it from the parameters, mode 1 writes
+// it into them; false at the first parameter missing. Pens travel as reals
+// and come back truncated.
+bool TransferSosiLocatorParams(API_AddParType** params, SosiLocatorData& data, UInt16 mode);
+
+// The independent worksheets that hold a locator, in the host's order
+// (none in the worksheet mode); the current database stays current.
+void FindSosiLocatorDatabases(SOSIFileCls& import);
+
+// The offset from the locator of the listed worksheet: its real-world
+// coordinates less its position, the real-world coordinates of the
+// worksheet's origin. (0, 0) when there is none. False when the worksheet
+// cannot be read.
+bool ReadSosiCoordinateLocator(const SOSIFileCls& import, Int32 worksheetIndex, API_Coord& offset);

@@ -457,6 +457,11 @@ bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istri
     } else if (action == "window") {
         API_WindowInfo window{};
         if (!(in >> window.typeID)) return refuse("needs a window type");
+        // A worksheet window shows the first worksheet, a new one when none.
+        if (window.typeID == APIWind_Worksheet)
+            window.index = host.Elements().Worksheets().empty()
+                               ? host.Elements().AddWorksheet(u"LV-01", u"Worksheet")
+                               : host.Elements().Worksheets()[0].index;
         const GSErrCode result = host.Elements().Automate(APIDo_ChangeWindow, &window, nullptr);
         std::cout << "Window " << window.typeID << " in front = " << Hex(result) << "\n";
         if (result == NoError) host.Notify().SendProjectEvent(APINotify_ChangeWindow);

@@ -152,12 +152,17 @@ struct API_MeshType {
     double skirtLevel;
 };
 
+// The memo holds the content (UTF-8) and, for several lines, where each
+// line starts in it.
 struct API_TextType {
     API_Elem_Head head;
     Int32 fontIndex;
     Int32 charCode;  // the character set of the text's font
     API_Coord position;
     double size;
+    Int16 pen;
+    double angle;  // radians
+    Int32 nLine;
 };
 
 struct API_HatchType {
@@ -321,6 +326,8 @@ struct API_ElementMemo {
     // material (a pointer block, BMAllocatePtr).
     API_EdgeSide** edgeSides;
     API_OverriddenMaterial* edgeMaterials;
+    char** textContent;      // UTF-8, terminated
+    Int32** textLineStarts;  // nLine + 1 byte offsets
 };
 
 // Memo part masks.
@@ -329,6 +336,7 @@ constexpr UInt64 APIMemoMask_MeshData = 2;  // heights, level coordinates and le
 constexpr UInt64 APIMemoMask_Params = 4;
 constexpr UInt64 APIMemoMask_InfoString = 8;
 constexpr UInt64 APIMemoMask_Spline = 16;  // Bézier directions
+constexpr UInt64 APIMemoMask_TextContent = 32;
 constexpr UInt64 APIMemoMask_All = 0x3fffffffbfffffffULL;
 
 // An element's user data: a versioned block in a handle.
@@ -422,9 +430,12 @@ struct API_LinetypeType {
     Int32 nItems;  // dash or symbol items of its definition
 };
 
+constexpr Int32 APIFill_Solid = 3;
+
 struct API_FilltypeType {
     API_Attr_Head head;
     UInt8 bitPat[8];  // 8 rows of 8 pixels, high bit left
+    Int32 kind;       // the host's kind of fill (APIFill_Solid, ...)
 };
 
 struct API_MaterialType {
@@ -497,10 +508,13 @@ constexpr Int32 APIWind_Elevation = 10;
 constexpr Int32 APIWind_InteriorElevation = 11;
 constexpr Int32 APIWind_Worksheet = 12;
 
+// A worksheet's database also carries its reference id and name.
 struct API_WindowInfo {
     Int32 typeID;
     Int32 index;
     API_Guid databaseGuid;
+    GSUniChar ref[32];
+    GSUniChar name[256];
 };
 
 using API_DatabaseInfo = API_WindowInfo;
@@ -540,6 +554,14 @@ constexpr UInt32 HostRequestCode(const char (&code)[5])
 constexpr UInt32 APIDb_ChangeDatabase = HostRequestCode("CDAT");
 constexpr UInt32 APIDb_GetWindow = HostRequestCode("GWIN");
 constexpr UInt32 APIDb_GetDatabase = HostRequestCode("GDAT");
+// HostDatabase: the independent worksheets (GS::Array<API_DatabaseInfo>*),
+// one worksheet's record by its GUID (API_DatabaseInfo*), a new worksheet
+// with the record's reference id and name (API_DatabaseInfo*; its index and
+// GUID are written back), a worksheet's new name (API_DatabaseInfo*).
+constexpr UInt32 APIDb_GetWorksheetDatabases = HostRequestCode("GWDI");
+constexpr UInt32 APIDb_GetDatabaseInfo = HostRequestCode("GDBI");
+constexpr UInt32 APIDb_NewDatabase = HostRequestCode("NDAT");
+constexpr UInt32 APIDb_ModifyDatabase = HostRequestCode("MDAT");
 // HostDatabase: the 3D box of an element's model (const API_Elem_Head*,
 // API_Box3D*); an error for an element without a model.
 constexpr UInt32 APIDb_CalcBounds = HostRequestCode("CABO");

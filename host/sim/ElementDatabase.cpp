@@ -8,6 +8,7 @@
 #include <set>
 
 #include "HostSim.h"
+#include "SimAttributes.h"
 #include "SimParams.h"
 #include "SimText.h"
 #include "SimWindow3D.h"
@@ -197,19 +198,28 @@ API_Polygon* PolygonOf(API_Element& element)
 }
 
 constexpr size_t kPartItemSize[ElementDatabase::MemoPartCount] = {
-    sizeof(API_Coord),    sizeof(Int32),
-    sizeof(API_PolyArc),  sizeof(Int32),
-    sizeof(double),       sizeof(API_MeshLevelCoord),
-    sizeof(Int32),        1,  // parameter records are sized by their own header
-    sizeof(GSUniChar),    sizeof(API_SplineDir),
-    sizeof(Int32),        sizeof(Int32),
-    sizeof(API_EdgeSide), sizeof(API_OverriddenMaterial)};
+    sizeof(API_Coord),
+    sizeof(Int32),
+    sizeof(API_PolyArc),
+    sizeof(Int32),
+    sizeof(double),
+    sizeof(API_MeshLevelCoord),
+    sizeof(Int32),
+    1,  // parameter records are sized by their own header
+    sizeof(GSUniChar),
+    sizeof(API_SplineDir),
+    sizeof(Int32),
+    sizeof(Int32),
+    sizeof(API_EdgeSide),
+    sizeof(API_OverriddenMaterial),
+    1,
+    sizeof(Int32)};
 
 constexpr UInt64 kPartMask[ElementDatabase::MemoPartCount] = {
-    APIMemoMask_Polygon,    APIMemoMask_Polygon,  APIMemoMask_Polygon,  APIMemoMask_Polygon,
-    APIMemoMask_MeshData,   APIMemoMask_MeshData, APIMemoMask_MeshData, APIMemoMask_Params,
-    APIMemoMask_InfoString, APIMemoMask_Spline,   APIMemoMask_Polygon,  APIMemoMask_Polygon,
-    APIMemoMask_Polygon,    APIMemoMask_Polygon};
+    APIMemoMask_Polygon,    APIMemoMask_Polygon,  APIMemoMask_Polygon,     APIMemoMask_Polygon,
+    APIMemoMask_MeshData,   APIMemoMask_MeshData, APIMemoMask_MeshData,    APIMemoMask_Params,
+    APIMemoMask_InfoString, APIMemoMask_Spline,   APIMemoMask_Polygon,     APIMemoMask_Polygon,
+    APIMemoMask_Polygon,    APIMemoMask_Polygon,  APIMemoMask_TextContent, APIMemoMask_TextContent};
 
 GSHandle PartHandle(const API_ElementMemo& memo, int part)
 {
@@ -240,6 +250,10 @@ GSHandle PartHandle(const API_ElementMemo& memo, int part)
             return reinterpret_cast<GSHandle>(memo.contourIds);
         case ElementDatabase::EdgeSides:
             return reinterpret_cast<GSHandle>(memo.edgeSides);
+        case ElementDatabase::TextContent:
+            return reinterpret_cast<GSHandle>(memo.textContent);
+        case ElementDatabase::TextLineStarts:
+            return reinterpret_cast<GSHandle>(memo.textLineStarts);
         default:
             return nullptr;
     }
@@ -286,6 +300,12 @@ void SetPartHandle(API_ElementMemo& memo, int part, GSHandle handle)
             break;
         case ElementDatabase::EdgeSides:
             memo.edgeSides = reinterpret_cast<API_EdgeSide**>(handle);
+            break;
+        case ElementDatabase::TextContent:
+            memo.textContent = reinterpret_cast<char**>(handle);
+            break;
+        case ElementDatabase::TextLineStarts:
+            memo.textLineStarts = reinterpret_cast<Int32**>(handle);
             break;
         default:
             break;
@@ -785,7 +805,9 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     lineBuffer.assign("HostCreateElement ").append(std::to_string(element->header.type));
     const std::string_view line = lineBuffer;
     if (FieldsOf(element->header.type) == nullptr) return Log(line, APIERR_BADPARS);
-    if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
+    if (currentDatabase != APIWind_FloorPlan &&
+        !(currentDatabase == APIWind_Worksheet && currentWorksheet != 0))
+        return Log(line, APIERR_BADDATABASE);
     const Layer* layer = FindLayer(element->header.layer);
     if (layer == nullptr || !StoryExists(element->header.story)) return Log(line, APIERR_BADINDEX);
     if (layer->flags & API_LayerFlag_Locked) return Log(line, APIERR_NOTEDITABLE);
@@ -797,6 +819,7 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     element->header.guid = NewGuid();
     element->header.stamp = nextStamp++;
     stored.record = *element;
+    stored.worksheet = ActiveWorksheet();
     AddStored(element->header.guid, std::move(stored));
     addonCreations.push_back(element->header.guid);
     if (!host.Log().Kept()) return NoError;
@@ -937,9 +960,12 @@ GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids
     const std::string line = "HostGetElementList " + std::to_string(type);
     if (guids == nullptr) return Log(line, APIERR_BADPARS);
     guids->Clear();
-    for (const API_Guid& guid : project.order)
-        if (type == API_ZombieElemID || project.elements.at(guid).record.header.type == type)
-            guids->Push(guid);
+    const Int32 sheet = ActiveWorksheet();
+    for (const API_Guid& guid : project.order) {
+        const StoredElement& stored = project.elements.at(guid);
+        if (stored.worksheet != sheet) continue;
+        if (type == API_ZombieElemID || stored.record.header.type == type) guids->Push(guid);
+    }
     return Log(line, NoError);
 }
 
@@ -1394,6 +1420,8 @@ GSErrCode ElementDatabase::GetAttributeCount(Int32 typeID, Int32* count)
         *count = Int32(fonts.size());
     else if (typeID == API_LayerAttrID)
         *count = project.nextLayerIndex - 1;
+    else if (Attributes::Holds(typeID))
+        *count = host.Attrs().HighestIndex(typeID);
     else
         return Log(line, APIERR_BADPARS);
     return Log(line, NoError);
@@ -1486,8 +1514,44 @@ GSErrCode ElementDatabase::Database(UInt32 code, void* par1, void* par2)
     auto* info = static_cast<API_DatabaseInfo*>(par1);
     if (code == APIDb_ChangeDatabase) {
         if (info == nullptr || !KnownWindowType(info->typeID)) return Log(line, APIERR_BADPARS);
+        if (info->typeID == APIWind_Worksheet) {
+            const Worksheet* sheet = FindWorksheet(*info);
+            if (sheet == nullptr) return Log(line, APIERR_BADDATABASE);
+            currentWorksheet = sheet->index;
+        }
         currentDatabase = info->typeID;
         return Log(std::string(line) + " " + std::to_string(info->typeID), NoError);
+    }
+    if (code == APIDb_GetWorksheetDatabases) {
+        auto* list = static_cast<GS::Array<API_DatabaseInfo>*>(par1);
+        if (list == nullptr) return Log(line, APIERR_BADPARS);
+        list->Clear();
+        for (const Worksheet& sheet : worksheets) {
+            API_DatabaseInfo entry{};
+            FillWorksheetInfo(sheet, entry);
+            list->Push(entry);
+        }
+        return Log(line, NoError);
+    }
+    if (code == APIDb_GetDatabaseInfo || code == APIDb_ModifyDatabase) {
+        if (info == nullptr) return Log(line, APIERR_BADPARS);
+        Worksheet* sheet = FindWorksheet(*info);
+        if (sheet == nullptr) return Log(line, APIERR_BADDATABASE);
+        if (code == APIDb_ModifyDatabase)
+            sheet->name.assign(
+                reinterpret_cast<const char16_t*>(info->name),
+                std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(info->name)));
+        FillWorksheetInfo(*sheet, *info);
+        return Log(line, NoError);
+    }
+    if (code == APIDb_NewDatabase) {
+        if (info == nullptr || info->typeID != APIWind_Worksheet) return Log(line, APIERR_BADPARS);
+        info->ref[31] = 0;
+        info->name[255] = 0;
+        const Int32 index = AddWorksheet(reinterpret_cast<const char16_t*>(info->ref),
+                                         reinterpret_cast<const char16_t*>(info->name));
+        FillWorksheetInfo(worksheets.back(), *info);
+        return Log(std::string(line) + " " + std::to_string(index), NoError);
     }
     if (code == APIDb_GetElementInfoString) {
         const auto* guid = static_cast<const API_Guid*>(par1);
@@ -1508,6 +1572,9 @@ GSErrCode ElementDatabase::Database(UInt32 code, void* par1, void* par2)
         std::memset(info, 0, sizeof(API_DatabaseInfo));
         info->typeID = code == APIDb_GetWindow ? frontWindow : currentDatabase;
         info->databaseGuid = DatabaseGuid(info->typeID);
+        if (info->typeID == APIWind_Worksheet)
+            for (const Worksheet& sheet : worksheets)
+                if (sheet.index == currentWorksheet) FillWorksheetInfo(sheet, *info);
         return Log(line, NoError);
     }
     return Log(line, APIERR_BADREQUEST);
@@ -1563,6 +1630,11 @@ GSErrCode ElementDatabase::Automate(UInt32 code, void* par1, void* par2)
     if (code == APIDo_ChangeWindow) {
         auto* info = static_cast<API_WindowInfo*>(par1);
         if (info == nullptr || !KnownWindowType(info->typeID)) return Log(line, APIERR_BADPARS);
+        if (info->typeID == APIWind_Worksheet) {
+            const Worksheet* sheet = FindWorksheet(*info);
+            if (sheet == nullptr) return Log(line, APIERR_BADDATABASE);
+            currentWorksheet = sheet->index;
+        }
         frontWindow = info->typeID;
         currentDatabase = info->typeID;
         return Log(line + " " + std::to_string(info->typeID), NoError);
@@ -1665,6 +1737,44 @@ void ElementDatabase::Restore(Contents contents)
     undoNames.clear();
     frontWindow = APIWind_FloorPlan;
     currentDatabase = APIWind_FloorPlan;
+    worksheets.clear();
+    currentWorksheet = 0;
+}
+
+Int32 ElementDatabase::AddWorksheet(const std::u16string& ref, const std::u16string& name)
+{
+    const Int32 index = worksheets.empty() ? 1 : worksheets.back().index + 1;
+    worksheets.push_back({index, ref, name});
+    return index;
+}
+
+Int32 ElementDatabase::WorksheetOf(const API_Guid& guid) const
+{
+    auto found = project.elements.find(guid);
+    return found != project.elements.end() ? found->second.worksheet : 0;
+}
+
+ElementDatabase::Worksheet* ElementDatabase::FindWorksheet(const API_DatabaseInfo& info)
+{
+    for (Worksheet& sheet : worksheets) {
+        API_Guid guid = DatabaseGuid(APIWind_Worksheet);
+        guid.mid = UInt16(sheet.index);
+        if (sheet.index == info.index || std::memcmp(&guid, &info.databaseGuid, sizeof guid) == 0)
+            return &sheet;
+    }
+    return nullptr;
+}
+
+void ElementDatabase::FillWorksheetInfo(const Worksheet& sheet, API_DatabaseInfo& info) const
+{
+    info.typeID = APIWind_Worksheet;
+    info.index = sheet.index;
+    info.databaseGuid = DatabaseGuid(APIWind_Worksheet);
+    info.databaseGuid.mid = UInt16(sheet.index);
+    std::memset(info.ref, 0, sizeof info.ref);
+    std::memset(info.name, 0, sizeof info.name);
+    std::memcpy(info.ref, sheet.ref.data(), std::min<size_t>(sheet.ref.size(), 31) * 2);
+    std::memcpy(info.name, sheet.name.data(), std::min<size_t>(sheet.name.size(), 255) * 2);
 }
 
 bool ElementDatabase::Check(const Contents& contents, std::string* fault)

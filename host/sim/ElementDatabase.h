@@ -131,6 +131,18 @@ public:
     bool IsObserved(const API_Guid& guid) const { return observed.count(guid) != 0; }
     Int32 FrontWindow() const { return frontWindow; }
     Int32 CurrentDatabase() const { return currentDatabase; }
+    // Independent worksheets: a database each, with a reference id and a
+    // name; not part of undo.
+    struct Worksheet {
+        Int32 index;
+        std::u16string ref;
+        std::u16string name;
+    };
+    // A new independent worksheet; its index.
+    Int32 AddWorksheet(const std::u16string& ref, const std::u16string& name);
+    const std::vector<Worksheet>& Worksheets() const { return worksheets; }
+    // The worksheet that holds the element, 0 for the floor plan.
+    Int32 WorksheetOf(const API_Guid& guid) const;
     // Read access for the host's other areas (the 3D model): the stored
     // record and memo part of an element (null when either is missing), and
     // a story's level.
@@ -192,6 +204,8 @@ public:
         ContourIds,
         EdgeSides,
         EdgeMaterials,  // a plain block, not a handle
+        TextContent,
+        TextLineStarts,
         MemoPartCount
     };
 
@@ -228,7 +242,8 @@ private:
         // The data up to its last non-zero byte, and its whole size.
         std::vector<char> userBytes;
         size_t userSize = 0;
-        UInt64 madeIn = 0;  // the command that made it, 0 for none
+        UInt64 madeIn = 0;    // the command that made it, 0 for none
+        Int32 worksheet = 0;  // the independent worksheet that holds it, 0: the floor plan
     };
 
     struct GuidHash {
@@ -312,6 +327,14 @@ private:
     UInt64 guidCounter = 0;
     Int32 frontWindow = APIWind_FloorPlan;
     Int32 currentDatabase = APIWind_FloorPlan;
+    std::vector<Worksheet> worksheets;
+    Int32 currentWorksheet = 0;  // while a worksheet's database is current
+    Int32 ActiveWorksheet() const
+    {
+        return currentDatabase == APIWind_Worksheet ? currentWorksheet : 0;
+    }
+    Worksheet* FindWorksheet(const API_DatabaseInfo& info);
+    void FillWorksheetInfo(const Worksheet& sheet, API_DatabaseInfo& info) const;
     Int16 firstStory = 0;
     std::vector<double> storyLevels{0.0};
     Int16 currentStory = 0;

@@ -40,7 +40,7 @@ Attributes::Attributes(HostSim& owner) : host(owner)
     LineType solid;
     solid.name = "Solid Line";
     SetLineType(1, solid);
-    SetFill(1, "Solid Fill", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    SetFill(1, "Solid Fill", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, APIFill_Solid);
     SetMaterial(1, "Generic", 0.7, 0.7, 0.7);
 }
 
@@ -76,11 +76,19 @@ void Attributes::SetLineType(Int32 index, LineType lineType)
     entry.lineType = std::move(lineType);
 }
 
-void Attributes::SetFill(Int32 index, const std::string& name, const std::array<UInt8, 8>& pattern)
+void Attributes::SetFill(Int32 index, const std::string& name, const std::array<UInt8, 8>& pattern,
+                         Int32 kind)
 {
     Entry& fill = entries[API_FilltypeAttrID][index];
     fill.name = name;
     fill.pattern = pattern;
+    fill.fillKind = kind;
+}
+
+Int32 Attributes::HighestIndex(Int32 typeID)
+{
+    std::map<Int32, Entry>* list = Of(typeID);
+    return list != nullptr && !list->empty() ? list->rbegin()->first : 0;
 }
 
 void Attributes::SetMaterial(Int32 index, const std::string& name, double red, double green,
@@ -149,6 +157,7 @@ GSErrCode Attributes::Get(API_Attribute* attribute)
         }
         case API_FilltypeAttrID:
             std::memcpy(attribute->filltype.bitPat, entry.pattern.data(), 8);
+            attribute->filltype.kind = entry.fillKind;
             break;
         case API_MaterialAttrID:
             attribute->material.surfaceRGB = entry.rgb;

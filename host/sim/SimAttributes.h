@@ -37,7 +37,10 @@ public:
     // (solid) and material 1 exist from the start.
     void SetPen(Int32 index, double red, double green, double blue);
     void SetLineType(Int32 index, LineType lineType);
-    void SetFill(Int32 index, const std::string& name, const std::array<UInt8, 8>& pattern);
+    void SetFill(Int32 index, const std::string& name, const std::array<UInt8, 8>& pattern,
+                 Int32 kind = 0);
+    // The highest index of the type, 0 for none.
+    Int32 HighestIndex(Int32 typeID);
     void SetMaterial(Int32 index, const std::string& name, double red, double green, double blue);
     void SetProfile(Int32 index, const std::string& name, std::vector<API_ProfileShape> shapes);
     // The attribute is deleted.
@@ -52,6 +55,7 @@ private:
         std::string name;
         API_RGBColor rgb{};
         std::array<UInt8, 8> pattern{};
+        Int32 fillKind = 0;
         LineType lineType;
         std::vector<API_ProfileShape> shapes;
     };

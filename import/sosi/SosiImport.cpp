@@ -224,6 +224,16 @@ void SOSIFileCls::Reset()
     objectTypes.Clear();
     errorLine = 0;
     shortGroups = badValueGroups = badCoordinateLines = droppedRings = 0;
+    objectPartIndex = locatorPartIndex = -1;
+    levelCurveCount = 0;
+    levelExtent = API_Box3D{};
+    altitudeFilter = 0;
+    equidistance = firstAltitude = finalAltitude = 0.0;
+    constraintPen = 1;
+    constraintLineType = 1;
+    locatorWorksheets.Clear();
+    worksheetFromSettings = 1;
+    addToWorksheet = 1;
     ClearGroupState();
 }
 
@@ -241,6 +251,17 @@ void SOSIFileCls::ClearGroupState()
     currentRadius = 0.0;
     currentTexts.Clear();
     currentReferences.Clear();
+}
+
+API_Coord3D SosiRunBreak()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return API_Coord3D{nan, nan, nan};
+}
+
+bool IsSosiRunBreak(const API_Coord3D& point)
+{
+    return std::isnan(point.x);
 }
 
 UInt16 SosiKindOfName(const TQ_String& groupName)

@@ -149,7 +149,34 @@ public:
     Int32 badCoordinateLines = 0;
     // Surface rings dropped (too few points or not closed).
     Int32 droppedRings = 0;
+
+    // What the import command and its outputs keep between the steps.
+    Int32 objectPartIndex = -1;   // "SOSI OBJECT"
+    Int32 locatorPartIndex = -1;  // "SOSI_COORDINATE_LOCATOR"
+    // Contour curves whose points all lie at one height: their count and box.
+    Int32 levelCurveCount = 0;
+    API_Box3D levelExtent{};
+    // The altitude filter of the terrain results.
+    UInt8 altitudeFilter = 0;
+    double equidistance = 0.0;
+    double firstAltitude = 0.0;
+    double finalAltitude = 0.0;
+    // The constraint lines of the terrain mode.
+    Int16 constraintPen = 1;
+    Int32 constraintLineType = 1;
+    // The worksheets that hold a coordinate locator.
+    TQ_List<API_DatabaseInfo> locatorWorksheets;
+    // 1: the worksheet's reference id and name come from the settings; 0: the
+    // current worksheet is the target.
+    UInt8 worksheetFromSettings = 1;
+    // An existing target worksheet: 1 adds to it, 0 overwrites it.
+    UInt8 addToWorksheet = 1;
 };
+
+// A point that only separates two runs of a joined curve. It cannot come from
+// a file (every coordinate read is a finite number).
+API_Coord3D SosiRunBreak();
+bool IsSosiRunBreak(const API_Coord3D& point);
 
 // The encoding of a whole file: a byte-order mark, else the header's
 // "..TEGNSETT", else a guess from the bytes (falling back to system ANSI).

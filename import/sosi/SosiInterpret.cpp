@@ -17,7 +17,6 @@ using Points = std::vector<API_Coord3D>;
 
 constexpr double kZero = 1e-7;
 constexpr double kTouch = 0.001;
-constexpr double kSeparator = 999.0;
 
 double Plan2(const API_Coord3D& a, const API_Coord3D& b)
 {
@@ -39,7 +38,7 @@ bool SamePlan(const API_Coord3D& a, const API_Coord3D& b, double tolerance)
 
 bool IsSeparator(const API_Coord3D& p)
 {
-    return p.x == kSeparator && p.y == kSeparator && p.z == kSeparator;
+    return IsSosiRunBreak(p);
 }
 
 // Points hashed in square cells of the filter distance, so that a point's
@@ -745,7 +744,7 @@ void Interpreter::BuildSurfaces()
 void AppendPiece(TQ_List<API_Coord3D>& target, const TQ_List<API_Coord3D>& piece)
 {
     Points joined(target.Data(), target.Data() + target.Count());
-    joined.push_back(API_Coord3D{kSeparator, kSeparator, kSeparator});
+    joined.push_back(SosiRunBreak());
     Int32 first = 0;
     if (piece.Count() > 0 && target.Count() > 0 &&
         SamePlan(piece[0], target[target.Count() - 1], kZero))

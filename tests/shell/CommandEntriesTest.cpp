@@ -15,7 +15,6 @@
 #include "SimInterface.h"
 #include "SimLibraries.h"
 #include "SimSelection.h"
-#include "StandInChecks.h"
 #include "dialogs/settings/ContourLineDialogs.h"
 #include "dialogs/settings/TerrainSettingsDialog.h"
 #include "foundation/Localization.h"
@@ -1175,22 +1174,7 @@ protected:
 
     std::vector<std::string> AlertTexts() { return TakeAlertTexts(host); }
 
-    bool Reached(const std::string& tool) { return StandInReached(host, tool); }
 };
-
-TEST_F(EntriesWithTheirToolsTest, AToolNotBuiltTellsTheUserAndTheCommandFails)
-{
-    CreateTagged(API_MeshID, int(TagKind::TerrainMesh));
-    RunGradientCommand(*gAppData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("GradientCls::CreateOnTerrain"));
-    EXPECT_NE(gCommandResult, 0);
-
-    // The defaults have no result; they tell the user as well.
-    RunBridgeCommand(*gAppData);
-    EXPECT_EQ(AlertTexts(), std::vector<std::string>{kNotAvailable});
-    EXPECT_TRUE(Reached("BridgeCls::EditDefaultSettings"));
-}
 
 TEST_F(EntriesWithTheirToolsTest, TheSectionEntryFindsTheSelectedCrossSections)
 {

@@ -13,7 +13,6 @@
 #include "MeshFixture.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
-#include "StandInChecks.h"
 #include "ToolRecorder.h"
 #include "dialogs/settings/AscImportDialog.h"
 #include "dialogs/settings/ImportResultsDialog.h"

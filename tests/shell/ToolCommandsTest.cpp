@@ -10,7 +10,6 @@
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
-#include "StandInChecks.h"
 #include "ParamRecords.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
@@ -310,7 +309,6 @@ protected:
 
     std::vector<std::string> AlertTexts() { return TakeAlertTexts(host); }
 
-    bool Reached(const std::string& tool) { return StandInReached(host, tool); }
 
     AppData appData;
 };

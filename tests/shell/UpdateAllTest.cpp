@@ -14,7 +14,6 @@
 #include "MeshFixture.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
-#include "StandInChecks.h"
 #include "ToolRecorder.h"
 #include "dialogs/settings/ContourLineDialogs.h"
 #include "dialogs/tools/SmallToolDialogs.h"
@@ -338,7 +337,6 @@ protected:
 
     std::vector<std::string> AlertTexts() { return TakeAlertTexts(host); }
 
-    bool Reached(const std::string& tool) { return StandInReached(host, tool); }
 };
 
 TEST_F(UpdateAllWithItsToolsTest, ASelectionOfObjectsReachesItsRegeneration)

@@ -1,4 +1,6 @@
 #include "ElementFixture.h"
+
+#include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "SimLibraries.h"
 
@@ -115,6 +117,12 @@ void BringToFront(Int32 window)
 {
     API_WindowInfo info{};
     info.typeID = window;
+    // A worksheet window shows a worksheet: the first, made when there is none.
+    if (window == APIWind_Worksheet) {
+        sim::ElementDatabase& db = sim::HostSim::Current()->Elements();
+        info.index = db.Worksheets().empty() ? db.AddWorksheet(u"LV-01", u"Worksheet")
+                                             : db.Worksheets()[0].index;
+    }
     ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &info), NoError);
 }
 

@@ -36,3 +36,11 @@ void HostTest::ExpectNoLeaks()
     EXPECT_EQ(host.Mem().LiveBlocks(), 0u);
     EXPECT_EQ(host.Mem().BadReleases(), 0);
 }
+
+std::vector<std::string> TakeAlertTexts(sim::HostSim& host)
+{
+    std::vector<std::string> texts;
+    for (const sim::AlertRecord& alert : host.UI().Alerts()) texts.push_back(alert.largeText);
+    host.UI().ClearAlerts();
+    return texts;
+}

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "HostSim.h"
 
 class HostTest : public ::testing::Test {
@@ -18,3 +21,6 @@ protected:
 
     sim::HostSim host;
 };
+
+// The large texts of the alerts shown so far, which are then forgotten.
+std::vector<std::string> TakeAlertTexts(sim::HostSim& host);

@@ -21,7 +21,6 @@
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
-#include "StandInChecks.h"
 #include "dialogs/settings/BasinSettingsDialog.h"
 #include "foundation/ErrorAlert.h"
 #include "params/AppData.h"

@@ -562,14 +562,14 @@ TEST_F(SosiImportTest, ObjectModeJoinsTouchingCurves)
         EXPECT_EQ(Object("2"), nullptr);
         const auto joined = Points(Object("1")->points);
         ASSERT_EQ(joined.size(), 4u);
-        ExpectPoint(joined[2], 999, 999, 999);  // no origin on the separator
+        EXPECT_TRUE(IsSosiRunBreak(joined[2]));  // no origin on the break
         ExpectPoint(joined[3], 1002, 1000, 0);
         // A curve touching the outline joins it, unless it is a cut edge.
         EXPECT_NE(Object("3"), nullptr);
         EXPECT_EQ(Object("4"), nullptr);
         EXPECT_EQ(Object("5"), nullptr);
         const auto outline = Points(Object("9")->rings[0].points);
-        ExpectPoint(outline[outline.size() - 3], 999, 999, 999);
+        EXPECT_TRUE(IsSosiRunBreak(outline[outline.size() - 3]));
     }
 }
 

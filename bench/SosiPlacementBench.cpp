@@ -1,0 +1,128 @@
+// The SOSI import after parsing, on contour files of 10,000 and 100,000
+// survey points: interpretation, extents and the placement of the terrain
+// survey (a point per vertex, a constraint line per edge) in one step, and
+// the same file as "SOSI OBJECT" objects (one object a curve).
+//
+// Run from a Release build:
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
+//   cmake --build build-bench --target lv_bench_sosiplacement
+//   build-bench/bench/lv_bench_sosiplacement
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <fstream>
+#include <sstream>
+
+#include "APIOperations.h"
+#include "APIParams.h"
+#include "FileSystem.h"
+#include "HostSim.h"
+#include "SimLibraries.h"
+#include "foundation/LibPartLookup.h"
+#include "import/sosi/SosiImport.h"
+#include "params/PlacedObjectParams.h"
+#include "sosi/SosiGeometry.h"
+#include "sosi/SosiPlacement.h"
+
+extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
+
+namespace {
+
+// Closed level curves of 100 points each round a hill, 1 m apart in height.
+std::string ContourFile(int points)
+{
+    std::string text = ".HODE\n...ENHET 0.01\n";
+    const int perCurve = 100;
+    const int curves = points / perCurve;
+    for (int c = 0; c < curves; ++c) {
+        text += ".KURVE " + std::to_string(c + 1) + ":\n..OBJTYPE Terrenglinje\n..NØH\n";
+        const double radius = 1000.0 + 200.0 * c;  // hundredths
+        for (int k = 0; k < perCurve; ++k) {
+            const double angle = 2.0 * 3.14159265358979323846 * k / perCurve;
+            text += std::to_string(long(radius * std::sin(angle))) + " " +
+                    std::to_string(long(radius * std::cos(angle))) + " " +
+                    std::to_string(10000 + 100 * c) + "\n";
+        }
+    }
+    return text + ".SLUTT\n";
+}
+
+// "SOSI OBJECT" loaded and made the object tool's default, as its settings
+// step leaves it; its index.
+Int32 UseSosiObjectPart(sim::HostSim& host)
+{
+    std::ifstream file(LV_LIBRARY_DIR "/SOSI OBJECT.gsm", std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    host.Files().PutFile("C:\\Lib\\SOSI OBJECT.gsm", bytes.str());
+    host.Libs().SetLoaded({"C:\\Lib"});
+    Int32 index = -1;
+    if (!FindLibPartOrAskFolder(TQ_String("SOSI OBJECT"), &index, false, TQ_String(""), 4))
+        return -1;
+    API_AddParType** params = nullptr;
+    Int32 part = index;
+    if (!GetLibPartParams(part, &params, nullptr, nullptr, nullptr)) return -1;
+    API_Element defaults{};
+    defaults.header.type = API_ObjectID;
+    defaults.object.libPartIndex = index;
+    API_Element mask;
+    std::memset(&mask, 0xFF, sizeof mask);
+    API_ElementMemo memo{};
+    memo.params = params;
+    HostChangeElementDefaults(&defaults, &memo, &mask);
+    HostDisposeLibPartParams(&params);
+    return index;
+}
+
+void Import(benchmark::State& state, Int32 mode)
+{
+    const std::string bytes = ContourFile(int(state.range(0)));
+    Int32 created = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto host = std::make_unique<sim::HostSim>();
+        SetImportedFuncAddrs(&host->Table());
+        {
+            SOSIFileCls import;
+            import.mode = mode;
+            if (mode == SosiMode_Objects) import.objectPartIndex = UseSosiObjectPart(*host);
+            import.files.Resize(1, true);
+            SurveyBufferSource source(bytes.data(), bytes.size());
+            ReadSosiFile(import, import.files[0], source);
+            for (Int32 i = 0; i < import.objectTypes.Count(); ++i) {
+                import.objectTypes[i].import = 1;
+                import.objectTypes[i].line = 1;
+            }
+            state.ResumeTiming();
+            InterpretSosiFile(import);
+            ComputeSosiExtents(import);
+            created = PlaceSosiImport(import).createdElements;
+            state.PauseTiming();
+        }
+        SetImportedFuncAddrs(nullptr);
+        host.reset();
+        state.ResumeTiming();
+    }
+    state.counters["points"] = double(state.range(0));
+    state.counters["elements"] = double(created);
+}
+
+void TerrainSurvey(benchmark::State& state)
+{
+    Import(state, SosiMode_Terrain);
+}
+
+void SosiObjects(benchmark::State& state)
+{
+    Import(state, SosiMode_Objects);
+}
+
+}  // namespace
+
+BENCHMARK(TerrainSurvey)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SosiObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();

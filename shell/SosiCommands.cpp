@@ -1,0 +1,585 @@
+#include "shell/SosiCommands.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "APIErrors.h"
+#include "APIOperations.h"
+#include "APIReport.h"
+#include "dialogs/tools/SosiChoiceDialogs.h"
+#include "dialogs/tools/SosiResultsDialogs.h"
+#include "dialogs/tools/SosiSegmentationDialog.h"
+#include "dialogs/tools/SosiTerrainImportDialog.h"
+#include "dialogs/tools/SosiTypeDialogs.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/Input.h"
+#include "foundation/LibPartLookup.h"
+#include "foundation/Localization.h"
+#include "import/FileChoice.h"
+#include "params/AppData.h"
+#include "params/BaseLP.h"
+#include "params/PlacedObjectParams.h"
+#include "params/ProjectOffset.h"
+#include "shell/Globals.h"
+#include "shell/HostSettingsDialogs.h"
+#include "sosi/SosiGeometry.h"
+#include "terrain/ElementAccess.h"
+#include "terrain/ElementCollection.h"
+
+namespace {
+
+constexpr Int32 kLibPartTypeObject = 4;
+constexpr UInt32 kTextFileType = HostRequestCode("TEXT");
+constexpr UInt16 kUndoExternalCommand = 2;
+constexpr Int32 kLocatorPromptEntry = 15;  // SOSI texts
+
+bool AskStep(Int16& choice)
+{
+    SosiImportChoiceDialogData data;
+    data.choice = 1;
+    if (!RunSosiImportChoiceDialog(data)) return false;
+    choice = data.choice;
+    return true;
+}
+
+// Whether an independent worksheet of that reference id exists: 1, 0, or -1
+// when the host cannot tell.
+Int32 FindWorksheet(const TQ_String& referenceId, const TQ_String&)
+{
+    GS::Array<API_DatabaseInfo> sheets;
+    if (HostDatabase(APIDb_GetWorksheetDatabases, &sheets) != NoError) return -1;
+    for (UInt32 i = 0; i < sheets.GetSize(); ++i) {
+        API_DatabaseInfo info = sheets[i];
+        if (HostDatabase(APIDb_GetDatabaseInfo, &info) != NoError) return -1;
+        UInt32 n = 0;
+        while (n < 31 && info.ref[n] != 0) ++n;
+        TQ_String ref("");
+        ref.AppendChars(info.ref, n);
+        if (ref.Compare(referenceId) == 0) return 1;
+    }
+    return 0;
+}
+
+TQ_String UnitsText(const GSUniChar* units, UInt32 size)
+{
+    UInt32 n = 0;
+    while (n < size && units[n] != 0) ++n;
+    TQ_String text("");
+    text.AppendChars(units, n);
+    return text;
+}
+
+bool AskTypes(SOSIFileCls& import)
+{
+    TQ_List<SOSIOType>& memory = *gSosiObjectTypeMemory;
+    const UInt8 localPicture = gHostFlavourNor || gHostFlavourAut ? 1 : 0;
+    if (import.mode == SosiMode_Terrain) {
+        SosiTerrainImportDialogData data;
+        ResetSosiTerrainImportDialogData(data);
+        data.localPicture = localPicture;
+        const bool confirmed = RunSosiTerrainImportDialog(data, &import, memory);
+        ResetSosiTerrainImportDialogData(data);
+        return confirmed;
+    }
+    if (import.mode == SosiMode_Objects) {
+        SOSIGDLDlg dialog;
+        dialog.Reset();
+        const bool confirmed = dialog.RunModal(&import, memory);
+        dialog.Reset();
+        return confirmed;
+    }
+    SOSI2DDlg dialog;
+    dialog.Reset();
+    dialog.worksheet.newWorksheet = import.worksheetFromSettings;
+    dialog.worksheet.find = FindWorksheet;
+    if (import.worksheetFromSettings == 0) {
+        API_DatabaseInfo current{};
+        if (HostDatabase(APIDb_GetDatabase, &current) == NoError &&
+            HostDatabase(APIDb_GetDatabaseInfo, &current) == NoError) {
+            dialog.worksheet.currentReferenceId = UnitsText(current.ref, 32);
+            dialog.worksheet.currentName = UnitsText(current.name, 256);
+        }
+    }
+    const bool confirmed = dialog.RunModal(&import, memory);
+    if (confirmed) import.addToWorksheet = dialog.worksheet.addToExisting;
+    dialog.Reset();
+    return confirmed;
+}
+
+bool AskResults(SOSIFileCls& import)
+{
+    SosiKurveFilter filter;
+    filter.count = import.levelCurveCount;
+    filter.on = import.altitudeFilter;
+    filter.firstAltitude = import.firstAltitude;
+    filter.finalAltitude = import.finalAltitude;
+    filter.equidistance = import.equidistance;
+    TQ_List<SosiLocatorChoice> locators;
+    locators.Resize(import.locatorWorksheets.Count(), false);
+    for (Int32 i = 0; i < locators.Count(); ++i) {
+        SosiLocatorChoice& choice = locators[i];
+        const API_DatabaseInfo& sheet = import.locatorWorksheets[i];
+        choice.referenceId = UnitsText(sheet.ref, 32);
+        choice.name = UnitsText(sheet.name, 256);
+        API_Coord offset{};
+        ReadSosiCoordinateLocator(import, i, offset);
+        choice.offsetX = offset.x;
+        choice.offsetY = offset.y;
+    }
+    SosiResultsDialogData data;
+    data.localPicture = gHostFlavourNor || gHostFlavourAut ? 1 : 0;
+    data.kurve = &filter;
+    data.locators = &locators;
+    data.offsetAlways = import.worksheetFromSettings == 0 ? 1 : 0;
+    const bool confirmed = import.mode == SosiMode_Terrain
+                               ? RunSosiTerrainResultsDialog(data, &import)
+                               : RunSosiImportResultsDialog(data, &import);
+    if (confirmed) {
+        import.altitudeFilter = filter.on;
+        import.firstAltitude = filter.firstAltitude;
+        import.finalAltitude = filter.finalAltitude;
+        import.equidistance = filter.equidistance;
+    }
+    return confirmed;
+}
+
+bool AskLocator(SosiLocatorData& data)
+{
+    CoordinateLocatorDialogData dialog;
+    return RunCoordinateLocatorDialog(dialog, data);
+}
+
+bool AskSegmentation(SosiArcSegmentation& settings)
+{
+    SosiArcSegmentationData data;
+    data.segments = settings.segments;
+    data.smallRadius = settings.smallRadius;
+    data.smallSegments = settings.smallSegments;
+    if (!RunSosiArcSegmentationDialog(data)) return false;
+    settings.segments = data.segments;
+    settings.smallRadius = data.smallRadius;
+    settings.smallSegments = data.smallSegments;
+    return true;
+}
+
+bool FindPart(const char* name, Int32& index)
+{
+    index = -1;
+    return FindLibPartOrAskFolder(TQ_String(name), &index, false, TQ_String(""),
+                                  kLibPartTypeObject);
+}
+
+// The locator's part when it is loaded, asking nothing: what an Overwrite of
+// a worksheet keeps.
+Int32 LoadedLocatorPart()
+{
+    API_LibPart record;
+    std::memset(&record, 0, sizeof record);
+    const bool found =
+        FindLibPartByName(TQ_String("SOSI_COORDINATE_LOCATOR"), APILib_ObjectID, &record);
+    delete record.location;
+    return found ? record.index : -1;
+}
+
+bool IsSosiName(const TQ_String& path)
+{
+    const Int32 slash = path.FindLastChar('\\');
+    const Int32 dot = path.FindLastChar('.');
+    if (dot < 0 || dot < slash) return false;
+    return path.MidToEnd(UInt32(dot + 1)).EqualsTextNoCase("SOS");
+}
+
+// What the placement could not make, whenever it could not; a zoom to what
+// it made.
+void Finish(const SosiPlacementResult& result, Int32 objectCount)
+{
+    if (result.straightArcs > 0)
+        HostWriteReport("SOSI import: %d arcs without a centre drawn as their chord", false,
+                        Int32(result.straightArcs));
+    if (result.createdElements > 0 || (result.ran && result.failedObjects == 0))
+        HostAutomate(APIDo_Zoom);
+    if (!result.ran || result.failedObjects > 0) {
+        const std::string counts =
+            result.ran ? std::to_string(result.failedObjects) + " of " +
+                             std::to_string(objectCount) + " objects could not be made; " +
+                             std::to_string(result.createdElements) + " elements made."
+                       : std::string("Nothing was made.");
+        ShowErrorAlert(TQ_ErrObject, TQ_AlertError, TQ_String(counts.c_str()));
+    }
+}
+
+// Interpretation, extents and results, again while the user goes back to the
+// types. False when the user cancelled.
+bool InterpretAndConfirm(SOSIFileCls& import, bool offsetAlways)
+{
+    for (;;) {
+        import.ClearResults();
+        import.pointsRead = import.pointsKept = 0;
+        InterpretSosiFile(import);
+        ComputeSosiExtents(import);
+        import.areaXMin = import.xMin;
+        import.areaYMin = import.yMin;
+        import.areaXMax = import.xMax;
+        import.areaYMax = import.yMax;
+        FindSosiLocatorDatabases(import);
+        import.readAgain = false;
+        if (gSosiDialogSteps.showResults(import)) {
+            // The dialog takes it too; the rule holds for any step that answers.
+            CommitSosiImportOffset(import, offsetAlways);
+            return true;
+        }
+        if (!import.readAgain) return false;
+        if (!ReadSosiFiles(import)) return false;
+    }
+}
+
+// The settings of "SOSI OBJECT" and where each goes.
+enum class OptionKind { Text, Number, Flag };
+struct OptionField {
+    const char* name;
+    OptionKind kind;
+    TQ_String SosiObjectOptions::*text;
+    Int16 SosiObjectOptions::*number;
+    unsigned char SosiObjectOptions::*flag;
+};
+const OptionField kOptionFields[] = {
+    {"stile", OptionKind::Text, &SosiObjectOptions::style, nullptr, nullptr},
+    {"dato", OptionKind::Text, &SosiObjectOptions::date, nullptr, nullptr},
+    {"OBJECTTYPE", OptionKind::Text, &SosiObjectOptions::objectType, nullptr, nullptr},
+    {"show_2D", OptionKind::Flag, nullptr, nullptr, &SosiObjectOptions::show2D},
+    {"gs_cont_pen", OptionKind::Number, nullptr, &SosiObjectOptions::contourPen, nullptr},
+    {"gs_fill_pen", OptionKind::Number, nullptr, &SosiObjectOptions::fillPen, nullptr},
+    {"gs_back_pen", OptionKind::Number, nullptr, &SosiObjectOptions::backgroundPen, nullptr},
+    {"gs_fill_type", OptionKind::Number, nullptr, &SosiObjectOptions::fillType, nullptr},
+    {"gs_detlevel_3D", OptionKind::Text, &SosiObjectOptions::detail3D, nullptr, nullptr},
+    {"top_surface_style", OptionKind::Text, &SosiObjectOptions::topSurfaceStyle, nullptr, nullptr},
+    {"penna_3D", OptionKind::Number, nullptr, &SosiObjectOptions::pen3D, nullptr},
+    {"top_material", OptionKind::Number, nullptr, &SosiObjectOptions::topMaterial, nullptr},
+    {"side_material", OptionKind::Number, nullptr, &SosiObjectOptions::sideMaterial, nullptr},
+    {"bottom_material", OptionKind::Number, nullptr, &SosiObjectOptions::bottomMaterial, nullptr},
+    {"gs_shadow", OptionKind::Flag, nullptr, nullptr, &SosiObjectOptions::shadow},
+    {"use_1_material", OptionKind::Flag, nullptr, nullptr, &SosiObjectOptions::oneMaterial},
+};
+
+// Mode 1 writes the options into the parameters, any other reads them.
+bool TransferOptions(API_AddParType** params, SosiObjectOptions& options, UInt16 mode)
+{
+    BaseLP view;
+    view.Bind(params);
+    for (const OptionField& field : kOptionFields) {
+        const TQ_String name(field.name);
+        if (field.kind == OptionKind::Text) {
+            if (!view.ExchangeStringByName(options.*(field.text), name, mode)) return false;
+            continue;
+        }
+        double value = field.kind == OptionKind::Number ? double(options.*(field.number))
+                                                        : (options.*(field.flag) != 0 ? 1.0 : 0.0);
+        if (!view.AccessDoubleByName(value, name, mode)) return false;
+        if (mode == 1) continue;
+        if (field.kind == OptionKind::Number)
+            options.*(field.number) = Int16(std::trunc(value));
+        else
+            options.*(field.flag) = value == 1.0 ? 1 : 0;
+    }
+    return true;
+}
+
+void DisposeParams(API_AddParType**& params)
+{
+    if (params != nullptr) HostDisposeLibPartParams(&params);
+    params = nullptr;
+}
+
+}  // namespace
+
+SosiDialogSteps gSosiDialogSteps = {AskStep, AskTypes, AskResults, AskLocator, AskSegmentation};
+
+bool OpenSosiFiles(SOSIFileCls& import)
+{
+    const TQ_String typeName("SOSI Files");
+    const TQ_String extension("SOS");
+    const TQ_String title = LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 2);
+    for (;;) {
+        TQ_List<TQ_String> paths;
+        if (import.mode == SosiMode_Worksheet) {
+            TQ_List<UInt32> types;
+            if (!AddFileType(types, typeName, extension, kTextFileType)) return false;
+            if (!ChooseFilesToOpen(paths, nullptr, title, types, nullptr)) return false;
+        } else {
+            TQ_String path;
+            if (!ChooseFileToOpen(path, typeName, extension, kTextFileType, title, nullptr))
+                return false;
+            paths.Insert(path, -1);
+        }
+        bool named = paths.Count() > 0;
+        for (Int32 i = 0; i < paths.Count(); ++i) named = named && IsSosiName(paths[i]);
+        if (!named) {
+            ShowErrorAlert(TQ_ErrExtensionNotSos);
+            continue;
+        }
+        const Int32 first = import.mode == SosiMode_Worksheet ? 0 : import.files.Count();
+        import.files.Resize(first + paths.Count(), true);
+        if (import.files.Count() != first + paths.Count()) return false;
+        for (Int32 i = 0; i < paths.Count(); ++i) import.files[first + i].name = paths[i];
+        import.path = paths[0];
+        return true;
+    }
+}
+
+bool ReadSosiFiles(SOSIFileCls& import)
+{
+    if (!import.readAgain) {
+        import.xMin = import.yMin = kEmptyBoxMin;
+        import.xMax = import.yMax = kEmptyBoxMax;
+        for (Int32 i = 0; i < import.files.Count(); ++i) {
+            SOSIFileData& file = import.files[i];
+            SurveyFileHolder* holder = OpenFileObject(file.name);
+            std::unique_ptr<SurveyFileHolder, void (*)(SurveyFileHolder*)> owned(
+                holder, [](SurveyFileHolder* object) { ReleaseFileObject(object); });
+            SurveyByteSource* source = AsByteSource(holder);
+            Int32 result = TQ_ErrReadingFile;
+            if (source != nullptr && OpenFile(holder, 0) == TQ_FileOk)
+                result = ReadSosiFile(import, file, *source);
+            if (result != 0) {
+                // A file half read is no import: the command ends here.
+                std::string where = file.name.ToUniString().ToUtf8();
+                if (import.errorLine > 0) where += ": line " + std::to_string(import.errorLine);
+                ShowErrorAlert(TQ_ErrReadingFile, TQ_AlertError,
+                               TQ_String(where.c_str(), TQ_Enc_Utf8));
+                return false;
+            }
+        }
+    }
+    return gSosiDialogSteps.chooseTypes(import);
+}
+
+bool RunSosiArcSegmentationStep(const SOSIFileCls& import)
+{
+    bool curves = false;
+    for (Int32 i = 0; i < import.objects.Count() && !curves; ++i)
+        curves =
+            import.objects[i].kind >= SosiKind_Bue && import.objects[i].kind <= SosiKind_Bezier;
+    if (!curves) return true;
+    SosiArcSegmentation settings = gSosiArcSegmentation;
+    if (!gSosiDialogSteps.segmentation(settings)) return false;
+    gSosiArcSegmentation = settings;
+    return true;
+}
+
+bool EditSosiObjectSettings(const SOSIFileCls& import)
+{
+    API_Element defaults{};
+    defaults.header.type = API_ObjectID;
+    if (HostGetElementDefaults(&defaults, nullptr) != NoError) {
+        ShowErrorAlert(TQ_ErrFindingData);
+        return false;
+    }
+    for (;;) {
+        Int32 index = import.objectPartIndex;
+        API_AddParType** params = nullptr;
+        if (!GetLibPartParams(index, &params, nullptr, nullptr, nullptr) ||
+            !TransferOptions(params, *gConversionOptions, 1)) {
+            DisposeParams(params);
+            ShowErrorAlert(TQ_ErrFindingData);
+            return false;
+        }
+        const GSErrCode err = EditLibPartDefaultsInDialog(&index, &params, API_ObjectID, 0, false);
+        if (err == APIERR_CANCEL) {
+            DisposeParams(params);
+            return false;
+        }
+        if (err != NoError) {
+            DisposeParams(params);
+            ShowErrorAlert(TQ_ErrFindingData);
+            return false;
+        }
+        if (index != import.objectPartIndex) {
+            DisposeParams(params);
+            ShowErrorAlert(TQ_ErrWrongObject);
+            continue;
+        }
+        const bool read = TransferOptions(params, *gConversionOptions, 0);
+        DisposeParams(params);
+        if (!read) ShowErrorAlert(TQ_ErrFindingData);
+        return read;
+    }
+}
+
+void ChooseAndImportSosi(AppData& appData)
+{
+    Int16 choice = 1;
+    if (!gSosiDialogSteps.chooseStep(choice)) return;
+    ImportSosiFiles(appData, Int16(choice - 1));
+}
+
+void ImportSosiFiles(AppData& appData, Int16 mode)
+{
+    SOSIFileCls import;
+    if (mode == SosiMode_Objects && !FindPart("SOSI OBJECT", import.objectPartIndex)) return;
+    if (mode != SosiMode_Worksheet && !FindPart("SOSI_COORDINATE_LOCATOR", import.locatorPartIndex))
+        return;
+    if (mode == SosiMode_Worksheet) import.locatorPartIndex = LoadedLocatorPart();
+    import.kind = 3;
+    import.mode = mode;
+    import.addToWorksheet = 1;
+    if (!EnsureFloorPlanWindow(true)) {
+        ShowErrorAlert(TQ_ErrDatabase);
+        return;
+    }
+    if (!OpenSosiFiles(import)) return;
+    import.SetPointSettings(appData.pointSettings);
+    import.constraintPen = appData.constraintSettings.pen;
+    import.constraintLineType = appData.constraintSettings.lineType;
+    import.worksheetFromSettings = 1;
+    if (!ReadSosiFiles(import)) return;
+    if (!InterpretAndConfirm(import, false)) return;
+    if (mode == SosiMode_Objects &&
+        (!RunSosiArcSegmentationStep(import) || !EditSosiObjectSettings(import)))
+        return;
+    if (mode == SosiMode_Terrain) FilterSosiContoursByAltitude(import);
+    Finish(PlaceSosiImport(import), import.objects.Count());
+}
+
+void ImportSosiAsWorksheet(AppData& appData)
+{
+    SOSIFileCls import;
+    import.kind = 3;
+    import.mode = SosiMode_Worksheet;
+    import.locatorPartIndex = LoadedLocatorPart();
+    import.worksheetFromSettings = 0;
+    import.addToWorksheet = 1;
+    if (!OpenSosiFiles(import)) return;
+    import.SetPointSettings(appData.pointSettings);
+    import.constraintPen = appData.constraintSettings.pen;
+    import.constraintLineType = appData.constraintSettings.lineType;
+    if (!ReadSosiFiles(import)) return;
+    if (!InterpretAndConfirm(import, true)) return;
+    Finish(PlaceSosiImport(import), import.objects.Count());
+}
+
+void PlaceSosiCoordinateLocator(AppData&)
+{
+    API_WindowInfo window{};
+    if (HostDatabase(APIDb_GetWindow, &window) != NoError || window.typeID != APIWind_Worksheet)
+        return;
+    Int32 part = -1;
+    if (!FindPart("SOSI_COORDINATE_LOCATOR", part)) return;
+    TQ_List<API_Element> selected;
+    if (!CollectSelectedElements(selected, true, API_ObjectID, false, false, part)) {
+        ShowErrorAlert(TQ_ErrFindingData);
+        return;
+    }
+    const GS::UniString undoName =
+        LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
+            .ToUniString();
+    if (selected.Count() > 0) {
+        const API_Element locator = selected[0];
+        API_ElementMemo memo{};
+        if (HostGetElementMemo(locator.header.guid, &memo, APIMemoMask_All) != NoError) {
+            HostDisposeElementMemo(&memo);
+            ShowErrorAlert(TQ_ErrFindingData);
+            return;
+        }
+        SosiLocatorData data;
+        if (!TransferSosiLocatorParams(memo.params, data, 0)) {
+            HostDisposeElementMemo(&memo);
+            ShowErrorAlert(TQ_ErrFindingData);
+            return;
+        }
+        if (!gSosiDialogSteps.editLocator(data)) {
+            HostDisposeElementMemo(&memo);
+            return;
+        }
+        if (!TransferSosiLocatorParams(memo.params, data, 1)) {
+            HostDisposeElementMemo(&memo);
+            ShowErrorAlert(TQ_ErrObject);
+            return;
+        }
+        const GSErrCode err = HostUndoableCommand(undoName, [&]() -> GSErrCode {
+            API_Element mask;
+            std::memset(&mask, 0, sizeof mask);
+            GS::Array<API_Guid> guids;
+            guids.Push(locator.header.guid);
+            return HostChangeElementParameters(guids, &locator, &memo, &mask);
+        });
+        HostDisposeElementMemo(&memo);
+        if (err != NoError) ShowErrorAlert(TQ_ErrObject);
+        return;
+    }
+    // One locator a worksheet.
+    GS::Array<API_Guid> objects;
+    if (HostGetElementList(API_ObjectID, &objects) == NoError)
+        for (UInt32 i = 0; i < objects.GetSize(); ++i) {
+            API_Element element{};
+            element.header.guid = objects[i];
+            if (HostGetElement(&element) == NoError && element.object.libPartIndex == part) {
+                ShowErrorAlert(TQ_ErrCoordinateLocatorPlaced);
+                return;
+            }
+        }
+    API_Element record{};
+    record.header.type = API_ObjectID;
+    if (HostGetElementDefaults(&record, nullptr) != NoError) {
+        ShowErrorAlert(TQ_ErrFindingData);
+        return;
+    }
+    // The user confirms the part in the object tool's settings.
+    API_AddParType** params = nullptr;
+    for (;;) {
+        Int32 index = part;
+        API_Element chosen{};
+        const GSErrCode err =
+            EditLibPartDefaultsInDialogWithElement(&index, &params, API_ObjectID, 0, true, &chosen);
+        if (err == APIERR_CANCEL) {
+            DisposeParams(params);
+            return;
+        }
+        if (err != NoError) {
+            DisposeParams(params);
+            ShowErrorAlert(TQ_ErrFindingData);
+            return;
+        }
+        if (index == part) {
+            record = chosen;
+            break;
+        }
+        DisposeParams(params);
+        ShowErrorAlert(TQ_ErrWrongObject);
+    }
+    API_Coord3D point{};
+    for (;;) {
+        API_Neig neig{};
+        const GSErrCode err = GetPointWithPrompt(
+            point, neig,
+            LoadLocalizedString(UInt16(TQ_StrSosi + gLanguageIndex), kLocatorPromptEntry), nullptr,
+            nullptr, nullptr, nullptr, 0, nullptr, nullptr, true);
+        if (err == NoError) break;
+        if (err == APIERR_CANCEL) {
+            DisposeParams(params);
+            return;
+        }
+        ShowErrorAlert(TQ_ErrPointInput);
+    }
+    BaseLP view;
+    view.Bind(params);
+    if (view.SetDoubleByName(GetSosiLocatorParamName(3), 1.0) < 0) {
+        DisposeParams(params);
+        ShowErrorAlert(TQ_ErrFindingData);
+        return;
+    }
+    record.header.guid = API_Guid{};
+    record.object.libPartIndex = part;
+    record.object.position = {point.x, point.y};
+    record.object.sizeA = 1.0;
+    record.object.sizeB = 1.0;
+    const GSErrCode err = HostUndoableCommand(undoName, [&]() -> GSErrCode {
+        API_ElementMemo memo{};
+        memo.params = params;
+        const GSErrCode created = HostCreateElement(&record, &memo);
+        return created;
+    });
+    DisposeParams(params);
+    if (err != NoError) ShowErrorAlert(TQ_ErrObject);
+}

@@ -1,0 +1,155 @@
+// The bundled SOSI scenario played end to end by the host program against the
+// real module: the height curves of the sample file, read here on their own,
+// against the survey points and constraint lines the report counts and the
+// terrain and contour lines the plan draws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PlanContours.h"
+
+#include "HostProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hostprogram::Outcome;
+using hostprogram::ReadAll;
+
+struct Curve {
+    double height = 0.0;
+    std::vector<std::pair<double, double>> points;  // east, north in metres
+};
+
+// The file's KURVE groups of one object type: their ..HØYDE and the
+// coordinate lines after a ..NØ key (north east in hundredths), a point
+// repeated right after itself counted once.
+std::vector<Curve> HeightCurves(const fs::path& path, const std::string& type)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<Curve> curves;
+    Curve current;
+    bool inGroup = false, wanted = false, coordinates = false;
+    const auto close = [&] {
+        if (inGroup && wanted) curves.push_back(current);
+        current = Curve();
+    };
+    const std::regex point(R"(^(-?\d+) (-?\d+))");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind(".", 0) == 0 && line.rfind("..", 0) != 0) {
+            close();
+            inGroup = line.rfind(".KURVE", 0) == 0;
+            wanted = false;
+            coordinates = false;
+            continue;
+        }
+        if (!inGroup) continue;
+        if (line.rfind("..", 0) == 0) {
+            std::istringstream words(line);
+            std::string key, value;
+            words >> key >> value;
+            coordinates = key == "..N\xC3\x98" || key == "..N\xC3\x98H";
+            if (key == "..OBJTYPE") wanted = value == type;
+            if (key == "..H\xC3\x98YDE") current.height = std::stod(value);
+            continue;
+        }
+        std::smatch m;
+        if (coordinates && std::regex_search(line, m, point)) {
+            const std::pair<double, double> p{std::stod(m[2]) / 100.0, std::stod(m[1]) / 100.0};
+            if (current.points.empty() || current.points.back() != p) current.points.push_back(p);
+        }
+    }
+    close();
+    return curves;
+}
+
+bool Closed(const Curve& curve)
+{
+    return curve.points.size() > 3 && curve.points.front() == curve.points.back();
+}
+
+class SosiScenarioTest : public hostprogram::ScenarioTest {
+protected:
+    SosiScenarioTest() : ScenarioTest("lvhost-sosi") {}
+};
+
+TEST_F(SosiScenarioTest, HeightCurvesBecomeATerrainWithTheirContours)
+{
+    const std::vector<Curve> curves =
+        HeightCurves(fs::path(LV_SAMPLES_DIR) / "data" / "1001_Hoyde.sos", "H\xC3\xB8ydekurve");
+    ASSERT_EQ(curves.size(), 98u);
+    size_t points = 0, lines = 0;
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    std::map<std::pair<long, long>, double> heights;  // centimetres from the corner
+    for (const Curve& curve : curves) {
+        points += curve.points.size() - (Closed(curve) ? 1 : 0);
+        lines += curve.points.size() - 1;
+        for (const auto& [x, y] : curve.points) {
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+    }
+    for (const Curve& curve : curves)
+        for (const auto& [x, y] : curve.points)
+            heights[{std::lround((x - minX) * 100), std::lround((y - minY) * 100)}] = curve.height;
+
+    const Outcome outcome = hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/sosi.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("sosi-terrain-results shows read 98, imported 98, skipped 0"),
+              std::string::npos);
+
+    // The report after the import, after its undo and at the end: the data's
+    // lower left corner at the plan's origin.
+    char extent[160];
+    std::snprintf(extent, sizeof extent,
+                  "survey points (hotspots): %zu, x 0.000 to %.3f, y 0.000 to %.3f", points,
+                  maxX - minX, maxY - minY);
+    const std::string constraint = "constraint lines (lines): " + std::to_string(lines);
+    const size_t first = outcome.out.find(extent);
+    ASSERT_NE(first, std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find(constraint, first), std::string::npos);
+    EXPECT_NE(outcome.out.find("survey points (hotspots): 0", first), std::string::npos);
+    EXPECT_NE(outcome.out.find(extent, first + 1), std::string::npos);
+    EXPECT_NE(outcome.out.find("Undo \"External command\""), std::string::npos);
+    EXPECT_NE(outcome.out.find("Redo \"External command\""), std::string::npos);
+    // The dragged point back where it was.
+    const size_t last = outcome.out.rfind("Project report");
+    EXPECT_NE(outcome.out.find(extent, last), std::string::npos);
+
+    // The terrain's corners are survey points with their curve's height; the
+    // contour lines every 20 m over its range follow its triangles.
+    PlanContours plan;
+    std::string problem;
+    ASSERT_TRUE(ReadPlanContours(ReadAll(work / "out" / "sosi.svg"), &plan, &problem)) << problem;
+    ASSERT_GT(plan.triangles.size(), 1000u);
+    size_t strangers = 0, onPoints = 0;
+    for (const PlanTriangle& t : plan.triangles)
+        for (size_t k = 0; k < 3; ++k) {
+            const auto found = heights.find({std::lround((plan.originX + t.x[k]) * 100),
+                                             std::lround((plan.originY + t.y[k]) * 100)});
+            if (found == heights.end()) {
+                ++strangers;
+                continue;
+            }
+            ++onPoints;
+            EXPECT_EQ(found->second, t.z[k]);
+        }
+    EXPECT_EQ(strangers, 0u);
+    EXPECT_GT(onPoints, 0u);
+    const std::vector<double> levels = LevelsOver(plan, 20.0);
+    EXPECT_EQ(levels, (std::vector<double>{120, 140, 160, 180, 200}));
+    EXPECT_EQ(plan.levels.size(), levels.size());
+    for (const std::string& fault : ContourFaults(plan, levels)) ADD_FAILURE() << fault;
+}
+
+}  // namespace

@@ -1,0 +1,431 @@
+#include "shell/SosiCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "APIOperations.h"
+#include "ElementDatabase.h"
+#include "ElementFixture.h"
+#include "FileSystem.h"
+#include "HostFixture.h"
+#include "SimFileDialog.h"
+#include "SimHostDialogs.h"
+#include "SimInput.h"
+#include "SimInterface.h"
+#include "params/AppData.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
+#include "params/ProjectOffset.h"
+#include "shell/Globals.h"
+
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+const std::vector<std::string> kSmallFile = {".HODE",
+                                             "..TEGNSETT UTF-8",
+                                             "...ORIGO-NØ 0 0",
+                                             "...ENHET 0.01",
+                                             ".KURVE 1:",
+                                             "..OBJTYPE Høydekurve",
+                                             "..HØYDE 105",
+                                             "..NØ",
+                                             "100000 200000",
+                                             "100000 201000",
+                                             "101000 201000",
+                                             ".PUNKT 2:",
+                                             "..OBJTYPE Terrengpunkt",
+                                             "..NØH",
+                                             "95000 195000 10400",
+                                             ".BUE 3:",
+                                             "..OBJTYPE Veg",
+                                             "..RADIUS 200",
+                                             "..NØ",
+                                             "0 0",
+                                             "0 200",
+                                             ".SLUTT"};
+
+// What the scripted dialogs answered and saw.
+struct Script {
+    Int16 choice = 1;
+    bool typesOk = true;
+    std::vector<bool> results;  // per showing: OK, else "Import again..." while any left
+    bool cancelResults = false;
+    Int32 typeDialogs = 0;
+    Int32 resultDialogs = 0;
+    Int32 segmentations = 0;
+    std::function<void(SOSIFileCls&)> atResults;
+    std::function<void(SOSIFileCls&)> atTypes;
+};
+Script* gScript = nullptr;
+
+class SosiCommandsTest : public HostTest {
+protected:
+    SosiCommandsTest()
+    {
+        saved = gSosiDialogSteps;
+        gScript = &script;
+        gSosiDialogSteps.chooseStep = [](Int16& choice) {
+            choice = gScript->choice;
+            return gScript->choice != 0;
+        };
+        gSosiDialogSteps.chooseTypes = [](SOSIFileCls& import) {
+            ++gScript->typeDialogs;
+            for (Int32 i = 0; i < import.objectTypes.Count(); ++i) import.objectTypes[i].import = 1;
+            if (gScript->atTypes) gScript->atTypes(import);
+            return gScript->typesOk;
+        };
+        gSosiDialogSteps.showResults = [](SOSIFileCls& import) {
+            const size_t showing = size_t(gScript->resultDialogs++);
+            if (gScript->atResults) gScript->atResults(import);
+            if (showing < gScript->results.size() && !gScript->results[showing]) {
+                import.readAgain = true;
+                return false;
+            }
+            return !gScript->cancelResults;
+        };
+        gSosiDialogSteps.segmentation = [](SosiArcSegmentation& settings) {
+            ++gScript->segmentations;
+            settings.segments = 8;
+            return true;
+        };
+        gProjectOffsetX = gProjectOffsetY = 0.0;
+        EXPECT_TRUE(LoadAddonLibrary(host));
+    }
+    ~SosiCommandsTest() override
+    {
+        gSosiDialogSteps = saved;
+        gScript = nullptr;
+        gProjectOffsetX = gProjectOffsetY = 0.0;
+    }
+
+    void PutFile(const char* path, const std::vector<std::string>& lines)
+    {
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString(path), Lines(lines)));
+    }
+
+    std::vector<std::string> AlertTexts()
+    {
+        std::vector<std::string> texts;
+        for (const sim::AlertRecord& alert : host.UI().Alerts())
+            texts.push_back(alert.largeText + " | " + alert.smallText);
+        return texts;
+    }
+
+    static size_t TaggedPoints()
+    {
+        size_t count = 0;
+        for (const API_Element& element : ElementsOfType(API_HotspotID)) {
+            ElementTag tag;
+            count += tag.Read(TagKind::TerrainPoint, element) ? 1 : 0;
+        }
+        return count;
+    }
+
+    SosiDialogSteps saved{};
+    Script script;
+};
+
+TEST_F(SosiCommandsTest, TerrainImportOfASmallFile)
+{
+    PutFile("C:\\Data\\small.sos", kSmallFile);
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+    script.choice = 1;
+    ChooseAndImportSosi(*gAppData);
+    EXPECT_EQ(script.typeDialogs, 1);
+    EXPECT_EQ(script.resultDialogs, 1);
+    // The curve's three vertices and the point: metres from hundredths.
+    EXPECT_EQ(TaggedPoints(), 4u);
+    const auto points = ElementsOfType(API_HotspotID);
+    EXPECT_EQ(points[0].hotspot.position.x, 2000.0);
+    EXPECT_EQ(points[0].hotspot.position.y, 1000.0);
+    ElementTag tag;
+    ASSERT_TRUE(tag.Read(TagKind::TerrainPoint, points[3]));
+    EXPECT_EQ(tag.value, 104.0);
+    // The arc, shown with every type: an arc element.
+    EXPECT_EQ(ElementsOfType(API_ArcID).size(), 1u);
+    EXPECT_EQ(host.Elements().UndoStepNames().size(), 1u);
+    EXPECT_TRUE(host.Log().Contains("HostAutomate ZOOM: ok"));
+    EXPECT_TRUE(AlertTexts().empty());
+}
+
+TEST_F(SosiCommandsTest, BackTwiceThenOkInterpretsThriceAndPlacesOnce)
+{
+    PutFile("C:\\Data\\small.sos", kSmallFile);
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+    script.results = {false, false, true};
+    Int32 interpreted = 0;
+    script.atResults = [&](SOSIFileCls& import) {
+        ++interpreted;
+        EXPECT_EQ(import.objects.Count(), 4);  // never twice the objects
+        import.offsetX = 100.0 * interpreted;
+    };
+    ImportSosiFiles(*gAppData, SosiMode_Terrain);
+    EXPECT_EQ(interpreted, 3);
+    EXPECT_EQ(script.typeDialogs, 3);
+    EXPECT_EQ(host.Elements().UndoStepNames().size(), 1u);
+    EXPECT_EQ(gProjectOffsetX, 300.0);
+}
+
+TEST_F(SosiCommandsTest, ProjectOffsetIsTakenAtOkOnlyWhenTheProjectHasNone)
+{
+    const struct {
+        double x, y;
+        bool cancel;
+        bool replaced;
+    } cases[] = {
+        {0.0, 0.0, false, true},   {-5.0, -3.0, false, false},  // a negative offset is one
+        {-5.0, 3.0, false, false}, {0.0, 3.0, false, false},
+        {0.0, 0.0, true, false},  // cancelled after a Back
+    };
+    for (const auto& c : cases) {
+        host.Elements().Restore({});
+        PutFile("C:\\Data\\small.sos", kSmallFile);
+        host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+        gProjectOffsetX = c.x;
+        gProjectOffsetY = c.y;
+        script = Script{};
+        script.results = {false};
+        script.cancelResults = c.cancel;
+        script.atResults = [](SOSIFileCls& import) {
+            import.offsetX = 1000.0;
+            import.offsetY = 2000.0;
+        };
+        ImportSosiFiles(*gAppData, SosiMode_Terrain);
+        EXPECT_EQ(gProjectOffsetX, c.replaced ? 1000.0 : c.x);
+        EXPECT_EQ(gProjectOffsetY, c.replaced ? 2000.0 : c.y);
+        EXPECT_EQ(ElementsOfType(API_HotspotID).empty(), c.cancel);
+    }
+}
+
+TEST_F(SosiCommandsTest, AFileThatCannotBeReadEndsTheCommand)
+{
+    PutFile("C:\\Data\\bad.sos", {".HODE", "...ENHET x", ".PUNKT 1:", "..NØ", "1 1", ".SLUTT"});
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\bad.sos");
+    ImportSosiFiles(*gAppData, SosiMode_Terrain);
+    EXPECT_EQ(script.typeDialogs, 0);
+    EXPECT_EQ(script.resultDialogs, 0);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_NE(host.UI().Alerts()[0].largeText.find("reading"), std::string::npos);
+    EXPECT_NE(host.UI().Alerts()[0].smallText.find("line 2"), std::string::npos);
+    EXPECT_TRUE(ElementsOfType(API_ZombieElemID).empty());
+}
+
+TEST_F(SosiCommandsTest, ANameWithoutSosIsRefusedAndAskedAgain)
+{
+    PutFile("C:\\Data\\small.sos", kSmallFile);
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\small.txt");
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+    ImportSosiFiles(*gAppData, SosiMode_Terrain);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_NE(host.UI().Alerts()[0].largeText.find(".SOS"), std::string::npos);
+    EXPECT_EQ(TaggedPoints(), 4u);
+}
+
+TEST_F(SosiCommandsTest, FailuresAreToldWithCountsAlsoWhenSomethingWasMade)
+{
+    PutFile("C:\\Data\\small.sos", kSmallFile);
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+    // The arc's creation fails; the points are made.
+    host.Failures().FailNthCall("HostCreateElement", 5, APIERR_GENERAL);
+    ImportSosiFiles(*gAppData, SosiMode_Terrain);
+    EXPECT_EQ(TaggedPoints(), 4u);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].smallText,
+              "1 of 4 objects could not be made; 4 elements made.");
+}
+
+TEST_F(SosiCommandsTest, ObjectModeAsksSegmentationAndObjectSettings)
+{
+    PutFile("C:\\Data\\small.sos", kSmallFile);
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+    const Int32 part = LoadedObjectPart("SOSI OBJECT");
+    // First a wrong part, then "SOSI OBJECT" with a changed style.
+    host.SettingsDialogs().ExpectToolSettings(
+        API_ObjectID, 0, sim::SettingsAnswer::Confirm(LoadedObjectPart("SOSI_COORDINATE_LOCATOR")));
+    host.SettingsDialogs().ExpectToolSettings(
+        API_ObjectID, 0, sim::SettingsAnswer::Confirm().Set("stile", "SPLINE"));
+    ImportSosiFiles(*gAppData, SosiMode_Objects);
+    EXPECT_EQ(script.segmentations, 1);
+    ASSERT_EQ(host.SettingsDialogs().Shown().size(), 2u);
+    EXPECT_EQ(host.SettingsDialogs().Shown()[0].libPartIndex, part);
+    // The first showing had the remembered defaults.
+    bool style = false;
+    for (const auto& param : host.SettingsDialogs().Shown()[0].params)
+        if (param.name == "gs_detlevel_3D") style = true;
+    EXPECT_TRUE(style);
+    EXPECT_EQ(AlertTexts().size(), 1u);  // the wrong part
+    EXPECT_EQ(gConversionOptions->style.ToUniString().ToUtf8(), "SPLINE");
+    // The curve and the arc, each one object; the point none.
+    const auto objects = ElementsOfType(API_ObjectID);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].object.libPartIndex, part);
+    EXPECT_EQ(gSosiArcSegmentation.segments, 8);
+}
+
+TEST_F(SosiCommandsTest, WorksheetImportAndTheCurrentWorksheet)
+{
+    PutFile("C:\\Data\\small.sos", kSmallFile);
+    gAppData->SetText(0, 10, TQ_String("KU-1"));
+    gAppData->SetText(0, 11, TQ_String("Kart"));
+    host.FileDialog().QueueFilesAnswer({"C:\\Data\\small.sos"});
+    gProjectOffsetX = 7.0;
+    ImportSosiFiles(*gAppData, SosiMode_Worksheet);
+    ASSERT_EQ(host.Elements().Worksheets().size(), 1u);
+    EXPECT_EQ(host.Elements().FrontWindow(), APIWind_Worksheet);
+    EXPECT_EQ(ElementsOfType(API_PolyLineID).size(), 1u);
+    EXPECT_EQ(ElementsOfType(API_HotspotID).size(), 1u);
+    EXPECT_EQ(gProjectOffsetX, 7.0);
+
+    // Into the current worksheet: its own elements stay, the offset is taken.
+    host.FileDialog().QueueFilesAnswer({"C:\\Data\\small.sos"});
+    script.atResults = [](SOSIFileCls& import) { import.offsetX = 5.0; };
+    ImportSosiAsWorksheet(*gAppData);
+    EXPECT_EQ(host.Elements().Worksheets().size(), 1u);
+    EXPECT_EQ(ElementsOfType(API_PolyLineID).size(), 2u);
+    EXPECT_EQ(gProjectOffsetX, 5.0);
+}
+
+TEST_F(SosiCommandsTest, TheLocatorGivesTheOffset)
+{
+    const Int32 locator = LoadedObjectPart("SOSI_COORDINATE_LOCATOR");
+    BringToFront(APIWind_Worksheet);
+    // Placed at worksheet point (100, 200): the part, then the point.
+    host.SettingsDialogs().ExpectToolSettings(API_ObjectID, 0, sim::SettingsAnswer::Confirm());
+    host.Input().QueuePoint({100, 200, 0});
+    PlaceSosiCoordinateLocator(*gAppData);
+    auto objects = ElementsOfType(API_ObjectID);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].object.libPartIndex, locator);
+    EXPECT_EQ(ParamNumber(objects[0], "used_by_Lomvand"), 1.0);
+    // A second one is refused.
+    PlaceSosiCoordinateLocator(*gAppData);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Just insert the Coordinate Locator object!");
+    // Selected, it is edited: real-world (900, 800), a pen of 3.9 reads as 3.
+    SelectElements(objects);
+    gSosiDialogSteps.editLocator = [](SosiLocatorData& data) {
+        EXPECT_EQ(data.markerPen, 1);
+        data.x = 900.0;
+        data.y = 800.0;
+        data.markerPen = 3;
+        return true;
+    };
+    PlaceSosiCoordinateLocator(*gAppData);
+    objects = ElementsOfType(API_ObjectID);
+    EXPECT_EQ(ParamNumber(objects[0], "X_origo_mondo"), 900.0);
+    EXPECT_EQ(ParamNumber(objects[0], "gs_cont_pen"), 3.0);
+
+    // The terrain import finds it and takes (800, 600): a point at (950, 850)
+    // lands at (150, 250).
+    BringToFront(APIWind_FloorPlan);
+    PutFile("C:\\Data\\p.sos",
+            {".HODE", ".PUNKT 1:", "..OBJTYPE Terrengpunkt", "..NØH", "850 950 12", ".SLUTT"});
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\p.sos");
+    script.atResults = [](SOSIFileCls& import) {
+        ASSERT_EQ(import.locatorWorksheets.Count(), 1);
+        API_Coord offset{};
+        EXPECT_TRUE(ReadSosiCoordinateLocator(import, 0, offset));
+        import.offsetX = offset.x;
+        import.offsetY = offset.y;
+    };
+    ImportSosiFiles(*gAppData, SosiMode_Terrain);
+    EXPECT_EQ(gProjectOffsetX, 800.0);
+    EXPECT_EQ(gProjectOffsetY, 600.0);
+    const auto points = ElementsOfType(API_HotspotID);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].hotspot.position.x, 150.0);
+    EXPECT_EQ(points[0].hotspot.position.y, 250.0);
+}
+
+TEST_F(SosiCommandsTest, TheRealDialogsMakeAWorksheetAndItsLocator)
+{
+    gSosiDialogSteps = saved;
+    PutFile("C:\\Data\\small.sos", kSmallFile);
+    host.FileDialog().QueueFilesAnswer({"C:\\Data\\small.sos"});
+    host.UI().ExpectDialog(32538, [](sim::DialogDriver& d) { d.Click(7); });  // as worksheet
+    host.UI().ExpectDialog(32542, [](sim::DialogDriver& d) {
+        d.Click(10);  // import every type
+        d.Type(26, "KU-7");
+        d.Type(28, "Kart");
+        d.Click(1);
+    });
+    host.UI().ExpectDialog(32540, [](sim::DialogDriver& d) { d.Click(1); });
+    ChooseAndImportSosi(*gAppData);
+    ASSERT_EQ(host.Elements().Worksheets().size(), 1u);
+    EXPECT_EQ(host.Elements().Worksheets()[0].ref, u"KU-7");
+    EXPECT_EQ(host.Elements().Worksheets()[0].name, u"Kart");
+    EXPECT_EQ(ElementsOfType(API_PolyLineID).size(), 1u);
+
+    // The locator in that worksheet, then its real-world point in its dialog.
+    host.SettingsDialogs().ExpectToolSettings(API_ObjectID, 0, sim::SettingsAnswer::Confirm());
+    host.Input().QueuePoint({100, 200, 0});
+    PlaceSosiCoordinateLocator(*gAppData);
+    auto objects = ElementsOfType(API_ObjectID);
+    ASSERT_EQ(objects.size(), 1u);
+    SelectElements(objects);
+    host.UI().ExpectDialog(32541, [](sim::DialogDriver& d) {
+        d.Type(5, 900.0);
+        d.Type(7, 800.0);
+        d.Click(1);
+    });
+    PlaceSosiCoordinateLocator(*gAppData);
+    objects = ElementsOfType(API_ObjectID);
+    EXPECT_EQ(ParamNumber(objects[0], "X_origo_mondo"), 900.0);
+    EXPECT_EQ(ParamNumber(objects[0], "Y_origo_mondo"), 800.0);
+    EXPECT_TRUE(host.UI().Alerts().empty());
+
+    // The same file again into that worksheet, overwriting it: the locator
+    // the offset comes from stays.
+    host.FileDialog().QueueFilesAnswer({"C:\\Data\\small.sos"});
+    host.UI().ExpectDialog(32538, [](sim::DialogDriver& d) { d.Click(7); });
+    host.UI().ExpectDialog(32542, [](sim::DialogDriver& d) {
+        d.Click(10);
+        d.Type(26, "KU-7");
+        d.Type(28, "Kart");
+        d.Click(1);
+    });
+    host.UI().ExpectAlert(2);  // the worksheet exists: Overwrite
+    host.UI().ExpectDialog(32540, [](sim::DialogDriver& d) { d.Click(1); });
+    ChooseAndImportSosi(*gAppData);
+    EXPECT_EQ(host.Elements().Worksheets().size(), 1u);
+    EXPECT_EQ(ElementsOfType(API_PolyLineID).size(), 1u);
+    EXPECT_EQ(ElementsOfType(API_ObjectID).size(), 1u);
+}
+
+TEST_F(SosiCommandsTest, LocatorParamsRoundTrip)
+{
+    API_AddParType** params = nullptr;
+    Int32 index = LoadedObjectPart("SOSI_COORDINATE_LOCATOR");
+    ASSERT_TRUE(GetLibPartParams(index, &params, nullptr, nullptr, nullptr));
+    SosiLocatorData data;
+    data.x = 1;
+    data.y = 2;
+    data.z = 3;
+    data.markerSize = 4;
+    data.font = TQ_String("Arial");
+    data.markerPen = 5;
+    data.fontSize = 6;
+    data.textPen = 7;
+    data.style = TQ_String("corsivo");
+    ASSERT_TRUE(TransferSosiLocatorParams(params, data, 1));
+    SosiLocatorData back;
+    ASSERT_TRUE(TransferSosiLocatorParams(params, back, 0));
+    EXPECT_EQ(back.z, 3.0);
+    EXPECT_EQ(back.textPen, 7);
+    EXPECT_EQ(back.style.Compare(TQ_String("corsivo")), 0);
+    HostDisposeLibPartParams(&params);
+    EXPECT_STREQ(GetSosiLocatorParamName(10), "???");
+    EXPECT_STREQ(GetSosiObjectParamName(4), "sbagliato");
+}
+
+}  // namespace
