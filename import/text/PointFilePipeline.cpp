@@ -215,6 +215,12 @@ private:
         for (Int32 k = 0; k < m; ++k)
             if (IsFinite(k)) keyed.push_back({KeyOf(k), k});
         std::sort(keyed.begin(), keyed.end());
+        // The cells at their count, not grown: with points spread out there
+        // are nearly as many cells as points.
+        size_t cellCount = 0;
+        for (size_t at = 0; at < keyed.size(); ++at)
+            if (at == 0 || !(keyed[at - 1].first == keyed[at].first)) ++cellCount;
+        cells.reserve(cellCount);
         members.resize(keyed.size());
         for (size_t at = 0; at < keyed.size(); ++at) {
             members[at] = keyed[at].second;
@@ -431,10 +437,46 @@ void FilterNearPoints(PointFileReader& reader)
     if (anyDropped) RecomputeBox(reader);
 }
 
+// The heights of the cells a pass kept, by cell number: a bit per cell and
+// the heights of the cells kept in cell order, so the grid's own heights can
+// go before the last scan.
+class KeptHeights {
+public:
+    void Take(std::vector<double>& all, const std::vector<Int32>& cells)
+    {
+        bits.assign((all.size() + 63) / 64, 0);
+        for (const Int32 cell : cells) bits[size_t(cell) >> 6] |= UInt64(1) << (cell & 63);
+        before.resize(bits.size());
+        Int32 count = 0;
+        for (size_t word = 0; word < bits.size(); ++word) {
+            before[word] = count;
+            count += Int32(__builtin_popcountll(bits[word]));
+        }
+        heights.resize(size_t(count));
+        size_t at = 0;
+        for (size_t word = 0; word < bits.size(); ++word)
+            for (UInt64 left = bits[word]; left != 0; left &= left - 1)
+                heights[at++] = all[word * 64 + size_t(__builtin_ctzll(left))];
+        std::vector<double>().swap(all);
+    }
+
+    double At(Int32 cell) const
+    {
+        const size_t word = size_t(cell) >> 6;
+        const UInt64 lower = bits[word] & ((UInt64(1) << (cell & 63)) - 1);
+        return heights[size_t(before[word]) + size_t(__builtin_popcountll(lower))];
+    }
+
+private:
+    std::vector<UInt64> bits;
+    std::vector<Int32> before;
+    std::vector<double> heights;
+};
+
 // FilterNearPoints on a grid's cells: buckets of kBucketRows points in the
 // order read, each sorted and scanned, then all survivors once more; only the
 // points kept become records.
-void FilterNearGrid(PointFileReader& reader, const GridPoints& grid)
+void FilterNearGrid(PointFileReader& reader, GridPoints& grid)
 {
     const Int32 total = grid.count;
     const Int32 bucketCount = total / kBucketRows + (total % kBucketRows > 0 ? 1 : 0);
@@ -446,6 +488,8 @@ void FilterNearGrid(PointFileReader& reader, const GridPoints& grid)
     reader.points.Clear();
 
     std::vector<Int32> kept;
+    KeptHeights keptHeights;
+    bool sparse = false;  // the heights in keptHeights
     bool failed = false;
     try {
         kept.reserve(size_t(total));
@@ -466,6 +510,8 @@ void FilterNearGrid(PointFileReader& reader, const GridPoints& grid)
             SetReadingProgress(reader, q + 1);
         }
         if (filtering && bucketCount > 1) {
+            keptHeights.Take(grid.heights, kept);
+            sparse = true;
             SortCellsByX(grid, kept.data(), kept.size());
             GridScan scan(GridCellPoints{&grid, kept.data()}, Int32(kept.size()), d);
             anyDropped |= scan.Run();
@@ -480,7 +526,7 @@ void FilterNearGrid(PointFileReader& reader, const GridPoints& grid)
             TextFilePoint& point = reader.points[Int32(k)];
             point.x = grid.X(kept[k]);
             point.y = grid.Y(kept[k]);
-            point.z = grid.heights[size_t(kept[k])];
+            point.z = sparse ? keptHeights.At(kept[k]) : grid.heights[size_t(kept[k])];
         }
     } else {
         reader.points.Clear();
@@ -912,7 +958,7 @@ void FilterNearAscPoints(PointFileReader& reader)
     FilterNearPoints(reader);
 }
 
-void FilterNearGridPoints(PointFileReader& reader, const GridPoints& grid)
+void FilterNearGridPoints(PointFileReader& reader, GridPoints& grid)
 {
     FilterNearGrid(reader, grid);
 }

@@ -226,8 +226,9 @@ bool ComparePointsByX(const TextFilePoint& a, const TextFilePoint& b);
 void FilterNearTextPoints(PointFileReader& reader);
 void FilterNearAscPoints(PointFileReader& reader);
 // The same on a grid's compact form, as if its points filled the buckets in
-// order: the same points, in the same order, into points.
-void FilterNearGridPoints(PointFileReader& reader, const GridPoints& grid);
+// order: the same points, in the same order, into points. The grid's heights
+// may be released on the way.
+void FilterNearGridPoints(PointFileReader& reader, GridPoints& grid);
 
 // Creates one survey point for every point in the import area, in one
 // undoable step; false when the hotspot defaults cannot be read or a point
