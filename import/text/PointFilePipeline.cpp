@@ -149,8 +149,9 @@ public:
     {
         // A negative or undefined distance holds no point near another.
         if (!(d > 0.0) || m < 2) return false;
-        BuildTree();
+        // The cells first: their sort's keys are gone before the tree comes.
         BuildCells();
+        BuildTree();
         bool any = false;
         for (Int32 i = 0; i < m; ++i) {
             if (dropped[size_t(i)] != 0 || !IsFinite(i)) continue;
