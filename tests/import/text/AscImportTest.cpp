@@ -261,6 +261,7 @@ TEST_F(AscImportTest, CompactGridGivesThePointsOfTheRecords)
         double distance;
     } cases[] = {
         {"missing cells, no filter", gridText(9, 7, 50, ""), 0, false, 0.0},
+        {"feet, swapped, no filter", gridText(9, 7, 63, "1\n"), 3, true, 0.0},
         {"values beyond, filter of a cell", gridText(9, 7, 63, "4 5 6\n"), 0, false, 0.7},
         {"feet, swapped, wide filter", gridText(9, 7, 60, ""), 3, true, 2.0},
         {"two buckets", gridText(460, 450, 460 * 450 - 5, ""), 0, false, 0.75},
@@ -298,6 +299,21 @@ TEST_F(AscImportTest, CompactGridGivesThePointsOfTheRecords)
             if (a.x != b.x || a.y != b.y || a.z != b.z || !a.code.IsNull()) ++differing;
         }
         EXPECT_EQ(differing, 0);
+        if (c.distance == 0.0) {
+            // Unfiltered, the points are the parser's cells, in its order.
+            ASCFile::ASCFileCls parsed;
+            parsed.unitCode = c.unit;
+            parsed.swapXY = c.swap;
+            std::vector<Cell> cells;
+            AscParseCounts counts;
+            ASSERT_TRUE(Parse(parsed, c.text, cells, counts));
+            ASSERT_EQ(Int64(cells.size()), Int64(compact.points.Count()));
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const TextFilePoint& a = compact.points[Int32(i)];
+                if (a.x != cells[i].x || a.y != cells[i].y || a.z != cells[i].z) ++differing;
+            }
+            EXPECT_EQ(differing, 0);
+        }
         // The filter dropped points where it was asked to.
         if (c.distance > 0.0) {
             EXPECT_LT(records.pointsKept, records.pointsRead);
