@@ -356,8 +356,8 @@ bool ReadAscLines(ASCFileCls& reader, const PointFileLines& lines)
         if (std::isnan(z)) continue;
         TextFilePtsCls& bucket = reader.buckets[at / kBucketRows];
         TextFilePoint& point = bucket.points[at % kBucketRows];
-        point.x = grid.X(Int64(cell));
-        point.y = grid.Y(Int64(cell));
+        point.x = grid.X(Int32(cell));
+        point.y = grid.Y(Int32(cell));
         point.z = z;
         bucket.keep[at % kBucketRows] = true;
         ++at;

@@ -100,12 +100,15 @@ struct GridPoints {
     std::vector<double> heights;
     Int32 count = 0;  // cells with a height
 
-    double X(Int64 cell) const { return swapXY ? North(cell) : East(cell); }
-    double Y(Int64 cell) const { return swapXY ? East(cell) : North(cell); }
+    // Cells are numbered in the order read; a file the pipeline takes holds
+    // fewer than 2^31 values.
+
+    double X(Int32 cell) const { return swapXY ? North(cell) : East(cell); }
+    double Y(Int32 cell) const { return swapXY ? East(cell) : North(cell); }
 
 private:
-    double East(Int64 cell) const { return (double(cell % ncols) * cellsize + xllcorner) * factor; }
-    double North(Int64 cell) const
+    double East(Int32 cell) const { return (double(cell % ncols) * cellsize + xllcorner) * factor; }
+    double North(Int32 cell) const
     {
         const double rowY = double(nrows - 1 - cell / ncols) * cellsize + yllcorner;
         return rowY * factor;
