@@ -102,7 +102,6 @@ struct GridPoints {
 
     // Cells are numbered in the order read; a file the pipeline takes holds
     // fewer than 2^31 values.
-
     double X(Int32 cell) const { return swapXY ? North(cell) : East(cell); }
     double Y(Int32 cell) const { return swapXY ? East(cell) : North(cell); }
 
