@@ -6,6 +6,12 @@
 //   lv_bench_surveyfile ascfilter FILE [ROUNDS]
 //                                             the same, then the grid's points
 //                                             through the duplicate filter
+//   lv_bench_surveyfile grid FILE|N [ROUNDS]
+//                                             the grid import's reading as the command
+//                                             runs it: the pieces, the compact grid, the
+//                                             duplicate filter (the options dialog's 1 m)
+//                                             into points; N: an N x N grid of 1 m cells
+//                                             written to the temporary folder first
 //   lv_bench_surveyfile import FILE [ROUNDS] [journal]
 //                                             the whole import into survey points;
 //                                             the substitute's journal of host calls
@@ -18,10 +24,13 @@
 // Run from a Release build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
 //   cmake --build build-bench --target lv_bench_surveyfile
+// The grid's growth, one process a size so each peak is its own:
+//   for n in 300 1000 3000; do build-bench/bench/lv_bench_surveyfile grid $n 3; done
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +92,42 @@ double SumZ(const Points& buckets)
     return sum;
 }
 
+// An N x N grid of 1 m cells: a sloping, rippled site with a NODATA corner,
+// written line by line so the bench holds none of it.
+std::string WriteGrid(int n)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("lv_bench_grid_" + std::to_string(n) + ".asc"))
+            .string();
+    if (std::filesystem::exists(path)) return path;
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return std::string();
+    std::fprintf(file,
+                 "ncols %d\nnrows %d\nxllcorner 598000.0\nyllcorner 6642000.0\ncellsize 1.0\n"
+                 "NODATA_value -9999\n",
+                 n, n);
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            if (row < n / 20 && column < n / 20)
+                std::fputs("-9999", file);
+            else
+                std::fprintf(file, "%.3f",
+                             120.0 + 0.01 * column + 0.02 * row + std::sin(column * 0.05) +
+                                 std::cos(row * 0.03));
+            std::fputc(column + 1 < n ? ' ' : '\n', file);
+        }
+    }
+    std::fclose(file);
+    return path;
+}
+
+long PeakKilobytes()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 void PointFileOptions(TextFileCls& reader)
 {
     reader.layout = TextLayout_XYZ;
@@ -95,11 +140,16 @@ void PointFileOptions(TextFileCls& reader)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s xyz|asc|ascfilter|import FILE [ROUNDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s xyz|asc|ascfilter|grid|import FILE [ROUNDS]\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
-    const char* path = argv[2];
+    std::string generated;
+    if (mode == "grid" && std::strspn(argv[2], "0123456789") == std::strlen(argv[2])) {
+        generated = WriteGrid(std::atoi(argv[2]));
+        if (generated.empty()) return 1;
+    }
+    const char* path = generated.empty() ? argv[2] : generated.c_str();
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     const char* input = BaseName(path);
     const bool journal = argc > 4 && std::strcmp(argv[4], "journal") == 0;
@@ -110,6 +160,7 @@ int main(int argc, char** argv)
 
     Phase read, parse, filter, create;
     size_t bytesRead = 0;
+    const long peakBefore = PeakKilobytes();
     for (int round = 0; round < rounds; ++round) {
         Clock::time_point start;
         if (mode == "xyz" || mode == "import") {
@@ -176,6 +227,20 @@ int main(int argc, char** argv)
                 filter.items = reader.pointsKept;
                 filter.check = "kept=" + std::to_string(reader.pointsKept);
             }
+        } else if (mode == "grid") {
+            ASCFile::ASCFileCls reader;
+            start = Clock::now();
+            if (!ReadThroughHost(*host, path, reader)) return 1;
+            read.times.push_back(Seconds(start));
+            bytesRead = size_t(reader.fileSize);
+            start = Clock::now();
+            if (!ReadAscGridPoints(reader)) return 1;
+            parse.times.push_back(Seconds(start));
+            parse.items = reader.pointsRead;
+            parse.check = "read=" + std::to_string(reader.pointsRead) +
+                          " kept=" + std::to_string(reader.pointsKept) +
+                          " skipped=" + std::to_string(reader.cellsSkipped) +
+                          " missing=" + std::to_string(reader.cellsMissing);
         } else {
             std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
             return 2;
@@ -185,9 +250,9 @@ int main(int argc, char** argv)
     Report("parse", input, parse, bytesRead);
     if (!filter.times.empty()) Report("filter", input, filter, bytesRead);
     if (!create.times.empty()) Report("create", input, create, bytesRead);
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("PEAK_RSS_MB\t%.1f\n", double(usage.ru_maxrss) / 1024.0);
+    // For the grid, "parse" is the compact grid and the filter into points.
+    std::printf("PEAK_RSS_MB\t%.1f\n", double(PeakKilobytes()) / 1024.0);
+    std::printf("PEAK_BEFORE_READ_MB\t%.1f\n", double(peakBefore) / 1024.0);
     SetImportedFuncAddrs(nullptr);
     return 0;
 }

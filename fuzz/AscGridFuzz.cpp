@@ -1,6 +1,7 @@
 // The ESRI ASCII grid reader on any bytes: the first byte picks the unit,
-// the delimiter and the exchange of x and y, the second the "other"
-// delimiter.
+// the delimiter, the exchange of x and y and the filter distance, the second
+// the "other" delimiter. The compact grid through the duplicate filter must
+// give the points the records give.
 #include <cmath>
 
 #include "FuzzHost.h"
@@ -36,5 +37,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         if (stored != reader.pointsRead) __builtin_trap();
+
+        ASCFile::ASCFileCls compact;
+        compact.unitCode = reader.unitCode;
+        compact.delimiterMode = reader.delimiterMode;
+        compact.delimiterChar = reader.delimiterChar;
+        compact.swapXY = reader.swapXY;
+        compact.filterDistance = reader.filterDistance = (choice & 0x80) != 0 ? 1.0 : 0.0;
+        GridPoints grid;
+        if (!ReadAscGrid(compact, AssembleLines(text, length - skip, false), grid))
+            __builtin_trap();
+        FilterNearAscPoints(reader);
+        FilterNearGridPoints(compact, grid);
+        if (compact.points.Count() != reader.points.Count()) __builtin_trap();
+        for (Int32 i = 0; i < reader.points.Count(); ++i) {
+            const TextFilePoint& a = compact.points[i];
+            const TextFilePoint& b = reader.points[i];
+            if (a.x != b.x || a.y != b.y || a.z != b.z) __builtin_trap();
+        }
     });
 }

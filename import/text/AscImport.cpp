@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "foundation/ErrorAlert.h"
@@ -44,8 +45,6 @@ ASCFileCls::~ASCFileCls() = default;
 namespace {
 
 using ASCFile::ASCFileCls;
-using ASCFile::ASCFilePoint;
-using ASCFile::ASCFilePtsCls;
 
 bool IsBlank(char c)
 {
@@ -206,16 +205,20 @@ AscHeaderResult ParseAscHeader(ASCFileCls& reader, const char* bytes, size_t siz
     return AscHeaderResult::Ok;
 }
 
-void ParseAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscParseCounts& counts,
-                   void (*addPoint)(void*, double, double, double), bool (*addRow)(void*, Int64),
-                   void* context)
+namespace {
+
+// The cell values in order: onPoint(column, rowY, value) for a cell that
+// gives a point, onHole() for one that does not (NODATA, no number); onRow as
+// ParseAscCells' addRow.
+template <typename OnPoint, typename OnHole, typename OnRow>
+void WalkAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscParseCounts& counts,
+                  OnPoint&& onPoint, OnHole&& onHole, OnRow&& onRow)
 {
     counts = AscParseCounts();
     const char delimiter = reader.delimiterMode == TextDelimiter_Semicolon ? ';'
                            : reader.delimiterMode == TextDelimiter_Other
                                ? char(reader.delimiterChar)
                                : ' ';
-    const double factor = AscUnitFactor(reader);
     const Int64 columns = reader.ncols;
     const Int64 cells = Int64(reader.nrows) * columns;
     Int64 row = 0;
@@ -235,7 +238,7 @@ void ParseAscCells(const ASCFileCls& reader, const char* bytes, size_t size, Asc
             continue;
         }
         if (column == 0) {
-            if (addRow != nullptr && !addRow(context, row)) return;
+            if (!onRow(row)) return;
             rowY = double(reader.nrows - 1 - row) * reader.cellsize + reader.yllcorner;
         }
         ++counts.values;
@@ -243,13 +246,12 @@ void ParseAscCells(const ASCFileCls& reader, const char* bytes, size_t size, Asc
         if (ParseSurveyNumber(start, p, value) != SurveyNumber::Number) {
             ++counts.noNumber;
             counts.places.Note(line, kNoNumber);
+            onHole();
         } else if (IsNodata(reader, value)) {
             ++counts.nodata;
+            onHole();
         } else {
-            double x = (double(column) * reader.cellsize + reader.xllcorner) * factor;
-            double y = rowY * factor;
-            if (reader.swapXY) std::swap(x, y);
-            addPoint(context, x, y, value * factor);
+            onPoint(column, rowY, value);
         }
         if (++column == columns) {
             column = 0;
@@ -257,6 +259,24 @@ void ParseAscCells(const ASCFileCls& reader, const char* bytes, size_t size, Asc
         }
     }
     counts.missing = cells - counts.values;
+}
+
+}  // namespace
+
+void ParseAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscParseCounts& counts,
+                   void (*addPoint)(void*, double, double, double), bool (*addRow)(void*, Int64),
+                   void* context)
+{
+    const double factor = AscUnitFactor(reader);
+    WalkAscCells(
+        reader, bytes, size, counts,
+        [&](Int64 column, double rowY, double value) {
+            double x = (double(column) * reader.cellsize + reader.xllcorner) * factor;
+            double y = rowY * factor;
+            if (reader.swapXY) std::swap(x, y);
+            addPoint(context, x, y, value * factor);
+        },
+        [] {}, [&](Int64 row) { return addRow == nullptr || addRow(context, row); });
 }
 
 double AscUnitFactor(const ASCFileCls& reader)
@@ -269,42 +289,80 @@ bool ReadAscGridFromBytes(ASCFileCls& reader, const char* bytes, size_t size)
     return ReadAscLines(reader, AssembleLines(bytes, size, reader.skipFirstRow));
 }
 
-bool ReadAscLines(ASCFileCls& reader, const PointFileLines& lines)
+bool ReadAscGrid(ASCFileCls& reader, const PointFileLines& lines, GridPoints& grid)
 {
     const char* const bytes = lines.begin;
     const size_t size = lines.size;
     size_t dataOffset = 0;
+    grid = GridPoints();
     if (ParseAscHeader(reader, bytes, size, dataOffset) != AscHeaderResult::Ok) return false;
     reader.unitFactor = AscUnitFactor(reader);
-    // A value takes at least one character and a separator.
-    PointBucketFiller filler(
-        reader, std::min(Int64(reader.nrows) * reader.ncols, Int64((size - dataOffset) / 2 + 1)));
+    grid.ncols = reader.ncols;
+    grid.nrows = reader.nrows;
+    grid.xllcorner = reader.xllcorner;
+    grid.yllcorner = reader.yllcorner;
+    grid.cellsize = reader.cellsize;
+    grid.factor = reader.unitFactor;
+    grid.swapXY = reader.swapXY;
+    const double factor = grid.factor;
     AscParseCounts counts;
-    struct Context {
-        ASCFileCls& reader;
-        PointBucketFiller& filler;
-    } context{reader, filler};
-    ParseAscCells(
-        reader, bytes + dataOffset, size - dataOffset, counts,
-        [](void* data, double x, double y, double z) {
-            static_cast<Context*>(data)->filler.Add(x, y, z);
-        },
-        [](void* data, Int64 row) {
-            // While the reading window is open: progress by grid rows, and a
-            // cancel keeps the rows before it.
-            const ASCFileCls& r = static_cast<Context*>(data)->reader;
-            if (!r.progress || row % 16 != 0) return true;
-            SetReadingProgress(r, Int32(std::min<Int64>(row, INT32_MAX)));
-            return !ReadingCancelled(r);
-        },
-        &context);
+    try {
+        // A value takes at least one character and a separator.
+        grid.heights.reserve(size_t(
+            std::min(Int64(reader.nrows) * reader.ncols, Int64((size - dataOffset) / 2 + 1))));
+        WalkAscCells(
+            reader, bytes + dataOffset, size - dataOffset, counts,
+            [&](Int64 column, double rowY, double value) {
+                double x = (double(column) * reader.cellsize + reader.xllcorner) * factor;
+                double y = rowY * factor;
+                if (reader.swapXY) std::swap(x, y);
+                grid.heights.push_back(value * factor);
+                ++grid.count;
+                ++reader.pointsRead;
+                if (x < reader.xMin) reader.xMin = x;
+                if (x > reader.xMax) reader.xMax = x;
+                if (y < reader.yMin) reader.yMin = y;
+                if (y > reader.yMax) reader.yMax = y;
+            },
+            [&] { grid.heights.push_back(std::numeric_limits<double>::quiet_NaN()); },
+            [&](Int64 row) {
+                // While the reading window is open: progress by grid rows, and
+                // a cancel keeps the rows before it.
+                if (!reader.progress || row % 16 != 0) return true;
+                SetReadingProgress(reader, Int32(std::min<Int64>(row, INT32_MAX)));
+                return !ReadingCancelled(reader);
+            });
+    } catch (const std::bad_alloc&) {
+        grid = GridPoints();
+        return false;
+    }
     reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber, INT32_MAX));
     reader.valuesBeyondGrid += Int32(std::min<Int64>(counts.beyondGrid, INT32_MAX));
     reader.cellsMissing += Int32(std::min<Int64>(counts.missing, INT32_MAX));
     for (Int32 i = 0; i < counts.places.kept; ++i)
         reader.leftOutPlaces.Note(counts.places.places[i], counts.places.reasons[i]);
     reader.leftOutPlaces.total += counts.places.total - counts.places.kept;
-    return filler.Finish();
+    return true;
+}
+
+bool ReadAscLines(ASCFileCls& reader, const PointFileLines& lines)
+{
+    GridPoints grid;
+    if (!ReadAscGrid(reader, lines, grid)) return false;
+    if (!MakeBuckets(reader, grid.count)) return false;
+    Int32 at = 0;
+    for (size_t cell = 0; cell < grid.heights.size(); ++cell) {
+        const double z = grid.heights[cell];
+        if (std::isnan(z)) continue;
+        TextFilePtsCls& bucket = reader.buckets[at / kBucketRows];
+        TextFilePoint& point = bucket.points[at % kBucketRows];
+        point.x = grid.X(Int32(cell));
+        point.y = grid.Y(Int32(cell));
+        point.z = z;
+        bucket.keep[at % kBucketRows] = true;
+        ++at;
+    }
+    return true;
 }
 
 namespace {
@@ -397,6 +455,16 @@ void DetectSeparator(ASCFileCls& reader)
     SeekFile(reader.file, position);
 }
 
+bool ReadAscGridPoints(ASCFileCls& reader)
+{
+    GridPoints grid;
+    if (!ReadAscGrid(reader, reader.lines, grid)) return false;
+    // The file's bytes are not needed once the cells are read.
+    reader.lines.Clear();
+    FilterNearGridPoints(reader, grid);
+    return true;
+}
+
 bool ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
 {
     reader.cellsSkipped = 0;
@@ -406,11 +474,7 @@ bool ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
     const auto rows = [](PointFileReader& base) {
         ASCFileCls& grid = static_cast<ASCFileCls&>(base);
         StartReadingPhase(grid, 167, std::max(1, grid.nrows), grid.nrows);
-        if (!ReadAscLines(grid, grid.lines)) return false;
-        // The file's bytes are not needed once the cells are read.
-        grid.lines.Clear();
-        FilterNearAscPoints(grid);
-        return true;
+        return ReadAscGridPoints(grid);
     };
     if (!ReadPointFile(reader, cancelled, askOptions, rows)) return false;
     ShowLeftOutCount(263,

@@ -82,11 +82,16 @@ void ParseAscCells(const ASCFile::ASCFileCls& reader, const char* bytes, size_t 
                    void (*addPoint)(void* context, double x, double y, double z),
                    bool (*addRow)(void* context, Int64 row), void* context);
 
-// The grid of the lines into the reader's buckets, counting pointsRead, the
-// values left out and the bounding box. False on a bad header. While the
-// reading window is open, the progress shows the grid rows and a cancel there
-// keeps the rows before it.
+// The grid of the lines in its compact form, counting pointsRead, the values
+// left out and the bounding box. False on a bad header or without memory.
+// While the reading window is open, the progress shows the grid rows and a
+// cancel there keeps the rows before it.
+bool ReadAscGrid(ASCFile::ASCFileCls& reader, const PointFileLines& lines, GridPoints& grid);
+// The same, its points then in the reader's buckets.
 bool ReadAscLines(ASCFile::ASCFileCls& reader, const PointFileLines& lines);
+// The rows step of the import: the grid of the reader's lines, the lines
+// released, then the duplicate filter on the compact form into points.
+bool ReadAscGridPoints(ASCFile::ASCFileCls& reader);
 // The same on the bytes of a file, after the line assembly.
 bool ReadAscGridFromBytes(ASCFile::ASCFileCls& reader, const char* bytes, size_t size);
 

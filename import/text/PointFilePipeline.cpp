@@ -115,10 +115,19 @@ PointFileLines LinesOf(const char* bytes, size_t size, size_t ends, bool skipFir
     return lines;
 }
 
-bool IsFinitePoint(const TextFilePoint& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
+// The points a scan works on, in sorted order: records, or cells of a grid.
+struct RecordPoints {
+    const TextFilePoint* const* p;
+    double X(Int32 k) const { return p[k]->x; }
+    double Y(Int32 k) const { return p[k]->y; }
+};
+
+struct GridCellPoints {
+    const GridPoints* grid;
+    const Int32* cells;
+    double X(Int32 k) const { return grid->X(cells[k]); }
+    double Y(Int32 k) const { return grid->Y(cells[k]); }
+};
 
 // The near-point scan over points in sorted order: for each point not yet
 // dropped, later points not yet dropped are dropped while they lie within d
@@ -127,9 +136,10 @@ bool IsFinitePoint(const TextFilePoint& p)
 // when many points share a column, so this one finds the end of each scan
 // with a max-tree over x and the near points in a grid of 2d cells; it drops
 // exactly what the plain scan drops.
+template <typename Points>
 class NearPointScan {
 public:
-    NearPointScan(const TextFilePoint* const* sorted, Int32 count, double d)
+    NearPointScan(const Points& sorted, Int32 count, double d)
         : p(sorted), m(count), d(d), dropped(size_t(count), 0)
     {
     }
@@ -139,13 +149,14 @@ public:
     {
         // A negative or undefined distance holds no point near another.
         if (!(d > 0.0) || m < 2) return false;
-        BuildTree();
+        // The cells first: their sort's keys are gone before the tree comes.
         BuildCells();
+        BuildTree();
         bool any = false;
         for (Int32 i = 0; i < m; ++i) {
-            if (dropped[size_t(i)] != 0 || !IsFinitePoint(*p[i])) continue;
+            if (dropped[size_t(i)] != 0 || !IsFinite(i)) continue;
             const Int32 stop = FirstBeyond(i);
-            const CellKey home = KeyOf(*p[i]);
+            const CellKey home = KeyOf(i);
             for (Int64 dx = -1; dx <= 1; ++dx) {
                 // The cells of a column lie together, ordered by y.
                 const CellKey first{home.x + dx, home.y - 1};
@@ -193,7 +204,8 @@ private:
         if (!(q < kBound)) q = kBound;
         return Int64(q);
     }
-    CellKey KeyOf(const TextFilePoint& point) const { return {CellOf(point.x), CellOf(point.y)}; }
+    CellKey KeyOf(Int32 k) const { return {CellOf(p.X(k)), CellOf(p.Y(k))}; }
+    bool IsFinite(Int32 k) const { return std::isfinite(p.X(k)) && std::isfinite(p.Y(k)); }
 
     // The cells in key order, their points side by side: one sort instead of
     // a hash table of small lists.
@@ -202,8 +214,14 @@ private:
         std::vector<std::pair<CellKey, Int32>> keyed;
         keyed.reserve(size_t(m));
         for (Int32 k = 0; k < m; ++k)
-            if (IsFinitePoint(*p[k])) keyed.push_back({KeyOf(*p[k]), k});
+            if (IsFinite(k)) keyed.push_back({KeyOf(k), k});
         std::sort(keyed.begin(), keyed.end());
+        // The cells at their count, not grown: with points spread out there
+        // are nearly as many cells as points.
+        size_t cellCount = 0;
+        for (size_t at = 0; at < keyed.size(); ++at)
+            if (at == 0 || !(keyed[at - 1].first == keyed[at].first)) ++cellCount;
+        cells.reserve(cellCount);
         members.resize(keyed.size());
         for (size_t at = 0; at < keyed.size(); ++at) {
             members[at] = keyed[at].second;
@@ -221,7 +239,7 @@ private:
         while (leaves < m) leaves *= 2;
         tree.assign(size_t(2 * leaves), -std::numeric_limits<double>::infinity());
         for (Int32 k = 0; k < m; ++k)
-            if (!std::isnan(p[k]->x)) tree[size_t(leaves + k)] = p[k]->x;
+            if (!std::isnan(p.X(k))) tree[size_t(leaves + k)] = p.X(k);
         for (Int32 node = leaves - 1; node >= 1; --node)
             tree[size_t(node)] = std::max(tree[size_t(2 * node)], tree[size_t(2 * node + 1)]);
     }
@@ -239,7 +257,7 @@ private:
     // with x, so a subtree whose largest x fails it holds no such point.
     Int32 FirstBeyond(Int32 i) const
     {
-        const double xi = p[i]->x;
+        const double xi = p.X(i);
         auto beyond = [&](double x) { return x - xi > d; };
         // Walk up from leaf i, looking at right siblings.
         Int32 node = leaves + i;
@@ -258,7 +276,8 @@ private:
     bool DropNear(Int32 i, Int32 stop, Cell& cell)
     {
         bool any = false;
-        const TextFilePoint& centre = *p[i];
+        const double centreX = p.X(i);
+        const double centreY = p.Y(i);
         Int32* const list = members.data() + cell.begin;
         for (Int32 at = 0; at < cell.count;) {
             const Int32 j = list[at];
@@ -266,8 +285,8 @@ private:
                 list[at] = list[--cell.count];
                 continue;
             }
-            if (j > i && j < stop && std::fabs(centre.x - p[j]->x) <= d &&
-                std::fabs(centre.y - p[j]->y) <= d) {
+            if (j > i && j < stop && std::fabs(centreX - p.X(j)) <= d &&
+                std::fabs(centreY - p.Y(j)) <= d) {
                 dropped[size_t(j)] = 1;
                 Remove(j);
                 any = true;
@@ -279,7 +298,7 @@ private:
         return any;
     }
 
-    const TextFilePoint* const* p;
+    Points p;
     Int32 m;
     double d;
     std::vector<char> dropped;
@@ -305,9 +324,37 @@ void SortByX(std::vector<const TextFilePoint*>& sorted)
     QuickSortRecords(1, Int32(sorted.size()), context, nullptr);
 }
 
+using RecordScan = NearPointScan<RecordPoints>;
+using GridScan = NearPointScan<GridCellPoints>;
+
+// A grid's cells in the order the filter's sort leaves them: the same steps
+// on the same comparisons as SortByX, so the same order.
+bool LessCellByX(const void* a, const void* b, void* grid)
+{
+    const GridPoints& g = *static_cast<const GridPoints*>(grid);
+    return g.X(*static_cast<const Int32*>(a)) < g.X(*static_cast<const Int32*>(b));
+}
+
+void SortCellsByX(const GridPoints& grid, Int32* cells, size_t count)
+{
+    if (count < 2) return;
+    Int32 swap = 0;
+    SortContext context{&swap, LessCellByX, cells, Int32(sizeof(Int32))};
+    QuickSortRecords(1, Int32(count), context, const_cast<GridPoints*>(&grid));
+}
+
+// Keeps the cells the scan left standing, in order.
+void KeepSurvivors(std::vector<Int32>& cells, const GridScan& scan, size_t from = 0)
+{
+    size_t at = from;
+    for (size_t k = from; k < cells.size(); ++k)
+        if (!scan.Dropped(Int32(k - from))) cells[at++] = cells[k];
+    cells.resize(at);
+}
+
 // Appends copies of the points not dropped, in order; false without memory.
 bool AppendSurvivors(TQ_List<TextFilePoint>& target,
-                     const std::vector<const TextFilePoint*>& sorted, const NearPointScan* scan)
+                     const std::vector<const TextFilePoint*>& sorted, const RecordScan* scan)
 {
     Int32 survivors = 0;
     for (size_t k = 0; k < sorted.size(); ++k)
@@ -363,7 +410,7 @@ void FilterNearPoints(PointFileReader& reader)
             if (bucket.keep[k]) sorted.push_back(&bucket.points[k]);
         if (filtering) {
             SortByX(sorted);
-            NearPointScan scan(sorted.data(), Int32(sorted.size()), d);
+            RecordScan scan(RecordPoints{sorted.data()}, Int32(sorted.size()), d);
             anyDropped |= scan.Run();
             if (!AppendSurvivors(reader.points, sorted, &scan)) reader.points.Clear();
             SetReadingProgress(reader, q + 1);
@@ -379,13 +426,111 @@ void FilterNearPoints(PointFileReader& reader)
         sorted.clear();
         for (Int32 k = 0; k < reader.points.Count(); ++k) sorted.push_back(&reader.points[k]);
         SortByX(sorted);
-        NearPointScan scan(sorted.data(), Int32(sorted.size()), d);
+        RecordScan scan(RecordPoints{sorted.data()}, Int32(sorted.size()), d);
         anyDropped |= scan.Run();
         TQ_List<TextFilePoint> merged;
         if (!AppendSurvivors(merged, sorted, &scan)) merged.Clear();
         sorted.clear();
         reader.points = std::move(merged);
         SetReadingProgress(reader, steps);
+    }
+    reader.pointsKept = reader.points.Count();
+    if (anyDropped) RecomputeBox(reader);
+}
+
+// The heights of the cells a pass kept, by cell number: a bit per cell and
+// the heights of the cells kept in cell order, so the grid's own heights can
+// go before the last scan.
+class KeptHeights {
+public:
+    void Take(std::vector<double>& all, const std::vector<Int32>& cells)
+    {
+        bits.assign((all.size() + 63) / 64, 0);
+        for (const Int32 cell : cells) bits[size_t(cell) >> 6] |= UInt64(1) << (cell & 63);
+        before.resize(bits.size());
+        Int32 count = 0;
+        for (size_t word = 0; word < bits.size(); ++word) {
+            before[word] = count;
+            count += Int32(__builtin_popcountll(bits[word]));
+        }
+        heights.resize(size_t(count));
+        size_t at = 0;
+        for (size_t word = 0; word < bits.size(); ++word)
+            for (UInt64 left = bits[word]; left != 0; left &= left - 1)
+                heights[at++] = all[word * 64 + size_t(__builtin_ctzll(left))];
+        std::vector<double>().swap(all);
+    }
+
+    double At(Int32 cell) const
+    {
+        const size_t word = size_t(cell) >> 6;
+        const UInt64 lower = bits[word] & ((UInt64(1) << (cell & 63)) - 1);
+        return heights[size_t(before[word]) + size_t(__builtin_popcountll(lower))];
+    }
+
+private:
+    std::vector<UInt64> bits;
+    std::vector<Int32> before;
+    std::vector<double> heights;
+};
+
+// FilterNearPoints on a grid's cells: buckets of kBucketRows points in the
+// order read, each sorted and scanned, then all survivors once more; only the
+// points kept become records.
+void FilterNearGrid(PointFileReader& reader, GridPoints& grid)
+{
+    const Int32 total = grid.count;
+    const Int32 bucketCount = total / kBucketRows + (total % kBucketRows > 0 ? 1 : 0);
+    const Int32 steps = bucketCount + (bucketCount > 1 ? 1 : 0);
+    StartReadingPhase(reader, kTextFilter, steps);
+    const double d = reader.filterDistance;
+    const bool filtering = !(std::fabs(d) < kCoincide);
+    bool anyDropped = false;
+    reader.points.Clear();
+
+    std::vector<Int32> kept;
+    KeptHeights keptHeights;
+    bool sparse = false;  // the heights in keptHeights
+    bool failed = false;
+    try {
+        kept.reserve(size_t(total));
+        Int32 cell = 0;
+        const Int32 cells = Int32(grid.heights.size());
+        for (Int32 q = 0; q < bucketCount; ++q) {
+            const size_t from = kept.size();
+            for (Int32 taken = 0; taken < kBucketRows && cell < cells; ++cell)
+                if (!std::isnan(grid.heights[size_t(cell)])) {
+                    kept.push_back(cell);
+                    ++taken;
+                }
+            if (!filtering) continue;
+            SortCellsByX(grid, kept.data() + from, kept.size() - from);
+            GridScan scan(GridCellPoints{&grid, kept.data() + from}, Int32(kept.size() - from), d);
+            anyDropped |= scan.Run();
+            KeepSurvivors(kept, scan, from);
+            SetReadingProgress(reader, q + 1);
+        }
+        if (filtering && bucketCount > 1) {
+            keptHeights.Take(grid.heights, kept);
+            sparse = true;
+            SortCellsByX(grid, kept.data(), kept.size());
+            GridScan scan(GridCellPoints{&grid, kept.data()}, Int32(kept.size()), d);
+            anyDropped |= scan.Run();
+            KeepSurvivors(kept, scan);
+            SetReadingProgress(reader, steps);
+        }
+    } catch (const std::bad_alloc&) {
+        failed = true;
+    }
+    if (!failed && reader.points.Resize(Int32(kept.size()), true)) {
+        for (size_t k = 0; k < kept.size(); ++k) {
+            TextFilePoint& point = reader.points[Int32(k)];
+            point.x = grid.X(kept[k]);
+            point.y = grid.Y(kept[k]);
+            point.z = sparse ? keptHeights.At(kept[k]) : grid.heights[size_t(kept[k])];
+        }
+    } else {
+        reader.points.Clear();
     }
     reader.pointsKept = reader.points.Count();
     if (anyDropped) RecomputeBox(reader);
@@ -812,6 +957,11 @@ void FilterNearTextPoints(PointFileReader& reader)
 void FilterNearAscPoints(PointFileReader& reader)
 {
     FilterNearPoints(reader);
+}
+
+void FilterNearGridPoints(PointFileReader& reader, GridPoints& grid)
+{
+    FilterNearGrid(reader, grid);
 }
 
 bool PlaceTextHotspots(PointFileReader& reader)

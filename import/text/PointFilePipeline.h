@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "GSRoot.h"
 #include "foundation/ProgressWindow.h"
@@ -81,6 +82,37 @@ using ASCFilePoint = TextFilePoint;
 using ASCFilePtsCls = TextFilePtsCls;
 using ASCFileDatas = TextFileDatas;
 }  // namespace ASCFile
+
+// A grid's points in their compact form: the placement of the cells and one
+// height per cell read, so a large grid is held once, as numbers. The points
+// are the cells with a height, row by row from the north, west to east; their
+// positions are worked out as the grid reader works them out.
+struct GridPoints {
+    Int32 ncols = 1;
+    Int32 nrows = 0;
+    double xllcorner = 0.0;
+    double yllcorner = 0.0;
+    double cellsize = 0.0;
+    double factor = 1.0;  // metres per unit of the file
+    bool swapXY = false;
+    // Metres, in the order read; NaN: a cell without a point (a parsed
+    // number is never NaN).
+    std::vector<double> heights;
+    Int32 count = 0;  // cells with a height
+
+    // Cells are numbered in the order read; a file the pipeline takes holds
+    // fewer than 2^31 values.
+    double X(Int32 cell) const { return swapXY ? North(cell) : East(cell); }
+    double Y(Int32 cell) const { return swapXY ? East(cell) : North(cell); }
+
+private:
+    double East(Int32 cell) const { return (double(cell % ncols) * cellsize + xllcorner) * factor; }
+    double North(Int32 cell) const
+    {
+        const double rowY = double(nrows - 1 - cell / ncols) * cellsize + yllcorner;
+        return rowY * factor;
+    }
+};
 
 // The file is read in this many pieces, so the first phase shows progress.
 constexpr Int32 kReadPieces = 20;
@@ -195,6 +227,10 @@ bool ComparePointsByX(const TextFilePoint& a, const TextFilePoint& b);
 // The duplicate filter and merge: buckets into points (Filter... phase).
 void FilterNearTextPoints(PointFileReader& reader);
 void FilterNearAscPoints(PointFileReader& reader);
+// The same on a grid's compact form, as if its points filled the buckets in
+// order: the same points, in the same order, into points. The grid's heights
+// may be released on the way.
+void FilterNearGridPoints(PointFileReader& reader, GridPoints& grid);
 
 // Creates one survey point for every point in the import area, in one
 // undoable step; false when the hotspot defaults cannot be read or a point

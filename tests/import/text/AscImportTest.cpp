@@ -235,6 +235,92 @@ TEST_F(AscImportTest, SampleGrids)
     }
 }
 
+// The compact grid form through the duplicate filter gives the points the
+// buckets of records give: the same points, order and heights, with NODATA
+// cells, fields without a number, cells missing or values beyond the grid,
+// over one bucket and over two (where the filter scans all points again).
+TEST_F(AscImportTest, CompactGridGivesThePointsOfTheRecords)
+{
+    const auto gridText = [](Int32 cols, Int32 rows, Int32 written, const char* extra) {
+        std::string text = "ncols " + std::to_string(cols) + "\nnrows " + std::to_string(rows) +
+                           "\nxllcenter 1000.5\nyllcorner -20\ncellsize 0.7\nNODATA_value -1\n";
+        for (Int32 cell = 0; cell < written; ++cell) {
+            // Heights repeat along rows and columns, some cells NODATA, some
+            // without a number.
+            const Int32 k = (cell * 7919) % 101;
+            text += k == 3 ? "-1" : k == 5 ? "x" : std::to_string(double(k % 13) * 0.25);
+            text += (cell + 1) % cols == 0 ? "\n" : " ";
+        }
+        return text + extra;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        Int16 unit;
+        bool swap;
+        double distance;
+    } cases[] = {
+        {"missing cells, no filter", gridText(9, 7, 50, ""), 0, false, 0.0},
+        {"feet, swapped, no filter", gridText(9, 7, 63, "1\n"), 3, true, 0.0},
+        {"values beyond, filter of a cell", gridText(9, 7, 63, "4 5 6\n"), 0, false, 0.7},
+        {"feet, swapped, wide filter", gridText(9, 7, 60, ""), 3, true, 2.0},
+        {"two buckets", gridText(460, 450, 460 * 450 - 5, ""), 0, false, 0.75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASCFile::ASCFileCls records;
+        records.unitCode = c.unit;
+        records.swapXY = c.swap;
+        records.filterDistance = c.distance;
+        ASSERT_TRUE(ReadAscGridFromBytes(records, c.text.data(), c.text.size()));
+        FilterNearAscPoints(records);
+
+        ASCFile::ASCFileCls compact;
+        compact.unitCode = c.unit;
+        compact.swapXY = c.swap;
+        compact.filterDistance = c.distance;
+        GridPoints grid;
+        ASSERT_TRUE(ReadAscGrid(compact, AssembleLines(c.text.data(), c.text.size(), false), grid));
+        FilterNearGridPoints(compact, grid);
+
+        EXPECT_EQ(compact.pointsRead, records.pointsRead);
+        EXPECT_EQ(compact.pointsKept, records.pointsKept);
+        EXPECT_EQ(compact.cellsSkipped, records.cellsSkipped);
+        EXPECT_EQ(compact.cellsMissing, records.cellsMissing);
+        EXPECT_EQ(compact.valuesBeyondGrid, records.valuesBeyondGrid);
+        EXPECT_EQ(compact.leftOutPlaces.total, records.leftOutPlaces.total);
+        EXPECT_EQ(compact.xMin, records.xMin);
+        EXPECT_EQ(compact.yMax, records.yMax);
+        ASSERT_EQ(compact.points.Count(), records.points.Count());
+        Int32 differing = 0;
+        for (Int32 i = 0; i < records.points.Count(); ++i) {
+            const TextFilePoint& a = compact.points[i];
+            const TextFilePoint& b = records.points[i];
+            if (a.x != b.x || a.y != b.y || a.z != b.z || !a.code.IsNull()) ++differing;
+        }
+        EXPECT_EQ(differing, 0);
+        if (c.distance == 0.0) {
+            // Unfiltered, the points are the parser's cells, in its order.
+            ASCFile::ASCFileCls parsed;
+            parsed.unitCode = c.unit;
+            parsed.swapXY = c.swap;
+            std::vector<Cell> cells;
+            AscParseCounts counts;
+            ASSERT_TRUE(Parse(parsed, c.text, cells, counts));
+            ASSERT_EQ(Int64(cells.size()), Int64(compact.points.Count()));
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const TextFilePoint& a = compact.points[Int32(i)];
+                if (a.x != cells[i].x || a.y != cells[i].y || a.z != cells[i].z) ++differing;
+            }
+            EXPECT_EQ(differing, 0);
+        }
+        // The filter dropped points where it was asked to.
+        if (c.distance > 0.0) {
+            EXPECT_LT(records.pointsKept, records.pointsRead);
+        }
+    }
+}
+
 }  // namespace
 
 // The reading as the ASC command runs it: the file, the options dialog, the
