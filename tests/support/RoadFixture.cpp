@@ -42,13 +42,7 @@ Stored Read(const API_Element& element, bool sidewalk)
         EXPECT_TRUE(TransferRightPerimeter(view, b, 0));
         object.edgeA = sitefixture::Items(a);
         object.edgeB = sitefixture::Items(b);
-        if (!sidewalk) {
-            TQ_List<API_Coord3D> left, right;
-            EXPECT_TRUE(TransferRoadLeftEdge(view, left, 0));
-            EXPECT_TRUE(TransferRoadRightEdge(view, right, 0));
-            object.left = sitefixture::Items(left);
-            object.right = sitefixture::Items(right);
-        }
+        if (!sidewalk) sitefixture::ReadRoadEdges(view, object.left, object.right);
     };
     if (sidewalk)
         sitefixture::ReadParams<SideWalkLP>(element, read);

@@ -27,6 +27,14 @@ API_Element Reread(const API_Element& element)
     return Reread(element.header.guid);
 }
 
+bool TagAsTerrain(const API_Element& mesh)
+{
+    ElementTag tag;
+    tag.meshGuid = mesh.header.guid;
+    tag.meshStamp = mesh.header.stamp;
+    return tag.Write(TagKind::TerrainMesh, mesh);
+}
+
 std::vector<API_Element> Tagged(TagKind kind)
 {
     std::vector<API_Element> found;
@@ -86,10 +94,7 @@ void SiteFixture::SetUp()
     shape.contours = {{{0, 0, z(0, 0)}, {s, 0, z(s, 0)}, {s, s, z(s, s)}, {0, s, z(0, s)}}};
     terrain = CreateMesh(shape);
     ASSERT_EQ(terrain.header.type, API_MeshID);
-    ElementTag tag;
-    tag.meshGuid = terrain.header.guid;
-    tag.meshStamp = terrain.header.stamp;
-    ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
+    ASSERT_TRUE(sitefixture::TagAsTerrain(terrain));
 }
 
 void SiteFixture::TearDown()

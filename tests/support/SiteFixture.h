@@ -93,6 +93,20 @@ std::vector<TQ_Coord3DLong> NodesInPlan(const API_Element& element)
     return plan;
 }
 
+// The stored "road_SX" and "road_DX", through a bound view.
+template <typename View>
+void ReadRoadEdges(View& view, std::vector<API_Coord3D>& left, std::vector<API_Coord3D>& right)
+{
+    TQ_List<API_Coord3D> l, r;
+    EXPECT_TRUE(TransferRoadLeftEdge(view, l, 0));
+    EXPECT_TRUE(TransferRoadRightEdge(view, r, 0));
+    left = Items(l);
+    right = Items(r);
+}
+
+// Tags the mesh as a terrain, as the terrain tool leaves it.
+bool TagAsTerrain(const API_Element& mesh);
+
 // Every object tagged as the kind, in the host's order.
 std::vector<API_Element> Tagged(TagKind kind);
 // Every object of the loaded library part of that name.

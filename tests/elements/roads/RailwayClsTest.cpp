@@ -75,11 +75,7 @@ protected:
             object.element = element;
             sitefixture::ReadParams<RailwayLP>(element, [&](RailwayLP& view) {
                 object.operatorName = sitefixture::OperatorName(view);
-                TQ_List<API_Coord3D> left, right;
-                EXPECT_TRUE(TransferRoadLeftEdge(view, left, 0));
-                EXPECT_TRUE(TransferRoadRightEdge(view, right, 0));
-                object.left = sitefixture::Items(left);
-                object.right = sitefixture::Items(right);
+                sitefixture::ReadRoadEdges(view, object.left, object.right);
             });
             objects.push_back(object);
         }

@@ -285,10 +285,7 @@ TEST_F(RoadClsTest, ObjectsStandAtAbsoluteZeroOnAnyStory)
     shape.story = 1;
     const API_Element raised = CreateMesh(shape);
     ASSERT_EQ(raised.header.type, API_MeshID);
-    ElementTag tag;
-    tag.meshGuid = raised.header.guid;
-    tag.meshStamp = raised.header.stamp;
-    ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, raised));
+    ASSERT_TRUE(sitefixture::TagAsTerrain(raised));
     const API_Element line = Polyline({{20, 100}, {120, 100}});
     ExpectRoadDialog();
     RoadCls road;

@@ -269,10 +269,7 @@ protected:
         shape.level = level;
         API_Element mesh = CreateMesh(shape);
         EXPECT_EQ(mesh.header.type, API_MeshID);
-        ElementTag tag;
-        tag.meshGuid = mesh.header.guid;
-        tag.meshStamp = mesh.header.stamp;
-        EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+        EXPECT_TRUE(sitefixture::TagAsTerrain(mesh));
         return mesh;
     }
 
