@@ -32,7 +32,7 @@ API_Element CreateTagged(Int32 type, Int32 kind)
     return element;
 }
 
-API_Element PlaceSurveyPoint(double x, double y, double z, Int16 story)
+API_Element PlaceTerrainPoint(double x, double y, Int16 story, ElementTag tag)
 {
     API_Element element;
     std::memset(&element, 0, sizeof element);
@@ -41,11 +41,16 @@ API_Element PlaceSurveyPoint(double x, double y, double z, Int16 story)
     element.header.story = story;
     element.hotspot.position = {x, y};
     EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
+    EXPECT_TRUE(tag.Write(TagKind::TerrainPoint, element));
+    return element;
+}
+
+API_Element PlaceSurveyPoint(double x, double y, double z, Int16 story)
+{
     ElementTag tag;
     tag.name.AssignAnsi("P");
     tag.value = z;
-    EXPECT_TRUE(tag.Write(TagKind::TerrainPoint, element));
-    return element;
+    return PlaceTerrainPoint(x, y, story, tag);
 }
 
 Int32 LoadedObjectPart(const char* name)

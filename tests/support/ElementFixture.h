@@ -7,9 +7,14 @@
 
 #include "APIElements.h"
 #include "HostSim.h"
+#include "params/ElementTag.h"
 
 // A new element of the type on layer 1, tagged as the kind unless kind is 0.
 API_Element CreateTagged(Int32 type, Int32 kind);
+
+// A hotspot at (x, y) on layer 1 and the story, tagged as a terrain point
+// with the tag's name, number, height and comment.
+API_Element PlaceTerrainPoint(double x, double y, Int16 story, ElementTag tag);
 
 // A survey point: a hotspot at (x, y) on layer 1 and the story tagged as a
 // terrain point "P" of height z.

@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "APIElements.h"
-#include "HostFixture.h"
+#include "SiteFixture.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_Poly.h"
 
 namespace roadfixture {
 
-inline double PlaneZ(double x, double y)
-{
-    return 100.0 + 0.1 * x + 0.05 * y;
-}
+using sitefixture::PlaneZ;
+using sitefixture::Reread;
 
 // What one placed road-like object holds, in its own frame.
 struct Stored {
@@ -28,22 +26,17 @@ struct Stored {
     std::vector<API_Coord3D> right;     // "road_DX"
 };
 
-// The element as it is stored now.
-API_Element Reread(const API_Element& element);
+// The stored object, read through the road's or the sidewalk's view.
+Stored Read(const API_Element& element, bool sidewalk);
 // A point of the object's frame in the plan.
 API_Coord ToPlan(const API_Element& object, double x, double y);
 
 }  // namespace roadfixture
 
-class RoadFixture : public HostTest {
+class RoadFixture : public SiteFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    // A polyline through the points, on layer 1.
-    API_Element Polyline(const std::vector<API_Coord>& points);
-    // A fill round the corners, on layer 1.
-    API_Element Fill(const std::vector<API_Coord>& corners);
     // A road of the width, centred on the line, through the dialog; its
     // result object.
     API_Element MakeRoad(const std::vector<API_Coord>& line, double width);
@@ -57,7 +50,4 @@ protected:
     std::vector<roadfixture::Stored> Objects(Int32 tagKind, bool sidewalk);
     const roadfixture::Stored* Find(const std::vector<roadfixture::Stored>& objects,
                                     const char* operatorName);
-
-    API_Element terrain;
-    std::vector<API_Guid> contourUpdates;
 };

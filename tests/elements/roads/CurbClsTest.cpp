@@ -12,11 +12,10 @@
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
-#include "HostFixture.h"
-#include "MeshFixture.h"
 #include "Model3D.h"
 #include "SimInput.h"
 #include "SimInterface.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/CurbSettingsDialog.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
@@ -27,97 +26,33 @@
 
 namespace {
 
-double PlaneZ(double x, double y)
-{
-    return 100.0 + 0.1 * x + 0.05 * y;
-}
+using sitefixture::PlaneZ;
 
-class CurbClsTest : public HostTest {
+class CurbClsTest : public SiteFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LoadAddonLibrary(host));
+        ASSERT_NO_FATAL_FAILURE(SiteFixture::SetUp());
         gAppData->curbSettings.SetDefaults();
-        MeshShape shape;
-        shape.contours = {{{0, 0, PlaneZ(0, 0)},
-                           {200, 0, PlaneZ(200, 0)},
-                           {200, 200, PlaneZ(200, 200)},
-                           {0, 200, PlaneZ(0, 200)}}};
-        terrain = CreateMesh(shape);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
-    }
-    void TearDown() override { gSettingsMode = 0; }
-
-    API_Element Polyline(const std::vector<API_Coord>& points)
-    {
-        API_Element line;
-        std::memset(&line, 0, sizeof line);
-        line.header.type = API_PolyLineID;
-        line.header.layer = 1;
-        line.polyLine.poly = {Int32(points.size()), 1, 0};
-        std::vector<API_Coord> coords{{0, 0}};
-        coords.insert(coords.end(), points.begin(), points.end());
-        std::vector<Int32> ends{0, Int32(points.size())};
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        memo.coords = Handle(coords);
-        memo.contourEnds = Handle(ends);
-        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
-        HostDisposeElementMemo(&memo);
-        return line;
-    }
-
-    template <typename T>
-    static T** Handle(const std::vector<T>& items)
-    {
-        GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
-        if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-        return reinterpret_cast<T**>(handle);
     }
 
     // A curb along (20, 100) (120, 100) (120, 150), the user pointing at c.
     Int32 Lay(const API_Coord& c)
     {
         const API_Element line = Polyline({{20, 100}, {120, 100}, {120, 150}});
-        host.UI().ExpectDialog(kCurbSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+        ExpectOk(kCurbSettingsDialogId);
         host.Input().QueuePoint({c.x, c.y, 0});
         CurbCls curb;
         return curb.CreateAlongPolyline(line, terrain);
     }
 
-    static std::vector<API_Element> Curbs()
-    {
-        std::vector<API_Element> curbs;
-        for (const API_Element& element : ElementsOfType(API_ObjectID)) {
-            ElementTag tag;
-            if (tag.Read(TagKind::Curb, element)) curbs.push_back(element);
-        }
-        return curbs;
-    }
+    static std::vector<API_Element> Curbs() { return sitefixture::Tagged(TagKind::Curb); }
 
     // The stored nodes in the plan.
     static std::vector<TQ_Coord3DLong> Nodes(const API_Element& curb)
     {
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        EXPECT_EQ(GetElementMemo(&memo, curb), NoError);
-        CurbLP view;
-        view.Bind(memo.params);
-        TQ_List<TQ_Coord3DLong> nodes;
-        EXPECT_TRUE(TransferCurbNodes(view, nodes, 0));
-        view.SetUnbound();
-        DisposeElementMemo(memo);
-        std::vector<TQ_Coord3DLong> plan;
-        for (Int32 i = 0; i < nodes.Count(); ++i)
-            plan.push_back({nodes[i].x + curb.object.position.x,
-                            nodes[i].y + curb.object.position.y, nodes[i].z, nodes[i].tag});
-        return plan;
+        return sitefixture::NodesInPlan<CurbLP>(curb);
     }
-
-    API_Element terrain;
 };
 
 TEST_F(CurbClsTest, SideDecidesTheDirectionOfThePath)
@@ -181,7 +116,7 @@ TEST_F(CurbClsTest, CommandsThatEndEarlyOrFail)
     // A cancelled side input ends the command; another input error is 35.
     const API_Element line = Polyline({{20, 100}, {120, 100}});
     for (const auto& [error, result] : {std::pair{APIERR_CANCEL, 0}, {APIERR_GENERAL, 35}}) {
-        host.UI().ExpectDialog(kCurbSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+        ExpectOk(kCurbSettingsDialogId);
         host.Input().QueueError(error);
         CurbCls cancelled;
         EXPECT_EQ(cancelled.CreateAlongPolyline(line, terrain), result);

@@ -13,11 +13,10 @@
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
-#include "HostFixture.h"
-#include "MeshFixture.h"
 #include "Model3D.h"
 #include "SimAttributes.h"
 #include "SimInterface.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/DitchSettingsDialog.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
@@ -29,10 +28,7 @@
 
 namespace {
 
-double PlaneZ(double x, double y)
-{
-    return 100.0 + 0.1 * x + 0.05 * y;
-}
+using sitefixture::PlaneZ;
 
 struct DitchObject {
     API_Element element;
@@ -40,61 +36,20 @@ struct DitchObject {
     std::vector<TQ_Coord3DLong> axis;  // in the plan
 };
 
-class DitchClsTest : public HostTest {
+class DitchClsTest : public SiteFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LoadAddonLibrary(host));
+        ASSERT_NO_FATAL_FAILURE(SiteFixture::SetUp());
         gAppData->ditchSettings.SetDefaults();
-        MeshShape shape;
-        shape.contours = {{{0, 0, PlaneZ(0, 0)},
-                           {200, 0, PlaneZ(200, 0)},
-                           {200, 200, PlaneZ(200, 200)},
-                           {0, 200, PlaneZ(0, 200)}}};
-        terrain = CreateMesh(shape);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
         std::memset(&noRoad, 0, sizeof noRoad);
-    }
-    void TearDown() override { gSettingsMode = 0; }
-
-    API_Element Polyline(const std::vector<API_Coord>& points)
-    {
-        API_Element line;
-        std::memset(&line, 0, sizeof line);
-        line.header.type = API_PolyLineID;
-        line.header.layer = 1;
-        line.polyLine.poly = {Int32(points.size()), 1, 0};
-        std::vector<API_Coord> coords{{0, 0}};
-        coords.insert(coords.end(), points.begin(), points.end());
-        std::vector<Int32> ends{0, Int32(points.size())};
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        memo.coords = Handle(coords);
-        memo.contourEnds = Handle(ends);
-        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
-        HostDisposeElementMemo(&memo);
-        return line;
-    }
-
-    template <typename T>
-    static T** Handle(const std::vector<T>& items)
-    {
-        GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
-        if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-        return reinterpret_cast<T**>(handle);
     }
 
     // A ditch along the line from (20, 100) to (120, 100).
     Int32 Dig(const API_Element& road, bool withRoad, Int16 radio = 0)
     {
         const API_Element line = Polyline({{20, 100}, {120, 100}});
-        host.UI().ExpectDialog(kDitchSettingsDialogId, [radio](sim::DialogDriver& d) {
-            if (radio != 0) d.Choose(radio);
-            d.Click(1);
-        });
+        ExpectChoiceOk(kDitchSettingsDialogId, radio);
         DitchCls ditch;
         return ditch.CreateAlongPolyline(line, terrain, road, withRoad);
     }
@@ -102,25 +57,11 @@ protected:
     static std::vector<DitchObject> Objects()
     {
         std::vector<DitchObject> objects;
-        for (const API_Element& element : ElementsOfType(API_ObjectID)) {
-            ElementTag tag;
-            if (!tag.Read(TagKind::Ditch, element)) continue;
+        for (const API_Element& element : sitefixture::Tagged(TagKind::Ditch)) {
             DitchObject object;
             object.element = element;
             object.cut = ParamNumber(element, "onlyCut") != 0;
-            API_ElementMemo memo;
-            std::memset(&memo, 0, sizeof memo);
-            EXPECT_EQ(GetElementMemo(&memo, element), NoError);
-            DitchLP view;
-            view.Bind(memo.params);
-            TQ_List<TQ_Coord3DLong> nodes;
-            EXPECT_TRUE(TransferCurbNodes(view, nodes, 0));
-            view.SetUnbound();
-            DisposeElementMemo(memo);
-            for (Int32 i = 0; i < nodes.Count(); ++i)
-                object.axis.push_back({nodes[i].x + element.object.position.x,
-                                       nodes[i].y + element.object.position.y, nodes[i].z,
-                                       nodes[i].tag});
+            object.axis = sitefixture::NodesInPlan<DitchLP>(element);
             objects.push_back(object);
         }
         return objects;
@@ -130,11 +71,9 @@ protected:
     {
         GS::Array<API_Guid> all;
         for (const API_Element& e : ElementsOfType(API_ObjectID)) all.Push(e.header.guid);
-        ASSERT_EQ(SetLayerFlagsByName(LayerFlags{}, TQ_String("LV_Operators")), NoError);
-        ASSERT_EQ(HostDeleteElements(all), NoError);
+        sitefixture::DeleteWithOperators(all);
     }
 
-    API_Element terrain;
     API_Element noRoad;
 };
 
@@ -272,7 +211,7 @@ TEST_F(DitchClsTest, FailuresAnswerAndLeaveNothing)
     // A line leaving the terrain has no heights there: the ditch used to lie
     // at 0.
     const API_Element line = Polyline({{20, 100}, {260, 100}});
-    host.UI().ExpectDialog(kDitchSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    ExpectOk(kDitchSettingsDialogId);
     DitchCls ditch;
     EXPECT_EQ(ditch.CreateAlongPolyline(line, terrain, noRoad, false), 26);
     // A failed result object used to leave its cut object cutting the

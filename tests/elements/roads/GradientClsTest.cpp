@@ -18,6 +18,7 @@
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/GradientSettingsDialog.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -49,10 +50,7 @@ protected:
                            {x0 + 200, 200, z(x0 + 200, 200)},
                            {x0, 200, z(x0, 200)}}};
         API_Element mesh = CreateMesh(shape);
-        ElementTag tag;
-        tag.meshGuid = mesh.header.guid;
-        tag.meshStamp = mesh.header.stamp;
-        EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+        EXPECT_TRUE(sitefixture::TagAsTerrain(mesh));
         return mesh;
     }
 

@@ -16,11 +16,10 @@
 #include "APIParams.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
-#include "HostFixture.h"
-#include "MeshFixture.h"
 #include "Model3D.h"
 #include "SimInput.h"
 #include "SimInterface.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/RailwaySettingsDialog.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
@@ -36,10 +35,7 @@
 
 namespace {
 
-double PlaneZ(double x, double y)
-{
-    return 100.0 + 0.1 * x + 0.05 * y;
-}
+using sitefixture::PlaneZ;
 
 enum : Int16 {
     kOk = 1,
@@ -58,92 +54,29 @@ struct RailwayObject {
     std::vector<API_Coord3D> right;
 };
 
-class RailwayClsTest : public HostTest {
+class RailwayClsTest : public SiteFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LoadAddonLibrary(host));
+        ASSERT_NO_FATAL_FAILURE(SiteFixture::SetUp());
         gAppData->railwaySettings.SetDefaults();
         gAppData->generalSettings.SetDefaults();
         gAppData->generalSettings.roadWidth = 4.0;
-        MeshShape shape;
-        shape.contours = {{{0, 0, PlaneZ(0, 0)},
-                           {200, 0, PlaneZ(200, 0)},
-                           {200, 200, PlaneZ(200, 200)},
-                           {0, 200, PlaneZ(0, 200)}}};
-        terrain = CreateMesh(shape);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
-        contourUpdates = 0;
-        gPaintContourServices = {[](const API_Element&) { return true; },
-                                 [](const API_Element&) { ++contourUpdates; }};
-    }
-    void TearDown() override
-    {
-        gPaintContourServices = {nullptr, nullptr};
-        gSettingsMode = 0;
+        HearContourUpdates();
     }
 
-    API_Element Polyline(const std::vector<API_Coord>& points)
-    {
-        API_Element line;
-        std::memset(&line, 0, sizeof line);
-        line.header.type = API_PolyLineID;
-        line.header.layer = 1;
-        line.polyLine.poly = {Int32(points.size()), 1, 0};
-        std::vector<API_Coord> coords{{0, 0}};
-        coords.insert(coords.end(), points.begin(), points.end());
-        std::vector<Int32> ends{0, Int32(points.size())};
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        memo.coords = Handle(coords);
-        memo.contourEnds = Handle(ends);
-        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
-        HostDisposeElementMemo(&memo);
-        return line;
-    }
-
-    template <typename T>
-    static T** Handle(const std::vector<T>& items)
-    {
-        GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
-        if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-        return reinterpret_cast<T**>(handle);
-    }
-
-    void ExpectDialog(Int16 typeItem = 0)
-    {
-        host.UI().ExpectDialog(kRailwaySettingsDialogId, [typeItem](sim::DialogDriver& d) {
-            if (typeItem != 0) d.Choose(typeItem);
-            d.Click(kOk);
-        });
-    }
+    void ExpectDialog(Int16 typeItem = 0) { ExpectChoiceOk(kRailwaySettingsDialogId, typeItem); }
 
     static std::vector<RailwayObject> Objects()
     {
         std::vector<RailwayObject> objects;
-        for (const API_Element& element : ElementsOfType(API_ObjectID)) {
-            ElementTag tag;
-            if (!tag.Read(TagKind::Railway, element)) continue;
+        for (const API_Element& element : sitefixture::Tagged(TagKind::Railway)) {
             RailwayObject object;
             object.element = element;
-            API_ElementMemo memo;
-            std::memset(&memo, 0, sizeof memo);
-            EXPECT_EQ(GetElementMemo(&memo, element), NoError);
-            RailwayLP view;
-            view.Bind(memo.params);
-            TQ_String name;
-            EXPECT_TRUE(view.AccessString(name, 7, 0));
-            object.operatorName = name.ToUniString().ToUtf8();
-            TQ_List<API_Coord3D> left, right;
-            EXPECT_TRUE(TransferRoadLeftEdge(view, left, 0));
-            EXPECT_TRUE(TransferRoadRightEdge(view, right, 0));
-            object.left.assign(left.Data(), left.Data() + left.Count());
-            object.right.assign(right.Data(), right.Data() + right.Count());
-            view.SetUnbound();
-            DisposeElementMemo(memo);
+            sitefixture::ReadParams<RailwayLP>(element, [&](RailwayLP& view) {
+                object.operatorName = sitefixture::OperatorName(view);
+                sitefixture::ReadRoadEdges(view, object.left, object.right);
+            });
             objects.push_back(object);
         }
         return objects;
@@ -162,8 +95,7 @@ protected:
         GS::Array<API_Guid> all;
         for (const API_Element& e : ElementsOfType(API_ObjectID)) all.Push(e.header.guid);
         for (const API_Element& e : ElementsOfType(API_PolyLineID)) all.Push(e.header.guid);
-        ASSERT_EQ(SetLayerFlagsByName(LayerFlags{}, TQ_String("LV_Operators")), NoError);
-        ASSERT_EQ(HostDeleteElements(all), NoError);
+        sitefixture::DeleteWithOperators(all);
     }
 
     // A railway along a straight line from (20, 100) to (120, 100).
@@ -174,12 +106,7 @@ protected:
         RailwayCls railway;
         return railway.CreateAlongPolyline(line, terrain);
     }
-
-    API_Element terrain;
-    static int contourUpdates;
 };
-
-int RailwayClsTest::contourUpdates = 0;
 
 TEST_F(RailwayClsTest, AlignmentsWithWidthFour)
 {
@@ -224,7 +151,7 @@ TEST_F(RailwayClsTest, AlignmentsWithWidthFour)
         EXPECT_EQ(at.y, c.left);
         RemoveAll();
     }
-    EXPECT_EQ(contourUpdates, 4);
+    EXPECT_EQ(contourUpdates.size(), 4u);
 }
 
 TEST_F(RailwayClsTest, RefusalsAndCancel)
@@ -243,7 +170,7 @@ TEST_F(RailwayClsTest, RefusalsAndCancel)
     EXPECT_EQ(cancelled.CreateAlongPolyline(open, terrain), 0);
     EXPECT_EQ(gAppData->railwaySettings.cutExtension, 2.0);
     EXPECT_TRUE(ElementsOfType(API_ObjectID).empty());
-    EXPECT_EQ(contourUpdates, 0);
+    EXPECT_EQ(contourUpdates.size(), 0u);
 }
 
 TEST_F(RailwayClsTest, FailedPlacementTakesBackWhatItPlaced)
@@ -259,7 +186,7 @@ TEST_F(RailwayClsTest, FailedPlacementTakesBackWhatItPlaced)
         EXPECT_TRUE(host.Models().Links().empty());
         EXPECT_FALSE(gOwnElementCreation);
     }
-    EXPECT_EQ(contourUpdates, 0);
+    EXPECT_EQ(contourUpdates.size(), 0u);
 }
 
 TEST_F(RailwayClsTest, DefaultsKeepTheirOwnGaugeAndTieDistance)
@@ -336,15 +263,8 @@ TEST_F(RailwayClsTest, EditingWritesOnlyFlaggedFields)
 
 TEST_F(RailwayClsTest, RailwayFromAFillBetweenTwoPickedSides)
 {
-    TQ_List<API_Coord> points;
-    for (const API_Coord& p :
-         std::vector<API_Coord>{{20, 96}, {120, 96}, {120, 104}, {20, 104}, {20, 96}})
-        points.Insert(p, -1);
-    FillAttributes attributes{};
-    attributes.layer = 1;
     API_Element fill;
-    std::memset(&fill, 0, sizeof fill);
-    ASSERT_EQ(CreateFillFromCoords(points, attributes, fill), 1);
+    ASSERT_NO_FATAL_FAILURE(fill = Rectangle(20, 96, 120, 104));
     host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_FALSE(d.Enabled(9));
         EXPECT_FALSE(d.Enabled(kTypeRight));
@@ -368,21 +288,14 @@ TEST_F(RailwayClsTest, RailwayFromAFillBetweenTwoPickedSides)
         std::sort(ys.begin(), ys.end());
         EXPECT_EQ(ys, (std::vector<double>{96, 104}));
     }
-    EXPECT_EQ(contourUpdates, 1);
+    EXPECT_EQ(contourUpdates.size(), 1u);
 }
 
 TEST_F(RailwayClsTest, TheButtonChoosesByTheSelection)
 {
     // A fill and a line together: neither is laid, the defaults open.
-    TQ_List<API_Coord> points;
-    for (const API_Coord& p :
-         std::vector<API_Coord>{{20, 96}, {120, 96}, {120, 104}, {20, 104}, {20, 96}})
-        points.Insert(p, -1);
-    FillAttributes attributes{};
-    attributes.layer = 1;
     API_Element fill;
-    std::memset(&fill, 0, sizeof fill);
-    ASSERT_EQ(CreateFillFromCoords(points, attributes, fill), 1);
+    ASSERT_NO_FATAL_FAILURE(fill = Rectangle(20, 96, 120, 104));
     const API_Element line = Polyline({{20, 100}, {120, 100}});
     SelectElements({fill, line, terrain});
     host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {

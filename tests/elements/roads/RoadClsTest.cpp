@@ -17,12 +17,13 @@
 #include "APIParams.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
-#include "HostFixture.h"
 #include "MeshFixture.h"
 #include "Model3D.h"
+#include "RoadFixture.h"
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "SimReport.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/RoadSettingsDialog.h"
 #include "elements/roads/RoadGeometry.h"
 #include "params/AppData.h"
@@ -38,98 +39,29 @@
 
 namespace {
 
-double PlaneZ(double x, double y)
-{
-    return 100.0 + 0.1 * x + 0.05 * y;
-}
-
-std::vector<API_Guid> gContourUpdates;
+using sitefixture::PlaneZ;
 
 // What one placed road object holds.
-struct RoadObject {
-    API_Element element;
-    std::string operatorName;
-    std::vector<TQ_Coord3DLong> edgeA;  // perimetro_base_SX, in the object's frame
-    std::vector<TQ_Coord3DLong> edgeB;
-    std::vector<API_Coord3D> left;  // road_SX
-    std::vector<API_Coord3D> right;
+struct RoadObject : roadfixture::Stored {
     std::vector<std::pair<std::string, std::string>> others;  // every other parameter as text
     ElementTag tag;
     double meshLevel = 0.0;
     Int32 idTerrain = 0;
 };
 
-class RoadClsTest : public HostTest {
+class RoadClsTest : public SiteFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LoadAddonLibrary(host));
+        ASSERT_NO_FATAL_FAILURE(SiteFixture::SetUp());
         gAppData->roadSettings.SetDefaults();
         gAppData->generalSettings.SetDefaults();
         gAppData->generalSettings.roadWidth = 6.0;
-        MeshShape shape;
-        shape.contours = {{{0, 0, PlaneZ(0, 0)},
-                           {200, 0, PlaneZ(200, 0)},
-                           {200, 200, PlaneZ(200, 200)},
-                           {0, 200, PlaneZ(0, 200)}}};
-        terrain = CreateMesh(shape);
-        ASSERT_EQ(terrain.header.type, API_MeshID);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
-        gContourUpdates.clear();
-        gPaintContourServices = {
-            [](const API_Element&) { return true; },
-            [](const API_Element& mesh) { gContourUpdates.push_back(mesh.header.guid); }};
-    }
-    void TearDown() override
-    {
-        gPaintContourServices = {nullptr, nullptr};
-        gSettingsMode = 0;
-    }
-
-    // A polyline through the points; arcs as (first point index from 1,
-    // bulge angle).
-    API_Element Polyline(const std::vector<API_Coord>& points,
-                         const std::vector<std::pair<Int32, double>>& arcs = {})
-    {
-        API_Element line;
-        std::memset(&line, 0, sizeof line);
-        line.header.type = API_PolyLineID;
-        line.header.layer = 1;
-        line.polyLine.poly = {Int32(points.size()), 1, Int32(arcs.size())};
-        std::vector<API_Coord> coords{{0, 0}};
-        coords.insert(coords.end(), points.begin(), points.end());
-        std::vector<Int32> ends{0, Int32(points.size())};
-        std::vector<API_PolyArc> polyArcs;
-        for (const auto& [begin, angle] : arcs) polyArcs.push_back({begin, begin + 1, angle});
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        memo.coords = Handle(coords);
-        memo.contourEnds = Handle(ends);
-        memo.arcs = Handle(polyArcs);
-        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
-        HostDisposeElementMemo(&memo);
-        return line;
-    }
-
-    template <typename T>
-    static T** Handle(const std::vector<T>& items)
-    {
-        GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
-        if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-        return reinterpret_cast<T**>(handle);
+        HearContourUpdates();
     }
 
     // Confirms the road dialog with the road type chosen (0: as it opens).
-    void ExpectRoadDialog(Int16 typeItem = 0)
-    {
-        host.UI().ExpectDialog(kRoadSettingsDialogId, [typeItem](sim::DialogDriver& d) {
-            if (typeItem != 0) d.Choose(typeItem);
-            d.Click(1);
-        });
-    }
+    void ExpectRoadDialog(Int16 typeItem = 0) { ExpectChoiceOk(kRoadSettingsDialogId, typeItem); }
 
     Int32 Generate(const API_Element& line)
     {
@@ -142,44 +74,27 @@ protected:
         std::vector<RoadObject> objects;
         for (const API_Element& element : ElementsOfType(API_ObjectID)) {
             RoadObject object;
-            object.element = element;
             if (!object.tag.Read(TagKind::Road, element)) continue;
-            API_ElementMemo memo;
-            std::memset(&memo, 0, sizeof memo);
-            EXPECT_EQ(GetElementMemo(&memo, element), NoError);
-            RoadLP view;
-            view.Bind(memo.params);
-            TQ_String name;
-            EXPECT_TRUE(view.AccessString(name, 7, 0));
-            object.operatorName = name.ToUniString().ToUtf8();
-            TQ_List<TQ_Coord3DLong> a, b;
-            TQ_List<API_Coord3D> left, right;
-            EXPECT_TRUE(TransferLeftPerimeter(view, a, 0));
-            EXPECT_TRUE(TransferRightPerimeter(view, b, 0));
-            EXPECT_TRUE(TransferRoadLeftEdge(view, left, 0));
-            EXPECT_TRUE(TransferRoadRightEdge(view, right, 0));
-            object.edgeA.assign(a.Data(), a.Data() + a.Count());
-            object.edgeB.assign(b.Data(), b.Data() + b.Count());
-            object.left.assign(left.Data(), left.Data() + left.Count());
-            object.right.assign(right.Data(), right.Data() + right.Count());
-            object.meshLevel = view.GetDoubleByName("original_mesh_level");
-            EXPECT_TRUE(view.AccessLong(object.idTerrain, 6, 0));
-            const Int32 count = Int32(BMGetHandleSize(reinterpret_cast<GSHandle>(memo.params)) /
-                                      GSSize(sizeof(API_AddParType)));
-            for (Int32 i = 0; i < count; ++i) {
-                const API_AddParType& record = (*memo.params)[i];
-                if (std::string(record.name) == "operatore") continue;
-                std::string value;
-                if (record.dim1 > 0 && record.value.array != nullptr)
-                    value.assign(*record.value.array, size_t(BMGetHandleSize(record.value.array)));
-                else if (record.typeID == APIParT_CString)
-                    value = GS::UniString(record.value.uStr).ToUtf8();
-                else
-                    value = std::to_string(record.value.real);
-                object.others.push_back({record.name, value});
-            }
-            view.SetUnbound();
-            DisposeElementMemo(memo);
+            static_cast<roadfixture::Stored&>(object) = roadfixture::Read(element, false);
+            sitefixture::ReadParams<RoadLP>(element, [&](RoadLP& view, API_AddParType** params) {
+                object.meshLevel = view.GetDoubleByName("original_mesh_level");
+                EXPECT_TRUE(view.AccessLong(object.idTerrain, 6, 0));
+                const Int32 count = Int32(BMGetHandleSize(reinterpret_cast<GSHandle>(params)) /
+                                          GSSize(sizeof(API_AddParType)));
+                for (Int32 i = 0; i < count; ++i) {
+                    const API_AddParType& record = (*params)[i];
+                    if (std::string(record.name) == "operatore") continue;
+                    std::string value;
+                    if (record.dim1 > 0 && record.value.array != nullptr)
+                        value.assign(*record.value.array,
+                                     size_t(BMGetHandleSize(record.value.array)));
+                    else if (record.typeID == APIParT_CString)
+                        value = GS::UniString(record.value.uStr).ToUtf8();
+                    else
+                        value = std::to_string(record.value.real);
+                    object.others.push_back({record.name, value});
+                }
+            });
             objects.push_back(object);
         }
         return objects;
@@ -198,8 +113,6 @@ protected:
         for (const auto& line : host.Reports().ReportLines()) lines.push_back(line.text);
         return lines;
     }
-
-    API_Element terrain;
 };
 
 // The plan point of a point stored in the object's frame.
@@ -287,8 +200,7 @@ TEST_F(RoadClsTest, RoadTypesOnStraightAndArcPolylines)
         for (const RoadObject& object : objects) all.Push(object.element.header.guid);
         all.Push(line.header.guid);
         // The operator layer is hidden: opened to take the road away.
-        ASSERT_EQ(SetLayerFlagsByName(LayerFlags{}, TQ_String("LV_Operators")), NoError);
-        ASSERT_EQ(HostDeleteElements(all), NoError);
+        ASSERT_NO_FATAL_FAILURE(sitefixture::DeleteWithOperators(all));
     }
 }
 
@@ -360,7 +272,7 @@ TEST_F(RoadClsTest, ThreeObjectsDifferOnlyInTheirOperator)
 
     // The temporary hatch of the outline is gone; the contour lines follow.
     EXPECT_TRUE(ElementsOfType(API_HatchID).empty());
-    EXPECT_EQ(gContourUpdates, std::vector<API_Guid>{terrain.header.guid});
+    EXPECT_EQ(contourUpdates, std::vector<API_Guid>{terrain.header.guid});
 }
 
 TEST_F(RoadClsTest, ObjectsStandAtAbsoluteZeroOnAnyStory)
@@ -373,10 +285,7 @@ TEST_F(RoadClsTest, ObjectsStandAtAbsoluteZeroOnAnyStory)
     shape.story = 1;
     const API_Element raised = CreateMesh(shape);
     ASSERT_EQ(raised.header.type, API_MeshID);
-    ElementTag tag;
-    tag.meshGuid = raised.header.guid;
-    tag.meshStamp = raised.header.stamp;
-    ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, raised));
+    ASSERT_TRUE(sitefixture::TagAsTerrain(raised));
     const API_Element line = Polyline({{20, 100}, {120, 100}});
     ExpectRoadDialog();
     RoadCls road;
@@ -413,7 +322,7 @@ TEST_F(RoadClsTest, FailedPlacementTakesBackWhatItPlaced)
         EXPECT_TRUE(ElementsOfType(API_ObjectID).empty());
         EXPECT_TRUE(host.Models().Links().empty());
         EXPECT_FALSE(gOwnElementCreation);
-        EXPECT_TRUE(gContourUpdates.empty());
+        EXPECT_TRUE(contourUpdates.empty());
         const std::vector<std::string> lines = ReportLines();
         auto linesOf = [&lines](const char* label) {
             return std::count_if(lines.begin(), lines.end(),
@@ -486,21 +395,14 @@ TEST_F(RoadClsTest, CommandsThatEndEarly)
     EXPECT_EQ(GenerateRoadFromLine(road, open.header, untagged), 43);
 
     EXPECT_TRUE(ElementsOfType(API_ObjectID).empty());
-    EXPECT_TRUE(gContourUpdates.empty());
+    EXPECT_TRUE(contourUpdates.empty());
 }
 
 TEST_F(RoadClsTest, RoadFromAFillBetweenTwoPickedSides)
 {
     // A fill 100 x 8 m; its short sides are the road's ends.
-    TQ_List<API_Coord> points;
-    for (const API_Coord& p :
-         std::vector<API_Coord>{{20, 96}, {120, 96}, {120, 104}, {20, 104}, {20, 96}})
-        points.Insert(p, -1);
-    FillAttributes attributes{};
-    attributes.layer = 1;
     API_Element fill;
-    std::memset(&fill, 0, sizeof fill);
-    ASSERT_EQ(CreateFillFromCoords(points, attributes, fill), 1);
+    ASSERT_NO_FATAL_FAILURE(fill = Rectangle(20, 96, 120, 104));
     gAppData->generalSettings.roadWidth = 30.0;
     host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) {
         // Neither width nor type are the user's to set here.
@@ -532,7 +434,7 @@ TEST_F(RoadClsTest, RoadFromAFillBetweenTwoPickedSides)
     }
     std::sort(ys.begin(), ys.end());
     EXPECT_EQ(ys, (std::vector<double>{96, 104}));
-    EXPECT_EQ(gContourUpdates, std::vector<API_Guid>{terrain.header.guid});
+    EXPECT_EQ(contourUpdates, std::vector<API_Guid>{terrain.header.guid});
 }
 
 }  // namespace

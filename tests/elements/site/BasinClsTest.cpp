@@ -21,6 +21,7 @@
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/BasinSettingsDialog.h"
 #include "foundation/ErrorAlert.h"
 #include "params/AppData.h"
@@ -268,10 +269,7 @@ protected:
         shape.level = level;
         API_Element mesh = CreateMesh(shape);
         EXPECT_EQ(mesh.header.type, API_MeshID);
-        ElementTag tag;
-        tag.meshGuid = mesh.header.guid;
-        tag.meshStamp = mesh.header.stamp;
-        EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+        EXPECT_TRUE(sitefixture::TagAsTerrain(mesh));
         return mesh;
     }
 
@@ -288,25 +286,15 @@ protected:
 
     static std::vector<API_Element> ObjectsOf(const char* part)
     {
-        const Int32 index = LoadedObjectPart(part);
-        std::vector<API_Element> found;
-        for (const API_Element& e : ElementsOfType(API_ObjectID))
-            if (e.object.libPartIndex == index) found.push_back(e);
-        return found;
+        return sitefixture::OfPart(part);
     }
 
     // The stored outline in the plan.
     static TQ_List<TQ_CoordLong> PlanOutline(const API_Element& basin)
     {
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        EXPECT_EQ(GetElementMemo(&memo, basin), NoError);
-        BasinLP view;
-        view.Bind(memo.params);
         TQ_List<TQ_CoordLong> list;
-        EXPECT_TRUE(TransferBasinArray(view, list, 0));
-        view.SetUnbound();
-        DisposeElementMemo(memo);
+        sitefixture::ReadParams<BasinLP>(
+            basin, [&](BasinLP& view) { EXPECT_TRUE(TransferBasinArray(view, list, 0)); });
         for (Int32 i = 0; i < list.Count(); ++i) {
             list[i].x += basin.object.position.x;
             list[i].y += basin.object.position.y;

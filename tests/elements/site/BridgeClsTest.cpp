@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,10 +15,9 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "ElementFixture.h"
-#include "HostFixture.h"
-#include "MeshFixture.h"
 #include "SimInterface.h"
 #include "SimNotify.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/BridgeSettingsDialog.h"
 #include "foundation/ErrorAlert.h"
 #include "params/AppData.h"
@@ -29,107 +29,40 @@
 
 namespace {
 
-double PlaneZ(double x, double y)
-{
-    return 100.0 + 0.1 * x + 0.05 * y;
-}
+using sitefixture::PlaneZ;
 
-class BridgeClsTest : public HostTest {
+class BridgeClsTest : public SiteFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LoadAddonLibrary(host));
+        ASSERT_NO_FATAL_FAILURE(SiteFixture::SetUp());
         gAppData->bridgeSettings.SetDefaults();
-        MeshShape shape;
-        shape.contours = {{{0, 0, PlaneZ(0, 0)},
-                           {200, 0, PlaneZ(200, 0)},
-                           {200, 200, PlaneZ(200, 200)},
-                           {0, 200, PlaneZ(0, 200)}}};
-        terrain = CreateMesh(shape);
-        ASSERT_EQ(terrain.header.type, API_MeshID);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
-    }
-    void TearDown() override { gSettingsMode = 0; }
-
-    API_Element Polyline(const std::vector<API_Coord>& points,
-                         const std::vector<std::pair<Int32, double>>& arcs = {})
-    {
-        API_Element line;
-        std::memset(&line, 0, sizeof line);
-        line.header.type = API_PolyLineID;
-        line.header.layer = 1;
-        line.polyLine.poly = {Int32(points.size()), 1, Int32(arcs.size())};
-        std::vector<API_Coord> coords{{0, 0}};
-        coords.insert(coords.end(), points.begin(), points.end());
-        std::vector<Int32> ends{0, Int32(points.size())};
-        std::vector<API_PolyArc> polyArcs;
-        for (const auto& [begin, angle] : arcs) polyArcs.push_back({begin, begin + 1, angle});
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        memo.coords = Handle(coords);
-        memo.contourEnds = Handle(ends);
-        memo.arcs = Handle(polyArcs);
-        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
-        HostDisposeElementMemo(&memo);
-        return line;
-    }
-    template <typename T>
-    static T** Handle(const std::vector<T>& items)
-    {
-        GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
-        if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-        return reinterpret_cast<T**>(handle);
     }
 
     Int32 Lay(const API_Element& line, const char* name, double width = 6.0,
               bool doubleTrack = false)
     {
-        host.UI().ExpectDialog(kBridgeSettingsDialogId, [=](sim::DialogDriver& d) {
+        ExpectOk(kBridgeSettingsDialogId, [=](sim::DialogDriver& d) {
             d.Type(66, name);
             d.Type(12, width);
             if (doubleTrack) d.Check(57, true);
-            d.Click(1);
         });
         BridgeCls bridge;
         return bridge.CreateAlongPolyline(line.header, terrain);
     }
 
-    static std::vector<API_Element> Bridges()
-    {
-        const Int32 index = LoadedObjectPart("LV_BRIDGE");
-        std::vector<API_Element> found;
-        for (const API_Element& e : ElementsOfType(API_ObjectID))
-            if (e.object.libPartIndex == index) found.push_back(e);
-        return found;
-    }
+    static std::vector<API_Element> Bridges() { return sitefixture::OfPart("LV_BRIDGE"); }
 
     static std::vector<TQ_Coord3DLong> Path(const API_Element& bridge)
     {
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        EXPECT_EQ(GetElementMemo(&memo, bridge), NoError);
-        BridgeLP view;
-        view.Bind(memo.params);
-        TQ_List<TQ_Coord3DLong> list;
-        EXPECT_TRUE(TransferBasePerimeter(view, list, 0));
-        view.SetUnbound();
-        DisposeElementMemo(memo);
-        return {list.Data(), list.Data() + list.Count()};
+        return sitefixture::BasePerimeter<BridgeLP>(bridge);
     }
 
     bool Linked(const API_Element& object)
     {
-        GS::Array<API_Guid> linked;
-        if (HostGetSolidLinkedElements(object.header.guid, &linked) != NoError) return false;
-        for (UInt32 i = 0; i < linked.GetSize(); ++i)
-            if (linked[i] == terrain.header.guid) return true;
-        return false;
+        const std::vector<API_Guid> linked = sitefixture::LinkedTo(object.header.guid);
+        return std::find(linked.begin(), linked.end(), terrain.header.guid) != linked.end();
     }
-
-    API_Element terrain;
 };
 
 TEST_F(BridgeClsTest, ThePathKeepsItsArcsAndTakesTheTerrainsHeights)

@@ -14,9 +14,8 @@
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
-#include "HostFixture.h"
-#include "MeshFixture.h"
 #include "SimInterface.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/BuildingSettingsDialog.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
@@ -30,80 +29,30 @@ namespace {
 
 enum : Int16 { kOk = 1, kCancel = 2, kHeight = 9, kMaterial = 13, kId = 36 };
 
-class BuildingClsTest : public HostTest {
+using sitefixture::Reread;
+
+class BuildingClsTest : public SiteFixture {
 protected:
+    BuildingClsTest() : SiteFixture({200.0, sitefixture::EastwardZ}) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(LoadAddonLibrary(host));
+        ASSERT_NO_FATAL_FAILURE(SiteFixture::SetUp());
         gAppData->buildingSettings.SetDefaults();
-        MeshShape shape;
-        shape.contours = {{{0, 0, 0}, {200, 0, 20}, {200, 200, 20}, {0, 200, 0}}};
-        terrain = CreateMesh(shape);
-        ASSERT_EQ(terrain.header.type, API_MeshID);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
     }
-    void TearDown() override { gSettingsMode = 0; }
 
-    static API_Element Fill(double x0, double y0, double x1, double y1)
-    {
-        TQ_List<API_Coord> points;
-        for (const API_Coord& p : std::vector<API_Coord>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
-            points.Insert(p, -1);
-        points.Insert(API_Coord{x0, y0}, -1);
-        FillAttributes attributes{};
-        attributes.layer = 1;
-        API_Element fill;
-        std::memset(&fill, 0, sizeof fill);
-        EXPECT_EQ(CreateFillFromCoords(points, attributes, fill), 1);
-        return fill;
-    }
     // The user types the height and confirms.
     void ExpectHeight(double height, double shown)
     {
-        host.UI().ExpectDialog(kBuildingSettingsDialogId, [height, shown](sim::DialogDriver& d) {
+        ExpectOk(kBuildingSettingsDialogId, [height, shown](sim::DialogDriver& d) {
             EXPECT_NEAR(d.Real(kHeight), shown, 1e-9);
             d.Type(kHeight, height);
-            d.Click(kOk);
         });
     }
-    static std::vector<API_Element> Buildings()
-    {
-        std::vector<API_Element> found;
-        for (const API_Element& element : ElementsOfType(API_ObjectID)) {
-            ElementTag tag;
-            if (tag.Read(TagKind::Building, element)) found.push_back(element);
-        }
-        return found;
-    }
+    static std::vector<API_Element> Buildings() { return sitefixture::Tagged(TagKind::Building); }
     static std::vector<TQ_Coord3DLong> Footprint(const API_Element& element)
     {
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        EXPECT_EQ(GetElementMemo(&memo, element), NoError);
-        BuildingLP view;
-        view.Bind(memo.params);
-        TQ_List<TQ_Coord3DLong> list;
-        EXPECT_TRUE(TransferBasePerimeter(view, list, 0));
-        view.SetUnbound();
-        DisposeElementMemo(memo);
-        return {list.Data(), list.Data() + list.Count()};
-    }
-    bool Linked(const API_Element& element) const
-    {
-        GS::Array<API_Guid> linked;
-        EXPECT_EQ(HostGetSolidLinkedElements(element.header.guid, &linked), NoError);
-        return linked.GetSize() == 1 && linked[0] == terrain.header.guid;
-    }
-    static API_Element Stored(const API_Element& element)
-    {
-        API_Element stored;
-        std::memset(&stored, 0, sizeof stored);
-        stored.header.guid = element.header.guid;
-        EXPECT_EQ(HostGetElement(&stored), NoError);
-        return stored;
+        return sitefixture::BasePerimeter<BuildingLP>(element);
     }
     static std::string Name(const API_Element& element)
     {
@@ -113,22 +62,20 @@ protected:
     std::vector<API_Element> PlaceTwo(double height)
     {
         TQ_List<API_Element> fills;
-        fills.Insert(Fill(25, 10, 35, 20), -1);
-        fills.Insert(Fill(100, 60, 140, 80), -1);
+        fills.Insert(Rectangle(25, 10, 35, 20), -1);
+        fills.Insert(Rectangle(100, 60, 140, 80), -1);
         ExpectHeight(height, 1.001);
         BuildingCls building;
         EXPECT_EQ(building.CreateFromFills(fills, terrain), 0);
         return Buildings();
     }
-
-    API_Element terrain;
 };
 
 TEST_F(BuildingClsTest, LaterFillsTakeTheFirstHeightAboveTheirOwnGround)
 {
     TQ_List<API_Element> fills;
-    fills.Insert(Fill(25, 10, 35, 20), -1);
-    fills.Insert(Fill(30, 40, 34, 50), -1);
+    fills.Insert(Rectangle(25, 10, 35, 20), -1);
+    fills.Insert(Rectangle(30, 40, 34, 50), -1);
     // The first fill's ground runs from 2.5 to 3.5: the dialog proposes the
     // rise and a millimetre.
     ExpectHeight(6.0, 1.001);
@@ -151,7 +98,7 @@ TEST_F(BuildingClsTest, LaterFillsTakeTheFirstHeightAboveTheirOwnGround)
         EXPECT_EQ(b.object.position.x, origins[i].x);
         EXPECT_EQ(b.object.position.y, origins[i].y);
         EXPECT_EQ(Name(b), "BUILDING");
-        EXPECT_TRUE(Linked(b));
+        EXPECT_TRUE(LinkedToTerrain(b));
         ElementTag tag;
         ASSERT_TRUE(tag.Read(TagKind::Building, b));
         EXPECT_TRUE(GuidFromTQString(tag.terrainRef) == terrain.header.guid);
@@ -169,8 +116,8 @@ TEST_F(BuildingClsTest, LaterFillsTakeTheFirstHeightAboveTheirOwnGround)
 TEST_F(BuildingClsTest, CancelPlacesNothing)
 {
     TQ_List<API_Element> fills;
-    fills.Insert(Fill(25, 10, 35, 20), -1);
-    fills.Insert(Fill(30, 40, 34, 50), -1);
+    fills.Insert(Rectangle(25, 10, 35, 20), -1);
+    fills.Insert(Rectangle(30, 40, 34, 50), -1);
     host.UI().ExpectDialog(kBuildingSettingsDialogId, [](sim::DialogDriver& d) {
         d.Type(kHeight, 20.0);
         d.Click(kCancel);
@@ -183,7 +130,7 @@ TEST_F(BuildingClsTest, CancelPlacesNothing)
 
 TEST_F(BuildingClsTest, ABuildingThatCannotBeLinkedIsNotLeftBehind)
 {
-    const API_Element fill = Fill(25, 10, 35, 20);
+    const API_Element fill = Rectangle(25, 10, 35, 20);
     ExpectHeight(6.0, 1.001);
     host.Failures().FailNthCall("HostCreateSolidLink", 1, APIERR_GENERAL);
     BuildingCls building;
@@ -202,10 +149,10 @@ TEST_F(BuildingClsTest, RegenerationLetsTheGroundRiseWinOverTheHeight)
 
     BuildingCls building;
     ASSERT_EQ(RegenerateBuildingObject(building, placed[1]), 0);
-    const API_Element regenerated = Stored(placed[1]);
+    const API_Element regenerated = Reread(placed[1]);
     EXPECT_NEAR(ParamNumber(regenerated, "ZZYZX"), 14.001, 1e-9);
     EXPECT_EQ(ParamNumber(regenerated, "acca_palazzo"), 3.0);
-    EXPECT_TRUE(Linked(regenerated));
+    EXPECT_TRUE(LinkedToTerrain(regenerated));
     // The outline keeps its place and takes the ground's heights.
     const std::vector<TQ_Coord3DLong> footprint = Footprint(regenerated);
     ASSERT_EQ(footprint.size(), 5u);
@@ -224,13 +171,13 @@ TEST_F(BuildingClsTest, ARegenerationThatFailsLinksTheBuildingAgain)
     BuildingCls building;
     host.Failures().FailNthCall("HostChangeElementParameters", 1, APIERR_GENERAL);
     EXPECT_EQ(RegenerateBuildingObject(building, placed[1]), 43);
-    EXPECT_TRUE(Linked(placed[1]));
-    EXPECT_NEAR(ParamNumber(Stored(placed[1]), "ZZYZX"), 13.001, 1e-9);
+    EXPECT_TRUE(LinkedToTerrain(placed[1]));
+    EXPECT_NEAR(ParamNumber(Reread(placed[1]), "ZZYZX"), 13.001, 1e-9);
 
     // A building whose link went missing is linked again.
     ASSERT_EQ(HostRemoveSolidLink(placed[0].header.guid, terrain.header.guid), NoError);
     EXPECT_EQ(RegenerateBuildingObject(building, placed[0]), 0);
-    EXPECT_TRUE(Linked(placed[0]));
+    EXPECT_TRUE(LinkedToTerrain(placed[0]));
 }
 
 TEST_F(BuildingClsTest, EditingSeveralWritesOnlyWhatChangedAndKeepsEachName)
@@ -253,7 +200,7 @@ TEST_F(BuildingClsTest, EditingSeveralWritesOnlyWhatChangedAndKeepsEachName)
         d.Click(kOk);
     });
     TQ_List<API_Element> selected;
-    for (const API_Element& b : placed) selected.Insert(Stored(b), -1);
+    for (const API_Element& b : placed) selected.Insert(Reread(b), -1);
     BuildingCls building;
     ASSERT_EQ(building.EditSelected(selected), 0);
     EXPECT_TRUE(building.noTerrainData);
@@ -261,7 +208,7 @@ TEST_F(BuildingClsTest, EditingSeveralWritesOnlyWhatChangedAndKeepsEachName)
     const char* names[] = {"BUILDING", "SCHOOL"};
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const API_Element b = Stored(placed[i]);
+        const API_Element b = Reread(placed[i]);
         EXPECT_EQ(ParamNumber(b, "mat_oggetto"), 7.0);
         EXPECT_NEAR(ParamNumber(b, "ZZYZX"), tops[i], 1e-9);
         EXPECT_EQ(ParamNumber(b, "acca_palazzo"), 3.0);
@@ -283,16 +230,16 @@ TEST_F(BuildingClsTest, EditingOneShowsItsGroundAndSetsTheTopFromIt)
         d.Click(kOk);
     });
     TQ_List<API_Element> selected;
-    selected.Insert(Stored(placed[1]), -1);
+    selected.Insert(Reread(placed[1]), -1);
     BuildingCls building;
     ASSERT_EQ(building.EditSelected(selected), 0);
     EXPECT_EQ(building.lowestHeight, 10.0);
     EXPECT_NEAR(building.heightRange, 4.0, 1e-9);
-    const API_Element b = Stored(placed[1]);
+    const API_Element b = Reread(placed[1]);
     EXPECT_NEAR(ParamNumber(b, "ZZYZX"), 17.0, 1e-9);
     EXPECT_EQ(ParamNumber(b, "acca_palazzo"), 7.0);
     EXPECT_EQ(Name(b), "TOWER");
-    EXPECT_EQ(Name(Stored(placed[0])), "BUILDING");
+    EXPECT_EQ(Name(Reread(placed[0])), "BUILDING");
 }
 
 }  // namespace

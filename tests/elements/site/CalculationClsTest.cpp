@@ -14,11 +14,10 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "ElementFixture.h"
-#include "HostFixture.h"
-#include "MeshFixture.h"
 #include "Model3D.h"
 #include "SimInterface.h"
 #include "SimReport.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/PlateauSettingsDialog.h"
 #include "elements/site/DiggingCls.h"
 #include "params/AppData.h"
@@ -27,54 +26,30 @@
 
 namespace {
 
-double PlaneZ(double x, double y)
-{
-    return 100.0 + 0.1 * x + 0.05 * y;
-}
+using sitefixture::PlaneZ;
 
-class CalculationClsTest : public HostTest {
+class CalculationClsTest : public SiteFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LoadAddonLibrary(host));
+        ASSERT_NO_FATAL_FAILURE(SiteFixture::SetUp());
         gAppData->diggingSettings.SetDefaults();
-        MeshShape shape;
-        shape.contours = {{{0, 0, PlaneZ(0, 0)},
-                           {200, 0, PlaneZ(200, 0)},
-                           {200, 200, PlaneZ(200, 200)},
-                           {0, 200, PlaneZ(0, 200)}}};
-        terrain = CreateMesh(shape);
-        ASSERT_EQ(terrain.header.type, API_MeshID);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
     }
 
     // A plateau at the level over the rectangle, named by its ID text.
     void Plateau(double x0, double y0, double x1, double y1, double level, const char* name)
     {
-        TQ_List<API_Coord> points;
-        for (const API_Coord& p :
-             std::vector<API_Coord>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}})
-            points.Insert(p, -1);
-        FillAttributes attributes{};
-        attributes.layer = 1;
         API_Element fill;
-        std::memset(&fill, 0, sizeof fill);
-        ASSERT_EQ(CreateFillFromCoords(points, attributes, fill), 1);
+        ASSERT_NO_FATAL_FAILURE(fill = Rectangle(x0, y0, x1, y1));
         const std::string id = name;
-        host.UI().ExpectDialog(kPlateauSettingsDialogId, [level, id](sim::DialogDriver& d) {
+        ExpectOk(kPlateauSettingsDialogId, [level, id](sim::DialogDriver& d) {
             d.Type(9, level);
             d.Type(44, id);
-            d.Click(1);
         });
         DiggingCls digging;
         ASSERT_EQ(digging.CreateFromFill(fill, terrain), 0);
     }
     size_t Meshes() { return ElementsOfType(API_MeshID).size(); }
-
-    API_Element terrain;
 };
 
 struct Row {

@@ -12,9 +12,8 @@
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
-#include "HostFixture.h"
-#include "MeshFixture.h"
 #include "SimInterface.h"
+#include "SiteFixture.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/ErrorAlert.h"
 #include "params/AppData.h"
@@ -22,65 +21,27 @@
 
 namespace {
 
-double PlaneZ(double x, double y)
-{
-    return 100.0 + 0.1 * x + 0.05 * y;
-}
+using sitefixture::PlaneZ;
 
-class CameraClsTest : public HostTest {
+class CameraClsTest : public SiteFixture {
 protected:
-    void SetUp() override
-    {
-        MeshShape shape;
-        shape.contours = {{{0, 0, PlaneZ(0, 0)},
-                           {100, 0, PlaneZ(100, 0)},
-                           {100, 100, PlaneZ(100, 100)},
-                           {0, 100, PlaneZ(0, 100)}}};
-        terrain = CreateMesh(shape);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
-    }
-    void TearDown() override { gSettingsMode = 0; }
+    CameraClsTest() : SiteFixture({100.0, PlaneZ, false}) {}
 
-    API_Element Polyline(const std::vector<API_Coord>& points, bool closed = false)
+    static API_Element Polyline(std::vector<API_Coord> points, bool closed = false)
     {
-        API_Element line;
-        std::memset(&line, 0, sizeof line);
-        line.header.type = API_PolyLineID;
-        line.header.layer = 1;
-        std::vector<API_Coord> coords{{0, 0}};
-        coords.insert(coords.end(), points.begin(), points.end());
-        if (closed) coords.push_back(points.front());
-        line.polyLine.poly = {Int32(coords.size() - 1), 1, 0};
-        std::vector<Int32> ends{0, Int32(coords.size() - 1)};
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        memo.coords = Handle(coords);
-        memo.contourEnds = Handle(ends);
-        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
-        HostDisposeElementMemo(&memo);
-        return line;
-    }
-    template <typename T>
-    static T** Handle(const std::vector<T>& items)
-    {
-        GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
-        std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-        return reinterpret_cast<T**>(handle);
+        if (closed) points.push_back(points.front());
+        return SiteFixture::Polyline(points);
     }
     Int32 Run(const API_Element& line, double distance)
     {
         gAppData->generalSettings.cameraValue = distance;
-        host.UI().ExpectDialog(kCameraSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+        ExpectOk(kCameraSettingsDialogId);
         CameraCls camera;
         const Int32 result = camera.CreateAlongPath(line, terrain);
         shown = gAppData->generalSettings.cameraValue;
         return result;
     }
 
-    API_Element terrain;
     double shown = 0.0;
 };
 

@@ -15,11 +15,10 @@
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
-#include "HostFixture.h"
-#include "MeshFixture.h"
 #include "Model3D.h"
 #include "SimInput.h"
 #include "SimInterface.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/PlateauSettingsDialog.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
@@ -35,97 +34,36 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-double PlaneZ(double x, double y)
-{
-    return 100.0 + 0.1 * x + 0.05 * y;
-}
+using sitefixture::PlaneZ;
 
-std::vector<API_Guid> gContourUpdates;
-
-class DiggingClsTest : public HostTest {
+class DiggingClsTest : public SiteFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LoadAddonLibrary(host));
+        ASSERT_NO_FATAL_FAILURE(SiteFixture::SetUp());
         gAppData->diggingSettings.SetDefaults();
-        MeshShape shape;
-        shape.contours = {{{0, 0, PlaneZ(0, 0)},
-                           {200, 0, PlaneZ(200, 0)},
-                           {200, 200, PlaneZ(200, 200)},
-                           {0, 200, PlaneZ(0, 200)}}};
-        terrain = CreateMesh(shape);
-        ASSERT_EQ(terrain.header.type, API_MeshID);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
-        gContourUpdates.clear();
-        gPaintContourServices = {
-            [](const API_Element&) { return true; },
-            [](const API_Element& mesh) { gContourUpdates.push_back(mesh.header.guid); }};
-    }
-    void TearDown() override
-    {
-        gPaintContourServices = {nullptr, nullptr};
-        gSettingsMode = 0;
+        HearContourUpdates();
     }
 
-    static API_Element Fill(const std::vector<API_Coord>& corners)
-    {
-        TQ_List<API_Coord> points;
-        for (const API_Coord& p : corners) points.Insert(p, -1);
-        points.Insert(corners.front(), -1);
-        FillAttributes attributes{};
-        attributes.layer = 1;
-        API_Element fill;
-        std::memset(&fill, 0, sizeof fill);
-        EXPECT_EQ(CreateFillFromCoords(points, attributes, fill), 1);
-        return fill;
-    }
     void ExpectDialog(bool sloping, double level)
     {
-        host.UI().ExpectDialog(kPlateauSettingsDialogId, [sloping, level](sim::DialogDriver& d) {
+        ExpectOk(kPlateauSettingsDialogId, [sloping, level](sim::DialogDriver& d) {
             if (sloping) d.Check(10, true);
             d.Type(9, level);
-            d.Click(1);
         });
     }
-    static std::vector<API_Element> Plateaus()
-    {
-        std::vector<API_Element> found;
-        for (const API_Element& element : ElementsOfType(API_ObjectID)) {
-            ElementTag tag;
-            if (tag.Read(TagKind::Digging, element)) found.push_back(element);
-        }
-        return found;
-    }
+    static std::vector<API_Element> Plateaus() { return sitefixture::Tagged(TagKind::Digging); }
     static std::string OperatorOf(const API_Element& element)
     {
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        EXPECT_EQ(GetElementMemo(&memo, element), NoError);
-        DiggingLP view;
-        view.Bind(memo.params);
-        TQ_String name;
-        EXPECT_TRUE(view.AccessString(name, 7, 0));
-        view.SetUnbound();
-        DisposeElementMemo(memo);
-        return name.ToUniString().ToUtf8();
+        std::string name;
+        sitefixture::ReadParams<DiggingLP>(
+            element, [&](DiggingLP& view) { name = sitefixture::OperatorName(view); });
+        return name;
     }
     static std::vector<TQ_Coord3DLong> Outline(const API_Element& element)
     {
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        EXPECT_EQ(GetElementMemo(&memo, element), NoError);
-        DiggingLP view;
-        view.Bind(memo.params);
-        TQ_List<TQ_Coord3DLong> list;
-        EXPECT_TRUE(TransferBasePerimeter(view, list, 0));
-        view.SetUnbound();
-        DisposeElementMemo(memo);
-        return {list.Data(), list.Data() + list.Count()};
+        return sitefixture::BasePerimeter<DiggingLP>(element);
     }
-    API_Element terrain;
 };
 
 TEST(DirectionAngleTest, QuadrantsAxesAndTolerance)
@@ -213,14 +151,13 @@ TEST_F(DiggingClsTest, PlainAndSlopedPlateausWriteTheirOwnParameters)
         EXPECT_EQ(links[1].operatorGuid, objects[1].header.guid);
         EXPECT_EQ(links[1].operation, APISolid_Add);
         for (const auto& link : links) EXPECT_EQ(link.target, terrain.header.guid);
-        EXPECT_EQ(gContourUpdates.size(), 1u);
-        gContourUpdates.clear();
+        EXPECT_EQ(contourUpdates.size(), 1u);
+        contourUpdates.clear();
 
         GS::Array<API_Guid> all;
         for (const API_Element& object : objects) all.Push(object.header.guid);
         all.Push(fill.header.guid);
-        ASSERT_EQ(SetLayerFlagsByName(LayerFlags{}, TQ_String("LV_Operators")), NoError);
-        ASSERT_EQ(HostDeleteElements(all), NoError);
+        ASSERT_NO_FATAL_FAILURE(sitefixture::DeleteWithOperators(all));
     }
 }
 
@@ -297,7 +234,7 @@ TEST_F(DiggingClsTest, CancelsAndFailuresPlaceNothing)
         EXPECT_TRUE(Plateaus().empty());
         EXPECT_TRUE(host.Models().Links().empty());
         EXPECT_FALSE(gOwnElementCreation);
-        EXPECT_TRUE(gContourUpdates.empty());
+        EXPECT_TRUE(contourUpdates.empty());
         // A confirmed dialog's values are the defaults, whatever follows.
         EXPECT_EQ(gAppData->diggingSettings.level, c.confirm ? 3.0 : 10.0);
     }
@@ -366,7 +303,7 @@ TEST_F(DiggingClsTest, RegeneratingTakesTheTerrainAsItIsNow)
     ExpectDialog(false, 104.0);
     DiggingCls placing;
     ASSERT_EQ(placing.CreateFromFill(fill, terrain), 0);
-    gContourUpdates.clear();
+    contourUpdates.clear();
     // The terrain's skirt goes down after the plateau was placed.
     API_Element values = terrain;
     values.mesh.skirtLevel = -7.0;
@@ -387,14 +324,14 @@ TEST_F(DiggingClsTest, RegeneratingTakesTheTerrainAsItIsNow)
         EXPECT_EQ(ParamNumber(object, "mesh_skirt"), -7.0);
         EXPECT_EQ(ParamNumber(object, "livello"), 104.0);
     }
-    EXPECT_EQ(gContourUpdates.size(), 1u);
+    EXPECT_EQ(contourUpdates.size(), 1u);
 
     // An object whose memo cannot be read changes nothing.
     host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
     DiggingCls failing;
     EXPECT_EQ(RegenerateDiggingObject(failing, result), 43);
     host.Failures().Reset();
-    EXPECT_EQ(gContourUpdates.size(), 1u);
+    EXPECT_EQ(contourUpdates.size(), 1u);
 }
 
 TEST_F(DiggingClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
@@ -456,7 +393,7 @@ TEST_F(DiggingClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
     // Staying on the floor plan asks no rebuild.
     BringToFront(APIWind_FloorPlan);
     const size_t before = rebuilds();
-    host.UI().ExpectDialog(kPlateauSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    ExpectOk(kPlateauSettingsDialogId);
     DiggingCls onPlan;
     EXPECT_EQ(onPlan.EditSelected(selected), 0);
     EXPECT_EQ(rebuilds(), before);

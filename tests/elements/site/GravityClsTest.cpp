@@ -17,16 +17,14 @@
 #include "MeshFixture.h"
 #include "SimHostDialogs.h"
 #include "SimInput.h"
+#include "SiteFixture.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
 #include "terrain/ElementCollection.h"
 
 namespace {
 
-double PlaneZ(double x, double y)
-{
-    return 100.0 + 0.1 * x + 0.05 * y;
-}
+using sitefixture::PlaneZ;
 
 class GravityClsTest : public HostTest {
 protected:
@@ -43,10 +41,7 @@ protected:
         for (const MeshShape* shape : {&a, &b}) {
             const API_Element mesh = CreateMesh(*shape);
             ASSERT_EQ(mesh.header.type, API_MeshID);
-            ElementTag tag;
-            tag.meshGuid = mesh.header.guid;
-            tag.meshStamp = mesh.header.stamp;
-            ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+            ASSERT_TRUE(sitefixture::TagAsTerrain(mesh));
         }
     }
 

@@ -13,10 +13,10 @@
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
-#include "HostFixture.h"
 #include "MeshFixture.h"
 #include "SimInput.h"
 #include "SimInterface.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/SpotHeightSettingsDialog.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
@@ -27,10 +27,8 @@
 
 namespace {
 
-double PlaneZ(double x, double y)
-{
-    return 100.0 + 0.1 * x + 0.05 * y;
-}
+using sitefixture::PlaneZ;
+using sitefixture::Tagged;
 
 struct Memo {
     API_ElementMemo memo{};
@@ -41,47 +39,29 @@ struct Memo {
     ~Memo() { DisposeElementMemo(memo); }
 };
 
-class MarkerClsTest : public HostTest {
+class MarkerClsTest : public SiteFixture {
 protected:
+    MarkerClsTest() : SiteFixture({10.0}) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(LoadAddonLibrary(host));
+        ASSERT_NO_FATAL_FAILURE(SiteFixture::SetUp());
         host.Elements().SetStories(0, {0.0, 3.5});
         TQ_String font;
         GetDefaultFontName(font);
         gAppData->markerSettings.SetDefaults(font);
-        MeshShape shape;
-        shape.contours = {{{0, 0, PlaneZ(0, 0)},
-                           {10, 0, PlaneZ(10, 0)},
-                           {10, 10, PlaneZ(10, 10)},
-                           {0, 10, PlaneZ(0, 10)}}};
-        terrain = CreateMesh(shape);
-        ASSERT_EQ(terrain.header.type, API_MeshID);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
     }
-    void TearDown() override { gSettingsMode = 0; }
 
     static API_Element SurveyPoint(double x, double y, const char* name, Int32 number, double z,
                                    const char* comment, Int16 story)
     {
-        API_Element e;
-        std::memset(&e, 0, sizeof e);
-        e.header.type = API_HotspotID;
-        e.header.layer = 1;
-        e.header.story = story;
-        e.hotspot.position = {x, y};
-        EXPECT_EQ(HostCreateElement(&e, nullptr), NoError);
         ElementTag tag;
         tag.name.AssignAnsi(name);
         tag.number = number;
         tag.value = z;
         tag.comment.AssignAnsi(comment);
         tag.joinNumber = true;
-        EXPECT_TRUE(tag.Write(TagKind::TerrainPoint, e));
-        return e;
+        return PlaceTerrainPoint(x, y, story, tag);
     }
     static API_Element OldPointMarker(Int16 story)
     {
@@ -96,32 +76,15 @@ protected:
         EXPECT_TRUE(tag.Write(TagKind::MarkerPoint, e));
         return e;
     }
-    static std::vector<API_Element> Tagged(TagKind kind)
-    {
-        std::vector<API_Element> found;
-        for (const API_Element& element : ElementsOfType(API_ObjectID)) {
-            ElementTag tag;
-            if (tag.Read(kind, element)) found.push_back(element);
-        }
-        return found;
-    }
     static std::vector<double> Levels(const API_Element& marker, Int32& rows, Int32& columns)
     {
-        Memo held(marker);
-        MarkerLP view;
-        view.Bind(held.memo.params);
         TQ_List<double> levels;
-        EXPECT_TRUE(TransferMarkerLevels(view, levels, rows, columns, 0));
-        view.SetUnbound();
-        std::vector<double> out;
-        for (Int32 i = 0; i < levels.Count(); ++i) out.push_back(levels[i]);
-        return out;
+        sitefixture::ReadParams<MarkerLP>(marker, [&](MarkerLP& view) {
+            EXPECT_TRUE(TransferMarkerLevels(view, levels, rows, columns, 0));
+        });
+        return sitefixture::Items(levels);
     }
-    void AnswerDialogOk()
-    {
-        host.UI().ExpectDialog(kSpotHeightSettingsDialogId,
-                               [](sim::DialogDriver& d) { d.Click(1); });
-    }
+    void AnswerDialogOk() { ExpectOk(kSpotHeightSettingsDialogId); }
     void SelectTerrain() { SelectElements({terrain}); }
     Int32 Run()
     {
@@ -129,8 +92,6 @@ protected:
         const auto& alerts = host.UI().Alerts();
         return alerts.empty() ? 0 : Int32(alerts.size());
     }
-
-    API_Element terrain;
 };
 
 TEST_F(MarkerClsTest, PointMarkersListTheStorysPointsWithCodesAndReplaceItsOldMarker)

@@ -17,11 +17,10 @@
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
-#include "HostFixture.h"
-#include "MeshFixture.h"
 #include "Model3D.h"
 #include "SimInput.h"
 #include "SimInterface.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/RetainingWallSettingsDialog.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
@@ -36,12 +35,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-double PlaneZ(double x, double y)
-{
-    return 100.0 + 0.1 * x + 0.05 * y;
-}
-
-std::vector<API_Guid> gContourUpdates;
+using sitefixture::PlaneZ;
 
 PrimPoly Segment(API_Coord a, API_Coord b)
 {
@@ -52,11 +46,7 @@ PrimPoly Segment(API_Coord a, API_Coord b)
     return s;
 }
 
-template <typename T>
-std::vector<T> Items(const TQ_List<T>& list)
-{
-    return {list.Data(), list.Data() + list.Count()};
-}
+using sitefixture::Items;
 
 template <typename T>
 TQ_List<T> ListOf(const std::vector<T>& items)
@@ -76,60 +66,15 @@ struct Wall {
     std::string name;
 };
 
-class ObstacleClsTest : public HostTest {
+class ObstacleClsTest : public SiteFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LoadAddonLibrary(host));
+        ASSERT_NO_FATAL_FAILURE(SiteFixture::SetUp());
         gAppData->obstacleSettings.SetDefaults();
         gAppData->generalSettings.SetDefaults();
         gAppData->generalSettings.retainingThickness = 0.5;
-        MeshShape shape;
-        shape.contours = {{{0, 0, PlaneZ(0, 0)},
-                           {200, 0, PlaneZ(200, 0)},
-                           {200, 200, PlaneZ(200, 200)},
-                           {0, 200, PlaneZ(0, 200)}}};
-        terrain = CreateMesh(shape);
-        ASSERT_EQ(terrain.header.type, API_MeshID);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
-        gContourUpdates.clear();
-        gPaintContourServices = {
-            [](const API_Element&) { return true; },
-            [](const API_Element& mesh) { gContourUpdates.push_back(mesh.header.guid); }};
-    }
-    void TearDown() override
-    {
-        gPaintContourServices = {nullptr, nullptr};
-        gSettingsMode = 0;
-    }
-
-    API_Element Polyline(const std::vector<API_Coord>& points)
-    {
-        API_Element line;
-        std::memset(&line, 0, sizeof line);
-        line.header.type = API_PolyLineID;
-        line.header.layer = 1;
-        line.polyLine.poly = {Int32(points.size()), 1, 0};
-        std::vector<API_Coord> coords{{0, 0}};
-        coords.insert(coords.end(), points.begin(), points.end());
-        std::vector<Int32> ends{0, Int32(points.size())};
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        memo.coords = Handle(coords);
-        memo.contourEnds = Handle(ends);
-        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
-        HostDisposeElementMemo(&memo);
-        return line;
-    }
-    template <typename T>
-    static T** Handle(const std::vector<T>& items)
-    {
-        GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
-        if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-        return reinterpret_cast<T**>(handle);
+        HearContourUpdates();
     }
 
     // A plateau's result object of the loaded part at (x, 0), tagged and
@@ -184,33 +129,25 @@ protected:
 
     void ExpectDialog(double height = 0.0, const char* name = nullptr)
     {
-        host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [=](sim::DialogDriver& d) {
+        ExpectOk(kRetainingWallSettingsDialogId, [=](sim::DialogDriver& d) {
             if (height > 0.0) d.Type(9, height);
             if (name != nullptr) d.Type(36, name);
-            d.Click(1);
         });
     }
 
     static std::vector<Wall> Walls()
     {
         std::vector<Wall> found;
-        for (const API_Element& element : ElementsOfType(API_ObjectID)) {
-            ElementTag tag;
-            if (!tag.Read(TagKind::Obstacle, element)) continue;
+        for (const API_Element& element : sitefixture::Tagged(TagKind::Obstacle)) {
             Wall wall;
             wall.element = element;
-            API_ElementMemo memo;
-            std::memset(&memo, 0, sizeof memo);
-            EXPECT_EQ(GetElementMemo(&memo, element), NoError);
-            ObstacleLP view;
-            view.Bind(memo.params);
             TQ_List<TQ_Coord3DLong> left, right;
             TQ_List<TQ_CoordLong> original;
-            EXPECT_TRUE(TransferLeftPerimeter(view, left, 0));
-            EXPECT_TRUE(TransferRightPerimeter(view, right, 0));
-            EXPECT_TRUE(TransferObstacleOriginal(view, original, 0));
-            view.SetUnbound();
-            DisposeElementMemo(memo);
+            sitefixture::ReadParams<ObstacleLP>(element, [&](ObstacleLP& view) {
+                EXPECT_TRUE(TransferLeftPerimeter(view, left, 0));
+                EXPECT_TRUE(TransferRightPerimeter(view, right, 0));
+                EXPECT_TRUE(TransferObstacleOriginal(view, original, 0));
+            });
             wall.left = Items(left);
             wall.right = Items(right);
             wall.original = Items(original);
@@ -231,8 +168,6 @@ protected:
         host.Input().QueuePoint({side.x, side.y, 0});
         RunRetainingWallCommand(*gAppData);
     }
-
-    API_Element terrain;
 };
 
 // ---------------------------------------------------------------------------
@@ -541,7 +476,7 @@ TEST_F(ObstacleClsTest, PlacesOneWallTaggedLinkedAndRelativeToItsOrigin)
         EXPECT_EQ(GuidFromTQString(tag.terrainRef), terrain.header.guid);
     }
     ASSERT_EQ(host.Models().Links().size(), 1u);
-    EXPECT_EQ(gContourUpdates.size(), 1u);
+    EXPECT_EQ(contourUpdates.size(), 1u);
     // The confirmed settings are the next defaults.
     EXPECT_EQ(gAppData->obstacleSettings.height, 1.5);
     // Nothing of the command stays in the host's memory.
@@ -683,9 +618,9 @@ TEST_F(ObstacleClsTest, RemovingTheObstacleOfTheClickedNode)
     ASSERT_EQ(points.size(), 3u);
     EXPECT_EQ(points[0].x, 5.0);
     EXPECT_EQ(ParamNumber(plateau, "cancella_obs"), 0.0);
-    EXPECT_EQ(gContourUpdates.size(), 1u);
-    ASSERT_FALSE(gContourUpdates.empty());
-    EXPECT_EQ(gContourUpdates[0], terrain.header.guid);
+    EXPECT_EQ(contourUpdates.size(), 1u);
+    ASSERT_FALSE(contourUpdates.empty());
+    EXPECT_EQ(contourUpdates[0], terrain.header.guid);
 
     // The last node of the last obstacle.
     click(plateau, 3);
@@ -761,7 +696,7 @@ TEST_F(ObstacleClsTest, RegenerationTakesTheTerrainAsItIsNowAndWritesFaceBAsSX)
     GS::Array<API_Guid> one;
     one.Push(terrain.header.guid);
     ASSERT_EQ(HostChangeElementParameters(one, &values, nullptr, &mask), NoError);
-    gContourUpdates.clear();
+    contourUpdates.clear();
 
     ObstacleCls wall;
     ASSERT_EQ(RegenerateObstacleObject(wall, before.element), 0);
@@ -785,7 +720,7 @@ TEST_F(ObstacleClsTest, RegenerationTakesTheTerrainAsItIsNowAndWritesFaceBAsSX)
         EXPECT_NEAR(p.z, PlaneZ(p.x + 20.0, 100.001) + 2.0, 1e-9);
     }
     EXPECT_EQ(host.Models().Links().size(), 1u);
-    EXPECT_EQ(gContourUpdates.size(), 1u);
+    EXPECT_EQ(contourUpdates.size(), 1u);
 }
 
 TEST_F(ObstacleClsTest, CopiedWallsLeaveTheirTerrain)

@@ -17,6 +17,7 @@
 #include "MeshFixture.h"
 #include "SimInput.h"
 #include "SimInterface.h"
+#include "SiteFixture.h"
 #include "foundation/TQ_ParamList.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -195,10 +196,7 @@ protected:
         MeshShape shape;
         shape.contours = {{{0, 0, 100.0}, {10, 0, 101.0}, {10, 10, 101.5}, {0, 10, 100.5}}};
         terrain = CreateMesh(shape);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
+        ASSERT_TRUE(sitefixture::TagAsTerrain(terrain));
     }
     static std::vector<API_Element> Trees()
     {

@@ -15,10 +15,9 @@
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
-#include "HostFixture.h"
-#include "MeshFixture.h"
 #include "SimInterface.h"
 #include "SimNotify.h"
+#include "SiteFixture.h"
 #include "dialogs/settings/WallSettingsDialog.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
@@ -43,98 +42,29 @@ enum : Int16 {
     kId = 34,
 };
 
-class WallClsTest : public HostTest {
+using sitefixture::LinkedTo;
+using sitefixture::Reread;
+
+class WallClsTest : public SiteFixture {
 protected:
+    WallClsTest() : SiteFixture({200.0, sitefixture::EastwardZ}) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(LoadAddonLibrary(host));
+        ASSERT_NO_FATAL_FAILURE(SiteFixture::SetUp());
         gAppData->wallSettings.SetDefaults();
         gOwnElementCreation = false;
-        MeshShape shape;
-        shape.contours = {{{0, 0, 0}, {200, 0, 20}, {200, 200, 20}, {0, 200, 0}}};
-        terrain = CreateMesh(shape);
-        ASSERT_EQ(terrain.header.type, API_MeshID);
-        ElementTag tag;
-        tag.meshGuid = terrain.header.guid;
-        tag.meshStamp = terrain.header.stamp;
-        ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, terrain));
     }
     void TearDown() override
     {
-        gSettingsMode = 0;
+        SiteFixture::TearDown();
         gOwnElementCreation = false;
     }
 
-    // A polyline through the points; arcs as (first point index from 1,
-    // bulge angle).
-    static API_Element Polyline(const std::vector<API_Coord>& points,
-                                const std::vector<std::pair<Int32, double>>& arcs = {})
-    {
-        API_Element line;
-        std::memset(&line, 0, sizeof line);
-        line.header.type = API_PolyLineID;
-        line.header.layer = 1;
-        line.polyLine.poly = {Int32(points.size()), 1, Int32(arcs.size())};
-        std::vector<API_Coord> coords{{0, 0}};
-        coords.insert(coords.end(), points.begin(), points.end());
-        std::vector<Int32> ends{0, Int32(points.size())};
-        std::vector<API_PolyArc> polyArcs;
-        for (const auto& [begin, angle] : arcs) polyArcs.push_back({begin, begin + 1, angle});
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        memo.coords = Handle(coords);
-        memo.contourEnds = Handle(ends);
-        memo.arcs = Handle(polyArcs);
-        EXPECT_EQ(HostCreateElement(&line, &memo), NoError);
-        HostDisposeElementMemo(&memo);
-        return line;
-    }
-    template <typename T>
-    static T** Handle(const std::vector<T>& items)
-    {
-        GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
-        if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-        return reinterpret_cast<T**>(handle);
-    }
-    static std::vector<API_Element> Walls()
-    {
-        std::vector<API_Element> found;
-        for (const API_Element& element : ElementsOfType(API_ObjectID)) {
-            ElementTag tag;
-            if (tag.Read(TagKind::Wall, element)) found.push_back(element);
-        }
-        return found;
-    }
+    static std::vector<API_Element> Walls() { return sitefixture::Tagged(TagKind::Wall); }
     static std::vector<TQ_Coord3DLong> Path(const API_Element& element)
     {
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        EXPECT_EQ(GetElementMemo(&memo, element), NoError);
-        WallLP view;
-        view.Bind(memo.params);
-        TQ_List<TQ_Coord3DLong> list;
-        EXPECT_TRUE(TransferBasePerimeter(view, list, 0));
-        view.SetUnbound();
-        DisposeElementMemo(memo);
-        return {list.Data(), list.Data() + list.Count()};
-    }
-    std::vector<API_Guid> LinkedTo(const API_Guid& guid) const
-    {
-        GS::Array<API_Guid> linked;
-        EXPECT_EQ(HostGetSolidLinkedElements(guid, &linked), NoError);
-        return {linked.begin(), linked.end()};
-    }
-    bool Linked(const API_Element& element) const
-    {
-        return LinkedTo(element.header.guid) == std::vector<API_Guid>{terrain.header.guid};
-    }
-    static API_Element Stored(const API_Guid& guid)
-    {
-        API_Element stored;
-        std::memset(&stored, 0, sizeof stored);
-        stored.header.guid = guid;
-        EXPECT_EQ(HostGetElement(&stored), NoError);
-        return stored;
+        return sitefixture::BasePerimeter<WallLP>(element);
     }
     static std::string Name(const API_Element& element)
     {
@@ -144,14 +74,12 @@ protected:
     API_Element PlaceWall(double y)
     {
         const API_Element line = Polyline({{20, y}, {60, y}, {60, y + 30}});
-        host.UI().ExpectDialog(kWallSettingsDialogId, [](sim::DialogDriver& d) { d.Click(kOk); });
+        ExpectOk(kWallSettingsDialogId);
         WallCls wall;
         EXPECT_EQ(wall.CreateAlongPolyline(line, terrain), 0);
         const std::vector<API_Element> walls = Walls();
         return walls.empty() ? API_Element{} : walls.back();
     }
-
-    API_Element terrain;
 };
 
 TEST_F(WallClsTest, AWallFollowsAPolylineWithAnArcAndTheTerrainUnderIt)
@@ -182,7 +110,7 @@ TEST_F(WallClsTest, AWallFollowsAPolylineWithAnArcAndTheTerrainUnderIt)
     EXPECT_EQ(ParamNumber(w, "spessore"), 0.3);
     EXPECT_EQ(ParamNumber(w, "resol_arco"), 24.0);
     EXPECT_EQ(ParamNumber(w, "IDterrain"), 0.0);
-    EXPECT_TRUE(Linked(w));
+    EXPECT_TRUE(LinkedToTerrain(w));
     ElementTag tag;
     ASSERT_TRUE(tag.Read(TagKind::Wall, w));
     EXPECT_TRUE(GuidFromTQString(tag.terrainRef) == terrain.header.guid);
@@ -220,7 +148,7 @@ TEST_F(WallClsTest, AClosedPolylineIsRefusedBeforeTheDialogAndCancelPlacesNothin
 TEST_F(WallClsTest, RegenerationTakesTheGroundAgainAndRelinks)
 {
     const API_Element placed = PlaceWall(100);
-    ASSERT_TRUE(Linked(placed));
+    ASSERT_TRUE(LinkedToTerrain(placed));
     // The stored heights are spoilt and the link is gone.
     {
         API_ElementMemo memo;
@@ -239,9 +167,9 @@ TEST_F(WallClsTest, RegenerationTakesTheGroundAgainAndRelinks)
     ASSERT_EQ(HostRemoveSolidLink(placed.header.guid, terrain.header.guid), NoError);
 
     WallCls wall;
-    ASSERT_TRUE(RegenerateWallObject(wall, Stored(placed.header.guid)));
-    EXPECT_TRUE(Linked(placed));
-    const std::vector<TQ_Coord3DLong> path = Path(Stored(placed.header.guid));
+    ASSERT_TRUE(RegenerateWallObject(wall, Reread(placed)));
+    EXPECT_TRUE(LinkedToTerrain(placed));
+    const std::vector<TQ_Coord3DLong> path = Path(Reread(placed));
     ASSERT_EQ(path.size(), 3u);
     const double xs[] = {0, 40, 40};
     for (size_t i = 0; i < 3; ++i) {
@@ -251,8 +179,8 @@ TEST_F(WallClsTest, RegenerationTakesTheGroundAgainAndRelinks)
 
     // A regeneration that fails after the unlink links the wall again.
     host.Failures().FailNthCall("HostChangeElementParameters", 1, APIERR_GENERAL);
-    EXPECT_FALSE(RegenerateWallObject(wall, Stored(placed.header.guid)));
-    EXPECT_TRUE(Linked(placed));
+    EXPECT_FALSE(RegenerateWallObject(wall, Reread(placed)));
+    EXPECT_TRUE(LinkedToTerrain(placed));
 }
 
 TEST_F(WallClsTest, EditingSeveralWritesOnlyWhatChangedAndKeepsEachName)
@@ -278,7 +206,7 @@ TEST_F(WallClsTest, EditingSeveralWritesOnlyWhatChangedAndKeepsEachName)
         d.Click(kOk);
     });
     TQ_List<API_Element> selected;
-    for (const API_Element& w : walls) selected.Insert(Stored(w.header.guid), -1);
+    for (const API_Element& w : walls) selected.Insert(Reread(w), -1);
     WallCls wall;
     ASSERT_EQ(wall.EditSelected(selected), 0);
     gAppData->gEditedElementCount = 0;
@@ -286,7 +214,7 @@ TEST_F(WallClsTest, EditingSeveralWritesOnlyWhatChangedAndKeepsEachName)
     const char* names[] = {"WALL", "FENCE"};
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const API_Element w = Stored(walls[i].header.guid);
+        const API_Element w = Reread(walls[i]);
         EXPECT_EQ(ParamNumber(w, "mat"), 9.0);
         EXPECT_EQ(ParamNumber(w, "ZZYZX"), heights[i]);
         EXPECT_EQ(Name(w), names[i]);
@@ -311,7 +239,7 @@ protected:
     }
     void ExpectDetached(const API_Guid& guid)
     {
-        const API_Element copy = Stored(guid);
+        const API_Element copy = Reread(guid);
         EXPECT_EQ(ParamNumber(copy, "IDterrain"), -1.0);
         ElementTag tag;
         ASSERT_TRUE(tag.Read(TagKind::Wall, copy));
@@ -327,22 +255,22 @@ TEST_F(WallEventsTest, CopiesAreDetachedWhileTheAddonsOwnWallsStayLinked)
     const API_Element placed = PlaceWall(100);
     // The host reports the add-on's creation once its call returned.
     host.Notify().ReportAddonCreations();
-    EXPECT_TRUE(Linked(placed));
-    EXPECT_EQ(ParamNumber(Stored(placed.header.guid), "IDterrain"), 0.0);
+    EXPECT_TRUE(LinkedToTerrain(placed));
+    EXPECT_EQ(ParamNumber(Reread(placed), "IDterrain"), 0.0);
 
     std::vector<API_Guid> copies;
     ASSERT_EQ(host.Notify().Copy({placed.header.guid}, &copies), NoError);
     ASSERT_EQ(copies.size(), 1u);
     ExpectDetached(copies[0]);
-    EXPECT_TRUE(Linked(placed));
+    EXPECT_TRUE(LinkedToTerrain(placed));
 
     // A wall that turns up without the add-on making it (pasted) too.
     API_Guid pasted = APINULLGuid;
     ASSERT_EQ(host.Elements().CopyElement(placed.header.guid, &pasted), NoError);
-    ASSERT_TRUE(LinkObjectToTerrain(terrain, Stored(pasted)));
+    ASSERT_TRUE(LinkObjectToTerrain(terrain, Reread(pasted)));
     host.Notify().SendNew({pasted});
     ExpectDetached(pasted);
-    EXPECT_TRUE(Linked(placed));
+    EXPECT_TRUE(LinkedToTerrain(placed));
 }
 
 }  // namespace
