@@ -613,34 +613,41 @@ API_Coord ObjectPoint(const API_Element& object, double x, double y)
     return {object.object.position.x + c * x - s * y, object.object.position.y + s * x + c * y};
 }
 
-// The rows of a point list in an object's frame (x and y its first columns)
-// placed in the plan: as plan points, as drawn, and their heights (column
-// zColumn). None when the list has no such column.
+// An object's point list (rows of x, y and more in the object's frame)
+// placed in the plan: as plan points, as drawn, their heights and whether
+// each closes a contour (tagged -1 in column 2).
 struct PlacedRows {
     std::vector<API_Coord> plan;
     std::vector<std::string> points, zs;
+    std::vector<bool> closes;
 };
 
-PlacedRows Placed(const PlanFrame& frame, const API_Element& object,
-                  const std::vector<double>& cells, size_t columns, size_t zColumn)
+// The list of that name with its heights in column zColumn (2 or more);
+// false, with nothing placed, when it lacks that column or has fewer rows
+// than minRows.
+bool PlacedList(const PlanFrame& frame, const API_Element& object, const ObjectParams& params,
+                const char* name, size_t zColumn, size_t minRows, PlacedRows* rows)
 {
-    PlacedRows rows;
-    for (size_t row = 0; columns > zColumn && columns > 1 && row < cells.size() / columns; ++row) {
+    size_t columns = 1;
+    const std::vector<double> cells = params.Cells(name, &columns);
+    if (columns <= zColumn || cells.size() < minRows * columns) return false;
+    for (size_t row = 0; row < cells.size() / columns; ++row) {
         const double* cell = &cells[row * columns];
-        rows.plan.push_back(ObjectPoint(object, cell[0], cell[1]));
-        rows.points.push_back(frame.Local(rows.plan.back().x, rows.plan.back().y));
-        rows.zs.push_back(Metres(cell[zColumn]));
+        rows->plan.push_back(ObjectPoint(object, cell[0], cell[1]));
+        rows->points.push_back(frame.Local(rows->plan.back().x, rows->plan.back().y));
+        rows->zs.push_back(Metres(cell[zColumn]));
+        rows->closes.push_back(cell[2] == -1.0);
     }
-    return rows;
+    return true;
 }
 
-// Whether each row (tag in column 2) closes a contour: tagged -1.
-std::vector<bool> Closing(const std::vector<double>& cells, size_t columns)
+// The opening of an object's group, drawn in metres with its outline's pen;
+// more holds attributes of its own.
+std::string ObjectGroup(const PlanFrame& frame, const char* cls, const char* stroke, double width,
+                        const std::string& more = "")
 {
-    std::vector<bool> closes;
-    for (size_t row = 0; columns > 2 && row < cells.size() / columns; ++row)
-        closes.push_back(cells[row * columns + 2] == -1.0);
-    return closes;
+    return std::string("<g class=\"") + cls + "\" stroke=\"" + stroke + "\" stroke-width=\"" +
+           frame.Stroke(width) + "\" " + more + MetreGroup(frame);
 }
 
 std::string Joined(const std::vector<std::string>& items, const char* gap = " ")
@@ -744,10 +751,8 @@ std::string RoadEdges(const PlanFrame& frame, const API_Element& object, const O
 {
     std::vector<std::string> outline;
     for (const char* name : {"road_SX", "road_DX"}) {
-        size_t columns = 1;
-        const std::vector<double> cells = params.Cells(name, &columns);
-        if (columns < 3) continue;
-        const PlacedRows rows = Placed(frame, object, cells, columns, 2);
+        PlacedRows rows;
+        if (!PlacedList(frame, object, params, name, 2, 0, &rows)) continue;
         outline.insert(outline.end(), rows.points.begin(), rows.points.end());
         *edges += HeightLine(std::string("class=\"") + edgeClass + "\"", rows);
     }
@@ -765,9 +770,8 @@ void DrawRoad(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
     std::string edges;
     const std::string outline = RoadEdges(frame, object, params, "road-edge", &edges);
     if (outline.empty()) return;
-    svg << "<g class=\"road\" stroke=\"#303030\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
-        << MetreGroup(frame) << ">\n<path class=\"road-surface\" fill=\"#a0a0a0\" d=\"" << outline
-        << "Z\"/>\n"
+    svg << ObjectGroup(frame, "road", "#303030", 1.5)
+        << ">\n<path class=\"road-surface\" fill=\"#a0a0a0\" d=\"" << outline << "Z\"/>\n"
         << edges << "</g>\n";
     AddLegend(notes, "#a0a0a0", "road");
 }
@@ -781,15 +785,12 @@ void DrawRoadSection(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
     const ObjectParams params(host, object.header.guid);
     std::string edges;
     for (const char* name : {"road_SX", "road_DX"}) {
-        size_t columns = 1;
-        const std::vector<double> cells = params.Cells(name, &columns);
-        const PlacedRows rows = Placed(frame, object, cells, columns, 2);
-        if (!rows.points.empty()) edges += HeightLine("class=\"road-section-edge\"", rows);
+        PlacedRows rows;
+        if (PlacedList(frame, object, params, name, 2, 1, &rows))
+            edges += HeightLine("class=\"road-section-edge\"", rows);
     }
     if (edges.empty()) return;
-    svg << "<g class=\"road-section\" stroke=\"#206020\" stroke-width=\"" << frame.Stroke(1.0)
-        << "\" " << MetreGroup(frame) << ">\n"
-        << edges << "</g>\n";
+    svg << ObjectGroup(frame, "road-section", "#206020", 1.0) << ">\n" << edges << "</g>\n";
     AddLegend(notes, "#206020", "cross-section");
 }
 
@@ -803,14 +804,10 @@ void DrawSideWalk(sim::HostSim& host, const PlanFrame& frame, const API_Element&
     if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
     PlacedRows sides[2];
     const char* names[] = {"perimetro_base_SX", "perimetro_base_DX"};
-    for (int e = 0; e < 2; ++e) {
-        size_t columns = 1;
-        const std::vector<double> cells = params.Cells(names[e], &columns);
-        sides[e] = Placed(frame, object, cells, columns, 3);
-    }
+    for (int e = 0; e < 2; ++e) PlacedList(frame, object, params, names[e], 3, 0, &sides[e]);
     if (sides[0].points.empty() || sides[1].points.empty()) return;
-    svg << "<g class=\"sidewalk\" stroke=\"#605040\" stroke-width=\"" << frame.Stroke(1.0) << "\" "
-        << MetreGroup(frame) << ">\n<polygon class=\"sidewalk-surface\" fill=\"#d0c0a0\" points=\""
+    svg << ObjectGroup(frame, "sidewalk", "#605040", 1.0)
+        << ">\n<polygon class=\"sidewalk-surface\" fill=\"#d0c0a0\" points=\""
         << Joined(Between(sides[0].points, sides[1].points)) << "\"/>\n";
     for (const PlacedRows& side : sides) svg << HeightLine("class=\"sidewalk-edge\"", side);
     svg << "</g>\n";
@@ -827,8 +824,9 @@ void DrawRailway(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
     std::string edges;
     const std::string outline = RoadEdges(frame, object, params, "railway-edge", &edges);
     if (outline.empty()) return;
-    svg << "<g class=\"railway\" stroke=\"#402010\" stroke-width=\"" << frame.Stroke(1.5)
-        << "\" data-tracks=\"" << params.Number("et_num_track", 1) << "\" " << MetreGroup(frame)
+    std::ostringstream tracks;
+    tracks << "data-tracks=\"" << params.Number("et_num_track", 1) << "\" ";
+    svg << ObjectGroup(frame, "railway", "#402010", 1.5, tracks.str())
         << ">\n<path class=\"railway-bed\" fill=\"#b09070\" d=\"" << outline << "Z\"/>\n"
         << edges << "</g>\n";
     AddLegend(notes, "#b09070", "railway");
@@ -842,10 +840,8 @@ void DrawNodePath(sim::HostSim& host, const PlanFrame& frame, const API_Element&
 {
     const ObjectParams params(host, object.header.guid);
     if (ditch && params.Number("onlyCut", 0) != 0) return;
-    size_t columns = 1;
-    const std::vector<double> cells = params.Cells("et_curb_node", &columns);
-    if (columns < 4 || cells.size() < 2 * columns) return;
-    const PlacedRows rows = Placed(frame, object, cells, columns, 3);
+    PlacedRows rows;
+    if (!PlacedList(frame, object, params, "et_curb_node", 3, 2, &rows)) return;
     const char* kind = ditch ? "ditch" : "curb";
     const char* colour = ditch ? "#3070c0" : "#202020";
     const std::string width = ditch ? Metres(params.Number("xTopGeom", 1.0)) : frame.Stroke(2.0);
@@ -890,12 +886,10 @@ void DrawPlateau(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
 {
     const ObjectParams params(host, object.header.guid);
     if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
-    size_t columns = 1;
-    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
-    if (columns < 4 || cells.size() < 3 * columns) return;
-    const PlacedRows rows = Placed(frame, object, cells, columns, 3);
-    svg << "<g class=\"plateau\" stroke=\"#604020\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
-        << MetreGroup(frame) << ">\n<polygon class=\"plateau-outline\" fill=\"#c0a080\" "
+    PlacedRows rows;
+    if (!PlacedList(frame, object, params, "perimetro_base", 3, 3, &rows)) return;
+    svg << ObjectGroup(frame, "plateau", "#604020", 1.5)
+        << ">\n<polygon class=\"plateau-outline\" fill=\"#c0a080\" "
         << "fill-opacity=\"0.5\" points=\"" << Joined(rows.points) << "\" data-z=\""
         << Joined(rows.zs) << "\" data-level=\"" << Metres(params.Number("livello", 0.0))
         << "\"/>\n</g>\n";
@@ -914,17 +908,13 @@ void DrawRetainingWall(sim::HostSim& host, const PlanFrame& frame, const API_Ele
     std::string faces;
     const char* names[2] = {"perimetro_base_SX", "perimetro_base_DX"};
     for (int f = 0; f < 2; ++f) {
-        size_t columns = 1;
-        const std::vector<double> cells = params.Cells(names[f], &columns);
-        if (columns < 4) return;
-        sides[f] = Placed(frame, object, cells, columns, 3);
-        if (sides[f].points.size() < 2) return;
+        if (!PlacedList(frame, object, params, names[f], 3, 2, &sides[f])) return;
         faces += HeightLine(
             std::string("class=\"wall-face\" data-face=\"") + (f == 0 ? "SX" : "DX") + "\"",
             sides[f]);
     }
-    svg << "<g class=\"retaining-wall\" stroke=\"#505050\" stroke-width=\"" << frame.Stroke(1.0)
-        << "\" data-height=\"" << Metres(params.Number("ZZYZX", 0.0)) << "\" " << MetreGroup(frame)
+    svg << ObjectGroup(frame, "retaining-wall", "#505050", 1.0,
+                       "data-height=\"" + Metres(params.Number("ZZYZX", 0.0)) + "\" ")
         << ">\n<polygon class=\"wall-footprint\" fill=\"#909090\" points=\""
         << Joined(Between(sides[0].points, sides[1].points)) << "\"/>\n"
         << faces << "</g>\n";
@@ -938,17 +928,15 @@ void DrawBasin(sim::HostSim& host, const PlanFrame& frame, const API_Element& ob
                std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    size_t columns = 1;
-    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
-    if (columns < 3 || cells.size() < 3 * columns) return;
-    const PlacedRows rows = Placed(frame, object, cells, columns, 2);
+    PlacedRows rows;
+    if (!PlacedList(frame, object, params, "perimetro_base", 2, 3, &rows)) return;
     const double level = params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
     const std::string fill = PenColour(host, params.Number("penna_fill", 6));
-    svg << "<g class=\"basin\" stroke=\"#204080\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
-        << MetreGroup(frame) << ">\n<path class=\"basin-outline\" fill=\"" << fill << "\" "
+    svg << ObjectGroup(frame, "basin", "#204080", 1.5) << ">\n<path class=\"basin-outline\" fill=\""
+        << fill << "\" "
         << "fill-opacity=\"0.6\" fill-rule=\"evenodd\" d=\""
-        << PathThrough(rows.points, Closing(cells, columns), "") << "\" data-level=\""
-        << Metres(level) << "\"/>\n</g>\n";
+        << PathThrough(rows.points, rows.closes, "") << "\" data-level=\"" << Metres(level)
+        << "\"/>\n</g>\n";
     AddLegend(notes, fill, "basin");
 }
 
@@ -959,10 +947,8 @@ void DrawBridge(sim::HostSim& host, const PlanFrame& frame, const API_Element& o
                 std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    size_t columns = 1;
-    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
-    if (columns < 4 || cells.size() < 2 * columns) return;
-    const PlacedRows rows = Placed(frame, object, cells, columns, 3);
+    PlacedRows rows;
+    if (!PlacedList(frame, object, params, "perimetro_base", 3, 2, &rows)) return;
     const std::vector<API_Coord>& points = rows.plan;
     const double half = params.Number("roadWidth", 0.0) / 2.0;
     std::vector<std::string> left, right;
@@ -975,8 +961,8 @@ void DrawBridge(sim::HostSim& host, const PlanFrame& frame, const API_Element& o
         left.push_back(frame.Local(points[i].x + nx, points[i].y + ny));
         right.push_back(frame.Local(points[i].x - nx, points[i].y - ny));
     }
-    svg << "<g class=\"bridge\" stroke=\"#404040\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
-        << MetreGroup(frame) << ">\n<polygon class=\"bridge-deck\" fill=\"#d0d0d0\" points=\""
+    svg << ObjectGroup(frame, "bridge", "#404040", 1.5)
+        << ">\n<polygon class=\"bridge-deck\" fill=\"#d0d0d0\" points=\""
         << Joined(Between(left, right)) << "\"/>\n"
         << HeightLine("class=\"bridge-path\"", rows) << "</g>\n";
     AddLegend(notes, "#d0d0d0", "bridge");
@@ -989,16 +975,14 @@ void DrawBuilding(sim::HostSim& host, const PlanFrame& frame, const API_Element&
                   std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    size_t columns = 1;
-    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
-    if (columns < 4 || cells.size() < 3 * columns) return;
-    const PlacedRows rows = Placed(frame, object, cells, columns, 3);
+    PlacedRows rows;
+    if (!PlacedList(frame, object, params, "perimetro_base", 3, 3, &rows)) return;
     const double top = params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
-    svg << "<g class=\"building\" stroke=\"#802020\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
-        << MetreGroup(frame) << ">\n<path class=\"building-outline\" fill=\"#d08080\" "
+    svg << ObjectGroup(frame, "building", "#802020", 1.5)
+        << ">\n<path class=\"building-outline\" fill=\"#d08080\" "
         << "fill-opacity=\"0.6\" fill-rule=\"evenodd\" d=\""
-        << PathThrough(rows.points, Closing(cells, columns), " ") << "\" data-z=\""
-        << Joined(rows.zs) << "\" data-top=\"" << Metres(top) << "\" data-height=\""
+        << PathThrough(rows.points, rows.closes, " ") << "\" data-z=\"" << Joined(rows.zs)
+        << "\" data-top=\"" << Metres(top) << "\" data-height=\""
         << Metres(params.Number("acca_palazzo", 0.0)) << "\"/>\n</g>\n";
     AddLegend(notes, "#d08080", "building");
 }
@@ -1011,18 +995,16 @@ void DrawWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
               std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    size_t columns = 1;
-    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
-    if (columns < 4 || cells.size() < 2 * columns) return;
+    PlacedRows rows;
+    if (!PlacedList(frame, object, params, "perimetro_base", 3, 2, &rows)) return;
     const double thickness = params.Number("spessore", 0.0);
     const std::string side = params.Text("posizione");
     const double from = side == "left" ? 0.0 : side == "right" ? -thickness : -thickness / 2;
     const double to = from + thickness;
-    const PlacedRows rows = Placed(frame, object, cells, columns, 3);
     const std::vector<API_Coord>& line = rows.plan;
-    svg << "<g class=\"wall\" stroke=\"#404040\" stroke-width=\"" << frame.Stroke(1.0) << "\" "
-        << MetreGroup(frame) << " data-thickness=\"" << Metres(thickness) << "\" data-side=\""
-        << Escaped(side) << "\" data-height=\"" << Metres(params.Number("ZZYZX", 0.0)) << "\">\n";
+    svg << ObjectGroup(frame, "wall", "#404040", 1.0) << " data-thickness=\"" << Metres(thickness)
+        << "\" data-side=\"" << Escaped(side) << "\" data-height=\""
+        << Metres(params.Number("ZZYZX", 0.0)) << "\">\n";
     for (size_t i = 0; i + 1 < line.size(); ++i) {
         const API_Coord a = line[i], b = line[i + 1];
         const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -1243,19 +1225,15 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
         if (!t.surface) continue;
         for (const auto& triangle : t.surface->triangles) {
             double z = 0.0;
-            std::string points, zs;
+            std::vector<std::string> points, zs;
             for (int k = 0; k < 3; ++k) {
                 const API_Coord3D& v = t.surface->vertices[size_t(triangle[size_t(k)])];
-                // Appended piece by piece: "text" + string trips a false
-                // overlap warning of the compiler.
-                if (k > 0) points += ' ';
-                points += frame.Local(v.x, v.y);
-                if (k > 0) zs += ' ';
-                zs += Metres(t.base + v.z);
+                points.push_back(frame.Local(v.x, v.y));
+                zs.push_back(Metres(t.base + v.z));
                 z += (t.base + v.z) / 3.0;
             }
-            svg << "<polygon points=\"" << points << "\" data-z=\"" << zs << "\" fill=\""
-                << Shade(high > low ? (z - low) / (high - low) : 0.0) << "\"/>\n";
+            svg << "<polygon points=\"" << Joined(points) << "\" data-z=\"" << Joined(zs)
+                << "\" fill=\"" << Shade(high > low ? (z - low) / (high - low) : 0.0) << "\"/>\n";
         }
     }
     svg << "</g>\n";

@@ -15,7 +15,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using hostprogram::Outcome;
 using hostprogram::ReadAll;
 using planreading::Edges;
