@@ -641,6 +641,13 @@ bool PlacedList(const PlanFrame& frame, const API_Element& object, const ObjectP
     return true;
 }
 
+// Whether the object is the one of a cut, fill and result set that shows,
+// shown in the plan: the others lie on the hidden operator layer.
+bool ShownResult(const ObjectParams& params)
+{
+    return params.Text("operatore") == "result" && params.Number("show_2d", 1) != 0;
+}
+
 // The opening of an object's group, drawn in metres with its outline's pen;
 // more holds attributes of its own.
 std::string ObjectGroup(const PlanFrame& frame, const char* cls, const char* stroke, double width,
@@ -765,7 +772,7 @@ void DrawRoad(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
               std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
+    if (!ShownResult(params)) return;
     if (params.Number("sezione", 0) != 0) return;
     std::string edges;
     const std::string outline = RoadEdges(frame, object, params, "road-edge", &edges);
@@ -801,7 +808,7 @@ void DrawSideWalk(sim::HostSim& host, const PlanFrame& frame, const API_Element&
                   std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
+    if (!ShownResult(params)) return;
     PlacedRows sides[2];
     const char* names[] = {"perimetro_base_SX", "perimetro_base_DX"};
     for (int e = 0; e < 2; ++e) PlacedList(frame, object, params, names[e], 3, 0, &sides[e]);
@@ -820,7 +827,7 @@ void DrawRailway(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
                  std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
+    if (!ShownResult(params)) return;
     std::string edges;
     const std::string outline = RoadEdges(frame, object, params, "railway-edge", &edges);
     if (outline.empty()) return;
@@ -885,7 +892,7 @@ void DrawPlateau(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
                  std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
+    if (!ShownResult(params)) return;
     PlacedRows rows;
     if (!PlacedList(frame, object, params, "perimetro_base", 3, 3, &rows)) return;
     svg << ObjectGroup(frame, "plateau", "#604020", 1.5)
