@@ -309,6 +309,13 @@ private:
     std::vector<sim::PartParam> params;
 };
 
+// The level of a basin's water or a building's top: its height above its
+// base ("ZZYZX") plus the base's level.
+double TopLevel(const ObjectParams& params)
+{
+    return params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
+}
+
 // The section a part of that name holds, as bytes; false when no loaded part
 // has that name or the part lacks the section.
 bool PartSection(sim::HostSim& host, const std::string& name, UInt32 type, std::vector<char>* bytes)
@@ -937,7 +944,7 @@ void DrawBasin(sim::HostSim& host, const PlanFrame& frame, const API_Element& ob
     const ObjectParams params(host, object.header.guid);
     PlacedRows rows;
     if (!PlacedList(frame, object, params, "perimetro_base", 2, 3, &rows)) return;
-    const double level = params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
+    const double level = TopLevel(params);
     const std::string fill = PenColour(host, params.Number("penna_fill", 6));
     svg << ObjectGroup(frame, "basin", "#204080", 1.5) << ">\n<path class=\"basin-outline\" fill=\""
         << fill << "\" "
@@ -984,7 +991,7 @@ void DrawBuilding(sim::HostSim& host, const PlanFrame& frame, const API_Element&
     const ObjectParams params(host, object.header.guid);
     PlacedRows rows;
     if (!PlacedList(frame, object, params, "perimetro_base", 3, 3, &rows)) return;
-    const double top = params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
+    const double top = TopLevel(params);
     svg << ObjectGroup(frame, "building", "#802020", 1.5)
         << ">\n<path class=\"building-outline\" fill=\"#d08080\" "
         << "fill-opacity=\"0.6\" fill-rule=\"evenodd\" d=\""
@@ -1441,8 +1448,7 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
             if (kind[3] == 'B') {
                 std::snprintf(
                     line, sizeof line, "at %.3f %.3f: top %.3f m, height %.3f m, material %d",
-                    e->object.position.x, e->object.position.y,
-                    params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0),
+                    e->object.position.x, e->object.position.y, TopLevel(params),
                     params.Number("acca_palazzo", 0.0), int(params.Number("mat_oggetto", 0.0)));
             } else {
                 size_t columns = 1;
