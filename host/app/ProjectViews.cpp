@@ -309,6 +309,13 @@ private:
     std::vector<sim::PartParam> params;
 };
 
+// The level of a basin's water or a building's top: its height above its
+// base ("ZZYZX") plus the base's level.
+double TopLevel(const ObjectParams& params)
+{
+    return params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
+}
+
 // The section a part of that name holds, as bytes; false when no loaded part
 // has that name or the part lacks the section.
 bool PartSection(sim::HostSim& host, const std::string& name, UInt32 type, std::vector<char>* bytes)
@@ -604,8 +611,122 @@ void DrawSlopeRanges(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
     }
 }
 
-// The areas painted on the terrain, out of the object's frame: mirrored,
-// turned and moved to its position.
+// A point in an object's frame placed in the plan: mirrored, turned and
+// moved to the object's position.
+API_Coord ObjectPoint(const API_Element& object, double x, double y)
+{
+    if (object.object.mirrored) x = -x;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    return {object.object.position.x + c * x - s * y, object.object.position.y + s * x + c * y};
+}
+
+// An object's point list (rows of x, y and more in the object's frame)
+// placed in the plan: as plan points, as drawn, their heights and whether
+// each closes a contour (tagged -1 in column 2).
+struct PlacedRows {
+    std::vector<API_Coord> plan;
+    std::vector<std::string> points, zs;
+    std::vector<bool> closes;
+};
+
+// The list of that name with its heights in column zColumn (2 or more);
+// false, with nothing placed, when it lacks that column or has fewer rows
+// than minRows.
+bool PlacedList(const PlanFrame& frame, const API_Element& object, const ObjectParams& params,
+                const char* name, size_t zColumn, size_t minRows, PlacedRows* rows)
+{
+    size_t columns = 1;
+    const std::vector<double> cells = params.Cells(name, &columns);
+    if (columns <= zColumn || cells.size() < minRows * columns) return false;
+    for (size_t row = 0; row < cells.size() / columns; ++row) {
+        const double* cell = &cells[row * columns];
+        rows->plan.push_back(ObjectPoint(object, cell[0], cell[1]));
+        rows->points.push_back(frame.Local(rows->plan.back().x, rows->plan.back().y));
+        rows->zs.push_back(Metres(cell[zColumn]));
+        rows->closes.push_back(cell[2] == -1.0);
+    }
+    return true;
+}
+
+// Whether the object is the one of a cut, fill and result set that shows,
+// shown in the plan: the others lie on the hidden operator layer.
+bool ShownResult(const ObjectParams& params)
+{
+    return params.Text("operatore") == "result" && params.Number("show_2d", 1) != 0;
+}
+
+// The opening of an object's group, drawn in metres with its outline's pen;
+// more holds attributes of its own.
+std::string ObjectGroup(const PlanFrame& frame, const char* cls, const char* stroke, double width,
+                        const std::string& more = "")
+{
+    return std::string("<g class=\"") + cls + "\" stroke=\"" + stroke + "\" stroke-width=\"" +
+           frame.Stroke(width) + "\" " + more + MetreGroup(frame);
+}
+
+std::string Joined(const std::vector<std::string>& items, const char* gap = " ")
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        // Appended piece by piece: "text" + string trips a false overlap
+        // warning of the compiler.
+        if (i > 0) text += gap;
+        text += items[i];
+    }
+    return text;
+}
+
+// Path data through the points, a contour closing after each point that
+// closes one; its steps apart by the gap.
+std::string PathThrough(const std::vector<std::string>& points, const std::vector<bool>& closes,
+                        const char* gap)
+{
+    std::vector<std::string> steps;
+    bool starting = true;
+    for (size_t i = 0; i < points.size(); ++i) {
+        std::string step = starting ? "M" : "L";
+        step += points[i];
+        starting = i < closes.size() && closes[i];
+        if (starting) step += gap, step += 'Z';
+        steps.push_back(std::move(step));
+    }
+    return Joined(steps, gap);
+}
+
+// The outline between two lines running the same way: along the first and
+// back along the second.
+std::vector<std::string> Between(std::vector<std::string> first,
+                                 const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.rbegin(), second.rend());
+    return first;
+}
+
+// A line through placed rows with their heights; head holds its class and
+// any attribute of its own.
+std::string HeightLine(const std::string& head, const PlacedRows& rows)
+{
+    return "<polyline " + head + " fill=\"none\" points=\"" + Joined(rows.points) + "\" data-z=\"" +
+           Joined(rows.zs) + "\"/>\n";
+}
+
+// The centre of a circle at a plan point.
+std::string Centre(const PlanFrame& frame, double x, double y)
+{
+    const std::string xy = frame.Local(x, y);
+    const size_t comma = xy.find(',');
+    return "cx=\"" + xy.substr(0, comma) + "\" cy=\"" + xy.substr(comma + 1) + "\"";
+}
+
+// A legend entry of a swatch, once however many objects show it.
+void AddLegend(PlanNotes& notes, const std::string& colour, const std::string& text)
+{
+    for (const LegendEntry& entry : notes.legend)
+        if (entry.text == text) return;
+    notes.legend.push_back({colour, text, 0.0});
+}
+
+// The areas painted on the terrain, out of the object's frame.
 void DrawColouredAreas(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
                        std::ostream& svg)
 {
@@ -616,99 +737,57 @@ void DrawColouredAreas(sim::HostSim& host, const PlanFrame& frame, const API_Ele
     const std::vector<double> points = params.Cells("coordinates", &columns);
     const std::vector<double> fillPens = params.Cells("penna_retino", &ignored);
     const std::vector<double> pens = params.Cells("penna", &ignored);
-    const API_Coord at = object.object.position;
-    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
     const size_t rows = points.size() / std::max<size_t>(columns, 1);
     svg << "<g class=\"coloured-areas\" fill-opacity=\"0.6\" " << MetreGroup(frame) << ">\n";
     for (size_t a = 0; a < std::min(counts.size(), rows); ++a) {
         const size_t n = size_t(std::clamp(counts[a], 0.0, double(columns / 3)));
         if (n < 3) continue;
+        std::vector<std::string> corners;
+        for (size_t j = 0; j < n; ++j) {
+            const double* cell = &points[a * columns + 3 * j];
+            const API_Coord p = ObjectPoint(object, cell[0], cell[1]);
+            corners.push_back(frame.Local(p.x, p.y));
+        }
         svg << "<path fill=\"" << PenColour(host, a < fillPens.size() ? fillPens[a] : 1.0)
             << "\" stroke=\"" << PenColour(host, a < pens.size() ? pens[a] : 1.0)
-            << "\" stroke-width=\"" << frame.Stroke(1.0) << "\" d=\"";
-        for (size_t j = 0; j < n; ++j) {
-            double x = points[a * columns + 3 * j];
-            const double y = points[a * columns + 3 * j + 1];
-            if (object.object.mirrored) x = -x;
-            svg << (j == 0 ? "M" : "L") << frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
-        }
-        svg << "Z\"/>\n";
+            << "\" stroke-width=\"" << frame.Stroke(1.0) << "\" d=\""
+            << PathThrough(corners, {}, "") << "Z\"/>\n";
     }
     svg << "</g>\n";
 }
 
-// A road's result object: the surface between its two densified edges
+// The two densified edges of a road or a railway's result object
 // ("road_SX", "road_DX", rows of x, y, z in the object's frame, the right
-// edge running back), each edge with its heights. Its cut and fill objects
-// lie on the hidden operator layer and draw nothing.
+// edge running back), each a line of that class with its heights; returns
+// the outline of the surface between them, empty when there is none.
+std::string RoadEdges(const PlanFrame& frame, const API_Element& object, const ObjectParams& params,
+                      const char* edgeClass, std::string* edges)
+{
+    std::vector<std::string> outline;
+    for (const char* name : {"road_SX", "road_DX"}) {
+        PlacedRows rows;
+        if (!PlacedList(frame, object, params, name, 2, 0, &rows)) continue;
+        outline.insert(outline.end(), rows.points.begin(), rows.points.end());
+        *edges += HeightLine(std::string("class=\"") + edgeClass + "\"", rows);
+    }
+    return PathThrough(outline, {}, "");
+}
+
+// A road's result object: the surface between its two edges. Its cut and
+// fill objects lie on the hidden operator layer and draw nothing.
 void DrawRoad(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
               std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
+    if (!ShownResult(params)) return;
     if (params.Number("sezione", 0) != 0) return;
-    const API_Coord at = object.object.position;
-    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
-    std::string outline, edges;
-    for (const char* name : {"road_SX", "road_DX"}) {
-        size_t columns = 1;
-        const std::vector<double> cells = params.Cells(name, &columns);
-        if (columns < 3) continue;
-        std::string points, zs;
-        for (size_t row = 0; row + 1 <= cells.size() / columns; ++row) {
-            double x = cells[row * columns];
-            const double y = cells[row * columns + 1];
-            if (object.object.mirrored) x = -x;
-            const std::string point = frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
-            outline += outline.empty() ? "M" : "L";
-            outline += point;
-            if (!points.empty()) points += ' ';
-            points += point;
-            if (!zs.empty()) zs += ' ';
-            zs += Metres(cells[row * columns + 2]);
-        }
-        edges += "<polyline class=\"road-edge\" fill=\"none\" points=\"" + points + "\" data-z=\"" +
-                 zs + "\"/>\n";
-    }
+    std::string edges;
+    const std::string outline = RoadEdges(frame, object, params, "road-edge", &edges);
     if (outline.empty()) return;
-    svg << "<g class=\"road\" stroke=\"#303030\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
-        << MetreGroup(frame) << ">\n<path class=\"road-surface\" fill=\"#a0a0a0\" d=\"" << outline
-        << "Z\"/>\n"
+    svg << ObjectGroup(frame, "road", "#303030", 1.5)
+        << ">\n<path class=\"road-surface\" fill=\"#a0a0a0\" d=\"" << outline << "Z\"/>\n"
         << edges << "</g>\n";
-    for (const LegendEntry& entry : notes.legend)
-        if (entry.text == "road") return;
-    notes.legend.push_back({"#a0a0a0", "road", 0.0});
-}
-
-// The rows of a point list in an object's frame, placed in the plan: the
-// points and their heights (column zColumn).
-void PlacedRows(const PlanFrame& frame, const API_Element& object, const std::vector<double>& cells,
-                size_t columns, size_t zColumn, std::vector<std::string>& points,
-                std::vector<std::string>& zs)
-{
-    const API_Coord at = object.object.position;
-    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
-    for (size_t row = 0; columns > zColumn && row < cells.size() / columns; ++row) {
-        double x = cells[row * columns];
-        const double y = cells[row * columns + 1];
-        if (object.object.mirrored) x = -x;
-        points.push_back(frame.Local(at.x + c * x - s * y, at.y + s * x + c * y));
-        zs.push_back(Metres(cells[row * columns + zColumn]));
-    }
-}
-
-std::string Joined(const std::vector<std::string>& items)
-{
-    std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
-    return text;
-}
-
-void AddLegend(PlanNotes& notes, const char* colour, const char* text)
-{
-    for (const LegendEntry& entry : notes.legend)
-        if (entry.text == text) return;
-    notes.legend.push_back({colour, text, 0.0});
+    AddLegend(notes, "#a0a0a0", "road");
 }
 
 // A road's cross-section: the road's two edges as the cross-section holds
@@ -720,18 +799,12 @@ void DrawRoadSection(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
     const ObjectParams params(host, object.header.guid);
     std::string edges;
     for (const char* name : {"road_SX", "road_DX"}) {
-        size_t columns = 1;
-        const std::vector<double> cells = params.Cells(name, &columns);
-        std::vector<std::string> points, zs;
-        PlacedRows(frame, object, cells, columns, 2, points, zs);
-        if (points.empty()) continue;
-        edges += "<polyline class=\"road-section-edge\" fill=\"none\" points=\"" + Joined(points) +
-                 "\" data-z=\"" + Joined(zs) + "\"/>\n";
+        PlacedRows rows;
+        if (PlacedList(frame, object, params, name, 2, 1, &rows))
+            edges += HeightLine("class=\"road-section-edge\"", rows);
     }
     if (edges.empty()) return;
-    svg << "<g class=\"road-section\" stroke=\"#206020\" stroke-width=\"" << frame.Stroke(1.0)
-        << "\" " << MetreGroup(frame) << ">\n"
-        << edges << "</g>\n";
+    svg << ObjectGroup(frame, "road-section", "#206020", 1.0) << ">\n" << edges << "</g>\n";
     AddLegend(notes, "#206020", "cross-section");
 }
 
@@ -742,23 +815,15 @@ void DrawSideWalk(sim::HostSim& host, const PlanFrame& frame, const API_Element&
                   std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
-    std::vector<std::string> points[2], zs[2];
+    if (!ShownResult(params)) return;
+    PlacedRows sides[2];
     const char* names[] = {"perimetro_base_SX", "perimetro_base_DX"};
-    for (int e = 0; e < 2; ++e) {
-        size_t columns = 1;
-        const std::vector<double> cells = params.Cells(names[e], &columns);
-        PlacedRows(frame, object, cells, columns, 3, points[e], zs[e]);
-    }
-    if (points[0].empty() || points[1].empty()) return;
-    std::vector<std::string> outline = points[0];
-    outline.insert(outline.end(), points[1].rbegin(), points[1].rend());
-    svg << "<g class=\"sidewalk\" stroke=\"#605040\" stroke-width=\"" << frame.Stroke(1.0) << "\" "
-        << MetreGroup(frame) << ">\n<polygon class=\"sidewalk-surface\" fill=\"#d0c0a0\" points=\""
-        << Joined(outline) << "\"/>\n";
-    for (int e = 0; e < 2; ++e)
-        svg << "<polyline class=\"sidewalk-edge\" fill=\"none\" points=\"" << Joined(points[e])
-            << "\" data-z=\"" << Joined(zs[e]) << "\"/>\n";
+    for (int e = 0; e < 2; ++e) PlacedList(frame, object, params, names[e], 3, 0, &sides[e]);
+    if (sides[0].points.empty() || sides[1].points.empty()) return;
+    svg << ObjectGroup(frame, "sidewalk", "#605040", 1.0)
+        << ">\n<polygon class=\"sidewalk-surface\" fill=\"#d0c0a0\" points=\""
+        << Joined(Between(sides[0].points, sides[1].points)) << "\"/>\n";
+    for (const PlacedRows& side : sides) svg << HeightLine("class=\"sidewalk-edge\"", side);
     svg << "</g>\n";
     AddLegend(notes, "#d0c0a0", "sidewalk");
 }
@@ -769,35 +834,16 @@ void DrawRailway(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
                  std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
-    const API_Coord at = object.object.position;
-    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
-    std::string outline, edges;
-    for (const char* name : {"road_SX", "road_DX"}) {
-        size_t columns = 1;
-        const std::vector<double> cells = params.Cells(name, &columns);
-        if (columns < 3) continue;
-        std::string points, zs;
-        for (size_t row = 0; row < cells.size() / columns; ++row) {
-            double x = cells[row * columns];
-            const double y = cells[row * columns + 1];
-            if (object.object.mirrored) x = -x;
-            const std::string point = frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
-            outline += (outline.empty() ? "M" : "L") + point;
-            points += (points.empty() ? "" : " ") + point;
-            zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 2]);
-        }
-        edges += "<polyline class=\"railway-edge\" fill=\"none\" points=\"" + points +
-                 "\" data-z=\"" + zs + "\"/>\n";
-    }
+    if (!ShownResult(params)) return;
+    std::string edges;
+    const std::string outline = RoadEdges(frame, object, params, "railway-edge", &edges);
     if (outline.empty()) return;
-    svg << "<g class=\"railway\" stroke=\"#402010\" stroke-width=\"" << frame.Stroke(1.5)
-        << "\" data-tracks=\"" << params.Number("et_num_track", 1) << "\" " << MetreGroup(frame)
+    std::ostringstream tracks;
+    tracks << "data-tracks=\"" << params.Number("et_num_track", 1) << "\" ";
+    svg << ObjectGroup(frame, "railway", "#402010", 1.5, tracks.str())
         << ">\n<path class=\"railway-bed\" fill=\"#b09070\" d=\"" << outline << "Z\"/>\n"
         << edges << "</g>\n";
-    for (const LegendEntry& entry : notes.legend)
-        if (entry.text == "railway") return;
-    notes.legend.push_back({"#b09070", "railway", 0.0});
+    AddLegend(notes, "#b09070", "railway");
 }
 
 // A curb or a ditch's result object: its path ("et_curb_node", rows of x,
@@ -808,30 +854,16 @@ void DrawNodePath(sim::HostSim& host, const PlanFrame& frame, const API_Element&
 {
     const ObjectParams params(host, object.header.guid);
     if (ditch && params.Number("onlyCut", 0) != 0) return;
-    size_t columns = 1;
-    const std::vector<double> cells = params.Cells("et_curb_node", &columns);
-    if (columns < 4 || cells.size() < 2 * columns) return;
-    const API_Coord at = object.object.position;
-    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
-    std::string points, zs;
-    for (size_t row = 0; row < cells.size() / columns; ++row) {
-        double x = cells[row * columns];
-        const double y = cells[row * columns + 1];
-        if (object.object.mirrored) x = -x;
-        points +=
-            (points.empty() ? "" : " ") + frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
-        zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 3]);
-    }
+    PlacedRows rows;
+    if (!PlacedList(frame, object, params, "et_curb_node", 3, 2, &rows)) return;
     const char* kind = ditch ? "ditch" : "curb";
     const char* colour = ditch ? "#3070c0" : "#202020";
     const std::string width = ditch ? Metres(params.Number("xTopGeom", 1.0)) : frame.Stroke(2.0);
     svg << "<g class=\"" << kind << "\" " << MetreGroup(frame) << ">\n<polyline class=\"" << kind
         << "-path\" fill=\"none\" stroke=\"" << colour << "\" stroke-opacity=\"0.7\" "
-        << "stroke-width=\"" << width << "\" points=\"" << points << "\" data-z=\"" << zs
-        << "\" data-level=\"" << Metres(object.object.level) << "\"/>\n</g>\n";
-    for (const LegendEntry& entry : notes.legend)
-        if (entry.text == kind) return;
-    notes.legend.push_back({colour, kind, 0.0});
+        << "stroke-width=\"" << width << "\" points=\"" << Joined(rows.points) << "\" data-z=\""
+        << Joined(rows.zs) << "\" data-level=\"" << Metres(object.object.level) << "\"/>\n</g>\n";
+    AddLegend(notes, colour, kind);
 }
 
 // A gradient marker: an arrow from its position along its direction, with
@@ -856,9 +888,7 @@ void DrawGradient(sim::HostSim& host, const PlanFrame& frame, const API_Element&
         << frame.Local(at.x, at.y) << " " << frame.Local(tip.x, tip.y)
         << "\"/>\n<polyline points=\"" << frame.Local(left.x, left.y) << " "
         << frame.Local(tip.x, tip.y) << " " << frame.Local(right.x, right.y) << "\"/>\n</g>\n";
-    for (const LegendEntry& entry : notes.legend)
-        if (entry.text == "gradient") return;
-    notes.legend.push_back({"#c02020", "gradient", 0.0});
+    AddLegend(notes, "#c02020", "gradient");
 }
 
 // A plateau's result object: its outline ("perimetro_base", rows of x, y,
@@ -869,29 +899,15 @@ void DrawPlateau(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
                  std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    if (params.Text("operatore") != "result" || params.Number("show_2d", 1) == 0) return;
-    size_t columns = 1;
-    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
-    if (columns < 4 || cells.size() < 3 * columns) return;
-    const API_Coord at = object.object.position;
-    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
-    std::string points, zs;
-    for (size_t row = 0; row < cells.size() / columns; ++row) {
-        double x = cells[row * columns];
-        const double y = cells[row * columns + 1];
-        if (object.object.mirrored) x = -x;
-        if (!points.empty()) points += ' ';
-        points += frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
-        if (!zs.empty()) zs += ' ';
-        zs += Metres(cells[row * columns + 3]);
-    }
-    svg << "<g class=\"plateau\" stroke=\"#604020\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
-        << MetreGroup(frame) << ">\n<polygon class=\"plateau-outline\" fill=\"#c0a080\" "
-        << "fill-opacity=\"0.5\" points=\"" << points << "\" data-z=\"" << zs << "\" data-level=\""
-        << Metres(params.Number("livello", 0.0)) << "\"/>\n</g>\n";
-    for (const LegendEntry& entry : notes.legend)
-        if (entry.text == "plateau") return;
-    notes.legend.push_back({"#c0a080", "plateau", 0.0});
+    if (!ShownResult(params)) return;
+    PlacedRows rows;
+    if (!PlacedList(frame, object, params, "perimetro_base", 3, 3, &rows)) return;
+    svg << ObjectGroup(frame, "plateau", "#604020", 1.5)
+        << ">\n<polygon class=\"plateau-outline\" fill=\"#c0a080\" "
+        << "fill-opacity=\"0.5\" points=\"" << Joined(rows.points) << "\" data-z=\""
+        << Joined(rows.zs) << "\" data-level=\"" << Metres(params.Number("livello", 0.0))
+        << "\"/>\n</g>\n";
+    AddLegend(notes, "#c0a080", "plateau");
 }
 
 // A retaining wall: its footprint between its two faces
@@ -902,40 +918,21 @@ void DrawRetainingWall(sim::HostSim& host, const PlanFrame& frame, const API_Ele
                        std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    const API_Coord at = object.object.position;
-    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
-    std::vector<std::string> sides[2];
+    PlacedRows sides[2];
     std::string faces;
     const char* names[2] = {"perimetro_base_SX", "perimetro_base_DX"};
     for (int f = 0; f < 2; ++f) {
-        size_t columns = 1;
-        const std::vector<double> cells = params.Cells(names[f], &columns);
-        if (columns < 4) return;
-        std::string points, zs;
-        for (size_t row = 0; row < cells.size() / columns; ++row) {
-            double x = cells[row * columns];
-            const double y = cells[row * columns + 1];
-            if (object.object.mirrored) x = -x;
-            const std::string point = frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
-            sides[f].push_back(point);
-            points += (points.empty() ? "" : " ") + point;
-            zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 3]);
-        }
-        if (sides[f].size() < 2) return;
-        faces += std::string("<polyline class=\"wall-face\" data-face=\"") +
-                 (f == 0 ? "SX" : "DX") + "\" fill=\"none\" points=\"" + points + "\" data-z=\"" +
-                 zs + "\"/>\n";
+        if (!PlacedList(frame, object, params, names[f], 3, 2, &sides[f])) return;
+        faces += HeightLine(
+            std::string("class=\"wall-face\" data-face=\"") + (f == 0 ? "SX" : "DX") + "\"",
+            sides[f]);
     }
-    std::string outline;
-    for (const std::string& point : sides[0]) outline += (outline.empty() ? "" : " ") + point;
-    for (auto it = sides[1].rbegin(); it != sides[1].rend(); ++it) outline += " " + *it;
-    svg << "<g class=\"retaining-wall\" stroke=\"#505050\" stroke-width=\"" << frame.Stroke(1.0)
-        << "\" data-height=\"" << Metres(params.Number("ZZYZX", 0.0)) << "\" " << MetreGroup(frame)
-        << ">\n<polygon class=\"wall-footprint\" fill=\"#909090\" points=\"" << outline << "\"/>\n"
+    svg << ObjectGroup(frame, "retaining-wall", "#505050", 1.0,
+                       "data-height=\"" + Metres(params.Number("ZZYZX", 0.0)) + "\" ")
+        << ">\n<polygon class=\"wall-footprint\" fill=\"#909090\" points=\""
+        << Joined(Between(sides[0].points, sides[1].points)) << "\"/>\n"
         << faces << "</g>\n";
-    for (const LegendEntry& entry : notes.legend)
-        if (entry.text == "retaining wall") return;
-    notes.legend.push_back({"#909090", "retaining wall", 0.0});
+    AddLegend(notes, "#909090", "retaining wall");
 }
 
 // A basin: its outline ("perimetro_base", rows of x, y, tag in the
@@ -945,30 +942,16 @@ void DrawBasin(sim::HostSim& host, const PlanFrame& frame, const API_Element& ob
                std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    size_t columns = 1;
-    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
-    if (columns < 3 || cells.size() < 3 * columns) return;
-    const API_Coord at = object.object.position;
-    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
-    std::string path;
-    bool start = true;
-    for (size_t row = 0; row < cells.size() / columns; ++row) {
-        double x = cells[row * columns];
-        const double y = cells[row * columns + 1];
-        if (object.object.mirrored) x = -x;
-        path += (start ? "M" : "L") + frame.Local(at.x + c * x - s * y, at.y + s * x + c * y);
-        start = cells[row * columns + 2] == -1.0;
-        if (start) path += "Z";
-    }
-    const double level = params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
+    PlacedRows rows;
+    if (!PlacedList(frame, object, params, "perimetro_base", 2, 3, &rows)) return;
+    const double level = TopLevel(params);
     const std::string fill = PenColour(host, params.Number("penna_fill", 6));
-    svg << "<g class=\"basin\" stroke=\"#204080\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
-        << MetreGroup(frame) << ">\n<path class=\"basin-outline\" fill=\"" << fill << "\" "
-        << "fill-opacity=\"0.6\" fill-rule=\"evenodd\" d=\"" << path << "\" data-level=\""
-        << Metres(level) << "\"/>\n</g>\n";
-    for (const LegendEntry& entry : notes.legend)
-        if (entry.text == "basin") return;
-    notes.legend.push_back({fill, "basin", 0.0});
+    svg << ObjectGroup(frame, "basin", "#204080", 1.5) << ">\n<path class=\"basin-outline\" fill=\""
+        << fill << "\" "
+        << "fill-opacity=\"0.6\" fill-rule=\"evenodd\" d=\""
+        << PathThrough(rows.points, rows.closes, "") << "\" data-level=\"" << Metres(level)
+        << "\"/>\n</g>\n";
+    AddLegend(notes, fill, "basin");
 }
 
 // A bridge: its path ("perimetro_base", rows of x, y, tag, z in the
@@ -978,59 +961,25 @@ void DrawBridge(sim::HostSim& host, const PlanFrame& frame, const API_Element& o
                 std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    size_t columns = 1;
-    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
-    if (columns < 4 || cells.size() < 2 * columns) return;
-    const API_Coord at = object.object.position;
-    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
-    std::vector<API_Coord> points;
-    std::string line, zs;
-    for (size_t row = 0; row < cells.size() / columns; ++row) {
-        double x = cells[row * columns];
-        const double y = cells[row * columns + 1];
-        if (object.object.mirrored) x = -x;
-        points.push_back({at.x + c * x - s * y, at.y + s * x + c * y});
-        line += (line.empty() ? "" : " ") + frame.Local(points.back().x, points.back().y);
-        zs += (zs.empty() ? "" : " ") + Metres(cells[row * columns + 3]);
-    }
+    PlacedRows rows;
+    if (!PlacedList(frame, object, params, "perimetro_base", 3, 2, &rows)) return;
+    const std::vector<API_Coord>& points = rows.plan;
     const double half = params.Number("roadWidth", 0.0) / 2.0;
-    std::vector<API_Coord> left, right;
+    std::vector<std::string> left, right;
     for (size_t i = 0; i < points.size(); ++i) {
         const API_Coord& a = points[i + 1 < points.size() ? i : i - 1];
         const API_Coord& b = points[i + 1 < points.size() ? i + 1 : i];
         const double length = std::hypot(b.x - a.x, b.y - a.y);
         if (length == 0.0) continue;
         const double nx = -(b.y - a.y) / length * half, ny = (b.x - a.x) / length * half;
-        left.push_back({points[i].x + nx, points[i].y + ny});
-        right.push_back({points[i].x - nx, points[i].y - ny});
+        left.push_back(frame.Local(points[i].x + nx, points[i].y + ny));
+        right.push_back(frame.Local(points[i].x - nx, points[i].y - ny));
     }
-    std::string deck;
-    for (const API_Coord& p : left) deck += (deck.empty() ? "" : " ") + frame.Local(p.x, p.y);
-    for (auto p = right.rbegin(); p != right.rend(); ++p)
-        deck += (deck.empty() ? "" : " ") + frame.Local(p->x, p->y);
-    svg << "<g class=\"bridge\" stroke=\"#404040\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
-        << MetreGroup(frame) << ">\n<polygon class=\"bridge-deck\" fill=\"#d0d0d0\" points=\""
-        << deck << "\"/>\n<polyline class=\"bridge-path\" fill=\"none\" points=\"" << line
-        << "\" data-z=\"" << zs << "\"/>\n</g>\n";
-    for (const LegendEntry& entry : notes.legend)
-        if (entry.text == "bridge") return;
-    notes.legend.push_back({"#d0d0d0", "bridge", 0.0});
-}
-
-// The plan point of a row of an object's path ("perimetro_base", rows of x,
-// y, tag, z in the object's frame).
-API_Coord ObjectPoint(const API_Element& object, double x, double y)
-{
-    if (object.object.mirrored) x = -x;
-    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
-    return {object.object.position.x + c * x - s * y, object.object.position.y + s * x + c * y};
-}
-
-void AddLegendOnce(PlanNotes& notes, const char* colour, const char* text)
-{
-    for (const LegendEntry& entry : notes.legend)
-        if (entry.text == text) return;
-    notes.legend.push_back({colour, text, 0.0});
+    svg << ObjectGroup(frame, "bridge", "#404040", 1.5)
+        << ">\n<polygon class=\"bridge-deck\" fill=\"#d0d0d0\" points=\""
+        << Joined(Between(left, right)) << "\"/>\n"
+        << HeightLine("class=\"bridge-path\"", rows) << "</g>\n";
+    AddLegend(notes, "#d0d0d0", "bridge");
 }
 
 // A building: its footprint, the outer contour and its holes (each
@@ -1040,31 +989,16 @@ void DrawBuilding(sim::HostSim& host, const PlanFrame& frame, const API_Element&
                   std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    size_t columns = 1;
-    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
-    if (columns < 4 || cells.size() < 3 * columns) return;
-    std::string path, zs;
-    bool starting = true;
-    for (size_t row = 0; row < cells.size() / columns; ++row) {
-        const double* cell = &cells[row * columns];
-        const API_Coord p = ObjectPoint(object, cell[0], cell[1]);
-        // Appended bit by bit: "text" + string trips a false overlap
-        // warning of the compiler.
-        if (!path.empty()) path += ' ';
-        path += starting ? 'M' : 'L';
-        path += frame.Local(p.x, p.y);
-        if (!zs.empty()) zs += ' ';
-        zs += Metres(cell[3]);
-        starting = cell[2] == -1.0;
-        if (starting) path += " Z";
-    }
-    const double top = params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
-    svg << "<g class=\"building\" stroke=\"#802020\" stroke-width=\"" << frame.Stroke(1.5) << "\" "
-        << MetreGroup(frame) << ">\n<path class=\"building-outline\" fill=\"#d08080\" "
-        << "fill-opacity=\"0.6\" fill-rule=\"evenodd\" d=\"" << path << "\" data-z=\"" << zs
+    PlacedRows rows;
+    if (!PlacedList(frame, object, params, "perimetro_base", 3, 3, &rows)) return;
+    const double top = TopLevel(params);
+    svg << ObjectGroup(frame, "building", "#802020", 1.5)
+        << ">\n<path class=\"building-outline\" fill=\"#d08080\" "
+        << "fill-opacity=\"0.6\" fill-rule=\"evenodd\" d=\""
+        << PathThrough(rows.points, rows.closes, " ") << "\" data-z=\"" << Joined(rows.zs)
         << "\" data-top=\"" << Metres(top) << "\" data-height=\""
         << Metres(params.Number("acca_palazzo", 0.0)) << "\"/>\n</g>\n";
-    AddLegendOnce(notes, "#d08080", "building");
+    AddLegend(notes, "#d08080", "building");
 }
 
 // A wall: its line ("perimetro_base"; an arc's middle row, tagged 2, is a
@@ -1075,26 +1009,16 @@ void DrawWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
               std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
-    size_t columns = 1;
-    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
-    if (columns < 4 || cells.size() < 2 * columns) return;
+    PlacedRows rows;
+    if (!PlacedList(frame, object, params, "perimetro_base", 3, 2, &rows)) return;
     const double thickness = params.Number("spessore", 0.0);
     const std::string side = params.Text("posizione");
     const double from = side == "left" ? 0.0 : side == "right" ? -thickness : -thickness / 2;
     const double to = from + thickness;
-    std::vector<API_Coord> line;
-    std::string points, zs;
-    for (size_t row = 0; row < cells.size() / columns; ++row) {
-        const double* cell = &cells[row * columns];
-        line.push_back(ObjectPoint(object, cell[0], cell[1]));
-        if (!points.empty()) points += ' ';
-        points += frame.Local(line.back().x, line.back().y);
-        if (!zs.empty()) zs += ' ';
-        zs += Metres(cell[3]);
-    }
-    svg << "<g class=\"wall\" stroke=\"#404040\" stroke-width=\"" << frame.Stroke(1.0) << "\" "
-        << MetreGroup(frame) << " data-thickness=\"" << Metres(thickness) << "\" data-side=\""
-        << Escaped(side) << "\" data-height=\"" << Metres(params.Number("ZZYZX", 0.0)) << "\">\n";
+    const std::vector<API_Coord>& line = rows.plan;
+    svg << ObjectGroup(frame, "wall", "#404040", 1.0) << " data-thickness=\"" << Metres(thickness)
+        << "\" data-side=\"" << Escaped(side) << "\" data-height=\""
+        << Metres(params.Number("ZZYZX", 0.0)) << "\">\n";
     for (size_t i = 0; i + 1 < line.size(); ++i) {
         const API_Coord a = line[i], b = line[i + 1];
         const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -1106,9 +1030,8 @@ void DrawWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
             << frame.Local(b.x + to * nx, b.y + to * ny) << " "
             << frame.Local(a.x + to * nx, a.y + to * ny) << "\"/>\n";
     }
-    svg << "<polyline class=\"wall-line\" fill=\"none\" points=\"" << points << "\" data-z=\"" << zs
-        << "\"/>\n</g>\n";
-    AddLegendOnce(notes, "#606060", "wall");
+    svg << HeightLine("class=\"wall-line\"", rows) << "</g>\n";
+    AddLegend(notes, "#606060", "wall");
 }
 
 // Level markers: a grid marker's nodes ("livello", rows from the lowest y,
@@ -1122,10 +1045,8 @@ void DrawLevelMarker(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
     std::string spots;
     const std::string r = frame.Stroke(2.0);
     auto spot = [&](double x, double y, double z) {
-        const std::string xy = frame.Local(x, y);
-        const size_t comma = xy.find(',');
-        spots += "<circle class=\"spot\" cx=\"" + xy.substr(0, comma) + "\" cy=\"" +
-                 xy.substr(comma + 1) + "\" r=\"" + r + "\" data-z=\"" + Metres(z) + "\"/>\n";
+        spots += "<circle class=\"spot\" " + Centre(frame, x, y) + " r=\"" + r + "\" data-z=\"" +
+                 Metres(z) + "\"/>\n";
     };
     if (params.Number("matrice", 0.0) != 0.0) {
         size_t columns = 1;
@@ -1154,12 +1075,11 @@ void DrawPointMarker(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
     if (columns < 3) return;
     svg << "<g class=\"point-marker\" fill=\"#600060\" " << MetreGroup(frame) << ">\n";
     for (size_t row = 0; row < cells.size() / columns; ++row) {
-        const std::string xy = frame.Local(cells[row * columns], cells[row * columns + 1]);
-        const size_t comma = xy.find(',');
         const std::string code = row < codes.size() ? codes[row] : std::string();
-        svg << "<circle class=\"spot\" cx=\"" << xy.substr(0, comma) << "\" cy=\""
-            << xy.substr(comma + 1) << "\" r=\"" << frame.Stroke(2.0) << "\" data-z=\""
-            << Metres(cells[row * columns + 2]) << "\" data-code=\"" << Escaped(code) << "\"/>\n";
+        svg << "<circle class=\"spot\" "
+            << Centre(frame, cells[row * columns], cells[row * columns + 1]) << " r=\""
+            << frame.Stroke(2.0) << "\" data-z=\"" << Metres(cells[row * columns + 2])
+            << "\" data-code=\"" << Escaped(code) << "\"/>\n";
     }
     svg << "</g>\n";
 }
@@ -1179,16 +1099,12 @@ void DrawTree(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
     double reach = 0.0;
     for (double v : box) reach = std::max(reach, std::fabs(v));
     const double radius = reach * height / top;
-    const std::string xy = frame.Local(object.object.position.x, object.object.position.y);
-    const size_t comma = xy.find(',');
     svg << "<g class=\"tree\" fill=\"#40a040\" fill-opacity=\"0.5\" stroke=\"#206020\" "
-        << MetreGroup(frame) << ">\n<circle class=\"crown\" cx=\"" << xy.substr(0, comma)
-        << "\" cy=\"" << xy.substr(comma + 1) << "\" r=\"" << Metres(radius) << "\" data-height=\""
-        << Metres(height) << "\" data-branches=\"" << Metres(params.Number("enne_rami", 0.0))
-        << "\"/>\n</g>\n";
-    for (const LegendEntry& entry : notes.legend)
-        if (entry.text == "tree") return;
-    notes.legend.push_back({"#40a040", "tree", 0.0});
+        << MetreGroup(frame) << ">\n<circle class=\"crown\" "
+        << Centre(frame, object.object.position.x, object.object.position.y) << " r=\""
+        << Metres(radius) << "\" data-height=\"" << Metres(height) << "\" data-branches=\""
+        << Metres(params.Number("enne_rami", 0.0)) << "\"/>\n</g>\n";
+    AddLegend(notes, "#40a040", "tree");
 }
 
 // The legend beside the plan: the heights' ramp with round heights marked
@@ -1323,19 +1239,15 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
         if (!t.surface) continue;
         for (const auto& triangle : t.surface->triangles) {
             double z = 0.0;
-            std::string points, zs;
+            std::vector<std::string> points, zs;
             for (int k = 0; k < 3; ++k) {
                 const API_Coord3D& v = t.surface->vertices[size_t(triangle[size_t(k)])];
-                // Appended piece by piece: "text" + string trips a false
-                // overlap warning of the compiler.
-                if (k > 0) points += ' ';
-                points += frame.Local(v.x, v.y);
-                if (k > 0) zs += ' ';
-                zs += Metres(t.base + v.z);
+                points.push_back(frame.Local(v.x, v.y));
+                zs.push_back(Metres(t.base + v.z));
                 z += (t.base + v.z) / 3.0;
             }
-            svg << "<polygon points=\"" << points << "\" data-z=\"" << zs << "\" fill=\""
-                << Shade(high > low ? (z - low) / (high - low) : 0.0) << "\"/>\n";
+            svg << "<polygon points=\"" << Joined(points) << "\" data-z=\"" << Joined(zs)
+                << "\" fill=\"" << Shade(high > low ? (z - low) / (high - low) : 0.0) << "\"/>\n";
         }
     }
     svg << "</g>\n";
@@ -1536,8 +1448,7 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
             if (kind[3] == 'B') {
                 std::snprintf(
                     line, sizeof line, "at %.3f %.3f: top %.3f m, height %.3f m, material %d",
-                    e->object.position.x, e->object.position.y,
-                    params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0),
+                    e->object.position.x, e->object.position.y, TopLevel(params),
                     params.Number("acca_palazzo", 0.0), int(params.Number("mat_oggetto", 0.0)));
             } else {
                 size_t columns = 1;

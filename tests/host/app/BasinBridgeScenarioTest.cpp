@@ -7,43 +7,23 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "PlanContours.h"
 
 #include "HostProgram.h"
+#include "PlanReading.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using hostprogram::Outcome;
 using hostprogram::ReadAll;
-
-struct Point {
-    double x, y;
-};
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::vector<double> numbers;
-    std::string cleaned = text;
-    for (char& c : cleaned)
-        if (c == ',' || c == 'M' || c == 'L' || c == 'Z') c = ' ';
-    std::istringstream in(cleaned);
-    for (double v; in >> v;) numbers.push_back(v);
-    return numbers;
-}
-
-std::vector<Point> Points(const std::string& text)
-{
-    const std::vector<double> n = Numbers(text);
-    std::vector<Point> points;
-    for (size_t i = 0; i + 1 < n.size(); i += 2) points.push_back({n[i], n[i + 1]});
-    return points;
-}
+using planreading::Found;
+using planreading::Numbers;
+using planreading::Points;
+using Point = planreading::XY;
 
 double Area(const std::vector<Point>& ring)
 {
@@ -84,12 +64,12 @@ struct Basin {
 
 std::vector<Basin> Basins(const std::string& svg)
 {
-    const std::regex path(
-        R"re(<path class="basin-outline" fill="([^"]*)"[^>]* d="([^"]*)" data-level="([^"]*)")re");
     std::vector<Basin> found;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator();
-         ++it)
-        found.push_back({Points((*it)[2]), std::stod((*it)[3]), (*it)[1]});
+    for (
+        const auto& path : Found(
+            svg,
+            R"re(<path class="basin-outline" fill="([^"]*)"[^>]* d="([^"]*)" data-level="([^"]*)")re"))
+        found.push_back({Points(path[2]), std::stod(path[3]), path[1]});
     return found;
 }
 
@@ -101,26 +81,18 @@ struct Bridge {
 
 std::vector<Bridge> Bridges(const std::string& svg)
 {
-    const std::regex group(
-        R"re(<polygon class="bridge-deck"[^>]* points="([^"]*)"/>\n<polyline class="bridge-path"[^>]* points="([^"]*)" data-z="([^"]*)")re");
     std::vector<Bridge> found;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), group);
-         it != std::sregex_iterator(); ++it)
-        found.push_back({Points((*it)[1]), Points((*it)[2]), Numbers((*it)[3])});
+    for (
+        const auto& group : Found(
+            svg,
+            R"re(<polygon class="bridge-deck"[^>]* points="([^"]*)"/>\n<polyline class="bridge-path"[^>]* points="([^"]*)" data-z="([^"]*)")re"))
+        found.push_back({Points(group[1]), Points(group[2]), Numbers(group[3])});
     return found;
 }
 
 class BasinBridgeScenarioTest : public hostprogram::ScenarioTest {
 protected:
     BasinBridgeScenarioTest() : ScenarioTest("lvhost-basin-bridge") {}
-
-    PlanContours ReadPlan(const std::string& svg)
-    {
-        PlanContours plan;
-        std::string problem;
-        EXPECT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
-        return plan;
-    }
 
     // The pond: its border at its level on the terrain, its area the
     // terrain's below that level (the pit is the only place that low).
@@ -187,9 +159,9 @@ TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
     }
 
     const std::string first = ReadAll(work / "out" / "basin-bridge.svg");
-    const PlanContours plan = ReadPlan(first);
+    const PlanContours plan = planreading::ReadTerrain(first);
     // The picked point's height: the pond's level.
-    const double level = PlanTerrainZ(plan, 441290 - plan.originX, 3750290 - plan.originY);
+    const double level = planreading::TerrainZ(plan, 441290, 3750290);
     ASSERT_FALSE(std::isnan(level));
     EXPECT_LT(level, 90.0);  // below every survey point but the pit's
     const std::vector<Basin> basins = Basins(first);

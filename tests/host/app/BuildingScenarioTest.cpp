@@ -7,34 +7,21 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "HostProgram.h"
 #include "PlanContours.h"
+#include "PlanReading.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using hostprogram::Outcome;
 using hostprogram::ReadAll;
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::vector<double> numbers;
-    std::string cleaned = text;
-    for (char& c : cleaned)
-        if (c == ',' || c == 'M' || c == 'L' || c == 'Z') c = ' ';
-    std::istringstream in(cleaned);
-    for (double v; in >> v;) numbers.push_back(v);
-    return numbers;
-}
-
-struct Point {
-    double x, y;
-};
+using planreading::Found;
+using planreading::Numbers;
+using Point = planreading::XY;
 
 struct Building {
     std::vector<double> xy, z;
@@ -57,39 +44,35 @@ Plan ReadPlan(const fs::path& file)
 {
     Plan plan;
     const std::string svg = ReadAll(file);
-    std::string problem;
-    EXPECT_TRUE(ReadPlanContours(svg, &plan.terrain, &problem)) << problem;
-    const std::regex building(
-        R"re(<path class="building-outline"[^>]* d="([^"]*)" data-z="([^"]*)" data-top="([^"]*)")re");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), building);
-         it != std::sregex_iterator(); ++it) {
-        plan.buildings.push_back({Numbers((*it)[1]), Numbers((*it)[2]), std::stod((*it)[3])});
-        plan.objects += it->str();
+    plan.terrain = planreading::ReadTerrain(svg);
+    for (
+        const auto& building : Found(
+            svg,
+            R"re(<path class="building-outline"[^>]* d="([^"]*)" data-z="([^"]*)" data-top="([^"]*)")re")) {
+        plan.buildings.push_back(
+            {Numbers(building[1]), Numbers(building[2]), std::stod(building[3])});
+        plan.objects += building[0];
     }
-    const std::regex wall(
-        R"re(<g class="wall"[^>]* data-thickness="([^"]*)" data-side="right" data-height="([^"]*)">\n((?:<polygon class="wall-band"[^\n]*\n)*)<polyline class="wall-line"[^>]* points="([^"]*)" data-z="([^"]*)")re");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), wall); it != std::sregex_iterator();
-         ++it) {
+    for (
+        const auto& wall : Found(
+            svg,
+            R"re(<g class="wall"[^>]* data-thickness="([^"]*)" data-side="right" data-height="([^"]*)">\n((?:<polygon class="wall-band"[^\n]*\n)*)<polyline class="wall-line"[^>]* points="([^"]*)" data-z="([^"]*)")re")) {
         Wall w;
-        w.thickness = std::stod((*it)[1]);
-        w.height = std::stod((*it)[2]);
-        const std::string bands = (*it)[3];
-        const std::regex points(R"re(points="([^"]*)")re");
-        for (auto p = std::sregex_iterator(bands.begin(), bands.end(), points);
-             p != std::sregex_iterator(); ++p)
-            for (double v : Numbers((*p)[1])) w.bands.push_back(v);
-        w.xy = Numbers((*it)[4]);
-        w.z = Numbers((*it)[5]);
+        w.thickness = std::stod(wall[1]);
+        w.height = std::stod(wall[2]);
+        for (const auto& band : Found(wall[3], R"re(points="([^"]*)")re"))
+            for (double v : Numbers(band[1])) w.bands.push_back(v);
+        w.xy = Numbers(wall[4]);
+        w.z = Numbers(wall[5]);
         plan.walls.push_back(w);
-        plan.objects += it->str();
+        plan.objects += wall[0];
     }
     return plan;
 }
 
 double GroundZ(const Plan& plan, const Point& p)
 {
-    const double z =
-        PlanTerrainZ(plan.terrain, p.x - plan.terrain.originX, p.y - plan.terrain.originY);
+    const double z = planreading::TerrainZ(plan.terrain, p);
     EXPECT_FALSE(std::isnan(z)) << p.x << " " << p.y;
     return z;
 }

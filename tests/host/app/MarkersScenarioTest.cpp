@@ -9,19 +9,23 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "HostProgram.h"
 #include "PlanContours.h"
+#include "PlanReading.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using hostprogram::Outcome;
 using hostprogram::ReadAll;
+using planreading::Found;
+using planreading::Groups;
+using planreading::Origin;
+using planreading::TerrainZ;
 
 struct Spot {
     double x, y, z;
@@ -31,40 +35,17 @@ struct Crown {
     double x, y, r, height;
 };
 
-// The group's origin in national coordinates.
-std::pair<double, double> Origin(const std::string& group)
-{
-    std::smatch m;
-    const std::regex origin(R"re(data-origin="([-0-9.e]+) ([-0-9.e]+)")re");
-    if (!std::regex_search(group, m, origin)) return {NAN, NAN};
-    return {std::stod(m[1]), std::stod(m[2])};
-}
-
-std::vector<std::string> Groups(const std::string& svg, const std::string& cls)
-{
-    std::vector<std::string> groups;
-    size_t at = 0;
-    const std::string open = "<g class=\"" + cls + "\"";
-    while ((at = svg.find(open, at)) != std::string::npos) {
-        const size_t end = svg.find("</g>", at);
-        groups.push_back(svg.substr(at, end - at));
-        at = end;
-    }
-    return groups;
-}
-
 std::vector<std::vector<Spot>> Spots(const std::string& svg, const std::string& cls)
 {
     std::vector<std::vector<Spot>> all;
-    const std::regex spot(
-        R"re(<circle class="spot" cx="([-0-9.e]+)" cy="([-0-9.e]+)"[^>]* data-z="([-0-9.e]+)")re");
     for (const std::string& group : Groups(svg, cls)) {
         const auto [ox, oy] = Origin(group);
         std::vector<Spot> spots;
-        for (auto it = std::sregex_iterator(group.begin(), group.end(), spot);
-             it != std::sregex_iterator(); ++it)
-            spots.push_back(
-                {ox + std::stod((*it)[1]), oy + std::stod((*it)[2]), std::stod((*it)[3])});
+        for (
+            const auto& spot : Found(
+                group,
+                R"re(<circle class="spot" cx="([-0-9.e]+)" cy="([-0-9.e]+)"[^>]* data-z="([-0-9.e]+)")re"))
+            spots.push_back({ox + std::stod(spot[1]), oy + std::stod(spot[2]), std::stod(spot[3])});
         all.push_back(spots);
     }
     return all;
@@ -88,11 +69,6 @@ std::vector<Crown> Crowns(const std::string& svg)
 class MarkersScenarioTest : public hostprogram::ScenarioTest {
 protected:
     MarkersScenarioTest() : ScenarioTest("lvhost-markers") {}
-
-    double TerrainZ(const PlanContours& plan, double x, double y)
-    {
-        return PlanTerrainZ(plan, x - plan.originX, y - plan.originY);
-    }
 };
 
 TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
@@ -171,24 +147,24 @@ TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
         return std::pair<double, double>{path[leg][0] + t * (path[leg + 1][0] - path[leg][0]),
                                          path[leg][1] + t * (path[leg + 1][1] - path[leg][1])};
     };
-    const std::regex camera(
-        R"re(<polyline class="camera" fill="none" points="([-0-9.e]+),([-0-9.e]+) ([-0-9.e]+),([-0-9.e]+)" data-z="([-0-9.e]+) ([-0-9.e]+)")re");
     const std::vector<std::string> walks = Groups(svg, "cameras");
     ASSERT_EQ(walks.size(), 1u);
     const auto [cx, cy] = Origin(walks[0]);
-    int k = 0;
-    for (auto it = std::sregex_iterator(walks[0].begin(), walks[0].end(), camera);
-         it != std::sregex_iterator(); ++it, ++k) {
+    const auto cameras = Found(
+        walks[0],
+        R"re(<polyline class="camera" fill="none" points="([-0-9.e]+),([-0-9.e]+) ([-0-9.e]+),([-0-9.e]+)" data-z="([-0-9.e]+) ([-0-9.e]+)")re");
+    for (size_t k = 0; k < cameras.size(); ++k) {
         SCOPED_TRACE(k);
-        const auto eye = along(k * step), target = along((k + 1) * step);
-        EXPECT_NEAR(cx + std::stod((*it)[1]), eye.first, 1e-6);
-        EXPECT_NEAR(cy + std::stod((*it)[2]), eye.second, 1e-6);
-        EXPECT_NEAR(cx + std::stod((*it)[3]), target.first, 1e-6);
-        EXPECT_NEAR(cy + std::stod((*it)[4]), target.second, 1e-6);
-        EXPECT_NEAR(std::stod((*it)[5]), TerrainZ(plan, eye.first, eye.second), 1e-6);
-        EXPECT_NEAR(std::stod((*it)[6]), TerrainZ(plan, target.first, target.second), 1e-6);
+        const std::vector<std::string>& camera = cameras[k];
+        const auto eye = along(double(k) * step), target = along(double(k + 1) * step);
+        EXPECT_NEAR(cx + std::stod(camera[1]), eye.first, 1e-6);
+        EXPECT_NEAR(cy + std::stod(camera[2]), eye.second, 1e-6);
+        EXPECT_NEAR(cx + std::stod(camera[3]), target.first, 1e-6);
+        EXPECT_NEAR(cy + std::stod(camera[4]), target.second, 1e-6);
+        EXPECT_NEAR(std::stod(camera[5]), TerrainZ(plan, eye.first, eye.second), 1e-6);
+        EXPECT_NEAR(std::stod(camera[6]), TerrainZ(plan, target.first, target.second), 1e-6);
     }
-    EXPECT_EQ(k, 6);
+    EXPECT_EQ(cameras.size(), 6u);
 
     // Dragged 50 m east and updated: the marker takes the height there. The
     // trees on the terrain grow to 14 m, their crowns with them.

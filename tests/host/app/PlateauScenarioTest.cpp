@@ -11,32 +11,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "PlanContours.h"
 
 #include "HostProgram.h"
+#include "PlanReading.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using hostprogram::Outcome;
 using hostprogram::ReadAll;
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::vector<double> numbers;
-    std::string cleaned = text;
-    for (char& c : cleaned)
-        if (c == ',') c = ' ';
-    std::istringstream in(cleaned);
-    for (double v; in >> v;) numbers.push_back(v);
-    return numbers;
-}
+using planreading::Numbers;
 
 struct DrawnPlateau {
     std::vector<double> xy, z;
@@ -47,13 +36,13 @@ struct DrawnPlateau {
 // hidden operator layer.
 bool ReadDrawnPlateau(const std::string& svg, DrawnPlateau* plateau)
 {
-    const std::regex outline(
+    const auto found = planreading::Found(
+        svg,
         R"re(<polygon class="plateau-outline"[^>]* points="([^"]*)" data-z="([^"]*)" data-level="([^"]*)")re");
-    auto it = std::sregex_iterator(svg.begin(), svg.end(), outline);
-    if (it == std::sregex_iterator() || std::next(it) != std::sregex_iterator()) return false;
-    plateau->xy = Numbers((*it)[1]);
-    plateau->z = Numbers((*it)[2]);
-    const std::vector<double> level = Numbers((*it)[3]);
+    if (found.size() != 1) return false;
+    plateau->xy = Numbers(found[0][1]);
+    plateau->z = Numbers(found[0][2]);
+    const std::vector<double> level = Numbers(found[0][3]);
     if (level.size() != 1) return false;
     plateau->level = level[0];
     return true;
@@ -84,7 +73,7 @@ Volumes YardVolumes(const PlanContours& plan, double x0, double y0, double x1, d
     Volumes want;
     for (double x = x0 + 0.5; x < x1; x += 1.0) {
         for (double y = y0 + 0.5; y < y1; y += 1.0) {
-            const double terrainZ = PlanTerrainZ(plan, x - plan.originX, y - plan.originY);
+            const double terrainZ = planreading::TerrainZ(plan, x, y);
             if (std::isnan(terrainZ)) return Volumes{-1.0, -1.0};
             want.fill += std::max(0.0, level - terrainZ);
             want.cut += std::max(0.0, terrainZ - level);

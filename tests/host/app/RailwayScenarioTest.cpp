@@ -8,49 +8,21 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "HostProgram.h"
 #include "PlanContours.h"
+#include "PlanReading.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using hostprogram::Outcome;
 using hostprogram::ReadAll;
-
-struct XY {
-    double x, y;
-};
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::vector<double> numbers;
-    std::string cleaned = text;
-    for (char& c : cleaned)
-        if (c == ',') c = ' ';
-    std::istringstream in(cleaned);
-    for (double v; in >> v;) numbers.push_back(v);
-    return numbers;
-}
-
-// Every match of the pattern's groups, as numbers.
-std::vector<std::vector<std::vector<double>>> Matches(const std::string& svg,
-                                                      const std::string& pattern)
-{
-    std::vector<std::vector<std::vector<double>>> found;
-    const std::regex re(pattern);
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator();
-         ++it) {
-        std::vector<std::vector<double>> groups;
-        for (size_t g = 1; g < it->size(); ++g) groups.push_back(Numbers((*it)[g]));
-        found.push_back(groups);
-    }
-    return found;
-}
+using planreading::Matches;
+using planreading::OffsetAndDivide;
+using planreading::XY;
 
 struct Plan {
     PlanContours contours;
@@ -59,49 +31,15 @@ struct Plan {
     {
         return {contours.originX + xy[2 * i], contours.originY + xy[2 * i + 1]};
     }
-    double Z(const XY& p) const
-    {
-        return PlanTerrainZ(contours, p.x - contours.originX, p.y - contours.originY);
-    }
+    double Z(const XY& p) const { return planreading::TerrainZ(contours, p); }
 };
 
 Plan ReadPlan(const fs::path& path)
 {
     Plan plan;
     plan.svg = ReadAll(path);
-    std::string problem;
-    EXPECT_TRUE(ReadPlanContours(plan.svg, &plan.contours, &problem)) << problem;
+    plan.contours = planreading::ReadTerrain(plan.svg);
     return plan;
-}
-
-// The line offset by d to the left of its direction, corners where the
-// neighbouring legs' offsets meet, each leg cut into eight.
-std::vector<XY> OffsetAndDivide(const std::vector<XY>& line, double d)
-{
-    std::vector<XY> corners;
-    std::vector<XY> starts, ends;
-    for (size_t i = 0; i + 1 < line.size(); ++i) {
-        const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
-        const double length = std::hypot(dx, dy);
-        const XY n{-dy / length * d, dx / length * d};
-        starts.push_back({line[i].x + n.x, line[i].y + n.y});
-        ends.push_back({line[i + 1].x + n.x, line[i + 1].y + n.y});
-    }
-    corners.push_back(starts.front());
-    for (size_t i = 0; i + 1 < starts.size(); ++i) {
-        const XY p = starts[i], r{ends[i].x - p.x, ends[i].y - p.y};
-        const XY q = starts[i + 1], s{ends[i + 1].x - q.x, ends[i + 1].y - q.y};
-        const double t = ((q.x - p.x) * s.y - (q.y - p.y) * s.x) / (r.x * s.y - r.y * s.x);
-        corners.push_back({p.x + t * r.x, p.y + t * r.y});
-    }
-    corners.push_back(ends.back());
-    std::vector<XY> points;
-    for (size_t i = 0; i + 1 < corners.size(); ++i)
-        for (int k = 0; k < 8; ++k)
-            points.push_back({corners[i].x + k / 8.0 * (corners[i + 1].x - corners[i].x),
-                              corners[i].y + k / 8.0 * (corners[i + 1].y - corners[i].y)});
-    points.push_back(corners.back());
-    return points;
 }
 
 constexpr double kToDegrees = 180.0 / std::numbers::pi;

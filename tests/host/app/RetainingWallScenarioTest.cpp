@@ -7,34 +7,21 @@
 #include <cmath>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "PlanContours.h"
 
 #include "HostProgram.h"
+#include "PlanReading.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using hostprogram::Outcome;
 using hostprogram::ReadAll;
-
-struct Point {
-    double x, y;
-};
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::vector<double> numbers;
-    std::string cleaned = text;
-    for (char& c : cleaned)
-        if (c == ',') c = ' ';
-    std::istringstream in(cleaned);
-    for (double v; in >> v;) numbers.push_back(v);
-    return numbers;
-}
+using planreading::Numbers;
+using Point = planreading::XY;
 
 // One wall as the plan draws it, in metres from the plan's corner.
 struct PlanWall {
@@ -52,15 +39,14 @@ bool ReadWall(const std::string& svg, PlanWall* wall)
     if (!std::regex_search(svg, found, group)) return false;
     wall->group = found[0];
     wall->height = std::stod(found[1]);
-    const std::regex face(
-        R"re(<polyline class="wall-face" data-face="(SX|DX)" fill="none" points="([^"]*)" data-z="([^"]*)")re");
-    const std::string text = found[0];
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), face);
-         it != std::sregex_iterator(); ++it) {
-        const std::vector<double> xy = Numbers((*it)[2]);
-        std::vector<Point>& points = (*it)[1] == "SX" ? wall->sx : wall->dx;
-        for (size_t i = 0; i + 1 < xy.size(); i += 2) points.push_back({xy[i], xy[i + 1]});
-        ((*it)[1] == "SX" ? wall->sxZ : wall->dxZ) = Numbers((*it)[3]);
+    for (
+        const auto& face : planreading::Found(
+            wall->group,
+            R"re(<polyline class="wall-face" data-face="(SX|DX)" fill="none" points="([^"]*)" data-z="([^"]*)")re")) {
+        const std::vector<Point> xy = planreading::Points(face[2]);
+        std::vector<Point>& points = face[1] == "SX" ? wall->sx : wall->dx;
+        points.insert(points.end(), xy.begin(), xy.end());
+        (face[1] == "SX" ? wall->sxZ : wall->dxZ) = Numbers(face[3]);
     }
     return !wall->sx.empty() && wall->sx.size() == wall->sxZ.size() &&
            wall->dx.size() == wall->dxZ.size();

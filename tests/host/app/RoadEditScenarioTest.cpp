@@ -5,102 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "HostProgram.h"
 #include "PlanContours.h"
+#include "PlanReading.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using hostprogram::Outcome;
 using hostprogram::ReadAll;
-
-struct XY {
-    double x, y;
-};
-
-struct PlanEdge {
-    std::vector<XY> points;
-    std::vector<double> z;
-};
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::string cleaned = text;
-    for (char& c : cleaned)
-        if (c == ',') c = ' ';
-    std::istringstream in(cleaned);
-    std::vector<double> numbers;
-    for (double v; in >> v;) numbers.push_back(v);
-    return numbers;
-}
-
-// The polylines of the class with their heights, in plan coordinates.
-std::vector<PlanEdge> Edges(const std::string& svg, const char* cls, const PlanContours& plan)
-{
-    std::vector<PlanEdge> edges;
-    const std::regex edge(std::string("<polyline class=\"") + cls +
-                          R"re("[^>]* points="([^"]*)" data-z="([^"]*)")re");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), edge); it != std::sregex_iterator();
-         ++it) {
-        const std::vector<double> xy = Numbers((*it)[1]);
-        PlanEdge e;
-        for (size_t i = 0; i + 1 < xy.size(); i += 2)
-            e.points.push_back({plan.originX + xy[i], plan.originY + xy[i + 1]});
-        e.z = Numbers((*it)[2]);
-        edges.push_back(e);
-    }
-    return edges;
-}
-
-// The line offset by d to the left of its direction, corners where the
-// neighbouring legs' offsets meet, each leg cut into parts.
-std::vector<XY> OffsetAndDivide(const std::vector<XY>& line, double d, int parts)
-{
-    std::vector<std::array<XY, 2>> legs;
-    for (size_t i = 0; i + 1 < line.size(); ++i) {
-        const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
-        const double length = std::hypot(dx, dy);
-        const XY n{-dy / length * d, dx / length * d};
-        legs.push_back(
-            {XY{line[i].x + n.x, line[i].y + n.y}, XY{line[i + 1].x + n.x, line[i + 1].y + n.y}});
-    }
-    std::vector<XY> corners{legs.front()[0]};
-    for (size_t i = 0; i + 1 < legs.size(); ++i) {
-        const XY p = legs[i][0], r{legs[i][1].x - p.x, legs[i][1].y - p.y};
-        const XY q = legs[i + 1][0], s{legs[i + 1][1].x - q.x, legs[i + 1][1].y - q.y};
-        const double t = ((q.x - p.x) * s.y - (q.y - p.y) * s.x) / (r.x * s.y - r.y * s.x);
-        corners.push_back({p.x + t * r.x, p.y + t * r.y});
-    }
-    corners.push_back(legs.back()[1]);
-    std::vector<XY> points;
-    for (size_t i = 0; i + 1 < corners.size(); ++i)
-        for (int k = 0; k < parts; ++k)
-            points.push_back(
-                {corners[i].x + k / double(parts) * (corners[i + 1].x - corners[i].x),
-                 corners[i].y + k / double(parts) * (corners[i + 1].y - corners[i].y)});
-    points.push_back(corners.back());
-    return points;
-}
-
-double TerrainZ(const PlanContours& plan, const XY& p)
-{
-    return PlanTerrainZ(plan, p.x - plan.originX, p.y - plan.originY);
-}
-
-PlanContours ReadPlan(const std::string& svg)
-{
-    PlanContours plan;
-    std::string problem;
-    EXPECT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
-    return plan;
-}
+using planreading::Edges;
+using planreading::OffsetAndDivide;
+using planreading::PlanEdge;
+using planreading::TerrainZ;
+using planreading::XY;
 
 class RoadEditScenarioTest : public hostprogram::ScenarioTest {
 protected:
@@ -126,7 +47,7 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     const std::vector<XY> want[] = {OffsetAndDivide(line, 4.0, 8), right};
 
     const std::string updatedSvg = ReadAll(work / "out" / "road-updated.svg");
-    const PlanContours updatedPlan = ReadPlan(updatedSvg);
+    const PlanContours updatedPlan = planreading::ReadTerrain(updatedSvg);
     const std::vector<PlanEdge> road = Edges(updatedSvg, "road-edge", updatedPlan);
     ASSERT_EQ(road.size(), 2u);
     for (size_t e = 0; e < 2; ++e) {
@@ -147,7 +68,7 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     // first left point the origin) from where the user placed it, with the
     // updated heights.
     const std::string svg = ReadAll(work / "out" / "road-edit.svg");
-    const PlanContours plan = ReadPlan(svg);
+    const PlanContours plan = planreading::ReadTerrain(svg);
     const std::vector<PlanEdge> section = Edges(svg, "road-section-edge", plan);
     ASSERT_EQ(section.size(), 2u);
     const XY origin = want[0][0];

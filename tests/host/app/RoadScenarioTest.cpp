@@ -7,99 +7,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "PlanContours.h"
 
 #include "HostProgram.h"
+#include "PlanReading.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using hostprogram::Outcome;
 using hostprogram::ReadAll;
-
-struct XY {
-    double x, y;
-};
-
-// The edges the plan draws: plan points (national coordinates) with heights.
-struct PlanEdge {
-    std::vector<XY> points;
-    std::vector<double> z;
-};
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::vector<double> numbers;
-    std::string cleaned = text;
-    for (char& c : cleaned)
-        if (c == ',') c = ' ';
-    std::istringstream in(cleaned);
-    for (double v; in >> v;) numbers.push_back(v);
-    return numbers;
-}
-
-std::vector<PlanEdge> RoadEdges(const std::string& svg, double originX, double originY)
-{
-    std::vector<PlanEdge> edges;
-    const std::regex edge(
-        R"re(<polyline class="road-edge"[^>]* points="([^"]*)" data-z="([^"]*)")re");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), edge); it != std::sregex_iterator();
-         ++it) {
-        const std::vector<double> xy = Numbers((*it)[1]);
-        PlanEdge e;
-        for (size_t i = 0; i + 1 < xy.size(); i += 2)
-            e.points.push_back({originX + xy[i], originY + xy[i + 1]});
-        e.z = Numbers((*it)[2]);
-        edges.push_back(e);
-    }
-    return edges;
-}
-
-// The line offset by d to the left of its direction, corners where the
-// neighbouring legs' offsets meet, each leg cut into eight.
-std::vector<XY> OffsetAndDivide(const std::vector<XY>& line, double d)
-{
-    std::vector<std::array<XY, 2>> legs;
-    for (size_t i = 0; i + 1 < line.size(); ++i) {
-        const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
-        const double length = std::hypot(dx, dy);
-        const XY n{-dy / length * d, dx / length * d};
-        legs.push_back(
-            {XY{line[i].x + n.x, line[i].y + n.y}, XY{line[i + 1].x + n.x, line[i + 1].y + n.y}});
-    }
-    std::vector<XY> corners{legs.front()[0]};
-    for (size_t i = 0; i + 1 < legs.size(); ++i) {
-        const XY p = legs[i][0], r{legs[i][1].x - p.x, legs[i][1].y - p.y};
-        const XY q = legs[i + 1][0], s{legs[i + 1][1].x - q.x, legs[i + 1][1].y - q.y};
-        const double t = ((q.x - p.x) * s.y - (q.y - p.y) * s.x) / (r.x * s.y - r.y * s.x);
-        corners.push_back({p.x + t * r.x, p.y + t * r.y});
-    }
-    corners.push_back(legs.back()[1]);
-    std::vector<XY> points;
-    for (size_t i = 0; i + 1 < corners.size(); ++i)
-        for (int k = 0; k < 8; ++k)
-            points.push_back({corners[i].x + k / 8.0 * (corners[i + 1].x - corners[i].x),
-                              corners[i].y + k / 8.0 * (corners[i + 1].y - corners[i].y)});
-    points.push_back(corners.back());
-    return points;
-}
-
-// The height of the plan's terrain triangle under p; NaN off the terrain.
-double TerrainZ(const PlanContours& plan, const XY& p)
-{
-    return PlanTerrainZ(plan, p.x - plan.originX, p.y - plan.originY);
-}
+using planreading::Edges;
+using planreading::OffsetAndDivide;
+using planreading::PlanEdge;
+using planreading::TerrainZ;
+using planreading::XY;
 
 class RoadScenarioTest : public hostprogram::ScenarioTest {
 protected:
@@ -126,11 +57,8 @@ TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
     ASSERT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
     // One road drawn: the result object; cut and fill lie on the hidden
     // operator layer.
-    const std::regex group(R"(<g class="road")");
-    EXPECT_EQ(
-        std::distance(std::sregex_iterator(svg.begin(), svg.end(), group), std::sregex_iterator()),
-        1);
-    const std::vector<PlanEdge> edges = RoadEdges(svg, plan.originX, plan.originY);
+    EXPECT_EQ(planreading::Found(svg, R"(<g class="road")").size(), 1u);
+    const std::vector<PlanEdge> edges = Edges(svg, "road-edge", plan);
     ASSERT_EQ(edges.size(), 2u);
 
     // The scenario's line, 8 m wide centred on it: the left edge runs with
@@ -174,8 +102,7 @@ TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
     const std::string movedSvg = ReadAll(work / "out" / "road-moved.svg");
     PlanContours movedPlan;
     ASSERT_TRUE(ReadPlanContours(movedSvg, &movedPlan, &problem)) << problem;
-    const std::vector<PlanEdge> movedEdges =
-        RoadEdges(movedSvg, movedPlan.originX, movedPlan.originY);
+    const std::vector<PlanEdge> movedEdges = Edges(movedSvg, "road-edge", movedPlan);
     ASSERT_EQ(movedEdges.size(), 2u);
     for (size_t e = 0; e < 2; ++e) {
         ASSERT_EQ(movedEdges[e].points.size(), edges[e].points.size());
