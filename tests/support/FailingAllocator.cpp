@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 #include "HostSim.h"
 #include "foundation/ErrorAlert.h"
@@ -24,9 +25,23 @@ const void* ModuleOf(const void* address)
     return dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
 }
 
+// A standard-library template instantiated in both modules runs from
+// whichever copy the loader bound first, so its frame says nothing of who
+// allocates.
+bool InSharedTemplate(const void* address)
+{
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || info.dli_sname == nullptr) return false;
+    const std::string_view name(info.dli_sname);
+    for (const std::string_view prefix :
+         {"_ZNSt", "_ZNKSt", "_ZSt", "_ZN9__gnu_cxx", "_ZNK9__gnu_cxx"})
+        if (name.substr(0, prefix.size()) == prefix) return true;
+    return false;
+}
+
 // Whether the allocation comes from the add-on: the first frame outside
-// the allocator, the standard library and the test that lies in the add-on
-// or the substitute host decides.
+// the allocator, the standard library's shared templates and the test that
+// lies in the add-on or the substitute host decides.
 bool FromAddon()
 {
     static const void* const addon = ModuleOf(reinterpret_cast<const void*>(&ShowErrorAlert));
@@ -35,6 +50,7 @@ bool FromAddon()
     const int count = backtrace(frames, 48);
     for (int i = 1; i < count; ++i) {
         const void* module = ModuleOf(frames[i]);
+        if ((module == addon || module == host) && InSharedTemplate(frames[i])) continue;
         if (module == addon) return true;
         if (module == host) return false;
     }
