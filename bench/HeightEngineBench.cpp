@@ -27,16 +27,16 @@
 
 #include "API3D.h"
 #include "APIOperations.h"
+#include "BenchSite.h"
 #include "HostSim.h"
+#include "MeshFixture.h"
 #include "SimReport.h"
 #include "Triangulation.h"
 #include "terrain/HeightEngine.h"
 
-extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
-
 namespace {
 
-constexpr double kSide = 3000.0;
+using bench::kSide;
 // The site's local origin, as the peer uses it.
 constexpr double kOx = 598000.0, kOy = 6642000.0;
 
@@ -76,11 +76,7 @@ std::vector<std::vector<double>> ReadRows(const std::string& name, size_t most, 
 // The module's memory comes from the simulated host for the whole run.
 sim::HostSim& Host()
 {
-    static sim::HostSim* host = [] {
-        auto* created = new sim::HostSim();
-        SetImportedFuncAddrs(&created->Table());
-        return created;
-    }();
+    static sim::HostSim* host = new bench::Host();
     return *host;
 }
 
@@ -100,14 +96,6 @@ sim::MeshPlan Plan(int n)
     return plan;
 }
 
-template <typename T>
-T** HandleOf(const std::vector<T>& items)
-{
-    GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), 0, 0);
-    if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-    return reinterpret_cast<T**>(handle);
-}
-
 // The mesh of n points in the host's project, made once.
 const API_Element& Mesh(int n)
 {
@@ -115,38 +103,11 @@ const API_Element& Mesh(int n)
     auto found = meshes.find(n);
     if (found != meshes.end()) return found->second;
     Host();
-    const sim::MeshPlan plan = Plan(n);
-    API_Element mesh;
-    std::memset(&mesh, 0, sizeof mesh);
-    mesh.header.type = API_MeshID;
-    HostGetElementDefaults(&mesh, nullptr);
-    mesh.mesh.skirtLevel = 1.0;
-    std::vector<API_Coord> coords{{0, 0}};
-    std::vector<double> heights{0};
-    for (int i = 0; i <= 4; ++i) {
-        coords.push_back({plan.contours[0][size_t(i % 4)].x, plan.contours[0][size_t(i % 4)].y});
-        heights.push_back(0);
-    }
-    std::vector<Int32> ends{0, 5};
-    std::vector<API_MeshLevelCoord> levels;
-    std::vector<Int32> lineEnds;
-    for (const auto& line : plan.levelLines) {
-        for (const API_Coord3D& c : line) levels.push_back({c, Int32(levels.size())});
-        lineEnds.push_back(Int32(levels.size()));
-    }
-    mesh.mesh.poly = {5, 1, 0};
-    mesh.mesh.levelCoordCount = Int32(levels.size());
-    mesh.mesh.levelLineCount = Int32(lineEnds.size());
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    memo.coords = HandleOf(coords);
-    memo.contourEnds = HandleOf(ends);
-    memo.heights = HandleOf(heights);
-    memo.levelCoords = HandleOf(levels);
-    memo.levelLineEnds = HandleOf(lineEnds);
-    HostCreateElement(&mesh, &memo);
-    HostDisposeElementMemo(&memo);
-    return meshes[n] = mesh;
+    MeshShape shape;
+    sim::MeshPlan plan = Plan(n);
+    shape.contours = std::move(plan.contours);
+    shape.levelLines = std::move(plan.levelLines);
+    return meshes[n] = CreateMesh(shape);
 }
 
 // The query file's points; sorted, along a Morton curve of 2^16 cells a side.

@@ -14,21 +14,14 @@
 #include <memory>
 #include <string>
 
-#include <fstream>
-#include <sstream>
-
 #include "APIOperations.h"
 #include "APIParams.h"
-#include "FileSystem.h"
-#include "HostSim.h"
-#include "SimLibraries.h"
+#include "BenchSite.h"
 #include "foundation/LibPartLookup.h"
 #include "import/sosi/SosiImport.h"
 #include "params/PlacedObjectParams.h"
 #include "sosi/SosiGeometry.h"
 #include "sosi/SosiPlacement.h"
-
-extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
 namespace {
 
@@ -55,11 +48,7 @@ std::string ContourFile(int points)
 // step leaves it; its index.
 Int32 UseSosiObjectPart(sim::HostSim& host)
 {
-    std::ifstream file(LV_LIBRARY_DIR "/SOSI OBJECT.gsm", std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    host.Files().PutFile("C:\\Lib\\SOSI OBJECT.gsm", bytes.str());
-    host.Libs().SetLoaded({"C:\\Lib"});
+    if (!bench::LoadParts(host, {"SOSI OBJECT"})) return -1;
     Int32 index = -1;
     if (!FindLibPartOrAskFolder(TQ_String("SOSI OBJECT"), &index, false, TQ_String(""), 4))
         return -1;
@@ -84,8 +73,7 @@ void Import(benchmark::State& state, Int32 mode)
     Int32 created = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto host = std::make_unique<sim::HostSim>();
-        SetImportedFuncAddrs(&host->Table());
+        auto host = std::make_unique<bench::Host>();
         {
             SOSIFileCls import;
             import.mode = mode;
@@ -103,7 +91,6 @@ void Import(benchmark::State& state, Int32 mode)
             created = PlaceSosiImport(import).createdElements;
             state.PauseTiming();
         }
-        SetImportedFuncAddrs(nullptr);
         host.reset();
         state.ResumeTiming();
     }

@@ -11,114 +11,33 @@
 //   cmake --build build-bench --target lv_bench_volume
 //   build-bench/bench/lv_bench_volume 10000 100000
 #include <algorithm>
-#include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "APIElements.h"
-#include "APIOperations.h"
-#include "FileSystem.h"
-#include "HostSim.h"
+#include "BenchSite.h"
 #include "Model3D.h"
 #include "SimInterface.h"
-#include "SimLibraries.h"
-#include "Triangulation.h"
 #include "dialogs/settings/PlateauSettingsDialog.h"
 #include "elements/site/CalculationCls.h"
 #include "elements/site/DiggingCls.h"
 #include "params/AppData.h"
-#include "params/ElementTag.h"
-#include "terrain/ElementOutline.h"
-
-extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
 namespace {
 
-constexpr double kSide = 3000.0;
+using bench::kSide;
+
 constexpr double kLevel = 105.0;
 // The yard: 300 x 250 m amid the site's hills.
 constexpr double kX0 = 1300.0, kY0 = 1400.0, kX1 = 1600.0, kY1 = 1650.0;
 
-double Ground(double x, double y)
-{
-    return 100.0 + 20.0 * std::sin(x / 150.0) * std::cos(y / 170.0) + 0.01 * x;
-}
-
-template <typename T>
-T** HandleOf(const std::vector<T>& items)
-{
-    GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), 0, 0);
-    if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-    return reinterpret_cast<T**>(handle);
-}
-
-// A terrain of n survey points scattered over the square site, tagged as the
-// terrain tool tags it.
-API_Element Terrain(int n)
-{
-    std::mt19937 random{static_cast<unsigned>(n)};
-    std::uniform_real_distribution<double> along(1.0, kSide - 1.0);
-    API_Element mesh;
-    std::memset(&mesh, 0, sizeof mesh);
-    mesh.header.type = API_MeshID;
-    HostGetElementDefaults(&mesh, nullptr);
-    mesh.mesh.skirtLevel = 1.0;
-    const API_Coord corners[] = {{0, 0}, {kSide, 0}, {kSide, kSide}, {0, kSide}};
-    std::vector<API_Coord> coords{{0, 0}};
-    std::vector<double> heights{0};
-    for (int i = 0; i <= 4; ++i) {
-        coords.push_back(corners[i % 4]);
-        heights.push_back(Ground(corners[i % 4].x, corners[i % 4].y));
-    }
-    std::vector<Int32> ends{0, 5};
-    std::vector<API_MeshLevelCoord> levels;
-    std::vector<Int32> lineEnds;
-    for (int i = 0; i < n; ++i) {
-        const double x = along(random), y = along(random);
-        levels.push_back({{x, y, Ground(x, y)}, Int32(levels.size())});
-        lineEnds.push_back(Int32(levels.size()));
-    }
-    mesh.mesh.poly = {5, 1, 0};
-    mesh.mesh.levelCoordCount = Int32(levels.size());
-    mesh.mesh.levelLineCount = Int32(lineEnds.size());
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    memo.coords = HandleOf(coords);
-    memo.contourEnds = HandleOf(ends);
-    memo.heights = HandleOf(heights);
-    memo.levelCoords = HandleOf(levels);
-    memo.levelLineEnds = HandleOf(lineEnds);
-    HostCreateElement(&mesh, &memo);
-    HostDisposeElementMemo(&memo);
-    ElementTag tag;
-    tag.meshGuid = mesh.header.guid;
-    tag.meshStamp = mesh.header.stamp;
-    tag.Write(TagKind::TerrainMesh, mesh);
-    return mesh;
-}
-
 // The plateau through its command, as the user confirms its settings.
 bool Plateau(sim::HostSim& host, const API_Element& terrain)
 {
-    TQ_List<API_Coord> points;
-    const std::vector<API_Coord> corners{
-        {kX0, kY0}, {kX1, kY0}, {kX1, kY1}, {kX0, kY1}, {kX0, kY0}};
-    points.Reserve(Int32(corners.size()));
-    for (const API_Coord& corner : corners) points.Insert(corner, -1);
-    FillAttributes attributes{};
-    attributes.layer = 1;
     API_Element fill;
-    std::memset(&fill, 0, sizeof fill);
-    if (CreateFillFromCoords(points, attributes, fill) != 1) return false;
+    if (!bench::RectangleFill(kX0, kY0, kX1, kY1, fill)) return false;
     host.UI().ExpectDialog(kPlateauSettingsDialogId, [](sim::DialogDriver& d) {
         d.Type(9, kLevel);
         d.Type(44, std::string("YARD"));
@@ -176,31 +95,11 @@ private:
 
 int main(int argc, char** argv)
 {
-    std::vector<int> sizes;
     int rounds = 3;
-    for (int i = 1; i < argc; ++i) {
-        const int value = std::atoi(argv[i]);
-        if (value >= 1000)
-            sizes.push_back(value);
-        else if (value > 0)
-            rounds = value;
-    }
-    if (sizes.empty()) sizes = {10000, 100000};
+    const std::vector<int> sizes = bench::Sizes(argc, argv, &rounds);
 
-    sim::HostSim host;
-    SetImportedFuncAddrs(&host.Table());
-    for (const auto& entry : std::filesystem::directory_iterator(LV_LIBRARY_DIR)) {
-        if (entry.path().extension() != ".gsm") continue;
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        const std::string path = "C:\\Lib\\" + entry.path().filename().string();
-        if (!host.Files().PutFile(GS::UniString(path.c_str()), bytes.str())) {
-            std::fprintf(stderr, "cannot store %s\n", path.c_str());
-            return 2;
-        }
-    }
-    host.Libs().SetLoaded({"C:\\Lib"});
+    bench::Host host;
+    if (!bench::LoadWholeLibrary(host)) return 2;
     gAppData->diggingSettings.SetDefaults();
     gAppData->generalSettings.SetDefaults();
 
@@ -209,12 +108,10 @@ int main(int argc, char** argv)
     double previous = 0.0;
     int status = 0;
     for (const int n : sizes) {
-        const API_Element terrain = Terrain(n);
-        const auto placing = std::chrono::steady_clock::now();
+        const API_Element terrain = bench::Terrain(n);
+        const bench::Stopwatch placing;
         const bool placed = Plateau(host, terrain);
-        const double placeMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - placing)
-                .count();
+        const double placeMs = placing.Ms();
         if (!placed) {
             std::fprintf(stderr, "the plateau failed on %d points\n", n);
             return 1;
@@ -223,11 +120,9 @@ int main(int argc, char** argv)
         double fill = 0.0, cut = 0.0;
         for (int r = 0; r < rounds; ++r) {
             CalculationCls calculation;
-            const auto start = std::chrono::steady_clock::now();
+            const bench::Stopwatch clock;
             const Int32 result = calculation.CalculateVolumes(terrain);
-            times.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
+            times.push_back(clock.Ms());
             if (result != 0 || calculation.volumes.Count() != 1) {
                 std::fprintf(stderr, "the calculation failed with %d\n", int(result));
                 return 1;
@@ -272,6 +167,5 @@ int main(int argc, char** argv)
             "", "", wantFill, wantCut, placeMs);
         previous = median;
     }
-    SetImportedFuncAddrs(nullptr);
     return status;
 }
