@@ -157,18 +157,17 @@ void AnswerResults(sim::DialogDriver& d, bool terrain, const ResultAnswers& a)
     auto item = [terrain](Int16 terrainItem) {
         return terrain || terrainItem < 5 ? terrainItem : Int16(terrainItem - 1);
     };
-    constexpr Int16 kKurveFilter = 41, kFirstAltitude = 43, kFinalAltitude = 45,
-                    kEquidistance = 47;
+    constexpr Int16 kKurveFilter = 41, kFirstAltitude = 43, kFinalAltitude = 45, kEquidistance = 47;
     const Int16 kImportAgain = item(15), kPreviousOffset = item(17), kXMin = item(20),
                 kYMin = item(21), kXMax = item(24), kYMax = item(25), kLimited = item(29),
                 kAreaXMin = item(31), kAreaYMin = item(33), kAreaXMax = item(35),
                 kAreaYMax = item(37), kUseLocator = item(38), kLocators = item(39);
-    if ((a.how & 4) != 0 && d.Visible(kPreviousOffset) && d.Enabled(kPreviousOffset)) d.Click(kPreviousOffset);
+    if ((a.how & 4) != 0 && d.Visible(kPreviousOffset) && d.Enabled(kPreviousOffset))
+        d.Click(kPreviousOffset);
     if ((a.how & 8) != 0 && d.Visible(kUseLocator) && d.Enabled(kUseLocator)) {
         d.Check(kUseLocator, true);
         const size_t entries = d.Item(kLocators).entries.size();
-        if (entries > 0 && d.Enabled(kLocators))
-            d.Select(kLocators, Int16(1 + a.low % entries));
+        if (entries > 0 && d.Enabled(kLocators)) d.Select(kLocators, Int16(1 + a.low % entries));
     }
     if (terrain && (a.how & 16) != 0 && d.Visible(kKurveFilter) && d.Enabled(kKurveFilter)) {
         d.Check(kKurveFilter, true);
@@ -179,9 +178,15 @@ void AnswerResults(sim::DialogDriver& d, bool terrain, const ResultAnswers& a)
         }
     }
     switch (a.how & 3) {
-        case 0: d.Click(1); return;
-        case 1: d.Click(2); return;
-        case 2: d.Click(kImportAgain); break;
+        case 0:
+            d.Click(1);
+            return;
+        case 1:
+            d.Click(2);
+            return;
+        case 2:
+            d.Click(kImportAgain);
+            break;
         default: {
             d.Check(kLimited, true);
             if (!d.Enabled(kAreaXMin)) break;
@@ -218,8 +223,12 @@ void QueueObjectSettings(uint8_t how)
 {
     sim::HostDialogs& settings = fuzz::Host().SettingsDialogs();
     switch (how & 3) {
-        case 0: settings.ExpectToolSettings(API_ObjectID, 0, sim::SettingsAnswer::Confirm()); break;
-        case 1: settings.ExpectToolSettings(API_ObjectID, 0, sim::SettingsAnswer::Cancel()); break;
+        case 0:
+            settings.ExpectToolSettings(API_ObjectID, 0, sim::SettingsAnswer::Confirm());
+            break;
+        case 1:
+            settings.ExpectToolSettings(API_ObjectID, 0, sim::SettingsAnswer::Cancel());
+            break;
         case 2:
             settings.ExpectToolSettings(API_ObjectID, 0,
                                         sim::SettingsAnswer::Error(APIERR_GENERAL));
@@ -252,10 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ResetConversionOptions(*gConversionOptions);
         fuzz::Answers answers(bytes, length, kAnswerBytes);
         const uint8_t choice = answers.Next();
-        static const Output outputs[] = {Output::Terrain,      Output::Objects,
-                                         Output::NewWorksheet, Output::Terrain,
-                                         Output::Objects,      Output::NewWorksheet,
-                                         Output::CurrentWorksheet, Output::Cancel};
+        static const Output outputs[] = {
+            Output::Terrain, Output::Objects,      Output::NewWorksheet,     Output::Terrain,
+            Output::Objects, Output::NewWorksheet, Output::CurrentWorksheet, Output::Cancel};
         const Output output = outputs[choice & 7];
         const bool wrongNameFirst = (choice & 8) != 0;
         TypeAnswers types[2];
@@ -274,8 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         scene.PutFile(kPath, answers.File(), answers.FileSize());
         sim::UserInterface& ui = fuzz::Host().UI();
         sim::FileDialogs& files = fuzz::Host().FileDialog();
-        const bool worksheet =
-            output == Output::NewWorksheet || output == Output::CurrentWorksheet;
+        const bool worksheet = output == Output::NewWorksheet || output == Output::CurrentWorksheet;
         if (wrongNameFirst) files.QueueOpenAnswer(kWrongPath);
         if (worksheet)
             files.QueueFilesAnswer({kPath});
@@ -283,15 +290,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             files.QueueOpenAnswer(kPath);
         if (output != Output::CurrentWorksheet) {
             static const Int16 buttons[] = {8, 9, 7, 7, 2};
-            ui.ExpectDialog(kSosiImportChoiceDialogId, [output](sim::DialogDriver& d) {
-                d.Click(buttons[int(output)]);
-            });
+            ui.ExpectDialog(kSosiImportChoiceDialogId,
+                            [output](sim::DialogDriver& d) { d.Click(buttons[int(output)]); });
         }
         const Int32 typeDialog = output == Output::Terrain   ? kSosiTerrainTypeDialogId
                                  : output == Output::Objects ? kSosiObjectsTypeDialogId
                                                              : kSosiWorksheetTypeDialogId;
-        const Int32 resultsDialog = output == Output::Terrain ? kSosiTerrainResultsDialogId
-                                                              : kSosiImportResultsDialogId;
+        const Int32 resultsDialog =
+            output == Output::Terrain ? kSosiTerrainResultsDialogId : kSosiImportResultsDialogId;
         // The second round only after "Import again...", so that what follows
         // meets its own answers.
         const int rounds = (results[0].how & 3) == 2 ? 2 : 1;
