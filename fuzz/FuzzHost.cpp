@@ -8,6 +8,7 @@
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "SimFileDialog.h"
+#include "SimHostDialogs.h"
 #include "SimInterface.h"
 #include "SimReport.h"
 
@@ -98,6 +99,7 @@ CommandScene::~CommandScene()
     }
     host.UI().ForgetScript();
     host.FileDialog().ForgetAnswers();
+    host.SettingsDialogs().Forget();
     // Records that would only grow over a long run.
     host.Reports().ClearReport();
     host.Reports().ClearPhases();

@@ -57,6 +57,14 @@ public:
 
     const std::vector<SettingsShown>& Shown() const { return shown; }
     std::vector<std::string> Faults() const;
+    // Drops the answers left, what was shown and the faults, for a run that
+    // goes on after a user whose answers did not fit (a fuzzing run).
+    void Forget()
+    {
+        script.clear();
+        shown.clear();
+        faults.clear();
+    }
 
     // Host side: the two dialog requests of HostInterface; false for any
     // other code.
