@@ -51,16 +51,6 @@ Int16 Value(Int16 dialogId, Int16 item)
     return Int16(DGGetItemValLong(dialogId, item));
 }
 
-void EnableItems(Int16 dialogId, std::initializer_list<Int16> items, bool on)
-{
-    for (Int16 item : items) {
-        if (on)
-            DGEnableItem(dialogId, item);
-        else
-            DGDisableItem(dialogId, item);
-    }
-}
-
 void Init(void* data, Int16 dialogId)
 {
     const BridgeSettings& record = *Data(data).settings;

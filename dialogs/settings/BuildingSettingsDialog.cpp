@@ -49,8 +49,6 @@ enum : UInt16 {
 };
 
 constexpr Int32 kTitleEntry = 14;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
 // The top stays this far above the highest ground point under the outline.
 constexpr double kClearance = 0.001;
 
@@ -112,7 +110,7 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemRoofMaterial, UInt16(record.roofMaterial));
     DGSetItemValLong(dialogId, kItemFill, UInt16(record.fill));
     DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
-    DGSetItemValDouble(dialogId, kItemRoofAngle, record.roofAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemRoofAngle, record.roofAngle * kRadiansToDegrees);
     DGSetItemValLong(dialogId, kItemPen2D, UInt16(record.pen2D));
     DGSetItemValLong(dialogId, kItemPen2DPicker, UInt16(record.pen2D));
     DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
@@ -153,7 +151,7 @@ void ReadBack(void* data, Int16 dialogId)
     // A switched-off roof keeps the stored angle and material.
     const bool roof = work.showRoof != 0;
     if (roof) {
-        work.roofAngle = DGGetItemValDouble(dialogId, kItemRoofAngle) * kToRadians;
+        work.roofAngle = DGGetItemValDouble(dialogId, kItemRoofAngle) * kDegreesToRadians;
         work.roofMaterial = Int16(DGGetItemValLong(dialogId, kItemRoofMaterial));
     }
     // A height the user could not set says nothing about the buildings.

@@ -31,8 +31,6 @@ enum : Int16 {
 constexpr Int32 kTitleEntry = 35;
 constexpr Int16 kPictureItems[] = {9, 11, 13, 15, 17};
 constexpr Int16 kFirstPicture = 32306;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
 
 CurbDialogData& Data(void* data)
 {
@@ -87,8 +85,8 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemProfile, UInt16(record.profileIndex));
     DGSetItemValDouble(dialogId, kItemHeight, record.height);
     DGSetItemValDouble(dialogId, kItemTopWidth, record.topWidth);
-    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kRadiansToDegrees);
+    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kRadiansToDegrees);
     UpdateMode(dialogId);
 }
 
@@ -108,8 +106,8 @@ void ReadBack(void* data, Int16 dialogId)
     work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
     work.height = DGGetItemValDouble(dialogId, kItemHeight);
     work.topWidth = DGGetItemValDouble(dialogId, kItemTopWidth);
-    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kToRadians;
-    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kToRadians;
+    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kDegreesToRadians;
+    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kDegreesToRadians;
 
     TakeFlagged(dialog, record.profileFromUI, work.profileFromUI, 0);
     if (TextsDiffer(record.name, work.name)) {

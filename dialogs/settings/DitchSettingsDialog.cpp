@@ -52,8 +52,6 @@ enum : Int16 {
 };
 
 constexpr Int32 kTitleEntry = 34;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
 
 DitchDialogData& Data(void* data)
 {
@@ -164,8 +162,8 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValDouble(dialogId, kItemBottomWidth, record.bottomWidth);
     DGSetItemValDouble(dialogId, kItemDepth, record.depth);
     DGSetItemValDouble(dialogId, kItemThickness, record.wallThickness);
-    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kRadiansToDegrees);
+    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kRadiansToDegrees);
     DGSetItemValLong(dialogId, kItemProfile, UInt16(record.profileIndex));
     DGSetItemValLong(dialogId, kItemSurfaceMaterial, UInt16(record.surfaceMaterial));
     DGSetItemValLong(dialogId, kItemCutMaterial, UInt16(record.cutMaterial));
@@ -191,8 +189,8 @@ void ReadBack(void* data, Int16 dialogId)
     work.topWidth = DGGetItemValDouble(dialogId, kItemTopWidth);
     work.bottomWidth = DGGetItemValDouble(dialogId, kItemBottomWidth);
     work.depth = DGGetItemValDouble(dialogId, kItemDepth);
-    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kToRadians;
-    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kToRadians;
+    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kDegreesToRadians;
+    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kDegreesToRadians;
     work.wallThickness = DGGetItemValDouble(dialogId, kItemThickness);
     work.profileIndex = Int16(DGGetItemValLong(dialogId, kItemProfile));
     work.curbPen = Int16(DGGetItemValLong(dialogId, kItemPen));

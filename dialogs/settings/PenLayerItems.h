@@ -33,18 +33,64 @@ Int16 PenLayerClick(void* data, Int16 dialogId, Int16 item)
     }
 }
 
+// A pen number item and its picker, kept in step both ways.
+struct PenItems {
+    Int16 number;
+    Int16 picker;
+};
+
+inline void SetPenItems(Int16 dialogId, PenItems pen, Int32 value)
+{
+    DGSetItemValLong(dialogId, pen.number, value);
+    DGSetItemValLong(dialogId, pen.picker, value);
+}
+
+inline void EnablePenItems(Int16 dialogId, PenItems pen, bool on)
+{
+    EnableItems(dialogId, {pen.number, pen.picker}, on);
+}
+
+// Change: a typed pen number moves its picker; true when the item was one.
+inline bool FollowPenNumber(Int16 dialogId, Int16 item, std::initializer_list<PenItems> pens)
+{
+    for (const PenItems& pen : pens) {
+        if (item == pen.number) {
+            DGSetItemValLong(dialogId, pen.picker, DGGetItemValLong(dialogId, pen.number));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Track: a picked pen moves its number; true when the item was a picker.
+inline bool FollowPenPicker(Int16 dialogId, Int16 item, std::initializer_list<PenItems> pens)
+{
+    for (const PenItems& pen : pens) {
+        if (item == pen.picker) {
+            DGSetItemValLong(dialogId, pen.number, DGGetItemValLong(dialogId, pen.picker));
+            return true;
+        }
+    }
+    return false;
+}
+
+// A track handler for dialogs whose pickers do nothing more.
+template <PenItems... Pens>
+void PenItemsTrack(void*, Int16 dialogId, Int16 item)
+{
+    FollowPenPicker(dialogId, item, {Pens...});
+}
+
 // Change: a typed pen number moves the picker.
 template <PenLayerItems Items>
 void PenLayerChange(void*, Int16 dialogId, Int16 item)
 {
-    if (item == Items.pen)
-        DGSetItemValLong(dialogId, Items.penPicker, DGGetItemValLong(dialogId, Items.pen));
+    FollowPenNumber(dialogId, item, {{Items.pen, Items.penPicker}});
 }
 
 // Track: a picked pen moves the number.
 template <PenLayerItems Items>
 void PenLayerTrack(void*, Int16 dialogId, Int16 item)
 {
-    if (item == Items.penPicker)
-        DGSetItemValLong(dialogId, Items.pen, DGGetItemValLong(dialogId, Items.penPicker));
+    FollowPenPicker(dialogId, item, {{Items.pen, Items.penPicker}});
 }

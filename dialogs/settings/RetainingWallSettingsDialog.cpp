@@ -44,8 +44,6 @@ enum : UInt16 {
 
 constexpr Int32 kTitleEntry = 18;
 constexpr UInt16 kGeneralThickness = 6;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
 
 RetainingWallDialogData& Data(void* data)
 {
@@ -78,8 +76,8 @@ void Init(void* data, Int16 dialogId)
 
     DGSetItemValDouble(dialogId, kItemThickness, dialog.thickness);
     DGSetItemValDouble(dialogId, kItemHeight, record.height);
-    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kRadiansToDegrees);
+    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kRadiansToDegrees);
     DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
     DGSetItemValLong(dialogId, kItemMaterial, UInt16(record.material));
     DGSetItemValLong(dialogId, kItemFill, UInt16(record.fill));
@@ -108,8 +106,8 @@ void ReadBack(void* data, Int16 dialogId)
         gAppData->SetDouble(0, kGeneralThickness, DGGetItemValDouble(dialogId, kItemThickness));
 
     work.height = DGGetItemValDouble(dialogId, kItemHeight);
-    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kToRadians;
-    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kToRadians;
+    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kDegreesToRadians;
+    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kDegreesToRadians;
     work.pen3D = Int16(DGGetItemValLong(dialogId, kItemPen3D));
     work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
     work.material = Int16(DGGetItemValLong(dialogId, kItemMaterial));

@@ -46,8 +46,6 @@ enum : UInt16 {
 };
 
 constexpr Int32 kTitleEntry = 19;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
 
 // The entries of the "shows" popup: altitude, code, comment.
 struct Shows {
@@ -105,7 +103,7 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
     DGSetItemValLong(dialogId, kItemItalic, record.italic);
     DGSetItemValDouble(dialogId, kItemSize, record.size);
-    DGSetItemValDouble(dialogId, kItemTextAngle, record.textAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemTextAngle, record.textAngle * kRadiansToDegrees);
     DGSetItemValDouble(dialogId, kItemTextSize, record.textSize);
     DGSetItemValLong(dialogId, kItemActive, record.active);
     DGSetItemValLong(dialogId, kItemTextPen, record.textPen);
@@ -142,7 +140,7 @@ void ReadBack(void* data, Int16 dialogId)
         if (DGGetItemValLong(dialogId, item) == 1) work.type = Int16(item - kItemFirstSymbol + 1);
     work.size = DGGetItemValDouble(dialogId, kItemSize);
     work.textPen = Int16(DGGetItemValLong(dialogId, kItemTextPen));
-    work.textAngle = DGGetItemValDouble(dialogId, kItemTextAngle) * kToRadians;
+    work.textAngle = DGGetItemValDouble(dialogId, kItemTextAngle) * kDegreesToRadians;
     work.markerPen = Int16(DGGetItemValLong(dialogId, kItemMarkerPen));
     work.font = SelectedFont(dialogId, record.font);
     work.textSize = DGGetItemValDouble(dialogId, kItemTextSize);
