@@ -67,12 +67,7 @@ void ShowRoof(Int16 dialogId, bool on)
     SetDialogItemImage(dialogId, kItemRoofPicture, images[0]);
     SetDialogItemImage(dialogId, kItemAnglePicture, images[1]);
     SetDialogItemImage(dialogId, kItemRoofMaterialPicture, images[2]);
-    for (Int16 item : {kItemRoofAngle, kItemRoofMaterial}) {
-        if (on)
-            DGEnableItem(dialogId, item);
-        else
-            DGDisableItem(dialogId, item);
-    }
+    EnableItems(dialogId, {kItemRoofAngle, kItemRoofMaterial}, on);
 }
 
 // Whether the user may set the height; else it shows 0.
@@ -82,10 +77,8 @@ bool HeightEditable(const BuildingDialogData& dialog)
     return dialog.editing == 0 || (dialog.several == 0 && dialog.noTerrainHeights == 0);
 }
 
-void ShowLinePen(Int16 dialogId, Int32 pen)
-{
-    SetPenColorSample(dialogId, kItemFill, Int16(pen), kPenSampleLine);
-}
+constexpr LinePenItems kLinePen = {{kItemPen2D, kItemPen2DPicker}, kItemFill};
+constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
 
 void Init(void* data, Int16 dialogId)
 {
@@ -111,13 +104,10 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemFill, UInt16(record.fill));
     DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
     DGSetItemValDouble(dialogId, kItemRoofAngle, record.roofAngle * kRadiansToDegrees);
-    DGSetItemValLong(dialogId, kItemPen2D, UInt16(record.pen2D));
-    DGSetItemValLong(dialogId, kItemPen2DPicker, UInt16(record.pen2D));
-    DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
-    DGSetItemValLong(dialogId, kItemPen3DPicker, UInt16(record.pen3D));
+    SetLinePenItems(dialogId, kLinePen, UInt16(record.pen2D));
+    SetPenItems(dialogId, kPen3D, UInt16(record.pen3D));
     SetPenColorSample(dialogId, kItemFill, record.fillPen, kPenSampleFill);
     SetPenColorSample(dialogId, kItemFill, record.fillBackgroundPen, kPenSampleBackground);
-    ShowLinePen(dialogId, record.pen2D);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
     DGSetItemValLong(dialogId, kItemRoof, record.showRoof != 0 ? 1 : 0);
     if (record.showRoof == 0) ShowRoof(dialogId, false);
@@ -177,10 +167,7 @@ void ReadBack(void* data, Int16 dialogId)
         TakeFlaggedDouble(dialog, record.height, work.height, kFieldTop);
         TakeFlaggedDouble(dialog, record.buildingH, work.buildingH, kFieldHeight);
     }
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
 }
 
 void Change(void* data, Int16 dialogId, Int16 item)
@@ -202,36 +189,26 @@ void Change(void* data, Int16 dialogId, Int16 item)
         case kItemRoof:
             ShowRoof(dialogId, DGGetItemValLong(dialogId, kItemRoof) != 0);
             break;
-        case kItemPen2D:
-            DGSetItemValLong(dialogId, kItemPen2DPicker, DGGetItemValLong(dialogId, kItemPen2D));
-            ShowLinePen(dialogId, DGGetItemValLong(dialogId, kItemPen2D));
-            break;
         case kItemPen2DPicker:
-            ShowLinePen(dialogId, DGGetItemValLong(dialogId, kItemPen2D));
-            break;
-        case kItemPen3D:
-            DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
+            ShowLinePen(dialogId, kLinePen, DGGetItemValLong(dialogId, kItemPen2D));
             break;
         default:
+            if (!FollowLinePenNumber(dialogId, item, kLinePen))
+                FollowPenNumber(dialogId, item, {kPen3D});
             break;
-    }
-}
-
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPen2DPicker) {
-        const Int32 pen = DGGetItemValLong(dialogId, kItemPen2DPicker);
-        DGSetItemValLong(dialogId, kItemPen2D, pen);
-        ShowLinePen(dialogId, pen);
-    } else if (item == kItemPen3DPicker) {
-        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
     }
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen2D, kItemPen2DPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    350, 654, Init, ReadBack, PenLayerClick<BuildingDialogData, kPenLayer>, Change, Track, nullptr};
+const DialogHandlers kHandlers = {350,
+                                  654,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<BuildingDialogData, kPenLayer>,
+                                  Change,
+                                  LinePenItemsTrack<kLinePen, kPen3D>,
+                                  nullptr};
 
 }  // namespace
 

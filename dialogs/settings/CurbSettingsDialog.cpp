@@ -32,6 +32,9 @@ constexpr Int32 kTitleEntry = 35;
 constexpr Int16 kPictureItems[] = {9, 11, 13, 15, 17};
 constexpr Int16 kFirstPicture = 32306;
 
+constexpr PenItems kPen = {kItemPen, kItemPenPicker};
+constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
+
 CurbDialogData& Data(void* data)
 {
     return *static_cast<CurbDialogData*>(data);
@@ -76,10 +79,8 @@ void Init(void* data, Int16 dialogId)
 
     DGSetItemValLong(dialogId, record.profileFromUI == 1 ? kItemSimple : kItemProfileRadio, 1);
 
-    DGSetItemValLong(dialogId, kItemPen, UInt16(record.curbPen));
-    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.curbPen));
-    DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
-    DGSetItemValLong(dialogId, kItemPen3DPicker, UInt16(record.pen3D));
+    SetPenItems(dialogId, kPen, UInt16(record.curbPen));
+    SetPenItems(dialogId, kPen3D, UInt16(record.pen3D));
     DGSetItemValLong(dialogId, kItemMaterial, UInt16(record.surfaceMaterial));
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
     DGSetItemValLong(dialogId, kItemProfile, UInt16(record.profileIndex));
@@ -110,10 +111,7 @@ void ReadBack(void* data, Int16 dialogId)
     work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kDegreesToRadians;
 
     TakeFlagged(dialog, record.profileFromUI, work.profileFromUI, 0);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[10] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, 10);
     TakeFlagged(dialog, record.layer, work.layer, 11);
     TakeFlagged(dialog, record.curbPen, work.curbPen, 7);
     TakeFlagged(dialog, record.pen3D, work.pen3D, 8);
@@ -133,29 +131,22 @@ void Change(void*, Int16 dialogId, Int16 item)
         case kItemProfileRadio:
             UpdateMode(dialogId);
             break;
-        case kItemPen:
-            DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
-            break;
-        case kItemPen3D:
-            DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
-            break;
         default:
+            FollowPenNumber(dialogId, item, {kPen, kPen3D});
             break;
     }
 }
 
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPenPicker)
-        DGSetItemValLong(dialogId, kItemPen, DGGetItemValLong(dialogId, kItemPenPicker));
-    else if (item == kItemPen3DPicker)
-        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
-}
-
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    630, 468, Init, ReadBack, PenLayerClick<CurbDialogData, kPenLayer>, Change, Track, nullptr};
+const DialogHandlers kHandlers = {630,
+                                  468,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<CurbDialogData, kPenLayer>,
+                                  Change,
+                                  PenItemsTrack<kPen, kPen3D>,
+                                  nullptr};
 
 }  // namespace
 

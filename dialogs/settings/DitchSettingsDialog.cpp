@@ -53,6 +53,9 @@ enum : Int16 {
 
 constexpr Int32 kTitleEntry = 34;
 
+constexpr PenItems kPen = {kItemPen, kItemPenPicker};
+constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
+
 DitchDialogData& Data(void* data)
 {
     return *static_cast<DitchDialogData*>(data);
@@ -146,10 +149,8 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, record.profileFromUI == 1 ? kItemSimple : kItemProfileRadio, 1);
     DGSetItemValLong(dialogId, record.sizeA == 1 ? kItemLined : kItemPlain, 1);
 
-    DGSetItemValLong(dialogId, kItemPen, UInt16(record.curbPen));
-    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.curbPen));
-    DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
-    DGSetItemValLong(dialogId, kItemPen3DPicker, UInt16(record.pen3D));
+    SetPenItems(dialogId, kPen, UInt16(record.curbPen));
+    SetPenItems(dialogId, kPen3D, UInt16(record.pen3D));
     RegisterUserControl(dialogId, kItemProfile, APIUserControlType_Profile);
     RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
     RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
@@ -221,10 +222,7 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.resolution, work.resolution, 18);
     record.ownArcResolution = work.ownArcResolution;
     TakeFlagged(dialog, record.layer, work.layer, 19);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[20] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, 20);
 }
 
 void Change(void* data, Int16 dialogId, Int16 item)
@@ -243,29 +241,22 @@ void Change(void* data, Int16 dialogId, Int16 item)
         case kItemLined:
             UpdateLining(dialogId);
             break;
-        case kItemPen:
-            DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
-            break;
-        case kItemPen3D:
-            DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
-            break;
         default:
+            FollowPenNumber(dialogId, item, {kPen, kPen3D});
             break;
     }
 }
 
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPenPicker)
-        DGSetItemValLong(dialogId, kItemPen, DGGetItemValLong(dialogId, kItemPenPicker));
-    else if (item == kItemPen3DPicker)
-        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
-}
-
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    630, 615, Init, ReadBack, PenLayerClick<DitchDialogData, kPenLayer>, Change, Track, nullptr};
+const DialogHandlers kHandlers = {630,
+                                  615,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<DitchDialogData, kPenLayer>,
+                                  Change,
+                                  PenItemsTrack<kPen, kPen3D>,
+                                  nullptr};
 
 }  // namespace
 

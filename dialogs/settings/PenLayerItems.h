@@ -5,6 +5,7 @@
 
 #include "DG.h"
 #include "dialogs/settings/DialogFramework.h"
+#include "dialogs/settings/ItemDrawing.h"
 
 constexpr Int16 kPenLayerOk = 1;
 constexpr Int16 kPenLayerCancel = 2;
@@ -79,6 +80,52 @@ template <PenItems... Pens>
 void PenItemsTrack(void*, Int16 dialogId, Int16 item)
 {
     FollowPenPicker(dialogId, item, {Pens...});
+}
+
+// A pen whose colour the fill item's sample shows as its line.
+struct LinePenItems {
+    PenItems pen;
+    Int16 fill;
+};
+
+inline void ShowLinePen(Int16 dialogId, const LinePenItems& items, Int32 pen)
+{
+    SetPenColorSample(dialogId, items.fill, Int16(pen), kPenSampleLine);
+}
+
+inline void SetLinePenItems(Int16 dialogId, const LinePenItems& items, Int32 pen)
+{
+    SetPenItems(dialogId, items.pen, pen);
+    ShowLinePen(dialogId, items, pen);
+}
+
+// Change: a typed number moves the picker and the sample; true when it was
+// the number.
+inline bool FollowLinePenNumber(Int16 dialogId, Int16 item, const LinePenItems& items)
+{
+    if (item != items.pen.number) return false;
+    const Int32 pen = DGGetItemValLong(dialogId, items.pen.number);
+    DGSetItemValLong(dialogId, items.pen.picker, pen);
+    ShowLinePen(dialogId, items, pen);
+    return true;
+}
+
+// Track: a picked pen moves the number and the sample; true when it was the
+// picker.
+inline bool FollowLinePenPicker(Int16 dialogId, Int16 item, const LinePenItems& items)
+{
+    if (item != items.pen.picker) return false;
+    const Int32 pen = DGGetItemValLong(dialogId, items.pen.picker);
+    DGSetItemValLong(dialogId, items.pen.number, pen);
+    ShowLinePen(dialogId, items, pen);
+    return true;
+}
+
+// A track handler for a line pen and plain pens.
+template <LinePenItems Line, PenItems... Pens>
+void LinePenItemsTrack(void*, Int16 dialogId, Int16 item)
+{
+    if (!FollowLinePenPicker(dialogId, item, Line)) FollowPenPicker(dialogId, item, {Pens...});
 }
 
 // Change: a typed pen number moves the picker.

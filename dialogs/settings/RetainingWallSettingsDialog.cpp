@@ -50,12 +50,8 @@ RetainingWallDialogData& Data(void* data)
     return *static_cast<RetainingWallDialogData*>(data);
 }
 
-void ShowPen2D(Int16 dialogId, Int32 pen)
-{
-    DGSetItemValLong(dialogId, kItemPen2D, pen);
-    DGSetItemValLong(dialogId, kItemPen2DPicker, pen);
-    SetPenColorSample(dialogId, kItemFill, Int16(pen), kPenSampleLine);
-}
+constexpr LinePenItems kLinePen = {{kItemPen2D, kItemPen2DPicker}, kItemFill};
+constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
 
 void Init(void* data, Int16 dialogId)
 {
@@ -83,10 +79,9 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemFill, UInt16(record.fill));
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
-    DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
-    DGSetItemValLong(dialogId, kItemPen3DPicker, UInt16(record.pen3D));
+    SetPenItems(dialogId, kPen3D, UInt16(record.pen3D));
     // The fill's sample shows the pens it is drawn with from the start.
-    ShowPen2D(dialogId, UInt16(record.pen2D));
+    SetLinePenItems(dialogId, kLinePen, UInt16(record.pen2D));
     SetPenColorSample(dialogId, kItemFill, record.fillPen, kPenSampleFill);
     SetPenColorSample(dialogId, kItemFill, record.fillBackgroundPen, kPenSampleBackground);
 
@@ -125,33 +120,28 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
     TakeFlagged(dialog, record.fill, work.fill, kFieldFill);
     TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)
 {
-    if (item == kItemPen3D)
-        DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
-    else if (item == kItemPen2D || item == kItemPen2DPicker)
-        ShowPen2D(dialogId, DGGetItemValLong(dialogId, kItemPen2D));
-}
-
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPen3DPicker)
-        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
-    else if (item == kItemPen2DPicker)
-        ShowPen2D(dialogId, DGGetItemValLong(dialogId, kItemPen2DPicker));
+    // The picker too follows the number here.
+    if (item == kItemPen2D || item == kItemPen2DPicker)
+        SetLinePenItems(dialogId, kLinePen, DGGetItemValLong(dialogId, kItemPen2D));
+    else
+        FollowPenNumber(dialogId, item, {kPen3D});
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen3D, kItemPen3DPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    390,    608,   Init,   ReadBack, PenLayerClick<RetainingWallDialogData, kPenLayer>,
-    Change, Track, nullptr};
+const DialogHandlers kHandlers = {390,
+                                  608,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<RetainingWallDialogData, kPenLayer>,
+                                  Change,
+                                  LinePenItemsTrack<kLinePen, kPen3D>,
+                                  nullptr};
 
 }  // namespace
 
