@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
-#include "SimInterface.h"
 #include "HostFixture.h"
+#include "SimInterface.h"
 #include "UC.h"
 #include "shell/Globals.h"
 
@@ -46,12 +47,7 @@ protected:
     OutlineSettingsDialogTest()
     {
         gSettingsMode = 2;
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Outline");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        outlineLayer = layer.header.index;
+        outlineLayer = CreateLayer("Outline");
         record.SetDefaults();
     }
     ~OutlineSettingsDialogTest() override { gSettingsMode = 0; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -40,12 +41,7 @@ protected:
     PointSettingsDialogTest()
     {
         gSettingsMode = 2;
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Survey");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        surveyLayer = layer.header.index;
+        surveyLayer = CreateLayer("Survey");
 
         record.pen = 4;
         record.layer = 1;

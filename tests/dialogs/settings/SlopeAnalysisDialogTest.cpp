@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -61,12 +62,7 @@ protected:
         text.text.charCode = 238;
         host.Elements().SetElementDefaults(text);
 
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Slopes");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        slopeLayer = layer.header.index;
+        slopeLayer = CreateLayer("Slopes");
 
         record.SetDefaults(TQ_String("Arial"));
         record.textA.AssignAnsi("Slopes");

@@ -1,0 +1,31 @@
+#include "DialogFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "APIOperations.h"
+#include "ElementDatabase.h"
+#include "SimInterface.h"
+
+Int32 CreateLayer(const char* name)
+{
+    API_Attribute layer;
+    std::memset(&layer, 0, sizeof layer);
+    layer.header.typeID = API_LayerAttrID;
+    std::strcpy(layer.header.name, name);
+    EXPECT_EQ(HostCreateAttribute(&layer), NoError);
+    return layer.header.index;
+}
+
+void ExpectHiddenLayerRefused(sim::HostSim& host, Int32 dialogId, Int16 layerItem, Int32 layer)
+{
+    host.Elements().SetLayerFlags(layer, API_LayerFlag_Hidden);
+    host.UI().ExpectDialog(dialogId, [layerItem, layer](sim::DialogDriver& d) {
+        d.Pick(layerItem, layer);
+        d.Click(1);
+        EXPECT_FALSE(d.Closed());
+        d.Click(2);
+    });
+    host.UI().ExpectAlert(2);  // the user leaves the layer hidden
+}
