@@ -29,3 +29,27 @@ void ExpectHiddenLayerRefused(sim::HostSim& host, Int32 dialogId, Int16 layerIte
     });
     host.UI().ExpectAlert(2);  // the user leaves the layer hidden
 }
+
+std::string Narrow(const TQ_String& text)
+{
+    std::string out;
+    for (UInt32 i = 0; i < text.Length(); ++i) out += char(text.Units()[i]);
+    return out;
+}
+
+const sim::DialogRow& ListRow(const sim::DialogDriver& d, Int16 list, Int16 row)
+{
+    return d.Item(list).rows[size_t(row - 1)];
+}
+
+Int32 ListIcon(const sim::DialogDriver& d, Int16 list, Int16 row, Int16 tab)
+{
+    return ListRow(d, list, row).icons.at(tab);
+}
+
+Int16 PlacedOnTab(const sim::DialogDriver& d, Int16 list, Int16 tab)
+{
+    const auto& placed = d.Item(list).placedItems;
+    auto found = placed.find(tab);
+    return found != placed.end() ? found->second : Int16(0);
+}

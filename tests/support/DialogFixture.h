@@ -2,10 +2,13 @@
 #pragma once
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "GSRoot.h"
 #include "HostSim.h"
+#include "SimDialog.h"
+#include "foundation/TQ_String.h"
 
 // Creates a layer of that name in the simulated host; its index.
 Int32 CreateLayer(const char* name);
@@ -20,3 +23,12 @@ std::vector<int> ChangeFlags(const Data& data)
 // Hides the layer; the user picks it and clicks OK, which leaves the dialog
 // open, refuses to show the layer in the alert, and cancels.
 void ExpectHiddenLayerRefused(sim::HostSim& host, Int32 dialogId, Int16 layerItem, Int32 layer);
+
+// A text of ASCII characters as a narrow string.
+std::string Narrow(const TQ_String& text);
+
+// A list item's row (from 1), that row's icon in a tab field, and the item
+// placed over a tab field (0 when none).
+const sim::DialogRow& ListRow(const sim::DialogDriver& d, Int16 list, Int16 row);
+Int32 ListIcon(const sim::DialogDriver& d, Int16 list, Int16 row, Int16 tab);
+Int16 PlacedOnTab(const sim::DialogDriver& d, Int16 list, Int16 tab);
