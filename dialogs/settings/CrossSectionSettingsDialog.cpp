@@ -83,15 +83,6 @@ void Init(void* data, Int16 dialogId)
         DGSetItemValLong(dialogId, check.item, record.GetShort(check.field) != 0 ? 1 : 0);
 }
 
-TQ_String SelectedFont(Int16 dialogId, const TQ_String& current)
-{
-    const Int16 selected = DGPopUpGetSelected(dialogId, kItemFont);
-    TQ_List<TQ_String> names;
-    CollectFontNames(names);
-    if (selected < 1 || selected > names.Count()) return current;
-    return names[selected - 1];
-}
-
 void TakeShort(CrossSectionDialogData& dialog, UInt16 id)
 {
     const UInt16 value = dialog.working.GetShort(id);
@@ -106,7 +97,7 @@ void ReadBack(void* data, Int16 dialogId)
     CrossSectionDialogData& dialog = Data(data);
     SectionSettings& record = *dialog.settings;
     SectionSettings& work = dialog.working;
-    work.font = SelectedFont(dialogId, record.font);
+    work.font = SelectedFont(dialogId, kItemFont, record.font);
     work.bottomLevel = DGGetItemValDouble(dialogId, kItemBottomLevel);
     work.textSize = DGGetItemValDouble(dialogId, kItemTextSize);
     work.leaderLineType = Int16(DGGetItemValLong(dialogId, kItemLeaderLineType));

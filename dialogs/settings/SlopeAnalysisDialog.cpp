@@ -114,16 +114,6 @@ void Init(void* data, Int16 dialogId)
         DGDisableItem(dialogId, kItemRaise);
 }
 
-// The selected font's name; the record's own when nothing is selected.
-TQ_String SelectedFont(Int16 dialogId, const TQ_String& current)
-{
-    const Int16 selected = DGPopUpGetSelected(dialogId, kItemFont);
-    TQ_List<TQ_String> names;
-    CollectFontNames(names);
-    if (selected < 1 || selected > names.Count()) return current;
-    return names[selected - 1];
-}
-
 void ReadBack(void* data, Int16 dialogId)
 {
     SlopeAnalysisDialogData& dialog = Data(data);
@@ -141,7 +131,7 @@ void ReadBack(void* data, Int16 dialogId)
     working.textA = GetItemString(dialogId, kItemTextA);
     working.textB = GetItemString(dialogId, kItemTextB);
     working.textC = GetItemString(dialogId, kItemTextC);
-    working.font = SelectedFont(dialogId, record.font);
+    working.font = SelectedFont(dialogId, kItemFont, record.font);
     working.textSize = DGGetItemValDouble(dialogId, kItemTextSize);
     working.SetShort(kFieldTextPen, Int16(DGGetItemValLong(dialogId, kItemTextPen)));
     working.layer = DGGetItemValLong(dialogId, kItemLayer);

@@ -121,15 +121,6 @@ void Init(void* data, Int16 dialogId)
     }
 }
 
-TQ_String SelectedFont(Int16 dialogId, const TQ_String& current)
-{
-    const Int16 selected = DGPopUpGetSelected(dialogId, kItemFont);
-    TQ_List<TQ_String> names;
-    CollectFontNames(names);
-    if (selected < 1 || selected > names.Count()) return current;
-    return names[selected - 1];
-}
-
 void ReadBack(void* data, Int16 dialogId)
 {
     SpotHeightDialogData& dialog = Data(data);
@@ -142,7 +133,7 @@ void ReadBack(void* data, Int16 dialogId)
     work.textPen = Int16(DGGetItemValLong(dialogId, kItemTextPen));
     work.textAngle = DGGetItemValDouble(dialogId, kItemTextAngle) * kDegreesToRadians;
     work.markerPen = Int16(DGGetItemValLong(dialogId, kItemMarkerPen));
-    work.font = SelectedFont(dialogId, record.font);
+    work.font = SelectedFont(dialogId, kItemFont, record.font);
     work.textSize = DGGetItemValDouble(dialogId, kItemTextSize);
     work.italic = Int16(DGGetItemValLong(dialogId, kItemItalic));
     work.layer = DGGetItemValLong(dialogId, kItemLayer);

@@ -483,15 +483,6 @@ void Init2D(void* data, Int16 dialogId)
     FillFontPopup(dialogId, k2DFont, r.font);
 }
 
-TQ_String SelectedFont(Int16 dialogId, const TQ_String& current)
-{
-    const Int16 selected = DGPopUpGetSelected(dialogId, k2DFont);
-    TQ_List<TQ_String> names;
-    CollectFontNames(names);
-    if (selected < 1 || selected > names.Count()) return current;
-    return names[selected - 1];
-}
-
 void ReadBack2D(void* data, Int16 dialogId)
 {
     Tree2DDialogData& dialog = Data2D(data);
@@ -514,7 +505,7 @@ void ReadBack2D(void* data, Int16 dialogId)
     w.textSize = DGGetItemValDouble(dialogId, k2DTextSize);
     w.textPen = DGGetItemValLong(dialogId, k2DTextPicker);
     w.textPen2 = DGGetItemValLong(dialogId, k2DTextPen);
-    w.font = SelectedFont(dialogId, dialog.settings->font);
+    w.font = SelectedFont(dialogId, k2DFont, dialog.settings->font);
     Take2D(dialog, *dialog.settings, w);
 }
 
