@@ -7,6 +7,7 @@
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "SimInterface.h"
+#include "params/FontList.h"
 
 Int32 CreateLayer(const char* name)
 {
@@ -52,4 +53,16 @@ Int16 PlacedOnTab(const sim::DialogDriver& d, Int16 list, Int16 tab)
     const auto& placed = d.Item(list).placedItems;
     auto found = placed.find(tab);
     return found != placed.end() ? found->second : Int16(0);
+}
+
+void SetUpTextFonts(sim::HostSim& host)
+{
+    for (const char* name : {"Arial", "Courier New", "Times"})
+        host.Elements().AddFont(name, 238);
+    EXPECT_TRUE(BuildFontList());
+    API_Element text;
+    std::memset(static_cast<void*>(&text), 0, sizeof text);
+    text.header.type = API_TextID;
+    text.text.charCode = 238;
+    host.Elements().SetElementDefaults(text);
 }

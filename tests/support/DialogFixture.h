@@ -32,3 +32,7 @@ std::string Narrow(const TQ_String& text);
 const sim::DialogRow& ListRow(const sim::DialogDriver& d, Int16 list, Int16 row);
 Int32 ListIcon(const sim::DialogDriver& d, Int16 list, Int16 row, Int16 tab);
 Int16 PlacedOnTab(const sim::DialogDriver& d, Int16 list, Int16 tab);
+
+// Fonts Arial, Courier New and Times in character set 238, the font list
+// built from them, and the text tool writing in that set.
+void SetUpTextFonts(sim::HostSim& host);

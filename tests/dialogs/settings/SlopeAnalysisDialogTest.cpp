@@ -53,14 +53,7 @@ protected:
     SlopeAnalysisDialogTest()
     {
         gSettingsMode = 1;
-        for (const char* name : {"Arial", "Courier New", "Times"})
-            host.Elements().AddFont(name, 238);
-        EXPECT_TRUE(BuildFontList());
-        API_Element text;
-        std::memset(static_cast<void*>(&text), 0, sizeof text);
-        text.header.type = API_TextID;
-        text.text.charCode = 238;
-        host.Elements().SetElementDefaults(text);
+        SetUpTextFonts(host);
 
         slopeLayer = CreateLayer("Slopes");
 
