@@ -9,8 +9,8 @@
 #include <string>
 
 #include "APIElements.h"
-#include "ElementDatabase.h"
 #include "DialogFixture.h"
+#include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "params/FontList.h"
