@@ -172,8 +172,6 @@ bool RunBasinSettingsDialog(BasinDialogData& data, BasinSettings* settings)
 Int16 BasinSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                   DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<BasinDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<BasinDialogData>(kHandlers, message, dialogId, item, userData,
+                                             messageData);
 }

@@ -196,17 +196,13 @@ const DialogHandlers kHandlers = {760,
 bool RunBridgeSettingsDialog(BridgeDialogData& data, BridgeSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kBridgeSettingsDialogId, BridgeSettingsDialogCallback, &data);
 }
 
 Int16 BridgeSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                    DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<BridgeDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<BridgeDialogData>(kHandlers, message, dialogId, item, userData,
+                                              messageData);
 }

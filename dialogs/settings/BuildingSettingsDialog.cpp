@@ -234,8 +234,6 @@ bool RunBuildingSettingsDialog(BuildingDialogData& data, BuildingSettings* setti
 Int16 BuildingSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                      DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<BuildingDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<BuildingDialogData>(kHandlers, message, dialogId, item, userData,
+                                                messageData);
 }

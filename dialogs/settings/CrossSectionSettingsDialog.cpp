@@ -146,17 +146,13 @@ const DialogHandlers kHandlers = {
 bool RunCrossSectionSettingsDialog(CrossSectionDialogData& data, SectionSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kCrossSectionSettingsDialogId, CrossSectionSettingsDialogCallback, &data);
 }
 
 Int16 CrossSectionSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
                                          DGUserData userData, DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<CrossSectionDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<CrossSectionDialogData>(kHandlers, message, dialogId, item, userData,
+                                                    messageData);
 }

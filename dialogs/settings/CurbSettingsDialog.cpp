@@ -153,17 +153,13 @@ const DialogHandlers kHandlers = {630,
 bool RunCurbSettingsDialog(CurbDialogData& data, CurbSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kCurbSettingsDialogId, CurbSettingsDialogCallback, &data);
 }
 
 Int16 CurbSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                  DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<CurbDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<CurbDialogData>(kHandlers, message, dialogId, item, userData,
+                                            messageData);
 }

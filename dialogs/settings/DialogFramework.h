@@ -65,6 +65,28 @@ struct DialogHandlers {
 Int16 DispatchDialogMessage(const DialogHandlers& handlers, DialogDataHeader& header, void* data,
                             Int16 message, Int16 dialogId, Int16 item, DGMessageData messageData);
 
+// A callback's body for a dialog-data record with a header: without a
+// record there is no answer.
+template <class Data>
+Int16 DispatchToRecord(const DialogHandlers& handlers, Int16 message, Int16 dialogId, Int16 item,
+                       DGUserData userData, DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<Data*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(handlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}
+
+// The start of a settings edit: the caller's record, no change flags yet,
+// and the working copy.
+template <class Data, class Settings>
+void BeginSettingsEdit(Data& data, Settings* settings)
+{
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.working = *settings;
+}
+
 // Runs the layout of the module's resources with the dialog-data record as
 // the callback's user data; true when OK closed it.
 bool RunModalDialog(Int32 layoutId, DGDialogCallback callback, void* data);

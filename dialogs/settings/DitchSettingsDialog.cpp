@@ -264,19 +264,15 @@ bool RunDitchSettingsDialog(DitchDialogData& data, DitchSettings* settings, bool
                             bool editingSelected)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
+    BeginSettingsEdit(data, settings);
     data.roadAvailable = roadAvailable ? 1 : 0;
     data.editingSelected = editingSelected ? 1 : 0;
-    data.working = *settings;
     return RunModalDialog(kDitchSettingsDialogId, DitchSettingsDialogCallback, &data);
 }
 
 Int16 DitchSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                   DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<DitchDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<DitchDialogData>(kHandlers, message, dialogId, item, userData,
+                                             messageData);
 }

@@ -130,17 +130,13 @@ const DialogHandlers kHandlers = {
 bool RunGradientSettingsDialog(GradientDialogData& data, GradientSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kGradientSettingsDialogId, GradientSettingsDialogCallback, &data);
 }
 
 Int16 GradientSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                      DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<GradientDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<GradientDialogData>(kHandlers, message, dialogId, item, userData,
+                                                messageData);
 }

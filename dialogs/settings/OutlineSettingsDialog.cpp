@@ -123,17 +123,13 @@ bool RunOutlineSettingsDialog(OutlineDialogData& data, UInt8 choiceFlag, UInt8 l
     data.searchType = searchType;
     data.corridor = corridor != nullptr ? *corridor : 0.0;
     data.angle = angle != nullptr ? *angle : 0.0;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kOutlineSettingsDialogId, OutlineSettingsDialogCallback, &data);
 }
 
 Int16 OutlineSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                     DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<OutlineDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<OutlineDialogData>(kHandlers, message, dialogId, item, userData,
+                                               messageData);
 }

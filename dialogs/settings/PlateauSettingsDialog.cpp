@@ -184,19 +184,15 @@ bool RunPlateauSettingsDialog(PlateauDialogData& data, DiggingSettings* settings
                               UInt8 fixedSloping)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
+    BeginSettingsEdit(data, settings);
     data.kindFixed = kindFixed;
     data.fixedSloping = fixedSloping;
-    data.working = *settings;
     return RunModalDialog(kPlateauSettingsDialogId, PlateauSettingsDialogCallback, &data);
 }
 
 Int16 PlateauSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                     DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<PlateauDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<PlateauDialogData>(kHandlers, message, dialogId, item, userData,
+                                               messageData);
 }

@@ -206,19 +206,15 @@ bool RunRailwaySettingsDialog(RailwayDialogData& data, RailwaySettings* settings
                               bool widthEditable, bool editingSelected)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
+    BeginSettingsEdit(data, settings);
     data.widthEditable = widthEditable ? 1 : 0;
     data.editingSelected = editingSelected ? 1 : 0;
-    data.working = *settings;
     return RunModalDialog(kRailwaySettingsDialogId, RailwaySettingsDialogCallback, &data);
 }
 
 Int16 RailwaySettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                     DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<RailwayDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<RailwayDialogData>(kHandlers, message, dialogId, item, userData,
+                                               messageData);
 }

@@ -149,10 +149,8 @@ bool RunRetainingWallSettingsDialog(RetainingWallDialogData& data, ObstacleSetti
                                     UInt8 editing)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
+    BeginSettingsEdit(data, settings);
     data.editing = editing;
-    data.working = *settings;
     return RunModalDialog(kRetainingWallSettingsDialogId, RetainingWallSettingsDialogCallback,
                           &data);
 }
@@ -160,8 +158,6 @@ bool RunRetainingWallSettingsDialog(RetainingWallDialogData& data, ObstacleSetti
 Int16 RetainingWallSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
                                           DGUserData userData, DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<RetainingWallDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<RetainingWallDialogData>(kHandlers, message, dialogId, item, userData,
+                                                     messageData);
 }

@@ -186,19 +186,15 @@ bool RunRoadSettingsDialog(RoadDialogData& data, RoadSettings* settings, bool wi
                            bool editingSelected)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
+    BeginSettingsEdit(data, settings);
     data.widthEditable = widthEditable ? 1 : 0;
     data.editingSelected = editingSelected ? 1 : 0;
-    data.working = *settings;
     return RunModalDialog(kRoadSettingsDialogId, RoadSettingsDialogCallback, &data);
 }
 
 Int16 RoadSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                  DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<RoadDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<RoadDialogData>(kHandlers, message, dialogId, item, userData,
+                                            messageData);
 }

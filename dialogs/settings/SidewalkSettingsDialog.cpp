@@ -153,17 +153,13 @@ const DialogHandlers kHandlers = {630,
 bool RunSidewalkSettingsDialog(SidewalkDialogData& data, SideWalkSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kSidewalkSettingsDialogId, SidewalkSettingsDialogCallback, &data);
 }
 
 Int16 SidewalkSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                      DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<SidewalkDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<SidewalkDialogData>(kHandlers, message, dialogId, item, userData,
+                                                messageData);
 }

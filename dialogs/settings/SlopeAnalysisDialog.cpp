@@ -238,9 +238,7 @@ void CheckSlopeIntervals(SlopeAnalysisDialogData& data)
 bool RunSlopeAnalysisDialog(SlopeAnalysisDialogData& data, SlopeRangeSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     for (UInt16 k = 0; k < 6; ++k) data.congruentBounds[k] = Int16(settings->GetShort(k));
     return RunModalDialog(kSlopeAnalysisDialogId, SlopeAnalysisDialogCallback, &data);
 }

@@ -198,20 +198,16 @@ bool RunSpotHeightSettingsDialog(SpotHeightDialogData& data, MarkerSettings* set
                                  bool altitudeOnly, bool editingSelection, bool pointMarkersOnly)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
+    BeginSettingsEdit(data, settings);
     data.altitudeOnly = altitudeOnly ? 1 : 0;
     data.editingSelection = editingSelection ? 1 : 0;
     data.pointMarkersOnly = pointMarkersOnly ? 1 : 0;
-    data.working = *settings;
     return RunModalDialog(kSpotHeightSettingsDialogId, SpotHeightSettingsDialogCallback, &data);
 }
 
 Int16 SpotHeightSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
                                        DGUserData userData, DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<SpotHeightDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<SpotHeightDialogData>(kHandlers, message, dialogId, item, userData,
+                                                  messageData);
 }

@@ -445,8 +445,6 @@ bool RunTerrainSettingsDialog(TerrainDialogData& data, TerrainSettingsHead* sett
 Int16 TerrainSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                     DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<TerrainDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<TerrainDialogData>(kHandlers, message, dialogId, item, userData,
+                                               messageData);
 }

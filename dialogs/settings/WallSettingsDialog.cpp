@@ -145,17 +145,13 @@ const DialogHandlers kHandlers = {390,
 bool RunWallSettingsDialog(WallDialogData& data, WallSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kWallSettingsDialogId, WallSettingsDialogCallback, &data);
 }
 
 Int16 WallSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                  DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<WallDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<WallDialogData>(kHandlers, message, dialogId, item, userData,
+                                            messageData);
 }

@@ -573,10 +573,8 @@ bool RunTree2DSettingsDialog(Tree2DDialogData& data)
 Int16 TreeSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                  DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<TreeDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<TreeDialogData>(kHandlers, message, dialogId, item, userData,
+                                            messageData);
 }
 
 Int16 Tree2DSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
