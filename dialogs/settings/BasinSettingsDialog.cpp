@@ -115,10 +115,7 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
     TakeFlagged(dialog, record.lineType, work.lineType, kFieldLineType);
     TakeFlagged(dialog, record.showFill, work.showFill, kFieldShowFill);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
 }
 
 // A pen number and its picker, and the slot of the fill sample it colours

@@ -447,10 +447,7 @@ void ReadBack(void* raw, Int16 dialogId)
         record.distance = working.distance;
         data.changed[kFieldDistance] = 1;
     }
-    if (TextsDiffer(working.name, record.name)) {
-        record.name = working.name;
-        data.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(data, record.name, working.name, kFieldName);
 }
 
 const DialogHandlers kHandlers = {640, 519, Init, ReadBack, Click, Change, Track, UserItem};

@@ -108,10 +108,7 @@ void ReadBack(void* data, Int16 dialogId)
     for (const Check& check : kChecks)
         work.SetShort(check.field, Int16(DGGetItemValLong(dialogId, check.item)));
 
-    if (TextsDiffer(record.font, work.font)) {
-        record.font = work.font;
-        dialog.changed[kFieldFont] = 1;
-    }
+    TakeFlaggedText(dialog, record.font, work.font, kFieldFont);
     TakeFlaggedDouble(dialog, record.bottomLevel, work.bottomLevel, kFieldBottomLevel);
     TakeFlaggedDouble(dialog, record.textSize, work.textSize, kFieldTextSize);
     TakeShort(dialog, kFieldLeaderLineType);

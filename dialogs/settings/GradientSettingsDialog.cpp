@@ -89,10 +89,7 @@ void ReadBack(void* data, Int16 dialogId)
     work.lineColour = Int16(DGGetItemValLong(dialogId, kItemArrowPen));
     work.formatUnit = DGPopUpGetSelected(dialogId, kItemUnit) == 1 ? 0 : 1;
 
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[9] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, 9);
     TakeFlagged(dialog, record.layer, work.layer, 8);
     TakeFlagged(dialog, record.textColour, work.textColour, 0);
     TakeFlagged(dialog, record.bold, work.bold, 1);

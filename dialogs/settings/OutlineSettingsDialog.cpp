@@ -90,10 +90,7 @@ void ReadBack(void* data, Int16 dialogId)
         record.pen = working.pen;
         dialog.changed[kFieldPen] = 1;
     }
-    if (TextsDiffer(working.name, record.name)) {
-        record.name = working.name;
-        dialog.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, working.name, kFieldName);
     if (working.layer != record.layer) {
         record.layer = working.layer;
         dialog.changed[kFieldLayer] = 1;

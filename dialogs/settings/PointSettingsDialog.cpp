@@ -91,14 +91,8 @@ void ReadBack(void* data, Int16 dialogId)
         record.counter = working.counter;
         dialog.changed[kFieldCode] = 1;
     }
-    if (TextsDiffer(working.name, record.name)) {
-        record.name = working.name;
-        dialog.changed[kFieldName] = 1;
-    }
-    if (TextsDiffer(working.text, record.text)) {
-        record.text = working.text;
-        dialog.changed[kFieldComment] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, working.name, kFieldName);
+    TakeFlaggedText(dialog, record.text, working.text, kFieldComment);
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};

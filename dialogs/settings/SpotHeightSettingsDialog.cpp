@@ -144,10 +144,7 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.textPen, work.textPen, kFieldTextPen);
     TakeFlaggedDouble(dialog, record.textAngle, work.textAngle, kFieldTextAngle);
     TakeFlagged(dialog, record.markerPen, work.markerPen, kFieldMarkerPen);
-    if (TextsDiffer(record.font, work.font)) {
-        record.font = work.font;
-        dialog.changed[kFieldFont] = 1;
-    }
+    TakeFlaggedText(dialog, record.font, work.font, kFieldFont);
     TakeFlaggedDouble(dialog, record.textSize, work.textSize, kFieldTextSize);
     TakeFlagged(dialog, record.italic, work.italic, kFieldItalic);
     TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);

@@ -316,10 +316,7 @@ void ReadBack(void* data, Int16 dialogId)
             dialog.changed[id] = 1;
         }
     }
-    if (TextsDiffer(w.name, record.name)) {
-        record.name = w.name;
-        dialog.changed[kName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, w.name, kName);
 
     ContourLineSettings& cw = dialog.contourWorking;
     ContourLineSettings& target = *dialog.contour;

@@ -111,10 +111,7 @@ void ReadBack(void* data, Int16 dialogId)
 
     TakeFlaggedDouble(dialog, record.height, work.height, kFieldHeight);
     TakeFlaggedDouble(dialog, record.thickness, work.thickness, kFieldThickness);
-    if (TextsDiffer(record.position, work.position)) {
-        record.position = work.position;
-        dialog.changed[kFieldPosition] = 1;
-    }
+    TakeFlaggedText(dialog, record.position, work.position, kFieldPosition);
     for (const auto& s : kShorts) {
         if (record.GetShort(s.id) == work.GetShort(s.id)) continue;
         record.SetShort(s.id, Int16(work.GetShort(s.id)));
