@@ -170,12 +170,8 @@ void Change(void*, Int16 dialogId, Int16 item)
             EnableItems(dialogId, {kItemBorderWidthRight, kItemBorderThickRight},
                         DGGetItemValLong(dialogId, kItemBorderRight) != 0);
             break;
-        case kItemPen2DPicker:
-            ShowLinePen(dialogId, kLinePen, DGGetItemValLong(dialogId, kItemPen2D));
-            break;
         default:
-            if (!FollowLinePenNumber(dialogId, item, kLinePen))
-                FollowPenNumber(dialogId, item, {kPen3D});
+            if (!FollowLinePen(dialogId, item, kLinePen)) FollowPenNumber(dialogId, item, {kPen3D});
             break;
     }
 }

@@ -189,12 +189,8 @@ void Change(void* data, Int16 dialogId, Int16 item)
         case kItemRoof:
             ShowRoof(dialogId, DGGetItemValLong(dialogId, kItemRoof) != 0);
             break;
-        case kItemPen2DPicker:
-            ShowLinePen(dialogId, kLinePen, DGGetItemValLong(dialogId, kItemPen2D));
-            break;
         default:
-            if (!FollowLinePenNumber(dialogId, item, kLinePen))
-                FollowPenNumber(dialogId, item, {kPen3D});
+            if (!FollowLinePen(dialogId, item, kLinePen)) FollowPenNumber(dialogId, item, {kPen3D});
             break;
     }
 }

@@ -110,6 +110,14 @@ inline bool FollowLinePenNumber(Int16 dialogId, Int16 item, const LinePenItems& 
     return true;
 }
 
+// Change where a changed picker also redraws the sample from the number.
+inline bool FollowLinePen(Int16 dialogId, Int16 item, const LinePenItems& items)
+{
+    if (item != items.pen.picker) return FollowLinePenNumber(dialogId, item, items);
+    ShowLinePen(dialogId, items, DGGetItemValLong(dialogId, items.pen.number));
+    return true;
+}
+
 // Track: a picked pen moves the number and the sample; true when it was the
 // picker.
 inline bool FollowLinePenPicker(Int16 dialogId, Int16 item, const LinePenItems& items)
