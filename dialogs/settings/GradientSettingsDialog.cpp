@@ -29,6 +29,9 @@ enum : Int16 {
 
 constexpr Int32 kTitleEntry = 36;
 
+constexpr PenItems kTextPen = {kItemTextPen, kItemTextPenPicker};
+constexpr PenItems kArrowPen = {kItemArrowPen, kItemArrowPenPicker};
+
 GradientDialogData& Data(void* data)
 {
     return *static_cast<GradientDialogData*>(data);
@@ -62,10 +65,8 @@ void Init(void* data, Int16 dialogId)
     RegisterUserControl(dialogId, kItemArrowPenPicker, APIUserControlType_Pen);
     RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
 
-    DGSetItemValLong(dialogId, kItemTextPen, UInt16(record.textColour));
-    DGSetItemValLong(dialogId, kItemTextPenPicker, UInt16(record.textColour));
-    DGSetItemValLong(dialogId, kItemArrowPen, UInt16(record.lineColour));
-    DGSetItemValLong(dialogId, kItemArrowPenPicker, UInt16(record.lineColour));
+    SetPenItems(dialogId, kTextPen, UInt16(record.textColour));
+    SetPenItems(dialogId, kArrowPen, UInt16(record.lineColour));
     DGSetItemValLong(dialogId, kItemBold, UInt16(record.bold));
     DGSetItemValLong(dialogId, kItemItalic, UInt16(record.italic));
     DGSetItemValLong(dialogId, kItemUnderline, UInt16(record.underline));
@@ -101,26 +102,16 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.formatUnit, work.formatUnit, 7);
 }
 
-void Change(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemTextPen)
-        DGSetItemValLong(dialogId, kItemTextPenPicker, DGGetItemValLong(dialogId, kItemTextPen));
-    else if (item == kItemArrowPen)
-        DGSetItemValLong(dialogId, kItemArrowPenPicker, DGGetItemValLong(dialogId, kItemArrowPen));
-}
-
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemTextPenPicker)
-        DGSetItemValLong(dialogId, kItemTextPen, DGGetItemValLong(dialogId, kItemTextPenPicker));
-    else if (item == kItemArrowPenPicker)
-        DGSetItemValLong(dialogId, kItemArrowPen, DGGetItemValLong(dialogId, kItemArrowPenPicker));
-}
-
 constexpr PenLayerItems kPenLayer = {kItemTextPen, kItemTextPenPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    630, 408, Init, ReadBack, PenLayerClick<GradientDialogData, kPenLayer>, Change, Track, nullptr};
+const DialogHandlers kHandlers = {630,
+                                  408,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<GradientDialogData, kPenLayer>,
+                                  PenItemsChange<kTextPen, kArrowPen>,
+                                  PenItemsTrack<kTextPen, kArrowPen>,
+                                  nullptr};
 
 }  // namespace
 

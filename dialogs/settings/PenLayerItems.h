@@ -75,6 +75,13 @@ inline bool FollowPenPicker(Int16 dialogId, Int16 item, std::initializer_list<Pe
     return false;
 }
 
+// A change handler for dialogs whose pen numbers do nothing more.
+template <PenItems... Pens>
+void PenItemsChange(void*, Int16 dialogId, Int16 item)
+{
+    FollowPenNumber(dialogId, item, {Pens...});
+}
+
 // A track handler for dialogs whose pickers do nothing more.
 template <PenItems... Pens>
 void PenItemsTrack(void*, Int16 dialogId, Int16 item)

@@ -55,6 +55,9 @@ constexpr Shows kShows[7] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
                              {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
 constexpr Int32 kShowsTexts[7] = {81, 82, 211, 83, 212, 213, 214};
 
+constexpr PenItems kTextPen = {kItemTextPen, kItemTextPenPicker};
+constexpr PenItems kMarkerPen = {kItemMarkerPen, kItemMarkerPenPicker};
+
 SpotHeightDialogData& Data(void* data)
 {
     return *static_cast<SpotHeightDialogData*>(data);
@@ -106,10 +109,8 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValDouble(dialogId, kItemTextAngle, record.textAngle * kRadiansToDegrees);
     DGSetItemValDouble(dialogId, kItemTextSize, record.textSize);
     DGSetItemValLong(dialogId, kItemActive, record.active);
-    DGSetItemValLong(dialogId, kItemTextPen, record.textPen);
-    DGSetItemValLong(dialogId, kItemTextPenPicker, record.textPen);
-    DGSetItemValLong(dialogId, kItemMarkerPen, record.markerPen);
-    DGSetItemValLong(dialogId, kItemMarkerPenPicker, record.markerPen);
+    SetPenItems(dialogId, kTextPen, record.textPen);
+    SetPenItems(dialogId, kMarkerPen, record.markerPen);
     DGPopUpSelectItem(dialogId, kItemShows, ShowsEntry(record));
 
     if (!ShowsEditable(dialog)) {
@@ -172,22 +173,14 @@ Int16 Click(void* data, Int16 dialogId, Int16 item)
     return PenLayerClick<SpotHeightDialogData, kLayer>(data, dialogId, item);
 }
 
-constexpr PenLayerItems kTextPen = {kItemTextPen, kItemTextPenPicker, kItemLayer};
-constexpr PenLayerItems kMarkerPen = {kItemMarkerPen, kItemMarkerPenPicker, kItemLayer};
-
-void Change(void* data, Int16 dialogId, Int16 item)
-{
-    PenLayerChange<kTextPen>(data, dialogId, item);
-    PenLayerChange<kMarkerPen>(data, dialogId, item);
-}
-
-void Track(void* data, Int16 dialogId, Int16 item)
-{
-    PenLayerTrack<kTextPen>(data, dialogId, item);
-    PenLayerTrack<kMarkerPen>(data, dialogId, item);
-}
-
-const DialogHandlers kHandlers = {350, 483, Init, ReadBack, Click, Change, Track, nullptr};
+const DialogHandlers kHandlers = {350,
+                                  483,
+                                  Init,
+                                  ReadBack,
+                                  Click,
+                                  PenItemsChange<kTextPen, kMarkerPen>,
+                                  PenItemsTrack<kTextPen, kMarkerPen>,
+                                  nullptr};
 
 }  // namespace
 
