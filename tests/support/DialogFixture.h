@@ -6,9 +6,18 @@
 #include <vector>
 
 #include "GSRoot.h"
+#include "HostFixture.h"
 #include "HostSim.h"
 #include "SimDialog.h"
+#include "dialogs/settings/DialogFramework.h"
 #include "foundation/TQ_String.h"
+
+// A dialog test in one settings mode (gSettingsMode), cleared after it.
+class SettingsModeTest : public HostTest {
+protected:
+    explicit SettingsModeTest(Int16 mode) { gSettingsMode = mode; }
+    ~SettingsModeTest() override { gSettingsMode = 0; }
+};
 
 // Creates a layer of that name in the simulated host; its index.
 Int32 CreateLayer(const char* name);

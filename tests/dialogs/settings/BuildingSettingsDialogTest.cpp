@@ -57,11 +57,10 @@ struct Opening {
     UInt8 fixed = 0, editing = 0, several = 0, noTerrain = 0;
 };
 
-class BuildingSettingsDialogTest : public HostTest {
+class BuildingSettingsDialogTest : public SettingsModeTest {
 protected:
-    BuildingSettingsDialogTest()
+    BuildingSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         record.SetDefaults();
         otherLayer = CreateLayer("Houses");
         host.Attrs().SetPen(1, 1, 0, 0);
@@ -69,7 +68,6 @@ protected:
         host.Attrs().SetPen(19, 0, 0, 1);
         host.Attrs().SetPen(40, 0, 0, 1);
     }
-    ~BuildingSettingsDialogTest() override { gSettingsMode = 0; }
 
     bool Run(const Opening& o)
     {

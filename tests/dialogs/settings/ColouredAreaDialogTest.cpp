@@ -65,17 +65,15 @@ PaintInfo Area(Int16 material, Int32 fill, Int16 pen, Int16 fillPen, Int16 backg
     return area;
 }
 
-class ColouredAreaDialogTest : public HostTest {
+class ColouredAreaDialogTest : public SettingsModeTest {
 protected:
-    ColouredAreaDialogTest()
+    ColouredAreaDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         paintLayer = CreateLayer("Paint");
         host.Attrs().SetMaterial(5, "Grass", 0.0, 0.5, 0.0);
         host.Attrs().SetMaterial(7, "Gravel", 0.5, 0.5, 0.5);
         record.SetDefaults();
     }
-    ~ColouredAreaDialogTest() override { gSettingsMode = 0; }
 
     std::vector<int> Flags() const
     {

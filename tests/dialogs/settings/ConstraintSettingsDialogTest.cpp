@@ -28,17 +28,15 @@ enum : Int16 {
     kLayer = 15,
 };
 
-class ConstraintSettingsDialogTest : public HostTest {
+class ConstraintSettingsDialogTest : public SettingsModeTest {
 protected:
-    ConstraintSettingsDialogTest()
+    ConstraintSettingsDialogTest() : SettingsModeTest(1)
     {
-        gSettingsMode = 1;
         otherLayer = CreateLayer("Constraints");
         record.pen = 3;
         record.lineType = 1;
         record.layer = 1;
     }
-    ~ConstraintSettingsDialogTest() override { gSettingsMode = 0; }
 
     std::vector<int> Flags() const
     {

@@ -40,15 +40,13 @@ enum : Int16 {
     kId = 37,
 };
 
-class CurbSettingsDialogTest : public HostTest {
+class CurbSettingsDialogTest : public SettingsModeTest {
 protected:
-    CurbSettingsDialogTest()
+    CurbSettingsDialogTest() : SettingsModeTest(1)
     {
-        gSettingsMode = 1;
         otherLayer = CreateLayer("Curbs");
         record.SetDefaults();
     }
-    ~CurbSettingsDialogTest() override { gSettingsMode = 0; }
 
     CurbSettings record;
     Int32 otherLayer = 0;

@@ -51,15 +51,13 @@ enum : Int16 {
     kId = 50,
 };
 
-class DitchSettingsDialogTest : public HostTest {
+class DitchSettingsDialogTest : public SettingsModeTest {
 protected:
-    DitchSettingsDialogTest()
+    DitchSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         otherLayer = CreateLayer("Ditches");
         record.SetDefaults();
     }
-    ~DitchSettingsDialogTest() override { gSettingsMode = 0; }
 
     DitchSettings record;
     Int32 otherLayer = 0;

@@ -33,15 +33,13 @@ enum : Int16 {
     kId = 31,
 };
 
-class GradientSettingsDialogTest : public HostTest {
+class GradientSettingsDialogTest : public SettingsModeTest {
 protected:
-    GradientSettingsDialogTest()
+    GradientSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         otherLayer = CreateLayer("Markers");
         record.SetDefaults();
     }
-    ~GradientSettingsDialogTest() override { gSettingsMode = 0; }
 
     GradientSettings record;
     Int32 otherLayer = 0;

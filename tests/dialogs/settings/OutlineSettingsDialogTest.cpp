@@ -42,15 +42,13 @@ std::string Utf8(const TQ_String& text)
     return text.ToUniString().ToUtf8();
 }
 
-class OutlineSettingsDialogTest : public HostTest {
+class OutlineSettingsDialogTest : public SettingsModeTest {
 protected:
-    OutlineSettingsDialogTest()
+    OutlineSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         outlineLayer = CreateLayer("Outline");
         record.SetDefaults();
     }
-    ~OutlineSettingsDialogTest() override { gSettingsMode = 0; }
 
     std::vector<int> Flags() const
     {

@@ -36,11 +36,10 @@ std::string Utf8(const TQ_String& text)
     return text.ToUniString().ToUtf8();
 }
 
-class PointSettingsDialogTest : public HostTest {
+class PointSettingsDialogTest : public SettingsModeTest {
 protected:
-    PointSettingsDialogTest()
+    PointSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         surveyLayer = CreateLayer("Survey");
 
         record.pen = 4;
@@ -50,7 +49,6 @@ protected:
         record.value = 12.5;
         record.text = TQ_String("north corner");
     }
-    ~PointSettingsDialogTest() override { gSettingsMode = 0; }
 
     void ExpectFlags(std::initializer_list<int> expected)
     {

@@ -55,16 +55,14 @@ enum : Int16 {
     kLevelCrossing = 61,
 };
 
-class RailwaySettingsDialogTest : public HostTest {
+class RailwaySettingsDialogTest : public SettingsModeTest {
 protected:
-    RailwaySettingsDialogTest()
+    RailwaySettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         gAppData->generalSettings.SetDefaults();
         otherLayer = CreateLayer("Railways");
         record.SetDefaults();
     }
-    ~RailwaySettingsDialogTest() override { gSettingsMode = 0; }
 
     // As the railway commands fill it: the record's own gauge and tie
     // distance.

@@ -49,11 +49,10 @@ enum : Int16 {
     kTypeLeft = 48,
 };
 
-class RoadSettingsDialogTest : public HostTest {
+class RoadSettingsDialogTest : public SettingsModeTest {
 protected:
-    RoadSettingsDialogTest()
+    RoadSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         gAppData->generalSettings.SetDefaults();
         otherLayer = CreateLayer("Roads");
         record.SetDefaults();
@@ -61,7 +60,6 @@ protected:
         record.cutExtension = 5.0;
         record.fillExtension = 6.0;
     }
-    ~RoadSettingsDialogTest() override { gSettingsMode = 0; }
 
     RoadDialogData Data(double width, Int16 type, bool typeEditable)
     {

@@ -48,11 +48,10 @@ std::string Utf8(const TQ_String& text)
     return text.ToUniString().ToUtf8();
 }
 
-class SlopeAnalysisDialogTest : public HostTest {
+class SlopeAnalysisDialogTest : public SettingsModeTest {
 protected:
-    SlopeAnalysisDialogTest()
+    SlopeAnalysisDialogTest() : SettingsModeTest(1)
     {
-        gSettingsMode = 1;
         SetUpTextFonts(host);
 
         slopeLayer = CreateLayer("Slopes");
@@ -60,7 +59,6 @@ protected:
         record.SetDefaults(TQ_String("Arial"));
         record.textA.AssignAnsi("Slopes");
     }
-    ~SlopeAnalysisDialogTest() override { gSettingsMode = 0; }
 
     std::vector<int> Flags() const
     {

@@ -44,18 +44,16 @@ enum : Int16 {
 constexpr size_t kFillCode = 0, kBackgroundCode = 1, kLineCode = 2;
 const sim::Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
-class WallSettingsDialogTest : public HostTest {
+class WallSettingsDialogTest : public SettingsModeTest {
 protected:
-    WallSettingsDialogTest()
+    WallSettingsDialogTest() : SettingsModeTest(1)
     {
-        gSettingsMode = 1;
         record.SetDefaults();
         otherLayer = CreateLayer("Walls");
         host.Attrs().SetPen(1, 1, 0, 0);
         host.Attrs().SetPen(2, 0, 1, 0);
         host.Attrs().SetPen(19, 0, 0, 1);
     }
-    ~WallSettingsDialogTest() override { gSettingsMode = 0; }
 
     std::vector<int> Changed(const WallDialogData& data) const
     {
