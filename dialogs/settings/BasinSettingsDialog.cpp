@@ -56,11 +56,9 @@ Int16 Value(Int16 dialogId, Int16 item)
 void Init(void* data, Int16 dialogId)
 {
     const BasinSettings& record = *Data(data).settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemBasinLabel, TQ_StrGeneral, 77);
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 73);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);

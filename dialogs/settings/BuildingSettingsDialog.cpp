@@ -84,12 +84,10 @@ void Init(void* data, Int16 dialogId)
 {
     BuildingDialogData& dialog = Data(data);
     const BuildingSettings& record = *dialog.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemBuildingsLabel, TQ_StrDialogTexts, 22);
     SetLocalizedItemText(dialogId, kItemRoofLabel, TQ_StrDialogTexts, 23);
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemFill, APIUserControlType_Fill);
     RegisterUserControl(dialogId, kItemPen2DPicker, APIUserControlType_Pen);

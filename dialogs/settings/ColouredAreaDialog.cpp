@@ -176,9 +176,7 @@ void Init(void* raw, Int16 dialogId)
 {
     PaintDialogData& data = Data(raw);
     const PaintSettings& record = *data.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
 
     DGSetItemValLong(dialogId, kItemShow2D, record.show2D);

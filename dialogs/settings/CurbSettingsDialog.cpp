@@ -61,12 +61,10 @@ void UpdateMode(Int16 dialogId)
 void Init(void* data, Int16 dialogId)
 {
     const CurbSettings& record = *Data(data).settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemGeometryLabel, TQ_StrDialogTexts, 43);
     SetLocalizedItemText(dialogId, kItemSimple, TQ_StrDialogTexts, 48);
     SetLocalizedItemText(dialogId, kItemProfileRadio, TQ_StrDialogTexts, 49);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
 

@@ -254,3 +254,11 @@ bool FollowLinkedMaterials(Int16 dialogId, Int16 item, const LinkedMaterialItems
         if (material != from) DGSetItemValLong(dialogId, material, value);
     return true;
 }
+
+void SetSettingsDialogFrame(Int16 dialogId, Int16 modeHeaderItem, Int32 titleEntry,
+                            Int16 idLabelItem)
+{
+    SetModeHeader(dialogId, modeHeaderItem);
+    SetDialogTitleAndButtons(dialogId, titleEntry);
+    DGSetItemText(dialogId, idLabelItem, GS::UniString("ID:"));
+}

@@ -176,6 +176,10 @@ bool FollowLinkedMaterials(Int16 dialogId, Int16 item, const LinkedMaterialItems
 // "Default", "Creation" or "Editing <n> entities" for gSettingsMode.
 TQ_String ModeHeaderText();
 void SetModeHeader(Int16 dialogId, Int16 item);
+// A settings dialog's frame: the mode header, the title with OK and Cancel,
+// and "ID:" before the identifier.
+void SetSettingsDialogFrame(Int16 dialogId, Int16 modeHeaderItem, Int32 titleEntry,
+                            Int16 idLabelItem);
 // Item texts from a string list base (the language index is added).
 void SetLocalizedItemText(Int16 dialogId, Int16 item, UInt16 listBase, Int32 entry);
 // The dialog's title from the dialog titles, and "OK" and "Cancel" on items 1 and 2.

@@ -40,12 +40,10 @@ void Init(void* data, Int16 dialogId)
 {
     const OutlineDialogData& dialog = Data(data);
     const OutlineSettings& record = *dialog.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemSearchTypeLabel, TQ_StrDialogTexts, kEntrySearchType);
     SetLocalizedItemText(dialogId, kItemCorridorLabel, TQ_StrGeneral, kEntryCorridorSettings);
     SetLocalizedItemText(dialogId, kItemShowingLabel, TQ_StrDialogTexts, kEntryOutlineShowing);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
     RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);

@@ -74,14 +74,12 @@ void Init(void* data, Int16 dialogId)
 {
     PlateauDialogData& dialog = Data(data);
     const DiggingSettings& record = *dialog.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemPlateauLabel, TQ_StrGeneral, 61);
     SetLocalizedItemText(dialogId, kItemSloping, TQ_StrGeneral, 62);
     SetLocalizedItemText(dialogId, kItemAnglesLabel, TQ_StrGeneral, 63);
     SetLocalizedItemText(dialogId, kItemExtensionLabel, TQ_StrGeneral, 64);
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemTopMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemFillMaterial, APIUserControlType_Material);

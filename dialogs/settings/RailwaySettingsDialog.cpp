@@ -68,14 +68,12 @@ void Init(void* data, Int16 dialogId)
 {
     RailwayDialogData& dialog = Data(data);
     const RailwaySettings& record = *dialog.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemRailwayLabel, TQ_StrDialogTexts, 39);
     SetLocalizedItemText(dialogId, kItemSlopeLabel, TQ_StrGeneral, 63);
     SetLocalizedItemText(dialogId, kItemLeftLabel, TQ_StrDialogTexts, 17);
     SetLocalizedItemText(dialogId, kItemExtensionLabel, TQ_StrGeneral, 64);
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     for (Int16 item : {kItemRailMaterial, kItemTieMaterial, kItemSurfaceMaterial, kItemFillMaterial,
                        kItemCutMaterial})

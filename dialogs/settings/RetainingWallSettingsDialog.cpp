@@ -57,12 +57,10 @@ void Init(void* data, Int16 dialogId)
 {
     RetainingWallDialogData& dialog = Data(data);
     const ObstacleSettings& record = *dialog.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemWallLabel, TQ_StrGeneral, 69);
     SetLocalizedItemText(dialogId, kItem3DLabel, TQ_StrGeneral, 72);
     SetLocalizedItemText(dialogId, kItem2DLabel, TQ_StrGeneral, 73);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);

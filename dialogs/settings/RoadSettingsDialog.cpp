@@ -75,14 +75,12 @@ void Init(void* data, Int16 dialogId)
 {
     RoadDialogData& dialog = Data(data);
     const RoadSettings& record = *dialog.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemHighwayLabel, TQ_StrDialogTexts, 16);
     SetLocalizedItemText(dialogId, kItemSlopeLabel, TQ_StrGeneral, 63);
     SetLocalizedItemText(dialogId, kItemLeftLabel, TQ_StrDialogTexts, 17);
     SetLocalizedItemText(dialogId, kItemExtensionLabel, TQ_StrGeneral, 64);
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemSurfaceMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemFillMaterial, APIUserControlType_Material);

@@ -110,8 +110,7 @@ void Init(void* data, Int16 dialogId)
     const TerrainSettingsHead& record = *dialog.settings;
     const ContourLineSettings& contour = dialog.contourWorking;
     const UInt16 general = TQ_StrGeneral;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemPlanLabel, general, kEntryPlan);
     for (Int16 item : {kItemShow2D, kItemShow3D})
         SetLocalizedItemText(dialogId, item, general, kEntryShowTriangles);
@@ -119,7 +118,6 @@ void Init(void* data, Int16 dialogId)
         SetLocalizedItemText(dialogId, item, general, kEntryHideTriangles);
     SetLocalizedItemText(dialogId, kItemModelLabel, TQ_StrDialogTexts, kEntryModel);
     SetLocalizedItemText(dialogId, kItemMorphologyLabel, TQ_StrDialogTexts, kEntryMorphology);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemLineType, APIUserControlType_TerrainLineType);
     RegisterUserControl(dialogId, kItemContourPenPicker, APIUserControlType_Pen);

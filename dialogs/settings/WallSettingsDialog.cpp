@@ -50,12 +50,10 @@ constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
 void Init(void* data, Int16 dialogId)
 {
     const WallSettings& record = *Data(data).settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemWallLabel, TQ_StrDialogTexts, 14);
     SetLocalizedItemText(dialogId, kItem3DLabel, TQ_StrGeneral, 72);
     SetLocalizedItemText(dialogId, kItem2DLabel, TQ_StrGeneral, 73);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
     RegisterUserControl(dialogId, kItemMaterial, APIUserControlType_Material);
