@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "UC.h"
+#include "dialogs/settings/PenLayerItems.h"
 #include "dialogs/settings/TextImportPreview.h"
 #include "foundation/Localization.h"
 #include "import/text/AscImport.h"
@@ -36,6 +37,8 @@ constexpr Int32 kTitleEntry = 1;
 constexpr Int16 kListRowHeight = 15;
 // The width of list 6 in its layout.
 constexpr Int16 kListWidth = 450;
+
+constexpr PenItems kPen = {kItemPen, kItemPenPicker};
 
 AscImportDialogData& Data(void* data)
 {
@@ -145,8 +148,7 @@ void Init(void* data, Int16 dialogId)
 
     PointSettings& points = reader.pointSettings;
     DGSetItemText(dialogId, kItemCodeName, points.name.ToUniString());
-    DGSetItemValLong(dialogId, kItemPen, UInt16(points.pen));
-    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(points.pen));
+    SetPenItems(dialogId, kPen, UInt16(points.pen));
     DGSetItemValLong(dialogId, kItemLayer, points.layer);
     ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeFill, points);
 
@@ -228,21 +230,14 @@ void Change(void* data, Int16 dialogId, Int16 item)
             ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeCheck,
                               dialog.reader->pointSettings);
             break;
-        case kItemPen:
-            DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
-            break;
         default:
+            FollowPenNumber(dialogId, item, {kPen});
             break;
     }
 }
 
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPenPicker)
-        DGSetItemValLong(dialogId, kItemPen, DGGetItemValLong(dialogId, kItemPenPicker));
-}
-
-const DialogHandlers kHandlers = {480, 582, Init, ReadBack, Click, Change, Track, nullptr};
+const DialogHandlers kHandlers = {480,    582, Init, ReadBack, Click, Change, PenItemsTrack<kPen>,
+                                  nullptr};
 
 }  // namespace
 

@@ -56,11 +56,9 @@ Int16 Value(Int16 dialogId, Int16 item)
 void Init(void* data, Int16 dialogId)
 {
     const BasinSettings& record = *Data(data).settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemBasinLabel, TQ_StrGeneral, 77);
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 73);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
@@ -115,10 +113,7 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
     TakeFlagged(dialog, record.lineType, work.lineType, kFieldLineType);
     TakeFlagged(dialog, record.showFill, work.showFill, kFieldShowFill);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
 }
 
 // A pen number and its picker, and the slot of the fill sample it colours
@@ -172,8 +167,6 @@ bool RunBasinSettingsDialog(BasinDialogData& data, BasinSettings* settings)
 Int16 BasinSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                   DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<BasinDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<BasinDialogData>(kHandlers, message, dialogId, item, userData,
+                                             messageData);
 }

@@ -51,25 +51,16 @@ Int16 Value(Int16 dialogId, Int16 item)
     return Int16(DGGetItemValLong(dialogId, item));
 }
 
-void EnableItems(Int16 dialogId, std::initializer_list<Int16> items, bool on)
-{
-    for (Int16 item : items) {
-        if (on)
-            DGEnableItem(dialogId, item);
-        else
-            DGDisableItem(dialogId, item);
-    }
-}
+constexpr LinePenItems kLinePen = {{kItemPen2D, kItemPen2DPicker}, kItemFill};
+constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
 
 void Init(void* data, Int16 dialogId)
 {
     const BridgeSettings& record = *Data(data).settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemBridgeLabel, TQ_StrDialogTexts, 38);
     SetLocalizedItemText(dialogId, kItem3DLabel, TQ_StrGeneral, 72);
     SetLocalizedItemText(dialogId, kItem2DLabel, TQ_StrGeneral, 73);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
     RegisterUserControl(dialogId, kItemMaterial, APIUserControlType_Material);
@@ -98,11 +89,8 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemSidewalkMaterial, UInt16(record.sideWalkMaterial));
     DGSetItemValLong(dialogId, kItemFill, UInt16(record.fill));
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
-    for (Int16 item : {kItemPen3D, kItemPen3DPicker})
-        DGSetItemValLong(dialogId, item, UInt16(record.pen3D));
-    for (Int16 item : {kItemPen2D, kItemPen2DPicker})
-        DGSetItemValLong(dialogId, item, UInt16(record.pen2D));
-    SetPenColorSample(dialogId, kItemFill, record.pen2D, kPenSampleLine);
+    SetPenItems(dialogId, kPen3D, UInt16(record.pen3D));
+    SetLinePenItems(dialogId, kLinePen, UInt16(record.pen2D));
     SetPenColorSample(dialogId, kItemFill, record.fillPen, kPenSampleFill);
     SetPenColorSample(dialogId, kItemFill, record.fillBackgroundPen, kPenSampleBackground);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
@@ -149,10 +137,7 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.pen2D, work.pen2D, 9);
     TakeFlagged(dialog, record.fill, work.fill, 6);
     TakeFlagged(dialog, record.layer, work.layer, 10);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[11] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, 11);
     TakeFlagged(dialog, record.sideWalkLeft, work.sideWalkLeft, 13);
     TakeFlagged(dialog, record.sideWalkRight, work.sideWalkRight, 14);
     TakeFlagged(dialog, record.railingLeft, work.railingLeft, 19);
@@ -183,52 +168,35 @@ void Change(void*, Int16 dialogId, Int16 item)
             EnableItems(dialogId, {kItemBorderWidthRight, kItemBorderThickRight},
                         DGGetItemValLong(dialogId, kItemBorderRight) != 0);
             break;
-        case kItemPen3D:
-            DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
-            break;
-        case kItemPen2D:
-            DGSetItemValLong(dialogId, kItemPen2DPicker, DGGetItemValLong(dialogId, kItemPen2D));
-            SetPenColorSample(dialogId, kItemFill, Value(dialogId, kItemPen2D), kPenSampleLine);
-            break;
-        case kItemPen2DPicker:
-            SetPenColorSample(dialogId, kItemFill, Value(dialogId, kItemPen2D), kPenSampleLine);
-            break;
         default:
+            if (!FollowLinePen(dialogId, item, kLinePen)) FollowPenNumber(dialogId, item, {kPen3D});
             break;
-    }
-}
-
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPen3DPicker) {
-        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
-    } else if (item == kItemPen2DPicker) {
-        DGSetItemValLong(dialogId, kItemPen2D, DGGetItemValLong(dialogId, kItemPen2DPicker));
-        SetPenColorSample(dialogId, kItemFill, Value(dialogId, kItemPen2D), kPenSampleLine);
     }
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen3D, kItemPen3DPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    760, 610, Init, ReadBack, PenLayerClick<BridgeDialogData, kPenLayer>, Change, Track, nullptr};
+const DialogHandlers kHandlers = {760,
+                                  610,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<BridgeDialogData, kPenLayer>,
+                                  Change,
+                                  LinePenItemsTrack<kLinePen, kPen3D>,
+                                  nullptr};
 
 }  // namespace
 
 bool RunBridgeSettingsDialog(BridgeDialogData& data, BridgeSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kBridgeSettingsDialogId, BridgeSettingsDialogCallback, &data);
 }
 
 Int16 BridgeSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                    DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<BridgeDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<BridgeDialogData>(kHandlers, message, dialogId, item, userData,
+                                              messageData);
 }

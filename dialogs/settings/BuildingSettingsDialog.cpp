@@ -49,8 +49,6 @@ enum : UInt16 {
 };
 
 constexpr Int32 kTitleEntry = 14;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
 // The top stays this far above the highest ground point under the outline.
 constexpr double kClearance = 0.001;
 
@@ -69,12 +67,7 @@ void ShowRoof(Int16 dialogId, bool on)
     SetDialogItemImage(dialogId, kItemRoofPicture, images[0]);
     SetDialogItemImage(dialogId, kItemAnglePicture, images[1]);
     SetDialogItemImage(dialogId, kItemRoofMaterialPicture, images[2]);
-    for (Int16 item : {kItemRoofAngle, kItemRoofMaterial}) {
-        if (on)
-            DGEnableItem(dialogId, item);
-        else
-            DGDisableItem(dialogId, item);
-    }
+    EnableItems(dialogId, {kItemRoofAngle, kItemRoofMaterial}, on);
 }
 
 // Whether the user may set the height; else it shows 0.
@@ -84,21 +77,17 @@ bool HeightEditable(const BuildingDialogData& dialog)
     return dialog.editing == 0 || (dialog.several == 0 && dialog.noTerrainHeights == 0);
 }
 
-void ShowLinePen(Int16 dialogId, Int32 pen)
-{
-    SetPenColorSample(dialogId, kItemFill, Int16(pen), kPenSampleLine);
-}
+constexpr LinePenItems kLinePen = {{kItemPen2D, kItemPen2DPicker}, kItemFill};
+constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
 
 void Init(void* data, Int16 dialogId)
 {
     BuildingDialogData& dialog = Data(data);
     const BuildingSettings& record = *dialog.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemBuildingsLabel, TQ_StrDialogTexts, 22);
     SetLocalizedItemText(dialogId, kItemRoofLabel, TQ_StrDialogTexts, 23);
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemFill, APIUserControlType_Fill);
     RegisterUserControl(dialogId, kItemPen2DPicker, APIUserControlType_Pen);
@@ -112,14 +101,11 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemRoofMaterial, UInt16(record.roofMaterial));
     DGSetItemValLong(dialogId, kItemFill, UInt16(record.fill));
     DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
-    DGSetItemValDouble(dialogId, kItemRoofAngle, record.roofAngle * kToDegrees);
-    DGSetItemValLong(dialogId, kItemPen2D, UInt16(record.pen2D));
-    DGSetItemValLong(dialogId, kItemPen2DPicker, UInt16(record.pen2D));
-    DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
-    DGSetItemValLong(dialogId, kItemPen3DPicker, UInt16(record.pen3D));
+    DGSetItemValDouble(dialogId, kItemRoofAngle, record.roofAngle * kRadiansToDegrees);
+    SetLinePenItems(dialogId, kLinePen, UInt16(record.pen2D));
+    SetPenItems(dialogId, kPen3D, UInt16(record.pen3D));
     SetPenColorSample(dialogId, kItemFill, record.fillPen, kPenSampleFill);
     SetPenColorSample(dialogId, kItemFill, record.fillBackgroundPen, kPenSampleBackground);
-    ShowLinePen(dialogId, record.pen2D);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
     DGSetItemValLong(dialogId, kItemRoof, record.showRoof != 0 ? 1 : 0);
     if (record.showRoof == 0) ShowRoof(dialogId, false);
@@ -153,7 +139,7 @@ void ReadBack(void* data, Int16 dialogId)
     // A switched-off roof keeps the stored angle and material.
     const bool roof = work.showRoof != 0;
     if (roof) {
-        work.roofAngle = DGGetItemValDouble(dialogId, kItemRoofAngle) * kToRadians;
+        work.roofAngle = DGGetItemValDouble(dialogId, kItemRoofAngle) * kDegreesToRadians;
         work.roofMaterial = Int16(DGGetItemValLong(dialogId, kItemRoofMaterial));
     }
     // A height the user could not set says nothing about the buildings.
@@ -179,10 +165,7 @@ void ReadBack(void* data, Int16 dialogId)
         TakeFlaggedDouble(dialog, record.height, work.height, kFieldTop);
         TakeFlaggedDouble(dialog, record.buildingH, work.buildingH, kFieldHeight);
     }
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
 }
 
 void Change(void* data, Int16 dialogId, Int16 item)
@@ -204,36 +187,22 @@ void Change(void* data, Int16 dialogId, Int16 item)
         case kItemRoof:
             ShowRoof(dialogId, DGGetItemValLong(dialogId, kItemRoof) != 0);
             break;
-        case kItemPen2D:
-            DGSetItemValLong(dialogId, kItemPen2DPicker, DGGetItemValLong(dialogId, kItemPen2D));
-            ShowLinePen(dialogId, DGGetItemValLong(dialogId, kItemPen2D));
-            break;
-        case kItemPen2DPicker:
-            ShowLinePen(dialogId, DGGetItemValLong(dialogId, kItemPen2D));
-            break;
-        case kItemPen3D:
-            DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
-            break;
         default:
+            if (!FollowLinePen(dialogId, item, kLinePen)) FollowPenNumber(dialogId, item, {kPen3D});
             break;
-    }
-}
-
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPen2DPicker) {
-        const Int32 pen = DGGetItemValLong(dialogId, kItemPen2DPicker);
-        DGSetItemValLong(dialogId, kItemPen2D, pen);
-        ShowLinePen(dialogId, pen);
-    } else if (item == kItemPen3DPicker) {
-        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
     }
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen2D, kItemPen2DPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    350, 654, Init, ReadBack, PenLayerClick<BuildingDialogData, kPenLayer>, Change, Track, nullptr};
+const DialogHandlers kHandlers = {350,
+                                  654,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<BuildingDialogData, kPenLayer>,
+                                  Change,
+                                  LinePenItemsTrack<kLinePen, kPen3D>,
+                                  nullptr};
 
 }  // namespace
 
@@ -259,8 +228,6 @@ bool RunBuildingSettingsDialog(BuildingDialogData& data, BuildingSettings* setti
 Int16 BuildingSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                      DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<BuildingDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<BuildingDialogData>(kHandlers, message, dialogId, item, userData,
+                                                messageData);
 }

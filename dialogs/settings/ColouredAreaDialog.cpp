@@ -176,9 +176,7 @@ void Init(void* raw, Int16 dialogId)
 {
     PaintDialogData& data = Data(raw);
     const PaintSettings& record = *data.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
 
     DGSetItemValLong(dialogId, kItemShow2D, record.show2D);
@@ -447,10 +445,7 @@ void ReadBack(void* raw, Int16 dialogId)
         record.distance = working.distance;
         data.changed[kFieldDistance] = 1;
     }
-    if (TextsDiffer(working.name, record.name)) {
-        record.name = working.name;
-        data.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(data, record.name, working.name, kFieldName);
 }
 
 const DialogHandlers kHandlers = {640, 519, Init, ReadBack, Click, Change, Track, UserItem};

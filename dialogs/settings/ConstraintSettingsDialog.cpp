@@ -90,8 +90,6 @@ bool RunConstraintSettingsDialog(ConstraintDialogData& data, ConstraintSettings*
 Int16 ConstraintSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
                                        DGUserData userData, DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<ConstraintDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<ConstraintDialogData>(kHandlers, message, dialogId, item, userData,
+                                                  messageData);
 }

@@ -83,15 +83,6 @@ void Init(void* data, Int16 dialogId)
         DGSetItemValLong(dialogId, check.item, record.GetShort(check.field) != 0 ? 1 : 0);
 }
 
-TQ_String SelectedFont(Int16 dialogId, const TQ_String& current)
-{
-    const Int16 selected = DGPopUpGetSelected(dialogId, kItemFont);
-    TQ_List<TQ_String> names;
-    CollectFontNames(names);
-    if (selected < 1 || selected > names.Count()) return current;
-    return names[selected - 1];
-}
-
 void TakeShort(CrossSectionDialogData& dialog, UInt16 id)
 {
     const UInt16 value = dialog.working.GetShort(id);
@@ -106,7 +97,7 @@ void ReadBack(void* data, Int16 dialogId)
     CrossSectionDialogData& dialog = Data(data);
     SectionSettings& record = *dialog.settings;
     SectionSettings& work = dialog.working;
-    work.font = SelectedFont(dialogId, record.font);
+    work.font = SelectedFont(dialogId, kItemFont, record.font);
     work.bottomLevel = DGGetItemValDouble(dialogId, kItemBottomLevel);
     work.textSize = DGGetItemValDouble(dialogId, kItemTextSize);
     work.leaderLineType = Int16(DGGetItemValLong(dialogId, kItemLeaderLineType));
@@ -117,10 +108,7 @@ void ReadBack(void* data, Int16 dialogId)
     for (const Check& check : kChecks)
         work.SetShort(check.field, Int16(DGGetItemValLong(dialogId, check.item)));
 
-    if (TextsDiffer(record.font, work.font)) {
-        record.font = work.font;
-        dialog.changed[kFieldFont] = 1;
-    }
+    TakeFlaggedText(dialog, record.font, work.font, kFieldFont);
     TakeFlaggedDouble(dialog, record.bottomLevel, work.bottomLevel, kFieldBottomLevel);
     TakeFlaggedDouble(dialog, record.textSize, work.textSize, kFieldTextSize);
     TakeShort(dialog, kFieldLeaderLineType);
@@ -155,17 +143,13 @@ const DialogHandlers kHandlers = {
 bool RunCrossSectionSettingsDialog(CrossSectionDialogData& data, SectionSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kCrossSectionSettingsDialogId, CrossSectionSettingsDialogCallback, &data);
 }
 
 Int16 CrossSectionSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
                                          DGUserData userData, DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<CrossSectionDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<CrossSectionDialogData>(kHandlers, message, dialogId, item, userData,
+                                                    messageData);
 }

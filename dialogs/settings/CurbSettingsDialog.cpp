@@ -31,8 +31,9 @@ enum : Int16 {
 constexpr Int32 kTitleEntry = 35;
 constexpr Int16 kPictureItems[] = {9, 11, 13, 15, 17};
 constexpr Int16 kFirstPicture = 32306;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
+
+constexpr PenItems kPen = {kItemPen, kItemPenPicker};
+constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
 
 CurbDialogData& Data(void* data)
 {
@@ -60,12 +61,10 @@ void UpdateMode(Int16 dialogId)
 void Init(void* data, Int16 dialogId)
 {
     const CurbSettings& record = *Data(data).settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemGeometryLabel, TQ_StrDialogTexts, 43);
     SetLocalizedItemText(dialogId, kItemSimple, TQ_StrDialogTexts, 48);
     SetLocalizedItemText(dialogId, kItemProfileRadio, TQ_StrDialogTexts, 49);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
 
@@ -78,17 +77,15 @@ void Init(void* data, Int16 dialogId)
 
     DGSetItemValLong(dialogId, record.profileFromUI == 1 ? kItemSimple : kItemProfileRadio, 1);
 
-    DGSetItemValLong(dialogId, kItemPen, UInt16(record.curbPen));
-    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.curbPen));
-    DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
-    DGSetItemValLong(dialogId, kItemPen3DPicker, UInt16(record.pen3D));
+    SetPenItems(dialogId, kPen, UInt16(record.curbPen));
+    SetPenItems(dialogId, kPen3D, UInt16(record.pen3D));
     DGSetItemValLong(dialogId, kItemMaterial, UInt16(record.surfaceMaterial));
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
     DGSetItemValLong(dialogId, kItemProfile, UInt16(record.profileIndex));
     DGSetItemValDouble(dialogId, kItemHeight, record.height);
     DGSetItemValDouble(dialogId, kItemTopWidth, record.topWidth);
-    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kRadiansToDegrees);
+    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kRadiansToDegrees);
     UpdateMode(dialogId);
 }
 
@@ -108,14 +105,11 @@ void ReadBack(void* data, Int16 dialogId)
     work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
     work.height = DGGetItemValDouble(dialogId, kItemHeight);
     work.topWidth = DGGetItemValDouble(dialogId, kItemTopWidth);
-    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kToRadians;
-    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kToRadians;
+    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kDegreesToRadians;
+    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kDegreesToRadians;
 
     TakeFlagged(dialog, record.profileFromUI, work.profileFromUI, 0);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[10] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, 10);
     TakeFlagged(dialog, record.layer, work.layer, 11);
     TakeFlagged(dialog, record.curbPen, work.curbPen, 7);
     TakeFlagged(dialog, record.pen3D, work.pen3D, 8);
@@ -135,46 +129,35 @@ void Change(void*, Int16 dialogId, Int16 item)
         case kItemProfileRadio:
             UpdateMode(dialogId);
             break;
-        case kItemPen:
-            DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
-            break;
-        case kItemPen3D:
-            DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
-            break;
         default:
+            FollowPenNumber(dialogId, item, {kPen, kPen3D});
             break;
     }
 }
 
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPenPicker)
-        DGSetItemValLong(dialogId, kItemPen, DGGetItemValLong(dialogId, kItemPenPicker));
-    else if (item == kItemPen3DPicker)
-        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
-}
-
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    630, 468, Init, ReadBack, PenLayerClick<CurbDialogData, kPenLayer>, Change, Track, nullptr};
+const DialogHandlers kHandlers = {630,
+                                  468,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<CurbDialogData, kPenLayer>,
+                                  Change,
+                                  PenItemsTrack<kPen, kPen3D>,
+                                  nullptr};
 
 }  // namespace
 
 bool RunCurbSettingsDialog(CurbDialogData& data, CurbSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kCurbSettingsDialogId, CurbSettingsDialogCallback, &data);
 }
 
 Int16 CurbSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                  DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<CurbDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<CurbDialogData>(kHandlers, message, dialogId, item, userData,
+                                            messageData);
 }

@@ -213,3 +213,52 @@ void ExchangeCodeItems(Int16 dialogId, Int16 codeItem, Int16 nameItem, Int16 mod
             break;
     }
 }
+
+void SetTypeRadio(Int16 dialogId, std::initializer_list<Int16> radios, Int32 type)
+{
+    const Int32 count = Int32(radios.size());
+    const Int32 index = type >= 1 && type < count ? type - 1 : count - 1;
+    DGSetItemValLong(dialogId, radios.begin()[index], 1);
+}
+
+Int16 GetTypeRadio(Int16 dialogId, std::initializer_list<Int16> radios)
+{
+    Int16 type = 1;
+    for (const Int16* radio = radios.begin(); radio + 1 < radios.end(); ++radio, ++type)
+        if (DGGetItemValLong(dialogId, *radio) != 0) return type;
+    return type;
+}
+
+void EnableItems(Int16 dialogId, std::initializer_list<Int16> items, bool on)
+{
+    for (Int16 item : items) {
+        if (on)
+            DGEnableItem(dialogId, item);
+        else
+            DGDisableItem(dialogId, item);
+    }
+}
+
+bool FollowLinkedMaterials(Int16 dialogId, Int16 item, const LinkedMaterialItems& items)
+{
+    Int16 from = 0;
+    if (item == items.link)
+        from = items.materials[0];
+    else
+        for (Int16 material : items.materials)
+            if (material == item) from = item;
+    if (from == 0) return false;
+    if (DGGetItemValLong(dialogId, items.link) != 1) return true;
+    const Int32 value = DGGetItemValLong(dialogId, from);
+    for (Int16 material : items.materials)
+        if (material != from) DGSetItemValLong(dialogId, material, value);
+    return true;
+}
+
+void SetSettingsDialogFrame(Int16 dialogId, Int16 modeHeaderItem, Int32 titleEntry,
+                            Int16 idLabelItem)
+{
+    SetModeHeader(dialogId, modeHeaderItem);
+    SetDialogTitleAndButtons(dialogId, titleEntry);
+    DGSetItemText(dialogId, idLabelItem, GS::UniString("ID:"));
+}

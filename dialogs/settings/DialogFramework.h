@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 
 #include "DG.h"
 #include "GSRoot.h"
@@ -45,8 +46,6 @@ enum : Int16 {
 // Defined with the shell's globals.
 extern Int16 gSettingsMode;
 
-extern Int16 gSettingsMode;
-
 // A dialog's handlers; any may be null. data is the dialog-data record.
 struct DialogHandlers {
     Int16 width;  // client size set at Init
@@ -65,6 +64,28 @@ struct DialogHandlers {
 // answered with 0.
 Int16 DispatchDialogMessage(const DialogHandlers& handlers, DialogDataHeader& header, void* data,
                             Int16 message, Int16 dialogId, Int16 item, DGMessageData messageData);
+
+// A callback's body for a dialog-data record with a header: without a
+// record there is no answer.
+template <class Data>
+Int16 DispatchToRecord(const DialogHandlers& handlers, Int16 message, Int16 dialogId, Int16 item,
+                       DGUserData userData, DGMessageData messageData)
+{
+    auto* data = reinterpret_cast<Data*>(userData);
+    if (data == nullptr) return 0;
+    return DispatchDialogMessage(handlers, data->header, data, message, dialogId, item,
+                                 messageData);
+}
+
+// The start of a settings edit: the caller's record, no change flags yet,
+// and the working copy.
+template <class Data, class Settings>
+void BeginSettingsEdit(Data& data, Settings* settings)
+{
+    data.settings = settings;
+    for (UInt8& flag : data.changed) flag = 0;
+    data.working = *settings;
+}
 
 // Runs the layout of the module's resources with the dialog-data record as
 // the callback's user data; true when OK closed it.
@@ -98,9 +119,67 @@ void TakeFlaggedDouble(Data& dialog, double& field, double value, UInt16 id)
     }
 }
 
+// The name read-back: the text compared as the read-backs compare texts.
+template <class Data>
+void TakeFlaggedText(Data& dialog, TQ_String& field, const TQ_String& value, UInt16 id)
+{
+    if (TextsDiffer(field, value)) {
+        field = value;
+        dialog.changed[id] = 1;
+    }
+}
+
+// Angles are stored in radians and shown in degrees.
+constexpr double kRadiansToDegrees = 57.29577951308232;
+constexpr double kDegreesToRadians = 0.017453292519943295;
+
+// The four slope angle items of the roads, railways and plateaus' kin.
+struct SlopeAngleItems {
+    Int16 leftCut;
+    Int16 rightCut;
+    Int16 leftFill;
+    Int16 rightFill;
+};
+template <class Record>
+void SetSlopeAngleItems(Int16 dialogId, const SlopeAngleItems& items, const Record& record)
+{
+    DGSetItemValDouble(dialogId, items.leftCut, record.leftCutAngle * kRadiansToDegrees);
+    DGSetItemValDouble(dialogId, items.rightCut, record.rightCutAngle * kRadiansToDegrees);
+    DGSetItemValDouble(dialogId, items.leftFill, record.leftFillAngle * kRadiansToDegrees);
+    DGSetItemValDouble(dialogId, items.rightFill, record.rightFillAngle * kRadiansToDegrees);
+}
+template <class Record>
+void GetSlopeAngleItems(Int16 dialogId, const SlopeAngleItems& items, Record& work)
+{
+    work.leftCutAngle = DGGetItemValDouble(dialogId, items.leftCut) * kDegreesToRadians;
+    work.rightCutAngle = DGGetItemValDouble(dialogId, items.rightCut) * kDegreesToRadians;
+    work.leftFillAngle = DGGetItemValDouble(dialogId, items.leftFill) * kDegreesToRadians;
+    work.rightFillAngle = DGGetItemValDouble(dialogId, items.rightFill) * kDegreesToRadians;
+}
+
+// A type chosen by radio items: type 1 is the first item, 2 the second and
+// so on; any other value is the last item.
+void SetTypeRadio(Int16 dialogId, std::initializer_list<Int16> radios, Int32 type);
+Int16 GetTypeRadio(Int16 dialogId, std::initializer_list<Int16> radios);
+
+void EnableItems(Int16 dialogId, std::initializer_list<Int16> items, bool on);
+
+// Material pickers a link box ties together. With the link on, a changed
+// picker sets the others; turning the link on copies the first picker.
+struct LinkedMaterialItems {
+    Int16 link;
+    Int16 materials[3];
+};
+// Change: true when the item was the link or one of its pickers.
+bool FollowLinkedMaterials(Int16 dialogId, Int16 item, const LinkedMaterialItems& items);
+
 // "Default", "Creation" or "Editing <n> entities" for gSettingsMode.
 TQ_String ModeHeaderText();
 void SetModeHeader(Int16 dialogId, Int16 item);
+// A settings dialog's frame: the mode header, the title with OK and Cancel,
+// and "ID:" before the identifier.
+void SetSettingsDialogFrame(Int16 dialogId, Int16 modeHeaderItem, Int32 titleEntry,
+                            Int16 idLabelItem);
 // Item texts from a string list base (the language index is added).
 void SetLocalizedItemText(Int16 dialogId, Int16 item, UInt16 listBase, Int32 entry);
 // The dialog's title from the dialog titles, and "OK" and "Cancel" on items 1 and 2.

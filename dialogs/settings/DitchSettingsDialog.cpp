@@ -52,8 +52,9 @@ enum : Int16 {
 };
 
 constexpr Int32 kTitleEntry = 34;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
+
+constexpr PenItems kPen = {kItemPen, kItemPenPicker};
+constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
 
 DitchDialogData& Data(void* data)
 {
@@ -148,10 +149,8 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, record.profileFromUI == 1 ? kItemSimple : kItemProfileRadio, 1);
     DGSetItemValLong(dialogId, record.sizeA == 1 ? kItemLined : kItemPlain, 1);
 
-    DGSetItemValLong(dialogId, kItemPen, UInt16(record.curbPen));
-    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.curbPen));
-    DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
-    DGSetItemValLong(dialogId, kItemPen3DPicker, UInt16(record.pen3D));
+    SetPenItems(dialogId, kPen, UInt16(record.curbPen));
+    SetPenItems(dialogId, kPen3D, UInt16(record.pen3D));
     RegisterUserControl(dialogId, kItemProfile, APIUserControlType_Profile);
     RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
     RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
@@ -164,8 +163,8 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValDouble(dialogId, kItemBottomWidth, record.bottomWidth);
     DGSetItemValDouble(dialogId, kItemDepth, record.depth);
     DGSetItemValDouble(dialogId, kItemThickness, record.wallThickness);
-    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kRadiansToDegrees);
+    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kRadiansToDegrees);
     DGSetItemValLong(dialogId, kItemProfile, UInt16(record.profileIndex));
     DGSetItemValLong(dialogId, kItemSurfaceMaterial, UInt16(record.surfaceMaterial));
     DGSetItemValLong(dialogId, kItemCutMaterial, UInt16(record.cutMaterial));
@@ -191,8 +190,8 @@ void ReadBack(void* data, Int16 dialogId)
     work.topWidth = DGGetItemValDouble(dialogId, kItemTopWidth);
     work.bottomWidth = DGGetItemValDouble(dialogId, kItemBottomWidth);
     work.depth = DGGetItemValDouble(dialogId, kItemDepth);
-    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kToRadians;
-    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kToRadians;
+    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kDegreesToRadians;
+    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kDegreesToRadians;
     work.wallThickness = DGGetItemValDouble(dialogId, kItemThickness);
     work.profileIndex = Int16(DGGetItemValLong(dialogId, kItemProfile));
     work.curbPen = Int16(DGGetItemValLong(dialogId, kItemPen));
@@ -223,10 +222,7 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.resolution, work.resolution, 18);
     record.ownArcResolution = work.ownArcResolution;
     TakeFlagged(dialog, record.layer, work.layer, 19);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[20] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, 20);
 }
 
 void Change(void* data, Int16 dialogId, Int16 item)
@@ -245,29 +241,22 @@ void Change(void* data, Int16 dialogId, Int16 item)
         case kItemLined:
             UpdateLining(dialogId);
             break;
-        case kItemPen:
-            DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
-            break;
-        case kItemPen3D:
-            DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
-            break;
         default:
+            FollowPenNumber(dialogId, item, {kPen, kPen3D});
             break;
     }
 }
 
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPenPicker)
-        DGSetItemValLong(dialogId, kItemPen, DGGetItemValLong(dialogId, kItemPenPicker));
-    else if (item == kItemPen3DPicker)
-        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
-}
-
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    630, 615, Init, ReadBack, PenLayerClick<DitchDialogData, kPenLayer>, Change, Track, nullptr};
+const DialogHandlers kHandlers = {630,
+                                  615,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<DitchDialogData, kPenLayer>,
+                                  Change,
+                                  PenItemsTrack<kPen, kPen3D>,
+                                  nullptr};
 
 }  // namespace
 
@@ -275,19 +264,15 @@ bool RunDitchSettingsDialog(DitchDialogData& data, DitchSettings* settings, bool
                             bool editingSelected)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
+    BeginSettingsEdit(data, settings);
     data.roadAvailable = roadAvailable ? 1 : 0;
     data.editingSelected = editingSelected ? 1 : 0;
-    data.working = *settings;
     return RunModalDialog(kDitchSettingsDialogId, DitchSettingsDialogCallback, &data);
 }
 
 Int16 DitchSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                   DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<DitchDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<DitchDialogData>(kHandlers, message, dialogId, item, userData,
+                                             messageData);
 }

@@ -4,6 +4,7 @@
 
 #include "UC.h"
 #include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/settings/PenLayerItems.h"
 #include "foundation/Localization.h"
 #include "import/dxf/DxfImport.h"
 
@@ -51,6 +52,9 @@ constexpr Int16 kTabFields[3][2] = {{1, 31}, {32, 62}, {63, 230}};
 constexpr Int16 kRowHeight = 15;
 
 constexpr Int32 kTitleEntry = 2;
+
+constexpr PenItems kPointPen = {kItemPointPen, kItemPointPenPicker};
+constexpr PenItems kConstraintPen = {kItemConstraintPen, kItemConstraintPenPicker};
 
 DxfImportDialogData& Data(void* data)
 {
@@ -100,10 +104,8 @@ void Init(void* data, Int16 dialogId)
     DGSetItemText(dialogId, kItemCodeName, reader.pointSettings.name.ToUniString());
     ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeFill, reader.pointSettings);
 
-    DGSetItemValLong(dialogId, kItemPointPen, UInt16(reader.pointSettings.pen));
-    DGSetItemValLong(dialogId, kItemPointPenPicker, UInt16(reader.pointSettings.pen));
-    DGSetItemValLong(dialogId, kItemConstraintPen, UInt16(reader.constraintPen));
-    DGSetItemValLong(dialogId, kItemConstraintPenPicker, UInt16(reader.constraintPen));
+    SetPenItems(dialogId, kPointPen, UInt16(reader.pointSettings.pen));
+    SetPenItems(dialogId, kConstraintPen, UInt16(reader.constraintPen));
     DGSetItemValLong(dialogId, kItemLineType, reader.constraintLineType);
 }
 
@@ -187,29 +189,14 @@ void Change(void* data, Int16 dialogId, Int16 item)
             ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeCheck,
                               Data(data).reader->pointSettings);
             break;
-        case kItemPointPen:
-            DGSetItemValLong(dialogId, kItemPointPenPicker,
-                             DGGetItemValLong(dialogId, kItemPointPen));
-            break;
-        case kItemConstraintPen:
-            DGSetItemValLong(dialogId, kItemConstraintPenPicker,
-                             DGGetItemValLong(dialogId, kItemConstraintPen));
-            break;
         default:
+            FollowPenNumber(dialogId, item, {kPointPen, kConstraintPen});
             break;
     }
 }
 
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPointPenPicker)
-        DGSetItemValLong(dialogId, kItemPointPen, DGGetItemValLong(dialogId, kItemPointPenPicker));
-    else if (item == kItemConstraintPenPicker)
-        DGSetItemValLong(dialogId, kItemConstraintPen,
-                         DGGetItemValLong(dialogId, kItemConstraintPenPicker));
-}
-
-const DialogHandlers kHandlers = {350, 643, Init, ReadBack, nullptr, Change, Track, nullptr};
+const DialogHandlers kHandlers = {
+    350, 643, Init, ReadBack, nullptr, Change, PenItemsTrack<kPointPen, kConstraintPen>, nullptr};
 
 }  // namespace
 

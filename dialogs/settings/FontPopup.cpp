@@ -48,3 +48,12 @@ void FillFontPopup(Int16 dialogId, Int16 popupItem, const TQ_String& currentFont
     if (names.Count() > 0)
         DGPopUpSelectItem(dialogId, popupItem, current != 0 ? current : fallback);
 }
+
+TQ_String SelectedFont(Int16 dialogId, Int16 popupItem, const TQ_String& current)
+{
+    const Int16 selected = DGPopUpGetSelected(dialogId, popupItem);
+    TQ_List<TQ_String> names;
+    CollectFontNames(names);
+    if (selected < 1 || selected > names.Count()) return current;
+    return names[selected - 1];
+}

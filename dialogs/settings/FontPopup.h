@@ -14,3 +14,7 @@ void CollectFontNames(TQ_List<TQ_String>& names);
 // current name without case; else the last one equal to the default text
 // font; else entry 1.
 void FillFontPopup(Int16 dialogId, Int16 popupItem, const TQ_String& currentFont);
+
+// The name of the font selected in such a popup; the current name when the
+// selection is outside the list.
+TQ_String SelectedFont(Int16 dialogId, Int16 popupItem, const TQ_String& current);

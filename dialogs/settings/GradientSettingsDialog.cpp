@@ -29,6 +29,9 @@ enum : Int16 {
 
 constexpr Int32 kTitleEntry = 36;
 
+constexpr PenItems kTextPen = {kItemTextPen, kItemTextPenPicker};
+constexpr PenItems kArrowPen = {kItemArrowPen, kItemArrowPenPicker};
+
 GradientDialogData& Data(void* data)
 {
     return *static_cast<GradientDialogData*>(data);
@@ -62,10 +65,8 @@ void Init(void* data, Int16 dialogId)
     RegisterUserControl(dialogId, kItemArrowPenPicker, APIUserControlType_Pen);
     RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
 
-    DGSetItemValLong(dialogId, kItemTextPen, UInt16(record.textColour));
-    DGSetItemValLong(dialogId, kItemTextPenPicker, UInt16(record.textColour));
-    DGSetItemValLong(dialogId, kItemArrowPen, UInt16(record.lineColour));
-    DGSetItemValLong(dialogId, kItemArrowPenPicker, UInt16(record.lineColour));
+    SetPenItems(dialogId, kTextPen, UInt16(record.textColour));
+    SetPenItems(dialogId, kArrowPen, UInt16(record.lineColour));
     DGSetItemValLong(dialogId, kItemBold, UInt16(record.bold));
     DGSetItemValLong(dialogId, kItemItalic, UInt16(record.italic));
     DGSetItemValLong(dialogId, kItemUnderline, UInt16(record.underline));
@@ -89,10 +90,7 @@ void ReadBack(void* data, Int16 dialogId)
     work.lineColour = Int16(DGGetItemValLong(dialogId, kItemArrowPen));
     work.formatUnit = DGPopUpGetSelected(dialogId, kItemUnit) == 1 ? 0 : 1;
 
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[9] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, 9);
     TakeFlagged(dialog, record.layer, work.layer, 8);
     TakeFlagged(dialog, record.textColour, work.textColour, 0);
     TakeFlagged(dialog, record.bold, work.bold, 1);
@@ -104,43 +102,29 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.formatUnit, work.formatUnit, 7);
 }
 
-void Change(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemTextPen)
-        DGSetItemValLong(dialogId, kItemTextPenPicker, DGGetItemValLong(dialogId, kItemTextPen));
-    else if (item == kItemArrowPen)
-        DGSetItemValLong(dialogId, kItemArrowPenPicker, DGGetItemValLong(dialogId, kItemArrowPen));
-}
-
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemTextPenPicker)
-        DGSetItemValLong(dialogId, kItemTextPen, DGGetItemValLong(dialogId, kItemTextPenPicker));
-    else if (item == kItemArrowPenPicker)
-        DGSetItemValLong(dialogId, kItemArrowPen, DGGetItemValLong(dialogId, kItemArrowPenPicker));
-}
-
 constexpr PenLayerItems kPenLayer = {kItemTextPen, kItemTextPenPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    630, 408, Init, ReadBack, PenLayerClick<GradientDialogData, kPenLayer>, Change, Track, nullptr};
+const DialogHandlers kHandlers = {630,
+                                  408,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<GradientDialogData, kPenLayer>,
+                                  PenItemsChange<kTextPen, kArrowPen>,
+                                  PenItemsTrack<kTextPen, kArrowPen>,
+                                  nullptr};
 
 }  // namespace
 
 bool RunGradientSettingsDialog(GradientDialogData& data, GradientSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kGradientSettingsDialogId, GradientSettingsDialogCallback, &data);
 }
 
 Int16 GradientSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                      DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<GradientDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<GradientDialogData>(kHandlers, message, dialogId, item, userData,
+                                                messageData);
 }

@@ -40,12 +40,10 @@ void Init(void* data, Int16 dialogId)
 {
     const OutlineDialogData& dialog = Data(data);
     const OutlineSettings& record = *dialog.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemSearchTypeLabel, TQ_StrDialogTexts, kEntrySearchType);
     SetLocalizedItemText(dialogId, kItemCorridorLabel, TQ_StrGeneral, kEntryCorridorSettings);
     SetLocalizedItemText(dialogId, kItemShowingLabel, TQ_StrDialogTexts, kEntryOutlineShowing);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
     RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
@@ -90,10 +88,7 @@ void ReadBack(void* data, Int16 dialogId)
         record.pen = working.pen;
         dialog.changed[kFieldPen] = 1;
     }
-    if (TextsDiffer(working.name, record.name)) {
-        record.name = working.name;
-        dialog.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, working.name, kFieldName);
     if (working.layer != record.layer) {
         record.layer = working.layer;
         dialog.changed[kFieldLayer] = 1;
@@ -123,17 +118,13 @@ bool RunOutlineSettingsDialog(OutlineDialogData& data, UInt8 choiceFlag, UInt8 l
     data.searchType = searchType;
     data.corridor = corridor != nullptr ? *corridor : 0.0;
     data.angle = angle != nullptr ? *angle : 0.0;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kOutlineSettingsDialogId, OutlineSettingsDialogCallback, &data);
 }
 
 Int16 OutlineSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                     DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<OutlineDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<OutlineDialogData>(kHandlers, message, dialogId, item, userData,
+                                               messageData);
 }

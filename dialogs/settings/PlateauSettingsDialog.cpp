@@ -54,23 +54,15 @@ enum : UInt16 {
 constexpr Int32 kTitleEntry = 10;
 constexpr Int16 kSlopingImage = 32575;
 constexpr Int16 kPlainImage = 32642;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
 
 PlateauDialogData& Data(void* data)
 {
     return *static_cast<PlateauDialogData*>(data);
 }
 
-void EnableItems(Int16 dialogId, std::initializer_list<Int16> items, bool on)
-{
-    for (Int16 item : items) {
-        if (on)
-            DGEnableItem(dialogId, item);
-        else
-            DGDisableItem(dialogId, item);
-    }
-}
+constexpr PenItems kPen = {kItemPen, kItemPenPicker};
+constexpr LinkedMaterialItems kMaterials = {
+    kItemMaterialLink, {kItemTopMaterial, kItemCutMaterial, kItemFillMaterial}};
 
 void ShowKind(Int16 dialogId, bool sloping)
 {
@@ -82,14 +74,12 @@ void Init(void* data, Int16 dialogId)
 {
     PlateauDialogData& dialog = Data(data);
     const DiggingSettings& record = *dialog.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemPlateauLabel, TQ_StrGeneral, 61);
     SetLocalizedItemText(dialogId, kItemSloping, TQ_StrGeneral, 62);
     SetLocalizedItemText(dialogId, kItemAnglesLabel, TQ_StrGeneral, 63);
     SetLocalizedItemText(dialogId, kItemExtensionLabel, TQ_StrGeneral, 64);
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemTopMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemFillMaterial, APIUserControlType_Material);
@@ -98,9 +88,9 @@ void Init(void* data, Int16 dialogId)
     RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
 
     DGSetItemValDouble(dialogId, kItemLevel, record.level);
-    DGSetItemValDouble(dialogId, kItemCutAngle, record.cutAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemFillAngle, record.fillAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemSlope, record.slope * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemCutAngle, record.cutAngle * kRadiansToDegrees);
+    DGSetItemValDouble(dialogId, kItemFillAngle, record.fillAngle * kRadiansToDegrees);
+    DGSetItemValDouble(dialogId, kItemSlope, record.slope * kRadiansToDegrees);
     DGSetItemValDouble(dialogId, kItemCutExtension, record.cutExtension);
     DGSetItemValDouble(dialogId, kItemFillExtension, record.fillExtension);
     DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
@@ -111,10 +101,9 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemSloping, record.sloped != 0 ? 1 : 0);
     DGSetItemValLong(dialogId, kItemShow2D, record.show2D != 0 ? 1 : 0);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
-    DGSetItemValLong(dialogId, kItemPen, UInt16(record.pen2D));
-    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.pen2D));
+    SetPenItems(dialogId, kPen, UInt16(record.pen2D));
 
-    if (record.show2D == 0) EnableItems(dialogId, {kItemPen, kItemPenPicker}, false);
+    if (record.show2D == 0) EnablePenItems(dialogId, kPen, false);
     if (dialog.kindFixed == 0) {
         if (record.sloped != 0)
             DGEnableItem(dialogId, kItemSlope);
@@ -133,8 +122,8 @@ void ReadBack(void* data, Int16 dialogId)
     DiggingSettings& work = dialog.working;
     work.level = DGGetItemValDouble(dialogId, kItemLevel);
     work.sloped = Int16(DGGetItemValLong(dialogId, kItemSloping) != 0 ? 1 : 0);
-    work.cutAngle = DGGetItemValDouble(dialogId, kItemCutAngle) * kToRadians;
-    work.fillAngle = DGGetItemValDouble(dialogId, kItemFillAngle) * kToRadians;
+    work.cutAngle = DGGetItemValDouble(dialogId, kItemCutAngle) * kDegreesToRadians;
+    work.fillAngle = DGGetItemValDouble(dialogId, kItemFillAngle) * kDegreesToRadians;
     work.cutExtension = DGGetItemValDouble(dialogId, kItemCutExtension);
     work.fillExtension = DGGetItemValDouble(dialogId, kItemFillExtension);
     work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
@@ -147,7 +136,7 @@ void ReadBack(void* data, Int16 dialogId)
     // A turned-off item keeps the stored value: its display may be stale.
     const bool sloping = work.sloped != 0;
     const bool penShown = work.show2D != 0;
-    if (sloping) work.slope = DGGetItemValDouble(dialogId, kItemSlope) * kToRadians;
+    if (sloping) work.slope = DGGetItemValDouble(dialogId, kItemSlope) * kDegreesToRadians;
     if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
 
     TakeFlaggedDouble(dialog, record.level, work.level, kFieldLevel);
@@ -162,46 +151,18 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, kFieldCut);
     TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
     TakeFlagged(dialog, record.show2D, work.show2D, kFieldShow2D);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
     if (sloping) TakeFlaggedDouble(dialog, record.slope, work.slope, kFieldSlope);
     if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
 }
 
-void LinkMaterials(Int16 dialogId, Int16 from)
-{
-    if (DGGetItemValLong(dialogId, kItemMaterialLink) != 1) return;
-    const Int32 value = DGGetItemValLong(dialogId, from);
-    for (Int16 item : {kItemTopMaterial, kItemCutMaterial, kItemFillMaterial})
-        if (item != from) DGSetItemValLong(dialogId, item, value);
-}
-
 void Change(void*, Int16 dialogId, Int16 item)
 {
-    switch (item) {
-        case kItemSloping:
-            ShowKind(dialogId, DGGetItemValLong(dialogId, kItemSloping) != 0);
-            break;
-        case kItemTopMaterial:
-        case kItemMaterialLink:
-            LinkMaterials(dialogId, kItemTopMaterial);
-            break;
-        case kItemCutMaterial:
-        case kItemFillMaterial:
-            LinkMaterials(dialogId, item);
-            break;
-        case kItemShow2D:
-            EnableItems(dialogId, {kItemPen, kItemPenPicker},
-                        DGGetItemValLong(dialogId, kItemShow2D) != 0);
-            break;
-        case kItemPen:
-            DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
-            break;
-        default:
-            break;
-    }
+    if (FollowLinkedMaterials(dialogId, item, kMaterials)) return;
+    if (item == kItemSloping) ShowKind(dialogId, DGGetItemValLong(dialogId, kItemSloping) != 0);
+    if (item == kItemShow2D)
+        EnablePenItems(dialogId, kPen, DGGetItemValLong(dialogId, kItemShow2D) != 0);
+    FollowPenNumber(dialogId, item, {kPen});
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
@@ -221,19 +182,15 @@ bool RunPlateauSettingsDialog(PlateauDialogData& data, DiggingSettings* settings
                               UInt8 fixedSloping)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
+    BeginSettingsEdit(data, settings);
     data.kindFixed = kindFixed;
     data.fixedSloping = fixedSloping;
-    data.working = *settings;
     return RunModalDialog(kPlateauSettingsDialogId, PlateauSettingsDialogCallback, &data);
 }
 
 Int16 PlateauSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                     DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<PlateauDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<PlateauDialogData>(kHandlers, message, dialogId, item, userData,
+                                               messageData);
 }

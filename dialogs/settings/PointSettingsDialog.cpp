@@ -91,14 +91,8 @@ void ReadBack(void* data, Int16 dialogId)
         record.counter = working.counter;
         dialog.changed[kFieldCode] = 1;
     }
-    if (TextsDiffer(working.name, record.name)) {
-        record.name = working.name;
-        dialog.changed[kFieldName] = 1;
-    }
-    if (TextsDiffer(working.text, record.text)) {
-        record.text = working.text;
-        dialog.changed[kFieldComment] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, working.name, kFieldName);
+    TakeFlaggedText(dialog, record.text, working.text, kFieldComment);
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
@@ -126,17 +120,13 @@ const DialogHandlers kHandlers = {315,
 bool RunPointSettingsDialog(PointDialogData& data, PointSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kPointSettingsDialogId, PointSettingsDialogCallback, &data);
 }
 
 Int16 PointSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                   DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<PointDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<PointDialogData>(kHandlers, message, dialogId, item, userData,
+                                             messageData);
 }

@@ -47,27 +47,17 @@ enum : Int16 {
 
 constexpr Int32 kTitleEntry = 33;
 constexpr Int16 kGreyWidthImage = 32723;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
 
 RailwayDialogData& Data(void* data)
 {
     return *static_cast<RailwayDialogData*>(data);
 }
 
-void Enable(Int16 dialogId, Int16 item, bool on)
-{
-    if (on)
-        DGEnableItem(dialogId, item);
-    else
-        DGDisableItem(dialogId, item);
-}
-
-void EnablePen(Int16 dialogId, bool on)
-{
-    Enable(dialogId, kItemPen, on);
-    Enable(dialogId, kItemPenPicker, on);
-}
+constexpr PenItems kPen = {kItemPen, kItemPenPicker};
+constexpr SlopeAngleItems kSlopeAngles = {kItemLeftCut, kItemRightCut, kItemLeftFill,
+                                          kItemRightFill};
+constexpr LinkedMaterialItems kMaterials = {
+    kItemMaterialLink, {kItemSurfaceMaterial, kItemCutMaterial, kItemFillMaterial}};
 
 bool GaugeEditable(const RailwayDialogData& dialog)
 {
@@ -78,14 +68,12 @@ void Init(void* data, Int16 dialogId)
 {
     RailwayDialogData& dialog = Data(data);
     const RailwaySettings& record = *dialog.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemRailwayLabel, TQ_StrDialogTexts, 39);
     SetLocalizedItemText(dialogId, kItemSlopeLabel, TQ_StrGeneral, 63);
     SetLocalizedItemText(dialogId, kItemLeftLabel, TQ_StrDialogTexts, 17);
     SetLocalizedItemText(dialogId, kItemExtensionLabel, TQ_StrGeneral, 64);
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     for (Int16 item : {kItemRailMaterial, kItemTieMaterial, kItemSurfaceMaterial, kItemFillMaterial,
                        kItemCutMaterial})
@@ -97,10 +85,7 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValDouble(dialogId, kItemGauge, dialog.gauge);
     DGSetItemValDouble(dialogId, kItemTieDistance, dialog.tieDistance);
     DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
-    DGSetItemValDouble(dialogId, kItemLeftCut, record.leftCutAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemRightCut, record.rightCutAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemLeftFill, record.leftFillAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemRightFill, record.rightFillAngle * kToDegrees);
+    SetSlopeAngleItems(dialogId, kSlopeAngles, record);
     DGSetItemValDouble(dialogId, kItemCutExtension, record.cutExtension);
     DGSetItemValDouble(dialogId, kItemFillExtension, record.fillExtension);
     DGSetItemValLong(dialogId, kItemRailMaterial, UInt16(record.railMaterial));
@@ -112,20 +97,16 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemFirstTrack, record.hasTrack != 0 ? 1 : 0);
     DGSetItemValLong(dialogId, kItemSecondTrack, record.doubleTrack != 0 ? 1 : 0);
     DGSetItemValLong(dialogId, kItemLevelCrossing, record.levelCrossing != 0 ? 1 : 0);
-    DGSetItemValLong(dialogId, kItemPen, UInt16(record.pen2D));
-    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.pen2D));
+    SetPenItems(dialogId, kPen, UInt16(record.pen2D));
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
 
-    const Int16 typeItem = dialog.railwayType == 1   ? kItemType1
-                           : dialog.railwayType == 2 ? kItemType2
-                                                     : kItemType3;
-    DGSetItemValLong(dialogId, typeItem, 1);
+    SetTypeRadio(dialogId, {kItemType1, kItemType2, kItemType3}, dialog.railwayType);
     DGDisableItem(dialogId, kItemFirstTrack);
     if (dialog.typeEditable == 0)
         for (Int16 item : {kItemType1, kItemType2, kItemType3}) DGDisableItem(dialogId, item);
 
-    EnablePen(dialogId, record.show2D != 0);
+    EnablePenItems(dialogId, kPen, record.show2D != 0);
 
     if (dialog.editingSelected != 0) {
         SetDialogItemImage(dialogId, kItemWidthPicture, kGreyWidthImage);
@@ -152,10 +133,7 @@ void ReadBack(void* data, Int16 dialogId)
         gAppData->SetDouble(SettingsGroup::General, 5, dialog.width);
     }
     work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
-    work.leftCutAngle = DGGetItemValDouble(dialogId, kItemLeftCut) * kToRadians;
-    work.rightCutAngle = DGGetItemValDouble(dialogId, kItemRightCut) * kToRadians;
-    work.leftFillAngle = DGGetItemValDouble(dialogId, kItemLeftFill) * kToRadians;
-    work.rightFillAngle = DGGetItemValDouble(dialogId, kItemRightFill) * kToRadians;
+    GetSlopeAngleItems(dialogId, kSlopeAngles, work);
     work.cutExtension = DGGetItemValDouble(dialogId, kItemCutExtension);
     work.fillExtension = DGGetItemValDouble(dialogId, kItemFillExtension);
     work.railMaterial = Int16(DGGetItemValLong(dialogId, kItemRailMaterial));
@@ -175,9 +153,7 @@ void ReadBack(void* data, Int16 dialogId)
     const bool penShown = work.show2D != 0;
     if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
 
-    dialog.railwayType = DGGetItemValLong(dialogId, kItemType1) != 0   ? 1
-                         : DGGetItemValLong(dialogId, kItemType2) != 0 ? 2
-                                                                       : 3;
+    dialog.railwayType = GetTypeRadio(dialogId, {kItemType1, kItemType2, kItemType3});
     if (gAppData != nullptr) gAppData->SetShort(SettingsGroup::General, 15, dialog.railwayType);
 
     TakeFlagged(dialog, record.resolution, work.resolution, 11);
@@ -194,10 +170,7 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, 10);
     TakeFlagged(dialog, record.show2D, work.show2D, 12);
     TakeFlagged(dialog, record.layer, work.layer, 0);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[5] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, 5);
     TakeFlagged(dialog, record.hasTrack, work.hasTrack, 20);
     TakeFlagged(dialog, record.doubleTrack, work.doubleTrack, 21);
     TakeFlaggedDouble(dialog, record.trackGauge, work.trackGauge, 22);
@@ -206,34 +179,12 @@ void ReadBack(void* data, Int16 dialogId)
     if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, 13);
 }
 
-void LinkMaterials(Int16 dialogId, Int16 from)
-{
-    if (DGGetItemValLong(dialogId, kItemMaterialLink) != 1) return;
-    const Int32 value = DGGetItemValLong(dialogId, from);
-    for (Int16 item : {kItemSurfaceMaterial, kItemCutMaterial, kItemFillMaterial})
-        if (item != from) DGSetItemValLong(dialogId, item, value);
-}
-
 void Change(void*, Int16 dialogId, Int16 item)
 {
-    switch (item) {
-        case kItemSurfaceMaterial:
-        case kItemMaterialLink:
-            LinkMaterials(dialogId, kItemSurfaceMaterial);
-            break;
-        case kItemCutMaterial:
-        case kItemFillMaterial:
-            LinkMaterials(dialogId, item);
-            break;
-        case kItemShow2D:
-            EnablePen(dialogId, DGGetItemValLong(dialogId, kItemShow2D) != 0);
-            break;
-        case kItemPen:
-            DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
-            break;
-        default:
-            break;
-    }
+    if (FollowLinkedMaterials(dialogId, item, kMaterials)) return;
+    if (item == kItemShow2D)
+        EnablePenItems(dialogId, kPen, DGGetItemValLong(dialogId, kItemShow2D) != 0);
+    FollowPenNumber(dialogId, item, {kPen});
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
@@ -253,19 +204,15 @@ bool RunRailwaySettingsDialog(RailwayDialogData& data, RailwaySettings* settings
                               bool widthEditable, bool editingSelected)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
+    BeginSettingsEdit(data, settings);
     data.widthEditable = widthEditable ? 1 : 0;
     data.editingSelected = editingSelected ? 1 : 0;
-    data.working = *settings;
     return RunModalDialog(kRailwaySettingsDialogId, RailwaySettingsDialogCallback, &data);
 }
 
 Int16 RailwaySettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                     DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<RailwayDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<RailwayDialogData>(kHandlers, message, dialogId, item, userData,
+                                               messageData);
 }

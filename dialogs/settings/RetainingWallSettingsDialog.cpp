@@ -44,31 +44,23 @@ enum : UInt16 {
 
 constexpr Int32 kTitleEntry = 18;
 constexpr UInt16 kGeneralThickness = 6;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
 
 RetainingWallDialogData& Data(void* data)
 {
     return *static_cast<RetainingWallDialogData*>(data);
 }
 
-void ShowPen2D(Int16 dialogId, Int32 pen)
-{
-    DGSetItemValLong(dialogId, kItemPen2D, pen);
-    DGSetItemValLong(dialogId, kItemPen2DPicker, pen);
-    SetPenColorSample(dialogId, kItemFill, Int16(pen), kPenSampleLine);
-}
+constexpr LinePenItems kLinePen = {{kItemPen2D, kItemPen2DPicker}, kItemFill};
+constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
 
 void Init(void* data, Int16 dialogId)
 {
     RetainingWallDialogData& dialog = Data(data);
     const ObstacleSettings& record = *dialog.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemWallLabel, TQ_StrGeneral, 69);
     SetLocalizedItemText(dialogId, kItem3DLabel, TQ_StrGeneral, 72);
     SetLocalizedItemText(dialogId, kItem2DLabel, TQ_StrGeneral, 73);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
@@ -78,17 +70,16 @@ void Init(void* data, Int16 dialogId)
 
     DGSetItemValDouble(dialogId, kItemThickness, dialog.thickness);
     DGSetItemValDouble(dialogId, kItemHeight, record.height);
-    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemLeftAngle, record.leftAngle * kRadiansToDegrees);
+    DGSetItemValDouble(dialogId, kItemRightAngle, record.rightAngle * kRadiansToDegrees);
     DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
     DGSetItemValLong(dialogId, kItemMaterial, UInt16(record.material));
     DGSetItemValLong(dialogId, kItemFill, UInt16(record.fill));
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
-    DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
-    DGSetItemValLong(dialogId, kItemPen3DPicker, UInt16(record.pen3D));
+    SetPenItems(dialogId, kPen3D, UInt16(record.pen3D));
     // The fill's sample shows the pens it is drawn with from the start.
-    ShowPen2D(dialogId, UInt16(record.pen2D));
+    SetLinePenItems(dialogId, kLinePen, UInt16(record.pen2D));
     SetPenColorSample(dialogId, kItemFill, record.fillPen, kPenSampleFill);
     SetPenColorSample(dialogId, kItemFill, record.fillBackgroundPen, kPenSampleBackground);
 
@@ -108,8 +99,8 @@ void ReadBack(void* data, Int16 dialogId)
         gAppData->SetDouble(0, kGeneralThickness, DGGetItemValDouble(dialogId, kItemThickness));
 
     work.height = DGGetItemValDouble(dialogId, kItemHeight);
-    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kToRadians;
-    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kToRadians;
+    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kDegreesToRadians;
+    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kDegreesToRadians;
     work.pen3D = Int16(DGGetItemValLong(dialogId, kItemPen3D));
     work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
     work.material = Int16(DGGetItemValLong(dialogId, kItemMaterial));
@@ -127,33 +118,28 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
     TakeFlagged(dialog, record.fill, work.fill, kFieldFill);
     TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)
 {
-    if (item == kItemPen3D)
-        DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
-    else if (item == kItemPen2D || item == kItemPen2DPicker)
-        ShowPen2D(dialogId, DGGetItemValLong(dialogId, kItemPen2D));
-}
-
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPen3DPicker)
-        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
-    else if (item == kItemPen2DPicker)
-        ShowPen2D(dialogId, DGGetItemValLong(dialogId, kItemPen2DPicker));
+    // The picker too follows the number here.
+    if (item == kItemPen2D || item == kItemPen2DPicker)
+        SetLinePenItems(dialogId, kLinePen, DGGetItemValLong(dialogId, kItemPen2D));
+    else
+        FollowPenNumber(dialogId, item, {kPen3D});
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen3D, kItemPen3DPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    390,    608,   Init,   ReadBack, PenLayerClick<RetainingWallDialogData, kPenLayer>,
-    Change, Track, nullptr};
+const DialogHandlers kHandlers = {390,
+                                  608,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<RetainingWallDialogData, kPenLayer>,
+                                  Change,
+                                  LinePenItemsTrack<kLinePen, kPen3D>,
+                                  nullptr};
 
 }  // namespace
 
@@ -161,10 +147,8 @@ bool RunRetainingWallSettingsDialog(RetainingWallDialogData& data, ObstacleSetti
                                     UInt8 editing)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
+    BeginSettingsEdit(data, settings);
     data.editing = editing;
-    data.working = *settings;
     return RunModalDialog(kRetainingWallSettingsDialogId, RetainingWallSettingsDialogCallback,
                           &data);
 }
@@ -172,8 +156,6 @@ bool RunRetainingWallSettingsDialog(RetainingWallDialogData& data, ObstacleSetti
 Int16 RetainingWallSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
                                           DGUserData userData, DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<RetainingWallDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<RetainingWallDialogData>(kHandlers, message, dialogId, item, userData,
+                                                     messageData);
 }

@@ -59,36 +59,28 @@ enum : UInt16 {
 
 constexpr Int32 kTitleEntry = 11;
 constexpr Int16 kGreyWidthImage = 32641;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
 
 RoadDialogData& Data(void* data)
 {
     return *static_cast<RoadDialogData*>(data);
 }
 
-void EnablePen(Int16 dialogId, bool on)
-{
-    for (Int16 item : {kItemPen, kItemPenPicker}) {
-        if (on)
-            DGEnableItem(dialogId, item);
-        else
-            DGDisableItem(dialogId, item);
-    }
-}
+constexpr PenItems kPen = {kItemPen, kItemPenPicker};
+constexpr SlopeAngleItems kSlopeAngles = {kItemLeftCut, kItemRightCut, kItemLeftFill,
+                                          kItemRightFill};
+constexpr LinkedMaterialItems kMaterials = {
+    kItemMaterialLink, {kItemSurfaceMaterial, kItemCutMaterial, kItemFillMaterial}};
 
 void Init(void* data, Int16 dialogId)
 {
     RoadDialogData& dialog = Data(data);
     const RoadSettings& record = *dialog.settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemHighwayLabel, TQ_StrDialogTexts, 16);
     SetLocalizedItemText(dialogId, kItemSlopeLabel, TQ_StrGeneral, 63);
     SetLocalizedItemText(dialogId, kItemLeftLabel, TQ_StrDialogTexts, 17);
     SetLocalizedItemText(dialogId, kItemExtensionLabel, TQ_StrGeneral, 64);
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemSurfaceMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemFillMaterial, APIUserControlType_Material);
@@ -98,10 +90,7 @@ void Init(void* data, Int16 dialogId)
 
     DGSetItemValDouble(dialogId, kItemWidth, dialog.width);
     DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
-    DGSetItemValDouble(dialogId, kItemLeftCut, record.leftCutAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemRightCut, record.rightCutAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemLeftFill, record.leftFillAngle * kToDegrees);
-    DGSetItemValDouble(dialogId, kItemRightFill, record.rightFillAngle * kToDegrees);
+    SetSlopeAngleItems(dialogId, kSlopeAngles, record);
     // The depth is the value shown where the two copies differ.
     DGSetItemValDouble(dialogId, kItemCutExtension, record.cutDepth);
     DGSetItemValDouble(dialogId, kItemFillExtension, record.fillDepth);
@@ -109,19 +98,15 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemCutMaterial, UInt16(record.cutMaterial));
     DGSetItemValLong(dialogId, kItemFillMaterial, UInt16(record.fillMaterial));
     DGSetItemValLong(dialogId, kItemShow2D, UInt16(record.show2D) != 0 ? 1 : 0);
-    DGSetItemValLong(dialogId, kItemPen, UInt16(record.pen2D));
-    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(record.pen2D));
+    SetPenItems(dialogId, kPen, UInt16(record.pen2D));
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
 
-    const Int16 typeItem = dialog.roadType == 1   ? kItemType1
-                           : dialog.roadType == 2 ? kItemType2
-                                                  : kItemType3;
-    DGSetItemValLong(dialogId, typeItem, 1);
+    SetTypeRadio(dialogId, {kItemType1, kItemType2, kItemType3}, dialog.roadType);
     if (dialog.typeEditable == 0)
         for (Int16 item : {kItemType1, kItemType2, kItemType3}) DGDisableItem(dialogId, item);
 
-    EnablePen(dialogId, record.show2D != 0);
+    EnablePenItems(dialogId, kPen, record.show2D != 0);
 
     if (dialog.editingSelected != 0 || dialog.widthEditable == 0) {
         SetDialogItemImage(dialogId, kItemWidthPicture, kGreyWidthImage);
@@ -141,10 +126,7 @@ void ReadBack(void* data, Int16 dialogId)
         gAppData->SetDouble(SettingsGroup::General, 5, dialog.width);
     }
     work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
-    work.leftCutAngle = DGGetItemValDouble(dialogId, kItemLeftCut) * kToRadians;
-    work.rightCutAngle = DGGetItemValDouble(dialogId, kItemRightCut) * kToRadians;
-    work.leftFillAngle = DGGetItemValDouble(dialogId, kItemLeftFill) * kToRadians;
-    work.rightFillAngle = DGGetItemValDouble(dialogId, kItemRightFill) * kToRadians;
+    GetSlopeAngleItems(dialogId, kSlopeAngles, work);
     work.cutExtension = work.cutDepth = DGGetItemValDouble(dialogId, kItemCutExtension);
     work.fillExtension = work.fillDepth = DGGetItemValDouble(dialogId, kItemFillExtension);
     work.surfaceMaterial = Int16(DGGetItemValLong(dialogId, kItemSurfaceMaterial));
@@ -156,9 +138,7 @@ void ReadBack(void* data, Int16 dialogId)
     const bool penShown = work.show2D != 0;
     if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
 
-    dialog.roadType = DGGetItemValLong(dialogId, kItemType1) != 0   ? 1
-                      : DGGetItemValLong(dialogId, kItemType2) != 0 ? 2
-                                                                    : 3;
+    dialog.roadType = GetTypeRadio(dialogId, {kItemType1, kItemType2, kItemType3});
     if (gAppData != nullptr) gAppData->SetShort(SettingsGroup::General, 14, dialog.roadType);
 
     TakeFlagged(dialog, record.resolution, work.resolution, kFieldResolution);
@@ -175,41 +155,16 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, kFieldCut);
     TakeFlagged(dialog, record.show2D, work.show2D, kFieldShow2D);
     TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
     if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
-}
-
-void LinkMaterials(Int16 dialogId, Int16 from)
-{
-    if (DGGetItemValLong(dialogId, kItemMaterialLink) != 1) return;
-    const Int32 value = DGGetItemValLong(dialogId, from);
-    for (Int16 item : {kItemSurfaceMaterial, kItemCutMaterial, kItemFillMaterial})
-        if (item != from) DGSetItemValLong(dialogId, item, value);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)
 {
-    switch (item) {
-        case kItemSurfaceMaterial:
-        case kItemMaterialLink:
-            LinkMaterials(dialogId, kItemSurfaceMaterial);
-            break;
-        case kItemCutMaterial:
-        case kItemFillMaterial:
-            LinkMaterials(dialogId, item);
-            break;
-        case kItemShow2D:
-            EnablePen(dialogId, DGGetItemValLong(dialogId, kItemShow2D) != 0);
-            break;
-        case kItemPen:
-            DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
-            break;
-        default:
-            break;
-    }
+    if (FollowLinkedMaterials(dialogId, item, kMaterials)) return;
+    if (item == kItemShow2D)
+        EnablePenItems(dialogId, kPen, DGGetItemValLong(dialogId, kItemShow2D) != 0);
+    FollowPenNumber(dialogId, item, {kPen});
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
@@ -229,19 +184,15 @@ bool RunRoadSettingsDialog(RoadDialogData& data, RoadSettings* settings, bool wi
                            bool editingSelected)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
+    BeginSettingsEdit(data, settings);
     data.widthEditable = widthEditable ? 1 : 0;
     data.editingSelected = editingSelected ? 1 : 0;
-    data.working = *settings;
     return RunModalDialog(kRoadSettingsDialogId, RoadSettingsDialogCallback, &data);
 }
 
 Int16 RoadSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                  DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<RoadDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<RoadDialogData>(kHandlers, message, dialogId, item, userData,
+                                            messageData);
 }

@@ -43,6 +43,9 @@ enum : UInt16 {
 
 constexpr Int32 kTitleEntry = 16;
 
+constexpr PenItems kPen2D = {kItemPen2D, kItemPen2DPicker};
+constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
+
 SidewalkDialogData& Data(void* data)
 {
     return *static_cast<SidewalkDialogData*>(data);
@@ -51,11 +54,9 @@ SidewalkDialogData& Data(void* data)
 void Init(void* data, Int16 dialogId)
 {
     const SideWalkSettings& record = *Data(data).settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemSidewalkLabel, TQ_StrDialogTexts, 15);
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemSurfaceMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemFillMaterial, APIUserControlType_Material);
@@ -70,10 +71,8 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemFillMaterial, record.GetShort(kFieldFill));
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
-    for (Int16 item : {kItemPen2D, kItemPen2DPicker})
-        DGSetItemValLong(dialogId, item, record.GetShort(kFieldPen2D));
-    for (Int16 item : {kItemPen3D, kItemPen3DPicker})
-        DGSetItemValLong(dialogId, item, record.GetShort(kFieldPen3D));
+    SetPenItems(dialogId, kPen2D, record.GetShort(kFieldPen2D));
+    SetPenItems(dialogId, kPen3D, record.GetShort(kFieldPen3D));
 }
 
 void TakeShort(SidewalkDialogData& dialog, UInt16 id)
@@ -109,10 +108,7 @@ void ReadBack(void* data, Int16 dialogId)
     for (UInt16 id : {kFieldResolution, kFieldSurface, kFieldFill, kFieldCut, kFieldShow2D,
                       kFieldPen2D, kFieldPen3D})
         TakeShort(dialog, id);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
     TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
 }
 
@@ -133,46 +129,35 @@ void Change(void*, Int16 dialogId, Int16 item)
                 DGEnableItem(dialogId, kItemFillMaterial);
             }
             break;
-        case kItemPen2D:
-            DGSetItemValLong(dialogId, kItemPen2DPicker, DGGetItemValLong(dialogId, kItemPen2D));
-            break;
-        case kItemPen3D:
-            DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
-            break;
         default:
+            FollowPenNumber(dialogId, item, {kPen2D, kPen3D});
             break;
     }
 }
 
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPen2DPicker)
-        DGSetItemValLong(dialogId, kItemPen2D, DGGetItemValLong(dialogId, kItemPen2DPicker));
-    else if (item == kItemPen3DPicker)
-        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
-}
-
 constexpr PenLayerItems kPenLayer = {kItemPen2D, kItemPen2DPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    630, 445, Init, ReadBack, PenLayerClick<SidewalkDialogData, kPenLayer>, Change, Track, nullptr};
+const DialogHandlers kHandlers = {630,
+                                  445,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<SidewalkDialogData, kPenLayer>,
+                                  Change,
+                                  PenItemsTrack<kPen2D, kPen3D>,
+                                  nullptr};
 
 }  // namespace
 
 bool RunSidewalkSettingsDialog(SidewalkDialogData& data, SideWalkSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kSidewalkSettingsDialogId, SidewalkSettingsDialogCallback, &data);
 }
 
 Int16 SidewalkSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                      DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<SidewalkDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<SidewalkDialogData>(kHandlers, message, dialogId, item, userData,
+                                                messageData);
 }

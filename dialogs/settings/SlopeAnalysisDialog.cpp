@@ -114,16 +114,6 @@ void Init(void* data, Int16 dialogId)
         DGDisableItem(dialogId, kItemRaise);
 }
 
-// The selected font's name; the record's own when nothing is selected.
-TQ_String SelectedFont(Int16 dialogId, const TQ_String& current)
-{
-    const Int16 selected = DGPopUpGetSelected(dialogId, kItemFont);
-    TQ_List<TQ_String> names;
-    CollectFontNames(names);
-    if (selected < 1 || selected > names.Count()) return current;
-    return names[selected - 1];
-}
-
 void ReadBack(void* data, Int16 dialogId)
 {
     SlopeAnalysisDialogData& dialog = Data(data);
@@ -141,7 +131,7 @@ void ReadBack(void* data, Int16 dialogId)
     working.textA = GetItemString(dialogId, kItemTextA);
     working.textB = GetItemString(dialogId, kItemTextB);
     working.textC = GetItemString(dialogId, kItemTextC);
-    working.font = SelectedFont(dialogId, record.font);
+    working.font = SelectedFont(dialogId, kItemFont, record.font);
     working.textSize = DGGetItemValDouble(dialogId, kItemTextSize);
     working.SetShort(kFieldTextPen, Int16(DGGetItemValLong(dialogId, kItemTextPen)));
     working.layer = DGGetItemValLong(dialogId, kItemLayer);
@@ -248,9 +238,7 @@ void CheckSlopeIntervals(SlopeAnalysisDialogData& data)
 bool RunSlopeAnalysisDialog(SlopeAnalysisDialogData& data, SlopeRangeSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     for (UInt16 k = 0; k < 6; ++k) data.congruentBounds[k] = Int16(settings->GetShort(k));
     return RunModalDialog(kSlopeAnalysisDialogId, SlopeAnalysisDialogCallback, &data);
 }

@@ -46,8 +46,6 @@ enum : UInt16 {
 };
 
 constexpr Int32 kTitleEntry = 19;
-constexpr double kToDegrees = 57.29577951308232;
-constexpr double kToRadians = 0.017453292519943295;
 
 // The entries of the "shows" popup: altitude, code, comment.
 struct Shows {
@@ -56,6 +54,9 @@ struct Shows {
 constexpr Shows kShows[7] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
                              {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
 constexpr Int32 kShowsTexts[7] = {81, 82, 211, 83, 212, 213, 214};
+
+constexpr PenItems kTextPen = {kItemTextPen, kItemTextPenPicker};
+constexpr PenItems kMarkerPen = {kItemMarkerPen, kItemMarkerPenPicker};
 
 SpotHeightDialogData& Data(void* data)
 {
@@ -105,13 +106,11 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
     DGSetItemValLong(dialogId, kItemItalic, record.italic);
     DGSetItemValDouble(dialogId, kItemSize, record.size);
-    DGSetItemValDouble(dialogId, kItemTextAngle, record.textAngle * kToDegrees);
+    DGSetItemValDouble(dialogId, kItemTextAngle, record.textAngle * kRadiansToDegrees);
     DGSetItemValDouble(dialogId, kItemTextSize, record.textSize);
     DGSetItemValLong(dialogId, kItemActive, record.active);
-    DGSetItemValLong(dialogId, kItemTextPen, record.textPen);
-    DGSetItemValLong(dialogId, kItemTextPenPicker, record.textPen);
-    DGSetItemValLong(dialogId, kItemMarkerPen, record.markerPen);
-    DGSetItemValLong(dialogId, kItemMarkerPenPicker, record.markerPen);
+    SetPenItems(dialogId, kTextPen, record.textPen);
+    SetPenItems(dialogId, kMarkerPen, record.markerPen);
     DGPopUpSelectItem(dialogId, kItemShows, ShowsEntry(record));
 
     if (!ShowsEditable(dialog)) {
@@ -121,15 +120,6 @@ void Init(void* data, Int16 dialogId)
         DGPopUpSelectItem(dialogId, kItemShows, 1);
         DGDisableItem(dialogId, kItemShows);
     }
-}
-
-TQ_String SelectedFont(Int16 dialogId, const TQ_String& current)
-{
-    const Int16 selected = DGPopUpGetSelected(dialogId, kItemFont);
-    TQ_List<TQ_String> names;
-    CollectFontNames(names);
-    if (selected < 1 || selected > names.Count()) return current;
-    return names[selected - 1];
 }
 
 void ReadBack(void* data, Int16 dialogId)
@@ -142,9 +132,9 @@ void ReadBack(void* data, Int16 dialogId)
         if (DGGetItemValLong(dialogId, item) == 1) work.type = Int16(item - kItemFirstSymbol + 1);
     work.size = DGGetItemValDouble(dialogId, kItemSize);
     work.textPen = Int16(DGGetItemValLong(dialogId, kItemTextPen));
-    work.textAngle = DGGetItemValDouble(dialogId, kItemTextAngle) * kToRadians;
+    work.textAngle = DGGetItemValDouble(dialogId, kItemTextAngle) * kDegreesToRadians;
     work.markerPen = Int16(DGGetItemValLong(dialogId, kItemMarkerPen));
-    work.font = SelectedFont(dialogId, record.font);
+    work.font = SelectedFont(dialogId, kItemFont, record.font);
     work.textSize = DGGetItemValDouble(dialogId, kItemTextSize);
     work.italic = Int16(DGGetItemValLong(dialogId, kItemItalic));
     work.layer = DGGetItemValLong(dialogId, kItemLayer);
@@ -155,10 +145,7 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, record.textPen, work.textPen, kFieldTextPen);
     TakeFlaggedDouble(dialog, record.textAngle, work.textAngle, kFieldTextAngle);
     TakeFlagged(dialog, record.markerPen, work.markerPen, kFieldMarkerPen);
-    if (TextsDiffer(record.font, work.font)) {
-        record.font = work.font;
-        dialog.changed[kFieldFont] = 1;
-    }
+    TakeFlaggedText(dialog, record.font, work.font, kFieldFont);
     TakeFlaggedDouble(dialog, record.textSize, work.textSize, kFieldTextSize);
     TakeFlagged(dialog, record.italic, work.italic, kFieldItalic);
     TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
@@ -186,22 +173,14 @@ Int16 Click(void* data, Int16 dialogId, Int16 item)
     return PenLayerClick<SpotHeightDialogData, kLayer>(data, dialogId, item);
 }
 
-constexpr PenLayerItems kTextPen = {kItemTextPen, kItemTextPenPicker, kItemLayer};
-constexpr PenLayerItems kMarkerPen = {kItemMarkerPen, kItemMarkerPenPicker, kItemLayer};
-
-void Change(void* data, Int16 dialogId, Int16 item)
-{
-    PenLayerChange<kTextPen>(data, dialogId, item);
-    PenLayerChange<kMarkerPen>(data, dialogId, item);
-}
-
-void Track(void* data, Int16 dialogId, Int16 item)
-{
-    PenLayerTrack<kTextPen>(data, dialogId, item);
-    PenLayerTrack<kMarkerPen>(data, dialogId, item);
-}
-
-const DialogHandlers kHandlers = {350, 483, Init, ReadBack, Click, Change, Track, nullptr};
+const DialogHandlers kHandlers = {350,
+                                  483,
+                                  Init,
+                                  ReadBack,
+                                  Click,
+                                  PenItemsChange<kTextPen, kMarkerPen>,
+                                  PenItemsTrack<kTextPen, kMarkerPen>,
+                                  nullptr};
 
 }  // namespace
 
@@ -209,20 +188,16 @@ bool RunSpotHeightSettingsDialog(SpotHeightDialogData& data, MarkerSettings* set
                                  bool altitudeOnly, bool editingSelection, bool pointMarkersOnly)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
+    BeginSettingsEdit(data, settings);
     data.altitudeOnly = altitudeOnly ? 1 : 0;
     data.editingSelection = editingSelection ? 1 : 0;
     data.pointMarkersOnly = pointMarkersOnly ? 1 : 0;
-    data.working = *settings;
     return RunModalDialog(kSpotHeightSettingsDialogId, SpotHeightSettingsDialogCallback, &data);
 }
 
 Int16 SpotHeightSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
                                        DGUserData userData, DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<SpotHeightDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<SpotHeightDialogData>(kHandlers, message, dialogId, item, userData,
+                                                  messageData);
 }

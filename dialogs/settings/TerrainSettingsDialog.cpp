@@ -110,8 +110,7 @@ void Init(void* data, Int16 dialogId)
     const TerrainSettingsHead& record = *dialog.settings;
     const ContourLineSettings& contour = dialog.contourWorking;
     const UInt16 general = TQ_StrGeneral;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemPlanLabel, general, kEntryPlan);
     for (Int16 item : {kItemShow2D, kItemShow3D})
         SetLocalizedItemText(dialogId, item, general, kEntryShowTriangles);
@@ -119,7 +118,6 @@ void Init(void* data, Int16 dialogId)
         SetLocalizedItemText(dialogId, item, general, kEntryHideTriangles);
     SetLocalizedItemText(dialogId, kItemModelLabel, TQ_StrDialogTexts, kEntryModel);
     SetLocalizedItemText(dialogId, kItemMorphologyLabel, TQ_StrDialogTexts, kEntryMorphology);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemLineType, APIUserControlType_TerrainLineType);
     RegisterUserControl(dialogId, kItemContourPenPicker, APIUserControlType_Pen);
@@ -316,10 +314,7 @@ void ReadBack(void* data, Int16 dialogId)
             dialog.changed[id] = 1;
         }
     }
-    if (TextsDiffer(w.name, record.name)) {
-        record.name = w.name;
-        dialog.changed[kName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, w.name, kName);
 
     ContourLineSettings& cw = dialog.contourWorking;
     ContourLineSettings& target = *dialog.contour;
@@ -445,8 +440,6 @@ bool RunTerrainSettingsDialog(TerrainDialogData& data, TerrainSettingsHead* sett
 Int16 TerrainSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                     DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<TerrainDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<TerrainDialogData>(kHandlers, message, dialogId, item, userData,
+                                               messageData);
 }

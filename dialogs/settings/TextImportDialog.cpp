@@ -1,6 +1,7 @@
 #include "dialogs/settings/TextImportDialog.h"
 
 #include "UC.h"
+#include "dialogs/settings/PenLayerItems.h"
 #include "dialogs/settings/TextImportPreview.h"
 #include "foundation/Localization.h"
 #include "import/text/TextFormatGuess.h"
@@ -40,6 +41,8 @@ constexpr Int32 kLayoutOfEntry[7] = {TextLayout_XYZ,           TextLayout_XYZCod
                                      TextLayout_CodeXYZ,       TextLayout_XYCodeComment,
                                      TextLayout_XYCommentCode, TextLayout_CodeXYZComment,
                                      TextLayout_XYZCodeComment};
+
+constexpr PenItems kPen = {kItemPen, kItemPenPicker};
 
 TextImportDialogData& Data(void* data)
 {
@@ -101,8 +104,7 @@ void Init(void* data, Int16 dialogId)
 
     PointSettings& points = reader.pointSettings;
     DGSetItemText(dialogId, kItemCodeName, points.name.ToUniString());
-    DGSetItemValLong(dialogId, kItemPen, UInt16(points.pen));
-    DGSetItemValLong(dialogId, kItemPenPicker, UInt16(points.pen));
+    SetPenItems(dialogId, kPen, UInt16(points.pen));
     DGSetItemValLong(dialogId, kItemLayer, points.layer);
     ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeFill, points);
 
@@ -189,21 +191,14 @@ void Change(void* data, Int16 dialogId, Int16 item)
             ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeCheck,
                               dialog.reader->pointSettings);
             break;
-        case kItemPen:
-            DGSetItemValLong(dialogId, kItemPenPicker, DGGetItemValLong(dialogId, kItemPen));
-            break;
         default:
+            FollowPenNumber(dialogId, item, {kPen});
             break;
     }
 }
 
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPenPicker)
-        DGSetItemValLong(dialogId, kItemPen, DGGetItemValLong(dialogId, kItemPenPicker));
-}
-
-const DialogHandlers kHandlers = {590, 612, Init, ReadBack, Click, Change, Track, nullptr};
+const DialogHandlers kHandlers = {590,    612, Init, ReadBack, Click, Change, PenItemsTrack<kPen>,
+                                  nullptr};
 
 }  // namespace
 

@@ -44,20 +44,16 @@ WallDialogData& Data(void* data)
     return *static_cast<WallDialogData*>(data);
 }
 
-void ShowLinePen(Int16 dialogId, Int32 pen)
-{
-    SetPenColorSample(dialogId, kItemFill, Int16(pen), kPenSampleLine);
-}
+constexpr LinePenItems kLinePen = {{kItemPen2D, kItemPen2DPicker}, kItemFill};
+constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
 
 void Init(void* data, Int16 dialogId)
 {
     const WallSettings& record = *Data(data).settings;
-    SetModeHeader(dialogId, kItemModeHeader);
-    SetDialogTitleAndButtons(dialogId, kTitleEntry);
+    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemWallLabel, TQ_StrDialogTexts, 14);
     SetLocalizedItemText(dialogId, kItem3DLabel, TQ_StrGeneral, 72);
     SetLocalizedItemText(dialogId, kItem2DLabel, TQ_StrGeneral, 73);
-    DGSetItemText(dialogId, kItemIdLabel, GS::UniString("ID:"));
 
     RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
     RegisterUserControl(dialogId, kItemMaterial, APIUserControlType_Material);
@@ -79,11 +75,8 @@ void Init(void* data, Int16 dialogId)
         radio = kItemRight;
     DGSetItemValLong(dialogId, radio, 1);
 
-    DGSetItemValLong(dialogId, kItemPen3D, UInt16(record.pen3D));
-    DGSetItemValLong(dialogId, kItemPen3DPicker, UInt16(record.pen3D));
-    DGSetItemValLong(dialogId, kItemPen2D, UInt16(record.pen2D));
-    DGSetItemValLong(dialogId, kItemPen2DPicker, UInt16(record.pen2D));
-    ShowLinePen(dialogId, record.pen2D);
+    SetPenItems(dialogId, kPen3D, UInt16(record.pen3D));
+    SetLinePenItems(dialogId, kLinePen, UInt16(record.pen2D));
     SetPenColorSample(dialogId, kItemFill, record.fillPen, kPenSampleFill);
     SetPenColorSample(dialogId, kItemFill, record.fillBackgroundPen, kPenSampleBackground);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
@@ -116,64 +109,44 @@ void ReadBack(void* data, Int16 dialogId)
 
     TakeFlaggedDouble(dialog, record.height, work.height, kFieldHeight);
     TakeFlaggedDouble(dialog, record.thickness, work.thickness, kFieldThickness);
-    if (TextsDiffer(record.position, work.position)) {
-        record.position = work.position;
-        dialog.changed[kFieldPosition] = 1;
-    }
+    TakeFlaggedText(dialog, record.position, work.position, kFieldPosition);
     for (const auto& s : kShorts) {
         if (record.GetShort(s.id) == work.GetShort(s.id)) continue;
         record.SetShort(s.id, Int16(work.GetShort(s.id)));
         dialog.changed[s.id] = 1;
     }
     TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
-    if (TextsDiffer(record.name, work.name)) {
-        record.name = work.name;
-        dialog.changed[kFieldName] = 1;
-    }
+    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)
 {
-    if (item == kItemPen3D) {
-        DGSetItemValLong(dialogId, kItemPen3DPicker, DGGetItemValLong(dialogId, kItemPen3D));
-    } else if (item == kItemPen2D) {
-        DGSetItemValLong(dialogId, kItemPen2DPicker, DGGetItemValLong(dialogId, kItemPen2D));
-        ShowLinePen(dialogId, DGGetItemValLong(dialogId, kItemPen2D));
-    }
-}
-
-void Track(void*, Int16 dialogId, Int16 item)
-{
-    if (item == kItemPen3DPicker) {
-        DGSetItemValLong(dialogId, kItemPen3D, DGGetItemValLong(dialogId, kItemPen3DPicker));
-    } else if (item == kItemPen2DPicker) {
-        const Int32 pen = DGGetItemValLong(dialogId, kItemPen2DPicker);
-        DGSetItemValLong(dialogId, kItemPen2D, pen);
-        ShowLinePen(dialogId, pen);
-    }
+    if (!FollowLinePenNumber(dialogId, item, kLinePen)) FollowPenNumber(dialogId, item, {kPen3D});
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen2D, kItemPen2DPicker, kItemLayer};
 
-const DialogHandlers kHandlers = {
-    390, 555, Init, ReadBack, PenLayerClick<WallDialogData, kPenLayer>, Change, Track, nullptr};
+const DialogHandlers kHandlers = {390,
+                                  555,
+                                  Init,
+                                  ReadBack,
+                                  PenLayerClick<WallDialogData, kPenLayer>,
+                                  Change,
+                                  LinePenItemsTrack<kLinePen, kPen3D>,
+                                  nullptr};
 
 }  // namespace
 
 bool RunWallSettingsDialog(WallDialogData& data, WallSettings* settings)
 {
     if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *settings;
+    BeginSettingsEdit(data, settings);
     return RunModalDialog(kWallSettingsDialogId, WallSettingsDialogCallback, &data);
 }
 
 Int16 WallSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                  DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<WallDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<WallDialogData>(kHandlers, message, dialogId, item, userData,
+                                            messageData);
 }

@@ -64,8 +64,6 @@ constexpr Int32 kUnsafeNameEntry = 58;
 constexpr UInt32 kMaxObjectNameLength = 30;
 constexpr const char* kNoField = "----";
 
-constexpr double kRadiansToDegrees = 57.29577951308232;
-
 constexpr GS_RGBColor kMatchedColor = {0, 65535, 0};
 constexpr GS_RGBColor kOtherTypeColor = {65535, 0, 0};
 constexpr GS_RGBColor kTypedColor = {0, 0, 0};

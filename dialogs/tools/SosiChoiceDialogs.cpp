@@ -125,16 +125,6 @@ void LocatorInit(CoordinateLocatorDialogData& data)
     DGSetItemValLong(id, kItemItalic, (style & 2) != 0 ? 1 : 0);
 }
 
-// The selected font's name; the record's own when nothing is selected.
-TQ_String SelectedFont(Int16 dialogId, const TQ_String& current)
-{
-    const Int16 selected = DGPopUpGetSelected(dialogId, kItemFont);
-    TQ_List<TQ_String> names;
-    CollectFontNames(names);
-    if (selected < 1 || selected > names.Count()) return current;
-    return names[selected - 1];
-}
-
 void LocatorReadBack(CoordinateLocatorDialogData& data)
 {
     const Int16 id = Int16(data.dialogId);
@@ -146,7 +136,7 @@ void LocatorReadBack(CoordinateLocatorDialogData& data)
     locator.fontSize = DGGetItemValDouble(id, kItemFontSize);
     locator.markerPen = Int16(DGGetItemValLong(id, kItemMarkerPen));
     locator.textPen = Int16(DGGetItemValLong(id, kItemTextPen));
-    locator.font = SelectedFont(id, locator.font);
+    locator.font = SelectedFont(id, kItemFont, locator.font);
     const Int32 style = (DGGetItemValLong(id, kItemBold) != 0 ? 1 : 0) |
                         (DGGetItemValLong(id, kItemItalic) != 0 ? 2 : 0);
     locator.style = TQ_String(kStyles[style]);

@@ -30,3 +30,34 @@ void DrawSosiCellSample(const DGListUpdateData* update, Int32 attributeIndex, In
     const ItemRect rect = {top, left, Int16(top + 16), Int16(left + width)};
     DrawAttributeSample(update, attributeIndex, attributeType, &rect);
 }
+
+void PlaceSosiPenEditors(Int16 dialogId, const SosiRowEditors& editors, const SOSIOType& type)
+{
+    const Int16 list = editors.list;
+    if (type.import != 0 && type.ownPen != 0) {
+        DGSetItemValLong(dialogId, editors.penEdit, type.pen);
+        DGSetItemValLong(dialogId, editors.penPicker, type.pen);
+        DGListSetDialItemOnTabField(dialogId, list, editors.tabPen, editors.penEdit);
+        DGListSetDialItemOnTabField(dialogId, list, editors.tabPenPicker, editors.penPicker);
+    } else {
+        DGListSetDialItemOnTabField(dialogId, list, editors.tabPen, 0);
+        DGListSetDialItemOnTabField(dialogId, list, editors.tabPenPicker, 0);
+    }
+}
+
+void PlaceSosiDistanceEditor(Int16 dialogId, const SosiRowEditors& editors, const SOSIOType& type)
+{
+    const Int16 list = editors.list;
+    if (type.import != 0 && type.ownDistance != 0) {
+        DGSetItemValDouble(dialogId, editors.distanceEdit, type.distance);
+        DGListSetDialItemOnTabField(dialogId, list, editors.tabDistance, editors.distanceEdit);
+    } else {
+        DGListSetDialItemOnTabField(dialogId, list, editors.tabDistance, 0);
+    }
+}
+
+void PlaceSosiRowEditors(Int16 dialogId, const SosiRowEditors& editors, const SOSIOType& type)
+{
+    PlaceSosiPenEditors(dialogId, editors, type);
+    PlaceSosiDistanceEditor(dialogId, editors, type);
+}

@@ -5,6 +5,7 @@
 #include "DG.h"
 #include "GSRoot.h"
 #include "foundation/TQ_String.h"
+#include "import/sosi/SosiObjectType.h"
 
 constexpr Int16 kSosiIconTicked = 32713;
 constexpr Int16 kSosiIconEmpty = 32714;
@@ -24,3 +25,20 @@ void SetSosiListTabs(Int16 dialogId, Int16 list, const Int16 (*tabs)[2], Int16 c
 // An attribute sample, width by 16 pixels, in the middle of the cell.
 void DrawSosiCellSample(const DGListUpdateData* update, Int32 attributeIndex, Int32 attributeType,
                         Int16 width);
+
+// The editors a type list places on the selected row's tab fields.
+struct SosiRowEditors {
+    Int16 list;
+    Int16 penEdit;
+    Int16 penPicker;
+    Int16 distanceEdit;
+    Int16 tabPen;
+    Int16 tabPenPicker;
+    Int16 tabDistance;
+};
+// The pen editors sit on a row that imports with its own pen, the distance
+// editor on one that imports with its own distance; elsewhere they are off.
+void PlaceSosiPenEditors(Int16 dialogId, const SosiRowEditors& editors, const SOSIOType& type);
+void PlaceSosiDistanceEditor(Int16 dialogId, const SosiRowEditors& editors, const SOSIOType& type);
+// Both.
+void PlaceSosiRowEditors(Int16 dialogId, const SosiRowEditors& editors, const SOSIOType& type);

@@ -123,21 +123,10 @@ void PlaceEditors(SosiTerrainImportDialogData& data, Int32 i)
     const Int16 id = Int16(data.dialogId);
     if (Selected(data) != i + 1) return;
     const SOSIOType& type = Shown(data)[i];
-    if (type.import != 0 && type.ownPen != 0) {
-        DGSetItemValLong(id, kItemPenEdit, type.pen);
-        DGSetItemValLong(id, kItemPenPicker, type.pen);
-        DGListSetDialItemOnTabField(id, kItemList, kTabPen, kItemPenEdit);
-        DGListSetDialItemOnTabField(id, kItemList, kTabPenPicker, kItemPenPicker);
-    } else {
-        DGListSetDialItemOnTabField(id, kItemList, kTabPen, 0);
-        DGListSetDialItemOnTabField(id, kItemList, kTabPenPicker, 0);
-    }
-    if (type.import != 0 && type.ownDistance != 0) {
-        DGSetItemValDouble(id, kItemDistanceEdit, type.distance);
-        DGListSetDialItemOnTabField(id, kItemList, kTabDistance, kItemDistanceEdit);
-    } else {
-        DGListSetDialItemOnTabField(id, kItemList, kTabDistance, 0);
-    }
+    PlaceSosiRowEditors(id,
+                        {kItemList, kItemPenEdit, kItemPenPicker, kItemDistanceEdit, kTabPen,
+                         kTabPenPicker, kTabDistance},
+                        type);
     if (type.import != 0 && type.line != 0 && type.ownLineType != 0) {
         DGSetItemValLong(id, kItemLineTypePicker, type.lineType);
         DGListSetDialItemOnTabField(id, kItemList, kTabLineTypePicker, kItemLineTypePicker);

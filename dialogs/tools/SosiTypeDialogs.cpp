@@ -157,33 +157,21 @@ void SOSIDlg::UpdateRowIcons(Int32 i)
     ShowValueControl(i);
 }
 
+constexpr SosiRowEditors kEditors = {kItemList, kItemPenEdit,  kItemPenPicker, kItemDistanceEdit,
+                                     kTabPen,   kTabPenPicker, kTabDistance};
+
 // The editors sit on the selected row only; a row without the flag takes
 // them off, so they never edit a row they do not belong to.
 void SOSIDlg::ShowPenControls(Int32 i)
 {
     if (DGListGetSelected(dialogId, kItemList) != i + 1) return;
-    const SOSIOType& type = rows[i];
-    if (type.import != 0 && type.ownPen != 0) {
-        DGSetItemValLong(dialogId, kItemPenEdit, type.pen);
-        DGSetItemValLong(dialogId, kItemPenPicker, type.pen);
-        DGListSetDialItemOnTabField(dialogId, kItemList, kTabPen, kItemPenEdit);
-        DGListSetDialItemOnTabField(dialogId, kItemList, kTabPenPicker, kItemPenPicker);
-    } else {
-        DGListSetDialItemOnTabField(dialogId, kItemList, kTabPen, 0);
-        DGListSetDialItemOnTabField(dialogId, kItemList, kTabPenPicker, 0);
-    }
+    PlaceSosiPenEditors(dialogId, kEditors, rows[i]);
 }
 
 void SOSIDlg::ShowValueControl(Int32 i)
 {
     if (DGListGetSelected(dialogId, kItemList) != i + 1) return;
-    const SOSIOType& type = rows[i];
-    if (type.import != 0 && type.ownDistance != 0) {
-        DGSetItemValDouble(dialogId, kItemDistanceEdit, type.distance);
-        DGListSetDialItemOnTabField(dialogId, kItemList, kTabDistance, kItemDistanceEdit);
-    } else {
-        DGListSetDialItemOnTabField(dialogId, kItemList, kTabDistance, 0);
-    }
+    PlaceSosiDistanceEditor(dialogId, kEditors, rows[i]);
 }
 
 void SOSIDlg::RemoveEditors()

@@ -337,15 +337,6 @@ void ReadItems(TreeDialogData& dialog, Int16 dialogId)
 }
 
 template <class Data>
-void TakeText(Data& dialog, TQ_String& field, const TQ_String& value, UInt16 id)
-{
-    if (TextsDiffer(field, value)) {
-        field = value;
-        dialog.changed[id] = 1;
-    }
-}
-
-template <class Data>
 void Take2D(Data& dialog, TreeSettings& r, const TreeSettings& w)
 {
     TakeFlagged(dialog, r.symbolType, w.symbolType, 8);
@@ -360,11 +351,11 @@ void Take2D(Data& dialog, TreeSettings& r, const TreeSettings& w)
     TakeFlagged(dialog, r.sun, w.sun, 17);
     TakeFlaggedDouble(dialog, r.shadowDirection, w.shadowDirection, 27);
     TakeFlagged(dialog, r.showText, w.showText, 18);
-    TakeText(dialog, r.text, w.text, 29);
+    TakeFlaggedText(dialog, r.text, w.text, 29);
     TakeFlaggedDouble(dialog, r.textSize, w.textSize, 28);
     TakeFlagged(dialog, r.textPen, w.textPen, 19);
     TakeFlagged(dialog, r.textPen2, w.textPen2, 20);
-    TakeText(dialog, r.font, w.font, 30);
+    TakeFlaggedText(dialog, r.font, w.font, 30);
 }
 
 void ReadBack(void* data, Int16 dialogId)
@@ -387,8 +378,8 @@ void ReadBack(void* data, Int16 dialogId)
     TakeFlagged(dialog, r.resolution, w.resolution, 21);
     TakeFlagged(dialog, r.trunkStyle, w.trunkStyle, 22);
     TakeFlagged(dialog, r.leafStyle, w.leafStyle, 23);
-    TakeText(dialog, r.customTrunk, w.customTrunk, 31);
-    TakeText(dialog, r.customLeaf, w.customLeaf, 32);
+    TakeFlaggedText(dialog, r.customTrunk, w.customTrunk, 31);
+    TakeFlaggedText(dialog, r.customLeaf, w.customLeaf, 32);
     Take2D(dialog, r, w);
 }
 
@@ -483,15 +474,6 @@ void Init2D(void* data, Int16 dialogId)
     FillFontPopup(dialogId, k2DFont, r.font);
 }
 
-TQ_String SelectedFont(Int16 dialogId, const TQ_String& current)
-{
-    const Int16 selected = DGPopUpGetSelected(dialogId, k2DFont);
-    TQ_List<TQ_String> names;
-    CollectFontNames(names);
-    if (selected < 1 || selected > names.Count()) return current;
-    return names[selected - 1];
-}
-
 void ReadBack2D(void* data, Int16 dialogId)
 {
     Tree2DDialogData& dialog = Data2D(data);
@@ -514,7 +496,7 @@ void ReadBack2D(void* data, Int16 dialogId)
     w.textSize = DGGetItemValDouble(dialogId, k2DTextSize);
     w.textPen = DGGetItemValLong(dialogId, k2DTextPicker);
     w.textPen2 = DGGetItemValLong(dialogId, k2DTextPen);
-    w.font = SelectedFont(dialogId, dialog.settings->font);
+    w.font = SelectedFont(dialogId, k2DFont, dialog.settings->font);
     Take2D(dialog, *dialog.settings, w);
 }
 
@@ -582,10 +564,8 @@ bool RunTree2DSettingsDialog(Tree2DDialogData& data)
 Int16 TreeSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                                  DGMessageData messageData)
 {
-    auto* data = reinterpret_cast<TreeDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return DispatchToRecord<TreeDialogData>(kHandlers, message, dialogId, item, userData,
+                                            messageData);
 }
 
 Int16 Tree2DSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "UC.h"
@@ -68,12 +69,7 @@ protected:
         reader.pointSettings.name = TQ_String("Grid");
         reader.pointSettings.counter = 12;
 
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Survey");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        surveyLayer = layer.header.index;
+        surveyLayer = CreateLayer("Survey");
     }
 
     std::string bytes;

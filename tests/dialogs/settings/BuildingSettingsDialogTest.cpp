@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimAttributes.h"
@@ -56,24 +57,17 @@ struct Opening {
     UInt8 fixed = 0, editing = 0, several = 0, noTerrain = 0;
 };
 
-class BuildingSettingsDialogTest : public HostTest {
+class BuildingSettingsDialogTest : public SettingsModeTest {
 protected:
-    BuildingSettingsDialogTest()
+    BuildingSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         record.SetDefaults();
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Houses");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        otherLayer = layer.header.index;
+        otherLayer = CreateLayer("Houses");
         host.Attrs().SetPen(1, 1, 0, 0);
         host.Attrs().SetPen(2, 0, 1, 0);
         host.Attrs().SetPen(19, 0, 0, 1);
         host.Attrs().SetPen(40, 0, 0, 1);
     }
-    ~BuildingSettingsDialogTest() override { gSettingsMode = 0; }
 
     bool Run(const Opening& o)
     {
@@ -328,15 +322,7 @@ TEST_F(BuildingSettingsDialogTest, OkUnchangedFlagsNothingAndCancelKeepsTheRecor
 
 TEST_F(BuildingSettingsDialogTest, OkNeedsAUsableLayer)
 {
-    host.Elements().SetLayerFlags(otherLayer, API_LayerFlag_Hidden);
-    const Int32 hidden = otherLayer;
-    host.UI().ExpectDialog(kBuildingSettingsDialogId, [hidden](sim::DialogDriver& d) {
-        d.Pick(kLayer, hidden);
-        d.Click(kOk);
-        EXPECT_FALSE(d.Closed());
-        d.Click(kCancel);
-    });
-    host.UI().ExpectAlert(2);  // the user leaves the layer hidden
+    ExpectHiddenLayerRefused(host, kBuildingSettingsDialogId, kLayer, otherLayer);
     EXPECT_FALSE(Run({0.0, 0.0}));
     EXPECT_EQ(record.layer, 1);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimAttributes.h"
@@ -64,22 +65,15 @@ PaintInfo Area(Int16 material, Int32 fill, Int16 pen, Int16 fillPen, Int16 backg
     return area;
 }
 
-class ColouredAreaDialogTest : public HostTest {
+class ColouredAreaDialogTest : public SettingsModeTest {
 protected:
-    ColouredAreaDialogTest()
+    ColouredAreaDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Paint");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        paintLayer = layer.header.index;
+        paintLayer = CreateLayer("Paint");
         host.Attrs().SetMaterial(5, "Grass", 0.0, 0.5, 0.0);
         host.Attrs().SetMaterial(7, "Gravel", 0.5, 0.5, 0.5);
         record.SetDefaults();
     }
-    ~ColouredAreaDialogTest() override { gSettingsMode = 0; }
 
     std::vector<int> Flags() const
     {

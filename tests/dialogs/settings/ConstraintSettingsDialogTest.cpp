@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -27,22 +28,15 @@ enum : Int16 {
     kLayer = 15,
 };
 
-class ConstraintSettingsDialogTest : public HostTest {
+class ConstraintSettingsDialogTest : public SettingsModeTest {
 protected:
-    ConstraintSettingsDialogTest()
+    ConstraintSettingsDialogTest() : SettingsModeTest(1)
     {
-        gSettingsMode = 1;
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Constraints");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        otherLayer = layer.header.index;
+        otherLayer = CreateLayer("Constraints");
         record.pen = 3;
         record.lineType = 1;
         record.layer = 1;
     }
-    ~ConstraintSettingsDialogTest() override { gSettingsMode = 0; }
 
     std::vector<int> Flags() const
     {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -57,12 +58,7 @@ protected:
     {
         gSettingsMode = 2;
         gAppData->gEditedElementCount = 0;
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Contours");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        contourLayer = layer.header.index;
+        contourLayer = CreateLayer("Contours");
         record.SetDefaults();
         record.minLevel = 105.0;
         record.maxLevel = 120.0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -65,19 +66,9 @@ protected:
         host.Elements().SetElementDefaults(text);
         EXPECT_TRUE(BuildFontList());
         record.SetDefaults(TQ_String("Times"));
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Sections");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        otherLayer = layer.header.index;
+        otherLayer = CreateLayer("Sections");
     }
     ~CrossSectionSettingsDialogTest() override { gSettingsMode = 0; }
-
-    std::vector<int> Flags(const CrossSectionDialogData& data) const
-    {
-        return std::vector<int>(data.changed, data.changed + kSectionFieldCount);
-    }
 
     SectionSettings record;
     Int32 otherLayer = 0;
@@ -167,7 +158,7 @@ TEST_F(CrossSectionSettingsDialogTest, OkTakesEveryItemBack)
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(record.GetShort(kPens[i].field), 30 + i);
     const int checks[] = {1, 0, 0, 1, 1};
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(record.GetShort(kChecks[i].field), checks[i]);
-    EXPECT_EQ(Flags(data), std::vector<int>(kSectionFieldCount, 1));
+    EXPECT_EQ(ChangeFlags(data), std::vector<int>(kSectionFieldCount, 1));
 }
 
 TEST_F(CrossSectionSettingsDialogTest, WhatCountsAsAChange)
@@ -199,7 +190,7 @@ TEST_F(CrossSectionSettingsDialogTest, WhatCountsAsAChange)
         });
         CrossSectionDialogData data;
         ASSERT_TRUE(RunCrossSectionSettingsDialog(data, &shown));
-        EXPECT_EQ(Flags(data), c.flags);
+        EXPECT_EQ(ChangeFlags(data), c.flags);
     }
 }
 
@@ -218,7 +209,7 @@ TEST_F(CrossSectionSettingsDialogTest, CancelAndAnUnusableLayerChangeNothing)
     host.UI().ExpectAlert(2);
     CrossSectionDialogData data;
     EXPECT_FALSE(RunCrossSectionSettingsDialog(data, &record));
-    EXPECT_EQ(Flags(data), std::vector<int>(kSectionFieldCount, 0));
+    EXPECT_EQ(ChangeFlags(data), std::vector<int>(kSectionFieldCount, 0));
     EXPECT_EQ(data.header.resultFlag, 0);
     EXPECT_EQ(record.textSize, 2.0);
     EXPECT_EQ(record.showPlan, 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "UC.h"
@@ -39,24 +40,12 @@ enum : Int16 {
     kId = 37,
 };
 
-class CurbSettingsDialogTest : public HostTest {
+class CurbSettingsDialogTest : public SettingsModeTest {
 protected:
-    CurbSettingsDialogTest()
+    CurbSettingsDialogTest() : SettingsModeTest(1)
     {
-        gSettingsMode = 1;
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Curbs");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        otherLayer = layer.header.index;
+        otherLayer = CreateLayer("Curbs");
         record.SetDefaults();
-    }
-    ~CurbSettingsDialogTest() override { gSettingsMode = 0; }
-
-    std::vector<int> Flags(const CurbDialogData& data) const
-    {
-        return std::vector<int>(data.changed, data.changed + kCurbFieldCount);
     }
 
     CurbSettings record;
@@ -99,7 +88,7 @@ TEST_F(CurbSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
     CurbDialogData data;
     EXPECT_FALSE(RunCurbSettingsDialog(data, &record));
     EXPECT_EQ(record.height, 0.2);
-    EXPECT_EQ(Flags(data), std::vector<int>(kCurbFieldCount, 0));
+    EXPECT_EQ(ChangeFlags(data), std::vector<int>(kCurbFieldCount, 0));
 }
 
 TEST_F(CurbSettingsDialogTest, ModeDecidesWhatCanBeSetButEverythingIsRead)
@@ -127,7 +116,7 @@ TEST_F(CurbSettingsDialogTest, ModeDecidesWhatCanBeSetButEverythingIsRead)
     EXPECT_EQ(record.height, 0.3);
     std::vector<int> want(kCurbFieldCount, 0);
     want[0] = want[6] = 1;
-    EXPECT_EQ(Flags(data), want);
+    EXPECT_EQ(ChangeFlags(data), want);
 }
 
 TEST_F(CurbSettingsDialogTest, EveryItemRoundTripsWithItsFlag)
@@ -163,7 +152,7 @@ TEST_F(CurbSettingsDialogTest, EveryItemRoundTripsWithItsFlag)
     EXPECT_EQ(record.resolution, 24);
     EXPECT_EQ(record.name.ToUniString().ToUtf8(), "KERB");
     EXPECT_EQ(record.layer, otherLayer);
-    EXPECT_EQ(Flags(data), std::vector<int>(kCurbFieldCount, 1));
+    EXPECT_EQ(ChangeFlags(data), std::vector<int>(kCurbFieldCount, 1));
 }
 
 }  // namespace

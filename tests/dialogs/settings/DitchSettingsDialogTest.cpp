@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "UC.h"
@@ -50,24 +51,12 @@ enum : Int16 {
     kId = 50,
 };
 
-class DitchSettingsDialogTest : public HostTest {
+class DitchSettingsDialogTest : public SettingsModeTest {
 protected:
-    DitchSettingsDialogTest()
+    DitchSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Ditches");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        otherLayer = layer.header.index;
+        otherLayer = CreateLayer("Ditches");
         record.SetDefaults();
-    }
-    ~DitchSettingsDialogTest() override { gSettingsMode = 0; }
-
-    std::vector<int> Flags(const DitchDialogData& data) const
-    {
-        return std::vector<int>(data.changed, data.changed + kDitchFieldCount);
     }
 
     DitchSettings record;
@@ -117,7 +106,7 @@ TEST_F(DitchSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
     DitchDialogData data;
     EXPECT_FALSE(RunDitchSettingsDialog(data, &record, true, false));
     EXPECT_EQ(record.depth, 1.0);
-    EXPECT_EQ(Flags(data), std::vector<int>(kDitchFieldCount, 0));
+    EXPECT_EQ(ChangeFlags(data), std::vector<int>(kDitchFieldCount, 0));
 }
 
 TEST_F(DitchSettingsDialogTest, TheDitchFollowsTheRoadOnlyWhenTheUserKeepsIt)
@@ -247,7 +236,7 @@ TEST_F(DitchSettingsDialogTest, EveryItemRoundTripsWithItsFlag)
     EXPECT_EQ(record.ownArcResolution, 0);
     std::vector<int> want(kDitchFieldCount, 1);
     for (int id : {0, 11, 12, 13}) want[size_t(id)] = 0;
-    EXPECT_EQ(Flags(data), want);
+    EXPECT_EQ(ChangeFlags(data), want);
 }
 
 }  // namespace

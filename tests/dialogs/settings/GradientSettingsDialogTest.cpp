@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "UC.h"
@@ -32,24 +33,12 @@ enum : Int16 {
     kId = 31,
 };
 
-class GradientSettingsDialogTest : public HostTest {
+class GradientSettingsDialogTest : public SettingsModeTest {
 protected:
-    GradientSettingsDialogTest()
+    GradientSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Markers");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        otherLayer = layer.header.index;
+        otherLayer = CreateLayer("Markers");
         record.SetDefaults();
-    }
-    ~GradientSettingsDialogTest() override { gSettingsMode = 0; }
-
-    std::vector<int> Flags(const GradientDialogData& data) const
-    {
-        return std::vector<int>(data.changed, data.changed + kGradientFieldCount);
     }
 
     GradientSettings record;
@@ -90,7 +79,7 @@ TEST_F(GradientSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
     GradientDialogData data;
     EXPECT_FALSE(RunGradientSettingsDialog(data, &record));
     EXPECT_EQ(record.fontSize, 3);
-    EXPECT_EQ(Flags(data), std::vector<int>(kGradientFieldCount, 0));
+    EXPECT_EQ(ChangeFlags(data), std::vector<int>(kGradientFieldCount, 0));
 }
 
 TEST_F(GradientSettingsDialogTest, EveryItemRoundTripsWithItsFlag)
@@ -124,7 +113,7 @@ TEST_F(GradientSettingsDialogTest, EveryItemRoundTripsWithItsFlag)
     // The hidden style keeps its value; direction and slope are never the
     // dialog's.
     EXPECT_EQ(record.gradientValue, 1);
-    EXPECT_EQ(Flags(data), (std::vector<int>{1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(ChangeFlags(data), (std::vector<int>{1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0}));
 
     // Back to degrees: entry 1 stores 0.
     host.UI().ExpectDialog(kGradientSettingsDialogId, [](sim::DialogDriver& d) {
@@ -135,7 +124,7 @@ TEST_F(GradientSettingsDialogTest, EveryItemRoundTripsWithItsFlag)
     GradientDialogData again;
     ASSERT_TRUE(RunGradientSettingsDialog(again, &record));
     EXPECT_EQ(record.formatUnit, 0);
-    EXPECT_EQ(Flags(again), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ChangeFlags(again), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
-#include "SimInterface.h"
 #include "HostFixture.h"
+#include "SimInterface.h"
 #include "UC.h"
 #include "shell/Globals.h"
 
@@ -41,20 +42,13 @@ std::string Utf8(const TQ_String& text)
     return text.ToUniString().ToUtf8();
 }
 
-class OutlineSettingsDialogTest : public HostTest {
+class OutlineSettingsDialogTest : public SettingsModeTest {
 protected:
-    OutlineSettingsDialogTest()
+    OutlineSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Outline");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        outlineLayer = layer.header.index;
+        outlineLayer = CreateLayer("Outline");
         record.SetDefaults();
     }
-    ~OutlineSettingsDialogTest() override { gSettingsMode = 0; }
 
     std::vector<int> Flags() const
     {

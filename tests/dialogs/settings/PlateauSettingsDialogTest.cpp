@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "UC.h"
@@ -41,15 +42,9 @@ enum : Int16 {
     kId = 44,
 };
 
-class PlateauSettingsDialogTest : public HostTest {
+class PlateauSettingsDialogTest : public SettingsModeTest {
 protected:
-    PlateauSettingsDialogTest()
-    {
-        gSettingsMode = 2;
-        record.SetDefaults();
-    }
-    ~PlateauSettingsDialogTest() override { gSettingsMode = 0; }
-
+    PlateauSettingsDialogTest() : SettingsModeTest(2) { record.SetDefaults(); }
     std::vector<int> Changed(const PlateauDialogData& data) const
     {
         std::vector<int> ids;

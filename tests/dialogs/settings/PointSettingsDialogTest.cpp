@@ -8,6 +8,7 @@
 #include <string>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -35,17 +36,11 @@ std::string Utf8(const TQ_String& text)
     return text.ToUniString().ToUtf8();
 }
 
-class PointSettingsDialogTest : public HostTest {
+class PointSettingsDialogTest : public SettingsModeTest {
 protected:
-    PointSettingsDialogTest()
+    PointSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Survey");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        surveyLayer = layer.header.index;
+        surveyLayer = CreateLayer("Survey");
 
         record.pen = 4;
         record.layer = 1;
@@ -54,7 +49,6 @@ protected:
         record.value = 12.5;
         record.text = TQ_String("north corner");
     }
-    ~PointSettingsDialogTest() override { gSettingsMode = 0; }
 
     void ExpectFlags(std::initializer_list<int> expected)
     {

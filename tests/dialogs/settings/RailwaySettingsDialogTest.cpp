@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -54,25 +55,13 @@ enum : Int16 {
     kLevelCrossing = 61,
 };
 
-class RailwaySettingsDialogTest : public HostTest {
+class RailwaySettingsDialogTest : public SettingsModeTest {
 protected:
-    RailwaySettingsDialogTest()
+    RailwaySettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         gAppData->generalSettings.SetDefaults();
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Railways");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        otherLayer = layer.header.index;
+        otherLayer = CreateLayer("Railways");
         record.SetDefaults();
-    }
-    ~RailwaySettingsDialogTest() override { gSettingsMode = 0; }
-
-    std::vector<int> Flags(const RailwayDialogData& data) const
-    {
-        return std::vector<int>(data.changed, data.changed + kRailwayFieldCount);
     }
 
     // As the railway commands fill it: the record's own gauge and tie
@@ -140,7 +129,7 @@ TEST_F(RailwaySettingsDialogTest, OpensWithTheRecord)
     RailwayDialogData data = Data(4.0, 2, true);
     const RailwaySettings before = record;
     EXPECT_FALSE(RunRailwaySettingsDialog(data, &record, true, false));
-    EXPECT_EQ(Flags(data), std::vector<int>(kRailwayFieldCount, 0));
+    EXPECT_EQ(ChangeFlags(data), std::vector<int>(kRailwayFieldCount, 0));
     EXPECT_EQ(record.doubleTrack, 1);
     EXPECT_EQ(record.trackGauge, before.trackGauge);
 }
@@ -178,7 +167,7 @@ TEST_F(RailwaySettingsDialogTest, WhatTheCallerLetsTheUserSet)
         });
         RailwayDialogData data = Data(c.widthEditable ? 4.0 : 0.1, 2, c.typeEditable);
         EXPECT_TRUE(RunRailwaySettingsDialog(data, &record, c.widthEditable, c.editing));
-        EXPECT_EQ(Flags(data), std::vector<int>(kRailwayFieldCount, 0));
+        EXPECT_EQ(ChangeFlags(data), std::vector<int>(kRailwayFieldCount, 0));
     }
 }
 
@@ -268,7 +257,7 @@ TEST_F(RailwaySettingsDialogTest, EveryItemRoundTripsWithItsFlag)
     // 3D pen and obstacle fields are never the dialog's.
     std::vector<int> want(kRailwayFieldCount, 1);
     for (int id : {12, 14, 15, 16, 17, 20, 22, 23}) want[size_t(id)] = 0;
-    EXPECT_EQ(Flags(data), want);
+    EXPECT_EQ(ChangeFlags(data), want);
 }
 
 TEST_F(RailwaySettingsDialogTest, LinkedMaterialsPenAndTypeRules)
@@ -303,15 +292,7 @@ TEST_F(RailwaySettingsDialogTest, LinkedMaterialsPenAndTypeRules)
 
 TEST_F(RailwaySettingsDialogTest, OkNeedsAUsableLayer)
 {
-    host.Elements().SetLayerFlags(otherLayer, API_LayerFlag_Hidden);
-    const Int32 hidden = otherLayer;
-    host.UI().ExpectDialog(kRailwaySettingsDialogId, [hidden](sim::DialogDriver& d) {
-        d.Pick(kLayer, hidden);
-        d.Click(kOk);
-        EXPECT_FALSE(d.Closed());
-        d.Click(kCancel);
-    });
-    host.UI().ExpectAlert(2);  // the user leaves the layer hidden
+    ExpectHiddenLayerRefused(host, kRailwaySettingsDialogId, kLayer, otherLayer);
     RailwayDialogData data = Data(4.0, 2, true);
     EXPECT_FALSE(RunRailwaySettingsDialog(data, &record, true, false));
     EXPECT_EQ(record.layer, 1);

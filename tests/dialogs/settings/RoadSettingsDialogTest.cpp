@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -48,28 +49,16 @@ enum : Int16 {
     kTypeLeft = 48,
 };
 
-class RoadSettingsDialogTest : public HostTest {
+class RoadSettingsDialogTest : public SettingsModeTest {
 protected:
-    RoadSettingsDialogTest()
+    RoadSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         gAppData->generalSettings.SetDefaults();
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Roads");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        otherLayer = layer.header.index;
+        otherLayer = CreateLayer("Roads");
         record.SetDefaults();
         // The two copies of each extension differ; the depth is shown.
         record.cutExtension = 5.0;
         record.fillExtension = 6.0;
-    }
-    ~RoadSettingsDialogTest() override { gSettingsMode = 0; }
-
-    std::vector<int> Flags(const RoadDialogData& data) const
-    {
-        return std::vector<int>(data.changed, data.changed + kRoadFieldCount);
     }
 
     RoadDialogData Data(double width, Int16 type, bool typeEditable)
@@ -207,7 +196,7 @@ TEST_F(RoadSettingsDialogTest, OkTakesEveryItemBack)
     EXPECT_EQ(record.name.ToUniString().ToUtf8(), "road");
     EXPECT_EQ(gAppData->generalSettings.roadDialogChoice, 3);
     // Every field the dialog shows is flagged; 12 to 15 are not its own.
-    EXPECT_EQ(Flags(data),
+    EXPECT_EQ(ChangeFlags(data),
               (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1}));
 }
 
@@ -220,7 +209,7 @@ TEST_F(RoadSettingsDialogTest, UnchangedItemsLeaveTheirFieldsAndFlags)
     ASSERT_TRUE(RunRoadSettingsDialog(data, &record, true, false));
     std::vector<int> want(kRoadFieldCount, 0);
     want[18] = want[19] = 1;
-    EXPECT_EQ(Flags(data), want);
+    EXPECT_EQ(ChangeFlags(data), want);
     EXPECT_EQ(record.cutExtension, 2.0);
     EXPECT_EQ(record.fillExtension, 2.0);
 }
@@ -268,7 +257,7 @@ TEST_F(RoadSettingsDialogTest, CancelChangesNothing)
     });
     RoadDialogData data = Data(6.0, 2, true);
     EXPECT_FALSE(RunRoadSettingsDialog(data, &record, true, false));
-    EXPECT_EQ(Flags(data), std::vector<int>(kRoadFieldCount, 0));
+    EXPECT_EQ(ChangeFlags(data), std::vector<int>(kRoadFieldCount, 0));
     EXPECT_EQ(data.header.resultFlag, 0);
     EXPECT_EQ(record.resolution, before.resolution);
     EXPECT_EQ(record.name.ToUniString().ToUtf8(), "ROAD");
@@ -278,15 +267,7 @@ TEST_F(RoadSettingsDialogTest, CancelChangesNothing)
 
 TEST_F(RoadSettingsDialogTest, OkNeedsAUsableLayer)
 {
-    host.Elements().SetLayerFlags(otherLayer, API_LayerFlag_Hidden);
-    const Int32 hidden = otherLayer;
-    host.UI().ExpectDialog(kRoadSettingsDialogId, [hidden](sim::DialogDriver& d) {
-        d.Pick(kLayer, hidden);
-        d.Click(kOk);
-        EXPECT_FALSE(d.Closed());
-        d.Click(kCancel);
-    });
-    host.UI().ExpectAlert(2);  // the user leaves the layer hidden
+    ExpectHiddenLayerRefused(host, kRoadSettingsDialogId, kLayer, otherLayer);
     RoadDialogData data = Data(6.0, 2, true);
     EXPECT_FALSE(RunRoadSettingsDialog(data, &record, true, false));
     EXPECT_EQ(record.layer, 1);

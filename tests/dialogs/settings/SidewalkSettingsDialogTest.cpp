@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -39,20 +40,10 @@ class SidewalkSettingsDialogTest : public HostTest {
 protected:
     SidewalkSettingsDialogTest()
     {
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Walks");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        otherLayer = layer.header.index;
+        otherLayer = CreateLayer("Walks");
         record.SetDefaults();
     }
     ~SidewalkSettingsDialogTest() override { gSettingsMode = 0; }
-
-    std::vector<int> Flags(const SidewalkDialogData& data) const
-    {
-        return std::vector<int>(data.changed, data.changed + kSidewalkFieldCount);
-    }
 
     SideWalkSettings record;
     Int32 otherLayer = 0;
@@ -135,7 +126,7 @@ TEST_F(SidewalkSettingsDialogTest, OkTakesEveryItemBack)
     EXPECT_EQ(record.layer, otherLayer);
     EXPECT_EQ(record.name.ToUniString().ToUtf8(), "sidewalk");
     EXPECT_EQ(record.leftSide, 1);
-    EXPECT_EQ(Flags(data), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(ChangeFlags(data), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
 }
 
 TEST_F(SidewalkSettingsDialogTest, UnchangedItemsLeaveTheirFieldsAndFlags)
@@ -147,7 +138,7 @@ TEST_F(SidewalkSettingsDialogTest, UnchangedItemsLeaveTheirFieldsAndFlags)
     });
     SidewalkDialogData data;
     ASSERT_TRUE(RunSidewalkSettingsDialog(data, &record));
-    EXPECT_EQ(Flags(data), std::vector<int>(kSidewalkFieldCount, 0));
+    EXPECT_EQ(ChangeFlags(data), std::vector<int>(kSidewalkFieldCount, 0));
     EXPECT_EQ(record.thickness, 0.15);
 }
 
@@ -190,7 +181,7 @@ TEST_F(SidewalkSettingsDialogTest, CancelAndAnUnusableLayerChangeNothing)
     host.UI().ExpectAlert(2);  // the user leaves the layer hidden
     SidewalkDialogData data;
     EXPECT_FALSE(RunSidewalkSettingsDialog(data, &record));
-    EXPECT_EQ(Flags(data), std::vector<int>(kSidewalkFieldCount, 0));
+    EXPECT_EQ(ChangeFlags(data), std::vector<int>(kSidewalkFieldCount, 0));
     EXPECT_EQ(data.header.resultFlag, 0);
     EXPECT_EQ(record.length2, before.length2);
     EXPECT_EQ(record.name.ToUniString().ToUtf8(), "SIDEWALK");

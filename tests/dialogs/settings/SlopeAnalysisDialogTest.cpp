@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -47,31 +48,17 @@ std::string Utf8(const TQ_String& text)
     return text.ToUniString().ToUtf8();
 }
 
-class SlopeAnalysisDialogTest : public HostTest {
+class SlopeAnalysisDialogTest : public SettingsModeTest {
 protected:
-    SlopeAnalysisDialogTest()
+    SlopeAnalysisDialogTest() : SettingsModeTest(1)
     {
-        gSettingsMode = 1;
-        for (const char* name : {"Arial", "Courier New", "Times"})
-            host.Elements().AddFont(name, 238);
-        EXPECT_TRUE(BuildFontList());
-        API_Element text;
-        std::memset(static_cast<void*>(&text), 0, sizeof text);
-        text.header.type = API_TextID;
-        text.text.charCode = 238;
-        host.Elements().SetElementDefaults(text);
+        SetUpTextFonts(host);
 
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Slopes");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        slopeLayer = layer.header.index;
+        slopeLayer = CreateLayer("Slopes");
 
         record.SetDefaults(TQ_String("Arial"));
         record.textA.AssignAnsi("Slopes");
     }
-    ~SlopeAnalysisDialogTest() override { gSettingsMode = 0; }
 
     std::vector<int> Flags() const
     {

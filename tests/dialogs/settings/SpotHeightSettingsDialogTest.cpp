@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "params/PlacedObjectParams.h"
@@ -33,16 +34,14 @@ enum : Int16 {
     kLayer = 39,
 };
 
-class SpotHeightSettingsDialogTest : public HostTest {
+class SpotHeightSettingsDialogTest : public SettingsModeTest {
 protected:
-    SpotHeightSettingsDialogTest()
+    SpotHeightSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         TQ_String font;
         GetDefaultFontName(font);
         record.SetDefaults(font);
     }
-    ~SpotHeightSettingsDialogTest() override { gSettingsMode = 0; }
 
     std::vector<int> Changed(const SpotHeightDialogData& data) const
     {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "UC.h"
@@ -44,11 +45,10 @@ enum : Int16 {
     kApply = 48,
 };
 
-class TerrainSettingsDialogTest : public HostTest {
+class TerrainSettingsDialogTest : public SettingsModeTest {
 protected:
-    TerrainSettingsDialogTest()
+    TerrainSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         record.SetDefaults();
         contour.SetDefaults();
         contour.useMeanLevel = 1;
@@ -58,7 +58,6 @@ protected:
         contour.meanLevel = 20;
         contour.minDepth = 10;
     }
-    ~TerrainSettingsDialogTest() override { gSettingsMode = 0; }
 
     bool Run(Int16 mode, double low = 100, double high = 130, UInt16 flag = 1)
     {

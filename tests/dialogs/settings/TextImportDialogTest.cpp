@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -102,12 +103,7 @@ protected:
               "P4;130;230;330;x\r\n"
               "P5;140;240;340;y\r\n")
     {
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Survey");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        surveyLayer = layer.header.index;
+        surveyLayer = CreateLayer("Survey");
 
         PointSettings& points = file.reader.pointSettings;
         points.pen = 4;
@@ -330,14 +326,7 @@ TEST_F(TextImportDialogTest, PreviewRowsNeverStaySelected)
 
 TEST_F(TextImportDialogTest, HiddenLayerKeepsTheDialogOpen)
 {
-    host.Elements().SetLayerFlags(surveyLayer, API_LayerFlag_Hidden);
-    host.UI().ExpectDialog(kTextImportDialogId, [&](sim::DialogDriver& d) {
-        d.Pick(kLayer, surveyLayer);
-        d.Click(kOk);
-        EXPECT_FALSE(d.Closed());
-        d.Click(kCancel);
-    });
-    host.UI().ExpectAlert(2);
+    ExpectHiddenLayerRefused(host, kTextImportDialogId, kLayer, surveyLayer);
     EXPECT_FALSE(RunTextImportDialog(data, reader));
     EXPECT_EQ(reader.pointSettings.layer, 1);
 }

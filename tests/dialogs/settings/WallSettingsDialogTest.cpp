@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimAttributes.h"
@@ -43,23 +44,16 @@ enum : Int16 {
 constexpr size_t kFillCode = 0, kBackgroundCode = 1, kLineCode = 2;
 const sim::Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
-class WallSettingsDialogTest : public HostTest {
+class WallSettingsDialogTest : public SettingsModeTest {
 protected:
-    WallSettingsDialogTest()
+    WallSettingsDialogTest() : SettingsModeTest(1)
     {
-        gSettingsMode = 1;
         record.SetDefaults();
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        std::strcpy(layer.header.name, "Walls");
-        EXPECT_EQ(HostCreateAttribute(&layer), NoError);
-        otherLayer = layer.header.index;
+        otherLayer = CreateLayer("Walls");
         host.Attrs().SetPen(1, 1, 0, 0);
         host.Attrs().SetPen(2, 0, 1, 0);
         host.Attrs().SetPen(19, 0, 0, 1);
     }
-    ~WallSettingsDialogTest() override { gSettingsMode = 0; }
 
     std::vector<int> Changed(const WallDialogData& data) const
     {
@@ -227,15 +221,7 @@ TEST_F(WallSettingsDialogTest, EveryItemGoesBackIntoItsField)
 
 TEST_F(WallSettingsDialogTest, OkNeedsAUsableLayer)
 {
-    host.Elements().SetLayerFlags(otherLayer, API_LayerFlag_Hidden);
-    const Int32 hidden = otherLayer;
-    host.UI().ExpectDialog(kWallSettingsDialogId, [hidden](sim::DialogDriver& d) {
-        d.Pick(kLayer, hidden);
-        d.Click(kOk);
-        EXPECT_FALSE(d.Closed());
-        d.Click(kCancel);
-    });
-    host.UI().ExpectAlert(2);
+    ExpectHiddenLayerRefused(host, kWallSettingsDialogId, kLayer, otherLayer);
     WallDialogData data;
     EXPECT_FALSE(RunWallSettingsDialog(data, &record));
     EXPECT_EQ(record.layer, 1);

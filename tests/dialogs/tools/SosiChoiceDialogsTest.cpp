@@ -9,6 +9,7 @@
 #include <string>
 
 #include "APIElements.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -42,14 +43,7 @@ class SosiChoiceDialogsTest : public HostTest {
 protected:
     SosiChoiceDialogsTest()
     {
-        for (const char* name : {"Arial", "Courier New", "Times"})
-            host.Elements().AddFont(name, 238);
-        EXPECT_TRUE(BuildFontList());
-        API_Element text;
-        std::memset(static_cast<void*>(&text), 0, sizeof text);
-        text.header.type = API_TextID;
-        text.text.charCode = 238;
-        host.Elements().SetElementDefaults(text);
+        SetUpTextFonts(host);
 
         locator.x = 900.0;
         locator.y = 800.0;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "params/AppData.h"
@@ -60,13 +61,6 @@ constexpr Int32 kEmpty = 32714;
 constexpr Int32 kGreyedTicked = 32715;
 constexpr Int32 kGreyedEmpty = 32716;
 
-std::string S(const TQ_String& text)
-{
-    std::string out;
-    for (UInt32 i = 0; i < text.Length(); ++i) out += char(text.Units()[i]);
-    return out;
-}
-
 SOSIOType Type(const char* name, UInt8 terrain, UInt8 import)
 {
     SOSIOType type;
@@ -93,21 +87,6 @@ protected:
         gAppData->generalSettings.sosiValue = 2;
     }
 
-    const sim::DialogRow& Row(const sim::DialogDriver& d, Int16 row) const
-    {
-        return d.Item(kList).rows[size_t(row - 1)];
-    }
-    Int32 Icon(const sim::DialogDriver& d, Int16 row, Int16 tab) const
-    {
-        return Row(d, row).icons.at(tab);
-    }
-    Int16 Placed(const sim::DialogDriver& d, Int16 tab) const
-    {
-        const auto& placed = d.Item(kList).placedItems;
-        auto found = placed.find(tab);
-        return found != placed.end() ? found->second : Int16(0);
-    }
-
     SOSIFileCls file;
     TQ_List<SOSIOType> memory;
     SosiTerrainImportDialogData data;
@@ -127,19 +106,19 @@ TEST_F(SosiTerrainImportDialogTest, OpensOnTheTerrainTypesWithTheFileAndSettings
         EXPECT_EQ(d.Text(kSkipHeights), "Skip HEIGHTS <= 0.0");
         EXPECT_EQ(d.Item(kList).tabFieldCount, 12);
         ASSERT_EQ(d.Item(kList).rows.size(), 2u);
-        EXPECT_EQ(Row(d, 1).texts.at(kTabName), "Hoydekurve");
-        EXPECT_EQ(Row(d, 2).texts.at(kTabName), "Terrengpunkt");
-        EXPECT_EQ(Row(d, 1).texts.at(kTabPen), "1");
+        EXPECT_EQ(ListRow(d, kList, 1).texts.at(kTabName), "Hoydekurve");
+        EXPECT_EQ(ListRow(d, kList, 2).texts.at(kTabName), "Terrengpunkt");
+        EXPECT_EQ(ListRow(d, kList, 1).texts.at(kTabPen), "1");
         // Without show-all every row is white.
-        EXPECT_EQ(Row(d, 1).background.red, 65535);
-        EXPECT_EQ(Row(d, 1).background.green, 65535);
+        EXPECT_EQ(ListRow(d, kList, 1).background.red, 65535);
+        EXPECT_EQ(ListRow(d, kList, 1).background.green, 65535);
         const Int32 imported[] = {kTicked, kEmpty, kEmpty, kGreyedTicked, kEmpty};
         const Int32 left[] = {kGreyedEmpty, kGreyedTicked, kGreyedTicked, kGreyedTicked,
                               kGreyedTicked};
         const Int16 tabs[] = {kTabImport, kTabLine, kTabOwnPen, kTabOwnLineType, kTabOwnDistance};
         for (int k = 0; k < 5; ++k) {
-            EXPECT_EQ(Icon(d, 1, tabs[k]), imported[k]) << tabs[k];
-            EXPECT_EQ(Icon(d, 2, tabs[k]), left[k]) << tabs[k];
+            EXPECT_EQ(ListIcon(d, kList, 1, tabs[k]), imported[k]) << tabs[k];
+            EXPECT_EQ(ListIcon(d, kList, 2, tabs[k]), left[k]) << tabs[k];
         }
         EXPECT_EQ(d.Real(kFilter), 0.5);
         EXPECT_EQ(d.Real(kLineFilter), 0.2);
@@ -169,22 +148,22 @@ TEST_F(SosiTerrainImportDialogTest, ShowAllColoursRowsAndMirrorsTerrainRowsIntoT
     host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [this](sim::DialogDriver& d) {
         d.Check(kShowAll, true);
         ASSERT_EQ(d.Item(kList).rows.size(), 4u);
-        EXPECT_EQ(Row(d, 1).background.green, 0);      // DekTeig, red
-        EXPECT_EQ(Row(d, 2).background.green, 60000);  // terrain, grey
-        EXPECT_EQ(Row(d, 3).background.green, 65535);  // white
-        d.ClickRow(kList, 3, kXImport);                // Vegkant
-        d.ClickRow(kList, 4, kXImport);                // Terrengpunkt
+        EXPECT_EQ(ListRow(d, kList, 1).background.green, 0);      // DekTeig, red
+        EXPECT_EQ(ListRow(d, kList, 2).background.green, 60000);  // terrain, grey
+        EXPECT_EQ(ListRow(d, kList, 3).background.green, 65535);  // white
+        d.ClickRow(kList, 3, kXImport);                           // Vegkant
+        d.ClickRow(kList, 4, kXImport);                           // Terrengpunkt
         d.ClickRow(kList, 4, kXOwnPen);
         d.Type(kPen, Int32(12));
         d.Check(kShowAll, false);
         ASSERT_EQ(d.Item(kList).rows.size(), 2u);
-        EXPECT_EQ(Icon(d, 2, kTabImport), kTicked);
-        EXPECT_EQ(Icon(d, 2, kTabOwnPen), kTicked);
-        EXPECT_EQ(Row(d, 2).texts.at(kTabPen), "12");
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabImport), kTicked);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabOwnPen), kTicked);
+        EXPECT_EQ(ListRow(d, kList, 2).texts.at(kTabPen), "12");
         // And back: an edit in the terrain list reaches the list of all types.
         d.ClickRow(kList, 1, kXLine);
         d.Check(kShowAll, true);
-        EXPECT_EQ(Icon(d, 2, kTabLine), kTicked);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabLine), kTicked);
         d.Check(kShowAll, false);
         d.Click(kOk);
     });
@@ -198,8 +177,8 @@ TEST_F(SosiTerrainImportDialogTest, ShowAllColoursRowsAndMirrorsTerrainRowsIntoT
     EXPECT_EQ(file.objectTypes[1].line, 1);
     // Only terrain types are remembered.
     ASSERT_EQ(memory.Count(), 2);
-    EXPECT_EQ(S(memory[0].name), "Hoydekurve");
-    EXPECT_EQ(S(memory[1].name), "Terrengpunkt");
+    EXPECT_EQ(Narrow(memory[0].name), "Hoydekurve");
+    EXPECT_EQ(Narrow(memory[1].name), "Terrengpunkt");
 
     // With show-all confirmed the other types keep their choice.
     ResetSosiTerrainImportDialogData(data);
@@ -237,12 +216,13 @@ TEST_F(SosiTerrainImportDialogTest, HeadersReachBothListsAndOnlyImportedRowsBeyo
     host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [this](sim::DialogDriver& d) {
         d.Click(kOwnPenAll);  // Hoydekurve alone is imported
         d.Click(kLineAll);
-        EXPECT_EQ(Icon(d, 1, kTabOwnPen), kTicked);
-        EXPECT_EQ(Icon(d, 2, kTabOwnPen), kGreyedTicked);
+        EXPECT_EQ(ListIcon(d, kList, 1, kTabOwnPen), kTicked);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabOwnPen), kGreyedTicked);
         // The import header reaches the rows not shown too.
         d.Click(kImportAll);
         d.Check(kShowAll, true);
-        for (Int16 row = 1; row <= 4; ++row) EXPECT_EQ(Icon(d, row, kTabImport), kTicked);
+        for (Int16 row = 1; row <= 4; ++row)
+            EXPECT_EQ(ListIcon(d, kList, row, kTabImport), kTicked);
         d.Click(kOwnDistanceAll);
         d.Click(kOwnLineTypeAll);
         d.Click(kOk);
@@ -264,32 +244,32 @@ TEST_F(SosiTerrainImportDialogTest, EditorsFollowTheSelectedRowAndLeaveRowsWitho
     host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [this](sim::DialogDriver& d) {
         d.ClickRow(kList, 1, kXOwnPen);
         d.ClickRow(kList, 1, kXOwnDistance);
-        EXPECT_EQ(Placed(d, kTabPen), kPen);
-        EXPECT_EQ(Placed(d, kTabPenPicker), kPenPicker);
-        EXPECT_EQ(Placed(d, kTabDistance), kDistance);
+        EXPECT_EQ(PlacedOnTab(d, kList, kTabPen), kPen);
+        EXPECT_EQ(PlacedOnTab(d, kList, kTabPenPicker), kPenPicker);
+        EXPECT_EQ(PlacedOnTab(d, kList, kTabDistance), kDistance);
         // The next row has neither: no editor may stay to write into it.
         d.SelectRow(kList, 2);
-        EXPECT_EQ(Placed(d, kTabPen), 0);
-        EXPECT_EQ(Placed(d, kTabDistance), 0);
+        EXPECT_EQ(PlacedOnTab(d, kList, kTabPen), 0);
+        EXPECT_EQ(PlacedOnTab(d, kList, kTabDistance), 0);
         EXPECT_FALSE(d.Visible(kPen));
         EXPECT_FALSE(d.Visible(kDistance));
         // Own line type on a row without the line flag: set, but no picker.
         d.ClickRow(kList, 2, kXOwnLineType);
-        EXPECT_EQ(Icon(d, 2, kTabOwnLineType), kGreyedTicked);
-        EXPECT_EQ(Placed(d, kTabLineTypePicker), 0);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabOwnLineType), kGreyedTicked);
+        EXPECT_EQ(PlacedOnTab(d, kList, kTabLineTypePicker), 0);
         d.ClickRow(kList, 2, kXLine);
-        EXPECT_EQ(Icon(d, 2, kTabOwnLineType), kTicked);
-        EXPECT_EQ(Placed(d, kTabLineTypePicker), kLineTypePicker);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabOwnLineType), kTicked);
+        EXPECT_EQ(PlacedOnTab(d, kList, kTabLineTypePicker), kLineTypePicker);
         d.Pick(kLineTypePicker, 5);
         d.SelectRow(kList, 1);
-        EXPECT_EQ(Placed(d, kTabLineTypePicker), 0);
-        EXPECT_EQ(Placed(d, kTabPen), kPen);
+        EXPECT_EQ(PlacedOnTab(d, kList, kTabLineTypePicker), 0);
+        EXPECT_EQ(PlacedOnTab(d, kList, kTabPen), kPen);
         d.Type(kPen, Int32(3));
         EXPECT_EQ(d.Value(kPenPicker), 3);
         d.Pick(kPenPicker, 4);
         EXPECT_EQ(d.Value(kPen), 4);
         d.Type(kDistance, 2.5);
-        EXPECT_EQ(Row(d, 1).texts.at(kTabPen), "4");
+        EXPECT_EQ(ListRow(d, kList, 1).texts.at(kTabPen), "4");
         d.Click(kOk);
     });
     EXPECT_TRUE(RunSosiTerrainImportDialog(data, &file, memory));
@@ -314,8 +294,8 @@ TEST_F(SosiTerrainImportDialogTest, DefaultsLeaveOwnPensAndLineTypesAlone)
         EXPECT_EQ(d.Value(kDefaultPenPicker), 20);
         d.Pick(kDefaultPenPicker, 21);
         EXPECT_EQ(d.Value(kDefaultPen), 21);
-        EXPECT_EQ(Row(d, 1).texts.at(kTabPen), "7");
-        EXPECT_EQ(Row(d, 2).texts.at(kTabPen), "21");
+        EXPECT_EQ(ListRow(d, kList, 1).texts.at(kTabPen), "7");
+        EXPECT_EQ(ListRow(d, kList, 2).texts.at(kTabPen), "21");
         d.Pick(kDefaultLineType, 6);
         d.Click(kGroupingIcon);
         EXPECT_EQ(d.Value(kGrouping), 1);
@@ -406,7 +386,7 @@ TEST_F(SosiTerrainImportDialogTest, ResizeMovesTheItemsAndShiftsTheColumnsAfterT
         d.Check(kShowAll, true);
         EXPECT_EQ(d.Item(kList).tabFields.at(4), std::make_pair(Int16(269), Int16(289)));
         d.ClickRow(kList, 2, kXOwnPen + 50);
-        EXPECT_EQ(Icon(d, 2, kTabOwnPen), kTicked);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabOwnPen), kTicked);
         d.Click(kCancel);
     });
     EXPECT_FALSE(RunSosiTerrainImportDialog(data, &file, memory));

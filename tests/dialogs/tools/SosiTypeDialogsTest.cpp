@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "params/AppData.h"
@@ -44,13 +45,6 @@ constexpr Int32 kTicked = 32713;
 constexpr Int32 kEmpty = 32714;
 constexpr Int32 kGreyed = 32716;
 
-std::string S(const TQ_String& text)
-{
-    std::string out;
-    for (UInt32 i = 0; i < text.Length(); ++i) out += char(text.Units()[i]);
-    return out;
-}
-
 SOSIOType Type(const char* name, UInt8 import, Int16 pen = 1)
 {
     SOSIOType type;
@@ -64,7 +58,7 @@ std::set<std::pair<std::string, std::string>> gWorksheets;
 
 Int32 FindWorksheet(const TQ_String& referenceId, const TQ_String& name)
 {
-    return gWorksheets.count({S(referenceId), S(name)}) != 0 ? 1 : 0;
+    return gWorksheets.count({Narrow(referenceId), Narrow(name)}) != 0 ? 1 : 0;
 }
 
 class SosiTypeDialogsTest : public HostTest {
@@ -80,21 +74,6 @@ protected:
         file.objectTypes.Insert(Type("dekteig", 0, 6), -1);
         gAppData->generalSettings.sosiPen = 9;
         gWorksheets.clear();
-    }
-
-    const sim::DialogRow& Row(const sim::DialogDriver& d, Int16 row) const
-    {
-        return d.Item(kList).rows[size_t(row - 1)];
-    }
-    Int32 Icon(const sim::DialogDriver& d, Int16 row, Int16 tab) const
-    {
-        return Row(d, row).icons.at(tab);
-    }
-    Int16 Placed(const sim::DialogDriver& d, Int16 tab) const
-    {
-        const auto& placed = d.Item(kList).placedItems;
-        auto found = placed.find(tab);
-        return found != placed.end() ? found->second : Int16(0);
     }
 
     SOSIFileCls file;
@@ -114,17 +93,17 @@ TEST_F(SosiTypeDialogsTest, OpensWithTheFileTypesIconsColoursAndSettings)
         ASSERT_EQ(d.Item(kList).rows.size(), 4u);
         EXPECT_EQ(d.Item(kList).rowHeight, 22);
         EXPECT_EQ(d.Item(kList).tabFieldCount, 8);
-        EXPECT_EQ(Row(d, 2).texts.at(kTabName), "Hoydekurve");
-        EXPECT_EQ(Row(d, 2).texts.at(kTabPen), "4");
+        EXPECT_EQ(ListRow(d, kList, 2).texts.at(kTabName), "Hoydekurve");
+        EXPECT_EQ(ListRow(d, kList, 2).texts.at(kTabPen), "4");
         // Imported rows show their own-pen and distance boxes; the others greyed.
-        EXPECT_EQ(Icon(d, 2, kTabImport), kTicked);
-        EXPECT_EQ(Icon(d, 2, kTabOwnPen), kEmpty);
-        EXPECT_EQ(Icon(d, 2, kTabOwnDistance), kEmpty);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabImport), kTicked);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabOwnPen), kEmpty);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabOwnDistance), kEmpty);
         for (Int16 tab : {kTabImport, kTabOwnPen, kTabOwnDistance})
-            EXPECT_EQ(Icon(d, 3, tab), kGreyed) << tab;
+            EXPECT_EQ(ListIcon(d, kList, 3, tab), kGreyed) << tab;
         // Only the exact name is red.
-        EXPECT_EQ(Row(d, 1).background.green, 0);
-        EXPECT_EQ(Row(d, 4).background.green, 65535);
+        EXPECT_EQ(ListRow(d, kList, 1).background.green, 0);
+        EXPECT_EQ(ListRow(d, kList, 4).background.green, 65535);
         EXPECT_EQ(d.Real(kFilter), 0.5);
         EXPECT_EQ(d.Real(kLineFilter), 0.2);
         EXPECT_EQ(d.Value(kDefaultPen), 9);
@@ -134,8 +113,8 @@ TEST_F(SosiTypeDialogsTest, OpensWithTheFileTypesIconsColoursAndSettings)
         // A row without the flag takes no editor; clicks in its columns do nothing.
         d.ClickRow(kList, 3, kXOwnPen);
         d.ClickRow(kList, 3, kXOwnDistance);
-        EXPECT_EQ(Icon(d, 3, kTabOwnPen), kGreyed);
-        EXPECT_EQ(Placed(d, kTabPen), 0);
+        EXPECT_EQ(ListIcon(d, kList, 3, kTabOwnPen), kGreyed);
+        EXPECT_EQ(PlacedOnTab(d, kList, kTabPen), 0);
         d.Type(kFilter, 2.0);
         d.Type(kDefaultPen, Int32(20));
         d.ClickRow(kList, 3, kXImport);
@@ -156,17 +135,19 @@ TEST_F(SosiTypeDialogsTest, HeadersToggleEveryRowOrOnlyTheImportedOnes)
     host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [this](sim::DialogDriver& d) {
         // The first import click imports every row, the second clears every row.
         d.Click(kImportAll);
-        for (Int16 row = 1; row <= 4; ++row) EXPECT_EQ(Icon(d, row, kTabImport), kTicked);
+        for (Int16 row = 1; row <= 4; ++row)
+            EXPECT_EQ(ListIcon(d, kList, row, kTabImport), kTicked);
         d.Click(kImportAllArrow);
-        for (Int16 row = 1; row <= 4; ++row) EXPECT_EQ(Icon(d, row, kTabImport), kGreyed);
+        for (Int16 row = 1; row <= 4; ++row)
+            EXPECT_EQ(ListIcon(d, kList, row, kTabImport), kGreyed);
         // Row 2 alone imported: the own-pen and distance headers reach only it.
         d.ClickRow(kList, 2, kXImport);
         d.Click(kOwnPenAll);
         d.Click(kOwnDistanceAll);
         EXPECT_EQ(d.Item(kList).selected, 0);
-        EXPECT_EQ(Icon(d, 2, kTabOwnPen), kTicked);
-        EXPECT_EQ(Icon(d, 2, kTabOwnDistance), kTicked);
-        EXPECT_EQ(Icon(d, 1, kTabOwnPen), kGreyed);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabOwnPen), kTicked);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabOwnDistance), kTicked);
+        EXPECT_EQ(ListIcon(d, kList, 1, kTabOwnPen), kGreyed);
         d.Click(kOk);
     });
     EXPECT_TRUE(dialog.RunModal(&file, memory));
@@ -183,22 +164,22 @@ TEST_F(SosiTypeDialogsTest, RowEditorsRoundTripIntoTheFileTheMemoryAndTheSetting
     SOSIGDLDlg dialog;
     host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [this](sim::DialogDriver& d) {
         d.ClickRow(kList, 2, kXOwnPen);
-        EXPECT_EQ(Icon(d, 2, kTabOwnPen), kTicked);
-        EXPECT_EQ(Placed(d, kTabPen), kPen);
-        EXPECT_EQ(Placed(d, 6), kPenPicker);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabOwnPen), kTicked);
+        EXPECT_EQ(PlacedOnTab(d, kList, kTabPen), kPen);
+        EXPECT_EQ(PlacedOnTab(d, kList, 6), kPenPicker);
         EXPECT_EQ(d.Value(kPen), 4);
         d.Type(kPen, Int32(7));
         EXPECT_EQ(d.Value(kPenPicker), 7);
-        EXPECT_EQ(Row(d, 2).texts.at(kTabPen), "7");
+        EXPECT_EQ(ListRow(d, kList, 2).texts.at(kTabPen), "7");
         d.Pick(kPenPicker, 11);
         EXPECT_EQ(d.Value(kPen), 11);
         d.ClickRow(kList, 2, kXOwnDistance);
-        EXPECT_EQ(Placed(d, 8), kDistance);
+        EXPECT_EQ(PlacedOnTab(d, kList, 8), kDistance);
         d.Type(kDistance, 2.5);
         // Selecting a row without its own pen or distance takes the editors off.
         d.SelectRow(kList, 1);
-        EXPECT_EQ(Placed(d, kTabPen), 0);
-        EXPECT_EQ(Placed(d, 8), 0);
+        EXPECT_EQ(PlacedOnTab(d, kList, kTabPen), 0);
+        EXPECT_EQ(PlacedOnTab(d, kList, 8), 0);
         EXPECT_FALSE(d.Visible(kPen));
         EXPECT_FALSE(d.Visible(kDistance));
         // The default pen reaches every row without its own pen, imported or not.
@@ -206,8 +187,8 @@ TEST_F(SosiTypeDialogsTest, RowEditorsRoundTripIntoTheFileTheMemoryAndTheSetting
         EXPECT_EQ(d.Value(kDefaultPenPicker), 30);
         d.Pick(kDefaultPenPicker, 31);
         EXPECT_EQ(d.Value(kDefaultPen), 31);
-        EXPECT_EQ(Row(d, 3).texts.at(kTabPen), "31");
-        EXPECT_EQ(Row(d, 2).texts.at(kTabPen), "11");
+        EXPECT_EQ(ListRow(d, kList, 3).texts.at(kTabPen), "31");
+        EXPECT_EQ(ListRow(d, kList, 2).texts.at(kTabPen), "11");
         // A click on the name leaves the flags alone.
         d.ClickRow(kList, 1, kXName);
         d.ClickRow(kList, 1, kXImport);
@@ -227,7 +208,7 @@ TEST_F(SosiTypeDialogsTest, RowEditorsRoundTripIntoTheFileTheMemoryAndTheSetting
     EXPECT_EQ(file.objectTypes[2].pen, 31);
     EXPECT_EQ(gAppData->generalSettings.sosiPen, 31);
     ASSERT_EQ(memory.Count(), 4);
-    EXPECT_EQ(S(memory[1].name), "Hoydekurve");
+    EXPECT_EQ(Narrow(memory[1].name), "Hoydekurve");
     EXPECT_EQ(memory[1].pen, 11);
 
     // The next batch starts from the remembered choices.
@@ -236,8 +217,8 @@ TEST_F(SosiTypeDialogsTest, RowEditorsRoundTripIntoTheFileTheMemoryAndTheSetting
     next.objectTypes.Insert(Type("Hoydekurve", 0, 1), -1);
     SOSIGDLDlg again;
     host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [this](sim::DialogDriver& d) {
-        EXPECT_EQ(Row(d, 1).texts.at(kTabPen), "11");
-        EXPECT_EQ(Icon(d, 1, kTabOwnDistance), kTicked);
+        EXPECT_EQ(ListRow(d, kList, 1).texts.at(kTabPen), "11");
+        EXPECT_EQ(ListIcon(d, kList, 1, kTabOwnDistance), kTicked);
         d.Click(kCancel);
     });
     EXPECT_FALSE(again.RunModal(&next, memory));
@@ -281,7 +262,7 @@ TEST_F(SosiTypeDialogsTest, WorksheetReferenceCountsItsTrailingNumberUpAsText)
         {"LV-99999999999999999999", "LV-100000000000000000000"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(S(NextWorksheetReferenceId(TQ_String(c.from))), c.to) << c.from;
+        EXPECT_EQ(Narrow(NextWorksheetReferenceId(TQ_String(c.from))), c.to) << c.from;
 }
 
 TEST_F(SosiTypeDialogsTest, WorksheetIdIsMadeUniqueAmongWorksheetsOfThatName)
@@ -316,7 +297,7 @@ TEST_F(SosiTypeDialogsTest, WorksheetIdIsMadeUniqueAmongWorksheetsOfThatName)
             d.Click(kCancel);
         });
         EXPECT_FALSE(dialog.RunModal(&file, memory)) << c.stored;
-        EXPECT_EQ(S(gAppData->generalSettings.worksheetId), c.stored);
+        EXPECT_EQ(Narrow(gAppData->generalSettings.worksheetId), c.stored);
     }
 }
 
@@ -340,10 +321,10 @@ TEST_F(SosiTypeDialogsTest, WorksheetOkAsksAddOrOverwriteForAnExistingWorksheet)
         if (c.answer != 0) host.UI().ExpectAlert(c.answer);
         EXPECT_TRUE(dialog.RunModal(&file, memory)) << c.answer;
         EXPECT_EQ(dialog.worksheet.addToExisting, c.add) << c.answer;
-        EXPECT_EQ(S(dialog.worksheet.referenceId), c.id);
-        EXPECT_EQ(S(dialog.worksheet.name), "Base");
-        EXPECT_EQ(S(gAppData->generalSettings.worksheetId), c.id);
-        EXPECT_EQ(S(gAppData->generalSettings.worksheetName), "Base");
+        EXPECT_EQ(Narrow(dialog.worksheet.referenceId), c.id);
+        EXPECT_EQ(Narrow(dialog.worksheet.name), "Base");
+        EXPECT_EQ(Narrow(gAppData->generalSettings.worksheetId), c.id);
+        EXPECT_EQ(Narrow(gAppData->generalSettings.worksheetName), "Base");
     }
     ASSERT_EQ(host.UI().Alerts().size(), 2u);
     EXPECT_EQ(host.UI().Alerts()[0].type, -2);
@@ -382,8 +363,8 @@ TEST_F(SosiTypeDialogsTest, WorksheetShownAsStoredOnImportAgainAndFixedForTheCur
         d.Click(kOk);
     });
     EXPECT_TRUE(current.RunModal(&file, memory));
-    EXPECT_EQ(S(current.worksheet.referenceId), "W-3");
-    EXPECT_EQ(S(gAppData->generalSettings.worksheetId), "");
+    EXPECT_EQ(Narrow(current.worksheet.referenceId), "W-3");
+    EXPECT_EQ(Narrow(gAppData->generalSettings.worksheetId), "");
 }
 
 TEST_F(SosiTypeDialogsTest, ResizeMovesTheItemsAndShiftsTheColumnsAfterTheName)
@@ -415,7 +396,7 @@ TEST_F(SosiTypeDialogsTest, ResizeMovesTheItemsAndShiftsTheColumnsAfterTheName)
         EXPECT_EQ(tabs.at(8), std::make_pair(Int16(362), Int16(422)));
         // Clicks find the columns where they went.
         d.ClickRow(kList, 2, kXOwnPen + 40);
-        EXPECT_EQ(Icon(d, 2, kTabOwnPen), kTicked);
+        EXPECT_EQ(ListIcon(d, kList, 2, kTabOwnPen), kTicked);
         d.Click(kCancel);
     });
     EXPECT_FALSE(dialog.RunModal(&file, memory));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
 #include "SimDialog.h"
@@ -40,11 +41,10 @@ enum : Int16 {
     kLayer = 59,
 };
 
-class TreeSettingsDialogTest : public HostTest {
+class TreeSettingsDialogTest : public SettingsModeTest {
 protected:
-    TreeSettingsDialogTest()
+    TreeSettingsDialogTest() : SettingsModeTest(2)
     {
-        gSettingsMode = 2;
         r.branches = r.branches2 = 5;
         r.levels = r.levels2 = 3;
         r.trunkMaterial = 12;
@@ -69,7 +69,6 @@ protected:
         r.customTrunk.AssignAnsi("");
         r.customLeaf.AssignAnsi("");
     }
-    ~TreeSettingsDialogTest() override { gSettingsMode = 0; }
 
     std::vector<int> Changed() const
     {

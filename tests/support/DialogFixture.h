@@ -1,0 +1,47 @@
+// Steps the dialog tests share.
+#pragma once
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "GSRoot.h"
+#include "HostFixture.h"
+#include "HostSim.h"
+#include "SimDialog.h"
+#include "dialogs/settings/DialogFramework.h"
+#include "foundation/TQ_String.h"
+
+// A dialog test in one settings mode (gSettingsMode), cleared after it.
+class SettingsModeTest : public HostTest {
+protected:
+    explicit SettingsModeTest(Int16 mode) { gSettingsMode = mode; }
+    ~SettingsModeTest() override { gSettingsMode = 0; }
+};
+
+// Creates a layer of that name in the simulated host; its index.
+Int32 CreateLayer(const char* name);
+
+// The dialog-data record's change flags, in field order.
+template <class Data>
+std::vector<int> ChangeFlags(const Data& data)
+{
+    return std::vector<int>(std::begin(data.changed), std::end(data.changed));
+}
+
+// Hides the layer; the user picks it and clicks OK, which leaves the dialog
+// open, refuses to show the layer in the alert, and cancels.
+void ExpectHiddenLayerRefused(sim::HostSim& host, Int32 dialogId, Int16 layerItem, Int32 layer);
+
+// A text of ASCII characters as a narrow string.
+std::string Narrow(const TQ_String& text);
+
+// A list item's row (from 1), that row's icon in a tab field, and the item
+// placed over a tab field (0 when none).
+const sim::DialogRow& ListRow(const sim::DialogDriver& d, Int16 list, Int16 row);
+Int32 ListIcon(const sim::DialogDriver& d, Int16 list, Int16 row, Int16 tab);
+Int16 PlacedOnTab(const sim::DialogDriver& d, Int16 list, Int16 tab);
+
+// Fonts Arial, Courier New and Times in character set 238, the font list
+// built from them, and the text tool writing in that set.
+void SetUpTextFonts(sim::HostSim& host);
