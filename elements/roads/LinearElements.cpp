@@ -6,9 +6,12 @@
 #include "APIParams.h"
 #include "GSArray.h"
 #include "dialogs/settings/DialogFramework.h"
+#include "elements/roads/RoadGeometry.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
+#include "params/ArrayTransfers.h"
+#include "params/ElementLPs.h"
 #include "params/PlacedObjectParams.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
@@ -88,4 +91,129 @@ bool RewriteObjectParams(API_Element& object, const API_Element& mask, const TQ_
     }
     DisposeElementMemo(memo);
     return done;
+}
+
+namespace {
+
+enum : Int32 {
+    kParamIdTerrain = 6,
+    kParamOperator = 7,
+};
+
+bool PlaceSetMember(BaseRSWCls& owner, TQ_List<API_Coord3D>& leftEdge,
+                    TQ_List<API_Coord3D>& rightEdge, BaseIDLP& view,
+                    const CutFillResultPlacement& placement, API_Element& object,
+                    OperatorObjectDefaults& defaults, Int32 layer, const char* operatorName)
+{
+    object.header.layer = layer;
+    view.Bind(defaults.memo.params);
+    TQ_String name(operatorName);
+    Int32 idTerrain = owner.terrainElement.header.guid == APINULLGuid ? -1 : 0;
+    const bool written = TransferLeftPerimeter(view, owner.edgePointsA, 1) &&
+                         TransferRightPerimeter(view, owner.edgePointsB, 1) &&
+                         TransferRoadLeftEdge(view, leftEdge, 1) &&
+                         TransferRoadRightEdge(view, rightEdge, 1) &&
+                         view.AccessString(name, kParamOperator, 1) &&
+                         view.AccessLong(idTerrain, kParamIdTerrain, 1) && placement.writeOwn() &&
+                         SetOriginalMeshLevel(view, owner.terrainElement.mesh.level,
+                                              owner.terrainElement.header.story, 1) &&
+                         view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0 &&
+                         WriteMeshParams(owner, view, Int16(placement.kind));
+    view.SetUnbound();
+    if (!written) return false;
+    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) return false;
+    HostAttachElementObserver(object.header.guid, 0);
+    return true;
+}
+
+bool TagSetMembers(const CutFillResultPlacement& placement, const API_Element& cut,
+                   const API_Element& fill, const API_Element& result, const API_Element& terrain,
+                   const TQ_String& resultText)
+{
+    ElementTag tag;
+    tag.Clear();
+    tag.resultRef = resultText;
+    tag.fillRef = GuidToTQString(fill.header.guid);
+    tag.cutRef = GuidToTQString(cut.header.guid);
+    tag.terrainRef = GuidToTQString(terrain.header.guid);
+    tag.*placement.resultCopy = resultText;
+    for (const API_Element* object : {&cut, &fill, &result})
+        if (!tag.Write(placement.kind, *object)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool PlaceCutFillResult(BaseRSWCls& owner, TQ_List<API_Coord3D>& leftEdge,
+                        TQ_List<API_Coord3D>& rightEdge, BaseIDLP& view,
+                        const CutFillResultPlacement& placement)
+{
+    API_Element object;
+    std::memset(&object, 0, sizeof object);
+    object.header.type = API_ObjectID;
+    object.header.variation = 0;
+    OperatorObjectDefaults defaults;
+    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
+    API_AddParType** params = nullptr;
+    Int32 libPartIndex = placement.libPartIndex;
+    if (!GetLibPartParams(libPartIndex, &params, nullptr, nullptr, nullptr)) return false;
+    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
+    defaults.memo.params = params;
+
+    const OpenOperatorLayer operatorLayer;
+    object.object.libPartIndex = placement.libPartIndex;
+    object.object.pen = placement.pen;
+    if (!SetMemoInfoText(defaults.memo, placement.infoText)) return false;
+
+    ReversePoints(owner.edgePointsB);
+    if (owner.edgePointsA.Count() == 0) return false;
+    const API_Coord origin{owner.edgePointsA[0].x, owner.edgePointsA[0].y};
+    owner.BaseRSWCls::ShiftByOffset(origin);
+    for (TQ_List<API_Coord3D>* edge : {&leftEdge, &rightEdge}) {
+        for (Int32 i = 0; i < edge->Count(); ++i) {
+            (*edge)[i].x -= origin.x;
+            (*edge)[i].y -= origin.y;
+        }
+    }
+
+    const Int16 story = owner.terrainElement.header.story;
+    const double storyLevel = GetStoryLevel(story);
+    if (storyLevel == kNoStoryLevel) return false;
+    object.header.story = story;
+    object.object.position = origin;
+    object.object.level = 0.0 - storyLevel;  // +0 on a story at 0
+    API_Element cut = object;
+    API_Element fill = object;
+    API_Element result = object;
+
+    gOwnElementCreation = true;
+    const auto place = [&](API_Element& member, Int32 layer, const char* operatorName) {
+        return PlaceSetMember(owner, leftEdge, rightEdge, view, placement, member, defaults, layer,
+                              operatorName);
+    };
+    if (!place(cut, operatorLayer.index, "cut")) {
+        gOwnElementCreation = false;
+        return false;
+    }
+    if (!place(fill, operatorLayer.index, "fill")) {
+        gOwnElementCreation = false;
+        DeletePlacedObject(cut);
+        return false;
+    }
+    if (!place(result, placement.resultLayer, "result")) {
+        gOwnElementCreation = false;
+        DeletePlacedObject(cut);
+        DeletePlacedObject(fill);
+        return false;
+    }
+
+    const API_Guid resultGuid = result.header.guid;
+    const TQ_String resultText = GuidToTQString(resultGuid);
+    for (const API_Element* placed : {&cut, &fill, &result})
+        if (!WriteOperatorIdParams(owner, *placed, resultGuid, cut.header.guid, fill.header.guid,
+                                   Int16(placement.kind)))
+            return false;
+    if (!TagSetMembers(placement, cut, fill, result, owner.terrainElement, resultText))
+        return false;
+    return LinkCutAndFillToTerrain(owner, cut.header.guid, fill.header.guid);
 }

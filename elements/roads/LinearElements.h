@@ -1,5 +1,6 @@
-// What the railway, ditch, gradient marker and curb commands share: the
-// undo step's name, the object record with the part's defaults, and the
+// What the road, railway, ditch, gradient marker and curb commands share: the
+// undo step's name, the object record with the part's defaults, the
+// placing of a cut, fill and result set, and the
 // editing of selected objects (floor plan, dialog, one undoable rewrite,
 // back to 3D).
 #pragma once
@@ -10,7 +11,11 @@
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
+#include "params/ElementTag.h"
+#include "terrain/BaseCls.h"
 #include "terrain/OperatorObjects.h"
+
+class BaseIDLP;
 
 GS::UniString LinearUndoName();
 
@@ -38,3 +43,27 @@ Int32 EditSelectedLinearObjects(const TQ_List<API_Element>& selected,
 // when write is set, writes memo and record back with the mask.
 bool RewriteObjectParams(API_Element& object, const API_Element& mask, const TQ_String& infoText,
                          const std::function<bool(API_AddParType** params)>& transfer);
+
+// What a kind placing a cut, a fill and a result object (road, railway)
+// brings to the placement.
+struct CutFillResultPlacement {
+    Int32 libPartIndex = -1;
+    TQ_String infoText;
+    Int16 pen = 0;
+    Int32 resultLayer = 1;
+    TagKind kind = TagKind::Road;
+    // The tag's reference that names the result once more.
+    TQ_String ElementTag::*resultCopy = nullptr;
+    // The parameters of the kind's own, written between the terrain
+    // reference and the mesh level into the view bound by the placement.
+    std::function<bool()> writeOwn;
+};
+
+// Places the cut and fill objects on the operator layer and the result on
+// its own, at the first point of edge A (the owner and its edges are shifted
+// there; edge B is turned round first), then writes their identifiers, tags
+// them and links cut and fill to the terrain. A failed placement deletes
+// what was placed before it. view is the kind's parameter view.
+bool PlaceCutFillResult(BaseRSWCls& owner, TQ_List<API_Coord3D>& leftEdge,
+                        TQ_List<API_Coord3D>& rightEdge, BaseIDLP& view,
+                        const CutFillResultPlacement& placement);

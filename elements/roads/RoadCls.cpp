@@ -152,17 +152,6 @@ bool SetRoadEdgeHeights(RoadCls& road)
     return true;
 }
 
-void ShiftRoadToOrigin(RoadCls& road, const API_Coord& origin)
-{
-    road.BaseRSWCls::ShiftByOffset(origin);
-    for (TQ_List<API_Coord3D>* edge : {&road.leftEdge, &road.rightEdge}) {
-        for (Int32 i = 0; i < edge->Count(); ++i) {
-            (*edge)[i].x -= origin.x;
-            (*edge)[i].y -= origin.y;
-        }
-    }
-}
-
 Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead, const API_Element& terrain)
 {
     const StageClock clock;
