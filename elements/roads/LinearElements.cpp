@@ -217,3 +217,89 @@ bool PlaceCutFillResult(BaseRSWCls& owner, TQ_List<API_Coord3D>& leftEdge,
         return false;
     return LinkCutAndFillToTerrain(owner, cut.header.guid, fill.header.guid);
 }
+
+namespace {
+
+bool ChangeDatabase(Int32 windowType)
+{
+    API_DatabaseInfo database;
+    std::memset(&database, 0, sizeof database);
+    database.typeID = windowType;
+    return HostDatabase(APIDb_ChangeDatabase, &database) == NoError;
+}
+
+}  // namespace
+
+Int32 EditSelectedRoadObjects(const std::function<bool()>& readFirst,
+                              const std::function<bool()>& askSettings,
+                              const std::function<bool()>& rewrite)
+{
+    const bool started3D = IsCurrentWindow3D();
+    HostDeselectAll();
+    if (started3D) {
+        if (!ChangeDatabase(APIWind_FloorPlan)) return 0;
+        HostDeselectAll();
+    }
+    if (!readFirst()) {
+        if (started3D) ChangeDatabase(APIWind_3DModel);
+        return TQ_ErrObject;
+    }
+    gSettingsMode = SettingsMode::Edit;
+    if (!askSettings()) {
+        SwitchTo3DAndRebuild(started3D, true, 0);
+        return 0;
+    }
+    bool rewritten = false;
+    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+        rewritten = rewrite();
+        return NoError;
+    });
+    SwitchTo3DAndRebuild(started3D, rewritten, 0);
+    return rewritten ? 0 : TQ_ErrObject;
+}
+
+bool ReadFirstObjectParams(const TQ_List<API_Element>& selected,
+                           const std::function<bool(API_AddParType** params)>& read)
+{
+    if (selected.Count() == 0) return false;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    bool done = HostGetElementMemo(selected[0].header.guid, &memo, APIMemoMask_Params) == NoError;
+    if (done) done = read(memo.params);
+    DisposeElementMemo(memo);
+    return done;
+}
+
+API_Element LayerPenMask(bool layer, bool pen)
+{
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    if (layer) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    if (pen) std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
+    return mask;
+}
+
+bool RewriteSelectedMemos(TQ_List<API_Element>& selected, const API_Element& mask, Int32 layer,
+                          const Int16* pen,
+                          const std::function<bool(API_ElementMemo& memo)>& transfer,
+                          const TagKind* syncKind)
+{
+    for (Int32 i = 0; i < selected.Count(); ++i) {
+        API_Element object = selected[i];
+        object.header.layer = layer;
+        if (pen != nullptr) object.object.pen = *pen;
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        bool done = GetElementMemo(&memo, object) == NoError && transfer(memo);
+        if (done) {
+            GS::Array<API_Guid> one;
+            one.Push(object.header.guid);
+            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
+        }
+        DisposeElementMemo(memo);
+        if (!done) return false;
+        selected[i] = object;
+        if (syncKind != nullptr && !SyncLinkedResultObjects(object, *syncKind, true)) return false;
+    }
+    return true;
+}

@@ -67,3 +67,29 @@ struct CutFillResultPlacement {
 bool PlaceCutFillResult(BaseRSWCls& owner, TQ_List<API_Coord3D>& leftEdge,
                         TQ_List<API_Coord3D>& rightEdge, BaseIDLP& view,
                         const CutFillResultPlacement& placement);
+
+// Edits the selected road, sidewalk or section objects: from the 3D window
+// the floor plan becomes the database for the edit and the 3D window comes
+// back after it. readFirst fills the working record (43 when it cannot),
+// askSettings shows the dialog (false when cancelled), rewrite writes the
+// flagged fields in one undoable step (43 when it fails).
+Int32 EditSelectedRoadObjects(const std::function<bool()>& readFirst,
+                              const std::function<bool()>& askSettings,
+                              const std::function<bool()>& rewrite);
+
+// Hands the parameters of the first selected object to read; false when
+// there is none or its memo cannot be had.
+bool ReadFirstObjectParams(const TQ_List<API_Element>& selected,
+                           const std::function<bool(API_AddParType** params)>& read);
+
+// A change mask with the layer and the object's pen as asked.
+API_Element LayerPenMask(bool layer, bool pen);
+
+// Gives each selected object the layer (and the pen, when one is given),
+// hands its memo to transfer and writes record and memo back with the mask;
+// the selection then holds the rewritten records and, with a sync kind, the
+// partners of each follow it. The first failure stops.
+bool RewriteSelectedMemos(TQ_List<API_Element>& selected, const API_Element& mask, Int32 layer,
+                          const Int16* pen,
+                          const std::function<bool(API_ElementMemo& memo)>& transfer,
+                          const TagKind* syncKind);

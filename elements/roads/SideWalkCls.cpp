@@ -1,4 +1,5 @@
 #include "elements/roads/SideWalkCls.h"
+#include "elements/roads/LinearElements.h"
 
 #include <cmath>
 #include <cstring>
@@ -41,11 +42,6 @@ enum : UInt16 { kFlagLayer = 0, kFlagName = 1, kFlagWidth = 6, kFlagThickness = 
 constexpr Int16 kSideWalkKind = Int16(TagKind::Sidewalk);
 constexpr UInt16 kGeneralSideWalkWidth = 4;
 
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
 bool FindSideWalkPart(SideWalkCls& sideWalk)
 {
     const bool found = FindLibPartOrAskFolder(TQ_String("LV_SIDEWALK"), &gSideWalkLibPartIndex,
@@ -71,14 +67,6 @@ bool AskSettings(SideWalkCls& sideWalk, bool forPolyline)
     gAppData->sideWalkSettings = sideWalk.settings;
     gAppData->SetDouble(SettingsGroup::General, kGeneralSideWalkWidth, sideWalk.settings.length2);
     return true;
-}
-
-bool ChangeDatabase(Int32 windowType)
-{
-    API_DatabaseInfo database;
-    std::memset(&database, 0, sizeof database);
-    database.typeID = windowType;
-    return HostDatabase(APIDb_ChangeDatabase, &database) == NoError;
 }
 
 bool PlaceSideWalkObject(SideWalkCls& sideWalk, API_Element& object,
@@ -280,7 +268,7 @@ Int32 SideWalkCls::CreateAlongPolyline(const API_Elem_Head& pathHead, const API_
     if (!BuildOffsetOutline(*this)) return TQ_ErrObject;
 
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
         failed = !CreateHatchFromPrims(terrainElement.header.story) || !SplitPrimsAtSides() ||
                  !HeightsNew(*this).ok || !BuildSideWalkObjects(*this);
         return NoError;
@@ -299,7 +287,7 @@ Int32 SideWalkCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Eleme
     if (!AskSettings(*this, false)) return 0;
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides() || !SetSideFromFill()) return 0;
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
         failed = !HeightsNew(*this).ok || !BuildSideWalkObjects(*this);
         return NoError;
     });
@@ -319,19 +307,15 @@ void SideWalkCls::EditDefaultSettings()
 bool ReadFirstSideWalkSettings(SideWalkCls& sideWalk, const TQ_List<API_Element>& selected)
 {
     sideWalk.settings.Clear();
-    if (selected.Count() == 0) return false;
-    const API_Element& first = selected[0];
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = HostGetElementMemo(first.header.guid, &memo, APIMemoMask_Params) == NoError;
-    if (read) {
+    const bool read = ReadFirstObjectParams(selected, [&](API_AddParType** params) {
         SideWalkLP view;
-        view.Bind(memo.params);
-        read = TransferSideWalkSettings(view, sideWalk.settings, 0);
+        view.Bind(params);
+        const bool done = TransferSideWalkSettings(view, sideWalk.settings, 0);
         view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
+        return done;
+    });
     if (!read) return false;
+    const API_Element& first = selected[0];
     sideWalk.settings.layer = first.header.layer;
     sideWalk.settings.name = GetElementInfoString(first);
     if (sideWalk.settings.name.IsNull()) sideWalk.settings.name.AssignAnsi("");
@@ -343,23 +327,15 @@ bool RewriteSelectedSideWalks(SideWalkCls& sideWalk, TQ_List<API_Element>& selec
 {
     if (!AnyFlagSet(sideWalk.changeFlags, kSideWalkChangeFlagCount)) return true;
     HostDeselectAll();
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (sideWalk.changeFlags[kFlagLayer] != 0)
-        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    if (sideWalk.changeFlags[kFlagPen] != 0)
-        std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
     const UInt8* flags = sideWalk.changeFlags;
-    for (Int32 i = 0; i < selected.Count(); ++i) {
-        API_Element object = selected[i];
-        object.header.layer = sideWalk.settings.layer;
-        object.object.pen = sideWalk.settings.pen3D;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        bool done = GetElementMemo(&memo, object) == NoError;
-        if (done) {
+    const API_Element mask = LayerPenMask(flags[kFlagLayer] != 0, flags[kFlagPen] != 0);
+    const TagKind sync = TagKind::Sidewalk;
+    return RewriteSelectedMemos(
+        selected, mask, sideWalk.settings.layer, &sideWalk.settings.pen3D,
+        [&](API_ElementMemo& memo) {
             SideWalkLP view;
             view.Bind(memo.params);
+            bool done = true;
             if (flags[kFlagName] != 0) done = SetMemoInfoText(memo, sideWalk.settings.name);
             SideWalkSettings own;
             done = done && TransferSideWalkSettings(view, own, 0);
@@ -371,44 +347,16 @@ bool RewriteSelectedSideWalks(SideWalkCls& sideWalk, TQ_List<API_Element>& selec
                 done = TransferSideWalkSettings(view, own, 1);
             }
             view.SetUnbound();
-        }
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(object.header.guid);
-            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-        }
-        DisposeElementMemo(memo);
-        if (!done) return false;
-        selected[i] = object;
-        if (!SyncLinkedResultObjects(object, TagKind::Sidewalk, true)) return false;
-    }
-    return true;
+            return done;
+        },
+        &sync);
 }
 
 Int32 SideWalkCls::EditSelected(TQ_List<API_Element>& selected)
 {
-    const bool started3D = IsCurrentWindow3D();
-    HostDeselectAll();
-    if (started3D) {
-        if (!ChangeDatabase(APIWind_FloorPlan)) return 0;
-        HostDeselectAll();
-    }
-    if (!ReadFirstSideWalkSettings(*this, selected)) {
-        if (started3D) ChangeDatabase(APIWind_3DModel);
-        return TQ_ErrObject;
-    }
-    gSettingsMode = SettingsMode::Edit;
-    if (ShowSettingsDialog(false, true) != 0) {
-        SwitchTo3DAndRebuild(started3D, true, 0);
-        return 0;
-    }
-    bool rewritten = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        rewritten = RewriteSelectedSideWalks(*this, selected);
-        return NoError;
-    });
-    SwitchTo3DAndRebuild(started3D, rewritten, 0);
-    return rewritten ? 0 : TQ_ErrObject;
+    return EditSelectedRoadObjects([&] { return ReadFirstSideWalkSettings(*this, selected); },
+                                   [&] { return ShowSettingsDialog(false, true) == 0; },
+                                   [&] { return RewriteSelectedSideWalks(*this, selected); });
 }
 
 namespace {
@@ -491,7 +439,7 @@ Int32 SideWalkCls::RegenerateObject(const API_Element& sideWalkObject)
         ReversePoints(edgePointsB);
         TransformPointsToPlacement(sideWalkObject, edgePointsA);
         TransformPointsToPlacement(sideWalkObject, edgePointsB);
-        HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
             code =
                 RunRegenerationSteps(*this, sideWalkObject, terrain, view, memo, result, cut, fill);
             return NoError;
