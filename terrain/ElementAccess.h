@@ -4,6 +4,8 @@
 // Nothing here shows a message.
 #pragma once
 
+#include <functional>
+
 #include "APIElements.h"
 #include "APIOperations.h"
 #include "GSArray.h"
@@ -98,3 +100,14 @@ GSErrCode ChangeElementParameters(const API_Element& element, const API_ElementM
 // Deletes every element of the list in one host call; nothing for an empty
 // list.
 GSErrCode DeleteElementList(const TQ_List<API_Element>& elements);
+// Deletes the one element.
+void DeletePlacedObject(const API_Element& object);
+// Removes the solid link of the object to the terrain; a link that is there
+// or not there counts as done.
+bool RemoveTerrainLink(const API_Element& object, const API_Element& terrain);
+// A change mask with the layer and the object's pen as asked.
+API_Element LayerPenMask(bool layer, bool pen);
+// Reads the object's memo, hands it to transfer and writes the masked
+// record and the memo back; false at the first step that fails.
+bool RewriteElementMemo(const API_Element& object, const API_Element& mask,
+                        const std::function<bool(API_ElementMemo& memo)>& transfer);

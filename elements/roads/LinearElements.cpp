@@ -43,13 +43,6 @@ bool PrepareLinearObject(Int32 libPartIndex, const TQ_String& infoText, API_Elem
     return SetMemoInfoText(defaults.memo, infoText);
 }
 
-void DeletePlacedObject(const API_Element& object)
-{
-    GS::Array<API_Guid> guids;
-    guids.Push(object.header.guid);
-    HostDeleteElements(guids);
-}
-
 Int32 EditSelectedLinearObjects(const TQ_List<API_Element>& selected,
                                 const std::function<bool()>& readFirst,
                                 const std::function<bool()>& askSettings,
@@ -80,17 +73,9 @@ Int32 EditSelectedLinearObjects(const TQ_List<API_Element>& selected,
 bool RewriteObjectParams(API_Element& object, const API_Element& mask, const TQ_String& infoText,
                          const std::function<bool(API_AddParType** params)>& transfer)
 {
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool done = GetElementMemo(&memo, object) == NoError && SetMemoInfoText(memo, infoText) &&
-                transfer(memo.params);
-    if (done) {
-        GS::Array<API_Guid> one;
-        one.Push(object.header.guid);
-        done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-    }
-    DisposeElementMemo(memo);
-    return done;
+    return RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
+        return SetMemoInfoText(memo, infoText) && transfer(memo.params);
+    });
 }
 
 namespace {
@@ -270,15 +255,6 @@ bool ReadFirstObjectParams(const TQ_List<API_Element>& selected,
     return done;
 }
 
-API_Element LayerPenMask(bool layer, bool pen)
-{
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (layer) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    if (pen) std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
-    return mask;
-}
-
 bool RewriteSelectedMemos(TQ_List<API_Element>& selected, const API_Element& mask, Int32 layer,
                           const Int16* pen,
                           const std::function<bool(API_ElementMemo& memo)>& transfer,
@@ -288,16 +264,7 @@ bool RewriteSelectedMemos(TQ_List<API_Element>& selected, const API_Element& mas
         API_Element object = selected[i];
         object.header.layer = layer;
         if (pen != nullptr) object.object.pen = *pen;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        bool done = GetElementMemo(&memo, object) == NoError && transfer(memo);
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(object.header.guid);
-            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-        }
-        DisposeElementMemo(memo);
-        if (!done) return false;
+        if (!RewriteElementMemo(object, mask, transfer)) return false;
         selected[i] = object;
         if (syncKind != nullptr && !SyncLinkedResultObjects(object, *syncKind, true)) return false;
     }

@@ -27,8 +27,6 @@ bool AnyChangeFlag(const UInt8* flags, UInt16 count);
 bool PrepareLinearObject(Int32 libPartIndex, const TQ_String& infoText, API_Element& object,
                          OperatorObjectDefaults& defaults);
 
-void DeletePlacedObject(const API_Element& object);
-
 // Edits the selected objects: readFirst fills the working record (43 when it
 // cannot), askSettings shows the dialog (false when cancelled), rewrite
 // writes the flagged fields in one undoable step (43 when it fails). The
@@ -81,9 +79,6 @@ Int32 EditSelectedRoadObjects(const std::function<bool()>& readFirst,
 // there is none or its memo cannot be had.
 bool ReadFirstObjectParams(const TQ_List<API_Element>& selected,
                            const std::function<bool(API_AddParType** params)>& read);
-
-// A change mask with the layer and the object's pen as asked.
-API_Element LayerPenMask(bool layer, bool pen);
 
 // Gives each selected object the layer (and the pen, when one is given),
 // hands its memo to transfer and writes record and memo back with the mask;

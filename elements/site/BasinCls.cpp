@@ -537,24 +537,16 @@ bool BasinCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
         API_Element& object = selected[i];
         object.header.layer = settings.layer;
         object.object.lineType = settings.lineType;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        bool done = GetElementMemo(&memo, object) == NoError;
-        if (done) {
+        const bool done = RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
             BasinLP view;
             view.Bind(memo.params);
             BasinSettings scratch;
-            done = TransferBasinSettings(view, scratch, 0);
+            bool written = TransferBasinSettings(view, scratch, 0);
             BasinSettings::CopyChangedFields(changeFlags, scratch, settings);
-            done = done && TransferBasinSettings(view, scratch, 1) && WriteLanguage(view);
+            written = written && TransferBasinSettings(view, scratch, 1) && WriteLanguage(view);
             view.SetUnbound();
-        }
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(object.header.guid);
-            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-        }
-        DisposeElementMemo(memo);
+            return written;
+        });
         if (!done) return false;
     }
     return true;

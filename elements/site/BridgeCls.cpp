@@ -187,32 +187,22 @@ bool BridgeCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
     for (UInt8 flag : changeFlags) any = any || flag != 0;
     if (!any) return true;
     HostDeselectAll();
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (changeFlags[10] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    const API_Element mask = LayerPenMask(changeFlags[10] != 0, false);
     for (Int32 i = 0; i < selected.Count(); ++i) {
         API_Element& object = selected[i];
         object.header.layer = settings.layer;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        bool done = GetElementMemo(&memo, object) == NoError;
-        // Each bridge keeps its own name unless the user changed it.
-        if (done && changeFlags[11] != 0) done = SetMemoInfoText(memo, settings.name);
-        if (done) {
+        const bool done = RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
+            // Each bridge keeps its own name unless the user changed it.
+            if (changeFlags[11] != 0 && !SetMemoInfoText(memo, settings.name)) return false;
             BridgeLP view;
             view.Bind(memo.params);
             BridgeSettings scratch;
-            done = TransferBridgeSettings(view, scratch, 0);
+            bool written = TransferBridgeSettings(view, scratch, 0);
             BridgeSettings::CopyChangedFields(changeFlags, scratch, settings);
-            done = done && TransferBridgeSettings(view, scratch, 1);
+            written = written && TransferBridgeSettings(view, scratch, 1);
             view.SetUnbound();
-        }
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(object.header.guid);
-            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-        }
-        DisposeElementMemo(memo);
+            return written;
+        });
         if (!done) return false;
     }
     return true;

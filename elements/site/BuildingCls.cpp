@@ -78,19 +78,6 @@ bool OuterContourHeights(const API_Element& terrain, TQ_List<TQ_Coord3DLong>& po
     return true;
 }
 
-void DeleteElement(const API_Element& element)
-{
-    GS::Array<API_Guid> guids;
-    guids.Push(element.header.guid);
-    HostDeleteElements(guids);
-}
-
-bool RemoveTerrainLink(const API_Element& object, const API_Element& terrain)
-{
-    const GSErrCode err = HostRemoveSolidLink(object.header.guid, terrain.header.guid);
-    return err == NoError || err == APIERR_LINKEXISTS || err == APIERR_LINKNOTEXISTS;
-}
-
 // A building whose top follows the terrain now: its outer contour takes the
 // terrain's heights and its top the lowest of them plus its height or the
 // ground's rise, whichever is more.
@@ -122,12 +109,7 @@ bool RegenerateLinked(BuildingCls& building, const API_Element& object, const AP
                TransferBuildingSettings(view, s, 1);
     }
     view.SetUnbound();
-    if (!done) return false;
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    GS::Array<API_Guid> one;
-    one.Push(object.header.guid);
-    return HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
+    return done && ChangeElementParameters(object, &memo) == NoError;
 }
 
 }  // namespace
@@ -233,7 +215,7 @@ bool BuildingCls::PlaceBuildingObject(const API_Element* existing)
     const bool linked =
         (existing == nullptr || HostClearElementUserData(&object.header) == NoError) &&
         tag.Write(TagKind::Building, object) && LinkObjectToTerrain(terrainElement, object);
-    if (!linked) DeleteElement(object);
+    if (!linked) DeletePlacedObject(object);
     return linked;
 }
 
@@ -353,32 +335,25 @@ bool BuildingCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
     for (UInt8 flag : changeFlags) any = any || flag != 0;
     if (!any) return true;
     HostDeselectAll();
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (changeFlags[kFieldLayer] != 0)
-        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    const API_Element mask = LayerPenMask(changeFlags[kFieldLayer] != 0, false);
     for (Int32 i = 0; i < selected.Count(); ++i) {
         API_Element& object = selected[i];
         object.header.layer = settings.layer;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        const MemoDisposal disposal(memo);
-        if (GetElementMemo(&memo, object) != NoError) return false;
-        // Each building keeps its own name unless the user gave a new one.
-        if (changeFlags[kFieldName] != 0 && !SetMemoInfoText(memo, settings.name)) return false;
-        BuildingLP view;
-        view.Bind(memo.params);
-        BuildingSettings scratch;
-        bool done = TransferBuildingSettings(view, scratch, 0);
-        if (done) {
-            BuildingSettings::CopyChangedFields(changeFlags, scratch, settings);
-            done = TransferBuildingSettings(view, scratch, 1);
-        }
-        view.SetUnbound();
+        const bool done = RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
+            // Each building keeps its own name unless the user gave a new one.
+            if (changeFlags[kFieldName] != 0 && !SetMemoInfoText(memo, settings.name)) return false;
+            BuildingLP view;
+            view.Bind(memo.params);
+            BuildingSettings scratch;
+            bool written = TransferBuildingSettings(view, scratch, 0);
+            if (written) {
+                BuildingSettings::CopyChangedFields(changeFlags, scratch, settings);
+                written = TransferBuildingSettings(view, scratch, 1);
+            }
+            view.SetUnbound();
+            return written;
+        });
         if (!done) return false;
-        GS::Array<API_Guid> one;
-        one.Push(object.header.guid);
-        if (HostChangeElementParameters(one, &object, &memo, &mask) != NoError) return false;
     }
     return true;
 }

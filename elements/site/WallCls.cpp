@@ -43,19 +43,6 @@ GS::UniString UndoName()
     return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
 }
 
-void DeleteElement(const API_Element& element)
-{
-    GS::Array<API_Guid> guids;
-    guids.Push(element.header.guid);
-    HostDeleteElements(guids);
-}
-
-bool RemoveTerrainLink(const API_Element& object, const API_Element& terrain)
-{
-    const GSErrCode err = HostRemoveSolidLink(object.header.guid, terrain.header.guid);
-    return err == NoError || err == APIERR_LINKEXISTS || err == APIERR_LINKNOTEXISTS;
-}
-
 // The wall's path takes the terrain's heights as the terrain is now; its
 // stored x and y stay exactly as they were.
 bool RegenerateLinked(WallCls& wall, const API_Element& object, const API_Element& terrain)
@@ -81,12 +68,7 @@ bool RegenerateLinked(WallCls& wall, const API_Element& object, const API_Elemen
                SetOriginalMeshLevel(view, terrain.mesh.level, object.header.story, 1);
     }
     view.SetUnbound();
-    if (!done) return false;
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    GS::Array<API_Guid> one;
-    one.Push(object.header.guid);
-    return HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
+    return done && ChangeElementParameters(object, &memo) == NoError;
 }
 
 // A wall the user copied, or one that turned up without the add-on making
@@ -182,7 +164,7 @@ bool WallCls::PlaceWallObject()
     tag.terrainRef = GuidToTQString(terrainElement.header.guid);
     const bool linked =
         tag.Write(TagKind::Wall, object) && LinkObjectToTerrain(terrainElement, object);
-    if (!linked) DeleteElement(object);
+    if (!linked) DeletePlacedObject(object);
     return linked;
 }
 
@@ -237,37 +219,30 @@ bool WallCls::ApplySettingsToObjects(TQ_List<API_Element>& objects)
     bool any = false;
     for (UInt8 flag : changeFlags) any = any || flag != 0;
     if (!any) return true;
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (changeFlags[kFieldLayer] != 0)
-        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    const API_Element mask = LayerPenMask(changeFlags[kFieldLayer] != 0, false);
     static const UInt16 kShorts[] = {0, 1, 4, 5, 6, 7, 11};
     for (Int32 i = 0; i < objects.Count(); ++i) {
         API_Element& object = objects[i];
         object.header.layer = settings.layer;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        const MemoDisposal disposal(memo);
-        if (GetElementMemo(&memo, object) != NoError) return false;
-        // Each wall keeps its own name unless the user gave a new one.
-        if (changeFlags[kFieldName] != 0 && !SetMemoInfoText(memo, settings.name)) return false;
-        WallLP view;
-        view.Bind(memo.params);
-        WallSettings scratch;
-        bool done = TransferWallSettings(view, scratch, 0);
-        if (done) {
-            for (UInt16 id : kShorts)
-                if (changeFlags[id] != 0) scratch.SetShort(id, Int16(settings.GetShort(id)));
-            for (UInt16 id : {UInt16(2), UInt16(10)})
-                if (changeFlags[id] != 0) scratch.SetDouble(id, settings.GetDouble(id));
-            if (changeFlags[3] != 0) scratch.position = settings.position;
-            done = TransferWallSettings(view, scratch, 1);
-        }
-        view.SetUnbound();
+        const bool done = RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
+            // Each wall keeps its own name unless the user gave a new one.
+            if (changeFlags[kFieldName] != 0 && !SetMemoInfoText(memo, settings.name)) return false;
+            WallLP view;
+            view.Bind(memo.params);
+            WallSettings scratch;
+            bool written = TransferWallSettings(view, scratch, 0);
+            if (written) {
+                for (UInt16 id : kShorts)
+                    if (changeFlags[id] != 0) scratch.SetShort(id, Int16(settings.GetShort(id)));
+                for (UInt16 id : {UInt16(2), UInt16(10)})
+                    if (changeFlags[id] != 0) scratch.SetDouble(id, settings.GetDouble(id));
+                if (changeFlags[3] != 0) scratch.position = settings.position;
+                written = TransferWallSettings(view, scratch, 1);
+            }
+            view.SetUnbound();
+            return written;
+        });
         if (!done) return false;
-        GS::Array<API_Guid> one;
-        one.Push(object.header.guid);
-        if (HostChangeElementParameters(one, &object, &memo, &mask) != NoError) return false;
     }
     return true;
 }
