@@ -615,10 +615,7 @@ Int32 RegenerateBasinObject(Basin::BasinCls& basin, const API_Element& basinObje
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
         basin.DeleteBuilderObject();
         if (failed) return NoError;
-        const GSErrCode unlinked =
-            HostRemoveSolidLink(basinObject.header.guid, terrain.header.guid);
-        if (unlinked != NoError && unlinked != APIERR_LINKEXISTS &&
-            unlinked != APIERR_LINKNOTEXISTS) {
+        if (!RemoveTerrainLink(basinObject, terrain)) {
             failed = true;
             return NoError;
         }
@@ -628,13 +625,7 @@ Int32 RegenerateBasinObject(Basin::BasinCls& basin, const API_Element& basinObje
         bool done = TransferBasinArray(view, outline, 1) &&
                     view.AccessDouble(skirt, kParamMeshSkirt, 1) && WriteLanguage(view);
         view.SetUnbound();
-        if (done) {
-            API_Element mask;
-            std::memset(&mask, 0, sizeof mask);
-            GS::Array<API_Guid> one;
-            one.Push(basinObject.header.guid);
-            done = HostChangeElementParameters(one, &basinObject, &memo, &mask) == NoError;
-        }
+        if (done) done = ChangeElementParameters(basinObject, &memo) == NoError;
         // Linked again whatever happened, so that a failure leaves no basin
         // cut loose from its terrain.
         const bool linked = LinkObjectToTerrain(terrain, basinObject);

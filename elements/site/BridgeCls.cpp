@@ -246,20 +246,12 @@ bool RegenerateBridgeObject(BridgeCls& bridge, const API_Element& bridgeObject)
     if (!ComputeTerrainHeights(bridge).ok) return false;
     TransformPointsFromPlacement(bridgeObject, bridge.pathPoints3D);
 
-    const GSErrCode unlinked = HostRemoveSolidLink(bridgeObject.header.guid, terrain.header.guid);
-    if (unlinked != NoError && unlinked != APIERR_LINKEXISTS && unlinked != APIERR_LINKNOTEXISTS)
-        return false;
+    if (!RemoveTerrainLink(bridgeObject, terrain)) return false;
     view.Bind(memo.params);
     bool done = TransferBasePerimeter(view, bridge.pathPoints3D, 1) &&
                 SetOriginalMeshLevel(view, terrain.mesh.level, bridgeObject.header.story, 1);
     view.SetUnbound();
-    if (done) {
-        API_Element mask;
-        std::memset(&mask, 0, sizeof mask);
-        GS::Array<API_Guid> one;
-        one.Push(bridgeObject.header.guid);
-        done = HostChangeElementParameters(one, &bridgeObject, &memo, &mask) == NoError;
-    }
+    if (done) done = ChangeElementParameters(bridgeObject, &memo) == NoError;
     // Linked again in every case: a failure must not leave it cut loose.
     const bool linked = LinkObjectToTerrain(terrain, bridgeObject);
     return done && linked;

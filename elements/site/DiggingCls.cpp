@@ -400,11 +400,7 @@ bool DiggingCls::ApplySettingsToObjects(TQ_List<API_Element>& objects, bool allS
                    view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0;
             view.SetUnbound();
         }
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(object.header.guid);
-            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-        }
+        if (done) done = ChangeSingleElement(object, &memo, &mask) == NoError;
         DisposeElementMemo(memo);
         if (!done || !SyncLinkedResultObjects(object, TagKind::Digging, true)) return false;
     }
@@ -479,11 +475,7 @@ Int32 RegenerateOnFloorPlan(DiggingCls& digging, const API_Element& plateauObjec
             view.SetUnbound();
         }
         if (!failed) {
-            API_Element mask;
-            std::memset(&mask, 0, sizeof mask);
-            GS::Array<API_Guid> one;
-            one.Push(plateauObject.header.guid);
-            failed = HostChangeElementParameters(one, &plateauObject, &memo, &mask) != NoError ||
+            failed = ChangeElementParameters(plateauObject, &memo) != NoError ||
                      !SyncLinkedResultObjects(plateauObject, TagKind::Digging, true);
         }
         DisposeElementMemo(memo);

@@ -599,10 +599,7 @@ bool ObstacleCls::ApplySettingsToObjects(TQ_List<API_Element>& walls)
     for (UInt8 flag : changeFlags) any = any || flag != 0;
     if (!any) return true;
     HostDeselectAll();
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (changeFlags[11] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    if (changeFlags[3] != 0) std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
+    const API_Element mask = LayerPenMask(changeFlags[11] != 0, changeFlags[3] != 0);
     for (Int32 i = 0; i < walls.Count(); ++i) {
         API_Element& wall = walls[i];
         wall.header.layer = settings.layer;
@@ -620,11 +617,7 @@ bool ObstacleCls::ApplySettingsToObjects(TQ_List<API_Element>& walls)
             if (changeFlags[id] != 0) scratch.SetShort(id, Int16(settings.GetShort(id)));
         }
         done = done && TransferObstacleSettings(view, scratch, 1);
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(wall.header.guid);
-            done = HostChangeElementParameters(one, &wall, &params.memo, &mask) == NoError;
-        }
+        if (done) done = ChangeSingleElement(wall, &params.memo, &mask) == NoError;
         if (!done) return false;
     }
     return true;
@@ -988,9 +981,7 @@ Int32 RegenerateObstacleObject(ObstacleCls& wall, const API_Element& wallObject)
     }
     bool failed = false;
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        const GSErrCode unlinked = HostRemoveSolidLink(wallObject.header.guid, terrain.header.guid);
-        if (unlinked != NoError && unlinked != APIERR_LINKEXISTS &&
-            unlinked != APIERR_LINKNOTEXISTS) {
+        if (!RemoveTerrainLink(wallObject, terrain)) {
             failed = true;
             return NoError;
         }
