@@ -1,4 +1,5 @@
 #include "shell/IdConversion.h"
+#include "foundation/Localization.h"
 
 #include <cstring>
 
@@ -15,7 +16,6 @@
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/CommandEntries.h"
-#include "shell/CommandName.h"
 #include "shell/ElementKinds.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"

@@ -10,12 +10,10 @@
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
-#include "shell/CommandName.h"
-#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolCommands.h"
 #include "terrain/ElementAccess.h"
-#include "params/ElementTag.h"
+#include "terrain/ElementCollection.h"
 #include "terrain/LayerHelpers.h"
 
 namespace {

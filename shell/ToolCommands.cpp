@@ -1,4 +1,5 @@
 #include "shell/ToolCommands.h"
+#include "foundation/Localization.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -11,7 +12,6 @@
 #include "params/AppData.h"
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
-#include "shell/CommandName.h"
 #include "shell/ElementKinds.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"

@@ -1,4 +1,5 @@
 #include "shell/UpdateAll.h"
+#include "foundation/Localization.h"
 
 #include "APIOperations.h"
 #include "dialogs/tools/SmallToolDialogs.h"
@@ -8,7 +9,6 @@
 #include "foundation/LibPartLookup.h"
 #include "params/AppData.h"
 #include "shell/CommandEntries.h"
-#include "shell/CommandName.h"
 #include "shell/ElementKinds.h"
 #include "shell/Globals.h"
 #include "shell/IdConversion.h"

@@ -146,7 +146,7 @@ Int32 CurbCls::CreateAlongPolyline(const API_Element& polyline, const API_Elemen
     if (side != 0) return side;
 
     bool failed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ComputeTerrainHeights(*this).ok || !PlaceCurbObject(*this);
         return NoError;
     });

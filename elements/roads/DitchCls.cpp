@@ -13,6 +13,7 @@
 #include "elements/roads/RoadGeometry.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
@@ -270,7 +271,7 @@ Int32 DitchCls::CreateAlongPolyline(const API_Element& polyline, const API_Eleme
     // drawn alone does.
     const bool besideRoad = roadSelected && settings.ditchKind == 1;
     Int32 result = 0;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         const bool axis =
             besideRoad ? SetDitchAxisBesideRoad(*this, road) : SetDitchAxisHeights(*this);
         if (!axis)

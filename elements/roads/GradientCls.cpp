@@ -195,7 +195,7 @@ Int32 GradientCls::CreateOnTerrain(const API_Element& terrain)
     gAppData->gradientSettings = settings;
 
     bool placed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         placed = PlaceGradientObject(*this, p1);
         return NoError;
     });

@@ -16,11 +16,6 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
 
-GS::UniString LinearUndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
 bool AnyChangeFlag(const UInt8* flags, UInt16 count)
 {
     for (UInt16 i = 0; i < count; ++i)
@@ -62,7 +57,7 @@ Int32 EditSelectedLinearObjects(const TQ_List<API_Element>& selected,
         return 0;
     }
     bool failed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !rewrite();
         return NoError;
     });
@@ -235,7 +230,7 @@ Int32 EditSelectedRoadObjects(const std::function<bool()>& readFirst,
         return 0;
     }
     bool rewritten = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         rewritten = rewrite();
         return NoError;
     });

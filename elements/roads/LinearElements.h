@@ -1,8 +1,7 @@
-// What the road, railway, ditch, gradient marker and curb commands share: the
-// undo step's name, the object record with the part's defaults, the
-// placing of a cut, fill and result set, and the
-// editing of selected objects (floor plan, dialog, one undoable rewrite,
-// back to 3D).
+// What the road, railway, sidewalk, section, ditch, gradient marker and curb
+// commands share: the object record with the part's defaults, the placing
+// of a cut, fill and result set, and the editing of selected objects (floor
+// plan, dialog, one undoable rewrite, back to 3D).
 #pragma once
 
 #include <functional>
@@ -16,8 +15,6 @@
 #include "terrain/OperatorObjects.h"
 
 class BaseIDLP;
-
-GS::UniString LinearUndoName();
 
 bool AnyChangeFlag(const UInt8* flags, UInt16 count);
 

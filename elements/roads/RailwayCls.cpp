@@ -197,7 +197,7 @@ Int32 RailwayCls::CreateAlongPolyline(const API_Element& polyline, const API_Ele
     if (!LayOutRailwayType(*this, type, full) || !BuildOffsetOutline(*this)) return TQ_ErrObject;
 
     bool failed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !CreateHatchFromPrims(terrainElement.header.story) || !SplitPrimsAtSides() ||
                  !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this) ||
                  !BuildRailwayObjects(*this);
@@ -218,7 +218,7 @@ Int32 RailwayCls::CreateFromFill(const API_Element& fill, const API_Element& ter
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides()) return 0;
 
     bool failed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed =
             !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this) || !BuildRailwayObjects(*this);
         return NoError;

@@ -174,7 +174,7 @@ Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead, const A
     clock.Line("UnifyParallels");
 
     bool failed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         auto step = [&](bool ok, const char* label) {
             if (!ok) failed = true;
             if (!failed && label != nullptr) clock.Line(label);
@@ -203,7 +203,7 @@ Int32 RoadCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Element& 
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides()) return 0;
 
     bool failed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !HeightsNew(*this).ok || !SetRoadEdgeHeights(*this) || !BuildRoadObject(*this);
         return NoError;
     });

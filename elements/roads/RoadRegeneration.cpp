@@ -269,7 +269,7 @@ Int32 RoadCls::RegenerateObject(const API_Element& roadObject)
     if (listed != NoError && listed != APIERR_GENERAL) return TQ_ErrObject;
 
     bool done = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         done = RunRegenerationSteps(*this, roadObject, terrain, result, cut, fill);
         return NoError;
     });

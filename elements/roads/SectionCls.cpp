@@ -382,7 +382,7 @@ Int32 SectionCls::SyncWithRoad(const API_Element& sectionObject)
     API_Element roadObject;
     std::memset(&roadObject, 0, sizeof roadObject);
     if (!elsewhere || ChangeDatabase(APIWind_FloorPlan)) {
-        HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+        HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
             result = PushSectionHeights(sectionObject, roadObject);
             return NoError;
         });

@@ -268,7 +268,7 @@ Int32 SideWalkCls::CreateAlongPolyline(const API_Elem_Head& pathHead, const API_
     if (!BuildOffsetOutline(*this)) return TQ_ErrObject;
 
     bool failed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !CreateHatchFromPrims(terrainElement.header.story) || !SplitPrimsAtSides() ||
                  !HeightsNew(*this).ok || !BuildSideWalkObjects(*this);
         return NoError;
@@ -287,7 +287,7 @@ Int32 SideWalkCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Eleme
     if (!AskSettings(*this, false)) return 0;
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides() || !SetSideFromFill()) return 0;
     bool failed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !HeightsNew(*this).ok || !BuildSideWalkObjects(*this);
         return NoError;
     });
@@ -439,7 +439,7 @@ Int32 SideWalkCls::RegenerateObject(const API_Element& sideWalkObject)
         ReversePoints(edgePointsB);
         TransformPointsToPlacement(sideWalkObject, edgePointsA);
         TransformPointsToPlacement(sideWalkObject, edgePointsB);
-        HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+        HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
             code =
                 RunRegenerationSteps(*this, sideWalkObject, terrain, view, memo, result, cut, fill);
             return NoError;

@@ -47,11 +47,6 @@ constexpr Int32 kBasinKind = Int32(TagKind::Basin);
 constexpr double kTolerance = 1e-7;
 constexpr double kFar = 1.79769313486231e308;
 
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
 bool WriteLanguage(BaseIDLP& view)
 {
     return view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0;
@@ -472,7 +467,7 @@ Int32 BasinCls::CreateOnTerrain(const API_Element& terrain)
     }
 
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !TerrainHeightAt(*this, {inputPoint.x, inputPoint.y}, inputPoint.z);
         return NoError;
     });
@@ -486,7 +481,7 @@ Int32 BasinCls::CreateOnTerrain(const API_Element& terrain)
     const bool found = ComputeOutline(collector, outline);
     bool placed = false;
     // The builder goes in an undoable step whether or not an outline came.
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         DeleteBuilderObject();
         placed = found && PlaceBasinObject(outline);
         return NoError;
@@ -560,7 +555,7 @@ Int32 BasinCls::EditSelected(TQ_List<API_Element>& selected)
     gSettingsMode = SettingsMode::Edit;
     if (RunSettingsDialog() != 0) return 0;
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ApplySettingsToSelected(selected);
         return NoError;
     });
@@ -612,7 +607,7 @@ Int32 RegenerateBasinObject(Basin::BasinCls& basin, const API_Element& basinObje
     bool failed = !found;
     // Without an area at its level the basin is kept as it is: the builder
     // may merely have drawn nothing.
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         basin.DeleteBuilderObject();
         if (failed) return NoError;
         if (!RemoveTerrainLink(basinObject, terrain)) {

@@ -32,11 +32,6 @@ enum : Int32 {
     kParamPath = 27,
 };
 
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
 bool FindBridgePart()
 {
     return FindLibPartOrAskFolder(TQ_String("LV_BRIDGE"), &gBridgeLibPartIndex, true, TQ_String(""),
@@ -144,7 +139,7 @@ Int32 BridgeCls::CreateAlongPolyline(const API_Elem_Head& polylineHead, const AP
     if (RunSettingsDialog(false) != 0) return 0;
     gAppData->bridgeSettings = settings;
     Int32 result = TQ_ErrObject;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         if (ComputeTerrainHeights(*this).ok && PlaceBridgeObject(nullptr)) result = 0;
         return NoError;
     });
@@ -216,7 +211,7 @@ Int32 BridgeCls::EditSelected(TQ_List<API_Element>& selected)
     gSettingsMode = SettingsMode::Edit;
     if (RunSettingsDialog(true) != 0) return 0;
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ApplySettingsToSelected(selected);
         return NoError;
     });

@@ -36,11 +36,6 @@ constexpr double kClearance = 0.001;
 constexpr UInt16 kFieldLayer = 9;
 constexpr UInt16 kFieldName = 10;
 
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
 bool FindBuildingPart()
 {
     return FindLibPartOrAskFolder(TQ_String("LV_BUILDING"), &gBuildingLibPartIndex, true,
@@ -226,7 +221,7 @@ Int32 BuildingCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Eleme
     inputHead = fillHead;
     if (!ReadFootprint(*this, terrain, true)) return TQ_ErrObject;
     Int32 result = TQ_ErrObject;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         if (!ComputeFootprintHeights(true)) return NoError;
         ComputeHeightRange();
         gSettingsMode = SettingsMode::Create;
@@ -250,7 +245,7 @@ Int32 BuildingCls::CreateFromFills(TQ_List<API_Element>& fills, const API_Elemen
     inputHead = fills[0].header;
     if (!ReadFootprint(*this, terrain, true)) return TQ_ErrObject;
     Int32 result = TQ_ErrObject;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         if (!ComputeFootprintHeights(true)) return NoError;
         ComputeHeightRange();
         gSettingsMode = SettingsMode::Create;
@@ -365,7 +360,7 @@ Int32 BuildingCls::EditSelected(TQ_List<API_Element>& selected)
     HostDeselectAll();
     if (was3D && !EnsureFloorPlanWindow(true)) return 0;
     Int32 result = TQ_ErrObject;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         if (!ReadSelectedSettings(selected)) return NoError;
         // The user sees the model while the dialog is open.
         SwitchTo3DAndRebuild(was3D, true, 0);
@@ -389,7 +384,7 @@ Int32 RegenerateBuildingObject(BuildingCls& building, const API_Element& buildin
     building.pathPoints3D.Clear();
     if (!EnsureFloorPlanWindow(false)) return TQ_ErrDatabase;
     Int32 result = TQ_ErrObject;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         BuildingLP view;
         API_Guid meshGuid = APINULLGuid;
         if (!OpenParamsOnElement(view, TagKind::Building, buildingObject, meshGuid, true))

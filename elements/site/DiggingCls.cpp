@@ -41,11 +41,6 @@ enum : Int32 {
 constexpr Int16 kDiggingKind = Int16(TagKind::Digging);
 constexpr double kTwoPi = 6.283185307179586;
 
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
 bool FindPlateauParts()
 {
     return FindLibPartOrAskFolder(TQ_String("LV_PLATEAU"), &gPlateauLibPartIndex, true,
@@ -109,7 +104,7 @@ void DeletePlaced(std::initializer_list<const API_Element*> objects)
 Int32 PlaceReadOutline(DiggingCls& digging, const API_Element& terrain)
 {
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ComputeTerrainHeights(digging).ok || !digging.CreateOperatorObjects();
         return NoError;
     });
@@ -310,7 +305,7 @@ Int32 DiggingCls::CreateFromFills(TQ_List<API_Element>& fills, const API_Element
     // Each plateau shifts the slope origin into its own frame.
     const API_Coord origin = slopeOrigin;
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         for (Int32 i = 0; i < fills.Count() && !failed; ++i) {
             inputHead = fills[i].header;
             slopeOrigin = origin;
@@ -428,7 +423,7 @@ Int32 DiggingCls::EditSelected(TQ_List<API_Element>& selected)
     gSettingsMode = SettingsMode::Edit;
     if (ShowSettingsDialog(true, allSloped) != 0) return done(0);
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ApplySettingsToObjects(selected, allSloped);
         return NoError;
     });
@@ -442,7 +437,7 @@ Int32 RegenerateOnFloorPlan(DiggingCls& digging, const API_Element& plateauObjec
     bool failed = false;
     API_Element terrain;
     std::memset(&terrain, 0, sizeof terrain);
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         ElementTag tag;
         API_ElementMemo memo;
         std::memset(&memo, 0, sizeof memo);

@@ -49,11 +49,6 @@ enum : Int32 {
     kParamOffsetZ = 24,
 };
 
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
 TQ_String PointPrompt()
 {
     return LoadLocalizedString(UInt16(TQ_StrPrompts + gLanguageIndex), 5);
@@ -262,7 +257,7 @@ Int32 MarkerCls::PlacePointMarkers()
         return TQ_ErrMemory;
 
     bool failed = true;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !PlacePointMarkerObject();
         // The story's old markers go only once their successor stands.
         if (!failed && DeleteElementList(storyMarkers) != NoError) failed = true;
@@ -303,7 +298,7 @@ Int32 MarkerCls::EditSelected(TQ_List<API_Element>& levelMarkers,
     const bool pointOnly = pointMarkers.Count() > 0 && levelMarkers.Count() == 0;
     if (ShowSettingsDialog(false, true, pointOnly) != 0) return 0;
     bool applied = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         applied = ApplySettingsToObjects(levelMarkers, pointMarkers);
         return applied ? NoError : APIERR_GENERAL;
     });
@@ -442,7 +437,7 @@ Int32 MarkerCls::PlaceLevelGridByInput()
         ShowErrorAlert(TQ_ErrPointOutsideTerrain);
     }
     bool failed = true;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         if (SizeLevelGrid()) failed = !PlaceLevelGrid(polygon);
         return failed ? APIERR_GENERAL : NoError;
     });
@@ -578,7 +573,7 @@ Int32 MarkerCls::PlaceSingleLevelMarkersByInput()
             continue;
         }
         bool failed = true;
-        HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
             if (HeightAt(clicked, clickedHeight)) failed = !PlaceSingleLevelMarker();
             return failed ? APIERR_GENERAL : NoError;
         });
@@ -741,7 +736,7 @@ Int32 RegenerateMarkerObjects(MarkerCls& marker, const API_Element& terrain,
 {
     HostDeselectAll();
     bool failed = true;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !RegenerateLevelMarker(marker, terrain, levelMarker);
         return failed ? APIERR_GENERAL : NoError;
     });

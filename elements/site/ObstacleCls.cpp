@@ -53,11 +53,6 @@ constexpr double kArrowScale = 0.025;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr UInt16 kGeneralThickness = 6;
 
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
 TQ_String Prompt(Int32 entry)
 {
     return LoadLocalizedString(UInt16(TQ_StrPrompts + gLanguageIndex), entry);
@@ -631,7 +626,7 @@ Int32 ObstacleCls::EditSelected(TQ_List<API_Element>& walls)
     gSettingsMode = SettingsMode::Edit;
     if (ShowSettingsDialog(true) != 0) return 0;
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ApplySettingsToObjects(walls);
         return NoError;
     });
@@ -777,7 +772,7 @@ Int32 ObstacleCls::CreateAlongPolyline(const API_Element& polyline, const API_El
     const Int32 prepared = PrepareCreation(*this, polyline, terrain, TQ_ErrObject, false, goOn);
     if (!goOn) return prepared;
     bool failed = true;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !(ComputeGeometry() && PlaceObstacleObject());
         return NoError;
     });
@@ -796,7 +791,7 @@ Int32 ObstacleCls::CreateAlongPolylineAsObstacle(const API_Element& polyline,
     const Int32 prepared = PrepareCreation(*this, polyline, terrain, TQ_ErrFindingData, true, goOn);
     if (!goOn) return prepared;
     bool failed = true;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed =
             !(ComputeGeometry() && PlaceObstacleObject() && RegisterAsObstacle(*this, polyline));
         return NoError;
@@ -863,7 +858,7 @@ Int32 ObstacleCls::RemoveObstacle(const API_Element& host, TagKind kind)
     bool failed = false;
     API_Element terrain;
     std::memset(&terrain, 0, sizeof terrain);
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         BaseIDLP view{Int32(kind)};
         {
             ObjectParams params(view, hostElement);
@@ -980,7 +975,7 @@ Int32 RegenerateObstacleObject(ObstacleCls& wall, const API_Element& wallObject)
             return TQ_ErrObject;
     }
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         if (!RemoveTerrainLink(wallObject, terrain)) {
             failed = true;
             return NoError;

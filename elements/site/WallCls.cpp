@@ -38,11 +38,6 @@ enum : Int32 {
 constexpr UInt16 kFieldLayer = 8;
 constexpr UInt16 kFieldName = 9;
 
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
 // The wall's path takes the terrain's heights as the terrain is now; its
 // stored x and y stay exactly as they were.
 bool RegenerateLinked(WallCls& wall, const API_Element& object, const API_Element& terrain)
@@ -182,7 +177,7 @@ Int32 WallCls::CreateAlongPolyline(const API_Element& polyline, const API_Elemen
     if (ShowSettingsDialog() != 0) return 0;
     gAppData->wallSettings = settings;
     bool placed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         placed = ComputeTerrainHeights(*this).ok && PlaceWallObject();
         return NoError;
     });
@@ -259,7 +254,7 @@ Int32 WallCls::EditSelected(TQ_List<API_Element>& selected)
         return 0;
     }
     bool applied = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         applied = ApplySettingsToObjects(selected);
         return NoError;
     });
