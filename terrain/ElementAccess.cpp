@@ -282,3 +282,14 @@ bool RewriteElementMemo(const API_Element& object, const API_Element& mask,
     DisposeElementMemo(memo);
     return done;
 }
+
+bool CreateOwnElement(API_Element& element, API_ElementMemo& memo)
+{
+    gOwnElementCreation = true;
+    if (CreateElementAndSelect(&element, &memo, false) != NoError) {
+        gOwnElementCreation = false;
+        return false;
+    }
+    HostAttachElementObserver(element.header.guid, 0);
+    return true;
+}

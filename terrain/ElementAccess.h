@@ -49,6 +49,10 @@ constexpr Int32 kNoStoryIndex = -32768;
 // Callers set gOwnElementCreation first, so that the notification of the
 // new element is not taken for the user's.
 GSErrCode CreateElementAndSelect(API_Element* element, API_ElementMemo* memo, bool disposeMemo);
+// Creates one of the add-on's own elements that way, with
+// gOwnElementCreation set (cleared again when the creation fails), and lets
+// the element observer follow it.
+bool CreateOwnElement(API_Element& element, API_ElementMemo& memo);
 
 // Clears the memo and fetches every part of the element's memo; the caller
 // releases it.

@@ -109,12 +109,7 @@ bool PlaceCurbObject(CurbCls& curb)
     view.SetUnbound();
     if (!written) return false;
 
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, defaults.memo)) return false;
     ElementTag tag;
     tag.Clear();
     tag.curbRef = GuidToTQString(object.header.guid);

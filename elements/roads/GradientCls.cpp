@@ -146,12 +146,7 @@ bool PlaceGradientObject(GradientCls& gradient, const API_Coord& at)
                          TransferGradientSettings(view, gradient.settings, 1);
     view.SetUnbound();
     if (!written) return false;
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, defaults.memo)) return false;
     ElementTag tag;
     tag.Clear();
     tag.terrainRef = GuidToTQString(gradient.terrainElement.header.guid);

@@ -101,9 +101,7 @@ bool PlaceSetMember(BaseRSWCls& owner, TQ_List<API_Coord3D>& leftEdge,
                          WriteMeshParams(owner, view, Int16(placement.kind));
     view.SetUnbound();
     if (!written) return false;
-    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) return false;
-    HostAttachElementObserver(object.header.guid, 0);
-    return true;
+    return CreateOwnElement(object, defaults.memo);
 }
 
 bool TagSetMembers(const CutFillResultPlacement& placement, const API_Element& cut,

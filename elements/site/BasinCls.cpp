@@ -421,12 +421,7 @@ bool BasinCls::PlaceBasinObject(const TQ_List<TQ_CoordLong>& plan)
                          TransferBasinSettings(view, settings, 1) && WriteLanguage(view);
     view.SetUnbound();
     if (!written) return false;
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, defaults.memo)) return false;
     return tag.Write(TagKind::Basin, object) && LinkObjectToTerrain(terrainElement, object);
 }
 

@@ -116,12 +116,7 @@ bool BridgeCls::PlaceBridgeObject(const API_Element* existing)
         view.AccessDouble(skirt, kParamMeshSkirt, 1) && TransferBridgeSettings(view, settings, 1);
     view.SetUnbound();
     if (!written) return false;
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, defaults.memo)) return false;
     if (existing != nullptr && HostClearElementUserData(&object.header) != NoError) return false;
     return tag.Write(TagKind::Bridge, object) && LinkObjectToTerrain(terrainElement, object);
 }

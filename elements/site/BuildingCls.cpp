@@ -201,12 +201,7 @@ bool BuildingCls::PlaceBuildingObject(const API_Element* existing)
     view.SetUnbound();
     if (!written) return false;
 
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, memo)) return false;
     const bool linked =
         (existing == nullptr || HostClearElementUserData(&object.header) == NoError) &&
         tag.Write(TagKind::Building, object) && LinkObjectToTerrain(terrainElement, object);

@@ -700,12 +700,7 @@ bool ObstacleCls::PlaceObstacleObject()
     view.SetUnbound();
     if (!written) return false;
 
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, defaults.memo)) return false;
     objectElement = object;
     ElementTag tag;
     tag.terrainRef = terrainText;

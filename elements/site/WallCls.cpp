@@ -148,12 +148,7 @@ bool WallCls::PlaceWallObject()
     view.SetUnbound();
     if (!written) return false;
 
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, memo)) return false;
     ElementTag tag;
     tag.Clear();
     tag.terrainRef = GuidToTQString(terrainElement.header.guid);
