@@ -4,6 +4,7 @@
 // Nothing here shows a message.
 #pragma once
 
+#include <cstring>
 #include <functional>
 
 #include "APIElements.h"
@@ -111,6 +112,24 @@ void DeletePlacedObject(const API_Element& object);
 bool RemoveTerrainLink(const API_Element& object, const API_Element& terrain);
 // A change mask with the layer and the object's pen as asked.
 API_Element LayerPenMask(bool layer, bool pen);
+// Hands the parameters of the element's memo to read, in a view of the
+// part's kind bound to them; false when the memo cannot be had or read
+// fails.
+template <class View, class Read>
+bool ReadElementParams(const API_Element& element, Read read)
+{
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    bool done = GetElementMemo(&memo, element) == NoError;
+    if (done) {
+        View view;
+        view.Bind(memo.params);
+        done = read(view);
+        view.SetUnbound();
+    }
+    HostDisposeElementMemo(&memo);
+    return done;
+}
 // Reads the object's memo, hands it to transfer and writes the masked
 // record and the memo back; false at the first step that fails.
 bool RewriteElementMemo(const API_Element& object, const API_Element& mask,

@@ -161,17 +161,9 @@ bool ReadFirstCurbSettings(CurbCls& curb, const TQ_List<API_Element>& objects)
     if (objects.Count() == 0) return false;
     const API_Element& object = objects[0];
     curb.settings.Clear();
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = GetElementMemo(&memo, object) == NoError;
-    if (read) {
-        CurbLP view;
-        view.Bind(memo.params);
-        read = TransferCurbSettings(view, curb.settings, 0);
-        view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
-    if (!read) return false;
+    if (!ReadElementParams<CurbLP>(
+            object, [&](CurbLP& view) { return TransferCurbSettings(view, curb.settings, 0); }))
+        return false;
     curb.settings.layer = object.header.layer;
     curb.settings.name = GetElementInfoString(object);
     if (curb.settings.name.IsNull()) curb.settings.name.AssignAnsi("");

@@ -296,17 +296,9 @@ bool ReadFirstDitchSettings(DitchCls& ditch, const TQ_List<API_Element>& objects
     if (objects.Count() == 0) return false;
     const API_Element& object = objects[0];
     ditch.settings.Clear();
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = GetElementMemo(&memo, object) == NoError;
-    if (read) {
-        DitchLP view;
-        view.Bind(memo.params);
-        read = TransferDitchSettings(view, ditch.settings, 0);
-        view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
-    if (!read) return false;
+    if (!ReadElementParams<DitchLP>(
+            object, [&](DitchLP& view) { return TransferDitchSettings(view, ditch.settings, 0); }))
+        return false;
     ditch.settings.layer = object.header.layer;
     ditch.settings.name = GetElementInfoString(object);
     if (ditch.settings.name.IsNull()) ditch.settings.name.AssignAnsi("");

@@ -210,17 +210,10 @@ bool ReadFirstGradientSettings(GradientCls& gradient, const TQ_List<API_Element>
     if (markers.Count() == 0) return false;
     const API_Element& marker = markers[0];
     gradient.settings.Clear();
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = GetElementMemo(&memo, marker) == NoError;
-    if (read) {
-        GradientLP view;
-        view.Bind(memo.params);
-        read = TransferGradientSettings(view, gradient.settings, 0);
-        view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
-    if (!read) return false;
+    if (!ReadElementParams<GradientLP>(marker, [&](GradientLP& view) {
+            return TransferGradientSettings(view, gradient.settings, 0);
+        }))
+        return false;
     gradient.settings.layer = marker.header.layer;
     gradient.settings.name = GetElementInfoString(marker);
     if (gradient.settings.name.IsNull()) gradient.settings.name.AssignAnsi("");

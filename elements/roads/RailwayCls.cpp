@@ -243,17 +243,10 @@ bool ReadFirstRailwaySettings(RailwayCls& railway, const TQ_List<API_Element>& o
     if (objects.Count() == 0) return false;
     const API_Element& object = objects[0];
     railway.settings.Clear();
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = GetElementMemo(&memo, object) == NoError;
-    if (read) {
-        RailwayLP view;
-        view.Bind(memo.params);
-        read = TransferRailwaySettings(view, railway.settings, 0);
-        view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
-    if (!read) return false;
+    if (!ReadElementParams<RailwayLP>(object, [&](RailwayLP& view) {
+            return TransferRailwaySettings(view, railway.settings, 0);
+        }))
+        return false;
     railway.settings.layer = object.header.layer;
     railway.settings.name = GetElementInfoString(object);
     if (railway.settings.name.IsNull()) railway.settings.name.AssignAnsi("");

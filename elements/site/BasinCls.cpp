@@ -497,17 +497,9 @@ bool BasinCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
     settings.Clear();
     if (selected.Count() == 0) return false;
     const API_Element& first = selected[0];
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = GetElementMemo(&memo, first) == NoError;
-    if (read) {
-        BasinLP view;
-        view.Bind(memo.params);
-        read = TransferBasinSettings(view, settings, 0);
-        view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
-    if (!read) return false;
+    if (!ReadElementParams<BasinLP>(
+            first, [&](BasinLP& view) { return TransferBasinSettings(view, settings, 0); }))
+        return false;
     settings.layer = first.header.layer;
     settings.lineType = first.object.lineType;
     settings.name = GetElementInfoString(first);

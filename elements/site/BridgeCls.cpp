@@ -154,17 +154,9 @@ bool BridgeCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
     settings.Clear();
     if (selected.Count() == 0) return false;
     const API_Element& first = selected[0];
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = GetElementMemo(&memo, first) == NoError;
-    if (read) {
-        BridgeLP view;
-        view.Bind(memo.params);
-        read = TransferBridgeSettings(view, settings, 0);
-        view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
-    if (!read) return false;
+    if (!ReadElementParams<BridgeLP>(
+            first, [&](BridgeLP& view) { return TransferBridgeSettings(view, settings, 0); }))
+        return false;
     settings.layer = first.header.layer;
     settings.name = GetElementInfoString(first);
     if (settings.name.IsNull()) settings.name.AssignAnsi("");

@@ -190,15 +190,9 @@ void WallCls::EditDefaultSettings()
 bool WallCls::ReadSettingsFromObject(const API_Element& object)
 {
     settings.Clear();
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    const MemoDisposal disposal(memo);
-    if (GetElementMemo(&memo, object) != NoError) return false;
-    WallLP view;
-    view.Bind(memo.params);
-    const bool read = TransferWallSettings(view, settings, 0);
-    view.SetUnbound();
-    if (!read) return false;
+    if (!ReadElementParams<WallLP>(
+            object, [&](WallLP& view) { return TransferWallSettings(view, settings, 0); }))
+        return false;
     settings.layer = object.header.layer;
     settings.name = GetElementInfoString(object);
     return true;
