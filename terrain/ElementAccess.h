@@ -134,3 +134,27 @@ bool ReadElementParams(const API_Element& element, Read read)
 // record and the memo back; false at the first step that fails.
 bool RewriteElementMemo(const API_Element& object, const API_Element& mask,
                         const std::function<bool(API_ElementMemo& memo)>& transfer);
+
+// Gives each object what prepare sets and, with a name, that name in its
+// memo, then hands the parameters, in a view of the part's kind, to
+// transfer; record and memo go back with the mask. The list holds the
+// prepared records. The first failure stops.
+template <class View, class Prepare, class Transfer>
+bool RewriteObjectsParams(TQ_List<API_Element>& objects, const API_Element& mask, Prepare prepare,
+                          const TQ_String* name, Transfer transfer)
+{
+    for (Int32 i = 0; i < objects.Count(); ++i) {
+        API_Element& object = objects[i];
+        prepare(object);
+        const bool done = RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
+            if (name != nullptr && !SetMemoInfoText(memo, *name)) return false;
+            View view;
+            view.Bind(memo.params);
+            const bool written = transfer(view);
+            view.SetUnbound();
+            return written;
+        });
+        if (!done) return false;
+    }
+    return true;
+}

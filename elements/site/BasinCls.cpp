@@ -515,23 +515,19 @@ bool BasinCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
     HostDeselectAll();
     API_Element mask;
     BasinSettings::BuildElementMask(changeFlags, mask);
-    for (Int32 i = 0; i < selected.Count(); ++i) {
-        API_Element& object = selected[i];
-        object.header.layer = settings.layer;
-        object.object.lineType = settings.lineType;
-        const bool done = RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
-            BasinLP view;
-            view.Bind(memo.params);
+    return RewriteObjectsParams<BasinLP>(
+        selected, mask,
+        [&](API_Element& object) {
+            object.header.layer = settings.layer;
+            object.object.lineType = settings.lineType;
+        },
+        nullptr,
+        [&](BasinLP& view) {
             BasinSettings scratch;
-            bool written = TransferBasinSettings(view, scratch, 0);
+            const bool read = TransferBasinSettings(view, scratch, 0);
             BasinSettings::CopyChangedFields(changeFlags, scratch, settings);
-            written = written && TransferBasinSettings(view, scratch, 1) && WriteLanguage(view);
-            view.SetUnbound();
-            return written;
+            return read && TransferBasinSettings(view, scratch, 1) && WriteLanguage(view);
         });
-        if (!done) return false;
-    }
-    return true;
 }
 
 Int32 BasinCls::EditSelected(TQ_List<API_Element>& selected)

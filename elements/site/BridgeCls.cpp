@@ -170,24 +170,16 @@ bool BridgeCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
     if (!any) return true;
     HostDeselectAll();
     const API_Element mask = LayerPenMask(changeFlags[10] != 0, false);
-    for (Int32 i = 0; i < selected.Count(); ++i) {
-        API_Element& object = selected[i];
-        object.header.layer = settings.layer;
-        const bool done = RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
-            // Each bridge keeps its own name unless the user changed it.
-            if (changeFlags[11] != 0 && !SetMemoInfoText(memo, settings.name)) return false;
-            BridgeLP view;
-            view.Bind(memo.params);
+    // Each bridge keeps its own name unless the user changed it.
+    return RewriteObjectsParams<BridgeLP>(
+        selected, mask, [&](API_Element& object) { object.header.layer = settings.layer; },
+        changeFlags[11] != 0 ? &settings.name : nullptr,
+        [&](BridgeLP& view) {
             BridgeSettings scratch;
-            bool written = TransferBridgeSettings(view, scratch, 0);
+            const bool read = TransferBridgeSettings(view, scratch, 0);
             BridgeSettings::CopyChangedFields(changeFlags, scratch, settings);
-            written = written && TransferBridgeSettings(view, scratch, 1);
-            view.SetUnbound();
-            return written;
+            return read && TransferBridgeSettings(view, scratch, 1);
         });
-        if (!done) return false;
-    }
-    return true;
 }
 
 Int32 BridgeCls::EditSelected(TQ_List<API_Element>& selected)

@@ -326,26 +326,19 @@ bool BuildingCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
     if (!any) return true;
     HostDeselectAll();
     const API_Element mask = LayerPenMask(changeFlags[kFieldLayer] != 0, false);
-    for (Int32 i = 0; i < selected.Count(); ++i) {
-        API_Element& object = selected[i];
-        object.header.layer = settings.layer;
-        const bool done = RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
-            // Each building keeps its own name unless the user gave a new one.
-            if (changeFlags[kFieldName] != 0 && !SetMemoInfoText(memo, settings.name)) return false;
-            BuildingLP view;
-            view.Bind(memo.params);
+    // Each building keeps its own name unless the user gave a new one.
+    return RewriteObjectsParams<BuildingLP>(
+        selected, mask, [&](API_Element& object) { object.header.layer = settings.layer; },
+        changeFlags[kFieldName] != 0 ? &settings.name : nullptr,
+        [&](BuildingLP& view) {
             BuildingSettings scratch;
             bool written = TransferBuildingSettings(view, scratch, 0);
             if (written) {
                 BuildingSettings::CopyChangedFields(changeFlags, scratch, settings);
                 written = TransferBuildingSettings(view, scratch, 1);
             }
-            view.SetUnbound();
             return written;
         });
-        if (!done) return false;
-    }
-    return true;
 }
 
 Int32 BuildingCls::EditSelected(TQ_List<API_Element>& selected)

@@ -205,14 +205,11 @@ bool WallCls::ApplySettingsToObjects(TQ_List<API_Element>& objects)
     if (!any) return true;
     const API_Element mask = LayerPenMask(changeFlags[kFieldLayer] != 0, false);
     static const UInt16 kShorts[] = {0, 1, 4, 5, 6, 7, 11};
-    for (Int32 i = 0; i < objects.Count(); ++i) {
-        API_Element& object = objects[i];
-        object.header.layer = settings.layer;
-        const bool done = RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
-            // Each wall keeps its own name unless the user gave a new one.
-            if (changeFlags[kFieldName] != 0 && !SetMemoInfoText(memo, settings.name)) return false;
-            WallLP view;
-            view.Bind(memo.params);
+    // Each wall keeps its own name unless the user gave a new one.
+    return RewriteObjectsParams<WallLP>(
+        objects, mask, [&](API_Element& object) { object.header.layer = settings.layer; },
+        changeFlags[kFieldName] != 0 ? &settings.name : nullptr,
+        [&](WallLP& view) {
             WallSettings scratch;
             bool written = TransferWallSettings(view, scratch, 0);
             if (written) {
@@ -223,12 +220,8 @@ bool WallCls::ApplySettingsToObjects(TQ_List<API_Element>& objects)
                 if (changeFlags[3] != 0) scratch.position = settings.position;
                 written = TransferWallSettings(view, scratch, 1);
             }
-            view.SetUnbound();
             return written;
         });
-        if (!done) return false;
-    }
-    return true;
 }
 
 Int32 WallCls::EditSelected(TQ_List<API_Element>& selected)
