@@ -15,6 +15,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/RoadTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -173,7 +174,7 @@ bool ReadFirstCurbSettings(CurbCls& curb, const TQ_List<API_Element>& objects)
 
 bool RewriteSelectedCurbs(CurbCls& curb, TQ_List<API_Element>& objects)
 {
-    if (!AnyChangeFlag(curb.changeFlags, kCurbChangeFlagCount)) return true;
+    if (!AnyFlagSet(curb.changeFlags, kCurbChangeFlagCount)) return true;
     HostDeselectAll();
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);

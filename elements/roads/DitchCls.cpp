@@ -18,6 +18,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/RoadTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -308,7 +309,7 @@ bool ReadFirstDitchSettings(DitchCls& ditch, const TQ_List<API_Element>& objects
 
 bool RewriteSelectedDitches(DitchCls& ditch, TQ_List<API_Element>& objects)
 {
-    if (!AnyChangeFlag(ditch.changeFlags, kDitchChangeFlagCount)) return true;
+    if (!AnyFlagSet(ditch.changeFlags, kDitchChangeFlagCount)) return true;
     HostDeselectAll();
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);

@@ -16,6 +16,7 @@
 #include "params/AppData.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/RoadTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -223,7 +224,7 @@ bool ReadFirstGradientSettings(GradientCls& gradient, const TQ_List<API_Element>
 bool RegenerateGradientObjects(GradientCls& gradient, TQ_List<API_Element>& markers,
                                const API_Element& terrain)
 {
-    if (!AnyChangeFlag(gradient.changeFlags, kGradientChangeFlagCount)) return true;
+    if (!AnyFlagSet(gradient.changeFlags, kGradientChangeFlagCount)) return true;
     // Without the terrain no slope can be measured.
     if (!gradient.FillTerrainData(terrain, true)) return false;
     HostDeselectAll();

@@ -16,13 +16,6 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
 
-bool AnyChangeFlag(const UInt8* flags, UInt16 count)
-{
-    for (UInt16 i = 0; i < count; ++i)
-        if (flags[i] != 0) return true;
-    return false;
-}
-
 bool PrepareLinearObject(Int32 libPartIndex, const TQ_String& infoText, API_Element& object,
                          OperatorObjectDefaults& defaults)
 {

@@ -16,8 +16,6 @@
 
 class BaseIDLP;
 
-bool AnyChangeFlag(const UInt8* flags, UInt16 count);
-
 // An object record of the part with the host's object defaults, the part's
 // default parameters in the memo and its info text. False when any of them
 // cannot be had.

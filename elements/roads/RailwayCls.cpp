@@ -15,6 +15,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/RoadTransfers.h"
 #include "surface/ColouredAreas.h"
@@ -256,7 +257,7 @@ bool ReadFirstRailwaySettings(RailwayCls& railway, const TQ_List<API_Element>& o
 
 bool RewriteSelectedRailways(RailwayCls& railway, TQ_List<API_Element>& objects)
 {
-    if (!AnyChangeFlag(railway.changeFlags, kRailwayChangeFlagCount)) return true;
+    if (!AnyFlagSet(railway.changeFlags, kRailwayChangeFlagCount)) return true;
     HostDeselectAll();
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);

@@ -4,7 +4,6 @@
 
 #include "APIOperations.h"
 #include "dialogs/settings/DialogFramework.h"
-#include "elements/roads/FlaggedFields.h"
 #include "elements/roads/LinearElements.h"
 #include "elements/roads/RoadCls.h"
 #include "foundation/ErrorAlert.h"
@@ -12,6 +11,7 @@
 #include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "params/ElementLPs.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/RoadTransfers.h"
 #include "terrain/ElementAccess.h"

@@ -6,7 +6,6 @@
 
 #include "APIOperations.h"
 #include "dialogs/settings/SidewalkSettingsDialog.h"
-#include "elements/roads/FlaggedFields.h"
 #include "elements/roads/RoadGeometry.h"
 #include "elements/site/DiggingCls.h"
 #include "foundation/ErrorAlert.h"
@@ -17,6 +16,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/RoadTransfers.h"
 #include "surface/ColouredAreas.h"

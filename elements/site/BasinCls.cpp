@@ -17,6 +17,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -509,9 +510,7 @@ bool BasinCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
 
 bool BasinCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
     API_Element mask;
     BasinSettings::BuildElementMask(changeFlags, mask);

@@ -14,6 +14,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -165,9 +166,7 @@ bool BridgeCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
 
 bool BridgeCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
     const API_Element mask = LayerPenMask(changeFlags[10] != 0, false);
     // Each bridge keeps its own name unless the user changed it.

@@ -15,6 +15,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -321,9 +322,7 @@ bool BuildingCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
 
 bool BuildingCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
     const API_Element mask = LayerPenMask(changeFlags[kFieldLayer] != 0, false);
     // Each building keeps its own name unless the user gave a new one.

@@ -15,6 +15,7 @@
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "surface/ColouredAreas.h"
@@ -361,9 +362,7 @@ bool DiggingCls::AreAllSloped(const TQ_List<API_Element>& objects)
 
 bool DiggingCls::ApplySettingsToObjects(TQ_List<API_Element>& objects, bool allSloped)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);
     if (changeFlags[2] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);

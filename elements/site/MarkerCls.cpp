@@ -17,6 +17,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -388,9 +389,7 @@ bool ApplyTo(TQ_List<API_Element>& markers, MarkerCls& marker, const API_Element
 bool MarkerCls::ApplySettingsToObjects(TQ_List<API_Element>& levelMarkers,
                                        TQ_List<API_Element>& pointMarkers)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
     API_Element mask;
     std::memset(static_cast<void*>(&mask), 0, sizeof mask);

@@ -23,6 +23,7 @@
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "surface/ColouredAreas.h"
@@ -590,9 +591,7 @@ bool ObstacleCls::ReadSettingsFromObject(const API_Element& wall)
 
 bool ObstacleCls::ApplySettingsToObjects(TQ_List<API_Element>& walls)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
     const API_Element mask = LayerPenMask(changeFlags[11] != 0, changeFlags[3] != 0);
     for (Int32 i = 0; i < walls.Count(); ++i) {

@@ -14,6 +14,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -200,9 +201,7 @@ bool WallCls::ReadSettingsFromObject(const API_Element& object)
 
 bool WallCls::ApplySettingsToObjects(TQ_List<API_Element>& objects)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     const API_Element mask = LayerPenMask(changeFlags[kFieldLayer] != 0, false);
     static const UInt16 kShorts[] = {0, 1, 4, 5, 6, 7, 11};
     // Each wall keeps its own name unless the user gave a new one.
