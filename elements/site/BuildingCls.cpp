@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "APIErrors.h"
 #include "APIOperations.h"
@@ -210,64 +211,61 @@ bool BuildingCls::PlaceBuildingObject(const API_Element* existing)
     return linked;
 }
 
-Int32 BuildingCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Element& terrain)
+namespace {
+
+// Reads the first footprint, asks for the settings and places the first
+// building, then lets further place the rest, all in one undo step. 0, also
+// when the user cancelled; 43 when a step failed.
+Int32 CreateBuildings(BuildingCls& building, const API_Elem_Head& firstHead,
+                      const API_Element& terrain, const std::function<bool()>& further)
 {
     if (gAppData == nullptr) return TQ_ErrObject;
     if (!FindBuildingPart()) return 0;
-    inputHead = fillHead;
-    if (!ReadFootprint(*this, terrain, true)) return TQ_ErrObject;
+    building.inputHead = firstHead;
+    if (!ReadFootprint(building, terrain, true)) return TQ_ErrObject;
     Int32 result = TQ_ErrObject;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        if (!ComputeFootprintHeights(true)) return NoError;
-        ComputeHeightRange();
+        if (!building.ComputeFootprintHeights(true)) return NoError;
+        building.ComputeHeightRange();
         gSettingsMode = SettingsMode::Create;
-        settings = gAppData->buildingSettings;
-        if (RunSettingsDialog(&lowestHeight, &heightRange, false, false, false, false) != 0) {
+        building.settings = gAppData->buildingSettings;
+        if (building.RunSettingsDialog(&building.lowestHeight, &building.heightRange, false, false,
+                                       false, false) != 0) {
             result = 0;
             return NoError;
         }
-        gAppData->buildingSettings = settings;
-        if (PlaceBuildingObject(nullptr)) result = 0;
+        gAppData->buildingSettings = building.settings;
+        if (building.PlaceBuildingObject(nullptr) && further()) result = 0;
         return NoError;
     });
     return result;
 }
 
+}  // namespace
+
+Int32 BuildingCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Element& terrain)
+{
+    return CreateBuildings(*this, fillHead, terrain, [] { return true; });
+}
+
 Int32 BuildingCls::CreateFromFills(TQ_List<API_Element>& fills, const API_Element& terrain)
 {
     if (fills.Count() == 0) return 0;
-    if (gAppData == nullptr) return TQ_ErrObject;
-    if (!FindBuildingPart()) return 0;
-    inputHead = fills[0].header;
-    if (!ReadFootprint(*this, terrain, true)) return TQ_ErrObject;
-    Int32 result = TQ_ErrObject;
-    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        if (!ComputeFootprintHeights(true)) return NoError;
-        ComputeHeightRange();
-        gSettingsMode = SettingsMode::Create;
-        settings = gAppData->buildingSettings;
-        if (RunSettingsDialog(&lowestHeight, &heightRange, false, false, false, false) != 0) {
-            result = 0;
-            return NoError;
-        }
-        gAppData->buildingSettings = settings;
-        if (!PlaceBuildingObject(nullptr)) return NoError;
+    return CreateBuildings(*this, fills[0].header, terrain, [&] {
         // Every further building takes the first one's height above its own
         // lowest ground point.
         const double height = settings.buildingH;
         for (Int32 i = 1; i < fills.Count(); ++i) {
             inputHead = fills[i].header;
             if (!ReadFootprint(*this, terrain, true) || !ComputeFootprintHeights(true))
-                return NoError;
+                return false;
             ComputeHeightRange();
             settings.buildingH = height;
             settings.height = lowestHeight + height + kClearance;
-            if (!PlaceBuildingObject(nullptr)) return NoError;
+            if (!PlaceBuildingObject(nullptr)) return false;
         }
-        result = 0;
-        return NoError;
+        return true;
     });
-    return result;
 }
 
 void BuildingCls::EditDefaultSettings()
