@@ -293,3 +293,13 @@ bool CreateOwnElement(API_Element& element, API_ElementMemo& memo)
     HostAttachElementObserver(element.header.guid, 0);
     return true;
 }
+
+bool GetObjectDefaultsOfPart(Int32 libPartIndex, API_Element& object, API_ElementMemo& memo)
+{
+    if (HostGetElementDefaults(&object, &memo) != NoError) return false;
+    API_AddParType** params = nullptr;
+    if (!GetLibPartParams(libPartIndex, &params, nullptr, nullptr, nullptr)) return false;
+    if (memo.params != nullptr) HostDisposeLibPartParams(&memo.params);
+    memo.params = params;
+    return true;
+}

@@ -50,6 +50,9 @@ constexpr Int32 kNoStoryIndex = -32768;
 // Callers set gOwnElementCreation first, so that the notification of the
 // new element is not taken for the user's.
 GSErrCode CreateElementAndSelect(API_Element* element, API_ElementMemo* memo, bool disposeMemo);
+// The host's object defaults into the record and memo, the memo then
+// holding the part's default parameters; false when either cannot be had.
+bool GetObjectDefaultsOfPart(Int32 libPartIndex, API_Element& object, API_ElementMemo& memo);
 // Creates one of the add-on's own elements that way, with
 // gOwnElementCreation set (cleared again when the creation fails), and lets
 // the element observer follow it.

@@ -22,11 +22,7 @@ bool PrepareLinearObject(Int32 libPartIndex, const TQ_String& infoText, API_Elem
     std::memset(&object, 0, sizeof object);
     object.header.type = API_ObjectID;
     object.header.variation = 0;
-    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(libPartIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
-    defaults.memo.params = params;
+    if (!GetObjectDefaultsOfPart(libPartIndex, object, defaults.memo)) return false;
     object.object.libPartIndex = libPartIndex;
     return SetMemoInfoText(defaults.memo, infoText);
 }
@@ -124,12 +120,7 @@ bool PlaceCutFillResult(BaseRSWCls& owner, TQ_List<API_Coord3D>& leftEdge,
     object.header.type = API_ObjectID;
     object.header.variation = 0;
     OperatorObjectDefaults defaults;
-    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    Int32 libPartIndex = placement.libPartIndex;
-    if (!GetLibPartParams(libPartIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
-    defaults.memo.params = params;
+    if (!GetObjectDefaultsOfPart(placement.libPartIndex, object, defaults.memo)) return false;
 
     const OpenOperatorLayer operatorLayer;
     object.object.libPartIndex = placement.libPartIndex;

@@ -105,11 +105,7 @@ bool BuildObjects(SideWalkCls& sideWalk)
     std::memset(&object, 0, sizeof object);
     object.header.type = API_ObjectID;
     OperatorObjectDefaults defaults;
-    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(sideWalk.libPartIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
-    defaults.memo.params = params;
+    if (!GetObjectDefaultsOfPart(sideWalk.libPartIndex, object, defaults.memo)) return false;
 
     const OpenOperatorLayer operatorLayer;
     object.object.libPartIndex = sideWalk.libPartIndex;

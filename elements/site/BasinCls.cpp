@@ -147,11 +147,7 @@ bool ObjectDefaults(Int32 partIndex, API_Element& object, API_ElementMemo& memo)
 {
     std::memset(&object, 0, sizeof object);
     object.header.type = API_ObjectID;
-    if (HostGetElementDefaults(&object, &memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(partIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (memo.params != nullptr) HostDisposeLibPartParams(&memo.params);
-    memo.params = params;
+    if (!GetObjectDefaultsOfPart(partIndex, object, memo)) return false;
     return true;
 }
 

@@ -82,11 +82,7 @@ bool BridgeCls::PlaceBridgeObject(const API_Element* existing)
     std::memset(&object, 0, sizeof object);
     object.header.type = API_ObjectID;
     OperatorObjectDefaults defaults;
-    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(gBridgeLibPartIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
-    defaults.memo.params = params;
+    if (!GetObjectDefaultsOfPart(gBridgeLibPartIndex, object, defaults.memo)) return false;
     if (existing != nullptr) {
         object = *existing;
     } else {

@@ -166,11 +166,7 @@ bool BuildingCls::PlaceBuildingObject(const API_Element* existing)
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
     const MemoDisposal disposal(memo);
-    if (HostGetElementDefaults(&object, &memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(gBuildingLibPartIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (memo.params != nullptr) HostDisposeLibPartParams(&memo.params);
-    memo.params = params;
+    if (!GetObjectDefaultsOfPart(gBuildingLibPartIndex, object, memo)) return false;
     if (existing != nullptr) {
         object = *existing;
     } else {

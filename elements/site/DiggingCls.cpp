@@ -218,11 +218,7 @@ bool DiggingCls::CreateOperatorObjects()
     object.header.type = API_ObjectID;
     object.header.variation = 0;
     OperatorObjectDefaults defaults;
-    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(partIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
-    defaults.memo.params = params;
+    if (!GetObjectDefaultsOfPart(partIndex, object, defaults.memo)) return false;
 
     const OpenOperatorLayer operatorLayer;
     const Int16 story = terrainElement.header.story;

@@ -647,12 +647,7 @@ bool ObstacleCls::PlaceObstacleObject()
     std::memset(&object, 0, sizeof object);
     object.header.type = API_ObjectID;
     OperatorObjectDefaults defaults;
-    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
-    Int32 index = partIndex;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(index, &params, nullptr, nullptr, nullptr)) return false;
-    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
-    defaults.memo.params = params;
+    if (!GetObjectDefaultsOfPart(partIndex, object, defaults.memo)) return false;
 
     object.object.libPartIndex = partIndex;
     object.header.layer = settings.layer;

@@ -117,11 +117,7 @@ bool WallCls::PlaceWallObject()
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
     const MemoDisposal disposal(memo);
-    if (HostGetElementDefaults(&object, &memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(gWallLibPartIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (memo.params != nullptr) HostDisposeLibPartParams(&memo.params);
-    memo.params = params;
+    if (!GetObjectDefaultsOfPart(gWallLibPartIndex, object, memo)) return false;
 
     const API_Coord origin{pathPoints3D[0].x, pathPoints3D[0].y};
     object.header.layer = settings.layer;
