@@ -367,20 +367,12 @@ Int32 RegenerateBuildingObject(BuildingCls& building, const API_Element& buildin
     Int32 result = TQ_ErrObject;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         BuildingLP view;
-        API_Guid meshGuid = APINULLGuid;
-        if (!OpenParamsOnElement(view, TagKind::Building, buildingObject, meshGuid, true))
-            return NoError;
-        API_Element terrain;
-        std::memset(&terrain, 0, sizeof terrain);
-        terrain.header.guid = meshGuid;
-        if (meshGuid == APINULLGuid || HostGetElement(&terrain) != NoError ||
-            !building.FillTerrainData(terrain, false))
-            return NoError;
-        // The heights are read without the building's own cut; a failure
-        // after the unlink links it again.
-        if (!RemoveTerrainLink(buildingObject, terrain)) return NoError;
-        const bool regenerated = RegenerateLinked(building, buildingObject, terrain);
-        if (LinkObjectToTerrain(terrain, buildingObject) && regenerated) result = 0;
+        if (RegenerateOnLinkedTerrain(building, view, TagKind::Building, buildingObject, false,
+                                      [&](const API_Element& terrain) {
+                                          return RegenerateLinked(building, buildingObject,
+                                                                  terrain);
+                                      }))
+            result = 0;
         return NoError;
     });
     if (was3D) EnsureWindow3D(false);

@@ -244,19 +244,9 @@ bool RegenerateWallObject(WallCls& wall, const API_Element& wallObject)
 {
     wall.pathPoints3D.Clear();
     WallLP view;
-    API_Guid meshGuid = APINULLGuid;
-    if (!OpenParamsOnElement(view, TagKind::Wall, wallObject, meshGuid, true)) return false;
-    API_Element terrain;
-    std::memset(&terrain, 0, sizeof terrain);
-    terrain.header.guid = meshGuid;
-    if (meshGuid == APINULLGuid || HostGetElement(&terrain) != NoError ||
-        !wall.FillTerrainData(terrain, true))
-        return false;
-    // The heights are read without the wall's own cut; a failure after the
-    // unlink links it again.
-    if (!RemoveTerrainLink(wallObject, terrain)) return false;
-    const bool regenerated = RegenerateLinked(wall, wallObject, terrain);
-    return LinkObjectToTerrain(terrain, wallObject) && regenerated;
+    return RegenerateOnLinkedTerrain(
+        wall, view, TagKind::Wall, wallObject, true,
+        [&](const API_Element& terrain) { return RegenerateLinked(wall, wallObject, terrain); });
 }
 
 bool RefreshWallsOnEvent(void*, Int32 code, TQ_List<API_Elem_Head>* heads)
