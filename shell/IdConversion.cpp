@@ -1,5 +1,4 @@
 #include "shell/IdConversion.h"
-#include "foundation/Localization.h"
 
 #include <cstring>
 
@@ -16,6 +15,7 @@
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/CommandEntries.h"
+#include "foundation/Localization.h"
 #include "shell/ElementKinds.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"

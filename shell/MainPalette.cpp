@@ -13,15 +13,15 @@
 #include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
+#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/SubPalettes.h"
 #include "shell/ToolSeam.h"
 #include "shell/UpdateAll.h"
 #include "surface/ConstraintLines.h"
-#include "terrain/ElementCollection.h"
 #include "terrain/HeightEngine.h"
-#include "terrain/LayerHelpers.h"
 #include "terrain/Model3D.h"
+#include "terrain/LayerHelpers.h"
 
 namespace {
 

@@ -10,10 +10,11 @@
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
+#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolCommands.h"
 #include "terrain/ElementAccess.h"
-#include "terrain/ElementCollection.h"
+#include "params/ElementTag.h"
 #include "terrain/LayerHelpers.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #include "shell/ToolCommands.h"
-#include "foundation/Localization.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -12,6 +11,7 @@
 #include "params/AppData.h"
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
+#include "foundation/Localization.h"
 #include "shell/ElementKinds.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"

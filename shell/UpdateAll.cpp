@@ -1,5 +1,4 @@
 #include "shell/UpdateAll.h"
-#include "foundation/Localization.h"
 
 #include "APIOperations.h"
 #include "dialogs/tools/SmallToolDialogs.h"
@@ -9,6 +8,7 @@
 #include "foundation/LibPartLookup.h"
 #include "params/AppData.h"
 #include "shell/CommandEntries.h"
+#include "foundation/Localization.h"
 #include "shell/ElementKinds.h"
 #include "shell/Globals.h"
 #include "shell/IdConversion.h"
