@@ -242,3 +242,8 @@ Int16 LanguageDialogHandler(Int16 message, Int16 dialogId, Int16 item, DGUserDat
             return 0;
     }
 }
+
+GS::UniString ExternalCommandName()
+{
+    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
+}

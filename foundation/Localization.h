@@ -61,6 +61,9 @@ void ReleaseLanguageCodes();
 // list or the entry is missing, else "_ERR_NO_". listNumber carries the
 // language index already (base + gLanguageIndex).
 TQ_String LoadLocalizedString(UInt16 listNumber, Int32 entry);
+// "External command" in the current language: the name under which the
+// add-on's commands enter the host's undo list.
+GS::UniString ExternalCommandName();
 
 // Sets gLanguageIndex from the settings store ("Language_str", else the
 // legacy "Language" of scope 0), rereading the store's file first when reload

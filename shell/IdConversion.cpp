@@ -15,7 +15,7 @@
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
 #include "shell/CommandEntries.h"
-#include "shell/CommandName.h"
+#include "foundation/Localization.h"
 #include "shell/ElementKinds.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"

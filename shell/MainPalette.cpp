@@ -13,7 +13,6 @@
 #include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
-#include "shell/CommandName.h"
 #include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/SubPalettes.h"

@@ -10,7 +10,6 @@
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
-#include "shell/CommandName.h"
 #include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolCommands.h"

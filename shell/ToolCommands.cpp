@@ -11,7 +11,7 @@
 #include "params/AppData.h"
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
-#include "shell/CommandName.h"
+#include "foundation/Localization.h"
 #include "shell/ElementKinds.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"

@@ -8,7 +8,7 @@
 #include "foundation/LibPartLookup.h"
 #include "params/AppData.h"
 #include "shell/CommandEntries.h"
-#include "shell/CommandName.h"
+#include "foundation/Localization.h"
 #include "shell/ElementKinds.h"
 #include "shell/Globals.h"
 #include "shell/IdConversion.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "foundation/LibPartLookup.h"
@@ -247,4 +248,58 @@ GSErrCode DeleteElementList(const TQ_List<API_Element>& elements)
     GS::Array<API_Guid> guids;
     for (Int32 i = 0; i < elements.Count(); ++i) guids.Push(elements[i].header.guid);
     return HostDeleteElements(guids);
+}
+
+void DeletePlacedObject(const API_Element& object)
+{
+    GS::Array<API_Guid> guids;
+    guids.Push(object.header.guid);
+    HostDeleteElements(guids);
+}
+
+bool RemoveTerrainLink(const API_Element& object, const API_Element& terrain)
+{
+    const GSErrCode err = HostRemoveSolidLink(object.header.guid, terrain.header.guid);
+    return err == NoError || err == APIERR_LINKEXISTS || err == APIERR_LINKNOTEXISTS;
+}
+
+API_Element LayerPenMask(bool layer, bool pen)
+{
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    if (layer) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    if (pen) std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
+    return mask;
+}
+
+bool RewriteElementMemo(const API_Element& object, const API_Element& mask,
+                        const std::function<bool(API_ElementMemo& memo)>& transfer)
+{
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    const bool done = GetElementMemo(&memo, object) == NoError && transfer(memo) &&
+                      ChangeSingleElement(object, &memo, &mask) == NoError;
+    DisposeElementMemo(memo);
+    return done;
+}
+
+bool CreateOwnElement(API_Element& element, API_ElementMemo& memo)
+{
+    gOwnElementCreation = true;
+    if (CreateElementAndSelect(&element, &memo, false) != NoError) {
+        gOwnElementCreation = false;
+        return false;
+    }
+    HostAttachElementObserver(element.header.guid, 0);
+    return true;
+}
+
+bool GetObjectDefaultsOfPart(Int32 libPartIndex, API_Element& object, API_ElementMemo& memo)
+{
+    if (HostGetElementDefaults(&object, &memo) != NoError) return false;
+    API_AddParType** params = nullptr;
+    if (!GetLibPartParams(libPartIndex, &params, nullptr, nullptr, nullptr)) return false;
+    if (memo.params != nullptr) HostDisposeLibPartParams(&memo.params);
+    memo.params = params;
+    return true;
 }

@@ -4,6 +4,9 @@
 // Nothing here shows a message.
 #pragma once
 
+#include <cstring>
+#include <functional>
+
 #include "APIElements.h"
 #include "APIOperations.h"
 #include "GSArray.h"
@@ -47,6 +50,13 @@ constexpr Int32 kNoStoryIndex = -32768;
 // Callers set gOwnElementCreation first, so that the notification of the
 // new element is not taken for the user's.
 GSErrCode CreateElementAndSelect(API_Element* element, API_ElementMemo* memo, bool disposeMemo);
+// The host's object defaults into the record and memo, the memo then
+// holding the part's default parameters; false when either cannot be had.
+bool GetObjectDefaultsOfPart(Int32 libPartIndex, API_Element& object, API_ElementMemo& memo);
+// Creates one of the add-on's own elements that way, with
+// gOwnElementCreation set (cleared again when the creation fails), and lets
+// the element observer follow it.
+bool CreateOwnElement(API_Element& element, API_ElementMemo& memo);
 
 // Clears the memo and fetches every part of the element's memo; the caller
 // releases it.
@@ -98,3 +108,56 @@ GSErrCode ChangeElementParameters(const API_Element& element, const API_ElementM
 // Deletes every element of the list in one host call; nothing for an empty
 // list.
 GSErrCode DeleteElementList(const TQ_List<API_Element>& elements);
+// Deletes the one element.
+void DeletePlacedObject(const API_Element& object);
+// Removes the solid link of the object to the terrain; a link that is there
+// or not there counts as done.
+bool RemoveTerrainLink(const API_Element& object, const API_Element& terrain);
+// A change mask with the layer and the object's pen as asked.
+API_Element LayerPenMask(bool layer, bool pen);
+// Hands the parameters of the element's memo to read, in a view of the
+// part's kind bound to them; false when the memo cannot be had or read
+// fails.
+template <class View, class Read>
+bool ReadElementParams(const API_Element& element, Read read)
+{
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    bool done = GetElementMemo(&memo, element) == NoError;
+    if (done) {
+        View view;
+        view.Bind(memo.params);
+        done = read(view);
+        view.SetUnbound();
+    }
+    HostDisposeElementMemo(&memo);
+    return done;
+}
+// Reads the object's memo, hands it to transfer and writes the masked
+// record and the memo back; false at the first step that fails.
+bool RewriteElementMemo(const API_Element& object, const API_Element& mask,
+                        const std::function<bool(API_ElementMemo& memo)>& transfer);
+
+// Gives each object what prepare sets and, with a name, that name in its
+// memo, then hands the parameters, in a view of the part's kind, to
+// transfer; record and memo go back with the mask. The list holds the
+// prepared records. The first failure stops.
+template <class View, class Prepare, class Transfer>
+bool RewriteObjectsParams(TQ_List<API_Element>& objects, const API_Element& mask, Prepare prepare,
+                          const TQ_String* name, Transfer transfer)
+{
+    for (Int32 i = 0; i < objects.Count(); ++i) {
+        API_Element& object = objects[i];
+        prepare(object);
+        const bool done = RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
+            if (name != nullptr && !SetMemoInfoText(memo, *name)) return false;
+            View view;
+            view.Bind(memo.params);
+            const bool written = transfer(view);
+            view.SetUnbound();
+            return written;
+        });
+        if (!done) return false;
+    }
+    return true;
+}

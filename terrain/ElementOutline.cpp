@@ -14,6 +14,7 @@
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
 #include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
 
 namespace {
 
@@ -327,4 +328,23 @@ TQ_String& ZeroPaddedNumberText(TQ_String& out, Int32 n)
     std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(n));
     out.AssignAnsi(digits);
     return out;
+}
+
+bool RegenerateOnLinkedTerrain(BaseCls& owner, BaseLP& view, TagKind kind,
+                               const API_Element& object, bool onFloorPlan,
+                               const std::function<bool(const API_Element& terrain)>& regenerate)
+{
+    API_Guid meshGuid = APINULLGuid;
+    if (!OpenParamsOnElement(view, kind, object, meshGuid, true)) return false;
+    API_Element terrain;
+    std::memset(&terrain, 0, sizeof terrain);
+    terrain.header.guid = meshGuid;
+    if (meshGuid == APINULLGuid || HostGetElement(&terrain) != NoError ||
+        !owner.FillTerrainData(terrain, onFloorPlan))
+        return false;
+    // The heights are read without the object's own cut; a failure after
+    // the unlink links it again.
+    if (!RemoveTerrainLink(object, terrain)) return false;
+    const bool regenerated = regenerate(terrain);
+    return LinkObjectToTerrain(terrain, object) && regenerated;
 }

@@ -5,11 +5,16 @@
 // the five-digit number text of the point markers.
 #pragma once
 
+#include <functional>
+
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_Poly.h"
 #include "foundation/TQ_String.h"
+#include "params/BaseLP.h"
+#include "params/ElementTag.h"
+#include "terrain/BaseCls.h"
 
 // What a new fill receives.
 struct FillAttributes {
@@ -66,6 +71,13 @@ bool IsPointInElementPolygon(const TQ_Poly& polygon, API_Coord point);
 
 // Links the object to the terrain ('SSUD'); an existing link is success.
 bool LinkObjectToTerrain(const API_Element& terrain, const API_Element& object);
+// Regenerates an object of the kind on the terrain its parameters name
+// (read through view): the owner takes the terrain's data, the object's own
+// cut is unlinked while regenerate runs, and it is linked again whatever
+// regenerate gave. True when every step went.
+bool RegenerateOnLinkedTerrain(BaseCls& owner, BaseLP& view, TagKind kind,
+                               const API_Element& object, bool onFloorPlan,
+                               const std::function<bool(const API_Element& terrain)>& regenerate);
 
 // Lowers the mesh's skirt to 1.0 - zmin when -zmin is below it by more than
 // 1e-7; without zmin the lowest mesh and level point of its memo is taken.

@@ -15,6 +15,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/RoadTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -109,12 +110,7 @@ bool PlaceCurbObject(CurbCls& curb)
     view.SetUnbound();
     if (!written) return false;
 
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, defaults.memo)) return false;
     ElementTag tag;
     tag.Clear();
     tag.curbRef = GuidToTQString(object.header.guid);
@@ -146,7 +142,7 @@ Int32 CurbCls::CreateAlongPolyline(const API_Element& polyline, const API_Elemen
     if (side != 0) return side;
 
     bool failed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ComputeTerrainHeights(*this).ok || !PlaceCurbObject(*this);
         return NoError;
     });
@@ -166,17 +162,9 @@ bool ReadFirstCurbSettings(CurbCls& curb, const TQ_List<API_Element>& objects)
     if (objects.Count() == 0) return false;
     const API_Element& object = objects[0];
     curb.settings.Clear();
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = GetElementMemo(&memo, object) == NoError;
-    if (read) {
-        CurbLP view;
-        view.Bind(memo.params);
-        read = TransferCurbSettings(view, curb.settings, 0);
-        view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
-    if (!read) return false;
+    if (!ReadElementParams<CurbLP>(
+            object, [&](CurbLP& view) { return TransferCurbSettings(view, curb.settings, 0); }))
+        return false;
     curb.settings.layer = object.header.layer;
     curb.settings.name = GetElementInfoString(object);
     if (curb.settings.name.IsNull()) curb.settings.name.AssignAnsi("");
@@ -186,7 +174,7 @@ bool ReadFirstCurbSettings(CurbCls& curb, const TQ_List<API_Element>& objects)
 
 bool RewriteSelectedCurbs(CurbCls& curb, TQ_List<API_Element>& objects)
 {
-    if (!AnyChangeFlag(curb.changeFlags, kCurbChangeFlagCount)) return true;
+    if (!AnyFlagSet(curb.changeFlags, kCurbChangeFlagCount)) return true;
     HostDeselectAll();
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);

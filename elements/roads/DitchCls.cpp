@@ -13,10 +13,12 @@
 #include "elements/roads/RoadGeometry.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/RoadTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -270,7 +272,7 @@ Int32 DitchCls::CreateAlongPolyline(const API_Element& polyline, const API_Eleme
     // drawn alone does.
     const bool besideRoad = roadSelected && settings.ditchKind == 1;
     Int32 result = 0;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         const bool axis =
             besideRoad ? SetDitchAxisBesideRoad(*this, road) : SetDitchAxisHeights(*this);
         if (!axis)
@@ -295,17 +297,9 @@ bool ReadFirstDitchSettings(DitchCls& ditch, const TQ_List<API_Element>& objects
     if (objects.Count() == 0) return false;
     const API_Element& object = objects[0];
     ditch.settings.Clear();
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = GetElementMemo(&memo, object) == NoError;
-    if (read) {
-        DitchLP view;
-        view.Bind(memo.params);
-        read = TransferDitchSettings(view, ditch.settings, 0);
-        view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
-    if (!read) return false;
+    if (!ReadElementParams<DitchLP>(
+            object, [&](DitchLP& view) { return TransferDitchSettings(view, ditch.settings, 0); }))
+        return false;
     ditch.settings.layer = object.header.layer;
     ditch.settings.name = GetElementInfoString(object);
     if (ditch.settings.name.IsNull()) ditch.settings.name.AssignAnsi("");
@@ -315,7 +309,7 @@ bool ReadFirstDitchSettings(DitchCls& ditch, const TQ_List<API_Element>& objects
 
 bool RewriteSelectedDitches(DitchCls& ditch, TQ_List<API_Element>& objects)
 {
-    if (!AnyChangeFlag(ditch.changeFlags, kDitchChangeFlagCount)) return true;
+    if (!AnyFlagSet(ditch.changeFlags, kDitchChangeFlagCount)) return true;
     HostDeselectAll();
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);

@@ -16,6 +16,7 @@
 #include "params/AppData.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/RoadTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -146,12 +147,7 @@ bool PlaceGradientObject(GradientCls& gradient, const API_Coord& at)
                          TransferGradientSettings(view, gradient.settings, 1);
     view.SetUnbound();
     if (!written) return false;
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, defaults.memo)) return false;
     ElementTag tag;
     tag.Clear();
     tag.terrainRef = GuidToTQString(gradient.terrainElement.header.guid);
@@ -195,7 +191,7 @@ Int32 GradientCls::CreateOnTerrain(const API_Element& terrain)
     gAppData->gradientSettings = settings;
 
     bool placed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         placed = PlaceGradientObject(*this, p1);
         return NoError;
     });
@@ -215,17 +211,10 @@ bool ReadFirstGradientSettings(GradientCls& gradient, const TQ_List<API_Element>
     if (markers.Count() == 0) return false;
     const API_Element& marker = markers[0];
     gradient.settings.Clear();
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = GetElementMemo(&memo, marker) == NoError;
-    if (read) {
-        GradientLP view;
-        view.Bind(memo.params);
-        read = TransferGradientSettings(view, gradient.settings, 0);
-        view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
-    if (!read) return false;
+    if (!ReadElementParams<GradientLP>(marker, [&](GradientLP& view) {
+            return TransferGradientSettings(view, gradient.settings, 0);
+        }))
+        return false;
     gradient.settings.layer = marker.header.layer;
     gradient.settings.name = GetElementInfoString(marker);
     if (gradient.settings.name.IsNull()) gradient.settings.name.AssignAnsi("");
@@ -235,7 +224,7 @@ bool ReadFirstGradientSettings(GradientCls& gradient, const TQ_List<API_Element>
 bool RegenerateGradientObjects(GradientCls& gradient, TQ_List<API_Element>& markers,
                                const API_Element& terrain)
 {
-    if (!AnyChangeFlag(gradient.changeFlags, kGradientChangeFlagCount)) return true;
+    if (!AnyFlagSet(gradient.changeFlags, kGradientChangeFlagCount)) return true;
     // Without the terrain no slope can be measured.
     if (!gradient.FillTerrainData(terrain, true)) return false;
     HostDeselectAll();

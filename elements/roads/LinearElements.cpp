@@ -6,24 +6,15 @@
 #include "APIParams.h"
 #include "GSArray.h"
 #include "dialogs/settings/DialogFramework.h"
+#include "elements/roads/RoadGeometry.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
+#include "params/ArrayTransfers.h"
+#include "params/ElementLPs.h"
 #include "params/PlacedObjectParams.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
-
-GS::UniString LinearUndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
-bool AnyChangeFlag(const UInt8* flags, UInt16 count)
-{
-    for (UInt16 i = 0; i < count; ++i)
-        if (flags[i] != 0) return true;
-    return false;
-}
 
 bool PrepareLinearObject(Int32 libPartIndex, const TQ_String& infoText, API_Element& object,
                          OperatorObjectDefaults& defaults)
@@ -31,20 +22,9 @@ bool PrepareLinearObject(Int32 libPartIndex, const TQ_String& infoText, API_Elem
     std::memset(&object, 0, sizeof object);
     object.header.type = API_ObjectID;
     object.header.variation = 0;
-    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(libPartIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
-    defaults.memo.params = params;
+    if (!GetObjectDefaultsOfPart(libPartIndex, object, defaults.memo)) return false;
     object.object.libPartIndex = libPartIndex;
     return SetMemoInfoText(defaults.memo, infoText);
-}
-
-void DeletePlacedObject(const API_Element& object)
-{
-    GS::Array<API_Guid> guids;
-    guids.Push(object.header.guid);
-    HostDeleteElements(guids);
 }
 
 Int32 EditSelectedLinearObjects(const TQ_List<API_Element>& selected,
@@ -66,7 +46,7 @@ Int32 EditSelectedLinearObjects(const TQ_List<API_Element>& selected,
         return 0;
     }
     bool failed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !rewrite();
         return NoError;
     });
@@ -77,15 +57,193 @@ Int32 EditSelectedLinearObjects(const TQ_List<API_Element>& selected,
 bool RewriteObjectParams(API_Element& object, const API_Element& mask, const TQ_String& infoText,
                          const std::function<bool(API_AddParType** params)>& transfer)
 {
+    return RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
+        return SetMemoInfoText(memo, infoText) && transfer(memo.params);
+    });
+}
+
+namespace {
+
+enum : Int32 {
+    kParamIdTerrain = 6,
+    kParamOperator = 7,
+};
+
+bool PlaceSetMember(BaseRSWCls& owner, TQ_List<API_Coord3D>& leftEdge,
+                    TQ_List<API_Coord3D>& rightEdge, BaseIDLP& view,
+                    const CutFillResultPlacement& placement, API_Element& object,
+                    OperatorObjectDefaults& defaults, Int32 layer, const char* operatorName)
+{
+    object.header.layer = layer;
+    view.Bind(defaults.memo.params);
+    TQ_String name(operatorName);
+    Int32 idTerrain = owner.terrainElement.header.guid == APINULLGuid ? -1 : 0;
+    const bool written = TransferLeftPerimeter(view, owner.edgePointsA, 1) &&
+                         TransferRightPerimeter(view, owner.edgePointsB, 1) &&
+                         TransferRoadLeftEdge(view, leftEdge, 1) &&
+                         TransferRoadRightEdge(view, rightEdge, 1) &&
+                         view.AccessString(name, kParamOperator, 1) &&
+                         view.AccessLong(idTerrain, kParamIdTerrain, 1) && placement.writeOwn() &&
+                         SetOriginalMeshLevel(view, owner.terrainElement.mesh.level,
+                                              owner.terrainElement.header.story, 1) &&
+                         view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0 &&
+                         WriteMeshParams(owner, view, Int16(placement.kind));
+    view.SetUnbound();
+    if (!written) return false;
+    return CreateOwnElement(object, defaults.memo);
+}
+
+bool TagSetMembers(const CutFillResultPlacement& placement, const API_Element& cut,
+                   const API_Element& fill, const API_Element& result, const API_Element& terrain,
+                   const TQ_String& resultText)
+{
+    ElementTag tag;
+    tag.Clear();
+    tag.resultRef = resultText;
+    tag.fillRef = GuidToTQString(fill.header.guid);
+    tag.cutRef = GuidToTQString(cut.header.guid);
+    tag.terrainRef = GuidToTQString(terrain.header.guid);
+    tag.*placement.resultCopy = resultText;
+    for (const API_Element* object : {&cut, &fill, &result})
+        if (!tag.Write(placement.kind, *object)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool PlaceCutFillResult(BaseRSWCls& owner, TQ_List<API_Coord3D>& leftEdge,
+                        TQ_List<API_Coord3D>& rightEdge, BaseIDLP& view,
+                        const CutFillResultPlacement& placement)
+{
+    API_Element object;
+    std::memset(&object, 0, sizeof object);
+    object.header.type = API_ObjectID;
+    object.header.variation = 0;
+    OperatorObjectDefaults defaults;
+    if (!GetObjectDefaultsOfPart(placement.libPartIndex, object, defaults.memo)) return false;
+
+    const OpenOperatorLayer operatorLayer;
+    object.object.libPartIndex = placement.libPartIndex;
+    object.object.pen = placement.pen;
+    if (!SetMemoInfoText(defaults.memo, placement.infoText)) return false;
+
+    ReversePoints(owner.edgePointsB);
+    if (owner.edgePointsA.Count() == 0) return false;
+    const API_Coord origin{owner.edgePointsA[0].x, owner.edgePointsA[0].y};
+    owner.BaseRSWCls::ShiftByOffset(origin);
+    for (TQ_List<API_Coord3D>* edge : {&leftEdge, &rightEdge}) {
+        for (Int32 i = 0; i < edge->Count(); ++i) {
+            (*edge)[i].x -= origin.x;
+            (*edge)[i].y -= origin.y;
+        }
+    }
+
+    const Int16 story = owner.terrainElement.header.story;
+    const double storyLevel = GetStoryLevel(story);
+    if (storyLevel == kNoStoryLevel) return false;
+    object.header.story = story;
+    object.object.position = origin;
+    object.object.level = 0.0 - storyLevel;  // +0 on a story at 0
+    API_Element cut = object;
+    API_Element fill = object;
+    API_Element result = object;
+
+    gOwnElementCreation = true;
+    const auto place = [&](API_Element& member, Int32 layer, const char* operatorName) {
+        return PlaceSetMember(owner, leftEdge, rightEdge, view, placement, member, defaults, layer,
+                              operatorName);
+    };
+    if (!place(cut, operatorLayer.index, "cut")) {
+        gOwnElementCreation = false;
+        return false;
+    }
+    if (!place(fill, operatorLayer.index, "fill")) {
+        gOwnElementCreation = false;
+        DeletePlacedObject(cut);
+        return false;
+    }
+    if (!place(result, placement.resultLayer, "result")) {
+        gOwnElementCreation = false;
+        DeletePlacedObject(cut);
+        DeletePlacedObject(fill);
+        return false;
+    }
+
+    const API_Guid resultGuid = result.header.guid;
+    const TQ_String resultText = GuidToTQString(resultGuid);
+    for (const API_Element* placed : {&cut, &fill, &result})
+        if (!WriteOperatorIdParams(owner, *placed, resultGuid, cut.header.guid, fill.header.guid,
+                                   Int16(placement.kind)))
+            return false;
+    if (!TagSetMembers(placement, cut, fill, result, owner.terrainElement, resultText))
+        return false;
+    return LinkCutAndFillToTerrain(owner, cut.header.guid, fill.header.guid);
+}
+
+namespace {
+
+bool ChangeDatabase(Int32 windowType)
+{
+    API_DatabaseInfo database;
+    std::memset(&database, 0, sizeof database);
+    database.typeID = windowType;
+    return HostDatabase(APIDb_ChangeDatabase, &database) == NoError;
+}
+
+}  // namespace
+
+Int32 EditSelectedRoadObjects(const std::function<bool()>& readFirst,
+                              const std::function<bool()>& askSettings,
+                              const std::function<bool()>& rewrite)
+{
+    const bool started3D = IsCurrentWindow3D();
+    HostDeselectAll();
+    if (started3D) {
+        if (!ChangeDatabase(APIWind_FloorPlan)) return 0;
+        HostDeselectAll();
+    }
+    if (!readFirst()) {
+        if (started3D) ChangeDatabase(APIWind_3DModel);
+        return TQ_ErrObject;
+    }
+    gSettingsMode = SettingsMode::Edit;
+    if (!askSettings()) {
+        SwitchTo3DAndRebuild(started3D, true, 0);
+        return 0;
+    }
+    bool rewritten = false;
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
+        rewritten = rewrite();
+        return NoError;
+    });
+    SwitchTo3DAndRebuild(started3D, rewritten, 0);
+    return rewritten ? 0 : TQ_ErrObject;
+}
+
+bool ReadFirstObjectParams(const TQ_List<API_Element>& selected,
+                           const std::function<bool(API_AddParType** params)>& read)
+{
+    if (selected.Count() == 0) return false;
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
-    bool done = GetElementMemo(&memo, object) == NoError && SetMemoInfoText(memo, infoText) &&
-                transfer(memo.params);
-    if (done) {
-        GS::Array<API_Guid> one;
-        one.Push(object.header.guid);
-        done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-    }
+    bool done = HostGetElementMemo(selected[0].header.guid, &memo, APIMemoMask_Params) == NoError;
+    if (done) done = read(memo.params);
     DisposeElementMemo(memo);
     return done;
+}
+
+bool RewriteSelectedMemos(TQ_List<API_Element>& selected, const API_Element& mask, Int32 layer,
+                          const Int16* pen,
+                          const std::function<bool(API_ElementMemo& memo)>& transfer,
+                          const TagKind* syncKind)
+{
+    for (Int32 i = 0; i < selected.Count(); ++i) {
+        API_Element object = selected[i];
+        object.header.layer = layer;
+        if (pen != nullptr) object.object.pen = *pen;
+        if (!RewriteElementMemo(object, mask, transfer)) return false;
+        selected[i] = object;
+        if (syncKind != nullptr && !SyncLinkedResultObjects(object, *syncKind, true)) return false;
+    }
+    return true;
 }

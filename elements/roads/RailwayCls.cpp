@@ -15,6 +15,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/RoadTransfers.h"
 #include "surface/ColouredAreas.h"
@@ -30,12 +31,6 @@ namespace {
 
 constexpr UInt16 kGeneralWidth = 5;
 constexpr UInt16 kGeneralRailwayType = 15;
-constexpr Int16 kRailwayKind = Int16(TagKind::Railway);
-
-enum : Int32 {
-    kParamIdTerrain = 6,
-    kParamOperator = 7,
-};
 
 bool FindRailwayPart(RailwayCls& railway)
 {
@@ -101,60 +96,6 @@ bool LayOutRailwayType(RailwayCls& railway, Int16 type, double full)
     return InsertPrimPolyList(railway.pathSegments, axis, -1) &&
            BuildAxisPoints(railway.pathSegments, railway.pathPoints) &&
            BuildAxisPoints3D(railway.pathSegments, railway.pathPoints3D);
-}
-
-void ShiftRailwayToOrigin(RailwayCls& railway, const API_Coord& origin)
-{
-    railway.BaseRSWCls::ShiftByOffset(origin);
-    for (TQ_List<API_Coord3D>* edge : {&railway.leftEdge, &railway.rightEdge}) {
-        for (Int32 i = 0; i < edge->Count(); ++i) {
-            (*edge)[i].x -= origin.x;
-            (*edge)[i].y -= origin.y;
-        }
-    }
-}
-
-bool PlaceRailwayObject(RailwayCls& railway, API_Element& object, OperatorObjectDefaults& defaults,
-                        Int32 layer, const char* operatorName)
-{
-    object.header.layer = layer;
-    RailwayLP view;
-    view.Bind(defaults.memo.params);
-    TQ_String name(operatorName);
-    Int32 idTerrain = railway.terrainElement.header.guid == APINULLGuid ? -1 : 0;
-    API_Guid original = APINULLGuid;
-    const bool written = TransferLeftPerimeter(view, railway.edgePointsA, 1) &&
-                         TransferRightPerimeter(view, railway.edgePointsB, 1) &&
-                         TransferRoadLeftEdge(view, railway.leftEdge, 1) &&
-                         TransferRoadRightEdge(view, railway.rightEdge, 1) &&
-                         view.AccessString(name, kParamOperator, 1) &&
-                         view.AccessLong(idTerrain, kParamIdTerrain, 1) &&
-                         TransferRailwayOriginalId(view, original, 1) &&
-                         TransferRailwaySettings(view, railway.settings, 1) &&
-                         SetOriginalMeshLevel(view, railway.terrainElement.mesh.level,
-                                              railway.terrainElement.header.story, 1) &&
-                         view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0 &&
-                         WriteMeshParams(railway, view, kRailwayKind);
-    view.SetUnbound();
-    if (!written) return false;
-    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) return false;
-    HostAttachElementObserver(object.header.guid, 0);
-    return true;
-}
-
-bool TagRailwayObjects(const API_Element& cut, const API_Element& fill, const API_Element& result,
-                       const API_Element& terrain, const TQ_String& resultText)
-{
-    ElementTag tag;
-    tag.Clear();
-    tag.resultRef = resultText;
-    tag.fillRef = GuidToTQString(fill.header.guid);
-    tag.cutRef = GuidToTQString(cut.header.guid);
-    tag.terrainRef = GuidToTQString(terrain.header.guid);
-    tag.extraRef = resultText;
-    for (const API_Element* object : {&cut, &fill, &result})
-        if (!tag.Write(TagKind::Railway, *object)) return false;
-    return true;
 }
 
 // The dialog's values of the flagged fields into an object's own; layer,
@@ -224,62 +165,21 @@ bool SetRailwayEdgeHeights(RailwayCls& railway)
 
 bool BuildRailwayObjects(RailwayCls& railway)
 {
-    API_Element object;
-    std::memset(&object, 0, sizeof object);
-    object.header.type = API_ObjectID;
-    object.header.variation = 0;
-    OperatorObjectDefaults defaults;
-    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(railway.libPartIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
-    defaults.memo.params = params;
-
-    const OpenOperatorLayer operatorLayer;
-    object.object.libPartIndex = railway.libPartIndex;
-    object.object.pen = railway.settings.pen3D;
-    if (!SetMemoInfoText(defaults.memo, railway.settings.name)) return false;
-
-    ReversePoints(railway.edgePointsB);
-    if (railway.edgePointsA.Count() == 0) return false;
-    const API_Coord origin{railway.edgePointsA[0].x, railway.edgePointsA[0].y};
-    ShiftRailwayToOrigin(railway, origin);
-
-    const Int16 story = railway.terrainElement.header.story;
-    const double storyLevel = GetStoryLevel(story);
-    if (storyLevel == kNoStoryLevel) return false;
-    object.header.story = story;
-    object.object.position = origin;
-    object.object.level = 0.0 - storyLevel;
-    API_Element cut = object;
-    API_Element fill = object;
-    API_Element result = object;
-
-    gOwnElementCreation = true;
-    if (!PlaceRailwayObject(railway, cut, defaults, operatorLayer.index, "cut")) {
-        gOwnElementCreation = false;
+    RailwayLP view;
+    CutFillResultPlacement placement;
+    placement.libPartIndex = railway.libPartIndex;
+    placement.infoText = railway.settings.name;
+    placement.pen = railway.settings.pen3D;
+    placement.resultLayer = railway.settings.layer;
+    placement.kind = TagKind::Railway;
+    placement.resultCopy = &ElementTag::extraRef;
+    placement.writeOwn = [&] {
+        API_Guid original = APINULLGuid;
+        return TransferRailwayOriginalId(view, original, 1) &&
+               TransferRailwaySettings(view, railway.settings, 1);
+    };
+    if (!PlaceCutFillResult(railway, railway.leftEdge, railway.rightEdge, view, placement))
         return false;
-    }
-    if (!PlaceRailwayObject(railway, fill, defaults, operatorLayer.index, "fill")) {
-        gOwnElementCreation = false;
-        DeletePlacedObject(cut);
-        return false;
-    }
-    if (!PlaceRailwayObject(railway, result, defaults, railway.settings.layer, "result")) {
-        gOwnElementCreation = false;
-        DeletePlacedObject(cut);
-        DeletePlacedObject(fill);
-        return false;
-    }
-
-    const API_Guid resultGuid = result.header.guid;
-    const TQ_String resultText = GuidToTQString(resultGuid);
-    for (const API_Element* placed : {&cut, &fill, &result})
-        if (!WriteOperatorIdParams(railway, *placed, resultGuid, cut.header.guid, fill.header.guid,
-                                   kRailwayKind))
-            return false;
-    if (!TagRailwayObjects(cut, fill, result, railway.terrainElement, resultText)) return false;
-    if (!LinkCutAndFillToTerrain(railway, cut.header.guid, fill.header.guid)) return false;
     bool full = false;
     HostAutomate(APIDo_Rebuild, &full);
     return true;
@@ -298,7 +198,7 @@ Int32 RailwayCls::CreateAlongPolyline(const API_Element& polyline, const API_Ele
     if (!LayOutRailwayType(*this, type, full) || !BuildOffsetOutline(*this)) return TQ_ErrObject;
 
     bool failed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !CreateHatchFromPrims(terrainElement.header.story) || !SplitPrimsAtSides() ||
                  !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this) ||
                  !BuildRailwayObjects(*this);
@@ -319,7 +219,7 @@ Int32 RailwayCls::CreateFromFill(const API_Element& fill, const API_Element& ter
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides()) return 0;
 
     bool failed = false;
-    HostUndoableCommand(LinearUndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed =
             !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this) || !BuildRailwayObjects(*this);
         return NoError;
@@ -344,17 +244,10 @@ bool ReadFirstRailwaySettings(RailwayCls& railway, const TQ_List<API_Element>& o
     if (objects.Count() == 0) return false;
     const API_Element& object = objects[0];
     railway.settings.Clear();
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = GetElementMemo(&memo, object) == NoError;
-    if (read) {
-        RailwayLP view;
-        view.Bind(memo.params);
-        read = TransferRailwaySettings(view, railway.settings, 0);
-        view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
-    if (!read) return false;
+    if (!ReadElementParams<RailwayLP>(object, [&](RailwayLP& view) {
+            return TransferRailwaySettings(view, railway.settings, 0);
+        }))
+        return false;
     railway.settings.layer = object.header.layer;
     railway.settings.name = GetElementInfoString(object);
     if (railway.settings.name.IsNull()) railway.settings.name.AssignAnsi("");
@@ -364,7 +257,7 @@ bool ReadFirstRailwaySettings(RailwayCls& railway, const TQ_List<API_Element>& o
 
 bool RewriteSelectedRailways(RailwayCls& railway, TQ_List<API_Element>& objects)
 {
-    if (!AnyChangeFlag(railway.changeFlags, kRailwayChangeFlagCount)) return true;
+    if (!AnyFlagSet(railway.changeFlags, kRailwayChangeFlagCount)) return true;
     HostDeselectAll();
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);

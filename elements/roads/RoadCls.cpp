@@ -1,4 +1,5 @@
 #include "elements/roads/RoadCls.h"
+#include "elements/roads/LinearElements.h"
 
 #include <cstring>
 
@@ -35,11 +36,6 @@ public:
 private:
     UInt64 start;
 };
-
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
 
 bool FindRoadPart(RoadCls& road)
 {
@@ -152,17 +148,6 @@ bool SetRoadEdgeHeights(RoadCls& road)
     return true;
 }
 
-void ShiftRoadToOrigin(RoadCls& road, const API_Coord& origin)
-{
-    road.BaseRSWCls::ShiftByOffset(origin);
-    for (TQ_List<API_Coord3D>* edge : {&road.leftEdge, &road.rightEdge}) {
-        for (Int32 i = 0; i < edge->Count(); ++i) {
-            (*edge)[i].x -= origin.x;
-            (*edge)[i].y -= origin.y;
-        }
-    }
-}
-
 Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead, const API_Element& terrain)
 {
     const StageClock clock;
@@ -189,7 +174,7 @@ Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead, const A
     clock.Line("UnifyParallels");
 
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         auto step = [&](bool ok, const char* label) {
             if (!ok) failed = true;
             if (!failed && label != nullptr) clock.Line(label);
@@ -218,7 +203,7 @@ Int32 RoadCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Element& 
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides()) return 0;
 
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !HeightsNew(*this).ok || !SetRoadEdgeHeights(*this) || !BuildRoadObject(*this);
         return NoError;
     });

@@ -71,8 +71,6 @@ Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead,
 // The left and right edge lists from edge A and B, densified and given the
 // terrain's heights.
 bool SetRoadEdgeHeights(RoadCls& road);
-// Makes every point list of the road relative to the origin.
-void ShiftRoadToOrigin(RoadCls& road, const API_Coord& origin);
 // Places, tags and links the three objects; writes its timing line.
 bool BuildRoadObject(RoadCls& road);
 

@@ -7,6 +7,7 @@
 
 #include "API3D.h"
 #include "APIOperations.h"
+#include "elements/roads/LinearElements.h"
 #include "elements/roads/RoadCls.h"
 #include "elements/roads/RoadGeometry.h"
 #include "elements/roads/SectionCls.h"
@@ -24,11 +25,6 @@
 namespace {
 
 constexpr Int32 kParamSkirt = 10;
-
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
 
 bool Exists(const API_Guid& guid)
 {
@@ -273,7 +269,7 @@ Int32 RoadCls::RegenerateObject(const API_Element& roadObject)
     if (listed != NoError && listed != APIERR_GENERAL) return TQ_ErrObject;
 
     bool done = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         done = RunRegenerationSteps(*this, roadObject, terrain, result, cut, fill);
         return NoError;
     });

@@ -1,11 +1,11 @@
 #include "elements/roads/SectionCls.h"
+#include "elements/roads/LinearElements.h"
 
 #include <cstring>
 
 #include "APIAddon.h"
 #include "APIOperations.h"
 #include "dialogs/settings/CrossSectionSettingsDialog.h"
-#include "elements/roads/FlaggedFields.h"
 #include "elements/roads/RoadCls.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
@@ -14,6 +14,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/RoadTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -26,11 +27,6 @@ namespace {
 
 constexpr Int32 kSectionSwitch = 50;  // "sezione" in the road's parameters
 constexpr Int32 kParamIdOriginal = 49;
-
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
 
 bool ChangeDatabase(Int32 windowType)
 {
@@ -195,17 +191,13 @@ void MergeChangedSectionFields(const UInt8* flags, SectionSettings& into,
 bool ReadFirstSectionSettings(SectionCls& section, const TQ_List<API_Element>& selected)
 {
     section.settings.Clear();
-    if (selected.Count() == 0) return false;
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = HostGetElementMemo(selected[0].header.guid, &memo, APIMemoMask_Params) == NoError;
-    if (read) {
+    const bool read = ReadFirstObjectParams(selected, [&](API_AddParType** params) {
         RoadLP view;
-        view.Bind(memo.params);
-        read = TransferSectionSettings(view, section.settings, 0);
+        view.Bind(params);
+        const bool done = TransferSectionSettings(view, section.settings, 0);
         view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
+        return done;
+    });
     if (!read) return false;
     section.settings.layer = selected[0].header.layer;
     return true;
@@ -215,63 +207,29 @@ bool RewriteSelectedSections(SectionCls& section, TQ_List<API_Element>& selected
 {
     if (!AnyFlagSet(section.changeFlags, kSectionChangeFlagCount)) return true;
     HostDeselectAll();
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (section.changeFlags[0] != 0)
-        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    for (Int32 i = 0; i < selected.Count(); ++i) {
-        API_Element object = selected[i];
-        object.header.layer = section.settings.layer;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        bool done = GetElementMemo(&memo, object) == NoError;
-        if (done) {
+    const API_Element mask = LayerPenMask(section.changeFlags[0] != 0, false);
+    return RewriteSelectedMemos(
+        selected, mask, section.settings.layer, nullptr,
+        [&](API_ElementMemo& memo) {
             RoadLP view;
             view.Bind(memo.params);
             SectionSettings own;
-            done = TransferSectionSettings(view, own, 0);
+            bool done = TransferSectionSettings(view, own, 0);
             if (done) {
                 MergeChangedSectionFields(section.changeFlags, own, section.settings);
                 done = TransferSectionSettings(view, own, 1) && WriteLanguage(view);
             }
             view.SetUnbound();
-        }
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(object.header.guid);
-            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-        }
-        DisposeElementMemo(memo);
-        if (!done) return false;
-        selected[i] = object;
-    }
-    return true;
+            return done;
+        },
+        nullptr);
 }
 
 Int32 SectionCls::EditSelected(TQ_List<API_Element>& sections)
 {
-    const bool started3D = IsCurrentWindow3D();
-    HostDeselectAll();
-    if (started3D) {
-        if (!ChangeDatabase(APIWind_FloorPlan)) return 0;
-        HostDeselectAll();
-    }
-    if (!ReadFirstSectionSettings(*this, sections)) {
-        if (started3D) ChangeDatabase(APIWind_3DModel);
-        return TQ_ErrObject;
-    }
-    gSettingsMode = SettingsMode::Edit;
-    if (ShowSettingsDialog() != 0) {
-        SwitchTo3DAndRebuild(started3D, true, 0);
-        return 0;
-    }
-    bool rewritten = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        rewritten = RewriteSelectedSections(*this, sections);
-        return NoError;
-    });
-    SwitchTo3DAndRebuild(started3D, rewritten, 0);
-    return rewritten ? 0 : TQ_ErrObject;
+    return EditSelectedRoadObjects([&] { return ReadFirstSectionSettings(*this, sections); },
+                                   [&] { return ShowSettingsDialog() == 0; },
+                                   [&] { return RewriteSelectedSections(*this, sections); });
 }
 
 Int32 SectionCls::CreateForRoad(const API_Element& roadObject)
@@ -424,7 +382,7 @@ Int32 SectionCls::SyncWithRoad(const API_Element& sectionObject)
     API_Element roadObject;
     std::memset(&roadObject, 0, sizeof roadObject);
     if (!elsewhere || ChangeDatabase(APIWind_FloorPlan)) {
-        HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
             result = PushSectionHeights(sectionObject, roadObject);
             return NoError;
         });

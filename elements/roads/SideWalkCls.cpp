@@ -1,11 +1,11 @@
 #include "elements/roads/SideWalkCls.h"
+#include "elements/roads/LinearElements.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "APIOperations.h"
 #include "dialogs/settings/SidewalkSettingsDialog.h"
-#include "elements/roads/FlaggedFields.h"
 #include "elements/roads/RoadGeometry.h"
 #include "elements/site/DiggingCls.h"
 #include "foundation/ErrorAlert.h"
@@ -16,6 +16,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/RoadTransfers.h"
 #include "surface/ColouredAreas.h"
@@ -40,11 +41,6 @@ enum : UInt16 { kFlagLayer = 0, kFlagName = 1, kFlagWidth = 6, kFlagThickness = 
 
 constexpr Int16 kSideWalkKind = Int16(TagKind::Sidewalk);
 constexpr UInt16 kGeneralSideWalkWidth = 4;
-
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
 
 bool FindSideWalkPart(SideWalkCls& sideWalk)
 {
@@ -71,14 +67,6 @@ bool AskSettings(SideWalkCls& sideWalk, bool forPolyline)
     gAppData->sideWalkSettings = sideWalk.settings;
     gAppData->SetDouble(SettingsGroup::General, kGeneralSideWalkWidth, sideWalk.settings.length2);
     return true;
-}
-
-bool ChangeDatabase(Int32 windowType)
-{
-    API_DatabaseInfo database;
-    std::memset(&database, 0, sizeof database);
-    database.typeID = windowType;
-    return HostDatabase(APIDb_ChangeDatabase, &database) == NoError;
 }
 
 bool PlaceSideWalkObject(SideWalkCls& sideWalk, API_Element& object,
@@ -117,11 +105,7 @@ bool BuildObjects(SideWalkCls& sideWalk)
     std::memset(&object, 0, sizeof object);
     object.header.type = API_ObjectID;
     OperatorObjectDefaults defaults;
-    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(sideWalk.libPartIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
-    defaults.memo.params = params;
+    if (!GetObjectDefaultsOfPart(sideWalk.libPartIndex, object, defaults.memo)) return false;
 
     const OpenOperatorLayer operatorLayer;
     object.object.libPartIndex = sideWalk.libPartIndex;
@@ -280,7 +264,7 @@ Int32 SideWalkCls::CreateAlongPolyline(const API_Elem_Head& pathHead, const API_
     if (!BuildOffsetOutline(*this)) return TQ_ErrObject;
 
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !CreateHatchFromPrims(terrainElement.header.story) || !SplitPrimsAtSides() ||
                  !HeightsNew(*this).ok || !BuildSideWalkObjects(*this);
         return NoError;
@@ -299,7 +283,7 @@ Int32 SideWalkCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Eleme
     if (!AskSettings(*this, false)) return 0;
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides() || !SetSideFromFill()) return 0;
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !HeightsNew(*this).ok || !BuildSideWalkObjects(*this);
         return NoError;
     });
@@ -319,19 +303,15 @@ void SideWalkCls::EditDefaultSettings()
 bool ReadFirstSideWalkSettings(SideWalkCls& sideWalk, const TQ_List<API_Element>& selected)
 {
     sideWalk.settings.Clear();
-    if (selected.Count() == 0) return false;
-    const API_Element& first = selected[0];
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = HostGetElementMemo(first.header.guid, &memo, APIMemoMask_Params) == NoError;
-    if (read) {
+    const bool read = ReadFirstObjectParams(selected, [&](API_AddParType** params) {
         SideWalkLP view;
-        view.Bind(memo.params);
-        read = TransferSideWalkSettings(view, sideWalk.settings, 0);
+        view.Bind(params);
+        const bool done = TransferSideWalkSettings(view, sideWalk.settings, 0);
         view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
+        return done;
+    });
     if (!read) return false;
+    const API_Element& first = selected[0];
     sideWalk.settings.layer = first.header.layer;
     sideWalk.settings.name = GetElementInfoString(first);
     if (sideWalk.settings.name.IsNull()) sideWalk.settings.name.AssignAnsi("");
@@ -343,23 +323,15 @@ bool RewriteSelectedSideWalks(SideWalkCls& sideWalk, TQ_List<API_Element>& selec
 {
     if (!AnyFlagSet(sideWalk.changeFlags, kSideWalkChangeFlagCount)) return true;
     HostDeselectAll();
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (sideWalk.changeFlags[kFlagLayer] != 0)
-        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    if (sideWalk.changeFlags[kFlagPen] != 0)
-        std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
     const UInt8* flags = sideWalk.changeFlags;
-    for (Int32 i = 0; i < selected.Count(); ++i) {
-        API_Element object = selected[i];
-        object.header.layer = sideWalk.settings.layer;
-        object.object.pen = sideWalk.settings.pen3D;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        bool done = GetElementMemo(&memo, object) == NoError;
-        if (done) {
+    const API_Element mask = LayerPenMask(flags[kFlagLayer] != 0, flags[kFlagPen] != 0);
+    const TagKind sync = TagKind::Sidewalk;
+    return RewriteSelectedMemos(
+        selected, mask, sideWalk.settings.layer, &sideWalk.settings.pen3D,
+        [&](API_ElementMemo& memo) {
             SideWalkLP view;
             view.Bind(memo.params);
+            bool done = true;
             if (flags[kFlagName] != 0) done = SetMemoInfoText(memo, sideWalk.settings.name);
             SideWalkSettings own;
             done = done && TransferSideWalkSettings(view, own, 0);
@@ -371,44 +343,16 @@ bool RewriteSelectedSideWalks(SideWalkCls& sideWalk, TQ_List<API_Element>& selec
                 done = TransferSideWalkSettings(view, own, 1);
             }
             view.SetUnbound();
-        }
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(object.header.guid);
-            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-        }
-        DisposeElementMemo(memo);
-        if (!done) return false;
-        selected[i] = object;
-        if (!SyncLinkedResultObjects(object, TagKind::Sidewalk, true)) return false;
-    }
-    return true;
+            return done;
+        },
+        &sync);
 }
 
 Int32 SideWalkCls::EditSelected(TQ_List<API_Element>& selected)
 {
-    const bool started3D = IsCurrentWindow3D();
-    HostDeselectAll();
-    if (started3D) {
-        if (!ChangeDatabase(APIWind_FloorPlan)) return 0;
-        HostDeselectAll();
-    }
-    if (!ReadFirstSideWalkSettings(*this, selected)) {
-        if (started3D) ChangeDatabase(APIWind_3DModel);
-        return TQ_ErrObject;
-    }
-    gSettingsMode = SettingsMode::Edit;
-    if (ShowSettingsDialog(false, true) != 0) {
-        SwitchTo3DAndRebuild(started3D, true, 0);
-        return 0;
-    }
-    bool rewritten = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        rewritten = RewriteSelectedSideWalks(*this, selected);
-        return NoError;
-    });
-    SwitchTo3DAndRebuild(started3D, rewritten, 0);
-    return rewritten ? 0 : TQ_ErrObject;
+    return EditSelectedRoadObjects([&] { return ReadFirstSideWalkSettings(*this, selected); },
+                                   [&] { return ShowSettingsDialog(false, true) == 0; },
+                                   [&] { return RewriteSelectedSideWalks(*this, selected); });
 }
 
 namespace {
@@ -491,7 +435,7 @@ Int32 SideWalkCls::RegenerateObject(const API_Element& sideWalkObject)
         ReversePoints(edgePointsB);
         TransformPointsToPlacement(sideWalkObject, edgePointsA);
         TransformPointsToPlacement(sideWalkObject, edgePointsB);
-        HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
             code =
                 RunRegenerationSteps(*this, sideWalkObject, terrain, view, memo, result, cut, fill);
             return NoError;

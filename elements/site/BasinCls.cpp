@@ -17,6 +17,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -46,11 +47,6 @@ enum : Int32 {
 constexpr Int32 kBasinKind = Int32(TagKind::Basin);
 constexpr double kTolerance = 1e-7;
 constexpr double kFar = 1.79769313486231e308;
-
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
 
 bool WriteLanguage(BaseIDLP& view)
 {
@@ -151,11 +147,7 @@ bool ObjectDefaults(Int32 partIndex, API_Element& object, API_ElementMemo& memo)
 {
     std::memset(&object, 0, sizeof object);
     object.header.type = API_ObjectID;
-    if (HostGetElementDefaults(&object, &memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(partIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (memo.params != nullptr) HostDisposeLibPartParams(&memo.params);
-    memo.params = params;
+    if (!GetObjectDefaultsOfPart(partIndex, object, memo)) return false;
     return true;
 }
 
@@ -426,12 +418,7 @@ bool BasinCls::PlaceBasinObject(const TQ_List<TQ_CoordLong>& plan)
                          TransferBasinSettings(view, settings, 1) && WriteLanguage(view);
     view.SetUnbound();
     if (!written) return false;
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, defaults.memo)) return false;
     return tag.Write(TagKind::Basin, object) && LinkObjectToTerrain(terrainElement, object);
 }
 
@@ -472,7 +459,7 @@ Int32 BasinCls::CreateOnTerrain(const API_Element& terrain)
     }
 
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !TerrainHeightAt(*this, {inputPoint.x, inputPoint.y}, inputPoint.z);
         return NoError;
     });
@@ -486,7 +473,7 @@ Int32 BasinCls::CreateOnTerrain(const API_Element& terrain)
     const bool found = ComputeOutline(collector, outline);
     bool placed = false;
     // The builder goes in an undoable step whether or not an outline came.
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         DeleteBuilderObject();
         placed = found && PlaceBasinObject(outline);
         return NoError;
@@ -507,17 +494,9 @@ bool BasinCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
     settings.Clear();
     if (selected.Count() == 0) return false;
     const API_Element& first = selected[0];
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = GetElementMemo(&memo, first) == NoError;
-    if (read) {
-        BasinLP view;
-        view.Bind(memo.params);
-        read = TransferBasinSettings(view, settings, 0);
-        view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
-    if (!read) return false;
+    if (!ReadElementParams<BasinLP>(
+            first, [&](BasinLP& view) { return TransferBasinSettings(view, settings, 0); }))
+        return false;
     settings.layer = first.header.layer;
     settings.lineType = first.object.lineType;
     settings.name = GetElementInfoString(first);
@@ -527,37 +506,23 @@ bool BasinCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
 
 bool BasinCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
     API_Element mask;
     BasinSettings::BuildElementMask(changeFlags, mask);
-    for (Int32 i = 0; i < selected.Count(); ++i) {
-        API_Element& object = selected[i];
-        object.header.layer = settings.layer;
-        object.object.lineType = settings.lineType;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        bool done = GetElementMemo(&memo, object) == NoError;
-        if (done) {
-            BasinLP view;
-            view.Bind(memo.params);
+    return RewriteObjectsParams<BasinLP>(
+        selected, mask,
+        [&](API_Element& object) {
+            object.header.layer = settings.layer;
+            object.object.lineType = settings.lineType;
+        },
+        nullptr,
+        [&](BasinLP& view) {
             BasinSettings scratch;
-            done = TransferBasinSettings(view, scratch, 0);
+            const bool read = TransferBasinSettings(view, scratch, 0);
             BasinSettings::CopyChangedFields(changeFlags, scratch, settings);
-            done = done && TransferBasinSettings(view, scratch, 1) && WriteLanguage(view);
-            view.SetUnbound();
-        }
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(object.header.guid);
-            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-        }
-        DisposeElementMemo(memo);
-        if (!done) return false;
-    }
-    return true;
+            return read && TransferBasinSettings(view, scratch, 1) && WriteLanguage(view);
+        });
 }
 
 Int32 BasinCls::EditSelected(TQ_List<API_Element>& selected)
@@ -568,7 +533,7 @@ Int32 BasinCls::EditSelected(TQ_List<API_Element>& selected)
     gSettingsMode = SettingsMode::Edit;
     if (RunSettingsDialog() != 0) return 0;
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ApplySettingsToSelected(selected);
         return NoError;
     });
@@ -620,13 +585,10 @@ Int32 RegenerateBasinObject(Basin::BasinCls& basin, const API_Element& basinObje
     bool failed = !found;
     // Without an area at its level the basin is kept as it is: the builder
     // may merely have drawn nothing.
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         basin.DeleteBuilderObject();
         if (failed) return NoError;
-        const GSErrCode unlinked =
-            HostRemoveSolidLink(basinObject.header.guid, terrain.header.guid);
-        if (unlinked != NoError && unlinked != APIERR_LINKEXISTS &&
-            unlinked != APIERR_LINKNOTEXISTS) {
+        if (!RemoveTerrainLink(basinObject, terrain)) {
             failed = true;
             return NoError;
         }
@@ -636,13 +598,7 @@ Int32 RegenerateBasinObject(Basin::BasinCls& basin, const API_Element& basinObje
         bool done = TransferBasinArray(view, outline, 1) &&
                     view.AccessDouble(skirt, kParamMeshSkirt, 1) && WriteLanguage(view);
         view.SetUnbound();
-        if (done) {
-            API_Element mask;
-            std::memset(&mask, 0, sizeof mask);
-            GS::Array<API_Guid> one;
-            one.Push(basinObject.header.guid);
-            done = HostChangeElementParameters(one, &basinObject, &memo, &mask) == NoError;
-        }
+        if (done) done = ChangeElementParameters(basinObject, &memo) == NoError;
         // Linked again whatever happened, so that a failure leaves no basin
         // cut loose from its terrain.
         const bool linked = LinkObjectToTerrain(terrain, basinObject);

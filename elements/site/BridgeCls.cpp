@@ -14,6 +14,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -31,11 +32,6 @@ enum : Int32 {
     kParamMeshSkirt = 10,
     kParamPath = 27,
 };
-
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
 
 bool FindBridgePart()
 {
@@ -86,11 +82,7 @@ bool BridgeCls::PlaceBridgeObject(const API_Element* existing)
     std::memset(&object, 0, sizeof object);
     object.header.type = API_ObjectID;
     OperatorObjectDefaults defaults;
-    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(gBridgeLibPartIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
-    defaults.memo.params = params;
+    if (!GetObjectDefaultsOfPart(gBridgeLibPartIndex, object, defaults.memo)) return false;
     if (existing != nullptr) {
         object = *existing;
     } else {
@@ -121,12 +113,7 @@ bool BridgeCls::PlaceBridgeObject(const API_Element* existing)
         view.AccessDouble(skirt, kParamMeshSkirt, 1) && TransferBridgeSettings(view, settings, 1);
     view.SetUnbound();
     if (!written) return false;
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, defaults.memo)) return false;
     if (existing != nullptr && HostClearElementUserData(&object.header) != NoError) return false;
     return tag.Write(TagKind::Bridge, object) && LinkObjectToTerrain(terrainElement, object);
 }
@@ -144,7 +131,7 @@ Int32 BridgeCls::CreateAlongPolyline(const API_Elem_Head& polylineHead, const AP
     if (RunSettingsDialog(false) != 0) return 0;
     gAppData->bridgeSettings = settings;
     Int32 result = TQ_ErrObject;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         if (ComputeTerrainHeights(*this).ok && PlaceBridgeObject(nullptr)) result = 0;
         return NoError;
     });
@@ -164,17 +151,9 @@ bool BridgeCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
     settings.Clear();
     if (selected.Count() == 0) return false;
     const API_Element& first = selected[0];
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    bool read = GetElementMemo(&memo, first) == NoError;
-    if (read) {
-        BridgeLP view;
-        view.Bind(memo.params);
-        read = TransferBridgeSettings(view, settings, 0);
-        view.SetUnbound();
-    }
-    DisposeElementMemo(memo);
-    if (!read) return false;
+    if (!ReadElementParams<BridgeLP>(
+            first, [&](BridgeLP& view) { return TransferBridgeSettings(view, settings, 0); }))
+        return false;
     settings.layer = first.header.layer;
     settings.name = GetElementInfoString(first);
     if (settings.name.IsNull()) settings.name.AssignAnsi("");
@@ -183,39 +162,19 @@ bool BridgeCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
 
 bool BridgeCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (changeFlags[10] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    for (Int32 i = 0; i < selected.Count(); ++i) {
-        API_Element& object = selected[i];
-        object.header.layer = settings.layer;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        bool done = GetElementMemo(&memo, object) == NoError;
-        // Each bridge keeps its own name unless the user changed it.
-        if (done && changeFlags[11] != 0) done = SetMemoInfoText(memo, settings.name);
-        if (done) {
-            BridgeLP view;
-            view.Bind(memo.params);
+    const API_Element mask = LayerPenMask(changeFlags[10] != 0, false);
+    // Each bridge keeps its own name unless the user changed it.
+    return RewriteObjectsParams<BridgeLP>(
+        selected, mask, [&](API_Element& object) { object.header.layer = settings.layer; },
+        changeFlags[11] != 0 ? &settings.name : nullptr,
+        [&](BridgeLP& view) {
             BridgeSettings scratch;
-            done = TransferBridgeSettings(view, scratch, 0);
+            const bool read = TransferBridgeSettings(view, scratch, 0);
             BridgeSettings::CopyChangedFields(changeFlags, scratch, settings);
-            done = done && TransferBridgeSettings(view, scratch, 1);
-            view.SetUnbound();
-        }
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(object.header.guid);
-            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-        }
-        DisposeElementMemo(memo);
-        if (!done) return false;
-    }
-    return true;
+            return read && TransferBridgeSettings(view, scratch, 1);
+        });
 }
 
 Int32 BridgeCls::EditSelected(TQ_List<API_Element>& selected)
@@ -226,7 +185,7 @@ Int32 BridgeCls::EditSelected(TQ_List<API_Element>& selected)
     gSettingsMode = SettingsMode::Edit;
     if (RunSettingsDialog(true) != 0) return 0;
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ApplySettingsToSelected(selected);
         return NoError;
     });
@@ -256,20 +215,12 @@ bool RegenerateBridgeObject(BridgeCls& bridge, const API_Element& bridgeObject)
     if (!ComputeTerrainHeights(bridge).ok) return false;
     TransformPointsFromPlacement(bridgeObject, bridge.pathPoints3D);
 
-    const GSErrCode unlinked = HostRemoveSolidLink(bridgeObject.header.guid, terrain.header.guid);
-    if (unlinked != NoError && unlinked != APIERR_LINKEXISTS && unlinked != APIERR_LINKNOTEXISTS)
-        return false;
+    if (!RemoveTerrainLink(bridgeObject, terrain)) return false;
     view.Bind(memo.params);
     bool done = TransferBasePerimeter(view, bridge.pathPoints3D, 1) &&
                 SetOriginalMeshLevel(view, terrain.mesh.level, bridgeObject.header.story, 1);
     view.SetUnbound();
-    if (done) {
-        API_Element mask;
-        std::memset(&mask, 0, sizeof mask);
-        GS::Array<API_Guid> one;
-        one.Push(bridgeObject.header.guid);
-        done = HostChangeElementParameters(one, &bridgeObject, &memo, &mask) == NoError;
-    }
+    if (done) done = ChangeElementParameters(bridgeObject, &memo) == NoError;
     // Linked again in every case: a failure must not leave it cut loose.
     const bool linked = LinkObjectToTerrain(terrain, bridgeObject);
     return done && linked;

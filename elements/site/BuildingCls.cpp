@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "APIErrors.h"
 #include "APIOperations.h"
@@ -15,6 +16,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -35,11 +37,6 @@ enum : Int32 {
 constexpr double kClearance = 0.001;
 constexpr UInt16 kFieldLayer = 9;
 constexpr UInt16 kFieldName = 10;
-
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
 
 bool FindBuildingPart()
 {
@@ -78,19 +75,6 @@ bool OuterContourHeights(const API_Element& terrain, TQ_List<TQ_Coord3DLong>& po
     return true;
 }
 
-void DeleteElement(const API_Element& element)
-{
-    GS::Array<API_Guid> guids;
-    guids.Push(element.header.guid);
-    HostDeleteElements(guids);
-}
-
-bool RemoveTerrainLink(const API_Element& object, const API_Element& terrain)
-{
-    const GSErrCode err = HostRemoveSolidLink(object.header.guid, terrain.header.guid);
-    return err == NoError || err == APIERR_LINKEXISTS || err == APIERR_LINKNOTEXISTS;
-}
-
 // A building whose top follows the terrain now: its outer contour takes the
 // terrain's heights and its top the lowest of them plus its height or the
 // ground's rise, whichever is more.
@@ -122,12 +106,7 @@ bool RegenerateLinked(BuildingCls& building, const API_Element& object, const AP
                TransferBuildingSettings(view, s, 1);
     }
     view.SetUnbound();
-    if (!done) return false;
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    GS::Array<API_Guid> one;
-    one.Push(object.header.guid);
-    return HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
+    return done && ChangeElementParameters(object, &memo) == NoError;
 }
 
 }  // namespace
@@ -187,11 +166,7 @@ bool BuildingCls::PlaceBuildingObject(const API_Element* existing)
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
     const MemoDisposal disposal(memo);
-    if (HostGetElementDefaults(&object, &memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(gBuildingLibPartIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (memo.params != nullptr) HostDisposeLibPartParams(&memo.params);
-    memo.params = params;
+    if (!GetObjectDefaultsOfPart(gBuildingLibPartIndex, object, memo)) return false;
     if (existing != nullptr) {
         object = *existing;
     } else {
@@ -224,77 +199,69 @@ bool BuildingCls::PlaceBuildingObject(const API_Element* existing)
     view.SetUnbound();
     if (!written) return false;
 
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, memo)) return false;
     const bool linked =
         (existing == nullptr || HostClearElementUserData(&object.header) == NoError) &&
         tag.Write(TagKind::Building, object) && LinkObjectToTerrain(terrainElement, object);
-    if (!linked) DeleteElement(object);
+    if (!linked) DeletePlacedObject(object);
     return linked;
 }
 
-Int32 BuildingCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Element& terrain)
+namespace {
+
+// Reads the first footprint, asks for the settings and places the first
+// building, then lets further place the rest, all in one undo step. 0, also
+// when the user cancelled; 43 when a step failed.
+Int32 CreateBuildings(BuildingCls& building, const API_Elem_Head& firstHead,
+                      const API_Element& terrain, const std::function<bool()>& further)
 {
     if (gAppData == nullptr) return TQ_ErrObject;
     if (!FindBuildingPart()) return 0;
-    inputHead = fillHead;
-    if (!ReadFootprint(*this, terrain, true)) return TQ_ErrObject;
+    building.inputHead = firstHead;
+    if (!ReadFootprint(building, terrain, true)) return TQ_ErrObject;
     Int32 result = TQ_ErrObject;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        if (!ComputeFootprintHeights(true)) return NoError;
-        ComputeHeightRange();
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
+        if (!building.ComputeFootprintHeights(true)) return NoError;
+        building.ComputeHeightRange();
         gSettingsMode = SettingsMode::Create;
-        settings = gAppData->buildingSettings;
-        if (RunSettingsDialog(&lowestHeight, &heightRange, false, false, false, false) != 0) {
+        building.settings = gAppData->buildingSettings;
+        if (building.RunSettingsDialog(&building.lowestHeight, &building.heightRange, false, false,
+                                       false, false) != 0) {
             result = 0;
             return NoError;
         }
-        gAppData->buildingSettings = settings;
-        if (PlaceBuildingObject(nullptr)) result = 0;
+        gAppData->buildingSettings = building.settings;
+        if (building.PlaceBuildingObject(nullptr) && further()) result = 0;
         return NoError;
     });
     return result;
 }
 
+}  // namespace
+
+Int32 BuildingCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Element& terrain)
+{
+    return CreateBuildings(*this, fillHead, terrain, [] { return true; });
+}
+
 Int32 BuildingCls::CreateFromFills(TQ_List<API_Element>& fills, const API_Element& terrain)
 {
     if (fills.Count() == 0) return 0;
-    if (gAppData == nullptr) return TQ_ErrObject;
-    if (!FindBuildingPart()) return 0;
-    inputHead = fills[0].header;
-    if (!ReadFootprint(*this, terrain, true)) return TQ_ErrObject;
-    Int32 result = TQ_ErrObject;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        if (!ComputeFootprintHeights(true)) return NoError;
-        ComputeHeightRange();
-        gSettingsMode = SettingsMode::Create;
-        settings = gAppData->buildingSettings;
-        if (RunSettingsDialog(&lowestHeight, &heightRange, false, false, false, false) != 0) {
-            result = 0;
-            return NoError;
-        }
-        gAppData->buildingSettings = settings;
-        if (!PlaceBuildingObject(nullptr)) return NoError;
+    return CreateBuildings(*this, fills[0].header, terrain, [&] {
         // Every further building takes the first one's height above its own
         // lowest ground point.
         const double height = settings.buildingH;
         for (Int32 i = 1; i < fills.Count(); ++i) {
             inputHead = fills[i].header;
             if (!ReadFootprint(*this, terrain, true) || !ComputeFootprintHeights(true))
-                return NoError;
+                return false;
             ComputeHeightRange();
             settings.buildingH = height;
             settings.height = lowestHeight + height + kClearance;
-            if (!PlaceBuildingObject(nullptr)) return NoError;
+            if (!PlaceBuildingObject(nullptr)) return false;
         }
-        result = 0;
-        return NoError;
+        return true;
     });
-    return result;
 }
 
 void BuildingCls::EditDefaultSettings()
@@ -349,38 +316,22 @@ bool BuildingCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
 
 bool BuildingCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (changeFlags[kFieldLayer] != 0)
-        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    for (Int32 i = 0; i < selected.Count(); ++i) {
-        API_Element& object = selected[i];
-        object.header.layer = settings.layer;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        const MemoDisposal disposal(memo);
-        if (GetElementMemo(&memo, object) != NoError) return false;
-        // Each building keeps its own name unless the user gave a new one.
-        if (changeFlags[kFieldName] != 0 && !SetMemoInfoText(memo, settings.name)) return false;
-        BuildingLP view;
-        view.Bind(memo.params);
-        BuildingSettings scratch;
-        bool done = TransferBuildingSettings(view, scratch, 0);
-        if (done) {
-            BuildingSettings::CopyChangedFields(changeFlags, scratch, settings);
-            done = TransferBuildingSettings(view, scratch, 1);
-        }
-        view.SetUnbound();
-        if (!done) return false;
-        GS::Array<API_Guid> one;
-        one.Push(object.header.guid);
-        if (HostChangeElementParameters(one, &object, &memo, &mask) != NoError) return false;
-    }
-    return true;
+    const API_Element mask = LayerPenMask(changeFlags[kFieldLayer] != 0, false);
+    // Each building keeps its own name unless the user gave a new one.
+    return RewriteObjectsParams<BuildingLP>(
+        selected, mask, [&](API_Element& object) { object.header.layer = settings.layer; },
+        changeFlags[kFieldName] != 0 ? &settings.name : nullptr,
+        [&](BuildingLP& view) {
+            BuildingSettings scratch;
+            bool written = TransferBuildingSettings(view, scratch, 0);
+            if (written) {
+                BuildingSettings::CopyChangedFields(changeFlags, scratch, settings);
+                written = TransferBuildingSettings(view, scratch, 1);
+            }
+            return written;
+        });
 }
 
 Int32 BuildingCls::EditSelected(TQ_List<API_Element>& selected)
@@ -390,7 +341,7 @@ Int32 BuildingCls::EditSelected(TQ_List<API_Element>& selected)
     HostDeselectAll();
     if (was3D && !EnsureFloorPlanWindow(true)) return 0;
     Int32 result = TQ_ErrObject;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         if (!ReadSelectedSettings(selected)) return NoError;
         // The user sees the model while the dialog is open.
         SwitchTo3DAndRebuild(was3D, true, 0);
@@ -414,22 +365,14 @@ Int32 RegenerateBuildingObject(BuildingCls& building, const API_Element& buildin
     building.pathPoints3D.Clear();
     if (!EnsureFloorPlanWindow(false)) return TQ_ErrDatabase;
     Int32 result = TQ_ErrObject;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         BuildingLP view;
-        API_Guid meshGuid = APINULLGuid;
-        if (!OpenParamsOnElement(view, TagKind::Building, buildingObject, meshGuid, true))
-            return NoError;
-        API_Element terrain;
-        std::memset(&terrain, 0, sizeof terrain);
-        terrain.header.guid = meshGuid;
-        if (meshGuid == APINULLGuid || HostGetElement(&terrain) != NoError ||
-            !building.FillTerrainData(terrain, false))
-            return NoError;
-        // The heights are read without the building's own cut; a failure
-        // after the unlink links it again.
-        if (!RemoveTerrainLink(buildingObject, terrain)) return NoError;
-        const bool regenerated = RegenerateLinked(building, buildingObject, terrain);
-        if (LinkObjectToTerrain(terrain, buildingObject) && regenerated) result = 0;
+        if (RegenerateOnLinkedTerrain(building, view, TagKind::Building, buildingObject, false,
+                                      [&](const API_Element& terrain) {
+                                          return RegenerateLinked(building, buildingObject,
+                                                                  terrain);
+                                      }))
+            result = 0;
         return NoError;
     });
     if (was3D) EnsureWindow3D(false);

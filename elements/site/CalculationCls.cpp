@@ -29,11 +29,6 @@ constexpr SourceKind kCollected[] = {{TagKind::Digging, 1},
                                      {TagKind::Sidewalk, 3},
                                      {TagKind::Railway, 4}};
 
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
 void NextPhase(ProgressWindow* progress, Int32 count)
 {
     if (progress != nullptr)
@@ -270,7 +265,7 @@ Int32 CalculationCls::CalculateVolumes(const API_Element& terrain)
     ProgressWindow progress(4);
     gProgress = &progress;
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         bool copyCreated = false;
         failed = !RemoveStaleLinks() || !CollectLinkRecords() ||
                  !CopyTerrainWithLinks(copyCreated) || !MeasureVolumes();

@@ -17,11 +17,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
 bool Differs(const API_Coord3D& a, const API_Coord& b)
 {
     return std::fabs(a.x - b.x) >= 1e-7 || std::fabs(a.y - b.y) >= 1e-7;
@@ -205,7 +200,7 @@ Int32 CameraCls::CreateAlongPath(const API_Element& polyline, const API_Element&
     if (!AdjustStep()) return TQ_ErrSettings;
     ComputePositions();
     bool placed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         placed = DropPositionsOnTerrain();
         KeepStepPositions();
         placed = placed && PlaceCameras();

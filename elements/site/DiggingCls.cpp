@@ -15,6 +15,7 @@
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "surface/ColouredAreas.h"
@@ -40,11 +41,6 @@ enum : Int32 {
 
 constexpr Int16 kDiggingKind = Int16(TagKind::Digging);
 constexpr double kTwoPi = 6.283185307179586;
-
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
 
 bool FindPlateauParts()
 {
@@ -109,7 +105,7 @@ void DeletePlaced(std::initializer_list<const API_Element*> objects)
 Int32 PlaceReadOutline(DiggingCls& digging, const API_Element& terrain)
 {
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ComputeTerrainHeights(digging).ok || !digging.CreateOperatorObjects();
         return NoError;
     });
@@ -222,11 +218,7 @@ bool DiggingCls::CreateOperatorObjects()
     object.header.type = API_ObjectID;
     object.header.variation = 0;
     OperatorObjectDefaults defaults;
-    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(partIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
-    defaults.memo.params = params;
+    if (!GetObjectDefaultsOfPart(partIndex, object, defaults.memo)) return false;
 
     const OpenOperatorLayer operatorLayer;
     const Int16 story = terrainElement.header.story;
@@ -310,7 +302,7 @@ Int32 DiggingCls::CreateFromFills(TQ_List<API_Element>& fills, const API_Element
     // Each plateau shifts the slope origin into its own frame.
     const API_Coord origin = slopeOrigin;
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         for (Int32 i = 0; i < fills.Count() && !failed; ++i) {
             inputHead = fills[i].header;
             slopeOrigin = origin;
@@ -366,9 +358,7 @@ bool DiggingCls::AreAllSloped(const TQ_List<API_Element>& objects)
 
 bool DiggingCls::ApplySettingsToObjects(TQ_List<API_Element>& objects, bool allSloped)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);
     if (changeFlags[2] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
@@ -400,11 +390,7 @@ bool DiggingCls::ApplySettingsToObjects(TQ_List<API_Element>& objects, bool allS
                    view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0;
             view.SetUnbound();
         }
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(object.header.guid);
-            done = HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
-        }
+        if (done) done = ChangeSingleElement(object, &memo, &mask) == NoError;
         DisposeElementMemo(memo);
         if (!done || !SyncLinkedResultObjects(object, TagKind::Digging, true)) return false;
     }
@@ -432,7 +418,7 @@ Int32 DiggingCls::EditSelected(TQ_List<API_Element>& selected)
     gSettingsMode = SettingsMode::Edit;
     if (ShowSettingsDialog(true, allSloped) != 0) return done(0);
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ApplySettingsToObjects(selected, allSloped);
         return NoError;
     });
@@ -446,7 +432,7 @@ Int32 RegenerateOnFloorPlan(DiggingCls& digging, const API_Element& plateauObjec
     bool failed = false;
     API_Element terrain;
     std::memset(&terrain, 0, sizeof terrain);
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         ElementTag tag;
         API_ElementMemo memo;
         std::memset(&memo, 0, sizeof memo);
@@ -479,11 +465,7 @@ Int32 RegenerateOnFloorPlan(DiggingCls& digging, const API_Element& plateauObjec
             view.SetUnbound();
         }
         if (!failed) {
-            API_Element mask;
-            std::memset(&mask, 0, sizeof mask);
-            GS::Array<API_Guid> one;
-            one.Push(plateauObject.header.guid);
-            failed = HostChangeElementParameters(one, &plateauObject, &memo, &mask) != NoError ||
+            failed = ChangeElementParameters(plateauObject, &memo) != NoError ||
                      !SyncLinkedResultObjects(plateauObject, TagKind::Digging, true);
         }
         DisposeElementMemo(memo);

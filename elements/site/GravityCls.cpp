@@ -18,11 +18,6 @@
 
 namespace {
 
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
 }  // namespace
 
 GravityCls::GravityCls() = default;
@@ -75,7 +70,7 @@ Int32 GravityCls::DropSelectedElements(TQ_List<API_Element>& selected)
         return TQ_ErrObject;
 
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         if (!ComputeDropHeights(selected)) {
             failed = true;
             return NoError;
@@ -141,7 +136,7 @@ Int32 GravityCls::PlaceObjectsAtPoints(const API_Element* terrain)
             break;
         }
         bool failed = false;
-        HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
             double z = 0.0;
             if (!HeightAtPoint({point.x, point.y}, z, terrain != nullptr)) {
                 failed = true;

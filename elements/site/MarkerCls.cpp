@@ -17,6 +17,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -48,11 +49,6 @@ enum : Int32 {
     kParamOffsetY = 23,
     kParamOffsetZ = 24,
 };
-
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
 
 TQ_String PointPrompt()
 {
@@ -262,7 +258,7 @@ Int32 MarkerCls::PlacePointMarkers()
         return TQ_ErrMemory;
 
     bool failed = true;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !PlacePointMarkerObject();
         // The story's old markers go only once their successor stands.
         if (!failed && DeleteElementList(storyMarkers) != NoError) failed = true;
@@ -303,7 +299,7 @@ Int32 MarkerCls::EditSelected(TQ_List<API_Element>& levelMarkers,
     const bool pointOnly = pointMarkers.Count() > 0 && levelMarkers.Count() == 0;
     if (ShowSettingsDialog(false, true, pointOnly) != 0) return 0;
     bool applied = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         applied = ApplySettingsToObjects(levelMarkers, pointMarkers);
         return applied ? NoError : APIERR_GENERAL;
     });
@@ -393,9 +389,7 @@ bool ApplyTo(TQ_List<API_Element>& markers, MarkerCls& marker, const API_Element
 bool MarkerCls::ApplySettingsToObjects(TQ_List<API_Element>& levelMarkers,
                                        TQ_List<API_Element>& pointMarkers)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
     API_Element mask;
     std::memset(static_cast<void*>(&mask), 0, sizeof mask);
@@ -442,7 +436,7 @@ Int32 MarkerCls::PlaceLevelGridByInput()
         ShowErrorAlert(TQ_ErrPointOutsideTerrain);
     }
     bool failed = true;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         if (SizeLevelGrid()) failed = !PlaceLevelGrid(polygon);
         return failed ? APIERR_GENERAL : NoError;
     });
@@ -578,7 +572,7 @@ Int32 MarkerCls::PlaceSingleLevelMarkersByInput()
             continue;
         }
         bool failed = true;
-        HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+        HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
             if (HeightAt(clicked, clickedHeight)) failed = !PlaceSingleLevelMarker();
             return failed ? APIERR_GENERAL : NoError;
         });
@@ -741,7 +735,7 @@ Int32 RegenerateMarkerObjects(MarkerCls& marker, const API_Element& terrain,
 {
     HostDeselectAll();
     bool failed = true;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !RegenerateLevelMarker(marker, terrain, levelMarker);
         return failed ? APIERR_GENERAL : NoError;
     });

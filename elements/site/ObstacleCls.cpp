@@ -23,6 +23,7 @@
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "surface/ColouredAreas.h"
@@ -52,11 +53,6 @@ constexpr double kAngleCutOff = 1e-5;
 constexpr double kArrowScale = 0.025;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr UInt16 kGeneralThickness = 6;
-
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
 
 TQ_String Prompt(Int32 entry)
 {
@@ -595,14 +591,9 @@ bool ObstacleCls::ReadSettingsFromObject(const API_Element& wall)
 
 bool ObstacleCls::ApplySettingsToObjects(TQ_List<API_Element>& walls)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (changeFlags[11] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    if (changeFlags[3] != 0) std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
+    const API_Element mask = LayerPenMask(changeFlags[11] != 0, changeFlags[3] != 0);
     for (Int32 i = 0; i < walls.Count(); ++i) {
         API_Element& wall = walls[i];
         wall.header.layer = settings.layer;
@@ -620,11 +611,7 @@ bool ObstacleCls::ApplySettingsToObjects(TQ_List<API_Element>& walls)
             if (changeFlags[id] != 0) scratch.SetShort(id, Int16(settings.GetShort(id)));
         }
         done = done && TransferObstacleSettings(view, scratch, 1);
-        if (done) {
-            GS::Array<API_Guid> one;
-            one.Push(wall.header.guid);
-            done = HostChangeElementParameters(one, &wall, &params.memo, &mask) == NoError;
-        }
+        if (done) done = ChangeSingleElement(wall, &params.memo, &mask) == NoError;
         if (!done) return false;
     }
     return true;
@@ -638,7 +625,7 @@ Int32 ObstacleCls::EditSelected(TQ_List<API_Element>& walls)
     gSettingsMode = SettingsMode::Edit;
     if (ShowSettingsDialog(true) != 0) return 0;
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ApplySettingsToObjects(walls);
         return NoError;
     });
@@ -660,12 +647,7 @@ bool ObstacleCls::PlaceObstacleObject()
     std::memset(&object, 0, sizeof object);
     object.header.type = API_ObjectID;
     OperatorObjectDefaults defaults;
-    if (HostGetElementDefaults(&object, &defaults.memo) != NoError) return false;
-    Int32 index = partIndex;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(index, &params, nullptr, nullptr, nullptr)) return false;
-    if (defaults.memo.params != nullptr) HostDisposeLibPartParams(&defaults.memo.params);
-    defaults.memo.params = params;
+    if (!GetObjectDefaultsOfPart(partIndex, object, defaults.memo)) return false;
 
     object.object.libPartIndex = partIndex;
     object.header.layer = settings.layer;
@@ -712,12 +694,7 @@ bool ObstacleCls::PlaceObstacleObject()
     view.SetUnbound();
     if (!written) return false;
 
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &defaults.memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, defaults.memo)) return false;
     objectElement = object;
     ElementTag tag;
     tag.terrainRef = terrainText;
@@ -784,7 +761,7 @@ Int32 ObstacleCls::CreateAlongPolyline(const API_Element& polyline, const API_El
     const Int32 prepared = PrepareCreation(*this, polyline, terrain, TQ_ErrObject, false, goOn);
     if (!goOn) return prepared;
     bool failed = true;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !(ComputeGeometry() && PlaceObstacleObject());
         return NoError;
     });
@@ -803,7 +780,7 @@ Int32 ObstacleCls::CreateAlongPolylineAsObstacle(const API_Element& polyline,
     const Int32 prepared = PrepareCreation(*this, polyline, terrain, TQ_ErrFindingData, true, goOn);
     if (!goOn) return prepared;
     bool failed = true;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed =
             !(ComputeGeometry() && PlaceObstacleObject() && RegisterAsObstacle(*this, polyline));
         return NoError;
@@ -870,7 +847,7 @@ Int32 ObstacleCls::RemoveObstacle(const API_Element& host, TagKind kind)
     bool failed = false;
     API_Element terrain;
     std::memset(&terrain, 0, sizeof terrain);
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         BaseIDLP view{Int32(kind)};
         {
             ObjectParams params(view, hostElement);
@@ -987,10 +964,8 @@ Int32 RegenerateObstacleObject(ObstacleCls& wall, const API_Element& wallObject)
             return TQ_ErrObject;
     }
     bool failed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        const GSErrCode unlinked = HostRemoveSolidLink(wallObject.header.guid, terrain.header.guid);
-        if (unlinked != NoError && unlinked != APIERR_LINKEXISTS &&
-            unlinked != APIERR_LINKNOTEXISTS) {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
+        if (!RemoveTerrainLink(wallObject, terrain)) {
             failed = true;
             return NoError;
         }

@@ -14,6 +14,7 @@
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
+#include "params/FlaggedFields.h"
 #include "params/PlacedObjectParams.h"
 #include "params/SiteTransfers.h"
 #include "terrain/ElementAccess.h"
@@ -37,24 +38,6 @@ enum : Int32 {
 
 constexpr UInt16 kFieldLayer = 8;
 constexpr UInt16 kFieldName = 9;
-
-GS::UniString UndoName()
-{
-    return LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-}
-
-void DeleteElement(const API_Element& element)
-{
-    GS::Array<API_Guid> guids;
-    guids.Push(element.header.guid);
-    HostDeleteElements(guids);
-}
-
-bool RemoveTerrainLink(const API_Element& object, const API_Element& terrain)
-{
-    const GSErrCode err = HostRemoveSolidLink(object.header.guid, terrain.header.guid);
-    return err == NoError || err == APIERR_LINKEXISTS || err == APIERR_LINKNOTEXISTS;
-}
 
 // The wall's path takes the terrain's heights as the terrain is now; its
 // stored x and y stay exactly as they were.
@@ -81,12 +64,7 @@ bool RegenerateLinked(WallCls& wall, const API_Element& object, const API_Elemen
                SetOriginalMeshLevel(view, terrain.mesh.level, object.header.story, 1);
     }
     view.SetUnbound();
-    if (!done) return false;
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    GS::Array<API_Guid> one;
-    one.Push(object.header.guid);
-    return HostChangeElementParameters(one, &object, &memo, &mask) == NoError;
+    return done && ChangeElementParameters(object, &memo) == NoError;
 }
 
 // A wall the user copied, or one that turned up without the add-on making
@@ -139,11 +117,7 @@ bool WallCls::PlaceWallObject()
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
     const MemoDisposal disposal(memo);
-    if (HostGetElementDefaults(&object, &memo) != NoError) return false;
-    API_AddParType** params = nullptr;
-    if (!GetLibPartParams(gWallLibPartIndex, &params, nullptr, nullptr, nullptr)) return false;
-    if (memo.params != nullptr) HostDisposeLibPartParams(&memo.params);
-    memo.params = params;
+    if (!GetObjectDefaultsOfPart(gWallLibPartIndex, object, memo)) return false;
 
     const API_Coord origin{pathPoints3D[0].x, pathPoints3D[0].y};
     object.header.layer = settings.layer;
@@ -171,18 +145,13 @@ bool WallCls::PlaceWallObject()
     view.SetUnbound();
     if (!written) return false;
 
-    gOwnElementCreation = true;
-    if (CreateElementAndSelect(&object, &memo, false) != NoError) {
-        gOwnElementCreation = false;
-        return false;
-    }
-    HostAttachElementObserver(object.header.guid, 0);
+    if (!CreateOwnElement(object, memo)) return false;
     ElementTag tag;
     tag.Clear();
     tag.terrainRef = GuidToTQString(terrainElement.header.guid);
     const bool linked =
         tag.Write(TagKind::Wall, object) && LinkObjectToTerrain(terrainElement, object);
-    if (!linked) DeleteElement(object);
+    if (!linked) DeletePlacedObject(object);
     return linked;
 }
 
@@ -200,7 +169,7 @@ Int32 WallCls::CreateAlongPolyline(const API_Element& polyline, const API_Elemen
     if (ShowSettingsDialog() != 0) return 0;
     gAppData->wallSettings = settings;
     bool placed = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         placed = ComputeTerrainHeights(*this).ok && PlaceWallObject();
         return NoError;
     });
@@ -218,15 +187,9 @@ void WallCls::EditDefaultSettings()
 bool WallCls::ReadSettingsFromObject(const API_Element& object)
 {
     settings.Clear();
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    const MemoDisposal disposal(memo);
-    if (GetElementMemo(&memo, object) != NoError) return false;
-    WallLP view;
-    view.Bind(memo.params);
-    const bool read = TransferWallSettings(view, settings, 0);
-    view.SetUnbound();
-    if (!read) return false;
+    if (!ReadElementParams<WallLP>(
+            object, [&](WallLP& view) { return TransferWallSettings(view, settings, 0); }))
+        return false;
     settings.layer = object.header.layer;
     settings.name = GetElementInfoString(object);
     return true;
@@ -234,42 +197,26 @@ bool WallCls::ReadSettingsFromObject(const API_Element& object)
 
 bool WallCls::ApplySettingsToObjects(TQ_List<API_Element>& objects)
 {
-    bool any = false;
-    for (UInt8 flag : changeFlags) any = any || flag != 0;
-    if (!any) return true;
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (changeFlags[kFieldLayer] != 0)
-        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
+    const API_Element mask = LayerPenMask(changeFlags[kFieldLayer] != 0, false);
     static const UInt16 kShorts[] = {0, 1, 4, 5, 6, 7, 11};
-    for (Int32 i = 0; i < objects.Count(); ++i) {
-        API_Element& object = objects[i];
-        object.header.layer = settings.layer;
-        API_ElementMemo memo;
-        std::memset(&memo, 0, sizeof memo);
-        const MemoDisposal disposal(memo);
-        if (GetElementMemo(&memo, object) != NoError) return false;
-        // Each wall keeps its own name unless the user gave a new one.
-        if (changeFlags[kFieldName] != 0 && !SetMemoInfoText(memo, settings.name)) return false;
-        WallLP view;
-        view.Bind(memo.params);
-        WallSettings scratch;
-        bool done = TransferWallSettings(view, scratch, 0);
-        if (done) {
-            for (UInt16 id : kShorts)
-                if (changeFlags[id] != 0) scratch.SetShort(id, Int16(settings.GetShort(id)));
-            for (UInt16 id : {UInt16(2), UInt16(10)})
-                if (changeFlags[id] != 0) scratch.SetDouble(id, settings.GetDouble(id));
-            if (changeFlags[3] != 0) scratch.position = settings.position;
-            done = TransferWallSettings(view, scratch, 1);
-        }
-        view.SetUnbound();
-        if (!done) return false;
-        GS::Array<API_Guid> one;
-        one.Push(object.header.guid);
-        if (HostChangeElementParameters(one, &object, &memo, &mask) != NoError) return false;
-    }
-    return true;
+    // Each wall keeps its own name unless the user gave a new one.
+    return RewriteObjectsParams<WallLP>(
+        objects, mask, [&](API_Element& object) { object.header.layer = settings.layer; },
+        changeFlags[kFieldName] != 0 ? &settings.name : nullptr,
+        [&](WallLP& view) {
+            WallSettings scratch;
+            bool written = TransferWallSettings(view, scratch, 0);
+            if (written) {
+                for (UInt16 id : kShorts)
+                    if (changeFlags[id] != 0) scratch.SetShort(id, Int16(settings.GetShort(id)));
+                for (UInt16 id : {UInt16(2), UInt16(10)})
+                    if (changeFlags[id] != 0) scratch.SetDouble(id, settings.GetDouble(id));
+                if (changeFlags[3] != 0) scratch.position = settings.position;
+                written = TransferWallSettings(view, scratch, 1);
+            }
+            return written;
+        });
 }
 
 Int32 WallCls::EditSelected(TQ_List<API_Element>& selected)
@@ -284,7 +231,7 @@ Int32 WallCls::EditSelected(TQ_List<API_Element>& selected)
         return 0;
     }
     bool applied = false;
-    HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         applied = ApplySettingsToObjects(selected);
         return NoError;
     });
@@ -297,19 +244,9 @@ bool RegenerateWallObject(WallCls& wall, const API_Element& wallObject)
 {
     wall.pathPoints3D.Clear();
     WallLP view;
-    API_Guid meshGuid = APINULLGuid;
-    if (!OpenParamsOnElement(view, TagKind::Wall, wallObject, meshGuid, true)) return false;
-    API_Element terrain;
-    std::memset(&terrain, 0, sizeof terrain);
-    terrain.header.guid = meshGuid;
-    if (meshGuid == APINULLGuid || HostGetElement(&terrain) != NoError ||
-        !wall.FillTerrainData(terrain, true))
-        return false;
-    // The heights are read without the wall's own cut; a failure after the
-    // unlink links it again.
-    if (!RemoveTerrainLink(wallObject, terrain)) return false;
-    const bool regenerated = RegenerateLinked(wall, wallObject, terrain);
-    return LinkObjectToTerrain(terrain, wallObject) && regenerated;
+    return RegenerateOnLinkedTerrain(
+        wall, view, TagKind::Wall, wallObject, true,
+        [&](const API_Element& terrain) { return RegenerateLinked(wall, wallObject, terrain); });
 }
 
 bool RefreshWallsOnEvent(void*, Int32 code, TQ_List<API_Elem_Head>* heads)

@@ -1,5 +1,6 @@
 // Copying the fields a settings dialog marked as changed from the dialog's
-// record into a record read from one of the edited objects.
+// record into a record read from one of the edited objects, and whether
+// any field was marked; for every element kind.
 #pragma once
 
 #include <initializer_list>
