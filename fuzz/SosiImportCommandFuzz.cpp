@@ -250,8 +250,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // reference id and name, which each input leaves as it found them.
         static const bool loaded = [] {
             LoadLibrary();
+            // Room for any name an input types, so that no input replaces
+            // the two texts' blocks; they are the module's state from here.
+            const TQ_String room(std::string(64, 'x').c_str());
+            for (const UInt16 setting : {kReferenceIdSetting, kNameSetting})
+                gAppData->SetText(0, setting, room);
             gAppData->SetText(0, kReferenceIdSetting, TQ_String(kDefaultReferenceId));
             gAppData->SetText(0, kNameSetting, TQ_String(kDefaultName));
+            fuzz::Host().Mem().SetAsideModuleState();
             return true;
         }();
         (void)loaded;
