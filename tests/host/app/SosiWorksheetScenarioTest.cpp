@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 using hostprogram::Outcome;
 
 struct SosiGroups {
-    std::map<std::string, size_t> count;  // by group key: ".PUNKT", ".KURVE" ...
+    std::map<std::string, size_t> count;            // by group key: ".PUNKT", ".KURVE" ...
     std::vector<std::pair<double, double>> points;  // east, north in metres of .PUNKT
-    double minX = 1e300, minY = 1e300;             // over every group's coordinates
+    double minX = 1e300, minY = 1e300;              // over every group's coordinates
 };
 
 // The file's groups and the coordinate lines after a ..NØ key (north east in
@@ -66,8 +66,7 @@ std::string Report(size_t hotspots, const std::string& extent, size_t polylines,
                        "\n  constraint lines (lines): 0, polylines: " + std::to_string(polylines) +
                        ", fills: " + std::to_string(fills) +
                        "\n  terrains: 0\n  objects: " + std::to_string(locators) + "\n";
-    if (locators > 0)
-        text += "    SOSI_COORDINATE_LOCATOR: " + std::to_string(locators) + "\n";
+    if (locators > 0) text += "    SOSI_COORDINATE_LOCATOR: " + std::to_string(locators) + "\n";
     return text;
 }
 
@@ -99,12 +98,14 @@ TEST_F(SosiWorksheetScenarioTest, GroupsBecomeWorksheetElementsAndTheLocatorFoll
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     const std::string& out = outcome.out;
 
-    // Nothing of what was read is left out, and at least a group a new element.
-    std::smatch counts;
-    ASSERT_TRUE(std::regex_search(
-        out, counts, std::regex(R"(sosi-results shows read (\d+), imported (\d+), skipped 0)"))) << out;
-    EXPECT_EQ(counts[1], counts[2]);
-    EXPECT_GE(std::stoul(counts[2]), punkt + kurve + flate);
+    // Every group after the header read and kept: the closing .SLUTT takes the
+    // type before it and counts as an object without points.
+    size_t read = 0;
+    for (const auto& [key, n] : groups.count) read += key == ".HODE" ? 0 : n;
+    ASSERT_EQ(read, punkt + kurve + flate + 1);
+    const std::string results = "sosi-results shows read " + std::to_string(read) + ", imported " +
+                                std::to_string(read) + ", skipped 0";
+    EXPECT_NE(out.find(results), std::string::npos) << out;
 
     // Each point, curve and area a hotspot, polyline and fill, the data's lower
     // left corner at the worksheet's origin; one undo step takes them all.
