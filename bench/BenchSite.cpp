@@ -102,8 +102,7 @@ bool RectangleFill(double x0, double y0, double x1, double y1, API_Element& fill
 {
     const std::vector<API_Coord> corners{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     TQ_List<API_Coord> points;
-    points.Reserve(Int32(corners.size()));
-    for (const API_Coord& corner : corners) points.Insert(corner, -1);
+    points.Append(corners.data(), Int32(corners.size()));
     FillAttributes attributes{};
     attributes.layer = 1;
     std::memset(&fill, 0, sizeof fill);

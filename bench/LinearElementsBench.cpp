@@ -81,7 +81,7 @@ int main(int argc, char** argv)
             return gradientTool.CreateOnTerrain(terrain);
         });
         TQ_List<API_Elem_Head> heads;
-        heads.Insert(terrain.header, -1);
+        heads.Append(&terrain.header, 1);
         const double refresh =
             timed([&] { return RefreshGradientsOnElementEvent(nullptr, &heads) ? 0 : 1; });
         std::printf("%-10d %10.1f %10.1f %10.1f %10.1f %10.1f   railway growth x%.2f\n", n, railway,

@@ -51,7 +51,8 @@ void Sizes(benchmark::internal::Benchmark* b, int base)
     b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oAuto);
 }
 
-// n appends of one value each to a list in host memory.
+// n appends of one value each to a list in host memory: on purpose, since
+// this measures the list's own growth for callers that cannot know the count.
 void ListAppends(benchmark::State& state)
 {
     Host host;
@@ -128,9 +129,8 @@ void SashChaining(benchmark::State& state)
     Host host;
     const Int32 n = Int32(state.range(0));
     OutlineToolData tool;
-    for (const API_Coord& corner :
-         std::vector<API_Coord>{{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {0, 0}})
-        tool.guide.Insert(corner, -1);
+    const std::vector<API_Coord> guide{{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {0, 0}};
+    tool.guide.Append(guide.data(), Int32(guide.size()));
     tool.corridorHalfWidth = 50.0;
     std::mt19937 random(1);
     std::uniform_real_distribution<double> along(0.0, 1000.0), across(-45.0, 45.0);
@@ -158,8 +158,7 @@ void SashChaining(benchmark::State& state)
         BuildCorridorSide(tool, CorridorSide::Right);
         BuildCorridorSide(tool, CorridorSide::Left);
         tool.candidates.Clear();
-        tool.candidates.Reserve(n);
-        for (const API_Coord& p : points) tool.candidates.Insert(p, -1);
+        tool.candidates.Append(points.data(), Int32(points.size()));
         state.ResumeTiming();
         ChainSashPoints(tool);
         benchmark::DoNotOptimize(tool.vertices.Count());
