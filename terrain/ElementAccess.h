@@ -61,7 +61,8 @@ bool CreateOwnElement(API_Element& element, API_ElementMemo& memo);
 // Clears the memo and fetches every part of the element's memo; the caller
 // releases it.
 GSErrCode GetElementMemo(API_ElementMemo* memo, const API_Element& element);
-// The element's info string; the empty text when the host cannot give it.
+// The element's info string; the empty text (never the null string) when
+// the host cannot give it.
 TQ_String GetElementInfoString(const API_Element& element);
 // Replaces the info string the memo holds by the text; false, with the memo
 // unchanged, when memory runs out.

@@ -167,7 +167,6 @@ bool ReadFirstCurbSettings(CurbCls& curb, const TQ_List<API_Element>& objects)
         return false;
     curb.settings.layer = object.header.layer;
     curb.settings.name = GetElementInfoString(object);
-    if (curb.settings.name.IsNull()) curb.settings.name.AssignAnsi("");
     curb.settings.pen3D = object.object.pen;
     return true;
 }

@@ -302,7 +302,6 @@ bool ReadFirstDitchSettings(DitchCls& ditch, const TQ_List<API_Element>& objects
         return false;
     ditch.settings.layer = object.header.layer;
     ditch.settings.name = GetElementInfoString(object);
-    if (ditch.settings.name.IsNull()) ditch.settings.name.AssignAnsi("");
     ditch.settings.pen3D = object.object.pen;
     return true;
 }

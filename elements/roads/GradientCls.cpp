@@ -217,7 +217,6 @@ bool ReadFirstGradientSettings(GradientCls& gradient, const TQ_List<API_Element>
         return false;
     gradient.settings.layer = marker.header.layer;
     gradient.settings.name = GetElementInfoString(marker);
-    if (gradient.settings.name.IsNull()) gradient.settings.name.AssignAnsi("");
     return true;
 }
 

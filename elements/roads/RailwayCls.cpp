@@ -250,7 +250,6 @@ bool ReadFirstRailwaySettings(RailwayCls& railway, const TQ_List<API_Element>& o
         return false;
     railway.settings.layer = object.header.layer;
     railway.settings.name = GetElementInfoString(object);
-    if (railway.settings.name.IsNull()) railway.settings.name.AssignAnsi("");
     railway.settings.pen3D = object.object.pen;
     return true;
 }

@@ -43,7 +43,6 @@ bool ReadFirstRoadSettings(RoadCls& road, const TQ_List<API_Element>& selected)
     const API_Element& first = selected[0];
     road.settings.layer = first.header.layer;
     road.settings.name = GetElementInfoString(first);
-    if (road.settings.name.IsNull()) road.settings.name.AssignAnsi("");
     road.settings.pen3D = first.object.pen;
     return true;
 }

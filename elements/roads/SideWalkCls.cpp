@@ -314,7 +314,6 @@ bool ReadFirstSideWalkSettings(SideWalkCls& sideWalk, const TQ_List<API_Element>
     const API_Element& first = selected[0];
     sideWalk.settings.layer = first.header.layer;
     sideWalk.settings.name = GetElementInfoString(first);
-    if (sideWalk.settings.name.IsNull()) sideWalk.settings.name.AssignAnsi("");
     sideWalk.settings.pen3D = first.object.pen;
     return true;
 }

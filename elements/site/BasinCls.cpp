@@ -500,7 +500,6 @@ bool BasinCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
     settings.layer = first.header.layer;
     settings.lineType = first.object.lineType;
     settings.name = GetElementInfoString(first);
-    if (settings.name.IsNull()) settings.name.AssignAnsi("");
     return true;
 }
 

@@ -156,7 +156,6 @@ bool BridgeCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
         return false;
     settings.layer = first.header.layer;
     settings.name = GetElementInfoString(first);
-    if (settings.name.IsNull()) settings.name.AssignAnsi("");
     return true;
 }
 

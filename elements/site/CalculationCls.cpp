@@ -217,7 +217,6 @@ bool CalculationCls::MeasureVolumes()
         }
         CalculationVolume volume = model;
         volume.name = GetElementInfoString(row.element);
-        if (volume.name.IsNull()) volume.name.AssignAnsi("");
         const double v0 = GetCopyVolume();
         // Each link was made on the copy; one the host cannot read back is
         // a failure rather than a row left to stall on.

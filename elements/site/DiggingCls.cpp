@@ -345,7 +345,6 @@ bool DiggingCls::ReadSettingsFromObject(const API_Element& object)
     settings.layer = object.header.layer;
     settings.pen3D = object.object.pen;
     settings.name = GetElementInfoString(object);
-    if (settings.name.IsNull()) settings.name.AssignAnsi("");
     return true;
 }
 

@@ -584,7 +584,6 @@ bool ObstacleCls::ReadSettingsFromObject(const API_Element& wall)
     }
     settings.layer = wall.header.layer;
     settings.name = GetElementInfoString(wall);
-    if (settings.name.IsNull()) settings.name.AssignAnsi("");
     settings.pen3D = wall.object.pen;
     return true;
 }
