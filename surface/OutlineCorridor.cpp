@@ -14,6 +14,7 @@
 #include "params/ElementTag.h"
 #include "surface/TerrainOutline.h"
 #include "terrain/ElementAccess.h"
+#include "terrain/ElementOutline.h"
 
 namespace {
 
@@ -130,20 +131,21 @@ struct OutlineSash {
 void ForEachSurveyPointOnStory(ProgressWindow& progress,
                                const std::function<void(const API_Coord&)>& visit)
 {
+    std::vector<SurveyHotspot> hotspots;
+    ReadSurveyHotspots(hotspots, false, nullptr);
+    ForEachSurveyPointOnStory(progress, hotspots, visit);
+}
+
+void ForEachSurveyPointOnStory(ProgressWindow& progress,
+                               const std::vector<SurveyHotspot>& hotspots,
+                               const std::function<void(const API_Coord&)>& visit)
+{
     const Int32 story = GetCurrentStoryIndex();
-    GS::Array<API_Guid> hotspots;
-    CollectElementsByType(hotspots, API_HotspotID, nullptr);
-    progress.NextPhase(Int32(hotspots.GetSize()));
-    for (const API_Guid& guid : hotspots) {
+    progress.NextPhase(Int32(hotspots.size()));
+    for (const SurveyHotspot& hotspot : hotspots) {
         progress.Step();
-        API_Element hotspot;
-        std::memset(&hotspot, 0, sizeof hotspot);
-        hotspot.header.guid = guid;
-        if (HostGetElement(&hotspot) != NoError) continue;
-        ElementTag tag;
-        if (!tag.Read(TagKind::TerrainPoint, hotspot) || hotspot.header.story != story) continue;
-        const API_Coord p = hotspot.hotspot.position;
-        visit(p);
+        if (!hotspot.surveyPoint || hotspot.story != story) continue;
+        visit(API_Coord{hotspot.point.x, hotspot.point.y});
     }
 }
 
@@ -296,7 +298,8 @@ void ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress)
     }
 }
 
-Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* source)
+Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* source,
+                               const std::vector<SurveyHotspot>* hotspots)
 {
     tool.vertices.Clear();
     tool.candidates.Clear();
@@ -310,7 +313,12 @@ Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* sourc
     innerPoly.SetFromCoords(tool.inner, true);
     {
         ProgressWindow progress(2);
-        ForEachSurveyPointOnStory(progress, [&](const API_Coord& p) {
+        std::vector<SurveyHotspot> read;
+        if (hotspots == nullptr) {
+            ReadSurveyHotspots(read, false, nullptr);
+            hotspots = &read;
+        }
+        ForEachSurveyPointOnStory(progress, *hotspots, [&](const API_Coord& p) {
             const bool inBand = OnBoundary(p, tool.outer) || OnBoundary(p, tool.inner) ||
                                 (outerPoly.ClassifyPoint(p, nullptr, kCoincide) != -1 &&
                                  innerPoly.ClassifyPoint(p, nullptr, kCoincide) != 1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "APIElements.h"
 #include "GSRoot.h"
@@ -12,6 +13,7 @@
 #include "foundation/TQ_List.h"
 
 struct OutlineToolData;
+struct SurveyHotspot;
 
 enum class CorridorSide : Int32 { Left = 0, Right = 1 };
 
@@ -40,14 +42,21 @@ void RemoveOffsetLoops(TQ_List<API_Coord>& boundary);
 void ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress = nullptr);
 
 // Hands visit() the position of every survey point on the current story, in
-// a new progress phase that steps once per hotspot.
+// a new progress phase that steps once per hotspot; the second form takes
+// the hotspots as ReadSurveyHotspots gave them.
 void ForEachSurveyPointOnStory(ProgressWindow& progress,
+                               const std::function<void(const API_Coord&)>& visit);
+void ForEachSurveyPointOnStory(ProgressWindow& progress,
+                               const std::vector<SurveyHotspot>& hotspots,
                                const std::function<void(const API_Coord&)>& visit);
 
 // The outline from the corridor around the tool's clockwise guide: 0, 16
 // (fewer than 3 points found, or no vertex chained) or 43 (the fill could
 // not be made). The source, when given, is deleted once the outline exists.
-Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* source);
+// hotspots, when given, are those the command read before (else they are
+// read here).
+Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* source,
+                               const std::vector<SurveyHotspot>* hotspots = nullptr);
 
 // The bisector of the angle between two segments that share an end point;
 // false when they share none.

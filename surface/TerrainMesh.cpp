@@ -16,6 +16,7 @@
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/BaseLP.h"
@@ -321,8 +322,11 @@ bool WriteTerrainTag(const API_Element& mesh)
 namespace {
 
 // The undoable body of the creation: 0 or the result code of its failure.
+// settings holds the outline matched with the survey points (cornersMatched:
+// every corner found its point).
 Int32 BuildTerrainMesh(TerrainSettings& settings, const API_Element& outline,
-                       const TQ_List<API_Coord3D>& kept, bool replaceOutline, API_Element& mesh)
+                       const TQ_List<API_Coord3D>& kept, bool replaceOutline,
+                       bool cornersMatched, API_Element& mesh)
 {
     if (replaceOutline) {
         GS::Array<API_Guid> old;
@@ -345,10 +349,7 @@ Int32 BuildTerrainMesh(TerrainSettings& settings, const API_Element& outline,
         tag.Clear();
         if (!tag.Write(TagKind::TerrainOutline, fill)) return TQ_ErrObject;
     }
-    settings.outlineVertices = kept;
-    bool cornerWithoutPoint = false;
-    if (!MatchOutlineWithSurveyPoints(settings, &cornerWithoutPoint))
-        return TQ_ErrOutlineCornersWithoutPoints;
+    if (!cornersMatched) return TQ_ErrOutlineCornersWithoutPoints;
     CollectConstraintSegments(settings);
     SnapConstraintSegments(settings);
     API_ElementMemo memo;
@@ -368,6 +369,18 @@ TerrainSettings::~TerrainSettings() = default;
 
 bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithoutPoint)
 {
+    std::vector<SurveyHotspot> hotspots;
+    {
+        ProgressWindow progress(1);
+        ReadSurveyHotspots(hotspots, true, &progress);
+    }
+    return MatchOutlineWithSurveyPoints(settings, hotspots, cornerWithoutPoint);
+}
+
+bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
+                                  const std::vector<SurveyHotspot>& hotspots,
+                                  bool* cornerWithoutPoint)
+{
     if (cornerWithoutPoint != nullptr) *cornerWithoutPoint = false;
     settings.innerPoints.Clear();
     TQ_List<API_Coord3D>& outline = settings.outlineVertices;
@@ -378,32 +391,23 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithout
     for (Int32 j = 0; j + 1 < n; ++j) vertexIndex.Add(outline[j].x, outline[j].y, j);
     const auto vertexAt = [&](Int32 j) { return API_Coord{outline[j].x, outline[j].y}; };
 
-    GS::Array<API_Guid> hotspots;
-    CollectFiltered(API_HotspotID, hotspots);
     std::vector<API_Coord3D> inner;
-    {
-        ProgressWindow progress(1);
-        progress.NextPhase(Int32(hotspots.GetSize()));
-        API_Element element;
-        ElementTag tag;
-        for (UInt32 i = 0; i < hotspots.GetSize(); ++i) {
-            progress.Step();
-            if (!ReadTagged(hotspots[i], TagKind::TerrainPoint, element, tag)) continue;
-            const API_Coord p = element.hotspot.position;
-            const API_Coord3D point{p.x, p.y, tag.value};
-            const Int32 j =
-                vertexIndex.First(p.x, p.y, vertexAt, [&](Int32 k) { return !matched[size_t(k)]; });
-            if (j >= 0) {
-                outline[j].z = point.z;
-                matched[size_t(j)] = true;
-                if (j == 0) {
-                    outline[n - 1].z = point.z;
-                    matched[size_t(n - 1)] = true;
-                }
-                continue;
+    for (const SurveyHotspot& hotspot : hotspots) {
+        if (!hotspot.shown || !hotspot.surveyPoint) continue;
+        const API_Coord3D& point = hotspot.point;
+        const API_Coord p{point.x, point.y};
+        const Int32 j =
+            vertexIndex.First(p.x, p.y, vertexAt, [&](Int32 k) { return !matched[size_t(k)]; });
+        if (j >= 0) {
+            outline[j].z = point.z;
+            matched[size_t(j)] = true;
+            if (j == 0) {
+                outline[n - 1].z = point.z;
+                matched[size_t(n - 1)] = true;
             }
-            if (index.OnBoundary(p) || index.Inside(p)) inner.push_back(point);
+            continue;
         }
+        if (index.OnBoundary(p) || index.Inside(p)) inner.push_back(point);
     }
     AssignList(settings.innerPoints, inner);
     for (Int32 j = 0; j + 1 < n; ++j)
@@ -599,15 +603,27 @@ bool CreateTerrainMeshElement(TerrainSettings& settings, API_Element& mesh, API_
 void ComputeTerrainZRange(TerrainSettings& settings, const TQ_List<API_Coord3D>& outline,
                           double* zMin, double* zMax)
 {
+    std::vector<SurveyHotspot> hotspots;
+    {
+        ProgressWindow progress(1);
+        ReadSurveyHotspots(hotspots, true, &progress);
+    }
+    ComputeTerrainZRange(settings, outline, hotspots, zMin, zMax);
+}
+
+bool ComputeTerrainZRange(TerrainSettings& settings, const TQ_List<API_Coord3D>& outline,
+                          const std::vector<SurveyHotspot>& hotspots, double* zMin, double* zMax)
+{
     *zMin = kNoValue;
     *zMax = -kNoValue;
     settings.outlineVertices = outline;
-    if (!MatchOutlineWithSurveyPoints(settings, nullptr)) return;
+    if (!MatchOutlineWithSurveyPoints(settings, hotspots, nullptr)) return false;
     for (const TQ_List<API_Coord3D>* list : {&settings.outlineVertices, &settings.innerPoints})
         for (Int32 i = 0; i < list->Count(); ++i) {
             *zMin = std::min(*zMin, (*list)[i].z);
             *zMax = std::max(*zMax, (*list)[i].z);
         }
+    return true;
 }
 
 Int32 CreateTerrainFromOutline(TerrainSettings& settings, const API_Element& outline)
@@ -622,12 +638,22 @@ Int32 CreateTerrainFromOutline(TerrainSettings& settings, const API_Element& out
     TQ_List<API_Coord3D> coords;
     if (!ReadOutlineCoords3D(outline.header, coords)) return TQ_ErrObject;
     const Int32 read = coords.Count();
-    CollectOutlineTerrainPoints(coords);
+    // The survey points are read once for the outline, the range and the
+    // build: nothing between changes them.
+    std::vector<SurveyHotspot> hotspots;
+    {
+        ProgressWindow progress(1);
+        ReadSurveyHotspots(hotspots, true, &progress);
+    }
+    CollectOutlineTerrainPoints(coords, hotspots);
     if (coords.Count() < 4) return TQ_ErrOutlineTooFewNodes;
 
     settings.head = gAppData->terrainSettings;
     ContourLineCls contour;
-    ComputeTerrainZRange(settings, coords, &contour.terrainMinZ, &contour.terrainMaxZ);
+    // The match stays in settings for the build.
+    const bool cornersMatched = ComputeTerrainZRange(settings, coords, hotspots,
+                                                     &contour.terrainMinZ, &contour.terrainMaxZ);
+    hotspots = {};
     gSettingsMode = SettingsMode::Create;
     if (RunTerrainSettingsStep(settings, TerrainDialogMode::Create, &libPartIndex, nullptr,
                                contour) != 0)
@@ -641,7 +667,8 @@ Int32 CreateTerrainFromOutline(TerrainSettings& settings, const API_Element& out
     // A failed build hands the host an error, so the step's partial changes
     // (a replaced outline) roll back.
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        result = BuildTerrainMesh(settings, outline, coords, coords.Count() != read, mesh);
+        result = BuildTerrainMesh(settings, outline, coords, coords.Count() != read,
+                                  cornersMatched, mesh);
         return result == 0 ? NoError : APIERR_GENERAL;
     });
     if (result != 0) return result;

@@ -12,6 +12,7 @@
 #include "params/SettingsRecords.h"
 
 class ContourLineCls;
+struct SurveyHotspot;
 
 constexpr Int16 kTerrainFieldCount = 19;
 
@@ -61,8 +62,13 @@ Int32 RunTerrainSettingsStep(TerrainSettings& settings, Int16 mode, Int32* libPa
 bool ApplyTerrainDisplayChanges(TerrainSettings& settings, TQ_List<API_Element>& terrains);
 void ReadTerrainSettingsFromMesh(TerrainSettings& settings, const TQ_List<API_Element>& terrains);
 
-// The steps of one terrain build, on settings.outlineVertices.
+// The steps of one terrain build, on settings.outlineVertices. The match
+// reads the survey points (those the host's filters 2 and 4 pass), or takes
+// them as read.
 bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithoutPoint);
+bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
+                                  const std::vector<SurveyHotspot>& hotspots,
+                                  bool* cornerWithoutPoint);
 bool CollectConstraintSegments(TerrainSettings& settings);
 void SnapConstraintSegments(TerrainSettings& settings);
 bool CreateTerrainMeshElement(TerrainSettings& settings, API_Element& mesh, API_ElementMemo& memo);
@@ -73,6 +79,10 @@ bool WriteTerrainTag(const API_Element& mesh);
 // linked to it.
 bool SyncLinkedSkirtParams(TQ_List<API_Element>& terrains, const std::vector<bool>& changed);
 // The altitude range of the survey points on and inside the outline; both
-// stay at their start values when a corner has no survey point.
+// stay at their start values when a corner has no survey point. The match
+// is left in settings; the form with hotspots tells whether every corner
+// found its point.
 void ComputeTerrainZRange(TerrainSettings& settings, const TQ_List<API_Coord3D>& outline,
                           double* zMin, double* zMax);
+bool ComputeTerrainZRange(TerrainSettings& settings, const TQ_List<API_Coord3D>& outline,
+                          const std::vector<SurveyHotspot>& hotspots, double* zMin, double* zMax);

@@ -169,7 +169,7 @@ bool OnSegment(const API_Coord& p, const API_Coord& a, const API_Coord& b)
 
 // The survey points in the drawn rectangle; their clockwise bounding
 // rectangle becomes the guide. False with fewer than 2.
-bool GuideFromPointsInRectangle(OutlineToolData& tool)
+bool GuideFromPointsInRectangle(OutlineToolData& tool, const std::vector<SurveyHotspot>& hotspots)
 {
     if (tool.guide.Count() == 0) return false;
     double x0 = tool.guide[0].x, x1 = x0, y0 = tool.guide[0].y, y1 = y0;
@@ -183,7 +183,7 @@ bool GuideFromPointsInRectangle(OutlineToolData& tool)
     found.Clear();
     {
         ProgressWindow progress(1);
-        ForEachSurveyPointOnStory(progress, [&](const API_Coord& p) {
+        ForEachSurveyPointOnStory(progress, hotspots, [&](const API_Coord& p) {
             if (p.x >= x0 - kCoincide && p.x <= x1 + kCoincide && p.y >= y0 - kCoincide &&
                 p.y <= y1 + kCoincide)
                 Append(found, p);
@@ -218,11 +218,11 @@ void MakeGuideClockwise(OutlineToolData& tool)
 // One undoable step: the build first, the old outlines deleted only once the
 // new one exists. A failed build answers an error so the step rolls back.
 Int32 BuildReplacing(OutlineToolData& tool, const TQ_List<API_Element>& existing,
-                     const API_Elem_Head* source)
+                     const API_Elem_Head* source, const std::vector<SurveyHotspot>& hotspots)
 {
     Int32 result = 0;
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        result = BuildOutlineFromCorridor(tool, source);
+        result = BuildOutlineFromCorridor(tool, source, &hotspots);
         if (result != 0) return APIERR_GENERAL;
         if (DeleteAll(existing) != NoError) {
             result = TQ_ErrObject;
@@ -244,13 +244,19 @@ OutlineToolData::~OutlineToolData() = default;
 
 void SetDefaultCorridorWidth(OutlineToolData& tool)
 {
+    std::vector<SurveyHotspot> hotspots;
+    ReadSurveyHotspots(hotspots, false, nullptr);
+    SetDefaultCorridorWidth(tool, hotspots);
+}
+
+void SetDefaultCorridorWidth(OutlineToolData& tool, const std::vector<SurveyHotspot>& hotspots)
+{
     tool.corridorHalfWidth = 2.0;
     bool any = false;
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    ForEachElement(API_HotspotID, [&](API_Element& hotspot) {
-        ElementTag tag;
-        if (!tag.Read(TagKind::TerrainPoint, hotspot)) return;
-        const API_Coord p = hotspot.hotspot.position;
+    for (const SurveyHotspot& hotspot : hotspots) {
+        if (!hotspot.surveyPoint) continue;
+        const API_Coord p{hotspot.point.x, hotspot.point.y};
         if (!any) {
             x0 = x1 = p.x;
             y0 = y1 = p.y;
@@ -260,7 +266,7 @@ void SetDefaultCorridorWidth(OutlineToolData& tool)
         x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
-    });
+    }
     if (any) tool.corridorHalfWidth = std::hypot(x1 - x0, y1 - y0) / 25.0;
 }
 
@@ -335,7 +341,11 @@ Int32 DrawNewOutline(OutlineToolData& tool)
     if (!CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, existing))
         return TQ_ErrObject;
     HostDeselectAll();
-    SetDefaultCorridorWidth(tool);
+    // The survey points are read once: the dialog and the guide's input
+    // leave them as they are.
+    std::vector<SurveyHotspot> hotspots;
+    ReadSurveyHotspots(hotspots, false, nullptr);
+    SetDefaultCorridorWidth(tool, hotspots);
     gSettingsMode = SettingsMode::Create;
     tool.settings = gAppData->outlineSettings;
     if (RunOutlineDialog(tool, true, false)) return 0;
@@ -349,10 +359,10 @@ Int32 DrawNewOutline(OutlineToolData& tool)
     if (!InputOutlineGuide(tool, result)) return result;
     if (tool.searchType == 1) {
         if (!CheckOutlineGuide(tool)) return TQ_ErrPolygonUnsuitable;
-    } else if (!GuideFromPointsInRectangle(tool)) {
+    } else if (!GuideFromPointsInRectangle(tool, hotspots)) {
         return 0;
     }
-    return BuildReplacing(tool, existing, nullptr);
+    return BuildReplacing(tool, existing, nullptr, hotspots);
 }
 
 Int32 CreateOutlineFromElement(OutlineToolData& tool, const API_Elem_Head& selectedFill)
@@ -363,7 +373,9 @@ Int32 CreateOutlineFromElement(OutlineToolData& tool, const API_Elem_Head& selec
     tool.source = selectedFill;
     if (!ReadOutlinePoly(selectedFill, tool.guide)) return TQ_ErrObject;
     if (!CheckOutlineGuide(tool)) return TQ_ErrPolygonUnsuitable;
-    SetDefaultCorridorWidth(tool);
+    std::vector<SurveyHotspot> hotspots;
+    ReadSurveyHotspots(hotspots, false, nullptr);
+    SetDefaultCorridorWidth(tool, hotspots);
     LoadOutlineSettingsFromElement(tool);
     gSettingsMode = SettingsMode::Create;
     if (RunOutlineDialog(tool, false, false)) return 0;
@@ -376,7 +388,7 @@ Int32 CreateOutlineFromElement(OutlineToolData& tool, const API_Elem_Head& selec
     StoreOutlineDefaults(tool);
     MakeGuideClockwise(tool);
     HostDeselectAll();
-    const Int32 result = BuildReplacing(tool, existing, &tool.source);
+    const Int32 result = BuildReplacing(tool, existing, &tool.source, hotspots);
     HostAutomate(APIDo_Rebuild);
     return result;
 }

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "APIElements.h"
 #include "GSRoot.h"
 #include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "params/SettingsRecords.h"
+
+struct SurveyHotspot;
 
 struct OutlineToolData {
     OutlineToolData();
@@ -39,8 +42,10 @@ Int32 EditSelectedOutline(OutlineToolData& tool, const API_Elem_Head& selectedOu
 // The guide made usable: false (result 15) on a repeated vertex or on
 // crossing or overlapping edges; otherwise it runs clockwise, closed.
 bool CheckOutlineGuide(OutlineToolData& tool);
-// Corridor half width 2.0, or a 25th of the survey points' box diagonal.
+// Corridor half width 2.0, or a 25th of the survey points' box diagonal;
+// the second form takes the hotspots as ReadSurveyHotspots gave them.
 void SetDefaultCorridorWidth(OutlineToolData& tool);
+void SetDefaultCorridorWidth(OutlineToolData& tool, const std::vector<SurveyHotspot>& hotspots);
 // The outline fill from the tool's vertices, tagged: 0, or 43.
 Int32 CreateOutlineElement(OutlineToolData& tool);
 GSErrCode DeleteElementByHead(const API_Elem_Head& head);

@@ -1,5 +1,6 @@
 #include "terrain/ElementOutline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "APIOperations.h"
 #include "GSArray.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/Tolerances.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
@@ -61,15 +63,6 @@ bool ListElements(Int32 type, GS::Array<API_Guid>& guids)
     return CollectElementsByType(guids, type, nullptr);
 }
 
-// Reads the element and whether its tag is of the kind (with the tag).
-bool ReadTagged(const API_Guid& guid, TagKind kind, API_Element& element, ElementTag& tag)
-{
-    std::memset(&element, 0, sizeof element);
-    element.header.guid = guid;
-    if (HostGetElement(&element) != NoError) return false;
-    return tag.Read(kind, element);
-}
-
 template <typename Point>
 Int32 CreateFill(const TQ_List<Point>& points, const FillAttributes& attributes, API_Element& out)
 {
@@ -96,34 +89,91 @@ Int32 CreateFill(const TQ_List<Point>& points, const FillAttributes& attributes,
     return CreateElementAndSelect(&out, &memo, true) == NoError ? 1 : 0;
 }
 
+// The outline vertices (all but the closing one) by x, to find those a
+// point coincides with in a few steps.
+class VertexColumn {
+public:
+    template <typename Point>
+    explicit VertexColumn(const TQ_List<Point>& outline)
+    {
+        for (Int32 i = 0; i + 1 < outline.Count(); ++i)
+            if (std::isfinite(outline[i].x) && std::isfinite(outline[i].y))
+                byX.push_back({outline[i].x, outline[i].y, i});
+        std::sort(byX.begin(), byX.end(),
+                  [](const Entry& a, const Entry& b) { return a.x < b.x; });
+    }
+
+    // Hands visit() the index of every vertex that coincides with p, as
+    // PointsCoincide takes it.
+    template <typename Visit>
+    void ForEachCoinciding(const API_Coord& p, Visit&& visit) const
+    {
+        const double t = std::fabs(kCoincide);
+        // The x differences are monotone along the sorted column: the
+        // vertices within the tolerance in x form one run.
+        auto at = std::partition_point(byX.begin(), byX.end(), [&](const Entry& e) {
+            return e.x < p.x && !(std::fabs(e.x - p.x) < t);
+        });
+        for (; at != byX.end() && std::fabs(at->x - p.x) < t; ++at)
+            if (std::fabs(at->y - p.y) < t) visit(at->index);
+    }
+
+private:
+    struct Entry {
+        double x;
+        double y;
+        Int32 index;
+    };
+    std::vector<Entry> byX;
+};
+
+// Each vertex takes the first point in order that coincides with it: the
+// points are walked once, each claiming the vertices it meets unclaimed.
 template <typename Point>
-void MatchToSurveyPoints(TQ_List<Point>& outline, bool takeHeight)
+void MatchToSurveyPoints(TQ_List<Point>& outline, const std::vector<SurveyHotspot>& hotspots,
+                         bool takeHeight)
 {
-    TQ_List<API_Coord3D> points;
-    CollectSurveyPointPositions(points);
-    if (points.Count() == 0) {
+    const bool anyPoint = std::any_of(hotspots.begin(), hotspots.end(),
+                                      [](const SurveyHotspot& h) { return h.surveyPoint; });
+    if (!anyPoint) {
         outline.Clear();
         return;
     }
-    TQ_List<Point> kept;
-    for (Int32 i = 0; i + 1 < outline.Count(); ++i) {
-        const API_Coord vertex{outline[i].x, outline[i].y};
-        for (Int32 k = 0; k < points.Count(); ++k) {
-            if (!PointsCoincide(vertex, API_Coord{points[k].x, points[k].y}, kCoincide)) continue;
-            Point match = outline[i];
-            match.x = points[k].x;
-            match.y = points[k].y;
-            if constexpr (sizeof(Point) == sizeof(API_Coord3D))
-                if (takeHeight) match.z = points[k].z;
-            kept.Insert(match, -1);
-            break;
-        }
+    const Int32 vertices = std::max(outline.Count() - 1, 0);
+    std::vector<Int32> match(size_t(vertices), -1);
+    const VertexColumn column(outline);
+    Int32 open = vertices;
+    for (size_t k = 0; k < hotspots.size() && open > 0; ++k) {
+        if (!hotspots[k].surveyPoint) continue;
+        const API_Coord p{hotspots[k].point.x, hotspots[k].point.y};
+        column.ForEachCoinciding(p, [&](Int32 i) {
+            if (match[size_t(i)] >= 0) return;
+            match[size_t(i)] = Int32(k);
+            --open;
+        });
     }
-    if (kept.Count() > 0) {
-        const Point first = kept[0];
-        kept.Insert(first, -1);
+    std::vector<Point> kept;
+    for (Int32 i = 0; i < vertices; ++i) {
+        if (match[size_t(i)] < 0) continue;
+        const API_Coord3D& point = hotspots[size_t(match[size_t(i)])].point;
+        Point m = outline[i];
+        m.x = point.x;
+        m.y = point.y;
+        if constexpr (sizeof(Point) == sizeof(API_Coord3D))
+            if (takeHeight) m.z = point.z;
+        kept.push_back(m);
     }
-    outline = kept;
+    if (!kept.empty()) kept.push_back(kept[0]);
+    outline.Clear();
+    outline.Append(kept.data(), Int32(kept.size()));
+}
+
+template <typename Point>
+void MatchToSurveyPoints(TQ_List<Point>& outline, bool takeHeight)
+{
+    std::vector<SurveyHotspot> hotspots;
+    ReadSurveyHotspots(hotspots, false, nullptr);
+    MatchToSurveyPoints(outline, hotspots, takeHeight);
 }
 
 }  // namespace
@@ -170,17 +220,50 @@ Int32 CreateFillFromCoords3D(const TQ_List<API_Coord3D>& points,
     return CreateFill(points, attributes, out);
 }
 
-bool CollectSurveyPointPositions(TQ_List<API_Coord3D>& out)
+bool ReadSurveyHotspots(std::vector<SurveyHotspot>& out, bool withShown, ProgressWindow* progress)
 {
-    GS::Array<API_Guid> guids;
-    if (!ListElements(API_HotspotID, guids)) return false;
+    out.clear();
+    GS::Array<API_Guid> listed;
+    if (HostGetElementList(API_HotspotID, &listed) != NoError) return false;
+    std::vector<API_Guid> guids;
+    std::vector<bool> shown;
+    guids.reserve(listed.GetSize());
+    shown.reserve(listed.GetSize());
+    for (const API_Guid& guid : listed) {
+        if (!HostFilterElement(guid, 0)) continue;
+        guids.push_back(guid);
+        shown.push_back(withShown && HostFilterElement(guid, 2) && HostFilterElement(guid, 4));
+    }
+    if (progress != nullptr) progress->NextPhase(Int32(guids.size()));
+    out.reserve(guids.size());
     ElementTag tag;
     API_Element element;
-    std::vector<API_Coord3D> points;
-    for (UInt32 i = 0; i < guids.GetSize(); ++i) {
-        if (!ReadTagged(guids[i], TagKind::TerrainPoint, element, tag)) continue;
-        points.push_back({element.hotspot.position.x, element.hotspot.position.y, tag.value});
+    for (size_t i = 0; i < guids.size(); ++i) {
+        if (progress != nullptr) progress->Step();
+        SurveyHotspot hotspot;
+        hotspot.shown = shown[i];
+        std::memset(&element, 0, sizeof element);
+        element.header.guid = guids[i];
+        if (HostGetElement(&element) == NoError) {
+            hotspot.story = element.header.story;
+            hotspot.point = {element.hotspot.position.x, element.hotspot.position.y, 0.0};
+            if (tag.Read(TagKind::TerrainPoint, element)) {
+                hotspot.surveyPoint = true;
+                hotspot.point.z = tag.value;
+            }
+        }
+        out.push_back(hotspot);
     }
+    return true;
+}
+
+bool CollectSurveyPointPositions(TQ_List<API_Coord3D>& out)
+{
+    std::vector<SurveyHotspot> hotspots;
+    if (!ReadSurveyHotspots(hotspots, false, nullptr)) return false;
+    std::vector<API_Coord3D> points;
+    for (const SurveyHotspot& hotspot : hotspots)
+        if (hotspot.surveyPoint) points.push_back(hotspot.point);
     return out.Append(points.data(), Int32(points.size()));
 }
 
@@ -192,6 +275,12 @@ void MatchOutlineToTerrainPoints(TQ_List<API_Coord>& outline)
 void CollectOutlineTerrainPoints(TQ_List<API_Coord3D>& outline)
 {
     MatchToSurveyPoints(outline, true);
+}
+
+void CollectOutlineTerrainPoints(TQ_List<API_Coord3D>& outline,
+                                 const std::vector<SurveyHotspot>& hotspots)
+{
+    MatchToSurveyPoints(outline, hotspots, true);
 }
 
 bool ConstraintCrossesOthers(const API_Coord& p0, const API_Coord& p1, bool switchToFloorPlan)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "APIElements.h"
 #include "GSRoot.h"
@@ -15,6 +16,8 @@
 #include "params/BaseLP.h"
 #include "params/ElementTag.h"
 #include "terrain/BaseCls.h"
+
+class ProgressWindow;
 
 // What a new fill receives.
 struct FillAttributes {
@@ -45,6 +48,20 @@ Int32 CreateFillFromCoords(const TQ_List<API_Coord>& points, const FillAttribute
 Int32 CreateFillFromCoords3D(const TQ_List<API_Coord3D>& points,
                              const FillAttributes& attributes, API_Element& out);
 
+// One hotspot of the project as one pass over them reads it.
+struct SurveyHotspot {
+    API_Coord3D point{};  // the plan position and the tag's value
+    Int16 story = 0;
+    bool surveyPoint = false;  // read, and tagged as a terrain point
+    bool shown = false;        // passes the host's filters 2 and 4 as well
+};
+
+// Every hotspot the host lists and passes (filter 0), in the host's order,
+// each element and tag read once; with withShown the filters 2 and 4 are
+// asked too. progress, when given, starts a phase of their count and steps
+// once per hotspot read. False when the hotspots cannot be listed.
+bool ReadSurveyHotspots(std::vector<SurveyHotspot>& out, bool withShown, ProgressWindow* progress);
+
 // The survey points of the project (hotspots tagged as terrain points) in
 // the host's order, as x, y and the tag's value. False when the hotspots
 // cannot be listed.
@@ -53,9 +70,11 @@ bool CollectSurveyPointPositions(TQ_List<API_Coord3D>& out);
 // Keeps only the outline vertices that coincide with a survey point (1e-7),
 // each replaced by the first such point; the result is closed again. No
 // survey point at all empties the outline. The 3D form takes the point's
-// height.
+// height. The forms with hotspots match against those already read.
 void MatchOutlineToTerrainPoints(TQ_List<API_Coord>& outline);
 void CollectOutlineTerrainPoints(TQ_List<API_Coord3D>& outline);
+void CollectOutlineTerrainPoints(TQ_List<API_Coord3D>& outline,
+                                 const std::vector<SurveyHotspot>& hotspots);
 
 // Whether the segment p0-p1 crosses a constraint line of the project; a
 // line with an end on p0 or p1 never counts. With switchToFloorPlan the
