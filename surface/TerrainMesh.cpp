@@ -179,14 +179,36 @@ public:
                         cellEdges[size_t(cy) * size_t(nx) + size_t(cx)].push_back(e);
                 }
         }
+        // Two neighbouring cells that no edge comes near lie on one side of
+        // the boundary (an edge between their centres would pass within half
+        // a cell of one of them): each such region is classified once.
+        constexpr signed char kOpen = 2;
         cellClass.assign(cellEdges.size(), -1);
-        for (Int32 cy = 0; cy < ny; ++cy)
-            for (Int32 cx = 0; cx < nx; ++cx) {
-                const size_t c = size_t(cy) * size_t(nx) + size_t(cx);
-                if (!cellEdges[c].empty()) continue;
-                const API_Coord centre{x0 + (cx + 0.5) * cell, y0 + (cy + 0.5) * cell};
-                cellClass[c] = (signed char)(polygon.ClassifyPoint(centre, nullptr, kCoincide));
+        for (size_t c = 0; c < cellEdges.size(); ++c)
+            if (cellEdges[c].empty()) cellClass[c] = kOpen;
+        std::vector<size_t> region;
+        for (size_t c = 0; c < cellClass.size(); ++c) {
+            if (cellClass[c] != kOpen) continue;
+            const Int32 cx = Int32(c % size_t(nx)), cy = Int32(c / size_t(nx));
+            const API_Coord centre{x0 + (cx + 0.5) * cell, y0 + (cy + 0.5) * cell};
+            const auto side = (signed char)(polygon.ClassifyPoint(centre, nullptr, kCoincide));
+            cellClass[c] = side;
+            region.assign(1, c);
+            while (!region.empty()) {
+                const size_t at = region.back();
+                region.pop_back();
+                const size_t ax = at % size_t(nx);
+                const size_t neighbours[4] = {ax > 0 ? at - 1 : at, ax + 1 < size_t(nx) ? at + 1 : at,
+                                              at >= size_t(nx) ? at - size_t(nx) : at,
+                                              at + size_t(nx) < cellClass.size() ? at + size_t(nx)
+                                                                                 : at};
+                for (size_t next : neighbours)
+                    if (cellClass[next] == kOpen) {
+                        cellClass[next] = side;
+                        region.push_back(next);
+                    }
             }
+        }
         indexed = true;
     }
 
@@ -447,6 +469,8 @@ void SnapConstraintSegments(TerrainSettings& settings)
     const TQ_List<API_Coord3D>& inner = settings.innerPoints;
     const TQ_List<API_Coord3D>& outline = settings.outlineVertices;
     if (!settings.innerPointUsed.Resize(inner.Count(), false)) return;
+    // Without segments there is nothing to snap: no index of a million points.
+    if (segments.Count() == 0) return;
 
     PointIndex innerIndex(kSnap, inner.Count());
     for (Int32 i = 0; i < inner.Count(); ++i) innerIndex.Add(inner[i].x, inner[i].y, i);

@@ -16,10 +16,11 @@ static_assert(sizeof(EditTransform) <= sizeof(PendingElementEvents::transformRec
 
 namespace {
 
-bool ParsesAs(TagKind kind, const API_ElementUserData& data)
+// scratch is one tag the caller reuses: a batch of a million new elements
+// then builds its texts once.
+bool ParsesAs(ElementTag& scratch, TagKind kind, const API_ElementUserData& data)
 {
-    ElementTag tag;
-    return tag.Parse(kind, data);
+    return scratch.Parse(kind, data);
 }
 
 // Whether every object counts as the add-on's: the object tool is set to
@@ -39,24 +40,25 @@ private:
 };
 
 bool IsOwnElement(const API_Elem_Head& head, AllObjectsCount& allObjects,
-                  const ElementEventHooks& hooks)
+                  const ElementEventHooks& hooks, ElementTag& scratch)
 {
     if (head.type == API_ObjectID && allObjects()) return true;
     API_ElementUserData data{};
     if (HostGetElementUserData(&head, &data) != NoError) return false;
     bool own = false;
     for (Int32 i = 0; i < hooks.ownKindCount && !own; ++i)
-        own = hooks.ownKinds[i].hostType == head.type && ParsesAs(hooks.ownKinds[i].kind, data);
+        own = hooks.ownKinds[i].hostType == head.type &&
+              ParsesAs(scratch, hooks.ownKinds[i].kind, data);
     BMKillHandle(&data.dataHdl);
     return own;
 }
 
-bool IsRetainingWall(const API_Elem_Head& head)
+bool IsRetainingWall(const API_Elem_Head& head, ElementTag& scratch)
 {
     if (head.type != API_ObjectID) return false;
     API_ElementUserData data{};
     if (HostGetElementUserData(&head, &data) != NoError) return false;
-    const bool wall = ParsesAs(TagKind::Obstacle, data);
+    const bool wall = ParsesAs(scratch, TagKind::Obstacle, data);
     BMKillHandle(&data.dataHdl);
     return wall;
 }
@@ -149,10 +151,11 @@ void FilterOwnElementEvents(PendingElementEvents& pending, const ElementEventHoo
     FloorPlanDatabaseScope floorPlan;
     if (floorPlan.Failed()) return;
     AllObjectsCount allObjects;
+    ElementTag scratch;
     TQ_List<API_Elem_Head> heads;
     TQ_List<Int32> codes;
     for (Int32 i = 0; i < pending.elementHeads.Count(); ++i) {
-        if (!IsOwnElement(pending.elementHeads[i], allObjects, hooks)) continue;
+        if (!IsOwnElement(pending.elementHeads[i], allObjects, hooks, scratch)) continue;
         heads.Insert(pending.elementHeads[i], -1);
         codes.Insert(i < pending.eventCodes.Count() ? pending.eventCodes[i] : pending.lastEventCode,
                      -1);
@@ -167,8 +170,10 @@ void CollectRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API
     if (pending.lastEventCode == APINotifyElement_Delete) return;
     FloorPlanDatabaseScope floorPlan;
     if (floorPlan.Failed()) return;
+    ElementTag scratch;
     for (Int32 i = 0; i < pending.elementHeads.Count(); ++i)
-        if (IsRetainingWall(pending.elementHeads[i])) walls.Insert(pending.elementHeads[i], -1);
+        if (IsRetainingWall(pending.elementHeads[i], scratch))
+            walls.Insert(pending.elementHeads[i], -1);
 }
 
 void PruneRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_Elem_Head>& walls)

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -548,13 +549,11 @@ TEST_F(TerrainMeshTest, EditingFromThe3DWindowNeedsTheFloorPlan)
 }
 
 // The indexed point tests answer as a walk over every vertex and edge does.
-TEST_F(TerrainMeshTest, PointTestsAgreeWithAWalkOverEveryEdge)
+// The point tests against a walk over every point and edge, on one ring.
+void ExpectPointTestsAgreeWithTheWalk(const std::vector<API_Coord3D>& ring,
+                                      const std::function<void(double, double, double)>& place,
+                                      double width, double height)
 {
-    // A saw-toothed outline with long and short edges.
-    std::vector<API_Coord3D> ring;
-    for (int i = 0; i <= 20; ++i) ring.push_back({i * 50.0, (i % 2) * 37.0 + 400.0, 0});
-    ring.push_back({1000.0, -3.0, 0});
-    ring.push_back({0.0, 0.0, 0});
     TerrainSettings settings;
     for (const API_Coord3D& c : ring) settings.outlineVertices.Insert(c, -1);
     settings.outlineVertices.Insert(ring[0], -1);
@@ -564,7 +563,8 @@ TEST_F(TerrainMeshTest, PointTestsAgreeWithAWalkOverEveryEdge)
     std::mt19937 random(3);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int i = 0; i < 1500; ++i)
-        points.push_back({-20 + 1040 * unit(random), -20 + 460 * unit(random), double(i)});
+        points.push_back(
+            {-20 + (width + 40) * unit(random), -20 + (height + 40) * unit(random), double(i)});
     // Points just off every edge and past its ends, and on every corner twice.
     const double offsets[] = {0.0, 3e-8, 9e-8, 2e-7, 1e-5, 1e-3, -3e-8, -2e-7, -1e-3};
     for (Int32 e = 0; e + 1 < n; ++e) {
@@ -576,7 +576,7 @@ TEST_F(TerrainMeshTest, PointTestsAgreeWithAWalkOverEveryEdge)
                 points.push_back({a.x + t * (b.x - a.x) + d * nx, a.y + t * (b.y - a.y) + d * ny,
                                   double(points.size())});
     }
-    for (const API_Coord3D& p : points) PlaceSurveyPoint(p.x, p.y, p.z);
+    for (const API_Coord3D& p : points) place(p.x, p.y, p.z);
 
     ASSERT_TRUE(MatchOutlineWithSurveyPoints(settings, nullptr));
 
@@ -613,6 +613,31 @@ TEST_F(TerrainMeshTest, PointTestsAgreeWithAWalkOverEveryEdge)
     ASSERT_EQ(settings.innerPoints.Count(), Int32(inner.size()));
     for (size_t i = 0; i < inner.size(); ++i)
         EXPECT_EQ(settings.innerPoints[Int32(i)].z, inner[i].z);
+}
+
+TEST_F(TerrainMeshTest, PointTestsAgreeWithAWalkOverEveryEdge)
+{
+    const auto place = [](double x, double y, double z) { PlaceSurveyPoint(x, y, z); };
+    // A saw-toothed outline with long and short edges.
+    std::vector<API_Coord3D> ring;
+    for (int i = 0; i <= 20; ++i) ring.push_back({i * 50.0, (i % 2) * 37.0 + 400.0, 0});
+    ring.push_back({1000.0, -3.0, 0});
+    ring.push_back({0.0, 0.0, 0});
+    {
+        SCOPED_TRACE("saw teeth");
+        ExpectPointTestsAgreeWithTheWalk(ring, place, 1000, 437);
+    }
+    // A square ring whose hole opens by a slit far narrower than a cell of
+    // the index: the hole's cells and the outer cells are apart.
+    GS::Array<API_Guid> placed;
+    ASSERT_TRUE(CollectElementsByType(placed, API_HotspotID, nullptr));
+    ASSERT_EQ(HostDeleteElements(placed), NoError);
+    const std::vector<API_Coord3D> slit = {
+        {0, 0, 0},     {499.9, 0, 0},   {499.9, 300, 0}, {300, 300, 0},
+        {300, 700, 0}, {700, 700, 0},   {700, 300, 0},   {500.1, 300, 0},
+        {500.1, 0, 0}, {1000, 0, 0},    {1000, 1000, 0}, {0, 1000, 0}};
+    SCOPED_TRACE("ring with a slit");
+    ExpectPointTestsAgreeWithTheWalk(slit, place, 1000, 1000);
 }
 
 TEST_F(TerrainMeshTest, CreationLeavesNoMemoryBehind)
