@@ -389,56 +389,73 @@ void TQ_Poly::SetFromCoords3D(const TQ_List<API_Coord3D>& coords, bool close)
     });
 }
 
+namespace {
+
+// One edge p0-p1 of the point test: true when the point lies on it,
+// otherwise inside flips when the ray from the point towards +x crosses it.
+bool ClassifyStep(double px, double py, const API_Coord& p0, const API_Coord& p1, double t,
+                  bool& inside)
+{
+    const double ymin = std::fmin(p0.y, p1.y);
+    const double ymax = std::fmax(p0.y, p1.y);
+    const double xmin = std::fmin(p0.x, p1.x);
+    const double xmax = std::fmax(p0.x, p1.x);
+    const bool level = std::fabs(p0.y - p1.y) <= t;
+    if (py > ymin + t) {
+        if (py <= ymax + t && px <= xmax + t) {
+            if (level) return px >= xmin - t;
+            const double xi = p0.x + (p1.x - p0.x) * (py - p0.y) / (p1.y - p0.y);
+            if (std::fabs(xi - px) < t) return true;
+            if (std::fabs(p0.x - p1.x) <= t || xi + t >= px) inside = !inside;
+        }
+        return false;
+    }
+    if (std::fabs(py - ymin) < t) {
+        if (level) return px >= xmin - t && px <= xmax + t;
+        auto near = [&](const API_Coord& q) {
+            return std::fabs(px - q.x) < t && std::fabs(py - q.y) < t;
+        };
+        return near(p0) || near(p1);
+    }
+    return false;
+}
+
+}  // namespace
+
+Int32 TQ_Poly::WalkedEdgeCount() const
+{
+    // Every edge runs from vertex k - 1 to vertex k mod E; stray extra edges
+    // of an invalid polygon are not walked.
+    return edges.Count() < vertices.Count() ? edges.Count() : vertices.Count();
+}
+
 Int32 TQ_Poly::ClassifyPoint(const API_Coord& point, Int32* edge, double tolerance) const
 {
     const double t = std::fabs(tolerance);
     if (edge != nullptr) *edge = 0;
-    // Every edge runs from vertex k - 1 to vertex k mod E; stray extra edges
-    // of an invalid polygon are not walked.
-    Int32 edgeCount = edges.Count();
-    if (edgeCount > vertices.Count()) edgeCount = vertices.Count();
+    const Int32 edgeCount = WalkedEdgeCount();
     if (edgeCount == 0) return -1;
-
-    const double px = point.x;
-    const double py = point.y;
     bool inside = false;
-    API_Coord p0 = vertices[0];
     for (Int32 k = 1; k <= edgeCount; ++k) {
-        const API_Coord p1 = vertices[k % edgeCount];
-        const double ymin = std::fmin(p0.y, p1.y);
-        const double ymax = std::fmax(p0.y, p1.y);
-        const double xmin = std::fmin(p0.x, p1.x);
-        const double xmax = std::fmax(p0.x, p1.x);
-        const bool level = std::fabs(p0.y - p1.y) <= t;
-        bool onBoundary = false;
-        if (py > ymin + t) {
-            if (py <= ymax + t && px <= xmax + t) {
-                if (level) {
-                    onBoundary = px >= xmin - t;
-                } else {
-                    const double xi = p0.x + (p1.x - p0.x) * (py - p0.y) / (p1.y - p0.y);
-                    if (std::fabs(xi - px) < t) {
-                        onBoundary = true;
-                    } else if (std::fabs(p0.x - p1.x) <= t || xi + t >= px) {
-                        inside = !inside;
-                    }
-                }
-            }
-        } else if (std::fabs(py - ymin) < t) {
-            if (level) {
-                onBoundary = px >= xmin - t && px <= xmax + t;
-            } else {
-                auto near = [&](const API_Coord& q) {
-                    return std::fabs(px - q.x) < t && std::fabs(py - q.y) < t;
-                };
-                onBoundary = near(p0) || near(p1);
-            }
-        }
-        if (onBoundary) {
+        if (ClassifyStep(point.x, point.y, vertices[k - 1], vertices[k % edgeCount], t, inside)) {
             if (edge != nullptr) *edge = k;
             return 0;
         }
-        p0 = p1;
+    }
+    return inside ? 1 : -1;
+}
+
+Int32 TQ_Poly::ClassifyPointOnEdges(const API_Coord& point, const Int32* edgeNumbers, Int32 count,
+                                    double tolerance) const
+{
+    const double t = std::fabs(tolerance);
+    const Int32 edgeCount = WalkedEdgeCount();
+    if (edgeCount == 0) return -1;
+    bool inside = false;
+    for (Int32 i = 0; i < count; ++i) {
+        const Int32 k = edgeNumbers[i];
+        if (ClassifyStep(point.x, point.y, vertices[k - 1], vertices[k % edgeCount], t, inside))
+            return 0;
     }
     return inside ? 1 : -1;
 }

@@ -112,6 +112,14 @@ public:
     // vertex k - 1 to vertex k), -1 outside. Arc edges count as their chords.
     // `edge` may be null.
     Int32 ClassifyPoint(const API_Coord& point, Int32* edge, double tolerance) const;
+    // The same answer from the listed edges only (numbers k as above), which
+    // must hold every edge whose y range, widened by twice the tolerance,
+    // holds the point's y: no other edge touches the point or crosses its
+    // ray.
+    Int32 ClassifyPointOnEdges(const API_Coord& point, const Int32* edgeNumbers, Int32 count,
+                               double tolerance) const;
+    // The number of edges the point test walks.
+    Int32 WalkedEdgeCount() const;
 
     // 1 when other lies in this polygon, 2 when this lies in other, 0 when the
     // boundaries meet, -1 when apart or either is not closed. With `touch`

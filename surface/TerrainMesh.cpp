@@ -28,6 +28,7 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
 #include "terrain/ElementOutline.h"
+#include "terrain/VertexColumn.h"
 #include "terrain/LayerHelpers.h"
 
 namespace {
@@ -209,6 +210,26 @@ public:
                     }
             }
         }
+        // Per row of cells, the edges a point test there needs: those whose
+        // y range, widened by more than twice the tolerance, meets the row's.
+        const Int32 walked = polygon.WalkedEdgeCount();
+        rowEdges.assign(size_t(ny), {});
+        for (Int32 k = 1; k <= walked; ++k) {
+            const API_Coord& a = polygon.vertices[k - 1];
+            const API_Coord& b = polygon.vertices[k % walked];
+            const double low = std::fmin(a.y, b.y) - 4 * kCoincide;
+            const double high = std::fmax(a.y, b.y) + 4 * kCoincide;
+            if (!(low <= high)) continue;  // a non-finite vertex: the full walk
+            // A row either side as well, whatever the rounding of CellY.
+            const Int32 r0 = std::max(CellY(low) - 1, 0), r1 = std::min(CellY(high) + 1, ny - 1);
+            for (Int32 r = r0; r <= r1; ++r)
+                if (low <= RowTop(r) && high >= RowBottom(r)) rowEdges[size_t(r)].push_back(k);
+        }
+        rowsHoldAll = true;
+        for (Int32 k = 1; k <= walked && rowsHoldAll; ++k) {
+            const double ay = polygon.vertices[k - 1].y, by = polygon.vertices[k % walked].y;
+            rowsHoldAll = std::isfinite(ay) && std::isfinite(by);
+        }
         indexed = true;
     }
 
@@ -234,6 +255,12 @@ public:
         const Int64 c = CellOf(p);
         if (c < 0) return false;
         if (cellEdges[size_t(c)].empty()) return cellClass[size_t(c)] == 1;
+        const Int32 row = Int32(c / nx);
+        if (rowsHoldAll && p.y >= RowBottom(row) && p.y <= RowTop(row)) {
+            const std::vector<Int32>& edges = rowEdges[size_t(row)];
+            return polygon.ClassifyPointOnEdges(p, edges.data(), Int32(edges.size()), kCoincide) ==
+                   1;
+        }
         return polygon.ClassifyPoint(p, nullptr, kCoincide) == 1;
     }
 
@@ -264,6 +291,8 @@ private:
     {
         return std::clamp(Int32(std::floor((y - y0) / cell)), 0, ny - 1);
     }
+    double RowBottom(Int32 row) const { return y0 + row * cell; }
+    double RowTop(Int32 row) const { return y0 + (row + 1) * cell; }
     Int64 CellOf(const API_Coord& p) const
     {
         if (!(p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1)) return -1;
@@ -277,6 +306,8 @@ private:
     Int32 nx = 0, ny = 0;
     std::vector<std::vector<Int32>> cellEdges;
     std::vector<signed char> cellClass;
+    std::vector<std::vector<Int32>> rowEdges;
+    bool rowsHoldAll = false;
 };
 
 // The elements of the type that pass the filter flags 2 and 4.
@@ -409,17 +440,18 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
     const Int32 n = outline.Count();
     const OutlineIndex index(outline);
     std::vector<bool> matched(size_t(std::max(n, 0)), false);
-    PointIndex vertexIndex(kCoincide, n);
-    for (Int32 j = 0; j + 1 < n; ++j) vertexIndex.Add(outline[j].x, outline[j].y, j);
-    const auto vertexAt = [&](Int32 j) { return API_Coord{outline[j].x, outline[j].y}; };
+    const VertexColumn column(outline, kCoincide);
 
     std::vector<API_Coord3D> inner;
     for (const SurveyHotspot& hotspot : hotspots) {
         if (!hotspot.shown || !hotspot.surveyPoint) continue;
         const API_Coord3D& point = hotspot.point;
         const API_Coord p{point.x, point.y};
-        const Int32 j =
-            vertexIndex.First(p.x, p.y, vertexAt, [&](Int32 k) { return !matched[size_t(k)]; });
+        // The first corner near it that has no point yet.
+        Int32 j = -1;
+        column.ForEachCoinciding(p.x, p.y, [&](Int32 k) {
+            if (!matched[size_t(k)] && (j < 0 || k < j)) j = k;
+        });
         if (j >= 0) {
             outline[j].z = point.z;
             matched[size_t(j)] = true;

@@ -15,6 +15,7 @@
 #include "foundation/Tolerances.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
+#include "terrain/VertexColumn.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
 
@@ -89,44 +90,6 @@ Int32 CreateFill(const TQ_List<Point>& points, const FillAttributes& attributes,
     return CreateElementAndSelect(&out, &memo, true) == NoError ? 1 : 0;
 }
 
-// The outline vertices (all but the closing one) by x, to find those a
-// point coincides with in a few steps.
-class VertexColumn {
-public:
-    template <typename Point>
-    explicit VertexColumn(const TQ_List<Point>& outline)
-    {
-        for (Int32 i = 0; i + 1 < outline.Count(); ++i)
-            if (std::isfinite(outline[i].x) && std::isfinite(outline[i].y))
-                byX.push_back({outline[i].x, outline[i].y, i});
-        std::sort(byX.begin(), byX.end(),
-                  [](const Entry& a, const Entry& b) { return a.x < b.x; });
-    }
-
-    // Hands visit() the index of every vertex that coincides with p, as
-    // PointsCoincide takes it.
-    template <typename Visit>
-    void ForEachCoinciding(const API_Coord& p, Visit&& visit) const
-    {
-        const double t = std::fabs(kCoincide);
-        // The x differences are monotone along the sorted column: the
-        // vertices within the tolerance in x form one run.
-        auto at = std::partition_point(byX.begin(), byX.end(), [&](const Entry& e) {
-            return e.x < p.x && !(std::fabs(e.x - p.x) < t);
-        });
-        for (; at != byX.end() && std::fabs(at->x - p.x) < t; ++at)
-            if (std::fabs(at->y - p.y) < t) visit(at->index);
-    }
-
-private:
-    struct Entry {
-        double x;
-        double y;
-        Int32 index;
-    };
-    std::vector<Entry> byX;
-};
-
 // Each vertex takes the first point in order that coincides with it: the
 // points are walked once, each claiming the vertices it meets unclaimed.
 template <typename Point>
@@ -141,12 +104,11 @@ void MatchToSurveyPoints(TQ_List<Point>& outline, const std::vector<SurveyHotspo
     }
     const Int32 vertices = std::max(outline.Count() - 1, 0);
     std::vector<Int32> match(size_t(vertices), -1);
-    const VertexColumn column(outline);
+    const VertexColumn column(outline, kCoincide);
     Int32 open = vertices;
     for (size_t k = 0; k < hotspots.size() && open > 0; ++k) {
         if (!hotspots[k].surveyPoint) continue;
-        const API_Coord p{hotspots[k].point.x, hotspots[k].point.y};
-        column.ForEachCoinciding(p, [&](Int32 i) {
+        column.ForEachCoinciding(hotspots[k].point.x, hotspots[k].point.y, [&](Int32 i) {
             if (match[size_t(i)] >= 0) return;
             match[size_t(i)] = Int32(k);
             --open;
@@ -225,25 +187,27 @@ bool ReadSurveyHotspots(std::vector<SurveyHotspot>& out, bool withShown, Progres
     out.clear();
     GS::Array<API_Guid> listed;
     if (HostGetElementList(API_HotspotID, &listed) != NoError) return false;
-    std::vector<API_Guid> guids;
-    std::vector<bool> shown;
-    guids.reserve(listed.GetSize());
-    shown.reserve(listed.GetSize());
-    for (const API_Guid& guid : listed) {
-        if (!HostFilterElement(guid, 0)) continue;
-        guids.push_back(guid);
-        shown.push_back(withShown && HostFilterElement(guid, 2) && HostFilterElement(guid, 4));
+    // Per listed hotspot: 1 passes filter 0, 3 also the filters 2 and 4.
+    std::vector<UInt8> passes(listed.GetSize(), 0);
+    size_t count = 0;
+    for (UInt32 i = 0; i < listed.GetSize(); ++i) {
+        if (!HostFilterElement(listed[i], 0)) continue;
+        ++count;
+        passes[i] = withShown && HostFilterElement(listed[i], 2) && HostFilterElement(listed[i], 4)
+                        ? 3
+                        : 1;
     }
-    if (progress != nullptr) progress->NextPhase(Int32(guids.size()));
-    out.reserve(guids.size());
+    if (progress != nullptr) progress->NextPhase(Int32(count));
+    out.reserve(count);
     ElementTag tag;
     API_Element element;
-    for (size_t i = 0; i < guids.size(); ++i) {
+    for (UInt32 i = 0; i < listed.GetSize(); ++i) {
+        if (passes[i] == 0) continue;
         if (progress != nullptr) progress->Step();
         SurveyHotspot hotspot;
-        hotspot.shown = shown[i];
+        hotspot.shown = passes[i] == 3;
         std::memset(&element, 0, sizeof element);
-        element.header.guid = guids[i];
+        element.header.guid = listed[i];
         if (HostGetElement(&element) == NoError) {
             hotspot.story = element.header.story;
             hotspot.point = {element.hotspot.position.x, element.hotspot.position.y, 0.0};

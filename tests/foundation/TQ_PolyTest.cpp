@@ -274,6 +274,18 @@ TEST_F(TQ_PolyTest, ClassifyPoint)
         Int32 edge = -9;
         EXPECT_EQ(c.poly->ClassifyPoint({c.point.x, c.point.y}, &edge, Tol), c.result);
         EXPECT_EQ(edge, c.edge);
+        // The edges within twice the tolerance of the point's y give the same answer.
+        std::vector<Int32> near;
+        const Int32 walked = c.poly->WalkedEdgeCount();
+        for (Int32 k = 1; k <= walked; ++k) {
+            const API_Coord a = c.poly->vertices[k - 1], b = c.poly->vertices[k % walked];
+            if (std::fmin(a.y, b.y) - 2 * Tol <= c.point.y &&
+                c.point.y <= std::fmax(a.y, b.y) + 2 * Tol)
+                near.push_back(k);
+        }
+        EXPECT_EQ(c.poly->ClassifyPointOnEdges({c.point.x, c.point.y}, near.data(),
+                                               Int32(near.size()), Tol),
+                  c.result);
     }
 
     TQ_Poly empty;
