@@ -334,9 +334,12 @@ bool ElementTag::FetchBlock(const API_Element& element, bool onFloorPlan,
 
 bool ElementTag::Read(TagKind kind, const API_Element& element)
 {
-    Clear();
     API_ElementUserData record{};
-    if (!FetchBlock(element, false, &record)) return false;
+    if (!FetchBlock(element, false, &record)) {
+        Clear();
+        return false;
+    }
+    // Parse clears the members first.
     const bool parsed = Parse(kind, record);
     ReleaseBlock(record);
     return parsed;

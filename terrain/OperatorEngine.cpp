@@ -160,8 +160,8 @@ void FilterOwnElementEvents(PendingElementEvents& pending, const ElementEventHoo
         codes.Insert(i < pending.eventCodes.Count() ? pending.eventCodes[i] : pending.lastEventCode,
                      -1);
     }
-    pending.elementHeads = heads;
-    pending.eventCodes = codes;
+    pending.elementHeads.Swap(heads);
+    pending.eventCodes.Swap(codes);
 }
 
 void CollectRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_Elem_Head>& walls)
