@@ -76,10 +76,19 @@ void TakeHeadsOfCode(const PendingElementEvents& pending, Int32 code, PendingEle
     part.lastEventCode = code;
     std::memcpy(part.editRecord, pending.editRecord, sizeof part.editRecord);
     std::memcpy(part.transformRecord, pending.transformRecord, sizeof part.transformRecord);
+    const auto codeAt = [&](Int32 i) {
+        return i < pending.eventCodes.Count() ? pending.eventCodes[i] : pending.lastEventCode;
+    };
+    // The lists grow once: a batch may hold a million heads.
+    Int32 taken = 0;
+    for (Int32 i = 0; i < pending.elementHeads.Count(); ++i)
+        if (codeAt(i) == code) ++taken;
+    part.elementHeads.Reserve(taken);
+    part.eventCodes.Reserve(taken);
+    if (HasChangeRecord(code)) part.previousElements.Reserve(taken);
     Int32 before = 0;
     for (Int32 i = 0; i < pending.elementHeads.Count(); ++i) {
-        const Int32 headCode =
-            i < pending.eventCodes.Count() ? pending.eventCodes[i] : pending.lastEventCode;
+        const Int32 headCode = codeAt(i);
         const bool takesBefore = HasChangeRecord(headCode);
         if (headCode == code) {
             part.elementHeads.Insert(pending.elementHeads[i], -1);
