@@ -136,8 +136,7 @@ void ForEachSurveyPointOnStory(ProgressWindow& progress,
     ForEachSurveyPointOnStory(progress, hotspots, visit);
 }
 
-void ForEachSurveyPointOnStory(ProgressWindow& progress,
-                               const std::vector<SurveyHotspot>& hotspots,
+void ForEachSurveyPointOnStory(ProgressWindow& progress, const std::vector<SurveyHotspot>& hotspots,
                                const std::function<void(const API_Coord&)>& visit)
 {
     const Int32 story = GetCurrentStoryIndex();

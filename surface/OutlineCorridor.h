@@ -46,8 +46,7 @@ void ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress = nullptr);
 // the hotspots as ReadSurveyHotspots gave them.
 void ForEachSurveyPointOnStory(ProgressWindow& progress,
                                const std::function<void(const API_Coord&)>& visit);
-void ForEachSurveyPointOnStory(ProgressWindow& progress,
-                               const std::vector<SurveyHotspot>& hotspots,
+void ForEachSurveyPointOnStory(ProgressWindow& progress, const std::vector<SurveyHotspot>& hotspots,
                                const std::function<void(const API_Coord&)>& visit);
 
 // The outline from the corridor around the tool's clockwise guide: 0, 16

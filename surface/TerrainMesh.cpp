@@ -28,8 +28,8 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
 #include "terrain/ElementOutline.h"
-#include "terrain/VertexColumn.h"
 #include "terrain/LayerHelpers.h"
+#include "terrain/VertexColumn.h"
 
 namespace {
 
@@ -199,10 +199,10 @@ public:
                 const size_t at = region.back();
                 region.pop_back();
                 const size_t ax = at % size_t(nx);
-                const size_t neighbours[4] = {ax > 0 ? at - 1 : at, ax + 1 < size_t(nx) ? at + 1 : at,
-                                              at >= size_t(nx) ? at - size_t(nx) : at,
-                                              at + size_t(nx) < cellClass.size() ? at + size_t(nx)
-                                                                                 : at};
+                const size_t neighbours[4] = {
+                    ax > 0 ? at - 1 : at, ax + 1 < size_t(nx) ? at + 1 : at,
+                    at >= size_t(nx) ? at - size_t(nx) : at,
+                    at + size_t(nx) < cellClass.size() ? at + size_t(nx) : at};
                 for (size_t next : neighbours)
                     if (cellClass[next] == kOpen) {
                         cellClass[next] = side;
@@ -378,8 +378,8 @@ namespace {
 // settings holds the outline matched with the survey points (cornersMatched:
 // every corner found its point).
 Int32 BuildTerrainMesh(TerrainSettings& settings, const API_Element& outline,
-                       const TQ_List<API_Coord3D>& kept, bool replaceOutline,
-                       bool cornersMatched, API_Element& mesh)
+                       const TQ_List<API_Coord3D>& kept, bool replaceOutline, bool cornersMatched,
+                       API_Element& mesh)
 {
     if (replaceOutline) {
         GS::Array<API_Guid> old;
@@ -723,8 +723,8 @@ Int32 CreateTerrainFromOutline(TerrainSettings& settings, const API_Element& out
     // A failed build hands the host an error, so the step's partial changes
     // (a replaced outline) roll back.
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
-        result = BuildTerrainMesh(settings, outline, coords, coords.Count() != read,
-                                  cornersMatched, mesh);
+        result = BuildTerrainMesh(settings, outline, coords, coords.Count() != read, cornersMatched,
+                                  mesh);
         return result == 0 ? NoError : APIERR_GENERAL;
     });
     if (result != 0) return result;

@@ -13,11 +13,11 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/ProgressWindow.h"
 #include "foundation/Tolerances.h"
+#include "params/ElementTag.h"
+#include "params/PlacedObjectParams.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/VertexColumn.h"
-#include "params/ElementTag.h"
-#include "params/PlacedObjectParams.h"
 
 namespace {
 
@@ -193,9 +193,8 @@ bool ReadSurveyHotspots(std::vector<SurveyHotspot>& out, bool withShown, Progres
     for (UInt32 i = 0; i < listed.GetSize(); ++i) {
         if (!HostFilterElement(listed[i], 0)) continue;
         ++count;
-        passes[i] = withShown && HostFilterElement(listed[i], 2) && HostFilterElement(listed[i], 4)
-                        ? 3
-                        : 1;
+        passes[i] =
+            withShown && HostFilterElement(listed[i], 2) && HostFilterElement(listed[i], 4) ? 3 : 1;
     }
     if (progress != nullptr) progress->NextPhase(Int32(count));
     out.reserve(count);

@@ -12,14 +12,12 @@
 class VertexColumn {
 public:
     template <typename Point>
-    VertexColumn(const TQ_List<Point>& outline, double tolerance)
-        : tolerance(std::fabs(tolerance))
+    VertexColumn(const TQ_List<Point>& outline, double tolerance) : tolerance(std::fabs(tolerance))
     {
         for (Int32 i = 0; i + 1 < outline.Count(); ++i)
             if (std::isfinite(outline[i].x) && std::isfinite(outline[i].y))
                 byX.push_back({outline[i].x, outline[i].y, i});
-        std::sort(byX.begin(), byX.end(),
-                  [](const Entry& a, const Entry& b) { return a.x < b.x; });
+        std::sort(byX.begin(), byX.end(), [](const Entry& a, const Entry& b) { return a.x < b.x; });
     }
 
     // Hands visit() the index of every vertex whose x and y each differ from

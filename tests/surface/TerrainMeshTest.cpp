@@ -632,10 +632,10 @@ TEST_F(TerrainMeshTest, PointTestsAgreeWithAWalkOverEveryEdge)
     GS::Array<API_Guid> placed;
     ASSERT_TRUE(CollectElementsByType(placed, API_HotspotID, nullptr));
     ASSERT_EQ(HostDeleteElements(placed), NoError);
-    const std::vector<API_Coord3D> slit = {
-        {0, 0, 0},     {499.9, 0, 0},   {499.9, 300, 0}, {300, 300, 0},
-        {300, 700, 0}, {700, 700, 0},   {700, 300, 0},   {500.1, 300, 0},
-        {500.1, 0, 0}, {1000, 0, 0},    {1000, 1000, 0}, {0, 1000, 0}};
+    const std::vector<API_Coord3D> slit = {{0, 0, 0},     {499.9, 0, 0},   {499.9, 300, 0},
+                                           {300, 300, 0}, {300, 700, 0},   {700, 700, 0},
+                                           {700, 300, 0}, {500.1, 300, 0}, {500.1, 0, 0},
+                                           {1000, 0, 0},  {1000, 1000, 0}, {0, 1000, 0}};
     SCOPED_TRACE("ring with a slit");
     ExpectPointTestsAgreeWithTheWalk(slit, place, 1000, 1000);
 }
