@@ -579,8 +579,94 @@ std::string_view ElementDatabase::GuidLine(std::string_view head, const API_Guid
 
 ElementDatabase::StoredElement* ElementDatabase::Find(const API_Guid& guid)
 {
-    auto found = project.elements.find(guid);
-    return found != project.elements.end() ? &found->second : nullptr;
+    return project.elements.Find(guid);
+}
+
+UInt32 ElementDatabase::Store::SlotOf(const API_Guid& guid) const
+{
+    for (UInt32 slot = hint; slot < used && slot <= hint + 1; ++slot)
+        if (Holds(slot, guid)) {
+            hint = slot;
+            return slot;
+        }
+    const UInt32 slot = index.Find(guid, KeyOf());
+    if (slot != GuidIndex::kNone) hint = slot;
+    return slot;
+}
+
+bool ElementDatabase::Store::Holds(UInt32 slot, const API_Guid& guid) const
+{
+    const Slot& at = SlotAt(slot);
+    return at.live && GuidIndex::Same(at.key, guid);
+}
+
+ElementDatabase::StoredElement* ElementDatabase::Store::Find(const API_Guid& guid)
+{
+    const UInt32 slot = SlotOf(guid);
+    return slot != GuidIndex::kNone ? &SlotAt(slot).element : nullptr;
+}
+
+const ElementDatabase::StoredElement* ElementDatabase::Store::Find(const API_Guid& guid) const
+{
+    const UInt32 slot = SlotOf(guid);
+    return slot != GuidIndex::kNone ? &SlotAt(slot).element : nullptr;
+}
+
+UInt32 ElementDatabase::Store::Add(const API_Guid& guid, StoredElement&& element)
+{
+    UInt32 slot;
+    if (!freeSlots.empty()) {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        if (used % kChunkSize == 0) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
+        slot = used++;
+    }
+    Slot& at = SlotAt(slot);
+    at.key = guid;
+    at.live = true;
+    at.element = std::move(element);
+    index.Insert(guid, slot);
+    return slot;
+}
+
+void ElementDatabase::Store::Put(const API_Guid& guid, StoredElement&& element)
+{
+    if (StoredElement* stored = Find(guid))
+        *stored = std::move(element);
+    else
+        Add(guid, std::move(element));
+}
+
+bool ElementDatabase::Store::Erase(const API_Guid& guid)
+{
+    const UInt32 slot = SlotOf(guid);
+    if (slot == GuidIndex::kNone) return false;
+    index.Erase(guid, KeyOf());
+    Slot& at = SlotAt(slot);
+    at.live = false;
+    at.key = APINULLGuid;
+    at.element = StoredElement{};
+    freeSlots.push_back(slot);
+    return true;
+}
+
+void ElementDatabase::Store::Reserve(size_t n)
+{
+    index.Reserve(n);
+    chunks.reserve((n + kChunkSize - 1) / kChunkSize);
+}
+
+bool ElementDatabase::BeforeStates::Holds(const API_Guid& guid) const
+{
+    return index.Find(guid, [this](UInt32 at) -> const API_Guid& { return entries[at].guid; }) !=
+           GuidIndex::kNone;
+}
+
+void ElementDatabase::BeforeStates::Add(const API_Guid& guid, std::optional<StoredElement> element)
+{
+    index.Insert(guid, UInt32(entries.size()));
+    entries.push_back({guid, std::move(element)});
 }
 
 ElementDatabase::Layer* ElementDatabase::FindLayer(Int32 index)
@@ -946,9 +1032,11 @@ GSErrCode ElementDatabase::DeleteElements(const API_Guid* guids, UInt32 count)
     // User data and memo go with the element.
     for (UInt32 i = 0; i < count; ++i) {
         Touch(guids[i]);
-        project.elements.erase(guids[i]);
+        project.elements.Erase(guids[i]);
     }
-    std::erase_if(project.order, [this](const API_Guid& guid) { return Find(guid) == nullptr; });
+    std::erase_if(project.order, [this](const Placed& placed) {
+        return !project.elements.Holds(placed.slot, placed.guid);
+    });
     PruneSelection();
     return Log(line, NoError);
 }
@@ -961,10 +1049,10 @@ GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids
     if (guids == nullptr) return Log(line, APIERR_BADPARS);
     guids->Clear();
     const Int32 sheet = ActiveWorksheet();
-    for (const API_Guid& guid : project.order) {
-        const StoredElement& stored = project.elements.at(guid);
+    for (const Placed& placed : project.order) {
+        const StoredElement& stored = project.elements.At(placed.slot);
         if (stored.worksheet != sheet) continue;
-        if (type == API_ZombieElemID || stored.record.header.type == type) guids->Push(guid);
+        if (type == API_ZombieElemID || stored.record.header.type == type) guids->Push(placed.guid);
     }
     return Log(line, NoError);
 }
@@ -1061,8 +1149,8 @@ GSErrCode ElementDatabase::ClearUserData(const API_Elem_Head* head)
 
 bool ElementDatabase::HasUserData(const API_Guid& guid) const
 {
-    auto found = project.elements.find(guid);
-    return found != project.elements.end() && found->second.hasUserData;
+    const StoredElement* stored = project.elements.Find(guid);
+    return stored != nullptr && stored->hasUserData;
 }
 
 GSErrCode ElementDatabase::GetSelection(API_SelectionInfo* info, GS::Array<API_Neig>* neigs,
@@ -1144,7 +1232,7 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
 
 void ElementDatabase::OpenStep(const std::string& name)
 {
-    running = UndoStep{name, {}, {}, project.order, project.layers, project.nextLayerIndex};
+    running = StepFromNow(name);
     ++commandSerial;
     inCommand = true;
     commandName = name;
@@ -1169,8 +1257,14 @@ bool ElementDatabase::UserCommand(const std::string& name, const std::function<v
     body();
     inCommand = false;
     commandName.clear();
-    const bool changed = !running.before.empty() || !running.made.empty() ||
-                         running.order != project.order ||
+    auto sameOrder = [this] {
+        return running.order.size() == project.order.size() &&
+               std::equal(running.order.begin(), running.order.end(), project.order.begin(),
+                          [](const API_Guid& guid, const Placed& placed) {
+                              return GuidIndex::Same(guid, placed.guid);
+                          });
+    };
+    const bool changed = !running.before.Empty() || !running.made.empty() || !sameOrder() ||
                          running.nextLayerIndex != project.nextLayerIndex;
     if (changed)
         KeepStep();
@@ -1206,6 +1300,24 @@ bool ElementDatabase::RedoLastStep()
     return true;
 }
 
+std::vector<API_Guid> ElementDatabase::OrderGuids() const
+{
+    std::vector<API_Guid> guids;
+    guids.reserve(project.order.size());
+    for (const Placed& placed : project.order) guids.push_back(placed.guid);
+    return guids;
+}
+
+ElementDatabase::UndoStep ElementDatabase::StepFromNow(const std::string& name) const
+{
+    UndoStep step;
+    step.name = name;
+    step.order = OrderGuids();
+    step.layers = project.layers;
+    step.nextLayerIndex = project.nextLayerIndex;
+    return step;
+}
+
 std::vector<std::string> ElementDatabase::RedoStepNames() const
 {
     std::vector<std::string> names;
@@ -1215,13 +1327,13 @@ std::vector<std::string> ElementDatabase::RedoStepNames() const
 
 ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
 {
-    UndoStep inverse{step.name, {}, {}, project.order, project.layers, project.nextLayerIndex};
+    UndoStep inverse = StepFromNow(step.name);
     auto keep = [&](const API_Guid& guid) {
         const StoredElement* now = Find(guid);
-        inverse.before.emplace(guid,
-                               now != nullptr ? std::optional<StoredElement>(*now) : std::nullopt);
+        inverse.before.Add(guid,
+                           now != nullptr ? std::optional<StoredElement>(*now) : std::nullopt);
     };
-    for (const auto& [guid, element] : step.before) keep(guid);
+    for (const BeforeStates::Entry& entry : step.before) keep(entry.guid);
     for (const API_Guid& guid : step.made) keep(guid);
     return inverse;
 }
@@ -1237,32 +1349,37 @@ std::vector<API_Guid> ElementDatabase::TakeAddonCreations()
 
 void ElementDatabase::Touch(const API_Guid& guid)
 {
-    if (!inCommand || running.before.count(guid) != 0) return;
+    if (!inCommand || running.before.Holds(guid)) return;
     const StoredElement* stored = Find(guid);
     if (stored != nullptr && stored->madeIn == commandSerial) return;  // undo removes it
-    running.before.emplace(
-        guid, stored != nullptr ? std::optional<StoredElement>(*stored) : std::nullopt);
+    running.before.Add(guid,
+                       stored != nullptr ? std::optional<StoredElement>(*stored) : std::nullopt);
 }
 
 void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
 {
     element.madeIn = inCommand ? commandSerial : 0;
     if (inCommand) running.made.push_back(guid);
-    project.order.push_back(guid);
-    project.elements.emplace(guid, std::move(element));
+    project.order.push_back({guid, project.elements.Add(guid, std::move(element))});
 }
 
 void ElementDatabase::RestoreStep(UndoStep& step)
 {
     ++restorations;
-    for (const API_Guid& guid : step.made) project.elements.erase(guid);
-    for (auto& [guid, element] : step.before) {
-        if (element)
-            project.elements.insert_or_assign(guid, std::move(*element));
+    for (const API_Guid& guid : step.made) project.elements.Erase(guid);
+    for (BeforeStates::Entry& entry : step.before) {
+        if (entry.element)
+            project.elements.Put(entry.guid, std::move(*entry.element));
         else
-            project.elements.erase(guid);
+            project.elements.Erase(entry.guid);
     }
-    project.order = std::move(step.order);
+    project.order.clear();
+    project.order.reserve(step.order.size());
+    for (const API_Guid& guid : step.order) {
+        const UInt32 slot = project.elements.SlotOf(guid);
+        if (slot != GuidIndex::kNone) project.order.push_back({guid, slot});
+    }
+    step.order = {};
     project.layers = std::move(step.layers);
     project.nextLayerIndex = step.nextLayerIndex;
 }
@@ -1345,13 +1462,16 @@ GSErrCode ElementDatabase::DeleteAttributes(Int32 typeID, const Int32* indices, 
     for (UInt32 i = 0; i < count; ++i) {
         const Int32 index = indices[i];
         std::erase_if(project.layers, [index](const Layer& layer) { return layer.index == index; });
-        for (const auto& [guid, element] : project.elements)
-            if (element.record.header.layer == index) Touch(guid);
-        std::erase_if(project.elements, [index](const auto& entry) {
-            return entry.second.record.header.layer == index;
-        });
+        for (const Placed& placed : project.order)
+            if (project.elements.Holds(placed.slot, placed.guid) &&
+                project.elements.At(placed.slot).record.header.layer == index) {
+                Touch(placed.guid);
+                project.elements.Erase(placed.guid);
+            }
     }
-    std::erase_if(project.order, [this](const API_Guid& guid) { return Find(guid) == nullptr; });
+    std::erase_if(project.order, [this](const Placed& placed) {
+        return !project.elements.Holds(placed.slot, placed.guid);
+    });
     PruneSelection();
     return Log(line, NoError);
 }
@@ -1653,21 +1773,21 @@ GSErrCode ElementDatabase::AttachElementObserver(const API_Guid* guid, UInt32 fl
     const std::string_view line =
         GuidLine("HostAttachElementObserver ", *guid, " " + std::to_string(flags));
     if (Find(*guid) == nullptr) return Log(line, APIERR_BADID);
-    observed.insert(*guid);
+    observed.Insert(*guid);
     return Log(line, NoError);
 }
 
 const API_Element* ElementDatabase::StoredRecord(const API_Guid& guid) const
 {
-    auto found = project.elements.find(guid);
-    return found != project.elements.end() ? &found->second.record : nullptr;
+    const StoredElement* stored = project.elements.Find(guid);
+    return stored != nullptr ? &stored->record : nullptr;
 }
 
 const std::vector<char>* ElementDatabase::StoredPart(const API_Guid& guid, int part) const
 {
-    auto found = project.elements.find(guid);
-    if (found == project.elements.end() || part < 0 || part >= MemoPartCount) return nullptr;
-    const StoredMemo& memo = found->second.memo;
+    const StoredElement* stored = project.elements.Find(guid);
+    if (stored == nullptr || part < 0 || part >= MemoPartCount) return nullptr;
+    const StoredMemo& memo = stored->memo;
     return memo.present[size_t(part)] ? &memo.bytes[size_t(part)] : nullptr;
 }
 
@@ -1675,8 +1795,8 @@ ElementDatabase::Contents ElementDatabase::Saved() const
 {
     Contents contents;
     contents.elements.reserve(project.order.size());
-    for (const API_Guid& guid : project.order) {
-        const StoredElement& stored = project.elements.at(guid);
+    for (const Placed& placed : project.order) {
+        const StoredElement& stored = project.elements.At(placed.slot);
         SavedElement& saved = contents.elements.emplace_back();
         saved.record = stored.record;
         for (size_t part = 0; part < MemoPartCount; ++part)
@@ -1705,7 +1825,7 @@ void ElementDatabase::Restore(Contents contents)
 {
     Project restored;
     restored.order.reserve(contents.elements.size());
-    restored.elements.reserve(contents.elements.size());
+    restored.elements.Reserve(contents.elements.size());
     for (SavedElement& saved : contents.elements) {
         StoredElement stored;
         stored.record = saved.record;
@@ -1721,8 +1841,10 @@ void ElementDatabase::Restore(Contents contents)
         stored.userBytes = std::move(saved.userBytes);
         stored.userSize = size_t(saved.userSize);
         nextStamp = std::max(nextStamp, stored.record.header.stamp + 1);
-        restored.order.push_back(stored.record.header.guid);
-        restored.elements.emplace(stored.record.header.guid, std::move(stored));
+        const API_Guid guid = stored.record.header.guid;
+        UInt32 slot = restored.elements.SlotOf(guid);
+        if (slot == GuidIndex::kNone) slot = restored.elements.Add(guid, std::move(stored));
+        restored.order.push_back({guid, slot});
     }
     restored.layers = std::move(contents.layers);
     restored.nextLayerIndex = contents.nextLayerIndex;
@@ -1732,7 +1854,7 @@ void ElementDatabase::Restore(Contents contents)
     currentStory = contents.currentStory;
     selection.clear();
     selectedAt.clear();
-    observed.clear();
+    observed.Clear();
     undoSteps.clear();
     undoNames.clear();
     frontWindow = APIWind_FloorPlan;
@@ -1750,8 +1872,8 @@ Int32 ElementDatabase::AddWorksheet(const std::u16string& ref, const std::u16str
 
 Int32 ElementDatabase::WorksheetOf(const API_Guid& guid) const
 {
-    auto found = project.elements.find(guid);
-    return found != project.elements.end() ? found->second.worksheet : 0;
+    const StoredElement* stored = project.elements.Find(guid);
+    return stored != nullptr ? stored->worksheet : 0;
 }
 
 ElementDatabase::Worksheet* ElementDatabase::FindWorksheet(const API_DatabaseInfo& info)
@@ -1800,8 +1922,8 @@ bool ElementDatabase::Check(const Contents& contents, std::string* fault)
         {API_CircleID, offsetof(API_Element, arc.wholeCircle)},
         {API_SplineID, offsetof(API_Element, spline.closed)},
     };
-    std::unordered_set<API_Guid, GuidHash, GuidEqual> guids;
-    guids.reserve(contents.elements.size());
+    GuidSet guids;
+    guids.Reserve(contents.elements.size());
     for (size_t i = 0; i < contents.elements.size(); ++i) {
         const SavedElement& saved = contents.elements[i];
         const std::string which = "element " + std::to_string(i + 1);
@@ -1814,7 +1936,7 @@ bool ElementDatabase::Check(const Contents& contents, std::string* fault)
             if (field.type == record.header.type && value > 1)
                 return refuse(which + " has a switch that is neither on nor off");
         }
-        if (GuidEqual()(record.header.guid, API_Guid{}) || !guids.insert(record.header.guid).second)
+        if (GuidEqual()(record.header.guid, API_Guid{}) || !guids.Insert(record.header.guid))
             return refuse(which + " has no GUID of its own");
         if (saved.memoParts >= (1u << MemoPartCount) ||
             (saved.memoParts != 0 && saved.parts.size() != MemoPartCount) ||

@@ -6,13 +6,14 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "GuidIndex.h"
 #include "HostElementTable.h"
 #include "SimParams.h"
 
@@ -128,7 +129,7 @@ public:
     bool HasUserData(const API_Guid& guid) const;
     // Whether the element exists and its layer lets the user edit it.
     bool IsEditable(const API_Guid& guid);
-    bool IsObserved(const API_Guid& guid) const { return observed.count(guid) != 0; }
+    bool IsObserved(const API_Guid& guid) const { return observed.Contains(guid); }
     Int32 FrontWindow() const { return frontWindow; }
     Int32 CurrentDatabase() const { return currentDatabase; }
     // Independent worksheets: a database each, with a reference id and a
@@ -259,26 +260,105 @@ private:
         Int32 flags;
     };
 
+    // The elements in slots that keep their place while others come and go,
+    // in creation order as far as freed slots allow, so that a walk in
+    // creation order reads memory in order. A GUID finds its slot through an
+    // index; the slot found last and the one after it are tried first, as
+    // callers mostly go through the creation order, often several calls on
+    // one element in a row.
+    class Store {
+    public:
+        StoredElement* Find(const API_Guid& guid);
+        const StoredElement* Find(const API_Guid& guid) const;
+        UInt32 SlotOf(const API_Guid& guid) const;
+        // Whether the slot holds the element of guid.
+        bool Holds(UInt32 slot, const API_Guid& guid) const;
+        StoredElement& At(UInt32 slot) { return SlotAt(slot).element; }
+        const StoredElement& At(UInt32 slot) const { return SlotAt(slot).element; }
+        // Keeps a new element under guid, which the store must not hold; its slot.
+        UInt32 Add(const API_Guid& guid, StoredElement&& element);
+        // Replaces the element of guid, or adds it.
+        void Put(const API_Guid& guid, StoredElement&& element);
+        // False when the store does not hold guid.
+        bool Erase(const API_Guid& guid);
+        size_t Size() const { return index.Size(); }
+        void Reserve(size_t n);
+
+    private:
+        static constexpr UInt32 kChunkBits = 10;
+        static constexpr UInt32 kChunkSize = 1u << kChunkBits;
+        struct Slot {
+            API_Guid key{};
+            bool live = false;
+            StoredElement element;
+        };
+        Slot& SlotAt(UInt32 slot) { return chunks[slot >> kChunkBits][slot & (kChunkSize - 1)]; }
+        const Slot& SlotAt(UInt32 slot) const
+        {
+            return chunks[slot >> kChunkBits][slot & (kChunkSize - 1)];
+        }
+        auto KeyOf() const
+        {
+            return [this](UInt32 slot) -> const API_Guid& { return SlotAt(slot).key; };
+        }
+
+        std::vector<std::unique_ptr<Slot[]>> chunks;
+        UInt32 used = 0;  // slots handed out, held or freed since
+        std::vector<UInt32> freeSlots;
+        GuidIndex index;
+        mutable UInt32 hint = 0;
+    };
+
+    // An element in the creation order with its slot.
+    struct Placed {
+        API_Guid guid;
+        UInt32 slot;
+    };
+
     // The elements and layers.
     struct Project {
-        std::vector<API_Guid> order;
-        std::unordered_map<API_Guid, StoredElement, GuidHash, GuidEqual> elements;
+        std::vector<Placed> order;
+        Store elements;
         std::vector<Layer> layers;
         Int32 nextLayerIndex = 1;
     };
 
-    // What an undo step restores: each element the command changed as it
-    // was before its first change (none: the command made it), the creation
-    // order and the layers. Copying the whole project would cost each
-    // command the size of the project.
+    // Each element a command changed as it was before its first change
+    // (none: the command made it), in the order of the first changes.
+    class BeforeStates {
+    public:
+        struct Entry {
+            API_Guid guid;
+            std::optional<StoredElement> element;
+        };
+        bool Holds(const API_Guid& guid) const;
+        void Add(const API_Guid& guid, std::optional<StoredElement> element);
+        bool Empty() const { return entries.empty(); }
+        std::vector<Entry>::iterator begin() { return entries.begin(); }
+        std::vector<Entry>::iterator end() { return entries.end(); }
+        std::vector<Entry>::const_iterator begin() const { return entries.begin(); }
+        std::vector<Entry>::const_iterator end() const { return entries.end(); }
+
+    private:
+        std::vector<Entry> entries;
+        GuidIndex index;
+    };
+
+    // What an undo step restores: the elements the command changed as they
+    // were before, the creation order and the layers. Copying the whole
+    // project would cost each command the size of the project.
     struct UndoStep {
         std::string name;
-        std::unordered_map<API_Guid, std::optional<StoredElement>, GuidHash, GuidEqual> before;
+        BeforeStates before;
         std::vector<API_Guid> made;
         std::vector<API_Guid> order;
         std::vector<Layer> layers;
         Int32 nextLayerIndex = 1;
     };
+    // The creation order without the slots.
+    std::vector<API_Guid> OrderGuids() const;
+    // The step's start: the project's order and layers, nothing changed yet.
+    UndoStep StepFromNow(const std::string& name) const;
     // Keeps the element's state for the running command's undo step, once.
     void Touch(const API_Guid& guid);
     // Adds a new element, for the running command's undo step as one it made.
@@ -310,7 +390,7 @@ private:
     HostSim& host;
     Project project;
     std::vector<API_Neig> selection;
-    std::unordered_set<API_Guid, GuidHash, GuidEqual> observed;
+    GuidSet observed;
     std::vector<UndoStep> undoSteps;
     std::vector<UndoStep> redoSteps;
     std::vector<API_Guid> addonCreations;

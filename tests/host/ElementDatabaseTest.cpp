@@ -572,6 +572,55 @@ TEST_F(ElementDatabaseTest, RedoBringsBackWhatUndoTookUntilANewStep)
     ExpectNoLeaks();
 }
 
+TEST_F(ElementDatabaseTest, ManyElementsKeepTheirRecordsAsOthersComeGoAndComeBack)
+{
+    // Enough elements that deleted ones leave room which new ones take, and
+    // undo and redo bring elements back elsewhere: each GUID keeps its own
+    // record, and the list keeps the creation order.
+    auto positions = [&] {
+        std::vector<double> xs;
+        for (const API_Guid& guid : Listed(API_ZombieElemID)) {
+            API_Element element = Zeroed(0);
+            element.header.guid = guid;
+            EXPECT_EQ(HostGetElement(&element), NoError);
+            xs.push_back(element.hotspot.position.x);
+        }
+        return xs;
+    };
+    std::vector<API_Guid> guids;
+    std::vector<double> expected;
+    for (int i = 0; i < 3000; ++i) {
+        guids.push_back(Hotspot(i, 0).header.guid);
+        expected.push_back(i);
+    }
+    const std::vector<double> first = expected;
+    ASSERT_EQ(HostUndoableCommand("Thin out",
+                                  [&] {
+                                      GS::Array<API_Guid> gone;
+                                      for (size_t i = 0; i < guids.size(); i += 3)
+                                          gone.Push(guids[i]);
+                                      EXPECT_EQ(HostDeleteElements(gone), NoError);
+                                      for (int i = 0; i < 1500; ++i) Hotspot(5000 + i, 0);
+                                      return NoError;
+                                  }),
+              NoError);
+    std::vector<double> after;
+    for (size_t i = 0; i < first.size(); ++i)
+        if (i % 3 != 0) after.push_back(first[i]);
+    for (int i = 0; i < 1500; ++i) after.push_back(5000 + i);
+    EXPECT_EQ(positions(), after);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(host.Elements().UndoLastStep());
+        EXPECT_EQ(positions(), first);
+        ASSERT_TRUE(host.Elements().RedoLastStep());
+        EXPECT_EQ(positions(), after);
+    }
+    API_Element gone = Zeroed(0);
+    gone.header.guid = guids[3];
+    EXPECT_EQ(HostGetElement(&gone), APIERR_BADID);
+    EXPECT_EQ(host.Elements().ElementCount(), after.size());
+}
+
 TEST_F(ElementDatabaseTest, UserCommandsKeepAStepOnlyWhenTheyChangeSomething)
 {
     const API_Element point = Hotspot(0, 0);
