@@ -657,6 +657,12 @@ void ElementDatabase::Store::Reserve(size_t n)
     chunks.reserve((n + kChunkSize - 1) / kChunkSize);
 }
 
+ElementDatabase::Placed ElementDatabase::PlacedAt(const API_Guid& guid, UInt32 slot) const
+{
+    const StoredElement& stored = project.elements.At(slot);
+    return {guid, slot, stored.record.header.type, stored.worksheet};
+}
+
 bool ElementDatabase::BeforeStates::Holds(const API_Guid& guid) const
 {
     return index.Find(guid, [this](UInt32 at) -> const API_Guid& { return entries[at].guid; }) !=
@@ -1029,6 +1035,7 @@ GSErrCode ElementDatabase::DeleteElements(const API_Guid* guids, UInt32 count)
         if (stored == nullptr) return Log(line, APIERR_BADID);
         if (GSErrCode err = CheckEditable(*stored)) return Log(line, err);
     }
+    KeepOrderForUndo();
     // User data and memo go with the element.
     for (UInt32 i = 0; i < count; ++i) {
         Touch(guids[i]);
@@ -1050,9 +1057,8 @@ GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids
     guids->Clear();
     const Int32 sheet = ActiveWorksheet();
     for (const Placed& placed : project.order) {
-        const StoredElement& stored = project.elements.At(placed.slot);
-        if (stored.worksheet != sheet) continue;
-        if (type == API_ZombieElemID || stored.record.header.type == type) guids->Push(placed.guid);
+        if (placed.worksheet != sheet) continue;
+        if (type == API_ZombieElemID || placed.type == type) guids->Push(placed.guid);
     }
     return Log(line, NoError);
 }
@@ -1240,6 +1246,14 @@ void ElementDatabase::OpenStep(const std::string& name)
 
 void ElementDatabase::KeepStep()
 {
+    // What the order shares with the one the step restores need not be kept.
+    const size_t shared = SharedOrder(running);
+    if (shared > running.orderKept) {
+        running.order.erase(running.order.begin(),
+                            running.order.begin() + ptrdiff_t(shared - running.orderKept));
+        running.order.shrink_to_fit();
+        running.orderKept = shared;
+    }
     undoNames.push_back(running.name);
     undoSteps.push_back(std::move(running));
     running = UndoStep{};
@@ -1257,14 +1271,9 @@ bool ElementDatabase::UserCommand(const std::string& name, const std::function<v
     body();
     inCommand = false;
     commandName.clear();
-    auto sameOrder = [this] {
-        return running.order.size() == project.order.size() &&
-               std::equal(running.order.begin(), running.order.end(), project.order.begin(),
-                          [](const API_Guid& guid, const Placed& placed) {
-                              return GuidIndex::Same(guid, placed.guid);
-                          });
-    };
-    const bool changed = !running.before.Empty() || !running.made.empty() || !sameOrder() ||
+    const bool sameOrder = running.orderKept + running.order.size() == project.order.size() &&
+                           SharedOrder(running) == project.order.size();
+    const bool changed = !running.before.Empty() || !running.made.empty() || !sameOrder ||
                          running.nextLayerIndex != project.nextLayerIndex;
     if (changed)
         KeepStep();
@@ -1300,22 +1309,34 @@ bool ElementDatabase::RedoLastStep()
     return true;
 }
 
-std::vector<API_Guid> ElementDatabase::OrderGuids() const
-{
-    std::vector<API_Guid> guids;
-    guids.reserve(project.order.size());
-    for (const Placed& placed : project.order) guids.push_back(placed.guid);
-    return guids;
-}
-
 ElementDatabase::UndoStep ElementDatabase::StepFromNow(const std::string& name) const
 {
     UndoStep step;
     step.name = name;
-    step.order = OrderGuids();
+    step.orderKept = project.order.size();
     step.layers = project.layers;
     step.nextLayerIndex = project.nextLayerIndex;
     return step;
+}
+
+size_t ElementDatabase::SharedOrder(const UndoStep& step) const
+{
+    const size_t kept = std::min(step.orderKept, project.order.size());
+    if (kept < step.orderKept) return kept;
+    size_t shared = 0;
+    while (kept + shared < project.order.size() && shared < step.order.size() &&
+           GuidIndex::Same(project.order[kept + shared].guid, step.order[shared]))
+        ++shared;
+    return kept + shared;
+}
+
+void ElementDatabase::KeepOrderForUndo()
+{
+    // Until an element leaves, the command has only added to the order.
+    if (!inCommand || running.orderKept == 0) return;
+    running.order.reserve(running.orderKept);
+    for (size_t i = 0; i < running.orderKept; ++i) running.order.push_back(project.order[i].guid);
+    running.orderKept = 0;
 }
 
 std::vector<std::string> ElementDatabase::RedoStepNames() const
@@ -1328,6 +1349,9 @@ std::vector<std::string> ElementDatabase::RedoStepNames() const
 ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
 {
     UndoStep inverse = StepFromNow(step.name);
+    inverse.orderKept = SharedOrder(step);
+    for (size_t i = inverse.orderKept; i < project.order.size(); ++i)
+        inverse.order.push_back(project.order[i].guid);
     auto keep = [&](const API_Guid& guid) {
         const StoredElement* now = Find(guid);
         inverse.before.Add(guid,
@@ -1360,7 +1384,8 @@ void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
 {
     element.madeIn = inCommand ? commandSerial : 0;
     if (inCommand) running.made.push_back(guid);
-    project.order.push_back({guid, project.elements.Add(guid, std::move(element))});
+    const UInt32 slot = project.elements.Add(guid, std::move(element));
+    project.order.push_back(PlacedAt(guid, slot));
 }
 
 void ElementDatabase::RestoreStep(UndoStep& step)
@@ -1373,13 +1398,20 @@ void ElementDatabase::RestoreStep(UndoStep& step)
         else
             project.elements.Erase(entry.guid);
     }
-    project.order.clear();
-    project.order.reserve(step.order.size());
-    for (const API_Guid& guid : step.order) {
-        const UInt32 slot = project.elements.SlotOf(guid);
-        if (slot != GuidIndex::kNone) project.order.push_back({guid, slot});
-    }
+    // The order's kept entries, then the step's; each finds its element's
+    // slot anew, as an element the step brings back has a new one.
+    project.order.resize(std::min(step.orderKept, project.order.size()));
+    project.order.reserve(project.order.size() + step.order.size());
+    for (const API_Guid& guid : step.order) project.order.push_back({guid, GuidIndex::kNone, 0, 0});
     step.order = {};
+    std::erase_if(project.order, [this](Placed& placed) {
+        if (placed.slot == GuidIndex::kNone || !project.elements.Holds(placed.slot, placed.guid)) {
+            const UInt32 slot = project.elements.SlotOf(placed.guid);
+            if (slot == GuidIndex::kNone) return true;
+            placed = PlacedAt(placed.guid, slot);
+        }
+        return false;
+    });
     project.layers = std::move(step.layers);
     project.nextLayerIndex = step.nextLayerIndex;
 }
@@ -1462,6 +1494,7 @@ GSErrCode ElementDatabase::DeleteAttributes(Int32 typeID, const Int32* indices, 
     for (UInt32 i = 0; i < count; ++i) {
         const Int32 index = indices[i];
         std::erase_if(project.layers, [index](const Layer& layer) { return layer.index == index; });
+        KeepOrderForUndo();
         for (const Placed& placed : project.order)
             if (project.elements.Holds(placed.slot, placed.guid) &&
                 project.elements.At(placed.slot).record.header.layer == index) {
@@ -1844,7 +1877,8 @@ void ElementDatabase::Restore(Contents contents)
         const API_Guid guid = stored.record.header.guid;
         UInt32 slot = restored.elements.SlotOf(guid);
         if (slot == GuidIndex::kNone) slot = restored.elements.Add(guid, std::move(stored));
-        restored.order.push_back({guid, slot});
+        restored.order.push_back({guid, slot, restored.elements.At(slot).record.header.type,
+                                  restored.elements.At(slot).worksheet});
     }
     restored.layers = std::move(contents.layers);
     restored.nextLayerIndex = contents.nextLayerIndex;
@@ -1857,6 +1891,7 @@ void ElementDatabase::Restore(Contents contents)
     observed.Clear();
     undoSteps.clear();
     undoNames.clear();
+    redoSteps.clear();
     frontWindow = APIWind_FloorPlan;
     currentDatabase = APIWind_FloorPlan;
     worksheets.clear();

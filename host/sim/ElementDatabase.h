@@ -181,7 +181,7 @@ public:
     };
     Contents Saved() const;
     // Replaces the project by the contents, which Check accepted; the
-    // selection, the undo steps and the observers go, and the floor plan is
+    // selection, the undo and redo steps and the observers go, and the floor plan is
     // in front. Contents{} is an empty project.
     void Restore(Contents contents);
     // Whether contents from outside make a project the host could have
@@ -309,11 +309,15 @@ private:
         mutable UInt32 hint = 0;
     };
 
-    // An element in the creation order with its slot.
+    // An element in the creation order with its slot, and what lists of
+    // elements ask of it (neither changes while it exists).
     struct Placed {
         API_Guid guid;
         UInt32 slot;
+        Int32 type;
+        Int32 worksheet;
     };
+    Placed PlacedAt(const API_Guid& guid, UInt32 slot) const;
 
     // The elements and layers.
     struct Project {
@@ -346,19 +350,26 @@ private:
 
     // What an undo step restores: the elements the command changed as they
     // were before, the creation order and the layers. Copying the whole
-    // project would cost each command the size of the project.
+    // project would cost each command the size of the project. The order
+    // is the first orderKept entries of the order the step is restored on
+    // (most commands only add elements), then the GUIDs of order.
     struct UndoStep {
         std::string name;
         BeforeStates before;
         std::vector<API_Guid> made;
+        size_t orderKept = 0;
         std::vector<API_Guid> order;
         std::vector<Layer> layers;
         Int32 nextLayerIndex = 1;
     };
-    // The creation order without the slots.
-    std::vector<API_Guid> OrderGuids() const;
     // The step's start: the project's order and layers, nothing changed yet.
     UndoStep StepFromNow(const std::string& name) const;
+    // How many entries the project's order shares with the order the step
+    // restores, from the start.
+    size_t SharedOrder(const UndoStep& step) const;
+    // Before the first element leaves the order in a command, its step
+    // keeps the order as it was.
+    void KeepOrderForUndo();
     // Keeps the element's state for the running command's undo step, once.
     void Touch(const API_Guid& guid);
     // Adds a new element, for the running command's undo step as one it made.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "APIProject.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 
@@ -619,6 +620,42 @@ TEST_F(ElementDatabaseTest, ManyElementsKeepTheirRecordsAsOthersComeGoAndComeBac
     gone.header.guid = guids[3];
     EXPECT_EQ(HostGetElement(&gone), APIERR_BADID);
     EXPECT_EQ(host.Elements().ElementCount(), after.size());
+}
+
+TEST_F(ElementDatabaseTest, ALayersElementsComeBackInTheirPlacesWhenItsDeletionIsUndone)
+{
+    API_Attribute layer = Layer("Survey");
+    ASSERT_EQ(HostCreateAttribute(&layer), NoError);
+    std::vector<API_Guid> all;
+    for (int i = 0; i < 12; ++i)
+        all.push_back(Hotspot(i, 0, i % 3 == 1 ? layer.header.index : 1).header.guid);
+    ASSERT_EQ(HostUndoableCommand("Drop layer",
+                                  [&] {
+                                      GS::Array<Int32> indices;
+                                      indices.Push(layer.header.index);
+                                      return HostDeleteAttributes(API_LayerAttrID, indices);
+                                  }),
+              NoError);
+    std::vector<API_Guid> left;
+    for (int i = 0; i < 12; ++i)
+        if (i % 3 != 1) left.push_back(all[size_t(i)]);
+    EXPECT_EQ(Listed(API_ZombieElemID), left);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_EQ(Listed(API_ZombieElemID), all);
+    ASSERT_TRUE(host.Elements().RedoLastStep());
+    EXPECT_EQ(Listed(API_ZombieElemID), left);
+}
+
+TEST_F(ElementDatabaseTest, AnOpenedProjectLeavesNothingToRedo)
+{
+    ASSERT_EQ(HostUndoableCommand("Place", [&] { return Hotspot(1, 1), NoError; }), NoError);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    ASSERT_EQ(host.Elements().RedoStepNames(), std::vector<std::string>{"Place"});
+    host.Elements().Restore(sim::ElementDatabase::Contents{});
+    // A redo would bring an element of the other project into this one.
+    EXPECT_TRUE(host.Elements().RedoStepNames().empty());
+    EXPECT_FALSE(host.Elements().RedoLastStep());
+    EXPECT_EQ(host.Elements().ElementCount(), 0u);
 }
 
 TEST_F(ElementDatabaseTest, UserCommandsKeepAStepOnlyWhenTheyChangeSomething)
