@@ -1365,9 +1365,10 @@ ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
 std::vector<API_Guid> ElementDatabase::TakeAddonCreations()
 {
     std::vector<API_Guid> existing;
+    existing.reserve(addonCreations.size());
     for (const API_Guid& guid : addonCreations)
         if (Find(guid) != nullptr) existing.push_back(guid);
-    addonCreations.clear();
+    addonCreations = {};
     return existing;
 }
 
