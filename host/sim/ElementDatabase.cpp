@@ -657,6 +657,28 @@ void ElementDatabase::Store::Reserve(size_t n)
     chunks.reserve((n + kChunkSize - 1) / kChunkSize);
 }
 
+void ElementDatabase::ShortBytes::assign(const char* begin, const char* end)
+{
+    const size_t size = size_t(end - begin);
+    // The old bytes go last: the new ones may be among them.
+    char* old = count > sizeof buffer ? Outside() : nullptr;
+    if (size <= sizeof buffer) {
+        if (size != 0) std::memmove(buffer, begin, size);
+    } else {
+        char* outside = new char[size];
+        std::memcpy(outside, begin, size);
+        std::memcpy(buffer, &outside, sizeof outside);
+    }
+    count = size;
+    delete[] old;
+}
+
+void ElementDatabase::ShortBytes::clear()
+{
+    if (count > sizeof buffer) delete[] Outside();
+    count = 0;
+}
+
 ElementDatabase::Placed ElementDatabase::PlacedAt(const API_Guid& guid, UInt32 slot) const
 {
     const StoredElement& stored = project.elements.At(slot);
@@ -1103,7 +1125,9 @@ GSErrCode ElementDatabase::GetUserData(const API_Elem_Head* head, API_ElementUse
     if (handle == nullptr) return Log(line, APIERR_MEMFULL);
     if (!stored->userBytes.empty())
         std::memcpy(*handle, stored->userBytes.data(), stored->userBytes.size());
-    *userData = stored->userHeader;
+    userData->dataVersion = stored->userVersion;
+    userData->platformSign = stored->userPlatform;
+    userData->flags = stored->userFlags;
     userData->dataHdl = handle;
     return Log(line, NoError);
 }
@@ -1121,13 +1145,14 @@ GSErrCode ElementDatabase::SetUserData(const API_Elem_Head* head,
     if (stored == nullptr) return Log(line, APIERR_BADID);
     Touch(head->guid);
     stored->hasUserData = true;
-    stored->userHeader = *userData;
-    stored->userHeader.dataHdl = nullptr;
+    stored->userVersion = userData->dataVersion;
+    stored->userPlatform = userData->platformSign;
+    stored->userFlags = userData->flags;
     stored->userBytes.clear();
     stored->userSize = 0;
     if (GSHandle handle = userData->dataHdl) {
         // Tag records are mostly zeros: only what precedes them is kept.
-        stored->userSize = size_t(host.Mem().HandleSize(handle));
+        stored->userSize = UInt64(host.Mem().HandleSize(handle));
         const char* begin = *handle;
         const char* end = begin + stored->userSize;
         while (end != begin && end[-1] == 0) --end;
@@ -1147,7 +1172,9 @@ GSErrCode ElementDatabase::ClearUserData(const API_Elem_Head* head)
     if (stored == nullptr) return Log(line, APIERR_BADID);
     Touch(head->guid);
     stored->hasUserData = false;
-    stored->userHeader = {};
+    stored->userVersion = 0;
+    stored->userPlatform = 0;
+    stored->userFlags = 0;
     stored->userBytes.clear();
     stored->userSize = 0;
     return Log(line, NoError);
@@ -1841,10 +1868,11 @@ ElementDatabase::Contents ElementDatabase::Saved() const
                 saved.parts[part] = stored.memo.bytes[part];
         }
         saved.hasUserData = stored.hasUserData;
-        saved.userVersion = stored.userHeader.dataVersion;
-        saved.userPlatform = stored.userHeader.platformSign;
-        saved.userFlags = stored.userHeader.flags;
-        saved.userBytes = stored.userBytes;
+        saved.userVersion = stored.userVersion;
+        saved.userPlatform = stored.userPlatform;
+        saved.userFlags = stored.userFlags;
+        saved.userBytes.assign(stored.userBytes.data(),
+                               stored.userBytes.data() + stored.userBytes.size());
         saved.userSize = stored.userSize;
     }
     contents.layers = project.layers;
@@ -1869,11 +1897,12 @@ void ElementDatabase::Restore(Contents contents)
                 stored.memo.bytes[part] = std::move(saved.parts[part]);
         }
         stored.hasUserData = saved.hasUserData;
-        stored.userHeader.dataVersion = saved.userVersion;
-        stored.userHeader.platformSign = saved.userPlatform;
-        stored.userHeader.flags = saved.userFlags;
-        stored.userBytes = std::move(saved.userBytes);
-        stored.userSize = size_t(saved.userSize);
+        stored.userVersion = saved.userVersion;
+        stored.userPlatform = saved.userPlatform;
+        stored.userFlags = saved.userFlags;
+        stored.userBytes.assign(saved.userBytes.data(),
+                                saved.userBytes.data() + saved.userBytes.size());
+        stored.userSize = saved.userSize;
         nextStamp = std::max(nextStamp, stored.record.header.stamp + 1);
         const API_Guid guid = stored.record.header.guid;
         UInt32 slot = restored.elements.SlotOf(guid);

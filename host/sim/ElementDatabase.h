@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -215,19 +216,74 @@ private:
     // as most elements (points, texts) have no memo.
     class PartBytes {
     public:
+        PartBytes() = default;
+        PartBytes(const PartBytes& other) { *this = other; }
+        PartBytes(PartBytes&&) noexcept = default;
+        PartBytes& operator=(const PartBytes& other)
+        {
+            if (this != &other)
+                parts = other.parts ? std::make_unique<Parts>(*other.parts) : nullptr;
+            return *this;
+        }
+        PartBytes& operator=(PartBytes&&) noexcept = default;
         std::vector<char>& operator[](size_t part)
         {
-            if (parts.empty()) parts.resize(MemoPartCount);
-            return parts[part];
+            if (!parts) parts = std::make_unique<Parts>();
+            return (*parts)[part];
         }
         const std::vector<char>& operator[](size_t part) const
         {
             static const std::vector<char> none;
-            return parts.empty() ? none : parts[part];
+            return parts ? (*parts)[part] : none;
         }
 
     private:
-        std::vector<std::vector<char>> parts;
+        using Parts = std::array<std::vector<char>, MemoPartCount>;
+        std::unique_ptr<Parts> parts;
+    };
+
+    // Bytes kept in place up to a few and on the heap beyond: the user data
+    // of most elements is a short tag, which then costs no allocation.
+    class ShortBytes {
+    public:
+        ShortBytes() = default;
+        ShortBytes(const ShortBytes& other) { assign(other.data(), other.data() + other.count); }
+        ShortBytes(ShortBytes&& other) noexcept { Take(other); }
+        ShortBytes& operator=(const ShortBytes& other)
+        {
+            if (this != &other) assign(other.data(), other.data() + other.count);
+            return *this;
+        }
+        ShortBytes& operator=(ShortBytes&& other) noexcept
+        {
+            if (this != &other) {
+                clear();
+                Take(other);
+            }
+            return *this;
+        }
+        ~ShortBytes() { clear(); }
+        void assign(const char* begin, const char* end);
+        void clear();
+        bool empty() const { return count == 0; }
+        size_t size() const { return count; }
+        const char* data() const { return count <= sizeof buffer ? buffer : Outside(); }
+
+    private:
+        char* Outside() const
+        {
+            char* outside;
+            std::memcpy(&outside, buffer, sizeof outside);
+            return outside;
+        }
+        void Take(ShortBytes& other)
+        {
+            count = other.count;
+            std::memcpy(buffer, other.buffer, sizeof buffer);
+            other.count = 0;
+        }
+        size_t count = 0;
+        char buffer[16];  // the bytes, or where they are
     };
 
     struct StoredMemo {
@@ -235,16 +291,20 @@ private:
         PartBytes bytes;
     };
 
+    // A million of these make a survey: the fields are packed.
     struct StoredElement {
         API_Element record;
         StoredMemo memo;
-        bool hasUserData = false;
-        API_ElementUserData userHeader{};  // its handle is not kept
-        // The data up to its last non-zero byte, and its whole size.
-        std::vector<char> userBytes;
-        size_t userSize = 0;
-        UInt64 madeIn = 0;    // the command that made it, 0 for none
+        // The user data up to its last non-zero byte, and its whole size.
+        ShortBytes userBytes;
+        UInt64 userSize = 0;
+        UInt64 madeIn = 0;  // the command that made it, 0 for none
+        // The user data's header, without its handle.
+        Int32 userVersion = 0;
+        UInt32 userFlags = 0;
         Int32 worksheet = 0;  // the independent worksheet that holds it, 0: the floor plan
+        UInt16 userPlatform = 0;
+        bool hasUserData = false;
     };
 
     struct GuidHash {

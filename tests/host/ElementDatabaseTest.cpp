@@ -328,11 +328,21 @@ TEST_F(ElementDatabaseTest, UserDataTravelsWithCopiesAndGoesWithDeletedElements)
 TEST_F(ElementDatabaseTest, UserDataComesBackAtItsSizeWithItsZeros)
 {
     const API_Element point = Hotspot(0, 0);
-    for (const std::string& bytes : {std::string("a\0b\0\0\0", 6), std::string(750, '\0'),
-                                     std::string(), std::string("xyz")}) {
+    // Short tags stay in the element, longer ones not: both ways, and across.
+    for (const std::string& bytes :
+         {std::string("a\0b\0\0\0", 6), std::string(750, '\0'), std::string(),
+          std::string(40, 'q') + std::string(3, '\0'), std::string(16, 's'), std::string(17, 't'),
+          std::string("xyz")}) {
         SetUserBytes(point, bytes);
         EXPECT_EQ(UserBytes(point.header.guid), bytes);
     }
+    // A copy keeps its own.
+    SetUserBytes(point, std::string(30, 'L'));
+    API_Guid copy{};
+    ASSERT_EQ(host.Elements().CopyElement(point.header.guid, &copy), NoError);
+    SetUserBytes(point, "s");
+    EXPECT_EQ(UserBytes(copy), std::string(30, 'L'));
+    EXPECT_EQ(UserBytes(point.header.guid), "s");
     ExpectNoLeaks();
 }
 
