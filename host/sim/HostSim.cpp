@@ -392,7 +392,7 @@ GSErrCode Memory::KillHandle(GSHandle handle)
         return APIERR_GENERAL;
     }
     if (found->marked) --moduleHandles;
-    handles.Erase(handle);
+    handles.EraseAt(found);
     std::free(*handle);
     delete handle;
     return NoError;
@@ -415,13 +415,13 @@ GSSize Memory::BlockSize(const void* pointer) const
 
 void Memory::Free(void* pointer)
 {
-    const PointerTable::Entry* found = blocks.Find(pointer);
+    PointerTable::Entry* found = blocks.Find(pointer);
     if (found == nullptr) {
         ++badReleases;
         return;
     }
     if (found->marked) --moduleBlocks;
-    blocks.Erase(pointer);
+    blocks.EraseAt(found);
     std::free(pointer);
 }
 

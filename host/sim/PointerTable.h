@@ -35,13 +35,13 @@ public:
     // until the next change of the table.
     Entry& Put(const void* key, size_t size)
     {
-        if (Entry* found = Find(key)) {
-            found->size = size;
-            return *found;
-        }
         if ((count + 1) * 2 > entries.size()) Grow();
         size_t at = Home(key);
-        while (entries[at].key != nullptr) at = (at + 1) & mask;
+        for (; entries[at].key != nullptr; at = (at + 1) & mask)
+            if (entries[at].key == key) {
+                entries[at].size = size;
+                return entries[at];
+            }
         entries[at] = {key, size, false};
         ++count;
         return entries[at];
@@ -52,6 +52,12 @@ public:
     {
         Entry* found = Find(key);
         if (found == nullptr) return false;
+        EraseAt(found);
+        return true;
+    }
+    // Erases the entry Find gave.
+    void EraseAt(Entry* found)
+    {
         size_t gap = size_t(found - entries.data());
         for (size_t next = (gap + 1) & mask; entries[next].key != nullptr;
              next = (next + 1) & mask) {
@@ -63,7 +69,6 @@ public:
         }
         entries[gap] = Entry{};
         --count;
-        return true;
     }
 
     template <class Visit>
