@@ -1155,6 +1155,11 @@ GSErrCode ElementDatabase::SetUserData(const API_Elem_Head* head,
         stored->userSize = UInt64(host.Mem().HandleSize(handle));
         const char* begin = *handle;
         const char* end = begin + stored->userSize;
+        // Back over whole words of zeros first: a tag record is long.
+        for (UInt64 word = 0; end - begin >= 8; end -= 8) {
+            std::memcpy(&word, end - 8, sizeof word);
+            if (word != 0) break;
+        }
         while (end != begin && end[-1] == 0) --end;
         stored->userBytes.assign(begin, end);
     }

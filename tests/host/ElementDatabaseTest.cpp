@@ -332,7 +332,7 @@ TEST_F(ElementDatabaseTest, UserDataComesBackAtItsSizeWithItsZeros)
     for (const std::string& bytes :
          {std::string("a\0b\0\0\0", 6), std::string(750, '\0'), std::string(),
           std::string(40, 'q') + std::string(3, '\0'), std::string(16, 's'), std::string(17, 't'),
-          std::string("xyz")}) {
+          std::string("x") + std::string(20, '\0'), std::string("xyz")}) {
         SetUserBytes(point, bytes);
         EXPECT_EQ(UserBytes(point.header.guid), bytes);
     }
