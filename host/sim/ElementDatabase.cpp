@@ -579,8 +579,122 @@ std::string_view ElementDatabase::GuidLine(std::string_view head, const API_Guid
 
 ElementDatabase::StoredElement* ElementDatabase::Find(const API_Guid& guid)
 {
-    auto found = project.elements.find(guid);
-    return found != project.elements.end() ? &found->second : nullptr;
+    return project.elements.Find(guid);
+}
+
+UInt32 ElementDatabase::Store::SlotOf(const API_Guid& guid) const
+{
+    for (UInt32 slot = hint; slot < used && slot <= hint + 1; ++slot)
+        if (Holds(slot, guid)) {
+            hint = slot;
+            return slot;
+        }
+    const UInt32 slot = index.Find(guid, KeyOf());
+    if (slot != GuidIndex::kNone) hint = slot;
+    return slot;
+}
+
+bool ElementDatabase::Store::Holds(UInt32 slot, const API_Guid& guid) const
+{
+    const Slot& at = SlotAt(slot);
+    return at.live && GuidIndex::Same(at.key, guid);
+}
+
+ElementDatabase::StoredElement* ElementDatabase::Store::Find(const API_Guid& guid)
+{
+    const UInt32 slot = SlotOf(guid);
+    return slot != GuidIndex::kNone ? &SlotAt(slot).element : nullptr;
+}
+
+const ElementDatabase::StoredElement* ElementDatabase::Store::Find(const API_Guid& guid) const
+{
+    const UInt32 slot = SlotOf(guid);
+    return slot != GuidIndex::kNone ? &SlotAt(slot).element : nullptr;
+}
+
+UInt32 ElementDatabase::Store::Add(const API_Guid& guid, StoredElement&& element)
+{
+    UInt32 slot;
+    if (!freeSlots.empty()) {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        if (used % kChunkSize == 0) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
+        slot = used++;
+    }
+    Slot& at = SlotAt(slot);
+    at.key = guid;
+    at.live = true;
+    at.element = std::move(element);
+    index.Insert(guid, slot);
+    return slot;
+}
+
+void ElementDatabase::Store::Put(const API_Guid& guid, StoredElement&& element)
+{
+    if (StoredElement* stored = Find(guid))
+        *stored = std::move(element);
+    else
+        Add(guid, std::move(element));
+}
+
+bool ElementDatabase::Store::Erase(const API_Guid& guid)
+{
+    const UInt32 slot = SlotOf(guid);
+    if (slot == GuidIndex::kNone) return false;
+    index.Erase(guid, KeyOf());
+    Slot& at = SlotAt(slot);
+    at.live = false;
+    at.key = APINULLGuid;
+    at.element = StoredElement{};
+    freeSlots.push_back(slot);
+    return true;
+}
+
+void ElementDatabase::Store::Reserve(size_t n)
+{
+    index.Reserve(n);
+    chunks.reserve((n + kChunkSize - 1) / kChunkSize);
+}
+
+void ElementDatabase::ShortBytes::assign(const char* begin, const char* end)
+{
+    const size_t size = size_t(end - begin);
+    // The old bytes go last: the new ones may be among them.
+    char* old = count > sizeof buffer ? Outside() : nullptr;
+    if (size <= sizeof buffer) {
+        if (size != 0) std::memmove(buffer, begin, size);
+    } else {
+        char* outside = new char[size];
+        std::memcpy(outside, begin, size);
+        std::memcpy(buffer, &outside, sizeof outside);
+    }
+    count = size;
+    delete[] old;
+}
+
+void ElementDatabase::ShortBytes::clear()
+{
+    if (count > sizeof buffer) delete[] Outside();
+    count = 0;
+}
+
+ElementDatabase::Placed ElementDatabase::PlacedAt(const API_Guid& guid, UInt32 slot) const
+{
+    const StoredElement& stored = project.elements.At(slot);
+    return {guid, slot, stored.record.header.type, stored.worksheet};
+}
+
+bool ElementDatabase::BeforeStates::Holds(const API_Guid& guid) const
+{
+    return index.Find(guid, [this](UInt32 at) -> const API_Guid& { return entries[at].guid; }) !=
+           GuidIndex::kNone;
+}
+
+void ElementDatabase::BeforeStates::Add(const API_Guid& guid, std::optional<StoredElement> element)
+{
+    index.Insert(guid, UInt32(entries.size()));
+    entries.push_back({guid, std::move(element)});
 }
 
 ElementDatabase::Layer* ElementDatabase::FindLayer(Int32 index)
@@ -943,12 +1057,15 @@ GSErrCode ElementDatabase::DeleteElements(const API_Guid* guids, UInt32 count)
         if (stored == nullptr) return Log(line, APIERR_BADID);
         if (GSErrCode err = CheckEditable(*stored)) return Log(line, err);
     }
+    KeepOrderForUndo();
     // User data and memo go with the element.
     for (UInt32 i = 0; i < count; ++i) {
         Touch(guids[i]);
-        project.elements.erase(guids[i]);
+        project.elements.Erase(guids[i]);
     }
-    std::erase_if(project.order, [this](const API_Guid& guid) { return Find(guid) == nullptr; });
+    std::erase_if(project.order, [this](const Placed& placed) {
+        return !project.elements.Holds(placed.slot, placed.guid);
+    });
     PruneSelection();
     return Log(line, NoError);
 }
@@ -961,10 +1078,9 @@ GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids
     if (guids == nullptr) return Log(line, APIERR_BADPARS);
     guids->Clear();
     const Int32 sheet = ActiveWorksheet();
-    for (const API_Guid& guid : project.order) {
-        const StoredElement& stored = project.elements.at(guid);
-        if (stored.worksheet != sheet) continue;
-        if (type == API_ZombieElemID || stored.record.header.type == type) guids->Push(guid);
+    for (const Placed& placed : project.order) {
+        if (placed.worksheet != sheet) continue;
+        if (type == API_ZombieElemID || placed.type == type) guids->Push(placed.guid);
     }
     return Log(line, NoError);
 }
@@ -1009,7 +1125,9 @@ GSErrCode ElementDatabase::GetUserData(const API_Elem_Head* head, API_ElementUse
     if (handle == nullptr) return Log(line, APIERR_MEMFULL);
     if (!stored->userBytes.empty())
         std::memcpy(*handle, stored->userBytes.data(), stored->userBytes.size());
-    *userData = stored->userHeader;
+    userData->dataVersion = stored->userVersion;
+    userData->platformSign = stored->userPlatform;
+    userData->flags = stored->userFlags;
     userData->dataHdl = handle;
     return Log(line, NoError);
 }
@@ -1027,15 +1145,21 @@ GSErrCode ElementDatabase::SetUserData(const API_Elem_Head* head,
     if (stored == nullptr) return Log(line, APIERR_BADID);
     Touch(head->guid);
     stored->hasUserData = true;
-    stored->userHeader = *userData;
-    stored->userHeader.dataHdl = nullptr;
+    stored->userVersion = userData->dataVersion;
+    stored->userPlatform = userData->platformSign;
+    stored->userFlags = userData->flags;
     stored->userBytes.clear();
     stored->userSize = 0;
     if (GSHandle handle = userData->dataHdl) {
         // Tag records are mostly zeros: only what precedes them is kept.
-        stored->userSize = size_t(host.Mem().HandleSize(handle));
+        stored->userSize = UInt64(host.Mem().HandleSize(handle));
         const char* begin = *handle;
         const char* end = begin + stored->userSize;
+        // Back over whole words of zeros first: a tag record is long.
+        for (UInt64 word = 0; end - begin >= 8; end -= 8) {
+            std::memcpy(&word, end - 8, sizeof word);
+            if (word != 0) break;
+        }
         while (end != begin && end[-1] == 0) --end;
         stored->userBytes.assign(begin, end);
     }
@@ -1053,7 +1177,9 @@ GSErrCode ElementDatabase::ClearUserData(const API_Elem_Head* head)
     if (stored == nullptr) return Log(line, APIERR_BADID);
     Touch(head->guid);
     stored->hasUserData = false;
-    stored->userHeader = {};
+    stored->userVersion = 0;
+    stored->userPlatform = 0;
+    stored->userFlags = 0;
     stored->userBytes.clear();
     stored->userSize = 0;
     return Log(line, NoError);
@@ -1061,8 +1187,8 @@ GSErrCode ElementDatabase::ClearUserData(const API_Elem_Head* head)
 
 bool ElementDatabase::HasUserData(const API_Guid& guid) const
 {
-    auto found = project.elements.find(guid);
-    return found != project.elements.end() && found->second.hasUserData;
+    const StoredElement* stored = project.elements.Find(guid);
+    return stored != nullptr && stored->hasUserData;
 }
 
 GSErrCode ElementDatabase::GetSelection(API_SelectionInfo* info, GS::Array<API_Neig>* neigs,
@@ -1144,7 +1270,7 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
 
 void ElementDatabase::OpenStep(const std::string& name)
 {
-    running = UndoStep{name, {}, {}, project.order, project.layers, project.nextLayerIndex};
+    running = StepFromNow(name);
     ++commandSerial;
     inCommand = true;
     commandName = name;
@@ -1152,6 +1278,14 @@ void ElementDatabase::OpenStep(const std::string& name)
 
 void ElementDatabase::KeepStep()
 {
+    // What the order shares with the one the step restores need not be kept.
+    const size_t shared = SharedOrder(running);
+    if (shared > running.orderKept) {
+        running.order.erase(running.order.begin(),
+                            running.order.begin() + ptrdiff_t(shared - running.orderKept));
+        running.order.shrink_to_fit();
+        running.orderKept = shared;
+    }
     undoNames.push_back(running.name);
     undoSteps.push_back(std::move(running));
     running = UndoStep{};
@@ -1169,8 +1303,9 @@ bool ElementDatabase::UserCommand(const std::string& name, const std::function<v
     body();
     inCommand = false;
     commandName.clear();
-    const bool changed = !running.before.empty() || !running.made.empty() ||
-                         running.order != project.order ||
+    const bool sameOrder = running.orderKept + running.order.size() == project.order.size() &&
+                           SharedOrder(running) == project.order.size();
+    const bool changed = !running.before.Empty() || !running.made.empty() || !sameOrder ||
                          running.nextLayerIndex != project.nextLayerIndex;
     if (changed)
         KeepStep();
@@ -1206,6 +1341,36 @@ bool ElementDatabase::RedoLastStep()
     return true;
 }
 
+ElementDatabase::UndoStep ElementDatabase::StepFromNow(const std::string& name) const
+{
+    UndoStep step;
+    step.name = name;
+    step.orderKept = project.order.size();
+    step.layers = project.layers;
+    step.nextLayerIndex = project.nextLayerIndex;
+    return step;
+}
+
+size_t ElementDatabase::SharedOrder(const UndoStep& step) const
+{
+    const size_t kept = std::min(step.orderKept, project.order.size());
+    if (kept < step.orderKept) return kept;
+    size_t shared = 0;
+    while (kept + shared < project.order.size() && shared < step.order.size() &&
+           GuidIndex::Same(project.order[kept + shared].guid, step.order[shared]))
+        ++shared;
+    return kept + shared;
+}
+
+void ElementDatabase::KeepOrderForUndo()
+{
+    // Until an element leaves, the command has only added to the order.
+    if (!inCommand || running.orderKept == 0) return;
+    running.order.reserve(running.orderKept);
+    for (size_t i = 0; i < running.orderKept; ++i) running.order.push_back(project.order[i].guid);
+    running.orderKept = 0;
+}
+
 std::vector<std::string> ElementDatabase::RedoStepNames() const
 {
     std::vector<std::string> names;
@@ -1215,13 +1380,16 @@ std::vector<std::string> ElementDatabase::RedoStepNames() const
 
 ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
 {
-    UndoStep inverse{step.name, {}, {}, project.order, project.layers, project.nextLayerIndex};
+    UndoStep inverse = StepFromNow(step.name);
+    inverse.orderKept = SharedOrder(step);
+    for (size_t i = inverse.orderKept; i < project.order.size(); ++i)
+        inverse.order.push_back(project.order[i].guid);
     auto keep = [&](const API_Guid& guid) {
         const StoredElement* now = Find(guid);
-        inverse.before.emplace(guid,
-                               now != nullptr ? std::optional<StoredElement>(*now) : std::nullopt);
+        inverse.before.Add(guid,
+                           now != nullptr ? std::optional<StoredElement>(*now) : std::nullopt);
     };
-    for (const auto& [guid, element] : step.before) keep(guid);
+    for (const BeforeStates::Entry& entry : step.before) keep(entry.guid);
     for (const API_Guid& guid : step.made) keep(guid);
     return inverse;
 }
@@ -1229,40 +1397,54 @@ ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
 std::vector<API_Guid> ElementDatabase::TakeAddonCreations()
 {
     std::vector<API_Guid> existing;
+    existing.reserve(addonCreations.size());
     for (const API_Guid& guid : addonCreations)
         if (Find(guid) != nullptr) existing.push_back(guid);
-    addonCreations.clear();
+    addonCreations = {};
     return existing;
 }
 
 void ElementDatabase::Touch(const API_Guid& guid)
 {
-    if (!inCommand || running.before.count(guid) != 0) return;
+    if (!inCommand || running.before.Holds(guid)) return;
     const StoredElement* stored = Find(guid);
     if (stored != nullptr && stored->madeIn == commandSerial) return;  // undo removes it
-    running.before.emplace(
-        guid, stored != nullptr ? std::optional<StoredElement>(*stored) : std::nullopt);
+    running.before.Add(guid,
+                       stored != nullptr ? std::optional<StoredElement>(*stored) : std::nullopt);
 }
 
 void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
 {
     element.madeIn = inCommand ? commandSerial : 0;
     if (inCommand) running.made.push_back(guid);
-    project.order.push_back(guid);
-    project.elements.emplace(guid, std::move(element));
+    const UInt32 slot = project.elements.Add(guid, std::move(element));
+    project.order.push_back(PlacedAt(guid, slot));
 }
 
 void ElementDatabase::RestoreStep(UndoStep& step)
 {
     ++restorations;
-    for (const API_Guid& guid : step.made) project.elements.erase(guid);
-    for (auto& [guid, element] : step.before) {
-        if (element)
-            project.elements.insert_or_assign(guid, std::move(*element));
+    for (const API_Guid& guid : step.made) project.elements.Erase(guid);
+    for (BeforeStates::Entry& entry : step.before) {
+        if (entry.element)
+            project.elements.Put(entry.guid, std::move(*entry.element));
         else
-            project.elements.erase(guid);
+            project.elements.Erase(entry.guid);
     }
-    project.order = std::move(step.order);
+    // The order's kept entries, then the step's; each finds its element's
+    // slot anew, as an element the step brings back has a new one.
+    project.order.resize(std::min(step.orderKept, project.order.size()));
+    project.order.reserve(project.order.size() + step.order.size());
+    for (const API_Guid& guid : step.order) project.order.push_back({guid, GuidIndex::kNone, 0, 0});
+    step.order = {};
+    std::erase_if(project.order, [this](Placed& placed) {
+        if (placed.slot == GuidIndex::kNone || !project.elements.Holds(placed.slot, placed.guid)) {
+            const UInt32 slot = project.elements.SlotOf(placed.guid);
+            if (slot == GuidIndex::kNone) return true;
+            placed = PlacedAt(placed.guid, slot);
+        }
+        return false;
+    });
     project.layers = std::move(step.layers);
     project.nextLayerIndex = step.nextLayerIndex;
 }
@@ -1345,13 +1527,17 @@ GSErrCode ElementDatabase::DeleteAttributes(Int32 typeID, const Int32* indices, 
     for (UInt32 i = 0; i < count; ++i) {
         const Int32 index = indices[i];
         std::erase_if(project.layers, [index](const Layer& layer) { return layer.index == index; });
-        for (const auto& [guid, element] : project.elements)
-            if (element.record.header.layer == index) Touch(guid);
-        std::erase_if(project.elements, [index](const auto& entry) {
-            return entry.second.record.header.layer == index;
-        });
+        KeepOrderForUndo();
+        for (const Placed& placed : project.order)
+            if (project.elements.Holds(placed.slot, placed.guid) &&
+                project.elements.At(placed.slot).record.header.layer == index) {
+                Touch(placed.guid);
+                project.elements.Erase(placed.guid);
+            }
     }
-    std::erase_if(project.order, [this](const API_Guid& guid) { return Find(guid) == nullptr; });
+    std::erase_if(project.order, [this](const Placed& placed) {
+        return !project.elements.Holds(placed.slot, placed.guid);
+    });
     PruneSelection();
     return Log(line, NoError);
 }
@@ -1653,21 +1839,21 @@ GSErrCode ElementDatabase::AttachElementObserver(const API_Guid* guid, UInt32 fl
     const std::string_view line =
         GuidLine("HostAttachElementObserver ", *guid, " " + std::to_string(flags));
     if (Find(*guid) == nullptr) return Log(line, APIERR_BADID);
-    observed.insert(*guid);
+    observed.Insert(*guid);
     return Log(line, NoError);
 }
 
 const API_Element* ElementDatabase::StoredRecord(const API_Guid& guid) const
 {
-    auto found = project.elements.find(guid);
-    return found != project.elements.end() ? &found->second.record : nullptr;
+    const StoredElement* stored = project.elements.Find(guid);
+    return stored != nullptr ? &stored->record : nullptr;
 }
 
 const std::vector<char>* ElementDatabase::StoredPart(const API_Guid& guid, int part) const
 {
-    auto found = project.elements.find(guid);
-    if (found == project.elements.end() || part < 0 || part >= MemoPartCount) return nullptr;
-    const StoredMemo& memo = found->second.memo;
+    const StoredElement* stored = project.elements.Find(guid);
+    if (stored == nullptr || part < 0 || part >= MemoPartCount) return nullptr;
+    const StoredMemo& memo = stored->memo;
     return memo.present[size_t(part)] ? &memo.bytes[size_t(part)] : nullptr;
 }
 
@@ -1675,8 +1861,8 @@ ElementDatabase::Contents ElementDatabase::Saved() const
 {
     Contents contents;
     contents.elements.reserve(project.order.size());
-    for (const API_Guid& guid : project.order) {
-        const StoredElement& stored = project.elements.at(guid);
+    for (const Placed& placed : project.order) {
+        const StoredElement& stored = project.elements.At(placed.slot);
         SavedElement& saved = contents.elements.emplace_back();
         saved.record = stored.record;
         for (size_t part = 0; part < MemoPartCount; ++part)
@@ -1687,10 +1873,11 @@ ElementDatabase::Contents ElementDatabase::Saved() const
                 saved.parts[part] = stored.memo.bytes[part];
         }
         saved.hasUserData = stored.hasUserData;
-        saved.userVersion = stored.userHeader.dataVersion;
-        saved.userPlatform = stored.userHeader.platformSign;
-        saved.userFlags = stored.userHeader.flags;
-        saved.userBytes = stored.userBytes;
+        saved.userVersion = stored.userVersion;
+        saved.userPlatform = stored.userPlatform;
+        saved.userFlags = stored.userFlags;
+        saved.userBytes.assign(stored.userBytes.data(),
+                               stored.userBytes.data() + stored.userBytes.size());
         saved.userSize = stored.userSize;
     }
     contents.layers = project.layers;
@@ -1705,7 +1892,7 @@ void ElementDatabase::Restore(Contents contents)
 {
     Project restored;
     restored.order.reserve(contents.elements.size());
-    restored.elements.reserve(contents.elements.size());
+    restored.elements.Reserve(contents.elements.size());
     for (SavedElement& saved : contents.elements) {
         StoredElement stored;
         stored.record = saved.record;
@@ -1715,14 +1902,18 @@ void ElementDatabase::Restore(Contents contents)
                 stored.memo.bytes[part] = std::move(saved.parts[part]);
         }
         stored.hasUserData = saved.hasUserData;
-        stored.userHeader.dataVersion = saved.userVersion;
-        stored.userHeader.platformSign = saved.userPlatform;
-        stored.userHeader.flags = saved.userFlags;
-        stored.userBytes = std::move(saved.userBytes);
-        stored.userSize = size_t(saved.userSize);
+        stored.userVersion = saved.userVersion;
+        stored.userPlatform = saved.userPlatform;
+        stored.userFlags = saved.userFlags;
+        stored.userBytes.assign(saved.userBytes.data(),
+                                saved.userBytes.data() + saved.userBytes.size());
+        stored.userSize = saved.userSize;
         nextStamp = std::max(nextStamp, stored.record.header.stamp + 1);
-        restored.order.push_back(stored.record.header.guid);
-        restored.elements.emplace(stored.record.header.guid, std::move(stored));
+        const API_Guid guid = stored.record.header.guid;
+        UInt32 slot = restored.elements.SlotOf(guid);
+        if (slot == GuidIndex::kNone) slot = restored.elements.Add(guid, std::move(stored));
+        restored.order.push_back({guid, slot, restored.elements.At(slot).record.header.type,
+                                  restored.elements.At(slot).worksheet});
     }
     restored.layers = std::move(contents.layers);
     restored.nextLayerIndex = contents.nextLayerIndex;
@@ -1732,9 +1923,10 @@ void ElementDatabase::Restore(Contents contents)
     currentStory = contents.currentStory;
     selection.clear();
     selectedAt.clear();
-    observed.clear();
+    observed.Clear();
     undoSteps.clear();
     undoNames.clear();
+    redoSteps.clear();
     frontWindow = APIWind_FloorPlan;
     currentDatabase = APIWind_FloorPlan;
     worksheets.clear();
@@ -1750,8 +1942,8 @@ Int32 ElementDatabase::AddWorksheet(const std::u16string& ref, const std::u16str
 
 Int32 ElementDatabase::WorksheetOf(const API_Guid& guid) const
 {
-    auto found = project.elements.find(guid);
-    return found != project.elements.end() ? found->second.worksheet : 0;
+    const StoredElement* stored = project.elements.Find(guid);
+    return stored != nullptr ? stored->worksheet : 0;
 }
 
 ElementDatabase::Worksheet* ElementDatabase::FindWorksheet(const API_DatabaseInfo& info)
@@ -1800,8 +1992,8 @@ bool ElementDatabase::Check(const Contents& contents, std::string* fault)
         {API_CircleID, offsetof(API_Element, arc.wholeCircle)},
         {API_SplineID, offsetof(API_Element, spline.closed)},
     };
-    std::unordered_set<API_Guid, GuidHash, GuidEqual> guids;
-    guids.reserve(contents.elements.size());
+    GuidSet guids;
+    guids.Reserve(contents.elements.size());
     for (size_t i = 0; i < contents.elements.size(); ++i) {
         const SavedElement& saved = contents.elements[i];
         const std::string which = "element " + std::to_string(i + 1);
@@ -1814,7 +2006,7 @@ bool ElementDatabase::Check(const Contents& contents, std::string* fault)
             if (field.type == record.header.type && value > 1)
                 return refuse(which + " has a switch that is neither on nor off");
         }
-        if (GuidEqual()(record.header.guid, API_Guid{}) || !guids.insert(record.header.guid).second)
+        if (GuidEqual()(record.header.guid, API_Guid{}) || !guids.Insert(record.header.guid))
             return refuse(which + " has no GUID of its own");
         if (saved.memoParts >= (1u << MemoPartCount) ||
             (saved.memoParts != 0 && saved.parts.size() != MemoPartCount) ||

@@ -4,15 +4,17 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "GuidIndex.h"
 #include "HostElementTable.h"
 #include "SimParams.h"
 
@@ -128,7 +130,7 @@ public:
     bool HasUserData(const API_Guid& guid) const;
     // Whether the element exists and its layer lets the user edit it.
     bool IsEditable(const API_Guid& guid);
-    bool IsObserved(const API_Guid& guid) const { return observed.count(guid) != 0; }
+    bool IsObserved(const API_Guid& guid) const { return observed.Contains(guid); }
     Int32 FrontWindow() const { return frontWindow; }
     Int32 CurrentDatabase() const { return currentDatabase; }
     // Independent worksheets: a database each, with a reference id and a
@@ -180,7 +182,7 @@ public:
     };
     Contents Saved() const;
     // Replaces the project by the contents, which Check accepted; the
-    // selection, the undo steps and the observers go, and the floor plan is
+    // selection, the undo and redo steps and the observers go, and the floor plan is
     // in front. Contents{} is an empty project.
     void Restore(Contents contents);
     // Whether contents from outside make a project the host could have
@@ -214,19 +216,74 @@ private:
     // as most elements (points, texts) have no memo.
     class PartBytes {
     public:
+        PartBytes() = default;
+        PartBytes(const PartBytes& other) { *this = other; }
+        PartBytes(PartBytes&&) noexcept = default;
+        PartBytes& operator=(const PartBytes& other)
+        {
+            if (this != &other)
+                parts = other.parts ? std::make_unique<Parts>(*other.parts) : nullptr;
+            return *this;
+        }
+        PartBytes& operator=(PartBytes&&) noexcept = default;
         std::vector<char>& operator[](size_t part)
         {
-            if (parts.empty()) parts.resize(MemoPartCount);
-            return parts[part];
+            if (!parts) parts = std::make_unique<Parts>();
+            return (*parts)[part];
         }
         const std::vector<char>& operator[](size_t part) const
         {
             static const std::vector<char> none;
-            return parts.empty() ? none : parts[part];
+            return parts ? (*parts)[part] : none;
         }
 
     private:
-        std::vector<std::vector<char>> parts;
+        using Parts = std::array<std::vector<char>, MemoPartCount>;
+        std::unique_ptr<Parts> parts;
+    };
+
+    // Bytes kept in place up to a few and on the heap beyond: the user data
+    // of most elements is a short tag, which then costs no allocation.
+    class ShortBytes {
+    public:
+        ShortBytes() = default;
+        ShortBytes(const ShortBytes& other) { assign(other.data(), other.data() + other.count); }
+        ShortBytes(ShortBytes&& other) noexcept { Take(other); }
+        ShortBytes& operator=(const ShortBytes& other)
+        {
+            if (this != &other) assign(other.data(), other.data() + other.count);
+            return *this;
+        }
+        ShortBytes& operator=(ShortBytes&& other) noexcept
+        {
+            if (this != &other) {
+                clear();
+                Take(other);
+            }
+            return *this;
+        }
+        ~ShortBytes() { clear(); }
+        void assign(const char* begin, const char* end);
+        void clear();
+        bool empty() const { return count == 0; }
+        size_t size() const { return count; }
+        const char* data() const { return count <= sizeof buffer ? buffer : Outside(); }
+
+    private:
+        char* Outside() const
+        {
+            char* outside;
+            std::memcpy(&outside, buffer, sizeof outside);
+            return outside;
+        }
+        void Take(ShortBytes& other)
+        {
+            count = other.count;
+            std::memcpy(buffer, other.buffer, sizeof buffer);
+            other.count = 0;
+        }
+        size_t count = 0;
+        char buffer[16];  // the bytes, or where they are
     };
 
     struct StoredMemo {
@@ -234,16 +291,20 @@ private:
         PartBytes bytes;
     };
 
+    // A million of these make a survey: the fields are packed.
     struct StoredElement {
         API_Element record;
         StoredMemo memo;
-        bool hasUserData = false;
-        API_ElementUserData userHeader{};  // its handle is not kept
-        // The data up to its last non-zero byte, and its whole size.
-        std::vector<char> userBytes;
-        size_t userSize = 0;
-        UInt64 madeIn = 0;    // the command that made it, 0 for none
+        // The user data up to its last non-zero byte, and its whole size.
+        ShortBytes userBytes;
+        UInt64 userSize = 0;
+        UInt64 madeIn = 0;  // the command that made it, 0 for none
+        // The user data's header, without its handle.
+        Int32 userVersion = 0;
+        UInt32 userFlags = 0;
         Int32 worksheet = 0;  // the independent worksheet that holds it, 0: the floor plan
+        UInt16 userPlatform = 0;
+        bool hasUserData = false;
     };
 
     struct GuidHash {
@@ -259,26 +320,116 @@ private:
         Int32 flags;
     };
 
+    // The elements in slots that keep their place while others come and go,
+    // in creation order as far as freed slots allow, so that a walk in
+    // creation order reads memory in order. A GUID finds its slot through an
+    // index; the slot found last and the one after it are tried first, as
+    // callers mostly go through the creation order, often several calls on
+    // one element in a row.
+    class Store {
+    public:
+        StoredElement* Find(const API_Guid& guid);
+        const StoredElement* Find(const API_Guid& guid) const;
+        UInt32 SlotOf(const API_Guid& guid) const;
+        // Whether the slot holds the element of guid.
+        bool Holds(UInt32 slot, const API_Guid& guid) const;
+        StoredElement& At(UInt32 slot) { return SlotAt(slot).element; }
+        const StoredElement& At(UInt32 slot) const { return SlotAt(slot).element; }
+        // Keeps a new element under guid, which the store must not hold; its slot.
+        UInt32 Add(const API_Guid& guid, StoredElement&& element);
+        // Replaces the element of guid, or adds it.
+        void Put(const API_Guid& guid, StoredElement&& element);
+        // False when the store does not hold guid.
+        bool Erase(const API_Guid& guid);
+        size_t Size() const { return index.Size(); }
+        void Reserve(size_t n);
+
+    private:
+        static constexpr UInt32 kChunkBits = 10;
+        static constexpr UInt32 kChunkSize = 1u << kChunkBits;
+        struct Slot {
+            API_Guid key{};
+            bool live = false;
+            StoredElement element;
+        };
+        Slot& SlotAt(UInt32 slot) { return chunks[slot >> kChunkBits][slot & (kChunkSize - 1)]; }
+        const Slot& SlotAt(UInt32 slot) const
+        {
+            return chunks[slot >> kChunkBits][slot & (kChunkSize - 1)];
+        }
+        auto KeyOf() const
+        {
+            return [this](UInt32 slot) -> const API_Guid& { return SlotAt(slot).key; };
+        }
+
+        std::vector<std::unique_ptr<Slot[]>> chunks;
+        UInt32 used = 0;  // slots handed out, held or freed since
+        std::vector<UInt32> freeSlots;
+        GuidIndex index;
+        mutable UInt32 hint = 0;
+    };
+
+    // An element in the creation order with its slot, and what lists of
+    // elements ask of it (neither changes while it exists).
+    struct Placed {
+        API_Guid guid;
+        UInt32 slot;
+        Int32 type;
+        Int32 worksheet;
+    };
+    Placed PlacedAt(const API_Guid& guid, UInt32 slot) const;
+
     // The elements and layers.
     struct Project {
-        std::vector<API_Guid> order;
-        std::unordered_map<API_Guid, StoredElement, GuidHash, GuidEqual> elements;
+        std::vector<Placed> order;
+        Store elements;
         std::vector<Layer> layers;
         Int32 nextLayerIndex = 1;
     };
 
-    // What an undo step restores: each element the command changed as it
-    // was before its first change (none: the command made it), the creation
-    // order and the layers. Copying the whole project would cost each
-    // command the size of the project.
+    // Each element a command changed as it was before its first change
+    // (none: the command made it), in the order of the first changes.
+    class BeforeStates {
+    public:
+        struct Entry {
+            API_Guid guid;
+            std::optional<StoredElement> element;
+        };
+        bool Holds(const API_Guid& guid) const;
+        void Add(const API_Guid& guid, std::optional<StoredElement> element);
+        bool Empty() const { return entries.empty(); }
+        std::vector<Entry>::iterator begin() { return entries.begin(); }
+        std::vector<Entry>::iterator end() { return entries.end(); }
+        std::vector<Entry>::const_iterator begin() const { return entries.begin(); }
+        std::vector<Entry>::const_iterator end() const { return entries.end(); }
+
+    private:
+        std::vector<Entry> entries;
+        GuidIndex index;
+    };
+
+    // What an undo step restores: the elements the command changed as they
+    // were before, the creation order and the layers. Copying the whole
+    // project would cost each command the size of the project. The order
+    // is the first orderKept entries of the order the step is restored on
+    // (most commands only add elements), then the GUIDs of order.
     struct UndoStep {
         std::string name;
-        std::unordered_map<API_Guid, std::optional<StoredElement>, GuidHash, GuidEqual> before;
+        BeforeStates before;
         std::vector<API_Guid> made;
+        size_t orderKept = 0;
         std::vector<API_Guid> order;
         std::vector<Layer> layers;
         Int32 nextLayerIndex = 1;
     };
+    // The step's start: the project's order and layers, nothing changed yet.
+    UndoStep StepFromNow(const std::string& name) const;
+    // How many entries the project's order shares with the order the step
+    // restores, from the start.
+    size_t SharedOrder(const UndoStep& step) const;
+    // Before the first element leaves the order in a command, its step
+    // keeps the order as it was.
+    void KeepOrderForUndo();
     // Keeps the element's state for the running command's undo step, once.
     void Touch(const API_Guid& guid);
     // Adds a new element, for the running command's undo step as one it made.
@@ -310,7 +461,7 @@ private:
     HostSim& host;
     Project project;
     std::vector<API_Neig> selection;
-    std::unordered_set<API_Guid, GuidHash, GuidEqual> observed;
+    GuidSet observed;
     std::vector<UndoStep> undoSteps;
     std::vector<UndoStep> redoSteps;
     std::vector<API_Guid> addonCreations;

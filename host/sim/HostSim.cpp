@@ -312,11 +312,12 @@ GSErrCode FailureInjector::Check(std::string_view operation)
 
 Memory::~Memory()
 {
-    for (auto& [handle, size] : handles) {
+    handles.ForEach([](PointerTable::Entry& entry) {
+        GSHandle handle = static_cast<GSHandle>(const_cast<void*>(entry.key));
         std::free(*handle);
         delete handle;
-    }
-    for (auto& [pointer, size] : blocks) std::free(pointer);
+    });
+    blocks.ForEach([](PointerTable::Entry& entry) { std::free(const_cast<void*>(entry.key)); });
 }
 
 bool Memory::ShouldFail()
@@ -340,14 +341,14 @@ GSHandle Memory::AllocateHandle(GSSize size, int flags)
     if (clear && !large) ClearBlock(block, size_t(size) + 1);
     AdviseLargePages(block, size_t(size));
     GSHandle handle = new char*(block);
-    handles[handle] = size;
+    handles.Put(handle, size_t(size));
     return handle;
 }
 
 GSHandle Memory::ReallocHandle(GSHandle handle, GSSize newSize, int flags)
 {
-    auto found = handles.find(handle);
-    if (found == handles.end()) {
+    PointerTable::Entry* found = handles.Find(handle);
+    if (found == nullptr) {
         ++badReleases;
         return nullptr;
     }
@@ -355,7 +356,7 @@ GSHandle Memory::ReallocHandle(GSHandle handle, GSSize newSize, int flags)
     // Always move the block, as the host may: callers must not keep pointers.
     // A cleared block comes from calloc, which takes fresh pages as zero
     // rather than writing every byte.
-    GSSize oldSize = found->second;
+    GSSize oldSize = GSSize(found->size);
     const bool clear = newSize > oldSize && (flags & REALLOC_CLEAR);
     char* block = static_cast<char*>(clear ? std::calloc(size_t(newSize) + 1, 1)
                                            : std::malloc(size_t(newSize) + 1));
@@ -364,34 +365,36 @@ GSHandle Memory::ReallocHandle(GSHandle handle, GSSize newSize, int flags)
     std::memcpy(block, *handle, size_t(std::min(oldSize, newSize)));
     std::free(*handle);
     *handle = block;
-    found->second = newSize;
+    found->size = size_t(newSize);
     ++reallocations;
     return handle;
 }
 
 GSSize Memory::HandleSize(GSHandle handle) const
 {
-    auto found = handles.find(handle);
-    return found != handles.end() ? found->second : 0;
+    const PointerTable::Entry* found = handles.Find(handle);
+    return found != nullptr ? GSSize(found->size) : 0;
 }
 
 void Memory::SetAsideModuleState()
 {
-    for (const auto& [handle, size] : handles) moduleHandles.insert(handle);
-    for (const auto& [pointer, size] : blocks) moduleBlocks.insert(pointer);
+    handles.ForEach([](PointerTable::Entry& entry) { entry.marked = true; });
+    blocks.ForEach([](PointerTable::Entry& entry) { entry.marked = true; });
+    moduleHandles = handles.Size();
+    moduleBlocks = blocks.Size();
 }
 
 GSErrCode Memory::KillHandle(GSHandle handle)
 {
-    auto found = handles.find(handle);
-    if (found == handles.end()) {
+    PointerTable::Entry* found = handles.Find(handle);
+    if (found == nullptr) {
         ++badReleases;
         return APIERR_GENERAL;
     }
-    moduleHandles.erase(handle);
+    if (found->marked) --moduleHandles;
+    handles.EraseAt(found);
     std::free(*handle);
     delete handle;
-    handles.erase(found);
     return NoError;
 }
 
@@ -400,23 +403,25 @@ void* Memory::Allocate(size_t size)
     if (ShouldFail()) return nullptr;
     void* pointer = std::malloc(size + 1);
     AdviseLargePages(pointer, size);
-    if (pointer != nullptr) blocks[pointer] = size;
+    if (pointer != nullptr) blocks.Put(pointer, size);
     return pointer;
 }
 
 GSSize Memory::BlockSize(const void* pointer) const
 {
-    auto found = blocks.find(const_cast<void*>(pointer));
-    return found != blocks.end() ? GSSize(found->second) : 0;
+    const PointerTable::Entry* found = blocks.Find(pointer);
+    return found != nullptr ? GSSize(found->size) : 0;
 }
 
 void Memory::Free(void* pointer)
 {
-    if (blocks.erase(pointer) == 0) {
+    PointerTable::Entry* found = blocks.Find(pointer);
+    if (found == nullptr) {
         ++badReleases;
         return;
     }
-    moduleBlocks.erase(pointer);
+    if (found->marked) --moduleBlocks;
+    blocks.EraseAt(found);
     std::free(pointer);
 }
 

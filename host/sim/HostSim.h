@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "HostTable.h"
+#include "PointerTable.h"
 
 namespace sim {
 
@@ -109,8 +110,8 @@ public:
     // The nth allocation or reallocation from now (1 = the next) fails.
     void FailNthAllocation(int nth) { failCountdown = nth; }
     // Live handles and blocks, leaving out those set aside as the module's.
-    size_t LiveHandles() const { return handles.size() - moduleHandles.size(); }
-    size_t LiveBlocks() const { return blocks.size() - moduleBlocks.size(); }
+    size_t LiveHandles() const { return handles.Size() - moduleHandles; }
+    size_t LiveBlocks() const { return blocks.Size() - moduleBlocks; }
     // Sets aside everything alive now as the module's own state (its globals,
     // built at the handover), for as long as it lives.
     void SetAsideModuleState();
@@ -122,10 +123,12 @@ public:
 private:
     bool ShouldFail();
 
-    std::unordered_map<GSHandle, GSSize> handles;
-    std::unordered_map<void*, size_t> blocks;
-    std::unordered_set<GSHandle> moduleHandles;
-    std::unordered_set<void*> moduleBlocks;
+    // The live handles and blocks with their sizes; the marked ones are the
+    // module's own state.
+    PointerTable handles;
+    PointerTable blocks;
+    size_t moduleHandles = 0;
+    size_t moduleBlocks = 0;
     int failCountdown = 0;
     int badReleases = 0;
     size_t reallocations = 0;

@@ -139,6 +139,7 @@ void Notifications::SendBatch(Int32 code, const std::vector<API_Elem_Head>& head
         created ? host.App().NewElementHandler() : host.App().ElementObserver();
     if (handler == nullptr) return;
     std::vector<size_t> taken;
+    taken.reserve(heads.size());
     for (size_t i = 0; i < heads.size(); ++i) {
         const bool takes = created ? host.App().NewElementType() == API_ZombieElemID ||
                                          host.App().NewElementType() == heads[i].type
@@ -158,7 +159,10 @@ void Notifications::SendBatch(Int32 code, const std::vector<API_Elem_Head>& head
         event.elemHead = heads[i];
         parent = i < before.size() ? &before[i] : nullptr;
         currentEdit = code == APINotifyElement_Edit ? edit : nullptr;
-        host.Log().Add("Notify element " + std::to_string(code) + " " + GuidText(heads[i].guid));
+        // A million new elements make a million lines: made only when kept.
+        if (host.Log().Kept())
+            host.Log().Add("Notify element " + std::to_string(code) + " " +
+                           GuidText(heads[i].guid));
         handler(&event);
         parent = nullptr;
         currentEdit = nullptr;
@@ -204,6 +208,7 @@ void Notifications::SendMixedBatch(const std::vector<Int32>& codes,
 void Notifications::SendNew(const std::vector<API_Guid>& guids)
 {
     std::vector<API_Elem_Head> heads;
+    heads.reserve(guids.size());
     for (const API_Guid& guid : guids)
         if (const API_Element* stored = host.Elements().StoredRecord(guid))
             heads.push_back(stored->header);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "APIProject.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 
@@ -327,11 +328,21 @@ TEST_F(ElementDatabaseTest, UserDataTravelsWithCopiesAndGoesWithDeletedElements)
 TEST_F(ElementDatabaseTest, UserDataComesBackAtItsSizeWithItsZeros)
 {
     const API_Element point = Hotspot(0, 0);
-    for (const std::string& bytes : {std::string("a\0b\0\0\0", 6), std::string(750, '\0'),
-                                     std::string(), std::string("xyz")}) {
+    // Short tags stay in the element, longer ones not: both ways, and across.
+    for (const std::string& bytes :
+         {std::string("a\0b\0\0\0", 6), std::string(750, '\0'), std::string(),
+          std::string(40, 'q') + std::string(3, '\0'), std::string(16, 's'), std::string(17, 't'),
+          std::string("x") + std::string(20, '\0'), std::string("xyz")}) {
         SetUserBytes(point, bytes);
         EXPECT_EQ(UserBytes(point.header.guid), bytes);
     }
+    // A copy keeps its own.
+    SetUserBytes(point, std::string(30, 'L'));
+    API_Guid copy{};
+    ASSERT_EQ(host.Elements().CopyElement(point.header.guid, &copy), NoError);
+    SetUserBytes(point, "s");
+    EXPECT_EQ(UserBytes(copy), std::string(30, 'L'));
+    EXPECT_EQ(UserBytes(point.header.guid), "s");
     ExpectNoLeaks();
 }
 
@@ -570,6 +581,91 @@ TEST_F(ElementDatabaseTest, RedoBringsBackWhatUndoTookUntilANewStep)
     EXPECT_FALSE(host.Elements().RedoLastStep());
     EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"Other"});
     ExpectNoLeaks();
+}
+
+TEST_F(ElementDatabaseTest, ManyElementsKeepTheirRecordsAsOthersComeGoAndComeBack)
+{
+    // Enough elements that deleted ones leave room which new ones take, and
+    // undo and redo bring elements back elsewhere: each GUID keeps its own
+    // record, and the list keeps the creation order.
+    auto positions = [&] {
+        std::vector<double> xs;
+        for (const API_Guid& guid : Listed(API_ZombieElemID)) {
+            API_Element element = Zeroed(0);
+            element.header.guid = guid;
+            EXPECT_EQ(HostGetElement(&element), NoError);
+            xs.push_back(element.hotspot.position.x);
+        }
+        return xs;
+    };
+    std::vector<API_Guid> guids;
+    std::vector<double> expected;
+    for (int i = 0; i < 3000; ++i) {
+        guids.push_back(Hotspot(i, 0).header.guid);
+        expected.push_back(i);
+    }
+    const std::vector<double> first = expected;
+    ASSERT_EQ(HostUndoableCommand("Thin out",
+                                  [&] {
+                                      GS::Array<API_Guid> gone;
+                                      for (size_t i = 0; i < guids.size(); i += 3)
+                                          gone.Push(guids[i]);
+                                      EXPECT_EQ(HostDeleteElements(gone), NoError);
+                                      for (int i = 0; i < 1500; ++i) Hotspot(5000 + i, 0);
+                                      return NoError;
+                                  }),
+              NoError);
+    std::vector<double> after;
+    for (size_t i = 0; i < first.size(); ++i)
+        if (i % 3 != 0) after.push_back(first[i]);
+    for (int i = 0; i < 1500; ++i) after.push_back(5000 + i);
+    EXPECT_EQ(positions(), after);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(host.Elements().UndoLastStep());
+        EXPECT_EQ(positions(), first);
+        ASSERT_TRUE(host.Elements().RedoLastStep());
+        EXPECT_EQ(positions(), after);
+    }
+    API_Element gone = Zeroed(0);
+    gone.header.guid = guids[3];
+    EXPECT_EQ(HostGetElement(&gone), APIERR_BADID);
+    EXPECT_EQ(host.Elements().ElementCount(), after.size());
+}
+
+TEST_F(ElementDatabaseTest, ALayersElementsComeBackInTheirPlacesWhenItsDeletionIsUndone)
+{
+    API_Attribute layer = Layer("Survey");
+    ASSERT_EQ(HostCreateAttribute(&layer), NoError);
+    std::vector<API_Guid> all;
+    for (int i = 0; i < 12; ++i)
+        all.push_back(Hotspot(i, 0, i % 3 == 1 ? layer.header.index : 1).header.guid);
+    ASSERT_EQ(HostUndoableCommand("Drop layer",
+                                  [&] {
+                                      GS::Array<Int32> indices;
+                                      indices.Push(layer.header.index);
+                                      return HostDeleteAttributes(API_LayerAttrID, indices);
+                                  }),
+              NoError);
+    std::vector<API_Guid> left;
+    for (int i = 0; i < 12; ++i)
+        if (i % 3 != 1) left.push_back(all[size_t(i)]);
+    EXPECT_EQ(Listed(API_ZombieElemID), left);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_EQ(Listed(API_ZombieElemID), all);
+    ASSERT_TRUE(host.Elements().RedoLastStep());
+    EXPECT_EQ(Listed(API_ZombieElemID), left);
+}
+
+TEST_F(ElementDatabaseTest, AnOpenedProjectLeavesNothingToRedo)
+{
+    ASSERT_EQ(HostUndoableCommand("Place", [&] { return Hotspot(1, 1), NoError; }), NoError);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    ASSERT_EQ(host.Elements().RedoStepNames(), std::vector<std::string>{"Place"});
+    host.Elements().Restore(sim::ElementDatabase::Contents{});
+    // A redo would bring an element of the other project into this one.
+    EXPECT_TRUE(host.Elements().RedoStepNames().empty());
+    EXPECT_FALSE(host.Elements().RedoLastStep());
+    EXPECT_EQ(host.Elements().ElementCount(), 0u);
 }
 
 TEST_F(ElementDatabaseTest, UserCommandsKeepAStepOnlyWhenTheyChangeSomething)

@@ -426,10 +426,10 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
         << once.err;
     EXPECT_TRUE(SandboxGone());
 
-    // The report of the points read takes a while, and shows no progress
-    // window.
+    // The report of the points read takes a while (with enough points to
+    // outlast the pause between the signals), and shows no progress window.
     const Outcome twice =
-        Run({Scenario(import + "cancel-progress 200000 Interpretation\n" + read).string()},
+        Run({Scenario(import + "cancel-progress 600000 Interpretation\n" + read).string()},
             SignalsOnceShown(work / "out.txt", "import-results shows read", {SIGINT, SIGINT}));
     EXPECT_EQ(twice.signal, SIGINT) << twice.out << twice.err;
     EXPECT_NE(twice.err.find("stopped at once"), std::string::npos) << twice.err;
