@@ -882,6 +882,14 @@ GSErrCode Model3D::Get3DComponent(API_Component3D* component)
     }
 }
 
+const Body3D* Model3D::BodyAt(Int32 index) const
+{
+    if (index < 1 || size_t(index) > bodies.size() || !bodies[size_t(index - 1)].model)
+        return nullptr;
+    const BodySlot& slot = bodies[size_t(index - 1)];
+    return &slot.model->bodies[size_t(slot.body)];
+}
+
 GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
 {
     const std::string line = "HostDatabase CABO";
