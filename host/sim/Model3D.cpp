@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ElementDatabase.h"
 #include "HostSim.h"
@@ -577,6 +578,141 @@ struct Model3D::TriangleGrid {
     }
 };
 
+// A cut's triangles are found by walking the surface from a landmark near
+// the cut (one triangle in kStride) and spreading over the neighbours whose
+// boxes meet the cut's box, so that the first cut of a surface costs about
+// what the later ones do. Where that spread meets the border, the pieces
+// under the box may not all be joined: the grid answers instead, built then.
+struct Model3D::TriangleFinder {
+    static constexpr Int32 kStride = 64;
+    // Wider than any rounding of the walk's tests: a triangle this far off
+    // the box cannot give a piece of it.
+    static constexpr double kMargin = 1e-3;
+
+    std::shared_ptr<const MeshSurface> surface;
+    double x0 = 0, y0 = 0, cell = 1;
+    Int32 nx = 0, ny = 0;
+    std::vector<Int32> landmarks;  // per cell, a triangle of it or -1
+    Int32 hint = 0;
+    std::unique_ptr<TriangleGrid> grid;
+    std::vector<Int32> queue;
+
+    explicit TriangleFinder(std::shared_ptr<const MeshSurface> from) : surface(std::move(from))
+    {
+        const auto& triangles = surface->triangles;
+        if (triangles.empty() || surface->neighbors.size() != triangles.size()) return;
+        std::vector<API_Coord> centres;
+        centres.reserve(triangles.size() / kStride + 1);
+        double x1 = 0, y1 = 0;
+        for (size_t t = 0; t < triangles.size(); t += kStride) {
+            API_Coord c{0, 0};
+            for (Int32 v : triangles[t]) {
+                c.x += surface->vertices[size_t(v)].x / 3;
+                c.y += surface->vertices[size_t(v)].y / 3;
+            }
+            if (centres.empty()) x0 = x1 = c.x, y0 = y1 = c.y;
+            x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+            y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+            centres.push_back(c);
+        }
+        const double side = std::ceil(std::sqrt(double(centres.size())));
+        cell = std::max(x1 - x0, y1 - y0) / side;
+        if (!(cell > 0) || !std::isfinite(cell)) cell = 1;
+        nx = std::min(Int32(side), Int32((x1 - x0) / cell) + 1);
+        ny = std::min(Int32(side), Int32((y1 - y0) / cell) + 1);
+        landmarks.assign(size_t(nx) * size_t(ny), -1);
+        for (size_t i = 0; i < centres.size(); ++i) {
+            Int32& slot = landmarks[CellOf(centres[i].x, centres[i].y)];
+            if (slot < 0) slot = Int32(i) * kStride;
+        }
+    }
+
+    size_t CellOf(double x, double y) const
+    {
+        const auto clamp = [this](double at, Int32 cells) {
+            at = std::floor(at / cell);
+            return !(at >= 0) ? 0 : at >= double(cells) ? cells - 1 : Int32(at);
+        };
+        return size_t(clamp(y - y0, ny)) * size_t(nx) + size_t(clamp(x - x0, nx));
+    }
+
+    const API_Coord3D& Vertex(Int32 t, Int32 k) const
+    {
+        return surface->vertices[size_t(surface->triangles[size_t(t)][size_t(k % 3)])];
+    }
+
+    bool BoxMeets(Int32 t, double bx0, double by0, double bx1, double by1) const
+    {
+        const API_Coord3D &a = Vertex(t, 0), &b = Vertex(t, 1), &c = Vertex(t, 2);
+        return std::max({a.x, b.x, c.x}) >= bx0 && std::min({a.x, b.x, c.x}) <= bx1 &&
+               std::max({a.y, b.y, c.y}) >= by0 && std::min({a.y, b.y, c.y}) <= by1;
+    }
+
+    // The triangle holding the point, walked to from the landmark of its
+    // cell; -1 when the walk leaves the surface or goes on too long.
+    Int32 Locate(double x, double y)
+    {
+        Int32 t = landmarks[CellOf(x, y)];
+        if (t < 0) t = hint;
+        const size_t most = 1000 + 4 * size_t(std::sqrt(double(surface->triangles.size())));
+        for (size_t step = 0; step < most; ++step) {
+            Int32 next = -2;
+            for (Int32 i = 0; i < 3 && next == -2; ++i) {
+                // Edges tried from a turning start, so that a walk cannot cycle.
+                const Int32 k = (i + Int32(step)) % 3;
+                const API_Coord3D &p = Vertex(t, k), &q = Vertex(t, k + 1);
+                if ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x) < 0.0)
+                    next = surface->neighbors[size_t(t)][size_t(k)];
+            }
+            if (next == -2) return hint = t;
+            if (next < 0) return -1;
+            t = next;
+        }
+        return -1;
+    }
+
+    // The triangles that meet the box and its margin, ascending; false when
+    // the walk cannot tell them all.
+    bool Walk(double bx0, double by0, double bx1, double by1, std::vector<Int32>& out)
+    {
+        out.clear();
+        if (landmarks.empty()) return false;
+        const Int32 seed = Locate((bx0 + bx1) / 2, (by0 + by1) / 2);
+        if (seed < 0) return false;
+        bx0 -= kMargin, by0 -= kMargin, bx1 += kMargin, by1 += kMargin;
+        std::unordered_set<Int32> seen{seed};
+        queue.assign(1, seed);
+        while (!queue.empty()) {
+            const Int32 t = queue.back();
+            queue.pop_back();
+            out.push_back(t);
+            for (Int32 k = 0; k < 3; ++k) {
+                const Int32 n = surface->neighbors[size_t(t)][size_t(k)];
+                if (n < 0) {
+                    const API_Coord3D &p = Vertex(t, k), &q = Vertex(t, k + 1);
+                    if (std::max(p.x, q.x) >= bx0 && std::min(p.x, q.x) <= bx1 &&
+                        std::max(p.y, q.y) >= by0 && std::min(p.y, q.y) <= by1)
+                        return false;
+                    continue;
+                }
+                if (seen.count(n) != 0 || !BoxMeets(n, bx0, by0, bx1, by1)) continue;
+                seen.insert(n);
+                queue.push_back(n);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return true;
+    }
+
+    // The triangles whose plan may meet the box, ascending (the surface's order).
+    void Find(double bx0, double by0, double bx1, double by1, std::vector<Int32>& out)
+    {
+        if (Walk(bx0, by0, bx1, by1, out)) return;
+        if (!grid) grid = std::make_unique<TriangleGrid>(*surface);
+        grid->Find(bx0, by0, bx1, by1, out);
+    }
+};
+
 const HostModelTable& Model3D::Table()
 {
     static const HostModelTable table = {TableGetElement3DInfo, TableGet3DComponent,
@@ -698,7 +834,7 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     }
     cached.surfaceStamp = record->header.stamp;
     cached.surface = surface;
-    cached.grid.reset();
+    cached.finder.reset();
     cached.lowestOf = nullptr;
     return surface;
 }
@@ -775,11 +911,11 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
                 std::vector<API_Coord> hole;
                 for (Int32 i : rings[r]) hole.push_back(coords[size_t(i)]);
                 Body3D body;
-                if (!cached.grid) cached.grid = std::make_shared<TriangleGrid>(*surface);
-                const TriangleGrid& grid = *cached.grid;
-                auto trianglesIn = [&grid](double x0, double y0, double x1, double y1,
-                                           std::vector<Int32>& out) {
-                    grid.Find(x0, y0, x1, y1, out);
+                if (!cached.finder) cached.finder = std::make_shared<TriangleFinder>(surface);
+                TriangleFinder& finder = *cached.finder;
+                auto trianglesIn = [&finder](double x0, double y0, double x1, double y1,
+                                             std::vector<Int32>& out) {
+                    finder.Find(x0, y0, x1, y1, out);
                 };
                 if (ColumnBody(*surface, base, bottomZ, hole, trianglesIn, &body))
                     changed->bodies.push_back(std::move(body));

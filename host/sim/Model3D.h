@@ -96,6 +96,7 @@ public:
 
 private:
     struct TriangleGrid;
+    struct TriangleFinder;
     struct Cached {
         UInt64 surfaceStamp = 0;
         std::shared_ptr<const MeshSurface> surface;
@@ -109,8 +110,8 @@ private:
         // The unlinked model's box, kept while probes come and go.
         bool plainBoxKnown = false;
         API_Box3D plainBox{};
-        // The surface's triangles by plan cell, for cuts.
-        std::shared_ptr<const TriangleGrid> grid;
+        // Finds the surface's triangles under a cut.
+        std::shared_ptr<TriangleFinder> finder;
         // The surface's lowest height, above the mesh's base.
         const MeshSurface* lowestOf = nullptr;
         double lowest = 0.0;
