@@ -580,16 +580,20 @@ struct Model3D::TriangleGrid {
 
 // A cut's triangles are found by walking the surface from a landmark near
 // the cut (one triangle in kStride) and spreading over the neighbours whose
-// boxes meet the cut's box, so that the first cut of a surface costs about
-// what the later ones do. Where that spread meets the border, the pieces
-// under the box may not all be joined: the grid answers instead, built then.
+// boxes meet the cut's box, so that the first cut of a surface costs a
+// sequential pass over its edges where a grid of its triangles would read
+// every vertex again. Where that spread meets the border, the pieces under
+// the box may not all be joined: the grid answers instead, built then.
 struct Model3D::TriangleFinder {
-    static constexpr Int32 kStride = 64;
+    static constexpr size_t kStride = 64;
     // Wider than any rounding of the walk's tests: a triangle this far off
     // the box cannot give a piece of it.
     static constexpr double kMargin = 1e-3;
 
     std::shared_ptr<const MeshSurface> surface;
+    // Per edge, its triangles + 1 summed: the neighbour across an edge is
+    // the sum less the triangle + 1, less 1 (-1 across the border).
+    std::vector<Int32> edgeSums;
     double x0 = 0, y0 = 0, cell = 1;
     Int32 nx = 0, ny = 0;
     std::vector<Int32> landmarks;  // per cell, a triangle of it or -1
@@ -600,7 +604,20 @@ struct Model3D::TriangleFinder {
     explicit TriangleFinder(std::shared_ptr<const MeshSurface> from) : surface(std::move(from))
     {
         const auto& triangles = surface->triangles;
-        if (triangles.empty() || surface->neighbors.size() != triangles.size()) return;
+        const auto& triangleEdges = surface->triangleEdges;
+        if (triangles.empty() || triangleEdges.size() != triangles.size()) return;
+        const size_t edgeCount = surface->edges.size();
+        edgeSums.assign(edgeCount, 0);
+        for (size_t t = 0; t < triangles.size(); ++t)
+            for (Int32 e : triangleEdges[t]) {
+                const size_t at = size_t(e < 0 ? -Int64(e) : Int64(e));
+                if (at < 1 || at > edgeCount) {
+                    edgeSums.clear();
+                    return;
+                }
+                edgeSums[at - 1] += Int32(t) + 1;
+            }
+
         std::vector<API_Coord> centres;
         centres.reserve(triangles.size() / kStride + 1);
         double x1 = 0, y1 = 0;
@@ -615,7 +632,9 @@ struct Model3D::TriangleFinder {
             y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
             centres.push_back(c);
         }
-        const double side = std::ceil(std::sqrt(double(centres.size())));
+        // Two landmarks a cell on average; an empty cell takes one of a cell
+        // beside it in its row, or else of the row beside it.
+        const double side = std::ceil(std::sqrt(double(centres.size()) / 2));
         cell = std::max(x1 - x0, y1 - y0) / side;
         if (!(cell > 0) || !std::isfinite(cell)) cell = 1;
         nx = std::min(Int32(side), Int32((x1 - x0) / cell) + 1);
@@ -623,8 +642,30 @@ struct Model3D::TriangleFinder {
         landmarks.assign(size_t(nx) * size_t(ny), -1);
         for (size_t i = 0; i < centres.size(); ++i) {
             Int32& slot = landmarks[CellOf(centres[i].x, centres[i].y)];
-            if (slot < 0) slot = Int32(i) * kStride;
+            if (slot < 0) slot = Int32(i * kStride);
         }
+        for (Int32 row = 0; row < ny; ++row) {
+            Int32* cells = landmarks.data() + size_t(row) * size_t(nx);
+            for (Int32 i = 1; i < nx; ++i)
+                if (cells[i] < 0) cells[i] = cells[i - 1];
+            for (Int32 i = nx - 2; i >= 0; --i)
+                if (cells[i] < 0) cells[i] = cells[i + 1];
+        }
+        for (Int32 pass = 0; pass < 2; ++pass)
+            for (Int32 step = 1; step < ny; ++step) {
+                const Int32 row = pass == 0 ? step : ny - 1 - step;
+                const Int32 from = pass == 0 ? row - 1 : row + 1;
+                for (Int32 i = 0; i < nx; ++i) {
+                    Int32& cell = landmarks[size_t(row) * size_t(nx) + size_t(i)];
+                    if (cell < 0) cell = landmarks[size_t(from) * size_t(nx) + size_t(i)];
+                }
+            }
+    }
+
+    Int32 Across(Int32 t, Int32 k) const
+    {
+        const Int32 e = surface->triangleEdges[size_t(t)][size_t(k)];
+        return edgeSums[size_t(e < 0 ? -e : e) - 1] - (t + 1) - 1;
     }
 
     size_t CellOf(double x, double y) const
@@ -662,7 +703,7 @@ struct Model3D::TriangleFinder {
                 const Int32 k = (i + Int32(step)) % 3;
                 const API_Coord3D &p = Vertex(t, k), &q = Vertex(t, k + 1);
                 if ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x) < 0.0)
-                    next = surface->neighbors[size_t(t)][size_t(k)];
+                    next = Across(t, k);
             }
             if (next == -2) return hint = t;
             if (next < 0) return -1;
@@ -671,35 +712,76 @@ struct Model3D::TriangleFinder {
         return -1;
     }
 
+    bool Holds(Int32 t, double x, double y) const
+    {
+        for (Int32 k = 0; k < 3; ++k) {
+            const API_Coord3D &p = Vertex(t, k), &q = Vertex(t, k + 1);
+            if ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x) < 0.0) return false;
+        }
+        return true;
+    }
+
     // The triangles that meet the box and its margin, ascending; false when
-    // the walk cannot tell them all.
+    // the walk cannot tell them all. The triangles under the box are joined
+    // unless the border runs through it; then every part of them has a
+    // border edge in the box, and the spread starts again from each of those.
     bool Walk(double bx0, double by0, double bx1, double by1, std::vector<Int32>& out)
     {
         out.clear();
         if (landmarks.empty()) return false;
-        const Int32 seed = Locate((bx0 + bx1) / 2, (by0 + by1) / 2);
-        if (seed < 0) return false;
+        const double cx = (bx0 + bx1) / 2, cy = (by0 + by1) / 2;
+        const Int32 seed = Locate(cx, cy);
         bx0 -= kMargin, by0 -= kMargin, bx1 += kMargin, by1 += kMargin;
-        std::unordered_set<Int32> seen{seed};
-        queue.assign(1, seed);
-        while (!queue.empty()) {
-            const Int32 t = queue.back();
-            queue.pop_back();
-            out.push_back(t);
-            for (Int32 k = 0; k < 3; ++k) {
-                const Int32 n = surface->neighbors[size_t(t)][size_t(k)];
-                if (n < 0) {
-                    const API_Coord3D &p = Vertex(t, k), &q = Vertex(t, k + 1);
-                    if (std::max(p.x, q.x) >= bx0 && std::min(p.x, q.x) <= bx1 &&
-                        std::max(p.y, q.y) >= by0 && std::min(p.y, q.y) <= by1)
-                        return false;
-                    continue;
+        const auto inBox = [&](const API_Coord3D& p, const API_Coord3D& q) {
+            return std::max(p.x, q.x) >= bx0 && std::min(p.x, q.x) <= bx1 &&
+                   std::max(p.y, q.y) >= by0 && std::min(p.y, q.y) <= by1;
+        };
+        std::unordered_set<Int32> seen;
+        bool borderMet = false;
+        const auto spread = [&](Int32 from) {
+            if (!seen.insert(from).second) return;
+            queue.assign(1, from);
+            while (!queue.empty()) {
+                const Int32 t = queue.back();
+                queue.pop_back();
+                out.push_back(t);
+                for (Int32 k = 0; k < 3; ++k) {
+                    const Int32 n = Across(t, k);
+                    if (n < 0) {
+                        borderMet = borderMet || inBox(Vertex(t, k), Vertex(t, k + 1));
+                        continue;
+                    }
+                    if (seen.count(n) != 0 || !BoxMeets(n, bx0, by0, bx1, by1)) continue;
+                    seen.insert(n);
+                    queue.push_back(n);
                 }
-                if (seen.count(n) != 0 || !BoxMeets(n, bx0, by0, bx1, by1)) continue;
-                seen.insert(n);
-                queue.push_back(n);
             }
+        };
+        if (seed >= 0) spread(seed);
+        if (seed >= 0 && !borderMet) {
+            std::sort(out.begin(), out.end());
+            return true;
         }
+        // The border runs through the box, or the walk could not reach its
+        // centre: on the border or beyond it, or round a bend of it, which
+        // the centre's side of the border tells.
+        const auto& vertices = surface->vertices;
+        bool inside = false;
+        for (const auto& [a, b, e] : surface->border) {
+            if (a < 0 || b < 0 || size_t(a) >= vertices.size() || size_t(b) >= vertices.size() ||
+                e == 0 || size_t(e < 0 ? -e : e) > edgeSums.size())
+                return false;
+            const API_Coord3D &p = vertices[size_t(a)], &q = vertices[size_t(b)];
+            if ((p.y > cy) != (q.y > cy) && cx < p.x + (cy - p.y) * (q.x - p.x) / (q.y - p.y))
+                inside = !inside;
+            if (!inBox(p, q)) continue;
+            const Int32 t = edgeSums[size_t(e < 0 ? -e : e) - 1] - 1;
+            if (t < 0 || size_t(t) >= surface->triangles.size()) return false;
+            spread(t);
+        }
+        if (seed < 0 && inside &&
+            std::none_of(out.begin(), out.end(), [&](Int32 t) { return Holds(t, cx, cy); }))
+            return false;
         std::sort(out.begin(), out.end());
         return true;
     }

@@ -347,7 +347,6 @@ void Clear(MeshSurface& surface)
     surface.triangles.clear();
     surface.edges.clear();
     surface.triangleEdges.clear();
-    surface.neighbors.clear();
     surface.border.clear();
     surface.crossings.clear();
 }
@@ -498,7 +497,6 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
     // Sized once: growing these by doubling copies them again and again.
     surface->triangles.reserve(insideFaces);
     surface->triangleEdges.reserve(insideFaces);
-    surface->neighbors.reserve(insideFaces);
     surface->edges.reserve(insideFaces * 3 / 2 + surface->vertices.size());
     // Each edge is written by the first triangle that has it; the second
     // takes it from there, reversed.
@@ -510,18 +508,14 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
                                        f->vertex(2)->info().output};
         surface->triangles.push_back(tri);
         std::array<Int32, 3>& triEdges = surface->triangleEdges.emplace_back();
-        std::array<Int32, 3>& across = surface->neighbors.emplace_back();
         for (int k = 0; k < 3; ++k) {
             // Ring edge k runs from vertex k to k + 1, opposite vertex k + 2.
             FaceHandle n = f->neighbor((k + 2) % 3);
             const bool shared = Inside(cdt, n);
-            across[size_t(k)] = -1;
             if (shared && n->info().output >= 0) {
                 const int j = n->index(f);
                 triEdges[size_t(k)] =
                     -surface->triangleEdges[size_t(n->info().output)][size_t((j + 1) % 3)];
-                across[size_t(k)] = n->info().output;
-                surface->neighbors[size_t(n->info().output)][size_t((j + 1) % 3)] = t;
                 continue;
             }
             surface->edges.push_back({tri[size_t(k)], tri[size_t((k + 1) % 3)]});

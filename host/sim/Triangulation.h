@@ -30,9 +30,6 @@ struct MeshSurface {
     // Per triangle, the edge from its vertex k to vertex k + 1 (mod 3): edge
     // index from 1, negative when that edge runs the other way.
     std::vector<std::array<Int32, 3>> triangleEdges;
-    // Per triangle, the triangle across its edge k (from vertex k to k + 1);
-    // -1 across the border.
-    std::vector<std::array<Int32, 3>> neighbors;
     // The border of the surface: directed edges with the surface on their
     // left, as first vertex, second vertex and the index of that edge (it
     // runs the same way).

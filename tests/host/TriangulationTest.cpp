@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -123,24 +122,6 @@ TEST(TriangulationTest, LevelLinesAreHonouredAndTrianglesAreConstrainedDelaunay)
             area += a / 2.0;
         }
         EXPECT_NEAR(area, 100.0 * 100.0 - 15.0 * 15.0, 1e-6);
-
-        // Neighbours share their edge, run the other way; none only at the border.
-        ASSERT_EQ(surface.neighbors.size(), surface.triangles.size());
-        size_t borderEdges = 0;
-        for (size_t t = 0; t < surface.triangles.size(); ++t)
-            for (size_t k = 0; k < 3; ++k) {
-                const Int32 n = surface.neighbors[t][k];
-                const Int32 edge = surface.triangleEdges[t][k];
-                if (n < 0) {
-                    ++borderEdges;
-                    continue;
-                }
-                const auto& across = surface.triangleEdges[size_t(n)];
-                EXPECT_EQ(std::count(across.begin(), across.end(), -edge), 1);
-                const auto& back = surface.neighbors[size_t(n)];
-                EXPECT_EQ(std::count(back.begin(), back.end(), Int32(t)), 1);
-            }
-        EXPECT_EQ(borderEdges, surface.border.size());
 
         // No triangle edge crosses a constraint.
         for (const auto& e : surface.edges)
@@ -309,7 +290,7 @@ bool SameSurface(const MeshSurface& a, const MeshSurface& b)
     };
     return same(a.vertices, b.vertices) && same(a.triangles, b.triangles) &&
            same(a.edges, b.edges) && same(a.triangleEdges, b.triangleEdges) &&
-           same(a.neighbors, b.neighbors) && same(a.border, b.border) && same(a.crossings, b.crossings);
+           same(a.border, b.border) && same(a.crossings, b.crossings);
 }
 
 // A kept workspace and surface carry nothing from one plan to the next,
