@@ -10,6 +10,7 @@
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostSim.h"
+#include "LargePages.h"
 #include "Model3D.h"
 #include "SimSections.h"
 #include "SimText.h"
@@ -137,7 +138,9 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
                     body->polygons.size() * sizeof(Int32) + body->pedges.size() * sizeof(Int32);
         }
     }
-    std::vector<char> model(size);
+    std::vector<char> model;
+    ReserveLarge(model, size);
+    model.resize(size);
     char* at = model.data();
     auto put = [&at](auto value) {
         std::memcpy(at, &value, sizeof value);

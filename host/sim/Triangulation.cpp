@@ -15,6 +15,8 @@
 #include <deque>
 #include <unordered_map>
 
+#include "LargePages.h"
+
 namespace sim {
 
 namespace {
@@ -433,7 +435,10 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
     std::vector<VertexHandle>& handles = work.handles;
     handles.assign(points.size(), VertexHandle());
     FaceHandle hint;
-    for (size_t i : order) {
+    for (size_t k = 0; k < order.size(); ++k) {
+        // The points lie in input order, which the spatial order jumps about in.
+        if (k + 16 < order.size()) __builtin_prefetch(&points[order[k + 16]]);
+        const size_t i = order[k];
         VertexHandle v = cdt.insert(Point(points[i].x, points[i].y), hint);
         if (v->info().source == -1) v->info().source = Int32(i);
         handles[i] = v;
@@ -479,12 +484,13 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
               [](VertexHandle a, VertexHandle b) { return a->point() < b->point(); });
     // A point merged into another, or one given twice, shares its vertex:
     // the vertex goes out once, at the place of its source.
-    surface->vertices.reserve(points.size() + crossingVertices.size());
+    ReserveLarge(surface->vertices, points.size() + crossingVertices.size());
     auto add = [&](VertexHandle v) {
         v->info().output = Int32(surface->vertices.size());
         surface->vertices.push_back({v->point().x(), v->point().y(), cdt.Height(v)});
     };
     for (size_t i = 0; i < points.size(); ++i) {
+        if (i + 16 < points.size()) __builtin_prefetch(&*handles[i + 16]);
         const VertexHandle v = handles[i];
         if (v->info().source == Int32(i) && v->info().output == -2) add(v);
     }
@@ -495,9 +501,9 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
     if (surface->vertices.empty()) return false;
 
     // Sized once: growing these by doubling copies them again and again.
-    surface->triangles.reserve(insideFaces);
-    surface->triangleEdges.reserve(insideFaces);
-    surface->edges.reserve(insideFaces * 3 / 2 + surface->vertices.size());
+    ReserveLarge(surface->triangles, insideFaces);
+    ReserveLarge(surface->triangleEdges, insideFaces);
+    ReserveLarge(surface->edges, insideFaces * 3 / 2 + surface->vertices.size());
     // Each edge is written by the first triangle that has it; the second
     // takes it from there, reversed.
     for (FaceHandle f : cdt.finite_face_handles()) {
