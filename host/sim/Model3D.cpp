@@ -247,6 +247,9 @@ Body3D MeshBody(const MeshSurface& surface, double base, double bottomZ)
     ReserveLarge(body.polygons, surface.triangles.size() + surface.border.size() + 1);
     ReserveLarge(body.vectors, surface.triangles.size() + surface.border.size() + 1);
     for (size_t t = 0; t < surface.triangles.size(); ++t) {
+        // The vertices lie in input order, which the triangles jump about in.
+        if (t + 8 < surface.triangles.size())
+            for (Int32 v : surface.triangles[t + 8]) __builtin_prefetch(&body.vertices[size_t(v)]);
         const Int32 first = Int32(body.pedges.size()) + 1;
         for (Int32 e : surface.triangleEdges[t]) body.pedges.push_back(e);
         const API_Coord3D& a = body.vertices[size_t(surface.triangles[t][0])];
