@@ -9,7 +9,6 @@
 
 #include "ElementDatabase.h"
 #include "HostSim.h"
-#include "LargePages.h"
 #include "SimText.h"
 
 namespace sim {
@@ -239,13 +238,13 @@ Body3D MeshBody(const MeshSurface& surface, double base, double bottomZ)
 {
     Body3D body;
     body.vectors.push_back({0, 0, 1});
-    ReserveLarge(body.vertices, surface.vertices.size() + surface.border.size());
+    body.vertices.reserve(surface.vertices.size() + surface.border.size());
     for (const API_Coord3D& v : surface.vertices) body.vertices.push_back({v.x, v.y, base + v.z});
-    ReserveLarge(body.edges, surface.edges.size() + 2 * surface.border.size());
+    body.edges.reserve(surface.edges.size() + 2 * surface.border.size());
     for (const auto& e : surface.edges) body.edges.push_back({e[0] + 1, e[1] + 1});
-    ReserveLarge(body.pedges, 3 * surface.triangles.size() + 5 * surface.border.size());
-    ReserveLarge(body.polygons, surface.triangles.size() + surface.border.size() + 1);
-    ReserveLarge(body.vectors, surface.triangles.size() + surface.border.size() + 1);
+    body.pedges.reserve(3 * surface.triangles.size() + 5 * surface.border.size());
+    body.polygons.reserve(surface.triangles.size() + surface.border.size() + 1);
+    body.vectors.reserve(surface.triangles.size() + surface.border.size() + 1);
     for (size_t t = 0; t < surface.triangles.size(); ++t) {
         // The vertices lie in input order, which the triangles jump about in.
         if (t + 8 < surface.triangles.size())
@@ -612,7 +611,6 @@ struct Model3D::TriangleFinder {
         const auto& triangleEdges = surface->triangleEdges;
         if (triangles.empty() || triangleEdges.size() != triangles.size()) return;
         const size_t edgeCount = surface->edges.size();
-        ReserveLarge(edgeSums, edgeCount);
         edgeSums.assign(edgeCount, 0);
         for (size_t t = 0; t < triangles.size(); ++t)
             for (Int32 e : triangleEdges[t]) {

@@ -8,7 +8,6 @@
 #include "APIErrors.h"
 #include "FileSystem.h"
 #include "HostSim.h"
-#include "LargePages.h"
 #include "SimLibraries.h"
 #include "SimParams.h"
 #include "SimText.h"
@@ -196,9 +195,7 @@ GSErrCode SectionService::UpdateSection(Int32 libPartIndex, const API_LibPartSec
     if (!known || part.missing || part.file != nullptr) return Log(line, APIERR_BADINDEX);
 
     const GSSize size = data != nullptr ? host.Mem().HandleSize(data) : 0;
-    std::vector<char> bytes;
-    ReserveLarge(bytes, size_t(size));
-    if (size > 0) bytes.assign(*data, *data + size);
+    std::vector<char> bytes = size > 0 ? std::vector<char>(*data, *data + size) : std::vector<char>();
     if (section->sectType == API_SectParamDef) {
         if (text != nullptr || !ParamSectionFits(bytes)) return Log(line, APIERR_BADPARS);
         double a = 0.0, b = 0.0;
@@ -301,10 +298,8 @@ GSErrCode SectionService::AddSection(const API_LibPartSection* section, GSHandle
     added.subIdent = section->subIdent;
     if (text != nullptr)
         added.text = *text;
-    else if (const GSSize size = host.Mem().HandleSize(data); size > 0) {
-        ReserveLarge(added.data, size_t(size));
+    else if (const GSSize size = host.Mem().HandleSize(data); size > 0)
         added.data.assign(*data, *data + size);
-    }
     if (added.type == API_SectParamDef && (added.text || !ParamSectionFits(added.data)))
         return Log(operation + " PARD", APIERR_BADPARS);
     pending->sections.push_back(std::move(added));

@@ -10,7 +10,6 @@
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostSim.h"
-#include "LargePages.h"
 #include "Model3D.h"
 #include "SimSections.h"
 #include "SimText.h"
@@ -138,9 +137,7 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
                     body->polygons.size() * sizeof(Int32) + body->pedges.size() * sizeof(Int32);
         }
     }
-    std::vector<char> model;
-    ReserveLarge(model, size);
-    model.resize(size);
+    std::vector<char> model(size);
     char* at = model.data();
     auto put = [&at](auto value) {
         std::memcpy(at, &value, sizeof value);

@@ -15,8 +15,6 @@
 #include <deque>
 #include <unordered_map>
 
-#include "LargePages.h"
-
 namespace sim {
 
 namespace {
@@ -484,7 +482,7 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
               [](VertexHandle a, VertexHandle b) { return a->point() < b->point(); });
     // A point merged into another, or one given twice, shares its vertex:
     // the vertex goes out once, at the place of its source.
-    ReserveLarge(surface->vertices, points.size() + crossingVertices.size());
+    surface->vertices.reserve(points.size() + crossingVertices.size());
     auto add = [&](VertexHandle v) {
         v->info().output = Int32(surface->vertices.size());
         surface->vertices.push_back({v->point().x(), v->point().y(), cdt.Height(v)});
@@ -501,9 +499,9 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
     if (surface->vertices.empty()) return false;
 
     // Sized once: growing these by doubling copies them again and again.
-    ReserveLarge(surface->triangles, insideFaces);
-    ReserveLarge(surface->triangleEdges, insideFaces);
-    ReserveLarge(surface->edges, insideFaces * 3 / 2 + surface->vertices.size());
+    surface->triangles.reserve(insideFaces);
+    surface->triangleEdges.reserve(insideFaces);
+    surface->edges.reserve(insideFaces * 3 / 2 + surface->vertices.size());
     // Each edge is written by the first triangle that has it; the second
     // takes it from there, reversed.
     for (FaceHandle f : cdt.finite_face_handles()) {
