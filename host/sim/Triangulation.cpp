@@ -433,10 +433,7 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
     std::vector<VertexHandle>& handles = work.handles;
     handles.assign(points.size(), VertexHandle());
     FaceHandle hint;
-    for (size_t k = 0; k < order.size(); ++k) {
-        // The points lie in input order, which the spatial order jumps about in.
-        if (k + 16 < order.size()) __builtin_prefetch(&points[order[k + 16]]);
-        const size_t i = order[k];
+    for (size_t i : order) {
         VertexHandle v = cdt.insert(Point(points[i].x, points[i].y), hint);
         if (v->info().source == -1) v->info().source = Int32(i);
         handles[i] = v;
@@ -488,7 +485,6 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
         surface->vertices.push_back({v->point().x(), v->point().y(), cdt.Height(v)});
     };
     for (size_t i = 0; i < points.size(); ++i) {
-        if (i + 16 < points.size()) __builtin_prefetch(&*handles[i + 16]);
         const VertexHandle v = handles[i];
         if (v->info().source == Int32(i) && v->info().output == -2) add(v);
     }
