@@ -706,8 +706,7 @@ struct Model3D::TriangleFinder {
                 // Edges tried from a turning start, so that a walk cannot cycle.
                 const Int32 k = (i + Int32(step)) % 3;
                 const API_Coord3D &p = Vertex(t, k), &q = Vertex(t, k + 1);
-                if ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x) < 0.0)
-                    next = Across(t, k);
+                if ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x) < 0.0) next = Across(t, k);
             }
             if (next == -2) return hint = t;
             if (next < 0) return -1;

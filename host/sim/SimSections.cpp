@@ -195,7 +195,8 @@ GSErrCode SectionService::UpdateSection(Int32 libPartIndex, const API_LibPartSec
     if (!known || part.missing || part.file != nullptr) return Log(line, APIERR_BADINDEX);
 
     const GSSize size = data != nullptr ? host.Mem().HandleSize(data) : 0;
-    std::vector<char> bytes = size > 0 ? std::vector<char>(*data, *data + size) : std::vector<char>();
+    std::vector<char> bytes =
+        size > 0 ? std::vector<char>(*data, *data + size) : std::vector<char>();
     if (section->sectType == API_SectParamDef) {
         if (text != nullptr || !ParamSectionFits(bytes)) return Log(line, APIERR_BADPARS);
         double a = 0.0, b = 0.0;

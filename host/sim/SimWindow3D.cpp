@@ -133,8 +133,11 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
             if (body == nullptr) continue;
             shownBodies.push_back(body);
             size += 12 + body->vertices.size() * 3 * sizeof(double) +
-                    body->edges.size() * 2 * sizeof(Int32) +
-                    body->polygons.size() * sizeof(Int32) + body->pedges.size() * sizeof(Int32);
+                    body->edges.size() * 2 * sizeof(Int32);
+            for (const Body3D::Polygon& polygon : body->polygons)
+                size +=
+                    (1 + size_t(std::max(Int32(0), polygon.lastPedge - polygon.firstPedge + 1))) *
+                    sizeof(Int32);
         }
     }
     std::vector<char> model(size);
@@ -188,7 +191,8 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
     sections[3].type = kSectModel3D;
     sections[3].data = std::move(model);
     if (sections[0].data.empty()) return Log(line, APIERR_MEMFULL);
-    if (host.Sections().WritePart(folder, name, std::move(sections)) == 0) return Log(line, APIERR_GENERAL);
+    if (host.Sections().WritePart(folder, name, std::move(sections)) == 0)
+        return Log(line, APIERR_GENERAL);
     savedWith = projection;
     return Log(line, NoError);
 }

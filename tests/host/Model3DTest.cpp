@@ -431,9 +431,9 @@ TEST_F(Model3DTest, ColumnsCoverTheirHolesWhereverTheyLie)
     // An L of 60 x 60 less its upper right 30 x 30, with a hole, on z = x + 2y.
     auto plane = [](double x, double y) { return API_Coord3D{x, y, x + 2 * y}; };
     MeshShape shape;
-    shape.contours = {{plane(0, 0), plane(60, 0), plane(60, 30), plane(30, 30), plane(30, 60),
-                       plane(0, 60)},
-                      {plane(10, 10), plane(10, 20), plane(20, 20), plane(20, 10)}};
+    shape.contours = {
+        {plane(0, 0), plane(60, 0), plane(60, 30), plane(30, 30), plane(30, 60), plane(0, 60)},
+        {plane(10, 10), plane(10, 20), plane(20, 20), plane(20, 10)}};
     std::mt19937 random(11);
     std::uniform_real_distribution<double> along(0.0, 60.0);
     for (int i = 0; i < 1500; ++i) {
