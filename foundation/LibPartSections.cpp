@@ -199,14 +199,25 @@ bool LoadLibPartSections(Int32 libIndex, TQ_List<TQ_LibPartSection>& list)
     const GSSize listed =
         handle != nullptr ? BMGetHandleSize(handle) / GSSize(sizeof(API_LibPartSection)) : 0;
     if (count > listed) count = Int32(listed);
+    // Read in place: a saved model's section is large, and a copy of it
+    // would be made only to be dropped.
+    if (!list.Resize(count, false)) {
+        if (handle != nullptr) BMKillHandle(&handle);
+        return false;
+    }
+    Int32 kept = 0;
     for (Int32 i = 0; i < count; ++i) {
-        TQ_LibPartSection section;
+        TQ_LibPartSection& section = list[kept];
         section.header = (*headers)[i];
         const bool read = section.header.sectType == API_SectParamDef
                               ? ReadParamSection(libIndex, section)
                               : ReadOtherSection(libIndex, section);
-        if (read) list.Insert(section, -1);
+        if (read)
+            ++kept;
+        else
+            section.Clear();
     }
+    list.Resize(kept, true);
     if (handle != nullptr) BMKillHandle(&handle);
     return true;
 }

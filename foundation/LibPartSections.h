@@ -55,7 +55,7 @@ bool ReadLibPartParams(Int32 libIndex, API_AddParType*** params, double* a = nul
 
 // Empties the list and fills it with every section of the part, in the
 // host's order. A section the host cannot read is left out. False only when
-// the host cannot list the sections.
+// the host cannot list the sections or the list cannot hold them.
 bool LoadLibPartSections(Int32 libIndex, TQ_List<TQ_LibPartSection>& list);
 
 // Joins the lines without separators (each carries its own line break) and

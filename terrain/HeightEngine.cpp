@@ -618,9 +618,11 @@ bool ReadElementVertices(ElementBody3D& body)
     for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
         if (ReadComponent(API_BodyID, b, &c) != NoError) return false;
         const Int32 vertexCount = c.body.vertexCount;
+        const Int32 first = body.vertices.Count();
+        if (vertexCount > 0 && !body.vertices.Resize(first + vertexCount, true)) return false;
         for (Int32 v = 1; v <= vertexCount; ++v) {
             if (ReadComponent(API_VertID, v, &c) != NoError) return false;
-            if (!body.vertices.Insert({c.vert.x, c.vert.y, c.vert.z}, -1)) return false;
+            body.vertices[first + v - 1] = {c.vert.x, c.vert.y, c.vert.z};
         }
         // The body's last vertex is one of its base; it is left out.
         if (body.vertices.Count() > 0) body.vertices.Resize(body.vertices.Count() - 1, true);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ElementDatabase.h"
 #include "HostSim.h"
@@ -243,7 +244,11 @@ Body3D MeshBody(const MeshSurface& surface, double base, double bottomZ)
     for (const auto& e : surface.edges) body.edges.push_back({e[0] + 1, e[1] + 1});
     body.pedges.reserve(3 * surface.triangles.size() + 5 * surface.border.size());
     body.polygons.reserve(surface.triangles.size() + surface.border.size() + 1);
+    body.vectors.reserve(surface.triangles.size() + surface.border.size() + 1);
     for (size_t t = 0; t < surface.triangles.size(); ++t) {
+        // The vertices lie in input order, which the triangles jump about in.
+        if (t + 8 < surface.triangles.size())
+            for (Int32 v : surface.triangles[t + 8]) __builtin_prefetch(&body.vertices[size_t(v)]);
         const Int32 first = Int32(body.pedges.size()) + 1;
         for (Int32 e : surface.triangleEdges[t]) body.pedges.push_back(e);
         const API_Coord3D& a = body.vertices[size_t(surface.triangles[t][0])];
@@ -577,6 +582,222 @@ struct Model3D::TriangleGrid {
     }
 };
 
+// A cut's triangles are found by walking the surface from a landmark near
+// the cut (one triangle in kStride) and spreading over the neighbours whose
+// boxes meet the cut's box, so that the first cut of a surface costs a
+// sequential pass over its edges where a grid of its triangles would read
+// every vertex again. Where that spread meets the border, the pieces under
+// the box may not all be joined: the grid answers instead, built then.
+struct Model3D::TriangleFinder {
+    static constexpr size_t kStride = 64;
+    // Wider than any rounding of the walk's tests: a triangle this far off
+    // the box cannot give a piece of it.
+    static constexpr double kMargin = 1e-3;
+
+    std::shared_ptr<const MeshSurface> surface;
+    // Per edge, its triangles + 1 summed: the neighbour across an edge is
+    // the sum less the triangle + 1, less 1 (-1 across the border).
+    std::vector<Int32> edgeSums;
+    double x0 = 0, y0 = 0, cell = 1;
+    Int32 nx = 0, ny = 0;
+    std::vector<Int32> landmarks;  // per cell, a triangle of it or -1
+    Int32 hint = 0;
+    std::unique_ptr<TriangleGrid> grid;
+    std::vector<Int32> queue;
+
+    explicit TriangleFinder(std::shared_ptr<const MeshSurface> from) : surface(std::move(from))
+    {
+        const auto& triangles = surface->triangles;
+        const auto& triangleEdges = surface->triangleEdges;
+        if (triangles.empty() || triangleEdges.size() != triangles.size()) return;
+        const size_t edgeCount = surface->edges.size();
+        edgeSums.assign(edgeCount, 0);
+        for (size_t t = 0; t < triangles.size(); ++t)
+            for (Int32 e : triangleEdges[t]) {
+                const size_t at = size_t(e < 0 ? -Int64(e) : Int64(e));
+                if (at < 1 || at > edgeCount) {
+                    edgeSums.clear();
+                    return;
+                }
+                edgeSums[at - 1] += Int32(t) + 1;
+            }
+
+        std::vector<API_Coord> centres;
+        centres.reserve(triangles.size() / kStride + 1);
+        double x1 = 0, y1 = 0;
+        for (size_t t = 0; t < triangles.size(); t += kStride) {
+            API_Coord c{0, 0};
+            for (Int32 v : triangles[t]) {
+                c.x += surface->vertices[size_t(v)].x / 3;
+                c.y += surface->vertices[size_t(v)].y / 3;
+            }
+            if (centres.empty()) x0 = x1 = c.x, y0 = y1 = c.y;
+            x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+            y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+            centres.push_back(c);
+        }
+        // Two landmarks a cell on average; an empty cell takes one of a cell
+        // beside it in its row, or else of the row beside it.
+        const double side = std::ceil(std::sqrt(double(centres.size()) / 2));
+        cell = std::max(x1 - x0, y1 - y0) / side;
+        if (!(cell > 0) || !std::isfinite(cell)) cell = 1;
+        nx = std::min(Int32(side), Int32((x1 - x0) / cell) + 1);
+        ny = std::min(Int32(side), Int32((y1 - y0) / cell) + 1);
+        landmarks.assign(size_t(nx) * size_t(ny), -1);
+        for (size_t i = 0; i < centres.size(); ++i) {
+            Int32& slot = landmarks[CellOf(centres[i].x, centres[i].y)];
+            if (slot < 0) slot = Int32(i * kStride);
+        }
+        for (Int32 row = 0; row < ny; ++row) {
+            Int32* cells = landmarks.data() + size_t(row) * size_t(nx);
+            for (Int32 i = 1; i < nx; ++i)
+                if (cells[i] < 0) cells[i] = cells[i - 1];
+            for (Int32 i = nx - 2; i >= 0; --i)
+                if (cells[i] < 0) cells[i] = cells[i + 1];
+        }
+        for (Int32 pass = 0; pass < 2; ++pass)
+            for (Int32 step = 1; step < ny; ++step) {
+                const Int32 row = pass == 0 ? step : ny - 1 - step;
+                const Int32 from = pass == 0 ? row - 1 : row + 1;
+                for (Int32 i = 0; i < nx; ++i) {
+                    Int32& cell = landmarks[size_t(row) * size_t(nx) + size_t(i)];
+                    if (cell < 0) cell = landmarks[size_t(from) * size_t(nx) + size_t(i)];
+                }
+            }
+    }
+
+    Int32 Across(Int32 t, Int32 k) const
+    {
+        const Int32 e = surface->triangleEdges[size_t(t)][size_t(k)];
+        return edgeSums[size_t(e < 0 ? -e : e) - 1] - (t + 1) - 1;
+    }
+
+    size_t CellOf(double x, double y) const
+    {
+        const auto clamp = [this](double at, Int32 cells) {
+            at = std::floor(at / cell);
+            return !(at >= 0) ? 0 : at >= double(cells) ? cells - 1 : Int32(at);
+        };
+        return size_t(clamp(y - y0, ny)) * size_t(nx) + size_t(clamp(x - x0, nx));
+    }
+
+    const API_Coord3D& Vertex(Int32 t, Int32 k) const
+    {
+        return surface->vertices[size_t(surface->triangles[size_t(t)][size_t(k % 3)])];
+    }
+
+    bool BoxMeets(Int32 t, double bx0, double by0, double bx1, double by1) const
+    {
+        const API_Coord3D &a = Vertex(t, 0), &b = Vertex(t, 1), &c = Vertex(t, 2);
+        return std::max({a.x, b.x, c.x}) >= bx0 && std::min({a.x, b.x, c.x}) <= bx1 &&
+               std::max({a.y, b.y, c.y}) >= by0 && std::min({a.y, b.y, c.y}) <= by1;
+    }
+
+    // The triangle holding the point, walked to from the landmark of its
+    // cell; -1 when the walk leaves the surface or goes on too long.
+    Int32 Locate(double x, double y)
+    {
+        Int32 t = landmarks[CellOf(x, y)];
+        if (t < 0) t = hint;
+        const size_t most = 1000 + 4 * size_t(std::sqrt(double(surface->triangles.size())));
+        for (size_t step = 0; step < most; ++step) {
+            Int32 next = -2;
+            for (Int32 i = 0; i < 3 && next == -2; ++i) {
+                // Edges tried from a turning start, so that a walk cannot cycle.
+                const Int32 k = (i + Int32(step)) % 3;
+                const API_Coord3D &p = Vertex(t, k), &q = Vertex(t, k + 1);
+                if ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x) < 0.0) next = Across(t, k);
+            }
+            if (next == -2) return hint = t;
+            if (next < 0) return -1;
+            t = next;
+        }
+        return -1;
+    }
+
+    bool Holds(Int32 t, double x, double y) const
+    {
+        for (Int32 k = 0; k < 3; ++k) {
+            const API_Coord3D &p = Vertex(t, k), &q = Vertex(t, k + 1);
+            if ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x) < 0.0) return false;
+        }
+        return true;
+    }
+
+    // The triangles that meet the box and its margin, ascending; false when
+    // the walk cannot tell them all. The triangles under the box are joined
+    // unless the border runs through it; then every part of them has a
+    // border edge in the box, and the spread starts again from each of those.
+    bool Walk(double bx0, double by0, double bx1, double by1, std::vector<Int32>& out)
+    {
+        out.clear();
+        if (landmarks.empty()) return false;
+        const double cx = (bx0 + bx1) / 2, cy = (by0 + by1) / 2;
+        const Int32 seed = Locate(cx, cy);
+        bx0 -= kMargin, by0 -= kMargin, bx1 += kMargin, by1 += kMargin;
+        const auto inBox = [&](const API_Coord3D& p, const API_Coord3D& q) {
+            return std::max(p.x, q.x) >= bx0 && std::min(p.x, q.x) <= bx1 &&
+                   std::max(p.y, q.y) >= by0 && std::min(p.y, q.y) <= by1;
+        };
+        std::unordered_set<Int32> seen;
+        bool borderMet = false;
+        const auto spread = [&](Int32 from) {
+            if (!seen.insert(from).second) return;
+            queue.assign(1, from);
+            while (!queue.empty()) {
+                const Int32 t = queue.back();
+                queue.pop_back();
+                out.push_back(t);
+                for (Int32 k = 0; k < 3; ++k) {
+                    const Int32 n = Across(t, k);
+                    if (n < 0) {
+                        borderMet = borderMet || inBox(Vertex(t, k), Vertex(t, k + 1));
+                        continue;
+                    }
+                    if (seen.count(n) != 0 || !BoxMeets(n, bx0, by0, bx1, by1)) continue;
+                    seen.insert(n);
+                    queue.push_back(n);
+                }
+            }
+        };
+        if (seed >= 0) spread(seed);
+        if (seed >= 0 && !borderMet) {
+            std::sort(out.begin(), out.end());
+            return true;
+        }
+        // The border runs through the box, or the walk could not reach its
+        // centre: on the border or beyond it, or round a bend of it, which
+        // the centre's side of the border tells.
+        const auto& vertices = surface->vertices;
+        bool inside = false;
+        for (const auto& [a, b, e] : surface->border) {
+            if (a < 0 || b < 0 || size_t(a) >= vertices.size() || size_t(b) >= vertices.size() ||
+                e == 0 || size_t(e < 0 ? -e : e) > edgeSums.size())
+                return false;
+            const API_Coord3D &p = vertices[size_t(a)], &q = vertices[size_t(b)];
+            if ((p.y > cy) != (q.y > cy) && cx < p.x + (cy - p.y) * (q.x - p.x) / (q.y - p.y))
+                inside = !inside;
+            if (!inBox(p, q)) continue;
+            const Int32 t = edgeSums[size_t(e < 0 ? -e : e) - 1] - 1;
+            if (t < 0 || size_t(t) >= surface->triangles.size()) return false;
+            spread(t);
+        }
+        if (seed < 0 && inside &&
+            std::none_of(out.begin(), out.end(), [&](Int32 t) { return Holds(t, cx, cy); }))
+            return false;
+        std::sort(out.begin(), out.end());
+        return true;
+    }
+
+    // The triangles whose plan may meet the box, ascending (the surface's order).
+    void Find(double bx0, double by0, double bx1, double by1, std::vector<Int32>& out)
+    {
+        if (Walk(bx0, by0, bx1, by1, out)) return;
+        if (!grid) grid = std::make_unique<TriangleGrid>(*surface);
+        grid->Find(bx0, by0, bx1, by1, out);
+    }
+};
+
 const HostModelTable& Model3D::Table()
 {
     static const HostModelTable table = {TableGetElement3DInfo, TableGet3DComponent,
@@ -698,7 +919,7 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     }
     cached.surfaceStamp = record->header.stamp;
     cached.surface = surface;
-    cached.grid.reset();
+    cached.finder.reset();
     cached.lowestOf = nullptr;
     return surface;
 }
@@ -775,11 +996,11 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
                 std::vector<API_Coord> hole;
                 for (Int32 i : rings[r]) hole.push_back(coords[size_t(i)]);
                 Body3D body;
-                if (!cached.grid) cached.grid = std::make_shared<TriangleGrid>(*surface);
-                const TriangleGrid& grid = *cached.grid;
-                auto trianglesIn = [&grid](double x0, double y0, double x1, double y1,
-                                           std::vector<Int32>& out) {
-                    grid.Find(x0, y0, x1, y1, out);
+                if (!cached.finder) cached.finder = std::make_shared<TriangleFinder>(surface);
+                TriangleFinder& finder = *cached.finder;
+                auto trianglesIn = [&finder](double x0, double y0, double x1, double y1,
+                                             std::vector<Int32>& out) {
+                    finder.Find(x0, y0, x1, y1, out);
                 };
                 if (ColumnBody(*surface, base, bottomZ, hole, trianglesIn, &body))
                     changed->bodies.push_back(std::move(body));
@@ -880,6 +1101,14 @@ GSErrCode Model3D::Get3DComponent(API_Component3D* component)
             component->vect = {head, body.vectors[i].x, body.vectors[i].y, body.vectors[i].z};
             return NoError;
     }
+}
+
+const Body3D* Model3D::BodyAt(Int32 index) const
+{
+    if (index < 1 || size_t(index) > bodies.size() || !bodies[size_t(index - 1)].model)
+        return nullptr;
+    const BodySlot& slot = bodies[size_t(index - 1)];
+    return &slot.model->bodies[size_t(slot.body)];
 }
 
 GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)

@@ -79,6 +79,10 @@ public:
         UInt32 flags;
     };
 
+    // The body of that index (from 1), as Get3DComponent reads it; null when
+    // there is none. The host's own readers read it in place.
+    const Body3D* BodyAt(Int32 index) const;
+
     // What tests set up or look at.
     // The links whose elements both exist, in creation order.
     std::vector<Link> Links() const;
@@ -92,6 +96,7 @@ public:
 
 private:
     struct TriangleGrid;
+    struct TriangleFinder;
     struct Cached {
         UInt64 surfaceStamp = 0;
         std::shared_ptr<const MeshSurface> surface;
@@ -105,8 +110,8 @@ private:
         // The unlinked model's box, kept while probes come and go.
         bool plainBoxKnown = false;
         API_Box3D plainBox{};
-        // The surface's triangles by plan cell, for cuts.
-        std::shared_ptr<const TriangleGrid> grid;
+        // Finds the surface's triangles under a cut.
+        std::shared_ptr<TriangleFinder> finder;
         // The surface's lowest height, above the mesh's base.
         const MeshSurface* lowestOf = nullptr;
         double lowest = 0.0;

@@ -64,20 +64,22 @@ GSErrCode SectionService::Log(const std::string& line, GSErrCode code)
     return code;
 }
 
-bool SectionService::Contents(Int32 libPartIndex, std::vector<std::pair<UInt32, Stored>>* sections,
+bool SectionService::Contents(Int32 libPartIndex, Stored* first,
+                              std::vector<std::pair<UInt32, const Stored*>>* sections,
                               std::string* partName)
 {
     Libraries::PartRef part;
     if (!host.Libs().PartOfIndex(libPartIndex, &part) || part.missing) return false;
     *partName = part.name;
     sections->clear();
+    *first = Stored();
     if (part.file != nullptr) {
-        Stored preview;
         const std::string name = part.file->name;
-        preview.data.assign(name.begin(), name.end());
-        preview.data.push_back('\0');
-        preview.data.insert(preview.data.end(), part.file->data, part.file->data + part.file->size);
-        sections->emplace_back(API_SectPreview, std::move(preview));
+        first->data.reserve(name.size() + 1 + part.file->size);
+        first->data.assign(name.begin(), name.end());
+        first->data.push_back('\0');
+        first->data.insert(first->data.end(), part.file->data, part.file->data + part.file->size);
+        sections->emplace_back(API_SectPreview, first);
     } else {
         std::vector<PartParam> params;
         std::string error;
@@ -90,13 +92,13 @@ bool SectionService::Contents(Int32 libPartIndex, std::vector<std::pair<UInt32, 
         }
         GSHandle handle = BuildParamHandle(host.Mem(), params);
         if (handle == nullptr) return false;
-        Stored definition;
-        definition.data = ParamSectionBytes(a, b, FlattenParamHandle(host.Mem(), handle));
+        first->data = ParamSectionBytes(a, b, FlattenParamHandle(host.Mem(), handle));
         KillParamHandle(host.Mem(), handle);
-        sections->emplace_back(API_SectParamDef, std::move(definition));
+        sections->emplace_back(API_SectParamDef, first);
     }
-    for (const auto& [key, stored] : written)
-        if (key.first == libPartIndex) sections->emplace_back(key.second, stored);
+    for (auto at = written.lower_bound({libPartIndex, 0});
+         at != written.end() && at->first.first == libPartIndex; ++at)
+        sections->emplace_back(at->first.second, &at->second);
     return true;
 }
 
@@ -133,9 +135,10 @@ GSErrCode SectionService::GetSectionList(Int32 libPartIndex, Int32* count,
     const std::string line = operation + " " + std::to_string(libPartIndex);
     *count = 0;
     *sections = nullptr;
-    std::vector<std::pair<UInt32, Stored>> contents;
+    Stored first;
+    std::vector<std::pair<UInt32, const Stored*>> contents;
     std::string name;
-    if (!Contents(libPartIndex, &contents, &name)) return Log(line, APIERR_BADINDEX);
+    if (!Contents(libPartIndex, &first, &contents, &name)) return Log(line, APIERR_BADINDEX);
     if (contents.empty()) return Log(line, NoError);
     GSHandle handle = host.Mem().AllocateHandle(
         GSSize(contents.size() * sizeof(API_LibPartSection)), ALLOCATE_CLEAR);
@@ -144,7 +147,7 @@ GSErrCode SectionService::GetSectionList(Int32 libPartIndex, Int32* count,
     std::string listed;
     for (size_t i = 0; i < contents.size(); ++i) {
         headers[i].sectType = contents[i].first;
-        headers[i].subIdent = contents[i].second.subIdent;
+        headers[i].subIdent = contents[i].second->subIdent;
         listed.append(" ").append(CodeName(contents[i].first));
     }
     *count = Int32(contents.size());
@@ -162,15 +165,16 @@ GSErrCode SectionService::GetSection(Int32 libPartIndex, const API_LibPartSectio
         operation + " " + std::to_string(libPartIndex) + " " + CodeName(section->sectType);
     *data = nullptr;
     if (text != nullptr) *text = GS::UniString();
-    std::vector<std::pair<UInt32, Stored>> contents;
+    Stored first;
+    std::vector<std::pair<UInt32, const Stored*>> contents;
     std::string name;
-    if (!Contents(libPartIndex, &contents, &name)) return Log(line, APIERR_BADINDEX);
+    if (!Contents(libPartIndex, &first, &contents, &name)) return Log(line, APIERR_BADINDEX);
     for (const auto& [type, stored] : contents) {
-        if (type != section->sectType || stored.subIdent != section->subIdent) continue;
-        GSHandle handle = NewHandle(host.Mem(), stored.data);
+        if (type != section->sectType || stored->subIdent != section->subIdent) continue;
+        GSHandle handle = NewHandle(host.Mem(), stored->data);
         if (handle == nullptr) return Log(line, APIERR_MEMFULL);
         *data = handle;
-        if (text != nullptr && stored.text) *text = *stored.text;
+        if (text != nullptr && stored->text) *text = *stored->text;
         return Log(line, NoError);
     }
     return Log(line, APIERR_BADPARS);
@@ -191,7 +195,7 @@ GSErrCode SectionService::UpdateSection(Int32 libPartIndex, const API_LibPartSec
     if (!known || part.missing || part.file != nullptr) return Log(line, APIERR_BADINDEX);
 
     const GSSize size = data != nullptr ? host.Mem().HandleSize(data) : 0;
-    const std::vector<char> bytes =
+    std::vector<char> bytes =
         size > 0 ? std::vector<char>(*data, *data + size) : std::vector<char>();
     if (section->sectType == API_SectParamDef) {
         if (text != nullptr || !ParamSectionFits(bytes)) return Log(line, APIERR_BADPARS);
@@ -216,7 +220,7 @@ GSErrCode SectionService::UpdateSection(Int32 libPartIndex, const API_LibPartSec
     if (text != nullptr)
         stored.text = *text;
     else
-        stored.data = bytes;
+        stored.data = std::move(bytes);
     written[{libPartIndex, section->sectType}] = std::move(stored);
     return Log(line, NoError);
 }
@@ -308,9 +312,9 @@ GSErrCode SectionService::SaveLibPart(API_LibPart* libPart)
     const std::string operation = "HostSaveLibPart";
     if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
     if (!pending) return Log(operation, APIERR_BADPARS);
-    const Pending part = std::move(*pending);
+    Pending part = std::move(*pending);
     pending.reset();
-    const Int32 index = WritePart(part.folder, part.name, part.sections);
+    const Int32 index = WritePart(part.folder, part.name, std::move(part.sections));
     if (index == 0) return Log(operation + " " + part.name, APIERR_GENERAL);
     if (!part.parentId.empty()) {
         API_LibPart ids{};
@@ -365,7 +369,7 @@ void SectionService::Forget(const std::set<Int32>& libPartIndexes)
 }
 
 Int32 SectionService::WritePart(const std::string& folder, const std::string& name,
-                                const std::vector<NewSection>& sections)
+                                std::vector<NewSection> sections)
 {
     const std::string path = folder + "\\" + name + ".gsm";
     if (!host.Files().PutFile(GS::UniString(path.c_str()),
@@ -375,12 +379,12 @@ Int32 SectionService::WritePart(const std::string& folder, const std::string& na
     std::erase_if(written, [index](const auto& entry) { return entry.first.first == index; });
     std::vector<PartParam> params;
     bool paramsGiven = false;
-    for (const NewSection& section : sections) {
+    for (NewSection& section : sections) {
         if (section.type != API_SectParamDef) {
             Stored stored;
             stored.subIdent = section.subIdent;
-            stored.data = section.data;
-            stored.text = section.text;
+            stored.data = std::move(section.data);
+            stored.text = std::move(section.text);
             written[{index, section.type}] = std::move(stored);
             continue;
         }

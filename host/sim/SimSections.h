@@ -58,8 +58,9 @@ public:
     // Writes an object part "<name>.gsm" into the library folder (a
     // Windows-style path) with those sections; a parameter section sets the
     // part's parameters. The part's index; 0 when the file cannot be written.
+    // The sections' contents are taken over, not copied.
     Int32 WritePart(const std::string& folder, const std::string& name,
-                    const std::vector<NewSection>& sections);
+                    std::vector<NewSection> sections);
     bool OverwriteMode() const { return overwrite; }
 
     // The sections written into parts, by part index, as a project file
@@ -83,10 +84,11 @@ private:
         std::optional<GS::UniString> text;
     };
 
-    // The part's sections with their contents; false when the index names
-    // no part whose definition the host has.
-    bool Contents(Int32 libPartIndex, std::vector<std::pair<UInt32, Stored>>* sections,
-                  std::string* partName);
+    // The part's sections: the one its file or the module gives, made into
+    // first, then those written, read in place (a saved model is large).
+    // False when the index names no part whose definition the host has.
+    bool Contents(Int32 libPartIndex, Stored* first,
+                  std::vector<std::pair<UInt32, const Stored*>>* sections, std::string* partName);
     GSErrCode Log(const std::string& line, GSErrCode code);
 
     // The part HostCreateLibPart started.

@@ -35,13 +35,6 @@ std::string Number(double value)
     return text;
 }
 
-template <typename T>
-void Put(std::vector<char>& bytes, T value)
-{
-    const char* raw = reinterpret_cast<const char*>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof value);
-}
-
 }  // namespace
 
 Window3D::Window3D(HostSim& host) : host(host), projection(StartProjection()) {}
@@ -126,55 +119,57 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
         host.Elements().GetElementList(API_MeshID, &meshes);
         for (const API_Guid& guid : meshes) content.push_back(guid);
     }
-    // The model: every body of the shown elements that have one.
-    std::vector<char> model{'M', 'D', 'L', '3'};
-    Put(model, Int32(0));
-    Int32 bodyCount = 0;
-    API_Box3D box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+    // The model: every body of the shown elements that have one, read where
+    // the model keeps it and written into a section sized once.
+    std::vector<const Body3D*> shownBodies;
+    size_t size = 8;
     for (const API_Guid& guid : content) {
         API_Elem_Head head{};
         head.guid = guid;
         API_ElemInfo3D info{};
         if (host.Models().GetElement3DInfo(&head, &info) != NoError) continue;
         for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
-            API_Component3D component{};
-            component.header = {API_BodyID, b};
-            if (host.Models().Get3DComponent(&component) != NoError) continue;
-            const API_BodyType body = component.body;
-            ++bodyCount;
-            Put(model, body.vertexCount);
-            for (Int32 v = 1; v <= body.vertexCount; ++v) {
-                component.header = {API_VertID, v};
-                host.Models().Get3DComponent(&component);
-                const API_VertType& vertex = component.vert;
-                for (double coordinate : {vertex.x, vertex.y, vertex.z}) Put(model, coordinate);
-                box.xMin = std::min(box.xMin, vertex.x), box.xMax = std::max(box.xMax, vertex.x);
-                box.yMin = std::min(box.yMin, vertex.y), box.yMax = std::max(box.yMax, vertex.y);
-                box.zMin = std::min(box.zMin, vertex.z), box.zMax = std::max(box.zMax, vertex.z);
-            }
-            Put(model, body.edgeCount);
-            for (Int32 e = 1; e <= body.edgeCount; ++e) {
-                component.header = {API_EdgeID, e};
-                host.Models().Get3DComponent(&component);
-                Put(model, component.edge.vertex1);
-                Put(model, component.edge.vertex2);
-            }
-            Put(model, body.polygonCount);
-            for (Int32 f = 1; f <= body.polygonCount; ++f) {
-                component.header = {API_PgonID, f};
-                host.Models().Get3DComponent(&component);
-                const Int32 first = component.pgon.firstPedge, last = component.pgon.lastPedge;
-                Put(model, std::max(Int32(0), last - first + 1));
-                for (Int32 p = first; p <= last; ++p) {
-                    component.header = {API_PedgID, p};
-                    host.Models().Get3DComponent(&component);
-                    Put(model, component.pedg.edgeIndex);
-                }
-            }
+            const Body3D* body = host.Models().BodyAt(b);
+            if (body == nullptr) continue;
+            shownBodies.push_back(body);
+            size += 12 + body->vertices.size() * 3 * sizeof(double) +
+                    body->edges.size() * 2 * sizeof(Int32);
+            for (const Body3D::Polygon& polygon : body->polygons)
+                size +=
+                    (1 + size_t(std::max(Int32(0), polygon.lastPedge - polygon.firstPedge + 1))) *
+                    sizeof(Int32);
         }
     }
+    std::vector<char> model(size);
+    char* at = model.data();
+    auto put = [&at](auto value) {
+        std::memcpy(at, &value, sizeof value);
+        at += sizeof value;
+    };
+    put('M'), put('D'), put('L'), put('3');
+    const Int32 bodyCount = Int32(shownBodies.size());
+    put(bodyCount);
+    API_Box3D box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+    for (const Body3D* body : shownBodies) {
+        put(Int32(body->vertices.size()));
+        for (const API_Coord3D& vertex : body->vertices) {
+            put(vertex.x), put(vertex.y), put(vertex.z);
+            box.xMin = std::min(box.xMin, vertex.x), box.xMax = std::max(box.xMax, vertex.x);
+            box.yMin = std::min(box.yMin, vertex.y), box.yMax = std::max(box.yMax, vertex.y);
+            box.zMin = std::min(box.zMin, vertex.z), box.zMax = std::max(box.zMax, vertex.z);
+        }
+        put(Int32(body->edges.size()));
+        for (const auto& edge : body->edges) put(edge[0]), put(edge[1]);
+        put(Int32(body->polygons.size()));
+        for (const Body3D::Polygon& polygon : body->polygons) {
+            const Int32 first = polygon.firstPedge, last = polygon.lastPedge;
+            put(std::max(Int32(0), last - first + 1));
+            for (Int32 p = first; p <= last; ++p)
+                put(p >= 1 && size_t(p) <= body->pedges.size() ? body->pedges[size_t(p - 1)] : 0);
+        }
+    }
+    model.resize(size_t(at - model.data()));
     if (bodyCount == 0) return Log(line + " (nothing shown)", APIERR_GENERAL);
-    std::memcpy(model.data() + 4, &bodyCount, sizeof bodyCount);
 
     const double w = box.xMax - box.xMin;
     const double d = box.yMax - box.yMin;
@@ -196,7 +191,8 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
     sections[3].type = kSectModel3D;
     sections[3].data = std::move(model);
     if (sections[0].data.empty()) return Log(line, APIERR_MEMFULL);
-    if (host.Sections().WritePart(folder, name, sections) == 0) return Log(line, APIERR_GENERAL);
+    if (host.Sections().WritePart(folder, name, std::move(sections)) == 0)
+        return Log(line, APIERR_GENERAL);
     savedWith = projection;
     return Log(line, NoError);
 }

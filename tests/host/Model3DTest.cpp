@@ -1,8 +1,10 @@
 #include "Model3D.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 
 #include "API3D.h"
@@ -419,4 +421,72 @@ TEST_F(Model3DTest, SlabWithHolesLeavesTheColumnUnderEachHole)
     const API_ElemInfo3D whole = InfoOf(mesh);
     EXPECT_EQ(whole.firstBody, whole.lastBody);
     ExpectNoLeaks();
+}
+
+// Cuts anywhere on a large surface: inside, across the outline's notch and
+// its hole, and off it. Each column's top covers exactly the part of its
+// hole over the surface, which tells a triangle left out under a cut.
+TEST_F(Model3DTest, ColumnsCoverTheirHolesWhereverTheyLie)
+{
+    // An L of 60 x 60 less its upper right 30 x 30, with a hole, on z = x + 2y.
+    auto plane = [](double x, double y) { return API_Coord3D{x, y, x + 2 * y}; };
+    MeshShape shape;
+    shape.contours = {
+        {plane(0, 0), plane(60, 0), plane(60, 30), plane(30, 30), plane(30, 60), plane(0, 60)},
+        {plane(10, 10), plane(10, 20), plane(20, 20), plane(20, 10)}};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> along(0.0, 60.0);
+    for (int i = 0; i < 1500; ++i) {
+        const double x = along(random), y = along(random);
+        if ((x < 30 || y < 30) && !(x > 10 && x < 20 && y > 10 && y < 20))
+            shape.levelLines.push_back({plane(x, y)});
+    }
+    const API_Element mesh = CreateMesh(shape);
+    ASSERT_EQ(mesh.header.type, API_MeshID);
+
+    // The surface's area inside a box: the L's two rectangles less the hole.
+    auto overlap = [](double a0, double a1, double b0, double b1) {
+        return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+    };
+    auto covered = [&](double x0, double y0, double x1, double y1) {
+        return overlap(x0, x1, 0, 60) * overlap(y0, y1, 0, 30) +
+               overlap(x0, x1, 0, 30) * overlap(y0, y1, 30, 60) -
+               overlap(x0, x1, 10, 20) * overlap(y0, y1, 10, 20);
+    };
+    std::vector<std::vector<API_Coord>> rings{{{-100, -100}, {-100, 100}, {100, 100}, {100, -100}}};
+    std::vector<double> expected;
+    std::uniform_real_distribution<double> side(0.2, 6.0);
+    for (int i = 0; i < 80; ++i) {
+        const double x = along(random) * 1.2 - 6, y = along(random) * 1.2 - 6, w = side(random);
+        rings.push_back({{x, y}, {x, y + w}, {x + w, y + w}, {x + w, y}});
+        const double area = covered(x, y, x + w, y + w);
+        if (area > 1e-6) expected.push_back(area);
+    }
+    // Long holes across the surface's hole: their parts over the surface
+    // are not joined under them.
+    for (const auto& [x0, y0, x1, y1] : {std::array<double, 4>{8, 12, 40, 13}, {-5, 11, 21, 12}}) {
+        rings.push_back({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}});
+        expected.push_back(covered(x0, y0, x1, y1));
+    }
+    const API_Element probe = Slab(rings);
+    ASSERT_EQ(HostCreateSolidLink(mesh.header.guid, probe.header.guid, APISolid_SubstDown, 1),
+              NoError);
+
+    const API_ElemInfo3D info = InfoOf(mesh);
+    ASSERT_EQ(size_t(info.lastBody - info.firstBody + 1), expected.size());
+    for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
+        const ReadBody column = ReadWholeBody(b);
+        double top = 0.0;
+        for (size_t f = 0; f < column.faces.size(); ++f) {
+            if (column.normals[f].z <= 0.0) continue;
+            const std::vector<Int32>& ring = column.faces[f][0];
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const API_Coord3D& p = column.vertices[size_t(ring[i] - 1)];
+                const API_Coord3D& q = column.vertices[size_t(ring[(i + 1) % ring.size()] - 1)];
+                EXPECT_NEAR(p.z, p.x + 2 * p.y, 1e-9);
+                top += (p.x * q.y - q.x * p.y) / 2;
+            }
+        }
+        EXPECT_NEAR(top, expected[size_t(b - info.firstBody)], 1e-7) << "column " << b;
+    }
 }
