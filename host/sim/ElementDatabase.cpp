@@ -510,17 +510,12 @@ GSErrCode TableChangeElementDefaults(API_Element* element, const API_ElementMemo
 
 size_t ElementDatabase::GuidHash::operator()(const API_Guid& guid) const
 {
-    UInt64 words[2];
-    std::memcpy(words, &guid, sizeof words);
-    UInt64 z = words[0] ^ (words[1] * 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return size_t(z ^ (z >> 31));
+    return GuidIndex::Hash(guid);
 }
 
 bool ElementDatabase::GuidEqual::operator()(const API_Guid& a, const API_Guid& b) const
 {
-    return std::memcmp(&a, &b, sizeof(API_Guid)) == 0;
+    return GuidIndex::Same(a, b);
 }
 
 ElementDatabase::ElementDatabase(HostSim& owner) : host(owner)
