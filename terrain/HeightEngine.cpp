@@ -300,25 +300,31 @@ bool BuildHeightPolys(const API_Element& terrain)
 
     API_Component3D c;
     HeightFaces& faces = gHeightFaces;
-    // The faces stored so far stay.
-    auto fail = [&faces] {
-        faces.DropOpen();
-        return false;
-    };
     // Neighbouring faces share their edges and vertices: each is read from
-    // the model once per body, when a face first needs it. The mark sits
-    // beside the item: faces name vertices in no useful order, and one
-    // cache miss per look-up is half the cost of two.
-    struct KnownVertex {
-        API_Coord3D v;
-        char read;
+    // the model once per body, when a face first needs it. Faces name them in
+    // no useful order, so the marks of what was read are bits, which stay in
+    // the cache, and an edge keeps only its ends.
+    struct EdgeEnds {
+        Int32 vertex1, vertex2;
     };
-    struct KnownEdge {
-        API_EdgeType e;
-        char read;
+    TQ_List<API_Coord3D> vertices;
+    TQ_List<UInt64> vertexRead;
+    TQ_List<EdgeEnds> edges;
+    TQ_List<UInt64> edgeRead;
+    auto isSet = [](const TQ_List<UInt64>& bits, Int32 i) {
+        return ((bits[i >> 6] >> (i & 63)) & 1u) != 0;
     };
-    TQ_List<KnownVertex> vertices;
-    TQ_List<KnownEdge> edges;
+    auto set = [](TQ_List<UInt64>& bits, Int32 i) { bits[i >> 6] |= UInt64(1) << (i & 63); };
+    // The ends of one face's polygon edges, in edge order, and the
+    // vertices read past the memo.
+    struct FaceEdge {
+        Int32 edgeIndex;  // 0 between rings
+        Int32 ends[2];    // into the memo, or (direct) into unmemoised
+        bool direct[2];
+    };
+    std::vector<FaceEdge> faceEdges;
+    std::vector<API_Coord3D> unmemoised;
+    std::vector<API_Coord3D> ends;
     for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
         if (ReadComponent(API_BodyID, b, &c) != NoError) return false;
         const Int32 polygonCount = c.body.polygonCount;
@@ -329,64 +335,76 @@ bool BuildHeightPolys(const API_Element& terrain)
         const Int32 vertexCount = std::max(Int32(0), c.body.vertexCount);
         const Int32 edgeCount = std::max(Int32(0), c.body.edgeCount);
         // Without room for the memo every read goes to the model.
-        const bool memoVertices = vertices.Resize(vertexCount + 1, false);
-        const bool memoEdges = edges.Resize(edgeCount + 1, false);
-        auto readVertex = [&](Int32 index, API_Coord3D& v) {
+        const bool memoVertices = vertices.Resize(vertexCount + 1, false) &&
+                                  vertexRead.Resize(vertexCount / 64 + 1, false);
+        const bool memoEdges =
+            edges.Resize(edgeCount + 1, false) && edgeRead.Resize(edgeCount / 64 + 1, false);
+        // Reads the vertex unless it is known; where it lies goes to ref.
+        auto readVertex = [&](Int32 index, Int32& ref, bool& direct) {
             const bool memo = memoVertices && index > 0 && index <= vertexCount;
-            if (memo && vertices[index].read != 0) {
-                v = vertices[index].v;
+            direct = !memo;
+            if (memo && isSet(vertexRead, index)) {
+                // Fetched while the face's other edges are read.
+                __builtin_prefetch(&vertices[index]);
+                ref = index;
                 return true;
             }
             if (ReadComponent(API_VertID, index, &c) != NoError) return false;
-            v = {c.vert.x, c.vert.y, c.vert.z};
-            if (memo) vertices[index] = {v, 1};
+            const API_Coord3D v{c.vert.x, c.vert.y, c.vert.z};
+            if (memo) {
+                vertices[index] = v;
+                set(vertexRead, index);
+                ref = index;
+            } else {
+                ref = Int32(unmemoised.size());
+                unmemoised.push_back(v);
+            }
             return true;
         };
-        auto readEdge = [&](Int32 index, API_EdgeType& e) {
+        auto readEdge = [&](Int32 index, EdgeEnds& e) {
             const bool memo = memoEdges && index > 0 && index <= edgeCount;
-            if (memo && edges[index].read != 0) {
-                e = edges[index].e;
+            if (memo && isSet(edgeRead, index)) {
+                e = edges[index];
                 return true;
             }
             if (ReadComponent(API_EdgeID, index, &c) != NoError) return false;
-            e = c.edge;
-            if (memo) edges[index] = {e, 1};
+            e = {c.edge.vertex1, c.edge.vertex2};
+            if (memo) {
+                edges[index] = e;
+                set(edgeRead, index);
+            }
             return true;
         };
-        for (Int32 p = 1; p <= polygonCount; ++p) {
-            if (ReadComponent(API_PgonID, p, &c) != NoError) return fail();
-            const API_PgonType pgon = c.pgon;
-            if (ReadComponent(API_VectID, Magnitude(pgon.normalIndex), &c) != NoError)
-                return fail();
-            API_Coord3D normal{c.vect.x, c.vect.y, c.vect.z};
-            if (pgon.normalIndex < 0) normal = {-normal.x, -normal.y, -normal.z};
-            if (normal.z < 0 || std::fabs(normal.z) < kCoincide) continue;
-
-            // The face's rings go straight to the set; a face dropped or
-            // cut short by a failed read is taken out again.
+        // Builds the face from the edges read; false when it is dropped. A
+        // face cut short gives the reports of its edges only.
+        auto buildFace = [&](Int32 p, const API_Coord3D& normal, bool complete) {
+            // All coordinates first: the look-ups do not wait for each other.
+            ends.resize(2 * faceEdges.size());
+            for (size_t k = 0; k < faceEdges.size(); ++k) {
+                const FaceEdge& fe = faceEdges[k];
+                if (fe.edgeIndex == 0) continue;
+                for (int e = 0; e < 2; ++e)
+                    ends[2 * k + size_t(e)] = fe.direct[e] ? unmemoised[size_t(fe.ends[e])]
+                                                           : vertices[fe.ends[e]];
+            }
             bool haveContour = false;
-            for (Int32 k = pgon.firstPedge; k <= pgon.lastPedge; ++k) {
-                if (ReadComponent(API_PedgID, k, &c) != NoError) return fail();
-                const Int32 edgeIndex = c.pedg.edgeIndex;
+            for (size_t k = 0; k < faceEdges.size(); ++k) {
+                const Int32 edgeIndex = faceEdges[k].edgeIndex;
                 if (edgeIndex == 0) {
                     faces.CloseRing();
                     haveContour = true;
                     continue;
                 }
-                API_EdgeType edge;
-                if (!readEdge(Magnitude(edgeIndex), edge)) return fail();
-                API_Coord3D ends[2];
-                const Int32 order[2] = {edgeIndex > 0 ? edge.vertex1 : edge.vertex2,
-                                        edgeIndex > 0 ? edge.vertex2 : edge.vertex1};
-                for (int e = 0; e < 2; ++e) {
-                    // A vertex that cannot be read would put a false point in the face.
-                    if (!readVertex(order[e], ends[e])) return fail();
-                }
-                if (!faces.OpenRing().IsEmpty() && !InRing(faces.OpenRing(), ends[0]))
+                if (!faces.OpenRing().IsEmpty() && !InRing(faces.OpenRing(), ends[2 * k]))
                     HostWriteReport("Polygon %d: edge %d does not start in its ring", false, p,
                                     edgeIndex);
-                for (const API_Coord3D& end : ends)
-                    if (!InRing(faces.OpenRing(), end)) faces.AddVertex(end);
+                for (int e = 0; e < 2; ++e)
+                    if (!InRing(faces.OpenRing(), ends[2 * k + size_t(e)]))
+                        faces.AddVertex(ends[2 * k + size_t(e)]);
+            }
+            if (!complete) {
+                faces.DropOpen();
+                return false;
             }
             const RingView ring = faces.OpenRing();
             if (ring.GetSize() < 3)
@@ -398,10 +416,50 @@ bool BuildHeightPolys(const API_Element& terrain)
                     "Polygon %d dropped: normal %.6f %.6f %.6f, ring normal %.6f %.6f %.6f", false,
                     p, normal.x, normal.y, normal.z, newell.x, newell.y, newell.z);
                 faces.DropOpen();
-                continue;
+                return false;
             }
             faces.CloseRing();
             faces.CloseFace();
+            return true;
+        };
+        for (Int32 p = 1; p <= polygonCount; ++p) {
+            if (ReadComponent(API_PgonID, p, &c) != NoError) return false;
+            const API_PgonType pgon = c.pgon;
+            if (ReadComponent(API_VectID, Magnitude(pgon.normalIndex), &c) != NoError)
+                return false;
+            API_Coord3D normal{c.vect.x, c.vect.y, c.vect.z};
+            if (pgon.normalIndex < 0) normal = {-normal.x, -normal.y, -normal.z};
+            if (normal.z < 0 || std::fabs(normal.z) < kCoincide) continue;
+
+            // The face's edges are read first and its rings built after, in
+            // the same order; a face cut short by a failed read still gives
+            // the reports of the edges read, and is dropped.
+            faceEdges.clear();
+            unmemoised.clear();
+            bool complete = true;
+            for (Int32 k = pgon.firstPedge; complete && k <= pgon.lastPedge; ++k) {
+                if (ReadComponent(API_PedgID, k, &c) != NoError) {
+                    complete = false;
+                    break;
+                }
+                FaceEdge fe{c.pedg.edgeIndex, {0, 0}, {false, false}};
+                if (fe.edgeIndex != 0) {
+                    EdgeEnds edge;
+                    if (!readEdge(Magnitude(fe.edgeIndex), edge)) {
+                        complete = false;
+                        break;
+                    }
+                    const Int32 order[2] = {fe.edgeIndex > 0 ? edge.vertex1 : edge.vertex2,
+                                            fe.edgeIndex > 0 ? edge.vertex2 : edge.vertex1};
+                    // A vertex that cannot be read would put a false point in the face.
+                    for (int e = 0; e < 2 && complete; ++e)
+                        complete = readVertex(order[e], fe.ends[e], fe.direct[e]);
+                    if (!complete) break;
+                }
+                faceEdges.push_back(fe);
+            }
+            buildFace(p, normal, complete);
+            if (!complete) return false;
         }
     }
     ++gGeneration;
