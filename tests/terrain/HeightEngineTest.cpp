@@ -164,6 +164,45 @@ TEST_F(HeightEngineTest, OnlyUpwardFacesAreKeptAndAFailedReadLeavesThePointsAlon
         EXPECT_FALSE(CalcZOnTriangles(mesh, list).ok) << kind;
         EXPECT_EQ(list[0].z, -99.0);
         host.Failures().Reset();
+        // The faces read before the failure stay whole; the one cut short is gone.
+        for (UInt32 f = 0; f < gHeightFaces.GetSize(); ++f) {
+            EXPECT_EQ(gHeightFaces.Contour(f).GetSize(), 3u) << kind;
+            EXPECT_EQ(gHeightFaces.HoleCount(f), 0u) << kind;
+        }
+    }
+    // Three edges to a face: the fifth edge read fails in the second face.
+    host.Failures().FailNthCall("HostGet3DComponent pedg", 5, APIERR_GENERAL);
+    ReleaseHeightPolys();
+    const UInt32 before = host.Reports().ReportLines().size();
+    EXPECT_FALSE(BuildHeightPolys(mesh));
+    host.Failures().Reset();
+    EXPECT_LE(gHeightFaces.GetSize(), 1u);
+    EXPECT_EQ(host.Reports().ReportLines().size(), before);
+}
+
+TEST_F(HeightEngineTest, FacesWithHolesAnswerAroundTheHoleOnly)
+{
+    auto square = [](double x0, double y0, double x1, double y1, double z) {
+        return Ring({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}});
+    };
+    for (int padding : {0, 100}) {
+        ReleaseHeightPolys();
+        GS::Array<GS::Array<API_Coord3D>> holes;
+        holes.Push(square(2, 2, 4, 4, 1));
+        holes.Push(square(6, 6, 8, 8, 1));
+        gHeightFaces.Push(square(0, 0, 10, 10, 1), holes);
+        gHeightFaces.Push(square(5, 5, 9, 9, 2));  // under the second hole
+        for (int i = 0; i < padding; ++i)
+            gHeightFaces.Push(square(100 + i, 100, 100.5 + i, 101, 9));
+        ASSERT_EQ(gHeightFaces.HoleCount(0), 2u);
+        EXPECT_EQ(gHeightFaces.Hole(0, 1)[0].x, 6.0);
+        double z = 0;
+        EXPECT_FALSE(InterpolateZAtPoint({3, 3}, z)) << padding;
+        ASSERT_TRUE(InterpolateZAtPoint({7, 7}, z));
+        EXPECT_EQ(z, 2.0) << padding;
+        ASSERT_TRUE(InterpolateZAtPoint({5, 5.5}, z));
+        EXPECT_EQ(z, 1.0) << padding;
+        ASSERT_TRUE(InterpolateZAtPoint({100.25, 100.5}, z) == (padding > 0));
     }
 }
 
