@@ -70,17 +70,8 @@ void BuildGrid()
     const UInt32 n = gGrid.faceCount;
     using Box = HeightFaces::Box;
     if (!gHeightFaces.AllFinite()) return;  // walk the set instead
-    bool any = false;
     Box all{0, 0, 0, 0};
-    for (UInt32 i = 0; i < n; ++i) {
-        const Box& b = gHeightFaces.BoxOf(i);
-        if (b.xmax < b.xmin) continue;
-        all = any ? Box{std::fmin(all.xmin, b.xmin), std::fmin(all.ymin, b.ymin),
-                        std::fmax(all.xmax, b.xmax), std::fmax(all.ymax, b.ymax)}
-                  : b;
-        any = true;
-    }
-    if (!any) return;
+    if (!gHeightFaces.Bounds(all)) return;
     const double width = all.xmax - all.xmin, height = all.ymax - all.ymin;
     // Some four faces to a cell.
     double cell = 2 * std::sqrt(width * height / double(n));
@@ -215,6 +206,7 @@ void HeightFaces::Clear()
     faces.assign(1, 0);
     boxes.clear();
     allFinite = true;
+    anyBox = false;
 }
 
 namespace {
@@ -265,6 +257,10 @@ void HeightFaces::CloseFace()
     if (b.xmax >= b.xmin) {
         const double margin = 2 * kCoincide;
         b = {b.xmin - margin, b.ymin - margin, b.xmax + margin, b.ymax + margin};
+        all = anyBox ? Box{std::fmin(all.xmin, b.xmin), std::fmin(all.ymin, b.ymin),
+                           std::fmax(all.xmax, b.xmax), std::fmax(all.ymax, b.ymax)}
+                     : b;
+        anyBox = true;
     }
     boxes.push_back(b);
 }
@@ -442,10 +438,13 @@ bool BuildHeightPolys(const API_Element& terrain)
                     complete = false;
                     break;
                 }
-                FaceEdge fe{c.pedg.edgeIndex, {0, 0}, {false, false}};
+                // Filled in place: a copy from the stack would wait for its parts.
+                faceEdges.push_back({c.pedg.edgeIndex, {0, 0}, {false, false}});
+                FaceEdge& fe = faceEdges.back();
                 if (fe.edgeIndex != 0) {
                     EdgeEnds edge;
                     if (!readEdge(Magnitude(fe.edgeIndex), edge)) {
+                        faceEdges.pop_back();
                         complete = false;
                         break;
                     }
@@ -454,9 +453,11 @@ bool BuildHeightPolys(const API_Element& terrain)
                     // A vertex that cannot be read would put a false point in the face.
                     for (int e = 0; e < 2 && complete; ++e)
                         complete = readVertex(order[e], fe.ends[e], fe.direct[e]);
-                    if (!complete) break;
+                    if (!complete) {
+                        faceEdges.pop_back();
+                        break;
+                    }
                 }
-                faceEdges.push_back(fe);
             }
             buildFace(p, normal, complete);
             if (!complete) return false;

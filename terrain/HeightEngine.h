@@ -58,6 +58,12 @@ public:
     const Box& BoxOf(UInt32 face) const { return boxes[face]; }
     // Whether every outer ring's x and y are finite.
     bool AllFinite() const { return allFinite; }
+    // The box of all faces' boxes; false when every box is empty.
+    bool Bounds(Box& box) const
+    {
+        box = all;
+        return anyBox;
+    }
 
     void Push(const GS::Array<API_Coord3D>& contour,
               const GS::Array<GS::Array<API_Coord3D>>& holes = {});
@@ -85,6 +91,8 @@ private:
     std::vector<UInt32> faces;  // each face's first ring; one more at the end
     std::vector<Box> boxes;
     bool allFinite = true;
+    bool anyBox = false;
+    Box all{0, 0, 0, 0};
 };
 
 extern HeightFaces gHeightFaces;
