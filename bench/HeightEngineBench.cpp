@@ -174,9 +174,9 @@ void BM_ReadHeightFaces(benchmark::State& state)
     const API_Element& mesh = Mesh(int(state.range(0)));
     for (auto _ : state) {
         BuildHeightPolys(mesh);
-        benchmark::DoNotOptimize(gHeightPolys.GetSize());
+        benchmark::DoNotOptimize(gHeightFaces.GetSize());
     }
-    state.counters["faces"] = double(gHeightPolys.GetSize());
+    state.counters["faces"] = double(gHeightFaces.GetSize());
     Host().Log().Clear();
 }
 

@@ -14,7 +14,7 @@
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
 
-GS::Array<Poly> gHeightPolys;
+HeightFaces gHeightFaces;
 
 namespace {
 
@@ -34,18 +34,12 @@ struct FaceGrid {
     Int32 nx = 0, ny = 0;
     std::vector<Int32> start;  // per cell, into faces; one more entry at the end
     std::vector<Int32> faces;
-    // The faces' boxes, so that most faces of a cell are passed over
-    // without reading them.
-    struct Box {
-        double xmin, ymin, xmax, ymax;
-    };
-    std::vector<Box> boxes;
 };
 
 FaceGrid gGrid;
 UInt64 gGeneration = 1;
 
-// What gHeightPolys was read from. The host gives a regenerated model new
+// What gHeightFaces was read from. The host gives a regenerated model new
 // body indexes, so an element changed (or cut) since is read again.
 struct ReadFrom {
     bool valid = false;
@@ -71,35 +65,13 @@ void BuildGrid()
 {
     gGrid = FaceGrid();
     gGrid.generation = gGeneration;
-    gGrid.faceCount = gHeightPolys.GetSize();
+    gGrid.faceCount = gHeightFaces.GetSize();
     gGrid.built = true;
     const UInt32 n = gGrid.faceCount;
-    using Box = FaceGrid::Box;
-    std::vector<Box>& boxes = gGrid.boxes;
-    boxes.reserve(n);
-    bool any = false;
+    using Box = HeightFaces::Box;
+    if (!gHeightFaces.AllFinite()) return;  // walk the set instead
     Box all{0, 0, 0, 0};
-    for (UInt32 i = 0; i < n; ++i) {
-        const GS::Array<API_Coord3D>& ring = gHeightPolys[i].contour;
-        Box b{0, 0, -1, -1};  // empty: never a candidate
-        for (UInt32 k = 0; k < ring.GetSize(); ++k) {
-            const API_Coord3D& v = ring[k];
-            if (!std::isfinite(v.x) || !std::isfinite(v.y)) return;  // walk the set instead
-            if (k == 0) b = {v.x, v.y, v.x, v.y};
-            b = {std::fmin(b.xmin, v.x), std::fmin(b.ymin, v.y), std::fmax(b.xmax, v.x),
-                 std::fmax(b.ymax, v.y)};
-        }
-        if (b.xmax >= b.xmin) {
-            const double margin = 2 * kCoincide;
-            b = {b.xmin - margin, b.ymin - margin, b.xmax + margin, b.ymax + margin};
-            all = any ? Box{std::fmin(all.xmin, b.xmin), std::fmin(all.ymin, b.ymin),
-                            std::fmax(all.xmax, b.xmax), std::fmax(all.ymax, b.ymax)}
-                      : b;
-            any = true;
-        }
-        boxes.push_back(b);
-    }
-    if (!any) return;
+    if (!gHeightFaces.Bounds(all)) return;
     const double width = all.xmax - all.xmin, height = all.ymax - all.ymin;
     // Some four faces to a cell.
     double cell = 2 * std::sqrt(width * height / double(n));
@@ -125,8 +97,9 @@ void BuildGrid()
             for (Int32 ix = ix0; ix <= ix1; ++ix) visit(iy * gGrid.nx + ix);
     };
     for (UInt32 i = 0; i < n; ++i) {
-        if (boxes[i].xmax < boxes[i].xmin) continue;
-        forCells(boxes[i], [&](Int32 c) {
+        const Box& b = gHeightFaces.BoxOf(i);
+        if (b.xmax < b.xmin) continue;
+        forCells(b, [&](Int32 c) {
             ++counts[UInt32(c)];
             ++total;
         });
@@ -140,8 +113,9 @@ void BuildGrid()
     for (Int32 c = 0; c < cells; ++c) counts[UInt32(c)] = gGrid.start[UInt32(c)];
     // Faces in ascending order within each cell: the set's order is the tie-break.
     for (UInt32 i = 0; i < n; ++i) {
-        if (boxes[i].xmax < boxes[i].xmin) continue;
-        forCells(boxes[i], [&](Int32 c) { gGrid.faces[UInt32(counts[UInt32(c)]++)] = Int32(i); });
+        const Box& b = gHeightFaces.BoxOf(i);
+        if (b.xmax < b.xmin) continue;
+        forCells(b, [&](Int32 c) { gGrid.faces[UInt32(counts[UInt32(c)]++)] = Int32(i); });
     }
     gGrid.usable = true;
 }
@@ -152,7 +126,7 @@ bool SameVertex(const API_Coord3D& a, const API_Coord3D& b)
            std::fabs(a.z - b.z) < kCoincide;
 }
 
-bool InRing(const GS::Array<API_Coord3D>& ring, const API_Coord3D& v)
+bool InRing(RingView ring, const API_Coord3D& v)
 {
     for (const API_Coord3D& r : ring)
         if (SameVertex(r, v)) return true;
@@ -160,9 +134,9 @@ bool InRing(const GS::Array<API_Coord3D>& ring, const API_Coord3D& v)
 }
 
 // Whether the face answers for p, and its z.
-bool FaceAnswers(const Poly& face, const API_Coord& p, double& z)
+bool FaceAnswers(UInt32 face, const API_Coord& p, double& z)
 {
-    const GS::Array<API_Coord3D>& contour = face.contour;
+    const RingView contour = gHeightFaces.Contour(face);
     const UInt32 n = contour.GetSize();
     if (n == 0) return false;
     UInt32 left = 0, right = 0, below = 0, above = 0;
@@ -180,8 +154,8 @@ bool FaceAnswers(const Poly& face, const API_Coord& p, double& z)
     if (left == n || right == n || below == n || above == n) return false;
     ++gInsideChecks;
     if (!PointInContour(contour, p)) return false;
-    for (const GS::Array<API_Coord3D>& hole : face.holes)
-        if (PointInContour(hole, p)) return false;
+    for (UInt32 h = 0, holes = gHeightFaces.HoleCount(face); h < holes; ++h)
+        if (PointInContour(gHeightFaces.Hole(face, h), p)) return false;
     for (UInt32 k = 0; k < n; ++k) {
         const API_Coord3D& a = contour[k];
         const API_Coord3D& b = contour[(k + 1) % n];
@@ -225,9 +199,81 @@ UInt32 MillisecondsSince(UInt64 start)
 
 }  // namespace
 
+void HeightFaces::Clear()
+{
+    vertices.clear();
+    rings.assign(1, 0);
+    faces.assign(1, 0);
+    boxes.clear();
+    allFinite = true;
+    anyBox = false;
+}
+
+namespace {
+
+// Room for more items; a list that must grow at least doubles, so that many
+// small bodies do not move it each time.
+template <typename T>
+void RoomFor(std::vector<T>& list, size_t more)
+{
+    const size_t needed = list.size() + more;
+    if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+}
+
+}  // namespace
+
+void HeightFaces::ReserveMore(size_t faceCount, size_t vertexCount)
+{
+    RoomFor(vertices, vertexCount);
+    RoomFor(rings, faceCount);
+    RoomFor(faces, faceCount);
+    RoomFor(boxes, faceCount);
+}
+
+void HeightFaces::Push(const GS::Array<API_Coord3D>& contour,
+                       const GS::Array<GS::Array<API_Coord3D>>& holes)
+{
+    for (const API_Coord3D& v : contour) AddVertex(v);
+    CloseRing();
+    for (const GS::Array<API_Coord3D>& hole : holes) {
+        for (const API_Coord3D& v : hole) AddVertex(v);
+        CloseRing();
+    }
+    CloseFace();
+}
+
+void HeightFaces::CloseFace()
+{
+    faces.push_back(UInt32(rings.size() - 1));
+    const RingView contour = Contour(UInt32(boxes.size()));
+    Box b{0, 0, -1, -1};  // empty: never a candidate
+    for (UInt32 k = 0; k < contour.GetSize(); ++k) {
+        const API_Coord3D& v = contour[k];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) allFinite = false;
+        if (k == 0) b = {v.x, v.y, v.x, v.y};
+        b = {std::fmin(b.xmin, v.x), std::fmin(b.ymin, v.y), std::fmax(b.xmax, v.x),
+             std::fmax(b.ymax, v.y)};
+    }
+    if (b.xmax >= b.xmin) {
+        const double margin = 2 * kCoincide;
+        b = {b.xmin - margin, b.ymin - margin, b.xmax + margin, b.ymax + margin};
+        all = anyBox ? Box{std::fmin(all.xmin, b.xmin), std::fmin(all.ymin, b.ymin),
+                           std::fmax(all.xmax, b.xmax), std::fmax(all.ymax, b.ymax)}
+                     : b;
+        anyBox = true;
+    }
+    boxes.push_back(b);
+}
+
+void HeightFaces::DropOpen()
+{
+    rings.resize(faces.back() + 1);
+    vertices.resize(rings.back());
+}
+
 void ReleaseHeightPolys()
 {
-    gHeightPolys.Clear();
+    gHeightFaces.Clear();
     ++gGeneration;
     gGrid = FaceGrid();
     gReadFrom = ReadFrom();
@@ -249,89 +295,114 @@ bool BuildHeightPolys(const API_Element& terrain)
     ReleaseHeightPolys();
 
     API_Component3D c;
-    GS::Array<API_Coord3D> ring;
+    HeightFaces& faces = gHeightFaces;
     // Neighbouring faces share their edges and vertices: each is read from
-    // the model once per body, when a face first needs it. The mark sits
-    // beside the item: faces name vertices in no useful order, and one
-    // cache miss per look-up is half the cost of two.
-    struct KnownVertex {
-        API_Coord3D v;
-        char read;
+    // the model once per body, when a face first needs it. Faces name them in
+    // no useful order, so the marks of what was read are bits, which stay in
+    // the cache, and an edge keeps only its ends.
+    struct EdgeEnds {
+        Int32 vertex1, vertex2;
     };
-    struct KnownEdge {
-        API_EdgeType e;
-        char read;
+    TQ_List<API_Coord3D> vertices;
+    TQ_List<UInt64> vertexRead;
+    TQ_List<EdgeEnds> edges;
+    TQ_List<UInt64> edgeRead;
+    auto isSet = [](const TQ_List<UInt64>& bits, Int32 i) {
+        return ((bits[i >> 6] >> (i & 63)) & 1u) != 0;
     };
-    TQ_List<KnownVertex> vertices;
-    TQ_List<KnownEdge> edges;
+    auto set = [](TQ_List<UInt64>& bits, Int32 i) { bits[i >> 6] |= UInt64(1) << (i & 63); };
+    // The ends of one face's polygon edges, in edge order, and the
+    // vertices read past the memo.
+    struct FaceEdge {
+        Int32 edgeIndex;  // 0 between rings
+        Int32 ends[2];    // into the memo, or (direct) into unmemoised
+        bool direct[2];
+    };
+    std::vector<FaceEdge> faceEdges;
+    std::vector<API_Coord3D> unmemoised;
+    std::vector<API_Coord3D> ends;
     for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
         if (ReadComponent(API_BodyID, b, &c) != NoError) return false;
         const Int32 polygonCount = c.body.polygonCount;
+        // Room for every polygon as a triangle, taken once; what stays
+        // unused is never touched.
+        faces.ReserveMore(size_t(std::max(Int32(0), polygonCount)),
+                          3 * size_t(std::max(Int32(0), polygonCount)));
         const Int32 vertexCount = std::max(Int32(0), c.body.vertexCount);
         const Int32 edgeCount = std::max(Int32(0), c.body.edgeCount);
         // Without room for the memo every read goes to the model.
-        const bool memoVertices = vertices.Resize(vertexCount + 1, false);
-        const bool memoEdges = edges.Resize(edgeCount + 1, false);
-        auto readVertex = [&](Int32 index, API_Coord3D& v) {
+        const bool memoVertices = vertices.Resize(vertexCount + 1, false) &&
+                                  vertexRead.Resize(vertexCount / 64 + 1, false);
+        const bool memoEdges =
+            edges.Resize(edgeCount + 1, false) && edgeRead.Resize(edgeCount / 64 + 1, false);
+        // Reads the vertex unless it is known; where it lies goes to ref.
+        auto readVertex = [&](Int32 index, Int32& ref, bool& direct) {
             const bool memo = memoVertices && index > 0 && index <= vertexCount;
-            if (memo && vertices[index].read != 0) {
-                v = vertices[index].v;
+            direct = !memo;
+            if (memo && isSet(vertexRead, index)) {
+                // Fetched while the face's other edges are read.
+                __builtin_prefetch(&vertices[index]);
+                ref = index;
                 return true;
             }
             if (ReadComponent(API_VertID, index, &c) != NoError) return false;
-            v = {c.vert.x, c.vert.y, c.vert.z};
-            if (memo) vertices[index] = {v, 1};
+            const API_Coord3D v{c.vert.x, c.vert.y, c.vert.z};
+            if (memo) {
+                vertices[index] = v;
+                set(vertexRead, index);
+                ref = index;
+            } else {
+                ref = Int32(unmemoised.size());
+                unmemoised.push_back(v);
+            }
             return true;
         };
-        auto readEdge = [&](Int32 index, API_EdgeType& e) {
+        auto readEdge = [&](Int32 index, EdgeEnds& e) {
             const bool memo = memoEdges && index > 0 && index <= edgeCount;
-            if (memo && edges[index].read != 0) {
-                e = edges[index].e;
+            if (memo && isSet(edgeRead, index)) {
+                e = edges[index];
                 return true;
             }
             if (ReadComponent(API_EdgeID, index, &c) != NoError) return false;
-            e = c.edge;
-            if (memo) edges[index] = {e, 1};
+            e = {c.edge.vertex1, c.edge.vertex2};
+            if (memo) {
+                edges[index] = e;
+                set(edgeRead, index);
+            }
             return true;
         };
-        for (Int32 p = 1; p <= polygonCount; ++p) {
-            if (ReadComponent(API_PgonID, p, &c) != NoError) return false;
-            const API_PgonType pgon = c.pgon;
-            if (ReadComponent(API_VectID, Magnitude(pgon.normalIndex), &c) != NoError) return false;
-            API_Coord3D normal{c.vect.x, c.vect.y, c.vect.z};
-            if (pgon.normalIndex < 0) normal = {-normal.x, -normal.y, -normal.z};
-            if (normal.z < 0 || std::fabs(normal.z) < kCoincide) continue;
-
-            Poly poly;
+        // Builds the face from the edges read; false when it is dropped. A
+        // face cut short gives the reports of its edges only.
+        auto buildFace = [&](Int32 p, const API_Coord3D& normal, bool complete) {
+            // All coordinates first: the look-ups do not wait for each other.
+            ends.resize(2 * faceEdges.size());
+            for (size_t k = 0; k < faceEdges.size(); ++k) {
+                const FaceEdge& fe = faceEdges[k];
+                if (fe.edgeIndex == 0) continue;
+                for (int e = 0; e < 2; ++e)
+                    ends[2 * k + size_t(e)] = fe.direct[e] ? unmemoised[size_t(fe.ends[e])]
+                                                           : vertices[fe.ends[e]];
+            }
             bool haveContour = false;
-            ring.Clear();
-            for (Int32 k = pgon.firstPedge; k <= pgon.lastPedge; ++k) {
-                if (ReadComponent(API_PedgID, k, &c) != NoError) return false;
-                const Int32 edgeIndex = c.pedg.edgeIndex;
+            for (size_t k = 0; k < faceEdges.size(); ++k) {
+                const Int32 edgeIndex = faceEdges[k].edgeIndex;
                 if (edgeIndex == 0) {
-                    if (!haveContour)
-                        poly.contour = ring;
-                    else
-                        poly.holes.Push(ring);
+                    faces.CloseRing();
                     haveContour = true;
-                    ring.Clear();
                     continue;
                 }
-                API_EdgeType edge;
-                if (!readEdge(Magnitude(edgeIndex), edge)) return false;
-                API_Coord3D ends[2];
-                const Int32 order[2] = {edgeIndex > 0 ? edge.vertex1 : edge.vertex2,
-                                        edgeIndex > 0 ? edge.vertex2 : edge.vertex1};
-                for (int e = 0; e < 2; ++e) {
-                    // A vertex that cannot be read would put a false point in the face.
-                    if (!readVertex(order[e], ends[e])) return false;
-                }
-                if (!ring.IsEmpty() && !InRing(ring, ends[0]))
+                if (!faces.OpenRing().IsEmpty() && !InRing(faces.OpenRing(), ends[2 * k]))
                     HostWriteReport("Polygon %d: edge %d does not start in its ring", false, p,
                                     edgeIndex);
-                for (const API_Coord3D& end : ends)
-                    if (!InRing(ring, end)) ring.Push(end);
+                for (int e = 0; e < 2; ++e)
+                    if (!InRing(faces.OpenRing(), ends[2 * k + size_t(e)]))
+                        faces.AddVertex(ends[2 * k + size_t(e)]);
             }
+            if (!complete) {
+                faces.DropOpen();
+                return false;
+            }
+            const RingView ring = faces.OpenRing();
             if (ring.GetSize() < 3)
                 HostWriteReport("Polygon %d: ring of %u vertices", false, p, ring.GetSize());
             const API_Coord3D newell = NewellNormal(ring);
@@ -340,15 +411,56 @@ bool BuildHeightPolys(const API_Element& terrain)
                 HostWriteReport(
                     "Polygon %d dropped: normal %.6f %.6f %.6f, ring normal %.6f %.6f %.6f", false,
                     p, normal.x, normal.y, normal.z, newell.x, newell.y, newell.z);
-                continue;
+                faces.DropOpen();
+                return false;
             }
-            if (!haveContour)
-                poly.contour = ring;
-            else
-                poly.holes.Push(ring);
-            // Swapped in, not copied: a copy would allocate every ring again.
-            gHeightPolys.Push(Poly());
-            std::swap(gHeightPolys[gHeightPolys.GetSize() - 1], poly);
+            faces.CloseRing();
+            faces.CloseFace();
+            return true;
+        };
+        for (Int32 p = 1; p <= polygonCount; ++p) {
+            if (ReadComponent(API_PgonID, p, &c) != NoError) return false;
+            const API_PgonType pgon = c.pgon;
+            if (ReadComponent(API_VectID, Magnitude(pgon.normalIndex), &c) != NoError)
+                return false;
+            API_Coord3D normal{c.vect.x, c.vect.y, c.vect.z};
+            if (pgon.normalIndex < 0) normal = {-normal.x, -normal.y, -normal.z};
+            if (normal.z < 0 || std::fabs(normal.z) < kCoincide) continue;
+
+            // The face's edges are read first and its rings built after, in
+            // the same order; a face cut short by a failed read still gives
+            // the reports of the edges read, and is dropped.
+            faceEdges.clear();
+            unmemoised.clear();
+            bool complete = true;
+            for (Int32 k = pgon.firstPedge; complete && k <= pgon.lastPedge; ++k) {
+                if (ReadComponent(API_PedgID, k, &c) != NoError) {
+                    complete = false;
+                    break;
+                }
+                // Filled in place: a copy from the stack would wait for its parts.
+                faceEdges.push_back({c.pedg.edgeIndex, {0, 0}, {false, false}});
+                FaceEdge& fe = faceEdges.back();
+                if (fe.edgeIndex != 0) {
+                    EdgeEnds edge;
+                    if (!readEdge(Magnitude(fe.edgeIndex), edge)) {
+                        faceEdges.pop_back();
+                        complete = false;
+                        break;
+                    }
+                    const Int32 order[2] = {fe.edgeIndex > 0 ? edge.vertex1 : edge.vertex2,
+                                            fe.edgeIndex > 0 ? edge.vertex2 : edge.vertex1};
+                    // A vertex that cannot be read would put a false point in the face.
+                    for (int e = 0; e < 2 && complete; ++e)
+                        complete = readVertex(order[e], fe.ends[e], fe.direct[e]);
+                    if (!complete) {
+                        faceEdges.pop_back();
+                        break;
+                    }
+                }
+            }
+            buildFace(p, normal, complete);
+            if (!complete) return false;
         }
     }
     ++gGeneration;
@@ -356,7 +468,7 @@ bool BuildHeightPolys(const API_Element& terrain)
     return true;
 }
 
-bool PointInContour(const GS::Array<API_Coord3D>& ring, const API_Coord& p)
+bool PointInContour(RingView ring, const API_Coord& p)
 {
     const UInt32 n = ring.GetSize();
     if (n == 0) return false;
@@ -384,7 +496,7 @@ API_Coord3D CrossProduct3D(const API_Coord3D& u, const API_Coord3D& v)
     return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
 }
 
-API_Coord3D NewellNormal(const GS::Array<API_Coord3D>& ring)
+API_Coord3D NewellNormal(RingView ring)
 {
     API_Coord3D n{0, 0, 0};
     const UInt32 count = ring.GetSize();
@@ -400,7 +512,7 @@ API_Coord3D NewellNormal(const GS::Array<API_Coord3D>& ring)
 
 bool InterpolateZAtPoint(const API_Coord& p, double& z)
 {
-    const UInt32 n = gHeightPolys.GetSize();
+    const UInt32 n = gHeightFaces.GetSize();
     if (n == 0) return false;
     if (n >= kIndexFrom &&
         (!gGrid.built || gGrid.generation != gGeneration || gGrid.faceCount != n))
@@ -411,9 +523,9 @@ bool InterpolateZAtPoint(const API_Coord& p, double& z)
         const UInt32 c = UInt32(iy * gGrid.nx + ix);
         for (Int32 k = gGrid.start[c]; k < gGrid.start[c + 1]; ++k) {
             const UInt32 face = UInt32(gGrid.faces[UInt32(k)]);
-            const FaceGrid::Box& b = gGrid.boxes[face];
+            const HeightFaces::Box& b = gHeightFaces.BoxOf(face);
             if (p.x < b.xmin || p.x > b.xmax || p.y < b.ymin || p.y > b.ymax) continue;
-            if (FaceAnswers(gHeightPolys[face], p, z)) {
+            if (FaceAnswers(face, p, z)) {
                 ++gHits;
                 return true;
             }
@@ -421,7 +533,7 @@ bool InterpolateZAtPoint(const API_Coord& p, double& z)
         return false;
     }
     for (UInt32 i = 0; i < n; ++i)
-        if (FaceAnswers(gHeightPolys[i], p, z)) {
+        if (FaceAnswers(i, p, z)) {
             ++gHits;
             return true;
         }

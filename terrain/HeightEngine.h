@@ -1,12 +1,14 @@
 // The terrain's height at points of the plan, found two ways:
 // - face interpolation: the upward faces of the terrain mesh's 3D model are
-//   read once into gHeightPolys, and each point takes the z of the first face
+//   read once into gHeightFaces, and each point takes the z of the first face
 //   (in model order) that contains it;
 // - the probe: a slab with a small hole is cut from the terrain, and the
 //   terrain's cut model gives the heights at the hole's corners.
 // The probe creates and deletes an element, so it runs inside an undoable
 // command; face interpolation changes nothing in the project.
 #pragma once
+
+#include <vector>
 
 #include "APIElements.h"
 #include "GSArray.h"
@@ -16,26 +18,94 @@
 #include "terrain/BaseCls.h"
 #include "terrain/Model3D.h"
 
-// One upward face: its outer ring and its holes, each distinct vertex once,
-// in edge order, without a closing vertex.
-struct Poly {
-    GS::Array<API_Coord3D> contour;
-    GS::Array<GS::Array<API_Coord3D>> holes;
+// A ring of a face: each distinct vertex once, in edge order, without a
+// closing vertex. It points into the list that holds it.
+struct RingView {
+    const API_Coord3D* items = nullptr;
+    UInt32 size = 0;
+
+    RingView() = default;
+    RingView(const API_Coord3D* first, UInt32 count) : items(first), size(count) {}
+    RingView(const GS::Array<API_Coord3D>& ring)  // NOLINT: a ring of its own reads as one
+        : items(ring.IsEmpty() ? nullptr : &ring[0]), size(ring.GetSize())
+    {
+    }
+    UInt32 GetSize() const { return size; }
+    bool IsEmpty() const { return size == 0; }
+    const API_Coord3D& operator[](UInt32 i) const { return items[i]; }
+    const API_Coord3D* begin() const { return items; }
+    const API_Coord3D* end() const { return items + size; }
 };
 
 // The upward faces of the terrain read last, bodies and polygons in model
-// order (the tie-break between faces). Only BuildHeightPolys writes it.
-extern GS::Array<Poly> gHeightPolys;
+// order (the tie-break between faces). The vertices of all rings lie in one
+// list; each face's rings, its outer ring and then its holes, follow each
+// other, so that reading a model allocates nothing per face.
+class HeightFaces {
+public:
+    // A face's plan box, widened by the vertex tolerance; empty (xmax <
+    // xmin) for a face without vertices.
+    struct Box {
+        double xmin, ymin, xmax, ymax;
+    };
 
-// Reads the terrain's upward faces into gHeightPolys. False when a body,
+    HeightFaces() { Clear(); }
+    UInt32 GetSize() const { return UInt32(boxes.size()); }
+    bool IsEmpty() const { return boxes.empty(); }
+    RingView Contour(UInt32 face) const { return Ring(faces[face]); }
+    UInt32 HoleCount(UInt32 face) const { return faces[face + 1] - faces[face] - 1; }
+    RingView Hole(UInt32 face, UInt32 k) const { return Ring(faces[face] + 1 + k); }
+    const Box& BoxOf(UInt32 face) const { return boxes[face]; }
+    // Whether every outer ring's x and y are finite.
+    bool AllFinite() const { return allFinite; }
+    // The box of all faces' boxes; false when every box is empty.
+    bool Bounds(Box& box) const
+    {
+        box = all;
+        return anyBox;
+    }
+
+    void Push(const GS::Array<API_Coord3D>& contour,
+              const GS::Array<GS::Array<API_Coord3D>>& holes = {});
+    void Clear();
+
+    // Building a face in place: vertices go to the open ring, CloseRing ends
+    // it, and CloseFace makes the rings since the last face its own (at
+    // least one; the first is the outer ring). DropOpen forgets the rings
+    // and vertices since the last face.
+    void ReserveMore(size_t faceCount, size_t vertexCount);
+    void AddVertex(const API_Coord3D& v) { vertices.push_back(v); }
+    RingView OpenRing() const
+    {
+        return {vertices.data() + rings.back(), UInt32(vertices.size() - rings.back())};
+    }
+    void CloseRing() { rings.push_back(UInt32(vertices.size())); }
+    void CloseFace();
+    void DropOpen();
+
+private:
+    RingView Ring(UInt32 r) const { return {vertices.data() + rings[r], rings[r + 1] - rings[r]}; }
+
+    std::vector<API_Coord3D> vertices;
+    std::vector<UInt32> rings;  // where each ring starts in vertices; one more at the end
+    std::vector<UInt32> faces;  // each face's first ring; one more at the end
+    std::vector<Box> boxes;
+    bool allFinite = true;
+    bool anyBox = false;
+    Box all{0, 0, 0, 0};
+};
+
+extern HeightFaces gHeightFaces;
+
+// Reads the terrain's upward faces into gHeightFaces. False when a body,
 // polygon, vector, polygon edge, edge or vertex cannot be read; the faces
 // stored so far stay. The faces of the model read last are kept: the same
 // element, stamp and body range read nothing again.
 bool BuildHeightPolys(const API_Element& terrain);
-// Empties gHeightPolys (at unload).
+// Empties gHeightFaces (at unload).
 void ReleaseHeightPolys();
 
-// The z of the first face of gHeightPolys that answers for p; false, z
+// The z of the first face of gHeightFaces that answers for p; false, z
 // untouched, when none does.
 bool InterpolateZAtPoint(const API_Coord& p, double& z);
 
@@ -47,13 +117,13 @@ bool InterpolateZNearPoint(const API_Coord& p, double& z);
 
 // Even-odd crossing test in plan. A point on an edge belongs to the face on
 // the edge's +x side, on a horizontal edge to the face above it.
-bool PointInContour(const GS::Array<API_Coord3D>& ring, const API_Coord& p);
+bool PointInContour(RingView ring, const API_Coord& p);
 // The z at p of the plane through a, b and c.
 double PlaneZAt(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
                 const API_Coord& p);
 API_Coord3D CrossProduct3D(const API_Coord3D& u, const API_Coord3D& v);
 // Its z is twice the signed plan area, positive counter-clockwise from above.
-API_Coord3D NewellNormal(const GS::Array<API_Coord3D>& ring);
+API_Coord3D NewellNormal(RingView ring);
 
 // What a height computation gave. ok is false when the terrain's model
 // could not be read or the answer could not be held; no point was changed

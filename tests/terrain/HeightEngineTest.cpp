@@ -142,11 +142,11 @@ TEST_F(HeightEngineTest, OnlyUpwardFacesAreKeptAndAFailedReadLeavesThePointsAlon
     const API_Element mesh = PlaneMesh();
     ASSERT_TRUE(BuildHeightPolys(mesh));
     // 14 vertices, 8 of them on the border, one hole: 2n - b - 2 + 2h.
-    EXPECT_EQ(gHeightPolys.GetSize(), 2u * 14 - 8 - 2 + 2);
-    for (const Poly& face : gHeightPolys) {
-        EXPECT_EQ(face.contour.GetSize(), 3u);
-        EXPECT_GT(NewellNormal(face.contour).z, 0.0);
-        EXPECT_TRUE(face.holes.IsEmpty());
+    EXPECT_EQ(gHeightFaces.GetSize(), 2u * 14 - 8 - 2 + 2);
+    for (UInt32 f = 0; f < gHeightFaces.GetSize(); ++f) {
+        EXPECT_EQ(gHeightFaces.Contour(f).GetSize(), 3u);
+        EXPECT_GT(NewellNormal(gHeightFaces.Contour(f)).z, 0.0);
+        EXPECT_EQ(gHeightFaces.HoleCount(f), 0u);
     }
     // A point on the skirt or under the terrain is never answered.
     double z = 123;
@@ -164,6 +164,45 @@ TEST_F(HeightEngineTest, OnlyUpwardFacesAreKeptAndAFailedReadLeavesThePointsAlon
         EXPECT_FALSE(CalcZOnTriangles(mesh, list).ok) << kind;
         EXPECT_EQ(list[0].z, -99.0);
         host.Failures().Reset();
+        // The faces read before the failure stay whole; the one cut short is gone.
+        for (UInt32 f = 0; f < gHeightFaces.GetSize(); ++f) {
+            EXPECT_EQ(gHeightFaces.Contour(f).GetSize(), 3u) << kind;
+            EXPECT_EQ(gHeightFaces.HoleCount(f), 0u) << kind;
+        }
+    }
+    // Three edges to a face: the fifth edge read fails in the second face.
+    host.Failures().FailNthCall("HostGet3DComponent pedg", 5, APIERR_GENERAL);
+    ReleaseHeightPolys();
+    const UInt32 before = host.Reports().ReportLines().size();
+    EXPECT_FALSE(BuildHeightPolys(mesh));
+    host.Failures().Reset();
+    EXPECT_LE(gHeightFaces.GetSize(), 1u);
+    EXPECT_EQ(host.Reports().ReportLines().size(), before);
+}
+
+TEST_F(HeightEngineTest, FacesWithHolesAnswerAroundTheHoleOnly)
+{
+    auto square = [](double x0, double y0, double x1, double y1, double z) {
+        return Ring({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}});
+    };
+    for (int padding : {0, 100}) {
+        ReleaseHeightPolys();
+        GS::Array<GS::Array<API_Coord3D>> holes;
+        holes.Push(square(2, 2, 4, 4, 1));
+        holes.Push(square(6, 6, 8, 8, 1));
+        gHeightFaces.Push(square(0, 0, 10, 10, 1), holes);
+        gHeightFaces.Push(square(5, 5, 9, 9, 2));  // under the second hole
+        for (int i = 0; i < padding; ++i)
+            gHeightFaces.Push(square(100 + i, 100, 100.5 + i, 101, 9));
+        ASSERT_EQ(gHeightFaces.HoleCount(0), 2u);
+        EXPECT_EQ(gHeightFaces.Hole(0, 1)[0].x, 6.0);
+        double z = 0;
+        EXPECT_FALSE(InterpolateZAtPoint({3, 3}, z)) << padding;
+        ASSERT_TRUE(InterpolateZAtPoint({7, 7}, z));
+        EXPECT_EQ(z, 2.0) << padding;
+        ASSERT_TRUE(InterpolateZAtPoint({5, 5.5}, z));
+        EXPECT_EQ(z, 1.0) << padding;
+        ASSERT_TRUE(InterpolateZAtPoint({100.25, 100.5}, z) == (padding > 0));
     }
 }
 
@@ -221,9 +260,7 @@ TEST_F(HeightEngineTest, PointOnASharedEdgeBelongsToTheFaceOnItsPlusXOrPlusYSide
     // Two steps of different heights meet along x = 5 and along y = 5; the
     // set lists the face that must not answer first.
     auto fill = [](double x0, double y0, double x1, double y1, double z) {
-        Poly face;
-        face.contour = Ring({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}});
-        gHeightPolys.Push(face);
+        gHeightFaces.Push(Ring({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}));
     };
     for (int padding : {0, 100}) {
         ReleaseHeightPolys();
@@ -248,13 +285,14 @@ TEST_F(HeightEngineTest, PointOnASharedEdgeBelongsToTheFaceOnItsPlusXOrPlusYSide
     const API_Element ridge = RidgeMesh();
     ASSERT_TRUE(BuildHeightPolys(ridge));
     Int32 left = 0, right = 0;
-    for (const Poly& face : gHeightPolys) {
+    for (UInt32 f = 0; f < gHeightFaces.GetSize(); ++f) {
+        const RingView contour = gHeightFaces.Contour(f);
         double xmin = 1e9, xmax = -1e9;
-        for (const API_Coord3D& v : face.contour) {
+        for (const API_Coord3D& v : contour) {
             xmin = std::min(xmin, v.x);
             xmax = std::max(xmax, v.x);
         }
-        if (!PointInContour(face.contour, {5, 2})) continue;
+        if (!PointInContour(contour, {5, 2})) continue;
         (xmin >= 5 ? right : left)++;
     }
     EXPECT_EQ(left, 0);
@@ -279,14 +317,14 @@ TEST_F(HeightEngineTest, FaceGridGivesTheSameAnswersAsTheWalkThroughTheSet)
     }
     const API_Element mesh = CreateMesh(shape);
     ASSERT_TRUE(BuildHeightPolys(mesh));
-    ASSERT_GT(gHeightPolys.GetSize(), 500u);
+    ASSERT_GT(gHeightFaces.GetSize(), 500u);
 
     // Random points, the vertices and the middles of the edges, and points off the terrain.
     std::vector<API_Coord> points;
     for (int i = 0; i < 3000; ++i)
         points.push_back({coord(random) * 1.1 - 5, coord(random) * 1.1 - 5});
-    for (UInt32 f = 0; f < gHeightPolys.GetSize(); f += 3) {
-        const auto& c = gHeightPolys[f].contour;
+    for (UInt32 f = 0; f < gHeightFaces.GetSize(); f += 3) {
+        const RingView c = gHeightFaces.Contour(f);
         points.push_back({c[0].x, c[0].y});
         points.push_back({(c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2});
     }
@@ -294,16 +332,16 @@ TEST_F(HeightEngineTest, FaceGridGivesTheSameAnswersAsTheWalkThroughTheSet)
         // The walk, face by face in set order.
         bool expected = false;
         double expectedZ = 0;
-        for (const Poly& face : gHeightPolys) {
+        for (UInt32 f = 0; f < gHeightFaces.GetSize(); ++f) {
+            const RingView contour = gHeightFaces.Contour(f);
             bool vertex = false;
-            for (const API_Coord3D& v : face.contour)
+            for (const API_Coord3D& v : contour)
                 if (!vertex && std::fabs(v.x - p.x) < 1e-7 && std::fabs(v.y - p.y) < 1e-7) {
                     vertex = true;
                     expectedZ = v.z;
                 }
-            if (vertex || PointInContour(face.contour, p)) {
-                if (!vertex)
-                    expectedZ = PlaneZAt(face.contour[0], face.contour[1], face.contour[2], p);
+            if (vertex || PointInContour(contour, p)) {
+                if (!vertex) expectedZ = PlaneZAt(contour[0], contour[1], contour[2], p);
                 expected = true;
                 break;
             }
