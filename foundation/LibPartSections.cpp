@@ -189,6 +189,20 @@ bool UpdateLibPartSection(Int32 libIndex, const TQ_LibPartSection& section)
     return updated;
 }
 
+bool AppendSectionsWithoutFirst(const TQ_List<TQ_LibPartSection>& sections, UInt32 sectionType,
+                                TQ_List<TQ_LibPartSection>& kept)
+{
+    const Int32 count = sections.Count();
+    if (count == 0) return true;
+    Int32 skip = count;
+    for (Int32 i = 0; i < count && skip == count; ++i)
+        if (sections[i].header.sectType == sectionType) skip = i;
+    const Int32 after = skip < count ? skip + 1 : count;
+    const TQ_LibPartSection* all = &sections[0];
+    return kept.Reserve(kept.Count() + skip + (count - after)) && kept.Append(all, skip) &&
+           kept.Append(all + after, count - after);
+}
+
 bool LoadLibPartSections(Int32 libIndex, TQ_List<TQ_LibPartSection>& list)
 {
     list.Clear();

@@ -58,6 +58,11 @@ bool ReadLibPartParams(Int32 libIndex, API_AddParType*** params, double* a = nul
 // the host cannot list the sections or the list cannot hold them.
 bool LoadLibPartSections(Int32 libIndex, TQ_List<TQ_LibPartSection>& list);
 
+// Appends the sections to kept, less the first of the given type (a part made
+// from a prototype must not carry its ancestry), growing kept once.
+bool AppendSectionsWithoutFirst(const TQ_List<TQ_LibPartSection>& sections, UInt32 sectionType,
+                                TQ_List<TQ_LibPartSection>& kept);
+
 // Joins the lines without separators (each carries its own line break) and
 // makes them the text of the part's section of that type.
 bool UpdateLibPartTextSection(Int32 libIndex, UInt32 sectionType, const TQ_List<TQ_String>& lines,

@@ -200,16 +200,9 @@ void CreateTreeLibraryPart(const TreeSettings& settings)
         return;
     }
     TQ_List<TQ_LibPartSection> kept;
-    bool dropped = false;
-    for (Int32 i = 0; i < sections.Count(); ++i) {
-        if (!dropped && sections[i].header.sectType == HostRequestCode("ANCS")) {
-            dropped = true;
-            continue;
-        }
-        if (!kept.Insert(sections[i], -1)) {
-            ShowErrorAlert(TQ_ErrCreatingObject);
-            return;
-        }
+    if (!AppendSectionsWithoutFirst(sections, HostRequestCode("ANCS"), kept)) {
+        ShowErrorAlert(TQ_ErrCreatingObject);
+        return;
     }
     TQ_NewLibPart part;
     part.placeable = true;

@@ -179,14 +179,7 @@ bool CreateGisLibPart(const TQ_String& name, Int32 prototypeIndex, bool writePar
     if (writeParams) WriteGisParamSection(name, sections);
     // The generated part must not carry the prototype's 'ANCS' section.
     TQ_List<TQ_LibPartSection> kept;
-    bool dropped = false;
-    for (Int32 i = 0; i < sections.Count(); ++i) {
-        if (!dropped && sections[i].header.sectType == HostRequestCode("ANCS")) {
-            dropped = true;
-            continue;
-        }
-        if (!kept.Insert(sections[i], -1)) return false;
-    }
+    if (!AppendSectionsWithoutFirst(sections, HostRequestCode("ANCS"), kept)) return false;
 
     TQ_NewLibPart part;
     part.placeable = true;

@@ -224,3 +224,33 @@ TEST_F(LibPartSectionsTest, APartIsSavedAgainOverItself)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LibPartSectionsTest, OnlyTheFirstSectionOfTheTypeIsLeftOut)
+{
+    constexpr UInt32 kAncestry = HostRequestCode("ANCS");
+    constexpr UInt32 kOther = HostRequestCode("2DSC");
+    auto types = [](const TQ_List<TQ_LibPartSection>& list) {
+        std::string out;
+        for (Int32 i = 0; i < list.Count(); ++i)
+            out += list[i].header.sectType == kAncestry ? 'A' : 'o';
+        return out;
+    };
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"", ""}, {"oo", "oo"}, {"A", ""}, {"oAoA", "ooA"}, {"Aoo", "oo"}};
+    for (const auto& c : cases) {
+        TQ_List<TQ_LibPartSection> sections;
+        const Int32 n = Int32(std::strlen(c.in));
+        ASSERT_TRUE(sections.Resize(n, false));
+        for (Int32 i = 0; i < n; ++i)
+            sections[i].header.sectType = c.in[i] == 'A' ? kAncestry : kOther;
+        TQ_List<TQ_LibPartSection> kept;
+        ASSERT_TRUE(AppendSectionsWithoutFirst(sections, kAncestry, kept)) << c.in;
+        EXPECT_EQ(types(kept), c.out) << c.in;
+    }
+}
+
+}  // namespace
