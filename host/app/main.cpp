@@ -3,6 +3,7 @@
 // a scenario file of user actions.
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -655,7 +656,8 @@ private:
 };
 
 // A line with what it showed the user; false, with a message naming the
-// line, on any fault. With times set, the line's wall time follows.
+// line, on any fault. With times set, the line's wall time follows, and the
+// process's peak memory so far.
 bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int lineNumber,
               PaletteTexts& palettes, bool times)
 {
@@ -672,9 +674,13 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     std::istringstream words(line);
     std::string action;
     words >> action;
-    if (times && !action.empty() && action[0] != '#')
+    if (times && !action.empty() && action[0] != '#') {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
         std::cout << "  time line " << lineNumber << ": " << std::fixed << std::setprecision(3)
-                  << took.count() << " s" << std::defaultfloat << "\n";
+                  << took.count() << " s, peak " << std::setprecision(1)
+                  << double(usage.ru_maxrss) / 1024.0 << " MB" << std::defaultfloat << "\n";
+    }
     // Each line's output is out before the next line runs or a message follows.
     std::cout.flush();
     if (!played) return false;
@@ -695,7 +701,7 @@ void PrintUsage(std::ostream& out)
            "the scenario's folder as C:\\Scenario and the output folder as C:\\Output.\n"
            "  --module PATH  load this build of the module\n"
            "  --out FOLDER   the output folder (default: the current folder)\n"
-           "  --times        print each line's wall time\n"
+           "  --times        print each line's wall time and the peak memory so far\n"
            "  --raw          show layouts, items and readouts by the host's numbers\n"
            "  --help         show this text\n"
            "Exit status: 0 played to its end, 1 a fault of the scenario (the message\n"

@@ -1,0 +1,315 @@
+// The survey job of samples/survey.scenario as the user runs it, whole: the
+// host program plays the scenario on the first 10,000, 100,000 and 1,000,000
+// points of the shared performance inputs (pts_1m.xyz), with the outline's
+// corridor drawn round the site and the three readouts on the file's first
+// points. Each step's time and the process's peak memory come from the
+// host's own --times lines; the job runs once with the plan and once
+// without. CGAL's constrained Delaunay insert of the same points runs in the
+// same program as the terrain step's yardstick. A table of the steps, their
+// growth and the terrain's ratio to CGAL follows the benchmark's own output.
+//
+// Inputs: LV_PERF_DATA (default /tmp/lvperf/data). Run from a Release build,
+// pinned to one idle core:
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
+//   cmake --build build-bench --target lv_bench_surveyjob
+//   taskset -c 7 build-bench/bench/lv_bench_surveyjob
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DataDir()
+{
+    const char* dir = std::getenv("LV_PERF_DATA");
+    return dir != nullptr ? dir : "/tmp/lvperf/data";
+}
+
+std::string PointsFile(int n)
+{
+    return DataDir() + (n <= 10000    ? "/pts_10k.xyz"
+                        : n <= 100000 ? "/pts_100k.xyz"
+                                      : "/pts_1m.xyz");
+}
+
+// The steps as the table shows them, each with the scenario lines it sums.
+const std::vector<std::pair<std::string, std::string>> kSteps = {
+    {"import", "click input-palette txt-file-import"},
+    {"outline", "click input-palette outline"},
+    {"terrain", "click input-palette terrain"},
+    {"contour lines", "click input-palette contour-lines"},
+    {"readouts (3)", "click main-palette show-coordinates"},
+    {"export", "click input-palette txt-file-export"},
+    {"plan", "plan "},
+    {"report", "report"},
+};
+
+struct JobResult {
+    std::map<std::string, double> seconds;
+    double whole = 0;   // the process, start to exit
+    double peakMB = 0;  // the process's peak resident memory
+    double peakBeforePlanMB = 0;
+};
+
+// samples/survey.scenario with the site's corners for the outline and the
+// file's first three points for the readouts; data/data.txt beside it is
+// the point file. Without the plan, its line is left out.
+std::string Scenario(bool plan)
+{
+    std::ifstream in(LV_SURVEY_SCENARIO);
+    std::ostringstream out;
+    std::string line;
+    const char* readouts[] = {"point 598975.495 6642688.722", "point 600066.792 6642559.853",
+                              "point 600557.839 6644473.909"};
+    int readout = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("point 440750 3750150", 0) == 0)
+            line = "point 598000 6642000";
+        else if (line.rfind("polygon ", 0) == 0)
+            line = "polygon 598000 6645000 601000 6645000 601000 6642000 598000 6642000";
+        else if (line.rfind("point ", 0) == 0 && readout < 3)
+            line = readouts[readout++];
+        else if (!plan && line.rfind("plan ", 0) == 0)
+            continue;
+        out << line << "\n";
+    }
+    return out.str();
+}
+
+// Plays the job on the first n points in a fresh process.
+JobResult PlayJob(int n, bool plan)
+{
+    const fs::path folder =
+        fs::temp_directory_path() / ("lv-surveyjob-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "data");
+    fs::create_directories(folder / "out");
+    // The generated files hold exactly 10k, 100k and 1M points.
+    fs::create_symlink(PointsFile(n), folder / "data" / "data.txt");
+    const std::string scenario = Scenario(plan);
+    std::ofstream(folder / "job.scenario") << scenario;
+    std::vector<std::string> lines;
+    {
+        std::istringstream text(scenario);
+        std::string line;
+        while (std::getline(text, line)) lines.push_back(line);
+    }
+
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) std::abort();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        const std::string out = (folder / "out").string();
+        const std::string job = (folder / "job.scenario").string();
+        execl(LV_HOST_PROGRAM, LV_HOST_PROGRAM, "--module", LV_MODULE, "--out", out.c_str(),
+              "--times", job.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[65536];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    JobResult result;
+    result.whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakMB = double(usage.ru_maxrss) / 1024.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the job at %d points failed:\n%s\n", n, output.c_str());
+        std::abort();
+    }
+    // "  time line N: S s, peak M MB"
+    std::istringstream text(output);
+    std::string line;
+    while (std::getline(text, line)) {
+        int number = 0;
+        double seconds = 0, peak = 0;
+        if (std::sscanf(line.c_str(), "  time line %d: %lf s, peak %lf MB", &number, &seconds,
+                        &peak) != 3 ||
+            number < 1 || size_t(number) > lines.size())
+            continue;
+        const std::string& played = lines[size_t(number) - 1];
+        for (const auto& [step, prefix] : kSteps)
+            if (played.rfind(prefix, 0) == 0) result.seconds[step] += seconds;
+        if (played.rfind("click input-palette txt-file-export", 0) == 0)
+            result.peakBeforePlanMB = peak;
+    }
+    fs::remove_all(folder);
+    return result;
+}
+
+std::map<std::pair<bool, int>, JobResult> gJobs;
+std::map<int, double> gCgal;
+
+void BM_SurveyJob(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const bool plan = state.range(1) != 0;
+    JobResult result;
+    for (auto _ : state) {
+        result = PlayJob(n, plan);
+        state.SetIterationTime(result.whole);
+    }
+    for (const auto& [step, seconds] : result.seconds) state.counters[step] = seconds;
+    state.counters["peak_MB"] = result.peakMB;
+    gJobs[{plan, n}] = result;
+}
+BENCHMARK(BM_SurveyJob)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->ArgNames({"points", "plan"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// CGAL's range insert of the first n points, at the site's local origin, the
+// height as the vertex's info (as the shared peer does it).
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Vb = CGAL::Triangulation_vertex_base_with_info_2<double, Kernel>;
+using Fb = CGAL::Constrained_triangulation_face_base_2<Kernel>;
+using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel, Tds, CGAL::Exact_predicates_tag>;
+
+std::vector<std::pair<Kernel::Point_2, double>> ReadPoints(int n)
+{
+    std::ifstream in(PointsFile(n));
+    std::vector<std::pair<Kernel::Point_2, double>> points;
+    points.reserve(size_t(n));
+    std::string line;
+    while (int(points.size()) < n && std::getline(in, line)) {
+        std::array<double, 3> v{};
+        const char* at = line.data();
+        const char* end = at + line.size();
+        int k = 0;
+        for (; k < 3; ++k) {
+            while (at < end && *at == ' ') ++at;
+            const auto parsed = std::from_chars(at, end, v[size_t(k)]);
+            if (parsed.ec != std::errc()) break;
+            at = parsed.ptr;
+        }
+        if (k == 3) points.push_back({Kernel::Point_2(v[0] - 598000.0, v[1] - 6642000.0), v[2]});
+    }
+    return points;
+}
+
+void BM_CgalCdtInsert(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const auto points = ReadPoints(n);
+    double best = 1e30;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Cdt cdt;
+        cdt.insert(points.begin(), points.end());
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(cdt.number_of_faces());
+        state.SetIterationTime(took);
+        best = std::min(best, took);
+    }
+    gCgal[n] = best;
+}
+BENCHMARK(BM_CgalCdtInsert)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+std::string Figure(const std::map<std::pair<bool, int>, JobResult>& jobs, bool plan, int n,
+                   const std::string& step, double* value)
+{
+    const auto job = jobs.find({plan, n});
+    *value = 0;
+    if (job == jobs.end()) return "-";
+    if (step == "whole job")
+        *value = job->second.whole;
+    else if (step == "peak MB")
+        *value = job->second.peakMB;
+    else if (step == "peak before the plan MB")
+        *value = job->second.peakBeforePlanMB;
+    else if (const auto found = job->second.seconds.find(step); found != job->second.seconds.end())
+        *value = found->second;
+    char text[32];
+    std::snprintf(text, sizeof text, step.find("MB") != std::string::npos ? "%.0f" : "%.3f",
+                  *value);
+    return text;
+}
+
+// The table: each step of the job with the plan at the three sizes, the
+// growth from 100k to 1M, and CGAL beside the terrain step; then the job
+// without the plan.
+void PrintTable()
+{
+    const int sizes[] = {10000, 100000, 1000000};
+    for (const bool plan : {true, false}) {
+        std::printf("\nThe survey job %s the plan (seconds; memory in MB)\n",
+                    plan ? "with" : "without");
+        std::printf(
+            "| step | 10k | 100k | 1M | growth 100k->1M | peer |\n|---|---|---|---|---|---|\n");
+        std::vector<std::string> rows;
+        for (const auto& [step, prefix] : kSteps)
+            if (plan || step != "plan") rows.push_back(step);
+        rows.push_back("whole job");
+        rows.push_back("peak MB");
+        if (plan) rows.push_back("peak before the plan MB");
+        for (const std::string& step : rows) {
+            double values[3];
+            std::printf("| %s |", step.c_str());
+            for (int i = 0; i < 3; ++i)
+                std::printf(" %s |", Figure(gJobs, plan, sizes[i], step, &values[i]).c_str());
+            if (values[1] > 0 && values[2] > 0)
+                std::printf(" x%.1f |", values[2] / values[1]);
+            else
+                std::printf(" - |");
+            if (step == "terrain" && !gCgal.empty()) {
+                std::printf(" CGAL CDT insert");
+                for (int i = 0; i < 3; ++i)
+                    if (gCgal.count(sizes[i]) && values[i] > 0)
+                        std::printf(" %.3f (x%.1f)", gCgal[sizes[i]], values[i] / gCgal[sizes[i]]);
+                std::printf(" |");
+            } else {
+                std::printf(" |");
+            }
+            std::printf("\n");
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintTable();
+    return 0;
+}
