@@ -6,6 +6,10 @@
 // changed and its model built again (not timed), as the terrain and contour
 // steps build it before a user asks for the readout.
 //
+// The later calls run again in a project that also holds the survey points,
+// as the user's project after an import does: each call makes and deletes
+// its probe among them, and should not grow with them.
+//
 // Run from a Release build, pinned to one core:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
 //   cmake --build build-bench --target lv_bench_readout
@@ -13,11 +17,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <random>
 
 #include "API3D.h"
 #include "APIOperations.h"
 #include "AddonEntry.h"
 #include "BenchSite.h"
+#include "ElementDatabase.h"
+#include "params/ElementTag.h"
 #include "shell/Globals.h"
 #include "shell/MainPalette.h"
 
@@ -104,6 +111,46 @@ void BM_ReadoutLaterCalls(benchmark::State& state)
     Host().Log().Clear();
 }
 
+// Survey points scattered over the site, tagged as the import tags them,
+// added up to n.
+void SurveyPoints(int n)
+{
+    static int made = 0;
+    static std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> along(1.0, bench::kSide - 1.0);
+    for (; made < n; ++made) {
+        API_Element point;
+        std::memset(&point, 0, sizeof point);
+        point.header.type = API_HotspotID;
+        point.header.layer = 1;
+        point.hotspot.position = {along(random), along(random)};
+        HostCreateElement(&point, nullptr);
+        ElementTag tag;
+        tag.value = bench::Ground(point.hotspot.position.x, point.hotspot.position.y);
+        tag.Write(TagKind::TerrainPoint, point);
+    }
+}
+
+// The later calls in a project of n survey points beside the terrain.
+void BM_ReadoutAmongSurveyPoints(benchmark::State& state)
+{
+    Terrain(int(state.range(0)));
+    SurveyPoints(int(state.range(0)));
+    FindTerrainForReadout(*gPalette);
+    double z = 0;
+    HeightAt({bench::kSide / 2, bench::kSide / 2}, z);
+    Int64 found = 0, next = 0;
+    for (auto _ : state) {
+        const double along = 10.0 + double(next++ % 2800);
+        found += HeightAt({along, along * 0.9 + 100.0}, z);
+        benchmark::DoNotOptimize(z);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["found"] = double(found);
+    state.counters["elements"] = double(Host().Elements().ElementCount());
+    Host().Log().Clear();
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -111,6 +158,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ReadoutFirstCall)->Apply(Sizes)->Iterations(5);
 BENCHMARK(BM_ReadoutLaterCalls)->Apply(Sizes);
+BENCHMARK(BM_ReadoutAmongSurveyPoints)->Apply(Sizes);
 
 }  // namespace
 

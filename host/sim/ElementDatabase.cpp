@@ -1052,17 +1052,42 @@ GSErrCode ElementDatabase::DeleteElements(const API_Guid* guids, UInt32 count)
         if (stored == nullptr) return Log(line, APIERR_BADID);
         if (GSErrCode err = CheckEditable(*stored)) return Log(line, err);
     }
-    KeepOrderForUndo();
+    // Elements deleted right after they were made (a probe) are the last of
+    // the order: they leave it from its end, and when the command made them,
+    // the order it started with needs no keeping.
+    const size_t tail = TailOf(guids, count);
+    const bool fromEnd =
+        tail > 0 && (!inCommand || project.order.size() - tail >= running.orderKept);
+    if (!fromEnd) KeepOrderForUndo();
     // User data and memo go with the element.
     for (UInt32 i = 0; i < count; ++i) {
         Touch(guids[i]);
         project.elements.Erase(guids[i]);
     }
-    std::erase_if(project.order, [this](const Placed& placed) {
-        return !project.elements.Holds(placed.slot, placed.guid);
-    });
+    if (fromEnd)
+        project.order.resize(project.order.size() - tail);
+    else
+        std::erase_if(project.order, [this](const Placed& placed) {
+            return !project.elements.Holds(placed.slot, placed.guid);
+        });
     PruneSelection();
     return Log(line, NoError);
+}
+
+size_t ElementDatabase::TailOf(const API_Guid* guids, UInt32 count) const
+{
+    // A few at most: a larger deletion scans the order anyway.
+    constexpr UInt32 kMost = 16;
+    if (count == 0 || count > kMost || count > project.order.size()) return 0;
+    const size_t first = project.order.size() - count;
+    for (size_t k = first; k < project.order.size(); ++k) {
+        const API_Guid& guid = project.order[k].guid;
+        // Each entry of the tail once among the GUIDs, and no GUID twice.
+        UInt32 seen = 0;
+        for (UInt32 i = 0; i < count; ++i) seen += GuidIndex::Same(guids[i], guid) ? 1 : 0;
+        if (seen != 1) return 0;
+    }
+    return count;
 }
 
 GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids)

@@ -378,6 +378,9 @@ private:
         Int32 worksheet;
     };
     Placed PlacedAt(const API_Guid& guid, UInt32 slot) const;
+    // count when the GUIDs are those of the order's last count entries, each
+    // once; else 0.
+    size_t TailOf(const API_Guid* guids, UInt32 count) const;
 
     // The elements and layers.
     struct Project {

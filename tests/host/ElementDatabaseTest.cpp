@@ -632,6 +632,70 @@ TEST_F(ElementDatabaseTest, ManyElementsKeepTheirRecordsAsOthersComeGoAndComeBac
     EXPECT_EQ(host.Elements().ElementCount(), after.size());
 }
 
+TEST_F(ElementDatabaseTest, ElementsDeletedFromTheEndOfTheOrderLeaveTheRestInPlace)
+{
+    // A probe made and deleted in one command, the newest elements deleted
+    // in any order of their GUIDs (one twice), older ones with them: each
+    // leaves the others in creation order, and undo and redo give back the
+    // order as it was.
+    auto xs = [&] {
+        std::vector<double> positions;
+        for (const API_Guid& guid : Listed(API_ZombieElemID)) {
+            API_Element element = Zeroed(0);
+            element.header.guid = guid;
+            EXPECT_EQ(HostGetElement(&element), NoError);
+            positions.push_back(element.hotspot.position.x);
+        }
+        return positions;
+    };
+    std::vector<API_Guid> guids;
+    for (int i = 0; i < 6; ++i) guids.push_back(Hotspot(i, 0).header.guid);
+    ASSERT_EQ(HostUndoableCommand("Probe",
+                                  [&] {
+                                      GS::Array<API_Guid> probe;
+                                      probe.Push(Hotspot(99, 0).header.guid);
+                                      EXPECT_EQ(HostDeleteElements(probe), NoError);
+                                      return NoError;
+                                  }),
+              NoError);
+    EXPECT_EQ(xs(), (std::vector<double>{0, 1, 2, 3, 4, 5}));
+    struct Case {
+        const char* what;
+        std::vector<int> doomed;  // indices into guids
+        std::vector<double> left;
+    };
+    const std::vector<Case> cases = {
+        {"the newest", {5}, {0, 1, 2, 3, 4}},
+        {"the two newest, older first", {4, 5}, {0, 1, 2, 3}},
+        {"the two newest, newer first", {5, 4}, {0, 1, 2, 3}},
+        {"one newest twice", {5, 5}, {0, 1, 2, 3, 4}},
+        {"one newest and one older", {5, 2}, {0, 1, 3, 4}},
+        {"an older one", {1}, {0, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(HostUndoableCommand("Delete",
+                                      [&] {
+                                          GS::Array<API_Guid> doomed;
+                                          for (int i : c.doomed) doomed.Push(guids[size_t(i)]);
+                                          EXPECT_EQ(HostDeleteElements(doomed), NoError);
+                                          return NoError;
+                                      }),
+                  NoError);
+        EXPECT_EQ(xs(), c.left);
+        ASSERT_TRUE(host.Elements().UndoLastStep());
+        EXPECT_EQ(xs(), (std::vector<double>{0, 1, 2, 3, 4, 5}));
+        ASSERT_TRUE(host.Elements().RedoLastStep());
+        EXPECT_EQ(xs(), c.left);
+        ASSERT_TRUE(host.Elements().UndoLastStep());
+    }
+    // Outside a command, as a host's own cleanup deletes.
+    GS::Array<API_Guid> newest;
+    newest.Push(guids[5]);
+    ASSERT_EQ(HostDeleteElements(newest), NoError);
+    EXPECT_EQ(xs(), (std::vector<double>{0, 1, 2, 3, 4}));
+}
+
 TEST_F(ElementDatabaseTest, ALayersElementsComeBackInTheirPlacesWhenItsDeletionIsUndone)
 {
     API_Attribute layer = Layer("Survey");
