@@ -1,5 +1,6 @@
 #include "terrain/Model3D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -112,15 +113,16 @@ bool ElementBody3D::ReadTerrainModel(const API_Element& source)
         MeshBody mesh;
         mesh.body = bodyRecord;
         if (!bodies.Insert(mesh, -1)) return false;
-        for (Int32 i = 0; i < polygons.Count(); ++i)
-            if (!allPolygons.Insert(polygons[i], -1) ||
-                !allCounts.Insert(polygonPointCounts[i], -1))
-                return false;
+        // The rings move over; only their places are made.
+        const Int32 first = allPolygons.Count();
+        if (!allPolygons.Resize(first + polygons.Count(), true) ||
+            !allCounts.Append(polygonPointCounts.Data(), polygonPointCounts.Count()))
+            return false;
+        for (Int32 i = 0; i < polygons.Count(); ++i) allPolygons[first + i].Swap(polygons[i]);
     }
-    polygons = allPolygons;
-    polygonPointCounts = allCounts;
-    return polygons.Count() == allPolygons.Count() &&
-           polygonPointCounts.Count() == allCounts.Count();
+    polygons.Swap(allPolygons);
+    polygonPointCounts.Swap(allCounts);
+    return true;
 }
 
 void DropBaseFaces(ElementBody3D& model)
@@ -139,22 +141,23 @@ void DropBaseFaces(ElementBody3D& model)
                 any = true;
             }
     }
-    const TQ_List<TQ_Poly3D> polygons = model.polygons;
-    const TQ_List<Int32> counts = model.polygonPointCounts;
-    // Without room for the copies the faces stay as they are.
-    if (polygons.Count() != n || counts.Count() != model.polygonPointCounts.Count()) return;
-    model.polygons.Clear();
-    model.polygonPointCounts.Clear();
-    for (Int32 p = 0; p < polygons.Count(); ++p) {
+    // The kept faces move forward in place.
+    TQ_List<Int32>& counts = model.polygonPointCounts;
+    const Int32 countsGiven = counts.Count();
+    if (!counts.Resize(std::max(n, countsGiven), true)) return;
+    Int32 kept = 0;
+    for (Int32 p = 0; p < n; ++p) {
         progress.Step();
-        const TQ_Poly3D& ring = polygons[p];
+        const TQ_Poly3D& ring = model.polygons[p];
         bool base = false;
         for (Int32 i = 0; i < ring.Count() && !base; ++i)
             base = std::fabs(ring[i].z - lowest) < kCoincide;
         if (base) continue;
-        model.polygons.Insert(ring, -1);
-        model.polygonPointCounts.Insert(p < counts.Count() ? counts[p] : ring.Count(), -1);
+        counts[kept] = p < countsGiven ? counts[p] : ring.Count();
+        model.polygons.SwapElements(kept++, p);
     }
+    model.polygons.Resize(kept, true);
+    counts.Resize(kept, true);
 }
 
 void DropLooseVertices(MeshBody& body)
@@ -168,13 +171,12 @@ void DropLooseVertices(MeshBody& body)
         for (Int32 v : {body.edges[e].vertex1, body.edges[e].vertex2})
             if (v >= 1 && v <= n) named[v - 1] = 1;
     for (Int32 v = 1; v <= n; ++v) progress.Step();
-    const TQ_List<API_VertType> all = body.vertices;
-    if (all.Count() != n) return;
-    body.vertices.Clear();
+    Int32 kept = 0;
     for (Int32 v = 0; v < n; ++v) {
         progress.Step();
-        if (named[v]) body.vertices.Insert(all[v], -1);
+        if (named[v]) body.vertices[kept++] = body.vertices[v];
     }
+    body.vertices.Resize(kept, true);
     body.edges.Clear();
 }
 
@@ -187,13 +189,13 @@ void DropLowestVertices(MeshBody& body)
         progress.Step();
         if (v == 0 || body.vertices[v].z < lowest) lowest = body.vertices[v].z;
     }
-    const TQ_List<API_VertType> all = body.vertices;
-    if (all.Count() != n) return;
-    body.vertices.Clear();
+    Int32 kept = 0;
     for (Int32 v = 0; v < n; ++v) {
         progress.Step();
-        if (std::fabs(all[v].z - lowest) >= kCoincide) body.vertices.Insert(all[v], -1);
+        if (std::fabs(body.vertices[v].z - lowest) >= kCoincide)
+            body.vertices[kept++] = body.vertices[v];
     }
+    body.vertices.Resize(kept, true);
 }
 
 bool ReadModelForExport(ElementBody3D& model, const API_Element& source, TQ_List<API_Coord3D>& out)
@@ -210,6 +212,9 @@ bool ReadModelForExport(ElementBody3D& model, const API_Element& source, TQ_List
         work.body = c.body;
         {
             ProgressWindow progress(text, work.body.vertexCount + work.body.edgeCount);
+            if (!work.vertices.Reserve(std::max(work.body.vertexCount, Int32(0))) ||
+                !work.edges.Reserve(std::max(work.body.edgeCount, Int32(0))))
+                return false;
             for (Int32 v = 1; v <= work.body.vertexCount; ++v) {
                 progress.Step();
                 if (ReadComponent(API_VertID, v, &c) != NoError) return false;
@@ -223,9 +228,17 @@ bool ReadModelForExport(ElementBody3D& model, const API_Element& source, TQ_List
         }
         DropLooseVertices(work);
         DropLowestVertices(work);
-        if (!model.bodies.Insert(work, -1)) return false;
+        // The body's lists move into the model.
+        if (!model.bodies.Insert(MeshBody{}, -1)) return false;
+        MeshBody& kept = model.bodies[model.bodies.Count() - 1];
+        kept.body = work.body;
+        kept.vertices.Swap(work.vertices);
+        kept.edges.Swap(work.edges);
     }
     out.Clear();
+    Int32 total = 0;
+    for (Int32 b = 0; b < model.bodies.Count(); ++b) total += model.bodies[b].vertices.Count();
+    if (!out.Reserve(total)) return false;
     for (Int32 b = 0; b < model.bodies.Count(); ++b) {
         const MeshBody& body = model.bodies[b];
         for (Int32 v = 0; v < body.vertices.Count(); ++v)

@@ -1,10 +1,10 @@
 #include "import/text/TextExport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "APIOperations.h"
 #include "foundation/SettingsStore.h"
@@ -46,16 +46,52 @@ Int32 HandleEntries(T** handle)
     return Int32(BMGetHandleSize(reinterpret_cast<GSHandle>(handle)) / GSSize(sizeof(T)));
 }
 
-// The lines of the points, in their order; the list grows once, as growing
-// it line by line copies the whole list each time.
-bool SetLines(TQ_List<TQ_String>& lines, const TextExportData& data,
-              const std::vector<API_Coord3D>& points)
+void AppendLine(std::string& text, const TextExportData& data, double x, double y, double height)
 {
-    if (points.size() > size_t(INT32_MAX) || !lines.Resize(Int32(points.size()), false))
+    AppendNumber(text, data.xFirst ? x : y, data.decimals);
+    text += '\t';
+    AppendNumber(text, data.xFirst ? y : x, data.decimals);
+    text += '\t';
+    AppendNumber(text, height, data.decimals);
+    text += "\r\n";
+}
+
+// The points of the terrain in the file's order, heights above the mesh's
+// base: the model's vertices, read in place, or the mesh's own points.
+// False when they cannot be read.
+bool CollectPoints(const TextExportData& data, TQ_List<API_Coord3D>& points)
+{
+    points.Clear();
+    if (data.withModifications) {
+        ElementBody3D model;
+        return ReadModelForExport(model, data.terrain, points) && points.Count() > 0;
+    }
+
+    MemoHolder holder;
+    const API_ElementMemo& memo = holder.memo;
+    if (HostGetElementMemo(data.terrain.header.guid, &holder.memo, APIMemoMask_All) != NoError)
         return false;
-    for (size_t i = 0; i < points.size(); ++i)
-        lines[Int32(i)] = FormatTerrainPointLine(data, points[i].x, points[i].y,
-                                                 points[i].z + data.terrain.mesh.level);
+    const Int32 coordEntries = HandleEntries(memo.coords);
+    const Int32 n = std::min(data.terrain.mesh.poly.coordCount, coordEntries - 1);
+    const Int32 heightEntries = HandleEntries(memo.heights);
+    auto height = [&](Int32 i) { return i < heightEntries ? (*memo.heights)[i] : 0.0; };
+    const Int32 levelCount =
+        std::min(data.terrain.mesh.levelCoordCount, HandleEntries(memo.levelCoords));
+    if (!points.Reserve(std::max(n, Int32(0)) + std::max(levelCount, Int32(0)))) return false;
+    if (n > 1) {
+        // Each contour ends with a repeat of its first coordinate; none of
+        // the repeats is a point of its own.
+        const Int32 endEntries = HandleEntries(memo.contourEnds);
+        const Int32 contours = std::min(data.terrain.mesh.poly.contourCount, endEntries - 1);
+        Int32 start = 1;
+        for (Int32 k = 1; k <= std::max(contours, Int32(1)); ++k) {
+            const Int32 end = contours > 0 ? std::min((*memo.contourEnds)[k], n) : n;
+            for (Int32 i = start; i < end; ++i)
+                points.Insert({(*memo.coords)[i].x, (*memo.coords)[i].y, height(i)}, -1);
+            start = std::max(start, end + 1);
+        }
+    }
+    for (Int32 i = 0; i < levelCount; ++i) points.Insert((*memo.levelCoords)[i].c, -1);
     return true;
 }
 
@@ -69,54 +105,19 @@ TextExportData::TextExportData() : decimals(0), withModifications(false), xFirst
 TQ_String FormatTerrainPointLine(const TextExportData& data, double x, double y, double height)
 {
     std::string line;
-    AppendNumber(line, data.xFirst ? x : y, data.decimals);
-    line += '\t';
-    AppendNumber(line, data.xFirst ? y : x, data.decimals);
-    line += '\t';
-    AppendNumber(line, height, data.decimals);
-    line += "\r\n";
+    AppendLine(line, data, x, y, height);
     return TQ_String(line.c_str(), TQ_Enc_Ansi);
 }
 
 bool BuildTerrainPointLines(const TextExportData& data, TQ_List<TQ_String>& lines)
 {
     lines.Clear();
-    if (data.withModifications) {
-        ElementBody3D model;
-        TQ_List<API_Coord3D> vertices;
-        if (!ReadModelForExport(model, data.terrain, vertices)) return false;
-        if (vertices.Count() == 0) return false;
-        return SetLines(
-            lines, data,
-            std::vector<API_Coord3D>(vertices.Data(), vertices.Data() + vertices.Count()));
-    }
-
-    MemoHolder holder;
-    const API_ElementMemo& memo = holder.memo;
-    if (HostGetElementMemo(data.terrain.header.guid, &holder.memo, APIMemoMask_All) != NoError)
-        return false;
-    const Int32 coordEntries = HandleEntries(memo.coords);
-    const Int32 n = std::min(data.terrain.mesh.poly.coordCount, coordEntries - 1);
-    const Int32 heightEntries = HandleEntries(memo.heights);
-    auto height = [&](Int32 i) { return i < heightEntries ? (*memo.heights)[i] : 0.0; };
-    std::vector<API_Coord3D> points;
-    if (n > 1) {
-        // Each contour ends with a repeat of its first coordinate; none of
-        // the repeats is a point of its own.
-        const Int32 endEntries = HandleEntries(memo.contourEnds);
-        const Int32 contours = std::min(data.terrain.mesh.poly.contourCount, endEntries - 1);
-        Int32 start = 1;
-        for (Int32 k = 1; k <= std::max(contours, Int32(1)); ++k) {
-            const Int32 end = contours > 0 ? std::min((*memo.contourEnds)[k], n) : n;
-            for (Int32 i = start; i < end; ++i)
-                points.push_back({(*memo.coords)[i].x, (*memo.coords)[i].y, height(i)});
-            start = std::max(start, end + 1);
-        }
-    }
-    const Int32 levelCount =
-        std::min(data.terrain.mesh.levelCoordCount, HandleEntries(memo.levelCoords));
-    for (Int32 i = 0; i < levelCount; ++i) points.push_back((*memo.levelCoords)[i].c);
-    return SetLines(lines, data, points);
+    TQ_List<API_Coord3D> points;
+    if (!CollectPoints(data, points) || !lines.Resize(points.Count(), false)) return false;
+    for (Int32 i = 0; i < points.Count(); ++i)
+        lines[i] = FormatTerrainPointLine(data, points[i].x, points[i].y,
+                                          points[i].z + data.terrain.mesh.level);
+    return true;
 }
 
 bool WriteTextLines(const TextExportData& data, const TQ_List<TQ_String>& lines)
@@ -139,7 +140,15 @@ TextExportResult WriteTerrainPoints(TextExportData& data)
     if (HostEnvironment(APIEnv_GetPreferencesID, &prefs, &kind) != NoError)
         return TextExportResult::NoLines;
     data.decimals = prefs.lenDecimals;
-    TQ_List<TQ_String> lines;
-    if (!BuildTerrainPointLines(data, lines)) return TextExportResult::NoLines;
-    return WriteTextLines(data, lines) ? TextExportResult::Written : TextExportResult::NotWritten;
+    // The lines go straight into the file's bytes: they are digits, TABs and
+    // line ends, the same in every code page.
+    TQ_List<API_Coord3D> points;
+    if (!CollectPoints(data, points)) return TextExportResult::NoLines;
+    std::string buffer;
+    buffer.reserve(size_t(points.Count()) * 40);
+    for (Int32 i = 0; i < points.Count(); ++i)
+        AppendLine(buffer, data, points[i].x, points[i].y, points[i].z + data.terrain.mesh.level);
+    return WriteBufferToFile(data.path, buffer.data(), buffer.size(), false, true) == TQ_FileOk
+               ? TextExportResult::Written
+               : TextExportResult::NotWritten;
 }
