@@ -75,10 +75,12 @@ bool SectionService::Contents(Int32 libPartIndex, Stored* first,
     *first = Stored();
     if (part.file != nullptr) {
         const std::string name = part.file->name;
-        first->data.reserve(name.size() + 1 + part.file->size);
-        first->data.assign(name.begin(), name.end());
-        first->data.push_back('\0');
-        first->data.insert(first->data.end(), part.file->data, part.file->data + part.file->size);
+        std::vector<char> bytes;
+        bytes.reserve(name.size() + 1 + part.file->size);
+        bytes.assign(name.begin(), name.end());
+        bytes.push_back('\0');
+        bytes.insert(bytes.end(), part.file->data, part.file->data + part.file->size);
+        first->data = std::make_shared<const std::vector<char>>(std::move(bytes));
         sections->emplace_back(API_SectPreview, first);
     } else {
         std::vector<PartParam> params;
@@ -92,7 +94,8 @@ bool SectionService::Contents(Int32 libPartIndex, Stored* first,
         }
         GSHandle handle = BuildParamHandle(host.Mem(), params);
         if (handle == nullptr) return false;
-        first->data = ParamSectionBytes(a, b, FlattenParamHandle(host.Mem(), handle));
+        first->data = std::make_shared<const std::vector<char>>(
+            ParamSectionBytes(a, b, FlattenParamHandle(host.Mem(), handle)));
         KillParamHandle(host.Mem(), handle);
         sections->emplace_back(API_SectParamDef, first);
     }
@@ -171,8 +174,12 @@ GSErrCode SectionService::GetSection(Int32 libPartIndex, const API_LibPartSectio
     if (!Contents(libPartIndex, &first, &contents, &name)) return Log(line, APIERR_BADINDEX);
     for (const auto& [type, stored] : contents) {
         if (type != section->sectType || stored->subIdent != section->subIdent) continue;
-        GSHandle handle = NewHandle(host.Mem(), stored->data);
+        GSHandle handle = NewHandle(host.Mem(), stored->data ? *stored->data : std::vector<char>());
         if (handle == nullptr) return Log(line, APIERR_MEMFULL);
+        if (stored->data && stored->data->size() >= kSharedSize) {
+            if (handedOut.size() >= 16) handedOut.clear();
+            handedOut[handle] = stored->data;
+        }
         *data = handle;
         if (text != nullptr && stored->text) *text = *stored->text;
         return Log(line, NoError);
@@ -220,7 +227,7 @@ GSErrCode SectionService::UpdateSection(Int32 libPartIndex, const API_LibPartSec
     if (text != nullptr)
         stored.text = *text;
     else
-        stored.data = std::move(bytes);
+        stored.data = std::make_shared<const std::vector<char>>(std::move(bytes));
     written[{libPartIndex, section->sectType}] = std::move(stored);
     return Log(line, NoError);
 }
@@ -287,6 +294,18 @@ GSErrCode SectionService::CreateLibPart(API_LibPart* libPart)
     return Log(line, NoError);
 }
 
+std::shared_ptr<const std::vector<char>> SectionService::SharedBytes(GSHandle data, GSSize size)
+{
+    const auto found = handedOut.find(data);
+    if (found == handedOut.end()) return nullptr;
+    std::shared_ptr<const std::vector<char>> bytes = found->second.lock();
+    // The add-on may have written into the handle since.
+    if (!bytes || bytes->size() != size_t(size) ||
+        std::memcmp(bytes->data(), *data, size_t(size)) != 0)
+        return nullptr;
+    return bytes;
+}
+
 GSErrCode SectionService::AddSection(const API_LibPartSection* section, GSHandle data,
                                      const GS::UniString* text)
 {
@@ -299,8 +318,11 @@ GSErrCode SectionService::AddSection(const API_LibPartSection* section, GSHandle
     added.subIdent = section->subIdent;
     if (text != nullptr)
         added.text = *text;
-    else if (const GSSize size = host.Mem().HandleSize(data); size > 0)
-        added.data.assign(*data, *data + size);
+    else if (const GSSize size = host.Mem().HandleSize(data); size > 0) {
+        // Parameters are read from the bytes, so they are never shared.
+        if (added.type != API_SectParamDef) added.shared = SharedBytes(data, size);
+        if (!added.shared) added.data.assign(*data, *data + size);
+    }
     if (added.type == API_SectParamDef && (added.text || !ParamSectionFits(added.data)))
         return Log(operation + " PARD", APIERR_BADPARS);
     pending->sections.push_back(std::move(added));
@@ -350,7 +372,8 @@ std::vector<SectionService::WrittenSection> SectionService::Saved() const
     std::vector<WrittenSection> sections;
     sections.reserve(written.size());
     for (const auto& [key, stored] : written)
-        sections.push_back({key.first, key.second, stored.subIdent, stored.data, stored.text});
+        sections.push_back({key.first, key.second, stored.subIdent,
+                            stored.data ? *stored.data : std::vector<char>(), stored.text});
     return sections;
 }
 
@@ -358,8 +381,9 @@ void SectionService::Restore(const std::vector<WrittenSection>& sections)
 {
     written.clear();
     for (const WrittenSection& section : sections)
-        written[{section.libPartIndex, section.type}] = {section.subIdent, section.data,
-                                                         section.text};
+        written[{section.libPartIndex, section.type}] = {
+            section.subIdent, std::make_shared<const std::vector<char>>(section.data),
+            section.text};
 }
 
 void SectionService::Forget(const std::set<Int32>& libPartIndexes)
@@ -383,7 +407,9 @@ Int32 SectionService::WritePart(const std::string& folder, const std::string& na
         if (section.type != API_SectParamDef) {
             Stored stored;
             stored.subIdent = section.subIdent;
-            stored.data = std::move(section.data);
+            stored.data = section.shared
+                              ? std::move(section.shared)
+                              : std::make_shared<const std::vector<char>>(std::move(section.data));
             stored.text = std::move(section.text);
             written[{index, section.type}] = std::move(stored);
             continue;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,6 +55,8 @@ public:
         Int16 subIdent = 0;
         std::vector<char> data;
         std::optional<GS::UniString> text;
+        // Bytes the host holds already, kept as they are in place of data.
+        std::shared_ptr<const std::vector<char>> shared;
     };
     // Writes an object part "<name>.gsm" into the library folder (a
     // Windows-style path) with those sections; a parameter section sets the
@@ -78,9 +81,11 @@ public:
     void Forget(const std::set<Int32>& libPartIndexes);
 
 private:
+    // A section's bytes are shared: a part written again from the sections
+    // read off another (a saved model is large) keeps the same bytes.
     struct Stored {
         Int16 subIdent = 0;
-        std::vector<char> data;
+        std::shared_ptr<const std::vector<char>> data;
         std::optional<GS::UniString> text;
     };
 
@@ -90,6 +95,10 @@ private:
     bool Contents(Int32 libPartIndex, Stored* first,
                   std::vector<std::pair<UInt32, const Stored*>>* sections, std::string* partName);
     GSErrCode Log(const std::string& line, GSErrCode code);
+    // The bytes a large section handed out as this handle was read from,
+    // when the handle holds them unchanged; else null.
+    std::shared_ptr<const std::vector<char>> SharedBytes(GSHandle data, GSSize size);
+    static constexpr size_t kSharedSize = 1 << 16;
 
     // The part HostCreateLibPart started.
     struct Pending {
@@ -102,6 +111,9 @@ private:
     HostSim& host;
     std::map<std::pair<Int32, UInt32>, Stored> written;
     std::optional<Pending> pending;
+    // The large sections handed out lately, by handle: one added back
+    // unchanged shares the bytes it was read from.
+    std::map<GSHandle, std::weak_ptr<const std::vector<char>>> handedOut;
     bool overwrite = false;
 };
 
