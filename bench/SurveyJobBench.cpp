@@ -5,8 +5,10 @@
 // points. Each step's time and the process's peak memory come from the
 // host's own --times lines; the job runs once with the plan and once
 // without. CGAL's constrained Delaunay insert of the same points runs in the
-// same program as the terrain step's yardstick. A table of the steps, their
-// growth and the terrain's ratio to CGAL follows the benchmark's own output.
+// same program as the terrain step's yardstick, and the text import alone
+// (the whole process) beside `ogr2ogr -f Memory` when it is installed. A
+// table of the steps, their growth and the terrain's ratio to CGAL follows
+// the benchmark's own output.
 //
 // Inputs: LV_PERF_DATA (default /tmp/lvperf/data). Run from a Release build,
 // pinned to one idle core:
@@ -73,7 +75,7 @@ struct JobResult {
 // samples/survey.scenario with the site's corners for the outline and the
 // file's first three points for the readouts; data/data.txt beside it is
 // the point file. Without the plan, its line is left out.
-std::string Scenario(bool plan)
+std::string Scenario(bool plan, bool importOnly = false)
 {
     std::ifstream in(LV_SURVEY_SCENARIO);
     std::ostringstream out;
@@ -91,12 +93,16 @@ std::string Scenario(bool plan)
         else if (!plan && line.rfind("plan ", 0) == 0)
             continue;
         out << line << "\n";
+        if (importOnly && line.rfind("click input-palette txt-file-import", 0) == 0) {
+            out << "release\n";
+            break;
+        }
     }
     return out.str();
 }
 
 // Plays the job on the first n points in a fresh process.
-JobResult PlayJob(int n, bool plan)
+JobResult PlayJob(int n, bool plan, bool importOnly = false)
 {
     const fs::path folder =
         fs::temp_directory_path() / ("lv-surveyjob-" + std::to_string(getpid()));
@@ -105,7 +111,7 @@ JobResult PlayJob(int n, bool plan)
     fs::create_directories(folder / "out");
     // The generated files hold exactly 10k, 100k and 1M points.
     fs::create_symlink(PointsFile(n), folder / "data" / "data.txt");
-    const std::string scenario = Scenario(plan);
+    const std::string scenario = Scenario(plan, importOnly);
     std::ofstream(folder / "job.scenario") << scenario;
     std::vector<std::string> lines;
     {
@@ -184,6 +190,49 @@ BENCHMARK(BM_SurveyJob)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
     ->ArgNames({"points", "plan"})
     ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The text import alone, the whole process from start to exit, as the peer
+// below is timed.
+void BM_TextImportProcess(benchmark::State& state)
+{
+    for (auto _ : state) state.SetIterationTime(PlayJob(int(state.range(0)), false, true).whole);
+}
+BENCHMARK(BM_TextImportProcess)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The peer: GDAL's CSV driver reading the same points into memory, when
+// ogr2ogr is installed.
+void BM_Ogr2ogrMemory(benchmark::State& state)
+{
+    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) {
+        state.SkipWithError("ogr2ogr is not installed");
+        return;
+    }
+    const std::string command =
+        "ogr2ogr -f Memory /vsimem/out -oo HEADERS=NO -oo X_POSSIBLE_NAMES=field_1 "
+        "-oo Y_POSSIBLE_NAMES=field_2 -oo Z_POSSIBLE_NAMES=field_3 CSV:" +
+        PointsFile(int(state.range(0)));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("ogr2ogr failed");
+            return;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_Ogr2ogrMemory)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
