@@ -163,6 +163,9 @@ void FilterOwnElementEvents(PendingElementEvents& pending, const ElementEventHoo
     ElementTag scratch;
     TQ_List<API_Elem_Head> heads;
     TQ_List<Int32> codes;
+    // Room for all at once: an import's batch holds every point it made.
+    heads.Reserve(pending.elementHeads.Count());
+    codes.Reserve(pending.elementHeads.Count());
     for (Int32 i = 0; i < pending.elementHeads.Count(); ++i) {
         if (!IsOwnElement(pending.elementHeads[i], allObjects, hooks, scratch)) continue;
         heads.Insert(pending.elementHeads[i], -1);
