@@ -783,6 +783,9 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
     reader.phaseCount = 4;
     reader.progress.reset();
     cancelled = false;
+    reader.readingCancelled = false;
+    reader.rowsKept = 0;
+    reader.rowsInFile = 0;
     reader.refusal.clear();
     reader.refusalLine = 0;
     reader.pointsRead = 0;
@@ -837,6 +840,17 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
         return false;
     }
     return true;
+}
+
+void ShowReadingCancelled(const PointFileReader& reader)
+{
+    if (!reader.readingCancelled) return;
+    const TQ_String text =
+        ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 281),
+                      ConcatAnsiString(" ", FormatLong(std::max(reader.rowsKept, 0))));
+    const std::string rest = "of " + std::to_string(reader.rowsInFile) + ", giving " +
+                             std::to_string(reader.pointsRead) + " points";
+    ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(rest.c_str()));
 }
 
 void ShowNoPointRead(const PointFileReader& reader)

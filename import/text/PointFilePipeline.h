@@ -177,6 +177,12 @@ public:
     std::string refusal;
     Int64 refusalLine = 0;
 
+    // A cancel in the progress window while the rows were read: the rows
+    // read before it stay, rowsKept of rowsInFile.
+    bool readingCancelled = false;
+    Int32 rowsKept = 0;
+    Int32 rowsInFile = 0;
+
     // The last creation: survey points made and points that failed.
     Int32 pointsCreated = 0;
     Int32 pointsFailed = 0;
@@ -208,6 +214,10 @@ void SplitChunksIntoLines(PointFileReader& reader);
 bool ReadPointFile(PointFileReader& reader, bool& cancelled,
                    bool (*askOptions)(PointFileReader& reader),
                    bool (*readRows)(PointFileReader& reader));
+// After a read the user cancelled while the rows were read: a warning with
+// how many rows (and points) were kept, so a partial import is never taken
+// for the whole file.
+void ShowReadingCancelled(const PointFileReader& reader);
 // After a read that gave no point (a delimiter no line holds, a layout that
 // fits no line), a warning that says so: the run would else look as if it
 // had worked.

@@ -172,14 +172,10 @@ TEST_F(TextPointParseTest, LayoutsDelimitersUnitsAndSwap)
          1},
         {"a coordinate beyond any survey is a bad number, the bound itself is not",
          {TextLayout_XYZ},
-         "1e10\t-1e10\t1e10\n2e10\t0\t0\n0\t-2e10\t0\n0\t0\t2e10\n",
-         {{1e10, -1e10, 1e10, "", ""}},
+         "1e8\t-1e8\t1e8\n2e8\t0\t0\n0\t-2e8\t0\n0\t0\t2e8\n",
+         {{1e8, -1e8, 1e8, "", ""}},
          3},
-        {"the bound holds after the unit",
-         {TextLayout_XYZ, 1, '\t', 3, 3},
-         "4e10\t0\t0\n",
-         {},
-         1},
+        {"the bound holds after the unit", {TextLayout_XYZ, 1, '\t', 3, 3}, "4e8\t0\t0\n", {}, 1},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,6 +468,12 @@ TEST_F(TextImportCommandTest, CancelWhileReadingRowsKeepsThePointsBefore)
     EXPECT_EQ(reader.pointsRead, 2048);
     ASSERT_EQ(reader.points.Count(), 2048);
     EXPECT_EQ(reader.points[2047].x, 2047.0);
+    // The partial read is told with how much of the file it kept.
+    EXPECT_TRUE(reader.readingCancelled);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Reading cancelled: the rows read before it are kept, rows: 2048");
+    EXPECT_EQ(host.UI().Alerts()[0].smallText, "of 3000, giving 2048 points");
 }
 
 // The reader reads its file in pieces and assembles the lines like the grid
