@@ -182,6 +182,9 @@ public:
     bool readingCancelled = false;
     Int32 rowsKept = 0;
     Int32 rowsInFile = 0;
+    // A cancel in a phase that keeps nothing (reading the pieces, the
+    // filter) or during the creation, which is then undone whole.
+    bool stoppedByUser = false;
 
     // The last creation: survey points made and points that failed.
     Int32 pointsCreated = 0;
@@ -194,6 +197,10 @@ void StartReadingPhase(PointFileReader& reader, UInt16 textEntry, Int32 maximum,
 void SetReadingProgress(const PointFileReader& reader, Int32 value);
 // True when the user asked to cancel in the progress window.
 bool ReadingCancelled(const PointFileReader& reader);
+// The same for a phase where a cancel keeps nothing: sets stoppedByUser. A
+// cancel the rows already answered (the rows before it kept) is not asked
+// again in the same window.
+bool StopRequested(PointFileReader& reader);
 void CloseReadingProgress(PointFileReader& reader);
 
 // Reads the open source (file, fileSize known) in kReadPieces pieces into

@@ -476,6 +476,48 @@ TEST_F(TextImportCommandTest, CancelWhileReadingRowsKeepsThePointsBefore)
     EXPECT_EQ(host.UI().Alerts()[0].smallText, "of 3000, giving 2048 points");
 }
 
+// A cancel in any other long phase keeps nothing: reading the pieces and
+// the filter end the command as the options dialog's cancel does, and the
+// creation is undone whole. No error is shown for it.
+TEST_F(TextImportCommandTest, ACancelInAnyOtherPhaseCreatesNothing)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(i) + "\t" + std::to_string(2 * i) + "\t1\n";
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\many.txt"), text));
+    const struct {
+        const char* phase;
+        Int32 at;
+        bool resultsShown;
+    } cases[] = {{"Reading...", 3, false}, {"Filter...", 1, false}, {"Creation...", 512, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        host.UI().ClearAlerts();
+        host.Reports().ClearReport();
+        host.Reports().CancelProgressAt(c.at, c.phase);
+        host.FileDialog().QueueOpenAnswer("C:\\Survey\\many.txt");
+        ExpectOptions(1);
+        bool resultsShown = false;
+        if (c.resultsShown)
+            host.UI().ExpectDialog(kImportResultsDialogId, [&resultsShown](sim::DialogDriver& d) {
+                resultsShown = true;
+                d.Click(1);
+            });
+        PointSettings settings;
+        SetDefaultPointSettings(settings);
+        settings.layer = 1;
+        ImportTextPointFile(settings);
+        EXPECT_EQ(resultsShown, c.resultsShown);
+        EXPECT_TRUE(Hotspots().empty());
+        EXPECT_TRUE(host.UI().Alerts().empty());
+        EXPECT_FALSE(host.Reports().ProgressOpen());
+    }
+    std::vector<std::string> report;
+    for (const auto& line : host.Reports().ReportLines()) report.push_back(line.text);
+    EXPECT_EQ(report, std::vector<std::string>{
+                          "Survey points: the creation was cancelled; nothing was created."});
+}
+
 // The reader reads its file in pieces and assembles the lines like the grid
 // reader: a title row skipped, CR LF across a piece boundary.
 TEST_F(TextImportCommandTest, ReadsThroughThePiecesAndTheLineAssembly)
