@@ -519,10 +519,12 @@ bool CheckNewConstraintEnds(void*, TQ_List<API_Elem_Head>& heads)
         if (!points.Contains(line.line.begin) || !points.Contains(line.line.end))
             detached.Push(line.header.guid);
     }
-    for (UInt32 i = 0; i < detached.GetSize(); ++i) {
-        GS::Array<API_Guid> one;
-        one.Push(detached[i]);
-        HostDeleteElements(one);
+    if (detached.GetSize() > 0 && HostDeleteElements(detached) != NoError) {
+        for (UInt32 i = 0; i < detached.GetSize(); ++i) {
+            GS::Array<API_Guid> one;
+            one.Push(detached[i]);
+            HostDeleteElements(one);
+        }
     }
     return true;
 }
@@ -583,11 +585,18 @@ Int32 RemoveCrossingConstraints(void*)
             doomed.Push(lines[b].header.guid);
         });
     }
+    // One host call for all: each call costs as much as the project is large.
+    // Only when the host refuses the whole list (a line it will not delete)
+    // does each line go alone, so the count told stays the count deleted.
     Int32 removed = 0;
-    for (UInt32 i = 0; i < doomed.GetSize(); ++i) {
-        GS::Array<API_Guid> one;
-        one.Push(doomed[i]);
-        if (HostDeleteElements(one) == NoError) ++removed;
+    if (doomed.GetSize() > 0 && HostDeleteElements(doomed) == NoError) {
+        removed = Int32(doomed.GetSize());
+    } else {
+        for (UInt32 i = 0; i < doomed.GetSize(); ++i) {
+            GS::Array<API_Guid> one;
+            one.Push(doomed[i]);
+            if (HostDeleteElements(one) == NoError) ++removed;
+        }
     }
     if (removed > 0) ShowCrossingRemoved(removed);
     return removed;

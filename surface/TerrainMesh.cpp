@@ -13,6 +13,7 @@
 #include "GSArray.h"
 #include "dialogs/settings/DialogFramework.h"
 #include "dialogs/settings/TerrainSettingsDialog.h"
+#include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
@@ -569,6 +570,19 @@ bool CreateTerrainMeshElement(TerrainSettings& settings, API_Element& mesh, API_
     const TQ_List<TQ_Segment3D>& segments = settings.constraintSegments;
     const TQ_List<API_Coord3D>& inner = settings.innerPoints;
     const Int32 n = outline.Count();
+
+    // A surface the host cannot make is refused before anything says it
+    // was made.
+    const auto within = [](double x, double y, double z) {
+        return WithinSurveyBound(x) && WithinSurveyBound(y) && WithinSurveyBound(z);
+    };
+    for (const TQ_List<API_Coord3D>* list : {&outline, &inner})
+        for (Int32 i = 0; i < list->Count(); ++i)
+            if (!within((*list)[i].x, (*list)[i].y, (*list)[i].z)) return false;
+    for (Int32 i = 0; i < segments.Count(); ++i)
+        if (!within(segments[i].x0, segments[i].y0, segments[i].z0) ||
+            !within(segments[i].x1, segments[i].y1, segments[i].z1))
+            return false;
 
     // Segments chain into one level line while each begins where the one
     // before it ended.

@@ -274,6 +274,9 @@ std::string NamedFault(const std::string& fault)
 // scenario did not answer, and answers that no dialog used. Printed, and
 // true when there was any. Answers queued by the line itself are left for
 // the lines that follow.
+// Set by the stop signals' handler, below.
+extern volatile std::sig_atomic_t gStopSignal;
+
 bool PrintFaults(sim::HostSim& host, bool* aboutAnswers = nullptr)
 {
     std::vector<std::string> faults = host.UI().Faults();
@@ -684,6 +687,9 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     // Each line's output is out before the next line runs or a message follows.
     std::cout.flush();
     if (!played) return false;
+    // A line a signal cut short leaves the answers of the dialogs it never
+    // reached: that is the stop, not a fault of the scenario.
+    if (gStopSignal != 0) return true;
     bool aboutAnswers = false;
     if (IsAnswerAction(action) || !PrintFaults(host, &aboutAnswers)) return true;
     std::cerr << "lvhost: line " << lineNumber << ": the user's side went wrong (see the faults)"
@@ -800,8 +806,14 @@ int Run(const std::string& modulePath, std::istream& scenario, const Options& op
     host.Input().WatchCursor(
         [&palettes](const API_Coord3D& cursor) { palettes.PrintChanges(cursor); });
     // Asked only while a progress window is open.
+    // Each Ctrl-C is one Esc: it cancels the window open when it is seen.
     bool escaped = false;
-    host.Reports().WatchEscape([&escaped] { return escaped = escaped || gStopSignal == SIGINT; });
+    int escapesSeen = 0;
+    host.Reports().WatchEscape([&escaped, &escapesSeen] {
+        if (gStopSignal != SIGINT || gStopSignals == escapesSeen) return false;
+        escapesSeen = gStopSignals;
+        return escaped = true;
+    });
     const SecondSignal secondSignal(host.Files().Root());
 
     std::string line;

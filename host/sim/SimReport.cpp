@@ -88,7 +88,11 @@ bool Reporting::Request(UInt32 code, void* par1, void* par2, GSErrCode* result)
         if (open && !phases.empty() && cancelAt >= 0 && phases.back().lastValue >= cancelAt &&
             phases.back().text.rfind(cancelPhase, 0) == 0)
             *result = APIERR_CANCEL;
-        if (open && escape && escape()) *result = APIERR_CANCEL;
+        // An Esc cancels the window open when it came, and that window only.
+        if (open && escape && (escapedWindow == opened || escape())) {
+            escapedWindow = opened;
+            *result = APIERR_CANCEL;
+        }
     } else {
         return false;
     }

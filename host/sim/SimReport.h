@@ -58,8 +58,8 @@ public:
         cancelPhase = std::move(inPhase);
     }
 
-    // The user's Esc: while it answers true, the open progress window is
-    // cancelled.
+    // The user's Esc: once it answers true, the progress window open then
+    // stays cancelled until it closes; the next window asks again.
     void WatchEscape(std::function<bool()> pressed) { escape = std::move(pressed); }
 
 private:
@@ -74,6 +74,7 @@ private:
     Int32 cancelAt = -1;
     std::string cancelPhase;
     std::function<bool()> escape;
+    Int32 escapedWindow = -1;
 };
 
 }  // namespace sim

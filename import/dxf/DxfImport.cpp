@@ -32,6 +32,7 @@ constexpr double kNormalTolerance = 1e-6;
 constexpr UInt16 kUndoExternalCommand = 2;
 constexpr Int32 kTextEndsEarly = 273;  // general texts
 constexpr UInt16 kTextEntitiesLeftOut = 274;
+constexpr UInt16 kTextCrossingSegmentsLeftOut = 282;
 
 // The crossing lookup's cell edge in metres, and the most cells one segment
 // is filed under before it goes to the list every query scans.
@@ -77,6 +78,9 @@ double ParseDouble(std::string_view text)
     double value = std::nan("");
     const auto result = std::from_chars(buffer, buffer + n, value);
     if (result.ec != std::errc()) return std::nan("");
+    // A number followed by more than blanks is garbage, not that number.
+    for (const char* rest = result.ptr; rest < buffer + n; ++rest)
+        if (*rest != ' ' && *rest != '\t' && *rest != '\r') return std::nan("");
     return value;
 }
 
@@ -765,6 +769,8 @@ void DXFFileCls::ReadEntities()
     indexes->vertices.Reserve(expected);
     otherNormalsSkipped = 0;
     meshesSkipped = 0;
+    badCoordinateEntities = 0;
+    crossingSegments = 0;
     leftOutEntities = LeftOutPlaces();
     endedEarly = false;
     earlyEnd = "";
@@ -848,7 +854,8 @@ void DXFFileCls::ReadPoint()
                 break;
         }
     }
-    if (layer < 0 || !x.present || !y.present || x.bad || y.bad || z.bad || !visible) return;
+    if (layer < 0 || !x.present || !y.present || !visible) return;
+    if (x.bad || y.bad || z.bad) return LeaveOutBadCoordinates();
     ++pointsRead;
     bool near = false;
     const double filter = filterDistance;
@@ -900,15 +907,19 @@ bool DXFFileCls::AddVertexPoint(DXFFilePoint& point)
 bool DXFFileCls::AddConstraint(const DXFFileConstraint& segment)
 {
     bool crossed = false;
+    bool crossing = false;
     auto test = [&](Int32 i) {
         const DXFFileConstraint& kept = keptSegments[size_t(i)];
         // The edge two faces or polylines share is one constraint line.
-        crossed = Crosses(segment, kept) || SameSegment(segment, kept);
+        crossing = Crosses(segment, kept);
+        crossed = crossing || SameSegment(segment, kept);
         return !crossed;
     };
     if (!indexes->segments.Candidates(segment.x1, segment.y1, segment.x2, segment.y2, test))
         for (Int32 i = 0; i < Int32(keptSegments.size()) && test(i); ++i) {
         }
+    // A shared edge is kept once and loses nothing; a crossing one is lost.
+    if (crossing) ++crossingSegments;
     if (crossed) return false;
     keptSegments.push_back(segment);
     indexes->segments.Add(segment.x1, segment.y1, segment.x2, segment.y2,
@@ -973,7 +984,7 @@ void DXFFileCls::ReadLineEntity()
         }
     }
     if (layer < 0 || !visible || !x1.present || !y1.present || !x2.present || !y2.present) return;
-    if (x1.bad || y1.bad || z1.bad || x2.bad || y2.bad || z2.bad) return;
+    if (x1.bad || y1.bad || z1.bad || x2.bad || y2.bad || z2.bad) return LeaveOutBadCoordinates();
     DXFFilePoint start{x1.value, y1.value, z1.value, layer, 0};
     DXFFilePoint end{x2.value, y2.value, z2.value, layer, 0};
     if (PlanDistance(start.x, start.y, end.x, end.y) < minSegmentLength) {
@@ -1033,13 +1044,21 @@ void DXFFileCls::ReadLwPolyline()
                 break;
         }
     }
-    if (layer < 0 || !visible || bad || elevation.bad) return;
+    if (layer < 0 || !visible) return;
+    if (bad || elevation.bad) return LeaveOutBadCoordinates();
     // The vertices and the elevation (38) are in the object's coordinates.
     std::vector<DXFFilePoint> vertices(std::min(xs.size(), ys.size()));
     for (size_t i = 0; i < vertices.size(); ++i)
         vertices[i] = {xs[i], ys[i], elevation.value, layer, 0};
     if (hasNormal && !ToWorld(normal, vertices)) return;
     AddPolyline(vertices, layer, Closed(flags), layers[layer].makeConstraints);
+}
+
+void DXFFileCls::LeaveOutBadCoordinates()
+{
+    ++badCoordinateEntities;
+    leftOutEntities.Note(LineAt(entityStart) - 2,
+                         "a coordinate without a number or beyond the coordinate bound");
 }
 
 bool DXFFileCls::ToWorld(const double normal[3], std::vector<DXFFilePoint>& vertices)
@@ -1055,8 +1074,10 @@ bool DXFFileCls::ToWorld(const double normal[3], std::vector<DXFFilePoint>& vert
                                  "a 2D polyline whose extrusion direction has no length");
             return false;
         }
-        if (!WithinSurveyBound(v.x) || !WithinSurveyBound(v.y) || !WithinSurveyBound(v.z))
+        if (!WithinSurveyBound(v.x) || !WithinSurveyBound(v.y) || !WithinSurveyBound(v.z)) {
+            LeaveOutBadCoordinates();
             return false;
+        }
     }
     return true;
 }
@@ -1100,7 +1121,10 @@ void DXFFileCls::ReadVertices(std::vector<DXFFilePoint>& vertices, bool threeD, 
         if (faceRecord || frame) continue;
         vertices.push_back({x.value, y.value, threeD ? z.value : elevation, 0, 0});
     }
-    if (bad) vertices.clear();
+    if (bad) {
+        vertices.clear();
+        LeaveOutBadCoordinates();
+    }
 }
 
 void DXFFileCls::ReadPolyline()
@@ -1136,7 +1160,8 @@ void DXFFileCls::ReadPolyline()
                 break;
         }
     }
-    if (layer < 0 || !visible || elevation.bad) return;
+    if (layer < 0 || !visible) return;
+    if (elevation.bad) return LeaveOutBadCoordinates();
     if ((flags & 64) != 0) {
         ++meshesSkipped;
         leftOutEntities.Note(LineAt(entityStart) - 2, "a polyface mesh is not read");
@@ -1184,7 +1209,8 @@ void DXFFileCls::ReadSpline()
                 break;
         }
     }
-    if (layer < 0 || !visible || bad) return;
+    if (layer < 0 || !visible) return;
+    if (bad) return LeaveOutBadCoordinates();
     std::vector<DXFFilePoint> vertices(std::min(xs.size(), ys.size()));
     for (size_t i = 0; i < vertices.size(); ++i)
         vertices[i] = {xs[i], ys[i], i < zs.size() ? zs[i] : 0.0, layer, 0};
@@ -1208,7 +1234,9 @@ void DXFFileCls::Read3DFace()
     }
     if (layer < 0) return;
     for (const Coordinate& value : c)
-        if (!value.present || value.bad) return;
+        if (!value.present) return;
+    for (const Coordinate& value : c)
+        if (value.bad) return LeaveOutBadCoordinates();
     DXFFilePoint corners[4];
     for (int i = 0; i < 4; ++i)
         corners[i] = {c[i * 3].value, c[i * 3 + 1].value, c[i * 3 + 2].value, layer, 0};
@@ -1426,6 +1454,12 @@ bool ReadDxfLayers(DXFFileCls& reader, Int32& resultCode)
     reader.DropPointsOnVertices();
     ReportLeftOut(reader.path, "line", reader.leftOutEntities);
     ShowLeftOutCount(kTextEntitiesLeftOut, reader.leftOutEntities.total);
+    if (reader.crossingSegments > 0) {
+        const std::string text = "constraint segments left out, crossing one kept before: " +
+                                 std::to_string(reader.crossingSegments);
+        ReportPlace(reader.path, "line", 0, text.c_str());
+        ShowLeftOutCount(kTextCrossingSegmentsLeftOut, reader.crossingSegments);
+    }
     if (reader.endedEarly) {
         ReportPlace(reader.path, "line", reader.endLine, reader.earlyEnd);
         ShowAlert(TQ_AlertWarning, TQ_String(""),

@@ -75,6 +75,8 @@ public:
     // entities left out.
     Int32 otherNormalsSkipped;  // 2D polylines whose extrusion direction has no length
     Int32 meshesSkipped;        // polyface meshes
+    Int32 badCoordinateEntities = 0;  // a coordinate without a number or beyond the bound
+    Int32 crossingSegments = 0;       // constraint segments crossing one kept before
     bool binaryFile;            // refused: not a text DXF
     LeftOutPlaces leftOutEntities;
     // The entities end without their ENDSEC, or the file without EOF: what
@@ -112,6 +114,8 @@ public:
     // false, the polyline left out, when the normal has no length or a
     // vertex lands beyond any survey.
     bool ToWorld(const double normal[3], std::vector<DXFFilePoint>& vertices);
+    // The entity being read is left out for a bad coordinate, with its line.
+    void LeaveOutBadCoordinates();
     void AddPolyline(std::vector<DXFFilePoint>& vertices, Int32 layerIndex, bool closed,
                      bool makeConstraints);
     // True: degenerate.

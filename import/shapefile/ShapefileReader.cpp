@@ -9,8 +9,10 @@
 
 #include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/FilePaths.h"
 #include "foundation/Localization.h"
 #include "foundation/ProgressWindow.h"
+#include "import/FileChoice.h"
 #include "import/SurveyFileBase.h"
 
 // Arrays of points and values are taken over from the file bytes whole.
@@ -192,6 +194,21 @@ bool TakeRange(double& low, double& high, TQ_List<double>& values, const char* b
     return TakeArray(values, bytes + 16, count);
 }
 
+// A vertex or height no survey holds is a bad number, as in the other readers.
+bool PointsWithinBound(const TQ_List<GISPoint>& points)
+{
+    for (Int32 i = 0; i < points.Count(); ++i)
+        if (!WithinSurveyBound(points[i].x) || !WithinSurveyBound(points[i].y)) return false;
+    return true;
+}
+
+bool ValuesWithinBound(const TQ_List<double>& values)
+{
+    for (Int32 i = 0; i < values.Count(); ++i)
+        if (!WithinSurveyBound(values[i])) return false;
+    return true;
+}
+
 bool PartsInOrder(const TQ_List<int>& parts, Int32 numPoints)
 {
     const Int32 count = parts.Count();
@@ -250,11 +267,17 @@ public:
     }
 
     ShpReadResult Run();
+    // The same led by the index's offsets and lengths: a damaged record is
+    // left out alone and the ones after it are still found.
+    ShpReadResult RunIndexed(SurveyByteSource& index, UInt64 indexSize);
     // The file ends inside record index: it and those counted after it are lost.
     void Cut(Int32 index);
 
 private:
     bool ReadHeader();
+    // One record's content at start, the declared length from its header or
+    // the index; Truncated when the file ends inside it.
+    Fit ReadAt(UInt64 start, UInt64 declared, Int32 index);
     bool CountRecords(Int32 (&perType)[kTypeSlots]);
     void Reserve(const Int32 (&perType)[kTypeSlots]);
     void Trim();
@@ -423,12 +446,13 @@ Fit ShpParse::ReadPoly(TQ_List<Poly>& list, Int32& filled, const Content& conten
     poly->recordIndex = recordIndex;
     bool ok = TakeArray(poly->parts, c + 44, numParts) &&
               TakeArray(poly->points, c + pointsAt, numPoints);
-    ok = ok && PartsInOrder(poly->parts, numPoints);
+    ok = ok && PartsInOrder(poly->parts, numPoints) && PointsWithinBound(poly->points);
     if constexpr (requires { poly->partTypes; }) {
         ok = ok && TakeArray(poly->partTypes, c + 44 + 4 * UInt64(numParts), numParts);
     }
     if constexpr (requires { poly->zValues; }) {
-        ok = ok && TakeRange(poly->zMin, poly->zMax, poly->zValues, c + measures.zAt, numPoints);
+        ok = ok && TakeRange(poly->zMin, poly->zMax, poly->zValues, c + measures.zAt, numPoints) &&
+             ValuesWithinBound(poly->zValues);
     }
     if constexpr (requires { poly->mValues; }) {
         if (measures.hasM)
@@ -461,9 +485,11 @@ Fit ShpParse::ReadMulti(TQ_List<Multi>& list, Int32& filled, const Content& cont
     multi->box = BoxAt(c + 4);
     multi->numPoints = numPoints;
     multi->recordIndex = recordIndex;
-    bool ok = TakeArray(multi->points, c + 40, numPoints);
+    bool ok = TakeArray(multi->points, c + 40, numPoints) && PointsWithinBound(multi->points);
     if constexpr (requires { multi->zValues; }) {
-        ok = ok && TakeRange(multi->zMin, multi->zMax, multi->zValues, c + measures.zAt, numPoints);
+        ok = ok &&
+             TakeRange(multi->zMin, multi->zMax, multi->zValues, c + measures.zAt, numPoints) &&
+             ValuesWithinBound(multi->zValues);
     }
     if constexpr (requires { multi->mValues; }) {
         if (measures.hasM)
@@ -549,6 +575,27 @@ Fit ShpParse::ReadRecord(Int32 shapeType, const Content& content, Int32 recordIn
     }
 }
 
+Fit ShpParse::ReadAt(UInt64 start, UInt64 declared, Int32 index)
+{
+    const UInt64 available = std::min(declared, data.fileSize - std::min(start, data.fileSize));
+    const char* bytes = window.At(start, available, data.lastReadCount);
+    if (bytes == nullptr || available < 4) return Fit::Truncated;
+    const Int32 shapeType = LittleInt32(bytes);
+    Fit fit = Fit::Ok;
+    if (shapeType == 0)
+        ++data.nullShapes;
+    else
+        fit = ReadRecord(shapeType, Content{bytes, declared, available}, index);
+    if (fit == Fit::Skip) {
+        ++data.skippedShapes;
+        data.skippedRecords.Note(Int64(index) + 1, TypeSlot(shapeType) < 0
+                                                       ? "a shape type the format does not have"
+                                                       : "its counts, parts or coordinates do "
+                                                         "not fit it");
+    }
+    return fit;
+}
+
 void ShpParse::Cut(Int32 index)
 {
     data.cutRecord = index;
@@ -582,29 +629,10 @@ ShpReadResult ShpParse::Run()
         data.contentLength = BigInt32(h + 4);
         const UInt64 start = data.position + kRecordHeaderSize;
         const UInt64 declared = 2 * UInt64(data.contentLength);
-        const UInt64 available = std::min(declared, data.fileSize - start);
-        const char* bytes = window.At(start, available, data.lastReadCount);
-        if (bytes == nullptr || available < 4) {
+        if (ReadAt(start, declared, index) == Fit::Truncated) {
             result = ShpReadResult::Truncated;
             Cut(index);
             break;
-        }
-        const Int32 shapeType = LittleInt32(bytes);
-        Fit fit = Fit::Ok;
-        if (shapeType == 0)
-            ++data.nullShapes;
-        else
-            fit = ReadRecord(shapeType, Content{bytes, declared, available}, index);
-        if (fit == Fit::Truncated) {
-            result = ShpReadResult::Truncated;
-            Cut(index);
-            break;
-        }
-        if (fit == Fit::Skip) {
-            ++data.skippedShapes;
-            data.skippedRecords.Note(Int64(index) + 1, TypeSlot(shapeType) < 0
-                                                           ? "a shape type the format does not have"
-                                                           : "its counts or parts do not fit it");
         }
         // The next record follows by the length, whatever was taken.
         data.position = start + declared;
@@ -614,19 +642,99 @@ ShpReadResult ShpParse::Run()
     return result;
 }
 
+ShpReadResult ShpParse::RunIndexed(SurveyByteSource& indexSource, UInt64 indexSize)
+{
+    if (!ReadHeader()) return ShpReadResult::Broken;
+    ByteWindow index(indexSource, indexSize);
+    UInt32 indexRead = 0;
+    const UInt64 entries = (indexSize - kHeaderSize) / kRecordHeaderSize;
+    data.recordCount = Int32(std::min<UInt64>(entries, INT32_MAX));
+    // The offset and length of entry i, in bytes.
+    const auto entry = [&](Int32 i, UInt64& offset, UInt64& length) {
+        const char* e =
+            index.At(kHeaderSize + kRecordHeaderSize * UInt64(i), kRecordHeaderSize, indexRead);
+        if (e == nullptr) return false;
+        offset = 2 * UInt64(UInt32(BigInt32(e)));
+        length = 2 * UInt64(UInt32(BigInt32(e + 4)));
+        return true;
+    };
+
+    Int32 perType[kTypeSlots] = {};
+    for (Int32 i = 0; i < data.recordCount; ++i) {
+        UInt64 offset = 0, length = 0;
+        if (!entry(i, offset, length)) break;
+        const char* type = window.At(offset + kRecordHeaderSize, 4, data.lastReadCount);
+        if (type == nullptr) continue;
+        const int slot = TypeSlot(LittleInt32(type));
+        if (slot >= 0 && length >= kLeastContent[slot]) ++perType[slot];
+    }
+    Reserve(perType);
+
+    ProgressWindow progress;
+    progress.LimitUpdates(kProgressSteps);
+    progress.NextPhase(TQ_StrGeneral, TQ_GeneralReading, data.recordCount);
+    for (Int32 i = 0; i < data.recordCount; ++i) {
+        progress.Set(i + 1);
+        UInt64 offset = 0, length = 0;
+        const bool listed = entry(i, offset, length) && offset >= kHeaderSize;
+        data.position = offset;
+        const bool inFile =
+            listed && offset < data.fileSize && data.fileSize - offset >= kRecordHeaderSize;
+        const char* h = inFile ? window.At(offset, kRecordHeaderSize, data.lastReadCount) : nullptr;
+        if (listed && h == nullptr) {
+            ++data.cutShapes;
+            if (data.cutRecord < 0) data.cutRecord = i;
+            continue;
+        }
+        // A record whose own header disagrees with the index was overwritten.
+        if (!listed || 2 * UInt64(UInt32(BigInt32(h + 4))) != length) {
+            ++data.skippedShapes;
+            data.skippedRecords.Note(Int64(i) + 1,
+                                     "its header does not match the index: the record is damaged");
+            continue;
+        }
+        data.recordNumber = BigInt32(h);
+        data.contentLength = BigInt32(h + 4);
+        if (ReadAt(offset + kRecordHeaderSize, length, i) == Fit::Truncated) {
+            ++data.cutShapes;
+            if (data.cutRecord < 0) data.cutRecord = i;
+        }
+    }
+    progress.Close();
+    Trim();
+    return data.cutShapes > 0 ? ShpReadResult::Truncated : ShpReadResult::Ok;
+}
+
+// Whether the index bytes are a shapefile index with at least one entry
+// whose first record starts behind the main header.
+bool UsableIndex(SurveyByteSource& index, UInt64& size)
+{
+    if (index.Size(size) != TQ_FileOk || size < kHeaderSize + kRecordHeaderSize) return false;
+    char head[kHeaderSize + kRecordHeaderSize];
+    UInt64 read = 0;
+    if (index.Seek(0) != TQ_FileOk) return false;
+    const Int32 code = index.Read(head, sizeof head, read);
+    if ((code != TQ_FileOk && code != TQ_FileEndOfData) || read < sizeof head) return false;
+    return BigInt32(head) == 9994 &&
+           2 * UInt64(UInt32(BigInt32(head + kHeaderSize))) == kHeaderSize;
+}
+
 }  // namespace
 
-ShpReadResult ShpFileData::ReadFrom(SurveyByteSource& source)
+ShpReadResult ShpFileData::ReadFrom(SurveyByteSource& source, SurveyByteSource* index)
 {
     file = &source;
     cutShapes = 0;
     cutRecord = -1;
     UInt64 size = 0;
+    UInt64 indexSize = 0;
     ShpReadResult result = ShpReadResult::Broken;
+    usedIndex = index != nullptr && UsableIndex(*index, indexSize);
     if (source.Size(size) == TQ_FileOk) {
         fileSize = size;
         position = 0;
-        result = ShpParse(*this, source).Run();
+        result = usedIndex ? ShpParse(*this, source).RunIndexed(*index, indexSize)
+                           : ShpParse(*this, source).Run();
     }
     file = nullptr;
     return result;
@@ -634,14 +742,23 @@ ShpReadResult ShpFileData::ReadFrom(SurveyByteSource& source)
 
 bool ShpFileData::Read()
 {
+    // The index beside the file, when there is one, finds each record on
+    // its own, so a damaged record does not hide the ones after it.
+    TQ_String indexPath = path;
+    ReplaceFileExtension(indexPath, TQ_String("shx"));
+    SurveyFileHolder* indexHolder = FileExists(indexPath) ? OpenFileObject(indexPath) : nullptr;
+    const bool indexOpened = indexHolder != nullptr && OpenFile(indexHolder, 0) == TQ_FileOk;
+
     SurveyFileHolder* holder = OpenFileObject(path);
     ShpReadResult result = ShpReadResult::Broken;
     const bool opened = OpenFile(holder, 0) == TQ_FileOk;
     if (opened) {
-        result = ReadFrom(*AsByteSource(holder));
+        result = ReadFrom(*AsByteSource(holder), indexOpened ? AsByteSource(indexHolder) : nullptr);
         CloseFile(holder);
     }
     ReleaseFileObject(holder);
+    if (indexOpened) CloseFile(indexHolder);
+    if (indexHolder != nullptr) ReleaseFileObject(indexHolder);
     if (result == ShpReadResult::Broken) {
         ReportPlace(
             path, "record", 0,
@@ -688,4 +805,5 @@ void ShpFileData::Clear()
     cutShapes = 0;
     cutRecord = -1;
     skippedRecords = LeftOutPlaces();
+    usedIndex = false;
 }

@@ -153,8 +153,10 @@ public:
     // otherwise, also when the file ends inside a record. What was left out
     // is told with its count and written, by record, to the report window.
     bool Read();
-    // The same on any bytes, without alerts.
-    ShpReadResult ReadFrom(SurveyByteSource& source);
+    // The same on any bytes, without alerts. With an index (the .shx bytes)
+    // that is one, each record is found through it: a damaged record is left
+    // out alone, and the records the file's end cut off are counted by it.
+    ShpReadResult ReadFrom(SurveyByteSource& source, SurveyByteSource* index = nullptr);
 
     // Empties every list and count; the path stays.
     void Clear();
@@ -184,8 +186,9 @@ public:
     TQ_List<GISMultiPointM> multiPointMList;  // 28
     TQ_List<GISMultiPatch> multiPatchList;    // 31
 
-    // Records left out: counts or part starts that do not fit the record, or
-    // a shape type the format does not define.
+    // Records left out: counts or part starts that do not fit the record, a
+    // coordinate beyond the survey bound, a shape type the format does not
+    // define, or a record header that disagrees with the index.
     Int32 skippedShapes = 0;
     // Null shapes passed over.
     Int32 nullShapes = 0;
@@ -195,4 +198,6 @@ public:
     Int32 cutRecord = -1;
     // The record numbers (from 1) of the skipped records, with the reasons.
     LeftOutPlaces skippedRecords;
+    // Whether the last read went by the index.
+    bool usedIndex = false;
 };

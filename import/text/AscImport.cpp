@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "import/text/TextPointImport.h"
@@ -117,6 +118,9 @@ bool IsCellSeparator(char c, char delimiter)
 
 constexpr const char* kNoNumber = "a grid value without a number";
 constexpr const char* kBeyondGrid = "the values from here on are beyond NROWS x NCOLS";
+constexpr const char* kBeyondBound = "a grid value beyond the coordinate bound";
+constexpr const char* kShortLine =
+    "a row with fewer values than NCOLS: the values after it fill the cells before";
 
 bool IsNodata(const ASCFileCls& reader, double value)
 {
@@ -166,7 +170,8 @@ AscHeaderResult ParseAscHeader(ASCFileCls& reader, const char* bytes, size_t siz
         else if (KeywordIs(word, "dx") || KeywordIs(word, "dy"))
             return Refuse(reader, lineNumber,
                           "the header gives " + Printable(word) +
-                              ": cells that are not square are not read, the grid needs CELLSIZE");
+                              ": cell sizes given as DX and DY are not read, the grid needs "
+                              "CELLSIZE");
         else
             return Refuse(reader, lineNumber,
                           "the header keyword " + Printable(word) + " is not known");
@@ -191,10 +196,13 @@ AscHeaderResult ParseAscHeader(ASCFileCls& reader, const char* bytes, size_t siz
         return Refuse(reader, keyLines[KeyRows], "NROWS is not a whole number above 0");
     if (!(values[KeyCell] > 0.0))
         return Refuse(reader, keyLines[KeyCell], "CELLSIZE is not above 0");
-    // Every cell position must be a finite number.
-    if (!std::isfinite(std::fabs(values[KeyX]) + double(ncols) * values[KeyCell]) ||
-        !std::isfinite(std::fabs(values[KeyY]) + double(nrows) * values[KeyCell]))
-        return Refuse(reader, keyLines[KeyCell], "the grid reaches beyond the number range");
+    // Every cell position must lie within the bound the readers share.
+    const bool xWithin =
+        WithinSurveyBound(std::fabs(values[KeyX]) + double(ncols) * values[KeyCell]);
+    if (!xWithin || !WithinSurveyBound(std::fabs(values[KeyY]) + double(nrows) * values[KeyCell]))
+        return Refuse(reader, keyLines[xWithin ? KeyY : KeyX],
+                      "the grid reaches beyond " + std::to_string(Int64(kLargestSurveyCoordinate)) +
+                          " m, which no survey reaches");
     reader.ncols = ncols;
     reader.nrows = nrows;
     reader.cellsize = values[KeyCell];
@@ -227,9 +235,33 @@ void WalkAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscP
     Int64 line = reader.dataLine;
     const char* p = bytes;
     const char* end = bytes + size;
+    // Values on the current line; -1 until the first line with values showed
+    // whether each line holds one row.
+    // A short line is a short row only when values follow it: the last one
+    // is where the file ends.
+    Int64 onLine = 0;
+    Int64 rowPerLine = -1;
+    Int64 shortLine = 0;
+    const auto lineEnds = [&] {
+        if (onLine == 0) return;
+        if (rowPerLine < 0) rowPerLine = onLine == columns;
+        if (rowPerLine == 1 && onLine < columns && counts.values < cells) shortLine = line;
+        onLine = 0;
+    };
+    const auto valueFollows = [&] {
+        if (shortLine == 0) return;
+        if (counts.shortLines++ == 0) {
+            counts.places.Note(shortLine, kShortLine);
+            counts.firstShortLine = shortLine;
+        }
+        shortLine = 0;
+    };
     while (p < end) {
         for (; p < end && IsCellSeparator(*p, delimiter); ++p)
-            if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) ++line;
+            if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) {
+                lineEnds();
+                ++line;
+            }
         if (p == end) break;
         const char* start = p;
         while (p < end && !IsCellSeparator(*p, delimiter)) ++p;
@@ -238,10 +270,17 @@ void WalkAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscP
             continue;
         }
         if (column == 0) {
-            if (!onRow(row)) return;
+            if (!onRow(row)) {
+                counts.stopped = true;
+                counts.missing = cells - counts.values;
+                return;
+            }
+            ++counts.rowsRead;
             rowY = double(reader.nrows - 1 - row) * reader.cellsize + reader.yllcorner;
         }
+        valueFollows();
         ++counts.values;
+        ++onLine;
         double value = 0.0;
         if (ParseSurveyNumber(start, p, value) != SurveyNumber::Number) {
             ++counts.noNumber;
@@ -249,6 +288,10 @@ void WalkAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscP
             onHole();
         } else if (IsNodata(reader, value)) {
             ++counts.nodata;
+            onHole();
+        } else if (!WithinSurveyBound(value)) {
+            ++counts.beyondBound;
+            counts.places.Note(line, kBeyondBound);
             onHole();
         } else {
             onPoint(column, rowY, value);
@@ -258,6 +301,7 @@ void WalkAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscP
             ++row;
         }
     }
+    lineEnds();
     counts.missing = cells - counts.values;
 }
 
@@ -327,7 +371,7 @@ bool ReadAscGrid(ASCFileCls& reader, const PointFileLines& lines, GridPoints& gr
             [&] { grid.heights.push_back(std::numeric_limits<double>::quiet_NaN()); },
             [&](Int64 row) {
                 // While the reading window is open: progress by grid rows, and
-                // a cancel keeps the rows before it.
+                // a cancel keeps the rows before it, told with their count.
                 if (!reader.progress || row % 16 != 0) return true;
                 SetReadingProgress(reader, Int32(std::min<Int64>(row, INT32_MAX)));
                 return !ReadingCancelled(reader);
@@ -336,7 +380,16 @@ bool ReadAscGrid(ASCFileCls& reader, const PointFileLines& lines, GridPoints& gr
         grid = GridPoints();
         return false;
     }
-    reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber, INT32_MAX));
+    if (counts.stopped) {
+        // The rows begun before the cancel stay; the rest is not missing but
+        // not read, and the user is told so.
+        reader.readingCancelled = true;
+        reader.rowsKept = Int32(std::min<Int64>(counts.rowsRead, INT32_MAX));
+        reader.rowsInFile = reader.nrows;
+        counts.missing = 0;
+    }
+    if (counts.shortLines > 0) reader.firstShortLine = counts.firstShortLine;
+    reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber + counts.beyondBound, INT32_MAX));
     reader.valuesBeyondGrid += Int32(std::min<Int64>(counts.beyondGrid, INT32_MAX));
     reader.cellsMissing += Int32(std::min<Int64>(counts.missing, INT32_MAX));
     for (Int32 i = 0; i < counts.places.kept; ++i)
@@ -470,6 +523,7 @@ bool ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
     reader.cellsSkipped = 0;
     reader.valuesBeyondGrid = 0;
     reader.cellsMissing = 0;
+    reader.firstShortLine = 0;
     reader.leftOutPlaces = LeftOutPlaces();
     const auto rows = [](PointFileReader& base) {
         ASCFileCls& grid = static_cast<ASCFileCls&>(base);
@@ -477,6 +531,7 @@ bool ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
         return ReadAscGridPoints(grid);
     };
     if (!ReadPointFile(reader, cancelled, askOptions, rows)) return false;
+    ShowReadingCancelled(reader);
     ShowLeftOutCount(263,
                      Int64(reader.cellsSkipped) + reader.valuesBeyondGrid + reader.cellsMissing);
     ReportLeftOut(reader.path, "line", reader.leftOutPlaces);
@@ -486,8 +541,15 @@ bool ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
         ReportPlace(reader.path, "line", 0, text.c_str());
     }
     if (reader.cellsMissing > 0) {
-        const std::string text = "cells of NROWS x NCOLS missing at the end of the file: " +
-                                 std::to_string(reader.cellsMissing);
+        // A short row moves the values after it into the cells before, so
+        // the grid's last cells stay empty; the first short row is the place.
+        const std::string text =
+            reader.firstShortLine > 0
+                ? "cells of NROWS x NCOLS missing, as rows are short, the first at line " +
+                      std::to_string(reader.firstShortLine) + ": " +
+                      std::to_string(reader.cellsMissing)
+                : "cells of NROWS x NCOLS missing at the end of the file: " +
+                      std::to_string(reader.cellsMissing);
         ReportPlace(reader.path, "line", 0, text.c_str());
     }
     ShowNoPointRead(reader);

@@ -41,6 +41,7 @@ public:
     Int32 cellsSkipped;
     Int32 valuesBeyondGrid;
     Int32 cellsMissing;
+    Int64 firstShortLine = 0;  // of the first row with fewer values than NCOLS
     LeftOutPlaces leftOutPlaces;
     // The file line the cell values start on.
     Int64 dataLine;
@@ -70,6 +71,12 @@ struct AscParseCounts {
     Int64 noNumber = 0;    // fields without a number
     Int64 beyondGrid = 0;  // values after nrows x ncols
     Int64 missing = 0;     // cells after the last value, when the parse ran to the end
+    Int64 beyondBound = 0;  // values beyond the survey coordinate bound
+    Int64 shortLines = 0;   // lines with fewer values than NCOLS, in a grid
+                            // whose first line holds one row
+    Int64 firstShortLine = 0;
+    Int64 rowsRead = 0;    // rows begun before the parse ended
+    bool stopped = false;  // addRow ended the parse
     LeftOutPlaces places;  // file lines of the fields without a number and of
                            // the first value beyond the grid
 };

@@ -30,6 +30,8 @@ namespace {
 constexpr UInt16 kTextPoints = 51;
 constexpr UInt16 kTextReading = 166;
 constexpr UInt16 kTextCreation = 168;
+// Points made between two asks whether the user cancelled the creation.
+constexpr Int32 kCancelEvery = 256;
 constexpr UInt16 kTextConverting = 224;
 constexpr UInt16 kTextFilter = 228;
 constexpr UInt16 kUndoExternalCommand = 2;
@@ -419,8 +421,13 @@ void FilterNearPoints(PointFileReader& reader)
         }
         bucket.points.Clear();
         bucket.keep.Clear();
+        if (StopRequested(reader)) break;
     }
     reader.buckets.Clear();
+    if (reader.stoppedByUser) {
+        reader.points.Clear();
+        return;
+    }
 
     if (filtering && bucketCount > 1) {
         sorted.clear();
@@ -509,8 +516,10 @@ void FilterNearGrid(PointFileReader& reader, GridPoints& grid)
             anyDropped |= scan.Run();
             KeepSurvivors(kept, scan, from);
             SetReadingProgress(reader, q + 1);
+            if (StopRequested(reader)) break;
         }
-        if (filtering && bucketCount > 1) {
+        if (reader.stoppedByUser) failed = true;
+        if (!failed && filtering && bucketCount > 1) {
             keptHeights.Take(grid.heights, kept);
             sparse = true;
             SortCellsByX(grid, kept.data(), kept.size());
@@ -551,6 +560,7 @@ bool InsideArea(const PointFileReader& reader, const TextFilePoint& p)
 bool PlaceHotspots(PointFileReader& reader)
 {
     reader.pointsCreated = 0;
+    reader.stoppedByUser = false;
     reader.pointsFailed = 0;
     ElementTag tag;
     tag.Clear();
@@ -580,6 +590,10 @@ bool PlaceHotspots(PointFileReader& reader)
             progress.NextPhase(CountedText(kTextCreation, inStep).ToUniString(), inStep);
             for (Int32 value = 1; value <= inStep; ++value) {
                 progress.Set(value);
+                if (value % kCancelEvery == 0 && progress.Cancelled()) {
+                    reader.stoppedByUser = true;
+                    return kErrNotDone;
+                }
                 const TextFilePoint& point = reader.points[index++];
                 if (reader.limitedImport && !InsideArea(reader, point)) continue;
                 API_Element element = hotspot;
@@ -614,7 +628,11 @@ bool PlaceHotspots(PointFileReader& reader)
 
     const bool success = result == NoError && reader.pointsFailed == 0;
     if (!success) {
-        if (reader.pointsFailed > 0)
+        // A cancel undoes the import whole: nothing was made, nothing failed.
+        if (reader.stoppedByUser)
+            HostWriteReport("Survey points: the creation was cancelled; nothing was created.",
+                            true);
+        else if (reader.pointsFailed > 0)
             HostWriteReport(
                 "Survey points: %ld of %ld could not be created; the import was undone.", true,
                 long(reader.pointsFailed), long(total));
@@ -635,7 +653,7 @@ bool PlaceHotspots(PointFileReader& reader)
     }
     HostAutomate(APIDo_Rebuild);
     HostAutomate(APIDo_Zoom);
-    return success;
+    return success || reader.stoppedByUser;
 }
 
 }  // namespace
@@ -763,6 +781,13 @@ bool ReadingCancelled(const PointFileReader& reader)
     return reader.progress && reader.progress->Cancelled();
 }
 
+bool StopRequested(PointFileReader& reader)
+{
+    if (!reader.stoppedByUser && !reader.readingCancelled && ReadingCancelled(reader))
+        reader.stoppedByUser = true;
+    return reader.stoppedByUser;
+}
+
 void CloseReadingProgress(PointFileReader& reader)
 {
     reader.progress.reset();
@@ -783,6 +808,10 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
     reader.phaseCount = 4;
     reader.progress.reset();
     cancelled = false;
+    reader.readingCancelled = false;
+    reader.rowsKept = 0;
+    reader.rowsInFile = 0;
+    reader.stoppedByUser = false;
     reader.refusal.clear();
     reader.refusalLine = 0;
     reader.pointsRead = 0;
@@ -818,6 +847,14 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
     if (opened) CloseFile(holder);
     reader.file = nullptr;
     owned.reset();
+    // A cancel while the pieces were read or the points filtered keeps
+    // nothing, as the options dialog's cancel does.
+    if (reader.stoppedByUser) {
+        cancelled = true;
+        reader.Reset();
+        reader.pointsRead = 0;
+        reader.pointsKept = 0;
+    }
     if (cancelled) return false;
     if (!read) {
         // What a failed read left is not the file.
@@ -837,6 +874,17 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
         return false;
     }
     return true;
+}
+
+void ShowReadingCancelled(const PointFileReader& reader)
+{
+    if (!reader.readingCancelled) return;
+    const TQ_String text =
+        ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 281),
+                      ConcatAnsiString(" ", FormatLong(std::max(reader.rowsKept, 0))));
+    const std::string rest = "of " + std::to_string(reader.rowsInFile) + ", giving " +
+                             std::to_string(reader.pointsRead) + " points";
+    ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(rest.c_str()));
 }
 
 void ShowNoPointRead(const PointFileReader& reader)
@@ -897,6 +945,10 @@ bool ReadFileInChunks(PointFileReader& reader)
         chunks.pieceEnds[piece] = chunks.size;
         reader.position += read;
         SetReadingProgress(reader, piece + 1);
+        if (StopRequested(reader)) {
+            chunks.Clear();
+            return false;
+        }
     }
     return true;
 }

@@ -177,6 +177,15 @@ public:
     std::string refusal;
     Int64 refusalLine = 0;
 
+    // A cancel in the progress window while the rows were read: the rows
+    // read before it stay, rowsKept of rowsInFile.
+    bool readingCancelled = false;
+    Int32 rowsKept = 0;
+    Int32 rowsInFile = 0;
+    // A cancel in a phase that keeps nothing (reading the pieces, the
+    // filter) or during the creation, which is then undone whole.
+    bool stoppedByUser = false;
+
     // The last creation: survey points made and points that failed.
     Int32 pointsCreated = 0;
     Int32 pointsFailed = 0;
@@ -188,6 +197,10 @@ void StartReadingPhase(PointFileReader& reader, UInt16 textEntry, Int32 maximum,
 void SetReadingProgress(const PointFileReader& reader, Int32 value);
 // True when the user asked to cancel in the progress window.
 bool ReadingCancelled(const PointFileReader& reader);
+// The same for a phase where a cancel keeps nothing: sets stoppedByUser. A
+// cancel the rows already answered (the rows before it kept) is not asked
+// again in the same window.
+bool StopRequested(PointFileReader& reader);
 void CloseReadingProgress(PointFileReader& reader);
 
 // Reads the open source (file, fileSize known) in kReadPieces pieces into
@@ -208,6 +221,10 @@ void SplitChunksIntoLines(PointFileReader& reader);
 bool ReadPointFile(PointFileReader& reader, bool& cancelled,
                    bool (*askOptions)(PointFileReader& reader),
                    bool (*readRows)(PointFileReader& reader));
+// After a read the user cancelled while the rows were read: a warning with
+// how many rows (and points) were kept, so a partial import is never taken
+// for the whole file.
+void ShowReadingCancelled(const PointFileReader& reader);
 // After a read that gave no point (a delimiter no line holds, a layout that
 // fits no line), a warning that says so: the run would else look as if it
 // had worked.

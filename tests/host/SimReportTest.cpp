@@ -85,7 +85,8 @@ TEST_F(SimReportTest, ProgressWindowPhasesValuesAndCancel)
     }
     HostInterface(APIIo_CloseProcessWindow);
 
-    // The user's Esc cancels the open window only, in any phase.
+    // The user's Esc cancels the open window only, in any phase, and that
+    // window stays cancelled; the next window asks again.
     bool esc = true;
     host.Reports().WatchEscape([&esc] { return esc; });
     host.Reports().CancelProgressAt(-1);
@@ -95,6 +96,11 @@ TEST_F(SimReportTest, ProgressWindowPhasesValuesAndCancel)
     HostInterface(APIIo_SetNextProcessPhase, const_cast<GS::UniString*>(&reading), &maximum);
     EXPECT_EQ(HostInterface(APIIo_IsProcessCanceled), APIERR_CANCEL);
     esc = false;
+    EXPECT_EQ(HostInterface(APIIo_IsProcessCanceled), APIERR_CANCEL);
+    HostInterface(APIIo_CloseProcessWindow);
+    ASSERT_EQ(HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases),
+              NoError);
+    HostInterface(APIIo_SetNextProcessPhase, const_cast<GS::UniString*>(&reading), &maximum);
     EXPECT_EQ(HostInterface(APIIo_IsProcessCanceled), NoError);
     HostInterface(APIIo_CloseProcessWindow);
     // Other requests still reach the rest of the interface.

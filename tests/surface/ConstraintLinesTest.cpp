@@ -170,7 +170,15 @@ TEST_F(ConstraintLinesTest, TheGridDeletesExactlyWhatThePairwiseScanDeletes)
             }
     }
     ASSERT_GT(expected, 10);
+    host.Log().Keep(true);
+    host.Log().Clear();
     EXPECT_EQ(RemoveCrossingConstraints(nullptr), expected);
+    // One host call deletes them all: each call costs the project's size.
+    std::vector<std::string> deletions;
+    for (const std::string& line : host.Log().Lines())
+        if (line.rfind("HostDeleteElements", 0) == 0) deletions.push_back(line);
+    EXPECT_EQ(deletions,
+              std::vector<std::string>{"HostDeleteElements " + std::to_string(expected) + ": ok"});
     for (size_t i = 0; i < guids.size(); ++i) EXPECT_EQ(Exists(guids[i]), !gone[i]) << i;
     EXPECT_EQ(RemoveCrossingConstraints(nullptr), 0);
 }

@@ -417,14 +417,31 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
     const Outcome once = Run(
         {path.string()}, SignalsOnceShown(work / "out.txt", "Click input-palette txt", {SIGINT}));
     EXPECT_EQ(once.signal, SIGINT) << once.out << once.err;
+    // A cancel while the rows are read keeps the rows before it and says so;
+    // in any other phase it keeps nothing and no results are shown.
     const size_t shown = once.out.find("import-results shows read ");
-    ASSERT_NE(shown, std::string::npos) << once.out;
-    EXPECT_LT(std::atol(once.out.c_str() + shown + 26), rows);
+    if (shown != std::string::npos) {
+        EXPECT_LT(std::atol(once.out.c_str() + shown + 26), rows);
+        EXPECT_NE(once.out.find("Reading cancelled: the rows read before it are kept"),
+                  std::string::npos)
+            << once.out;
+    }
     EXPECT_EQ(once.out.find("Project report"), std::string::npos);
+    EXPECT_EQ(once.err.find("went wrong"), std::string::npos) << once.err;
     EXPECT_NE(once.err.find("Ctrl-C cancelled the progress window\nlvhost: stopped after line 9"),
               std::string::npos)
         << once.err;
     EXPECT_TRUE(SandboxGone());
+
+    // A cancel while the points are made undoes them all, and says so.
+    const Outcome creating =
+        Run({Scenario(import + "cancel-progress 512 Creation\n" + read).string()});
+    EXPECT_EQ(creating.status, 0) << creating.out << creating.err;
+    EXPECT_NE(creating.out.find("Survey points: the creation was cancelled; nothing was created."),
+              std::string::npos)
+        << creating.out;
+    EXPECT_NE(creating.out.find("survey points (hotspots): 0\n"), std::string::npos)
+        << creating.out;
 
     // The report of the points read takes a while (with enough points to
     // outlast the pause between the signals), and shows no progress window.

@@ -996,8 +996,8 @@ TEST_F(DxfCommandTest, EntitiesLeftOutAreToldWithTheirCountAndLines)
             Entity("VERTEX", {{8, "P"}, {10, "1"}, {20, "1"}, {30, "1"}, {70, "192"}}) +
             Entity("SEQEND", {})));
     EXPECT_EQ(Alerts(), std::vector<std::string>{
-                            "DXF entities left out, polyface meshes or 2D polylines without an "
-                            "extrusion direction: 2"});
+                            "DXF entities left out, polyface meshes, 2D polylines without an "
+                            "extrusion direction or bad coordinates: 2"});
     EXPECT_EQ(Hotspots().size(), 1u);
     std::vector<std::string> report;
     for (const auto& line : host.Reports().ReportLines())
@@ -1006,6 +1006,37 @@ TEST_F(DxfCommandTest, EntitiesLeftOutAreToldWithTheirCountAndLines)
                           std::string(kPath) +
                               ": line 15: a 2D polyline whose extrusion direction has no length",
                           std::string(kPath) + ": line 37: a polyface mesh is not read"}));
+}
+
+// An entity with a coordinate that is no number or beyond the bound is left
+// out whole and counted, and so is each constraint segment that crosses one
+// kept before; a shared edge is kept once and loses nothing.
+TEST_F(DxfCommandTest, BadCoordinatesAndCrossingSegmentsAreCounted)
+{
+    AcceptAllLayers();
+    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    Run(Dxf(Point("P", 50, 50, 3) + Entity("POINT", {{8, "P"}, {10, "1x"}, {20, "1"}}) +
+            LwPolyline("P", {{30, 0}, {1e12, 0}, {40, 5}}, false) +
+            Entity("LINE", {{8, "P"}, {10, "0"}, {20, "0"}, {11, "nan"}, {21, "3"}}) +
+            Line("P", 0, 0, 10, 10) + Line("P", 0, 10, 10, 0) + Line("P", 10, 10, 0, 0) +
+            Line("P", 5, -1, 5, 11)));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{
+                            "DXF entities left out, polyface meshes, 2D polylines without an "
+                            "extrusion direction or bad coordinates: 3",
+                            "Constraint segments left out, crossing one kept before: 2"}));
+    // The point, the first line's ends, the crossing lines' ends.
+    EXPECT_EQ(Hotspots().size(), 7u);
+    EXPECT_EQ(Lines().size(), 1u);
+    std::vector<std::string> report;
+    for (const auto& line : host.Reports().ReportLines())
+        if (line.shown) report.push_back(line.text);
+    ASSERT_EQ(report.size(), 4u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(report[i].find(": a coordinate without a number or beyond the coordinate bound"),
+                  std::string::npos)
+            << report[i];
+    EXPECT_EQ(report[3],
+              std::string(kPath) + ": constraint segments left out, crossing one kept before: 2");
 }
 
 TEST_F(DxfCommandTest, AHostLayerThatCannotBeMadeIsAnObjectError)

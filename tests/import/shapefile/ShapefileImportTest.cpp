@@ -261,7 +261,7 @@ TEST_F(ShapefileImportTest, ShapesLeftOutAreToldAndTheRestMade)
     const std::string file = "C:\\Gis\\site.shp: ";
     EXPECT_EQ(report,
               (std::vector<std::string>{
-                  file + "record 3: its counts or parts do not fit it",
+                  file + "record 3: its counts, parts or coordinates do not fit it",
                   file + "record 4: the file ends inside this record: 1 record left out, the "
                          "records before kept",
                   file + "record 2: MultiPoint shapes are not converted by this import: 1, the "

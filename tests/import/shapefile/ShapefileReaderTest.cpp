@@ -40,6 +40,8 @@ public:
     // A record of the content; words, when given, is written as its length.
     ShpBytes& Record(const std::string& content, Int32 words = kOfContent)
     {
+        offsets.push_back(bytes.size());
+        lengths.push_back(content.size());
         Big(++number);
         Big(words != kOfContent ? words : Int32(content.size() / 2));
         bytes += content;
@@ -54,6 +56,25 @@ public:
         std::memcpy(&out[24], &be, 4);
         return out;
     }
+
+    // The index of the records written: a header like the main one, then
+    // the offset and content length of each record, in words.
+    std::string Index() const
+    {
+        std::string out = bytes.substr(0, 100);
+        for (size_t i = 0; i < offsets.size(); ++i) {
+            const UInt32 at = __builtin_bswap32(UInt32(offsets[i] / 2));
+            const UInt32 words = __builtin_bswap32(UInt32(lengths[i] / 2));
+            out.append(reinterpret_cast<const char*>(&at), 4);
+            out.append(reinterpret_cast<const char*>(&words), 4);
+        }
+        const UInt32 be = __builtin_bswap32(UInt32(out.size() / 2));
+        std::memcpy(&out[24], &be, 4);
+        return out;
+    }
+    // Where record i (from 0) starts and ends, header included.
+    size_t Start(size_t i) const { return offsets[i]; }
+    size_t End(size_t i) const { return offsets[i] + 8 + lengths[i]; }
 
     static std::string Int(Int32 value) { return std::string(reinterpret_cast<char*>(&value), 4); }
     static std::string Dbl(double value) { return std::string(reinterpret_cast<char*>(&value), 8); }
@@ -98,6 +119,8 @@ private:
 
     std::string bytes;
     Int32 number = 0;
+    std::vector<size_t> offsets;
+    std::vector<size_t> lengths;
 };
 
 std::vector<XY> Line(int count, double start = 0.0)
@@ -120,6 +143,12 @@ protected:
     {
         SurveyBufferSource source(bytes.data(), bytes.size());
         return data.ReadFrom(source);
+    }
+    ShpReadResult Parse(ShpFileData& data, const std::string& bytes, const std::string& index)
+    {
+        SurveyBufferSource source(bytes.data(), bytes.size());
+        SurveyBufferSource indexSource(index.data(), index.size());
+        return data.ReadFrom(source, &indexSource);
     }
 };
 
@@ -292,6 +321,14 @@ TEST_F(ShapefileReaderTest, MalformedShapesAreSkippedAndCounted)
         {"a point that is not a number", B::Point(1, std::nan(""))},
         {"a PointZ height beyond the bound", B::Int(11) + B::Dbl(1) + B::Dbl(2) + B::Dbl(-3e10)},
         {"a PointM beyond the bound", B::Int(21) + B::Dbl(1e11) + B::Dbl(2) + B::Dbl(3)},
+        {"a line vertex beyond the bound", B::Poly(3, {0}, {{0, 0}, {1e12, 1}, {2, 2}})},
+        {"a polygon vertex that is not a number",
+         B::Poly(5, {0}, {{0, 0}, {1, std::nan("")}, {2, 2}, {0, 0}})},
+        {"an infinite line vertex", B::Poly(3, {0}, {{0, 0}, {HUGE_VAL, 1}})},
+        {"a PolyLineZ height beyond the bound",
+         B::Poly(13, {0}, Line(2)) + B::Values({5, 1e12}, 5, 1e12)},
+        {"a multipoint that is not a number",
+         B::Int(8) + B::Box() + B::Int(2) + B::Points({{1, 1}, {-HUGE_VAL, 2}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,6 +400,118 @@ TEST_F(ShapefileReaderTest, RecordCutByTheEndIsDroppedAndTheOnesBeforeStay)
         }
         ExpectNoLeaks();
     }
+}
+
+// Twenty shapes, points and three-vertex lines by turns.
+ShpBytes TwentyShapes()
+{
+    ShpBytes file(3);
+    for (int i = 0; i < 20; ++i) {
+        if (i % 2 == 0)
+            file.Record(B::Point(i, i));
+        else
+            file.Record(B::Poly(3, {0}, Line(3, i)));
+    }
+    return file;
+}
+
+Int32 KeptShapes(const ShpFileData& data)
+{
+    return data.pointList.Count() + data.polyLineList.Count();
+}
+
+// With the index, garbage over a run of records costs those records alone,
+// and a file cut short loses the records the index places beyond its end.
+TEST_F(ShapefileReaderTest, TheIndexFindsTheRecordsBehindDamageAndCountsTheLoss)
+{
+    const ShpBytes file = TwentyShapes();
+    const std::string index = file.Index();
+
+    // Garbage from inside record 5's content to inside record 8's (from 0).
+    std::string damaged = file.Bytes();
+    const size_t from = file.Start(5) + 12, to = file.Start(8) + 20;
+    std::fill(damaged.begin() + long(from), damaged.begin() + long(to), '\xa5');
+    Int32 touched = 0;  // records the garbage overlaps
+    for (size_t i = 0; i < 20; ++i) touched += file.Start(i) < to && file.End(i) > from;
+    ASSERT_EQ(touched, 4);
+    {
+        ShpFileData data;
+        EXPECT_EQ(Parse(data, damaged, index), ShpReadResult::Ok);
+        EXPECT_TRUE(data.usedIndex);
+        EXPECT_EQ(data.skippedShapes, touched);
+        EXPECT_EQ(data.cutShapes, 0);
+        EXPECT_EQ(KeptShapes(data), 20 - touched);
+        ASSERT_EQ(data.skippedRecords.kept, touched);
+        EXPECT_EQ(data.skippedRecords.places[0], 6);
+        EXPECT_EQ(data.skippedRecords.places[3], 9);
+        // The records behind the damage keep their own index.
+        ASSERT_EQ(data.polyLineList.Count(), 8);
+        EXPECT_EQ(data.polyLineList[2].recordIndex, 9);
+        EXPECT_EQ(data.polyLineList[2].points[0].x, 9.0);
+        EXPECT_EQ(data.pointRecords[data.pointRecords.Count() - 1], 18);
+    }
+    {
+        // Without the index the records behind the damage cannot be found.
+        ShpFileData data;
+        Parse(data, damaged);
+        EXPECT_FALSE(data.usedIndex);
+        EXPECT_LT(KeptShapes(data), 20 - touched);
+    }
+
+    const std::string whole = file.Bytes();
+    for (size_t cut : {whole.size() * 6 / 10, file.End(11), file.Start(12) + 4, size_t(100)}) {
+        SCOPED_TRACE(cut);
+        Int32 beyond = 0;  // records that do not end inside the cut file
+        for (size_t i = 0; i < 20; ++i) beyond += file.End(i) > cut;
+        ShpFileData data;
+        EXPECT_EQ(Parse(data, whole.substr(0, cut), index), ShpReadResult::Truncated);
+        EXPECT_EQ(data.cutShapes, beyond);
+        EXPECT_EQ(data.cutRecord, 20 - beyond);
+        EXPECT_EQ(data.skippedShapes, 0);
+        EXPECT_EQ(KeptShapes(data), 20 - beyond);
+    }
+}
+
+// An index that is none (wrong code, cut inside its header, first record not
+// behind the main header) leaves the walk by the record lengths.
+TEST_F(ShapefileReaderTest, AnIndexThatIsNoneIsNotUsed)
+{
+    const ShpBytes file = TwentyShapes();
+    std::string wrongCode = file.Index();
+    wrongCode[3] = 1;
+    std::string firstElsewhere = file.Index();
+    firstElsewhere[103] = 60;
+    for (const std::string& index : {wrongCode, file.Index().substr(0, 104), firstElsewhere}) {
+        ShpFileData data;
+        EXPECT_EQ(Parse(data, file.Bytes(), index), ShpReadResult::Ok);
+        EXPECT_FALSE(data.usedIndex);
+        EXPECT_EQ(KeptShapes(data), 20);
+    }
+}
+
+TEST_F(ShapefileReaderTest, ReadFindsTheIndexBesideTheFileAndTellsEveryLoss)
+{
+    const ShpBytes file = TwentyShapes();
+    std::string damaged = file.Bytes();
+    std::fill(damaged.begin() + long(file.Start(3)), damaged.begin() + long(file.End(4)), '\xa5');
+    const std::string cut = damaged.substr(0, file.End(15) - 2);
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\d.shp"), cut));
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\d.shx"), file.Index()));
+    ShpFileData data;
+    data.path = TQ_String("C:\\Survey\\d.shp");
+    EXPECT_TRUE(data.Read());
+    EXPECT_EQ(KeptShapes(data), 20 - 2 - 5);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Shapes left out, damaged or cut off by the end of the file: 7");
+    ASSERT_EQ(host.Reports().ReportLines().size(), 3u);
+    EXPECT_EQ(host.Reports().ReportLines()[0].text,
+              "C:\\Survey\\d.shp: record 4: its header does not match the index: the record "
+              "is damaged");
+    EXPECT_EQ(host.Reports().ReportLines()[2].text,
+              "C:\\Survey\\d.shp: record 16: the file ends inside this record: 5 records left "
+              "out, the records before kept");
+    EXPECT_EQ(host.Files().OpenFileCount(), 0u);
 }
 
 TEST_F(ShapefileReaderTest, ReadTakesTheFileAndTellsWhatItLeftOut)

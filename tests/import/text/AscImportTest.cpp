@@ -188,13 +188,13 @@ TEST_F(AscImportTest, HugeHeaderCountsAllocateByTheValuesFound)
 {
     ASCFile::ASCFileCls reader;
     const std::string text =
-        "ncols 2147483647\nnrows 2147483647\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n";
+        "ncols 2147483647\nnrows 2147483647\nxllcorner 0\nyllcorner 0\ncellsize 0.01\n1 2 3\n";
     ASSERT_TRUE(ReadAscGridFromBytes(reader, text.data(), text.size()));
     EXPECT_EQ(reader.pointsRead, 3);
     ASSERT_EQ(reader.buckets.Count(), 1);
     EXPECT_EQ(reader.buckets[0].points.Count(), 3);
-    EXPECT_DOUBLE_EQ(reader.buckets[0].points[2].x, 2.0);
-    EXPECT_DOUBLE_EQ(reader.buckets[0].points[2].y, 2147483646.0);
+    EXPECT_DOUBLE_EQ(reader.buckets[0].points[2].x, 0.02);
+    EXPECT_DOUBLE_EQ(reader.buckets[0].points[2].y, 21474836.46);
 }
 
 TEST_F(AscImportTest, SampleGrids)
@@ -371,9 +371,9 @@ TEST_F(AscReadTest, ExtraValuesAreCountedAndShownABadHeaderIsAReadError)
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(bad.pointsRead, 0);
     EXPECT_EQ(bad.points.Count(), 0);
-    EXPECT_EQ(alerts, (std::vector<std::string>{
-                          "Grid values left out, without a number or beyond the grid: 2",
-                          "Error while reading the file."}));
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Grid values left out, without a number, beyond "
+                                                "the coordinate bound or beyond the grid: 2",
+                                                "Error while reading the file."}));
 }
 
 // Cells the file does not hold (a cut file, a wrong NROWS) join the values
@@ -393,17 +393,35 @@ TEST_F(AscReadTest, MissingCellsAreToldWithTheValuesLeftOut)
         {"a file cut in the second row",
          header + "1 2 3\n4\n",
          4,
-         "Grid values left out, without a number or beyond the grid: 2",
+         "Grid values left out, without a number, beyond the coordinate bound or beyond the grid: "
+         "2",
          {file + "cells of NROWS x NCOLS missing at the end of the file: 2"}},
         {"NROWS above the rows written",
          "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\n1 2 3\n4 5 6\n",
          6,
-         "Grid values left out, without a number or beyond the grid: 3",
+         "Grid values left out, without a number, beyond the coordinate bound or beyond the grid: "
+         "3",
          {file + "cells of NROWS x NCOLS missing at the end of the file: 3"}},
+        {"a short row inside the grid",
+         "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\n1 2 3\n4 5\n7 8 9\n",
+         8,
+         "Grid values left out, without a number, beyond the coordinate bound or beyond the grid: "
+         "1",
+         {file + "line 7: a row with fewer values than NCOLS: the values after it fill the cells "
+                 "before",
+          file + "cells of NROWS x NCOLS missing, as rows are short, the first at line 7: 1"}},
+        {"a height beyond the coordinate bound",
+         header + "1 1e12 3\n4 -2e8 6\n",
+         4,
+         "Grid values left out, without a number, beyond the coordinate bound or beyond the grid: "
+         "2",
+         {file + "line 7: a grid value beyond the coordinate bound",
+          file + "line 8: a grid value beyond the coordinate bound"}},
         {"a field without a number and a value too many",
          header + "1 x 3\n4 5 6 7\n",
          5,
-         "Grid values left out, without a number or beyond the grid: 2",
+         "Grid values left out, without a number, beyond the coordinate bound or beyond the grid: "
+         "2",
          {file + "line 7: a grid value without a number",
           file + "line 8: the values from here on are beyond NROWS x NCOLS",
           file + "values beyond NROWS x NCOLS left out: 1"}},
@@ -436,8 +454,16 @@ TEST_F(AscReadTest, ARefusedHeaderSaysWhy)
         const char* why;
     } cases[] = {
         {"ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ndx 10\ndy 5\n",
-         "line 5: the header gives DX: cells that are not square are not read, the grid needs "
+         "line 5: the header gives DX: cell sizes given as DX and DY are not read, the grid needs "
          "CELLSIZE"},
+        // Square cells given as DX and DY are refused for the keywords, not the shape.
+        {"ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ndx 10\ndy 10\n",
+         "line 5: the header gives DX: cell sizes given as DX and DY are not read, the grid needs "
+         "CELLSIZE"},
+        {"ncols 3\nnrows 2\nxllcorner 1e12\nyllcorner 0\ncellsize 1\n",
+         "line 3: the grid reaches beyond 100000000 m, which no survey reaches"},
+        {"ncols 3\nnrows 2\nxllcorner 0\nyllcorner 99999999\ncellsize 1\n",
+         "line 4: the grid reaches beyond 100000000 m, which no survey reaches"},
         {"ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\n", "the header has no CELLSIZE"},
         {"ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 0\n",
          "line 5: CELLSIZE is not above 0"},
@@ -475,6 +501,12 @@ TEST_F(AscReadTest, CancelWhileReadingRowsKeepsTheRowsBefore)
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(reader.pointsRead, 64);
     EXPECT_EQ(reader.yMin, 8.0);  // row 31 of 40
+    // The partial grid is told with how much of it was kept.
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Reading cancelled: the rows read before it are kept, rows: 32");
+    EXPECT_EQ(host.UI().Alerts()[0].smallText, "of 40, giving 64 points");
+    EXPECT_EQ(reader.cellsMissing, 0);
 }
 
 // The grid reader reads its file in pieces and assembles the lines like the

@@ -172,14 +172,10 @@ TEST_F(TextPointParseTest, LayoutsDelimitersUnitsAndSwap)
          1},
         {"a coordinate beyond any survey is a bad number, the bound itself is not",
          {TextLayout_XYZ},
-         "1e10\t-1e10\t1e10\n2e10\t0\t0\n0\t-2e10\t0\n0\t0\t2e10\n",
-         {{1e10, -1e10, 1e10, "", ""}},
+         "1e8\t-1e8\t1e8\n2e8\t0\t0\n0\t-2e8\t0\n0\t0\t2e8\n",
+         {{1e8, -1e8, 1e8, "", ""}},
          3},
-        {"the bound holds after the unit",
-         {TextLayout_XYZ, 1, '\t', 3, 3},
-         "4e10\t0\t0\n",
-         {},
-         1},
+        {"the bound holds after the unit", {TextLayout_XYZ, 1, '\t', 3, 3}, "4e8\t0\t0\n", {}, 1},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,6 +468,54 @@ TEST_F(TextImportCommandTest, CancelWhileReadingRowsKeepsThePointsBefore)
     EXPECT_EQ(reader.pointsRead, 2048);
     ASSERT_EQ(reader.points.Count(), 2048);
     EXPECT_EQ(reader.points[2047].x, 2047.0);
+    // The partial read is told with how much of the file it kept.
+    EXPECT_TRUE(reader.readingCancelled);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Reading cancelled: the rows read before it are kept, rows: 2048");
+    EXPECT_EQ(host.UI().Alerts()[0].smallText, "of 3000, giving 2048 points");
+}
+
+// A cancel in any other long phase keeps nothing: reading the pieces and
+// the filter end the command as the options dialog's cancel does, and the
+// creation is undone whole. No error is shown for it.
+TEST_F(TextImportCommandTest, ACancelInAnyOtherPhaseCreatesNothing)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(i) + "\t" + std::to_string(2 * i) + "\t1\n";
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\many.txt"), text));
+    const struct {
+        const char* phase;
+        Int32 at;
+        bool resultsShown;
+    } cases[] = {{"Reading...", 3, false}, {"Filter...", 1, false}, {"Creation...", 512, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        host.UI().ClearAlerts();
+        host.Reports().ClearReport();
+        host.Reports().CancelProgressAt(c.at, c.phase);
+        host.FileDialog().QueueOpenAnswer("C:\\Survey\\many.txt");
+        ExpectOptions(1);
+        bool resultsShown = false;
+        if (c.resultsShown)
+            host.UI().ExpectDialog(kImportResultsDialogId, [&resultsShown](sim::DialogDriver& d) {
+                resultsShown = true;
+                d.Click(1);
+            });
+        PointSettings settings;
+        SetDefaultPointSettings(settings);
+        settings.layer = 1;
+        ImportTextPointFile(settings);
+        EXPECT_EQ(resultsShown, c.resultsShown);
+        EXPECT_TRUE(Hotspots().empty());
+        EXPECT_TRUE(host.UI().Alerts().empty());
+        EXPECT_FALSE(host.Reports().ProgressOpen());
+    }
+    std::vector<std::string> report;
+    for (const auto& line : host.Reports().ReportLines()) report.push_back(line.text);
+    EXPECT_EQ(report, std::vector<std::string>{
+                          "Survey points: the creation was cancelled; nothing was created."});
 }
 
 // The reader reads its file in pieces and assembles the lines like the grid
