@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/CoordinateBound.h"
 #include "import/sosi/SosiImport.h"
 #include "import/sosi/SosiText.h"
 
@@ -205,6 +206,7 @@ struct GroupReading {
     bool useGroupUnit = false;
     bool badValue = false;
     Int32 badCoordinateLines = 0;
+    Int32 farCoordinateLines = 0;
 };
 
 // Serial numbers for the reference removal, -1 for a serial that is none.
@@ -237,7 +239,7 @@ private:
                    GroupReading& reading, bool forRing);
     void ReadReferences(SOSIFileData& file, Int32 fileIndex, Words& words, bool forRing);
     bool ReadCoordinate(SOSIFileData& file, Span line, bool useGroupUnit, API_Coord3D& point,
-                        bool& bad);
+                        bool& bad, bool& far);
     double TypeValue(const TQ_String& objectType, bool& has) const;
     bool NearEarlierPoint(const API_Coord3D& point, double distance);
     void FilterSwarm(Points& points, double distance);
@@ -268,9 +270,10 @@ double Interpreter::TypeValue(const TQ_String& objectType, bool& has) const
 }
 
 bool Interpreter::ReadCoordinate(SOSIFileData& file, Span line, bool useGroupUnit,
-                                 API_Coord3D& point, bool& bad)
+                                 API_Coord3D& point, bool& bad, bool& far)
 {
     bad = false;
+    far = false;
     point = API_Coord3D{0.0, 0.0, 0.0};
     if (line.n == 0 || line.p[0] == '.') return false;
     Words words;
@@ -293,6 +296,13 @@ bool Interpreter::ReadCoordinate(SOSIFileData& file, Span line, bool useGroupUni
             return false;
         }
         point.z = height * unit;
+    }
+    // The origin is added at the end: the point must lie within the bound
+    // where it will be.
+    if (!WithinSurveyBound(point.x + file.originEast) ||
+        !WithinSurveyBound(point.y + file.originNorth) || !WithinSurveyBound(point.z)) {
+        far = true;
+        return false;
     }
     if (import.skipHeights != 0 && !(point.z > kZero)) return false;
     return true;
@@ -435,14 +445,19 @@ void Interpreter::ReadGroup(SOSIFileData& file, Int32 fileIndex, const SOSIPrim&
             }
             if (words.count >= 2 && Is(key, "..RADIUS")) {
                 double radius = 0.0;
-                if (!ParseNumber(words.w[1], radius)) reading.badValue = true;
+                if (!ParseNumber(words.w[1], radius) || !WithinSurveyBound(radius))
+                    reading.badValue = true;
                 import.currentRadius = radius;
                 ++import.lineIndex;
                 continue;
             }
             if (words.count >= 2 && Begins(key, "..H") && Ends(key, "YDE")) {
                 double height = 0.0;
-                if (!ParseNumber(words.w[1], height)) reading.badValue = true;
+                // A height beyond the bound drops the group, not its lines.
+                if (!ParseNumber(words.w[1], height) || !WithinSurveyBound(height)) {
+                    reading.badValue = true;
+                    height = 0.0;
+                }
                 import.currentHeight = height;
                 ++import.lineIndex;
                 continue;
@@ -469,10 +484,13 @@ void Interpreter::ReadGroup(SOSIFileData& file, Int32 fileIndex, const SOSIPrim&
         if (keyMet && import.lineIndex != group.firstLine) {
             API_Coord3D point;
             bool bad = false;
-            if (ReadCoordinate(file, line, reading.useGroupUnit, point, bad))
+            bool far = false;
+            if (ReadCoordinate(file, line, reading.useGroupUnit, point, bad, far))
                 points.push_back(point);
             else if (bad)
                 ++reading.badCoordinateLines;
+            else if (far)
+                ++reading.farCoordinateLines;
         }
         ++import.lineIndex;
     }
@@ -594,6 +612,7 @@ void Interpreter::Run()
             GroupReading reading;
             ReadGroup(file, f, group, points, reading, false);
             import.badCoordinateLines += reading.badCoordinateLines;
+            import.farCoordinateLines += reading.farCoordinateLines;
             if (reading.badValue) {
                 ++import.badValueGroups;
                 continue;
