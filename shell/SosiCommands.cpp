@@ -17,6 +17,7 @@
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
 #include "import/FileChoice.h"
 #include "import/ImportReport.h"
 #include "params/AppData.h"
@@ -305,6 +306,7 @@ bool InterpretAndConfirm(SOSIFileCls& import, bool offsetAlways)
         import.ClearResults();
         import.pointsRead = import.pointsKept = 0;
         InterpretSosiFile(import);
+        if (import.cancelled) return false;
         const std::string notes = LeftOutNotes(import);
         if (!HoldsAnyPoint(import)) {
             TellNothingImported(
@@ -434,6 +436,14 @@ bool ReadSosiFiles(SOSIFileCls& import)
     if (!import.readAgain) {
         import.xMin = import.yMin = kEmptyBoxMin;
         import.xMax = import.yMax = kEmptyBoxMax;
+        import.cancelled = false;
+        ProgressWindow progress(Int16(2 * import.files.Count()));
+        progress.LimitUpdates(1000);
+        import.progress = &progress;
+        struct Forget {
+            SOSIFileCls& import;
+            ~Forget() { import.progress = nullptr; }
+        } forget{import};
         for (Int32 i = 0; i < import.files.Count(); ++i) {
             SOSIFileData& file = import.files[i];
             SurveyFileHolder* holder = OpenFileObject(file.name);
@@ -443,7 +453,10 @@ bool ReadSosiFiles(SOSIFileCls& import)
             Int32 result = TQ_ErrReadingFile;
             if (source != nullptr && OpenFile(holder, 0) == TQ_FileOk)
                 result = ReadSosiFile(import, file, *source);
+            // Cancelled: the import ends with nothing made, as the user asked.
+            if (import.cancelled) return false;
             if (result != 0) {
+                progress.Close();
                 // A file half read is no import: the command ends here.
                 std::string where = file.name.ToUniString().ToUtf8();
                 if (import.errorLine > 0) where += ": line " + std::to_string(import.errorLine);
@@ -452,6 +465,7 @@ bool ReadSosiFiles(SOSIFileCls& import)
                 return false;
             }
         }
+        progress.Close();
         // Groups are chosen by their object type: without one nothing can be.
         if (import.objectTypes.Count() == 0) {
             TellNothingImported("The file holds no SOSI group with an object type.",

@@ -11,12 +11,15 @@
 
 #include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/TextEncoding.h"
 #include "import/sosi/SosiText.h"
 
 using namespace sosi_text;
 
 namespace {
+
+constexpr Int32 kSosiInterpretation = 167;  // "Interpretation...", general list
 
 // ---------------------------------------------------------------------------
 // Decoding
@@ -253,6 +256,8 @@ void SOSIFileCls::Reset()
     objects.Clear();
     objectTypes.Clear();
     errorLine = 0;
+    progress = nullptr;
+    cancelled = false;
     shortGroups = badValueGroups = badCoordinateLines = droppedRings = farCoordinateLines = 0;
     objectPartIndex = locatorPartIndex = -1;
     levelCurveCount = 0;
@@ -273,6 +278,7 @@ void SOSIFileCls::ClearResults()
     currentTexts.Clear();
     currentReferences.Clear();
     shortGroups = badValueGroups = badCoordinateLines = droppedRings = farCoordinateLines = 0;
+    cancelled = false;
 }
 
 void SOSIFileCls::ClearGroupState()
@@ -385,9 +391,26 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
     if (GetFileSize(&source, size) != 0 || size > kSosiMaxFileBytes || SeekFile(&source, 0) != 0)
         return TQ_ErrReadingFile;
     std::vector<char> bytes(size_t(size) + 1);
-    UInt64 read = 0;
-    if (size > 0 && (ReadFileBytes(&source, bytes.data(), size, read) != 0 || read != size))
-        return TQ_ErrReadingFile;
+    // In pieces, so that the window moves and a cancel is heard.
+    constexpr UInt64 kPiece = UInt64(4) << 20;
+    if (import.progress != nullptr) {
+        import.progress->NextPhase(TQ_StrGeneral, TQ_GeneralReading, Int32(size));
+        import.progress->Set(0);
+    }
+    for (UInt64 done = 0; done < size;) {
+        const UInt64 want = std::min(kPiece, size - done);
+        UInt64 read = 0;
+        if (ReadFileBytes(&source, bytes.data() + done, want, read) != 0 || read != want)
+            return TQ_ErrReadingFile;
+        done += read;
+        if (import.progress != nullptr) {
+            import.progress->Set(Int32(done));
+            if (import.progress->Cancelled()) {
+                import.cancelled = true;
+                return TQ_ErrReadingFile;
+            }
+        }
+    }
     import.fileSize = size;
     import.position = size;
 
@@ -462,6 +485,18 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
 Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
 {
     import.lineIndex = 0;
+    const Int32 lineCount = file.LineCount();
+    // The window hears of every so many lines, each time asked for a cancel.
+    constexpr Int32 kProgressLines = 16384;
+    Int32 nextProgress = 0;
+    if (import.progress != nullptr) {
+        import.progress->NextPhase(
+            ConcatStrings(
+                LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kSosiInterpretation),
+                ConcatAnsiString(" ", FormatLong(lineCount)))
+                .ToUniString(),
+            lineCount);
+    }
     Int32 groupLines = 0;
     for (Int32 i = 0; i < file.LineCount(); ++i) groupLines += IsGroupLine(LineAt(file, i)) ? 1 : 0;
     if (!file.groups.Reserve(file.groups.Count() + groupLines)) return TQ_ErrMemory;
@@ -469,6 +504,15 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
     bool origin = false, unit = false, min = false, max = false;
     const Int32 count = file.LineCount();
     while (import.lineIndex < count) {
+        if (import.progress != nullptr && import.lineIndex >= nextProgress) {
+            nextProgress = import.lineIndex + kProgressLines;
+            import.progress->Set(import.lineIndex);
+            if (import.progress->Cancelled()) {
+                import.cancelled = true;
+                file.groups.Clear();
+                return TQ_ErrReadingFile;
+            }
+        }
         const Span line = LineAt(file, import.lineIndex);
         if (!headerMet) {
             Words words;
@@ -538,6 +582,7 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
     }
     // The last group runs to the end of the file.
     if (file.groups.Count() > 0) file.groups[file.groups.Count() - 1].lastLine = count - 1;
+    if (import.progress != nullptr) import.progress->Set(lineCount);
     return 0;
 }
 

@@ -48,6 +48,8 @@ constexpr UInt32 kSosiMaxLineUnits = 64 * 1024;
 constexpr UInt32 kSosiEncIso8859_10 = 0x10000 + 10;
 constexpr UInt32 kSosiEncDosN8 = 0x10000 + 865;
 
+class ProgressWindow;
+
 struct SOSIPrim {
     TQ_String name;    // with its dot: ".KURVE"
     TQ_String serial;  // without the trailing colon
@@ -162,6 +164,12 @@ public:
     // coordinate.
     Int32 farCoordinateLines = 0;
 
+    // The reading's progress window while the command has one open (the
+    // interpretation opens its own); set once the user cancelled in either,
+    // and the step then ends with nothing kept.
+    ProgressWindow* progress = nullptr;
+    bool cancelled = false;
+
     // What the import command and its outputs keep between the steps.
     Int32 objectPartIndex = -1;   // "SOSI OBJECT"
     Int32 locatorPartIndex = -1;  // "SOSI_COORDINATE_LOCATOR"
@@ -203,7 +211,10 @@ const char* SosiEncodingName(UInt32 encoding);
 // Reads the source whole, decodes it, splits and trims its lines and parses
 // them into the file. TQ_ErrReadingFile when the source cannot be read, is
 // too large, holds a line too long or a header value that is no number (the
-// line in import.errorLine); the file is then left cleared.
+// line in import.errorLine), or when the user cancelled in import.progress
+// (import.cancelled set); the file is then left cleared. With import.progress
+// it shows two phases: "Reading..." over the bytes, "Interpretation..." over
+// the lines.
 Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& source);
 
 // The lines of the file into header values, groups and object types.
@@ -213,7 +224,9 @@ UInt16 SosiKindOfName(const TQ_String& groupName);
 bool IsSosiTerrainType(const TQ_String& objectType);
 
 // The chosen groups of every file into objects, then the surface rings, the
-// joins of the object mode and the origins.
+// joins of the object mode and the origins, in a progress window of its own
+// over the chosen groups. When the user cancels there, import.cancelled is
+// set and no object is kept.
 void InterpretSosiFile(SOSIFileCls& import);
 void BuildSosiSurfaces(SOSIFileCls& import);
 

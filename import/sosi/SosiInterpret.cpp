@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "foundation/CoordinateBound.h"
+#include "foundation/ProgressWindow.h"
+#include "foundation/TQ_String.h"
 #include "import/sosi/SosiImport.h"
 #include "import/sosi/SosiText.h"
 
@@ -17,6 +19,7 @@ namespace {
 using Points = std::vector<API_Coord3D>;
 
 constexpr double kZero = 1e-7;
+constexpr Int32 kInterpretationText = 167;  // "Interpretation...", general list
 constexpr double kTouch = 0.001;
 
 double Plan2(const API_Coord3D& a, const API_Coord3D& b)
@@ -600,6 +603,16 @@ void Interpreter::Run()
     }
     if (selected == 0) return;
 
+    ProgressWindow progress(1);
+    progress.NextPhase(ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex),
+                                                         kInterpretationText),
+                                     ConcatAnsiString(" ", FormatLong(selected)))
+                           .ToUniString(),
+                       selected);
+    progress.LimitUpdates(1000);
+    // The host is asked for a cancel every so many groups.
+    constexpr Int32 kCancelEvery = 256;
+    Int32 running = 0;
     Points points;
     for (Int32 f = 0; f < import.files.Count(); ++f) {
         SOSIFileData& file = import.files[f];
@@ -607,6 +620,12 @@ void Interpreter::Run()
         for (Int32 g = 0; g < file.groups.Count(); ++g) {
             const SOSIPrim& group = file.groups[g];
             if (group.selected == 0) continue;
+            progress.Set(++running);
+            if (running % kCancelEvery == 0 && progress.Cancelled()) {
+                import.cancelled = true;
+                import.objects.Clear();
+                return;
+            }
             import.ClearGroupState();
             ++import.pointsRead;
             GroupReading reading;
@@ -661,6 +680,12 @@ void Interpreter::Run()
     }
     import.objects.Resize(write, true);
     removed.assign(size_t(write), 0);
+    if (progress.Cancelled()) {
+        import.cancelled = true;
+        import.objects.Clear();
+        return;
+    }
+    progress.Close();
 
     BuildSurfaces();
     if (import.mode == SosiMode_Objects) JoinCurves();

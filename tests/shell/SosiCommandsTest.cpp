@@ -16,6 +16,7 @@
 #include "SimHostDialogs.h"
 #include "SimInput.h"
 #include "SimInterface.h"
+#include "SimReport.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
@@ -381,6 +382,54 @@ TEST_F(SosiCommandsTest, AUtf8FileDeclaringASingleByteSetIsReadAsUtf8AndTold)
               "Notes on the SOSI import: | "
               "small.sos: declares ISO8859-1 but holds UTF-8: read as UTF-8");
     EXPECT_EQ(TaggedPoints(), 4u);
+}
+
+// Reading, parsing and interpreting show their progress; a cancel in any of
+// them ends the import with nothing made and no word beyond the user's own.
+TEST_F(SosiCommandsTest, ProgressIsShownAndACancelAnywhereMakesNothing)
+{
+    const std::string bytes = Lines(kSmallFile);
+    PutFile("C:\\Data\\small.sos", kSmallFile);
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+    ImportSosiFiles(*gAppData, SosiMode_Terrain);
+    EXPECT_EQ(TaggedPoints(), 4u);
+    const auto& phases = host.Reports().Phases();
+    // The placement's phases follow.
+    ASSERT_GE(phases.size(), 3u);
+    EXPECT_EQ(phases[0].text, "Reading...");
+    EXPECT_EQ(phases[0].maximum, Int32(bytes.size()));
+    EXPECT_EQ(phases[1].text, "Interpretation... 22");
+    EXPECT_EQ(phases[1].maximum, 22);
+    EXPECT_EQ(phases[2].text, "Interpretation... 4");
+    EXPECT_EQ(phases[2].maximum, 4);
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& phase = phases[i];
+        EXPECT_EQ(phase.title, "Lomvandor");
+        EXPECT_EQ(phase.lastValue, phase.maximum) << phase.text;
+    }
+    EXPECT_FALSE(host.Reports().ProgressOpen());
+
+    const struct {
+        Int32 value;
+        const char* phase;
+        Int32 typeDialogs;
+    } cancels[] = {
+        {1, "Reading", 0}, {0, "Interpretation... 22", 0}, {1, "Interpretation... 4", 1}};
+    for (const auto& c : cancels) {
+        SCOPED_TRACE(c.phase);
+        host.Elements().Restore({});
+        host.UI().ClearAlerts();
+        script = Script{};
+        host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+        host.Reports().CancelProgressAt(c.value, c.phase);
+        ImportSosiFiles(*gAppData, SosiMode_Terrain);
+        host.Reports().CancelProgressAt(-1);
+        EXPECT_EQ(script.typeDialogs, c.typeDialogs);
+        EXPECT_EQ(script.resultDialogs, 0);
+        EXPECT_TRUE(AlertTexts().empty());
+        EXPECT_TRUE(ElementsOfType(API_HotspotID).empty());
+        EXPECT_FALSE(host.Reports().ProgressOpen());
+    }
 }
 
 TEST_F(SosiCommandsTest, ObjectModeAsksSegmentationAndObjectSettings)
