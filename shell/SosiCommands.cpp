@@ -197,6 +197,8 @@ bool IsSosiName(const TQ_String& path)
 // it made.
 void Finish(const SosiPlacementResult& result, Int32 objectCount)
 {
+    // Cancelled by the user: nothing was kept, as asked.
+    if (result.cancelled) return;
     if (result.straightArcs > 0)
         HostWriteReport("SOSI import: %d arcs without a centre drawn as their chord", false,
                         Int32(result.straightArcs));

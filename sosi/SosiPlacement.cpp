@@ -663,7 +663,8 @@ GSErrCode Placer::CreateAll()
     }
     progress.Close();
     if (result.createdElements == 0) gOwnElementCreation = false;
-    return NoError;
+    // A cancelled import keeps nothing: the whole step is taken back.
+    return result.cancelled ? APIERR_CANCEL : NoError;
 }
 
 SosiPlacementResult Placer::Run()

@@ -413,8 +413,10 @@ TEST_F(SosiCommandsTest, ProgressIsShownAndACancelAnywhereMakesNothing)
         Int32 value;
         const char* phase;
         Int32 typeDialogs;
-    } cancels[] = {
-        {1, "Reading", 0}, {0, "Interpretation... 22", 0}, {1, "Interpretation... 4", 1}};
+    } cancels[] = {{1, "Reading", 0},
+                   {0, "Interpretation... 22", 0},
+                   {1, "Interpretation... 4", 1},
+                   {1, "Creation", 1}};
     for (const auto& c : cancels) {
         SCOPED_TRACE(c.phase);
         host.Elements().Restore({});
@@ -425,7 +427,7 @@ TEST_F(SosiCommandsTest, ProgressIsShownAndACancelAnywhereMakesNothing)
         ImportSosiFiles(*gAppData, SosiMode_Terrain);
         host.Reports().CancelProgressAt(-1);
         EXPECT_EQ(script.typeDialogs, c.typeDialogs);
-        EXPECT_EQ(script.resultDialogs, 0);
+        EXPECT_EQ(script.resultDialogs, std::string(c.phase) == "Creation" ? 1 : 0);
         EXPECT_TRUE(AlertTexts().empty());
         EXPECT_TRUE(ElementsOfType(API_HotspotID).empty());
         EXPECT_FALSE(host.Reports().ProgressOpen());
