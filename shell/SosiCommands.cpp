@@ -197,8 +197,15 @@ bool IsSosiName(const TQ_String& path)
 // it made.
 void Finish(const SosiPlacementResult& result, Int32 objectCount)
 {
-    // Cancelled by the user: nothing was kept, as asked.
-    if (result.cancelled) return;
+    // Cancelled while the elements are made: what was made stays, and the
+    // user is told how much.
+    if (result.cancelled) {
+        const std::string kept = "Cancelled: " + std::to_string(result.placedObjects) + " of " +
+                                 std::to_string(objectCount) + " objects placed; " +
+                                 std::to_string(result.createdElements) + " elements made.";
+        ShowAlert(TQ_AlertWarning, TQ_String(""), TQ_String(kept.c_str()), TQ_String(""));
+        return;
+    }
     if (result.straightArcs > 0)
         HostWriteReport("SOSI import: %d arcs without a centre drawn as their chord", false,
                         Int32(result.straightArcs));

@@ -656,6 +656,7 @@ GSErrCode Placer::CreateAll()
     for (Int32 i = 0; i < count; ++i) {
         progress.Set(i + 1);
         if (!CreateObject(import.objects[i])) ++result.failedObjects;
+        result.placedObjects = i + 1;
         if (progress.Cancelled()) {
             result.cancelled = true;
             break;
@@ -663,8 +664,7 @@ GSErrCode Placer::CreateAll()
     }
     progress.Close();
     if (result.createdElements == 0) gOwnElementCreation = false;
-    // A cancelled import keeps nothing: the whole step is taken back.
-    return result.cancelled ? APIERR_CANCEL : NoError;
+    return NoError;
 }
 
 SosiPlacementResult Placer::Run()

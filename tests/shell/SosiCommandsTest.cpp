@@ -385,7 +385,8 @@ TEST_F(SosiCommandsTest, AUtf8FileDeclaringASingleByteSetIsReadAsUtf8AndTold)
 }
 
 // Reading, parsing and interpreting show their progress; a cancel in any of
-// them ends the import with nothing made and no word beyond the user's own.
+// them ends the import with nothing made and no word beyond the user's own. A
+// cancel while the elements are made keeps them and says how many.
 TEST_F(SosiCommandsTest, ProgressIsShownAndACancelAnywhereMakesNothing)
 {
     const std::string bytes = Lines(kSmallFile);
@@ -427,9 +428,15 @@ TEST_F(SosiCommandsTest, ProgressIsShownAndACancelAnywhereMakesNothing)
         ImportSosiFiles(*gAppData, SosiMode_Terrain);
         host.Reports().CancelProgressAt(-1);
         EXPECT_EQ(script.typeDialogs, c.typeDialogs);
-        EXPECT_EQ(script.resultDialogs, std::string(c.phase) == "Creation" ? 1 : 0);
-        EXPECT_TRUE(AlertTexts().empty());
-        EXPECT_TRUE(ElementsOfType(API_HotspotID).empty());
+        const bool creation = std::string(c.phase) == "Creation";
+        EXPECT_EQ(script.resultDialogs, creation ? 1 : 0);
+        // Cancelled while the elements are made, what was made stays, told.
+        EXPECT_EQ(
+            AlertTexts(),
+            creation
+                ? std::vector<std::string>{"Cancelled: 1 of 4 objects placed; 3 elements made. | "}
+                : std::vector<std::string>{});
+        EXPECT_EQ(ElementsOfType(API_HotspotID).size(), creation ? 3u : 0u);
         EXPECT_FALSE(host.Reports().ProgressOpen());
     }
 }
