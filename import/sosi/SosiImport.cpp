@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,20 +83,31 @@ UInt32 DeclaredEncoding(const char* bytes, UInt32 count)
     return 0;
 }
 
+// Through a small buffer that stays in the cache, into a string of the whole
+// length allocated once: no second copy of the file's text.
 bool DecodeSingleByte(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
 {
-    std::vector<GSUniChar> units(count);
-    for (UInt32 i = 0; i < count; ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (encoding == kSosiEncIso8859_10 && b >= 0xA0)
-            units[i] = kIso8859_10High[b - 0xA0];
-        else if (encoding == kSosiEncDosN8 && b >= 0x80)
-            units[i] = kDosN8High[b - 0x80];
-        else
-            units[i] = GSUniChar(b);
-    }
     text = TQ_String("");
-    return !text.IsNull() && text.AppendChars(units.data(), count);
+    if (text.IsNull() || !text.Reserve(count + 1, false)) return false;
+    constexpr UInt32 kChunk = 16 * 1024;
+    GSUniChar units[kChunk];
+    for (UInt32 done = 0; done < count;) {
+        const UInt32 n = std::min(kChunk, count - done);
+        for (UInt32 i = 0; i < n; ++i) {
+            const unsigned char b = static_cast<unsigned char>(bytes[done + i]);
+            if (b < 0x80)
+                units[i] = GSUniChar(b);
+            else if (encoding == kSosiEncIso8859_10 && b >= 0xA0)
+                units[i] = kIso8859_10High[b - 0xA0];
+            else if (encoding == kSosiEncDosN8)
+                units[i] = kDosN8High[b - 0x80];
+            else
+                units[i] = GSUniChar(b);
+        }
+        if (!text.AppendChars(units, n)) return false;
+        done += n;
+    }
+    return true;
 }
 
 bool Decode(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
@@ -390,7 +403,9 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
     UInt64 size = 0;
     if (GetFileSize(&source, size) != 0 || size > kSosiMaxFileBytes || SeekFile(&source, 0) != 0)
         return TQ_ErrReadingFile;
-    std::vector<char> bytes(size_t(size) + 1);
+    // Not cleared first: every byte is read into it.
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[size_t(size) + 1]);
+    if (!bytes) return TQ_ErrMemory;
     // In pieces, so that the window moves and a cancel is heard.
     constexpr UInt64 kPiece = UInt64(4) << 20;
     if (import.progress != nullptr) {
@@ -400,7 +415,7 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
     for (UInt64 done = 0; done < size;) {
         const UInt64 want = std::min(kPiece, size - done);
         UInt64 read = 0;
-        if (ReadFileBytes(&source, bytes.data() + done, want, read) != 0 || read != want)
+        if (ReadFileBytes(&source, bytes.get() + done, want, read) != 0 || read != want)
             return TQ_ErrReadingFile;
         done += read;
         if (import.progress != nullptr) {
@@ -417,19 +432,19 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
     const UInt32 count = UInt32(size);
     UInt32 markLength = 0;
     UInt32 overruled = 0;
-    UInt32 encoding = DecideSosiEncoding(bytes.data(), count, markLength, &overruled);
-    if (!Decode(bytes.data() + markLength, count - markLength, encoding, file.text)) {
+    UInt32 encoding = DecideSosiEncoding(bytes.get(), count, markLength, &overruled);
+    if (!Decode(bytes.get() + markLength, count - markLength, encoding, file.text)) {
         // Bytes that are not what the header declared: read them as the
         // system's characters rather than refuse the file.
         encoding = TQ_Enc_Ansi;
-        if (!Decode(bytes.data(), count, encoding, file.text)) {
+        if (!Decode(bytes.get(), count, encoding, file.text)) {
             file.Clear();
             return TQ_ErrReadingFile;
         }
     }
     file.encoding = encoding;
     file.overruledEncoding = encoding == TQ_Enc_Utf8 ? overruled : 0;
-    std::vector<char>().swap(bytes);
+    bytes.reset();
 
     const GSUniChar* units = file.text.Units();
     const UInt32 length = file.text.Length();
