@@ -1,5 +1,6 @@
 // The SOSI import after parsing, on contour files of 10,000 and 100,000
-// survey points: interpretation, extents and the placement of the terrain
+// survey points (and 1,000,000 as "SOSI OBJECT" objects, to show their
+// growth): interpretation, extents and the placement of the terrain
 // survey (a point per vertex, a constraint line per edge) in one step, and
 // the same file as "SOSI OBJECT" objects (one object a curve).
 //
@@ -9,6 +10,7 @@
 //   build-bench/bench/lv_bench_sosiplacement
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -71,6 +73,8 @@ void Import(benchmark::State& state, Int32 mode)
 {
     const std::string bytes = ContourFile(int(state.range(0)));
     Int32 created = 0;
+    double interpretSeconds = 0.0;
+    double placeSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto host = std::make_unique<bench::Host>();
@@ -86,16 +90,24 @@ void Import(benchmark::State& state, Int32 mode)
                 import.objectTypes[i].line = 1;
             }
             state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
             InterpretSosiFile(import);
             ComputeSosiExtents(import);
+            const auto placing = std::chrono::steady_clock::now();
             created = PlaceSosiImport(import).createdElements;
+            const auto end = std::chrono::steady_clock::now();
             state.PauseTiming();
+            interpretSeconds += std::chrono::duration<double>(placing - start).count();
+            placeSeconds += std::chrono::duration<double>(end - placing).count();
         }
         host.reset();
         state.ResumeTiming();
     }
     state.counters["points"] = double(state.range(0));
     state.counters["elements"] = double(created);
+    // The two steps apart, in milliseconds a run, to see which one grows.
+    state.counters["interpret_ms"] = 1000.0 * interpretSeconds / double(state.iterations());
+    state.counters["place_ms"] = 1000.0 * placeSeconds / double(state.iterations());
 }
 
 void TerrainSurvey(benchmark::State& state)
@@ -111,5 +123,10 @@ void SosiObjects(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(TerrainSurvey)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SosiObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SosiObjects)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_MAIN();

@@ -17,7 +17,9 @@
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
+#include "foundation/ProgressWindow.h"
 #include "import/FileChoice.h"
+#include "import/ImportReport.h"
 #include "params/AppData.h"
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
@@ -195,6 +197,15 @@ bool IsSosiName(const TQ_String& path)
 // it made.
 void Finish(const SosiPlacementResult& result, Int32 objectCount)
 {
+    // Cancelled while the elements are made: what was made stays, and the
+    // user is told how much.
+    if (result.cancelled) {
+        const std::string kept = "Cancelled: " + std::to_string(result.placedObjects) + " of " +
+                                 std::to_string(objectCount) + " objects placed; " +
+                                 std::to_string(result.createdElements) + " elements made.";
+        ShowAlert(TQ_AlertWarning, TQ_String(""), TQ_String(kept.c_str()), TQ_String(""));
+        return;
+    }
     if (result.straightArcs > 0)
         HostWriteReport("SOSI import: %d arcs without a centre drawn as their chord", false,
                         Int32(result.straightArcs));
@@ -210,6 +221,92 @@ void Finish(const SosiPlacementResult& result, Int32 objectCount)
     }
 }
 
+std::string FileNameOf(const TQ_String& path)
+{
+    const std::string text = path.ToUniString().ToUtf8();
+    const size_t slash = text.find_last_of("\\/");
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+// "<count> <noun> left out: <reason>".
+std::string Counted(Int32 count, const char* one, const char* many, const char* reason)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many) + " left out: " + reason;
+}
+
+// What the reading found in each file and the interpretation left out, one
+// note a line, each with its count; the files' notes go to the report window
+// too, with their lines.
+std::string LeftOutNotes(const SOSIFileCls& import)
+{
+    std::string notes;
+    const auto add = [&](const std::string& note) {
+        if (!notes.empty()) notes += "\n";
+        notes += note;
+    };
+    for (Int32 f = 0; f < import.files.Count(); ++f) {
+        const SOSIFileData& file = import.files[f];
+        const std::string name = FileNameOf(file.name);
+        if (file.overruledEncoding != 0) {
+            const std::string note = std::string("declares ") +
+                                     SosiEncodingName(file.overruledEncoding) +
+                                     " but holds UTF-8: read as UTF-8";
+            add(name + ": " + note);
+            ReportPlace(file.name, "line", 0, note.c_str());
+        }
+        if (file.endsEarly != 0) {
+            const std::string note =
+                file.cutLine > 0 ? "ends early, without .SLUTT: its last line, cut short, left out"
+                                 : "ends early, without .SLUTT";
+            add(name + ": " + note +
+                (file.cutLine > 0 ? " (line " + std::to_string(file.cutLine) + ")" : ""));
+            ReportPlace(file.name, "line", file.cutLine, note.c_str());
+        }
+    }
+    if (import.badCoordinateLines > 0)
+        add(Counted(import.badCoordinateLines, "coordinate line", "coordinate lines", "no number"));
+    if (import.farCoordinateLines > 0)
+        add(Counted(import.farCoordinateLines, "coordinate line", "coordinate lines",
+                    "beyond the largest survey coordinate"));
+    if (import.shortGroups > 0)
+        add(Counted(import.shortGroups, "group", "groups", "too few points"));
+    if (import.badValueGroups > 0)
+        add(Counted(import.badValueGroups, "group", "groups",
+                    "a height, radius or unit that is no number or beyond the largest "
+                    "survey coordinate"));
+    if (import.droppedRings > 0)
+        add(Counted(import.droppedRings, "surface ring", "surface rings",
+                    "not closed or too few points"));
+    return notes;
+}
+
+std::string NoGroupChosen(const SOSIFileCls& import)
+{
+    bool terrainType = false;
+    for (Int32 t = 0; t < import.objectTypes.Count(); ++t)
+        terrainType = terrainType || import.objectTypes[t].terrainType != 0;
+    if (import.mode == SosiMode_Terrain && import.showAll == 0 && !terrainType)
+        return "The file holds no terrain types.";
+    return "The file holds no group of the chosen object types.";
+}
+
+// Objects without a point (the closing ".SLUTT" group is one) place nothing.
+bool HoldsAnyPoint(const SOSIFileCls& import)
+{
+    for (Int32 i = 0; i < import.objects.Count(); ++i)
+        if (import.objects[i].points.Count() > 0 || import.objects[i].rings.Count() > 0)
+            return true;
+    return false;
+}
+
+// The import ends without result: the user is told why, with what was left
+// out.
+void TellNothingImported(const std::string& reason, const std::string& notes)
+{
+    ShowAlert(TQ_AlertWarning, TQ_String(""), TQ_String("Nothing was imported.", TQ_Enc_Utf8),
+              TQ_String((notes.empty() ? reason : reason + "\n" + notes).c_str(), TQ_Enc_Utf8));
+}
+
 // Interpretation, extents and results, again while the user goes back to the
 // types. False when the user cancelled.
 bool InterpretAndConfirm(SOSIFileCls& import, bool offsetAlways)
@@ -218,6 +315,21 @@ bool InterpretAndConfirm(SOSIFileCls& import, bool offsetAlways)
         import.ClearResults();
         import.pointsRead = import.pointsKept = 0;
         InterpretSosiFile(import);
+        if (import.cancelled) return false;
+        const std::string notes = LeftOutNotes(import);
+        if (!HoldsAnyPoint(import)) {
+            TellNothingImported(
+                import.pointsRead == 0
+                    ? NoGroupChosen(import)
+                    : std::to_string(import.pointsRead) +
+                          " groups of the chosen types read, none with a point to place.",
+                notes);
+            return false;
+        }
+        if (!notes.empty())
+            ShowAlert(TQ_AlertWarning, TQ_String(""),
+                      TQ_String("Notes on the SOSI import:", TQ_Enc_Utf8),
+                      TQ_String(notes.c_str(), TQ_Enc_Utf8));
         ComputeSosiExtents(import);
         import.areaXMin = import.xMin;
         import.areaYMin = import.yMin;
@@ -333,6 +445,14 @@ bool ReadSosiFiles(SOSIFileCls& import)
     if (!import.readAgain) {
         import.xMin = import.yMin = kEmptyBoxMin;
         import.xMax = import.yMax = kEmptyBoxMax;
+        import.cancelled = false;
+        ProgressWindow progress(Int16(2 * import.files.Count()));
+        progress.LimitUpdates(1000);
+        import.progress = &progress;
+        struct Forget {
+            SOSIFileCls& import;
+            ~Forget() { import.progress = nullptr; }
+        } forget{import};
         for (Int32 i = 0; i < import.files.Count(); ++i) {
             SOSIFileData& file = import.files[i];
             SurveyFileHolder* holder = OpenFileObject(file.name);
@@ -342,7 +462,10 @@ bool ReadSosiFiles(SOSIFileCls& import)
             Int32 result = TQ_ErrReadingFile;
             if (source != nullptr && OpenFile(holder, 0) == TQ_FileOk)
                 result = ReadSosiFile(import, file, *source);
+            // Cancelled: the import ends with nothing made, as the user asked.
+            if (import.cancelled) return false;
             if (result != 0) {
+                progress.Close();
                 // A file half read is no import: the command ends here.
                 std::string where = file.name.ToUniString().ToUtf8();
                 if (import.errorLine > 0) where += ": line " + std::to_string(import.errorLine);
@@ -350,6 +473,13 @@ bool ReadSosiFiles(SOSIFileCls& import)
                                TQ_String(where.c_str(), TQ_Enc_Utf8));
                 return false;
             }
+        }
+        progress.Close();
+        // Groups are chosen by their object type: without one nothing can be.
+        if (import.objectTypes.Count() == 0) {
+            TellNothingImported("The file holds no SOSI group with an object type.",
+                                LeftOutNotes(import));
+            return false;
         }
     }
     return gSosiDialogSteps.chooseTypes(import);

@@ -656,6 +656,7 @@ GSErrCode Placer::CreateAll()
     for (Int32 i = 0; i < count; ++i) {
         progress.Set(i + 1);
         if (!CreateObject(import.objects[i])) ++result.failedObjects;
+        result.placedObjects = i + 1;
         if (progress.Cancelled()) {
             result.cancelled = true;
             break;

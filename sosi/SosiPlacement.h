@@ -29,6 +29,7 @@ struct SosiPlacementResult {
     Int32 failedObjects = 0;  // objects with an element that could not be made
     Int32 straightArcs = 0;   // arcs without a centre, drawn as their chord
     bool cancelled = false;   // the user stopped it in the progress window
+    Int32 placedObjects = 0;  // objects walked before the end or the cancel
 };
 
 // Layers, templates, the worksheet (worksheet mode) and the objects' elements

@@ -322,6 +322,16 @@ void PrintReportLines(sim::HostSim& host, size_t count)
         if (lines[i].shown) std::cout << "  report: " << lines[i].text << "\n";
 }
 
+// The phases of the progress windows the line showed, from count on, each
+// with the value it reached.
+void PrintProgress(sim::HostSim& host, size_t count)
+{
+    const auto& phases = host.Reports().Phases();
+    for (size_t i = count; i < phases.size(); ++i)
+        std::cout << "  progress: " << phases[i].text << " (" << phases[i].lastValue << " of "
+                  << phases[i].maximum << ")" << (phases[i].cancelled ? " cancelled" : "") << "\n";
+}
+
 // A menu text as a name: the text before the host's ^ codes.
 std::string MenuName(const std::string& text)
 {
@@ -666,12 +676,14 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
 {
     const size_t alerts = host.UI().Alerts().size();
     const size_t reports = host.Reports().ReportLines().size();
+    const size_t phases = host.Reports().Phases().size();
     palettes.Take();
     const auto start = std::chrono::steady_clock::now();
     const bool played = PlayAction(module, host, line, lineNumber);
     // Once the add-on's call is over, the host reports what it created.
     host.Notify().ReportAddonCreations();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    PrintProgress(host, phases);
     PrintAlerts(host, alerts);
     PrintReportLines(host, reports);
     std::istringstream words(line);

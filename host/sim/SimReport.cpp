@@ -57,6 +57,7 @@ bool Reporting::Request(UInt32 code, void* par1, void* par2, GSErrCode* result)
         const auto* phases = static_cast<const Int16*>(par2);
         announcedPhases = phases != nullptr ? *phases : 0;
         open = true;
+        cancelledWindow = false;
         ++opened;
         journal.Add("HostInterface IPWD " + title);
     } else if (code == APIIo_SetNextProcessPhase) {
@@ -83,16 +84,22 @@ bool Reporting::Request(UInt32 code, void* par1, void* par2, GSErrCode* result)
         ++phases.back().steps;
     } else if (code == APIIo_CloseProcessWindow) {
         open = false;
+        cancelledWindow = false;
         journal.Add("HostInterface CPWD");
     } else if (code == APIIo_IsProcessCanceled) {
+        // The user cancels once; the window stays cancelled until it closes.
         if (open && !phases.empty() && cancelAt >= 0 && phases.back().lastValue >= cancelAt &&
-            phases.back().text.rfind(cancelPhase, 0) == 0)
-            *result = APIERR_CANCEL;
+            phases.back().text.rfind(cancelPhase, 0) == 0) {
+            cancelAt = -1;
+            cancelledWindow = true;
+        }
+        if (open && cancelledWindow) *result = APIERR_CANCEL;
         // An Esc cancels the window open when it came, and that window only.
         if (open && escape && (escapedWindow == opened || escape())) {
             escapedWindow = opened;
             *result = APIERR_CANCEL;
         }
+        if (*result == APIERR_CANCEL && !phases.empty()) phases.back().cancelled = true;
     } else {
         return false;
     }

@@ -30,7 +30,8 @@ public:
         std::string text;
         Int32 maximum = 0;
         Int32 lastValue = 0;
-        Int32 steps = 0;  // values set
+        Int32 steps = 0;         // values set
+        bool cancelled = false;  // the user cancelled in it
     };
 
     // Host side.
@@ -50,8 +51,9 @@ public:
     Int32 ProgressWindowsOpened() const { return opened; }
     // The phases the last progress window opened was said to have.
     Int32 AnnouncedPhases() const { return announcedPhases; }
-    // The user cancels once the current phase reaches this value; with a
-    // phase text, only in a phase whose text begins with it.
+    // The user cancels once, when the current phase reaches this value; with
+    // a phase text, only in a phase whose text begins with it. That window
+    // then stays cancelled until it closes.
     void CancelProgressAt(Int32 value, std::string inPhase = std::string())
     {
         cancelAt = value;
@@ -73,6 +75,7 @@ private:
     Int32 opened = 0;
     Int32 cancelAt = -1;
     std::string cancelPhase;
+    bool cancelledWindow = false;
     std::function<bool()> escape;
     Int32 escapedWindow = -1;
 };

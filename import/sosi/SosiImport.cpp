@@ -5,17 +5,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/ProgressWindow.h"
 #include "foundation/TextEncoding.h"
 #include "import/sosi/SosiText.h"
 
 using namespace sosi_text;
 
 namespace {
+
+constexpr Int32 kSosiInterpretation = 167;  // "Interpretation...", general list
 
 // ---------------------------------------------------------------------------
 // Decoding
@@ -29,6 +35,25 @@ const GSUniChar kIso8859_10High[96] = {
     0x00DC, 0x00DD, 0x00DE, 0x00DF, 0x0101, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x012F,
     0x010D, 0x00E9, 0x0119, 0x00EB, 0x0117, 0x00ED, 0x00EE, 0x00EF, 0x00F0, 0x0146, 0x014D, 0x00F3,
     0x00F4, 0x00F5, 0x00F6, 0x0169, 0x00F8, 0x0173, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x0138};
+
+// Code page 865, the high half.
+const GSUniChar kDosN8High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00A4,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+bool IsSingleByte(UInt32 encoding)
+{
+    return encoding == TQ_Enc_Latin1 || encoding == kSosiEncIso8859_10 || encoding == kSosiEncDosN8;
+}
 
 // The character set the header declares, 0 when none or one not known. Only
 // the start of the file is searched: the header comes first.
@@ -52,26 +77,42 @@ UInt32 DeclaredEncoding(const char* bytes, UInt32 count)
         if (name == "UTF-8" || name == "UTF8") return TQ_Enc_Utf8;
         if (name == "ISO8859-1" || name == "ISO8859-15" || name == "ANSI") return TQ_Enc_Latin1;
         if (name == "ISO8859-10") return kSosiEncIso8859_10;
+        if (name == "DOSN8") return kSosiEncDosN8;
         return 0;
     }
     return 0;
 }
 
-bool DecodeSingleByte(const char* bytes, UInt32 count, bool nordic, TQ_String& text)
+// Through a small buffer that stays in the cache, into a string of the whole
+// length allocated once: no second copy of the file's text.
+bool DecodeSingleByte(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
 {
-    std::vector<GSUniChar> units(count);
-    for (UInt32 i = 0; i < count; ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        units[i] = (nordic && b >= 0xA0) ? kIso8859_10High[b - 0xA0] : GSUniChar(b);
-    }
     text = TQ_String("");
-    return !text.IsNull() && text.AppendChars(units.data(), count);
+    if (text.IsNull() || !text.Reserve(count + 1, false)) return false;
+    constexpr UInt32 kChunk = 16 * 1024;
+    GSUniChar units[kChunk];
+    for (UInt32 done = 0; done < count;) {
+        const UInt32 n = std::min(kChunk, count - done);
+        for (UInt32 i = 0; i < n; ++i) {
+            const unsigned char b = static_cast<unsigned char>(bytes[done + i]);
+            if (b < 0x80)
+                units[i] = GSUniChar(b);
+            else if (encoding == kSosiEncIso8859_10 && b >= 0xA0)
+                units[i] = kIso8859_10High[b - 0xA0];
+            else if (encoding == kSosiEncDosN8)
+                units[i] = kDosN8High[b - 0x80];
+            else
+                units[i] = GSUniChar(b);
+        }
+        if (!text.AppendChars(units, n)) return false;
+        done += n;
+    }
+    return true;
 }
 
 bool Decode(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
 {
-    if (encoding == TQ_Enc_Latin1 || encoding == kSosiEncIso8859_10)
-        return DecodeSingleByte(bytes, count, encoding == kSosiEncIso8859_10, text);
+    if (IsSingleByte(encoding)) return DecodeSingleByte(bytes, count, encoding, text);
     if (count == 0) {
         text = TQ_String("");
         return !text.IsNull();
@@ -156,7 +197,7 @@ int ParseHeaderKey(SOSIFileData& file, Span line, HeaderKey key)
     if (key == HeaderKey::Unit) {
         if (words.count < 2 || !Is(words.w[0], "...ENHET")) return 0;
         double unit = 0.0;
-        if (!ParseNumber(words.w[1], unit) || !(unit > 0.0)) return -1;
+        if (!ParseNumber(words.w[1], unit) || !(unit > 0.0) || !WithinSurveyBound(unit)) return -1;
         file.unit = unit;
         return 1;
     }
@@ -168,7 +209,9 @@ int ParseHeaderKey(SOSIFileData& file, Span line, HeaderKey key)
     const bool northFirst = words.w[0].n > prefixLength && words.w[0].p[prefixLength] == 'N';
     double first = 0.0;
     double second = 0.0;
-    if (!ParseNumber(words.w[1], first) || !ParseNumber(words.w[2], second)) return -1;
+    if (!ParseNumber(words.w[1], first) || !ParseNumber(words.w[2], second) ||
+        !WithinSurveyBound(first) || !WithinSurveyBound(second))
+        return -1;
     const double east = northFirst ? second : first;
     const double north = northFirst ? first : second;
     double& e = key == HeaderKey::Origin ? file.originEast
@@ -197,6 +240,9 @@ void SOSIFileData::Clear()
     groupUnit = 1.0;
     layout = -1;
     groups.Clear();
+    overruledEncoding = 0;
+    endsEarly = 0;
+    cutLine = 0;
 }
 
 SOSIFileCls::SOSIFileCls()
@@ -223,7 +269,9 @@ void SOSIFileCls::Reset()
     objects.Clear();
     objectTypes.Clear();
     errorLine = 0;
-    shortGroups = badValueGroups = badCoordinateLines = droppedRings = 0;
+    progress = nullptr;
+    cancelled = false;
+    shortGroups = badValueGroups = badCoordinateLines = droppedRings = farCoordinateLines = 0;
     objectPartIndex = locatorPartIndex = -1;
     levelCurveCount = 0;
     levelExtent = API_Box3D{};
@@ -242,7 +290,8 @@ void SOSIFileCls::ClearResults()
     objects.Clear();
     currentTexts.Clear();
     currentReferences.Clear();
-    shortGroups = badValueGroups = badCoordinateLines = droppedRings = 0;
+    shortGroups = badValueGroups = badCoordinateLines = droppedRings = farCoordinateLines = 0;
+    cancelled = false;
 }
 
 void SOSIFileCls::ClearGroupState()
@@ -311,9 +360,26 @@ bool IsSosiTerrainType(const TQ_String& objectType)
     return false;
 }
 
-UInt32 DecideSosiEncoding(const char* bytes, UInt32 count, UInt32& markLength)
+const char* SosiEncodingName(UInt32 encoding)
+{
+    switch (encoding) {
+        case TQ_Enc_Utf8:
+            return "UTF-8";
+        case TQ_Enc_Latin1:
+            return "ISO8859-1";
+        case kSosiEncIso8859_10:
+            return "ISO8859-10";
+        case kSosiEncDosN8:
+            return "DOSN8";
+        default:
+            return "ANSI";
+    }
+}
+
+UInt32 DecideSosiEncoding(const char* bytes, UInt32 count, UInt32& markLength, UInt32* overruled)
 {
     markLength = 0;
+    if (overruled != nullptr) *overruled = 0;
     UInt32 marked = 0;
     const UInt32 mark = DetectByteOrderMark(bytes, count, &marked);
     if (mark > 0 && marked != TQ_Enc_Other) {
@@ -321,6 +387,10 @@ UInt32 DecideSosiEncoding(const char* bytes, UInt32 count, UInt32& markLength)
         return marked;
     }
     const UInt32 declared = DeclaredEncoding(bytes, count);
+    if (IsSingleByte(declared) && IsValidUtf8(bytes, count, true)) {
+        if (overruled != nullptr) *overruled = declared;
+        return TQ_Enc_Utf8;
+    }
     if (declared != 0) return declared;
     const UInt32 guessed = GuessEncoding(bytes, count, true, TQ_Enc_Ansi, &markLength);
     return guessed != 0 ? guessed : UInt32(TQ_Enc_Ansi);
@@ -333,27 +403,48 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
     UInt64 size = 0;
     if (GetFileSize(&source, size) != 0 || size > kSosiMaxFileBytes || SeekFile(&source, 0) != 0)
         return TQ_ErrReadingFile;
-    std::vector<char> bytes(size_t(size) + 1);
-    UInt64 read = 0;
-    if (size > 0 && (ReadFileBytes(&source, bytes.data(), size, read) != 0 || read != size))
-        return TQ_ErrReadingFile;
+    // Not cleared first: every byte is read into it.
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[size_t(size) + 1]);
+    if (!bytes) return TQ_ErrMemory;
+    // In pieces, so that the window moves and a cancel is heard.
+    constexpr UInt64 kPiece = UInt64(4) << 20;
+    if (import.progress != nullptr) {
+        import.progress->NextPhase(TQ_StrGeneral, TQ_GeneralReading, Int32(size));
+        import.progress->Set(0);
+    }
+    for (UInt64 done = 0; done < size;) {
+        const UInt64 want = std::min(kPiece, size - done);
+        UInt64 read = 0;
+        if (ReadFileBytes(&source, bytes.get() + done, want, read) != 0 || read != want)
+            return TQ_ErrReadingFile;
+        done += read;
+        if (import.progress != nullptr) {
+            import.progress->Set(Int32(done));
+            if (import.progress->Cancelled()) {
+                import.cancelled = true;
+                return TQ_ErrReadingFile;
+            }
+        }
+    }
     import.fileSize = size;
     import.position = size;
 
     const UInt32 count = UInt32(size);
     UInt32 markLength = 0;
-    UInt32 encoding = DecideSosiEncoding(bytes.data(), count, markLength);
-    if (!Decode(bytes.data() + markLength, count - markLength, encoding, file.text)) {
+    UInt32 overruled = 0;
+    UInt32 encoding = DecideSosiEncoding(bytes.get(), count, markLength, &overruled);
+    if (!Decode(bytes.get() + markLength, count - markLength, encoding, file.text)) {
         // Bytes that are not what the header declared: read them as the
         // system's characters rather than refuse the file.
         encoding = TQ_Enc_Ansi;
-        if (!Decode(bytes.data(), count, encoding, file.text)) {
+        if (!Decode(bytes.get(), count, encoding, file.text)) {
             file.Clear();
             return TQ_ErrReadingFile;
         }
     }
     file.encoding = encoding;
-    std::vector<char>().swap(bytes);
+    file.overruledEncoding = encoding == TQ_Enc_Utf8 ? overruled : 0;
+    bytes.reset();
 
     const GSUniChar* units = file.text.Units();
     const UInt32 length = file.text.Length();
@@ -387,12 +478,40 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
         start = end + 1;
         if (units[end] == '\r' && start < length && units[start] == '\n') ++start;
     }
+    // A file whose last group is not ".SLUTT" was cut short; a last line
+    // without its line end was then cut too (a coordinate pair cut inside
+    // its second number reads as a whole pair far off), so it is left out.
+    Int32 lastGroup = file.LineCount() - 1;
+    while (lastGroup >= 0 && !IsGroupLine(LineAt(file, lastGroup))) --lastGroup;
+    if (lastGroup < 0 || !Begins(LineAt(file, lastGroup), ".SLUTT")) {
+        file.endsEarly = 1;
+        Int64 lastBreak = Int64(length) - 1;
+        while (lastBreak >= 0 && units[lastBreak] != '\n' && units[lastBreak] != '\r') --lastBreak;
+        const Int32 last = file.LineCount() - 1;
+        if (lastBreak + 1 < Int64(length) && last >= 0 &&
+            Int64(file.lines[last].start) > lastBreak) {
+            file.cutLine = physicalLine;
+            file.lines.Resize(last, true);
+        }
+    }
     return ParseSosiFile(import, file);
 }
 
 Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
 {
     import.lineIndex = 0;
+    const Int32 lineCount = file.LineCount();
+    // The window hears of every so many lines, each time asked for a cancel.
+    constexpr Int32 kProgressLines = 16384;
+    Int32 nextProgress = 0;
+    if (import.progress != nullptr) {
+        import.progress->NextPhase(
+            ConcatStrings(
+                LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kSosiInterpretation),
+                ConcatAnsiString(" ", FormatLong(lineCount)))
+                .ToUniString(),
+            lineCount);
+    }
     Int32 groupLines = 0;
     for (Int32 i = 0; i < file.LineCount(); ++i) groupLines += IsGroupLine(LineAt(file, i)) ? 1 : 0;
     if (!file.groups.Reserve(file.groups.Count() + groupLines)) return TQ_ErrMemory;
@@ -400,6 +519,15 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
     bool origin = false, unit = false, min = false, max = false;
     const Int32 count = file.LineCount();
     while (import.lineIndex < count) {
+        if (import.progress != nullptr && import.lineIndex >= nextProgress) {
+            nextProgress = import.lineIndex + kProgressLines;
+            import.progress->Set(import.lineIndex);
+            if (import.progress->Cancelled()) {
+                import.cancelled = true;
+                file.groups.Clear();
+                return TQ_ErrReadingFile;
+            }
+        }
         const Span line = LineAt(file, import.lineIndex);
         if (!headerMet) {
             Words words;
@@ -469,6 +597,7 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
     }
     // The last group runs to the end of the file.
     if (file.groups.Count() > 0) file.groups[file.groups.Count() - 1].lastLine = count - 1;
+    if (import.progress != nullptr) import.progress->Set(lineCount);
     return 0;
 }
 

@@ -43,8 +43,12 @@ enum SosiImportMode : Int32 {
 constexpr UInt64 kSosiMaxFileBytes = UInt64(1) << 30;
 constexpr UInt32 kSosiMaxLineUnits = 64 * 1024;
 
-// The encoding of ISO 8859-10 (Nordic), which only the SOSI reader decodes.
+// The encodings only the SOSI reader decodes: ISO 8859-10 (Nordic) and the
+// Norwegian DOS code page 865 ("DOSN8").
 constexpr UInt32 kSosiEncIso8859_10 = 0x10000 + 10;
+constexpr UInt32 kSosiEncDosN8 = 0x10000 + 865;
+
+class ProgressWindow;
 
 struct SOSIPrim {
     TQ_String name;    // with its dot: ".KURVE"
@@ -99,6 +103,13 @@ struct SOSIFileData {
     double groupUnit = 1.0;
     Int32 layout = -1;  // 1 north east, 3 north east height
     TQ_List<SOSIPrim> groups;
+    // What the reading found, for the user: the single-byte set the header
+    // declared although the bytes are UTF-8 (they were read as UTF-8; 0 when
+    // not so), whether the file ends without its closing ".SLUTT", and the
+    // 1-based line cut off at the end of such a file and left out (0 none).
+    UInt32 overruledEncoding = 0;
+    UInt8 endsEarly = 0;
+    Int32 cutLine = 0;
 
     void Clear();
     Int32 LineCount() const { return lines.Count(); }
@@ -149,6 +160,15 @@ public:
     Int32 badCoordinateLines = 0;
     // Surface rings dropped (too few points or not closed).
     Int32 droppedRings = 0;
+    // Coordinate lines whose point (or height) lies beyond the largest survey
+    // coordinate.
+    Int32 farCoordinateLines = 0;
+
+    // The reading's progress window while the command has one open (the
+    // interpretation opens its own); set once the user cancelled in either,
+    // and the step then ends with nothing kept.
+    ProgressWindow* progress = nullptr;
+    bool cancelled = false;
 
     // What the import command and its outputs keep between the steps.
     Int32 objectPartIndex = -1;   // "SOSI OBJECT"
@@ -179,13 +199,22 @@ API_Coord3D SosiRunBreak();
 bool IsSosiRunBreak(const API_Coord3D& point);
 
 // The encoding of a whole file: a byte-order mark, else the header's
-// "..TEGNSETT", else a guess from the bytes (falling back to system ANSI).
-UInt32 DecideSosiEncoding(const char* bytes, UInt32 count, UInt32& markLength);
+// "..TEGNSETT", else a guess from the bytes (falling back to system ANSI). A
+// declared single-byte set gives way to UTF-8 when the bytes are UTF-8 with
+// characters beyond ASCII (read as declared they would be garbled); the
+// declared set is then left in overruled, else 0 there.
+UInt32 DecideSosiEncoding(const char* bytes, UInt32 count, UInt32& markLength,
+                          UInt32* overruled = nullptr);
+// The name a file declares for an encoding the reader knows ("ISO8859-1").
+const char* SosiEncodingName(UInt32 encoding);
 
 // Reads the source whole, decodes it, splits and trims its lines and parses
 // them into the file. TQ_ErrReadingFile when the source cannot be read, is
 // too large, holds a line too long or a header value that is no number (the
-// line in import.errorLine); the file is then left cleared.
+// line in import.errorLine), or when the user cancelled in import.progress
+// (import.cancelled set); the file is then left cleared. With import.progress
+// it shows two phases: "Reading..." over the bytes, "Interpretation..." over
+// the lines.
 Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& source);
 
 // The lines of the file into header values, groups and object types.
@@ -195,7 +224,9 @@ UInt16 SosiKindOfName(const TQ_String& groupName);
 bool IsSosiTerrainType(const TQ_String& objectType);
 
 // The chosen groups of every file into objects, then the surface rings, the
-// joins of the object mode and the origins.
+// joins of the object mode and the origins, in a progress window of its own
+// over the chosen groups. When the user cancels there, import.cancelled is
+// set and no object is kept.
 void InterpretSosiFile(SOSIFileCls& import);
 void BuildSosiSurfaces(SOSIFileCls& import);
 

@@ -6,6 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/CoordinateBound.h"
+#include "foundation/ProgressWindow.h"
+#include "foundation/TQ_String.h"
 #include "import/sosi/SosiImport.h"
 #include "import/sosi/SosiText.h"
 
@@ -16,6 +19,7 @@ namespace {
 using Points = std::vector<API_Coord3D>;
 
 constexpr double kZero = 1e-7;
+constexpr Int32 kInterpretationText = 167;  // "Interpretation...", general list
 constexpr double kTouch = 0.001;
 
 double Plan2(const API_Coord3D& a, const API_Coord3D& b)
@@ -205,6 +209,7 @@ struct GroupReading {
     bool useGroupUnit = false;
     bool badValue = false;
     Int32 badCoordinateLines = 0;
+    Int32 farCoordinateLines = 0;
 };
 
 // Serial numbers for the reference removal, -1 for a serial that is none.
@@ -237,7 +242,7 @@ private:
                    GroupReading& reading, bool forRing);
     void ReadReferences(SOSIFileData& file, Int32 fileIndex, Words& words, bool forRing);
     bool ReadCoordinate(SOSIFileData& file, Span line, bool useGroupUnit, API_Coord3D& point,
-                        bool& bad);
+                        bool& bad, bool& far);
     double TypeValue(const TQ_String& objectType, bool& has) const;
     bool NearEarlierPoint(const API_Coord3D& point, double distance);
     void FilterSwarm(Points& points, double distance);
@@ -268,9 +273,10 @@ double Interpreter::TypeValue(const TQ_String& objectType, bool& has) const
 }
 
 bool Interpreter::ReadCoordinate(SOSIFileData& file, Span line, bool useGroupUnit,
-                                 API_Coord3D& point, bool& bad)
+                                 API_Coord3D& point, bool& bad, bool& far)
 {
     bad = false;
+    far = false;
     point = API_Coord3D{0.0, 0.0, 0.0};
     if (line.n == 0 || line.p[0] == '.') return false;
     Words words;
@@ -293,6 +299,13 @@ bool Interpreter::ReadCoordinate(SOSIFileData& file, Span line, bool useGroupUni
             return false;
         }
         point.z = height * unit;
+    }
+    // The origin is added at the end: the point must lie within the bound
+    // where it will be.
+    if (!WithinSurveyBound(point.x + file.originEast) ||
+        !WithinSurveyBound(point.y + file.originNorth) || !WithinSurveyBound(point.z)) {
+        far = true;
+        return false;
     }
     if (import.skipHeights != 0 && !(point.z > kZero)) return false;
     return true;
@@ -435,14 +448,19 @@ void Interpreter::ReadGroup(SOSIFileData& file, Int32 fileIndex, const SOSIPrim&
             }
             if (words.count >= 2 && Is(key, "..RADIUS")) {
                 double radius = 0.0;
-                if (!ParseNumber(words.w[1], radius)) reading.badValue = true;
+                if (!ParseNumber(words.w[1], radius) || !WithinSurveyBound(radius))
+                    reading.badValue = true;
                 import.currentRadius = radius;
                 ++import.lineIndex;
                 continue;
             }
             if (words.count >= 2 && Begins(key, "..H") && Ends(key, "YDE")) {
                 double height = 0.0;
-                if (!ParseNumber(words.w[1], height)) reading.badValue = true;
+                // A height beyond the bound drops the group, not its lines.
+                if (!ParseNumber(words.w[1], height) || !WithinSurveyBound(height)) {
+                    reading.badValue = true;
+                    height = 0.0;
+                }
                 import.currentHeight = height;
                 ++import.lineIndex;
                 continue;
@@ -469,10 +487,13 @@ void Interpreter::ReadGroup(SOSIFileData& file, Int32 fileIndex, const SOSIPrim&
         if (keyMet && import.lineIndex != group.firstLine) {
             API_Coord3D point;
             bool bad = false;
-            if (ReadCoordinate(file, line, reading.useGroupUnit, point, bad))
+            bool far = false;
+            if (ReadCoordinate(file, line, reading.useGroupUnit, point, bad, far))
                 points.push_back(point);
             else if (bad)
                 ++reading.badCoordinateLines;
+            else if (far)
+                ++reading.farCoordinateLines;
         }
         ++import.lineIndex;
     }
@@ -582,6 +603,16 @@ void Interpreter::Run()
     }
     if (selected == 0) return;
 
+    ProgressWindow progress(1);
+    progress.NextPhase(ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex),
+                                                         kInterpretationText),
+                                     ConcatAnsiString(" ", FormatLong(selected)))
+                           .ToUniString(),
+                       selected);
+    progress.LimitUpdates(1000);
+    // The host is asked for a cancel every so many groups.
+    constexpr Int32 kCancelEvery = 256;
+    Int32 running = 0;
     Points points;
     for (Int32 f = 0; f < import.files.Count(); ++f) {
         SOSIFileData& file = import.files[f];
@@ -589,11 +620,18 @@ void Interpreter::Run()
         for (Int32 g = 0; g < file.groups.Count(); ++g) {
             const SOSIPrim& group = file.groups[g];
             if (group.selected == 0) continue;
+            progress.Set(++running);
+            if (running % kCancelEvery == 0 && progress.Cancelled()) {
+                import.cancelled = true;
+                import.objects.Clear();
+                return;
+            }
             import.ClearGroupState();
             ++import.pointsRead;
             GroupReading reading;
             ReadGroup(file, f, group, points, reading, false);
             import.badCoordinateLines += reading.badCoordinateLines;
+            import.farCoordinateLines += reading.farCoordinateLines;
             if (reading.badValue) {
                 ++import.badValueGroups;
                 continue;
@@ -642,6 +680,12 @@ void Interpreter::Run()
     }
     import.objects.Resize(write, true);
     removed.assign(size_t(write), 0);
+    if (progress.Cancelled()) {
+        import.cancelled = true;
+        import.objects.Clear();
+        return;
+    }
+    progress.Close();
 
     BuildSurfaces();
     if (import.mode == SosiMode_Objects) JoinCurves();

@@ -16,6 +16,7 @@
 #include "SimHostDialogs.h"
 #include "SimInput.h"
 #include "SimInterface.h"
+#include "SimReport.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
@@ -242,6 +243,202 @@ TEST_F(SosiCommandsTest, FailuresAreToldWithCountsAlsoWhenSomethingWasMade)
     ASSERT_EQ(host.UI().Alerts().size(), 1u);
     EXPECT_EQ(host.UI().Alerts()[0].smallText,
               "1 of 4 objects could not be made; 4 elements made.");
+}
+
+// Every count the reading and the interpretation left out is told, in one
+// alert before the results, with the file cut short and its cut line; what
+// was kept is made.
+TEST_F(SosiCommandsTest, EveryCountLeftOutIsTold)
+{
+    const std::string text = Lines({".HODE",
+                                    "...ENHET 0.01",
+                                    ".KURVE 1:",
+                                    "..OBJTYPE Høydekurve",
+                                    "..HØYDE 100",
+                                    "..NØ",
+                                    "100 100",
+                                    "x y",
+                                    "200 200",
+                                    "300 100",
+                                    ".PUNKT 2:",
+                                    "..OBJTYPE Terrengpunkt",
+                                    "..NØH",
+                                    "1" + std::string(40, '0') + " 5 500",
+                                    ".PUNKT 3:",
+                                    "..OBJTYPE Terrengpunkt",
+                                    "..HØYDE abc",
+                                    "..NØ",
+                                    "500 500",
+                                    ".KURVE 4:",
+                                    "..OBJTYPE Høydekurve",
+                                    "..HØYDE 90",
+                                    "..NØ",
+                                    "0 0",
+                                    "0 1000",
+                                    "1000 1000",
+                                    ".FLATE 5:",
+                                    "..OBJTYPE Innsjø",
+                                    "..REF :4",
+                                    "..NØ",
+                                    "500 500",
+                                    ".KURVE 6:",
+                                    "..OBJTYPE Høydekurve",
+                                    "..HØYDE 110",
+                                    "..NØ",
+                                    "800 800",
+                                    "810 800"}) +
+                             "644057736 436";
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Data\\cut.sos"), text));
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\cut.sos");
+    Int32 read = 0, kept = 0;
+    script.atResults = [&](SOSIFileCls& import) {
+        read = import.pointsRead;
+        kept = import.pointsKept;
+        // Told before the results open.
+        EXPECT_EQ(host.UI().Alerts().size(), 1u);
+    };
+    ImportSosiFiles(*gAppData, SosiMode_Terrain);
+    EXPECT_EQ(read, 6);
+    EXPECT_EQ(kept, 4);
+    ASSERT_EQ(AlertTexts().size(), 1u);
+    EXPECT_EQ(AlertTexts()[0],
+              "Notes on the SOSI import: | "
+              "cut.sos: ends early, without .SLUTT: its last line, cut short, left out (line 38)\n"
+              "1 coordinate line left out: no number\n"
+              "1 coordinate line left out: beyond the largest survey coordinate\n"
+              "1 group left out: too few points\n"
+              "1 group left out: a height, radius or unit that is no number or beyond the "
+              "largest survey coordinate\n"
+              "1 surface ring left out: not closed or too few points");
+    EXPECT_TRUE(host.Log().Contains(
+        "HostWriteReport C:\\Data\\cut.sos: line 38: ends early, without .SLUTT: its last line, "
+        "cut short, left out"));
+    // Curve 1's three points and curve 6's two (curve 4 is the surface's
+    // edge): none 430 km off.
+    EXPECT_EQ(TaggedPoints(), 5u);
+    for (const API_Element& point : ElementsOfType(API_HotspotID))
+        EXPECT_LT(point.hotspot.position.y, 100.0);
+}
+
+// An import that yields nothing says why and ends before the results.
+TEST_F(SosiCommandsTest, AnImportThatYieldsNothingSaysWhy)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        Int32 typeDialogs;
+        const char* told;
+    } cases[] = {
+        {"empty", "", 0,
+         "Nothing was imported. | The file holds no SOSI group with an object type.\n"
+         "empty.sos: ends early, without .SLUTT"},
+        {"garbage", std::string("\x01\x89PNG\r\n\x1A\n\0\0\rIHDR", 17), 0,
+         "Nothing was imported. | The file holds no SOSI group with an object type.\n"
+         "garbage.sos: ends early, without .SLUTT: its last line, cut short, left out (line 4)"},
+        {"no terr",
+         Lines({".HODE", ".KURVE 1:", "..OBJTYPE Bygning", "..NØ", "1 1", "2 2", ".SLUTT"}), 1,
+         "Nothing was imported. | The file holds no terrain types."},
+        {"every g",
+         Lines({".HODE", ".PUNKT 1:", "..OBJTYPE Forsenkningspunkt", "..NØ", "x 1", ".SLUTT"}), 1,
+         "Nothing was imported. | 2 groups of the chosen types read, none with a point to place.\n"
+         "1 coordinate line left out: no number\n1 group left out: too few points"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.UI().ClearAlerts();
+        script = Script{};
+        const std::string path = "C:\\Data\\" + std::string(c.what).substr(0, 7) + ".sos";
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString(path.c_str()), c.bytes));
+        host.FileDialog().QueueOpenAnswer(path.c_str());
+        // The terrain dialog ticks terrain types only.
+        script.atTypes = [](SOSIFileCls& import) {
+            for (Int32 i = 0; i < import.objectTypes.Count(); ++i)
+                import.objectTypes[i].import = import.objectTypes[i].terrainType;
+        };
+        ImportSosiFiles(*gAppData, SosiMode_Terrain);
+        EXPECT_EQ(script.typeDialogs, c.typeDialogs);
+        EXPECT_EQ(script.resultDialogs, 0);
+        ASSERT_EQ(AlertTexts().size(), 1u);
+        EXPECT_EQ(AlertTexts()[0], c.told);
+        EXPECT_EQ(TaggedPoints(), 0u);
+    }
+}
+
+// A UTF-8 file that declares ISO8859-1 is read as UTF-8, and the user is told.
+TEST_F(SosiCommandsTest, AUtf8FileDeclaringASingleByteSetIsReadAsUtf8AndTold)
+{
+    std::vector<std::string> lines = kSmallFile;
+    lines[1] = "..TEGNSETT ISO8859-1";
+    PutFile("C:\\Data\\small.sos", lines);
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+    std::string firstType;
+    script.atTypes = [&](SOSIFileCls& import) {
+        firstType = import.objectTypes[0].name.ToUniString().ToUtf8();
+    };
+    ImportSosiFiles(*gAppData, SosiMode_Terrain);
+    EXPECT_EQ(firstType, "Høydekurve");
+    ASSERT_EQ(AlertTexts().size(), 1u);
+    EXPECT_EQ(AlertTexts()[0],
+              "Notes on the SOSI import: | "
+              "small.sos: declares ISO8859-1 but holds UTF-8: read as UTF-8");
+    EXPECT_EQ(TaggedPoints(), 4u);
+}
+
+// Reading, parsing and interpreting show their progress; a cancel in any of
+// them ends the import with nothing made and no word beyond the user's own. A
+// cancel while the elements are made keeps them and says how many.
+TEST_F(SosiCommandsTest, ProgressIsShownAndACancelAnywhereMakesNothing)
+{
+    const std::string bytes = Lines(kSmallFile);
+    PutFile("C:\\Data\\small.sos", kSmallFile);
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+    ImportSosiFiles(*gAppData, SosiMode_Terrain);
+    EXPECT_EQ(TaggedPoints(), 4u);
+    const auto& phases = host.Reports().Phases();
+    // The placement's phases follow.
+    ASSERT_GE(phases.size(), 3u);
+    EXPECT_EQ(phases[0].text, "Reading...");
+    EXPECT_EQ(phases[0].maximum, Int32(bytes.size()));
+    EXPECT_EQ(phases[1].text, "Interpretation... 22");
+    EXPECT_EQ(phases[1].maximum, 22);
+    EXPECT_EQ(phases[2].text, "Interpretation... 4");
+    EXPECT_EQ(phases[2].maximum, 4);
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& phase = phases[i];
+        EXPECT_EQ(phase.title, "Lomvandor");
+        EXPECT_EQ(phase.lastValue, phase.maximum) << phase.text;
+    }
+    EXPECT_FALSE(host.Reports().ProgressOpen());
+
+    const struct {
+        Int32 value;
+        const char* phase;
+        Int32 typeDialogs;
+    } cancels[] = {{1, "Reading", 0},
+                   {0, "Interpretation... 22", 0},
+                   {1, "Interpretation... 4", 1},
+                   {1, "Creation", 1}};
+    for (const auto& c : cancels) {
+        SCOPED_TRACE(c.phase);
+        host.Elements().Restore({});
+        host.UI().ClearAlerts();
+        script = Script{};
+        host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+        host.Reports().CancelProgressAt(c.value, c.phase);
+        ImportSosiFiles(*gAppData, SosiMode_Terrain);
+        host.Reports().CancelProgressAt(-1);
+        EXPECT_EQ(script.typeDialogs, c.typeDialogs);
+        const bool creation = std::string(c.phase) == "Creation";
+        EXPECT_EQ(script.resultDialogs, creation ? 1 : 0);
+        // Cancelled while the elements are made, what was made stays, told.
+        EXPECT_EQ(
+            AlertTexts(),
+            creation
+                ? std::vector<std::string>{"Cancelled: 1 of 4 objects placed; 3 elements made. | "}
+                : std::vector<std::string>{});
+        EXPECT_EQ(ElementsOfType(API_HotspotID).size(), creation ? 3u : 0u);
+        EXPECT_FALSE(host.Reports().ProgressOpen());
+    }
 }
 
 TEST_F(SosiCommandsTest, ObjectModeAsksSegmentationAndObjectSettings)

@@ -105,6 +105,20 @@ TEST_F(SosiScenarioTest, HeightCurvesBecomeATerrainWithTheirContours)
 
     const Outcome outcome = hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/sosi.scenario");
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    // The import cancelled while the file is read makes nothing; the one
+    // confirmed shows reading, parsing and interpretation to their ends.
+    const std::string bytes =
+        std::to_string(fs::file_size(fs::path(LV_SAMPLES_DIR) / "data" / "1001_Hoyde.sos"));
+    const std::string cancelled = "  progress: Reading... (" + bytes + " of " + bytes +
+                                  ") cancelled\n"
+                                  "Project report\n  survey points (hotspots): 0\n";
+    const size_t cancel = outcome.out.find(cancelled);
+    ASSERT_NE(cancel, std::string::npos) << outcome.out;
+    const std::string shown = "  progress: Reading... (" + bytes + " of " + bytes +
+                              ")\n"
+                              "  progress: Interpretation... 15040 (15040 of 15040)\n"
+                              "  progress: Interpretation... 98 (98 of 98)\n";
+    EXPECT_NE(outcome.out.find(shown, cancel + cancelled.size()), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("sosi-terrain-results shows read 98, imported 98, skipped 0"),
               std::string::npos);
 

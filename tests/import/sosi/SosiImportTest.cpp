@@ -680,6 +680,156 @@ TEST_F(SosiImportTest, TypeChoicesAreRememberedBetweenImports)
     }
 }
 
+// A file cut short: the last group before the cut keeps its whole lines; a
+// last line without its line end (a pair cut inside its east value) is left
+// out, and the file is marked as ending early. A file with its ".SLUTT" but
+// no last line end loses nothing.
+TEST_F(SosiImportTest, AFileCutShortIsMarkedAndItsCutLineLeftOut)
+{
+    const std::vector<std::string> head = {
+        ".HODE",       "...ENHET 0.01", ".KURVE 1:", "..OBJTYPE Høydekurve",
+        "..HØYDE 100", "..NØ",          "700 300",   "800 400"};
+    const struct {
+        const char* what;
+        std::string bytes;
+        UInt8 endsEarly;
+        Int32 cutLine;
+        size_t points;
+    } cases[] = {
+        {"cut inside a pair", Lines(head) + "644057736 436", 1, 9, 2},
+        {"cut inside a pair, CR LF", Lines(head, "\r\n") + "644057736 436", 1, 9, 2},
+        {"cut after a line end", Lines(head) + "900 500\n", 1, 0, 3},
+        {"whole, no last line end", Lines(head) + "900 500\n.SLUTT", 0, 0, 3},
+        {"cut inside the closing group", Lines(head) + "900 500\n.SLU", 1, 10, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        import.Reset();
+        ASSERT_EQ(Read(c.bytes), 0);
+        EXPECT_EQ(import.files[0].endsEarly, c.endsEarly);
+        EXPECT_EQ(import.files[0].cutLine, c.cutLine);
+        ImportAll();
+        ASSERT_NE(Object("1"), nullptr);
+        const std::vector<API_Coord3D> points = Points(Object("1")->points);
+        ASSERT_EQ(points.size(), c.points);
+        // No point 430 km off: every one within the lines written whole.
+        for (const API_Coord3D& p : points) EXPECT_LE(p.y, 9.0 + 1e-9);
+        EXPECT_EQ(import.badCoordinateLines, 0);
+    }
+}
+
+// A declared single-byte set gives way to UTF-8 bytes, which it would garble;
+// bytes that are that set stay read as declared. Code page 865 is known.
+TEST_F(SosiImportTest, DeclaredSingleByteSetsGiveWayToUtf8Bytes)
+{
+    const auto file = [](const char* declared) {
+        return Lines({".HODE", std::string("..TEGNSETT ") + declared,
+                      ".KURVE 1:", "..OBJTYPE Innsjøkant", "..NØ", "1 1", "2 2", ".SLUTT"});
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        UInt32 encoding;
+        UInt32 overruled;
+    } cases[] = {
+        {"UTF-8 declared ISO8859-1", file("ISO8859-1"), TQ_Enc_Utf8, TQ_Enc_Latin1},
+        {"UTF-8 declared ISO8859-10", file("ISO8859-10"), TQ_Enc_Utf8, kSosiEncIso8859_10},
+        {"UTF-8 declared DOSN8", file("DOSN8"), TQ_Enc_Utf8, kSosiEncDosN8},
+        {"UTF-8 declared UTF-8", file("UTF-8"), TQ_Enc_Utf8, 0},
+        {"ISO8859-1 declared so", ToLatin1(file("ISO8859-1")), TQ_Enc_Latin1, 0},
+        {"code page 865 declared DOSN8",
+         [&] {
+             std::string bytes = ToLatin1(file("DOSN8"));
+             for (char& c : bytes)
+                 if (c == '\xF8') c = '\x9B';  // ø in code page 865
+             return bytes;
+         }(),
+         kSosiEncDosN8, 0},
+    };
+    TQ_List<SOSIOType> memory;
+    SOSIOType remembered;
+    remembered.name = TQ_String("Innsj\xC3\xB8kant", TQ_Enc_Utf8);
+    remembered.pen = 42;
+    memory.Insert(remembered, -1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        import.Reset();
+        ASSERT_EQ(Read(c.bytes), 0);
+        EXPECT_EQ(import.files[0].encoding, c.encoding);
+        EXPECT_EQ(import.files[0].overruledEncoding, c.overruled);
+        ASSERT_EQ(import.objectTypes.Count(), 1);
+        EXPECT_EQ(U(import.objectTypes[0].name), u"Innsjøkant");
+        EXPECT_EQ(import.objectTypes[0].terrainType, 1);
+        // The type chosen in an earlier import applies to it.
+        TQ_List<SOSIOType> rows = import.objectTypes;
+        RestoreSosiObjectTypeSettings(memory, rows);
+        EXPECT_EQ(rows[0].pen, 42);
+    }
+}
+
+// Values beyond the largest survey coordinate: a coordinate or height on a
+// coordinate line leaves that line out (counted), a group height or radius
+// drops its group (counted), a header value refuses the file at its line.
+TEST_F(SosiImportTest, ValuesBeyondTheSurveyBoundAreLeftOutAndCounted)
+{
+    const std::string far = "1" + std::string(36, '0');  // 1e36 m
+    Interpret({".HODE",
+               "...ENHET 1",
+               ".PUNKT 1:",
+               "..OBJTYPE P",
+               "..NØ",
+               far + " 5",
+               ".PUNKT 2:",
+               "..OBJTYPE P",
+               "..NØH",
+               "5 5 -1" + std::string(39, '0'),
+               ".KURVE 3:",
+               "..OBJTYPE K",
+               "..HØYDE -1" + std::string(39, '0'),
+               "..NØ",
+               "1 1",
+               "2 2",
+               ".KURVE 4:",
+               "..OBJTYPE K",
+               "..NØ",
+               "1 1",
+               far + " 2",
+               "3 3",
+               ".PUNKT 5:",
+               "..OBJTYPE P",
+               "..NØ",
+               "10000000000 -10000000000",
+               ".SLUTT"});
+    EXPECT_EQ(Object("1"), nullptr);
+    EXPECT_EQ(Object("2"), nullptr);
+    EXPECT_EQ(Object("3"), nullptr);
+    ASSERT_NE(Object("4"), nullptr);
+    EXPECT_EQ(Points(Object("4")->points).size(), 2u);
+    // The bound itself is a coordinate.
+    ASSERT_NE(Object("5"), nullptr);
+    ExpectPoint(Object("5")->points[0], -1e10, 1e10, 0.0);
+    EXPECT_EQ(import.farCoordinateLines, 3);
+    EXPECT_EQ(import.badValueGroups, 1);
+    EXPECT_EQ(import.shortGroups, 2);
+
+    // Through the origin: where the point will lie counts.
+    import.Reset();
+    Interpret({".HODE", "...ORIGO-NØ 9000000000 0", ".PUNKT 1:", "..OBJTYPE P", "..NØ",
+               "2000000000 0", ".PUNKT 2:", "..OBJTYPE P", "..NØ", "1000000000 0", ".SLUTT"});
+    EXPECT_EQ(Object("1"), nullptr);
+    ASSERT_NE(Object("2"), nullptr);
+    EXPECT_EQ(import.farCoordinateLines, 1);
+
+    for (const char* header :
+         {"...ORIGO-NØ 0 100000000000", "...MIN-NØ -100000000000 0", "...ENHET 100000000000"}) {
+        SCOPED_TRACE(header);
+        import.Reset();
+        EXPECT_EQ(Read(Lines({".HODE", header, ".PUNKT 1:", "..NØ", "1 1", ".SLUTT"})),
+                  TQ_ErrReadingFile);
+        EXPECT_EQ(import.errorLine, 2);
+    }
+}
+
 }  // namespace
 
 namespace {
