@@ -152,7 +152,7 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     const XY p0{440950, 3750450}, u{200, 40};
     EXPECT_NEAR(n[0], p0.x, 1e-3);
     EXPECT_NEAR(n[1], p0.y, 1e-3);
-    const XY shaft{n[2] - p0.x, n[3] - p0.y}, tip{n[6] - p0.x, n[7] - p0.y};
+    const XY shaft{n[2] - p0.x, n[3] - p0.y}, tip{n[10] - p0.x, n[11] - p0.y};
     const double shaftLength = std::hypot(shaft.x, shaft.y);
     EXPECT_GT(shaftLength, 1.0);
     EXPECT_NEAR(shaft.x * u.x + shaft.y * u.y, 0.0, 1e-3 * std::hypot(u.x, u.y));
