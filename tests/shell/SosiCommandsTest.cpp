@@ -358,7 +358,7 @@ TEST_F(SosiCommandsTest, TheLocatorSnapsToTheGridWhenItsSnapIsOn)
     BringToFront(APIWind_Worksheet);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host.Input().SetGrid({2.5, 4.0, c.snap, {}});
+        host.Input().SetGrid({5.0, 4.0, c.snap, {}});
         const size_t inits = host.Input().FilterInits().size();
         host.SettingsDialogs().ExpectToolSettings(API_ObjectID, 0, sim::SettingsAnswer::Confirm());
         host.Input().QueuePoint({101.3, 198.6, 0});
