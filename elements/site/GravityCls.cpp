@@ -103,9 +103,7 @@ Int32 GravityCls::PlaceObjectsAtPoints(const API_Element* terrain)
     Int16 story = 0;
     if (terrain != nullptr) {
         story = terrain->header.story;
-        // The user clicks on the terrain's story, where the objects go.
-        API_StoryCmdType goTo{API_StoryCmd_GoTo, story};
-        if (HostEnvironment(APIEnv_ChangeStory, &goTo) != NoError) return TQ_ErrDatabase;
+        if (!StoryExists(story)) return TQ_ErrDatabase;
         if (!FillTerrainData(*terrain, true)) return TQ_ErrObject;
     } else {
         const Int32 current = GetCurrentStoryIndex();
