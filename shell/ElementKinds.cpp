@@ -12,6 +12,7 @@
 #include "elements/site/ObstacleCls.h"
 #include "elements/site/WallCls.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/LibPartLookup.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "shell/UpdateAll.h"
@@ -40,7 +41,11 @@ void UpdateWalls(TQ_List<API_Element>& walls, TQ_List<API_Element>&, Int32)
 void UpdateBridges(TQ_List<API_Element>& bridges, TQ_List<API_Element>&, Int32)
 {
     BridgeCls bridge;
+    // The bridges are updated on the floor plan; the 3D window the user
+    // worked in comes back to the front afterwards.
+    const bool was3D = IsCurrentWindow3D();
     RunUpdateInOneCommand([&] { return UpdateBridgesBody(bridge, bridges); });
+    if (was3D) EnsureWindow3D(false);
 }
 
 void UpdateMarker(TQ_List<API_Element>& markers, TQ_List<API_Element>& terrains, Int32)

@@ -649,9 +649,12 @@ void PlaceSosiCoordinateLocator(AppData&)
                 return;
             }
         }
+    // With the grid's snap on, the point input snaps to the grid.
+    API_GridType grid{};
     API_Element record{};
     record.header.type = API_ObjectID;
-    if (HostGetElementDefaults(&record, nullptr) != NoError) {
+    if (HostDatabase(APIDb_GetGridSettings, &grid, nullptr) != NoError ||
+        HostGetElementDefaults(&record, nullptr) != NoError) {
         ShowErrorAlert(TQ_ErrFindingData);
         return;
     }
@@ -684,7 +687,8 @@ void PlaceSosiCoordinateLocator(AppData&)
         const GSErrCode err = GetPointWithPrompt(
             point, neig,
             LoadLocalizedString(UInt16(TQ_StrSosi + gLanguageIndex), kLocatorPromptEntry), nullptr,
-            nullptr, nullptr, nullptr, 0, nullptr, nullptr, true);
+            nullptr, nullptr, nullptr, grid.snapToGrid != 0 ? Int16(1) : TQ_NoSnapFilter, nullptr,
+            nullptr, true);
         if (err == NoError) break;
         if (err == APIERR_CANCEL) {
             DisposeParams(params);

@@ -8,6 +8,7 @@
 #include "elements/roads/LinearElements.h"
 #include "elements/roads/RoadGeometry.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
@@ -29,16 +30,29 @@ namespace {
 constexpr Int32 kParamIdTerrain = 6;
 
 // The user points at the curb's side of the line's first segment.
+// The line whose side the user points at, while the input runs.
+const CurbCls* gSideCurb = nullptr;
+
+void DrawCurbSideArrow(const API_CursorPos* cursor)
+{
+    if (cursor == nullptr || gSideCurb == nullptr || gSideCurb->pathPoints3D.Count() < 2) return;
+    const TQ_Coord3DLong& p0 = gSideCurb->pathPoints3D[0];
+    const TQ_Coord3DLong& p1 = gSideCurb->pathPoints3D[1];
+    DrawSideArrow({p0.x, p0.y}, {p1.x, p1.y}, {cursor->position.x, cursor->position.y},
+                  SideArrowSize());
+}
+
 Int32 AskCurbSide(CurbCls& curb)
 {
     if (curb.pathPoints3D.Count() < 2) return TQ_ErrObject;
     const TQ_String prompt = LoadLocalizedString(UInt16(TQ_StrPrompts + gLanguageIndex), 10);
     API_Coord3D point{};
     API_Neig neig{};
-    // The side arrow of the feedback scales with the visible area, which
-    // this host does not tell: it would collapse to the line's first point.
-    const GSErrCode input = GetPointWithPrompt(point, neig, prompt, nullptr, nullptr, nullptr,
-                                               nullptr, TQ_NoSnapFilter, nullptr, nullptr, true);
+    gSideCurb = &curb;
+    const GSErrCode input =
+        GetPointWithPrompt(point, neig, prompt, nullptr, nullptr, nullptr, nullptr, TQ_NoSnapFilter,
+                           CurbSideFeedback, nullptr, true);
+    gSideCurb = nullptr;
     if (input == APIERR_CANCEL) return -1;
     if (input != NoError) return TQ_ErrInsertingDirection;
     const API_Coord p0{curb.pathPoints3D[0].x, curb.pathPoints3D[0].y};
@@ -67,6 +81,11 @@ CurbCls::CurbCls() : changeFlags{}
 }
 
 CurbCls::~CurbCls() = default;
+
+void CurbSideFeedback(const API_CursorPos* cursor)
+{
+    GuardHostCall([&] { DrawCurbSideArrow(cursor); });
+}
 
 bool CurbPointIsLeft(const API_Coord& p0, const API_Coord& p1, const API_Coord& c)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "APIElements.h"
+#include "APIInput.h"
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "params/SettingsRecords.h"
@@ -35,6 +36,9 @@ public:
 
 // Whether c lies left of the segment p0-p1 (on the line counts as right).
 bool CurbPointIsLeft(const API_Coord& p0, const API_Coord& p1, const API_Coord& c);
+// The cursor feedback while the user points at the curb's side: the side
+// arrow at the line's first segment.
+void CurbSideFeedback(const API_CursorPos* cursor);
 // The curb always lies on the left of its path: a curb on the right runs
 // its path backwards. Places, tags and links the object.
 bool PlaceCurbObject(CurbCls& curb);

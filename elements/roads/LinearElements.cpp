@@ -1,7 +1,10 @@
 #include "elements/roads/LinearElements.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "APIInput.h"
+#include "APIInterface.h"
 #include "APIOperations.h"
 #include "APIParams.h"
 #include "GSArray.h"
@@ -246,4 +249,39 @@ bool RewriteSelectedMemos(TQ_List<API_Element>& selected, const API_Element& mas
         if (syncKind != nullptr && !SyncLinkedResultObjects(object, *syncKind, true)) return false;
     }
     return true;
+}
+
+void DrawSideArrow(const API_Coord& p0, const API_Coord& p1, const API_Coord& cursor, double size)
+{
+    const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0.0)) return;
+    const double cross = dx * (cursor.y - p0.y) - dy * (cursor.x - p0.x);
+    const double sign = cross > 0.0 ? 1.0 : -1.0;
+    // The unit normal towards the cursor's side and the unit direction.
+    const double nx = -dy / length * sign, ny = dx / length * sign;
+    const double ux = dx / length, uy = dy / length;
+    const API_Coord base{p0.x + nx * 1.1 * size, p0.y + ny * 1.1 * size};
+    const API_Coord tip{p0.x + nx * 1.5 * size, p0.y + ny * 1.5 * size};
+    const API_Coord left{base.x - ux * 0.2 * size, base.y - uy * 0.2 * size};
+    const API_Coord right{base.x + ux * 0.2 * size, base.y + uy * 0.2 * size};
+    const auto draw = [](const API_Coord& a, const API_Coord& b, Int32 kind) {
+        API_RubberLine line;
+        std::memset(&line, 0, sizeof line);
+        line.start = {a.x, a.y, 0.0};
+        line.end = {b.x, b.y, 0.0};
+        line.lineKind = kind;
+        HostInterface(APIIo_DrawRubberLine, &line);
+    };
+    draw(p0, base, 2);
+    draw(left, right, 1);
+    draw(left, tip, 1);
+    draw(right, tip, 1);
+}
+
+double SideArrowSize()
+{
+    API_Box3D box{};
+    if (HostDatabase(APIDb_GetZoom, &box, nullptr) != NoError) return 0.0;
+    return 0.025 * (box.xMax - box.xMin);
 }

@@ -83,3 +83,13 @@ bool RewriteSelectedMemos(TQ_List<API_Element>& selected, const API_Element& mas
                           const Int16* pen,
                           const std::function<bool(API_ElementMemo& memo)>& transfer,
                           const TagKind* syncKind);
+
+// The side arrow drawn while the user points at a side of a line: from p0,
+// the start of the line's first segment p0-p1, square to that segment
+// towards the cursor's side (a cursor on the line counts as the right), a
+// shaft of 1.1 size and a head of half-width 0.2 size with its tip at 1.5
+// size, as the host's rubber lines.
+void DrawSideArrow(const API_Coord& p0, const API_Coord& p1, const API_Coord& cursor, double size);
+// The size of the side arrow: 0.025 times the width of what the current
+// window shows, 0 when the host cannot tell.
+double SideArrowSize();

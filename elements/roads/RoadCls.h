@@ -98,5 +98,8 @@ bool CreateTerrainWorkingCopy(TerrainLinkState& road, const API_Element& terrain
 // Gives the road's cross-sections on the plan the road's new edges, in the
 // road object's frame.
 bool UpdateRoadSectionsOnPlan(RoadCls& road, const API_Element& roadObject);
+// The same for the cross-sections in every section marker's section view;
+// the floor plan is the current database again afterwards.
+bool UpdateRoadSectionsInSectionViews(RoadCls& road, const API_Element& roadObject);
 // Deletes the working copy when it was created.
 void DeleteTerrainWorkingCopy(TerrainLinkState& state, bool created);

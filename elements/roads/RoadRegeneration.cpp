@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "API3D.h"
 #include "APIOperations.h"
@@ -12,6 +13,7 @@
 #include "elements/roads/RoadGeometry.h"
 #include "elements/roads/SectionCls.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
@@ -89,6 +91,39 @@ bool UpdateSections(RoadCls& road, const API_Element& roadObject, SectionEdges& 
     return true;
 }
 
+// The same for the cross-sections placed in the section views: each section
+// marker's view in turn, then the floor plan again.
+bool UpdateSectionsInViews(RoadCls& road, const API_Element& roadObject, SectionEdges& edges)
+{
+    GS::Array<API_Guid> guids;
+    if (!CollectElementsByType(guids, API_CutPlaneID, nullptr)) return false;
+    std::vector<API_Guid> views;
+    views.reserve(guids.GetSize());
+    for (const API_Guid& guid : guids) {
+        API_Element marker;
+        std::memset(&marker, 0, sizeof marker);
+        marker.header.guid = guid;
+        if (HostGetElement(&marker) != NoError) return false;
+        views.push_back(marker.viewMarker.databaseGuid);
+    }
+    if (views.empty()) return true;
+    bool done = true;
+    for (const API_Guid& view : views) {
+        if (MakeDatabaseCurrent(APIWind_Section, view) != NoError) {
+            done = false;
+            break;
+        }
+        HostDeselectAll();
+        if (!UpdateSections(road, roadObject, edges)) {
+            done = false;
+            break;
+        }
+    }
+    bool full = false;
+    HostAutomate(APIDo_Rebuild, &full);
+    return MakeDatabaseCurrent(APIWind_FloorPlan) == NoError && done;
+}
+
 bool RunRegenerationSteps(RoadCls& road, const API_Element& roadObject, const API_Element& terrain,
                           const API_Guid& result, const API_Guid& cut, const API_Guid& fill)
 {
@@ -148,7 +183,8 @@ bool RunRegenerationSteps(RoadCls& road, const API_Element& roadObject, const AP
     done = done && ChangeElementParameters(roadObject, &memo) == NoError &&
            SyncLinkedResultObjects(roadObject, TagKind::Road, true);
     DisposeElementMemo(memo);
-    done = done && UpdateSections(road, roadObject, edges);
+    done = done && UpdateSections(road, roadObject, edges) &&
+           UpdateSectionsInViews(road, roadObject, edges);
     DeleteTerrainWorkingCopy(road, created);
     return done;
 }
@@ -249,6 +285,22 @@ bool UpdateRoadSectionsOnPlan(RoadCls& road, const API_Element& roadObject)
     }
     DisposeElementMemo(memo);
     return read && UpdateSections(road, roadObject, edges);
+}
+
+bool UpdateRoadSectionsInSectionViews(RoadCls& road, const API_Element& roadObject)
+{
+    SectionEdges edges;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    bool read = GetElementMemo(&memo, roadObject) == NoError;
+    if (read) {
+        RoadLP view;
+        view.Bind(memo.params);
+        read = TransferLeftPerimeter(view, edges.a, 0) && TransferRightPerimeter(view, edges.b, 0);
+        view.SetUnbound();
+    }
+    DisposeElementMemo(memo);
+    return read && UpdateSectionsInViews(road, roadObject, edges);
 }
 
 Int32 RoadCls::RegenerateObject(const API_Element& roadObject)

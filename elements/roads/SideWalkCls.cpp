@@ -9,6 +9,7 @@
 #include "elements/roads/RoadGeometry.h"
 #include "elements/site/DiggingCls.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/HostCallGuard.h"
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
@@ -197,6 +198,27 @@ bool BuildSideWalkObjects(SideWalkCls& sideWalk)
     return built;
 }
 
+namespace {
+
+// The sidewalk's axis while the user points at its side.
+const TQ_List<TQ_CoordLong>* gSideWalkAxis = nullptr;
+
+void DrawSideWalkArrow(const API_CursorPos* cursor)
+{
+    if (cursor == nullptr || gSideWalkAxis == nullptr || gSideWalkAxis->Count() < 2) return;
+    const TQ_CoordLong& p0 = (*gSideWalkAxis)[0];
+    const TQ_CoordLong& p1 = (*gSideWalkAxis)[1];
+    DrawSideArrow({p0.x, p0.y}, {p1.x, p1.y}, {cursor->position.x, cursor->position.y},
+                  SideArrowSize());
+}
+
+}  // namespace
+
+void DrawSideWalkArrowFeedback(const API_CursorPos* cursor)
+{
+    GuardHostCall([&] { DrawSideWalkArrow(cursor); });
+}
+
 bool AskSideWalkSide(SideWalkCls& sideWalk, bool& inputFailed)
 {
     inputFailed = false;
@@ -204,8 +226,11 @@ bool AskSideWalkSide(SideWalkCls& sideWalk, bool& inputFailed)
     API_Coord3D click{};
     API_Neig neig{};
     const TQ_String prompt = LoadLocalizedString(UInt16(TQ_StrPrompts + gLanguageIndex), 10);
-    const GSErrCode err = GetPointWithPrompt(click, neig, prompt, nullptr, nullptr, nullptr,
-                                             nullptr, TQ_NoSnapFilter, nullptr, nullptr, true);
+    gSideWalkAxis = &sideWalk.pathPoints;
+    const GSErrCode err =
+        GetPointWithPrompt(click, neig, prompt, nullptr, nullptr, nullptr, nullptr, TQ_NoSnapFilter,
+                           DrawSideWalkArrowFeedback, nullptr, true);
+    gSideWalkAxis = nullptr;
     if (err != NoError) {
         inputFailed = err != APIERR_CANCEL;
         return false;

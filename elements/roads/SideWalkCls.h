@@ -8,6 +8,7 @@
 #pragma once
 
 #include "APIElements.h"
+#include "APIInput.h"
 #include "GSRoot.h"
 #include "elements/roads/RoadCls.h"
 #include "foundation/TQ_List.h"
@@ -48,6 +49,9 @@ public:
 // without a click, inputFailed set when the input failed rather than was
 // cancelled.
 bool AskSideWalkSide(SideWalkCls& sideWalk, bool& inputFailed);
+// The cursor feedback of that input: the side arrow at the axis's first
+// segment.
+void DrawSideWalkArrowFeedback(const API_CursorPos* cursor);
 // Level across, edge B running with edge A: on the left, edge A takes edge
 // B's heights, on the right edge B takes edge A's.
 void LevelSideWalkAcross(SideWalkCls& sideWalk);

@@ -527,21 +527,39 @@ bool BasinCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 Int32 BasinCls::EditSelected(TQ_List<API_Element>& selected)
 {
     if (selected.Count() == 0) return 0;
-    if (!EnsureFloorPlanWindow(true)) return 0;
-    if (!ReadSelectedSettings(selected)) return TQ_ErrObject;
+    // Basins are read and changed on the floor plan; the 3D window the user
+    // worked in comes back afterwards, rebuilt unless nothing could be read.
+    const bool was3D = IsCurrentWindow3D();
+    HostDeselectAll();
+    if (was3D) {
+        if (MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return 0;
+        HostDeselectAll();
+    } else if (!EnsureFloorPlanWindow(true)) {
+        return 0;
+    }
+    if (!ReadSelectedSettings(selected)) {
+        SwitchTo3DAndRebuild(was3D, false, 0);
+        return TQ_ErrObject;
+    }
     gSettingsMode = SettingsMode::Edit;
-    if (RunSettingsDialog() != 0) return 0;
+    if (RunSettingsDialog() != 0) {
+        SwitchTo3DAndRebuild(was3D, true, 0);
+        return 0;
+    }
     bool failed = false;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ApplySettingsToSelected(selected);
         return NoError;
     });
+    SwitchTo3DAndRebuild(was3D, !failed, 0);
     return failed ? TQ_ErrObject : 0;
 }
 
 }  // namespace Basin
 
-Int32 RegenerateBasinObject(Basin::BasinCls& basin, const API_Element& basinObject)
+namespace {
+
+Int32 RegenerateBasinOnPlan(Basin::BasinCls& basin, const API_Element& basinObject)
 {
     if (!EnsureFloorPlanWindow(false)) return TQ_ErrDatabase;
     if (!FindLibPartOrAskFolder(TQ_String("LV_BasinBuilder"), &basin.libPartIndex, true,
@@ -605,4 +623,16 @@ Int32 RegenerateBasinObject(Basin::BasinCls& basin, const API_Element& basinObje
         return NoError;
     });
     return failed ? TQ_ErrObject : 0;
+}
+
+}  // namespace
+
+Int32 RegenerateBasinObject(Basin::BasinCls& basin, const API_Element& basinObject)
+{
+    // The basin is rebuilt on the floor plan; the 3D window the user worked
+    // in comes back to the front afterwards.
+    const bool was3D = IsCurrentWindow3D();
+    const Int32 result = RegenerateBasinOnPlan(basin, basinObject);
+    if (was3D) EnsureWindow3D(false);
+    return result;
 }

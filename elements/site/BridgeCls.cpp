@@ -179,15 +179,31 @@ bool BridgeCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 Int32 BridgeCls::EditSelected(TQ_List<API_Element>& selected)
 {
     if (selected.Count() == 0) return 0;
-    if (!EnsureFloorPlanWindow(true)) return 0;
-    if (!ReadSelectedSettings(selected)) return TQ_ErrObject;
+    // Bridges are read and changed on the floor plan; the 3D window the user
+    // worked in comes back afterwards, rebuilt unless nothing could be read.
+    const bool was3D = IsCurrentWindow3D();
+    HostDeselectAll();
+    if (was3D) {
+        if (MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return 0;
+        HostDeselectAll();
+    } else if (!EnsureFloorPlanWindow(true)) {
+        return 0;
+    }
+    if (!ReadSelectedSettings(selected)) {
+        SwitchTo3DAndRebuild(was3D, false, 0);
+        return TQ_ErrObject;
+    }
     gSettingsMode = SettingsMode::Edit;
-    if (RunSettingsDialog(true) != 0) return 0;
+    if (RunSettingsDialog(true) != 0) {
+        SwitchTo3DAndRebuild(was3D, true, 0);
+        return 0;
+    }
     bool failed = false;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ApplySettingsToSelected(selected);
         return NoError;
     });
+    SwitchTo3DAndRebuild(was3D, !failed, 0);
     return failed ? TQ_ErrObject : 0;
 }
 

@@ -619,15 +619,31 @@ bool ObstacleCls::ApplySettingsToObjects(TQ_List<API_Element>& walls)
 Int32 ObstacleCls::EditSelected(TQ_List<API_Element>& walls)
 {
     if (walls.Count() == 0) return 0;
-    if (!EnsureFloorPlanWindow(true)) return 0;
-    if (!ReadSettingsFromObject(walls[0])) return TQ_ErrObject;
+    // Walls are read and changed on the floor plan; the 3D window the user
+    // worked in comes back afterwards, rebuilt unless nothing could be read.
+    const bool was3D = IsCurrentWindow3D();
+    HostDeselectAll();
+    if (was3D) {
+        if (MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return 0;
+        HostDeselectAll();
+    } else if (!EnsureFloorPlanWindow(true)) {
+        return 0;
+    }
+    if (!ReadSettingsFromObject(walls[0])) {
+        SwitchTo3DAndRebuild(was3D, false, 0);
+        return TQ_ErrObject;
+    }
     gSettingsMode = SettingsMode::Edit;
-    if (ShowSettingsDialog(true) != 0) return 0;
+    if (ShowSettingsDialog(true) != 0) {
+        SwitchTo3DAndRebuild(was3D, true, 0);
+        return 0;
+    }
     bool failed = false;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !ApplySettingsToObjects(walls);
         return NoError;
     });
+    SwitchTo3DAndRebuild(was3D, !failed, 0);
     return failed ? TQ_ErrObject : 0;
 }
 
@@ -945,7 +961,9 @@ void RunRetainingWallCommand(AppData& appData)
     if (result != 0) ShowErrorAlert(result);
 }
 
-Int32 RegenerateObstacleObject(ObstacleCls& wall, const API_Element& wallObject)
+namespace {
+
+Int32 RegenerateObstacleOnPlan(ObstacleCls& wall, const API_Element& wallObject)
 {
     wall.pathPoints3D.Clear();
     wall.pathSegments.Clear();
@@ -1025,6 +1043,18 @@ Int32 RegenerateObstacleObject(ObstacleCls& wall, const API_Element& wallObject)
     return 0;
 }
 
+}  // namespace
+
+Int32 RegenerateObstacleObject(ObstacleCls& wall, const API_Element& wallObject)
+{
+    // The wall is rebuilt on the floor plan; the 3D window the user worked
+    // in comes back to the front afterwards.
+    const bool was3D = IsCurrentWindow3D();
+    const Int32 result = RegenerateObstacleOnPlan(wall, wallObject);
+    if (was3D) EnsureWindow3D(false);
+    return result;
+}
+
 namespace {
 
 bool RemoveEveryLink(const API_Guid& element)
@@ -1041,6 +1071,9 @@ bool RemoveEveryLink(const API_Guid& element)
 // Copies of a wall stand on no terrain until the user updates them.
 bool DetachCopiedWalls(TQ_List<API_Elem_Head>& heads)
 {
+    // Tags and links are reached on the floor plan, also from the 3D window.
+    FloorPlanDatabaseScope floorPlan;
+    if (floorPlan.Failed()) return false;
     for (Int32 i = 0; i < heads.Count(); ++i) {
         if (!HostFilterElement(heads[i].guid, 0)) continue;
         API_Element element;
@@ -1048,7 +1081,7 @@ bool DetachCopiedWalls(TQ_List<API_Elem_Head>& heads)
         element.header.guid = heads[i].guid;
         if (HostGetElement(&element) != NoError) continue;
         ElementTag tag;
-        if (!HasElementTag(tag, TagKind::Obstacle, element, true)) continue;
+        if (!HasElementTag(tag, TagKind::Obstacle, element, false)) continue;
         HostAttachElementObserver(element.header.guid, 0);
         ObstacleLP view;
         if (!WriteTerrainIdParam(view, TagKind::Obstacle, element) ||

@@ -179,6 +179,7 @@ public:
     // A stroke of that many drawing units, in metres.
     std::string Stroke(double units) const { return Metres(units / scale); }
     std::string Origin() const { return Metres(xMin) + " " + Metres(yMin); }
+    API_Box3D Box() const { return {xMin, yMin, 0.0, xMax, yMax, 0.0}; }
 
     static std::string Number(double value)
     {
@@ -1192,6 +1193,44 @@ void DrawScaleAndNorth(const PlanFrame& frame, std::ostream& svg)
 
 }  // namespace
 
+// The plan's box: every element's geometry but the objects'.
+static PlanFrame FramePlan(sim::HostSim& host, const std::vector<Terrain>& terrains)
+{
+    ElementDatabase& db = host.Elements();
+    PlanFrame frame;
+    for (const API_Element* e : ElementsOf(host, API_HotspotID))
+        frame.Add(e->hotspot.position.x, e->hotspot.position.y);
+    for (const API_Element* e : ElementsOf(host, API_LineID)) {
+        frame.Add(e->line.begin.x, e->line.begin.y);
+        frame.Add(e->line.end.x, e->line.end.y);
+    }
+    for (const Int32 type : {API_PolyLineID, API_HatchID})
+        for (const API_Element* e : ElementsOf(host, type))
+            for (const auto& ring :
+                 Rings(e->header.type == API_HatchID ? e->hatch.poly : e->polyLine.poly,
+                       PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords)),
+                       {}))
+                for (const API_Coord& c : ring) frame.Add(c.x, c.y);
+    for (const Terrain& t : terrains)
+        if (t.surface)
+            for (const API_Coord3D& v : t.surface->vertices) frame.Add(v.x, v.y);
+    // Objects that keep their drawing in their parameters stand at the origin,
+    // far from a survey in national coordinates: they frame the plan only
+    // when nothing else does, and are listed when they fall outside it.
+    if (frame.Empty())
+        for (const API_Element* e : ElementsOf(host, API_ObjectID))
+            frame.Add(e->object.position.x, e->object.position.y);
+    frame.Fix();
+    return frame;
+}
+
+bool PlanViewBox(sim::HostSim& host, API_Box3D& box)
+{
+    const PlanFrame frame = FramePlan(host, Terrains(host));
+    box = frame.Box();
+    return true;
+}
+
 bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
 {
     ElementDatabase& db = host.Elements();
@@ -1202,32 +1241,12 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
     const auto objects = ElementsOf(host, API_ObjectID);
     const std::vector<Terrain> terrains = Terrains(host);
 
-    PlanFrame frame;
-    for (const API_Element* e : hotspots) frame.Add(e->hotspot.position.x, e->hotspot.position.y);
-    for (const API_Element* e : lines) {
-        frame.Add(e->line.begin.x, e->line.begin.y);
-        frame.Add(e->line.end.x, e->line.end.y);
-    }
-    for (const auto* group : {&polylines, &fills})
-        for (const API_Element* e : *group)
-            for (const auto& ring :
-                 Rings(e->header.type == API_HatchID ? e->hatch.poly : e->polyLine.poly,
-                       PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords)),
-                       {}))
-                for (const API_Coord& c : ring) frame.Add(c.x, c.y);
+    PlanFrame frame = FramePlan(host, terrains);
     double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
     for (const Terrain& t : terrains)
         if (t.surface)
-            for (const API_Coord3D& v : t.surface->vertices) {
-                frame.Add(v.x, v.y);
+            for (const API_Coord3D& v : t.surface->vertices)
                 low = std::min(low, t.base + v.z), high = std::max(high, t.base + v.z);
-            }
-    // Objects that keep their drawing in their parameters stand at the origin,
-    // far from a survey in national coordinates: they frame the plan only
-    // when nothing else does, and are listed when they fall outside it.
-    if (frame.Empty())
-        for (const API_Element* e : objects) frame.Add(e->object.position.x, e->object.position.y);
-    frame.Fix();
 
     const bool heights = low <= high;
     std::ostringstream svg;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <ostream>
 
+#include "APIElements.h"
+
 namespace sim {
 class HostSim;
 }
@@ -15,6 +17,9 @@ class HostSim;
 // other objects by their hotspot and part name; a scale bar and north. False
 // when the file cannot be written.
 bool WritePlan(sim::HostSim& host, const std::filesystem::path& file);
+
+// The box of the floor plan the host program shows, as WritePlan frames it.
+bool PlanViewBox(sim::HostSim& host, API_Box3D& box);
 
 // A few lines a user can read: survey points, lines, terrains with their
 // vertex and triangle counts and height range, objects by library part.

@@ -431,8 +431,8 @@ bool FindMenuItem(sim::HostSim& host, const std::string& listWord, const std::st
 
 bool IsPaletteAction(const std::string& action)
 {
-    for (const char* known :
-         {"host-version", "choose", "window", "click", "palette-close", "palettes"})
+    for (const char* known : {"host-version", "choose", "window", "click", "palette-close",
+                              "palettes", "current-window", "grid", "section"})
         if (action == known) return true;
     return false;
 }
@@ -476,9 +476,41 @@ bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istri
             window.index = host.Elements().Worksheets().empty()
                                ? host.Elements().AddWorksheet(u"LV-01", u"Worksheet")
                                : host.Elements().Worksheets()[0].index;
+        // A section window shows the section view of the Nth section marker.
+        size_t section = 0;
+        if (window.typeID == APIWind_Section && in >> section) {
+            const auto& views = host.Elements().SectionViews();
+            if (section < 1 || section > views.size()) return refuse("names no section marker");
+            window.index = views[section - 1].index;
+        }
         const GSErrCode result = host.Elements().Automate(APIDo_ChangeWindow, &window, nullptr);
         std::cout << "Window " << window.typeID << " in front = " << Hex(result) << "\n";
         if (result == NoError) host.Notify().SendProjectEvent(APINotify_ChangeWindow);
+    } else if (action == "current-window") {
+        std::cout << "Current window " << host.Elements().FrontWindow() << ", database "
+                  << host.Elements().CurrentDatabase() << "\n";
+    } else if (action == "grid") {
+        // The plan's grid spacing, and whether clicks snap to it.
+        std::string spacing, snap;
+        if (!(in >> spacing >> snap) || !IsNumber(spacing, true) ||
+            std::strtod(spacing.c_str(), nullptr) <= 0.0 || (snap != "on" && snap != "off"))
+            return refuse("needs a spacing and on or off");
+        const double step = std::strtod(spacing.c_str(), nullptr);
+        host.Input().SetGrid({step, step, UInt8(snap == "on" ? 1 : 0), {}});
+        std::cout << "Grid " << std::fixed << std::setprecision(3) << step << std::defaultfloat
+                  << ", snap " << snap << "\n";
+    } else if (action == "section") {
+        // The user draws a section line with the host's section tool: a
+        // section marker on the floor plan and its section view.
+        std::string x1, y1, x2, y2;
+        if (!(in >> x1 >> y1 >> x2 >> y2) || !IsNumber(x1, true) || !IsNumber(y1, true) ||
+            !IsNumber(x2, true) || !IsNumber(y2, true))
+            return refuse("needs X1 Y1 X2 Y2");
+        const API_Coord begin{std::strtod(x1.c_str(), nullptr), std::strtod(y1.c_str(), nullptr)};
+        const API_Coord end{std::strtod(x2.c_str(), nullptr), std::strtod(y2.c_str(), nullptr)};
+        if (!host.Elements().AddSectionMarker(begin, end))
+            return refuse("cannot be drawn here: the floor plan must be in front");
+        std::cout << "Section " << host.Elements().SectionViews().size() << " drawn\n";
     } else if (action == "click") {
         std::string layoutWord, itemWord, keys;
         if (!(in >> layoutWord >> itemWord)) return refuse("needs a palette layout and an item");
@@ -815,8 +847,24 @@ int Run(const std::string& modulePath, std::istream& scenario, const Options& op
     host.Libs().SetLoaded({embedded.ToUtf8()});
     host.Libs().SetEmbeddedIndex(0);
     PaletteTexts palettes(host);
-    host.Input().WatchCursor(
-        [&palettes](const API_Coord3D& cursor) { palettes.PrintChanges(cursor); });
+    // What the add-on draws while the user points: the rubber lines since
+    // the last cursor move, after what the palettes read.
+    size_t linesShown = 0;
+    host.Input().WatchCursor([&palettes, &host, &linesShown](const API_Coord3D& cursor) {
+        palettes.PrintChanges(cursor);
+        const std::vector<API_RubberLine>& lines = host.Input().RubberLines();
+        if (lines.size() <= linesShown) return;
+        std::cout << "  feedback: " << lines.size() - linesShown << " lines" << std::fixed
+                  << std::setprecision(3);
+        for (; linesShown < lines.size(); ++linesShown) {
+            const API_RubberLine& line = lines[linesShown];
+            std::cout << " " << line.start.x << " " << line.start.y << " to " << line.end.x << " "
+                      << line.end.y << (linesShown + 1 < lines.size() ? "," : "");
+        }
+        std::cout << std::defaultfloat << "\n";
+    });
+    // The add-on asks what the window shows: the plan the host program draws.
+    host.Elements().SetZoomSource([&host](API_Box3D& box) { return PlanViewBox(host, box); });
     // Asked only while a progress window is open.
     // Each Ctrl-C is one Esc: it cancels the window open when it is seen.
     bool escaped = false;

@@ -32,6 +32,16 @@ struct API_SnapFilter {
     Int32 kinds[API_SnapFilterCapacity];
 };
 
+// The plan's grid: its spacing and whether clicks snap to its nodes.
+struct API_GridType {
+    double spacingX;
+    double spacingY;
+    UInt8 snapToGrid;
+    UInt8 reserved[7];
+};
+// HostDatabase: the grid settings of the current window (API_GridType*).
+constexpr UInt32 APIDb_GetGridSettings = HostRequestCode("GGRI");
+
 // One point ('IPOI').
 struct API_PointInput {
     char prompt[256];  // system code page, NUL-terminated

@@ -9,6 +9,7 @@
 
 #include "HostSim.h"
 #include "SimAttributes.h"
+#include "SimInput.h"
 #include "SimParams.h"
 #include "SimText.h"
 #include "SimWindow3D.h"
@@ -103,6 +104,8 @@ const std::vector<Field> kCamSetFields = {LV_FIELD(camset.name), LV_FIELD(camset
                                           LV_FIELD(camset.inAnimation), LV_FIELD(camset.closedPath),
                                           LV_FIELD(camset.framesBetween)};
 
+const std::vector<Field> kViewMarkerFields = {LV_FIELD(viewMarker.databaseGuid)};
+
 #undef LV_FIELD
 
 // The fields of the element types the database holds; null for other types.
@@ -146,6 +149,8 @@ const std::vector<Field>* FieldsOf(Int32 type)
             return &kCameraFields;
         case API_CamSetID:
             return &kCamSetFields;
+        case API_CutPlaneID:
+            return &kViewMarkerFields;
         default:
             return nullptr;
     }
@@ -915,7 +920,8 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     const std::string_view line = lineBuffer;
     if (FieldsOf(element->header.type) == nullptr) return Log(line, APIERR_BADPARS);
     if (currentDatabase != APIWind_FloorPlan &&
-        !(currentDatabase == APIWind_Worksheet && currentWorksheet != 0))
+        !((currentDatabase == APIWind_Worksheet || currentDatabase == APIWind_Section) &&
+          currentWorksheet > 0))
         return Log(line, APIERR_BADDATABASE);
     const Layer* layer = FindLayer(element->header.layer);
     if (layer == nullptr || !StoryExists(element->header.story)) return Log(line, APIERR_BADINDEX);
@@ -1137,7 +1143,8 @@ GSErrCode ElementDatabase::GetUserData(const API_Elem_Head* head, API_ElementUse
     const std::string_view line = GuidLine("HostGetElementUserData ", head->guid);
     std::memset(userData, 0, sizeof(API_ElementUserData));
     // User data lives in the floor-plan database only.
-    if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
+    if (currentDatabase != APIWind_FloorPlan && currentDatabase != APIWind_Section)
+        return Log(line, APIERR_BADDATABASE);
     const StoredElement* stored = Find(head->guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
     if (!stored->hasUserData) return Log(line, NoError);
@@ -1160,7 +1167,8 @@ GSErrCode ElementDatabase::SetUserData(const API_Elem_Head* head,
     if (head == nullptr || userData == nullptr)
         return Log("HostSetElementUserData", APIERR_BADPARS);
     const std::string_view line = GuidLine("HostSetElementUserData ", head->guid);
-    if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
+    if (currentDatabase != APIWind_FloorPlan && currentDatabase != APIWind_Section)
+        return Log(line, APIERR_BADDATABASE);
     StoredElement* stored = Find(head->guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
     Touch(head->guid);
@@ -1192,7 +1200,8 @@ GSErrCode ElementDatabase::ClearUserData(const API_Elem_Head* head)
         return Log("HostClearElementUserData", err);
     if (head == nullptr) return Log("HostClearElementUserData", APIERR_BADPARS);
     const std::string_view line = GuidLine("HostClearElementUserData ", head->guid);
-    if (currentDatabase != APIWind_FloorPlan) return Log(line, APIERR_BADDATABASE);
+    if (currentDatabase != APIWind_FloorPlan && currentDatabase != APIWind_Section)
+        return Log(line, APIERR_BADDATABASE);
     StoredElement* stored = Find(head->guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
     Touch(head->guid);
@@ -1720,12 +1729,7 @@ GSErrCode ElementDatabase::Database(UInt32 code, void* par1, void* par2)
     auto* info = static_cast<API_DatabaseInfo*>(par1);
     if (code == APIDb_ChangeDatabase) {
         if (info == nullptr || !KnownWindowType(info->typeID)) return Log(line, APIERR_BADPARS);
-        if (info->typeID == APIWind_Worksheet) {
-            const Worksheet* sheet = FindWorksheet(*info);
-            if (sheet == nullptr) return Log(line, APIERR_BADDATABASE);
-            currentWorksheet = sheet->index;
-        }
-        currentDatabase = info->typeID;
+        if (!SelectDatabase(*info)) return Log(line, APIERR_BADDATABASE);
         return Log(std::string(line) + " " + std::to_string(info->typeID), NoError);
     }
     if (code == APIDb_GetWorksheetDatabases) {
@@ -1773,6 +1777,19 @@ GSErrCode ElementDatabase::Database(UInt32 code, void* par1, void* par2)
         *text = GS::UniString(std::move(units));
         return Log(line, NoError);
     }
+    if (code == APIDb_GetZoom) {
+        auto* box = static_cast<API_Box3D*>(par1);
+        if (box == nullptr) return Log(line, APIERR_BADPARS);
+        *box = {};
+        if (!zoomSource || !zoomSource(*box)) return Log(line, APIERR_GENERAL);
+        return Log(line, NoError);
+    }
+    if (code == APIDb_GetGridSettings) {
+        auto* grid = static_cast<API_GridType*>(par1);
+        if (grid == nullptr) return Log(line, APIERR_BADPARS);
+        *grid = host.Input().Grid();
+        return Log(line, NoError);
+    }
     if (code == APIDb_GetWindow || code == APIDb_GetDatabase) {
         if (info == nullptr) return Log(line, APIERR_BADPARS);
         std::memset(info, 0, sizeof(API_DatabaseInfo));
@@ -1781,6 +1798,10 @@ GSErrCode ElementDatabase::Database(UInt32 code, void* par1, void* par2)
         if (info->typeID == APIWind_Worksheet)
             for (const Worksheet& sheet : worksheets)
                 if (sheet.index == currentWorksheet) FillWorksheetInfo(sheet, *info);
+        if (info->typeID == APIWind_Section && currentWorksheet > 0) {
+            info->index = currentWorksheet;
+            info->databaseGuid.mid = UInt16(currentWorksheet);
+        }
         return Log(line, NoError);
     }
     return Log(line, APIERR_BADREQUEST);
@@ -1836,13 +1857,8 @@ GSErrCode ElementDatabase::Automate(UInt32 code, void* par1, void* par2)
     if (code == APIDo_ChangeWindow) {
         auto* info = static_cast<API_WindowInfo*>(par1);
         if (info == nullptr || !KnownWindowType(info->typeID)) return Log(line, APIERR_BADPARS);
-        if (info->typeID == APIWind_Worksheet) {
-            const Worksheet* sheet = FindWorksheet(*info);
-            if (sheet == nullptr) return Log(line, APIERR_BADDATABASE);
-            currentWorksheet = sheet->index;
-        }
+        if (!SelectDatabase(*info)) return Log(line, APIERR_BADDATABASE);
         frontWindow = info->typeID;
-        currentDatabase = info->typeID;
         return Log(line + " " + std::to_string(info->typeID), NoError);
     }
     // Nothing is drawn here: the request is only recorded.
@@ -1950,14 +1966,78 @@ void ElementDatabase::Restore(Contents contents)
     frontWindow = APIWind_FloorPlan;
     currentDatabase = APIWind_FloorPlan;
     worksheets.clear();
+    sections.clear();
     currentWorksheet = 0;
+    // Each section marker brings its section view back, empty.
+    for (const Placed& placed : project.order)
+        if (placed.type == API_CutPlaneID)
+            if (const StoredElement* marker = Find(placed.guid))
+                sections.push_back({Int32(marker->record.viewMarker.databaseGuid.mid), {}, {}});
+}
+
+Int32 ElementDatabase::NextDatabaseIndex() const
+{
+    Int32 last = 0;
+    for (const auto* list : {&worksheets, &sections})
+        for (const Worksheet& entry : *list) last = std::max(last, entry.index);
+    return last + 1;
 }
 
 Int32 ElementDatabase::AddWorksheet(const std::u16string& ref, const std::u16string& name)
 {
-    const Int32 index = worksheets.empty() ? 1 : worksheets.back().index + 1;
+    const Int32 index = NextDatabaseIndex();
     worksheets.push_back({index, ref, name});
     return index;
+}
+
+bool ElementDatabase::AddSectionMarker(const API_Coord& begin, const API_Coord& end)
+{
+    if (currentDatabase != APIWind_FloorPlan) return false;
+    const Int32 index = NextDatabaseIndex();
+    API_Element marker;
+    std::memset(&marker, 0, sizeof marker);
+    marker.header.type = API_CutPlaneID;
+    marker.header.layer = 1;
+    marker.header.story = currentStory;
+    marker.viewMarker.databaseGuid = DatabaseGuid(APIWind_Section);
+    marker.viewMarker.databaseGuid.mid = UInt16(index);
+    // The line itself is the host's business: the marker keeps its view.
+    host.Log().Add("Section line " + std::to_string(begin.x) + " " + std::to_string(begin.y) +
+                   " to " + std::to_string(end.x) + " " + std::to_string(end.y));
+    GSErrCode err = NoError;
+    UserCommand("section", [&] { err = CreateElement(&marker, nullptr); });
+    if (err != NoError) return false;
+    std::erase(addonCreations, marker.header.guid);
+    sections.push_back({index, {}, {}});
+    return true;
+}
+
+const ElementDatabase::Worksheet* ElementDatabase::FindSection(const API_DatabaseInfo& info) const
+{
+    for (const Worksheet& view : sections) {
+        API_Guid guid = DatabaseGuid(APIWind_Section);
+        guid.mid = UInt16(view.index);
+        if (view.index == info.index || std::memcmp(&guid, &info.databaseGuid, sizeof guid) == 0)
+            return &view;
+    }
+    return nullptr;
+}
+
+bool ElementDatabase::SelectDatabase(const API_DatabaseInfo& info)
+{
+    if (info.typeID == APIWind_Worksheet) {
+        const Worksheet* sheet = FindWorksheet(info);
+        if (sheet == nullptr) return false;
+        currentWorksheet = sheet->index;
+    } else if (info.typeID == APIWind_Section) {
+        // A section window without a view of ours shows nothing.
+        const Worksheet* view = FindSection(info);
+        const bool unnamed = info.index == 0 && info.databaseGuid == API_Guid{};
+        if (view == nullptr && !unnamed) return false;
+        currentWorksheet = view != nullptr ? view->index : -1;
+    }
+    currentDatabase = info.typeID;
+    return true;
 }
 
 Int32 ElementDatabase::WorksheetOf(const API_Guid& guid) const

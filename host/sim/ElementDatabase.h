@@ -132,6 +132,8 @@ public:
     bool IsEditable(const API_Guid& guid);
     bool IsObserved(const API_Guid& guid) const { return observed.Contains(guid); }
     Int32 FrontWindow() const { return frontWindow; }
+    // What the front window shows, for 'GZOM': the host program's view.
+    void SetZoomSource(std::function<bool(API_Box3D&)> source) { zoomSource = std::move(source); }
     Int32 CurrentDatabase() const { return currentDatabase; }
     // Independent worksheets: a database each, with a reference id and a
     // name; not part of undo.
@@ -145,6 +147,13 @@ public:
     const std::vector<Worksheet>& Worksheets() const { return worksheets; }
     // The worksheet that holds the element, 0 for the floor plan.
     Int32 WorksheetOf(const API_Guid& guid) const;
+    // Section views: the database of each section marker of the floor plan,
+    // numbered with the worksheets; not part of undo.
+    const std::vector<Worksheet>& SectionViews() const { return sections; }
+    // The user draws a section line on the floor plan: a section marker
+    // (API_CutPlaneID) and its empty section view. False when the floor
+    // plan is not the current database.
+    bool AddSectionMarker(const API_Coord& begin, const API_Coord& end);
     // Read access for the host's other areas (the 3D model): the stored
     // record and memo part of an element (null when either is missing), and
     // a story's level.
@@ -480,13 +489,25 @@ private:
     UInt64 restorations = 0;
     UInt64 guidCounter = 0;
     Int32 frontWindow = APIWind_FloorPlan;
+    std::function<bool(API_Box3D&)> zoomSource;
     Int32 currentDatabase = APIWind_FloorPlan;
     std::vector<Worksheet> worksheets;
-    Int32 currentWorksheet = 0;  // while a worksheet's database is current
+    std::vector<Worksheet> sections;
+    // While a worksheet's or a section view's database is current; -1 for a
+    // section window without a view.
+    Int32 currentWorksheet = 0;
     Int32 ActiveWorksheet() const
     {
-        return currentDatabase == APIWind_Worksheet ? currentWorksheet : 0;
+        return currentDatabase == APIWind_Worksheet || currentDatabase == APIWind_Section
+                   ? currentWorksheet
+                   : 0;
     }
+    Int32 NextDatabaseIndex() const;
+    // The section view a database record names, by index or GUID.
+    const Worksheet* FindSection(const API_DatabaseInfo& info) const;
+    // Makes the database of type current for the record; false for a
+    // worksheet or section view that does not exist.
+    bool SelectDatabase(const API_DatabaseInfo& info);
     Worksheet* FindWorksheet(const API_DatabaseInfo& info);
     void FillWorksheetInfo(const Worksheet& sheet, API_DatabaseInfo& info) const;
     Int16 firstStory = 0;

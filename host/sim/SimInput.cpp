@@ -1,5 +1,6 @@
 #include "SimInput.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "APIErrors.h"
@@ -98,6 +99,11 @@ bool PlanInput::Request(UInt32 code, void* par1, void* par2, void* par3, GSErrCo
             pointRequests.push_back(*record);
             *result = Run(name, callback, false, answer);
             if (*result == NoError) {
+                if (record->filterSet && grid.snapToGrid != 0 && grid.spacingX > 0.0 &&
+                    grid.spacingY > 0.0) {
+                    answer.point.x = std::round(answer.point.x / grid.spacingX) * grid.spacingX;
+                    answer.point.y = std::round(answer.point.y / grid.spacingY) * grid.spacingY;
+                }
                 record->point = answer.point;
                 record->neig = answer.neig;
             }

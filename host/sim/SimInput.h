@@ -43,6 +43,10 @@ public:
     const std::vector<Int16>& FilterInits() const { return filterInits; }
     const std::vector<Int32>& FilterKinds() const { return filterKinds; }
     Int32 Cancels() const { return cancels; }
+    // The plan's grid; with its snap on, a point input that set up a snap
+    // filter lands on the grid node nearest the click.
+    void SetGrid(const API_GridType& settings) { grid = settings; }
+    const API_GridType& Grid() const { return grid; }
 
     std::vector<std::string> Faults() const;
     // Called after each cursor move an answer makes, once the add-on's
@@ -79,6 +83,7 @@ private:
     std::vector<Int32> filterKinds;
     std::vector<std::string> faults;
     Int32 cancels = 0;
+    API_GridType grid{1.0, 1.0, 0, {}};
     std::function<void(const API_Coord3D&)> watcher;
 };
 

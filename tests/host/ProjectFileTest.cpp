@@ -146,7 +146,7 @@ TEST(ProjectFileTest, ContentsTheHostCouldNotHaveMadeAreRefused)
     };
     const Case cases[] = {
         {"element 1 has an unknown type",
-         [&](ProjectContents& p) { mesh(p).record.header.type = API_CutPlaneID; }},
+         [&](ProjectContents& p) { mesh(p).record.header.type = API_ElevationID; }},
         {"element 1 has a switch that is neither on nor off",
          [&](ProjectContents& p) {
              reinterpret_cast<unsigned char*>(

@@ -544,6 +544,40 @@ TEST_F(SosiCommandsTest, TheLocatorGivesTheOffset)
     EXPECT_EQ(points[0].hotspot.position.y, 250.0);
 }
 
+TEST_F(SosiCommandsTest, TheLocatorSnapsToTheGridWhenItsSnapIsOn)
+{
+    struct Case {
+        const char* what;
+        UInt8 snap;
+        API_Coord placed;
+        size_t filterInits;
+    } cases[] = {{"snap off", 0, {101.3, 198.6}, 0}, {"snap on", 1, {100.0, 200.0}, 1}};
+    BringToFront(APIWind_Worksheet);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.Input().SetGrid({5.0, 4.0, c.snap, {}});
+        const size_t inits = host.Input().FilterInits().size();
+        host.SettingsDialogs().ExpectToolSettings(API_ObjectID, 0, sim::SettingsAnswer::Confirm());
+        host.Input().QueuePoint({101.3, 198.6, 0});
+        PlaceSosiCoordinateLocator(*gAppData);
+        const auto objects = ElementsOfType(API_ObjectID);
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0].object.position.x, c.placed.x);
+        EXPECT_EQ(objects[0].object.position.y, c.placed.y);
+        EXPECT_EQ(host.Input().FilterInits().size(), inits + c.filterInits);
+        GS::Array<API_Guid> one;
+        one.Push(objects[0].header.guid);
+        ASSERT_EQ(HostDeleteElements(one), NoError);
+    }
+    // Grid settings the host cannot give end the command with alert 10.
+    host.Failures().FailNthCall("HostDatabase GGRI", 1, APIERR_GENERAL);
+    PlaceSosiCoordinateLocator(*gAppData);
+    host.Failures().Reset();
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while finding data.");
+    EXPECT_TRUE(ElementsOfType(API_ObjectID).empty());
+}
+
 TEST_F(SosiCommandsTest, TheRealDialogsMakeAWorksheetAndItsLocator)
 {
     gSosiDialogSteps = saved;

@@ -10,9 +10,11 @@
 
 #include "API3D.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "Model3D.h"
 #include "RoadFixture.h"
+#include "dialogs/settings/CrossSectionSettingsDialog.h"
 #include "elements/roads/RoadCls.h"
 #include "elements/roads/SectionCls.h"
 #include "params/ElementTag.h"
@@ -221,6 +223,69 @@ TEST_F(RoadRegenerationTest, CrossSectionsGetTheEdgesInTheRoadsFrame)
                 if (b.element.header.guid == otherSection.header.guid) {
                     EXPECT_EQ(s.element.header.stamp, b.element.header.stamp);
                 }
+        }
+    }
+}
+
+TEST_F(RoadRegenerationTest, CrossSectionsInSectionViewsGetTheNewEdges)
+{
+    const API_Element road = MakeRoad({{20, 100}, {120, 100}}, 6.0);
+    const API_Element other = MakeRoad({{20, 50}, {120, 50}}, 4.0);
+    ASSERT_TRUE(host.Elements().AddSectionMarker({70, 20}, {70, 140}));
+    ASSERT_EQ(host.Elements().SectionViews().size(), 1u);
+    API_DatabaseInfo view{};
+    view.typeID = APIWind_Section;
+    view.index = host.Elements().SectionViews()[0].index;
+    // The user places a cross-section of each road in the section view.
+    const auto placeInView = [&](const API_Element& of, double x) {
+        ExpectOk(kCrossSectionSettingsDialogId);
+        SectionCls section;
+        section.libPartIndex = of.object.libPartIndex;
+        EXPECT_EQ(section.CreateForRoad(of), 0);
+        EXPECT_EQ(HostDatabase(APIDb_ChangeDatabase, &view, nullptr), NoError);
+        const API_Element placed = PlaceToolObject(x, 0);
+        BringToFront(APIWind_FloorPlan);
+        return placed;
+    };
+    const API_Element own = placeInView(road, 10);
+    const API_Element foreign = placeInView(other, 40);
+    const auto inView = [&] {
+        EXPECT_EQ(HostDatabase(APIDb_ChangeDatabase, &view, nullptr), NoError);
+        const std::vector<Stored> found = Objects(int(TagKind::RoadSection), false);
+        BringToFront(APIWind_FloorPlan);
+        return found;
+    };
+    ASSERT_EQ(inView().size(), 2u);
+    EXPECT_TRUE(Objects(int(TagKind::RoadSection), false).empty());
+    const std::vector<Stored> before = inView();
+
+    // The terrain goes up by 2 m: the road's edges follow, and so does its
+    // cross-section in the view; the other road's stays as it was.
+    API_Element values = terrain;
+    values.mesh.level = terrain.mesh.level + 2.0;
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    std::memset(&mask.mesh.level, 0xFF, sizeof mask.mesh.level);
+    GS::Array<API_Guid> one;
+    one.Push(terrain.header.guid);
+    ASSERT_EQ(HostChangeElementParameters(one, &values, nullptr, &mask), NoError);
+    ASSERT_EQ(Regenerate(road), 0);
+    EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_FloorPlan);
+
+    const std::vector<Stored> roads = Objects(int(TagKind::Road), false);
+    const Stored* result = nullptr;
+    for (const Stored& s : roads)
+        if (s.element.header.guid == road.header.guid) result = &s;
+    ASSERT_NE(result, nullptr);
+    for (const Stored& s : inView()) {
+        if (s.element.header.guid == own.header.guid) {
+            ASSERT_EQ(s.left.size(), result->left.size());
+            for (size_t i = 0; i < s.left.size(); ++i) EXPECT_EQ(s.left[i].z, result->left[i].z);
+            EXPECT_NE(s.left.front().z, before[0].left.front().z);
+            EXPECT_EQ(ParamNumber(s.element, "flag_modificato"), 0.0);
+        } else {
+            EXPECT_EQ(s.element.header.guid, foreign.header.guid);
+            EXPECT_EQ(s.element.header.stamp, before[1].element.header.stamp);
         }
     }
 }

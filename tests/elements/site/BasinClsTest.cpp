@@ -14,6 +14,7 @@
 #include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
@@ -503,6 +504,58 @@ TEST_F(BasinClsTest, TheDefaultsTakeWhatTheDialogConfirms)
         basin.EditDefaultSettings();
         EXPECT_EQ(gAppData->basinSettings.fillPen, confirm ? 44 : 6);
     }
+}
+
+TEST_F(BasinClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
+{
+    const API_Element terrain = Terrain({{50, 50}});
+    ASSERT_EQ(Create(terrain, {{50, 60}}), 0);
+    const auto rebuilds = [this] {
+        size_t count = 0;
+        for (const std::string& line : host.Log().Lines())
+            count += line.rfind("HostAutomate RBLD", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    // Confirmed, cancelled or unreadable: the basins were read on the floor
+    // plan, and the 3D window is current again, rebuilt unless nothing could
+    // be read.
+    struct Case {
+        const char* what;
+        bool confirm;
+        bool failRead;
+        Int32 want;
+        size_t rebuilt;
+    } cases[] = {{"confirmed", true, false, 0, 1},
+                 {"cancelled", false, false, 0, 1},
+                 {"unreadable", true, true, TQ_ErrObject, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BringToFront(APIWind_3DModel);
+        const size_t before = rebuilds();
+        if (c.failRead)
+            host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
+        else
+            host.UI().ExpectDialog(kBasinSettingsDialogId, [c](sim::DialogDriver& d) {
+                d.Type(27, 21);
+                d.Click(c.confirm ? 1 : 2);
+            });
+        TQ_List<API_Element> selected;
+        selected.Insert(ObjectsOf("LV_BASIN")[0], -1);
+        Basin::BasinCls basin;
+        EXPECT_EQ(basin.EditSelected(selected), c.want);
+        host.Failures().Reset();
+        EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
+        EXPECT_EQ(rebuilds(), before + c.rebuilt);
+        // The first, confirmed, edit's pen stays.
+        EXPECT_EQ(ParamNumber(ObjectsOf("LV_BASIN")[0], "penna_fill"), 21.0);
+    }
+
+    // The update works on the floor plan and gives the 3D window back.
+    BringToFront(APIWind_3DModel);
+    Basin::BasinCls updating;
+    EXPECT_EQ(RegenerateBasinObject(updating, ObjectsOf("LV_BASIN")[0]), 0);
+    EXPECT_EQ(host.Elements().FrontWindow(), APIWind_3DModel);
+    EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "SimInterface.h"
 #include "SimNotify.h"
@@ -186,6 +187,47 @@ TEST_F(BridgeClsTest, TheDefaultsTakeWhatTheDialogConfirms)
         BridgeCls bridge;
         bridge.EditDefaultSettings();
         EXPECT_EQ(gAppData->bridgeSettings.roadWidth, confirm ? 12.5 : 6.0);
+    }
+}
+
+TEST_F(BridgeClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
+{
+    ASSERT_EQ(Lay(Polyline({{20, 20}, {80, 50}}), "B"), 0);
+    const auto rebuilds = [this] {
+        size_t count = 0;
+        for (const std::string& line : host.Log().Lines())
+            count += line.rfind("HostAutomate RBLD", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    struct Case {
+        const char* what;
+        bool confirm;
+        bool failRead;
+        Int32 want;
+        size_t rebuilt;
+    } cases[] = {{"confirmed", true, false, 0, 1},
+                 {"cancelled", false, false, 0, 1},
+                 {"unreadable", true, true, TQ_ErrObject, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BringToFront(APIWind_3DModel);
+        const size_t before = rebuilds();
+        if (c.failRead)
+            host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
+        else
+            host.UI().ExpectDialog(kBridgeSettingsDialogId, [c](sim::DialogDriver& d) {
+                d.Type(66, "RENAMED");
+                d.Click(c.confirm ? 1 : 2);
+            });
+        TQ_List<API_Element> selected;
+        selected.Insert(Bridges()[0], -1);
+        BridgeCls bridge;
+        EXPECT_EQ(bridge.EditSelected(selected), c.want);
+        host.Failures().Reset();
+        EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
+        EXPECT_EQ(rebuilds(), before + c.rebuilt);
+        // The first, confirmed, edit's name stays.
+        EXPECT_EQ(GetElementInfoString(Bridges()[0]).ToUniString().ToUtf8(), "RENAMED");
     }
 }
 

@@ -20,6 +20,7 @@
 #include "SiteFixture.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
+#include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
 
 namespace {
@@ -181,6 +182,26 @@ TEST_F(GravityClsTest, ObjectsPlacedAtClickedPointsStandOnTheTerrain)
             ASSERT_EQ(HostDeleteElements(all), NoError);
         }
     }
+}
+
+TEST_F(GravityClsTest, PlacingAtPointsMakesTheTerrainsStoryCurrent)
+{
+    TQ_List<API_Element> terrains;
+    ASSERT_TRUE(CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, false, terrains));
+    API_StoryCmdType upstairs{API_StoryCmd_GoTo, 1};
+    ASSERT_EQ(HostEnvironment(APIEnv_ChangeStory, &upstairs), NoError);
+    // The user cancels the object settings: only the story has changed.
+    host.SettingsDialogs().ExpectObjectSettings(API_ObjectID, 0, sim::SettingsAnswer::Cancel());
+    GravityCls gravity;
+    EXPECT_EQ(gravity.PlaceObjectsAtPoints(&terrains[0]), 0);
+    EXPECT_EQ(GetCurrentStoryIndex(), terrains[0].header.story);
+
+    // A story the host cannot go to ends the command before any question.
+    ASSERT_EQ(HostEnvironment(APIEnv_ChangeStory, &upstairs), NoError);
+    host.Failures().FailNthCall("HostEnvironment CSTO", 1, APIERR_BADINDEX);
+    EXPECT_EQ(gravity.PlaceObjectsAtPoints(&terrains[0]), 42);
+    host.Failures().Reset();
+    EXPECT_EQ(GetCurrentStoryIndex(), 1);
 }
 
 }  // namespace

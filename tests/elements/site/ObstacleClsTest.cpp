@@ -22,6 +22,7 @@
 #include "SimInterface.h"
 #include "SiteFixture.h"
 #include "dialogs/settings/RetainingWallSettingsDialog.h"
+#include "foundation/ErrorAlert.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
@@ -745,6 +746,97 @@ TEST_F(ObstacleClsTest, CopiedWallsLeaveTheirTerrain)
     ElementTag tag;
     ASSERT_TRUE(tag.Read(TagKind::Obstacle, walls[0].element));
     EXPECT_EQ(GuidFromTQString(tag.terrainRef), APINULLGuid);
+}
+
+TEST_F(ObstacleClsTest, EditingUpdatingAndCopyingFromThe3DWindowComeBackToIt)
+{
+    PlaceWall({{20, 100}, {120, 100}}, {70, 110}, 1.0, "WALL");
+    const API_Element placed = Walls()[0].element;
+    const auto rebuilds = [this] {
+        size_t count = 0;
+        for (const std::string& line : host.Log().Lines())
+            count += line.rfind("HostAutomate RBLD", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    struct Case {
+        const char* what;
+        bool confirm;
+        bool failRead;
+        Int32 want;
+        size_t rebuilt;
+    } cases[] = {{"confirmed", true, false, 0, 1},
+                 {"cancelled", false, false, 0, 1},
+                 {"unreadable", true, true, TQ_ErrObject, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BringToFront(APIWind_3DModel);
+        const size_t before = rebuilds();
+        if (c.failRead)
+            host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
+        else
+            host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [c](sim::DialogDriver& d) {
+                d.Pick(31, 12);
+                d.Click(c.confirm ? 1 : 2);
+            });
+        TQ_List<API_Element> selected;
+        selected.Insert(placed, -1);
+        ObstacleCls wall;
+        EXPECT_EQ(wall.EditSelected(selected), c.want);
+        host.Failures().Reset();
+        EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
+        EXPECT_EQ(rebuilds(), before + c.rebuilt);
+        // The first, confirmed, edit's fill stays.
+        EXPECT_EQ(ParamNumber(placed, "retino"), 12.0);
+    }
+
+    // The update gives the 3D window back.
+    BringToFront(APIWind_3DModel);
+    ObstacleCls updating;
+    EXPECT_EQ(RegenerateObstacleObject(updating, placed), 0);
+    EXPECT_EQ(host.Elements().FrontWindow(), APIWind_3DModel);
+    EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
+
+    // A copy seen from the 3D window is cut loose on the floor plan.
+    TQ_List<API_Elem_Head> heads;
+    heads.Insert(placed.header, -1);
+    EXPECT_TRUE(RefreshObstaclesOnEvent(nullptr, 2, &heads));
+    EXPECT_EQ(ParamNumber(placed, "IDterrain"), -1.0);
+    EXPECT_TRUE(host.Models().Links().empty());
+    EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
+}
+
+TEST_F(ObstacleClsTest, TheSideArrowFollowsTheCursor)
+{
+    // At (20, 100) on a first segment running east in a view 400 m wide:
+    // size 10, shaft to 11 m, head 4 m wide with its tip at 15 m; by hand.
+    host.Elements().SetZoomSource([](API_Box3D& box) {
+        box = {-50, 0, 0, 350, 250, 0};
+        return true;
+    });
+    for (const double sign : {1.0, -1.0}) {
+        SCOPED_TRACE(sign);
+        SelectElements({Polyline({{20, 100}, {120, 100}}), terrain});
+        ExpectDialog(0.0, nullptr);
+        const API_Coord3D cursor{70, 100 + 10 * sign, 0};
+        host.Input().QueuePoint(cursor, {cursor});
+        const size_t before = host.Input().RubberLines().size();
+        RunRetainingWallCommand(*gAppData);
+        const std::vector<API_RubberLine>& all = host.Input().RubberLines();
+        ASSERT_EQ(all.size(), before + 4);
+        const double base = 100 + 11 * sign, tip = 100 + 15 * sign;
+        const API_RubberLine want[] = {{{20, 100, 0}, {20, base, 0}, 2},
+                                       {{18, base, 0}, {22, base, 0}, 1},
+                                       {{18, base, 0}, {20, tip, 0}, 1},
+                                       {{22, base, 0}, {20, tip, 0}, 1}};
+        for (size_t i = 0; i < 4; ++i) {
+            const API_RubberLine& got = all[before + i];
+            EXPECT_NEAR(got.start.x, want[i].start.x, 1e-9);
+            EXPECT_NEAR(got.start.y, want[i].start.y, 1e-9);
+            EXPECT_NEAR(got.end.x, want[i].end.x, 1e-9);
+            EXPECT_NEAR(got.end.y, want[i].end.y, 1e-9);
+            EXPECT_EQ(got.lineKind, want[i].lineKind);
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,55 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     EXPECT_NE(before.find("Click earthmoving-palette road\nProject report"), std::string::npos);
 
     EXPECT_EQ(ReadAll(work / "out" / "road-edit-redone.svg"), svg);
+
+    // While the user points at the sidewalk's side, the add-on draws an
+    // arrow at the drawn line's first point, square to its first leg and
+    // pointing south, where the cursor is: a shaft, then a head whose tip
+    // lies 1.5 / 1.1 as far out as the shaft's end.
+    const size_t laid = outcome.out.find("Click earthmoving-palette sidewalk");
+    ASSERT_NE(laid, std::string::npos);
+    const size_t feedback = outcome.out.find("  feedback: 4 lines ", laid);
+    ASSERT_NE(feedback, std::string::npos) << outcome.out.substr(laid, 2000);
+    std::string lineText =
+        outcome.out.substr(feedback + 20, outcome.out.find('\n', feedback) - feedback - 20);
+    for (char& c : lineText)
+        if (c == ',') c = ' ';
+    std::vector<double> n;
+    {
+        std::istringstream in(lineText);
+        std::string word;
+        while (in >> word)
+            if (word != "to") n.push_back(std::stod(word));
+    }
+    ASSERT_EQ(n.size(), 16u) << lineText;
+    const XY p0{440950, 3750450}, u{200, 40};
+    EXPECT_NEAR(n[0], p0.x, 1e-3);
+    EXPECT_NEAR(n[1], p0.y, 1e-3);
+    const XY shaft{n[2] - p0.x, n[3] - p0.y}, tip{n[10] - p0.x, n[11] - p0.y};
+    const double shaftLength = std::hypot(shaft.x, shaft.y);
+    EXPECT_GT(shaftLength, 1.0);
+    EXPECT_NEAR(shaft.x * u.x + shaft.y * u.y, 0.0, 1e-3 * std::hypot(u.x, u.y));
+    EXPECT_LT(u.x * shaft.y - u.y * shaft.x, 0.0);  // south of the line
+    EXPECT_NEAR(std::hypot(tip.x, tip.y) / shaftLength, 1.5 / 1.1, 1e-4);
+
+    // The cross-section in the section view takes the road's edges as the
+    // update after the move north gives them; before that it held the
+    // heights of the road's earlier place.
+    const std::string north = ReadAll(work / "out" / "road-edit-moved-north.svg");
+    const std::vector<PlanEdge> moved = Edges(north, "road-edge", 0.0, 0.0);
+    const std::string view = ReadAll(work / "out" / "road-section-view.svg");
+    const std::vector<PlanEdge> inView = Edges(view, "road-section-edge", 0.0, 0.0);
+    ASSERT_EQ(moved.size(), 2u);
+    ASSERT_EQ(inView.size(), 2u);
+    bool anyChanged = false;
+    for (size_t e = 0; e < 2; ++e) {
+        ASSERT_EQ(inView[e].z.size(), moved[e].z.size());
+        for (size_t i = 0; i < moved[e].z.size(); ++i) {
+            EXPECT_NEAR(inView[e].z[i], moved[e].z[i], 1e-6);
+            anyChanged = anyChanged || std::abs(moved[e].z[i] - road[e].z[i]) > 1e-3;
+        }
+    }
+    EXPECT_TRUE(anyChanged);
 }
 
 }  // namespace

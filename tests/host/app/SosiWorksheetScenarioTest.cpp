@@ -119,8 +119,10 @@ TEST_F(SosiWorksheetScenarioTest, GroupsBecomeWorksheetElementsAndTheLocatorFoll
     const size_t redone = out.find(imported, undone);
     ASSERT_NE(redone, std::string::npos) << out;
 
-    // The locator where the user clicked, dragged 50 m east and 25 m north,
-    // back and there again.
+    // The locator on the grid node next to where the user clicked (the
+    // grid's snap is on), dragged 50 m east and 25 m north, back and there
+    // again.
+    EXPECT_NE(out.find("Grid 5.000, snap on\n"), std::string::npos) << out;
     const size_t locator = out.find(placed, redone);
     ASSERT_NE(locator, std::string::npos) << out;
     const std::string at = "  object 1 at 100.000 200.000 level 0.000\n";
