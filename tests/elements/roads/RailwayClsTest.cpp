@@ -210,8 +210,10 @@ TEST_F(RailwayClsTest, DefaultsKeepTheirOwnGaugeAndTieDistance)
 
 TEST_F(RailwayClsTest, EditingWritesOnlyFlaggedFields)
 {
+    gAppData->railwaySettings.name.AssignAnsi("RAIL A");
     ASSERT_EQ(Lay(), 0);
     gAppData->railwaySettings.fillMaterial = 30;
+    gAppData->railwaySettings.name.AssignAnsi("RAIL B");
     ASSERT_EQ(Lay(), 0);
     std::vector<API_Element> results = Results();
     ASSERT_EQ(results.size(), 2u);
@@ -256,9 +258,16 @@ TEST_F(RailwayClsTest, EditingWritesOnlyFlaggedFields)
     }
     EXPECT_EQ(results2, 2);
     std::vector<double> fills;
-    for (const API_Element& e : Results()) fills.push_back(ParamNumber(e, "fill_material"));
+    std::vector<std::string> names;
+    for (const API_Element& e : Results()) {
+        fills.push_back(ParamNumber(e, "fill_material"));
+        names.push_back(GetElementInfoString(e).ToUniString().ToUtf8());
+    }
     std::sort(fills.begin(), fills.end());
     EXPECT_EQ(fills, (std::vector<double>{30, 78}));
+    // The ID was not touched: each railway keeps its own.
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"RAIL A", "RAIL B"}));
 }
 
 TEST_F(RailwayClsTest, RailwayFromAFillBetweenTwoPickedSides)
