@@ -80,26 +80,34 @@ bool SetDensifiedEdgeHeights(BaseRSWCls& element, TQ_List<API_Coord3D>& leftEdge
         gathered[left + i] = TQ_Coord3DLong{rightEdge[i].x, rightEdge[i].y, 0.0, 0};
     const TerrainHeights heights = CalcZOnTriangles(element.terrainElement, gathered);
     if (!heights.ok) return false;
-    for (Int32 k = 0; k < heights.unanswered.Count(); ++k) {
-        TQ_Coord3DLong& p = gathered[heights.unanswered[k]];
-        double z = 0.0;
-        if (InterpolateZNearPoint({p.x, p.y}, z))
-            p.z = z;
-        else
-            ++offTerrain;
-    }
+    offTerrain = KeepOutlineHeights(gathered, heights);
     for (Int32 i = 0; i < left; ++i) leftEdge[i].z = gathered[i].z;
     for (Int32 i = 0; i < right; ++i) rightEdge[i].z = gathered[left + i].z;
     return true;
 }
 
-void WarnEdgePointsOffTerrain(Int32 count)
+Int32 KeepOutlineHeights(TQ_List<TQ_Coord3DLong>& points, const TerrainHeights& heights)
+{
+    Int32 off = 0;
+    for (Int32 k = 0; k < heights.unanswered.Count(); ++k) {
+        const Int32 i = heights.unanswered[k];
+        if (i < 0 || i >= points.Count()) continue;
+        double z = 0.0;
+        if (InterpolateZNearPoint({points[i].x, points[i].y}, z))
+            points[i].z = z;
+        else
+            ++off;
+    }
+    return off;
+}
+
+void WarnPointsOffTerrain(Int32 count)
 {
     if (count <= 0) return;
-    constexpr UInt16 kEdgePointsOffTerrain = 290;
+    constexpr UInt16 kPointsOffTerrain = 290;
     ShowErrorAlert(TQ_ErrAltitudes, TQ_AlertWarning,
                    ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex),
-                                                     kEdgePointsOffTerrain),
+                                                     kPointsOffTerrain),
                                  ConcatAnsiString(" ", FormatLong(count))));
 }
 

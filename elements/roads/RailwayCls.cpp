@@ -195,7 +195,7 @@ Int32 RailwayCls::CreateAlongPolyline(const API_Element& polyline, const API_Ele
     });
     if (failed) return TQ_ErrObject;
     RegenerateContourLines(terrain);
-    WarnEdgePointsOffTerrain(offTerrain);
+    WarnPointsOffTerrain(offTerrain);
     return 0;
 }
 
@@ -217,7 +217,7 @@ Int32 RailwayCls::CreateFromFill(const API_Element& fill, const API_Element& ter
     });
     if (failed) return TQ_ErrObject;
     RegenerateContourLines(terrain);
-    WarnEdgePointsOffTerrain(offTerrain);
+    WarnPointsOffTerrain(offTerrain);
     return 0;
 }
 

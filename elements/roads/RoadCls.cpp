@@ -178,7 +178,7 @@ Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead, const A
     if (failed) return TQ_ErrObject;
     clock.Line("Undoable creation");
     RegenerateContourLines(terrain);
-    WarnEdgePointsOffTerrain(offTerrain);
+    WarnPointsOffTerrain(offTerrain);
     clock.Line("Generating road from line");
     return 0;
 }
@@ -201,6 +201,6 @@ Int32 RoadCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Element& 
     });
     if (failed) return TQ_ErrObject;
     RegenerateContourLines(terrain);
-    WarnEdgePointsOffTerrain(offTerrain);
+    WarnPointsOffTerrain(offTerrain);
     return 0;
 }

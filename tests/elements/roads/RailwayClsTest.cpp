@@ -183,8 +183,7 @@ TEST_F(RailwayClsTest, ARailwayPartlyOffTheTerrainIsPlacedAndTheUserTold)
     ASSERT_EQ(host.UI().Alerts().size(), 1u);
     const sim::AlertRecord& alert = host.UI().Alerts()[0];
     EXPECT_EQ(alert.largeText, "Error while calculating altitudes.");
-    EXPECT_EQ(alert.smallText,
-              "Edge points off the terrain, left at height 0: " + std::to_string(off));
+    EXPECT_EQ(alert.smallText, "Points off the terrain, left at height 0: " + std::to_string(off));
 }
 
 TEST_F(RailwayClsTest, RefusalsAndCancel)

@@ -299,7 +299,7 @@ TEST_F(RoadClsTest, ARoadPartlyOffTheTerrainIsPlacedAndTheUserTold)
     ASSERT_EQ(host.UI().Alerts().size(), 1u);
     EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while calculating altitudes.");
     EXPECT_EQ(host.UI().Alerts()[0].smallText,
-              "Edge points off the terrain, left at height 0: " + std::to_string(off));
+              "Points off the terrain, left at height 0: " + std::to_string(off));
 }
 
 TEST_F(RoadClsTest, ObjectsStandAtAbsoluteZeroOnAnyStory)
