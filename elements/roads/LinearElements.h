@@ -12,7 +12,6 @@
 #include "foundation/TQ_String.h"
 #include "params/ElementTag.h"
 #include "terrain/BaseCls.h"
-#include "terrain/HeightEngine.h"
 #include "terrain/OperatorObjects.h"
 
 class BaseIDLP;
@@ -45,13 +44,6 @@ bool RewriteObjectParams(API_Element& object, const API_Element& mask, const TQ_
 // answers: they stay at 0.
 bool SetDensifiedEdgeHeights(BaseRSWCls& element, TQ_List<API_Coord3D>& leftEdge,
                              TQ_List<API_Coord3D>& rightEdge, Int32& offTerrain);
-// Tells the user that the element was placed with the count of its points
-// off the terrain (nothing for 0).
-void WarnPointsOffTerrain(Int32 count);
-// The points of the list no face answered (indices of heights.unanswered):
-// those on the terrain's outline take the height of the face they bound;
-// the count of the others, left at 0.
-Int32 KeepOutlineHeights(TQ_List<TQ_Coord3DLong>& points, const TerrainHeights& heights);
 
 // What a kind placing a cut, a fill and a result object (road, railway)
 // brings to the placement.

@@ -7,7 +7,6 @@
 #include "APIParams.h"
 #include "GSArray.h"
 #include "dialogs/settings/BridgeSettingsDialog.h"
-#include "elements/roads/LinearElements.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
