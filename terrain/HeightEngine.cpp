@@ -10,6 +10,8 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "APIReport.h"
+#include "foundation/ErrorAlert.h"
+#include "foundation/Localization.h"
 #include "foundation/Tolerances.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
@@ -828,4 +830,29 @@ bool ProbeMeshVertices(ElementBody3D& body, const API_Element& terrain,
     const bool result = CutTerrain(body, terrain, probe, created) && ReadElementVertices(body);
     DeleteProbeSlab(body, created);
     return result;
+}
+
+Int32 KeepOutlineHeights(TQ_List<TQ_Coord3DLong>& points, const TerrainHeights& heights)
+{
+    Int32 off = 0;
+    for (Int32 k = 0; k < heights.unanswered.Count(); ++k) {
+        const Int32 i = heights.unanswered[k];
+        if (i < 0 || i >= points.Count()) continue;
+        double z = 0.0;
+        if (InterpolateZNearPoint({points[i].x, points[i].y}, z))
+            points[i].z = z;
+        else
+            ++off;
+    }
+    return off;
+}
+
+void WarnPointsOffTerrain(Int32 count)
+{
+    if (count <= 0) return;
+    constexpr UInt16 kPointsOffTerrain = 290;
+    ShowErrorAlert(TQ_ErrAltitudes, TQ_AlertWarning,
+                   ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex),
+                                                     kPointsOffTerrain),
+                                 ConcatAnsiString(" ", FormatLong(count))));
 }

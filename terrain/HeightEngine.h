@@ -151,6 +151,13 @@ TerrainHeights CalcZOnTriangles(const API_Element& terrain, TQ_List<TQ_Coord3DLo
 EdgeHeights HeightsNew(BaseRSWCls& element);
 // The terrain heights of the element's path points.
 TerrainHeights ComputeTerrainHeights(BaseCls& element);
+// The points of the list no face answered (indices of heights.unanswered):
+// those on the terrain's outline take the height of the face they bound;
+// the count of the others, left at 0.
+Int32 KeepOutlineHeights(TQ_List<TQ_Coord3DLong>& points, const TerrainHeights& heights);
+// Tells the user that the element was placed with the count of its points
+// off the terrain (nothing for 0).
+void WarnPointsOffTerrain(Int32 count);
 
 // The terrain height at p by the probe (BaseCls::TerrainHeightAt and
 // BaseCls::ProbeTerrainHeight): true with z, or false with z 0 when the

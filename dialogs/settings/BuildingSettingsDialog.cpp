@@ -142,8 +142,9 @@ void ReadBack(void* data, Int16 dialogId)
         work.roofAngle = DGGetItemValDouble(dialogId, kItemRoofAngle) * kDegreesToRadians;
         work.roofMaterial = Int16(DGGetItemValLong(dialogId, kItemRoofMaterial));
     }
-    // A height the user could not set says nothing about the buildings.
-    const bool height = HeightEditable(dialog);
+    // A height the user could not set says nothing about the placed
+    // buildings; the defaults store the 0 they show.
+    const bool height = HeightEditable(dialog) || dialog.heightFixed != 0;
     if (height) {
         work.height = DGGetItemValDouble(dialogId, kItemHeight) + dialog.baseLevel;
         work.buildingH = work.height - dialog.baseLevel;

@@ -28,8 +28,9 @@ struct BuildingDialogData {
 
 // Edits *settings; true when OK closed the dialog. Then the record holds the
 // confirmed values and data.changed marks the fields that changed. While the
-// height cannot be edited, the top level and the height (ids 11 and 13) are
-// neither read back nor flagged.
+// height of placed buildings cannot be edited, the top level and the height
+// (ids 11 and 13) are neither read back nor flagged; the defaults take the
+// 0 their height shows.
 bool RunBuildingSettingsDialog(BuildingDialogData& data, BuildingSettings* settings,
                                const double* baseLevel, const double* terrainRise,
                                UInt8 heightFixed, UInt8 editing, UInt8 several,

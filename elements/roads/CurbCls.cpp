@@ -203,8 +203,9 @@ bool RewriteSelectedCurbs(CurbCls& curb, TQ_List<API_Element>& objects)
         API_Element& object = objects[i];
         object.header.layer = curb.settings.layer;
         object.object.pen = curb.settings.pen3D;
-        const bool done =
-            RewriteObjectParams(object, mask, curb.settings.name, [&](API_AddParType** params) {
+        const bool done = RewriteObjectParams(
+            object, mask, curb.changeFlags[10] != 0 ? &curb.settings.name : nullptr,
+            [&](API_AddParType** params) {
                 CurbLP view;
                 view.Bind(params);
                 CurbSettings own;

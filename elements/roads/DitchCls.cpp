@@ -319,8 +319,9 @@ bool RewriteSelectedDitches(DitchCls& ditch, TQ_List<API_Element>& objects)
         API_Element& object = objects[i];
         object.header.layer = ditch.settings.layer;
         object.object.pen = ditch.settings.pen3D;
-        const bool done =
-            RewriteObjectParams(object, mask, ditch.settings.name, [&](API_AddParType** params) {
+        const bool done = RewriteObjectParams(
+            object, mask, ditch.changeFlags[20] != 0 ? &ditch.settings.name : nullptr,
+            [&](API_AddParType** params) {
                 DitchLP view;
                 view.Bind(params);
                 DitchSettings own;
@@ -328,6 +329,9 @@ bool RewriteSelectedDitches(DitchCls& ditch, TQ_List<API_Element>& objects)
                 if (ok) {
                     MergeChangedDitchFields(ditch.changeFlags, own, ditch.settings);
                     ok = TransferDitchSettings(view, own, 1);
+                    // The cut's surface shows the cut material as well.
+                    if (ok && ditch.changeFlags[17] != 0)
+                        ok = WriteNumber(view, "material_cut_surf", own.cutMaterial);
                 }
                 view.SetUnbound();
                 return ok;

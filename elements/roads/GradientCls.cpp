@@ -236,28 +236,29 @@ bool RegenerateGradientObjects(GradientCls& gradient, TQ_List<API_Element>& mark
     for (Int32 i = 0; i < markers.Count(); ++i) {
         API_Element& marker = markers[i];
         marker.header.layer = s.layer;
-        const bool done = RewriteObjectParams(marker, mask, s.name, [&](API_AddParType** params) {
-            GradientLP view;
-            view.Bind(params);
-            GradientSettings own;
-            bool ok = TransferGradientSettings(view, own, 0);
-            if (ok) {
-                for (UInt16 id = 0; id <= 7; ++id)
-                    if (flags[id] != 0) own.SetShort(id, Int16(s.GetShort(id)));
-                if (flags[10] != 0) own.directionX = s.directionX;
-                if (flags[11] != 0) own.directionY = s.directionY;
-                // Each marker along its own direction, in its own unit.
-                const API_Coord p1 = marker.object.position;
-                const API_Coord p2{p1.x + own.directionX, p1.y + own.directionY};
-                double z1 = 0.0, z2 = 0.0;
-                if (std::hypot(own.directionX, own.directionY) >= kSamePoint &&
-                    HeightsAt(gradient.terrainElement, p1, p2, z1, z2))
-                    own.slope = GradientSlope(p1, z1, p2, z2, own.formatUnit);
-                ok = TransferGradientSettings(view, own, 1);
-            }
-            view.SetUnbound();
-            return ok;
-        });
+        const bool done = RewriteObjectParams(
+            marker, mask, flags[9] != 0 ? &s.name : nullptr, [&](API_AddParType** params) {
+                GradientLP view;
+                view.Bind(params);
+                GradientSettings own;
+                bool ok = TransferGradientSettings(view, own, 0);
+                if (ok) {
+                    for (UInt16 id = 0; id <= 7; ++id)
+                        if (flags[id] != 0) own.SetShort(id, Int16(s.GetShort(id)));
+                    if (flags[10] != 0) own.directionX = s.directionX;
+                    if (flags[11] != 0) own.directionY = s.directionY;
+                    // Each marker along its own direction, in its own unit.
+                    const API_Coord p1 = marker.object.position;
+                    const API_Coord p2{p1.x + own.directionX, p1.y + own.directionY};
+                    double z1 = 0.0, z2 = 0.0;
+                    if (std::hypot(own.directionX, own.directionY) >= kSamePoint &&
+                        HeightsAt(gradient.terrainElement, p1, p2, z1, z2))
+                        own.slope = GradientSlope(p1, z1, p2, z2, own.formatUnit);
+                    ok = TransferGradientSettings(view, own, 1);
+                }
+                view.SetUnbound();
+                return ok;
+            });
         if (!done) return false;
     }
     return true;

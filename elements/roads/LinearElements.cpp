@@ -18,6 +18,7 @@
 #include "params/PlacedObjectParams.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
+#include "terrain/HeightEngine.h"
 
 bool PrepareLinearObject(Int32 libPartIndex, const TQ_String& infoText, API_Element& object,
                          OperatorObjectDefaults& defaults)
@@ -57,12 +58,35 @@ Int32 EditSelectedLinearObjects(const TQ_List<API_Element>& selected,
     return failed ? TQ_ErrObject : 0;
 }
 
-bool RewriteObjectParams(API_Element& object, const API_Element& mask, const TQ_String& infoText,
+bool RewriteObjectParams(API_Element& object, const API_Element& mask, const TQ_String* infoText,
                          const std::function<bool(API_AddParType** params)>& transfer)
 {
     return RewriteElementMemo(object, mask, [&](API_ElementMemo& memo) {
-        return SetMemoInfoText(memo, infoText) && transfer(memo.params);
+        return (infoText == nullptr || SetMemoInfoText(memo, *infoText)) && transfer(memo.params);
     });
+}
+
+bool SetDensifiedEdgeHeights(BaseRSWCls& element, TQ_List<API_Coord3D>& leftEdge,
+                             TQ_List<API_Coord3D>& rightEdge, Int32& offTerrain)
+{
+    offTerrain = 0;
+    if (!DensifyEdgePoints(element.edgePointsA, leftEdge) ||
+        !DensifyEdgePoints(element.edgePointsB, rightEdge))
+        return false;
+    const Int32 left = leftEdge.Count();
+    const Int32 right = rightEdge.Count();
+    TQ_List<TQ_Coord3DLong> gathered;
+    if (!gathered.Resize(left + right, false)) return false;
+    for (Int32 i = 0; i < left; ++i)
+        gathered[i] = TQ_Coord3DLong{leftEdge[i].x, leftEdge[i].y, 0.0, 0};
+    for (Int32 i = 0; i < right; ++i)
+        gathered[left + i] = TQ_Coord3DLong{rightEdge[i].x, rightEdge[i].y, 0.0, 0};
+    const TerrainHeights heights = CalcZOnTriangles(element.terrainElement, gathered);
+    if (!heights.ok) return false;
+    offTerrain = KeepOutlineHeights(gathered, heights);
+    for (Int32 i = 0; i < left; ++i) leftEdge[i].z = gathered[i].z;
+    for (Int32 i = 0; i < right; ++i) rightEdge[i].z = gathered[left + i].z;
+    return true;
 }
 
 namespace {

@@ -33,9 +33,17 @@ Int32 EditSelectedLinearObjects(const TQ_List<API_Element>& selected,
                                 const std::function<bool()>& rewrite);
 
 // Reads the object's memo with its parameters, hands them to transfer and,
-// when write is set, writes memo and record back with the mask.
-bool RewriteObjectParams(API_Element& object, const API_Element& mask, const TQ_String& infoText,
+// when write is set, writes memo and record back with the mask. A null
+// infoText leaves the object's own ID as it is.
+bool RewriteObjectParams(API_Element& object, const API_Element& mask, const TQ_String* infoText,
                          const std::function<bool(API_AddParType** params)>& transfer);
+
+// The densified left and right edges of a road-like element from its edges
+// A and B, with the terrain's heights; a point on the terrain's outline takes
+// the height of the face it bounds. offTerrain counts the points no face
+// answers: they stay at 0.
+bool SetDensifiedEdgeHeights(BaseRSWCls& element, TQ_List<API_Coord3D>& leftEdge,
+                             TQ_List<API_Coord3D>& rightEdge, Int32& offTerrain);
 
 // What a kind placing a cut, a fill and a result object (road, railway)
 // brings to the placement.

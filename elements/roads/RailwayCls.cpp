@@ -143,24 +143,12 @@ Int32 RailwayCls::ShowSettingsDialog(UInt16 flags)
     return 0;
 }
 
-bool SetRailwayEdgeHeights(RailwayCls& railway)
+bool SetRailwayEdgeHeights(RailwayCls& railway, Int32* offTerrain)
 {
-    if (!DensifyEdgePoints(railway.edgePointsA, railway.leftEdge) ||
-        !DensifyEdgePoints(railway.edgePointsB, railway.rightEdge))
-        return false;
-    const Int32 left = railway.leftEdge.Count();
-    const Int32 right = railway.rightEdge.Count();
-    TQ_List<TQ_Coord3DLong> gathered;
-    if (!gathered.Resize(left + right, false)) return false;
-    for (Int32 i = 0; i < left; ++i)
-        gathered[i] = TQ_Coord3DLong{railway.leftEdge[i].x, railway.leftEdge[i].y, 0.0, 0};
-    for (Int32 i = 0; i < right; ++i)
-        gathered[left + i] = TQ_Coord3DLong{railway.rightEdge[i].x, railway.rightEdge[i].y, 0.0, 0};
-    const TerrainHeights heights = CalcZOnTriangles(railway.terrainElement, gathered);
-    if (!heights.ok) return false;
-    for (Int32 i = 0; i < left; ++i) railway.leftEdge[i].z = gathered[i].z;
-    for (Int32 i = 0; i < right; ++i) railway.rightEdge[i].z = gathered[left + i].z;
-    return true;
+    Int32 off = 0;
+    const bool done = SetDensifiedEdgeHeights(railway, railway.leftEdge, railway.rightEdge, off);
+    if (offTerrain != nullptr) *offTerrain = off;
+    return done;
 }
 
 bool BuildRailwayObjects(RailwayCls& railway)
@@ -198,14 +186,16 @@ Int32 RailwayCls::CreateAlongPolyline(const API_Element& polyline, const API_Ele
     if (!LayOutRailwayType(*this, type, full) || !BuildOffsetOutline(*this)) return TQ_ErrObject;
 
     bool failed = false;
+    Int32 offTerrain = 0;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !CreateHatchFromPrims(terrainElement.header.story) || !SplitPrimsAtSides() ||
-                 !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this) ||
+                 !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this, &offTerrain) ||
                  !BuildRailwayObjects(*this);
         return NoError;
     });
     if (failed) return TQ_ErrObject;
     RegenerateContourLines(terrain);
+    WarnPointsOffTerrain(offTerrain);
     return 0;
 }
 
@@ -219,13 +209,15 @@ Int32 RailwayCls::CreateFromFill(const API_Element& fill, const API_Element& ter
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides()) return 0;
 
     bool failed = false;
+    Int32 offTerrain = 0;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        failed =
-            !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this) || !BuildRailwayObjects(*this);
+        failed = !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this, &offTerrain) ||
+                 !BuildRailwayObjects(*this);
         return NoError;
     });
     if (failed) return TQ_ErrObject;
     RegenerateContourLines(terrain);
+    WarnPointsOffTerrain(offTerrain);
     return 0;
 }
 
@@ -267,8 +259,9 @@ bool RewriteSelectedRailways(RailwayCls& railway, TQ_List<API_Element>& objects)
         API_Element& object = objects[i];
         object.header.layer = railway.settings.layer;
         object.object.pen = railway.settings.pen3D;
-        const bool done =
-            RewriteObjectParams(object, mask, railway.settings.name, [&](API_AddParType** params) {
+        const bool done = RewriteObjectParams(
+            object, mask, railway.changeFlags[5] != 0 ? &railway.settings.name : nullptr,
+            [&](API_AddParType** params) {
                 RailwayLP view;
                 view.Bind(params);
                 RailwaySettings own;

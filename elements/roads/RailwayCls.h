@@ -47,7 +47,9 @@ public:
 };
 
 // The steps of the creation, each answering false when it failed.
-bool SetRailwayEdgeHeights(RailwayCls& railway);
+// The densified edges with the terrain's heights; offTerrain, when given,
+// receives the count of points off the terrain (left at 0).
+bool SetRailwayEdgeHeights(RailwayCls& railway, Int32* offTerrain = nullptr);
 // Places, tags and links the three objects; a failed placement deletes the
 // objects placed before it.
 bool BuildRailwayObjects(RailwayCls& railway);

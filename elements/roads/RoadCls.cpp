@@ -128,24 +128,12 @@ Int32 RoadCls::ShowSettingsDialog(bool typeSelectable, bool forPolyline, bool ed
     return 0;
 }
 
-bool SetRoadEdgeHeights(RoadCls& road)
+bool SetRoadEdgeHeights(RoadCls& road, Int32* offTerrain)
 {
-    if (!DensifyEdgePoints(road.edgePointsA, road.leftEdge) ||
-        !DensifyEdgePoints(road.edgePointsB, road.rightEdge))
-        return false;
-    const Int32 left = road.leftEdge.Count();
-    const Int32 right = road.rightEdge.Count();
-    TQ_List<TQ_Coord3DLong> gathered;
-    if (!gathered.Resize(left + right, false)) return false;
-    for (Int32 i = 0; i < left; ++i)
-        gathered[i] = TQ_Coord3DLong{road.leftEdge[i].x, road.leftEdge[i].y, 0.0, 0};
-    for (Int32 i = 0; i < right; ++i)
-        gathered[left + i] = TQ_Coord3DLong{road.rightEdge[i].x, road.rightEdge[i].y, 0.0, 0};
-    const TerrainHeights heights = CalcZOnTriangles(road.terrainElement, gathered);
-    if (!heights.ok) return false;
-    for (Int32 i = 0; i < left; ++i) road.leftEdge[i].z = gathered[i].z;
-    for (Int32 i = 0; i < right; ++i) road.rightEdge[i].z = gathered[left + i].z;
-    return true;
+    Int32 off = 0;
+    const bool done = SetDensifiedEdgeHeights(road, road.leftEdge, road.rightEdge, off);
+    if (offTerrain != nullptr) *offTerrain = off;
+    return done;
 }
 
 Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead, const API_Element& terrain)
@@ -174,6 +162,7 @@ Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead, const A
     clock.Line("UnifyParallels");
 
     bool failed = false;
+    Int32 offTerrain = 0;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         auto step = [&](bool ok, const char* label) {
             if (!ok) failed = true;
@@ -182,13 +171,14 @@ Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead, const A
         };
         if (step(road.CreateHatchFromPrims(road.terrainElement.header.story), "Hatchcreated") &&
             step(road.SplitPrimsAtSides(), "Causeway") && step(HeightsNew(road).ok, "HeightsNew") &&
-            step(SetRoadEdgeHeights(road), "HeightsTerrain"))
+            step(SetRoadEdgeHeights(road, &offTerrain), "HeightsTerrain"))
             step(BuildRoadObject(road), nullptr);
         return NoError;
     });
     if (failed) return TQ_ErrObject;
     clock.Line("Undoable creation");
     RegenerateContourLines(terrain);
+    WarnPointsOffTerrain(offTerrain);
     clock.Line("Generating road from line");
     return 0;
 }
@@ -203,11 +193,14 @@ Int32 RoadCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Element& 
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides()) return 0;
 
     bool failed = false;
+    Int32 offTerrain = 0;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        failed = !HeightsNew(*this).ok || !SetRoadEdgeHeights(*this) || !BuildRoadObject(*this);
+        failed = !HeightsNew(*this).ok || !SetRoadEdgeHeights(*this, &offTerrain) ||
+                 !BuildRoadObject(*this);
         return NoError;
     });
     if (failed) return TQ_ErrObject;
     RegenerateContourLines(terrain);
+    WarnPointsOffTerrain(offTerrain);
     return 0;
 }

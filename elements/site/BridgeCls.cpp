@@ -131,10 +131,15 @@ Int32 BridgeCls::CreateAlongPolyline(const API_Elem_Head& polylineHead, const AP
     if (RunSettingsDialog(false) != 0) return 0;
     gAppData->bridgeSettings = settings;
     Int32 result = TQ_ErrObject;
+    Int32 offTerrain = 0;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        if (ComputeTerrainHeights(*this).ok && PlaceBridgeObject(nullptr)) result = 0;
+        const TerrainHeights heights = ComputeTerrainHeights(*this);
+        if (!heights.ok) return NoError;
+        offTerrain = KeepOutlineHeights(pathPoints3D, heights);
+        if (PlaceBridgeObject(nullptr)) result = 0;
         return NoError;
     });
+    if (result == 0) WarnPointsOffTerrain(offTerrain);
     return result;
 }
 

@@ -126,7 +126,7 @@ Int32 BuildingCls::RunSettingsDialog(const double* lowest, const double* range, 
     BuildingDialogData data;
     if (!RunBuildingSettingsDialog(data, &settings, lowest, range, defaults ? 1 : 0,
                                    editing ? 1 : 0, several ? 1 : 0, noTerrain ? 1 : 0))
-        return 1;
+        return data.header.resultFlag != 0 ? 0 : 1;
     std::memcpy(changeFlags, data.changed, sizeof changeFlags);
     return 0;
 }

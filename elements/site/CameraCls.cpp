@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "GSArray.h"
@@ -94,6 +95,10 @@ void CameraCls::ComputePositions()
     };
     const double d = stepDistance;
     add({pathSegments[0].start.x, pathSegments[0].start.y, 0.0}, 0);
+    // Only step positions count against the steps: corners lie between them.
+    // One more than the count lets rounding never cut the walk short.
+    Int32 steps = 0;
+    const Int32 maxSteps = Int32(stepCount) + 1;
     double carry = 0.0;
     for (Int32 i = 0; i < n; ++i) {
         const API_Coord p = pathSegments[i].start, q = pathSegments[i].end;
@@ -102,8 +107,9 @@ void CameraCls::ComputePositions()
         if (L < t) {
             carry += L;
         } else {
-            while (t <= L && positions.Count() < room - n) {
+            while (t <= L && steps < maxSteps) {
                 add(PointAlong(p, q, t), 0);
+                ++steps;
                 t += d;
             }
             carry = L - (t - d);
@@ -139,9 +145,18 @@ void CameraCls::KeepStepPositions()
 
 bool CameraCls::PlaceCameras()
 {
+    // The 3D window walks along the camera path from now on; a failure
+    // below gives it its old walk back.
+    API_WalkSettings walk;
+    std::memset(&walk, 0, sizeof walk);
+    if (HostEnvironment(APIEnv_GetWalkSettingsID, &walk) != NoError) return false;
+    API_WalkSettings oldWalk = walk;
+    walk.walkMode = APIWalk_CameraPath;
+    if (HostEnvironment(APIEnv_ChangeWalkSettingsID, &walk) != NoError) return false;
     GS::Array<API_Guid> made;
-    auto undo = [&made] {
+    auto undo = [&made, &oldWalk] {
         if (made.GetSize() > 0) HostDeleteElements(made);
+        HostEnvironment(APIEnv_ChangeWalkSettingsID, &oldWalk);
         return false;
     };
     API_Element set;
@@ -157,7 +172,7 @@ bool CameraCls::PlaceCameras()
     set.camset.inAnimation = 1;
     set.camset.closedPath = 0;
     set.camset.framesBetween = 10;
-    if (CreateElementAndSelect(&set, nullptr, false) != NoError) return false;
+    if (CreateElementAndSelect(&set, nullptr, false) != NoError) return undo();
     made.Push(set.header.guid);
 
     API_Element defaults;
@@ -206,5 +221,8 @@ Int32 CameraCls::CreateAlongPath(const API_Element& polyline, const API_Element&
         placed = placed && PlaceCameras();
         return placed ? NoError : APIERR_GENERAL;
     });
-    return placed ? 0 : TQ_ErrObject;
+    if (!placed) return TQ_ErrObject;
+    bool rebuild = true;
+    HostAutomate(APIDo_Rebuild, &rebuild);
+    return 0;
 }

@@ -92,7 +92,10 @@ bool CreateTagged(API_Element& object, API_ElementMemo& memo, TagKind kind)
     HostAttachElementObserver(object.header.guid, 0);
     ElementTag tag;
     tag.Clear();
-    return tag.Write(kind, object);
+    if (tag.Write(kind, object)) return true;
+    // An untagged marker could never be found again.
+    DeletePlacedObject(object);
+    return false;
 }
 
 // The terrain tag's three offsets; 0 when the tag cannot be read.
@@ -260,9 +263,12 @@ Int32 MarkerCls::PlacePointMarkers()
     bool failed = true;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !PlacePointMarkerObject();
-        // The story's old markers go only once their successor stands.
-        if (!failed && DeleteElementList(storyMarkers) != NoError) failed = true;
-        return failed ? APIERR_GENERAL : NoError;
+        // The story's old markers go only once their successor stands: a
+        // marker that could not be placed leaves nothing to take back.
+        if (failed) return NoError;
+        if (DeleteElementList(storyMarkers) == NoError) return NoError;
+        failed = true;
+        return APIERR_GENERAL;
     });
     return failed ? TQ_ErrObject : 0;
 }

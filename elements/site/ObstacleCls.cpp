@@ -501,7 +501,15 @@ bool ObstacleCls::ComputeFaceHeights(bool bothFaces)
     for (Int32 i = 0; i < na; ++i) ring[i] = pathPoints3D[i];
     for (Int32 j = 0; j < nb; ++j) ring[na + j] = faceBPoints[nb - 1 - j];
     ring[na + nb] = pathPoints3D[0];
-    if (!CalcZOnTriangles(terrainElement, ring).ok) return false;
+    const TerrainHeights heights = CalcZOnTriangles(terrainElement, ring);
+    if (!heights.ok) return false;
+    // A point on the terrain's outline belongs to no face from the outside
+    // and would stand at 0: it takes the height of the face it bounds.
+    for (Int32 k = 0; k < heights.unanswered.Count(); ++k) {
+        TQ_Coord3DLong& p = ring[heights.unanswered[k]];
+        double z = 0.0;
+        if (InterpolateZNearPoint({p.x, p.y}, z)) p.z = z;
+    }
     for (Int32 i = 0; i < na; ++i) pathPoints3D[i].z = ring[i].z;
     if (!bothFaces) return true;
     for (Int32 j = 0; j < nb; ++j) faceBPoints[j].z = ring[na + nb - 1 - j].z;
@@ -509,7 +517,9 @@ bool ObstacleCls::ComputeFaceHeights(bool bothFaces)
 
     ElementBody3D body;
     if (!ProbeMeshVertices(body, terrainElement, ring)) return false;
-    MergeCloseProbeVertices(body.vertices);
+    // Only the vertices on face A split it. Each of them is kept: merged
+    // into a survey point just off the face, a crossing of the terrain's
+    // edges would be lost and the face would run straight past the ground.
     TQ_List<Int32> indices;
     if (AssignPointsToSegments(body.vertices, pathSegments, indices) &&
         !InsertPointsIntoFace(body.vertices, pathPoints3D, pathSegments, indices))

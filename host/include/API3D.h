@@ -133,6 +133,19 @@ struct API_3DProjectionInfo {
 constexpr UInt32 APIEnv_Get3DProjectionID = HostRequestCode("GP3D");
 constexpr UInt32 APIEnv_Change3DProjectionID = HostRequestCode("CP3D");
 
+// The 3D window's walk-through settings: HostEnvironment 'GDOP' reads them,
+// 'CDOP' sets them (API_WalkSettings*). The walk follows the free view
+// (APIWalk_Free) or the camera sets' paths (APIWalk_CameraPath).
+struct API_WalkSettings {
+    UInt8 walkMode;
+    UInt8 filler[3];
+    Int32 framesPerSecond;
+};
+constexpr UInt8 APIWalk_Free = 0;
+constexpr UInt8 APIWalk_CameraPath = 2;
+constexpr UInt32 APIEnv_GetWalkSettingsID = HostRequestCode("GDOP");
+constexpr UInt32 APIEnv_ChangeWalkSettingsID = HostRequestCode("CDOP");
+
 // HostAutomate: the 3D window shows the selected elements, or all again.
 constexpr UInt32 APIDo_ShowSelectionIn3D = HostRequestCode("SS3D");
 constexpr UInt32 APIDo_ShowAllIn3D = HostRequestCode("SA3D");

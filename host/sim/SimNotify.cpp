@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "ElementDatabase.h"
 #include "HostSim.h"
@@ -41,9 +42,17 @@ API_Coord MapPoint(const API_EditPars& edit, API_Coord p)
     return p;
 }
 
+// A direction reflected in the mirror's axis.
 double MirrorAngle(const API_EditPars& edit, double angle)
 {
     return 2.0 * std::atan2(edit.axis.y, edit.axis.x) - angle;
+}
+
+// An object's frame is mirrored in its own x before it is turned: its
+// reflected x axis points the other way from the reflected direction.
+double MirrorObjectAngle(const API_EditPars& edit, double angle)
+{
+    return MirrorAngle(edit, angle) + std::numbers::pi;
 }
 
 void ApplyEdit(const API_EditPars& edit, API_Element& element,
@@ -75,7 +84,7 @@ void ApplyEdit(const API_EditPars& edit, API_Element& element,
             if (edit.operation == APIEdit_Rotate) element.object.angle += edit.angle;
             if (edit.operation == APIEdit_Mirror) {
                 element.object.mirrored = !element.object.mirrored;
-                element.object.angle = MirrorAngle(edit, element.object.angle);
+                element.object.angle = MirrorObjectAngle(edit, element.object.angle);
             }
             if (edit.operation == APIEdit_Resize) {
                 element.object.sizeA *= edit.ratio;

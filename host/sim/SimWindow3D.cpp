@@ -47,18 +47,24 @@ GSErrCode Window3D::Log(const std::string& line, GSErrCode code)
 
 bool Window3D::Environment(UInt32 code, void* par1, GSErrCode* result)
 {
-    if (code != APIEnv_Get3DProjectionID && code != APIEnv_Change3DProjectionID) return false;
+    const bool isProjection =
+        code == APIEnv_Get3DProjectionID || code == APIEnv_Change3DProjectionID;
+    const bool isWalk = code == APIEnv_GetWalkSettingsID || code == APIEnv_ChangeWalkSettingsID;
+    if (!isProjection && !isWalk) return false;
     const std::string line = "HostEnvironment " + CodeName(code);
-    auto* info = static_cast<API_3DProjectionInfo*>(par1);
     if (GSErrCode err = host.Failures().Check(line))
         *result = Log(line, err);
-    else if (info == nullptr)
+    else if (par1 == nullptr)
         *result = Log(line, APIERR_BADPARS);
     else {
         if (code == APIEnv_Get3DProjectionID)
-            *info = projection;
+            *static_cast<API_3DProjectionInfo*>(par1) = projection;
+        else if (code == APIEnv_Change3DProjectionID)
+            projection = *static_cast<const API_3DProjectionInfo*>(par1);
+        else if (code == APIEnv_GetWalkSettingsID)
+            *static_cast<API_WalkSettings*>(par1) = walk;
         else
-            projection = *info;
+            walk = *static_cast<const API_WalkSettings*>(par1);
         *result = Log(line, NoError);
     }
     return true;

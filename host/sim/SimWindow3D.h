@@ -27,13 +27,14 @@ class Window3D {
 public:
     explicit Window3D(HostSim& host);
 
-    // 'GP3D' and 'CP3D'; false for other codes. Each first asks the failure
-    // injector under its line ("HostEnvironment GP3D").
+    // 'GP3D', 'CP3D', 'GDOP' and 'CDOP'; false for other codes. Each first
+    // asks the failure injector under its line ("HostEnvironment GP3D").
     bool Environment(UInt32 code, void* par1, GSErrCode* result);
     // 'SS3D', 'SA3D' and 'SAVE'; false for other codes ("HostAutomate SAVE").
     bool Automate(UInt32 code, void* par1, void* par2, GSErrCode* result);
 
     const API_3DProjectionInfo& Projection() const { return projection; }
+    const API_WalkSettings& Walk() const { return walk; }
     // The projection the last successful save was made with.
     const std::optional<API_3DProjectionInfo>& SavedWith() const { return savedWith; }
     // True while the window shows only the elements selected at 'SS3D'.
@@ -45,6 +46,7 @@ private:
 
     HostSim& host;
     API_3DProjectionInfo projection{};
+    API_WalkSettings walk{APIWalk_Free, {0, 0, 0}, 25};
     std::optional<API_3DProjectionInfo> savedWith;
     std::optional<std::vector<API_Guid>> shown;  // none: every element
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -157,6 +158,54 @@ TEST_F(SimNotifyTest, TheUsersEditTakesTheWholeShapeAlong)
         EXPECT_NEAR(splineDirs[0].dirAngle, c.firstDir, 1e-9);
     }
     ExpectNoLeaks();
+}
+
+// A mirrored object's frame is the mirror image of the old one: each point
+// of the frame, placed as the add-on and the plan place it (mirrored in x,
+// turned, moved to the position), lands on the reflection of where it was.
+TEST_F(SimNotifyTest, AMirroredObjectIsTheMirrorImageOfItsFrame)
+{
+    auto place = [](const API_Element& e, API_Coord local) {
+        const double x = e.object.mirrored ? -local.x : local.x;
+        const double c = std::cos(e.object.angle), s = std::sin(e.object.angle);
+        return API_Coord{e.object.position.x + c * x - s * local.y,
+                         e.object.position.y + s * x + c * local.y};
+    };
+    // The axis through (2, 1) along (1, 2), reflected by hand.
+    const API_Coord o{2, 1}, axis{1, 2};
+    auto reflect = [&](API_Coord p) {
+        const double n = std::hypot(axis.x, axis.y), ux = axis.x / n, uy = axis.y / n;
+        const double dx = p.x - o.x, dy = p.y - o.y, along = dx * ux + dy * uy;
+        return API_Coord{o.x + 2 * along * ux - dx, o.y + 2 * along * uy - dy};
+    };
+    const API_Coord frame[] = {{0, 0}, {3, 0}, {0, 2}, {-1, 4}};
+    for (const bool mirrored : {false, true})
+        for (const double angle : {0.0, 0.4, 2.5}) {
+            SCOPED_TRACE(testing::Message() << mirrored << " " << angle);
+            const API_Guid guid = Object(5.0);
+            API_Element before = *host.Elements().StoredRecord(guid);
+            before.object.angle = angle;
+            before.object.mirrored = mirrored;
+            before.object.position = {5, -3};
+            API_Element mask;
+            std::memset(&mask, 0, sizeof mask);
+            std::memset(&mask.object.angle, 0xFF, sizeof mask.object.angle);
+            std::memset(&mask.object.mirrored, 0xFF, sizeof mask.object.mirrored);
+            std::memset(&mask.object.position, 0xFF, sizeof mask.object.position);
+            ASSERT_EQ(HostChangeElement(&before, &mask, nullptr, 0, true), NoError);
+            before = *host.Elements().StoredRecord(guid);
+            ASSERT_EQ(
+                host.Notify().Edit({guid}, sim::Notifications::Mirror(o.x, o.y, axis.x, axis.y)),
+                NoError);
+            const API_Element after = *host.Elements().StoredRecord(guid);
+            EXPECT_EQ(after.object.mirrored, !mirrored);
+            for (const API_Coord& local : frame) {
+                const API_Coord want = reflect(place(before, local));
+                const API_Coord got = place(after, local);
+                EXPECT_NEAR(got.x, want.x, 1e-9) << local.x << " " << local.y;
+                EXPECT_NEAR(got.y, want.y, 1e-9) << local.x << " " << local.y;
+            }
+        }
 }
 
 TEST_F(SimNotifyTest, CopiesAreMovedAndTheAddOnsCreationsReportedAsNew)

@@ -270,17 +270,19 @@ TEST_F(BuildingSettingsDialogTest, ARoofSwitchedOffKeepsItsAngleAndMaterial)
 }
 
 // A height the user cannot edit shows 0; it must not become the top of the
-// buildings edited, nor the default's.
+// buildings edited. The defaults store the 0 they show.
 TEST_F(BuildingSettingsDialogTest, AHeightThatCannotBeEditedLeavesTopAndHeightAlone)
 {
     struct Case {
         const char* what;
         Opening opening;
+        double height, buildingH;
+        std::vector<int> changed;
     };
     const Case cases[] = {
-        {"defaults", {{}, {}, 1}},
-        {"several edited", {0.0, 0.0, 0, 1, 1, 1}},
-        {"one edited without a terrain", {0.0, 0.0, 0, 1, 0, 1}},
+        {"defaults", {{}, {}, 1}, 0.0, 0.0, {1, 11, 13}},
+        {"several edited", {0.0, 0.0, 0, 1, 1, 1}, 14.0, 5.0, {1}},
+        {"one edited without a terrain", {0.0, 0.0, 0, 1, 0, 1}, 14.0, 5.0, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,10 +294,10 @@ TEST_F(BuildingSettingsDialogTest, AHeightThatCannotBeEditedLeavesTopAndHeightAl
             d.Click(kOk);
         });
         ASSERT_TRUE(Run(c.opening));
-        EXPECT_EQ(record.height, 14.0);
-        EXPECT_EQ(record.buildingH, 5.0);
+        EXPECT_EQ(record.height, c.height);
+        EXPECT_EQ(record.buildingH, c.buildingH);
         EXPECT_EQ(record.material, 7);
-        EXPECT_EQ(Changed(), std::vector<int>{1});
+        EXPECT_EQ(Changed(), c.changed);
         record.material = 18;
     }
 }

@@ -175,16 +175,22 @@ TEST_F(RailwaySettingsDialogTest, GreyedGaugeAndTieDistanceNeverOverwriteTheReco
 {
     // The defaults and a creation from a fill used to be handed 0.1 and 0.2
     // and write them back, so the next railway had a 0.1 m gauge.
+    // Greyed, they show what the caller hands in (here the old placeholders)
+    // and never come back into the record.
     record.trackGauge = 1.0;
     record.tieDistance = 0.65;
     for (bool editing : {false, true}) {
         SCOPED_TRACE(editing ? "editing" : "defaults");
-        host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {
-            EXPECT_EQ(d.Real(kGauge), 1.0);
-            EXPECT_EQ(d.Real(kTieDistance), 0.65);
+        host.UI().ExpectDialog(kRailwaySettingsDialogId, [editing](sim::DialogDriver& d) {
+            EXPECT_FALSE(d.Enabled(kGauge));
+            EXPECT_EQ(d.Real(kGauge), 0.1);
+            EXPECT_EQ(d.Enabled(kTieDistance), !editing);
+            EXPECT_EQ(d.Real(kTieDistance), editing ? 0.2 : 0.65);
             d.Click(kOk);
         });
         RailwayDialogData data = Data(0.1, 2, false);
+        data.gauge = 0.1;
+        if (editing) data.tieDistance = 0.2;
         ASSERT_TRUE(RunRailwaySettingsDialog(data, &record, editing, editing));
         EXPECT_EQ(record.trackGauge, 1.0);
         EXPECT_EQ(record.tieDistance, 0.65);

@@ -136,8 +136,10 @@ TEST_F(CurbClsTest, CommandsThatEndEarlyOrFail)
 
 TEST_F(CurbClsTest, EditingTheHeightRewritesOnlyTheHeight)
 {
+    gAppData->curbSettings.name.AssignAnsi("CURB A");
     ASSERT_EQ(Lay({60, 110}), 0);
     gAppData->curbSettings.surfaceMaterial = 20;
+    gAppData->curbSettings.name.AssignAnsi("CURB B");
     ASSERT_EQ(Lay({60, 90}), 0);
     std::vector<API_Element> curbs = Curbs();
     ASSERT_EQ(curbs.size(), 2u);
@@ -151,12 +153,16 @@ TEST_F(CurbClsTest, EditingTheHeightRewritesOnlyTheHeight)
     CurbCls curb;
     ASSERT_EQ(curb.EditSelected(selected), 0);
     std::vector<double> materials;
+    std::vector<std::string> names;
     for (const API_Element& e : Curbs()) {
         EXPECT_EQ(ParamNumber(e, "yGeom"), 0.35);
         EXPECT_EQ(ParamNumber(e, "xTopGeom"), 0.1);
         materials.push_back(ParamNumber(e, "material_surf"));
+        names.push_back(GetElementInfoString(e).ToUniString().ToUtf8());
     }
     EXPECT_EQ(materials, (std::vector<double>{6, 20}));
+    // The ID was not touched: each curb keeps its own.
+    EXPECT_EQ(names, (std::vector<std::string>{"CURB A", "CURB B"}));
 }
 
 // The side arrow at (20, 100) on a first segment running east, in a view

@@ -233,8 +233,10 @@ TEST_F(DitchClsTest, FailuresAnswerAndLeaveNothing)
 
 TEST_F(DitchClsTest, EditingWritesOnlyFlaggedFieldsToBothObjects)
 {
+    gAppData->ditchSettings.name.AssignAnsi("DITCH A");
     ASSERT_EQ(Dig(noRoad, false), 0);
     gAppData->ditchSettings.surfaceMaterial = 40;
+    gAppData->ditchSettings.name.AssignAnsi("DITCH B");
     ASSERT_EQ(Dig(noRoad, false), 0);
     TQ_List<API_Element> selected;
     for (const DitchObject& object : Objects())
@@ -244,19 +246,29 @@ TEST_F(DitchClsTest, EditingWritesOnlyFlaggedFieldsToBothObjects)
         EXPECT_FALSE(d.Enabled(6));
         EXPECT_FALSE(d.Enabled(17));
         d.Type(19, 1.25);  // the depth
+        d.Pick(36, 12);    // the cut material
         d.Click(1);
     });
     DitchCls ditch;
     gSettingsMode = 3;
     ASSERT_EQ(ditch.EditSelected(selected), 0);
     std::vector<double> materials;
+    std::vector<std::string> names;
     for (const DitchObject& object : Objects()) {
         EXPECT_EQ(ParamNumber(object.element, "yGeom"), 1.25);
         EXPECT_EQ(ParamNumber(object.element, "xTopGeom"), 3.0);
-        if (!object.cut) materials.push_back(ParamNumber(object.element, "material_surf"));
+        EXPECT_EQ(ParamNumber(object.element, "material_cut"), 12.0);
+        EXPECT_EQ(ParamNumber(object.element, "material_cut_surf"), 12.0);
+        if (!object.cut) {
+            materials.push_back(ParamNumber(object.element, "material_surf"));
+            names.push_back(GetElementInfoString(object.element).ToUniString().ToUtf8());
+        }
     }
     std::sort(materials.begin(), materials.end());
     EXPECT_EQ(materials, (std::vector<double>{6, 40}));
+    // The ID was not touched: each ditch keeps its own.
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DITCH A", "DITCH B"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "APIOperations.h"
@@ -169,9 +170,11 @@ TEST_F(GradientClsTest, FailuresAnswer)
 
 TEST_F(GradientClsTest, MarkersFollowTheirOwnTerrain)
 {
-    API_Element other = Plane(300, 0.0, 0.0);  // flat
+    // A flat terrain over the tilted one's eastern half: its marker stands
+    // on both, so only its own terrain can leave it level.
+    API_Element other = Plane(100, 0.0, 0.0);
     ASSERT_EQ(Mark(terrain, {{20, 100}, {30, 100}}), 0);
-    ASSERT_EQ(Mark(other, {{320, 100}, {330, 100}}), 0);
+    ASSERT_EQ(Mark(other, {{120, 100}, {130, 100}}), 0);
     std::vector<API_Element> markers = Markers();
     ASSERT_EQ(markers.size(), 2u);
 
@@ -194,9 +197,9 @@ TEST_F(GradientClsTest, MarkersFollowTheirOwnTerrain)
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);
     mask.object.position.x = 1;
-    moved.object.position.x = 20;
-    // Moved onto the tilted terrain's place, it is still measured on its
-    // own flat one.
+    moved.object.position.x = 150;
+    // Moved elsewhere over both terrains, it is still measured on its own
+    // flat one.
     ASSERT_EQ(HostChangeElement(&moved, &mask, nullptr, 0, true), NoError);
     heads.Clear();
     heads.Insert(moved.header, -1);
@@ -206,7 +209,9 @@ TEST_F(GradientClsTest, MarkersFollowTheirOwnTerrain)
 
 TEST_F(GradientClsTest, EditingMeasuresEachMarkerAlongItsOwnDirection)
 {
+    gAppData->gradientSettings.name.AssignAnsi("SLOPE A");
     ASSERT_EQ(Mark(terrain, {{20, 100}, {30, 100}}), 0);  // east: rising
+    gAppData->gradientSettings.name.AssignAnsi("SLOPE B");
     ASSERT_EQ(Mark(terrain, {{60, 100}, {60, 110}}), 0);  // north: level
     TQ_List<API_Element> selected;
     for (const API_Element& e : Markers()) selected.Insert(e, -1);
@@ -221,6 +226,9 @@ TEST_F(GradientClsTest, EditingMeasuresEachMarkerAlongItsOwnDirection)
     EXPECT_NEAR(ParamNumber(markers[1], "lv_slope"), 0.0, 1e-9);
     EXPECT_EQ(ParamNumber(markers[1], "lv_direction_Y"), 10);
     EXPECT_EQ(ParamNumber(markers[1], "lv_text_formatUnit"), 1);
+    // The ID was not touched: each marker keeps its own.
+    EXPECT_EQ(GetElementInfoString(markers[0]).ToUniString().ToUtf8(), "SLOPE A");
+    EXPECT_EQ(GetElementInfoString(markers[1]).ToUniString().ToUtf8(), "SLOPE B");
 
     // Without a readable terrain nothing is measured or written.
     API_Element untagged = terrain;

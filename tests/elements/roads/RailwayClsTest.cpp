@@ -154,6 +154,38 @@ TEST_F(RailwayClsTest, AlignmentsWithWidthFour)
     EXPECT_EQ(contourUpdates.size(), 4u);
 }
 
+TEST_F(RailwayClsTest, ARailwayPartlyOffTheTerrainIsPlacedAndTheUserTold)
+{
+    // From x = 150 to 250 over the terrain's eastern outline at x = 200.
+    const API_Element line = Polyline({{150, 100}, {250, 100}});
+    ExpectDialog();
+    RailwayCls railway;
+    ASSERT_EQ(railway.CreateAlongPolyline(line, terrain), 0);
+    const std::vector<API_Element> results = Results();
+    ASSERT_EQ(results.size(), 1u);
+    const API_Coord at = results[0].object.position;
+    int off = 0;
+    for (const RailwayObject& object : Objects()) {
+        if (object.operatorName != "result") continue;
+        for (const auto* edge : {&object.left, &object.right})
+            for (const API_Coord3D& p : *edge) {
+                const double x = p.x + at.x, y = p.y + at.y;
+                // The point on the outline has the ground's height too.
+                if (x > 200 + 1e-9) {
+                    EXPECT_EQ(p.z, 0.0) << x;
+                    ++off;
+                } else {
+                    EXPECT_NEAR(p.z, PlaneZ(x, y), 1e-9) << x;
+                }
+            }
+    }
+    EXPECT_GT(off, 0);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    const sim::AlertRecord& alert = host.UI().Alerts()[0];
+    EXPECT_EQ(alert.largeText, "Error while calculating altitudes.");
+    EXPECT_EQ(alert.smallText, "Points off the terrain, left at height 0: " + std::to_string(off));
+}
+
 TEST_F(RailwayClsTest, RefusalsAndCancel)
 {
     // A closed line would meet itself in a degenerate outline.
@@ -210,8 +242,10 @@ TEST_F(RailwayClsTest, DefaultsKeepTheirOwnGaugeAndTieDistance)
 
 TEST_F(RailwayClsTest, EditingWritesOnlyFlaggedFields)
 {
+    gAppData->railwaySettings.name.AssignAnsi("RAIL A");
     ASSERT_EQ(Lay(), 0);
     gAppData->railwaySettings.fillMaterial = 30;
+    gAppData->railwaySettings.name.AssignAnsi("RAIL B");
     ASSERT_EQ(Lay(), 0);
     std::vector<API_Element> results = Results();
     ASSERT_EQ(results.size(), 2u);
@@ -256,9 +290,16 @@ TEST_F(RailwayClsTest, EditingWritesOnlyFlaggedFields)
     }
     EXPECT_EQ(results2, 2);
     std::vector<double> fills;
-    for (const API_Element& e : Results()) fills.push_back(ParamNumber(e, "fill_material"));
+    std::vector<std::string> names;
+    for (const API_Element& e : Results()) {
+        fills.push_back(ParamNumber(e, "fill_material"));
+        names.push_back(GetElementInfoString(e).ToUniString().ToUtf8());
+    }
     std::sort(fills.begin(), fills.end());
     EXPECT_EQ(fills, (std::vector<double>{30, 78}));
+    // The ID was not touched: each railway keeps its own.
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"RAIL A", "RAIL B"}));
 }
 
 TEST_F(RailwayClsTest, RailwayFromAFillBetweenTwoPickedSides)

@@ -275,6 +275,33 @@ TEST_F(RoadClsTest, ThreeObjectsDifferOnlyInTheirOperator)
     EXPECT_EQ(contourUpdates, std::vector<API_Guid>{terrain.header.guid});
 }
 
+TEST_F(RoadClsTest, ARoadPartlyOffTheTerrainIsPlacedAndTheUserTold)
+{
+    // From x = 150 to 250 over the terrain's eastern outline at x = 200.
+    const API_Element line = Polyline({{150, 100}, {250, 100}});
+    ExpectRoadDialog();
+    ASSERT_EQ(Generate(line), 0);
+    const std::vector<RoadObject> objects = RoadObjects();
+    const RoadObject* result = Find(objects, "result");
+    ASSERT_NE(result, nullptr);
+    int off = 0;
+    for (const auto* edge : {&result->left, &result->right})
+        for (const API_Coord3D& p : *edge) {
+            const API_Coord3D at = InPlan(*result, p.x, p.y, p.z);
+            if (at.x > 200 + 1e-9) {
+                EXPECT_EQ(p.z, 0.0) << at.x;
+                ++off;
+            } else {
+                EXPECT_NEAR(p.z, PlaneZ(at.x, at.y), 1e-9) << at.x;
+            }
+        }
+    EXPECT_GT(off, 0);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while calculating altitudes.");
+    EXPECT_EQ(host.UI().Alerts()[0].smallText,
+              "Points off the terrain, left at height 0: " + std::to_string(off));
+}
+
 TEST_F(RoadClsTest, ObjectsStandAtAbsoluteZeroOnAnyStory)
 {
     // A terrain 2 m above the base of a story 3.5 m up.

@@ -99,6 +99,24 @@ TEST_F(BridgeClsTest, ThePathKeepsItsArcsAndTakesTheTerrainsHeights)
     EXPECT_TRUE(Linked(bridge));
 }
 
+TEST_F(BridgeClsTest, AnEndOffTheTerrainIsPlacedAndTheUserTold)
+{
+    // From x = 150 over the terrain's eastern outline at x = 200 to 250.
+    const API_Element line = Polyline({{150, 100}, {200, 100}, {250, 100}});
+    ASSERT_EQ(Lay(line, "OVER"), 0);
+    const std::vector<API_Element> bridges = Bridges();
+    ASSERT_EQ(bridges.size(), 1u);
+    const std::vector<TQ_Coord3DLong> path = Path(bridges[0]);
+    ASSERT_EQ(path.size(), 3u);
+    EXPECT_NEAR(path[0].z, PlaneZ(150, 100), 1e-6);
+    // On the outline: the ground's height.
+    EXPECT_NEAR(path[1].z, PlaneZ(200, 100), 1e-6);
+    EXPECT_EQ(path[2].z, 0.0);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while calculating altitudes.");
+    EXPECT_EQ(host.UI().Alerts()[0].smallText, "Points off the terrain, left at height 0: 1");
+}
+
 TEST_F(BridgeClsTest, AClosedLineIsRefusedBeforeTheDialog)
 {
     const API_Element line = Polyline({{20, 20}, {80, 20}, {80, 80}, {20, 20}});

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "SimInterface.h"
+#include "SimWindow3D.h"
 #include "SiteFixture.h"
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/ErrorAlert.h"
@@ -66,6 +68,67 @@ TEST_F(CameraClsTest, TenMetresByThreeGiveThreeEvenStepsAndThreeCameras)
         EXPECT_EQ(c.prevCam, i == 0 ? APINULLGuid : cameras[i - 1].header.guid);
     }
     EXPECT_EQ(shown, 3.0);
+    // The 3D window walks along the camera path, its other walk settings
+    // kept, and the model is rebuilt.
+    EXPECT_EQ(host.View3D().Walk().walkMode, APIWalk_CameraPath);
+    EXPECT_EQ(host.View3D().Walk().framesPerSecond, 25);
+    EXPECT_TRUE(host.Log().Contains("HostEnvironment CDOP: ok"));
+    EXPECT_TRUE(host.Log().Contains("HostAutomate RBLD: ok"));
+}
+
+// The step positions a path of several legs gets, against a walk along the
+// path measured apart: n even steps, one camera per step.
+TEST_F(CameraClsTest, PathsOfOneToFiveLegsGetEvenStepsAlongThePath)
+{
+    struct Case {
+        std::vector<API_Coord> path;  // 100 m long
+        double distance;
+        size_t steps;
+    };
+    const std::vector<API_Coord> paths[] = {
+        {{0, 50}, {100, 50}},
+        {{10, 10}, {70, 10}, {70, 50}},
+        {{10, 10}, {40, 50}, {70, 50}, {70, 70}},  // a slanted first leg
+        {{10, 10}, {35, 10}, {35, 42}, {62, 42}, {62, 58}},
+        {{5, 5}, {25, 5}, {25, 25}, {45, 25}, {45, 45}, {65, 45}},  // corners on steps
+    };
+    std::vector<Case> cases;
+    for (const auto& path : paths) {
+        cases.push_back({path, 10.0, 10});
+        cases.push_back({path, 7.0, 14});  // 7.142857... m
+    }
+    // The point at distance s along the path.
+    auto along = [](const std::vector<API_Coord>& path, double s) {
+        for (size_t i = 0; i + 1 < path.size(); ++i) {
+            const double dx = path[i + 1].x - path[i].x, dy = path[i + 1].y - path[i].y;
+            const double length = std::hypot(dx, dy);
+            if (s <= length || i + 2 == path.size())
+                return API_Coord{path[i].x + dx * s / length, path[i].y + dy * s / length};
+            s -= length;
+        }
+        return path.back();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path.size() - 1 << " legs by " << c.distance);
+        ASSERT_EQ(Run(Polyline(c.path), c.distance), 0);
+        const std::vector<API_Element> cameras = ElementsOfType(API_CameraID);
+        EXPECT_EQ(cameras.size(), c.steps);
+        const double step = 100.0 / double(c.steps);
+        for (size_t i = 0; i < c.steps && i < cameras.size(); ++i) {
+            SCOPED_TRACE(i);
+            const API_Coord eye = along(c.path, step * double(i));
+            const API_Coord target = along(c.path, step * double(i + 1));
+            EXPECT_NEAR(cameras[i].camera.eye.x, eye.x, 1e-6);
+            EXPECT_NEAR(cameras[i].camera.eye.y, eye.y, 1e-6);
+            EXPECT_NEAR(cameras[i].camera.target.x, target.x, 1e-6);
+            EXPECT_NEAR(cameras[i].camera.target.y, target.y, 1e-6);
+            EXPECT_NEAR(cameras[i].camera.eyeHeight, PlaneZ(eye.x, eye.y), 1e-6);
+        }
+        GS::Array<API_Guid> all;
+        for (const API_Element& e : ElementsOfType(API_CameraID)) all.Push(e.header.guid);
+        for (const API_Element& e : ElementsOfType(API_CamSetID)) all.Push(e.header.guid);
+        ASSERT_EQ(HostDeleteElements(all), NoError);
+    }
 }
 
 TEST_F(CameraClsTest, ADistanceBeyondThePathIsLoweredToOneStep)
@@ -125,6 +188,19 @@ TEST_F(CameraClsTest, AClosedPathIsRefusedAndAFailedCameraLeavesNoSet)
     EXPECT_EQ(Run(Polyline({{10, 20}, {20, 20}}), 3.0), TQ_ErrObject);
     EXPECT_TRUE(ElementsOfType(API_CameraID).empty());
     EXPECT_TRUE(ElementsOfType(API_CamSetID).empty());
+    // The walk goes back to what it was, and nothing is rebuilt.
+    EXPECT_EQ(host.View3D().Walk().walkMode, APIWalk_Free);
+    EXPECT_FALSE(host.Log().Contains("HostAutomate RBLD: ok"));
+
+    // The walk settings cannot be read or written: nothing is placed.
+    for (const char* line : {"HostEnvironment GDOP", "HostEnvironment CDOP"}) {
+        SCOPED_TRACE(line);
+        host.Failures().FailNthCall(line, 1, APIERR_GENERAL);
+        EXPECT_EQ(Run(Polyline({{10, 20}, {20, 20}}), 3.0), TQ_ErrObject);
+        EXPECT_TRUE(ElementsOfType(API_CameraID).empty());
+        EXPECT_TRUE(ElementsOfType(API_CamSetID).empty());
+        EXPECT_EQ(host.View3D().Walk().walkMode, APIWalk_Free);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
+#include "MeshFixture.h"
 #include "Model3D.h"
 #include "SimInput.h"
 #include "SimInterface.h"
@@ -438,6 +439,86 @@ TEST_F(ObstacleClsTest, FacePointsOffTheTerrainStandAtZero)
         EXPECT_EQ(wall.pathPoints3D[n - 1].z, 0.0);
         return NoError;
     });
+}
+
+// A square terrain (0, 0)-(200, 200) at 100 m with one survey point of
+// 140 m at (100, 100.002): four triangles from the point to the corners,
+// whose heights the test works out for itself.
+class ObstaclePeakTest : public ObstacleClsTest {
+protected:
+    static constexpr API_Coord3D kPeak{100, 100.002, 140};
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ObstacleClsTest::SetUp());
+        MeshShape shape;
+        shape.contours = {Square(0, 0, 200, 200, 100)};
+        shape.levelLines = {{kPeak}};
+        peak = CreateMesh(shape);
+        ASSERT_EQ(peak.header.type, API_MeshID);
+        ASSERT_TRUE(sitefixture::TagAsTerrain(peak));
+    }
+
+    // The ground at p, from the triangle of the peak and two neighbouring
+    // corners that holds it; NaN off the square.
+    static double Ground(double x, double y)
+    {
+        const API_Coord3D corners[] = {{0, 0, 100}, {200, 0, 100}, {200, 200, 100}, {0, 200, 100}};
+        for (int k = 0; k < 4; ++k) {
+            const API_Coord3D a = kPeak, b = corners[k], c = corners[(k + 1) % 4];
+            const double d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+            const double u = ((b.y - c.y) * (x - c.x) + (c.x - b.x) * (y - c.y)) / d;
+            const double v = ((c.y - a.y) * (x - c.x) + (a.x - c.x) * (y - c.y)) / d;
+            const double w = 1 - u - v;
+            if (u >= -1e-12 && v >= -1e-12 && w >= -1e-12) return u * a.z + v * b.z + w * c.z;
+        }
+        return std::nan("");
+    }
+
+    API_Element peak;
+};
+
+// Face A follows the ground between its vertices too: the middle of each of
+// its edges on the terrain lies on the ground, also where the line passes a
+// few millimetres from the survey point, and a vertex on the terrain's
+// outline has the ground's height.
+TEST_F(ObstaclePeakTest, FaceAFollowsTheGroundAlongEveryEdge)
+{
+    struct Case {
+        const char* what;
+        API_Coord from, to;
+    };
+    const Case cases[] = {
+        {"beside the survey point", {50, 100}, {150, 100}},
+        {"across the outline", {150, 100}, {250, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostUndoableCommand(GS::UniString("test"), [&]() -> GSErrCode {
+            ObstacleCls wall;
+            EXPECT_TRUE(wall.FillTerrainData(peak, true));
+            wall.leftSide = 1;
+            wall.pathSegments.Insert(Segment(c.from, c.to), -1);
+            EXPECT_TRUE(wall.ComputeGeometry());
+            const TQ_List<TQ_Coord3DLong>& face = wall.pathPoints3D;
+            int checked = 0;
+            for (Int32 i = 0; i < face.Count(); ++i) {
+                const double ground = Ground(face[i].x, face[i].y);
+                if (!std::isnan(ground)) EXPECT_NEAR(face[i].z, ground, 1e-6) << face[i].x;
+            }
+            for (Int32 i = 0; i + 1 < face.Count(); ++i) {
+                const double x = (face[i].x + face[i + 1].x) / 2;
+                const double y = (face[i].y + face[i + 1].y) / 2;
+                if (std::isnan(Ground(face[i].x, face[i].y)) ||
+                    std::isnan(Ground(face[i + 1].x, face[i + 1].y)))
+                    continue;
+                EXPECT_NEAR((face[i].z + face[i + 1].z) / 2, Ground(x, y), 1e-6) << x;
+                ++checked;
+            }
+            EXPECT_GE(checked, 1);
+            return NoError;
+        });
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -185,6 +185,48 @@ TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
     const std::string redone = ReadAll(work / "out" / "markers-redone.svg");
     expectLevels(redone, 441150);
     EXPECT_EQ(Crowns(redone).at(1).height, 14.0);
+
+    // A walk of four legs, 400 m by 40 m: ten cameras, evenly along the
+    // whole line up to its end, each at the terrain's height.
+    EXPECT_NE(outcome.out.find("camera sets: 2, cameras: 16"), std::string::npos);
+    const std::vector<std::pair<double, double>> fourLegs = {{441000, 3750300},
+                                                             {441100, 3750300},
+                                                             {441100, 3750375},
+                                                             {441200, 3750375},
+                                                             {441200, 3750500}};
+    auto onFourLegs = [&](double s) {
+        for (size_t i = 0; i + 1 < fourLegs.size(); ++i) {
+            const double dx = fourLegs[i + 1].first - fourLegs[i].first;
+            const double dy = fourLegs[i + 1].second - fourLegs[i].second;
+            const double length = std::hypot(dx, dy);
+            if (s <= length + 1e-9 || i + 2 == fourLegs.size())
+                return std::pair<double, double>{fourLegs[i].first + dx * s / length,
+                                                 fourLegs[i].second + dy * s / length};
+            s -= length;
+        }
+        return fourLegs.back();
+    };
+    const std::string walkSvg = ReadAll(work / "out" / "markers-walk.svg");
+    PlanContours walkPlan;
+    ASSERT_TRUE(ReadPlanContours(walkSvg, &walkPlan, &problem)) << problem;
+    // One group holds every camera, the first walk's six before these.
+    const std::vector<std::string> walkGroups = Groups(walkSvg, "cameras");
+    ASSERT_EQ(walkGroups.size(), 1u);
+    const auto [wx, wy] = Origin(walkGroups[0]);
+    auto walk = Found(
+        walkGroups[0],
+        R"re(<polyline class="camera" fill="none" points="([-0-9.e]+),([-0-9.e]+) ([-0-9.e]+),([-0-9.e]+)" data-z="([-0-9.e]+) ([-0-9.e]+)")re");
+    ASSERT_EQ(walk.size(), 16u);
+    walk.erase(walk.begin(), walk.begin() + 6);
+    for (size_t k = 0; k < walk.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto eye = onFourLegs(40.0 * double(k)), target = onFourLegs(40.0 * double(k + 1));
+        EXPECT_NEAR(wx + std::stod(walk[k][1]), eye.first, 1e-6);
+        EXPECT_NEAR(wy + std::stod(walk[k][2]), eye.second, 1e-6);
+        EXPECT_NEAR(wx + std::stod(walk[k][3]), target.first, 1e-6);
+        EXPECT_NEAR(wy + std::stod(walk[k][4]), target.second, 1e-6);
+        EXPECT_NEAR(std::stod(walk[k][5]), TerrainZ(walkPlan, eye.first, eye.second), 1e-6);
+    }
 }
 
 }  // namespace

@@ -163,6 +163,15 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
     EXPECT_EQ(outcome.out.substr(undo, steps.size()), steps);
     EXPECT_EQ(ReadAll(work / "out" / "railway-undone.svg"), plan.svg);
     EXPECT_EQ(ReadAll(work / "out" / "railway-redone.svg"), edited.svg);
+
+    // A second railway, "LINE 2"; both edited together, only the cut's slope
+    // extension changed: each keeps its own ID.
+    EXPECT_NE(outcome.out.find("LV_RAILWAY: 6"), std::string::npos) << outcome.out;
+    std::vector<std::string> ids;
+    for (const auto& found : planreading::Found(ReadAll(work / "out" / "railway-both.svg"),
+                                                R"re(<g class="railway"[^>]* data-id="([^"]*)")re"))
+        ids.push_back(found[1]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"LINE 1", "LINE 2"}));
 }
 
 }  // namespace

@@ -31,12 +31,15 @@ struct PlanWall {
     std::vector<double> sxZ, dxZ;
 };
 
-bool ReadWall(const std::string& svg, PlanWall* wall)
+// The plan's wall of the index given, in drawing order.
+bool ReadWall(const std::string& svg, PlanWall* wall, size_t index = 0)
 {
     const std::regex group(
         R"re(<g class="retaining-wall"[^>]* data-height="([^"]*)"[\s\S]*?</g>)re");
-    std::smatch found;
-    if (!std::regex_search(svg, found, group)) return false;
+    std::sregex_iterator it(svg.begin(), svg.end(), group), end;
+    for (size_t i = 0; i < index && it != end; ++i) ++it;
+    if (it == end) return false;
+    const std::smatch& found = *it;
     wall->group = found[0];
     wall->height = std::stod(found[1]);
     for (
@@ -106,6 +109,19 @@ protected:
             const double z = PlanTerrainZ(plan, wall.dx[i].x, wall.dx[i].y);
             ASSERT_FALSE(std::isnan(z));
             EXPECT_NEAR(wall.dxZ[i], z, 1e-6) << i;
+        }
+        ExpectEdgesOnTerrain(wall.dx, wall.dxZ);
+    }
+    // Between its vertices too: the middle of each edge of the face lies on
+    // the ground, the face keeping a vertex wherever it crosses a triangle's
+    // edge.
+    void ExpectEdgesOnTerrain(const std::vector<Point>& face, const std::vector<double>& z)
+    {
+        for (size_t i = 0; i + 1 < face.size(); ++i) {
+            const double ground = PlanTerrainZ(plan, (face[i].x + face[i + 1].x) / 2,
+                                               (face[i].y + face[i + 1].y) / 2);
+            ASSERT_FALSE(std::isnan(ground)) << i;
+            EXPECT_NEAR((z[i] + z[i + 1]) / 2, ground, 1e-6) << i;
         }
     }
 
@@ -179,6 +195,24 @@ TEST_F(RetainingWallScenarioTest, WallOnTheSurveyTerrainMovedEditedAndUpdated)
     EXPECT_EQ(undone.group, moved.group);
     ASSERT_TRUE(ReadWall(ReadAll(work / "out" / "retaining-wall-redone.svg"), &redone));
     EXPECT_EQ(redone.group, updated.group);
+
+    // A wall whose line passes 3 mm south of a survey point, clicked on its
+    // right: face A (SX) 1 mm north of the line keeps both crossings of the
+    // terrain's edges beside the point and follows the ground along every
+    // edge.
+    {
+        const std::string svg = ReadAll(work / "out" / "retaining-wall-beside-point.svg");
+        PlanWall beside;
+        ASSERT_TRUE(ReadWall(svg, &beside, 1));
+        ASSERT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
+        EXPECT_EQ(beside.height, 2.0);
+        for (const Point& p : beside.sx) {
+            EXPECT_NEAR(p.y + plan.originY, 3750809.998, 1e-6);
+            EXPECT_NEAR(beside.sxZ[&p - beside.sx.data()], PlanTerrainZ(plan, p.x, p.y), 1e-6);
+        }
+        EXPECT_GE(beside.sx.size(), 4u);
+        ExpectEdgesOnTerrain(beside.sx, beside.sxZ);
+    }
 }
 
 }  // namespace
