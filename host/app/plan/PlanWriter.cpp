@@ -1,0 +1,311 @@
+// The floor plan as an SVG drawing: the frame round what is drawn, the
+// terrains, each object by its library part's drawing, the host's own
+// elements, the legend, the scale and north.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ElementDatabase.h"
+#include "PlanCanvas.h"
+#include "PlanDrawings.h"
+#include "ProjectElements.h"
+#include "ProjectViews.h"
+
+namespace lvhost::plan {
+
+namespace {
+
+using sim::ElementDatabase;
+
+// The rings of a polygon memo: contour k ends at ends[k]; coordinates count
+// from 1 and each ring repeats its first vertex at its end.
+std::vector<std::vector<API_Coord>> Rings(const API_Polygon& poly,
+                                          const std::vector<API_Coord>& coords,
+                                          const std::vector<Int32>& ends)
+{
+    std::vector<std::vector<API_Coord>> rings;
+    const Int32 n = std::min(poly.coordCount, Int32(coords.size()) - 1);
+    std::vector<Int32> bounds{0};
+    if (poly.contourCount < 1 || ends.size() < size_t(poly.contourCount) + 1)
+        bounds.push_back(n);
+    else
+        for (Int32 k = 1; k <= poly.contourCount; ++k)
+            bounds.push_back(std::clamp(ends[size_t(k)], bounds.back(), n));
+    for (size_t k = 1; k < bounds.size(); ++k) {
+        std::vector<API_Coord> ring;
+        for (Int32 i = bounds[k - 1] + 1; i <= bounds[k]; ++i) ring.push_back(coords[size_t(i)]);
+        if (!ring.empty()) rings.push_back(std::move(ring));
+    }
+    return rings;
+}
+
+// A round number of 1, 2 or 5 times a power of ten, at most value.
+double RoundDown125(double value)
+{
+    if (!(value > 0) || !std::isfinite(value)) return 1.0;
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (double m : {5.0, 2.0, 1.0})
+        if (m * power <= value) return m * power;
+    return power;
+}
+
+std::string Height(double z, double step)
+{
+    char text[32];
+    const int decimals = step >= 1 ? 0 : std::min(6, int(std::ceil(-std::log10(step) - 1e-9)));
+    std::snprintf(text, sizeof text, "%.*f", decimals, z);
+    return text;
+}
+
+// The legend beside the plan: the heights' ramp with round heights marked
+// (none when low > high), then the lines and bands the objects draw.
+void DrawLegend(const PlanFrame& frame, double low, double high, const PlanNotes& notes,
+                std::ostream& svg)
+{
+    const bool heights = low <= high;
+    const double left = frame.Width() + 10, top = 30, barHeight = 300, barWidth = 24;
+    svg << "<g id=\"legend\" font-size=\"12\">\n";
+    double y = 20;
+    if (heights) {
+        svg << "<text x=\"" << PlanFrame::Number(left)
+            << "\" y=\"20\" font-weight=\"bold\">Height (m)</text>\n";
+        const int bands = 60;
+        for (int i = 0; i < bands; ++i)
+            svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\""
+                << PlanFrame::Number(top + barHeight * (bands - 1 - i) / bands) << "\" width=\""
+                << PlanFrame::Number(barWidth) << "\" height=\""
+                << PlanFrame::Number(barHeight / bands + 0.5) << "\" fill=\""
+                << Shade((i + 0.5) / bands) << "\"/>\n";
+        svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\"" << PlanFrame::Number(top)
+            << "\" width=\"" << PlanFrame::Number(barWidth) << "\" height=\""
+            << PlanFrame::Number(barHeight) << "\" fill=\"none\" stroke=\"black\"/>\n";
+        const double span = high - low;
+        const double tick = span > 0 ? RoundDown125(span / 5) : 1.0;
+        std::vector<double> marks;
+        if (span > 0)
+            for (double z = std::ceil(low / tick) * tick; z <= high + tick * 1e-9; z += tick)
+                marks.push_back(z);
+        if (marks.empty()) marks.push_back(low);
+        for (double z : marks) {
+            const double mark = top + barHeight * (span > 0 ? (high - z) / span : 0.5);
+            svg << "<line x1=\"" << PlanFrame::Number(left + barWidth) << "\" y1=\""
+                << PlanFrame::Number(mark) << "\" x2=\"" << PlanFrame::Number(left + barWidth + 5)
+                << "\" y2=\"" << PlanFrame::Number(mark) << "\" stroke=\"black\"/><text x=\""
+                << PlanFrame::Number(left + barWidth + 8) << "\" y=\""
+                << PlanFrame::Number(mark + 4) << "\">" << Height(z, tick) << "</text>\n";
+        }
+        y = top + barHeight + 30;
+    }
+    for (const LegendEntry& entry : notes.legend) {
+        if (entry.width > 0)
+            svg << "<line x1=\"" << PlanFrame::Number(left) << "\" y1=\""
+                << PlanFrame::Number(y - 4) << "\" x2=\"" << PlanFrame::Number(left + barWidth)
+                << "\" y2=\"" << PlanFrame::Number(y - 4) << "\" stroke=\"" << entry.colour
+                << "\" stroke-width=\"" << PlanFrame::Number(entry.width) << "\"/>";
+        else
+            svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\"" << PlanFrame::Number(y - 10)
+                << "\" width=\"" << PlanFrame::Number(barWidth) << "\" height=\"12\" fill=\""
+                << entry.colour << "\"/>";
+        svg << "<text x=\"" << PlanFrame::Number(left + barWidth + 8) << "\" y=\""
+            << PlanFrame::Number(y) << "\">" << Escaped(entry.text) << "</text>\n";
+        y += 18;
+    }
+    svg << "</g>\n";
+}
+
+// A scale bar of a round length about a fifth of the plan, and north, in the
+// band below the plan.
+void DrawScaleAndNorth(const PlanFrame& frame, std::ostream& svg)
+{
+    const double length = RoundDown125(frame.Extent() / 5);
+    const double units = length * frame.Scale();
+    const double x0 = 20, y0 = frame.Height() + 30;  // in the band of 70 below
+    svg << "<g id=\"scale\" font-size=\"12\">\n";
+    for (int k = 0; k < 4; ++k)
+        svg << "<rect x=\"" << PlanFrame::Number(x0 + units * k / 4) << "\" y=\""
+            << PlanFrame::Number(y0) << "\" width=\"" << PlanFrame::Number(units / 4)
+            << "\" height=\"8\" fill=\"" << (k % 2 == 0 ? "black" : "white")
+            << "\" stroke=\"black\"/>\n";
+    svg << "<text x=\"" << PlanFrame::Number(x0) << "\" y=\"" << PlanFrame::Number(y0 - 4)
+        << "\" text-anchor=\"middle\">0</text><text x=\"" << PlanFrame::Number(x0 + units)
+        << "\" y=\"" << PlanFrame::Number(y0 - 4) << "\" text-anchor=\"middle\">" << Metres(length)
+        << " m</text>\n</g>\n";
+    const double nx = frame.Width() - 30, ny = frame.Height() + 10;
+    svg << "<g id=\"north\" font-size=\"14\" font-weight=\"bold\">\n<path d=\"M"
+        << PlanFrame::Number(nx) << "," << PlanFrame::Number(ny + 18) << " L"
+        << PlanFrame::Number(nx - 9) << "," << PlanFrame::Number(ny + 50) << " L"
+        << PlanFrame::Number(nx) << "," << PlanFrame::Number(ny + 42) << " L"
+        << PlanFrame::Number(nx + 9) << "," << PlanFrame::Number(ny + 50)
+        << " Z\" fill=\"black\"/>\n<text x=\"" << PlanFrame::Number(nx) << "\" y=\""
+        << PlanFrame::Number(ny + 14) << "\" text-anchor=\"middle\">N</text>\n</g>\n";
+}
+
+}  // namespace
+
+}  // namespace lvhost::plan
+
+bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
+{
+    using namespace lvhost;
+    using namespace lvhost::plan;
+    ElementDatabase& db = host.Elements();
+    const auto hotspots = ElementsOf(host, API_HotspotID);
+    const auto lines = ElementsOf(host, API_LineID);
+    const auto polylines = ElementsOf(host, API_PolyLineID);
+    const auto fills = ElementsOf(host, API_HatchID);
+    const auto objects = ElementsOf(host, API_ObjectID);
+    const std::vector<Terrain> terrains = Terrains(host);
+
+    PlanFrame frame;
+    for (const API_Element* e : hotspots) frame.Add(e->hotspot.position.x, e->hotspot.position.y);
+    for (const API_Element* e : lines) {
+        frame.Add(e->line.begin.x, e->line.begin.y);
+        frame.Add(e->line.end.x, e->line.end.y);
+    }
+    for (const auto* group : {&polylines, &fills})
+        for (const API_Element* e : *group)
+            for (const auto& ring :
+                 Rings(e->header.type == API_HatchID ? e->hatch.poly : e->polyLine.poly,
+                       PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords)),
+                       {}))
+                for (const API_Coord& c : ring) frame.Add(c.x, c.y);
+    double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
+    for (const Terrain& t : terrains)
+        if (t.surface)
+            for (const API_Coord3D& v : t.surface->vertices) {
+                frame.Add(v.x, v.y);
+                low = std::min(low, t.base + v.z), high = std::max(high, t.base + v.z);
+            }
+    // Objects that keep their drawing in their parameters stand at the origin,
+    // far from a survey in national coordinates: they frame the plan only
+    // when nothing else does, and are listed when they fall outside it.
+    if (frame.Empty())
+        for (const API_Element* e : objects) frame.Add(e->object.position.x, e->object.position.y);
+    frame.Fix();
+
+    const bool heights = low <= high;
+    std::ostringstream svg;
+
+    // Terrain and object geometry: metres from the plan's lower-left corner
+    // (data-origin), heights absolute.
+    svg << "<g id=\"meshes\" stroke=\"none\" " << MetreGroup(frame) << ">\n";
+    for (const Terrain& t : terrains) {
+        if (!t.surface) continue;
+        for (const auto& triangle : t.surface->triangles) {
+            double z = 0.0;
+            std::vector<std::string> points, zs;
+            for (int k = 0; k < 3; ++k) {
+                const API_Coord3D& v = t.surface->vertices[size_t(triangle[size_t(k)])];
+                points.push_back(frame.Local(v.x, v.y));
+                zs.push_back(Metres(t.base + v.z));
+                z += (t.base + v.z) / 3.0;
+            }
+            svg << "<polygon points=\"" << Joined(points) << "\" data-z=\"" << Joined(zs)
+                << "\" fill=\"" << Shade(high > low ? (z - low) / (high - low) : 0.0) << "\"/>\n";
+        }
+    }
+    svg << "</g>\n";
+
+    // Objects that draw on the plan; the others are marked by their hotspot.
+    PlanNotes notes;
+    std::vector<const API_Element*> marked;
+    std::ostringstream over;  // contour lines go over the areas
+    for (const API_Element* e : objects) {
+        const PartDrawing* row = DrawingOf(PartName(host, e->object.libPartIndex));
+        if (row == nullptr)
+            marked.push_back(e);
+        else
+            row->draw(host, frame, *e, row->layer == PlanLayer::Ground ? svg : over, notes);
+    }
+    svg << over.str();
+
+    svg << "<g id=\"fills\" fill=\"#8080ff\" fill-opacity=\"0.1\" stroke=\"#4040c0\" "
+           "stroke-width=\"1\">\n";
+    for (const API_Element* e : fills) {
+        const auto coords =
+            PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords));
+        const auto ends =
+            PartItems<Int32>(db.StoredPart(e->header.guid, ElementDatabase::ContourEnds));
+        svg << "<path fill-rule=\"evenodd\" d=\"";
+        for (const auto& ring : Rings(e->hatch.poly, coords, ends)) {
+            for (size_t i = 0; i < ring.size(); ++i)
+                svg << (i == 0 ? "M" : " L") << frame.Point(ring[i]);
+            svg << " Z ";
+        }
+        svg << "\"/>\n";
+    }
+    svg << "</g>\n<g id=\"polylines\" fill=\"none\" stroke=\"#804000\" stroke-width=\"1\">\n";
+    for (const API_Element* e : polylines) {
+        const auto coords =
+            PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords));
+        const Int32 n = std::min(e->polyLine.poly.coordCount, Int32(coords.size()) - 1);
+        if (n < 1) continue;
+        svg << "<polyline points=\"";
+        for (Int32 i = 1; i <= n; ++i) svg << (i == 1 ? "" : " ") << frame.Point(coords[size_t(i)]);
+        svg << "\"/>\n";
+    }
+    svg << "</g>\n<g id=\"lines\" stroke=\"#c00000\" stroke-width=\"1\">\n";
+    for (const API_Element* e : lines)
+        svg << "<line x1=\"" << frame.X(e->line.begin.x) << "\" y1=\"" << frame.Y(e->line.begin.y)
+            << "\" x2=\"" << frame.X(e->line.end.x) << "\" y2=\"" << frame.Y(e->line.end.y)
+            << "\"/>\n";
+    // Each camera of a walk: from its eye towards the next one's, with the
+    // eye's height.
+    const std::vector<const API_Element*> cameras = ElementsOf(host, API_CameraID);
+    if (!cameras.empty()) {
+        svg << "</g>\n<g class=\"cameras\" stroke=\"#c06000\" " << MetreGroup(frame) << ">\n";
+        for (const API_Element* e : cameras)
+            svg << "<polyline class=\"camera\" fill=\"none\" points=\""
+                << frame.Local(e->camera.eye.x, e->camera.eye.y) << " "
+                << frame.Local(e->camera.target.x, e->camera.target.y) << "\" data-z=\""
+                << Metres(e->camera.eyeHeight) << " " << Metres(e->camera.targetHeight)
+                << "\" stroke-width=\"" << frame.Stroke(1.0) << "\"/>\n";
+    }
+    svg << "</g>\n<g id=\"hotspots\" fill=\"black\">\n";
+    for (const API_Element* e : hotspots)
+        svg << "<circle cx=\"" << frame.X(e->hotspot.position.x) << "\" cy=\""
+            << frame.Y(e->hotspot.position.y) << "\" r=\"2\"/>\n";
+    svg << "</g>\n<g id=\"objects\" font-size=\"12\">\n";
+    int noteLine = 0;
+    for (const std::string& note : notes.lines)
+        svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">" << Escaped(note)
+            << "</text>\n";
+    for (const API_Element* e : marked) {
+        if (!frame.Holds(e->object.position.x, e->object.position.y)) {
+            char where[96];
+            std::snprintf(where, sizeof where, " at %.3f, %.3f, off the plan", e->object.position.x,
+                          e->object.position.y);
+            svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">"
+                << Escaped(PartName(host, e->object.libPartIndex)) << where << "</text>\n";
+            continue;
+        }
+        const std::string x = frame.X(e->object.position.x), y = frame.Y(e->object.position.y);
+        svg << "<circle cx=\"" << x << "\" cy=\"" << y
+            << "\" r=\"4\" fill=\"none\" stroke=\"blue\"/>"
+            << "<text x=\"" << x << "\" y=\"" << y << "\" dx=\"6\" fill=\"blue\">"
+            << Escaped(PartName(host, e->object.libPartIndex)) << "</text>\n";
+    }
+    svg << "</g>\n";
+
+    const double legendWidth = heights || !notes.legend.empty() ? 190.0 : 0.0;
+    if (legendWidth > 0) DrawLegend(frame, heights ? low : 0.0, heights ? high : -1.0, notes, svg);
+    DrawScaleAndNorth(frame, svg);
+    svg << "</svg>\n";
+
+    const double width = frame.Width() + legendWidth, height = frame.Height() + 70.0;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << PlanFrame::Number(width)
+        << "\" height=\"" << PlanFrame::Number(height) << "\" viewBox=\"0 0 "
+        << PlanFrame::Number(width) << " " << PlanFrame::Number(height)
+        << "\" font-family=\"sans-serif\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+        << svg.str();
+    out.close();
+    return bool(out);
+}
