@@ -66,6 +66,8 @@ struct Options {
     std::string scenarioName;
 };
 
+PlanOptions gPlanOptions;
+
 struct Module {
     void* library = nullptr;
     GetExportedFuncAddrsProc getExported = nullptr;
@@ -580,7 +582,7 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         if (!ReadPath(in, &path, true) ||
             host.Files().MapPath(GS::UniString(path.c_str()), &real) != NoError ||
             !sim::WriteWholeFile(real,
-                                 [&host](const fs::path& part) { return WritePlan(host, part); })) {
+                                 [&host](const fs::path& part) { return WritePlan(host, part, gPlanOptions); })) {
             std::cerr << "lvhost: line " << lineNumber << ": cannot write the plan to \"" << path
                       << "\"\n";
             return false;
@@ -688,7 +690,8 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
 
 void PrintUsage(std::ostream& out)
 {
-    out << "usage: lvhost [--module PATH] [--out FOLDER] [--times] [--raw] [SCENARIO]\n"
+    out << "usage: lvhost [--module PATH] [--out FOLDER] [--times] [--raw] [--plan-triangles]\n"
+           "              [SCENARIO]\n"
            "Loads the add-on module, hands it the simulated host's service table and\n"
            "plays the scenario file SCENARIO (one user action a line, see the README;\n"
            "samples/startup.scenario when none is given). The host shows the add-on\n"
@@ -697,6 +700,7 @@ void PrintUsage(std::ostream& out)
            "  --out FOLDER   the output folder (default: the current folder)\n"
            "  --times        print each line's wall time\n"
            "  --raw          show layouts, items and readouts by the host's numbers\n"
+           "  --plan-triangles  plans also hold each terrain triangle with its heights\n"
            "  --help         show this text\n"
            "Exit status: 0 played to its end, 1 a fault of the scenario (the message\n"
            "names the line), 2 the scenario or the module cannot be used.\n";
@@ -863,6 +867,8 @@ int main(int argc, char** argv)
             options.times = true;
         } else if (arg == "--raw") {
             options.raw = true;
+        } else if (arg == "--plan-triangles") {
+            gPlanOptions.triangles = true;
         } else if ((arg.size() > 1 && arg[0] == '-') || scenarioGiven) {
             std::cerr << "lvhost: unexpected argument \"" << arg << "\"\n";
             PrintUsage(std::cerr);

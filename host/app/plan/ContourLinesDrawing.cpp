@@ -46,7 +46,7 @@ bool PartSection(sim::HostSim& host, const std::string& name, UInt32 type, std::
 // One face of a saved model that faces up, as its directed edges (all of its
 // rings), with its normal.
 struct UpFace {
-    std::vector<std::pair<API_Coord3D, API_Coord3D>> edges;
+    size_t first, count;  // its edges in the faces' shared list
     API_Coord3D normal;
     double low, high;
 };
@@ -54,8 +54,15 @@ struct UpFace {
 // The faces that look up of the model a saved part carries ("MDL3", bodies
 // of vertices, edges and faces). False, with nothing kept, for a model that
 // does not read whole.
-bool ReadUpFaces(const std::vector<char>& bytes, std::vector<UpFace>* faces)
+struct UpFaces {
+    std::vector<std::pair<API_Coord3D, API_Coord3D>> edges;
+    std::vector<UpFace> faces;
+};
+
+bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all)
 {
+    std::vector<UpFace>* faces = &all->faces;
+    all->edges.clear();
     size_t at = 0;
     bool ok = true;
     auto get = [&](auto* value) {
@@ -90,7 +97,8 @@ bool ReadUpFaces(const std::vector<char>& bytes, std::vector<UpFace>* faces)
         if (!ok || !count(4, &faceCount)) return faces->clear(), false;
         for (Int32 f = 0; f < faceCount; ++f) {
             if (!count(4, &n)) return faces->clear(), false;
-            UpFace face{{},
+            UpFace face{all->edges.size(),
+                        0,
                         {0, 0, 0},
                         std::numeric_limits<double>::max(),
                         std::numeric_limits<double>::lowest()};
@@ -102,7 +110,8 @@ bool ReadUpFaces(const std::vector<char>& bytes, std::vector<UpFace>* faces)
                 if (e >= edges.size()) return faces->clear(), false;
                 const API_Coord3D& p = vertices[size_t(edges[e][step > 0 ? 0 : 1] - 1)];
                 const API_Coord3D& q = vertices[size_t(edges[e][step > 0 ? 1 : 0] - 1)];
-                face.edges.push_back({p, q});
+                all->edges.push_back({p, q});
+                ++face.count;
                 // Newell's normal: exact zero in z for the vertical skirt.
                 face.normal.x += (p.y - q.y) * (p.z + q.z);
                 face.normal.y += (p.z - q.z) * (p.x + q.x);
@@ -112,7 +121,10 @@ bool ReadUpFaces(const std::vector<char>& bytes, std::vector<UpFace>* faces)
             }
             const double size =
                 std::fabs(face.normal.x) + std::fabs(face.normal.y) + std::fabs(face.normal.z);
-            if (face.normal.z > 1e-9 * size) faces->push_back(std::move(face));
+            if (face.normal.z > 1e-9 * size)
+                faces->push_back(face);
+            else
+                all->edges.resize(face.first);
         }
     }
     return ok;
@@ -127,10 +139,12 @@ struct Segment {
 // segment (a point, where only one vertex touches the level from below) and
 // every other face none. Each crossing is taken from the edge's lower end,
 // so faces sharing an edge share the point.
-void ContourFace(const UpFace& face, double level, std::vector<Segment>* out)
+void ContourFace(const UpFaces& all, const UpFace& face, double level,
+                 std::vector<API_Coord>& crossings, std::vector<Segment>* out)
 {
-    std::vector<API_Coord> crossings;
-    for (const auto& [p, q] : face.edges) {
+    crossings.clear();
+    for (size_t e = face.first; e < face.first + face.count; ++e) {
+        const auto& [p, q] = all.edges[e];
         const bool pAbove = p.z >= level, qAbove = q.z >= level;
         if (pAbove == qAbove) continue;
         const API_Coord3D& low = pAbove ? q : p;
@@ -160,21 +174,22 @@ struct ContourLevel {
 
 // The contour lines of the faces: every multiple of the step from the first
 // to the final altitude. False when there are more than the plan can show.
-bool ContourLines(const std::vector<UpFace>& faces, double from, double to, double step,
+bool ContourLines(const UpFaces& all, double from, double to, double step,
                   std::map<Int64, std::vector<Segment>>* levels)
 {
     if (!(step > 0) || !std::isfinite(from) || !std::isfinite(to) || from > to) return true;
     const double first = std::ceil(from / step - 1e-9), last = std::floor(to / step + 1e-9);
     if (!(std::fabs(first) < 1e15 && std::fabs(last) < 1e15)) return false;
     size_t total = 0;
-    for (const UpFace& face : faces) {
+    std::vector<API_Coord> crossings;
+    for (const UpFace& face : all.faces) {
         const double low = std::max(first, std::floor(face.low / step));
         const double high = std::min(last, std::ceil(face.high / step));
         if (high - low > double(kMaxContourSegments)) return false;
         for (Int64 n = Int64(low); n <= Int64(high); ++n) {
             std::vector<Segment>& segments = (*levels)[n];
             const size_t before = segments.size();
-            ContourFace(face, double(n) * step, &segments);
+            ContourFace(all, face, double(n) * step, crossings, &segments);
             total += segments.size() - before;
             if (segments.empty()) levels->erase(n);
             if (total > kMaxContourSegments) return false;
@@ -195,14 +210,21 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
     const std::string part = "LV_CONTOURLINES";
     const std::string macro = params.Text("macro_name");
     std::vector<char> model;
-    std::vector<UpFace> faces;
+    UpFaces faces;
     if (!PartSection(host, macro, HostRequestCode("3DBN"), &model) || !ReadUpFaces(model, &faces)) {
         notes.lines.push_back(part + ": no terrain model in part \"" + macro + "\", no lines");
         return;
     }
     const API_Coord at = object.object.position;
-    for (UpFace& face : faces)
-        for (auto& [p, q] : face.edges) p.x += at.x, p.y += at.y, q.x += at.x, q.y += at.y;
+    for (auto& [p, q] : faces.edges) {
+        p.x += at.x, p.y += at.y, q.x += at.x, q.y += at.y;
+        frame.Cover(p.x, p.y, 0.0);
+    }
+    // The first pass of the plan only asks how far the lines reach.
+    if (frame.Recording()) {
+        notes.legend.push_back({"", "contour lines", 0.7});
+        return;
+    }
     const double step = params.Number("passo", 1);
     const Int64 every = Int64(std::clamp(params.Number("passo_main", 5), 0.0, 1e9));
     const bool mains = params.Number("main_secondary", 0) != 0 && every > 0;

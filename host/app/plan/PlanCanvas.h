@@ -64,8 +64,20 @@ public:
     // A point in metres from the corner.
     std::string Local(double x, double y) const
     {
+        if (recorder != nullptr) recorder->Add(x, y);
         return Metres(x - xMin) + "," + Metres(y - yMin);
     }
+    // A circle's reach, for a frame that records what is drawn.
+    void Cover(double x, double y, double radius) const
+    {
+        if (recorder == nullptr || !(radius >= 0)) return;
+        recorder->Add(x - radius, y - radius);
+        recorder->Add(x + radius, y + radius);
+    }
+    // Every point drawn through this frame widens that one: a first pass of
+    // the drawings finds the box that holds them all.
+    void RecordInto(PlanFrame* frame) { recorder = frame; }
+    bool Recording() const { return recorder != nullptr; }
     std::string MetreTransform() const
     {
         return "matrix(" + Metres(scale) + " 0 0 " + Metres(-scale) + " " + Metres(margin) + " " +
@@ -73,6 +85,9 @@ public:
     }
     // A stroke of that many drawing units, in metres.
     std::string Stroke(double units) const { return Metres(units / scale); }
+    // The plan's corner, from which the metres count.
+    double Left() const { return xMin; }
+    double Bottom() const { return yMin; }
     std::string Origin() const { return Metres(xMin) + " " + Metres(yMin); }
 
     static std::string Number(double value)
@@ -87,6 +102,7 @@ private:
     double yMin = std::numeric_limits<double>::max(), yMax = std::numeric_limits<double>::lowest();
     double scale = 1.0;
     double margin = 0.0;
+    PlanFrame* recorder = nullptr;
 };
 
 // What the legend shows besides the heights.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ElementDatabase.h"
+#include "HeightBands.h"
 #include "PlanCanvas.h"
 #include "PlanDrawings.h"
 #include "ProjectElements.h"
@@ -62,42 +63,36 @@ std::string Height(double z, double step)
     return text;
 }
 
-// The legend beside the plan: the heights' ramp with round heights marked
-// (none when low > high), then the lines and bands the objects draw.
-void DrawLegend(const PlanFrame& frame, double low, double high, const PlanNotes& notes,
-                std::ostream& svg)
+// The legend beside the plan: the height bands with their levels (none when
+// there are no bands), then the lines and bands the objects draw.
+void DrawLegend(const PlanFrame& frame, const HeightBands& bands, double low, double high,
+                const PlanNotes& notes, std::ostream& svg)
 {
-    const bool heights = low <= high;
     const double left = frame.Width() + 10, top = 30, barHeight = 300, barWidth = 24;
     svg << "<g id=\"legend\" font-size=\"12\">\n";
     double y = 20;
-    if (heights) {
+    if (bands.count > 0) {
         svg << "<text x=\"" << PlanFrame::Number(left)
             << "\" y=\"20\" font-weight=\"bold\">Height (m)</text>\n";
-        const int bands = 60;
-        for (int i = 0; i < bands; ++i)
-            svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\""
-                << PlanFrame::Number(top + barHeight * (bands - 1 - i) / bands) << "\" width=\""
-                << PlanFrame::Number(barWidth) << "\" height=\""
-                << PlanFrame::Number(barHeight / bands + 0.5) << "\" fill=\""
-                << Shade((i + 0.5) / bands) << "\"/>\n";
+        const double band = barHeight / bands.count;
+        for (int k = 0; k < bands.count; ++k)
+            svg << "<rect class=\"band\" x=\"" << PlanFrame::Number(left) << "\" y=\""
+                << PlanFrame::Number(top + band * (bands.count - 1 - k)) << "\" width=\""
+                << PlanFrame::Number(barWidth) << "\" height=\"" << PlanFrame::Number(band + 0.5)
+                << "\" fill=\"" << BandColour(bands, k, low, high) << "\"/>\n";
         svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\"" << PlanFrame::Number(top)
             << "\" width=\"" << PlanFrame::Number(barWidth) << "\" height=\""
             << PlanFrame::Number(barHeight) << "\" fill=\"none\" stroke=\"black\"/>\n";
-        const double span = high - low;
-        const double tick = span > 0 ? RoundDown125(span / 5) : 1.0;
-        std::vector<double> marks;
-        if (span > 0)
-            for (double z = std::ceil(low / tick) * tick; z <= high + tick * 1e-9; z += tick)
-                marks.push_back(z);
-        if (marks.empty()) marks.push_back(low);
-        for (double z : marks) {
-            const double mark = top + barHeight * (span > 0 ? (high - z) / span : 0.5);
+        // The levels between the bands, as many as can be read.
+        const int every = std::max(1, (bands.count + 11) / 12);
+        for (int k = 0; k <= bands.count; k += every) {
+            const double mark = top + barHeight - band * k;
             svg << "<line x1=\"" << PlanFrame::Number(left + barWidth) << "\" y1=\""
                 << PlanFrame::Number(mark) << "\" x2=\"" << PlanFrame::Number(left + barWidth + 5)
                 << "\" y2=\"" << PlanFrame::Number(mark) << "\" stroke=\"black\"/><text x=\""
                 << PlanFrame::Number(left + barWidth + 8) << "\" y=\""
-                << PlanFrame::Number(mark + 4) << "\">" << Height(z, tick) << "</text>\n";
+                << PlanFrame::Number(mark + 4) << "\">" << Height(bands.Level(k), bands.step)
+                << "</text>\n";
         }
         y = top + barHeight + 30;
     }
@@ -145,11 +140,24 @@ void DrawScaleAndNorth(const PlanFrame& frame, std::ostream& svg)
         << PlanFrame::Number(ny + 14) << "\" text-anchor=\"middle\">N</text>\n</g>\n";
 }
 
+// The step of the height bands: the contour lines' step where an object
+// draws them, else the legend's round one.
+double BandStep(sim::HostSim& host, const std::vector<const API_Element*>& objects, double low,
+                double high)
+{
+    for (const API_Element* e : objects) {
+        if (PartName(host, e->object.libPartIndex) != "LV_CONTOURLINES") continue;
+        const double step = ObjectParams(host, e->header.guid).Number("passo", 0.0);
+        if (step > 0 && std::isfinite(step)) return step;
+    }
+    return high > low ? RoundDown125((high - low) / 5) : 1.0;
+}
+
 }  // namespace
 
 }  // namespace lvhost::plan
 
-bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
+bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const PlanOptions& options)
 {
     using namespace lvhost;
     using namespace lvhost::plan;
@@ -181,48 +189,61 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
                 frame.Add(v.x, v.y);
                 low = std::min(low, t.base + v.z), high = std::max(high, t.base + v.z);
             }
+    // Cameras and every object drawn, as far as its drawing reaches; a first
+    // pass of the drawings through a frame that records what they draw.
+    const std::vector<const API_Element*> cameras = ElementsOf(host, API_CameraID);
+    for (const API_Element* e : cameras) {
+        frame.Add(e->camera.eye.x, e->camera.eye.y);
+        frame.Add(e->camera.target.x, e->camera.target.y);
+    }
+    std::vector<std::pair<const API_Element*, const PartDrawing*>> drawn;
+    std::vector<const API_Element*> marked;
+    PlanNotes measured;
+    {
+        PlanFrame probe;
+        probe.Fix();
+        probe.RecordInto(&frame);
+        std::ostream nowhere(nullptr);
+        for (const API_Element* e : objects) {
+            const PartDrawing* row = DrawingOf(PartName(host, e->object.libPartIndex));
+            if (row == nullptr) {
+                marked.push_back(e);
+                continue;
+            }
+            drawn.push_back({e, row});
+            row->draw(host, probe, *e, nowhere, measured);
+        }
+    }
     // Objects that keep their drawing in their parameters stand at the origin,
     // far from a survey in national coordinates: they frame the plan only
     // when nothing else does, and are listed when they fall outside it.
     if (frame.Empty())
-        for (const API_Element* e : objects) frame.Add(e->object.position.x, e->object.position.y);
+        for (const API_Element* e : marked) frame.Add(e->object.position.x, e->object.position.y);
     frame.Fix();
 
-    const bool heights = low <= high;
-    std::ostringstream svg;
+    const HeightBands bands =
+        low <= high ? BandsOver(low, high, BandStep(host, objects, low, high)) : HeightBands{};
+    const double legendWidth = bands.count > 0 || !measured.legend.empty() ? 190.0 : 0.0;
+    const double width = frame.Width() + legendWidth, height = frame.Height() + 70.0;
+    std::ofstream svg(file, std::ios::binary | std::ios::trunc);
+    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << PlanFrame::Number(width)
+        << "\" height=\"" << PlanFrame::Number(height) << "\" viewBox=\"0 0 "
+        << PlanFrame::Number(width) << " " << PlanFrame::Number(height)
+        << "\" font-family=\"sans-serif\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
 
     // Terrain and object geometry: metres from the plan's lower-left corner
     // (data-origin), heights absolute.
-    svg << "<g id=\"meshes\" stroke=\"none\" " << MetreGroup(frame) << ">\n";
-    for (const Terrain& t : terrains) {
-        if (!t.surface) continue;
-        for (const auto& triangle : t.surface->triangles) {
-            double z = 0.0;
-            std::vector<std::string> points, zs;
-            for (int k = 0; k < 3; ++k) {
-                const API_Coord3D& v = t.surface->vertices[size_t(triangle[size_t(k)])];
-                points.push_back(frame.Local(v.x, v.y));
-                zs.push_back(Metres(t.base + v.z));
-                z += (t.base + v.z) / 3.0;
-            }
-            svg << "<polygon points=\"" << Joined(points) << "\" data-z=\"" << Joined(zs)
-                << "\" fill=\"" << Shade(high > low ? (z - low) / (high - low) : 0.0) << "\"/>\n";
-        }
-    }
-    svg << "</g>\n";
+    WriteHeightBands(terrains, frame, bands, low, high, svg);
+    if (options.triangles) WriteTerrainTriangles(terrains, frame, svg);
 
-    // Objects that draw on the plan; the others are marked by their hotspot.
+    // The objects' drawings: what lies on the ground first, contour lines and
+    // the rest over it.
     PlanNotes notes;
-    std::vector<const API_Element*> marked;
-    std::ostringstream over;  // contour lines go over the areas
-    for (const API_Element* e : objects) {
-        const PartDrawing* row = DrawingOf(PartName(host, e->object.libPartIndex));
-        if (row == nullptr)
-            marked.push_back(e);
-        else
-            row->draw(host, frame, *e, row->layer == PlanLayer::Ground ? svg : over, notes);
-    }
-    svg << over.str();
+    for (PlanLayer layer : {PlanLayer::Ground, PlanLayer::Over})
+        for (const auto& [e, row] : drawn)
+            if (row->layer == layer) row->draw(host, frame, *e, svg, notes);
 
     svg << "<g id=\"fills\" fill=\"#8080ff\" fill-opacity=\"0.1\" stroke=\"#4040c0\" "
            "stroke-width=\"1\">\n";
@@ -256,7 +277,6 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
             << "\"/>\n";
     // Each camera of a walk: from its eye towards the next one's, with the
     // eye's height.
-    const std::vector<const API_Element*> cameras = ElementsOf(host, API_CameraID);
     if (!cameras.empty()) {
         svg << "</g>\n<g class=\"cameras\" stroke=\"#c06000\" " << MetreGroup(frame) << ">\n";
         for (const API_Element* e : cameras)
@@ -292,20 +312,9 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
     }
     svg << "</g>\n";
 
-    const double legendWidth = heights || !notes.legend.empty() ? 190.0 : 0.0;
-    if (legendWidth > 0) DrawLegend(frame, heights ? low : 0.0, heights ? high : -1.0, notes, svg);
+    if (legendWidth > 0) DrawLegend(frame, bands, low, high, notes, svg);
     DrawScaleAndNorth(frame, svg);
     svg << "</svg>\n";
-
-    const double width = frame.Width() + legendWidth, height = frame.Height() + 70.0;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << PlanFrame::Number(width)
-        << "\" height=\"" << PlanFrame::Number(height) << "\" viewBox=\"0 0 "
-        << PlanFrame::Number(width) << " " << PlanFrame::Number(height)
-        << "\" font-family=\"sans-serif\">\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        << svg.str();
-    out.close();
-    return bool(out);
+    svg.close();
+    return bool(svg);
 }

@@ -24,6 +24,7 @@ void DrawTree(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
     double reach = 0.0;
     for (double v : box) reach = std::max(reach, std::fabs(v));
     const double radius = reach * height / top;
+    frame.Cover(object.object.position.x, object.object.position.y, radius);
     svg << "<g class=\"tree\" fill=\"#40a040\" fill-opacity=\"0.5\" stroke=\"#206020\" "
         << MetreGroup(frame) << ">\n<circle class=\"crown\" "
         << Centre(frame, object.object.position.x, object.object.position.y) << " r=\""

@@ -136,8 +136,8 @@ protected:
 
 TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
 {
-    const Outcome outcome =
-        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/basin-bridge.scenario");
+    const Outcome outcome = hostprogram::Play(
+        work, std::string(LV_SAMPLES_DIR) + "/basin-bridge.scenario", {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     const size_t placed = outcome.out.find("Click street-furniture-palette basin");
     ASSERT_NE(placed, std::string::npos);

@@ -73,8 +73,8 @@ protected:
 
 TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
 {
-    const Outcome outcome =
-        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/markers.scenario");
+    const Outcome outcome = hostprogram::Play(
+        work, std::string(LV_SAMPLES_DIR) + "/markers.scenario", {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     const size_t placed = outcome.out.find("Click calculation-palette spot-heights");
     ASSERT_NE(placed, std::string::npos);

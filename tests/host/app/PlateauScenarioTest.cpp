@@ -85,7 +85,10 @@ Volumes YardVolumes(const PlanContours& plan, double x0, double y0, double x1, d
 class PlateauScenarioTest : public hostprogram::ScenarioTest {
 protected:
     PlateauScenarioTest() : ScenarioTest("lvhost-plateau") {}
-    Outcome Play(const fs::path& scenario) { return hostprogram::Play(work, scenario); }
+    Outcome Play(const fs::path& scenario)
+    {
+        return hostprogram::Play(work, scenario, {"--plan-triangles"});
+    }
 };
 
 TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)

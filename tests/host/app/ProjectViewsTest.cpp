@@ -49,7 +49,7 @@ protected:
     {
         fs::path file;
         EXPECT_EQ(host.Files().MapPath(GS::UniString("C:\\plan.svg"), &file), NoError);
-        EXPECT_TRUE(WritePlan(host, file));
+        EXPECT_TRUE(WritePlan(host, file, PlanOptions{true}));
         std::string bytes;
         EXPECT_TRUE(host.Files().FileBytes(GS::UniString("C:\\plan.svg"), &bytes));
         return bytes;
@@ -188,7 +188,7 @@ TEST_F(ProjectViewsTest, TerrainPointsAndObjectsAreDrawnAndCounted)
 }
 
 // The scale bar is a round length drawn to the plan's scale; the legend
-// marks round heights over the terrain's range.
+// marks the levels between the height bands over the terrain's range.
 TEST_F(ProjectViewsTest, ScaleBarAndLegendTellTrueLengthsAndHeights)
 {
     MeshShape shape;
@@ -201,8 +201,10 @@ TEST_F(ProjectViewsTest, ScaleBarAndLegendTellTrueLengthsAndHeights)
     EXPECT_EQ(Count(svg, "width=\"50.00\" height=\"8\""), 4u) << svg;
     EXPECT_NE(svg.find(">100 m</text>"), std::string::npos);
     EXPECT_NE(svg.find(">N</text>"), std::string::npos);
+    // Bands of a metre from 102 m to 107 m: their bounds marked.
     for (const char* mark : {">102</text>", ">104</text>", ">107</text>"})
         EXPECT_NE(svg.find(mark), std::string::npos) << mark;
+    EXPECT_EQ(Count(svg, "<path class=\"band\""), 5u);
     EXPECT_EQ(svg.find(">101</text>"), std::string::npos);
     EXPECT_EQ(svg.find(">108</text>"), std::string::npos);
 }
