@@ -55,7 +55,8 @@ struct UpFace {
 // of vertices, edges and faces). False, with nothing kept, for a model that
 // does not read whole.
 struct UpFaces {
-    std::vector<std::pair<API_Coord3D, API_Coord3D>> edges;
+    std::vector<API_Coord3D> vertices;         // of every body
+    std::vector<std::array<UInt32, 2>> edges;  // directed, by vertex
     std::vector<UpFace> faces;
 };
 
@@ -63,6 +64,7 @@ bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all)
 {
     std::vector<UpFace>* faces = &all->faces;
     all->edges.clear();
+    all->vertices.clear();
     size_t at = 0;
     bool ok = true;
     auto get = [&](auto* value) {
@@ -83,14 +85,21 @@ bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all)
     for (Int32 b = 0; b < bodies; ++b) {
         Int32 n = 0;
         if (!count(24, &n)) return faces->clear(), false;
-        std::vector<API_Coord3D> vertices(size_t(n), API_Coord3D{});
-        for (API_Coord3D& v : vertices) get(&v.x), get(&v.y), get(&v.z);
+        if (all->vertices.size() + size_t(n) > std::numeric_limits<UInt32>::max())
+            return faces->clear(), false;
+        const size_t base = all->vertices.size();
+        all->vertices.resize(base + size_t(n), API_Coord3D{});
+        const API_Coord3D* vertices = all->vertices.data() + base;
+        for (size_t i = base; i < all->vertices.size(); ++i) {
+            API_Coord3D& v = all->vertices[i];
+            get(&v.x), get(&v.y), get(&v.z);
+        }
+        const size_t vertexCount = size_t(n);
         if (!count(8, &n)) return faces->clear(), false;
         std::vector<std::array<Int32, 2>> edges(size_t(n), std::array<Int32, 2>{});
         for (auto& e : edges) {
             get(&e[0]), get(&e[1]);
-            if (e[0] < 1 || e[1] < 1 || size_t(e[0]) > vertices.size() ||
-                size_t(e[1]) > vertices.size())
+            if (e[0] < 1 || e[1] < 1 || size_t(e[0]) > vertexCount || size_t(e[1]) > vertexCount)
                 ok = false;
         }
         Int32 faceCount = 0;
@@ -108,9 +117,11 @@ bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all)
                 if (step == 0) continue;
                 const size_t e = size_t(step > 0 ? step : -Int64(step)) - 1;
                 if (e >= edges.size()) return faces->clear(), false;
-                const API_Coord3D& p = vertices[size_t(edges[e][step > 0 ? 0 : 1] - 1)];
-                const API_Coord3D& q = vertices[size_t(edges[e][step > 0 ? 1 : 0] - 1)];
-                all->edges.push_back({p, q});
+                const size_t from = size_t(edges[e][step > 0 ? 0 : 1] - 1);
+                const size_t to = size_t(edges[e][step > 0 ? 1 : 0] - 1);
+                const API_Coord3D& p = vertices[from];
+                const API_Coord3D& q = vertices[to];
+                all->edges.push_back({UInt32(base + from), UInt32(base + to)});
                 ++face.count;
                 // Newell's normal: exact zero in z for the vertical skirt.
                 face.normal.x += (p.y - q.y) * (p.z + q.z);
@@ -144,7 +155,8 @@ void ContourFace(const UpFaces& all, const UpFace& face, double level,
 {
     crossings.clear();
     for (size_t e = face.first; e < face.first + face.count; ++e) {
-        const auto& [p, q] = all.edges[e];
+        const API_Coord3D& p = all.vertices[all.edges[e][0]];
+        const API_Coord3D& q = all.vertices[all.edges[e][1]];
         const bool pAbove = p.z >= level, qAbove = q.z >= level;
         if (pAbove == qAbove) continue;
         const API_Coord3D& low = pAbove ? q : p;
@@ -216,9 +228,9 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
         return;
     }
     const API_Coord at = object.object.position;
-    for (auto& [p, q] : faces.edges) {
-        p.x += at.x, p.y += at.y, q.x += at.x, q.y += at.y;
-        frame.Cover(p.x, p.y, 0.0);
+    for (API_Coord3D& v : faces.vertices) {
+        v.x += at.x, v.y += at.y;
+        frame.Cover(v.x, v.y, 0.0);
     }
     // The first pass of the plan only asks how far the lines reach.
     if (frame.Recording()) {

@@ -16,11 +16,12 @@ void DrawLevelMarker(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
 {
     const ObjectParams params(host, object.header.guid);
     const API_Coord at = object.object.position;
-    std::string spots;
+    std::string spots, labels;
     const std::string r = frame.Stroke(2.0);
     auto spot = [&](double x, double y, double z) {
         spots += "<circle class=\"spot\" " + Centre(frame, x, y) + " r=\"" + r + "\" data-z=\"" +
                  Metres(z) + "\"/>\n";
+        labels += Label(frame, "level-label", x, y, Level(z));
     };
     if (params.Number("matrice", 0.0) != 0.0) {
         size_t columns = 1;
@@ -34,7 +35,8 @@ void DrawLevelMarker(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
         spot(at.x, at.y, params.Number("livello_singolo", 0.0));
     }
     svg << "<g class=\"level-marker\" fill=\"#006000\" " << MetreGroup(frame) << ">\n"
-        << spots << "</g>\n";
+        << spots << "</g>\n<g class=\"level-marker-labels\" font-size=\"10\" fill=\"#006000\">\n"
+        << labels << "</g>\n";
 }
 
 }  // namespace lvhost::plan

@@ -168,6 +168,30 @@ std::string Centre(const PlanFrame& frame, double x, double y)
     return "cx=\"" + xy.substr(0, comma) + "\" cy=\"" + xy.substr(comma + 1) + "\"";
 }
 
+std::string Level(double z)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", std::isfinite(z) ? z : 0.0);
+    // No negative zero where a height rounds to nothing.
+    return std::string(text) == "-0.00" ? "0.00" : text;
+}
+
+std::string Label(const PlanFrame& frame, const char* cls, double x, double y,
+                  const std::string& text)
+{
+    frame.Cover(x, y, 0.0);
+    return std::string("<text class=\"") + cls + "\" x=\"" + frame.X(x) + "\" y=\"" + frame.Y(y) +
+           "\" dx=\"4\" dy=\"-3\">" + Escaped(text) + "</text>\n";
+}
+
+API_Coord Middle(const std::vector<API_Coord>& points)
+{
+    API_Coord sum{0, 0};
+    for (const API_Coord& p : points) sum.x += p.x, sum.y += p.y;
+    const double n = double(std::max<size_t>(points.size(), 1));
+    return {sum.x / n, sum.y / n};
+}
+
 void AddLegend(PlanNotes& notes, const std::string& colour, const std::string& text)
 {
     for (const LegendEntry& entry : notes.legend)

@@ -178,6 +178,16 @@ std::string HeightLine(const std::string& head, const PlacedRows& rows);
 // The centre of a circle at a plan point.
 std::string Centre(const PlanFrame& frame, double x, double y);
 
+// A height or level as a plan's text shows it: to the centimetre.
+std::string Level(double z);
+
+// A text beside a plan point, upright in drawing units, of that class.
+std::string Label(const PlanFrame& frame, const char* cls, double x, double y,
+                  const std::string& text);
+
+// The middle of the points (their mean), where a drawing writes its text.
+API_Coord Middle(const std::vector<API_Coord>& points);
+
 // A legend entry of a swatch, once however many objects show it.
 void AddLegend(PlanNotes& notes, const std::string& colour, const std::string& text);
 

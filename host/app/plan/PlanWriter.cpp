@@ -286,10 +286,17 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
                 << Metres(e->camera.eyeHeight) << " " << Metres(e->camera.targetHeight)
                 << "\" stroke-width=\"" << frame.Stroke(1.0) << "\"/>\n";
     }
-    svg << "</g>\n<g id=\"hotspots\" fill=\"black\">\n";
-    for (const API_Element* e : hotspots)
-        svg << "<circle cx=\"" << frame.X(e->hotspot.position.x) << "\" cy=\""
-            << frame.Y(e->hotspot.position.y) << "\" r=\"2\"/>\n";
+    // Survey points as dots: each a round cap of a line of no length, all in
+    // one path, a few bytes a point where a survey holds a million.
+    svg << "</g>\n<g id=\"hotspots\">\n";
+    if (!hotspots.empty()) {
+        svg << "<path class=\"survey-points\" fill=\"none\" stroke=\"black\" stroke-width=\"4\" "
+               "stroke-linecap=\"round\" d=\"";
+        for (const API_Element* e : hotspots)
+            svg << 'M' << frame.X(e->hotspot.position.x) << ',' << frame.Y(e->hotspot.position.y)
+                << "h0";
+        svg << "\"/>\n";
+    }
     svg << "</g>\n<g id=\"objects\" font-size=\"12\">\n";
     int noteLine = 0;
     for (const std::string& note : notes.lines)

@@ -21,6 +21,11 @@ void DrawPlateau(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
         << "fill-opacity=\"0.5\" points=\"" << Joined(rows.points) << "\" data-z=\""
         << Joined(rows.zs) << "\" data-level=\"" << Metres(params.Number("livello", 0.0))
         << "\"/>\n</g>\n";
+    // The plateau's level in its middle.
+    const API_Coord middle = Middle(rows.plan);
+    svg << "<g class=\"plateau-labels\" font-size=\"10\" fill=\"#604020\">\n"
+        << Label(frame, "plateau-label", middle.x, middle.y, Level(params.Number("livello", 0.0)))
+        << "</g>\n";
     AddLegend(notes, "#c0a080", "plateau");
 }
 

@@ -174,7 +174,7 @@ TEST_F(ProjectViewsTest, TerrainPointsAndObjectsAreDrawnAndCounted)
 
     const std::string svg = Plan();
     EXPECT_EQ(Count(svg, "<polygon "), 4u);  // the square about its middle point
-    EXPECT_EQ(Count(svg, "r=\"2\""), 2u);
+    EXPECT_EQ(Count(svg, "h0"), 2u);
     EXPECT_NE(svg.find(">Oak &amp; Ash&apos;s</text>"), std::string::npos) << svg;
 
     const std::string report = Report();
@@ -223,7 +223,7 @@ TEST_F(ProjectViewsTest, AnObjectFarFromTheSurveyIsListedAndLeavesThePlanToTheSu
     const std::string svg = Plan();
     // The survey's square with its margin, and the band of the scale bar below.
     EXPECT_NE(svg.find("width=\"1040.00\" height=\"1110.00\""), std::string::npos) << svg;
-    EXPECT_NE(svg.find("<circle cx=\"1020.00\" cy=\"20.00\" r=\"2\"/>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("M1020.00,20.00h0"), std::string::npos) << svg;
     EXPECT_NE(svg.find(" at 0.000, 0.000, off the plan</text>"), std::string::npos) << svg;
     EXPECT_EQ(Count(svg, "r=\"4\""), 0u);
 }

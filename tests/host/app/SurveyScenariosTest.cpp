@@ -184,9 +184,9 @@ protected:
         std::string root, problem;
         EXPECT_TRUE(WellFormedXml(svg, &root, &problem)) << problem;
         EXPECT_EQ(root, "svg");
-        // A hotspot is a dot; a terrain triangle a shaded polygon.
-        EXPECT_EQ(Count(svg, "<circle cx=\"") - Count(svg, "fill=\"none\" stroke=\"blue\""),
-                  points);
+        // A hotspot is a dot (a round cap in the survey points' path); a terrain
+        // triangle, asked for, a polygon.
+        EXPECT_EQ(Count(svg, "h0"), points);
         EXPECT_EQ(Count(svg, "<polygon "), triangles);
     }
 
