@@ -581,8 +581,9 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         fs::path real;
         if (!ReadPath(in, &path, true) ||
             host.Files().MapPath(GS::UniString(path.c_str()), &real) != NoError ||
-            !sim::WriteWholeFile(real,
-                                 [&host](const fs::path& part) { return WritePlan(host, part, gPlanOptions); })) {
+            !sim::WriteWholeFile(real, [&host](const fs::path& part) {
+                return WritePlan(host, part, gPlanOptions);
+            })) {
             std::cerr << "lvhost: line " << lineNumber << ": cannot write the plan to \"" << path
                       << "\"\n";
             return false;
