@@ -11,12 +11,20 @@ namespace sim {
 class HostSim;
 }
 
-// Writes the floor plan: meshes as their triangles shaded by height with a
-// legend of heights; what the contour-lines, slope-range and coloured-area
-// objects draw, in their pens' colours; fills, polylines, lines, hotspots;
-// other objects by their hotspot and part name; a scale bar and north. False
-// when the file cannot be written.
-bool WritePlan(sim::HostSim& host, const std::filesystem::path& file);
+struct PlanOptions {
+    // Also each terrain triangle with its corners' heights (hidden), so that
+    // what the plan draws can be checked against the terrain.
+    bool triangles = false;
+};
+
+// Writes the floor plan, framed round everything it draws: terrains in bands
+// of height between contour levels with a legend of the bands; what each
+// library part's object draws, in its pens' colours, with the texts its part
+// shows; fills, polylines, lines, cameras, hotspots; other objects by their
+// hotspot and part name; a scale bar and north. False when the file cannot
+// be written.
+bool WritePlan(sim::HostSim& host, const std::filesystem::path& file,
+               const PlanOptions& options = {});
 
 // The box of the floor plan the host program shows, as WritePlan frames it.
 bool PlanViewBox(sim::HostSim& host, API_Box3D& box);

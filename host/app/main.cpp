@@ -67,6 +67,8 @@ struct Options {
     std::string scenarioName;
 };
 
+PlanOptions gPlanOptions;
+
 struct Module {
     void* library = nullptr;
     GetExportedFuncAddrsProc getExported = nullptr;
@@ -625,8 +627,9 @@ bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int
         fs::path real;
         if (!ReadPath(in, &path, true) ||
             host.Files().MapPath(GS::UniString(path.c_str()), &real) != NoError ||
-            !sim::WriteWholeFile(real,
-                                 [&host](const fs::path& part) { return WritePlan(host, part); })) {
+            !sim::WriteWholeFile(real, [&host](const fs::path& part) {
+                return WritePlan(host, part, gPlanOptions);
+            })) {
             std::cerr << "lvhost: line " << lineNumber << ": cannot write the plan to \"" << path
                       << "\"\n";
             return false;
@@ -744,7 +747,8 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
 
 void PrintUsage(std::ostream& out)
 {
-    out << "usage: lvhost [--module PATH] [--out FOLDER] [--times] [--raw] [SCENARIO]\n"
+    out << "usage: lvhost [--module PATH] [--out FOLDER] [--times] [--raw] [--plan-triangles]\n"
+           "              [SCENARIO]\n"
            "Loads the add-on module, hands it the simulated host's service table and\n"
            "plays the scenario file SCENARIO (one user action a line, see the README;\n"
            "samples/startup.scenario when none is given). The host shows the add-on\n"
@@ -753,6 +757,7 @@ void PrintUsage(std::ostream& out)
            "  --out FOLDER   the output folder (default: the current folder)\n"
            "  --times        print each line's wall time and the peak memory so far\n"
            "  --raw          show layouts, items and readouts by the host's numbers\n"
+           "  --plan-triangles  plans also hold each terrain triangle with its heights\n"
            "  --help         show this text\n"
            "Exit status: 0 played to its end, 1 a fault of the scenario (the message\n"
            "names the line), 2 the scenario or the module cannot be used.\n";
@@ -941,6 +946,8 @@ int main(int argc, char** argv)
             options.times = true;
         } else if (arg == "--raw") {
             options.raw = true;
+        } else if (arg == "--plan-triangles") {
+            gPlanOptions.triangles = true;
         } else if ((arg.size() > 1 && arg[0] == '-') || scenarioGiven) {
             std::cerr << "lvhost: unexpected argument \"" << arg << "\"\n";
             PrintUsage(std::cerr);

@@ -1,5 +1,7 @@
 #include "SimAttributes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -29,13 +31,22 @@ GSHandle CopyToHandle(Memory& memory, const std::vector<Item>& items)
 
 Attributes::Attributes(HostSim& owner) : host(owner)
 {
-    // A palette that tells pens apart: pen 1 black, the others spread over
-    // the colour cube.
-    for (Int32 pen = 1; pen <= 255; ++pen) {
-        const double r = double((pen * 37) % 256) / 255.0;
-        const double g = double((pen * 91) % 256) / 255.0;
-        const double b = double((pen * 53) % 256) / 255.0;
-        pen == 1 ? SetPen(pen, 0, 0, 0) : SetPen(pen, r, g, b);
+    // A palette that tells pens apart: pen 1 black, each next pen's hue a
+    // golden angle on from the last one's, in three shades, so that pens
+    // close in number are far apart in colour.
+    SetPen(1, 0, 0, 0);
+    for (Int32 pen = 2; pen <= 255; ++pen) {
+        const double hue = std::fmod(pen * 0.6180339887498949, 1.0) * 6.0;
+        const double value = 0.95 - 0.25 * double(pen % 3);
+        const double saturation = 0.85;
+        const int sector = int(hue);
+        const double f = hue - sector;
+        const double p = value * (1 - saturation), q = value * (1 - saturation * f),
+                     u = value * (1 - saturation * (1 - f));
+        const double rgb[6][3] = {{value, u, p}, {q, value, p}, {p, value, u},
+                                  {p, q, value}, {u, p, value}, {value, p, q}};
+        const double* c = rgb[std::clamp(sector, 0, 5)];
+        SetPen(pen, c[0], c[1], c[2]);
     }
     LineType solid;
     solid.name = "Solid Line";

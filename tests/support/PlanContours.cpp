@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -144,8 +145,9 @@ private:
 bool ReadPlanContours(const std::string& svg, PlanContours* plan, std::string* problem)
 {
     *plan = PlanContours{};
-    const size_t meshes = svg.find("<g id=\"meshes\"");
-    if (meshes == std::string::npos) return *problem = "no terrain group", false;
+    const size_t meshes = svg.find("<g id=\"terrain-triangles\"");
+    if (meshes == std::string::npos)
+        return *problem = "no terrain triangles (the plan is written with --plan-triangles)", false;
     const size_t meshesEnd = svg.find("</g>", meshes);
     const std::string groupTag = svg.substr(meshes, svg.find('>', meshes) - meshes);
     bool ok = true;
@@ -288,4 +290,63 @@ double PlanTerrainZ(const PlanContours& plan, double x, double y)
         if (a >= -1e-9 && b >= -1e-9 && c >= -1e-9) return a * t.z[0] + b * t.z[1] + c * t.z[2];
     }
     return std::nan("");
+}
+
+bool ReadPlanBands(const std::string& svg, std::vector<PlanBand>* bands, std::string* problem)
+{
+    bands->clear();
+    const size_t group = svg.find("<g id=\"height-bands\"");
+    if (group == std::string::npos) return *problem = "no height bands", false;
+    const size_t groupEnd = svg.find("</g>", group);
+    for (size_t at = svg.find("<path ", group); at < groupEnd; at = svg.find("<path ", at + 1)) {
+        const std::string tag = svg.substr(at, svg.find('>', at) - at);
+        PlanBand band;
+        bool ok = true;
+        const std::vector<double> from = Numbers(Attribute(tag, "data-from"), &ok);
+        const std::vector<double> to = Numbers(Attribute(tag, "data-to"), &ok);
+        if (!ok || from.size() != 1 || to.size() != 1) return *problem = "bad band " + tag, false;
+        band.from = from[0], band.to = to[0];
+        std::istringstream rings(Attribute(tag, "d"));
+        for (std::string ring; std::getline(rings, ring, 'Z');) {
+            const std::vector<double> xy = Numbers(ring, &ok);
+            if (!ok || xy.size() % 2 != 0)
+                return *problem = "bad ring " + ring.substr(0, 80), false;
+            if (xy.empty()) continue;
+            band.rings.emplace_back();
+            for (size_t i = 0; i < xy.size(); i += 2)
+                band.rings.back().push_back({xy[i], xy[i + 1]});
+        }
+        bands->push_back(std::move(band));
+    }
+    return true;
+}
+
+int BandWinding(const PlanBand& band, double x, double y)
+{
+    int winding = 0;
+    for (const auto& ring : band.rings)
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const auto& a = ring[i];
+            const auto& b = ring[(i + 1) % ring.size()];
+            const double side = (b[0] - a[0]) * (y - a[1]) - (x - a[0]) * (b[1] - a[1]);
+            if (a[1] <= y && y < b[1] && side > 0) ++winding;
+            if (b[1] <= y && y < a[1] && side < 0) --winding;
+        }
+    return winding;
+}
+
+double BandEdgeDistance(const PlanBand& band, double x, double y)
+{
+    double nearest = std::numeric_limits<double>::max();
+    for (const auto& ring : band.rings)
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const auto& a = ring[i];
+            const auto& b = ring[(i + 1) % ring.size()];
+            const double dx = b[0] - a[0], dy = b[1] - a[1], length2 = dx * dx + dy * dy;
+            const double t =
+                length2 > 0 ? std::clamp(((x - a[0]) * dx + (y - a[1]) * dy) / length2, 0.0, 1.0)
+                            : 0.0;
+            nearest = std::min(nearest, std::hypot(a[0] + t * dx - x, a[1] + t * dy - y));
+        }
+    return nearest;
 }

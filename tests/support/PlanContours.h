@@ -1,4 +1,5 @@
-// Reads the terrain triangles and contour lines of a plan drawing and checks
+// Reads the terrain triangles (a plan written with --plan-triangles holds
+// them), the height bands and the contour lines of a plan drawing, and checks
 // the lines against the triangles: every point of a line lies on a triangle
 // edge at the line's level, every triangle that spans a level holds exactly
 // one segment of it, and no segment crosses a triangle that does not.
@@ -44,3 +45,20 @@ std::vector<double> LevelsOver(const PlanContours& plan, double step);
 // The height of the plan's terrain triangle under (x, y), in plan
 // coordinates from the plan's origin; NaN off the terrain.
 double PlanTerrainZ(const PlanContours& plan, double x, double y);
+
+// A height band as the plan draws it: the ground from one level up to the
+// next, as rings in plan coordinates from the plan's origin.
+struct PlanBand {
+    double from = 0.0, to = 0.0;
+    std::vector<std::vector<std::array<double, 2>>> rings;
+};
+
+// False, with the reason, when the drawing has no height bands or one does
+// not read.
+bool ReadPlanBands(const std::string& svg, std::vector<PlanBand>* bands, std::string* problem);
+
+// How many times the band's rings wind round (x, y): 1 inside, 0 outside.
+int BandWinding(const PlanBand& band, double x, double y);
+
+// How far (x, y) lies from the nearest edge of the band's rings.
+double BandEdgeDistance(const PlanBand& band, double x, double y);

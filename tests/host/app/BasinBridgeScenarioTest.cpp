@@ -5,7 +5,9 @@
 // terrain's heights under it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,8 +138,8 @@ protected:
 
 TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
 {
-    const Outcome outcome =
-        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/basin-bridge.scenario");
+    const Outcome outcome = hostprogram::Play(
+        work, std::string(LV_SAMPLES_DIR) + "/basin-bridge.scenario", {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     const size_t placed = outcome.out.find("Click street-furniture-palette basin");
     ASSERT_NE(placed, std::string::npos);
@@ -192,6 +194,16 @@ TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
     ASSERT_EQ(updated.size(), 1u);
     ExpectPond(plan, updated[0], level);
     EXPECT_NE(updated[0].fill, basins[0].fill);
+    // The two pens' colours, as the host's pen table gives them, are told
+    // apart at a glance: far apart in colour, not two reds.
+    auto channels = [](const std::string& hex) {
+        return std::array<long, 3>{std::stol(hex.substr(1, 2), nullptr, 16),
+                                   std::stol(hex.substr(3, 2), nullptr, 16),
+                                   std::stol(hex.substr(5, 2), nullptr, 16)};
+    };
+    const auto a = channels(basins[0].fill), b = channels(updated[0].fill);
+    EXPECT_GT(std::labs(a[0] - b[0]) + std::labs(a[1] - b[1]) + std::labs(a[2] - b[2]), 150)
+        << basins[0].fill << " " << updated[0].fill;
     laid = Bridges(edited);
     ASSERT_EQ(laid.size(), 1u);
     ExpectBridge(plan, laid[0], 20.0);

@@ -147,8 +147,8 @@ protected:
 
 TEST_F(BuildingScenarioTest, BuildingsAndAWallOnTheSurveyTerrain)
 {
-    const Outcome outcome =
-        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/building.scenario");
+    const Outcome outcome = hostprogram::Play(
+        work, std::string(LV_SAMPLES_DIR) + "/building.scenario", {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     const std::string& out = outcome.out;
     const size_t placed = out.find("Click street-furniture-palette building");

@@ -80,6 +80,22 @@ std::vector<std::string> Shapes(const std::string& svg, const std::string& kind)
     return shapes;
 }
 
+// The survey points' dots of a plan ("Mx,yh0" each), sorted.
+std::vector<std::string> Dots(const std::string& svg)
+{
+    std::vector<std::string> dots;
+    const size_t path = svg.find("<path class=\"survey-points\"");
+    if (path == std::string::npos) return dots;
+    const size_t begin = svg.find(" d=\"", path) + 4, end = svg.find('"', begin);
+    for (size_t at = begin; at < end;) {
+        const size_t next = std::min(svg.find('M', at + 1), end);
+        dots.push_back(svg.substr(at, next - at));
+        at = next;
+    }
+    std::sort(dots.begin(), dots.end());
+    return dots;
+}
+
 class ElementActionsTest : public hostprogram::ScenarioTest {
 protected:
     ElementActionsTest() : ScenarioTest("lvhost-edit") {}
@@ -117,8 +133,8 @@ TEST_F(ElementActionsTest, AMovedSurveyPointTakesItsLinesAlongAndTheTerrainWaits
     ASSERT_FALSE(built.empty());
     EXPECT_EQ(Plan("edit-moved-undone.svg"), built);
     EXPECT_EQ(Plan("edit-moved-redone.svg"), movedPlan);
-    EXPECT_EQ(Shapes(movedPlan, "polygon"), Shapes(built, "polygon"));
-    std::vector<std::string> before = Shapes(built, "circle"), after = Shapes(movedPlan, "circle");
+    EXPECT_EQ(Shapes(movedPlan, "path class=\"band\""), Shapes(built, "path class=\"band\""));
+    std::vector<std::string> before = Dots(built), after = Dots(movedPlan);
     ASSERT_EQ(before.size(), after.size());
     std::vector<std::string> gone;
     std::set_difference(before.begin(), before.end(), after.begin(), after.end(),

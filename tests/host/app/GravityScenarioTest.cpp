@@ -84,8 +84,8 @@ protected:
 
 TEST_F(GravityScenarioTest, ObjectsStandOnTheSurveyTerrain)
 {
-    const Outcome outcome =
-        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/gravity.scenario");
+    const Outcome outcome = hostprogram::Play(
+        work, std::string(LV_SAMPLES_DIR) + "/gravity.scenario", {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     const std::string& out = outcome.out;
     const size_t placed = out.find("Click calculation-palette gravity-on-terrain");

@@ -73,8 +73,8 @@ protected:
 
 TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
 {
-    const Outcome outcome =
-        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/markers.scenario");
+    const Outcome outcome = hostprogram::Play(
+        work, std::string(LV_SAMPLES_DIR) + "/markers.scenario", {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     const size_t placed = outcome.out.find("Click calculation-palette spot-heights");
     ASSERT_NE(placed, std::string::npos);
@@ -127,6 +127,35 @@ TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
         EXPECT_EQ(crowns[i].height, 10.0);
         EXPECT_GT(crowns[i].r, 0.0);
     }
+    // The plan is framed round every drawn object: the third tree, off the
+    // terrain, lies whole inside the picture, as do the markers' spots.
+    const planreading::Picture picture = planreading::ReadPicture(svg);
+    ASSERT_GT(picture.scale, 0.0);
+    for (const Crown& c : crowns)
+        for (const auto& [dx, dy] : {std::pair{-c.r, -c.r}, std::pair{c.r, c.r}})
+            EXPECT_TRUE(picture.Holds(c.x + dx, c.y + dy)) << c.x + dx << " " << c.y + dy;
+    for (const char* cls : {"point-marker", "level-marker"})
+        for (const auto& spots : Spots(svg, cls))
+            for (const Spot& s : spots) EXPECT_TRUE(picture.Holds(s.x, s.y)) << cls;
+
+    // The texts the parts show: each listed point's code and height, each
+    // level marker's level, to the centimetre.
+    const std::string pointLabels = Groups(svg, "point-marker-labels").at(0);
+    EXPECT_EQ(Found(pointLabels, "<text class=\"point-label\"").size(), survey.size());
+    for (const auto& [x, y, z] : survey) {
+        char height[32];
+        std::snprintf(height, sizeof height, "%.2f</text>", z);
+        EXPECT_NE(pointLabels.find(height), std::string::npos) << height;
+    }
+    const auto levelLabels = Groups(svg, "level-marker-labels");
+    ASSERT_EQ(levelLabels.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        char level[32];
+        std::snprintf(level, sizeof level, ">%.2f</text>",
+                      TerrainZ(plan, clicked[i][0], clicked[i][1]));
+        EXPECT_NE(levelLabels[i].find(level), std::string::npos) << level << levelLabels[i];
+    }
+
     for (size_t i = 0; i < 2; ++i) {
         char where[64];
         std::snprintf(where, sizeof where, "object %zu at %.3f %.3f level %.3f", i + 5, trees[i][0],

@@ -93,6 +93,37 @@ inline std::pair<double, double> Origin(const std::string& group)
     return {std::stod(m[1]), std::stod(m[2])};
 }
 
+// The picture of a plan: where its metre groups put a point in national
+// coordinates, and the drawing area (the plan with its margin, without the
+// legend beside it and the scale band below).
+struct Picture {
+    double scale = 0, offsetX = 0, offsetY = 0, originX = 0, originY = 0;
+    double width = 0, height = 0;
+    bool Holds(double x, double y) const
+    {
+        const double px = scale * (x - originX) + offsetX, py = offsetY - scale * (y - originY);
+        return px >= -1e-6 && px <= width + 1e-6 && py >= -1e-6 && py <= height + 1e-6;
+    }
+};
+
+inline Picture ReadPicture(const std::string& svg)
+{
+    Picture picture;
+    std::smatch m;
+    const std::regex size(R"re(<svg [^>]*width="([-0-9.e]+)" height="([-0-9.e]+)")re");
+    const std::regex matrix(
+        R"re(transform="matrix\(([-0-9.e]+) 0 0 [-0-9.e]+ ([-0-9.e]+) ([-0-9.e]+)\)" data-origin="([-0-9.e]+) ([-0-9.e]+)")re");
+    if (!std::regex_search(svg, m, size)) return picture;
+    const bool legend = svg.find("<g id=\"legend\"") != std::string::npos;
+    picture.width = std::stod(m[1]) - (legend ? 190.0 : 0.0);
+    picture.height = std::stod(m[2]) - 70.0;
+    if (!std::regex_search(svg, m, matrix)) return picture;
+    picture.scale = std::stod(m[1]), picture.offsetX = std::stod(m[2]);
+    picture.offsetY = std::stod(m[3]), picture.originX = std::stod(m[4]);
+    picture.originY = std::stod(m[5]);
+    return picture;
+}
+
 // A line the plan draws: its points (national coordinates) with heights.
 struct PlanEdge {
     std::vector<XY> points;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,11 @@ bool ReadDrawnPlateau(const std::string& svg, DrawnPlateau* plateau)
     const std::vector<double> level = Numbers(found[0][3]);
     if (level.size() != 1) return false;
     plateau->level = level[0];
+    // The plan writes the plateau's level, to the centimetre.
+    char text[48];
+    std::snprintf(text, sizeof text, "\">%.2f</text>", level[0]);
+    const auto labels = planreading::Found(svg, "<text class=\"plateau-label\"[^>]*>[^<]*</text>");
+    if (labels.size() != 1 || labels[0][0].find(text) == std::string::npos) return false;
     return true;
 }
 
@@ -85,7 +91,10 @@ Volumes YardVolumes(const PlanContours& plan, double x0, double y0, double x1, d
 class PlateauScenarioTest : public hostprogram::ScenarioTest {
 protected:
     PlateauScenarioTest() : ScenarioTest("lvhost-plateau") {}
-    Outcome Play(const fs::path& scenario) { return hostprogram::Play(work, scenario); }
+    Outcome Play(const fs::path& scenario)
+    {
+        return hostprogram::Play(work, scenario, {"--plan-triangles"});
+    }
 };
 
 TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)

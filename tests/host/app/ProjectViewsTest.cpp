@@ -49,7 +49,7 @@ protected:
     {
         fs::path file;
         EXPECT_EQ(host.Files().MapPath(GS::UniString("C:\\plan.svg"), &file), NoError);
-        EXPECT_TRUE(WritePlan(host, file));
+        EXPECT_TRUE(WritePlan(host, file, PlanOptions{true}));
         std::string bytes;
         EXPECT_TRUE(host.Files().FileBytes(GS::UniString("C:\\plan.svg"), &bytes));
         return bytes;
@@ -174,7 +174,7 @@ TEST_F(ProjectViewsTest, TerrainPointsAndObjectsAreDrawnAndCounted)
 
     const std::string svg = Plan();
     EXPECT_EQ(Count(svg, "<polygon "), 4u);  // the square about its middle point
-    EXPECT_EQ(Count(svg, "r=\"2\""), 2u);
+    EXPECT_EQ(Count(svg, "h0"), 2u);
     EXPECT_NE(svg.find(">Oak &amp; Ash&apos;s</text>"), std::string::npos) << svg;
 
     const std::string report = Report();
@@ -188,7 +188,7 @@ TEST_F(ProjectViewsTest, TerrainPointsAndObjectsAreDrawnAndCounted)
 }
 
 // The scale bar is a round length drawn to the plan's scale; the legend
-// marks round heights over the terrain's range.
+// marks the levels between the height bands over the terrain's range.
 TEST_F(ProjectViewsTest, ScaleBarAndLegendTellTrueLengthsAndHeights)
 {
     MeshShape shape;
@@ -201,8 +201,10 @@ TEST_F(ProjectViewsTest, ScaleBarAndLegendTellTrueLengthsAndHeights)
     EXPECT_EQ(Count(svg, "width=\"50.00\" height=\"8\""), 4u) << svg;
     EXPECT_NE(svg.find(">100 m</text>"), std::string::npos);
     EXPECT_NE(svg.find(">N</text>"), std::string::npos);
+    // Bands of a metre from 102 m to 107 m: their bounds marked.
     for (const char* mark : {">102</text>", ">104</text>", ">107</text>"})
         EXPECT_NE(svg.find(mark), std::string::npos) << mark;
+    EXPECT_EQ(Count(svg, "<path class=\"band\""), 5u);
     EXPECT_EQ(svg.find(">101</text>"), std::string::npos);
     EXPECT_EQ(svg.find(">108</text>"), std::string::npos);
 }
@@ -221,7 +223,7 @@ TEST_F(ProjectViewsTest, AnObjectFarFromTheSurveyIsListedAndLeavesThePlanToTheSu
     const std::string svg = Plan();
     // The survey's square with its margin, and the band of the scale bar below.
     EXPECT_NE(svg.find("width=\"1040.00\" height=\"1110.00\""), std::string::npos) << svg;
-    EXPECT_NE(svg.find("<circle cx=\"1020.00\" cy=\"20.00\" r=\"2\"/>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("M1020.00,20.00h0"), std::string::npos) << svg;
     EXPECT_NE(svg.find(" at 0.000, 0.000, off the plan</text>"), std::string::npos) << svg;
     EXPECT_EQ(Count(svg, "r=\"4\""), 0u);
 }

@@ -51,8 +51,8 @@ protected:
 
 TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
 {
-    const Outcome outcome =
-        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/railway.scenario");
+    const Outcome outcome = hostprogram::Play(
+        work, std::string(LV_SAMPLES_DIR) + "/railway.scenario", {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     EXPECT_EQ(outcome.out.find("alert:", outcome.out.find("Click earthmoving-palette railway")),
               std::string::npos)

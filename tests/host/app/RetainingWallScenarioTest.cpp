@@ -76,7 +76,10 @@ double OffsetDistance(const std::vector<Point>& line, double d, Point p)
 class RetainingWallScenarioTest : public hostprogram::ScenarioTest {
 protected:
     RetainingWallScenarioTest() : ScenarioTest("lvhost-retaining-wall") {}
-    Outcome Play(const fs::path& scenario) { return hostprogram::Play(work, scenario); }
+    Outcome Play(const fs::path& scenario)
+    {
+        return hostprogram::Play(work, scenario, {"--plan-triangles"});
+    }
 
     // The wall of a plan, each face on its offset of the line (moved by dx)
     // and face A on the terrain; the plan's terrain is read as well.

@@ -31,8 +31,8 @@ protected:
 
 TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
 {
-    const Outcome outcome =
-        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/road-edit.scenario");
+    const Outcome outcome = hostprogram::Play(
+        work, std::string(LV_SAMPLES_DIR) + "/road-edit.scenario", {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     EXPECT_EQ(outcome.out.find("alert:", outcome.out.find("Click earthmoving-palette road")),
               std::string::npos)

@@ -35,7 +35,10 @@ using planreading::XY;
 class RoadScenarioTest : public hostprogram::ScenarioTest {
 protected:
     RoadScenarioTest() : ScenarioTest("lvhost-road") {}
-    Outcome Play(const fs::path& scenario) { return hostprogram::Play(work, scenario); }
+    Outcome Play(const fs::path& scenario)
+    {
+        return hostprogram::Play(work, scenario, {"--plan-triangles"});
+    }
 };
 
 TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)

@@ -103,7 +103,8 @@ TEST_F(SosiScenarioTest, HeightCurvesBecomeATerrainWithTheirContours)
         for (const auto& [x, y] : curve.points)
             heights[{std::lround((x - minX) * 100), std::lround((y - minY) * 100)}] = curve.height;
 
-    const Outcome outcome = hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/sosi.scenario");
+    const Outcome outcome = hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/sosi.scenario",
+                                              {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     // The import cancelled while the file is read makes nothing; the one
     // confirmed shows reading, parsing and interpretation to their ends.

@@ -170,7 +170,8 @@ protected:
     Outcome Play(const fs::path& scenario)
     {
         // The readouts by item, as the raw transcript shows them.
-        Outcome outcome = hostprogram::Play(work, scenario, {"--raw"}, fileSizeLimit);
+        Outcome outcome =
+            hostprogram::Play(work, scenario, {"--raw", "--plan-triangles"}, fileSizeLimit);
         // The sandbox goes, the folders it showed the add-on stay.
         EXPECT_TRUE(fs::is_empty(work / "tmp"));
         EXPECT_TRUE(fs::exists(scenario));
@@ -183,9 +184,9 @@ protected:
         std::string root, problem;
         EXPECT_TRUE(WellFormedXml(svg, &root, &problem)) << problem;
         EXPECT_EQ(root, "svg");
-        // A hotspot is a dot; a terrain triangle a shaded polygon.
-        EXPECT_EQ(Count(svg, "<circle cx=\"") - Count(svg, "fill=\"none\" stroke=\"blue\""),
-                  points);
+        // A hotspot is a dot (a round cap in the survey points' path); a terrain
+        // triangle, asked for, a polygon.
+        EXPECT_EQ(Count(svg, "h0"), points);
         EXPECT_EQ(Count(svg, "<polygon "), triangles);
     }
 
@@ -205,6 +206,59 @@ std::vector<std::string> Reports(const std::string& out)
         reports.push_back(report);
     }
     return reports;
+}
+
+// The plan shades the terrain in bands between the contour lines' levels:
+// at points all over the plan, the one band whose rings hold the point is
+// the band of the terrain's height there (read off its triangles), and off
+// the terrain no band holds it. Without the option the plan holds no
+// triangle.
+TEST_F(SurveyScenariosTest, ThePlansHeightBandsHoldTheTerrainsHeights)
+{
+    const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/survey.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const std::string svg = ReadAll(work / "out" / "survey.svg");
+    PlanContours plan;
+    std::vector<PlanBand> bands;
+    std::string problem;
+    ASSERT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
+    ASSERT_TRUE(ReadPlanBands(svg, &bands, &problem)) << problem;
+    // One band a step of the contour lines (5 m), consecutive.
+    ASSERT_GT(bands.size(), 5u);
+    for (size_t k = 0; k < bands.size(); ++k) {
+        EXPECT_DOUBLE_EQ(bands[k].to - bands[k].from, 5.0);
+        EXPECT_DOUBLE_EQ(std::fmod(bands[k].from, 5.0), 0.0);
+        if (k > 0) {
+            EXPECT_DOUBLE_EQ(bands[k].from, bands[k - 1].to);
+        }
+    }
+    size_t checked = 0, off = 0;
+    for (int i = 0; i <= 80; ++i)
+        for (int j = 0; j <= 80; ++j) {
+            // From before the survey's corner to beyond its far one.
+            const double x = -20 + 1180.0 * i / 80 + 0.37, y = -20 + 1180.0 * j / 80 + 0.41;
+            const double z = PlanTerrainZ(plan, x, y);
+            bool nearEdge = false;
+            for (const PlanBand& band : bands)
+                nearEdge = nearEdge || BandEdgeDistance(band, x, y) < 0.01;
+            if (nearEdge) continue;
+            for (const PlanBand& band : bands) {
+                const bool holds = std::isfinite(z) && band.from <= z && z < band.to;
+                EXPECT_EQ(BandWinding(band, x, y), holds ? 1 : 0)
+                    << x << " " << y << " height " << z << " band " << band.from;
+            }
+            ++(std::isfinite(z) ? checked : off);
+        }
+    EXPECT_GT(checked, 3000u);
+    EXPECT_GT(off, 100u);
+
+    const Outcome plain =
+        hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/survey.scenario", {"--raw"});
+    ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+    const std::string shaded = ReadAll(work / "out" / "survey.svg");
+    EXPECT_EQ(shaded.find("terrain-triangles"), std::string::npos);
+    EXPECT_EQ(Count(shaded, "<polygon "), 0u);
+    EXPECT_EQ(Count(shaded, "<path class=\"band\""), bands.size());
 }
 
 TEST_F(SurveyScenariosTest, SurveyFileBecomesATerrainWithTheFilesHeights)

@@ -1,0 +1,122 @@
+#include "ProjectElements.h"
+
+#include <algorithm>
+
+#include "ElementDatabase.h"
+#include "SimLibraries.h"
+
+namespace lvhost {
+
+using sim::ElementDatabase;
+
+std::vector<const API_Element*> ElementsOf(sim::HostSim& host, Int32 type)
+{
+    std::vector<const API_Element*> records;
+    GS::Array<API_Guid> guids;
+    if (host.Elements().GetElementList(type, &guids) != NoError) return records;
+    for (UInt32 i = 0; i < guids.GetSize(); ++i)
+        if (const API_Element* record = host.Elements().StoredRecord(guids[i]))
+            if (record->header.type == type) records.push_back(record);
+    return records;
+}
+
+std::string PartName(sim::HostSim& host, Int32 index)
+{
+    sim::Libraries::PartRef part;
+    if (host.Libs().PartOfIndex(index, &part) && !part.missing) return part.name;
+    return "part " + std::to_string(index);
+}
+
+std::vector<Terrain> Terrains(sim::HostSim& host)
+{
+    std::vector<Terrain> terrains;
+    for (const API_Element* mesh : ElementsOf(host, API_MeshID)) {
+        double story = 0.0;
+        host.Elements().StoryLevel(mesh->header.story, &story);
+        terrains.push_back(
+            {mesh, host.Models().SurfaceOf(mesh->header.guid), story + mesh->mesh.level});
+    }
+    return terrains;
+}
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        UInt32 c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+ObjectParams::ObjectParams(sim::HostSim& host, const API_Guid& guid)
+{
+    const std::vector<char>* bytes = host.Elements().StoredPart(guid, ElementDatabase::Params);
+    if (bytes == nullptr || bytes->empty()) return;
+    GSHandle handle = sim::InflateParamHandle(host.Mem(), *bytes);
+    if (handle == nullptr) return;
+    params = sim::ReadParamHandle(host.Mem(), handle);
+    sim::KillParamHandle(host.Mem(), handle);
+}
+
+double ObjectParams::Number(const char* name, double fallback) const
+{
+    const sim::PartParam* p = Find(name);
+    if (p == nullptr) return fallback;
+    if (p->rows == 0 && p->columns == 0) return p->number;
+    return p->numbers.empty() ? fallback : p->numbers[0];
+}
+
+std::vector<double> ObjectParams::Cells(const char* name, size_t* columns) const
+{
+    *columns = 1;
+    const sim::PartParam* p = Find(name);
+    if (p == nullptr) return {};
+    if (p->rows == 0 && p->columns == 0) return {p->number};
+    *columns = size_t(std::max(p->columns, Int32(1)));
+    return p->numbers;
+}
+
+std::string ObjectParams::Text(const char* name) const
+{
+    const sim::PartParam* p = Find(name);
+    return p == nullptr ? std::string() : Utf8(p->text);
+}
+
+std::vector<std::string> ObjectParams::Texts(const char* name, size_t* columns) const
+{
+    *columns = 1;
+    const sim::PartParam* p = Find(name);
+    if (p == nullptr) return {};
+    *columns = size_t(std::max(p->columns, Int32(1)));
+    std::vector<std::string> texts;
+    for (const std::u16string& text : p->texts) texts.push_back(Utf8(text));
+    return texts;
+}
+
+const sim::PartParam* ObjectParams::Find(const char* name) const
+{
+    for (const sim::PartParam& p : params)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+double TopLevel(const ObjectParams& params)
+{
+    return params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
+}
+
+}  // namespace lvhost

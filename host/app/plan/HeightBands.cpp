@@ -1,0 +1,294 @@
+#include "HeightBands.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "Triangulation.h"
+
+namespace lvhost::plan {
+
+namespace {
+
+// More bands than this are not told apart by their colours.
+constexpr Int64 kMostBands = 60;
+
+// A point of a band's outline is a terrain vertex, or where a level crosses
+// a triangle edge, known by the edge's two vertices and the level: equal keys
+// are one point, so the rings of neighbouring triangles meet exactly.
+constexpr uint64_t kCrossing = uint64_t(1) << 63;
+constexpr size_t kMostVertices = size_t(1) << 28;
+
+uint64_t CrossingKey(Int32 i, Int32 j, int level)
+{
+    const auto [a, b] = std::minmax(i, j);
+    return kCrossing | (uint64_t(a) << 35) | (uint64_t(b) << 7) | uint64_t(level);
+}
+
+struct Corner {
+    uint64_t key;
+    double x, y, z;
+};
+
+// A directed edge of a band's outline, with the point it starts from.
+struct Edge {
+    uint64_t from, to;
+    double x, y;
+};
+
+class BandTracer {
+public:
+    BandTracer(const sim::MeshSurface& surface, double base, const HeightBands& bands)
+        : surface(surface), base(base), bands(bands)
+    {
+    }
+
+    int BandOf(double z) const
+    {
+        const double n = std::floor(z / bands.step) - double(bands.first);
+        int k = int(std::clamp(std::isfinite(n) ? n : 0.0, 0.0, double(bands.count - 1)));
+        while (k + 1 < bands.count && z >= bands.Level(k + 1)) ++k;
+        while (k > 0 && z < bands.Level(k)) --k;
+        return k;
+    }
+
+    // The triangle's corners counter-clockwise, false for one of no area or
+    // with a vertex out of range.
+    bool Corners(const std::array<Int32, 3>& triangle, std::array<Int32, 3>* out) const
+    {
+        for (Int32 i : triangle)
+            if (i < 0 || size_t(i) >= surface.vertices.size()) return false;
+        const API_Coord3D& a = surface.vertices[size_t(triangle[0])];
+        const API_Coord3D& b = surface.vertices[size_t(triangle[1])];
+        const API_Coord3D& c = surface.vertices[size_t(triangle[2])];
+        const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        if (!(area != 0.0)) return false;
+        *out = area > 0 ? triangle : std::array<Int32, 3>{triangle[0], triangle[2], triangle[1]};
+        return true;
+    }
+
+    // The triangle's outline as its corners and every level crossing its
+    // edges, in order round it.
+    void Outline(const std::array<Int32, 3>& t, std::vector<Corner>* outline) const
+    {
+        outline->clear();
+        for (int e = 0; e < 3; ++e) {
+            const Int32 p = t[size_t(e)], q = t[size_t((e + 1) % 3)];
+            const API_Coord3D& vp = surface.vertices[size_t(p)];
+            const API_Coord3D& vq = surface.vertices[size_t(q)];
+            const double zp = base + vp.z, zq = base + vq.z;
+            outline->push_back({uint64_t(p), vp.x, vp.y, zp});
+            if (zp == zq) continue;
+            // Each crossing from the edge's lower end, whichever triangle asks.
+            const bool up = zp < zq;
+            const API_Coord3D& low = up ? vp : vq;
+            const API_Coord3D& high = up ? vq : vp;
+            const double zLow = up ? zp : zq, zHigh = up ? zq : zp;
+            const int from = BandOf(zLow) + 1, to = BandOf(zHigh);
+            for (int n = 0; n <= to - from; ++n) {
+                const int j = up ? from + n : to - n;
+                const double level = bands.Level(j);
+                if (!(level > zLow && level < zHigh)) continue;
+                const double f = (level - zLow) / (zHigh - zLow);
+                outline->push_back({CrossingKey(p, q, j), low.x + f * (high.x - low.x),
+                                    low.y + f * (high.y - low.y), level});
+            }
+        }
+    }
+
+    const sim::MeshSurface& surface;
+    const double base;
+    const HeightBands& bands;
+};
+
+// The edges that bound the band: every edge two pieces share runs both ways
+// and goes; what is left are whole rings.
+void KeepOutline(std::vector<Edge>* edges)
+{
+    auto low = [](const Edge& e) { return std::min(e.from, e.to); };
+    auto high = [](const Edge& e) { return std::max(e.from, e.to); };
+    std::sort(edges->begin(), edges->end(), [&](const Edge& a, const Edge& b) {
+        return low(a) != low(b) ? low(a) < low(b) : high(a) < high(b);
+    });
+    size_t kept = 0;
+    for (size_t i = 0; i < edges->size();) {
+        size_t j = i;
+        long net = 0;
+        size_t forward = i, backward = i;
+        for (; j < edges->size() && low((*edges)[j]) == low((*edges)[i]) &&
+               high((*edges)[j]) == high((*edges)[i]);
+             ++j) {
+            if ((*edges)[j].from < (*edges)[j].to)
+                ++net, forward = j;
+            else
+                --net, backward = j;
+        }
+        for (long n = 0; n < std::labs(net); ++n)
+            (*edges)[kept++] = (*edges)[net > 0 ? forward : backward];
+        i = j;
+    }
+    edges->resize(kept);
+}
+
+void WriteNumber(std::ostream& svg, double value, int decimals)
+{
+    char text[40];
+    const double v = std::isfinite(value) ? std::clamp(value, -1e15, 1e15) : 0.0;
+    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    svg.write(text, end.ptr - text);
+}
+
+// The rings the edges close, as path data, to a thousandth of the drawing's
+// unit and at least to the millimetre.
+void WriteRings(std::vector<Edge>* edges, const PlanFrame& frame, std::ostream& svg)
+{
+    const int decimals = std::clamp(int(std::ceil(std::log10(frame.Scale() * 1000))), 3, 9);
+    std::sort(edges->begin(), edges->end(),
+              [](const Edge& a, const Edge& b) { return a.from < b.from; });
+    std::vector<bool> used(edges->size(), false);
+    auto next = [&](uint64_t from) {
+        auto at = std::lower_bound(edges->begin(), edges->end(), from,
+                                   [](const Edge& e, uint64_t key) { return e.from < key; });
+        for (; at != edges->end() && at->from == from; ++at)
+            if (!used[size_t(at - edges->begin())]) return size_t(at - edges->begin());
+        return edges->size();
+    };
+    for (size_t start = 0; start < edges->size(); ++start) {
+        if (used[start]) continue;
+        svg << 'M';
+        for (size_t e = start; e < edges->size(); e = next((*edges)[e].to)) {
+            used[e] = true;
+            if (e != start) svg << ' ';
+            WriteNumber(svg, (*edges)[e].x - frame.Left(), decimals);
+            svg << ',';
+            WriteNumber(svg, (*edges)[e].y - frame.Bottom(), decimals);
+            if ((*edges)[e].to == (*edges)[start].from) break;
+        }
+        svg << 'Z';
+    }
+}
+
+}  // namespace
+
+HeightBands BandsOver(double low, double high, double step)
+{
+    HeightBands bands;
+    if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high)) return bands;
+    if (!(step > 0) || !std::isfinite(step)) step = 1.0;
+    for (;;) {
+        const double first = std::floor(low / step), last = std::floor(high / step);
+        if (!(std::fabs(first) < 1e15 && std::fabs(last) < 1e15)) return bands;
+        const double count = last - first + 1;
+        if (count <= double(kMostBands)) {
+            bands.step = step, bands.first = Int64(first), bands.count = int(count);
+            // A height at a level lies in the band above it, but the top band
+            // does not start at the highest point.
+            while (bands.count > 1 && high <= bands.Level(bands.count - 1)) --bands.count;
+            while (low >= bands.Level(1) && bands.count > 1) ++bands.first, --bands.count;
+            return bands;
+        }
+        step *= std::ceil(count / double(kMostBands));
+    }
+}
+
+std::string BandColour(const HeightBands& bands, int k, double low, double high)
+{
+    const double middle = bands.Level(k) + bands.step / 2;
+    return Shade(high > low ? (middle - low) / (high - low) : 0.0);
+}
+
+void WriteHeightBands(const std::vector<Terrain>& terrains, const PlanFrame& frame,
+                      const HeightBands& bands, double low, double high, std::ostream& svg)
+{
+    svg << "<g id=\"height-bands\" stroke=\"none\" " << MetreGroup(frame) << " data-step=\""
+        << Metres(bands.step) << "\">\n";
+    for (const Terrain& terrain : terrains) {
+        if (!terrain.surface || bands.count < 1) continue;
+        const sim::MeshSurface& surface = *terrain.surface;
+        if (surface.vertices.size() >= kMostVertices) continue;
+        const BandTracer tracer(surface, terrain.base, bands);
+        // Each triangle under every band it reaches, counted first so that
+        // the lists take one allocation.
+        std::vector<size_t> starts(size_t(bands.count) + 1, 0);
+        std::vector<std::pair<int, int>> reach(surface.triangles.size(), {0, -1});
+        for (size_t i = 0; i < surface.triangles.size(); ++i) {
+            std::array<Int32, 3> t{};
+            if (!tracer.Corners(surface.triangles[i], &t)) continue;
+            double lo = std::numeric_limits<double>::max(), hi = -lo;
+            for (Int32 v : t) {
+                const double z = terrain.base + surface.vertices[size_t(v)].z;
+                lo = std::min(lo, z), hi = std::max(hi, z);
+            }
+            reach[i] = {tracer.BandOf(lo), tracer.BandOf(hi)};
+            for (int k = reach[i].first; k <= reach[i].second; ++k) ++starts[size_t(k) + 1];
+        }
+        for (size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+        std::vector<Int32> members(starts.back());
+        std::vector<size_t> fill(starts.begin(), starts.end() - 1);
+        for (size_t i = 0; i < reach.size(); ++i)
+            for (int k = reach[i].first; k <= reach[i].second; ++k)
+                members[fill[size_t(k)]++] = Int32(i);
+        reach = {};
+
+        std::vector<Corner> outline;
+        std::vector<Edge> edges;
+        for (int k = 0; k < bands.count; ++k) {
+            const double from = bands.Level(k), to = bands.Level(k + 1);
+            edges.clear();
+            for (size_t m = starts[size_t(k)]; m < starts[size_t(k) + 1]; ++m) {
+                std::array<Int32, 3> t{};
+                tracer.Corners(surface.triangles[size_t(members[m])], &t);
+                tracer.Outline(t, &outline);
+                // The piece of the triangle within the band: the outline's
+                // points at its heights, in order; where the band leaves the
+                // triangle's edge it crosses along a level.
+                const Corner* first = nullptr;
+                const Corner* last = nullptr;
+                for (const Corner& c : outline) {
+                    if (c.z < from || c.z > to) continue;
+                    if (last != nullptr && last->key != c.key)
+                        edges.push_back({last->key, c.key, last->x, last->y});
+                    if (first == nullptr) first = &c;
+                    last = &c;
+                }
+                if (last != nullptr && last->key != first->key)
+                    edges.push_back({last->key, first->key, last->x, last->y});
+            }
+            KeepOutline(&edges);
+            if (edges.empty()) continue;
+            svg << "<path class=\"band\" data-from=\"" << Metres(from) << "\" data-to=\""
+                << Metres(to) << "\" fill=\"" << BandColour(bands, k, low, high) << "\" d=\"";
+            WriteRings(&edges, frame, svg);
+            svg << "\"/>\n";
+        }
+    }
+    svg << "</g>\n";
+}
+
+void WriteTerrainTriangles(const std::vector<Terrain>& terrains, const PlanFrame& frame,
+                           std::ostream& svg)
+{
+    svg << "<g id=\"terrain-triangles\" display=\"none\" " << MetreGroup(frame) << ">\n";
+    for (const Terrain& t : terrains) {
+        if (!t.surface) continue;
+        for (const auto& triangle : t.surface->triangles) {
+            svg << "<polygon points=\"";
+            for (int k = 0; k < 3; ++k) {
+                const API_Coord3D& v = t.surface->vertices[size_t(triangle[size_t(k)])];
+                svg << (k == 0 ? "" : " ") << frame.Local(v.x, v.y);
+            }
+            svg << "\" data-z=\"";
+            for (int k = 0; k < 3; ++k)
+                svg << (k == 0 ? "" : " ")
+                    << Metres(t.base + t.surface->vertices[size_t(triangle[size_t(k)])].z);
+            svg << "\"/>\n";
+        }
+    }
+    svg << "</g>\n";
+}
+
+}  // namespace lvhost::plan

@@ -1,0 +1,359 @@
+// The floor plan as an SVG drawing: the frame round what is drawn, the
+// terrains, each object by its library part's drawing, the host's own
+// elements, the legend, the scale and north.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ElementDatabase.h"
+#include "HeightBands.h"
+#include "PlanCanvas.h"
+#include "PlanDrawings.h"
+#include "ProjectElements.h"
+#include "ProjectViews.h"
+
+namespace lvhost::plan {
+
+namespace {
+
+using sim::ElementDatabase;
+
+// The rings of a polygon memo: contour k ends at ends[k]; coordinates count
+// from 1 and each ring repeats its first vertex at its end.
+std::vector<std::vector<API_Coord>> Rings(const API_Polygon& poly,
+                                          const std::vector<API_Coord>& coords,
+                                          const std::vector<Int32>& ends)
+{
+    std::vector<std::vector<API_Coord>> rings;
+    const Int32 n = std::min(poly.coordCount, Int32(coords.size()) - 1);
+    std::vector<Int32> bounds{0};
+    if (poly.contourCount < 1 || ends.size() < size_t(poly.contourCount) + 1)
+        bounds.push_back(n);
+    else
+        for (Int32 k = 1; k <= poly.contourCount; ++k)
+            bounds.push_back(std::clamp(ends[size_t(k)], bounds.back(), n));
+    for (size_t k = 1; k < bounds.size(); ++k) {
+        std::vector<API_Coord> ring;
+        for (Int32 i = bounds[k - 1] + 1; i <= bounds[k]; ++i) ring.push_back(coords[size_t(i)]);
+        if (!ring.empty()) rings.push_back(std::move(ring));
+    }
+    return rings;
+}
+
+// A round number of 1, 2 or 5 times a power of ten, at most value.
+double RoundDown125(double value)
+{
+    if (!(value > 0) || !std::isfinite(value)) return 1.0;
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (double m : {5.0, 2.0, 1.0})
+        if (m * power <= value) return m * power;
+    return power;
+}
+
+std::string Height(double z, double step)
+{
+    char text[32];
+    const int decimals = step >= 1 ? 0 : std::min(6, int(std::ceil(-std::log10(step) - 1e-9)));
+    std::snprintf(text, sizeof text, "%.*f", decimals, z);
+    return text;
+}
+
+// The legend beside the plan: the height bands with their levels (none when
+// there are no bands), then the lines and bands the objects draw.
+void DrawLegend(const PlanFrame& frame, const HeightBands& bands, double low, double high,
+                const PlanNotes& notes, std::ostream& svg)
+{
+    const double left = frame.Width() + 10, top = 30, barHeight = 300, barWidth = 24;
+    svg << "<g id=\"legend\" font-size=\"12\">\n";
+    double y = 20;
+    if (bands.count > 0) {
+        svg << "<text x=\"" << PlanFrame::Number(left)
+            << "\" y=\"20\" font-weight=\"bold\">Height (m)</text>\n";
+        const double band = barHeight / bands.count;
+        for (int k = 0; k < bands.count; ++k)
+            svg << "<rect class=\"band\" x=\"" << PlanFrame::Number(left) << "\" y=\""
+                << PlanFrame::Number(top + band * (bands.count - 1 - k)) << "\" width=\""
+                << PlanFrame::Number(barWidth) << "\" height=\"" << PlanFrame::Number(band + 0.5)
+                << "\" fill=\"" << BandColour(bands, k, low, high) << "\"/>\n";
+        svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\"" << PlanFrame::Number(top)
+            << "\" width=\"" << PlanFrame::Number(barWidth) << "\" height=\""
+            << PlanFrame::Number(barHeight) << "\" fill=\"none\" stroke=\"black\"/>\n";
+        // The levels between the bands, as many as can be read.
+        const int every = std::max(1, (bands.count + 11) / 12);
+        for (int k = 0; k <= bands.count; k += every) {
+            const double mark = top + barHeight - band * k;
+            svg << "<line x1=\"" << PlanFrame::Number(left + barWidth) << "\" y1=\""
+                << PlanFrame::Number(mark) << "\" x2=\"" << PlanFrame::Number(left + barWidth + 5)
+                << "\" y2=\"" << PlanFrame::Number(mark) << "\" stroke=\"black\"/><text x=\""
+                << PlanFrame::Number(left + barWidth + 8) << "\" y=\""
+                << PlanFrame::Number(mark + 4) << "\">" << Height(bands.Level(k), bands.step)
+                << "</text>\n";
+        }
+        y = top + barHeight + 30;
+    }
+    for (const LegendEntry& entry : notes.legend) {
+        if (entry.width > 0)
+            svg << "<line x1=\"" << PlanFrame::Number(left) << "\" y1=\""
+                << PlanFrame::Number(y - 4) << "\" x2=\"" << PlanFrame::Number(left + barWidth)
+                << "\" y2=\"" << PlanFrame::Number(y - 4) << "\" stroke=\"" << entry.colour
+                << "\" stroke-width=\"" << PlanFrame::Number(entry.width) << "\"/>";
+        else
+            svg << "<rect x=\"" << PlanFrame::Number(left) << "\" y=\"" << PlanFrame::Number(y - 10)
+                << "\" width=\"" << PlanFrame::Number(barWidth) << "\" height=\"12\" fill=\""
+                << entry.colour << "\"/>";
+        svg << "<text x=\"" << PlanFrame::Number(left + barWidth + 8) << "\" y=\""
+            << PlanFrame::Number(y) << "\">" << Escaped(entry.text) << "</text>\n";
+        y += 18;
+    }
+    svg << "</g>\n";
+}
+
+// A scale bar of a round length about a fifth of the plan, and north, in the
+// band below the plan.
+void DrawScaleAndNorth(const PlanFrame& frame, std::ostream& svg)
+{
+    const double length = RoundDown125(frame.Extent() / 5);
+    const double units = length * frame.Scale();
+    const double x0 = 20, y0 = frame.Height() + 30;  // in the band of 70 below
+    svg << "<g id=\"scale\" font-size=\"12\">\n";
+    for (int k = 0; k < 4; ++k)
+        svg << "<rect x=\"" << PlanFrame::Number(x0 + units * k / 4) << "\" y=\""
+            << PlanFrame::Number(y0) << "\" width=\"" << PlanFrame::Number(units / 4)
+            << "\" height=\"8\" fill=\"" << (k % 2 == 0 ? "black" : "white")
+            << "\" stroke=\"black\"/>\n";
+    svg << "<text x=\"" << PlanFrame::Number(x0) << "\" y=\"" << PlanFrame::Number(y0 - 4)
+        << "\" text-anchor=\"middle\">0</text><text x=\"" << PlanFrame::Number(x0 + units)
+        << "\" y=\"" << PlanFrame::Number(y0 - 4) << "\" text-anchor=\"middle\">" << Metres(length)
+        << " m</text>\n</g>\n";
+    const double nx = frame.Width() - 30, ny = frame.Height() + 10;
+    svg << "<g id=\"north\" font-size=\"14\" font-weight=\"bold\">\n<path d=\"M"
+        << PlanFrame::Number(nx) << "," << PlanFrame::Number(ny + 18) << " L"
+        << PlanFrame::Number(nx - 9) << "," << PlanFrame::Number(ny + 50) << " L"
+        << PlanFrame::Number(nx) << "," << PlanFrame::Number(ny + 42) << " L"
+        << PlanFrame::Number(nx + 9) << "," << PlanFrame::Number(ny + 50)
+        << " Z\" fill=\"black\"/>\n<text x=\"" << PlanFrame::Number(nx) << "\" y=\""
+        << PlanFrame::Number(ny + 14) << "\" text-anchor=\"middle\">N</text>\n</g>\n";
+}
+
+// The step of the height bands: the contour lines' step where an object
+// draws them, else the legend's round one.
+double BandStep(sim::HostSim& host, const std::vector<const API_Element*>& objects, double low,
+                double high)
+{
+    for (const API_Element* e : objects) {
+        if (PartName(host, e->object.libPartIndex) != "LV_CONTOURLINES") continue;
+        const double step = ObjectParams(host, e->header.guid).Number("passo", 0.0);
+        if (step > 0 && std::isfinite(step)) return step;
+    }
+    return high > low ? RoundDown125((high - low) / 5) : 1.0;
+}
+
+}  // namespace
+
+}  // namespace lvhost::plan
+
+// The view's box: every element's geometry but the objects', which frame it
+// only when nothing else does.
+bool PlanViewBox(sim::HostSim& host, API_Box3D& box)
+{
+    using namespace lvhost;
+    using namespace lvhost::plan;
+    ElementDatabase& db = host.Elements();
+    PlanFrame frame;
+    for (const API_Element* e : ElementsOf(host, API_HotspotID))
+        frame.Add(e->hotspot.position.x, e->hotspot.position.y);
+    for (const API_Element* e : ElementsOf(host, API_LineID)) {
+        frame.Add(e->line.begin.x, e->line.begin.y);
+        frame.Add(e->line.end.x, e->line.end.y);
+    }
+    for (const Int32 type : {API_PolyLineID, API_HatchID})
+        for (const API_Element* e : ElementsOf(host, type))
+            for (const auto& ring :
+                 Rings(e->header.type == API_HatchID ? e->hatch.poly : e->polyLine.poly,
+                       PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords)),
+                       {}))
+                for (const API_Coord& c : ring) frame.Add(c.x, c.y);
+    for (const Terrain& t : Terrains(host))
+        if (t.surface)
+            for (const API_Coord3D& v : t.surface->vertices) frame.Add(v.x, v.y);
+    if (frame.Empty())
+        for (const API_Element* e : ElementsOf(host, API_ObjectID))
+            frame.Add(e->object.position.x, e->object.position.y);
+    frame.Fix();
+    box = frame.Box();
+    return true;
+}
+
+bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const PlanOptions& options)
+{
+    using namespace lvhost;
+    using namespace lvhost::plan;
+    ElementDatabase& db = host.Elements();
+    const auto hotspots = ElementsOf(host, API_HotspotID);
+    const auto lines = ElementsOf(host, API_LineID);
+    const auto polylines = ElementsOf(host, API_PolyLineID);
+    const auto fills = ElementsOf(host, API_HatchID);
+    const auto objects = ElementsOf(host, API_ObjectID);
+    const std::vector<Terrain> terrains = Terrains(host);
+
+    PlanFrame frame;
+    for (const API_Element* e : hotspots) frame.Add(e->hotspot.position.x, e->hotspot.position.y);
+    for (const API_Element* e : lines) {
+        frame.Add(e->line.begin.x, e->line.begin.y);
+        frame.Add(e->line.end.x, e->line.end.y);
+    }
+    for (const auto* group : {&polylines, &fills})
+        for (const API_Element* e : *group)
+            for (const auto& ring :
+                 Rings(e->header.type == API_HatchID ? e->hatch.poly : e->polyLine.poly,
+                       PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords)),
+                       {}))
+                for (const API_Coord& c : ring) frame.Add(c.x, c.y);
+    double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
+    for (const Terrain& t : terrains)
+        if (t.surface)
+            for (const API_Coord3D& v : t.surface->vertices) {
+                frame.Add(v.x, v.y);
+                low = std::min(low, t.base + v.z), high = std::max(high, t.base + v.z);
+            }
+    // Cameras and every object drawn, as far as its drawing reaches; a first
+    // pass of the drawings through a frame that records what they draw.
+    const std::vector<const API_Element*> cameras = ElementsOf(host, API_CameraID);
+    for (const API_Element* e : cameras) {
+        frame.Add(e->camera.eye.x, e->camera.eye.y);
+        frame.Add(e->camera.target.x, e->camera.target.y);
+    }
+    std::vector<std::pair<const API_Element*, const PartDrawing*>> drawn;
+    std::vector<const API_Element*> marked;
+    PlanNotes measured;
+    {
+        PlanFrame probe;
+        probe.Fix();
+        probe.RecordInto(&frame);
+        std::ostream nowhere(nullptr);
+        for (const API_Element* e : objects) {
+            const PartDrawing* row = DrawingOf(PartName(host, e->object.libPartIndex));
+            if (row == nullptr) {
+                marked.push_back(e);
+                continue;
+            }
+            drawn.push_back({e, row});
+            row->draw(host, probe, *e, nowhere, measured);
+        }
+    }
+    // Objects that keep their drawing in their parameters stand at the origin,
+    // far from a survey in national coordinates: they frame the plan only
+    // when nothing else does, and are listed when they fall outside it.
+    if (frame.Empty())
+        for (const API_Element* e : marked) frame.Add(e->object.position.x, e->object.position.y);
+    frame.Fix();
+
+    const HeightBands bands =
+        low <= high ? BandsOver(low, high, BandStep(host, objects, low, high)) : HeightBands{};
+    const double legendWidth = bands.count > 0 || !measured.legend.empty() ? 190.0 : 0.0;
+    const double width = frame.Width() + legendWidth, height = frame.Height() + 70.0;
+    std::ofstream svg(file, std::ios::binary | std::ios::trunc);
+    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << PlanFrame::Number(width)
+        << "\" height=\"" << PlanFrame::Number(height) << "\" viewBox=\"0 0 "
+        << PlanFrame::Number(width) << " " << PlanFrame::Number(height)
+        << "\" font-family=\"sans-serif\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+
+    // Terrain and object geometry: metres from the plan's lower-left corner
+    // (data-origin), heights absolute.
+    WriteHeightBands(terrains, frame, bands, low, high, svg);
+    if (options.triangles) WriteTerrainTriangles(terrains, frame, svg);
+
+    // The objects' drawings: what lies on the ground first, contour lines and
+    // the rest over it.
+    PlanNotes notes;
+    for (PlanLayer layer : {PlanLayer::Ground, PlanLayer::Over})
+        for (const auto& [e, row] : drawn)
+            if (row->layer == layer) row->draw(host, frame, *e, svg, notes);
+
+    svg << "<g id=\"fills\" fill=\"#8080ff\" fill-opacity=\"0.1\" stroke=\"#4040c0\" "
+           "stroke-width=\"1\">\n";
+    for (const API_Element* e : fills) {
+        const auto coords =
+            PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords));
+        const auto ends =
+            PartItems<Int32>(db.StoredPart(e->header.guid, ElementDatabase::ContourEnds));
+        svg << "<path fill-rule=\"evenodd\" d=\"";
+        for (const auto& ring : Rings(e->hatch.poly, coords, ends)) {
+            for (size_t i = 0; i < ring.size(); ++i)
+                svg << (i == 0 ? "M" : " L") << frame.Point(ring[i]);
+            svg << " Z ";
+        }
+        svg << "\"/>\n";
+    }
+    svg << "</g>\n<g id=\"polylines\" fill=\"none\" stroke=\"#804000\" stroke-width=\"1\">\n";
+    for (const API_Element* e : polylines) {
+        const auto coords =
+            PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords));
+        const Int32 n = std::min(e->polyLine.poly.coordCount, Int32(coords.size()) - 1);
+        if (n < 1) continue;
+        svg << "<polyline points=\"";
+        for (Int32 i = 1; i <= n; ++i) svg << (i == 1 ? "" : " ") << frame.Point(coords[size_t(i)]);
+        svg << "\"/>\n";
+    }
+    svg << "</g>\n<g id=\"lines\" stroke=\"#c00000\" stroke-width=\"1\">\n";
+    for (const API_Element* e : lines)
+        svg << "<line x1=\"" << frame.X(e->line.begin.x) << "\" y1=\"" << frame.Y(e->line.begin.y)
+            << "\" x2=\"" << frame.X(e->line.end.x) << "\" y2=\"" << frame.Y(e->line.end.y)
+            << "\"/>\n";
+    // Each camera of a walk: from its eye towards the next one's, with the
+    // eye's height.
+    if (!cameras.empty()) {
+        svg << "</g>\n<g class=\"cameras\" stroke=\"#c06000\" " << MetreGroup(frame) << ">\n";
+        for (const API_Element* e : cameras)
+            svg << "<polyline class=\"camera\" fill=\"none\" points=\""
+                << frame.Local(e->camera.eye.x, e->camera.eye.y) << " "
+                << frame.Local(e->camera.target.x, e->camera.target.y) << "\" data-z=\""
+                << Metres(e->camera.eyeHeight) << " " << Metres(e->camera.targetHeight)
+                << "\" stroke-width=\"" << frame.Stroke(1.0) << "\"/>\n";
+    }
+    // Survey points as dots: each a round cap of a line of no length, all in
+    // one path, a few bytes a point where a survey holds a million.
+    svg << "</g>\n<g id=\"hotspots\">\n";
+    if (!hotspots.empty()) {
+        svg << "<path class=\"survey-points\" fill=\"none\" stroke=\"black\" stroke-width=\"4\" "
+               "stroke-linecap=\"round\" d=\"";
+        for (const API_Element* e : hotspots)
+            svg << 'M' << frame.X(e->hotspot.position.x) << ',' << frame.Y(e->hotspot.position.y)
+                << "h0";
+        svg << "\"/>\n";
+    }
+    svg << "</g>\n<g id=\"objects\" font-size=\"12\">\n";
+    int noteLine = 0;
+    for (const std::string& note : notes.lines)
+        svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">" << Escaped(note)
+            << "</text>\n";
+    for (const API_Element* e : marked) {
+        if (!frame.Holds(e->object.position.x, e->object.position.y)) {
+            char where[96];
+            std::snprintf(where, sizeof where, " at %.3f, %.3f, off the plan", e->object.position.x,
+                          e->object.position.y);
+            svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">"
+                << Escaped(PartName(host, e->object.libPartIndex)) << where << "</text>\n";
+            continue;
+        }
+        const std::string x = frame.X(e->object.position.x), y = frame.Y(e->object.position.y);
+        svg << "<circle cx=\"" << x << "\" cy=\"" << y
+            << "\" r=\"4\" fill=\"none\" stroke=\"blue\"/>"
+            << "<text x=\"" << x << "\" y=\"" << y << "\" dx=\"6\" fill=\"blue\">"
+            << Escaped(PartName(host, e->object.libPartIndex)) << "</text>\n";
+    }
+    svg << "</g>\n";
+
+    if (legendWidth > 0) DrawLegend(frame, bands, low, high, notes, svg);
+    DrawScaleAndNorth(frame, svg);
+    svg << "</svg>\n";
+    svg.close();
+    return bool(svg);
+}

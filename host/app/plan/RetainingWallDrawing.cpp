@@ -1,0 +1,35 @@
+#include "PlanDrawings.h"
+
+#include <string>
+
+#include "PlanCanvas.h"
+#include "ProjectElements.h"
+
+namespace lvhost::plan {
+
+// A retaining wall: its footprint between its two faces
+// ("perimetro_base_SX", "perimetro_base_DX", rows of x, y, tag, z in the
+// object's frame, both in the wall's direction), each face with its heights,
+// and the wall's height.
+void DrawRetainingWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
+                       std::ostream& svg, PlanNotes& notes)
+{
+    const ObjectParams params(host, object.header.guid);
+    PlacedRows sides[2];
+    std::string faces;
+    const char* names[2] = {"perimetro_base_SX", "perimetro_base_DX"};
+    for (int f = 0; f < 2; ++f) {
+        if (!PlacedList(frame, object, params, names[f], 3, 2, &sides[f])) return;
+        faces += HeightLine(
+            std::string("class=\"wall-face\" data-face=\"") + (f == 0 ? "SX" : "DX") + "\"",
+            sides[f]);
+    }
+    svg << ObjectGroup(frame, "retaining-wall", "#505050", 1.0,
+                       "data-height=\"" + Metres(params.Number("ZZYZX", 0.0)) + "\" ")
+        << ">\n<polygon class=\"wall-footprint\" fill=\"#909090\" points=\""
+        << Joined(Between(sides[0].points, sides[1].points)) << "\"/>\n"
+        << faces << "</g>\n";
+    AddLegend(notes, "#909090", "retaining wall");
+}
+
+}  // namespace lvhost::plan
