@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "ElementDatabase.h"
 #include "PlanCanvas.h"
 #include "ProjectElements.h"
 
