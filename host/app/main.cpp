@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -19,7 +20,6 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -253,19 +253,34 @@ bool PlayProjectAction(sim::HostSim& host, const std::string& action, const std:
     return true;
 }
 
-// A fault's text with the layouts it names by number shown by name.
+// A fault's text with the layouts it names by number shown by name: each
+// word "dialog", "page" or "palette" followed by a blank and a number.
 std::string NamedFault(const std::string& fault)
 {
     if (RawTranscript()) return fault;
-    static const std::regex numbered(R"(\b(dialog|page|palette) (\d+)\b)");
+    const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     std::string named;
-    auto last = fault.cbegin();
-    for (std::sregex_iterator it(fault.begin(), fault.end(), numbered), end; it != end; ++it) {
-        named.append(last, (*it)[0].first);
-        named += (*it)[1].str() + " " + LayoutText(std::stoi((*it)[2].str()));
-        last = (*it)[0].second;
+    size_t i = 0;
+    while (i < fault.size()) {
+        bool replaced = false;
+        if (i == 0 || !letter(fault[i - 1])) {
+            for (const std::string word : {"dialog ", "page ", "palette "}) {
+                if (fault.compare(i, word.size(), word) != 0) continue;
+                size_t end = i + word.size();
+                while (end < fault.size() && std::isdigit(static_cast<unsigned char>(fault[end])))
+                    ++end;
+                const std::string digits = fault.substr(i + word.size(), end - i - word.size());
+                if (digits.empty() || digits.size() > 9 ||
+                    (end < fault.size() && letter(fault[end])))
+                    continue;
+                named += word + LayoutText(std::stoi(digits));
+                i = end;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) named += fault[i++];
     }
-    named.append(last, fault.cend());
     return named;
 }
 
@@ -619,8 +634,8 @@ public:
         }
         shown = now;
         if (changed.str().empty()) return;
-        std::cout << "  cursor at " << std::fixed << std::setprecision(3) << cursor.x << " "
-                  << cursor.y << std::defaultfloat << ", palette shows" << changed.str() << "\n";
+        std::cout << "  cursor at " << Fixed(cursor.x) << " " << Fixed(cursor.y)
+                  << ", palette shows" << changed.str() << "\n";
     }
 
 private:
