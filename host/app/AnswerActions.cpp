@@ -421,8 +421,7 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
                  z.empty() ? 0.0 : std::strtod(z.c_str(), nullptr)};
         // The cursor comes to the point before the click.
         host.Input().QueuePoint(point, {point});
-        std::cout << "Point " << std::fixed << std::setprecision(3) << point.x << " " << point.y
-                  << std::defaultfloat << " queued\n";
+        std::cout << "Point " << Fixed(point.x) << " " << Fixed(point.y) << " queued\n";
         return true;
     }
     if (action == "polygon") {

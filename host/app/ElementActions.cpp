@@ -14,6 +14,7 @@
 #include "ElementDatabase.h"
 #include "HostAPI.h"
 #include "HostSim.h"
+#include "ScenarioText.h"
 #include "SimUserEdits.h"
 
 namespace {
@@ -53,16 +54,12 @@ std::vector<T> PartItems(sim::HostSim& host, const API_Guid& guid, int part)
 // "x y" with the plan's three decimals.
 std::string At(double x, double y)
 {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(3) << x << " " << y;
-    return text.str();
+    return lvhost::Fixed(x) + " " + lvhost::Fixed(y);
 }
 
 std::string Number(double value)
 {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(3) << value;
-    return text.str();
+    return lvhost::Fixed(value);
 }
 
 // Each element's place, from 1, in the creation order of its kind; a kind
