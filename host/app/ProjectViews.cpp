@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1386,6 +1387,21 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
     return bool(out);
 }
 
+// The survey points the terrain leaves out: those at none of its vertices
+// (a vertex is a survey point's copy; they coincide to the micrometre).
+size_t PointsLeftOut(const Terrain& terrain, const std::vector<const API_Element*>& points)
+{
+    const auto key = [](double x, double y) {
+        return std::make_pair(std::llround(x * 1e6), std::llround(y * 1e6));
+    };
+    std::set<std::pair<long long, long long>> vertices;
+    for (const API_Coord3D& v : terrain.surface->vertices) vertices.insert(key(v.x, v.y));
+    size_t out = 0;
+    for (const API_Element* e : points)
+        if (vertices.count(key(e->hotspot.position.x, e->hotspot.position.y)) == 0) ++out;
+    return out;
+}
+
 void PrintReport(sim::HostSim& host, std::ostream& out)
 {
     const auto F = [](double value) { return lvhost::Fixed(value); };
@@ -1422,7 +1438,11 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         for (const API_Coord3D& v : t.surface->vertices)
             low = std::min(low, v.z), high = std::max(high, v.z);
         out << t.surface->vertices.size() << " vertices, " << t.surface->triangles.size()
-            << " triangles, heights " << F(t.base + low) << " to " << F(t.base + high) << "\n";
+            << " triangles, heights " << F(t.base + low) << " to " << F(t.base + high);
+        if (!hotspots.empty())
+            out << ", " << PointsLeftOut(t, hotspots) << " of " << hotspots.size()
+                << " survey points left out of it";
+        out << "\n";
         size_t linked = 0;
         for (const sim::Model3D::Link& link : host.Models().Links())
             if (link.target == t.record->header.guid || link.operatorGuid == t.record->header.guid)

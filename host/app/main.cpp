@@ -194,13 +194,21 @@ void PrintProjectEvents(sim::HostSim& host, size_t lines)
             std::cout << "  project event " << journal[i].substr(15) << "\n";
 }
 
-// The add-on's data in the project, as the saved file holds it.
+// What the saved file holds of the add-on's: the elements with its tags
+// (their user data) and its project data, which it stores only when it has
+// an import offset to keep.
 void PrintProjectData(sim::HostSim& host)
 {
+    const sim::ElementDatabase::Contents contents = host.Elements().Saved();
+    size_t tagged = 0;
+    for (const sim::ElementDatabase::SavedElement& element : contents.elements)
+        if (element.hasUserData) ++tagged;
+    std::cout << "  saved " << contents.elements.size() << " elements, " << tagged
+              << " with the add-on's tags\n";
     const auto& data = host.Project().Data();
     auto found = data.find("");
     if (found == data.end()) {
-        std::cout << "  no add-on data\n";
+        std::cout << "  no add-on project data (the add-on keeps only an import offset there)\n";
         return;
     }
     std::cout << "  add-on data \"" << found->second.bytes.c_str() << "\"\n";
@@ -288,7 +296,10 @@ std::string NamedFault(const std::string& fault)
 // scenario did not answer, and answers that no dialog used. Printed, and
 // true when there was any. Answers queued by the line itself are left for
 // the lines that follow.
-bool PrintFaults(sim::HostSim& host, bool* aboutAnswers = nullptr)
+// Faults that name a line of their own ("line N: ...", an answer's typo)
+// are also kept in ownLines.
+bool PrintFaults(sim::HostSim& host, bool* aboutAnswers = nullptr,
+                 std::vector<std::string>* ownLines = nullptr)
 {
     std::vector<std::string> faults = host.UI().Faults();
     for (const std::vector<std::string>& more :
@@ -297,6 +308,8 @@ bool PrintFaults(sim::HostSim& host, bool* aboutAnswers = nullptr)
     bool answers = false;
     for (const std::string& fault : faults) {
         std::cout << "  fault: " << NamedFault(fault) << "\n";
+        if (ownLines != nullptr && fault.rfind("line ", 0) == 0)
+            ownLines->push_back(NamedFault(fault));
         for (const char* about : {"not answered", "not expected", "opened unexpectedly",
                                   "never opened", "never used", "never asked"})
             answers = answers || fault.find(about) != std::string::npos;
@@ -489,9 +502,14 @@ bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istri
         const sim::DialogState* dialog = layout != 0 ? host.Pals().OfLayout(layout) : nullptr;
         if (dialog == nullptr || modifiers < 0)
             return refuse("needs an open palette and known keys");
-        const Int16 item = ScenarioNames::Bundled().Item(
-            layout, host.Res().FindDialog(dialog->module, layout), itemWord);
-        if (item == 0) return refuse("names no item of the palette");
+        const ResDialog* resource = host.Res().FindDialog(dialog->module, layout);
+        const Int16 item = ScenarioNames::Bundled().Item(layout, resource, itemWord);
+        if (item == 0) {
+            const std::string what =
+                "names no item \"" + itemWord + "\" of the palette " + LayoutText(layout) +
+                NearestNames(ScenarioNames::Bundled().ItemNames(layout, resource), itemWord);
+            return refuse(what.c_str());
+        }
         if (RawTranscript())
             std::cout << "Click palette " << layout << " item " << item;
         else
@@ -694,10 +712,12 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     std::cout.flush();
     if (!played) return false;
     bool aboutAnswers = false;
-    if (IsAnswerAction(action) || !PrintFaults(host, &aboutAnswers)) return true;
+    std::vector<std::string> ownLines;
+    if (IsAnswerAction(action) || !PrintFaults(host, &aboutAnswers, &ownLines)) return true;
     std::cerr << "lvhost: line " << lineNumber << ": the user's side went wrong (see the faults)"
               << (aboutAnswers ? "; answers come before the line that opens the dialog" : "")
               << "\n";
+    for (const std::string& fault : ownLines) std::cerr << "lvhost: " << fault << "\n";
     return false;
 }
 

@@ -1186,6 +1186,14 @@ bool ElementDatabase::HasUserData(const API_Guid& guid) const
     return stored != nullptr && stored->hasUserData;
 }
 
+bool ElementDatabase::StoredUserData(const API_Guid& guid, std::string* bytes) const
+{
+    const StoredElement* stored = project.elements.Find(guid);
+    if (stored == nullptr || !stored->hasUserData) return false;
+    bytes->assign(stored->userBytes.data(), stored->userBytes.size());
+    return true;
+}
+
 GSErrCode ElementDatabase::GetSelection(API_SelectionInfo* info, GS::Array<API_Neig>* neigs,
                                         bool onlyEditable)
 {
@@ -1259,8 +1267,23 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
         host.Log().Add(line + ": rolled back, " + ResultText(result));
         return result;
     }
+    // As with the user's commands, a step that changed nothing is no step
+    // the user could take back.
+    if (!RunningStepChanged()) {
+        running = UndoStep{};
+        host.Log().Add(line + ": changed nothing");
+        return NoError;
+    }
     KeepStep();
     return Log(line, NoError);
+}
+
+bool ElementDatabase::RunningStepChanged() const
+{
+    const bool sameOrder = running.orderKept + running.order.size() == project.order.size() &&
+                           SharedOrder(running) == project.order.size();
+    return !running.before.Empty() || !running.made.empty() || !sameOrder ||
+           running.nextLayerIndex != project.nextLayerIndex;
 }
 
 void ElementDatabase::OpenStep(const std::string& name)
@@ -1298,10 +1321,7 @@ bool ElementDatabase::UserCommand(const std::string& name, const std::function<v
     body();
     inCommand = false;
     commandName.clear();
-    const bool sameOrder = running.orderKept + running.order.size() == project.order.size() &&
-                           SharedOrder(running) == project.order.size();
-    const bool changed = !running.before.Empty() || !running.made.empty() || !sameOrder ||
-                         running.nextLayerIndex != project.nextLayerIndex;
+    const bool changed = RunningStepChanged();
     if (changed)
         KeepStep();
     else

@@ -467,6 +467,10 @@ TEST_F(ElementDatabaseTest, UndoableCommandsAreOneStepAndRollBackOnError)
     EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"External command"});
     EXPECT_EQ(host.Elements().ElementCount(), 3u);
 
+    // A command that changes nothing is no step the user could take back.
+    EXPECT_EQ(HostUndoableCommand("Look only", [] { return NoError; }), NoError);
+    EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"External command"});
+
     // Undo takes back the whole command.
     EXPECT_TRUE(host.Elements().UndoLastStep());
     EXPECT_EQ(Listed(API_ZombieElemID), std::vector<API_Guid>{kept.header.guid});

@@ -214,7 +214,7 @@ TEST_F(ElementActionsTest, TheTerrainMovesWholeAndTakesItsElevationToItsObjects)
     // contour-lines object goes along.
     EXPECT_EQ(Block(o.out, "Drag 1 element by 10.000 0.000"),
               "Drag 1 element by 10.000 0.000\n  mesh 1: outline of 5 points from 9.884 0.067, 2 "
-              "inner points about 10.395 -0.316, level -0.000");
+              "inner points about 10.395 -0.316, level 0.000");
     EXPECT_NE(reports[0].find("terrain 1: 5 vertices, 4 triangles, heights -1.062 to -0.274"),
               std::string::npos)
         << reports[0];
@@ -225,7 +225,8 @@ TEST_F(ElementActionsTest, TheTerrainMovesWholeAndTakesItsElevationToItsObjects)
     // Its elevation raises its heights and its object; undo lowers both.
     EXPECT_NE(objects[1].find("level 2.000"), std::string::npos) << objects[1];
     EXPECT_NE(reports[1].find("heights 0.938 to 1.726"), std::string::npos) << reports[1];
-    EXPECT_NE(objects[2].find("object 1 at 0.000 0.000 level -0.000"), std::string::npos)
+    // A level that shows as zero shows no minus.
+    EXPECT_NE(objects[2].find("object 1 at 0.000 0.000 level 0.000"), std::string::npos)
         << objects[2];
     EXPECT_NE(reports[2].find("heights -1.062 to -0.274"), std::string::npos) << reports[2];
 }
