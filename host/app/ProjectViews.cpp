@@ -10,7 +10,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1387,18 +1386,24 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file)
     return bool(out);
 }
 
-// The survey points the terrain leaves out: those at none of its vertices
-// (a vertex is a survey point's copy; they coincide to the micrometre).
+// The survey points the terrain leaves out: those none of its vertices
+// stands for. A vertex is one survey point's copy (they coincide to the
+// micrometre); of two points at one place, one is left out.
 size_t PointsLeftOut(const Terrain& terrain, const std::vector<const API_Element*>& points)
 {
     const auto key = [](double x, double y) {
         return std::make_pair(std::llround(x * 1e6), std::llround(y * 1e6));
     };
-    std::set<std::pair<long long, long long>> vertices;
-    for (const API_Coord3D& v : terrain.surface->vertices) vertices.insert(key(v.x, v.y));
+    std::map<std::pair<long long, long long>, size_t> vertices;
+    for (const API_Coord3D& v : terrain.surface->vertices) ++vertices[key(v.x, v.y)];
     size_t out = 0;
-    for (const API_Element* e : points)
-        if (vertices.count(key(e->hotspot.position.x, e->hotspot.position.y)) == 0) ++out;
+    for (const API_Element* e : points) {
+        const auto found = vertices.find(key(e->hotspot.position.x, e->hotspot.position.y));
+        if (found != vertices.end() && found->second > 0)
+            --found->second;
+        else
+            ++out;
+    }
     return out;
 }
 
