@@ -1282,7 +1282,12 @@ bool ElementDatabase::RunningStepChanged() const
 {
     const bool sameOrder = running.orderKept + running.order.size() == project.order.size() &&
                            SharedOrder(running) == project.order.size();
-    return !running.before.Empty() || !running.made.empty() || !sameOrder ||
+    const auto sameLayer = [](const Layer& a, const Layer& b) {
+        return a.index == b.index && a.name == b.name && a.flags == b.flags;
+    };
+    const bool sameLayers = std::equal(running.layers.begin(), running.layers.end(),
+                                       project.layers.begin(), project.layers.end(), sameLayer);
+    return !running.before.Empty() || !running.made.empty() || !sameOrder || !sameLayers ||
            running.nextLayerIndex != project.nextLayerIndex;
 }
 

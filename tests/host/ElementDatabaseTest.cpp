@@ -697,9 +697,8 @@ TEST_F(ElementDatabaseTest, UserCommandsKeepAStepOnlyWhenTheyChangeSomething)
         return NoError;
     });
     EXPECT_FALSE(ran);
-    EXPECT_EQ(host.Elements().UndoStepNames(),
-              (std::vector<std::string>{"Move", "External command"}));
-    ASSERT_TRUE(host.Elements().UndoLastStep());
+    // The add-on's command changed nothing either: it leaves no step.
+    EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"Move"});
     ASSERT_TRUE(host.Elements().UndoLastStep());
     EXPECT_EQ(host.Elements().StoredRecord(point.header.guid)->hotspot.position.x, 0.0);
 }
