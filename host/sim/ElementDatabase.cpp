@@ -1267,13 +1267,6 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
         host.Log().Add(line + ": rolled back, " + ResultText(result));
         return result;
     }
-    // As with the user's commands, a step that changed nothing is no step
-    // the user could take back.
-    if (!RunningStepChanged()) {
-        running = UndoStep{};
-        host.Log().Add(line + ": changed nothing");
-        return NoError;
-    }
     KeepStep();
     return Log(line, NoError);
 }

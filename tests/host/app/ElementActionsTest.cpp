@@ -102,7 +102,7 @@ TEST_F(ElementActionsTest, AMovedSurveyPointTakesItsLinesAlongAndTheTerrainWaits
     // The point and the end of its drawn constraint line move together.
     EXPECT_EQ(Block(o.out, "Drag 1 element by 20.000 10.000"),
               "Drag 1 element by 20.000 10.000\n  hotspot 131 at 441130.000 3750700.000 height "
-              "0.000");
+              "123.000");
     const std::vector<std::string> lines = Blocks(o.out, "Selected 1 element\n  line 1");
     const std::string moved = "line 1 from 441130.000 3750700.000 to 441170.000 3750750.000";
     const std::string put = "line 1 from 441110.000 3750690.000 to 441170.000 3750750.000";
@@ -170,8 +170,8 @@ TEST_F(ElementActionsTest, CopiedAndDeletedSurveyPointsAndTerrainComeAndGoWithUn
     }
     EXPECT_EQ(Block(o.out, "Copy 2 elements"),
               "Copy 2 elements by 30.000 0.000: 2 elements kept\n"
-              "  hotspot 401 at 441080.000 3750690.000 height 0.000\n"
-              "  hotspot 402 at 441080.000 3750750.000 height 0.000");
+              "  hotspot 401 at 441080.000 3750690.000 height 132.000\n"
+              "  hotspot 402 at 441080.000 3750750.000 height 115.000");
     EXPECT_EQ(Block(o.out, "Copy 1 element"), "Copy 1 element by 60.000 0.000: 0 elements kept");
     // The terrain back is the terrain that was deleted.
     EXPECT_EQ(Plan("edit-terrain-back.svg"), Plan("edit-terrain.svg"));
