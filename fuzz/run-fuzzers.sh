@@ -2,16 +2,21 @@
 # Builds the fuzz targets with clang and libFuzzer (build-fuzz/) and runs each
 # for the given number of seconds on a copy of its seed corpus, as many at a
 # time as FUZZ_BUILD_JOBS (default 2). A finding leaves its input in
-# build-fuzz/findings/<Reader>/ and fails the script.
+# build-fuzz/findings/<Reader>/ and fails the script. The tree is built with
+# our code's warnings as errors, and with every reader the host program too:
+# it is the clang build of the add-on, the substitute and the host program.
+# With 0 seconds it only builds.
 #   usage: fuzz/run-fuzzers.sh SECONDS [Reader...]   (default: every reader)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:?usage: $0 SECONDS [Reader...]}
 shift
+extra=()
 if [ $# -gt 0 ]; then
   readers=("$@")
 else
+  extra=(lvhost)
   readers=($(awk '/^set\(LV_FUZZ_READERS/{on=1; sub(/^set\(LV_FUZZ_READERS/, "")}
                   on{line=$0; if (sub(/\).*/, "", line)) {print line; on=0} else print line}' \
                fuzz/CMakeLists.txt))
@@ -22,8 +27,9 @@ jobs=${FUZZ_BUILD_JOBS:-2}
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DLV_BUILD_FUZZ=ON -DLV_BUILD_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$jobs" --target "${readers[@]/#/fuzz_}"
+      -DLV_BUILD_FUZZ=ON -DLV_BUILD_TESTS=OFF -DLV_WERROR=ON >/dev/null
+cmake --build build-fuzz -j"$jobs" --target "${readers[@]/#/fuzz_}" "${extra[@]}"
+[ "$seconds" -gt 0 ] || exit 0
 
 # FUZZ_BUILD_JOBS targets fuzz at a time, each on one core.
 fuzz_one() {

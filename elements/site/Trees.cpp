@@ -25,7 +25,6 @@ bool gTreeFirstUse = true;
 namespace {
 
 constexpr double kToRadians = 0.017453292519943295;
-constexpr double kToDegrees = 57.29577951308232;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kRandomUnit = 3.0517578125e-05;
 

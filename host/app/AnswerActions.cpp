@@ -75,14 +75,34 @@ bool Resolve(sim::HostSim& host, sim::DialogDriver& driver, const std::string& w
     return false;
 }
 
-void PlayStep(sim::HostSim& host, sim::DialogDriver& dialog, const AnswerStep& step)
+// The names of the dialog's items and of its tab pages' items.
+std::vector<std::string> DialogItemNames(sim::HostSim& host, sim::DialogDriver& dialog)
+{
+    const ScenarioNames& names = ScenarioNames::Bundled();
+    std::vector<std::string> all =
+        names.ItemNames(LayoutOf(dialog.State()), ResourceOf(host, dialog.State()));
+    for (const auto& [tab, state] : dialog.State().items) {
+        if (state.kind != ResItem_Tab || state.page == 0) continue;
+        sim::DialogDriver page = dialog.Page(tab);
+        for (std::string& name :
+             names.ItemNames(LayoutOf(page.State()), ResourceOf(host, page.State())))
+            all.push_back(std::move(name));
+    }
+    return all;
+}
+
+// A step of the answer given on line answerLine. A word that names no item
+// is a fault that names that line, which the line opening the dialog reports
+// beside its own.
+void PlayStep(sim::HostSim& host, sim::DialogDriver& dialog, const AnswerStep& step, int answerLine)
 {
     sim::UserInterface& ui = host.UI();
     sim::DialogDriver driver = dialog;
     Int16 item = 0;
     if (!Resolve(host, dialog, step.item, &driver, &item)) {
-        ui.Fault("dialog " + LayoutText(LayoutOf(dialog.State())) + " has no item \"" + step.item +
-                 "\"");
+        ui.Fault("line " + std::to_string(answerLine) + ": answer names no item \"" + step.item +
+                 "\" of the dialog " + LayoutText(LayoutOf(dialog.State())) +
+                 NearestNames(DialogItemNames(host, dialog), step.item));
         return;
     }
     const auto found = driver.State().items.find(item);
@@ -362,7 +382,8 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
             }
             steps.push_back(std::move(step));
         }
-        host.UI().ExpectDialog(layout, [&host, layout, steps](sim::DialogDriver& driver) {
+        host.UI().ExpectDialog(layout, [&host, layout, steps,
+                                        lineNumber](sim::DialogDriver& driver) {
             if (!gRawTranscript) {
                 const std::string shown = ShownTexts(host, driver.State());
                 if (!shown.empty())
@@ -374,7 +395,7 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
                                     " closed before the end of its answer");
                     return;
                 }
-                PlayStep(host, driver, step);
+                PlayStep(host, driver, step, lineNumber);
             }
         });
         std::cout << "Answer to dialog " << LayoutText(layout) << " queued\n";
@@ -421,8 +442,7 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
                  z.empty() ? 0.0 : std::strtod(z.c_str(), nullptr)};
         // The cursor comes to the point before the click.
         host.Input().QueuePoint(point, {point});
-        std::cout << "Point " << std::fixed << std::setprecision(3) << point.x << " " << point.y
-                  << std::defaultfloat << " queued\n";
+        std::cout << "Point " << Fixed(point.x) << " " << Fixed(point.y) << " queued\n";
         return true;
     }
     if (action == "polygon") {

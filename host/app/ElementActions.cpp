@@ -14,6 +14,8 @@
 #include "ElementDatabase.h"
 #include "HostAPI.h"
 #include "HostSim.h"
+#include "ScenarioText.h"
+#include "SimLibraries.h"
 #include "SimUserEdits.h"
 
 namespace {
@@ -53,16 +55,12 @@ std::vector<T> PartItems(sim::HostSim& host, const API_Guid& guid, int part)
 // "x y" with the plan's three decimals.
 std::string At(double x, double y)
 {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(3) << x << " " << y;
-    return text.str();
+    return lvhost::Fixed(x) + " " + lvhost::Fixed(y);
 }
 
 std::string Number(double value)
 {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(3) << value;
-    return text.str();
+    return lvhost::Fixed(value);
 }
 
 // Each element's place, from 1, in the creation order of its kind; a kind
@@ -90,8 +88,45 @@ private:
     std::unordered_map<std::string, size_t> numbers;
 };
 
+// A survey point's height: the add-on keeps it in the point's tag (its user
+// data: the kind '1', then the height as text in a field of 26 bytes), not in
+// the hotspot's own height, which stays 0. False for another hotspot.
+bool SurveyHeight(sim::HostSim& host, const API_Guid& guid, double* height)
+{
+    std::string bytes;
+    if (!host.Elements().StoredUserData(guid, &bytes) || bytes.empty() || bytes[0] != '1')
+        return false;
+    std::string text = bytes.substr(1, 26);
+    text = text.substr(0, text.find('\0'));
+    char* end = nullptr;
+    *height = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(*height);
+}
+
+// An object's library part, and its ID as the info box shows it.
+std::string PartAndId(sim::HostSim& host, const API_Element& object)
+{
+    sim::Libraries::PartRef part;
+    std::string text = host.Libs().PartOfIndex(object.object.libPartIndex, &part) && !part.missing
+                           ? part.name
+                           : "part " + std::to_string(object.object.libPartIndex);
+    std::u16string id;
+    if (const std::vector<char>* bytes =
+            host.Elements().StoredPart(object.header.guid, sim::ElementDatabase::InfoString)) {
+        for (size_t i = 0; i + 1 < bytes->size(); i += 2) {
+            char16_t unit = 0;
+            std::memcpy(&unit, bytes->data() + i, 2);
+            if (unit == 0) break;
+            id += unit;
+        }
+    }
+    if (id.empty()) return text + ", no ID";
+    return text + ", ID \"" + GS::UniString(id.data(), id.size()).ToUtf8() + "\"";
+}
+
 // What the user reads of an element in the plan and the info box: its kind
-// and place in the creation order of its kind, and where it lies.
+// and place in the creation order of its kind, and where it lies; a survey
+// point's height, an object's library part and ID.
 std::string Describe(sim::HostSim& host, ElementNumbers& numbers, const API_Guid& guid)
 {
     const API_Element* element = host.Elements().StoredRecord(guid);
@@ -102,9 +137,12 @@ std::string Describe(sim::HostSim& host, ElementNumbers& numbers, const API_Guid
     const std::vector<API_Coord> coords =
         PartItems<API_Coord>(host, guid, sim::ElementDatabase::Coords);
     switch (element->header.type) {
-        case API_HotspotID:
+        case API_HotspotID: {
+            double height = element->hotspot.height;
+            SurveyHeight(host, guid, &height);
             return text + " at " + At(element->hotspot.position.x, element->hotspot.position.y) +
-                   " height " + Number(element->hotspot.height);
+                   " height " + Number(height);
+        }
         case API_LineID:
             return text + " from " + At(element->line.begin.x, element->line.begin.y) + " to " +
                    At(element->line.end.x, element->line.end.y);
@@ -114,7 +152,7 @@ std::string Describe(sim::HostSim& host, ElementNumbers& numbers, const API_Guid
                    " radius " + Number(element->arc.radius);
         case API_ObjectID:
             return text + " at " + At(element->object.position.x, element->object.position.y) +
-                   " level " + Number(element->object.level);
+                   " level " + Number(element->object.level) + ", " + PartAndId(host, *element);
         case API_TextID:
             return text + " at " + At(element->text.position.x, element->text.position.y);
         case API_MeshID: {

@@ -1,6 +1,7 @@
 #include "ProjectViews.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -10,6 +11,7 @@
 #include "HostSim.h"
 #include "Model3D.h"
 #include "ProjectElements.h"
+#include "ScenarioText.h"
 
 namespace {
 
@@ -22,8 +24,30 @@ using lvhost::TopLevel;
 
 }  // namespace
 
+// The survey points the terrain leaves out: those none of its vertices
+// stands for. A vertex is one survey point's copy (they coincide to the
+// micrometre); of two points at one place, one is left out.
+static size_t PointsLeftOut(const Terrain& terrain, const std::vector<const API_Element*>& points)
+{
+    const auto key = [](double x, double y) {
+        return std::make_pair(std::llround(x * 1e6), std::llround(y * 1e6));
+    };
+    std::map<std::pair<long long, long long>, size_t> vertices;
+    for (const API_Coord3D& v : terrain.surface->vertices) ++vertices[key(v.x, v.y)];
+    size_t out = 0;
+    for (const API_Element* e : points) {
+        const auto found = vertices.find(key(e->hotspot.position.x, e->hotspot.position.y));
+        if (found != vertices.end() && found->second > 0)
+            --found->second;
+        else
+            ++out;
+    }
+    return out;
+}
+
 void PrintReport(sim::HostSim& host, std::ostream& out)
 {
+    const auto F = [](double value) { return lvhost::Fixed(value); };
     out << "Project report\n";
     const auto hotspots = ElementsOf(host, API_HotspotID);
     out << "  survey points (hotspots): " << hotspots.size();
@@ -34,9 +58,7 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
             x0 = std::min(x0, e->hotspot.position.x), x1 = std::max(x1, e->hotspot.position.x);
             y0 = std::min(y0, e->hotspot.position.y), y1 = std::max(y1, e->hotspot.position.y);
         }
-        char box[160];
-        std::snprintf(box, sizeof box, ", x %.3f to %.3f, y %.3f to %.3f", x0, x1, y0, y1);
-        out << box;
+        out << ", x " << F(x0) << " to " << F(x1) << ", y " << F(y0) << " to " << F(y1);
     }
     out << "\n";
     out << "  constraint lines (lines): " << ElementsOf(host, API_LineID).size()
@@ -58,10 +80,12 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
                high = std::numeric_limits<double>::lowest();
         for (const API_Coord3D& v : t.surface->vertices)
             low = std::min(low, v.z), high = std::max(high, v.z);
-        char range[96];
-        std::snprintf(range, sizeof range, "heights %.3f to %.3f", t.base + low, t.base + high);
         out << t.surface->vertices.size() << " vertices, " << t.surface->triangles.size()
-            << " triangles, " << range << "\n";
+            << " triangles, heights " << F(t.base + low) << " to " << F(t.base + high);
+        if (!hotspots.empty())
+            out << ", " << PointsLeftOut(t, hotspots) << " of " << hotspots.size()
+                << " survey points left out of it";
+        out << "\n";
         size_t linked = 0;
         for (const sim::Model3D::Link& link : host.Models().Links())
             if (link.target == t.record->header.guid || link.operatorGuid == t.record->header.guid)
@@ -81,23 +105,19 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
             if (first) out << (kind[3] == 'B' ? "  buildings:\n" : "  walls:\n");
             first = false;
             const ObjectParams params(host, e->header.guid);
-            char line[200];
+            out << "    at " << F(e->object.position.x) << " " << F(e->object.position.y) << ": ";
             if (kind[3] == 'B') {
-                std::snprintf(
-                    line, sizeof line, "at %.3f %.3f: top %.3f m, height %.3f m, material %d",
-                    e->object.position.x, e->object.position.y, TopLevel(params),
-                    params.Number("acca_palazzo", 0.0), int(params.Number("mat_oggetto", 0.0)));
+                out << "top " << F(TopLevel(params)) << " m, height "
+                    << F(params.Number("acca_palazzo", 0.0)) << " m, material "
+                    << int(params.Number("mat_oggetto", 0.0));
             } else {
                 size_t columns = 1;
                 const size_t cells = params.Cells("perimetro_base", &columns).size();
-                const size_t rows = cells / columns;
-                std::snprintf(line, sizeof line,
-                              "at %.3f %.3f: %zu vertices, height %.3f m, thickness %.3f m, %s",
-                              e->object.position.x, e->object.position.y, rows,
-                              params.Number("ZZYZX", 0.0), params.Number("spessore", 0.0),
-                              params.Text("posizione").c_str());
+                out << cells / columns << " vertices, height " << F(params.Number("ZZYZX", 0.0))
+                    << " m, thickness " << F(params.Number("spessore", 0.0)) << " m, "
+                    << params.Text("posizione");
             }
-            out << "    " << line << "\n";
+            out << "\n";
         }
     }
     // The volume table of a contour-lines object ("quantita": per row the
@@ -114,14 +134,12 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         for (size_t r = 0; r < rows; ++r) any = any || !texts[r * textColumns].empty();
         if (!any) continue;
         out << "  volumes:\n";
-        char line[160];
         for (size_t r = 0; r < rows; ++r) {
             const double second = numbers[r * numberColumns];
             const double first = numbers[r * numberColumns + 1];
-            std::snprintf(line, sizeof line, "fill %.3f m3, cut %.3f m3, net %.3f m3", first,
-                          -second, first + second);
-            out << "    " << texts[r * textColumns] << " on " << texts[r * textColumns + 1] << ": "
-                << line << "\n";
+            out << "    " << texts[r * textColumns] << " on " << texts[r * textColumns + 1]
+                << ": fill " << F(first) << " m3, cut " << F(-second) << " m3, net "
+                << F(first + second) << " m3\n";
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "ScenarioNames.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -172,6 +173,52 @@ std::string ScenarioNames::ItemName(Int32 layout, const ResDialog* resource, Int
         if (found != names->items.end()) return found->second;
     }
     return TooltipName(resource, item);
+}
+
+std::vector<std::string> ScenarioNames::ItemNames(Int32 layout, const ResDialog* resource) const
+{
+    std::vector<std::string> names;
+    if (const LayoutNames* table = Of(layout))
+        for (const auto& [item, name] : table->items) names.push_back(name);
+    for (UInt32 i = 1; resource != nullptr && i <= resource->itemCount; ++i) {
+        const std::string name = TooltipName(resource, Int16(i));
+        if (!name.empty()) names.push_back(name);
+    }
+    return names;
+}
+
+std::string NearestNames(const std::vector<std::string>& names, const std::string& word)
+{
+    // Edits: a letter put in, left out or changed.
+    const auto distance = [&word](const std::string& name) {
+        std::vector<size_t> row(name.size() + 1);
+        for (size_t j = 0; j <= name.size(); ++j) row[j] = j;
+        for (size_t i = 1; i <= word.size(); ++i) {
+            size_t diagonal = row[0];
+            row[0] = i;
+            for (size_t j = 1; j <= name.size(); ++j) {
+                const size_t above = row[j];
+                row[j] = std::min(
+                    {above + 1, row[j - 1] + 1, diagonal + (word[i - 1] == name[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row[name.size()];
+    };
+    const size_t near = std::max<size_t>(2, word.size() / 3);
+    std::vector<std::pair<size_t, std::string>> ranked;
+    for (const std::string& name : names) {
+        const size_t edits = distance(name);
+        if (edits <= near && std::none_of(ranked.begin(), ranked.end(),
+                                          [&](const auto& r) { return r.second == name; }))
+            ranked.emplace_back(edits, name);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    for (size_t i = 0; i < ranked.size() && i < 3; ++i)
+        text += (i == 0 ? "; the nearest: " : ", ") + ranked[i].second;
+    return text;
 }
 
 }  // namespace lvhost

@@ -40,6 +40,8 @@ public:
     Int16 Item(Int32 layout, const ResDialog* resource, const std::string& word) const;
     // The item's name, or empty when it has none.
     std::string ItemName(Int32 layout, const ResDialog* resource, Int16 item) const;
+    // Every name an item of the layout has (the table's, the tooltips').
+    std::vector<std::string> ItemNames(Int32 layout, const ResDialog* resource) const;
 
 private:
     std::map<Int32, LayoutNames> layouts;
@@ -49,6 +51,10 @@ private:
 // characters one '-', none at either end ("Show Coordinates" becomes
 // "show-coordinates").
 std::string ShortName(const std::string& text);
+
+// For a word that names nothing: "; the nearest: NAME, NAME" with the names
+// fewest edits away (up to three), or empty when none is near.
+std::string NearestNames(const std::vector<std::string>& names, const std::string& word);
 
 // Whether a word is a whole number that fits in an Int32.
 bool IsWholeNumber(const std::string& word);

@@ -1,5 +1,7 @@
 #include "ScenarioText.h"
 
+#include <cstdio>
+
 namespace lvhost {
 
 namespace {
@@ -73,6 +75,15 @@ bool ReadPath(std::istream& in, std::string* path, bool rest)
         in >> *path;
     }
     return !path->empty();
+}
+
+std::string Fixed(double value, int decimals)
+{
+    char text[400];  // room for the largest double
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string shown = text;
+    if (shown[0] == '-' && shown.find_first_not_of("-0.") == std::string::npos) shown.erase(0, 1);
+    return shown;
 }
 
 }  // namespace lvhost

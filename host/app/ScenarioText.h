@@ -20,4 +20,8 @@ bool CleanLine(std::string& line, bool first);
 // a quoted path that should end the line.
 bool ReadPath(std::istream& in, std::string* path, bool rest);
 
+// A number as the transcript shows it: fixed, with that many decimals, and
+// no minus before a value that shows as zero ("0.000", never "-0.000").
+std::string Fixed(double value, int decimals = 3);
+
 }  // namespace lvhost

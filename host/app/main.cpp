@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -20,7 +21,6 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -197,13 +197,21 @@ void PrintProjectEvents(sim::HostSim& host, size_t lines)
             std::cout << "  project event " << journal[i].substr(15) << "\n";
 }
 
-// The add-on's data in the project, as the saved file holds it.
+// What the saved file holds of the add-on's: the elements with its tags
+// (their user data) and its project data, which it stores only when it has
+// an import offset to keep.
 void PrintProjectData(sim::HostSim& host)
 {
+    const sim::ElementDatabase::Contents contents = host.Elements().Saved();
+    size_t tagged = 0;
+    for (const sim::ElementDatabase::SavedElement& element : contents.elements)
+        if (element.hasUserData) ++tagged;
+    std::cout << "  saved " << contents.elements.size() << " elements, " << tagged
+              << " with the add-on's tags\n";
     const auto& data = host.Project().Data();
     auto found = data.find("");
     if (found == data.end()) {
-        std::cout << "  no add-on data\n";
+        std::cout << "  no add-on project data (the add-on keeps only an import offset there)\n";
         return;
     }
     std::cout << "  add-on data \"" << found->second.bytes.c_str() << "\"\n";
@@ -256,30 +264,48 @@ bool PlayProjectAction(sim::HostSim& host, const std::string& action, const std:
     return true;
 }
 
-// A fault's text with the layouts it names by number shown by name.
+// A fault's text with the layouts it names by number shown by name: each
+// word "dialog", "page" or "palette" followed by a blank and a number.
 std::string NamedFault(const std::string& fault)
 {
     if (RawTranscript()) return fault;
-    static const std::regex numbered(R"(\b(dialog|page|palette) (\d+)\b)");
+    const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     std::string named;
-    auto last = fault.cbegin();
-    for (std::sregex_iterator it(fault.begin(), fault.end(), numbered), end; it != end; ++it) {
-        named.append(last, (*it)[0].first);
-        named += (*it)[1].str() + " " + LayoutText(std::stoi((*it)[2].str()));
-        last = (*it)[0].second;
+    size_t i = 0;
+    while (i < fault.size()) {
+        bool replaced = false;
+        if (i == 0 || !letter(fault[i - 1])) {
+            for (const std::string word : {"dialog ", "page ", "palette "}) {
+                if (fault.compare(i, word.size(), word) != 0) continue;
+                size_t end = i + word.size();
+                while (end < fault.size() && std::isdigit(static_cast<unsigned char>(fault[end])))
+                    ++end;
+                const std::string digits = fault.substr(i + word.size(), end - i - word.size());
+                if (digits.empty() || digits.size() > 9 ||
+                    (end < fault.size() && letter(fault[end])))
+                    continue;
+                named += word + LayoutText(std::stoi(digits));
+                i = end;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) named += fault[i++];
     }
-    named.append(last, fault.cend());
     return named;
 }
+
+// Set by the stop signals' handler, below.
+extern volatile std::sig_atomic_t gStopSignal;
 
 // What the user's side saw go wrong: what the add-on showed that the
 // scenario did not answer, and answers that no dialog used. Printed, and
 // true when there was any. Answers queued by the line itself are left for
 // the lines that follow.
-// Set by the stop signals' handler, below.
-extern volatile std::sig_atomic_t gStopSignal;
-
-bool PrintFaults(sim::HostSim& host, bool* aboutAnswers = nullptr)
+// Faults that name a line of their own ("line N: ...", an answer's typo)
+// are also kept in ownLines.
+bool PrintFaults(sim::HostSim& host, bool* aboutAnswers = nullptr,
+                 std::vector<std::string>* ownLines = nullptr)
 {
     std::vector<std::string> faults = host.UI().Faults();
     for (const std::vector<std::string>& more :
@@ -288,6 +314,8 @@ bool PrintFaults(sim::HostSim& host, bool* aboutAnswers = nullptr)
     bool answers = false;
     for (const std::string& fault : faults) {
         std::cout << "  fault: " << NamedFault(fault) << "\n";
+        if (ownLines != nullptr && fault.rfind("line ", 0) == 0)
+            ownLines->push_back(NamedFault(fault));
         for (const char* about : {"not answered", "not expected", "opened unexpectedly",
                                   "never opened", "never used", "never asked"})
             answers = answers || fault.find(about) != std::string::npos;
@@ -522,9 +550,14 @@ bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istri
         const sim::DialogState* dialog = layout != 0 ? host.Pals().OfLayout(layout) : nullptr;
         if (dialog == nullptr || modifiers < 0)
             return refuse("needs an open palette and known keys");
-        const Int16 item = ScenarioNames::Bundled().Item(
-            layout, host.Res().FindDialog(dialog->module, layout), itemWord);
-        if (item == 0) return refuse("names no item of the palette");
+        const ResDialog* resource = host.Res().FindDialog(dialog->module, layout);
+        const Int16 item = ScenarioNames::Bundled().Item(layout, resource, itemWord);
+        if (item == 0) {
+            const std::string what =
+                "names no item \"" + itemWord + "\" of the palette " + LayoutText(layout) +
+                NearestNames(ScenarioNames::Bundled().ItemNames(layout, resource), itemWord);
+            return refuse(what.c_str());
+        }
         if (RawTranscript())
             std::cout << "Click palette " << layout << " item " << item;
         else
@@ -668,8 +701,8 @@ public:
         }
         shown = now;
         if (changed.str().empty()) return;
-        std::cout << "  cursor at " << std::fixed << std::setprecision(3) << cursor.x << " "
-                  << cursor.y << std::defaultfloat << ", palette shows" << changed.str() << "\n";
+        std::cout << "  cursor at " << Fixed(cursor.x) << " " << Fixed(cursor.y)
+                  << ", palette shows" << changed.str() << "\n";
     }
 
 private:
@@ -738,10 +771,12 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     // reached: that is the stop, not a fault of the scenario.
     if (gStopSignal != 0) return true;
     bool aboutAnswers = false;
-    if (IsAnswerAction(action) || !PrintFaults(host, &aboutAnswers)) return true;
+    std::vector<std::string> ownLines;
+    if (IsAnswerAction(action) || !PrintFaults(host, &aboutAnswers, &ownLines)) return true;
     std::cerr << "lvhost: line " << lineNumber << ": the user's side went wrong (see the faults)"
               << (aboutAnswers ? "; answers come before the line that opens the dialog" : "")
               << "\n";
+    for (const std::string& fault : ownLines) std::cerr << "lvhost: " << fault << "\n";
     return false;
 }
 

@@ -58,7 +58,7 @@ GSErrCode HostRemoveSolidLink(const API_Guid& element, const API_Guid& other)
     return t != nullptr ? t->removeSolidLink(&element, &other) : APIERR_GENERAL;
 }
 
-GSErrCode HostWriteReport(const char* format, bool show, ...)
+GSErrCode HostWriteReport(const char* format, int show, ...)
 {
     const HostReportTable* t = Report();
     if (t == nullptr) return APIERR_GENERAL;
@@ -68,7 +68,7 @@ GSErrCode HostWriteReport(const char* format, bool show, ...)
     va_start(args, show);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    return t->writeReport(line, show);
+    return t->writeReport(line, show != 0);
 }
 
 UInt64 HostPerformanceCounter()

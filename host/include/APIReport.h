@@ -6,8 +6,10 @@
 #include "GSRoot.h"
 
 // Appends one line, formatted as printf does, to the report window; with
-// show the window comes to the front. Longer lines are cut at 1023 bytes.
-GSErrCode HostWriteReport(const char* format, bool show, ...) __attribute__((format(printf, 1, 3)));
+// show (nonzero) the window comes to the front. Longer lines are cut at 1023
+// bytes. The flag is an int: va_start may name no parameter that the default
+// argument promotions change, as they change a bool.
+GSErrCode HostWriteReport(const char* format, int show, ...) __attribute__((format(printf, 1, 3)));
 
 // A steady clock in nanoseconds; 0 without a host.
 UInt64 HostPerformanceCounter();

@@ -1220,6 +1220,14 @@ bool ElementDatabase::HasUserData(const API_Guid& guid) const
     return stored != nullptr && stored->hasUserData;
 }
 
+bool ElementDatabase::StoredUserData(const API_Guid& guid, std::string* bytes) const
+{
+    const StoredElement* stored = project.elements.Find(guid);
+    if (stored == nullptr || !stored->hasUserData) return false;
+    bytes->assign(stored->userBytes.data(), stored->userBytes.size());
+    return true;
+}
+
 GSErrCode ElementDatabase::GetSelection(API_SelectionInfo* info, GS::Array<API_Neig>* neigs,
                                         bool onlyEditable)
 {
@@ -1297,6 +1305,19 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
     return Log(line, NoError);
 }
 
+bool ElementDatabase::RunningStepChanged() const
+{
+    const bool sameOrder = running.orderKept + running.order.size() == project.order.size() &&
+                           SharedOrder(running) == project.order.size();
+    const auto sameLayer = [](const Layer& a, const Layer& b) {
+        return a.index == b.index && a.name == b.name && a.flags == b.flags;
+    };
+    const bool sameLayers = std::equal(running.layers.begin(), running.layers.end(),
+                                       project.layers.begin(), project.layers.end(), sameLayer);
+    return !running.before.Empty() || !running.made.empty() || !sameOrder || !sameLayers ||
+           running.nextLayerIndex != project.nextLayerIndex;
+}
+
 void ElementDatabase::OpenStep(const std::string& name)
 {
     running = StepFromNow(name);
@@ -1332,10 +1353,7 @@ bool ElementDatabase::UserCommand(const std::string& name, const std::function<v
     body();
     inCommand = false;
     commandName.clear();
-    const bool sameOrder = running.orderKept + running.order.size() == project.order.size() &&
-                           SharedOrder(running) == project.order.size();
-    const bool changed = !running.before.Empty() || !running.made.empty() || !sameOrder ||
-                         running.nextLayerIndex != project.nextLayerIndex;
+    const bool changed = RunningStepChanged();
     if (changed)
         KeepStep();
     else

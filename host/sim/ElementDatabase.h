@@ -128,6 +128,9 @@ public:
     std::vector<API_Guid> TakeAddonCreations();
     size_t ElementCount() const { return project.order.size(); }
     bool HasUserData(const API_Guid& guid) const;
+    // The element's user data bytes up to the last non-zero one; false when
+    // it has none.
+    bool StoredUserData(const API_Guid& guid, std::string* bytes) const;
     // Whether the element exists and its layer lets the user edit it.
     bool IsEditable(const API_Guid& guid);
     bool IsObserved(const API_Guid& guid) const { return observed.Contains(guid); }
@@ -452,6 +455,8 @@ private:
     // Starts the running command's step; KeepStep makes it the last undo step.
     void OpenStep(const std::string& name);
     void KeepStep();
+    // Whether the step being recorded changed the project.
+    bool RunningStepChanged() const;
 
     GSErrCode Log(std::string_view line, GSErrCode code);
     // The line "head GUID" in a buffer reused by the calls that make an

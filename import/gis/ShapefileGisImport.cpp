@@ -472,7 +472,6 @@ Int32 MarkShapesToCorrect(ShpShapeSet& data)
 
 namespace {
 
-constexpr Int32 kErrorSettings = 49;
 constexpr Int32 kGisVariation = Int32(HostRequestCode("GISS"));
 constexpr GSErrCode kFailed = APIERR_GENERAL;
 

@@ -1,6 +1,8 @@
 #include "SimReport.h"
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "APIErrors.h"
 #include "APIInterface.h"
@@ -8,6 +10,15 @@
 #include "HostFixture.h"
 
 class SimReportTest : public HostTest {};
+
+// va_start names the last parameter before the dots: its type must be one the
+// default argument promotions keep, or the call is undefined (a bool is not).
+template <typename Format, typename Flag>
+constexpr bool NamedFlagKeepsItsType(GSErrCode (*)(Format, Flag, ...))
+{
+    return std::is_same_v<Flag, decltype(+std::declval<Flag>())>;
+}
+static_assert(NamedFlagKeepsItsType(&HostWriteReport));
 
 TEST_F(SimReportTest, ReportLinesAreFormattedAndKeptInOrder)
 {

@@ -118,7 +118,7 @@ TEST_F(ElementActionsTest, AMovedSurveyPointTakesItsLinesAlongAndTheTerrainWaits
     // The point and the end of its drawn constraint line move together.
     EXPECT_EQ(Block(o.out, "Drag 1 element by 20.000 10.000"),
               "Drag 1 element by 20.000 10.000\n  hotspot 131 at 441130.000 3750700.000 height "
-              "0.000");
+              "123.000");
     const std::vector<std::string> lines = Blocks(o.out, "Selected 1 element\n  line 1");
     const std::string moved = "line 1 from 441130.000 3750700.000 to 441170.000 3750750.000";
     const std::string put = "line 1 from 441110.000 3750690.000 to 441170.000 3750750.000";
@@ -186,8 +186,8 @@ TEST_F(ElementActionsTest, CopiedAndDeletedSurveyPointsAndTerrainComeAndGoWithUn
     }
     EXPECT_EQ(Block(o.out, "Copy 2 elements"),
               "Copy 2 elements by 30.000 0.000: 2 elements kept\n"
-              "  hotspot 401 at 441080.000 3750690.000 height 0.000\n"
-              "  hotspot 402 at 441080.000 3750750.000 height 0.000");
+              "  hotspot 401 at 441080.000 3750690.000 height 132.000\n"
+              "  hotspot 402 at 441080.000 3750750.000 height 115.000");
     EXPECT_EQ(Block(o.out, "Copy 1 element"), "Copy 1 element by 60.000 0.000: 0 elements kept");
     // The terrain back is the terrain that was deleted.
     EXPECT_EQ(Plan("edit-terrain-back.svg"), Plan("edit-terrain.svg"));
@@ -230,7 +230,7 @@ TEST_F(ElementActionsTest, TheTerrainMovesWholeAndTakesItsElevationToItsObjects)
     // contour-lines object goes along.
     EXPECT_EQ(Block(o.out, "Drag 1 element by 10.000 0.000"),
               "Drag 1 element by 10.000 0.000\n  mesh 1: outline of 5 points from 9.884 0.067, 2 "
-              "inner points about 10.395 -0.316, level -0.000");
+              "inner points about 10.395 -0.316, level 0.000");
     EXPECT_NE(reports[0].find("terrain 1: 5 vertices, 4 triangles, heights -1.062 to -0.274"),
               std::string::npos)
         << reports[0];
@@ -241,7 +241,8 @@ TEST_F(ElementActionsTest, TheTerrainMovesWholeAndTakesItsElevationToItsObjects)
     // Its elevation raises its heights and its object; undo lowers both.
     EXPECT_NE(objects[1].find("level 2.000"), std::string::npos) << objects[1];
     EXPECT_NE(reports[1].find("heights 0.938 to 1.726"), std::string::npos) << reports[1];
-    EXPECT_NE(objects[2].find("object 1 at 0.000 0.000 level -0.000"), std::string::npos)
+    // A level that shows as zero shows no minus.
+    EXPECT_NE(objects[2].find("object 1 at 0.000 0.000 level 0.000"), std::string::npos)
         << objects[2];
     EXPECT_NE(reports[2].find("heights -1.062 to -0.274"), std::string::npos) << reports[2];
 }

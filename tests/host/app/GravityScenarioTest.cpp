@@ -34,7 +34,7 @@ std::vector<PrintedObject> ObjectsAfter(const std::string& out, size_t from)
     const size_t start = out.find('\n', from);
     if (start == std::string::npos) return objects;
     std::istringstream lines(out.substr(start + 1));
-    const std::regex printed(R"(  object (\d+) at (\S+) (\S+) level (\S+))");
+    const std::regex printed(R"(  object (\d+) at (\S+) (\S+) level ([^, ]+)(, .*)?)");
     std::string line;
     std::smatch found;
     while (std::getline(lines, line) && std::regex_match(line, found, printed))

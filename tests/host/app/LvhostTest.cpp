@@ -134,10 +134,13 @@ TEST_F(LvhostTest, BundledScenariosPlayToTheirEnd)
          {"survey points (hotspots): 400,", "terrain 1: 400 vertices, 722 triangles",
           "LV_CONTOURLINES: 1", "import-results shows read 400, imported 400, skipped 0",
           "main-palette reads X 441470.00 Y 3750450.00 Z 115.00"}},
-        {"grid", {"survey points (hotspots): 2152,", "terrain 1: 2031 vertices, 3989 triangles"}},
+        {"grid",
+         {"survey points (hotspots): 2152,", "terrain 1: 2031 vertices, 3989 triangles",
+          ", 121 of 2152 survey points left out of it\n"}},
         {"dxf",
          {"survey points (hotspots): 11,", "constraint lines (lines): 4,",
-          "terrain 1: 5 vertices, 4 triangles", "LV_CONTOURLINES: 1"}},
+          "terrain 1: 5 vertices, 4 triangles", ", 6 of 11 survey points left out of it\n",
+          "LV_CONTOURLINES: 1"}},
         {"shapefile",
          {"survey points (hotspots): 16,", "terrain 1: 16 vertices, 21 triangles",
           "LV_CONTOURLINES: 1"}},
@@ -250,7 +253,17 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
         // Names: of a palette, an item, a dialog, a menu; and the hint for
         // an answer that comes too late.
         {std::string(kStart) + "choose lomvandor show-lomvandor-palette\nclick main-palette none\n",
-         1, "line 5: click names no item of the palette"},
+         1, "line 5: click names no item \"none\" of the palette main-palette\n"},
+        // A typo: the names nearest to it are offered.
+        {std::string(kStart) +
+             "choose lomvandor show-lomvandor-palette\nclick main-palette show-coordinate\n",
+         1,
+         "line 5: click names no item \"show-coordinate\" of the palette main-palette; the "
+         "nearest: show-coordinates\n"},
+        // The grid import's button is the Austrian host's only.
+        {std::string(kStart) + "choose lomvandor show-lomvandor-palette\nclick main-palette input\n"
+                               "click input-palette asc-file-import\n",
+         1, "line 6: click names no item \"asc-file-import\" of the palette input-palette"},
         {std::string(kStart) + "choose lomvandor show-lomvandor-palette\nclick nowhere input\n", 1,
          "line 5: click needs an open palette"},
         {std::string(kStart) + "choose lomvandor hide\n", 1, "line 4: choose needs a menu list"},
@@ -284,6 +297,39 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
         }
         EXPECT_TRUE(SandboxGone());
     }
+}
+
+// A mistyped item of an answer shows only once the dialog opens: both lines
+// are named, the answer's with the names nearest to the typo.
+TEST_F(LvhostTest, AMistypedAnswerNamesItsOwnLineAndTheLineThatOpensTheDialog)
+{
+    const Outcome outcome = Run(
+        {Scenario(std::string(kStart) + "answer language click okk\nchoose lomvandor language\n")
+             .string()});
+    EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.err.find("lvhost: line 5: the user's side went wrong (see the faults)\n"
+                               "lvhost: line 4: answer names no item \"okk\" of the dialog "
+                               "language; the nearest: ok"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_TRUE(SandboxGone());
+}
+
+// What the README tells of the bundled scenarios: its table lists each file
+// of samples/ once, and no other.
+TEST_F(LvhostTest, TheReadmesTableListsEveryBundledScenario)
+{
+    const fs::path samples = LV_SAMPLES_DIR;
+    std::vector<std::string> files, listed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(samples))
+        if (entry.path().extension() == ".scenario") files.push_back(entry.path().filename());
+    std::istringstream readme(ReadAll(samples.parent_path() / "README.md"));
+    for (std::string line; std::getline(readme, line);)
+        if (line.rfind("| `samples/", 0) == 0)
+            listed.push_back(line.substr(11, line.find('`', 11) - 11));
+    std::sort(files.begin(), files.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, files);
 }
 
 TEST_F(LvhostTest, WindowsLineEndsAByteOrderMarkAndQuotedPathsPlayAsAnyOther)

@@ -104,6 +104,12 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
     const size_t placed = outcome.out.find("Click earthmoving-palette plateau");
     ASSERT_NE(placed, std::string::npos);
     EXPECT_EQ(outcome.out.find("alert:", placed), std::string::npos) << outcome.out;
+    // The result object, selected, shows its library part and the ID the
+    // user typed, and its level without a minus.
+    EXPECT_NE(outcome.out.find("Selected 1 element\n  object 3 at 441100.000 3750500.000 level "
+                               "0.000, LV_PLATEAU, ID \"YARD\"\n"),
+              std::string::npos)
+        << outcome.out;
     // The cut, fill and result objects; the drawn fill stays beside the
     // outline's; the contour lines were placed anew, still one object.
     const size_t undone = outcome.out.find("Undo", placed);

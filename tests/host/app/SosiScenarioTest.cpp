@@ -140,6 +140,12 @@ TEST_F(SosiScenarioTest, HeightCurvesBecomeATerrainWithTheirContours)
     // The dragged point back where it was.
     const size_t last = outcome.out.rfind("Project report");
     EXPECT_NE(outcome.out.find(extent, last), std::string::npos);
+    // The survey points the terrain's 2505 vertices do not stand for.
+    EXPECT_NE(outcome.out.find("terrain 1: 2505 vertices, 4985 triangles, heights 100.000 to "
+                               "200.000, 457 of 2962 survey points left out of it\n",
+                               last),
+              std::string::npos)
+        << outcome.out.substr(last);
 
     // The terrain's corners are survey points with their curve's height; the
     // contour lines every 20 m over its range follow its triangles.

@@ -125,8 +125,10 @@ TEST_F(SosiWorksheetScenarioTest, GroupsBecomeWorksheetElementsAndTheLocatorFoll
     EXPECT_NE(out.find("Grid 5.000, snap on\n"), std::string::npos) << out;
     const size_t locator = out.find(placed, redone);
     ASSERT_NE(locator, std::string::npos) << out;
-    const std::string at = "  object 1 at 100.000 200.000 level 0.000\n";
-    const std::string moved = "  object 1 at 150.000 225.000 level 0.000\n";
+    const std::string at =
+        "  object 1 at 100.000 200.000 level 0.000, SOSI_COORDINATE_LOCATOR, no ID\n";
+    const std::string moved =
+        "  object 1 at 150.000 225.000 level 0.000, SOSI_COORDINATE_LOCATOR, no ID\n";
     const size_t selected = out.find("Selected 1 element\n" + at, locator);
     ASSERT_NE(selected, std::string::npos) << out;
     const size_t dragged = out.find("Drag 1 element by 50.000 25.000\n" + moved, selected);

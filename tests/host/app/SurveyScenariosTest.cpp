@@ -641,6 +641,30 @@ TEST_F(SurveyScenariosTest, TheXmlCheckCatchesBrokenDrawings)
     }
 }
 
+// Selected, a survey point shows the height the file gave it (read here from
+// the file's own line), not the hotspot's own height, which stays 0.
+TEST_F(SurveyScenariosTest, ASelectedSurveyPointShowsItsSurveyedHeight)
+{
+    fs::create_directories(work / "data");
+    fs::copy(std::string(LV_SAMPLES_DIR) + "/data/data.txt", work / "data" / "data.txt");
+    std::string height;
+    std::istringstream file(ReadAll(work / "data" / "data.txt"));
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("441110 3750690 ", 0) == 0) height = line.substr(15);
+    ASSERT_EQ(height, "123");
+    std::ofstream(work / "select.scenario")
+        << "handover\nregister\ninitialize\nchoose lomvandor show-lomvandor-palette\n"
+           "click main-palette input\nfile C:\\Scenario\\data\\data.txt\n"
+           "answer text-import click ok\nanswer import-results click ok\n"
+           "click input-palette txt-file-import\nselect hotspot 131\nrelease\n";
+    const Outcome outcome = Play(work / "select.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("Selected 1 element\n  hotspot 131 at 441110.000 3750690.000 "
+                               "height 123.000\n"),
+              std::string::npos)
+        << outcome.out;
+}
+
 TEST_F(SurveyScenariosTest, ASavedTerrainOpensWithTheSameContents)
 {
     const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/saved-terrain.scenario");
@@ -653,6 +677,13 @@ TEST_F(SurveyScenariosTest, ASavedTerrainOpensWithTheSameContents)
               "  survey points (hotspots): 0\n  constraint lines (lines): 0, polylines: 0, "
               "fills: 0\n  terrains: 0\n  objects: 0\n");
     EXPECT_EQ(reports[2], reports[0]);
+    // The save tells what it kept of the add-on's: every element (2152 points,
+    // the outline's fill, the terrain) with its tag, and no project data, as
+    // there is no import offset.
+    EXPECT_NE(outcome.out.find("  saved 2154 elements, 2154 with the add-on's tags\n"
+                               "  no add-on project data"),
+              std::string::npos)
+        << outcome.out;
     ExpectWellFormedPlan(work / "out" / "hugo-site.svg", 2152, 3989);
     // The add-on reads the same height off the terrain before the save and
     // after the open.
