@@ -798,7 +798,7 @@ TEST_F(SosiImportTest, ValuesBeyondTheSurveyBoundAreLeftOutAndCounted)
                ".PUNKT 5:",
                "..OBJTYPE P",
                "..NØ",
-               "10000000000 -10000000000",
+               "100000000 -100000000",
                ".SLUTT"});
     EXPECT_EQ(Object("1"), nullptr);
     EXPECT_EQ(Object("2"), nullptr);
@@ -807,15 +807,15 @@ TEST_F(SosiImportTest, ValuesBeyondTheSurveyBoundAreLeftOutAndCounted)
     EXPECT_EQ(Points(Object("4")->points).size(), 2u);
     // The bound itself is a coordinate.
     ASSERT_NE(Object("5"), nullptr);
-    ExpectPoint(Object("5")->points[0], -1e10, 1e10, 0.0);
+    ExpectPoint(Object("5")->points[0], -1e8, 1e8, 0.0);
     EXPECT_EQ(import.farCoordinateLines, 3);
     EXPECT_EQ(import.badValueGroups, 1);
     EXPECT_EQ(import.shortGroups, 2);
 
     // Through the origin: where the point will lie counts.
     import.Reset();
-    Interpret({".HODE", "...ORIGO-NØ 9000000000 0", ".PUNKT 1:", "..OBJTYPE P", "..NØ",
-               "2000000000 0", ".PUNKT 2:", "..OBJTYPE P", "..NØ", "1000000000 0", ".SLUTT"});
+    Interpret({".HODE", "...ORIGO-NØ 90000000 0", ".PUNKT 1:", "..OBJTYPE P", "..NØ",
+               "20000000 0", ".PUNKT 2:", "..OBJTYPE P", "..NØ", "10000000 0", ".SLUTT"});
     EXPECT_EQ(Object("1"), nullptr);
     ASSERT_NE(Object("2"), nullptr);
     EXPECT_EQ(import.farCoordinateLines, 1);
