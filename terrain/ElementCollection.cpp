@@ -225,6 +225,16 @@ bool EnsureFloorPlanWindow(bool deselect)
     return true;
 }
 
+bool EnterFloorPlanForEdit(bool& was3D)
+{
+    was3D = IsCurrentWindow3D();
+    HostDeselectAll();
+    if (!was3D) return EnsureFloorPlanWindow(true);
+    if (MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return false;
+    HostDeselectAll();
+    return true;
+}
+
 bool EnsureWindow3D(bool deselect)
 {
     if (IsCurrentWindow3D()) return true;

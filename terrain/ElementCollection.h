@@ -80,3 +80,8 @@ bool SetObjectDefaults(const API_Element& element, API_ElementMemo* memo);
 // front. True when that window is current.
 bool EnsureFloorPlanWindow(bool deselect);
 bool EnsureWindow3D(bool deselect);
+// Takes an edit of selected objects to the floor plan with the selection
+// cleared: from the 3D window only the floor plan's database is made current,
+// so the window the user worked in can come back (was3D says so). False when
+// neither could be done.
+bool EnterFloorPlanForEdit(bool& was3D);

@@ -529,14 +529,8 @@ Int32 BasinCls::EditSelected(TQ_List<API_Element>& selected)
     if (selected.Count() == 0) return 0;
     // Basins are read and changed on the floor plan; the 3D window the user
     // worked in comes back afterwards, rebuilt unless nothing could be read.
-    const bool was3D = IsCurrentWindow3D();
-    HostDeselectAll();
-    if (was3D) {
-        if (MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return 0;
-        HostDeselectAll();
-    } else if (!EnsureFloorPlanWindow(true)) {
-        return 0;
-    }
+    bool was3D = false;
+    if (!EnterFloorPlanForEdit(was3D)) return 0;
     if (!ReadSelectedSettings(selected)) {
         SwitchTo3DAndRebuild(was3D, false, 0);
         return TQ_ErrObject;
