@@ -504,7 +504,9 @@ TEST_F(ObstaclePeakTest, FaceAFollowsTheGroundAlongEveryEdge)
             int checked = 0;
             for (Int32 i = 0; i < face.Count(); ++i) {
                 const double ground = Ground(face[i].x, face[i].y);
-                if (!std::isnan(ground)) EXPECT_NEAR(face[i].z, ground, 1e-6) << face[i].x;
+                if (!std::isnan(ground)) {
+                    EXPECT_NEAR(face[i].z, ground, 1e-6) << face[i].x;
+                }
             }
             for (Int32 i = 0; i + 1 < face.Count(); ++i) {
                 const double x = (face[i].x + face[i + 1].x) / 2;
