@@ -13,6 +13,7 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "foundation/PolyBoolean.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
@@ -45,7 +46,7 @@ enum : Int32 {
 };
 
 constexpr Int32 kBasinKind = Int32(TagKind::Basin);
-constexpr double kTolerance = 1e-7;
+constexpr double kTolerance = kCoincide;
 constexpr double kFar = 1.79769313486231e308;
 
 bool WriteLanguage(BaseIDLP& view)

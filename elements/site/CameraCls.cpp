@@ -10,6 +10,7 @@
 #include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/HeightEngine.h"
@@ -20,7 +21,7 @@ constexpr double kPi = 3.141592653589793;
 
 bool Differs(const API_Coord3D& a, const API_Coord& b)
 {
-    return std::fabs(a.x - b.x) >= 1e-7 || std::fabs(a.y - b.y) >= 1e-7;
+    return std::fabs(a.x - b.x) >= kCoincide || std::fabs(a.y - b.y) >= kCoincide;
 }
 
 // The point at distance t from p towards q, by the acute angle of the
@@ -28,9 +29,9 @@ bool Differs(const API_Coord3D& a, const API_Coord& b)
 API_Coord3D PointAlong(const API_Coord& p, const API_Coord& q, double t)
 {
     double a;
-    if (std::fabs(p.x - q.x) < 1e-7) {
+    if (std::fabs(p.x - q.x) < kCoincide) {
         a = kPi / 2.0;
-    } else if (std::fabs(p.y - q.y) < 1e-7) {
+    } else if (std::fabs(p.y - q.y) < kCoincide) {
         a = 0.0;
     } else {
         a = std::fmod(std::atan2(q.y - p.y, q.x - p.x) + 2.0 * kPi, kPi);

@@ -12,6 +12,7 @@
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
@@ -203,7 +204,7 @@ bool DiggingCls::AskSlopeDirection(bool& error)
         return false;
     }
     slopeOrigin = {first.x, first.y};
-    slopeDirection = DirectionAngle({first.x, first.y}, {second.x, second.y}, 1e-7);
+    slopeDirection = DirectionAngle({first.x, first.y}, {second.x, second.y}, kCoincide);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "foundation/ProgressWindow.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
@@ -408,7 +409,7 @@ bool MarkerCls::ApplySettingsToObjects(TQ_List<API_Element>& levelMarkers,
 
 bool MarkerCls::OnTerrain(const TQ_Poly& terrainPolygon, const API_Coord& point) const
 {
-    return FindOutlineEdgeAtPoint(terrainPolygon, point, 1e-7) > 0 ||
+    return FindOutlineEdgeAtPoint(terrainPolygon, point, kCoincide) > 0 ||
            IsPointInElementPolygon(terrainPolygon, point);
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/TQ_ParamList.h"
 #include "foundation/TQ_Poly.h"
+#include "foundation/Tolerances.h"
 #include "params/PlacedObjectParams.h"
 #include "terrain/BaseCls.h"
 #include "terrain/ElementAccess.h"
@@ -415,7 +416,10 @@ struct TreeGround {
     {
         return terrain.FillTerrainData(mesh, true) && outline.SetFromElement(mesh.header, 0);
     }
-    bool Inside(const API_Coord& p) const { return outline.ClassifyPoint(p, nullptr, 1e-7) == 1; }
+    bool Inside(const API_Coord& p) const
+    {
+        return outline.ClassifyPoint(p, nullptr, kCoincide) == 1;
+    }
     bool Height(const API_Coord& p, double& z)
     {
         if (BuildHeightPolys(terrain.terrainElement) && InterpolateZAtPoint(p, z)) return true;

@@ -9,6 +9,7 @@
 #include "foundation/CoordinateBound.h"
 #include "foundation/ProgressWindow.h"
 #include "foundation/TQ_String.h"
+#include "foundation/Tolerances.h"
 #include "import/sosi/SosiImport.h"
 #include "import/sosi/SosiText.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 using Points = std::vector<API_Coord3D>;
 
-constexpr double kZero = 1e-7;
+constexpr double kZero = kCoincide;
 constexpr Int32 kInterpretationText = 167;  // "Interpretation...", general list
 constexpr double kTouch = 0.001;
 
