@@ -37,6 +37,13 @@ void HostTest::ExpectNoLeaks()
     EXPECT_EQ(host.Mem().BadReleases(), 0);
 }
 
+size_t CountLogLines(sim::HostSim& host, const std::string& head)
+{
+    size_t count = 0;
+    for (const std::string& line : host.Log().Lines()) count += line.rfind(head, 0) == 0 ? 1 : 0;
+    return count;
+}
+
 std::vector<std::string> TakeAlertTexts(sim::HostSim& host)
 {
     std::vector<std::string> texts;

@@ -24,3 +24,6 @@ protected:
 
 // The large texts of the alerts shown so far, which are then forgotten.
 std::vector<std::string> TakeAlertTexts(sim::HostSim& host);
+
+// How many journal lines so far begin with head.
+size_t CountLogLines(sim::HostSim& host, const std::string& head);

@@ -510,12 +510,7 @@ TEST_F(BasinClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
 {
     const API_Element terrain = Terrain({{50, 50}});
     ASSERT_EQ(Create(terrain, {{50, 60}}), 0);
-    const auto rebuilds = [this] {
-        size_t count = 0;
-        for (const std::string& line : host.Log().Lines())
-            count += line.rfind("HostAutomate RBLD", 0) == 0 ? 1 : 0;
-        return count;
-    };
+    const auto rebuilds = [this] { return CountLogLines(host, "HostAutomate RBLD"); };
     // Confirmed, cancelled or unreadable: the basins were read on the floor
     // plan, and the 3D window is current again, rebuilt unless nothing could
     // be read.

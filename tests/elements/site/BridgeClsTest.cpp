@@ -211,12 +211,7 @@ TEST_F(BridgeClsTest, TheDefaultsTakeWhatTheDialogConfirms)
 TEST_F(BridgeClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
 {
     ASSERT_EQ(Lay(Polyline({{20, 20}, {80, 50}}), "B"), 0);
-    const auto rebuilds = [this] {
-        size_t count = 0;
-        for (const std::string& line : host.Log().Lines())
-            count += line.rfind("HostAutomate RBLD", 0) == 0 ? 1 : 0;
-        return count;
-    };
+    const auto rebuilds = [this] { return CountLogLines(host, "HostAutomate RBLD"); };
     struct Case {
         const char* what;
         bool confirm;

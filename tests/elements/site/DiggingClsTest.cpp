@@ -345,12 +345,7 @@ TEST_F(DiggingClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
         if (OperatorOf(object) == "result") result = object;
     TQ_List<API_Element> selected;
     selected.Insert(result, -1);
-    const auto rebuilds = [this] {
-        size_t count = 0;
-        for (const std::string& line : host.Log().Lines())
-            count += line.rfind("HostAutomate RBLD", 0) == 0 ? 1 : 0;
-        return count;
-    };
+    const auto rebuilds = [this] { return CountLogLines(host, "HostAutomate RBLD"); };
 
     // Confirmed, cancelled, or failing to read the object: each time the
     // objects were read on the floor plan and the 3D window is current and

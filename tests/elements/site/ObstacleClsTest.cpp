@@ -835,12 +835,7 @@ TEST_F(ObstacleClsTest, EditingUpdatingAndCopyingFromThe3DWindowComeBackToIt)
 {
     PlaceWall({{20, 100}, {120, 100}}, {70, 110}, 1.0, "WALL");
     const API_Element placed = Walls()[0].element;
-    const auto rebuilds = [this] {
-        size_t count = 0;
-        for (const std::string& line : host.Log().Lines())
-            count += line.rfind("HostAutomate RBLD", 0) == 0 ? 1 : 0;
-        return count;
-    };
+    const auto rebuilds = [this] { return CountLogLines(host, "HostAutomate RBLD"); };
     struct Case {
         const char* what;
         bool confirm;
