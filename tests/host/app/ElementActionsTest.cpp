@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "HostProgram.h"
+#include "TextMatch.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ long Count(const std::string& report, const std::string& label)
 std::vector<std::string> Readouts(const std::string& out)
 {
     std::vector<std::string> shown;
-    const std::regex line(R"re(main-palette reads X (\S+) Y (\S+) Z ?(\S*))re");
-    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
-        shown.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+    const textmatch::Pattern line(R"re(main-palette reads X (\S+) Y (\S+) Z ?(\S*))re");
+    for (const textmatch::Groups& m : line.All(out))
+        shown.push_back(m[1] + " " + m[2] + " " + m[3]);
     return shown;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,10 +33,10 @@ std::vector<PrintedObject> ObjectsAfter(const std::string& out, size_t from)
     const size_t start = out.find('\n', from);
     if (start == std::string::npos) return objects;
     std::istringstream lines(out.substr(start + 1));
-    const std::regex printed(R"(  object (\d+) at (\S+) (\S+) level ([^, ]+)(, .*)?)");
+    const textmatch::Pattern printed(R"(  object (\d+) at (\S+) (\S+) level ([^, ]+)(, .*)?)");
     std::string line;
-    std::smatch found;
-    while (std::getline(lines, line) && std::regex_match(line, found, printed))
+    textmatch::Groups found;
+    while (std::getline(lines, line) && printed.Match(line, &found))
         objects.push_back(
             {std::stoi(found[1]), std::stod(found[2]), std::stod(found[3]), std::stod(found[4])});
     return objects;

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -54,12 +53,12 @@ std::vector<std::vector<Spot>> Spots(const std::string& svg, const std::string& 
 std::vector<Crown> Crowns(const std::string& svg)
 {
     std::vector<Crown> crowns;
-    const std::regex crown(
+    const textmatch::Pattern crown(
         R"re(<circle class="crown" cx="([-0-9.e]+)" cy="([-0-9.e]+)" r="([-0-9.e]+)" data-height="([-0-9.e]+)")re");
     for (const std::string& group : Groups(svg, "tree")) {
         const auto [ox, oy] = Origin(group);
-        std::smatch m;
-        if (std::regex_search(group, m, crown))
+        textmatch::Groups m;
+        if (crown.Search(group, &m))
             crowns.push_back(
                 {ox + std::stod(m[1]), oy + std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
     }

@@ -7,13 +7,13 @@
 
 #include <cmath>
 #include <cstddef>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "PlanContours.h"
+#include "TextMatch.h"
 
 namespace planreading {
 
@@ -46,15 +46,7 @@ inline std::vector<XY> Points(const std::string& text)
 inline std::vector<std::vector<std::string>> Found(const std::string& text,
                                                    const std::string& pattern)
 {
-    std::vector<std::vector<std::string>> found;
-    const std::regex re(pattern);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-         ++it) {
-        std::vector<std::string> groups;
-        for (size_t g = 0; g < it->size(); ++g) groups.push_back((*it)[g]);
-        found.push_back(std::move(groups));
-    }
-    return found;
+    return textmatch::Pattern(pattern).All(text);
 }
 
 // Every match of the pattern's groups, as numbers.
@@ -87,9 +79,9 @@ inline std::vector<std::string> Groups(const std::string& svg, const std::string
 // A group's origin (the plan's corner) in national coordinates.
 inline std::pair<double, double> Origin(const std::string& group)
 {
-    std::smatch m;
-    const std::regex origin(R"re(data-origin="([-0-9.e]+) ([-0-9.e]+)")re");
-    if (!std::regex_search(group, m, origin)) return {NAN, NAN};
+    textmatch::Groups m;
+    const textmatch::Pattern origin(R"re(data-origin="([-0-9.e]+) ([-0-9.e]+)")re");
+    if (!origin.Search(group, &m)) return {NAN, NAN};
     return {std::stod(m[1]), std::stod(m[2])};
 }
 
@@ -109,15 +101,15 @@ struct Picture {
 inline Picture ReadPicture(const std::string& svg)
 {
     Picture picture;
-    std::smatch m;
-    const std::regex size(R"re(<svg [^>]*width="([-0-9.e]+)" height="([-0-9.e]+)")re");
-    const std::regex matrix(
+    textmatch::Groups m;
+    const textmatch::Pattern size(R"re(<svg [^>]*width="([-0-9.e]+)" height="([-0-9.e]+)")re");
+    const textmatch::Pattern matrix(
         R"re(transform="matrix\(([-0-9.e]+) 0 0 [-0-9.e]+ ([-0-9.e]+) ([-0-9.e]+)\)" data-origin="([-0-9.e]+) ([-0-9.e]+)")re");
-    if (!std::regex_search(svg, m, size)) return picture;
+    if (!size.Search(svg, &m)) return picture;
     const bool legend = svg.find("<g id=\"legend\"") != std::string::npos;
     picture.width = std::stod(m[1]) - (legend ? 190.0 : 0.0);
     picture.height = std::stod(m[2]) - 70.0;
-    if (!std::regex_search(svg, m, matrix)) return picture;
+    if (!matrix.Search(svg, &m)) return picture;
     picture.scale = std::stod(m[1]), picture.offsetX = std::stod(m[2]);
     picture.offsetY = std::stod(m[3]), picture.originX = std::stod(m[4]);
     picture.originY = std::stod(m[5]);

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,11 +60,10 @@ struct Volumes {
 // The volumes of the report after a given position of the transcript.
 bool ReadVolumes(const std::string& out, size_t from, Volumes* volumes)
 {
-    const std::regex printed(
+    const textmatch::Pattern printed(
         R"(YARD on TERRAIN: fill ([0-9.]+) m3, cut ([0-9.]+) m3, net (-?[0-9.]+) m3)");
-    std::smatch found;
-    const std::string rest = out.substr(from);
-    if (!std::regex_search(rest, found, printed)) return false;
+    textmatch::Groups found;
+    if (!printed.Search(out.substr(from), &found)) return false;
     volumes->fill = std::stod(found[1]);
     volumes->cut = std::stod(found[2]);
     return std::abs(std::stod(found[3]) - (volumes->fill - volumes->cut)) < 1e-3;

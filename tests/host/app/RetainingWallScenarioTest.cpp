@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,12 +33,12 @@ struct PlanWall {
 // The plan's wall of the index given, in drawing order.
 bool ReadWall(const std::string& svg, PlanWall* wall, size_t index = 0)
 {
-    const std::regex group(
-        R"re(<g class="retaining-wall"[^>]* data-height="([^"]*)"[\s\S]*?</g>)re");
-    std::sregex_iterator it(svg.begin(), svg.end(), group), end;
-    for (size_t i = 0; i < index && it != end; ++i) ++it;
-    if (it == end) return false;
-    const std::smatch& found = *it;
+    const std::vector<textmatch::Groups> groups =
+        textmatch::Pattern(
+            R"re(<g class="retaining-wall"[^>]* data-height="([^"]*)"[\s\S]*?</g>)re")
+            .All(svg);
+    if (index >= groups.size()) return false;
+    const textmatch::Groups& found = groups[index];
     wall->group = found[0];
     wall->height = std::stod(found[1]);
     for (

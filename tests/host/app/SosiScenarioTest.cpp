@@ -7,7 +7,6 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "PlanContours.h"
 
 #include "HostProgram.h"
+#include "TextMatch.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::vector<Curve> HeightCurves(const fs::path& path, const std::string& type)
         if (inGroup && wanted) curves.push_back(current);
         current = Curve();
     };
-    const std::regex point(R"(^(-?\d+) (-?\d+))");
+    const textmatch::Pattern point(R"(^(-?\d+) (-?\d+))");
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind(".", 0) == 0 && line.rfind("..", 0) != 0) {
@@ -61,8 +61,8 @@ std::vector<Curve> HeightCurves(const fs::path& path, const std::string& type)
             if (key == "..H\xC3\x98YDE") current.height = std::stod(value);
             continue;
         }
-        std::smatch m;
-        if (coordinates && std::regex_search(line, m, point)) {
+        textmatch::Groups m;
+        if (coordinates && point.Search(line, &m)) {
             const std::pair<double, double> p{std::stod(m[2]) / 100.0, std::stod(m[1]) / 100.0};
             if (current.points.empty() || current.points.back() != p) current.points.push_back(p);
         }

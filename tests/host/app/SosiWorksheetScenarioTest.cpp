@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "HostProgram.h"
+#include "TextMatch.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ SosiGroups ReadGroups(const fs::path& path)
     SosiGroups groups;
     std::string group;
     bool coordinates = false;
-    const std::regex point(R"(^(-?\d+) (-?\d+))");
+    const textmatch::Pattern point(R"(^(-?\d+) (-?\d+))");
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind(".", 0) == 0 && line.rfind("..", 0) != 0) {
@@ -49,8 +49,8 @@ SosiGroups ReadGroups(const fs::path& path)
             coordinates = key == "..N\xC3\x98" || key == "..N\xC3\x98H";
             continue;
         }
-        std::smatch m;
-        if (!coordinates || !std::regex_search(line, m, point)) continue;
+        textmatch::Groups m;
+        if (!coordinates || !point.Search(line, &m)) continue;
         const double east = std::stod(m[2]) / 100.0, north = std::stod(m[1]) / 100.0;
         groups.minX = std::min(groups.minX, east);
         groups.minY = std::min(groups.minY, north);

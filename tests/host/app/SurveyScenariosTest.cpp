@@ -16,7 +16,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,6 +25,7 @@
 #include "PlanContours.h"
 
 #include "HostProgram.h"
+#include "TextMatch.h"
 
 namespace {
 
@@ -150,9 +150,10 @@ Key KeyOf(double x, double y)
 std::map<Key, double> Readouts(const std::string& out)
 {
     std::map<Key, double> shown;
-    const std::regex line(R"re(cursor at (\S+) (\S+), palette shows .* 32400:14 "([^"]+)")re");
-    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
-        shown[KeyOf(std::stod((*it)[1]), std::stod((*it)[2]))] = std::stod((*it)[3]);
+    const textmatch::Pattern line(
+        R"re(cursor at (\S+) (\S+), palette shows .* 32400:14 "([^"]+)")re");
+    for (const textmatch::Groups& m : line.All(out))
+        shown[KeyOf(std::stod(m[1]), std::stod(m[2]))] = std::stod(m[3]);
     return shown;
 }
 
@@ -294,9 +295,9 @@ TEST_F(SurveyScenariosTest, SurveyFileBecomesATerrainWithTheFilesHeights)
         EXPECT_NEAR(exported[at], z, 0.005);
     }
 
-    const std::regex triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(outcome.out, match, triangles));
+    const textmatch::Pattern triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
+    textmatch::Groups match;
+    ASSERT_TRUE(triangles.Search(outcome.out, &match));
     ExpectWellFormedPlan(work / "out" / "survey.svg", file.size(), std::stoul(match[1]));
 
     // The same job asking the height at every point of the file, before the
@@ -372,9 +373,9 @@ TEST_F(SurveyScenariosTest, AsciiGridBecomesATerrainWithTheGridsHeights)
         ASSERT_TRUE(cells.count(at)) << at.first << " " << at.second;
         EXPECT_NEAR(z, cells.at(at), 0.005);
     }
-    const std::regex triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(outcome.out, match, triangles));
+    const textmatch::Pattern triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
+    textmatch::Groups match;
+    ASSERT_TRUE(triangles.Search(outcome.out, &match));
     ExpectWellFormedPlan(work / "out" / "grid.svg", cells.size(), std::stoul(match[1]));
 }
 
@@ -405,9 +406,9 @@ TEST_F(SurveyScenariosTest, PlansDrawTheContourLinesOfTheTerrain)
         SCOPED_TRACE(job.scenario);
         const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/" + job.scenario);
         ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-        const std::regex triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
-        std::smatch match;
-        ASSERT_TRUE(std::regex_search(outcome.out, match, triangles));
+        const textmatch::Pattern triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
+        textmatch::Groups match;
+        ASSERT_TRUE(triangles.Search(outcome.out, &match));
 
         PlanContours plan;
         std::string problem;
@@ -510,9 +511,10 @@ TEST_F(SurveyScenariosTest, DxfDrawingBecomesATerrainWithTheDrawingsHeights)
     EXPECT_NE(outcome.out.find("LV_CONTOURLINES: 1"), std::string::npos) << outcome.out;
 
     // The terrain's lowest and highest vertex are points of the drawing.
-    const std::regex terrain(R"(terrain 1: \d+ vertices, (\d+) triangles, heights (\S+) to (\S+))");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(outcome.out, match, terrain)) << outcome.out;
+    const textmatch::Pattern terrain(
+        R"(terrain 1: \d+ vertices, (\d+) triangles, heights (\S+) to (\S+))");
+    textmatch::Groups match;
+    ASSERT_TRUE(terrain.Search(outcome.out, &match)) << outcome.out;
     for (const double z : {std::stod(match[2]), std::stod(match[3])}) {
         bool found = false;
         for (const auto& [at, height] : heights) found = found || std::fabs(height - z) < 0.0005;
@@ -555,9 +557,9 @@ TEST_F(SurveyScenariosTest, ShapefileBecomesATerrainWithTheShapesHeights)
     EXPECT_NE(outcome.out.find("terrain 1: 16 vertices"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("LV_CONTOURLINES: 1"), std::string::npos) << outcome.out;
     ExpectFileHeights(Readouts(outcome.out), file, 3);
-    const std::regex triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(outcome.out, match, triangles));
+    const textmatch::Pattern triangles(R"(terrain 1: \d+ vertices, (\d+) triangles)");
+    textmatch::Groups match;
+    ASSERT_TRUE(triangles.Search(outcome.out, &match));
     ExpectWellFormedPlan(work / "out" / "shapefile.svg", file.size(), std::stoul(match[1]));
 }
 
