@@ -5,6 +5,8 @@
 # build-fuzz/findings/<Reader>/ and fails the script. The tree is built with
 # our code's warnings as errors, and with every reader the host program too:
 # it is the clang build of the add-on, the substitute and the host program.
+# It is also the sanitizer tests' tree (`cmake --build build-fuzz --target
+# lv_tests`, then `ctest --test-dir build-fuzz`), on the same objects.
 # With 0 seconds it only builds.
 #   usage: fuzz/run-fuzzers.sh SECONDS [Reader...]   (default: every reader)
 set -euo pipefail
@@ -23,11 +25,12 @@ else
 fi
 
 jobs=${FUZZ_BUILD_JOBS:-2}
-# Line tables are all a finding's stack needs.
+# Line tables are all a finding's stack needs; -O1 as the sanitizers advise.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DLV_BUILD_FUZZ=ON -DLV_BUILD_TESTS=OFF -DLV_WERROR=ON >/dev/null
+      -DLV_BUILD_FUZZ=ON -DLV_BUILD_TESTS=ON -DLV_WERROR=ON \
+      -DLV_PRECOMPILED_HEADERS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target "${readers[@]/#/fuzz_}" "${extra[@]}"
 [ "$seconds" -gt 0 ] || exit 0
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HostFixture.h"
+#include "TestData.h"
 
 namespace {
 
@@ -449,7 +450,7 @@ TEST_F(TQ_StringTest, TextToDoubleReadsDecimalsAndExponents)
     // A huge exponent costs no more than a small one.
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 1000; ++i) TextToDouble("1e+2147483647");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1) * TimeFactor());
 }
 
 TEST_F(TQ_StringTest, TextToIntWrapsExplicitlyInThirtyTwoBits)

@@ -22,6 +22,7 @@
 #include "GSArray.h"
 #include "HostFixture.h"
 #include "SimReport.h"
+#include "TestData.h"
 #include "import/text/TextPointParse.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -469,7 +470,7 @@ TEST_F(PointFilePipelineTest, APointColumnIsFilteredWithoutComparingEveryPair)
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(reader.pointsKept, kBucketRows);
-    EXPECT_LT(seconds, 10.0);
+    EXPECT_LT(seconds, 10.0 * TimeFactor());
 }
 
 class PointCreationTest : public PointFilePipelineTest {
