@@ -126,7 +126,9 @@ Int32 Application::ShellOpen(const char* ansiText)
 
 GSErrCode Application::KeepInMemory(bool keep)
 {
-    const std::string line = std::string("HostKeepInMemory ") + (keep ? "1" : "0");
+    // Whole literals: gcc 12 sees a false -Warray-bounds in a string built
+    // from a literal and a chosen suffix.
+    const std::string line = keep ? "HostKeepInMemory 1" : "HostKeepInMemory 0";
     if (GSErrCode err = host.Failures().Check("HostKeepInMemory")) return Log(line, err);
     keptInMemory = keep;
     return Log(line, NoError);
