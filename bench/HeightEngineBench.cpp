@@ -174,9 +174,9 @@ void BM_ReadHeightFaces(benchmark::State& state)
     const API_Element& mesh = Mesh(int(state.range(0)));
     for (auto _ : state) {
         BuildHeightPolys(mesh);
-        benchmark::DoNotOptimize(gHeightFaces.GetSize());
+        benchmark::DoNotOptimize(gHeightFaceSet->Faces().GetSize());
     }
-    state.counters["faces"] = double(gHeightFaces.GetSize());
+    state.counters["faces"] = double(gHeightFaceSet->Faces().GetSize());
     Host().Log().Clear();
 }
 

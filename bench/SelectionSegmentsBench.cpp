@@ -18,6 +18,7 @@
 
 #include "APIOperations.h"
 #include "HostSim.h"
+#include "foundation/Tolerances.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/SelectionSegments.h"
 
@@ -104,7 +105,7 @@ void CrossingFilter(benchmark::State& state)
 bool SharesEnd(const TQ_Segment2D& a, const TQ_Segment2D& b)
 {
     auto near = [](double x0, double y0, double x1, double y1) {
-        return std::fabs(x0 - x1) < 1e-7 && std::fabs(y0 - y1) < 1e-7;
+        return std::fabs(x0 - x1) < kCoincide && std::fabs(y0 - y1) < kCoincide;
     };
     return near(a.x0, a.y0, b.x0, b.y0) || near(a.x0, a.y0, b.x1, b.y1) ||
            near(a.x1, a.y1, b.x0, b.y0) || near(a.x1, a.y1, b.x1, b.y1);

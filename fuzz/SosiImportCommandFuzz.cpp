@@ -37,7 +37,6 @@ namespace {
 constexpr size_t kAnswerBytes = 40;
 constexpr char kPath[] = "C:\\Fuzz\\map.sos";
 constexpr char kWrongPath[] = "C:\\Fuzz\\map.txt";
-constexpr UInt16 kReferenceIdSetting = 10, kNameSetting = 11;
 constexpr char kDefaultReferenceId[] = "LV-01";
 constexpr char kDefaultName[] = "Kartunderlag";
 
@@ -253,10 +252,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // Room for any name an input types, so that no input replaces
             // the two texts' blocks; they are the module's state from here.
             const TQ_String room(std::string(64, 'x').c_str());
-            for (const UInt16 setting : {kReferenceIdSetting, kNameSetting})
-                gAppData->SetText(0, setting, room);
-            gAppData->SetText(0, kReferenceIdSetting, TQ_String(kDefaultReferenceId));
-            gAppData->SetText(0, kNameSetting, TQ_String(kDefaultName));
+            GeneralSettings& general = gAppData->generalSettings;
+            general.worksheetId.CopyFrom(room);
+            general.worksheetName.CopyFrom(room);
+            general.worksheetId.CopyFrom(TQ_String(kDefaultReferenceId));
+            general.worksheetName.CopyFrom(TQ_String(kDefaultName));
             fuzz::Host().Mem().SetAsideModuleState();
             return true;
         }();
@@ -343,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // here after each input, so that a long run does not gather it.
         gSosiObjectTypeMemory->Clear();
         gConversionOptions.Destroy();
-        gAppData->SetText(0, kReferenceIdSetting, TQ_String(kDefaultReferenceId));
-        gAppData->SetText(0, kNameSetting, TQ_String(kDefaultName));
+        gAppData->generalSettings.worksheetId.CopyFrom(TQ_String(kDefaultReferenceId));
+        gAppData->generalSettings.worksheetName.CopyFrom(TQ_String(kDefaultName));
     });
 }

@@ -19,33 +19,33 @@ constexpr SettingsField ContourField(SettingsAccess access, SettingsStore store,
     return {access, store, kSettingsReadWrite, id, UInt16(offset)};
 }
 
-#define LV_CONTOUR(access, store, id, member)                      \
-    ContourField(SettingsAccess::access, SettingsStore::store, id, \
+#define LV_CONTOUR(access, store, id, member)                                           \
+    ContourField(SettingsAccess::access, SettingsStore::store, ContourLineSettings::id, \
                  offsetof(ContourLineSettings, member))
 
 const SettingsField kContourGroupFields[] = {
-    LV_CONTOUR(Double, F64, 0, minLevel),
-    LV_CONTOUR(Double, F64, 1, maxLevel),
-    LV_CONTOUR(Double, F64, 2, step),
-    LV_CONTOUR(Int, I32, 3, layer),
-    LV_CONTOUR(Int, I32, 4, lineType),
-    LV_CONTOUR(Short, I16, 5, pen),
-    LV_CONTOUR(Short, I16, 6, show2D),
-    LV_CONTOUR(Short, I16, 7, show3D),
-    LV_CONTOUR(Short, I16, 8, showSection),
-    LV_CONTOUR(Short, I16, 9, mainLines),
-    LV_CONTOUR(Short, I16, 10, mainPen),
-    LV_CONTOUR(Short, I16, 12, useMeanLevel),
-    LV_CONTOUR(Short, I16, 13, useMeanLevel2),
-    LV_CONTOUR(Double, F64, 14, minDepth),
-    LV_CONTOUR(Double, F64, 15, meanLevel),
-    LV_CONTOUR(Double, F64, 16, meanLevel2),
-    LV_CONTOUR(Double, F64, 17, maxDepth),
-    LV_CONTOUR(Short, I16, 22, depthPen),
-    LV_CONTOUR(Short, I16, 26, depthColourPen1),
-    LV_CONTOUR(Short, I16, 23, depthColourPen2),
-    LV_CONTOUR(Short, I16, 25, depthColourPen3),
-    LV_CONTOUR(Short, I16, 24, depthColourPen4),
+    LV_CONTOUR(Double, F64, kMinLevel, minLevel),
+    LV_CONTOUR(Double, F64, kMaxLevel, maxLevel),
+    LV_CONTOUR(Double, F64, kStep, step),
+    LV_CONTOUR(Int, I32, kLayer, layer),
+    LV_CONTOUR(Int, I32, kLineType, lineType),
+    LV_CONTOUR(Short, I16, kPen, pen),
+    LV_CONTOUR(Short, I16, kShow2D, show2D),
+    LV_CONTOUR(Short, I16, kShow3D, show3D),
+    LV_CONTOUR(Short, I16, kShowSection, showSection),
+    LV_CONTOUR(Short, I16, kMainLines, mainLines),
+    LV_CONTOUR(Short, I16, kMainPen, mainPen),
+    LV_CONTOUR(Short, I16, kUseMeanLevel, useMeanLevel),
+    LV_CONTOUR(Short, I16, kUseMeanLevel2, useMeanLevel2),
+    LV_CONTOUR(Double, F64, kMinDepth, minDepth),
+    LV_CONTOUR(Double, F64, kMeanLevel, meanLevel),
+    LV_CONTOUR(Double, F64, kMeanLevel2, meanLevel2),
+    LV_CONTOUR(Double, F64, kMaxDepth, maxDepth),
+    LV_CONTOUR(Short, I16, kDepthPen, depthPen),
+    LV_CONTOUR(Short, I16, kDepthColourPen1, depthColourPen1),
+    LV_CONTOUR(Short, I16, kDepthColourPen2, depthColourPen2),
+    LV_CONTOUR(Short, I16, kDepthColourPen3, depthColourPen3),
+    LV_CONTOUR(Short, I16, kDepthColourPen4, depthColourPen4),
 };
 #undef LV_CONTOUR
 
@@ -197,18 +197,12 @@ void AppData::SetText(Int32 group, UInt16 id, const TQ_String& text)
 
 void AppData::SetObstacleDisplay(const Int16& show, const Int16& pen, const Int16& lineType)
 {
-    roadSettings.SetShort(13, show);
-    roadSettings.SetShort(14, pen);
-    roadSettings.SetShort(15, lineType);
-    railwaySettings.SetShort(15, show);
-    railwaySettings.SetShort(16, pen);
-    railwaySettings.SetShort(17, lineType);
-    generalSettings.SetShort(1, show);
-    generalSettings.SetShort(2, pen);
-    generalSettings.SetShort(3, lineType);
-    diggingSettings.SetShort(14, show);
-    diggingSettings.SetShort(15, pen);
-    diggingSettings.SetShort(16, lineType);
+    roadSettings.obstacleShow2D = railwaySettings.obstacleShow2D = show;
+    roadSettings.obstaclePen = railwaySettings.obstaclePen = pen;
+    roadSettings.obstacleLineType = railwaySettings.obstacleLineType = lineType;
+    generalSettings.obstacleShow2D = diggingSettings.obstacleShow2D = show;
+    generalSettings.obstaclePen = diggingSettings.obstaclePen = pen;
+    generalSettings.obstacleLineType = diggingSettings.obstacleLineType = lineType;
 }
 
 void AppData::SetDefaults(const TQ_String& fontName)

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <type_traits>
 
+#include "params/FlaggedFields.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -104,14 +106,15 @@ constexpr SettingsField Field(SettingsAccess access, SettingsStore store, UInt16
 
 }  // namespace
 
-// Field table entries of the record type Rec in scope.
+// Field table entries of the record type Rec in scope, by the field's name.
 #define LV_SHORT(id, member) \
-    Field(SettingsAccess::Short, SettingsStore::I16, id, offsetof(Rec, member))
-#define LV_INT(id, member) Field(SettingsAccess::Int, SettingsStore::I32, id, offsetof(Rec, member))
+    Field(SettingsAccess::Short, SettingsStore::I16, Rec::id, offsetof(Rec, member))
+#define LV_INT(id, member) \
+    Field(SettingsAccess::Int, SettingsStore::I32, Rec::id, offsetof(Rec, member))
 #define LV_DOUBLE(id, member) \
-    Field(SettingsAccess::Double, SettingsStore::F64, id, offsetof(Rec, member))
+    Field(SettingsAccess::Double, SettingsStore::F64, Rec::id, offsetof(Rec, member))
 #define LV_TEXT(id, member) \
-    Field(SettingsAccess::Text, SettingsStore::Text, id, offsetof(Rec, member))
+    Field(SettingsAccess::Text, SettingsStore::Text, Rec::id, offsetof(Rec, member))
 #define LV_TABLE(Record, fields)                      \
     static_assert(std::is_standard_layout_v<Record>); \
     const SettingsFieldTable Record::kFields = {fields, UInt16(std::size(fields))}
@@ -189,22 +192,22 @@ void ReleaseSettingsEmptyText()
 namespace general_fields {
 using Rec = GeneralSettings;
 const SettingsField kFields[] = {
-    LV_SHORT(0, deleteFlag),
-    LV_SHORT(1, obstacleShow2D),
-    LV_SHORT(2, obstaclePen),
-    LV_SHORT(3, obstacleLineType),
-    LV_DOUBLE(4, sideWalkWidth),
-    LV_DOUBLE(5, roadWidth),
-    LV_DOUBLE(6, retainingThickness),
-    LV_SHORT(7, paintMaterial),
-    LV_DOUBLE(8, paintDistance),
-    LV_DOUBLE(9, cameraValue),
-    LV_TEXT(10, worksheetId),
-    LV_TEXT(11, worksheetName),
-    LV_SHORT(12, sosiPen),
-    LV_SHORT(13, sosiValue),
-    LV_SHORT(14, roadDialogChoice),
-    LV_SHORT(15, railwayDialogChoice),
+    LV_SHORT(kDeleteFlag, deleteFlag),
+    LV_SHORT(kObstacleShow2D, obstacleShow2D),
+    LV_SHORT(kObstaclePen, obstaclePen),
+    LV_SHORT(kObstacleLineType, obstacleLineType),
+    LV_DOUBLE(kSideWalkWidth, sideWalkWidth),
+    LV_DOUBLE(kRoadWidth, roadWidth),
+    LV_DOUBLE(kRetainingThickness, retainingThickness),
+    LV_SHORT(kPaintMaterial, paintMaterial),
+    LV_DOUBLE(kPaintDistance, paintDistance),
+    LV_DOUBLE(kCameraValue, cameraValue),
+    LV_TEXT(kWorksheetId, worksheetId),
+    LV_TEXT(kWorksheetName, worksheetName),
+    LV_SHORT(kSosiPen, sosiPen),
+    LV_SHORT(kSosiValue, sosiValue),
+    LV_SHORT(kRoadDialogChoice, roadDialogChoice),
+    LV_SHORT(kRailwayDialogChoice, railwayDialogChoice),
 };
 }  // namespace general_fields
 LV_TABLE(GeneralSettings, general_fields::kFields);
@@ -247,7 +250,8 @@ void GeneralSettings::SetDefaults()
 namespace point_fields {
 using Rec = PointSettings;
 const SettingsField kFields[] = {
-    LV_SHORT(0, pen), LV_INT(1, layer), LV_TEXT(2, name), LV_DOUBLE(5, value), LV_TEXT(4, text),
+    LV_SHORT(kPen, pen),      LV_INT(kLayer, layer), LV_TEXT(kName, name),
+    LV_DOUBLE(kValue, value), LV_TEXT(kText, text),
 };
 }  // namespace point_fields
 LV_TABLE(PointSettings, point_fields::kFields);
@@ -282,7 +286,8 @@ void SetDefaultPointSettings(PointSettings& settings, Int16 pen)
 
 namespace constraint_fields {
 using Rec = ConstraintSettings;
-const SettingsField kFields[] = {LV_SHORT(0, pen), LV_INT(1, lineType), LV_INT(2, layer)};
+const SettingsField kFields[] = {LV_SHORT(kPen, pen), LV_INT(kLineType, lineType),
+                                 LV_INT(kLayer, layer)};
 }  // namespace constraint_fields
 LV_TABLE(ConstraintSettings, constraint_fields::kFields);
 
@@ -306,9 +311,13 @@ void ConstraintSettings::SetDefaults()
 namespace outline_fields {
 using Rec = OutlineSettings;
 const SettingsField kFields[] = {
-    LV_SHORT(0, pen), LV_SHORT(1, fillPen), LV_SHORT(2, fillBackgroundPen),
-    LV_INT(3, fill),  LV_INT(4, lineType),  LV_INT(5, layer),
-    LV_TEXT(6, name),
+    LV_SHORT(kPen, pen),
+    LV_SHORT(kFillPen, fillPen),
+    LV_SHORT(kFillBackgroundPen, fillBackgroundPen),
+    LV_INT(kFill, fill),
+    LV_INT(kLineType, lineType),
+    LV_INT(kLayer, layer),
+    LV_TEXT(kName, name),
 };
 }  // namespace outline_fields
 LV_TABLE(OutlineSettings, outline_fields::kFields);
@@ -337,25 +346,25 @@ void OutlineSettings::SetDefaults()
 namespace terrain_fields {
 using Rec = TerrainSettingsHead;
 const SettingsField kFields[] = {
-    LV_INT(0, lineType),
-    LV_SHORT(1, contourPen),
-    LV_SHORT(2, ridgePen),
-    LV_SHORT(3, show2DTriangles),
-    LV_SHORT(4, fill),
-    LV_SHORT(5, fillPen),
-    LV_SHORT(6, fillBackgroundPen),
-    LV_SHORT(7, fillContourPen),
-    LV_INT(8, topMaterial),
-    LV_INT(9, sideMaterial),
-    LV_INT(10, bottomMaterial),
-    LV_SHORT(11, show3DTriangles),
-    LV_TEXT(12, name),
-    LV_INT(13, layer),
-    LV_INT(14, terrainBM),
-    LV_SHORT(15, overrideMaterials),
-    LV_SHORT(16, overrideTop),
-    LV_SHORT(17, overrideSide),
-    LV_SHORT(18, overrideBottom),
+    LV_INT(kLineType, lineType),
+    LV_SHORT(kContourPen, contourPen),
+    LV_SHORT(kRidgePen, ridgePen),
+    LV_SHORT(kShow2DTriangles, show2DTriangles),
+    LV_SHORT(kFill, fill),
+    LV_SHORT(kFillPen, fillPen),
+    LV_SHORT(kFillBackgroundPen, fillBackgroundPen),
+    LV_SHORT(kFillContourPen, fillContourPen),
+    LV_INT(kTopMaterial, topMaterial),
+    LV_INT(kSideMaterial, sideMaterial),
+    LV_INT(kBottomMaterial, bottomMaterial),
+    LV_SHORT(kShow3DTriangles, show3DTriangles),
+    LV_TEXT(kName, name),
+    LV_INT(kLayer, layer),
+    LV_INT(kTerrainBM, terrainBM),
+    LV_SHORT(kOverrideMaterials, overrideMaterials),
+    LV_SHORT(kOverrideTop, overrideTop),
+    LV_SHORT(kOverrideSide, overrideSide),
+    LV_SHORT(kOverrideBottom, overrideBottom),
 };
 }  // namespace terrain_fields
 LV_TABLE(TerrainSettingsHead, terrain_fields::kFields);
@@ -408,41 +417,41 @@ void CopyTerrainSettingsHead(TerrainSettingsHead& target, const TerrainSettingsH
 namespace contour_fields {
 using Rec = ContourLineSettings;
 #define LV_SHORT_AS_INT(id, member) \
-    Field(SettingsAccess::Int, SettingsStore::I16, id, offsetof(Rec, member))
+    Field(SettingsAccess::Int, SettingsStore::I16, Rec::id, offsetof(Rec, member))
 const SettingsField kFields[] = {
-    LV_DOUBLE(0, minLevel),
-    LV_DOUBLE(1, maxLevel),
-    LV_DOUBLE(2, step),
-    LV_DOUBLE(14, minDepth),
-    LV_DOUBLE(15, meanLevel),
-    LV_DOUBLE(16, meanLevel2),
-    LV_DOUBLE(17, maxDepth),
-    LV_SHORT(5, pen),
-    LV_SHORT(6, show2D),
-    LV_SHORT(7, show3D),
-    LV_SHORT(8, showSection),
-    LV_SHORT(9, mainLines),
-    LV_SHORT(10, mainPen),
-    LV_SHORT(12, useMeanLevel),
-    LV_SHORT(13, useMeanLevel2),
-    LV_SHORT(22, depthPen),
-    LV_SHORT(26, depthColourPen1),
-    LV_SHORT(23, depthColourPen2),
-    LV_SHORT(25, depthColourPen3),
-    LV_SHORT(24, depthColourPen4),
-    LV_SHORT_AS_INT(5, pen),
-    LV_SHORT_AS_INT(6, show2D),
-    LV_SHORT_AS_INT(7, show3D),
-    LV_SHORT_AS_INT(8, showSection),
-    LV_SHORT_AS_INT(9, mainLines),
-    LV_SHORT_AS_INT(10, mainPen),
-    LV_SHORT_AS_INT(12, useMeanLevel),
-    LV_SHORT_AS_INT(13, useMeanLevel2),
-    LV_SHORT_AS_INT(22, depthPen),
-    LV_SHORT_AS_INT(26, depthColourPen1),
-    LV_SHORT_AS_INT(23, depthColourPen2),
-    LV_SHORT_AS_INT(25, depthColourPen3),
-    LV_SHORT_AS_INT(24, depthColourPen4),
+    LV_DOUBLE(kMinLevel, minLevel),
+    LV_DOUBLE(kMaxLevel, maxLevel),
+    LV_DOUBLE(kStep, step),
+    LV_DOUBLE(kMinDepth, minDepth),
+    LV_DOUBLE(kMeanLevel, meanLevel),
+    LV_DOUBLE(kMeanLevel2, meanLevel2),
+    LV_DOUBLE(kMaxDepth, maxDepth),
+    LV_SHORT(kPen, pen),
+    LV_SHORT(kShow2D, show2D),
+    LV_SHORT(kShow3D, show3D),
+    LV_SHORT(kShowSection, showSection),
+    LV_SHORT(kMainLines, mainLines),
+    LV_SHORT(kMainPen, mainPen),
+    LV_SHORT(kUseMeanLevel, useMeanLevel),
+    LV_SHORT(kUseMeanLevel2, useMeanLevel2),
+    LV_SHORT(kDepthPen, depthPen),
+    LV_SHORT(kDepthColourPen1, depthColourPen1),
+    LV_SHORT(kDepthColourPen2, depthColourPen2),
+    LV_SHORT(kDepthColourPen3, depthColourPen3),
+    LV_SHORT(kDepthColourPen4, depthColourPen4),
+    LV_SHORT_AS_INT(kPen, pen),
+    LV_SHORT_AS_INT(kShow2D, show2D),
+    LV_SHORT_AS_INT(kShow3D, show3D),
+    LV_SHORT_AS_INT(kShowSection, showSection),
+    LV_SHORT_AS_INT(kMainLines, mainLines),
+    LV_SHORT_AS_INT(kMainPen, mainPen),
+    LV_SHORT_AS_INT(kUseMeanLevel, useMeanLevel),
+    LV_SHORT_AS_INT(kUseMeanLevel2, useMeanLevel2),
+    LV_SHORT_AS_INT(kDepthPen, depthPen),
+    LV_SHORT_AS_INT(kDepthColourPen1, depthColourPen1),
+    LV_SHORT_AS_INT(kDepthColourPen2, depthColourPen2),
+    LV_SHORT_AS_INT(kDepthColourPen3, depthColourPen3),
+    LV_SHORT_AS_INT(kDepthColourPen4, depthColourPen4),
 };
 #undef LV_SHORT_AS_INT
 }  // namespace contour_fields
@@ -500,13 +509,13 @@ void ContourLineSettings::SetDefaults()
 ColourTriple ContourLineSettings::GetColor(UInt16 id) const
 {
     switch (id) {
-        case 18:
+        case kDepthColour1:
             return depthColour1;
-        case 19:
+        case kDepthColour2:
             return depthColour2;
-        case 20:
+        case kDepthColour3:
             return depthColour3;
-        case 21:
+        case kDepthColour4:
             return depthColour4;
         default:
             return ColourTriple{};
@@ -516,16 +525,16 @@ ColourTriple ContourLineSettings::GetColor(UInt16 id) const
 void ContourLineSettings::SetColor(UInt16 id, const ColourTriple& colour)
 {
     switch (id) {
-        case 18:
+        case kDepthColour1:
             depthColour1 = colour;
             break;
-        case 19:
+        case kDepthColour2:
             depthColour2 = colour;
             break;
-        case 20:
+        case kDepthColour3:
             depthColour3 = colour;
             break;
-        case 21:
+        case kDepthColour4:
             depthColour4 = colour;
             break;
         default:
@@ -544,8 +553,12 @@ void CopyContourLineSettings(ContourLineSettings& target, const ContourLineSetti
 namespace paint_fields {
 using Rec = PaintSettings;
 const SettingsField kFields[] = {
-    LV_SHORT(0, show2D),    LV_INT(1, layer),        LV_TEXT(2, name),
-    LV_DOUBLE(3, distance), LV_SHORT(4, resolution), LV_SHORT(5, showId),
+    LV_SHORT(kShow2D, show2D),
+    LV_INT(kLayer, layer),
+    LV_TEXT(kName, name),
+    LV_DOUBLE(kDistance, distance),
+    LV_SHORT(kResolution, resolution),
+    LV_SHORT(kShowId, showId),
 };
 }  // namespace paint_fields
 LV_TABLE(PaintSettings, paint_fields::kFields);
@@ -574,15 +587,31 @@ void PaintSettings::SetDefaults()
 namespace slope_range_fields {
 using Rec = SlopeRangeSettings;
 const SettingsField kFields[] = {
-    LV_SHORT(0, rangeLimit1),   LV_SHORT(1, rangeLimit2),   LV_SHORT(2, rangeLimit3),
-    LV_SHORT(3, rangeLimit4),   LV_SHORT(4, rangeLimit5),   LV_SHORT(5, rangeLimit6),
-    LV_SHORT(6, rangeColour1),  LV_SHORT(7, rangeColour2),  LV_SHORT(8, rangeColour3),
-    LV_SHORT(9, rangeColour4),  LV_SHORT(10, rangeColour5), LV_SHORT(11, rangeColour6),
-    LV_SHORT(12, rangeColour7), LV_SHORT(13, show3D),       LV_DOUBLE(14, raise),
-    LV_TEXT(15, textA),         LV_TEXT(16, textB),         LV_TEXT(17, textC),
-    LV_TEXT(18, font),          LV_DOUBLE(19, textSize),    LV_SHORT(20, textPen),
-    LV_SHORT(21, framePen),     LV_SHORT(22, showZeros),    LV_INT(23, layer),
-    LV_SHORT(24, show2D),
+    LV_SHORT(kRangeLimit1, rangeLimit1),
+    LV_SHORT(kRangeLimit2, rangeLimit2),
+    LV_SHORT(kRangeLimit3, rangeLimit3),
+    LV_SHORT(kRangeLimit4, rangeLimit4),
+    LV_SHORT(kRangeLimit5, rangeLimit5),
+    LV_SHORT(kRangeLimit6, rangeLimit6),
+    LV_SHORT(kRangeColour1, rangeColour1),
+    LV_SHORT(kRangeColour2, rangeColour2),
+    LV_SHORT(kRangeColour3, rangeColour3),
+    LV_SHORT(kRangeColour4, rangeColour4),
+    LV_SHORT(kRangeColour5, rangeColour5),
+    LV_SHORT(kRangeColour6, rangeColour6),
+    LV_SHORT(kRangeColour7, rangeColour7),
+    LV_SHORT(kShow3D, show3D),
+    LV_DOUBLE(kRaise, raise),
+    LV_TEXT(kTextA, textA),
+    LV_TEXT(kTextB, textB),
+    LV_TEXT(kTextC, textC),
+    LV_TEXT(kFont, font),
+    LV_DOUBLE(kTextSize, textSize),
+    LV_SHORT(kTextPen, textPen),
+    LV_SHORT(kFramePen, framePen),
+    LV_SHORT(kShowZeros, showZeros),
+    LV_INT(kLayer, layer),
+    LV_SHORT(kShow2D, show2D),
 };
 }  // namespace slope_range_fields
 LV_TABLE(SlopeRangeSettings, slope_range_fields::kFields);
@@ -647,26 +676,26 @@ void CopySlopeRangeSettings(SlopeRangeSettings& target, const SlopeRangeSettings
 namespace road_fields {
 using Rec = RoadSettings;
 const SettingsField kFields[] = {
-    LV_INT(0, layer),
-    LV_DOUBLE(1, leftCutAngle),
-    LV_DOUBLE(2, rightCutAngle),
-    LV_DOUBLE(3, leftFillAngle),
-    LV_DOUBLE(4, rightFillAngle),
-    LV_TEXT(5, name),
-    LV_SHORT(6, surfaceMaterial),
-    LV_SHORT(7, fillMaterial),
-    LV_SHORT(8, cutMaterial),
-    LV_SHORT(9, resolution),
-    LV_SHORT(10, show2D),
-    LV_SHORT(11, pen2D),
-    LV_SHORT(12, pen3D),
-    LV_SHORT(13, obstacleShow2D),
-    LV_SHORT(14, obstaclePen),
-    LV_SHORT(15, obstacleLineType),
-    LV_DOUBLE(18, cutExtension),
-    LV_DOUBLE(19, fillExtension),
-    LV_DOUBLE(16, cutDepth),
-    LV_DOUBLE(17, fillDepth),
+    LV_INT(kLayer, layer),
+    LV_DOUBLE(kLeftCutAngle, leftCutAngle),
+    LV_DOUBLE(kRightCutAngle, rightCutAngle),
+    LV_DOUBLE(kLeftFillAngle, leftFillAngle),
+    LV_DOUBLE(kRightFillAngle, rightFillAngle),
+    LV_TEXT(kName, name),
+    LV_SHORT(kSurfaceMaterial, surfaceMaterial),
+    LV_SHORT(kFillMaterial, fillMaterial),
+    LV_SHORT(kCutMaterial, cutMaterial),
+    LV_SHORT(kResolution, resolution),
+    LV_SHORT(kShow2D, show2D),
+    LV_SHORT(kPen2D, pen2D),
+    LV_SHORT(kPen3D, pen3D),
+    LV_SHORT(kObstacleShow2D, obstacleShow2D),
+    LV_SHORT(kObstaclePen, obstaclePen),
+    LV_SHORT(kObstacleLineType, obstacleLineType),
+    LV_DOUBLE(kCutExtension, cutExtension),
+    LV_DOUBLE(kFillExtension, fillExtension),
+    LV_DOUBLE(kCutDepth, cutDepth),
+    LV_DOUBLE(kFillDepth, fillDepth),
 };
 }  // namespace road_fields
 LV_TABLE(RoadSettings, road_fields::kFields);
@@ -707,12 +736,23 @@ void RoadSettings::SetDefaults()
 namespace section_fields {
 using Rec = SectionSettings;
 const SettingsField kFields[] = {
-    LV_INT(0, layer),       LV_DOUBLE(1, bottomLevel), LV_SHORT(2, straightPen),
-    LV_SHORT(3, curvePen),  LV_SHORT(4, terrainPen),   LV_SHORT(5, leaderLineType),
-    LV_SHORT(6, leaderPen), LV_SHORT(7, gridLineType), LV_SHORT(8, gridPen),
-    LV_TEXT(9, font),       LV_DOUBLE(10, textSize),   LV_SHORT(11, textPen),
-    LV_SHORT(12, showPlan), LV_SHORT(13, showLeft),    LV_SHORT(14, showRight),
-    LV_SHORT(15, flipLeft), LV_SHORT(16, flipRight),
+    LV_INT(kLayer, layer),
+    LV_DOUBLE(kBottomLevel, bottomLevel),
+    LV_SHORT(kStraightPen, straightPen),
+    LV_SHORT(kCurvePen, curvePen),
+    LV_SHORT(kTerrainPen, terrainPen),
+    LV_SHORT(kLeaderLineType, leaderLineType),
+    LV_SHORT(kLeaderPen, leaderPen),
+    LV_SHORT(kGridLineType, gridLineType),
+    LV_SHORT(kGridPen, gridPen),
+    LV_TEXT(kFont, font),
+    LV_DOUBLE(kTextSize, textSize),
+    LV_SHORT(kTextPen, textPen),
+    LV_SHORT(kShowPlan, showPlan),
+    LV_SHORT(kShowLeft, showLeft),
+    LV_SHORT(kShowRight, showRight),
+    LV_SHORT(kFlipLeft, flipLeft),
+    LV_SHORT(kFlipRight, flipRight),
 };
 }  // namespace section_fields
 LV_TABLE(SectionSettings, section_fields::kFields);
@@ -753,10 +793,16 @@ void SectionSettings::SetDefaults(const TQ_String& fontName)
 namespace sidewalk_fields {
 using Rec = SideWalkSettings;
 const SettingsField kFields[] = {
-    LV_INT(0, layer),          LV_TEXT(1, name),         LV_SHORT(2, surfaceMaterial),
-    LV_SHORT(3, fillMaterial), LV_SHORT(4, cutMaterial), LV_SHORT(5, resolution),
-    LV_SHORT(8, show2D),       LV_SHORT(9, pen2D),       LV_SHORT(10, pen3D),
-    LV_SHORT(11, leftSide),
+    LV_INT(kLayer, layer),
+    LV_TEXT(kName, name),
+    LV_SHORT(kSurfaceMaterial, surfaceMaterial),
+    LV_SHORT(kFillMaterial, fillMaterial),
+    LV_SHORT(kCutMaterial, cutMaterial),
+    LV_SHORT(kResolution, resolution),
+    LV_SHORT(kShow2D, show2D),
+    LV_SHORT(kPen2D, pen2D),
+    LV_SHORT(kPen3D, pen3D),
+    LV_SHORT(kLeftSide, leftSide),
 };
 }  // namespace sidewalk_fields
 LV_TABLE(SideWalkSettings, sidewalk_fields::kFields);
@@ -793,35 +839,35 @@ namespace railway_fields {
 using Rec = RailwaySettings;
 // The track fields read as doubles too, but are never written that way.
 #define LV_SHORT_AS_DOUBLE(id, member) \
-    Field(SettingsAccess::Double, SettingsStore::I16, id, offsetof(Rec, member), kSettingsRead)
+    Field(SettingsAccess::Double, SettingsStore::I16, Rec::id, offsetof(Rec, member), kSettingsRead)
 const SettingsField kFields[] = {
-    LV_INT(0, layer),
-    LV_DOUBLE(1, leftCutAngle),
-    LV_DOUBLE(2, rightCutAngle),
-    LV_DOUBLE(3, leftFillAngle),
-    LV_DOUBLE(4, rightFillAngle),
-    LV_TEXT(5, name),
-    LV_SHORT(6, railMaterial),
-    LV_SHORT(7, tieMaterial),
-    LV_SHORT(8, surfaceMaterial),
-    LV_SHORT(9, fillMaterial),
-    LV_SHORT(10, cutMaterial),
-    LV_SHORT(11, resolution),
-    LV_SHORT(12, show2D),
-    LV_SHORT(13, pen2D),
-    LV_SHORT(14, pen3D),
-    LV_SHORT(15, obstacleShow2D),
-    LV_SHORT(16, obstaclePen),
-    LV_SHORT(17, obstacleLineType),
-    LV_DOUBLE(18, cutExtension),
-    LV_DOUBLE(19, fillExtension),
-    LV_SHORT(20, hasTrack),
-    LV_SHORT(21, doubleTrack),
-    LV_DOUBLE(22, trackGauge),
-    LV_DOUBLE(23, tieDistance),
-    LV_SHORT(24, levelCrossing),
-    LV_SHORT_AS_DOUBLE(20, hasTrack),
-    LV_SHORT_AS_DOUBLE(21, doubleTrack),
+    LV_INT(kLayer, layer),
+    LV_DOUBLE(kLeftCutAngle, leftCutAngle),
+    LV_DOUBLE(kRightCutAngle, rightCutAngle),
+    LV_DOUBLE(kLeftFillAngle, leftFillAngle),
+    LV_DOUBLE(kRightFillAngle, rightFillAngle),
+    LV_TEXT(kName, name),
+    LV_SHORT(kRailMaterial, railMaterial),
+    LV_SHORT(kTieMaterial, tieMaterial),
+    LV_SHORT(kSurfaceMaterial, surfaceMaterial),
+    LV_SHORT(kFillMaterial, fillMaterial),
+    LV_SHORT(kCutMaterial, cutMaterial),
+    LV_SHORT(kResolution, resolution),
+    LV_SHORT(kShow2D, show2D),
+    LV_SHORT(kPen2D, pen2D),
+    LV_SHORT(kPen3D, pen3D),
+    LV_SHORT(kObstacleShow2D, obstacleShow2D),
+    LV_SHORT(kObstaclePen, obstaclePen),
+    LV_SHORT(kObstacleLineType, obstacleLineType),
+    LV_DOUBLE(kCutExtension, cutExtension),
+    LV_DOUBLE(kFillExtension, fillExtension),
+    LV_SHORT(kHasTrack, hasTrack),
+    LV_SHORT(kDoubleTrack, doubleTrack),
+    LV_DOUBLE(kTrackGauge, trackGauge),
+    LV_DOUBLE(kTieDistance, tieDistance),
+    LV_SHORT(kLevelCrossing, levelCrossing),
+    LV_SHORT_AS_DOUBLE(kHasTrack, hasTrack),
+    LV_SHORT_AS_DOUBLE(kDoubleTrack, doubleTrack),
 };
 #undef LV_SHORT_AS_DOUBLE
 }  // namespace railway_fields
@@ -878,18 +924,29 @@ void RailwaySettings::ResetAfterLoad()
 namespace ditch_fields {
 using Rec = DitchSettings;
 const SettingsField kFields[] = {
-    LV_SHORT(0, ditchKind),      LV_DOUBLE(1, ditchValue),
-    LV_SHORT(2, profileFromUI),  LV_DOUBLE(3, topWidth),
-    LV_DOUBLE(4, bottomWidth),   LV_DOUBLE(5, depth),
-    LV_SHORT(8, sizeA),          LV_DOUBLE(6, leftAngle),
-    LV_DOUBLE(7, rightAngle),    LV_DOUBLE(9, wallThickness),
-    LV_SHORT(10, profileIndex),  LV_SHORT(14, curbPen),
-    LV_SHORT(15, pen3D),         LV_SHORT(16, surfaceMaterial),
-    LV_SHORT(17, cutMaterial),   LV_SHORT(18, resolution),
-    LV_INT(19, layer),           LV_TEXT(20, name),
-    LV_DOUBLE(11, offset1),      LV_DOUBLE(12, offset2),
-    LV_DOUBLE(13, offset3),      LV_SHORT(21, ownArcResolution),
-    LV_SHORT(22, arcResolution),
+    LV_SHORT(kDitchKind, ditchKind),
+    LV_DOUBLE(kDitchValue, ditchValue),
+    LV_SHORT(kProfileFromUI, profileFromUI),
+    LV_DOUBLE(kTopWidth, topWidth),
+    LV_DOUBLE(kBottomWidth, bottomWidth),
+    LV_DOUBLE(kDepth, depth),
+    LV_SHORT(kSizeA, sizeA),
+    LV_DOUBLE(kLeftAngle, leftAngle),
+    LV_DOUBLE(kRightAngle, rightAngle),
+    LV_DOUBLE(kWallThickness, wallThickness),
+    LV_SHORT(kProfileIndex, profileIndex),
+    LV_SHORT(kCurbPen, curbPen),
+    LV_SHORT(kPen3D, pen3D),
+    LV_SHORT(kSurfaceMaterial, surfaceMaterial),
+    LV_SHORT(kCutMaterial, cutMaterial),
+    LV_SHORT(kResolution, resolution),
+    LV_INT(kLayer, layer),
+    LV_TEXT(kName, name),
+    LV_DOUBLE(kOffset1, offset1),
+    LV_DOUBLE(kOffset2, offset2),
+    LV_DOUBLE(kOffset3, offset3),
+    LV_SHORT(kOwnArcResolution, ownArcResolution),
+    LV_SHORT(kArcResolution, arcResolution),
 };
 }  // namespace ditch_fields
 LV_TABLE(DitchSettings, ditch_fields::kFields);
@@ -933,10 +990,18 @@ void DitchSettings::SetDefaults()
 namespace curb_fields {
 using Rec = CurbSettings;
 const SettingsField kFields[] = {
-    LV_INT(11, layer),         LV_TEXT(10, name),          LV_SHORT(2, surfaceMaterial),
-    LV_SHORT(1, profileIndex), LV_SHORT(0, profileFromUI), LV_SHORT(9, resolution),
-    LV_SHORT(7, curbPen),      LV_SHORT(8, pen3D),         LV_DOUBLE(6, height),
-    LV_DOUBLE(3, topWidth),    LV_DOUBLE(4, leftAngle),    LV_DOUBLE(5, rightAngle),
+    LV_INT(kLayer, layer),
+    LV_TEXT(kName, name),
+    LV_SHORT(kSurfaceMaterial, surfaceMaterial),
+    LV_SHORT(kProfileIndex, profileIndex),
+    LV_SHORT(kProfileFromUI, profileFromUI),
+    LV_SHORT(kResolution, resolution),
+    LV_SHORT(kCurbPen, curbPen),
+    LV_SHORT(kPen3D, pen3D),
+    LV_DOUBLE(kHeight, height),
+    LV_DOUBLE(kTopWidth, topWidth),
+    LV_DOUBLE(kLeftAngle, leftAngle),
+    LV_DOUBLE(kRightAngle, rightAngle),
 };
 }  // namespace curb_fields
 LV_TABLE(CurbSettings, curb_fields::kFields);
@@ -973,11 +1038,19 @@ void CurbSettings::SetDefaults()
 namespace gradient_fields {
 using Rec = GradientSettings;
 const SettingsField kFields[] = {
-    LV_INT(8, layer),           LV_TEXT(9, name),          LV_SHORT(0, textColour),
-    LV_SHORT(1, bold),          LV_SHORT(2, italic),       LV_SHORT(3, underline),
-    LV_SHORT(4, gradientValue), LV_SHORT(5, fontSize),     LV_SHORT(6, lineColour),
-    LV_SHORT(7, formatUnit),    LV_DOUBLE(10, directionX), LV_DOUBLE(11, directionY),
-    LV_DOUBLE(12, slope),
+    LV_INT(kLayer, layer),
+    LV_TEXT(kName, name),
+    LV_SHORT(kTextColour, textColour),
+    LV_SHORT(kBold, bold),
+    LV_SHORT(kItalic, italic),
+    LV_SHORT(kUnderline, underline),
+    LV_SHORT(kGradientValue, gradientValue),
+    LV_SHORT(kFontSize, fontSize),
+    LV_SHORT(kLineColour, lineColour),
+    LV_SHORT(kFormatUnit, formatUnit),
+    LV_DOUBLE(kDirectionX, directionX),
+    LV_DOUBLE(kDirectionY, directionY),
+    LV_DOUBLE(kSlope, slope),
 };
 }  // namespace gradient_fields
 LV_TABLE(GradientSettings, gradient_fields::kFields);
@@ -1010,25 +1083,25 @@ void GradientSettings::SetDefaults()
 namespace digging_fields {
 using Rec = DiggingSettings;
 const SettingsField kFields[] = {
-    LV_SHORT(0, sloped),
-    LV_DOUBLE(1, level),
-    LV_INT(2, layer),
-    LV_DOUBLE(3, cutAngle),
-    LV_DOUBLE(4, fillAngle),
-    LV_TEXT(5, name),
-    LV_SHORT(6, topMaterial),
-    LV_SHORT(7, fillMaterial),
-    LV_SHORT(8, cutMaterial),
-    LV_DOUBLE(9, slope),
-    LV_SHORT(10, resolution),
-    LV_SHORT(11, show2D),
-    LV_SHORT(12, pen2D),
-    LV_SHORT(13, pen3D),
-    LV_SHORT(14, obstacleShow2D),
-    LV_SHORT(15, obstaclePen),
-    LV_SHORT(16, obstacleLineType),
-    LV_DOUBLE(17, cutExtension),
-    LV_DOUBLE(18, fillExtension),
+    LV_SHORT(kSloped, sloped),
+    LV_DOUBLE(kLevel, level),
+    LV_INT(kLayer, layer),
+    LV_DOUBLE(kCutAngle, cutAngle),
+    LV_DOUBLE(kFillAngle, fillAngle),
+    LV_TEXT(kName, name),
+    LV_SHORT(kTopMaterial, topMaterial),
+    LV_SHORT(kFillMaterial, fillMaterial),
+    LV_SHORT(kCutMaterial, cutMaterial),
+    LV_DOUBLE(kSlope, slope),
+    LV_SHORT(kResolution, resolution),
+    LV_SHORT(kShow2D, show2D),
+    LV_SHORT(kPen2D, pen2D),
+    LV_SHORT(kPen3D, pen3D),
+    LV_SHORT(kObstacleShow2D, obstacleShow2D),
+    LV_SHORT(kObstaclePen, obstaclePen),
+    LV_SHORT(kObstacleLineType, obstacleLineType),
+    LV_DOUBLE(kCutExtension, cutExtension),
+    LV_DOUBLE(kFillExtension, fillExtension),
 };
 }  // namespace digging_fields
 LV_TABLE(DiggingSettings, digging_fields::kFields);
@@ -1070,22 +1143,23 @@ void DiggingSettings::SetDefaults()
 namespace building_fields {
 using Rec = BuildingSettings;
 const SettingsField kFields[] = {
-    LV_SHORT(0, pen3D),
-    LV_SHORT(1, material),
-    LV_SHORT(2, showRoof),
-    LV_DOUBLE(3, roofAngle),
-    LV_SHORT(4, roofMaterial),
-    LV_SHORT(5, fill),
-    LV_SHORT(6, fillPen),
-    LV_SHORT(7, fillBackgroundPen),
-    LV_SHORT(8, pen2D),
-    LV_INT(9, layer),
-    LV_TEXT(10, name),
-    LV_DOUBLE(11, height),
-    LV_SHORT(12, resolution),
-    LV_DOUBLE(13, buildingH),
+    LV_SHORT(kPen3D, pen3D),
+    LV_SHORT(kMaterial, material),
+    LV_SHORT(kShowRoof, showRoof),
+    LV_DOUBLE(kRoofAngle, roofAngle),
+    LV_SHORT(kRoofMaterial, roofMaterial),
+    LV_SHORT(kFill, fill),
+    LV_SHORT(kFillPen, fillPen),
+    LV_SHORT(kFillBackgroundPen, fillBackgroundPen),
+    LV_SHORT(kPen2D, pen2D),
+    LV_INT(kLayer, layer),
+    LV_TEXT(kName, name),
+    LV_DOUBLE(kHeight, height),
+    LV_SHORT(kResolution, resolution),
+    LV_DOUBLE(kBuildingH, buildingH),
     // The layer also takes a 16-bit value, but does not read as one.
-    Field(SettingsAccess::Short, SettingsStore::I32, 9, offsetof(Rec, layer), kSettingsWrite),
+    Field(SettingsAccess::Short, SettingsStore::I32, Rec::kLayer, offsetof(Rec, layer),
+          kSettingsWrite),
 };
 }  // namespace building_fields
 LV_TABLE(BuildingSettings, building_fields::kFields);
@@ -1127,13 +1201,9 @@ void BuildingSettings::ResetAfterLoad()
 void BuildingSettings::CopyChangedFields(const UInt8* flags, BuildingSettings& target,
                                          const BuildingSettings& source)
 {
-    for (UInt16 id = 0; id <= 13; ++id) {
-        if (flags[id] == 0 || id == 9 || id == 10) continue;
-        if (id == 3 || id == 11 || id == 13)
-            target.SetDouble(id, source.GetDouble(id));
-        else
-            target.SetShort(id, Int16(source.GetShort(id)));
-    }
+    CopyFlaggedFields(flags, target, source,
+                      {kPen3D, kMaterial, kShowRoof, kRoofAngle, kRoofMaterial, kFill, kFillPen,
+                       kFillBackgroundPen, kPen2D, kHeight, kResolution, kBuildingH});
 }
 
 // ---------------------------------------------------------------------------
@@ -1142,10 +1212,12 @@ void BuildingSettings::CopyChangedFields(const UInt8* flags, BuildingSettings& t
 namespace basin_fields {
 using Rec = BasinSettings;
 const SettingsField kFields[] = {
-    LV_SHORT(0, pen3D), LV_SHORT(1, material), LV_INT(3, lineType),
-    LV_SHORT(4, fill),  LV_SHORT(5, fillPen),  LV_SHORT(6, fillBackgroundPen),
-    LV_SHORT(2, pen2D), LV_INT(8, layer),      LV_SHORT(7, showFill),
-    LV_TEXT(9, name),   LV_DOUBLE(10, height),
+    LV_SHORT(kPen3D, pen3D),       LV_SHORT(kMaterial, material),
+    LV_INT(kLineType, lineType),   LV_SHORT(kFill, fill),
+    LV_SHORT(kFillPen, fillPen),   LV_SHORT(kFillBackgroundPen, fillBackgroundPen),
+    LV_SHORT(kPen2D, pen2D),       LV_INT(kLayer, layer),
+    LV_SHORT(kShowFill, showFill), LV_TEXT(kName, name),
+    LV_DOUBLE(kHeight, height),
 };
 }  // namespace basin_fields
 LV_TABLE(BasinSettings, basin_fields::kFields);
@@ -1176,17 +1248,17 @@ void BasinSettings::SetDefaults()
 void BasinSettings::CopyChangedFields(const UInt8* flags, BasinSettings& target,
                                       const BasinSettings& source)
 {
-    static const UInt16 kShorts[] = {0, 1, 2, 4, 5, 6, 7};
-    for (UInt16 id : kShorts)
-        if (flags[id] != 0) target.SetShort(id, Int16(source.GetShort(id)));
-    if (flags[10] != 0) target.height = source.height;
+    CopyFlaggedFields(
+        flags, target, source,
+        {kPen3D, kMaterial, kPen2D, kFill, kFillPen, kFillBackgroundPen, kShowFill, kHeight});
 }
 
 void BasinSettings::BuildElementMask(const UInt8* flags, API_Element& mask)
 {
     std::memset(&mask, 0, sizeof mask);
-    if (flags[8] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    if (flags[3] != 0) std::memset(&mask.object.lineType, 0xFF, sizeof mask.object.lineType);
+    if (flags[kLayer] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    if (flags[kLineType] != 0)
+        std::memset(&mask.object.lineType, 0xFF, sizeof mask.object.lineType);
 }
 
 void BasinSettings::ResetAfterLoad()
@@ -1202,18 +1274,18 @@ void BasinSettings::ResetAfterLoad()
 namespace wall_fields {
 using Rec = WallSettings;
 const SettingsField kFields[] = {
-    LV_SHORT(0, pen3D),
-    LV_SHORT(1, material),
-    LV_DOUBLE(2, thickness),
-    LV_TEXT(3, position),
-    LV_SHORT(4, fill),
-    LV_SHORT(5, fillPen),
-    LV_SHORT(6, fillBackgroundPen),
-    LV_SHORT(7, pen2D),
-    LV_INT(8, layer),
-    LV_TEXT(9, name),
-    LV_DOUBLE(10, height),
-    LV_SHORT(11, resolution),
+    LV_SHORT(kPen3D, pen3D),
+    LV_SHORT(kMaterial, material),
+    LV_DOUBLE(kThickness, thickness),
+    LV_TEXT(kPosition, position),
+    LV_SHORT(kFill, fill),
+    LV_SHORT(kFillPen, fillPen),
+    LV_SHORT(kFillBackgroundPen, fillBackgroundPen),
+    LV_SHORT(kPen2D, pen2D),
+    LV_INT(kLayer, layer),
+    LV_TEXT(kName, name),
+    LV_DOUBLE(kHeight, height),
+    LV_SHORT(kResolution, resolution),
 };
 }  // namespace wall_fields
 LV_TABLE(WallSettings, wall_fields::kFields);
@@ -1249,31 +1321,31 @@ void WallSettings::SetDefaults()
 namespace bridge_fields {
 using Rec = BridgeSettings;
 const SettingsField kFields[] = {
-    LV_SHORT(0, pen3D),
-    LV_SHORT(1, material),
-    LV_SHORT(2, roadMaterial),
-    LV_SHORT(3, sideWalkMaterial),
-    LV_DOUBLE(4, roadWidth),
-    LV_TEXT(5, position),
-    LV_SHORT(6, fill),
-    LV_SHORT(7, fillPen),
-    LV_SHORT(8, fillBackgroundPen),
-    LV_SHORT(9, pen2D),
-    LV_INT(10, layer),
-    LV_TEXT(11, name),
-    LV_DOUBLE(12, thickness),
-    LV_SHORT(13, sideWalkLeft),
-    LV_SHORT(14, sideWalkRight),
-    LV_DOUBLE(15, sideWalkWidthLeft),
-    LV_DOUBLE(16, sideWalkThickLeft),
-    LV_DOUBLE(17, sideWalkWidthRight),
-    LV_DOUBLE(18, sideWalkThickRight),
-    LV_SHORT(19, railingLeft),
-    LV_SHORT(20, railingRight),
-    LV_SHORT(21, railway),
-    LV_SHORT(22, doubleTrack),
-    LV_DOUBLE(23, tieDistance),
-    LV_DOUBLE(24, trackGauge),
+    LV_SHORT(kPen3D, pen3D),
+    LV_SHORT(kMaterial, material),
+    LV_SHORT(kRoadMaterial, roadMaterial),
+    LV_SHORT(kSideWalkMaterial, sideWalkMaterial),
+    LV_DOUBLE(kRoadWidth, roadWidth),
+    LV_TEXT(kPosition, position),
+    LV_SHORT(kFill, fill),
+    LV_SHORT(kFillPen, fillPen),
+    LV_SHORT(kFillBackgroundPen, fillBackgroundPen),
+    LV_SHORT(kPen2D, pen2D),
+    LV_INT(kLayer, layer),
+    LV_TEXT(kName, name),
+    LV_DOUBLE(kThickness, thickness),
+    LV_SHORT(kSideWalkLeft, sideWalkLeft),
+    LV_SHORT(kSideWalkRight, sideWalkRight),
+    LV_DOUBLE(kSideWalkWidthLeft, sideWalkWidthLeft),
+    LV_DOUBLE(kSideWalkThickLeft, sideWalkThickLeft),
+    LV_DOUBLE(kSideWalkWidthRight, sideWalkWidthRight),
+    LV_DOUBLE(kSideWalkThickRight, sideWalkThickRight),
+    LV_SHORT(kRailingLeft, railingLeft),
+    LV_SHORT(kRailingRight, railingRight),
+    LV_SHORT(kRailway, railway),
+    LV_SHORT(kDoubleTrack, doubleTrack),
+    LV_DOUBLE(kTieDistance, tieDistance),
+    LV_DOUBLE(kTrackGauge, trackGauge),
 };
 }  // namespace bridge_fields
 LV_TABLE(BridgeSettings, bridge_fields::kFields);
@@ -1293,16 +1365,30 @@ void BridgeSettings::Clear()
 void BridgeSettings::CopyChangedFields(const UInt8* flags, BridgeSettings& target,
                                        const BridgeSettings& source)
 {
-    for (UInt16 id = 0; id <= 24; ++id) {
-        if (flags[id] == 0 || id == 10 || id == 11) continue;
-        const bool number = id == 4 || id == 12 || (id >= 15 && id <= 18) || id >= 23;
-        if (id == 5)
-            target.position = source.position;
-        else if (number)
-            target.SetDouble(id, source.GetDouble(id));
-        else
-            target.SetShort(id, Int16(source.GetShort(id)));
-    }
+    CopyFlaggedFields(flags, target, source,
+                      {kPen3D,
+                       kMaterial,
+                       kRoadMaterial,
+                       kSideWalkMaterial,
+                       kRoadWidth,
+                       kPosition,
+                       kFill,
+                       kFillPen,
+                       kFillBackgroundPen,
+                       kPen2D,
+                       kThickness,
+                       kSideWalkLeft,
+                       kSideWalkRight,
+                       kSideWalkWidthLeft,
+                       kSideWalkThickLeft,
+                       kSideWalkWidthRight,
+                       kSideWalkThickRight,
+                       kRailingLeft,
+                       kRailingRight,
+                       kRailway,
+                       kDoubleTrack,
+                       kTieDistance,
+                       kTrackGauge});
 }
 
 void BridgeSettings::SetDefaults()
@@ -1340,12 +1426,18 @@ void BridgeSettings::SetDefaults()
 namespace obstacle_fields {
 using Rec = ObstacleSettings;
 const SettingsField kFields[] = {
-    LV_DOUBLE(0, height),     LV_DOUBLE(1, leftAngle),
-    LV_DOUBLE(2, rightAngle), LV_SHORT(3, pen3D),
-    LV_SHORT(4, resolution),  LV_SHORT(5, material),
-    LV_SHORT(6, pen2D),       LV_SHORT(7, fill),
-    LV_SHORT(8, fillPen),     LV_SHORT(9, fillBackgroundPen),
-    LV_TEXT(10, name),        LV_INT(11, layer),
+    LV_DOUBLE(kHeight, height),
+    LV_DOUBLE(kLeftAngle, leftAngle),
+    LV_DOUBLE(kRightAngle, rightAngle),
+    LV_SHORT(kPen3D, pen3D),
+    LV_SHORT(kResolution, resolution),
+    LV_SHORT(kMaterial, material),
+    LV_SHORT(kPen2D, pen2D),
+    LV_SHORT(kFill, fill),
+    LV_SHORT(kFillPen, fillPen),
+    LV_SHORT(kFillBackgroundPen, fillBackgroundPen),
+    LV_TEXT(kName, name),
+    LV_INT(kLayer, layer),
 };
 }  // namespace obstacle_fields
 LV_TABLE(ObstacleSettings, obstacle_fields::kFields);
@@ -1379,12 +1471,22 @@ void ObstacleSettings::SetDefaults()
 namespace marker_fields {
 using Rec = MarkerSettings;
 const SettingsField kFields[] = {
-    LV_SHORT(0, markerFlag),   LV_INT(1, layer),           LV_SHORT(2, type),
-    LV_DOUBLE(3, size),        LV_SHORT(4, markerPen),     LV_DOUBLE(5, textAngle),
-    LV_SHORT(6, textPen),      LV_TEXT(7, font),           LV_DOUBLE(8, textSize),
-    LV_SHORT(9, italic),       LV_SHORT(10, showLevel),    LV_SHORT(11, showCode),
-    LV_SHORT(12, showComment), LV_DOUBLE(13, markerStep1), LV_DOUBLE(14, markerStep2),
-    LV_SHORT(15, active),
+    LV_SHORT(kMarkerFlag, markerFlag),
+    LV_INT(kLayer, layer),
+    LV_SHORT(kType, type),
+    LV_DOUBLE(kSize, size),
+    LV_SHORT(kMarkerPen, markerPen),
+    LV_DOUBLE(kTextAngle, textAngle),
+    LV_SHORT(kTextPen, textPen),
+    LV_TEXT(kFont, font),
+    LV_DOUBLE(kTextSize, textSize),
+    LV_SHORT(kItalic, italic),
+    LV_SHORT(kShowLevel, showLevel),
+    LV_SHORT(kShowCode, showCode),
+    LV_SHORT(kShowComment, showComment),
+    LV_DOUBLE(kMarkerStep1, markerStep1),
+    LV_DOUBLE(kMarkerStep2, markerStep2),
+    LV_SHORT(kActive, active),
 };
 }  // namespace marker_fields
 LV_TABLE(MarkerSettings, marker_fields::kFields);

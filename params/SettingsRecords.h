@@ -2,10 +2,12 @@
 // texts that tools copy, show in their dialogs and move to the parameters of
 // the objects they place or to the preferences.
 //
-// Each record answers typed accessors by field id (GetInt, GetDouble,
-// GetShort, GetText and the four setters). An id that the record does not
-// know for that type reads 0, 0.0 or the shared empty text and is ignored on
-// writing. 16-bit fields are read zero-extended.
+// Each record names its fields in its FieldId list, with the numbers the
+// typed accessors (GetInt, GetDouble, GetShort, GetText and the four setters)
+// and the dialogs' change flags use. An id that the record does not know for
+// that type reads 0, 0.0 or the shared empty text and is ignored on writing.
+// 16-bit fields are read zero-extended. Code outside params/ reaches a field
+// by its member; the numbers are for the tables that walk every field.
 //
 // A record owns its texts. Records may live in TQ_Lists: they hold no pointer
 // into themselves, so a byte move relocates them.
@@ -102,7 +104,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// General and surface kinds. Field ids in the comments.
+// General and surface kinds.
 
 // Values several kinds share, and a few remembered dialog choices.
 struct GeneralSettings : SettingsRecord<GeneralSettings> {
@@ -110,23 +112,41 @@ struct GeneralSettings : SettingsRecord<GeneralSettings> {
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kDeleteFlag = 0,
+        kObstacleShow2D = 1,
+        kObstaclePen = 2,
+        kObstacleLineType = 3,
+        kSideWalkWidth = 4,
+        kRoadWidth = 5,
+        kRetainingThickness = 6,
+        kPaintMaterial = 7,
+        kPaintDistance = 8,
+        kCameraValue = 9,
+        kWorksheetId = 10,
+        kWorksheetName = 11,
+        kSosiPen = 12,
+        kSosiValue = 13,
+        kRoadDialogChoice = 14,
+        kRailwayDialogChoice = 15,
+    };
 
-    Int16 deleteFlag = 0;           // 0
-    Int16 obstacleShow2D = 0;       // 1
-    Int16 obstaclePen = 0;          // 2
-    Int16 obstacleLineType = 0;     // 3
-    double sideWalkWidth = 0.0;     // 4
-    double roadWidth = 0.0;         // 5, road and railway
-    double retainingThickness = 0;  // 6
-    Int16 paintMaterial = 0;        // 7
-    double paintDistance = 0.0;     // 8
-    double cameraValue = 0.0;       // 9
-    TQ_String worksheetId;          // 10, of the SOSI 2D import
-    TQ_String worksheetName;        // 11
-    Int16 sosiPen = 0;              // 12
-    Int16 sosiValue = 0;            // 13
-    Int16 roadDialogChoice = 0;     // 14, 1 to 3
-    Int16 railwayDialogChoice = 0;  // 15, 1 to 3
+    Int16 deleteFlag = 0;
+    Int16 obstacleShow2D = 0;
+    Int16 obstaclePen = 0;
+    Int16 obstacleLineType = 0;
+    double sideWalkWidth = 0.0;
+    double roadWidth = 0.0;  // road and railway
+    double retainingThickness = 0;
+    Int16 paintMaterial = 0;
+    double paintDistance = 0.0;
+    double cameraValue = 0.0;
+    TQ_String worksheetId;  // of the SOSI 2D import
+    TQ_String worksheetName;
+    Int16 sosiPen = 0;
+    Int16 sosiValue = 0;
+    Int16 roadDialogChoice = 0;     // 1 to 3
+    Int16 railwayDialogChoice = 0;  // 1 to 3
 };
 
 // Attributes of created survey points; the file readers keep a copy.
@@ -135,13 +155,21 @@ struct PointSettings : SettingsRecord<PointSettings> {
     void Clear();
     void SetDefaults(Int16 pointPen);
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kPen = 0,
+        kLayer = 1,
+        kName = 2,
+        kCounter = 3,  // a change flag only
+        kText = 4,
+        kValue = 5,
+    };
 
-    Int16 pen = 0;      // 0
-    Int32 layer = 0;    // 1
-    TQ_String name;     // 2, the point code
+    Int16 pen = 0;
+    Int32 layer = 0;
+    TQ_String name;     // the point code
     Int32 counter = 0;  // number of the next point
-    double value = 0;   // 5
-    TQ_String text;     // 4
+    double value = 0;
+    TQ_String text;
 };
 
 void SetDefaultPointSettings(PointSettings& settings, Int16 pen = 4);
@@ -151,10 +179,15 @@ struct ConstraintSettings : SettingsRecord<ConstraintSettings> {
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kPen = 0,
+        kLineType = 1,
+        kLayer = 2,
+    };
 
-    Int16 pen = 0;       // 0
-    Int32 lineType = 0;  // 1
-    Int32 layer = 0;     // 2
+    Int16 pen = 0;
+    Int32 lineType = 0;
+    Int32 layer = 0;
 };
 
 // The terrain outline.
@@ -163,14 +196,23 @@ struct OutlineSettings : SettingsRecord<OutlineSettings> {
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kPen = 0,
+        kFillPen = 1,
+        kFillBackgroundPen = 2,
+        kFill = 3,
+        kLineType = 4,
+        kLayer = 5,
+        kName = 6,
+    };
 
-    Int16 pen = 0;                // 0
-    Int16 fillPen = 0;            // 1
-    Int16 fillBackgroundPen = 0;  // 2
-    Int32 fill = 0;               // 3
-    Int32 lineType = 0;           // 4
-    Int32 layer = 0;              // 5
-    TQ_String name;               // 6
+    Int16 pen = 0;
+    Int16 fillPen = 0;
+    Int16 fillBackgroundPen = 0;
+    Int32 fill = 0;
+    Int32 lineType = 0;
+    Int32 layer = 0;
+    TQ_String name;
 };
 
 // The settings fields of the terrain mesh: what the application data keeps
@@ -181,26 +223,47 @@ struct TerrainSettingsHead : SettingsRecord<TerrainSettingsHead> {
     void ClearHead();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kLineType = 0,
+        kContourPen = 1,
+        kRidgePen = 2,
+        kShow2DTriangles = 3,
+        kFill = 4,
+        kFillPen = 5,
+        kFillBackgroundPen = 6,
+        kFillContourPen = 7,
+        kTopMaterial = 8,
+        kSideMaterial = 9,
+        kBottomMaterial = 10,
+        kShow3DTriangles = 11,
+        kName = 12,
+        kLayer = 13,
+        kTerrainBM = 14,
+        kOverrideMaterials = 15,
+        kOverrideTop = 16,
+        kOverrideSide = 17,
+        kOverrideBottom = 18,
+    };
 
-    Int32 lineType = 0;           // 0
-    Int16 contourPen = 0;         // 1
-    Int16 ridgePen = 0;           // 2
-    Int16 show2DTriangles = 0;    // 3
-    Int16 fill = 0;               // 4
-    Int16 fillPen = 0;            // 5
-    Int16 fillBackgroundPen = 0;  // 6
-    Int16 fillContourPen = 0;     // 7
-    Int32 topMaterial = 0;        // 8
-    Int32 sideMaterial = 0;       // 9
-    Int32 bottomMaterial = 0;     // 10
-    Int16 show3DTriangles = 0;    // 11
-    TQ_String name;               // 12
-    Int32 layer = 0;              // 13
-    Int32 terrainBM = 0;          // 14, the mesh value after its line type
-    Int16 overrideMaterials = 0;  // 15, 0 to 3
-    Int16 overrideTop = 0;        // 16
-    Int16 overrideSide = 0;       // 17
-    Int16 overrideBottom = 0;     // 18
+    Int32 lineType = 0;
+    Int16 contourPen = 0;
+    Int16 ridgePen = 0;
+    Int16 show2DTriangles = 0;
+    Int16 fill = 0;
+    Int16 fillPen = 0;
+    Int16 fillBackgroundPen = 0;
+    Int16 fillContourPen = 0;
+    Int32 topMaterial = 0;
+    Int32 sideMaterial = 0;
+    Int32 bottomMaterial = 0;
+    Int16 show3DTriangles = 0;
+    TQ_String name;
+    Int32 layer = 0;
+    Int32 terrainBM = 0;          // the mesh value after its line type
+    Int16 overrideMaterials = 0;  // 0 to 3
+    Int16 overrideTop = 0;
+    Int16 overrideSide = 0;
+    Int16 overrideBottom = 0;
 };
 
 void ClearTerrainDefaults(TerrainSettingsHead& head);
@@ -221,39 +284,68 @@ struct ContourLineSettings : SettingsRecord<ContourLineSettings> {
     ContourLineSettings() { Clear(); }
     void Clear();
     void SetDefaults();
-    // Ids 18 to 21; another id reads black and writes nothing.
+    // kDepthColour1 to 4; another id reads black and writes nothing.
     ColourTriple GetColor(UInt16 id) const;
     void SetColor(UInt16 id, const ColourTriple& colour);
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kMinLevel = 0,
+        kMaxLevel = 1,
+        kStep = 2,
+        kLayer = 3,
+        kLineType = 4,
+        kPen = 5,
+        kShow2D = 6,
+        kShow3D = 7,
+        kShowSection = 8,
+        kMainLines = 9,
+        kMainPen = 10,
+        kMainEvery = 11,  // a change flag only
+        kUseMeanLevel = 12,
+        kUseMeanLevel2 = 13,
+        kMinDepth = 14,
+        kMeanLevel = 15,
+        kMeanLevel2 = 16,
+        kMaxDepth = 17,
+        kDepthColour1 = 18,
+        kDepthColour2 = 19,
+        kDepthColour3 = 20,
+        kDepthColour4 = 21,
+        kDepthPen = 22,
+        kDepthColourPen2 = 23,
+        kDepthColourPen4 = 24,
+        kDepthColourPen3 = 25,
+        kDepthColourPen1 = 26,
+    };
 
-    double minLevel = 0.0;           // 0
-    double maxLevel = 0.0;           // 1
-    double step = 0.0;               // 2
-    Int32 layer = 0;                 // 3
-    Int32 lineType = 0;              // 4
-    Int16 pen = 0;                   // 5
-    Int16 show2D = 0;                // 6
-    Int16 show3D = 0;                // 7
-    Int16 showSection = 0;           // 8
-    Int16 mainLines = 0;             // 9
-    Int16 mainPen = 0;               // 10
-    Int32 mainEvery = 0;             // every how many lines one is a main line
-    Int16 useMeanLevel = 0;          // 12
-    Int16 useMeanLevel2 = 0;         // 13
-    double minDepth = 0.0;           // 14
-    double meanLevel = 0.0;          // 15
-    double meanLevel2 = 0.0;         // 16
-    double maxDepth = 0.0;           // 17
-    ColourTriple depthColour1 = {};  // 18
-    ColourTriple depthColour2 = {};  // 19
-    ColourTriple depthColour3 = {};  // 20
-    ColourTriple depthColour4 = {};  // 21
-    Int16 depthPen = 0;              // 22
-    Int16 depthColourPen1 = 0;       // 26
-    Int16 depthColourPen2 = 0;       // 23
-    Int16 depthColourPen3 = 0;       // 25
-    Int16 depthColourPen4 = 0;       // 24
-    double editElementInfo = 0.0;    // the modify tool's remembered value
+    double minLevel = 0.0;
+    double maxLevel = 0.0;
+    double step = 0.0;
+    Int32 layer = 0;
+    Int32 lineType = 0;
+    Int16 pen = 0;
+    Int16 show2D = 0;
+    Int16 show3D = 0;
+    Int16 showSection = 0;
+    Int16 mainLines = 0;
+    Int16 mainPen = 0;
+    Int32 mainEvery = 0;  // every how many lines one is a main line
+    Int16 useMeanLevel = 0;
+    Int16 useMeanLevel2 = 0;
+    double minDepth = 0.0;
+    double meanLevel = 0.0;
+    double meanLevel2 = 0.0;
+    double maxDepth = 0.0;
+    ColourTriple depthColour1 = {};
+    ColourTriple depthColour2 = {};
+    ColourTriple depthColour3 = {};
+    ColourTriple depthColour4 = {};
+    Int16 depthPen = 0;
+    Int16 depthColourPen1 = 0;
+    Int16 depthColourPen2 = 0;
+    Int16 depthColourPen3 = 0;
+    Int16 depthColourPen4 = 0;
+    double editElementInfo = 0.0;  // the modify tool's remembered value
     Int16 editPointPen = 0;
     Int16 editConstraintPen = 0;
     Int32 editConstraintLineType = 0;
@@ -268,13 +360,21 @@ struct PaintSettings : SettingsRecord<PaintSettings> {
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kShow2D = 0,
+        kLayer = 1,
+        kName = 2,
+        kDistance = 3,
+        kResolution = 4,
+        kShowId = 5,
+    };
 
-    Int16 show2D = 0;      // 0
-    Int32 layer = 0;       // 1
-    TQ_String name;        // 2
-    double distance = 0;   // 3, offset above the terrain
-    Int16 resolution = 0;  // 4
-    Int16 showId = 0;      // 5
+    Int16 show2D = 0;
+    Int32 layer = 0;
+    TQ_String name;
+    double distance = 0;  // offset above the terrain
+    Int16 resolution = 0;
+    Int16 showId = 0;
 };
 
 // The slope-range legend object.
@@ -283,6 +383,33 @@ struct SlopeRangeSettings : SettingsRecord<SlopeRangeSettings> {
     void Clear();
     void SetDefaults(const TQ_String& fontName);
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kRangeLimit1 = 0,
+        kRangeLimit2 = 1,
+        kRangeLimit3 = 2,
+        kRangeLimit4 = 3,
+        kRangeLimit5 = 4,
+        kRangeLimit6 = 5,
+        kRangeColour1 = 6,
+        kRangeColour2 = 7,
+        kRangeColour3 = 8,
+        kRangeColour4 = 9,
+        kRangeColour5 = 10,
+        kRangeColour6 = 11,
+        kRangeColour7 = 12,
+        kShow3D = 13,
+        kRaise = 14,
+        kTextA = 15,
+        kTextB = 16,
+        kTextC = 17,
+        kFont = 18,
+        kTextSize = 19,
+        kTextPen = 20,
+        kFramePen = 21,
+        kShowZeros = 22,
+        kLayer = 23,
+        kShow2D = 24,
+    };
 
     Int16 rangeLimit1 = 0;  // 0 .. 5: upper slope limits
     Int16 rangeLimit2 = 0;
@@ -297,18 +424,18 @@ struct SlopeRangeSettings : SettingsRecord<SlopeRangeSettings> {
     Int16 rangeColour5 = 0;
     Int16 rangeColour6 = 0;
     Int16 rangeColour7 = 0;
-    Int16 show3D = 0;       // 13
-    double raise = 0.0;     // 14
-    TQ_String textA;        // 15
-    TQ_String textB;        // 16
-    TQ_String textC;        // 17
-    TQ_String font;         // 18
-    double textSize = 0.0;  // 19
-    Int16 textPen = 0;      // 20
-    Int16 framePen = 0;     // 21
-    Int16 showZeros = 0;    // 22
-    Int32 layer = 0;        // 23
-    Int16 show2D = 0;       // 24, 1 when cleared
+    Int16 show3D = 0;
+    double raise = 0.0;
+    TQ_String textA;
+    TQ_String textB;
+    TQ_String textC;
+    TQ_String font;
+    double textSize = 0.0;
+    Int16 textPen = 0;
+    Int16 framePen = 0;
+    Int16 showZeros = 0;
+    Int32 layer = 0;
+    Int16 show2D = 0;  // 1 when cleared
 };
 
 void SetDefaultSlopeRangeSettings(SlopeRangeSettings& settings, const TQ_String& fontName);
@@ -322,27 +449,49 @@ struct RoadSettings : SettingsRecord<RoadSettings> {
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kLayer = 0,
+        kLeftCutAngle = 1,
+        kRightCutAngle = 2,
+        kLeftFillAngle = 3,
+        kRightFillAngle = 4,
+        kName = 5,
+        kSurfaceMaterial = 6,
+        kFillMaterial = 7,
+        kCutMaterial = 8,
+        kResolution = 9,
+        kShow2D = 10,
+        kPen2D = 11,
+        kPen3D = 12,
+        kObstacleShow2D = 13,
+        kObstaclePen = 14,
+        kObstacleLineType = 15,
+        kCutDepth = 16,
+        kFillDepth = 17,
+        kCutExtension = 18,
+        kFillExtension = 19,
+    };
 
-    Int32 layer = 0;              // 0
-    double leftCutAngle = 0.0;    // 1
-    double rightCutAngle = 0.0;   // 2
-    double leftFillAngle = 0.0;   // 3
-    double rightFillAngle = 0.0;  // 4
-    TQ_String name;               // 5
-    Int16 surfaceMaterial = 0;    // 6
-    Int16 fillMaterial = 0;       // 7
-    Int16 cutMaterial = 0;        // 8
-    Int16 resolution = 0;         // 9
-    Int16 show2D = 0;             // 10
-    Int16 pen2D = 0;              // 11
-    Int16 pen3D = 0;              // 12
-    Int16 obstacleShow2D = 0;     // 13
-    Int16 obstaclePen = 0;        // 14
-    Int16 obstacleLineType = 0;   // 15
-    double cutExtension = 0.0;    // 18
-    double fillExtension = 0.0;   // 19
-    double cutDepth = 0.0;        // 16
-    double fillDepth = 0.0;       // 17
+    Int32 layer = 0;
+    double leftCutAngle = 0.0;
+    double rightCutAngle = 0.0;
+    double leftFillAngle = 0.0;
+    double rightFillAngle = 0.0;
+    TQ_String name;
+    Int16 surfaceMaterial = 0;
+    Int16 fillMaterial = 0;
+    Int16 cutMaterial = 0;
+    Int16 resolution = 0;
+    Int16 show2D = 0;
+    Int16 pen2D = 0;
+    Int16 pen3D = 0;
+    Int16 obstacleShow2D = 0;
+    Int16 obstaclePen = 0;
+    Int16 obstacleLineType = 0;
+    double cutExtension = 0.0;
+    double fillExtension = 0.0;
+    double cutDepth = 0.0;
+    double fillDepth = 0.0;
 };
 
 // The cross-sections drawn by the road object.
@@ -351,24 +500,43 @@ struct SectionSettings : SettingsRecord<SectionSettings> {
     void Clear();
     void SetDefaults(const TQ_String& fontName);
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kLayer = 0,
+        kBottomLevel = 1,
+        kStraightPen = 2,
+        kCurvePen = 3,
+        kTerrainPen = 4,
+        kLeaderLineType = 5,
+        kLeaderPen = 6,
+        kGridLineType = 7,
+        kGridPen = 8,
+        kFont = 9,
+        kTextSize = 10,
+        kTextPen = 11,
+        kShowPlan = 12,
+        kShowLeft = 13,
+        kShowRight = 14,
+        kFlipLeft = 15,
+        kFlipRight = 16,
+    };
 
-    Int32 layer = 0;           // 0
-    double bottomLevel = 0.0;  // 1
-    Int16 straightPen = 0;     // 2
-    Int16 curvePen = 0;        // 3
-    Int16 terrainPen = 0;      // 4
-    Int16 leaderLineType = 0;  // 5
-    Int16 leaderPen = 0;       // 6
-    Int16 gridLineType = 0;    // 7
-    Int16 gridPen = 0;         // 8
-    TQ_String font;            // 9
-    double textSize = 0.0;     // 10
-    Int16 textPen = 0;         // 11
-    Int16 showPlan = 0;        // 12
-    Int16 showLeft = 0;        // 13
-    Int16 showRight = 0;       // 14
-    Int16 flipLeft = 0;        // 15
-    Int16 flipRight = 0;       // 16
+    Int32 layer = 0;
+    double bottomLevel = 0.0;
+    Int16 straightPen = 0;
+    Int16 curvePen = 0;
+    Int16 terrainPen = 0;
+    Int16 leaderLineType = 0;
+    Int16 leaderPen = 0;
+    Int16 gridLineType = 0;
+    Int16 gridPen = 0;
+    TQ_String font;
+    double textSize = 0.0;
+    Int16 textPen = 0;
+    Int16 showPlan = 0;
+    Int16 showLeft = 0;
+    Int16 showRight = 0;
+    Int16 flipLeft = 0;
+    Int16 flipRight = 0;
 };
 
 // The sidewalk; its width is GeneralSettings::sideWalkWidth.
@@ -377,19 +545,33 @@ struct SideWalkSettings : SettingsRecord<SideWalkSettings> {
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kLayer = 0,
+        kName = 1,
+        kSurfaceMaterial = 2,
+        kFillMaterial = 3,
+        kCutMaterial = 4,
+        kResolution = 5,
+        kLength2 = 6,  // change flags only
+        kThickness = 7,
+        kShow2D = 8,
+        kPen2D = 9,
+        kPen3D = 10,
+        kLeftSide = 11,
+    };
 
-    Int32 layer = 0;            // 0
-    TQ_String name;             // 1
-    Int16 surfaceMaterial = 0;  // 2
-    Int16 fillMaterial = 0;     // 3
-    Int16 cutMaterial = 0;      // 4
-    Int16 resolution = 0;       // 5
+    Int32 layer = 0;
+    TQ_String name;
+    Int16 surfaceMaterial = 0;
+    Int16 fillMaterial = 0;
+    Int16 cutMaterial = 0;
+    Int16 resolution = 0;
     double thickness = 0.0;
     double length2 = 0.0;
-    Int16 show2D = 0;    // 8
-    Int16 pen2D = 0;     // 9
-    Int16 pen3D = 0;     // 10
-    Int16 leftSide = 0;  // 11, 1 when cleared
+    Int16 show2D = 0;
+    Int16 pen2D = 0;
+    Int16 pen3D = 0;
+    Int16 leftSide = 0;  // 1 when cleared
 };
 
 // GetDouble also reads the track fields 20 and 21 as numbers; SetDouble
@@ -403,32 +585,59 @@ struct RailwaySettings : SettingsRecord<RailwaySettings> {
     const TQ_String& GetString(UInt16 id) const { return GetText(id); }
     void SetString(UInt16 id, const TQ_String& text) { SetText(id, text); }
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kLayer = 0,
+        kLeftCutAngle = 1,
+        kRightCutAngle = 2,
+        kLeftFillAngle = 3,
+        kRightFillAngle = 4,
+        kName = 5,
+        kRailMaterial = 6,
+        kTieMaterial = 7,
+        kSurfaceMaterial = 8,
+        kFillMaterial = 9,
+        kCutMaterial = 10,
+        kResolution = 11,
+        kShow2D = 12,
+        kPen2D = 13,
+        kPen3D = 14,
+        kObstacleShow2D = 15,
+        kObstaclePen = 16,
+        kObstacleLineType = 17,
+        kCutExtension = 18,
+        kFillExtension = 19,
+        kHasTrack = 20,
+        kDoubleTrack = 21,
+        kTrackGauge = 22,
+        kTieDistance = 23,
+        kLevelCrossing = 24,
+    };
 
-    Int32 layer = 0;              // 0
-    double leftCutAngle = 0.0;    // 1
-    double rightCutAngle = 0.0;   // 2
-    double leftFillAngle = 0.0;   // 3
-    double rightFillAngle = 0.0;  // 4
-    TQ_String name;               // 5
-    Int16 railMaterial = 0;       // 6
-    Int16 tieMaterial = 0;        // 7
-    Int16 surfaceMaterial = 0;    // 8
-    Int16 fillMaterial = 0;       // 9
-    Int16 cutMaterial = 0;        // 10
-    Int16 resolution = 0;         // 11
-    Int16 show2D = 0;             // 12
-    Int16 pen2D = 0;              // 13
-    Int16 pen3D = 0;              // 14
-    Int16 obstacleShow2D = 0;     // 15
-    Int16 obstaclePen = 0;        // 16
-    Int16 obstacleLineType = 0;   // 17
-    double cutExtension = 0.0;    // 18
-    double fillExtension = 0.0;   // 19
-    Int16 hasTrack = 0;           // 20
-    Int16 doubleTrack = 0;        // 21
-    double trackGauge = 0.0;      // 22
-    double tieDistance = 0.0;     // 23
-    Int16 levelCrossing = 0;      // 24
+    Int32 layer = 0;
+    double leftCutAngle = 0.0;
+    double rightCutAngle = 0.0;
+    double leftFillAngle = 0.0;
+    double rightFillAngle = 0.0;
+    TQ_String name;
+    Int16 railMaterial = 0;
+    Int16 tieMaterial = 0;
+    Int16 surfaceMaterial = 0;
+    Int16 fillMaterial = 0;
+    Int16 cutMaterial = 0;
+    Int16 resolution = 0;
+    Int16 show2D = 0;
+    Int16 pen2D = 0;
+    Int16 pen3D = 0;
+    Int16 obstacleShow2D = 0;
+    Int16 obstaclePen = 0;
+    Int16 obstacleLineType = 0;
+    double cutExtension = 0.0;
+    double fillExtension = 0.0;
+    Int16 hasTrack = 0;
+    Int16 doubleTrack = 0;
+    double trackGauge = 0.0;
+    double tieDistance = 0.0;
+    Int16 levelCrossing = 0;
 };
 
 // SetDefaults leaves sizeA, profileIndex and ownArcResolution as they are.
@@ -437,30 +646,55 @@ struct DitchSettings : SettingsRecord<DitchSettings> {
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kDitchKind = 0,
+        kDitchValue = 1,
+        kProfileFromUI = 2,
+        kTopWidth = 3,
+        kBottomWidth = 4,
+        kDepth = 5,
+        kLeftAngle = 6,
+        kRightAngle = 7,
+        kSizeA = 8,
+        kWallThickness = 9,
+        kProfileIndex = 10,
+        kOffset1 = 11,
+        kOffset2 = 12,
+        kOffset3 = 13,
+        kCurbPen = 14,
+        kPen3D = 15,
+        kSurfaceMaterial = 16,
+        kCutMaterial = 17,
+        kResolution = 18,
+        kLayer = 19,
+        kName = 20,
+        kOwnArcResolution = 21,
+        kArcResolution = 22,
+    };
 
-    Int16 ditchKind = 0;         // 0, 1 the first form, else the second
-    double ditchValue = 0.0;     // 1
-    Int16 profileFromUI = 0;     // 2
-    double topWidth = 0.0;       // 3
-    double bottomWidth = 0.0;    // 4
-    double depth = 0.0;          // 5
-    Int16 sizeA = 0;             // 8, the object's A size
-    double leftAngle = 0.0;      // 6
-    double rightAngle = 0.0;     // 7
-    double wallThickness = 0.0;  // 9
-    Int16 profileIndex = 0;      // 10
-    Int16 curbPen = 0;           // 14
-    Int16 pen3D = 0;             // 15
-    Int16 surfaceMaterial = 0;   // 16
-    Int16 cutMaterial = 0;       // 17
-    Int16 resolution = 0;        // 18
-    Int32 layer = 0;             // 19
-    TQ_String name;              // 20
-    double offset1 = 0.0;        // 11
-    double offset2 = 0.0;        // 12
-    double offset3 = 0.0;        // 13, added to the ditch's base level
-    Int16 ownArcResolution = 0;  // 21
-    Int16 arcResolution = 0;     // 22
+    Int16 ditchKind = 0;  // 1 the first form, else the second
+    double ditchValue = 0.0;
+    Int16 profileFromUI = 0;
+    double topWidth = 0.0;
+    double bottomWidth = 0.0;
+    double depth = 0.0;
+    Int16 sizeA = 0;  // the object's A size
+    double leftAngle = 0.0;
+    double rightAngle = 0.0;
+    double wallThickness = 0.0;
+    Int16 profileIndex = 0;
+    Int16 curbPen = 0;
+    Int16 pen3D = 0;
+    Int16 surfaceMaterial = 0;
+    Int16 cutMaterial = 0;
+    Int16 resolution = 0;
+    Int32 layer = 0;
+    TQ_String name;
+    double offset1 = 0.0;
+    double offset2 = 0.0;
+    double offset3 = 0.0;  // added to the ditch's base level
+    Int16 ownArcResolution = 0;
+    Int16 arcResolution = 0;
 };
 
 // SetDefaults leaves profileIndex as it is.
@@ -469,22 +703,36 @@ struct CurbSettings : SettingsRecord<CurbSettings> {
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kProfileFromUI = 0,
+        kProfileIndex = 1,
+        kSurfaceMaterial = 2,
+        kTopWidth = 3,
+        kLeftAngle = 4,
+        kRightAngle = 5,
+        kHeight = 6,
+        kCurbPen = 7,
+        kPen3D = 8,
+        kResolution = 9,
+        kName = 10,
+        kLayer = 11,
+    };
 
-    Int32 layer = 0;  // 11
-    TQ_String name;   // 10
+    Int32 layer = 0;
+    TQ_String name;
     Int16 curbValue1 = 0;
-    Int16 surfaceMaterial = 0;  // 2
+    Int16 surfaceMaterial = 0;
     Int16 curbValue2 = 0;
-    Int16 profileIndex = 0;   // 1
-    Int16 profileFromUI = 0;  // 0, 1 when cleared
-    Int16 resolution = 0;     // 9
-    Int16 curbPen = 0;        // 7
-    Int16 pen3D = 0;          // 8
+    Int16 profileIndex = 0;
+    Int16 profileFromUI = 0;  // 1 when cleared
+    Int16 resolution = 0;
+    Int16 curbPen = 0;
+    Int16 pen3D = 0;
     double curbLength = 0.0;
-    double height = 0.0;      // 6
-    double topWidth = 0.0;    // 3
-    double leftAngle = 0.0;   // 4
-    double rightAngle = 0.0;  // 5
+    double height = 0.0;
+    double topWidth = 0.0;
+    double leftAngle = 0.0;
+    double rightAngle = 0.0;
 };
 
 // The gradient (slope) marker.
@@ -493,20 +741,35 @@ struct GradientSettings : SettingsRecord<GradientSettings> {
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kTextColour = 0,
+        kBold = 1,
+        kItalic = 2,
+        kUnderline = 3,
+        kGradientValue = 4,
+        kFontSize = 5,
+        kLineColour = 6,
+        kFormatUnit = 7,
+        kLayer = 8,
+        kName = 9,
+        kDirectionX = 10,
+        kDirectionY = 11,
+        kSlope = 12,
+    };
 
-    Int32 layer = 0;          // 8
-    TQ_String name;           // 9
-    Int16 textColour = 0;     // 0, 5 when cleared
-    Int16 bold = 0;           // 1
-    Int16 italic = 0;         // 2
-    Int16 underline = 0;      // 3
-    Int16 gradientValue = 0;  // 4
-    Int16 fontSize = 0;       // 5, 3 when cleared
-    Int16 lineColour = 0;     // 6, 5 when cleared
-    Int16 formatUnit = 0;     // 7
-    double directionX = 0.0;  // 10
-    double directionY = 0.0;  // 11
-    double slope = 0.0;       // 12
+    Int32 layer = 0;
+    TQ_String name;
+    Int16 textColour = 0;  // 5 when cleared
+    Int16 bold = 0;
+    Int16 italic = 0;
+    Int16 underline = 0;
+    Int16 gradientValue = 0;
+    Int16 fontSize = 0;    // 3 when cleared
+    Int16 lineColour = 0;  // 5 when cleared
+    Int16 formatUnit = 0;
+    double directionX = 0.0;
+    double directionY = 0.0;
+    double slope = 0.0;
 };
 
 // ---------------------------------------------------------------------------
@@ -518,29 +781,50 @@ struct DiggingSettings : SettingsRecord<DiggingSettings> {
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kSloped = 0,
+        kLevel = 1,
+        kLayer = 2,
+        kCutAngle = 3,
+        kFillAngle = 4,
+        kName = 5,
+        kTopMaterial = 6,
+        kFillMaterial = 7,
+        kCutMaterial = 8,
+        kSlope = 9,
+        kResolution = 10,
+        kShow2D = 11,
+        kPen2D = 12,
+        kPen3D = 13,
+        kObstacleShow2D = 14,
+        kObstaclePen = 15,
+        kObstacleLineType = 16,
+        kCutExtension = 17,
+        kFillExtension = 18,
+    };
 
-    Int16 sloped = 0;            // 0
-    double level = 0.0;          // 1
-    Int32 layer = 0;             // 2
-    double cutAngle = 0.0;       // 3
-    double fillAngle = 0.0;      // 4
-    TQ_String name;              // 5
-    Int16 topMaterial = 0;       // 6
-    Int16 fillMaterial = 0;      // 7
-    Int16 cutMaterial = 0;       // 8
-    double slope = 0.0;          // 9
-    Int16 resolution = 0;        // 10
-    Int16 show2D = 0;            // 11
-    Int16 pen2D = 0;             // 12
-    Int16 pen3D = 0;             // 13
-    Int16 obstacleShow2D = 0;    // 14
-    Int16 obstaclePen = 0;       // 15
-    Int16 obstacleLineType = 0;  // 16
-    double cutExtension = 0.0;   // 17
-    double fillExtension = 0.0;  // 18
+    Int16 sloped = 0;
+    double level = 0.0;
+    Int32 layer = 0;
+    double cutAngle = 0.0;
+    double fillAngle = 0.0;
+    TQ_String name;
+    Int16 topMaterial = 0;
+    Int16 fillMaterial = 0;
+    Int16 cutMaterial = 0;
+    double slope = 0.0;
+    Int16 resolution = 0;
+    Int16 show2D = 0;
+    Int16 pen2D = 0;
+    Int16 pen3D = 0;
+    Int16 obstacleShow2D = 0;
+    Int16 obstaclePen = 0;
+    Int16 obstacleLineType = 0;
+    double cutExtension = 0.0;
+    double fillExtension = 0.0;
 };
 
-// SetShort(9) writes the 32-bit layer; GetShort(9) reads 0.
+// SetShort(kLayer) writes the 32-bit layer; GetShort(kLayer) reads 0.
 struct BuildingSettings : SettingsRecord<BuildingSettings> {
     BuildingSettings() { Clear(); }
     void Clear();
@@ -548,26 +832,42 @@ struct BuildingSettings : SettingsRecord<BuildingSettings> {
     // Layer 1, height 9.0 and buildingH 0.0 after the preferences loaded.
     void ResetAfterLoad();
     void Assign(const BuildingSettings& other) { *this = other; }
-    // Copies the fields whose flag is set among ids 0 to 8 and 11 to 13;
-    // flags holds one entry per id 0 to 13. Layer and name stay.
+    // Copies the flagged fields (one flag per field id); layer and name
+    // stay.
     static void CopyChangedFields(const UInt8* flags, BuildingSettings& target,
                                   const BuildingSettings& source);
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kPen3D = 0,
+        kMaterial = 1,
+        kShowRoof = 2,
+        kRoofAngle = 3,
+        kRoofMaterial = 4,
+        kFill = 5,
+        kFillPen = 6,
+        kFillBackgroundPen = 7,
+        kPen2D = 8,
+        kLayer = 9,
+        kName = 10,
+        kHeight = 11,
+        kResolution = 12,
+        kBuildingH = 13,
+    };
 
-    Int16 pen3D = 0;              // 0
-    Int16 material = 0;           // 1
-    Int16 showRoof = 0;           // 2
-    double roofAngle = 0.0;       // 3
-    Int16 roofMaterial = 0;       // 4
-    Int16 fill = 0;               // 5
-    Int16 fillPen = 0;            // 6
-    Int16 fillBackgroundPen = 0;  // 7
-    Int16 pen2D = 0;              // 8
-    Int32 layer = 0;              // 9
-    TQ_String name;               // 10
-    double height = 0.0;          // 11, negative: a depth below the base
-    Int16 resolution = 0;         // 12
-    double buildingH = 0.0;       // 13
+    Int16 pen3D = 0;
+    Int16 material = 0;
+    Int16 showRoof = 0;
+    double roofAngle = 0.0;
+    Int16 roofMaterial = 0;
+    Int16 fill = 0;
+    Int16 fillPen = 0;
+    Int16 fillBackgroundPen = 0;
+    Int16 pen2D = 0;
+    Int32 layer = 0;
+    TQ_String name;
+    double height = 0.0;  // negative: a depth below the base
+    Int16 resolution = 0;
+    double buildingH = 0.0;
 };
 
 struct BasinSettings : SettingsRecord<BasinSettings> {
@@ -577,26 +877,39 @@ struct BasinSettings : SettingsRecord<BasinSettings> {
     // Layer 1, showFill 1 and material 28 after the preferences loaded.
     void ResetAfterLoad();
     void Assign(const BasinSettings& other) { *this = other; }
-    // Copies the flagged fields among 0, 1, 2, 4-7 and 10 (one flag per id
-    // 0 to 10); the line type, layer and name go by the element record.
+    // Copies the flagged fields (one flag per field id); the line type,
+    // layer and name go by the element record.
     static void CopyChangedFields(const UInt8* flags, BasinSettings& target,
                                   const BasinSettings& source);
-    // A cleared record with -1 in the layer (id 8) and the line type (id 3)
-    // when they are flagged.
+    // A cleared record with -1 in the layer and the line type when they are
+    // flagged.
     static void BuildElementMask(const UInt8* flags, API_Element& mask);
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kPen3D = 0,
+        kMaterial = 1,
+        kPen2D = 2,
+        kLineType = 3,
+        kFill = 4,
+        kFillPen = 5,
+        kFillBackgroundPen = 6,
+        kShowFill = 7,
+        kLayer = 8,
+        kName = 9,
+        kHeight = 10,
+    };
 
-    Int16 pen3D = 0;              // 0
-    Int16 material = 0;           // 1
-    Int32 lineType = 0;           // 3
-    Int16 fill = 0;               // 4
-    Int16 fillPen = 0;            // 5
-    Int16 fillBackgroundPen = 0;  // 6
-    Int16 pen2D = 0;              // 2
-    Int32 layer = 0;              // 8
-    Int16 showFill = 0;           // 7
-    TQ_String name;               // 9
-    double height = 0.0;          // 10, negative: a depth below the base
+    Int16 pen3D = 0;
+    Int16 material = 0;
+    Int32 lineType = 0;
+    Int16 fill = 0;
+    Int16 fillPen = 0;
+    Int16 fillBackgroundPen = 0;
+    Int16 pen2D = 0;
+    Int32 layer = 0;
+    Int16 showFill = 0;
+    TQ_String name;
+    double height = 0.0;  // negative: a depth below the base
 };
 
 struct WallSettings : SettingsRecord<WallSettings> {
@@ -604,56 +917,97 @@ struct WallSettings : SettingsRecord<WallSettings> {
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kPen3D = 0,
+        kMaterial = 1,
+        kThickness = 2,
+        kPosition = 3,
+        kFill = 4,
+        kFillPen = 5,
+        kFillBackgroundPen = 6,
+        kPen2D = 7,
+        kLayer = 8,
+        kName = 9,
+        kHeight = 10,
+        kResolution = 11,
+    };
 
-    Int16 pen3D = 0;              // 0
-    Int16 material = 0;           // 1
-    double thickness = 0.0;       // 2
-    TQ_String position;           // 3, side of the path
-    Int16 fill = 0;               // 4
-    Int16 fillPen = 0;            // 5
-    Int16 fillBackgroundPen = 0;  // 6
-    Int16 pen2D = 0;              // 7
-    Int32 layer = 0;              // 8
-    TQ_String name;               // 9
-    double height = 0.0;          // 10
-    Int16 resolution = 0;         // 11
+    Int16 pen3D = 0;
+    Int16 material = 0;
+    double thickness = 0.0;
+    TQ_String position;  // side of the path
+    Int16 fill = 0;
+    Int16 fillPen = 0;
+    Int16 fillBackgroundPen = 0;
+    Int16 pen2D = 0;
+    Int32 layer = 0;
+    TQ_String name;
+    double height = 0.0;
+    Int16 resolution = 0;
 };
 
 struct BridgeSettings : SettingsRecord<BridgeSettings> {
     BridgeSettings() { Clear(); }
     void Clear();
     void SetDefaults();
-    // Copies the flagged fields among 0-9 and 12-24 (one flag per id 0 to
-    // 24, the position text included); the layer and name are not copied.
+    // Copies the flagged fields (one flag per field id, the position text
+    // included); the layer and name are not copied.
     static void CopyChangedFields(const UInt8* flags, BridgeSettings& target,
                                   const BridgeSettings& source);
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kPen3D = 0,
+        kMaterial = 1,
+        kRoadMaterial = 2,
+        kSideWalkMaterial = 3,
+        kRoadWidth = 4,
+        kPosition = 5,
+        kFill = 6,
+        kFillPen = 7,
+        kFillBackgroundPen = 8,
+        kPen2D = 9,
+        kLayer = 10,
+        kName = 11,
+        kThickness = 12,
+        kSideWalkLeft = 13,
+        kSideWalkRight = 14,
+        kSideWalkWidthLeft = 15,
+        kSideWalkThickLeft = 16,
+        kSideWalkWidthRight = 17,
+        kSideWalkThickRight = 18,
+        kRailingLeft = 19,
+        kRailingRight = 20,
+        kRailway = 21,
+        kDoubleTrack = 22,
+        kTieDistance = 23,
+        kTrackGauge = 24,
+    };
 
-    Int16 pen3D = 0;                  // 0
-    Int16 material = 0;               // 1
-    Int16 roadMaterial = 0;           // 2
-    Int16 sideWalkMaterial = 0;       // 3
-    double roadWidth = 0.0;           // 4
-    TQ_String position;               // 5
-    Int16 fill = 0;                   // 6
-    Int16 fillPen = 0;                // 7
-    Int16 fillBackgroundPen = 0;      // 8
-    Int16 pen2D = 0;                  // 9
-    Int32 layer = 0;                  // 10
-    TQ_String name;                   // 11
-    double thickness = 0.0;           // 12, of the deck
-    Int16 sideWalkLeft = 0;           // 13
-    Int16 sideWalkRight = 0;          // 14
-    double sideWalkWidthLeft = 0.0;   // 15
-    double sideWalkThickLeft = 0.0;   // 16
-    double sideWalkWidthRight = 0.0;  // 17
-    double sideWalkThickRight = 0.0;  // 18
-    Int16 railingLeft = 0;            // 19
-    Int16 railingRight = 0;           // 20
-    Int16 railway = 0;                // 21
-    Int16 doubleTrack = 0;            // 22
-    double tieDistance = 0.0;         // 23
-    double trackGauge = 0.0;          // 24
+    Int16 pen3D = 0;
+    Int16 material = 0;
+    Int16 roadMaterial = 0;
+    Int16 sideWalkMaterial = 0;
+    double roadWidth = 0.0;
+    TQ_String position;
+    Int16 fill = 0;
+    Int16 fillPen = 0;
+    Int16 fillBackgroundPen = 0;
+    Int16 pen2D = 0;
+    Int32 layer = 0;
+    TQ_String name;
+    double thickness = 0.0;  // of the deck
+    Int16 sideWalkLeft = 0;
+    Int16 sideWalkRight = 0;
+    double sideWalkWidthLeft = 0.0;
+    double sideWalkThickLeft = 0.0;
+    double sideWalkWidthRight = 0.0;
+    double sideWalkThickRight = 0.0;
+    Int16 railingLeft = 0;
+    Int16 railingRight = 0;
+    Int16 railway = 0;
+    Int16 doubleTrack = 0;
+    double tieDistance = 0.0;
+    double trackGauge = 0.0;
 };
 
 // The retaining wall; its thickness is GeneralSettings::retainingThickness.
@@ -662,19 +1016,33 @@ struct ObstacleSettings : SettingsRecord<ObstacleSettings> {
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kHeight = 0,
+        kLeftAngle = 1,
+        kRightAngle = 2,
+        kPen3D = 3,
+        kResolution = 4,
+        kMaterial = 5,
+        kPen2D = 6,
+        kFill = 7,
+        kFillPen = 8,
+        kFillBackgroundPen = 9,
+        kName = 10,
+        kLayer = 11,
+    };
 
-    double height = 0.0;          // 0
-    double leftAngle = 0.0;       // 1
-    double rightAngle = 0.0;      // 2
-    Int16 pen3D = 0;              // 3
-    Int16 resolution = 0;         // 4
-    Int16 material = 0;           // 5
-    Int16 pen2D = 0;              // 6
-    Int16 fill = 0;               // 7
-    Int16 fillPen = 0;            // 8
-    Int16 fillBackgroundPen = 0;  // 9
-    TQ_String name;               // 10
-    Int32 layer = 0;              // 11
+    double height = 0.0;
+    double leftAngle = 0.0;
+    double rightAngle = 0.0;
+    Int16 pen3D = 0;
+    Int16 resolution = 0;
+    Int16 material = 0;
+    Int16 pen2D = 0;
+    Int16 fill = 0;
+    Int16 fillPen = 0;
+    Int16 fillBackgroundPen = 0;
+    TQ_String name;
+    Int32 layer = 0;
 };
 
 // The level marker and the point marker share one record.
@@ -683,21 +1051,39 @@ struct MarkerSettings : SettingsRecord<MarkerSettings> {
     void Clear();
     void SetDefaults(const TQ_String& fontName);
     static const SettingsFieldTable kFields;
+    enum FieldId : UInt16 {
+        kMarkerFlag = 0,
+        kLayer = 1,
+        kType = 2,
+        kSize = 3,
+        kMarkerPen = 4,
+        kTextAngle = 5,
+        kTextPen = 6,
+        kFont = 7,
+        kTextSize = 8,
+        kItalic = 9,
+        kShowLevel = 10,
+        kShowCode = 11,
+        kShowComment = 12,
+        kMarkerStep1 = 13,
+        kMarkerStep2 = 14,
+        kActive = 15,
+    };
 
-    Int16 markerFlag = 0;      // 0, selects the tools' two ways of placing
-    Int32 layer = 0;           // 1
-    Int16 type = 0;            // 2, symbol type
-    double size = 0.0;         // 3
-    Int16 markerPen = 0;       // 4
-    double textAngle = 0.0;    // 5
-    Int16 textPen = 0;         // 6
-    TQ_String font;            // 7
-    double textSize = 0.0;     // 8
-    Int16 italic = 0;          // 9
-    Int16 showLevel = 0;       // 10
-    Int16 showCode = 0;        // 11
-    Int16 showComment = 0;     // 12
-    double markerStep1 = 0.0;  // 13
-    double markerStep2 = 0.0;  // 14
-    Int16 active = 0;          // 15
+    Int16 markerFlag = 0;  // selects the tools' two ways of placing
+    Int32 layer = 0;
+    Int16 type = 0;  // symbol type
+    double size = 0.0;
+    Int16 markerPen = 0;
+    double textAngle = 0.0;
+    Int16 textPen = 0;
+    TQ_String font;
+    double textSize = 0.0;
+    Int16 italic = 0;
+    Int16 showLevel = 0;
+    Int16 showCode = 0;
+    Int16 showComment = 0;
+    double markerStep1 = 0.0;
+    double markerStep2 = 0.0;
+    Int16 active = 0;
 };

@@ -24,6 +24,7 @@ ModuleGlobal<CToolsPlt> gPalette;
 ModuleGlobal<std::array<TQ_String, 4>> gTreeTexts;
 ModuleGlobal<TQ_List<API_Attribute>> gSosi2DLayers;
 ModuleGlobal<std::array<TQ_String, 7>> gVersionLanguageCodes;
+ModuleGlobal<HeightFaceSet> gHeightFaceSet;
 static_assert(TQ_LanguageCount == 7, "one version language code per language");
 
 bool gAskBeforeUpdate = true;
@@ -114,7 +115,7 @@ void AddonStartup()
     gTreeTexts.Build();
     for (TQ_String& text : *gTreeTexts) text.AssignAnsi("");
     StartTrees();
-    ReleaseHeightPolys();
+    gHeightFaceSet.Build();
     BuildLanguageCodes();
     gSosi2DLayers.Build();
     gFontList.Build();
@@ -130,7 +131,7 @@ void AddonShutdown()
     gFontList.Destroy();
     gSosi2DLayers.Destroy();
     ReleaseLanguageCodes();
-    ReleaseHeightPolys();
+    gHeightFaceSet.Destroy();
     ReleasePolyBooleanMemory();
     StopTrees();
     gTreeTexts.Destroy();

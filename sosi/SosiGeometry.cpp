@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "Spline2D.h"
+#include "foundation/Tolerances.h"
 
 namespace {
 
 constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kLevelTolerance = 0.0000001;
 
 double AngleFrom(double cx, double cy, double x, double y)
 {
@@ -41,7 +41,7 @@ bool CircleCentre(const API_Coord3D& p1, const API_Coord3D& p2, const API_Coord3
 API_Coord PointAtAngle(const TQ_Arc& arc, double angle)
 {
     API_Coord p{arc.cx + arc.rx * std::cos(angle), arc.cy + arc.ry * std::sin(angle)};
-    if (std::fabs(arc.rotation) >= 0.0000001) {
+    if (std::fabs(arc.rotation) >= kCoincide) {
         const double c = std::cos(arc.rotation);
         const double s = std::sin(arc.rotation);
         const double dx = p.x - arc.cx;
@@ -115,7 +115,7 @@ bool ComputeSosiArc(const SOSIData& object, TQ_Arc& arc)
         const double mx = (first.x + last.x) / 2.0;
         const double my = (first.y + last.y) / 2.0;
         const double h = std::hypot(first.x - mx, first.y - my);
-        if (std::fabs(std::fabs(r) - h) < 0.0000001) {
+        if (std::fabs(std::fabs(r) - h) < kCoincide) {
             cx = mx;
             cy = my;
         } else {
@@ -320,7 +320,7 @@ bool IsLevelSosiCurve(const SOSIData& object)
         const API_Coord3D& a = object.points[i - 1];
         const API_Coord3D& b = object.points[i];
         if (IsSosiRunBreak(a) || IsSosiRunBreak(b)) continue;
-        if (!(std::fabs(b.z - a.z) < kLevelTolerance)) return false;
+        if (!(std::fabs(b.z - a.z) < kCoincide)) return false;
     }
     return true;
 }
@@ -406,9 +406,9 @@ void FilterSosiContoursByAltitude(SOSIFileCls& import)
     const double first = import.firstAltitude;
     const double final = import.finalAltitude;
     bool removeOutside = true;
-    if (!(std::fabs(e) >= kLevelTolerance)) {
-        if (std::fabs(first - import.levelExtent.zMin) < kLevelTolerance &&
-            std::fabs(final - import.levelExtent.zMax) < kLevelTolerance)
+    if (!(std::fabs(e) >= kCoincide)) {
+        if (std::fabs(first - import.levelExtent.zMin) < kCoincide &&
+            std::fabs(final - import.levelExtent.zMax) < kCoincide)
             return;
     } else {
         removeOutside = false;
@@ -423,7 +423,7 @@ void FilterSosiContoursByAltitude(SOSIFileCls& import)
         const double k = std::round((height - first) / step);
         if (k < 0.0) return false;
         const double level = first + k * step;
-        return level <= final + kLevelTolerance && std::fabs(height - level) < kLevelTolerance;
+        return level <= final + kCoincide && std::fabs(height - level) < kCoincide;
     };
     Int32 write = 0;
     for (Int32 i = 0; i < import.objects.Count(); ++i) {

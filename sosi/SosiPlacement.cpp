@@ -15,6 +15,7 @@
 #include "foundation/CoordLists.h"
 #include "foundation/Localization.h"
 #include "foundation/ProgressWindow.h"
+#include "foundation/Tolerances.h"
 #include "params/AppData.h"
 #include "params/BaseLP.h"
 #include "params/ElementTag.h"
@@ -28,15 +29,8 @@ namespace {
 
 constexpr UInt16 kUndoExternalCommand = 2;
 constexpr Int32 kCreationEntry = 168;  // "Creation..."
-constexpr double kCloseTolerance = 0.0000001;
 constexpr double kRowTolerance = 0.00001;
 constexpr double kNearTolerance = 0.01;
-// Settings group 0: the worksheet's reference id and name, the default pen
-// and line type.
-constexpr UInt16 kSettingWorksheetRef = 10;
-constexpr UInt16 kSettingWorksheetName = 11;
-constexpr UInt16 kSettingDefaultPen = 12;
-constexpr UInt16 kSettingDefaultLineType = 13;
 
 struct Templates {
     API_Element hotspot, line, arc, circle, text, polyline, spline, hatch;
@@ -182,7 +176,7 @@ bool Placer::CreatePolyline(const TQ_List<API_Coord3D>& points)
     for (Int32 i = 0; i < points.Count(); ++i) {
         if (poly.IsClosed()) break;
         const API_Coord p = Plan(points[i].x, points[i].y);
-        poly.AddVertex(p.x, p.y, true, kCloseTolerance);
+        poly.AddVertex(p.x, p.y, true, kCoincide);
     }
     API_Element element = templates.polyline;
     element.header.layer = currentLayer;
@@ -222,9 +216,9 @@ bool Placer::CreateCurve(const SOSIData& object)
     }
     const Int32 n = object.points.Count();
     const auto& points = object.points;
-    const bool closed = n > 3 && std::fabs(points[0].x - points[n - 1].x) < kCloseTolerance &&
-                        std::fabs(points[0].y - points[n - 1].y) < kCloseTolerance &&
-                        std::fabs(points[0].z - points[n - 1].z) < kCloseTolerance;
+    const bool closed = n > 3 && std::fabs(points[0].x - points[n - 1].x) < kCoincide &&
+                        std::fabs(points[0].y - points[n - 1].y) < kCoincide &&
+                        std::fabs(points[0].z - points[n - 1].z) < kCoincide;
     GS::Array<API_Guid> made;
     if (import.groupCurves != 0) gathered = &made;
     bool success = true;
@@ -563,8 +557,8 @@ bool Placer::OpenWorksheet()
     TQ_String name;
     if (import.worksheetFromSettings != 0) {
         if (gAppData == nullptr) return false;
-        ref = gAppData->GetText(0, kSettingWorksheetRef);
-        name = gAppData->GetText(0, kSettingWorksheetName);
+        ref = gAppData->generalSettings.worksheetId;
+        name = gAppData->generalSettings.worksheetName;
     } else {
         API_DatabaseInfo current{};
         if (HostDatabase(APIDb_GetDatabase, &current) != NoError ||
@@ -623,8 +617,8 @@ bool Placer::ObjectRecord()
 GSErrCode Placer::CreateAll()
 {
     if (gAppData != nullptr) {
-        defaultPen = Int16(gAppData->GetShort(0, kSettingDefaultPen));
-        defaultLineType = Int16(gAppData->GetShort(0, kSettingDefaultLineType));
+        defaultPen = gAppData->generalSettings.sosiPen;
+        defaultLineType = gAppData->generalSettings.sosiValue;
     }
     gOwnElementCreation = true;
     if (import.mode == SosiMode_Worksheet && worksheetExisted && import.addToWorksheet == 0) {

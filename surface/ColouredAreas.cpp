@@ -23,15 +23,6 @@ PaintContourServices gPaintContourServices = {nullptr, nullptr};
 
 namespace {
 
-enum : UInt16 {
-    kFlagShow2D = 0,
-    kFlagLayer = 1,
-    kFlagName = 2,
-    kFlagDistance = 3,
-    kFlagResolution = 4,
-    kFlagShowId = 5,
-};
-
 // Parameter indices of the "LV_PAINTER" view.
 constexpr Int32 kParamA = 0;
 constexpr Int32 kParamB = 1;
@@ -48,7 +39,6 @@ void Rebuild()
     bool rebuild = true;
     HostAutomate(APIDo_Rebuild, &rebuild);
 }
-
 
 GS::UniString UndoName()
 {
@@ -104,17 +94,17 @@ private:
 void TakeChangedSettings(const PaintCls& paint, PaintSettings& current)
 {
     const UInt8* flags = paint.changeFlags;
-    if (flags[kFlagShow2D] != 0) current.show2D = paint.settings.show2D;
-    if (flags[kFlagDistance] != 0) current.distance = paint.settings.distance;
-    if (flags[kFlagResolution] != 0) current.resolution = paint.settings.resolution;
-    if (flags[kFlagShowId] != 0) current.showId = paint.settings.showId;
+    if (flags[PaintSettings::kShow2D] != 0) current.show2D = paint.settings.show2D;
+    if (flags[PaintSettings::kDistance] != 0) current.distance = paint.settings.distance;
+    if (flags[PaintSettings::kResolution] != 0) current.resolution = paint.settings.resolution;
+    if (flags[PaintSettings::kShowId] != 0) current.showId = paint.settings.showId;
 }
 
 API_Element LayerMask(const PaintCls& paint)
 {
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);
-    if (paint.changeFlags[kFlagLayer] != 0) mask.header.layer = -1;
+    if (paint.changeFlags[PaintSettings::kLayer] != 0) mask.header.layer = -1;
     return mask;
 }
 
@@ -444,7 +434,8 @@ bool ApplyPaintChanges(PaintCls& paint, TQ_List<API_Element>& selected)
     const bool one = selected.Count() == 1;
     for (Int32 i = 0; i < selected.Count(); ++i) {
         API_Element object = selected[i];
-        if (!ChangePaintObject(paint, object, one, paint.changeFlags[kFlagName] != 0)) return false;
+        if (!ChangePaintObject(paint, object, one, paint.changeFlags[PaintSettings::kName] != 0))
+            return false;
         selected[i] = object;
     }
     return true;

@@ -16,11 +16,11 @@
 #include "foundation/Localization.h"
 #include "foundation/Tolerances.h"
 #include "params/AppData.h"
+#include "params/ElementTag.h"
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
 #include "terrain/ElementOutline.h"
-#include "params/ElementTag.h"
 
 SurveyInputReadout gSurveyInputReadout = {nullptr, nullptr, nullptr};
 
@@ -191,9 +191,9 @@ bool PenIsWritten(Int32 type)
 
 bool ApplyConstraintSettings(ConstraintToolData& tool, TQ_List<API_Element>& selected)
 {
-    const bool penChanged = tool.changeFlags[0] != 0;
-    const bool lineTypeChanged = tool.changeFlags[1] != 0;
-    const bool layerChanged = tool.changeFlags[2] != 0;
+    const bool penChanged = tool.changeFlags[ConstraintSettings::kPen] != 0;
+    const bool lineTypeChanged = tool.changeFlags[ConstraintSettings::kLineType] != 0;
+    const bool layerChanged = tool.changeFlags[ConstraintSettings::kLayer] != 0;
     if (!penChanged && !lineTypeChanged && !layerChanged) return true;
     HostDeselectAll();
     bool ok = true;
@@ -334,8 +334,9 @@ private:
 
 bool ShareEnd(const API_LineType& a, const API_LineType& b)
 {
-    return PointsCoincide(a.begin, b.begin, kCoincide) || PointsCoincide(a.begin, b.end, kCoincide) ||
-           PointsCoincide(a.end, b.begin, kCoincide) || PointsCoincide(a.end, b.end, kCoincide);
+    return PointsCoincide(a.begin, b.begin, kCoincide) ||
+           PointsCoincide(a.begin, b.end, kCoincide) || PointsCoincide(a.end, b.begin, kCoincide) ||
+           PointsCoincide(a.end, b.end, kCoincide);
 }
 
 // The crossing test of the pruning: ends included, parallel lines never.
@@ -356,8 +357,8 @@ bool LinesCross(const API_LineType& a, const API_LineType& b)
 
 void ShowCrossingRemoved(Int32 removed)
 {
-    TQ_String text = LoadLocalizedString(UInt16(TQ_StrDialogTexts + gLanguageIndex),
-                                         kEntryCrossingRemoved);
+    TQ_String text =
+        LoadLocalizedString(UInt16(TQ_StrDialogTexts + gLanguageIndex), kEntryCrossingRemoved);
     char number[16];
     std::snprintf(number, sizeof number, " %d", static_cast<int>(removed));
     text.AppendAnsi(number);

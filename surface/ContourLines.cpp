@@ -88,26 +88,27 @@ void MergeChangedContourSettings(ContourLineSettings& target, const ContourLineS
 {
     for (UInt16 id = 0; id < kContourLineFieldCount; ++id) {
         if (flags[id] == 0) continue;
+        using C = ContourLineSettings;
         switch (id) {
-            case 3:
-            case 4:
+            case C::kLayer:
+            case C::kLineType:
                 break;
-            case 11:
+            case C::kMainEvery:
                 target.mainEvery = source.mainEvery;
                 break;
-            case 18:
-            case 19:
-            case 20:
-            case 21:
+            case C::kDepthColour1:
+            case C::kDepthColour2:
+            case C::kDepthColour3:
+            case C::kDepthColour4:
                 target.SetColor(id, source.GetColor(id));
                 break;
-            case 0:
-            case 1:
-            case 2:
-            case 14:
-            case 15:
-            case 16:
-            case 17:
+            case C::kMinLevel:
+            case C::kMaxLevel:
+            case C::kStep:
+            case C::kMinDepth:
+            case C::kMeanLevel:
+            case C::kMeanLevel2:
+            case C::kMaxDepth:
                 target.SetDouble(id, source.GetDouble(id));
                 break;
             default:

@@ -176,19 +176,19 @@ Int32 ModifyContourLines(ContourLineCls& contour, TQ_List<TQ_Segment2D>& segment
                          TQ_List<API_Elem_Head>& sources)
 {
     LoadAltitudeDefaults(contour);
-    contour.pointPen = Int16(gAppData->GetShort(SettingsGroup::Point, 0));
-    contour.constraintPen = Int16(gAppData->GetShort(SettingsGroup::Constraint, 0));
-    contour.constraintLineType = gAppData->GetInt(SettingsGroup::Constraint, 1);
-    contour.polylineLayer = gAppData->GetInt(SettingsGroup::ContourLine, 3);
+    contour.pointPen = gAppData->pointSettings.pen;
+    contour.constraintPen = gAppData->constraintSettings.pen;
+    contour.constraintLineType = gAppData->constraintSettings.lineType;
+    contour.polylineLayer = gAppData->contourLineSettings.layer;
 
     gSettingsMode = SettingsMode::Create;
     if (RunContourAltitudeStep(contour) != 0) return 0;
 
     StoreAltitudeDefaults(contour);
-    gAppData->SetShort(SettingsGroup::Point, 0, contour.pointPen);
-    gAppData->SetShort(SettingsGroup::Constraint, 0, contour.constraintPen);
-    gAppData->SetInt(SettingsGroup::Constraint, 1, contour.constraintLineType);
-    gAppData->SetInt(SettingsGroup::ContourLine, 3, contour.polylineLayer);
+    gAppData->pointSettings.pen = contour.pointPen;
+    gAppData->constraintSettings.pen = contour.constraintPen;
+    gAppData->constraintSettings.lineType = contour.constraintLineType;
+    gAppData->contourLineSettings.layer = contour.polylineLayer;
 
     ChainSegments(segments);
 

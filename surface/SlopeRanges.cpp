@@ -22,7 +22,6 @@ namespace {
 
 constexpr UInt16 kWrite = 1;
 constexpr UInt16 kRead = 0;
-constexpr UInt16 kFieldLayer = 23;
 
 GS::UniString UndoName()
 {
@@ -163,26 +162,27 @@ void MergeChangedSlopeRangeSettings(const unsigned char* flags, SlopeRangeSettin
 {
     for (UInt16 id = 0; id < kSlopeRangeFieldCount; ++id) {
         if (flags[id] == 0) continue;
+        using S = SlopeRangeSettings;
         switch (id) {
-            case 14:
+            case S::kRaise:
                 target.raise = source.raise;
                 break;
-            case 15:
+            case S::kTextA:
                 target.textA = source.textA;
                 break;
-            case 16:
+            case S::kTextB:
                 target.textB = source.textB;
                 break;
-            case 17:
+            case S::kTextC:
                 target.textC = source.textC;
                 break;
-            case 18:
+            case S::kFont:
                 target.font = source.font;
                 break;
-            case 19:
+            case S::kTextSize:
                 target.textSize = source.textSize;
                 break;
-            case kFieldLayer:
+            case S::kLayer:
                 break;
             default:
                 target.SetShort(id, Int16(source.GetShort(id)));
@@ -199,7 +199,7 @@ bool UpdateSlopeRangeObjects(SlopeRangeCls& slope, TQ_List<API_Element>& objects
     HostDeselectAll();
     API_Element mask;
     std::memset(static_cast<void*>(&mask), 0, sizeof mask);
-    if (slope.changeFlags[kFieldLayer] != 0) mask.header.layer = 1;
+    if (slope.changeFlags[SlopeRangeSettings::kLayer] != 0) mask.header.layer = 1;
 
     for (Int32 i = 0; i < objects.Count(); ++i) {
         API_Element object = objects[i];

@@ -16,18 +16,16 @@
 #include "foundation/Localization.h"
 #include "foundation/Tolerances.h"
 #include "params/AppData.h"
+#include "params/ElementTag.h"
 #include "surface/ConstraintLines.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
 #include "terrain/ElementOutline.h"
-#include "params/ElementTag.h"
 
 namespace {
 
 constexpr Int32 kHotspotNeig = 50;
 constexpr Int32 kPromptPointPosition = 7;
-
-enum : Int32 { kFlagPen, kFlagLayer, kFlagCode, kFlagNumber, kFlagComment, kFlagElevation };
 
 GS::UniString UndoName()
 {
@@ -201,10 +199,11 @@ bool ApplyPointChanges(PointToolData& tool, TQ_List<API_Element>& selected)
     HostDeselectAll();
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);
-    if (flags[kFlagPen]) std::memset(&mask.hotspot.pen, 0xff, sizeof mask.hotspot.pen);
-    if (flags[kFlagLayer]) std::memset(&mask.header.layer, 0xff, sizeof mask.header.layer);
-    const bool tagChanged =
-        flags[kFlagCode] || flags[kFlagNumber] || flags[kFlagComment] || flags[kFlagElevation];
+    if (flags[PointSettings::kPen]) std::memset(&mask.hotspot.pen, 0xff, sizeof mask.hotspot.pen);
+    if (flags[PointSettings::kLayer])
+        std::memset(&mask.header.layer, 0xff, sizeof mask.header.layer);
+    const bool tagChanged = flags[PointSettings::kName] || flags[PointSettings::kCounter] ||
+                            flags[PointSettings::kText] || flags[PointSettings::kValue];
     for (Int32 i = 0; i < selected.Count(); ++i) {
         API_Element point = selected[i];
         point.header.layer = tool.settings.layer;
@@ -213,10 +212,10 @@ bool ApplyPointChanges(PointToolData& tool, TQ_List<API_Element>& selected)
             ElementTag tag;
             if (!tag.ReadFields(TagKind::TerrainPoint, point, true)) return false;
             tag.joinNumber = true;
-            if (flags[kFlagElevation]) tag.value = tool.settings.value;
-            if (flags[kFlagNumber]) tag.number = tool.settings.counter;
-            if (flags[kFlagCode]) tag.name = tool.settings.name;
-            if (flags[kFlagComment]) tag.comment = tool.settings.text;
+            if (flags[PointSettings::kValue]) tag.value = tool.settings.value;
+            if (flags[PointSettings::kCounter]) tag.number = tool.settings.counter;
+            if (flags[PointSettings::kName]) tag.name = tool.settings.name;
+            if (flags[PointSettings::kText]) tag.comment = tool.settings.text;
             if (!tag.Write(TagKind::TerrainPoint, point)) return false;
         }
         GS::Array<API_Guid> one;
@@ -277,11 +276,11 @@ bool RenumberNewPoints(TQ_List<API_Elem_Head>* heads)
         RegisterCreatedElement(point);
         const double value = tag.value;
         tag.Clear();
-        tag.name = defaults.GetText(2);
+        tag.name = defaults.name;
         tag.number = defaults.counter;
         tag.value = value;
         tag.joinNumber = true;
-        tag.comment = defaults.GetText(4);
+        tag.comment = defaults.text;
         if (!tag.Write(TagKind::TerrainPoint, point)) return false;
         defaults.counter = (defaults.counter + 1) % kPointNumberModulus;
         kept.Insert(at, -1);

@@ -16,110 +16,16 @@
 #include "terrain/CurveUtils.h"
 #include "terrain/ElementAccess.h"
 
-HeightFaces gHeightFaces;
-
 namespace {
 
 // Faces in the set before the grid pays for itself.
 constexpr UInt32 kIndexFrom = 64;
-
-// A grid over the faces' plan boxes. A face can answer a point only when the
-// point lies in its box (widened by the vertex tolerance), so the faces of
-// the point's cell, visited in set order, give the same answer as a walk
-// through the whole set.
-struct FaceGrid {
-    UInt64 generation = 0;
-    UInt32 faceCount = 0;
-    bool built = false;
-    bool usable = false;
-    double x0 = 0, y0 = 0, cell = 1;
-    Int32 nx = 0, ny = 0;
-    std::vector<Int32> start;  // per cell, into faces; one more entry at the end
-    std::vector<Int32> faces;
-};
-
-FaceGrid gGrid;
-UInt64 gGeneration = 1;
-
-// What gHeightFaces was read from. The host gives a regenerated model new
-// body indexes, so an element changed (or cut) since is read again.
-struct ReadFrom {
-    bool valid = false;
-    API_Guid guid{};
-    UInt64 stamp = 0;
-    Int32 firstBody = 0;
-    Int32 lastBody = 0;
-};
-ReadFrom gReadFrom;
-
-// Work of the interpolations since the last CalcZOnTriangles started.
-UInt64 gInsideChecks = 0;
-UInt64 gHits = 0;
 
 Int32 CellOf(double value, double origin, double cell, Int32 count)
 {
     const double at = std::floor((value - origin) / cell);
     if (!(at >= 0)) return 0;
     return at >= double(count) ? count - 1 : Int32(at);
-}
-
-void BuildGrid()
-{
-    gGrid = FaceGrid();
-    gGrid.generation = gGeneration;
-    gGrid.faceCount = gHeightFaces.GetSize();
-    gGrid.built = true;
-    const UInt32 n = gGrid.faceCount;
-    using Box = HeightFaces::Box;
-    if (!gHeightFaces.AllFinite()) return;  // walk the set instead
-    Box all{0, 0, 0, 0};
-    if (!gHeightFaces.Bounds(all)) return;
-    const double width = all.xmax - all.xmin, height = all.ymax - all.ymin;
-    // Some four faces to a cell.
-    double cell = 2 * std::sqrt(width * height / double(n));
-    if (!(cell > 0)) cell = std::fmax(width, height) / double(n);
-    if (!(cell > 0) || !std::isfinite(cell)) return;
-    const double nx = std::ceil(width / cell), ny = std::ceil(height / cell);
-    if (nx * ny > 4.0 * n + 16) return;
-    gGrid.x0 = all.xmin;
-    gGrid.y0 = all.ymin;
-    gGrid.cell = cell;
-    gGrid.nx = std::max(Int32(1), Int32(nx));
-    gGrid.ny = std::max(Int32(1), Int32(ny));
-
-    const Int32 cells = gGrid.nx * gGrid.ny;
-    std::vector<Int32> counts(size_t(cells) + 1, 0);
-    UInt64 total = 0;
-    auto forCells = [](const Box& b, auto&& visit) {
-        const Int32 ix0 = CellOf(b.xmin, gGrid.x0, gGrid.cell, gGrid.nx);
-        const Int32 ix1 = CellOf(b.xmax, gGrid.x0, gGrid.cell, gGrid.nx);
-        const Int32 iy0 = CellOf(b.ymin, gGrid.y0, gGrid.cell, gGrid.ny);
-        const Int32 iy1 = CellOf(b.ymax, gGrid.y0, gGrid.cell, gGrid.ny);
-        for (Int32 iy = iy0; iy <= iy1; ++iy)
-            for (Int32 ix = ix0; ix <= ix1; ++ix) visit(iy * gGrid.nx + ix);
-    };
-    for (UInt32 i = 0; i < n; ++i) {
-        const Box& b = gHeightFaces.BoxOf(i);
-        if (b.xmax < b.xmin) continue;
-        forCells(b, [&](Int32 c) {
-            ++counts[UInt32(c)];
-            ++total;
-        });
-        // Long thin faces across the whole plan: the walk is as good.
-        if (total > 64ull * n + 1024) return;
-    }
-    gGrid.start.assign(size_t(cells) + 1, 0);
-    for (Int32 c = 0; c < cells; ++c)
-        gGrid.start[UInt32(c + 1)] = gGrid.start[UInt32(c)] + counts[UInt32(c)];
-    gGrid.faces.assign(size_t(total), 0);
-    for (Int32 c = 0; c < cells; ++c) counts[UInt32(c)] = gGrid.start[UInt32(c)];
-    // Faces in ascending order within each cell: the set's order is the tie-break.
-    for (UInt32 i = 0; i < n; ++i) {
-        const Box& b = gHeightFaces.BoxOf(i);
-        if (b.xmax < b.xmin) continue;
-        forCells(b, [&](Int32 c) { gGrid.faces[UInt32(counts[UInt32(c)]++)] = Int32(i); });
-    }
-    gGrid.usable = true;
 }
 
 bool SameVertex(const API_Coord3D& a, const API_Coord3D& b)
@@ -132,50 +38,6 @@ bool InRing(RingView ring, const API_Coord3D& v)
 {
     for (const API_Coord3D& r : ring)
         if (SameVertex(r, v)) return true;
-    return false;
-}
-
-// Whether the face answers for p, and its z.
-bool FaceAnswers(UInt32 face, const API_Coord& p, double& z)
-{
-    const RingView contour = gHeightFaces.Contour(face);
-    const UInt32 n = contour.GetSize();
-    if (n == 0) return false;
-    UInt32 left = 0, right = 0, below = 0, above = 0;
-    for (UInt32 k = 0; k < n; ++k) {
-        const API_Coord3D& v = contour[k];
-        if (std::fabs(v.x - p.x) < kCoincide && std::fabs(v.y - p.y) < kCoincide) {
-            z = v.z;
-            return true;
-        }
-        left += v.x < p.x;
-        right += v.x > p.x;
-        below += v.y < p.y;
-        above += v.y > p.y;
-    }
-    if (left == n || right == n || below == n || above == n) return false;
-    ++gInsideChecks;
-    if (!PointInContour(contour, p)) return false;
-    for (UInt32 h = 0, holes = gHeightFaces.HoleCount(face); h < holes; ++h)
-        if (PointInContour(gHeightFaces.Hole(face, h), p)) return false;
-    for (UInt32 k = 0; k < n; ++k) {
-        const API_Coord3D& a = contour[k];
-        const API_Coord3D& b = contour[(k + 1) % n];
-        const API_Coord3D& c = contour[(k + 2) % n];
-        const API_Coord3D cross =
-            CrossProduct3D({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - b.x, c.y - b.y, c.z - b.z});
-        if (std::fabs(cross.x) < kCoincide && std::fabs(cross.y) < kCoincide &&
-            std::fabs(cross.z) < kCoincide)
-            continue;
-        // A triple that stands upright in plan has no height to give.
-        const double planeZ = PlaneZAt(a, b, c, p);
-        if (!std::isfinite(planeZ)) continue;
-        z = planeZ;
-        return true;
-    }
-    HostWriteReport("Face without a plane under %.3f %.3f: first vertices %.3f %.3f, %.3f %.3f",
-                    false, p.x, p.y, contour[0].x, contour[0].y, contour[n > 1 ? 1 : 0].x,
-                    contour[n > 1 ? 1 : 0].y);
     return false;
 }
 
@@ -197,6 +59,40 @@ Int32 Magnitude(Int32 index)
 UInt32 MillisecondsSince(UInt64 start)
 {
     return UInt32((HostPerformanceCounter() - start) / 1000000u);
+}
+
+// Visits the grid cells a plan box covers.
+template <typename Visit>
+void ForCells(const HeightFaceSet::Grid& grid, const HeightFaces::Box& b, Visit&& visit)
+{
+    const Int32 ix0 = CellOf(b.xmin, grid.x0, grid.cell, grid.nx);
+    const Int32 ix1 = CellOf(b.xmax, grid.x0, grid.cell, grid.nx);
+    const Int32 iy0 = CellOf(b.ymin, grid.y0, grid.cell, grid.ny);
+    const Int32 iy1 = CellOf(b.ymax, grid.y0, grid.cell, grid.ny);
+    for (Int32 iy = iy0; iy <= iy1; ++iy)
+        for (Int32 ix = ix0; ix <= ix1; ++ix) visit(iy * grid.nx + ix);
+}
+
+// The grid's frame over the faces: false when the faces are better walked
+// (not all finite, no box, or too many cells for them).
+bool FrameGrid(HeightFaceSet::Grid& grid, const HeightFaces& faces)
+{
+    const UInt32 n = faces.GetSize();
+    HeightFaces::Box all{0, 0, 0, 0};
+    if (!faces.AllFinite() || !faces.Bounds(all)) return false;
+    const double width = all.xmax - all.xmin, height = all.ymax - all.ymin;
+    // Some four faces to a cell.
+    double cell = 2 * std::sqrt(width * height / double(n));
+    if (!(cell > 0)) cell = std::fmax(width, height) / double(n);
+    if (!(cell > 0) || !std::isfinite(cell)) return false;
+    const double nx = std::ceil(width / cell), ny = std::ceil(height / cell);
+    if (nx * ny > 4.0 * n + 16) return false;
+    grid.x0 = all.xmin;
+    grid.y0 = all.ymin;
+    grid.cell = cell;
+    grid.nx = std::max(Int32(1), Int32(nx));
+    grid.ny = std::max(Int32(1), Int32(ny));
+    return true;
 }
 
 }  // namespace
@@ -273,201 +169,381 @@ void HeightFaces::DropOpen()
     vertices.resize(rings.back());
 }
 
-void ReleaseHeightPolys()
-{
-    gHeightFaces.Clear();
-    ++gGeneration;
-    gGrid = FaceGrid();
-    gReadFrom = ReadFrom();
-}
+// Neighbouring faces share their edges and vertices: each is read from the
+// model once per body, when a face first needs it. Faces name them in no
+// useful order, so the marks of what was read are bits, which stay in the
+// cache, and an edge keeps only its ends.
+class HeightFaceSet::BodyReader {
+public:
+    explicit BodyReader(HeightFaces& target) : faces(target) {}
+    // False when a component of the body cannot be read.
+    bool Read(Int32 body);
 
-bool BuildHeightPolys(const API_Element& terrain)
-{
-    API_ElemInfo3D info{};
-    if (HostGetElement3DInfo(terrain.header, &info) != NoError) {
-        ReleaseHeightPolys();
-        return false;
-    }
-    const ReadFrom source{true, terrain.header.guid, UInt64(terrain.header.stamp), info.firstBody,
-                          info.lastBody};
-    // The same model as last time: its faces are still in the set.
-    if (gReadFrom.valid && gReadFrom.guid == source.guid && gReadFrom.stamp == source.stamp &&
-        gReadFrom.firstBody == source.firstBody && gReadFrom.lastBody == source.lastBody)
-        return true;
-    ReleaseHeightPolys();
-
-    API_Component3D c;
-    HeightFaces& faces = gHeightFaces;
-    // Neighbouring faces share their edges and vertices: each is read from
-    // the model once per body, when a face first needs it. Faces name them in
-    // no useful order, so the marks of what was read are bits, which stay in
-    // the cache, and an edge keeps only its ends.
+private:
     struct EdgeEnds {
         Int32 vertex1, vertex2;
     };
-    TQ_List<API_Coord3D> vertices;
-    TQ_List<UInt64> vertexRead;
-    TQ_List<EdgeEnds> edges;
-    TQ_List<UInt64> edgeRead;
-    auto isSet = [](const TQ_List<UInt64>& bits, Int32 i) {
-        return ((bits[i >> 6] >> (i & 63)) & 1u) != 0;
-    };
-    auto set = [](TQ_List<UInt64>& bits, Int32 i) { bits[i >> 6] |= UInt64(1) << (i & 63); };
-    // The ends of one face's polygon edges, in edge order, and the
-    // vertices read past the memo.
+    // A face's polygon edge, its ends in edge order.
     struct FaceEdge {
         Int32 edgeIndex;  // 0 between rings
         Int32 ends[2];    // into the memo, or (direct) into unmemoised
         bool direct[2];
     };
+
+    void StartBody();
+    bool ReadFace(Int32 p);
+    bool ReadFaceEdges(const API_PgonType& pgon);
+    bool ReadVertex(Int32 index, Int32& ref, bool& direct);
+    bool ReadEdge(Int32 index, EdgeEnds& e);
+    void GatherEnds();
+    bool AssembleFace(Int32 p, const API_Coord3D& normal, bool complete);
+
+    static bool IsSet(const TQ_List<UInt64>& bits, Int32 i)
+    {
+        return ((bits[i >> 6] >> (i & 63)) & 1u) != 0;
+    }
+    static void Set(TQ_List<UInt64>& bits, Int32 i) { bits[i >> 6] |= UInt64(1) << (i & 63); }
+
+    HeightFaces& faces;
+    API_Component3D c;
+    Int32 vertexCount = 0;
+    Int32 edgeCount = 0;
+    bool memoVertices = false;
+    bool memoEdges = false;
+    TQ_List<API_Coord3D> vertices;
+    TQ_List<UInt64> vertexRead;
+    TQ_List<EdgeEnds> edges;
+    TQ_List<UInt64> edgeRead;
+    // The edges of the face being read, the vertices read past the memo, and
+    // the edges' end coordinates.
     std::vector<FaceEdge> faceEdges;
     std::vector<API_Coord3D> unmemoised;
     std::vector<API_Coord3D> ends;
-    for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
-        if (ReadComponent(API_BodyID, b, &c) != NoError) return false;
-        const Int32 polygonCount = c.body.polygonCount;
-        // Room for every polygon as a triangle, taken once; what stays
-        // unused is never touched.
-        faces.ReserveMore(size_t(std::max(Int32(0), polygonCount)),
-                          3 * size_t(std::max(Int32(0), polygonCount)));
-        const Int32 vertexCount = std::max(Int32(0), c.body.vertexCount);
-        const Int32 edgeCount = std::max(Int32(0), c.body.edgeCount);
-        // Without room for the memo every read goes to the model.
-        const bool memoVertices = vertices.Resize(vertexCount + 1, false) &&
-                                  vertexRead.Resize(vertexCount / 64 + 1, false);
-        const bool memoEdges =
-            edges.Resize(edgeCount + 1, false) && edgeRead.Resize(edgeCount / 64 + 1, false);
-        // Reads the vertex unless it is known; where it lies goes to ref.
-        auto readVertex = [&](Int32 index, Int32& ref, bool& direct) {
-            const bool memo = memoVertices && index > 0 && index <= vertexCount;
-            direct = !memo;
-            if (memo && isSet(vertexRead, index)) {
-                // Fetched while the face's other edges are read.
-                __builtin_prefetch(&vertices[index]);
-                ref = index;
-                return true;
-            }
-            if (ReadComponent(API_VertID, index, &c) != NoError) return false;
-            const API_Coord3D v{c.vert.x, c.vert.y, c.vert.z};
-            if (memo) {
-                vertices[index] = v;
-                set(vertexRead, index);
-                ref = index;
-            } else {
-                ref = Int32(unmemoised.size());
-                unmemoised.push_back(v);
-            }
-            return true;
-        };
-        auto readEdge = [&](Int32 index, EdgeEnds& e) {
-            const bool memo = memoEdges && index > 0 && index <= edgeCount;
-            if (memo && isSet(edgeRead, index)) {
-                e = edges[index];
-                return true;
-            }
-            if (ReadComponent(API_EdgeID, index, &c) != NoError) return false;
-            e = {c.edge.vertex1, c.edge.vertex2};
-            if (memo) {
-                edges[index] = e;
-                set(edgeRead, index);
-            }
-            return true;
-        };
-        // Builds the face from the edges read; false when it is dropped. A
-        // face cut short gives the reports of its edges only.
-        auto buildFace = [&](Int32 p, const API_Coord3D& normal, bool complete) {
-            // All coordinates first: the look-ups do not wait for each other.
-            ends.resize(2 * faceEdges.size());
-            for (size_t k = 0; k < faceEdges.size(); ++k) {
-                const FaceEdge& fe = faceEdges[k];
-                if (fe.edgeIndex == 0) continue;
-                for (int e = 0; e < 2; ++e)
-                    ends[2 * k + size_t(e)] = fe.direct[e] ? unmemoised[size_t(fe.ends[e])]
-                                                           : vertices[fe.ends[e]];
-            }
-            bool haveContour = false;
-            for (size_t k = 0; k < faceEdges.size(); ++k) {
-                const Int32 edgeIndex = faceEdges[k].edgeIndex;
-                if (edgeIndex == 0) {
-                    faces.CloseRing();
-                    haveContour = true;
-                    continue;
-                }
-                if (!faces.OpenRing().IsEmpty() && !InRing(faces.OpenRing(), ends[2 * k]))
-                    HostWriteReport("Polygon %d: edge %d does not start in its ring", false, p,
-                                    edgeIndex);
-                for (int e = 0; e < 2; ++e)
-                    if (!InRing(faces.OpenRing(), ends[2 * k + size_t(e)]))
-                        faces.AddVertex(ends[2 * k + size_t(e)]);
-            }
-            if (!complete) {
-                faces.DropOpen();
-                return false;
-            }
-            const RingView ring = faces.OpenRing();
-            if (ring.GetSize() < 3)
-                HostWriteReport("Polygon %d: ring of %u vertices", false, p, ring.GetSize());
-            const API_Coord3D newell = NewellNormal(ring);
-            const bool accepted = haveContour ? newell.z <= 0 : newell.z >= 0;
-            if (!accepted) {
-                HostWriteReport(
-                    "Polygon %d dropped: normal %.6f %.6f %.6f, ring normal %.6f %.6f %.6f", false,
-                    p, normal.x, normal.y, normal.z, newell.x, newell.y, newell.z);
-                faces.DropOpen();
-                return false;
-            }
-            faces.CloseRing();
-            faces.CloseFace();
-            return true;
-        };
-        for (Int32 p = 1; p <= polygonCount; ++p) {
-            if (ReadComponent(API_PgonID, p, &c) != NoError) return false;
-            const API_PgonType pgon = c.pgon;
-            if (ReadComponent(API_VectID, Magnitude(pgon.normalIndex), &c) != NoError)
-                return false;
-            API_Coord3D normal{c.vect.x, c.vect.y, c.vect.z};
-            if (pgon.normalIndex < 0) normal = {-normal.x, -normal.y, -normal.z};
-            if (normal.z < 0 || std::fabs(normal.z) < kCoincide) continue;
+};
 
-            // The face's edges are read first and its rings built after, in
-            // the same order; a face cut short by a failed read still gives
-            // the reports of the edges read, and is dropped.
-            faceEdges.clear();
-            unmemoised.clear();
-            bool complete = true;
-            for (Int32 k = pgon.firstPedge; complete && k <= pgon.lastPedge; ++k) {
-                if (ReadComponent(API_PedgID, k, &c) != NoError) {
-                    complete = false;
-                    break;
-                }
-                // Filled in place: a copy from the stack would wait for its parts.
-                faceEdges.push_back({c.pedg.edgeIndex, {0, 0}, {false, false}});
-                FaceEdge& fe = faceEdges.back();
-                if (fe.edgeIndex != 0) {
-                    EdgeEnds edge;
-                    if (!readEdge(Magnitude(fe.edgeIndex), edge)) {
-                        faceEdges.pop_back();
-                        complete = false;
-                        break;
-                    }
-                    const Int32 order[2] = {fe.edgeIndex > 0 ? edge.vertex1 : edge.vertex2,
-                                            fe.edgeIndex > 0 ? edge.vertex2 : edge.vertex1};
-                    // A vertex that cannot be read would put a false point in the face.
-                    for (int e = 0; e < 2 && complete; ++e)
-                        complete = readVertex(order[e], fe.ends[e], fe.direct[e]);
-                    if (!complete) {
-                        faceEdges.pop_back();
-                        break;
-                    }
-                }
-            }
-            buildFace(p, normal, complete);
-            if (!complete) return false;
-        }
-    }
-    ++gGeneration;
-    gReadFrom = source;
+bool HeightFaceSet::BodyReader::Read(Int32 body)
+{
+    if (ReadComponent(API_BodyID, body, &c) != NoError) return false;
+    const Int32 polygonCount = c.body.polygonCount;
+    // Room for every polygon as a triangle, taken once; what stays unused is
+    // never touched.
+    faces.ReserveMore(size_t(std::max(Int32(0), polygonCount)),
+                      3 * size_t(std::max(Int32(0), polygonCount)));
+    StartBody();
+    for (Int32 p = 1; p <= polygonCount; ++p)
+        if (!ReadFace(p)) return false;
     return true;
+}
+
+void HeightFaceSet::BodyReader::StartBody()
+{
+    vertexCount = std::max(Int32(0), c.body.vertexCount);
+    edgeCount = std::max(Int32(0), c.body.edgeCount);
+    // Without room for the memo every read goes to the model.
+    memoVertices =
+        vertices.Resize(vertexCount + 1, false) && vertexRead.Resize(vertexCount / 64 + 1, false);
+    memoEdges = edges.Resize(edgeCount + 1, false) && edgeRead.Resize(edgeCount / 64 + 1, false);
+}
+
+// False only when a component cannot be read; a face turned away from the
+// sky is passed over.
+bool HeightFaceSet::BodyReader::ReadFace(Int32 p)
+{
+    if (ReadComponent(API_PgonID, p, &c) != NoError) return false;
+    const API_PgonType pgon = c.pgon;
+    if (ReadComponent(API_VectID, Magnitude(pgon.normalIndex), &c) != NoError) return false;
+    API_Coord3D normal{c.vect.x, c.vect.y, c.vect.z};
+    if (pgon.normalIndex < 0) normal = {-normal.x, -normal.y, -normal.z};
+    if (normal.z < 0 || std::fabs(normal.z) < kCoincide) return true;
+
+    // The face's edges are read first and its rings built after, in the same
+    // order; a face cut short by a failed read still gives the reports of
+    // the edges read, and is dropped.
+    const bool complete = ReadFaceEdges(pgon);
+    AssembleFace(p, normal, complete);
+    return complete;
+}
+
+bool HeightFaceSet::BodyReader::ReadFaceEdges(const API_PgonType& pgon)
+{
+    faceEdges.clear();
+    unmemoised.clear();
+    for (Int32 k = pgon.firstPedge; k <= pgon.lastPedge; ++k) {
+        if (ReadComponent(API_PedgID, k, &c) != NoError) return false;
+        // Filled in place: a copy from the stack would wait for its parts.
+        faceEdges.push_back({c.pedg.edgeIndex, {0, 0}, {false, false}});
+        FaceEdge& fe = faceEdges.back();
+        if (fe.edgeIndex == 0) continue;
+        EdgeEnds edge;
+        if (!ReadEdge(Magnitude(fe.edgeIndex), edge)) {
+            faceEdges.pop_back();
+            return false;
+        }
+        const Int32 order[2] = {fe.edgeIndex > 0 ? edge.vertex1 : edge.vertex2,
+                                fe.edgeIndex > 0 ? edge.vertex2 : edge.vertex1};
+        // A vertex that cannot be read would put a false point in the face.
+        for (int e = 0; e < 2; ++e)
+            if (!ReadVertex(order[e], fe.ends[e], fe.direct[e])) {
+                faceEdges.pop_back();
+                return false;
+            }
+    }
+    return true;
+}
+
+// Reads the vertex unless it is known; where it lies goes to ref.
+bool HeightFaceSet::BodyReader::ReadVertex(Int32 index, Int32& ref, bool& direct)
+{
+    const bool memo = memoVertices && index > 0 && index <= vertexCount;
+    direct = !memo;
+    if (memo && IsSet(vertexRead, index)) {
+        // Fetched while the face's other edges are read.
+        __builtin_prefetch(&vertices[index]);
+        ref = index;
+        return true;
+    }
+    if (ReadComponent(API_VertID, index, &c) != NoError) return false;
+    const API_Coord3D v{c.vert.x, c.vert.y, c.vert.z};
+    if (memo) {
+        vertices[index] = v;
+        Set(vertexRead, index);
+        ref = index;
+    } else {
+        ref = Int32(unmemoised.size());
+        unmemoised.push_back(v);
+    }
+    return true;
+}
+
+bool HeightFaceSet::BodyReader::ReadEdge(Int32 index, EdgeEnds& e)
+{
+    const bool memo = memoEdges && index > 0 && index <= edgeCount;
+    if (memo && IsSet(edgeRead, index)) {
+        e = edges[index];
+        return true;
+    }
+    if (ReadComponent(API_EdgeID, index, &c) != NoError) return false;
+    e = {c.edge.vertex1, c.edge.vertex2};
+    if (memo) {
+        edges[index] = e;
+        Set(edgeRead, index);
+    }
+    return true;
+}
+
+// All coordinates first: the look-ups do not wait for each other.
+void HeightFaceSet::BodyReader::GatherEnds()
+{
+    ends.resize(2 * faceEdges.size());
+    for (size_t k = 0; k < faceEdges.size(); ++k) {
+        const FaceEdge& fe = faceEdges[k];
+        if (fe.edgeIndex == 0) continue;
+        for (int e = 0; e < 2; ++e)
+            ends[2 * k + size_t(e)] =
+                fe.direct[e] ? unmemoised[size_t(fe.ends[e])] : vertices[fe.ends[e]];
+    }
+}
+
+// Builds the face from the edges read; false when it is dropped. A face cut
+// short gives the reports of its edges only.
+bool HeightFaceSet::BodyReader::AssembleFace(Int32 p, const API_Coord3D& normal, bool complete)
+{
+    GatherEnds();
+    bool haveContour = false;
+    for (size_t k = 0; k < faceEdges.size(); ++k) {
+        const Int32 edgeIndex = faceEdges[k].edgeIndex;
+        if (edgeIndex == 0) {
+            faces.CloseRing();
+            haveContour = true;
+            continue;
+        }
+        if (!faces.OpenRing().IsEmpty() && !InRing(faces.OpenRing(), ends[2 * k]))
+            HostWriteReport("Polygon %d: edge %d does not start in its ring", false, p, edgeIndex);
+        for (int e = 0; e < 2; ++e)
+            if (!InRing(faces.OpenRing(), ends[2 * k + size_t(e)]))
+                faces.AddVertex(ends[2 * k + size_t(e)]);
+    }
+    if (!complete) {
+        faces.DropOpen();
+        return false;
+    }
+    const RingView ring = faces.OpenRing();
+    if (ring.GetSize() < 3)
+        HostWriteReport("Polygon %d: ring of %u vertices", false, p, ring.GetSize());
+    const API_Coord3D newell = NewellNormal(ring);
+    const bool accepted = haveContour ? newell.z <= 0 : newell.z >= 0;
+    if (!accepted) {
+        HostWriteReport("Polygon %d dropped: normal %.6f %.6f %.6f, ring normal %.6f %.6f %.6f",
+                        false, p, normal.x, normal.y, normal.z, newell.x, newell.y, newell.z);
+        faces.DropOpen();
+        return false;
+    }
+    faces.CloseRing();
+    faces.CloseFace();
+    return true;
+}
+
+void HeightFaceSet::Release()
+{
+    faces.Clear();
+    ++generation;
+    grid = Grid();
+    source = Source();
+}
+
+bool HeightFaceSet::IsReadFrom(const Source& model) const
+{
+    return source.valid && source.guid == model.guid && source.stamp == model.stamp &&
+           source.firstBody == model.firstBody && source.lastBody == model.lastBody;
+}
+
+bool HeightFaceSet::Read(const API_Element& terrain)
+{
+    API_ElemInfo3D info{};
+    if (HostGetElement3DInfo(terrain.header, &info) != NoError) {
+        Release();
+        return false;
+    }
+    const Source model{true, terrain.header.guid, UInt64(terrain.header.stamp), info.firstBody,
+                       info.lastBody};
+    // The same model as last time: its faces are still in the set.
+    if (IsReadFrom(model)) return true;
+    Release();
+    BodyReader reader(faces);
+    for (Int32 b = info.firstBody; b <= info.lastBody; ++b)
+        if (!reader.Read(b)) return false;
+    ++generation;
+    source = model;
+    return true;
+}
+
+void HeightFaceSet::BuildGrid()
+{
+    grid = Grid();
+    grid.generation = generation;
+    grid.faceCount = faces.GetSize();
+    grid.built = true;
+    const UInt32 n = grid.faceCount;
+    if (!FrameGrid(grid, faces)) return;  // walk the set instead
+
+    const Int32 cells = grid.nx * grid.ny;
+    std::vector<Int32> counts(size_t(cells) + 1, 0);
+    UInt64 total = 0;
+    for (UInt32 i = 0; i < n; ++i) {
+        const HeightFaces::Box& b = faces.BoxOf(i);
+        if (b.xmax < b.xmin) continue;
+        ForCells(grid, b, [&](Int32 cell) {
+            ++counts[UInt32(cell)];
+            ++total;
+        });
+        // Long thin faces across the whole plan: the walk is as good.
+        if (total > 64ull * n + 1024) return;
+    }
+    grid.start.assign(size_t(cells) + 1, 0);
+    for (Int32 cell = 0; cell < cells; ++cell)
+        grid.start[UInt32(cell + 1)] = grid.start[UInt32(cell)] + counts[UInt32(cell)];
+    grid.faces.assign(size_t(total), 0);
+    for (Int32 cell = 0; cell < cells; ++cell) counts[UInt32(cell)] = grid.start[UInt32(cell)];
+    // Faces in ascending order within each cell: the set's order is the tie-break.
+    for (UInt32 i = 0; i < n; ++i) {
+        const HeightFaces::Box& b = faces.BoxOf(i);
+        if (b.xmax < b.xmin) continue;
+        ForCells(grid, b,
+                 [&](Int32 cell) { grid.faces[UInt32(counts[UInt32(cell)]++)] = Int32(i); });
+    }
+    grid.usable = true;
+}
+
+bool HeightFaceSet::GridUpToDate() const
+{
+    return grid.built && grid.generation == generation && grid.faceCount == faces.GetSize();
+}
+
+// Whether the face answers for p, and its z.
+bool HeightFaceSet::FaceAnswers(UInt32 face, const API_Coord& p, double& z)
+{
+    const RingView contour = faces.Contour(face);
+    const UInt32 n = contour.GetSize();
+    if (n == 0) return false;
+    UInt32 left = 0, right = 0, below = 0, above = 0;
+    for (UInt32 k = 0; k < n; ++k) {
+        const API_Coord3D& v = contour[k];
+        if (std::fabs(v.x - p.x) < kCoincide && std::fabs(v.y - p.y) < kCoincide) {
+            z = v.z;
+            return true;
+        }
+        left += v.x < p.x;
+        right += v.x > p.x;
+        below += v.y < p.y;
+        above += v.y > p.y;
+    }
+    if (left == n || right == n || below == n || above == n) return false;
+    ++insideChecks;
+    if (!PointInContour(contour, p)) return false;
+    for (UInt32 h = 0, holes = faces.HoleCount(face); h < holes; ++h)
+        if (PointInContour(faces.Hole(face, h), p)) return false;
+    for (UInt32 k = 0; k < n; ++k) {
+        const API_Coord3D& a = contour[k];
+        const API_Coord3D& b = contour[(k + 1) % n];
+        const API_Coord3D& c = contour[(k + 2) % n];
+        const API_Coord3D cross =
+            CrossProduct3D({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - b.x, c.y - b.y, c.z - b.z});
+        if (std::fabs(cross.x) < kCoincide && std::fabs(cross.y) < kCoincide &&
+            std::fabs(cross.z) < kCoincide)
+            continue;
+        // A triple that stands upright in plan has no height to give.
+        const double planeZ = PlaneZAt(a, b, c, p);
+        if (!std::isfinite(planeZ)) continue;
+        z = planeZ;
+        return true;
+    }
+    HostWriteReport("Face without a plane under %.3f %.3f: first vertices %.3f %.3f, %.3f %.3f",
+                    false, p.x, p.y, contour[0].x, contour[0].y, contour[n > 1 ? 1 : 0].x,
+                    contour[n > 1 ? 1 : 0].y);
+    return false;
+}
+
+bool HeightFaceSet::InterpolateAt(const API_Coord& p, double& z)
+{
+    const UInt32 n = faces.GetSize();
+    if (n == 0) return false;
+    if (n >= kIndexFrom && !GridUpToDate()) BuildGrid();
+    if (n >= kIndexFrom && grid.usable) {
+        const Int32 ix = CellOf(p.x, grid.x0, grid.cell, grid.nx);
+        const Int32 iy = CellOf(p.y, grid.y0, grid.cell, grid.ny);
+        const UInt32 cell = UInt32(iy * grid.nx + ix);
+        for (Int32 k = grid.start[cell]; k < grid.start[cell + 1]; ++k) {
+            const UInt32 face = UInt32(grid.faces[UInt32(k)]);
+            const HeightFaces::Box& b = faces.BoxOf(face);
+            if (p.x < b.xmin || p.x > b.xmax || p.y < b.ymin || p.y > b.ymax) continue;
+            if (FaceAnswers(face, p, z)) {
+                ++hits;
+                return true;
+            }
+        }
+        return false;
+    }
+    for (UInt32 i = 0; i < n; ++i)
+        if (FaceAnswers(i, p, z)) {
+            ++hits;
+            return true;
+        }
+    return false;
+}
+
+bool BuildHeightPolys(const API_Element& terrain)
+{
+    return gHeightFaceSet.IsBuilt() && gHeightFaceSet->Read(terrain);
+}
+
+void ReleaseHeightPolys()
+{
+    if (gHeightFaceSet.IsBuilt()) gHeightFaceSet->Release();
+}
+
+bool InterpolateZAtPoint(const API_Coord& p, double& z)
+{
+    return gHeightFaceSet.IsBuilt() && gHeightFaceSet->InterpolateAt(p, z);
 }
 
 bool PointInContour(RingView ring, const API_Coord& p)
@@ -512,41 +588,11 @@ API_Coord3D NewellNormal(RingView ring)
     return n;
 }
 
-bool InterpolateZAtPoint(const API_Coord& p, double& z)
-{
-    const UInt32 n = gHeightFaces.GetSize();
-    if (n == 0) return false;
-    if (n >= kIndexFrom &&
-        (!gGrid.built || gGrid.generation != gGeneration || gGrid.faceCount != n))
-        BuildGrid();
-    if (n >= kIndexFrom && gGrid.usable) {
-        const Int32 ix = CellOf(p.x, gGrid.x0, gGrid.cell, gGrid.nx);
-        const Int32 iy = CellOf(p.y, gGrid.y0, gGrid.cell, gGrid.ny);
-        const UInt32 c = UInt32(iy * gGrid.nx + ix);
-        for (Int32 k = gGrid.start[c]; k < gGrid.start[c + 1]; ++k) {
-            const UInt32 face = UInt32(gGrid.faces[UInt32(k)]);
-            const HeightFaces::Box& b = gHeightFaces.BoxOf(face);
-            if (p.x < b.xmin || p.x > b.xmax || p.y < b.ymin || p.y > b.ymax) continue;
-            if (FaceAnswers(face, p, z)) {
-                ++gHits;
-                return true;
-            }
-        }
-        return false;
-    }
-    for (UInt32 i = 0; i < n; ++i)
-        if (FaceAnswers(i, p, z)) {
-            ++gHits;
-            return true;
-        }
-    return false;
-}
-
 bool InterpolateZNearPoint(const API_Coord& p, double& z)
 {
     if (InterpolateZAtPoint(p, z)) return true;
     // The face is a plane: two heights on the way in give the one at p.
-    constexpr double d = 1e-7;
+    constexpr double d = kCoincide;
     const API_Coord ways[] = {{-1, 0}, {0, -1}, {-1, -1}, {1, 1}, {1, 0}, {0, 1}};
     for (const API_Coord& w : ways) {
         double near = 0.0, far = 0.0;
@@ -562,8 +608,7 @@ TerrainHeights CalcZOnTriangles(const API_Element& terrain, TQ_List<TQ_Coord3DLo
 {
     TerrainHeights result;
     if (!BuildHeightPolys(terrain)) return result;
-    gInsideChecks = 0;
-    gHits = 0;
+    gHeightFaceSet->ResetCounters();
     // Gathered first, so that a list that cannot grow leaves the points alone.
     TQ_List<double> heights;
     if (!heights.Resize(points.Count(), false)) return result;
@@ -580,7 +625,7 @@ TerrainHeights CalcZOnTriangles(const API_Element& terrain, TQ_List<TQ_Coord3DLo
     }
     for (Int32 i = 0; i < points.Count(); ++i) points[i].z = heights[i];
     HostWriteReport("Insidechecks per hit: %u", false,
-                    unsigned(gHits > 0 ? gInsideChecks / gHits : 0));
+                    unsigned(gHeightFaceSet->InsideChecksPerHit()));
     result.ok = true;
     return result;
 }

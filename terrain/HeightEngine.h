@@ -1,7 +1,7 @@
 // The terrain's height at points of the plan, found two ways:
 // - face interpolation: the upward faces of the terrain mesh's 3D model are
-//   read once into gHeightFaces, and each point takes the z of the first face
-//   (in model order) that contains it;
+//   read once into the module's face set, and each point takes the z of the
+//   first face (in model order) that contains it;
 // - the probe: a slab with a small hole is cut from the terrain, and the
 //   terrain's cut model gives the heights at the hole's corners.
 // The probe creates and deletes an element, so it runs inside an undoable
@@ -13,6 +13,7 @@
 #include "APIElements.h"
 #include "GSArray.h"
 #include "GSRoot.h"
+#include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_Poly.h"
 #include "terrain/BaseCls.h"
@@ -95,18 +96,75 @@ private:
     Box all{0, 0, 0, 0};
 };
 
-extern HeightFaces gHeightFaces;
+// The faces the interpolation reads, with the model they were read from, a
+// grid over their plan boxes and the work counters. The module keeps one,
+// gHeightFaceSet, from the handover to the withdrawal.
+class HeightFaceSet {
+public:
+    // Reads the terrain's upward faces. False when a body, polygon, vector,
+    // polygon edge, edge or vertex cannot be read; the faces stored so far
+    // stay. The faces of the model read last are kept: the same element,
+    // stamp and body range read nothing again.
+    bool Read(const API_Element& terrain);
+    // Forgets the faces and the model they came from.
+    void Release();
+    // The z of the first face that answers for p; false, z untouched, when
+    // none does.
+    bool InterpolateAt(const API_Coord& p, double& z);
 
-// Reads the terrain's upward faces into gHeightFaces. False when a body,
-// polygon, vector, polygon edge, edge or vertex cannot be read; the faces
-// stored so far stay. The faces of the model read last are kept: the same
-// element, stamp and body range read nothing again.
+    HeightFaces& Faces() { return faces; }
+    const HeightFaces& Faces() const { return faces; }
+    void ResetCounters() { insideChecks = hits = 0; }
+    UInt64 InsideChecksPerHit() const { return hits > 0 ? insideChecks / hits : 0; }
+
+    // What the faces were read from. The host gives a regenerated model new
+    // body indexes, so an element changed (or cut) since is read again.
+    struct Source {
+        bool valid = false;
+        API_Guid guid{};
+        UInt64 stamp = 0;
+        Int32 firstBody = 0;
+        Int32 lastBody = 0;
+    };
+    // A grid over the faces' plan boxes. A face can answer a point only when
+    // the point lies in its box, so the faces of the point's cell, visited in
+    // set order, give the same answer as a walk through the whole set.
+    struct Grid {
+        UInt64 generation = 0;
+        UInt32 faceCount = 0;
+        bool built = false;
+        bool usable = false;
+        double x0 = 0, y0 = 0, cell = 1;
+        Int32 nx = 0, ny = 0;
+        std::vector<Int32> start;  // per cell, into faces; one more entry at the end
+        std::vector<Int32> faces;
+    };
+
+private:
+    // Reads one body's upward faces into the set, each edge and vertex once.
+    class BodyReader;
+
+    bool IsReadFrom(const Source& model) const;
+    void BuildGrid();
+    bool GridUpToDate() const;
+    bool FaceAnswers(UInt32 face, const API_Coord& p, double& z);
+
+    HeightFaces faces;
+    Source source;
+    Grid grid;
+    UInt64 generation = 1;
+    // Work of the interpolations since the counters were reset.
+    UInt64 insideChecks = 0;
+    UInt64 hits = 0;
+};
+
+// Built and destroyed with the module's other state (shell/Globals.cpp).
+extern ModuleGlobal<HeightFaceSet> gHeightFaceSet;
+
+// The module's set: gHeightFaceSet's Read, Release and InterpolateAt; while
+// the set is not built, nothing is read and no face answers.
 bool BuildHeightPolys(const API_Element& terrain);
-// Empties gHeightFaces (at unload).
 void ReleaseHeightPolys();
-
-// The z of the first face of gHeightFaces that answers for p; false, z
-// untouched, when none does.
 bool InterpolateZAtPoint(const API_Coord& p, double& z);
 
 // InterpolateZAtPoint, and where no face answers for p, the plane of a face

@@ -28,19 +28,6 @@ enum : Int16 {
     kItemId = 33,
 };
 
-enum : UInt16 {
-    kFieldPen3D = 0,
-    kFieldMaterial = 1,
-    kFieldPen2D = 2,
-    kFieldLineType = 3,
-    kFieldFill = 4,
-    kFieldFillPen = 5,
-    kFieldBackgroundPen = 6,
-    kFieldShowFill = 7,
-    kFieldLayer = 8,
-    kFieldName = 9,
-};
-
 constexpr Int32 kTitleEntry = 17;
 
 BasinDialogData& Data(void* data)
@@ -104,16 +91,17 @@ void ReadBack(void* data, Int16 dialogId)
     work.showFill = Int16(DGGetItemValLong(dialogId, kItemShowFill) != 0 ? 1 : 0);
     work.name = GetItemString(dialogId, kItemId);
 
-    TakeFlagged(dialog, record.pen3D, work.pen3D, kFieldPen3D);
-    TakeFlagged(dialog, record.material, work.material, kFieldMaterial);
-    TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
-    TakeFlagged(dialog, record.fill, work.fill, kFieldFill);
-    TakeFlagged(dialog, record.fillPen, work.fillPen, kFieldFillPen);
-    TakeFlagged(dialog, record.fillBackgroundPen, work.fillBackgroundPen, kFieldBackgroundPen);
-    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
-    TakeFlagged(dialog, record.lineType, work.lineType, kFieldLineType);
-    TakeFlagged(dialog, record.showFill, work.showFill, kFieldShowFill);
-    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
+    TakeFlagged(dialog, record.pen3D, work.pen3D, BasinSettings::kPen3D);
+    TakeFlagged(dialog, record.material, work.material, BasinSettings::kMaterial);
+    TakeFlagged(dialog, record.pen2D, work.pen2D, BasinSettings::kPen2D);
+    TakeFlagged(dialog, record.fill, work.fill, BasinSettings::kFill);
+    TakeFlagged(dialog, record.fillPen, work.fillPen, BasinSettings::kFillPen);
+    TakeFlagged(dialog, record.fillBackgroundPen, work.fillBackgroundPen,
+                BasinSettings::kFillBackgroundPen);
+    TakeFlagged(dialog, record.layer, work.layer, BasinSettings::kLayer);
+    TakeFlagged(dialog, record.lineType, work.lineType, BasinSettings::kLineType);
+    TakeFlagged(dialog, record.showFill, work.showFill, BasinSettings::kShowFill);
+    TakeFlaggedText(dialog, record.name, work.name, BasinSettings::kName);
 }
 
 // A pen number and its picker, and the slot of the fill sample it colours

@@ -128,32 +128,37 @@ void ReadBack(void* data, Int16 dialogId)
     work.sideWalkWidthRight = DGGetItemValDouble(dialogId, kItemBorderWidthRight);
     work.sideWalkThickRight = DGGetItemValDouble(dialogId, kItemBorderThickRight);
 
-    TakeFlaggedDouble(dialog, record.thickness, work.thickness, 12);
-    TakeFlaggedDouble(dialog, record.roadWidth, work.roadWidth, 4);
-    TakeFlagged(dialog, record.pen3D, work.pen3D, 0);
-    TakeFlagged(dialog, record.material, work.material, 1);
-    TakeFlagged(dialog, record.roadMaterial, work.roadMaterial, 2);
-    TakeFlagged(dialog, record.sideWalkMaterial, work.sideWalkMaterial, 3);
-    TakeFlagged(dialog, record.pen2D, work.pen2D, 9);
-    TakeFlagged(dialog, record.fill, work.fill, 6);
-    TakeFlagged(dialog, record.layer, work.layer, 10);
-    TakeFlaggedText(dialog, record.name, work.name, 11);
-    TakeFlagged(dialog, record.sideWalkLeft, work.sideWalkLeft, 13);
-    TakeFlagged(dialog, record.sideWalkRight, work.sideWalkRight, 14);
-    TakeFlagged(dialog, record.railingLeft, work.railingLeft, 19);
-    TakeFlagged(dialog, record.railingRight, work.railingRight, 20);
-    TakeFlaggedDouble(dialog, record.tieDistance, work.tieDistance, 23);
-    TakeFlaggedDouble(dialog, record.trackGauge, work.trackGauge, 24);
-    TakeFlagged(dialog, record.railway, work.railway, 21);
-    TakeFlagged(dialog, record.doubleTrack, work.doubleTrack, 22);
+    TakeFlaggedDouble(dialog, record.thickness, work.thickness, BridgeSettings::kThickness);
+    TakeFlaggedDouble(dialog, record.roadWidth, work.roadWidth, BridgeSettings::kRoadWidth);
+    TakeFlagged(dialog, record.pen3D, work.pen3D, BridgeSettings::kPen3D);
+    TakeFlagged(dialog, record.material, work.material, BridgeSettings::kMaterial);
+    TakeFlagged(dialog, record.roadMaterial, work.roadMaterial, BridgeSettings::kRoadMaterial);
+    TakeFlagged(dialog, record.sideWalkMaterial, work.sideWalkMaterial,
+                BridgeSettings::kSideWalkMaterial);
+    TakeFlagged(dialog, record.pen2D, work.pen2D, BridgeSettings::kPen2D);
+    TakeFlagged(dialog, record.fill, work.fill, BridgeSettings::kFill);
+    TakeFlagged(dialog, record.layer, work.layer, BridgeSettings::kLayer);
+    TakeFlaggedText(dialog, record.name, work.name, BridgeSettings::kName);
+    TakeFlagged(dialog, record.sideWalkLeft, work.sideWalkLeft, BridgeSettings::kSideWalkLeft);
+    TakeFlagged(dialog, record.sideWalkRight, work.sideWalkRight, BridgeSettings::kSideWalkRight);
+    TakeFlagged(dialog, record.railingLeft, work.railingLeft, BridgeSettings::kRailingLeft);
+    TakeFlagged(dialog, record.railingRight, work.railingRight, BridgeSettings::kRailingRight);
+    TakeFlaggedDouble(dialog, record.tieDistance, work.tieDistance, BridgeSettings::kTieDistance);
+    TakeFlaggedDouble(dialog, record.trackGauge, work.trackGauge, BridgeSettings::kTrackGauge);
+    TakeFlagged(dialog, record.railway, work.railway, BridgeSettings::kRailway);
+    TakeFlagged(dialog, record.doubleTrack, work.doubleTrack, BridgeSettings::kDoubleTrack);
     // A side without its border keeps the border's stored sizes.
     if (work.sideWalkLeft != 0) {
-        TakeFlaggedDouble(dialog, record.sideWalkWidthLeft, work.sideWalkWidthLeft, 15);
-        TakeFlaggedDouble(dialog, record.sideWalkThickLeft, work.sideWalkThickLeft, 16);
+        TakeFlaggedDouble(dialog, record.sideWalkWidthLeft, work.sideWalkWidthLeft,
+                          BridgeSettings::kSideWalkWidthLeft);
+        TakeFlaggedDouble(dialog, record.sideWalkThickLeft, work.sideWalkThickLeft,
+                          BridgeSettings::kSideWalkThickLeft);
     }
     if (work.sideWalkRight != 0) {
-        TakeFlaggedDouble(dialog, record.sideWalkWidthRight, work.sideWalkWidthRight, 17);
-        TakeFlaggedDouble(dialog, record.sideWalkThickRight, work.sideWalkThickRight, 18);
+        TakeFlaggedDouble(dialog, record.sideWalkWidthRight, work.sideWalkWidthRight,
+                          BridgeSettings::kSideWalkWidthRight);
+        TakeFlaggedDouble(dialog, record.sideWalkThickRight, work.sideWalkThickRight,
+                          BridgeSettings::kSideWalkThickRight);
     }
 }
 

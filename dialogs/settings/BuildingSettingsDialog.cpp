@@ -33,21 +33,6 @@ enum : Int16 {
     kItemId = 36,
 };
 
-enum : UInt16 {
-    kFieldPen3D = 0,
-    kFieldMaterial = 1,
-    kFieldRoof = 2,
-    kFieldRoofAngle = 3,
-    kFieldRoofMaterial = 4,
-    kFieldFill = 5,
-    kFieldPen2D = 8,
-    kFieldLayer = 9,
-    kFieldName = 10,
-    kFieldTop = 11,
-    kFieldResolution = 12,
-    kFieldHeight = 13,
-};
-
 constexpr Int32 kTitleEntry = 14;
 // The top stays this far above the highest ground point under the outline.
 constexpr double kClearance = 0.001;
@@ -151,22 +136,23 @@ void ReadBack(void* data, Int16 dialogId)
     }
     work.name = GetItemString(dialogId, kItemId);
 
-    TakeFlagged(dialog, record.pen3D, work.pen3D, kFieldPen3D);
-    TakeFlagged(dialog, record.material, work.material, kFieldMaterial);
-    TakeFlagged(dialog, record.fill, work.fill, kFieldFill);
-    TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
-    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
-    TakeFlagged(dialog, record.resolution, work.resolution, kFieldResolution);
-    TakeFlagged(dialog, record.showRoof, work.showRoof, kFieldRoof);
+    TakeFlagged(dialog, record.pen3D, work.pen3D, BuildingSettings::kPen3D);
+    TakeFlagged(dialog, record.material, work.material, BuildingSettings::kMaterial);
+    TakeFlagged(dialog, record.fill, work.fill, BuildingSettings::kFill);
+    TakeFlagged(dialog, record.pen2D, work.pen2D, BuildingSettings::kPen2D);
+    TakeFlagged(dialog, record.layer, work.layer, BuildingSettings::kLayer);
+    TakeFlagged(dialog, record.resolution, work.resolution, BuildingSettings::kResolution);
+    TakeFlagged(dialog, record.showRoof, work.showRoof, BuildingSettings::kShowRoof);
     if (roof) {
-        TakeFlaggedDouble(dialog, record.roofAngle, work.roofAngle, kFieldRoofAngle);
-        TakeFlagged(dialog, record.roofMaterial, work.roofMaterial, kFieldRoofMaterial);
+        TakeFlaggedDouble(dialog, record.roofAngle, work.roofAngle, BuildingSettings::kRoofAngle);
+        TakeFlagged(dialog, record.roofMaterial, work.roofMaterial,
+                    BuildingSettings::kRoofMaterial);
     }
     if (height) {
-        TakeFlaggedDouble(dialog, record.height, work.height, kFieldTop);
-        TakeFlaggedDouble(dialog, record.buildingH, work.buildingH, kFieldHeight);
+        TakeFlaggedDouble(dialog, record.height, work.height, BuildingSettings::kHeight);
+        TakeFlaggedDouble(dialog, record.buildingH, work.buildingH, BuildingSettings::kBuildingH);
     }
-    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
+    TakeFlaggedText(dialog, record.name, work.name, BuildingSettings::kName);
 }
 
 void Change(void* data, Int16 dialogId, Int16 item)

@@ -33,15 +33,6 @@ enum : Int16 {
     kItemList = 36,
 };
 
-enum : UInt16 {
-    kFieldShow2D = 0,
-    kFieldLayer = 1,
-    kFieldName = 2,
-    kFieldDistance = 3,
-    kFieldResolution = 4,
-    kFieldShowId = 5,
-};
-
 enum : Int16 {
     kTabNumber = 1,
     kTabMaterialSample = 2,
@@ -427,25 +418,25 @@ void ReadBack(void* raw, Int16 dialogId)
 
     if (working.show2D != record.show2D) {
         record.show2D = working.show2D;
-        data.changed[kFieldShow2D] = 1;
+        data.changed[PaintSettings::kShow2D] = 1;
     }
     if (working.showId != record.showId) {
         record.showId = working.showId;
-        data.changed[kFieldShowId] = 1;
+        data.changed[PaintSettings::kShowId] = 1;
     }
     if (working.resolution != record.resolution) {
         record.resolution = working.resolution;
-        data.changed[kFieldResolution] = 1;
+        data.changed[PaintSettings::kResolution] = 1;
     }
     if (working.layer != record.layer) {
         record.layer = working.layer;
-        data.changed[kFieldLayer] = 1;
+        data.changed[PaintSettings::kLayer] = 1;
     }
     if (DoublesDiffer(working.distance, record.distance)) {
         record.distance = working.distance;
-        data.changed[kFieldDistance] = 1;
+        data.changed[PaintSettings::kDistance] = 1;
     }
-    TakeFlaggedText(data, record.name, working.name, kFieldName);
+    TakeFlaggedText(data, record.name, working.name, PaintSettings::kName);
 }
 
 const DialogHandlers kHandlers = {640, 519, Init, ReadBack, Click, Change, Track, UserItem};

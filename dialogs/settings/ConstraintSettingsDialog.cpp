@@ -15,8 +15,6 @@ enum : Int16 {
     kItemLayer = 15,
 };
 
-enum : UInt16 { kFieldPen = 0, kFieldLineType = 1, kFieldLayer = 2 };
-
 constexpr Int32 kTitleEntry = 9;
 constexpr Int32 kEntryForceTriangulation = 1;
 
@@ -51,15 +49,15 @@ void ReadBack(void* data, Int16 dialogId)
     dialog.lineType = DGGetItemValLong(dialogId, kItemLineType);
     if (dialog.layer != record.layer) {
         record.layer = dialog.layer;
-        dialog.changed[kFieldLayer] = 1;
+        dialog.changed[ConstraintSettings::kLayer] = 1;
     }
     if (dialog.pen != UInt16(record.pen)) {
         record.pen = Int16(dialog.pen);
-        dialog.changed[kFieldPen] = 1;
+        dialog.changed[ConstraintSettings::kPen] = 1;
     }
     if (dialog.lineType != record.lineType) {
         record.lineType = dialog.lineType;
-        dialog.changed[kFieldLineType] = 1;
+        dialog.changed[ConstraintSettings::kLineType] = 1;
     }
 }
 

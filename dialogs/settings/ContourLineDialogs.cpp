@@ -42,20 +42,6 @@ enum : Int16 {
 constexpr Int16 kSecondaryFirst = 26;
 constexpr Int16 kSecondaryLast = 31;
 
-enum : UInt16 {
-    kFieldFirst = 0,
-    kFieldFinal = 1,
-    kFieldStep = 2,
-    kFieldLayer = 3,
-    kFieldLineType = 4,
-    kFieldPen = 5,
-    kFieldShow2D = 6,
-    kFieldShow3D = 7,
-    kFieldMainLines = 9,
-    kFieldMainPen = 10,
-    kFieldMainEvery = 11,
-};
-
 ContourLineDialogData& Contour(void* data)
 {
     return *static_cast<ContourLineDialogData*>(data);
@@ -176,18 +162,22 @@ void ContourReadBack(void* data, Int16 dialogId)
     working.mainEvery = DGGetItemValLong(dialogId, kItemEvery);
 
     if (!several) {
-        TakeDoubleIfDiffers(record.minLevel, working.minLevel, flags[kFieldFirst]);
-        TakeDoubleIfDiffers(record.maxLevel, working.maxLevel, flags[kFieldFinal]);
-        TakeDoubleIfDiffers(record.step, working.step, flags[kFieldStep]);
+        TakeDoubleIfDiffers(record.minLevel, working.minLevel,
+                            flags[ContourLineSettings::kMinLevel]);
+        TakeDoubleIfDiffers(record.maxLevel, working.maxLevel,
+                            flags[ContourLineSettings::kMaxLevel]);
+        TakeDoubleIfDiffers(record.step, working.step, flags[ContourLineSettings::kStep]);
     }
-    TakeIfDiffers(record.layer, working.layer, flags[kFieldLayer]);
-    TakeIfDiffers(record.show2D, working.show2D, flags[kFieldShow2D]);
-    TakeIfDiffers(record.show3D, working.show3D, flags[kFieldShow3D]);
-    TakeIfDiffers(record.lineType, working.lineType, flags[kFieldLineType]);
-    if (!several) TakeIfDiffers(record.mainLines, working.mainLines, flags[kFieldMainLines]);
-    TakeIfDiffers(record.pen, working.pen, flags[kFieldPen]);
-    TakeIfDiffers(record.mainPen, working.mainPen, flags[kFieldMainPen]);
-    if (!several) TakeIfDiffers(record.mainEvery, working.mainEvery, flags[kFieldMainEvery]);
+    TakeIfDiffers(record.layer, working.layer, flags[ContourLineSettings::kLayer]);
+    TakeIfDiffers(record.show2D, working.show2D, flags[ContourLineSettings::kShow2D]);
+    TakeIfDiffers(record.show3D, working.show3D, flags[ContourLineSettings::kShow3D]);
+    TakeIfDiffers(record.lineType, working.lineType, flags[ContourLineSettings::kLineType]);
+    if (!several)
+        TakeIfDiffers(record.mainLines, working.mainLines, flags[ContourLineSettings::kMainLines]);
+    TakeIfDiffers(record.pen, working.pen, flags[ContourLineSettings::kPen]);
+    TakeIfDiffers(record.mainPen, working.mainPen, flags[ContourLineSettings::kMainPen]);
+    if (!several)
+        TakeIfDiffers(record.mainEvery, working.mainEvery, flags[ContourLineSettings::kMainEvery]);
 }
 
 void ContourChange(void*, Int16 dialogId, Int16 item)

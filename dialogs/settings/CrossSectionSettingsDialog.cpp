@@ -19,15 +19,6 @@ enum : Int16 {
     kItemLayer = 48,
 };
 
-enum : UInt16 {
-    kFieldLayer = 0,
-    kFieldBottomLevel = 1,
-    kFieldLeaderLineType = 5,
-    kFieldGridLineType = 7,
-    kFieldFont = 9,
-    kFieldTextSize = 10,
-};
-
 // Each pen: its number item, its picker and its field.
 struct PenPair {
     Int16 number;
@@ -108,12 +99,12 @@ void ReadBack(void* data, Int16 dialogId)
     for (const Check& check : kChecks)
         work.SetShort(check.field, Int16(DGGetItemValLong(dialogId, check.item)));
 
-    TakeFlaggedText(dialog, record.font, work.font, kFieldFont);
-    TakeFlaggedDouble(dialog, record.bottomLevel, work.bottomLevel, kFieldBottomLevel);
-    TakeFlaggedDouble(dialog, record.textSize, work.textSize, kFieldTextSize);
-    TakeShort(dialog, kFieldLeaderLineType);
-    TakeShort(dialog, kFieldGridLineType);
-    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
+    TakeFlaggedText(dialog, record.font, work.font, SectionSettings::kFont);
+    TakeFlaggedDouble(dialog, record.bottomLevel, work.bottomLevel, SectionSettings::kBottomLevel);
+    TakeFlaggedDouble(dialog, record.textSize, work.textSize, SectionSettings::kTextSize);
+    TakeShort(dialog, SectionSettings::kLeaderLineType);
+    TakeShort(dialog, SectionSettings::kGridLineType);
+    TakeFlagged(dialog, record.layer, work.layer, SectionSettings::kLayer);
     for (const PenPair& pen : kPens) TakeShort(dialog, pen.field);
     for (const Check& check : kChecks) TakeShort(dialog, check.field);
 }

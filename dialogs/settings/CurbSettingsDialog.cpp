@@ -108,18 +108,19 @@ void ReadBack(void* data, Int16 dialogId)
     work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kDegreesToRadians;
     work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kDegreesToRadians;
 
-    TakeFlagged(dialog, record.profileFromUI, work.profileFromUI, 0);
-    TakeFlaggedText(dialog, record.name, work.name, 10);
-    TakeFlagged(dialog, record.layer, work.layer, 11);
-    TakeFlagged(dialog, record.curbPen, work.curbPen, 7);
-    TakeFlagged(dialog, record.pen3D, work.pen3D, 8);
-    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial, 2);
-    TakeFlagged(dialog, record.profileIndex, work.profileIndex, 1);
-    TakeFlagged(dialog, record.resolution, work.resolution, 9);
-    TakeFlaggedDouble(dialog, record.height, work.height, 6);
-    TakeFlaggedDouble(dialog, record.topWidth, work.topWidth, 3);
-    TakeFlaggedDouble(dialog, record.leftAngle, work.leftAngle, 4);
-    TakeFlaggedDouble(dialog, record.rightAngle, work.rightAngle, 5);
+    TakeFlagged(dialog, record.profileFromUI, work.profileFromUI, CurbSettings::kProfileFromUI);
+    TakeFlaggedText(dialog, record.name, work.name, CurbSettings::kName);
+    TakeFlagged(dialog, record.layer, work.layer, CurbSettings::kLayer);
+    TakeFlagged(dialog, record.curbPen, work.curbPen, CurbSettings::kCurbPen);
+    TakeFlagged(dialog, record.pen3D, work.pen3D, CurbSettings::kPen3D);
+    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial,
+                CurbSettings::kSurfaceMaterial);
+    TakeFlagged(dialog, record.profileIndex, work.profileIndex, CurbSettings::kProfileIndex);
+    TakeFlagged(dialog, record.resolution, work.resolution, CurbSettings::kResolution);
+    TakeFlaggedDouble(dialog, record.height, work.height, CurbSettings::kHeight);
+    TakeFlaggedDouble(dialog, record.topWidth, work.topWidth, CurbSettings::kTopWidth);
+    TakeFlaggedDouble(dialog, record.leftAngle, work.leftAngle, CurbSettings::kLeftAngle);
+    TakeFlaggedDouble(dialog, record.rightAngle, work.rightAngle, CurbSettings::kRightAngle);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

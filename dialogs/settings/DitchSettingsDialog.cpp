@@ -204,25 +204,27 @@ void ReadBack(void* data, Int16 dialogId)
     // A resolution of its own is no longer the one taken from a road.
     if (work.resolution != record.resolution) work.ownArcResolution = 0;
 
-    TakeFlagged(dialog, record.ditchKind, work.ditchKind, 0);
-    TakeFlaggedDouble(dialog, record.ditchValue, work.ditchValue, 1);
-    TakeFlagged(dialog, record.profileFromUI, work.profileFromUI, 2);
-    TakeFlaggedDouble(dialog, record.topWidth, work.topWidth, 3);
-    TakeFlaggedDouble(dialog, record.bottomWidth, work.bottomWidth, 4);
-    TakeFlaggedDouble(dialog, record.depth, work.depth, 5);
-    TakeFlaggedDouble(dialog, record.leftAngle, work.leftAngle, 6);
-    TakeFlaggedDouble(dialog, record.rightAngle, work.rightAngle, 7);
-    TakeFlagged(dialog, record.sizeA, work.sizeA, 8);
-    TakeFlaggedDouble(dialog, record.wallThickness, work.wallThickness, 9);
-    TakeFlagged(dialog, record.profileIndex, work.profileIndex, 10);
-    TakeFlagged(dialog, record.curbPen, work.curbPen, 14);
-    TakeFlagged(dialog, record.pen3D, work.pen3D, 15);
-    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial, 16);
-    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, 17);
-    TakeFlagged(dialog, record.resolution, work.resolution, 18);
+    TakeFlagged(dialog, record.ditchKind, work.ditchKind, DitchSettings::kDitchKind);
+    TakeFlaggedDouble(dialog, record.ditchValue, work.ditchValue, DitchSettings::kDitchValue);
+    TakeFlagged(dialog, record.profileFromUI, work.profileFromUI, DitchSettings::kProfileFromUI);
+    TakeFlaggedDouble(dialog, record.topWidth, work.topWidth, DitchSettings::kTopWidth);
+    TakeFlaggedDouble(dialog, record.bottomWidth, work.bottomWidth, DitchSettings::kBottomWidth);
+    TakeFlaggedDouble(dialog, record.depth, work.depth, DitchSettings::kDepth);
+    TakeFlaggedDouble(dialog, record.leftAngle, work.leftAngle, DitchSettings::kLeftAngle);
+    TakeFlaggedDouble(dialog, record.rightAngle, work.rightAngle, DitchSettings::kRightAngle);
+    TakeFlagged(dialog, record.sizeA, work.sizeA, DitchSettings::kSizeA);
+    TakeFlaggedDouble(dialog, record.wallThickness, work.wallThickness,
+                      DitchSettings::kWallThickness);
+    TakeFlagged(dialog, record.profileIndex, work.profileIndex, DitchSettings::kProfileIndex);
+    TakeFlagged(dialog, record.curbPen, work.curbPen, DitchSettings::kCurbPen);
+    TakeFlagged(dialog, record.pen3D, work.pen3D, DitchSettings::kPen3D);
+    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial,
+                DitchSettings::kSurfaceMaterial);
+    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, DitchSettings::kCutMaterial);
+    TakeFlagged(dialog, record.resolution, work.resolution, DitchSettings::kResolution);
     record.ownArcResolution = work.ownArcResolution;
-    TakeFlagged(dialog, record.layer, work.layer, 19);
-    TakeFlaggedText(dialog, record.name, work.name, 20);
+    TakeFlagged(dialog, record.layer, work.layer, DitchSettings::kLayer);
+    TakeFlaggedText(dialog, record.name, work.name, DitchSettings::kName);
 }
 
 void Change(void* data, Int16 dialogId, Int16 item)

@@ -90,16 +90,16 @@ void ReadBack(void* data, Int16 dialogId)
     work.lineColour = Int16(DGGetItemValLong(dialogId, kItemArrowPen));
     work.formatUnit = DGPopUpGetSelected(dialogId, kItemUnit) == 1 ? 0 : 1;
 
-    TakeFlaggedText(dialog, record.name, work.name, 9);
-    TakeFlagged(dialog, record.layer, work.layer, 8);
-    TakeFlagged(dialog, record.textColour, work.textColour, 0);
-    TakeFlagged(dialog, record.bold, work.bold, 1);
-    TakeFlagged(dialog, record.italic, work.italic, 2);
-    TakeFlagged(dialog, record.underline, work.underline, 3);
-    TakeFlagged(dialog, record.gradientValue, work.gradientValue, 4);
-    TakeFlagged(dialog, record.fontSize, work.fontSize, 5);
-    TakeFlagged(dialog, record.lineColour, work.lineColour, 6);
-    TakeFlagged(dialog, record.formatUnit, work.formatUnit, 7);
+    TakeFlaggedText(dialog, record.name, work.name, GradientSettings::kName);
+    TakeFlagged(dialog, record.layer, work.layer, GradientSettings::kLayer);
+    TakeFlagged(dialog, record.textColour, work.textColour, GradientSettings::kTextColour);
+    TakeFlagged(dialog, record.bold, work.bold, GradientSettings::kBold);
+    TakeFlagged(dialog, record.italic, work.italic, GradientSettings::kItalic);
+    TakeFlagged(dialog, record.underline, work.underline, GradientSettings::kUnderline);
+    TakeFlagged(dialog, record.gradientValue, work.gradientValue, GradientSettings::kGradientValue);
+    TakeFlagged(dialog, record.fontSize, work.fontSize, GradientSettings::kFontSize);
+    TakeFlagged(dialog, record.lineColour, work.lineColour, GradientSettings::kLineColour);
+    TakeFlagged(dialog, record.formatUnit, work.formatUnit, GradientSettings::kFormatUnit);
 }
 
 constexpr PenLayerItems kPenLayer = {kItemTextPen, kItemTextPenPicker, kItemLayer};

@@ -22,8 +22,6 @@ enum : Int16 {
     kItemId = 25,
 };
 
-enum : UInt16 { kFieldPen = 0, kFieldLayer = 5, kFieldName = 6 };
-
 constexpr Int32 kTitleEntry = 6;
 constexpr Int32 kEntrySearchType = 2;
 constexpr Int32 kEntryOutlineShowing = 3;
@@ -86,12 +84,12 @@ void ReadBack(void* data, Int16 dialogId)
 
     if (working.pen != record.pen) {
         record.pen = working.pen;
-        dialog.changed[kFieldPen] = 1;
+        dialog.changed[OutlineSettings::kPen] = 1;
     }
-    TakeFlaggedText(dialog, record.name, working.name, kFieldName);
+    TakeFlaggedText(dialog, record.name, working.name, OutlineSettings::kName);
     if (working.layer != record.layer) {
         record.layer = working.layer;
-        dialog.changed[kFieldLayer] = 1;
+        dialog.changed[OutlineSettings::kLayer] = 1;
     }
 }
 

@@ -33,24 +33,6 @@ enum : Int16 {
     kItemId = 44,
 };
 
-enum : UInt16 {
-    kFieldSloped = 0,
-    kFieldLevel = 1,
-    kFieldLayer = 2,
-    kFieldCutAngle = 3,
-    kFieldFillAngle = 4,
-    kFieldName = 5,
-    kFieldTop = 6,
-    kFieldFill = 7,
-    kFieldCut = 8,
-    kFieldSlope = 9,
-    kFieldResolution = 10,
-    kFieldShow2D = 11,
-    kFieldPen2D = 12,
-    kFieldCutExtension = 17,
-    kFieldFillExtension = 18,
-};
-
 constexpr Int32 kTitleEntry = 10;
 constexpr Int16 kSlopingImage = 32575;
 constexpr Int16 kPlainImage = 32642;
@@ -139,21 +121,23 @@ void ReadBack(void* data, Int16 dialogId)
     if (sloping) work.slope = DGGetItemValDouble(dialogId, kItemSlope) * kDegreesToRadians;
     if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
 
-    TakeFlaggedDouble(dialog, record.level, work.level, kFieldLevel);
-    TakeFlagged(dialog, record.sloped, work.sloped, kFieldSloped);
-    TakeFlaggedDouble(dialog, record.cutAngle, work.cutAngle, kFieldCutAngle);
-    TakeFlaggedDouble(dialog, record.fillAngle, work.fillAngle, kFieldFillAngle);
-    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension, kFieldCutExtension);
-    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension, kFieldFillExtension);
-    TakeFlagged(dialog, record.resolution, work.resolution, kFieldResolution);
-    TakeFlagged(dialog, record.topMaterial, work.topMaterial, kFieldTop);
-    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, kFieldFill);
-    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, kFieldCut);
-    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
-    TakeFlagged(dialog, record.show2D, work.show2D, kFieldShow2D);
-    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
-    if (sloping) TakeFlaggedDouble(dialog, record.slope, work.slope, kFieldSlope);
-    if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
+    TakeFlaggedDouble(dialog, record.level, work.level, DiggingSettings::kLevel);
+    TakeFlagged(dialog, record.sloped, work.sloped, DiggingSettings::kSloped);
+    TakeFlaggedDouble(dialog, record.cutAngle, work.cutAngle, DiggingSettings::kCutAngle);
+    TakeFlaggedDouble(dialog, record.fillAngle, work.fillAngle, DiggingSettings::kFillAngle);
+    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension,
+                      DiggingSettings::kCutExtension);
+    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension,
+                      DiggingSettings::kFillExtension);
+    TakeFlagged(dialog, record.resolution, work.resolution, DiggingSettings::kResolution);
+    TakeFlagged(dialog, record.topMaterial, work.topMaterial, DiggingSettings::kTopMaterial);
+    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, DiggingSettings::kFillMaterial);
+    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, DiggingSettings::kCutMaterial);
+    TakeFlagged(dialog, record.layer, work.layer, DiggingSettings::kLayer);
+    TakeFlagged(dialog, record.show2D, work.show2D, DiggingSettings::kShow2D);
+    TakeFlaggedText(dialog, record.name, work.name, DiggingSettings::kName);
+    if (sloping) TakeFlaggedDouble(dialog, record.slope, work.slope, DiggingSettings::kSlope);
+    if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, DiggingSettings::kPen2D);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

@@ -20,15 +20,6 @@ enum : Int16 {
     kItemLayer = 20,
 };
 
-enum : UInt16 {
-    kFieldPen = 0,
-    kFieldLayer = 1,
-    kFieldName = 2,
-    kFieldCode = 3,
-    kFieldComment = 4,
-    kFieldZero = 5
-};
-
 constexpr Int32 kTitleEntry = 3;
 constexpr Int32 kEntryProjectZero = 47;
 constexpr Int32 kEntryCode = 24;
@@ -77,22 +68,22 @@ void ReadBack(void* data, Int16 dialogId)
 
     if (working.layer != record.layer) {
         record.layer = working.layer;
-        dialog.changed[kFieldLayer] = 1;
+        dialog.changed[PointSettings::kLayer] = 1;
     }
     if (working.pen != record.pen) {
         record.pen = working.pen;
-        dialog.changed[kFieldPen] = 1;
+        dialog.changed[PointSettings::kPen] = 1;
     }
     if (DoublesDiffer(working.value, record.value)) {
         record.value = working.value;
-        dialog.changed[kFieldZero] = 1;
+        dialog.changed[PointSettings::kValue] = 1;
     }
     if (working.counter != record.counter) {
         record.counter = working.counter;
-        dialog.changed[kFieldCode] = 1;
+        dialog.changed[PointSettings::kCounter] = 1;
     }
-    TakeFlaggedText(dialog, record.name, working.name, kFieldName);
-    TakeFlaggedText(dialog, record.text, working.text, kFieldComment);
+    TakeFlaggedText(dialog, record.name, working.name, PointSettings::kName);
+    TakeFlaggedText(dialog, record.text, working.text, PointSettings::kText);
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};

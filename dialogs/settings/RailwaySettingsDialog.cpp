@@ -130,7 +130,7 @@ void ReadBack(void* data, Int16 dialogId)
     RailwaySettings& work = dialog.working;
     if (dialog.widthEditable != 0 && gAppData != nullptr) {
         dialog.width = DGGetItemValDouble(dialogId, kItemWidth);
-        gAppData->SetDouble(SettingsGroup::General, 5, dialog.width);
+        gAppData->generalSettings.roadWidth = dialog.width;
     }
     work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
     GetSlopeAngleItems(dialogId, kSlopeAngles, work);
@@ -154,29 +154,36 @@ void ReadBack(void* data, Int16 dialogId)
     if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
 
     dialog.railwayType = GetTypeRadio(dialogId, {kItemType1, kItemType2, kItemType3});
-    if (gAppData != nullptr) gAppData->SetShort(SettingsGroup::General, 15, dialog.railwayType);
+    if (gAppData != nullptr) gAppData->generalSettings.railwayDialogChoice = dialog.railwayType;
 
-    TakeFlagged(dialog, record.resolution, work.resolution, 11);
-    TakeFlaggedDouble(dialog, record.leftCutAngle, work.leftCutAngle, 1);
-    TakeFlaggedDouble(dialog, record.rightCutAngle, work.rightCutAngle, 2);
-    TakeFlaggedDouble(dialog, record.leftFillAngle, work.leftFillAngle, 3);
-    TakeFlaggedDouble(dialog, record.rightFillAngle, work.rightFillAngle, 4);
-    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension, 18);
-    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension, 19);
-    TakeFlagged(dialog, record.railMaterial, work.railMaterial, 6);
-    TakeFlagged(dialog, record.tieMaterial, work.tieMaterial, 7);
-    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial, 8);
-    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, 9);
-    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, 10);
-    TakeFlagged(dialog, record.show2D, work.show2D, 12);
-    TakeFlagged(dialog, record.layer, work.layer, 0);
-    TakeFlaggedText(dialog, record.name, work.name, 5);
-    TakeFlagged(dialog, record.hasTrack, work.hasTrack, 20);
-    TakeFlagged(dialog, record.doubleTrack, work.doubleTrack, 21);
-    TakeFlaggedDouble(dialog, record.trackGauge, work.trackGauge, 22);
-    TakeFlaggedDouble(dialog, record.tieDistance, work.tieDistance, 23);
-    TakeFlagged(dialog, record.levelCrossing, work.levelCrossing, 24);
-    if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, 13);
+    TakeFlagged(dialog, record.resolution, work.resolution, RailwaySettings::kResolution);
+    TakeFlaggedDouble(dialog, record.leftCutAngle, work.leftCutAngle,
+                      RailwaySettings::kLeftCutAngle);
+    TakeFlaggedDouble(dialog, record.rightCutAngle, work.rightCutAngle,
+                      RailwaySettings::kRightCutAngle);
+    TakeFlaggedDouble(dialog, record.leftFillAngle, work.leftFillAngle,
+                      RailwaySettings::kLeftFillAngle);
+    TakeFlaggedDouble(dialog, record.rightFillAngle, work.rightFillAngle,
+                      RailwaySettings::kRightFillAngle);
+    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension,
+                      RailwaySettings::kCutExtension);
+    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension,
+                      RailwaySettings::kFillExtension);
+    TakeFlagged(dialog, record.railMaterial, work.railMaterial, RailwaySettings::kRailMaterial);
+    TakeFlagged(dialog, record.tieMaterial, work.tieMaterial, RailwaySettings::kTieMaterial);
+    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial,
+                RailwaySettings::kSurfaceMaterial);
+    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, RailwaySettings::kFillMaterial);
+    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, RailwaySettings::kCutMaterial);
+    TakeFlagged(dialog, record.show2D, work.show2D, RailwaySettings::kShow2D);
+    TakeFlagged(dialog, record.layer, work.layer, RailwaySettings::kLayer);
+    TakeFlaggedText(dialog, record.name, work.name, RailwaySettings::kName);
+    TakeFlagged(dialog, record.hasTrack, work.hasTrack, RailwaySettings::kHasTrack);
+    TakeFlagged(dialog, record.doubleTrack, work.doubleTrack, RailwaySettings::kDoubleTrack);
+    TakeFlaggedDouble(dialog, record.trackGauge, work.trackGauge, RailwaySettings::kTrackGauge);
+    TakeFlaggedDouble(dialog, record.tieDistance, work.tieDistance, RailwaySettings::kTieDistance);
+    TakeFlagged(dialog, record.levelCrossing, work.levelCrossing, RailwaySettings::kLevelCrossing);
+    if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, RailwaySettings::kPen2D);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

@@ -29,21 +29,7 @@ enum : Int16 {
     kItemId = 36,
 };
 
-enum : UInt16 {
-    kFieldHeight = 0,
-    kFieldLeftAngle = 1,
-    kFieldRightAngle = 2,
-    kFieldPen3D = 3,
-    kFieldResolution = 4,
-    kFieldMaterial = 5,
-    kFieldPen2D = 6,
-    kFieldFill = 7,
-    kFieldName = 10,
-    kFieldLayer = 11,
-};
-
 constexpr Int32 kTitleEntry = 18;
-constexpr UInt16 kGeneralThickness = 6;
 
 RetainingWallDialogData& Data(void* data)
 {
@@ -96,7 +82,7 @@ void ReadBack(void* data, Int16 dialogId)
     ObstacleSettings& work = dialog.working;
     // The thickness has no change flag: it is every wall's, stored at once.
     if (gAppData != nullptr)
-        gAppData->SetDouble(0, kGeneralThickness, DGGetItemValDouble(dialogId, kItemThickness));
+        gAppData->generalSettings.retainingThickness = DGGetItemValDouble(dialogId, kItemThickness);
 
     work.height = DGGetItemValDouble(dialogId, kItemHeight);
     work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kDegreesToRadians;
@@ -109,16 +95,16 @@ void ReadBack(void* data, Int16 dialogId)
     work.layer = DGGetItemValLong(dialogId, kItemLayer);
     work.name = GetItemString(dialogId, kItemId);
 
-    TakeFlaggedDouble(dialog, record.height, work.height, kFieldHeight);
-    TakeFlaggedDouble(dialog, record.leftAngle, work.leftAngle, kFieldLeftAngle);
-    TakeFlaggedDouble(dialog, record.rightAngle, work.rightAngle, kFieldRightAngle);
-    TakeFlagged(dialog, record.pen3D, work.pen3D, kFieldPen3D);
-    TakeFlagged(dialog, record.resolution, work.resolution, kFieldResolution);
-    TakeFlagged(dialog, record.material, work.material, kFieldMaterial);
-    TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
-    TakeFlagged(dialog, record.fill, work.fill, kFieldFill);
-    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
-    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
+    TakeFlaggedDouble(dialog, record.height, work.height, ObstacleSettings::kHeight);
+    TakeFlaggedDouble(dialog, record.leftAngle, work.leftAngle, ObstacleSettings::kLeftAngle);
+    TakeFlaggedDouble(dialog, record.rightAngle, work.rightAngle, ObstacleSettings::kRightAngle);
+    TakeFlagged(dialog, record.pen3D, work.pen3D, ObstacleSettings::kPen3D);
+    TakeFlagged(dialog, record.resolution, work.resolution, ObstacleSettings::kResolution);
+    TakeFlagged(dialog, record.material, work.material, ObstacleSettings::kMaterial);
+    TakeFlagged(dialog, record.pen2D, work.pen2D, ObstacleSettings::kPen2D);
+    TakeFlagged(dialog, record.fill, work.fill, ObstacleSettings::kFill);
+    TakeFlagged(dialog, record.layer, work.layer, ObstacleSettings::kLayer);
+    TakeFlaggedText(dialog, record.name, work.name, ObstacleSettings::kName);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

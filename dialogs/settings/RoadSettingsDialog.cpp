@@ -38,25 +38,6 @@ enum : Int16 {
     kItemType3 = 48,
 };
 
-enum : UInt16 {
-    kFieldLayer = 0,
-    kFieldLeftCut = 1,
-    kFieldRightCut = 2,
-    kFieldLeftFill = 3,
-    kFieldRightFill = 4,
-    kFieldName = 5,
-    kFieldSurface = 6,
-    kFieldFill = 7,
-    kFieldCut = 8,
-    kFieldResolution = 9,
-    kFieldShow2D = 10,
-    kFieldPen2D = 11,
-    kFieldCutDepth = 16,
-    kFieldFillDepth = 17,
-    kFieldCutExtension = 18,
-    kFieldFillExtension = 19,
-};
-
 constexpr Int32 kTitleEntry = 11;
 constexpr Int16 kGreyWidthImage = 32641;
 
@@ -123,7 +104,7 @@ void ReadBack(void* data, Int16 dialogId)
     RoadSettings& work = dialog.working;
     if (dialog.widthEditable != 0 && gAppData != nullptr) {
         dialog.width = DGGetItemValDouble(dialogId, kItemWidth);
-        gAppData->SetDouble(SettingsGroup::General, 5, dialog.width);
+        gAppData->generalSettings.roadWidth = dialog.width;
     }
     work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
     GetSlopeAngleItems(dialogId, kSlopeAngles, work);
@@ -139,24 +120,29 @@ void ReadBack(void* data, Int16 dialogId)
     if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
 
     dialog.roadType = GetTypeRadio(dialogId, {kItemType1, kItemType2, kItemType3});
-    if (gAppData != nullptr) gAppData->SetShort(SettingsGroup::General, 14, dialog.roadType);
+    if (gAppData != nullptr) gAppData->generalSettings.roadDialogChoice = dialog.roadType;
 
-    TakeFlagged(dialog, record.resolution, work.resolution, kFieldResolution);
-    TakeFlaggedDouble(dialog, record.leftCutAngle, work.leftCutAngle, kFieldLeftCut);
-    TakeFlaggedDouble(dialog, record.rightCutAngle, work.rightCutAngle, kFieldRightCut);
-    TakeFlaggedDouble(dialog, record.leftFillAngle, work.leftFillAngle, kFieldLeftFill);
-    TakeFlaggedDouble(dialog, record.rightFillAngle, work.rightFillAngle, kFieldRightFill);
-    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension, kFieldCutExtension);
-    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension, kFieldFillExtension);
-    TakeFlaggedDouble(dialog, record.cutDepth, work.cutDepth, kFieldCutDepth);
-    TakeFlaggedDouble(dialog, record.fillDepth, work.fillDepth, kFieldFillDepth);
-    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial, kFieldSurface);
-    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, kFieldFill);
-    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, kFieldCut);
-    TakeFlagged(dialog, record.show2D, work.show2D, kFieldShow2D);
-    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
-    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
-    if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, kFieldPen2D);
+    TakeFlagged(dialog, record.resolution, work.resolution, RoadSettings::kResolution);
+    TakeFlaggedDouble(dialog, record.leftCutAngle, work.leftCutAngle, RoadSettings::kLeftCutAngle);
+    TakeFlaggedDouble(dialog, record.rightCutAngle, work.rightCutAngle,
+                      RoadSettings::kRightCutAngle);
+    TakeFlaggedDouble(dialog, record.leftFillAngle, work.leftFillAngle,
+                      RoadSettings::kLeftFillAngle);
+    TakeFlaggedDouble(dialog, record.rightFillAngle, work.rightFillAngle,
+                      RoadSettings::kRightFillAngle);
+    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension, RoadSettings::kCutExtension);
+    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension,
+                      RoadSettings::kFillExtension);
+    TakeFlaggedDouble(dialog, record.cutDepth, work.cutDepth, RoadSettings::kCutDepth);
+    TakeFlaggedDouble(dialog, record.fillDepth, work.fillDepth, RoadSettings::kFillDepth);
+    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial,
+                RoadSettings::kSurfaceMaterial);
+    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, RoadSettings::kFillMaterial);
+    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, RoadSettings::kCutMaterial);
+    TakeFlagged(dialog, record.show2D, work.show2D, RoadSettings::kShow2D);
+    TakeFlagged(dialog, record.layer, work.layer, RoadSettings::kLayer);
+    TakeFlaggedText(dialog, record.name, work.name, RoadSettings::kName);
+    if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, RoadSettings::kPen2D);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

@@ -27,20 +27,6 @@ enum : Int16 {
     kItemId = 33,
 };
 
-enum : UInt16 {
-    kFieldLayer = 0,
-    kFieldName = 1,
-    kFieldSurface = 2,
-    kFieldFill = 3,
-    kFieldCut = 4,
-    kFieldResolution = 5,
-    kFieldWidth = 6,
-    kFieldThickness = 7,
-    kFieldShow2D = 8,
-    kFieldPen2D = 9,
-    kFieldPen3D = 10,
-};
-
 constexpr Int32 kTitleEntry = 16;
 
 constexpr PenItems kPen2D = {kItemPen2D, kItemPen2DPicker};
@@ -66,13 +52,13 @@ void Init(void* data, Int16 dialogId)
 
     DGSetItemValDouble(dialogId, kItemWidth, record.length2);
     DGSetItemValDouble(dialogId, kItemThickness, record.thickness);
-    DGSetItemValLong(dialogId, kItemResolution, record.GetShort(kFieldResolution));
-    DGSetItemValLong(dialogId, kItemSurfaceMaterial, record.GetShort(kFieldSurface));
-    DGSetItemValLong(dialogId, kItemFillMaterial, record.GetShort(kFieldFill));
+    DGSetItemValLong(dialogId, kItemResolution, UInt16(record.resolution));
+    DGSetItemValLong(dialogId, kItemSurfaceMaterial, UInt16(record.surfaceMaterial));
+    DGSetItemValLong(dialogId, kItemFillMaterial, UInt16(record.fillMaterial));
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
-    SetPenItems(dialogId, kPen2D, record.GetShort(kFieldPen2D));
-    SetPenItems(dialogId, kPen3D, record.GetShort(kFieldPen3D));
+    SetPenItems(dialogId, kPen2D, UInt16(record.pen2D));
+    SetPenItems(dialogId, kPen3D, UInt16(record.pen3D));
 }
 
 void TakeShort(SidewalkDialogData& dialog, UInt16 id)
@@ -91,25 +77,25 @@ void ReadBack(void* data, Int16 dialogId)
     SideWalkSettings& work = dialog.working;
     work.length2 = DGGetItemValDouble(dialogId, kItemWidth);
     work.thickness = DGGetItemValDouble(dialogId, kItemThickness);
-    work.SetShort(kFieldResolution, Int16(DGGetItemValLong(dialogId, kItemResolution)));
-    work.SetShort(kFieldSurface, Int16(DGGetItemValLong(dialogId, kItemSurfaceMaterial)));
+    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
+    work.surfaceMaterial = Int16(DGGetItemValLong(dialogId, kItemSurfaceMaterial));
     // One material for cut and fill.
-    const Int16 fill = Int16(DGGetItemValLong(dialogId, kItemFillMaterial));
-    work.SetShort(kFieldFill, fill);
-    work.SetShort(kFieldCut, fill);
-    work.SetShort(kFieldShow2D, 1);
-    work.SetShort(kFieldPen2D, Int16(DGGetItemValLong(dialogId, kItemPen2D)));
-    work.SetShort(kFieldPen3D, Int16(DGGetItemValLong(dialogId, kItemPen3D)));
+    work.fillMaterial = work.cutMaterial = Int16(DGGetItemValLong(dialogId, kItemFillMaterial));
+    work.show2D = 1;
+    work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen2D));
+    work.pen3D = Int16(DGGetItemValLong(dialogId, kItemPen3D));
     work.name = GetItemString(dialogId, kItemId);
     work.layer = DGGetItemValLong(dialogId, kItemLayer);
 
-    TakeFlaggedDouble(dialog, record.length2, work.length2, kFieldWidth);
-    TakeFlaggedDouble(dialog, record.thickness, work.thickness, kFieldThickness);
-    for (UInt16 id : {kFieldResolution, kFieldSurface, kFieldFill, kFieldCut, kFieldShow2D,
-                      kFieldPen2D, kFieldPen3D})
+    TakeFlaggedDouble(dialog, record.length2, work.length2, SideWalkSettings::kLength2);
+    TakeFlaggedDouble(dialog, record.thickness, work.thickness, SideWalkSettings::kThickness);
+    for (UInt16 id :
+         {SideWalkSettings::kResolution, SideWalkSettings::kSurfaceMaterial,
+          SideWalkSettings::kFillMaterial, SideWalkSettings::kCutMaterial,
+          SideWalkSettings::kShow2D, SideWalkSettings::kPen2D, SideWalkSettings::kPen3D})
         TakeShort(dialog, id);
-    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
-    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
+    TakeFlaggedText(dialog, record.name, work.name, SideWalkSettings::kName);
+    TakeFlagged(dialog, record.layer, work.layer, SideWalkSettings::kLayer);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

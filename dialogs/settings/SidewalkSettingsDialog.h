@@ -9,8 +9,7 @@
 
 constexpr Int32 kSidewalkSettingsDialogId = 32552;
 
-// Change flags: 0 layer, 1 text, 2-5 ids 2-5, 6 width, 7 thickness, 8-10
-// ids 8-10.
+// Change flags by SideWalkSettings field id, the width as kLength2.
 constexpr UInt16 kSidewalkFieldCount = 11;
 
 struct SidewalkDialogData {

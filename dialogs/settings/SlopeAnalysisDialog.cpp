@@ -7,6 +7,17 @@
 
 namespace {
 
+// The six slope limits and the seven range pens follow each other.
+constexpr UInt16 Limit(UInt16 k)
+{
+    return UInt16(SlopeRangeSettings::kRangeLimit1 + k);
+}
+
+constexpr UInt16 Colour(UInt16 k)
+{
+    return UInt16(SlopeRangeSettings::kRangeColour1 + k);
+}
+
 enum : Int16 {
     kItemOk = 1,
     kItemCancel = 2,
@@ -35,19 +46,6 @@ enum : Int16 {
     kItemTextPen = 63,
     kItemTextPenPicker = 64,
     kItemLayer = 67,
-};
-
-enum : UInt16 {
-    kFieldShow3D = 13,
-    kFieldRaise = 14,
-    kFieldTextA = 15,
-    kFieldTextB = 16,
-    kFieldTextC = 17,
-    kFieldFont = 18,
-    kFieldTextSize = 19,
-    kFieldTextPen = 20,
-    kFieldLayer = 23,
-    kFieldShow2D = 24,
 };
 
 constexpr Int32 kTitleEntry = 31;
@@ -86,25 +84,25 @@ void Init(void* data, Int16 dialogId)
     RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
 
     for (UInt16 k = 0; k < 5; ++k)
-        ShowNumber(dialogId, Int16(kItemFirstLowerBound + k), Int16(record.GetShort(k)));
+        ShowNumber(dialogId, Int16(kItemFirstLowerBound + k), Int16(record.GetShort(Limit(k))));
     for (UInt16 k = 0; k < 6; ++k)
-        DGSetItemValLong(dialogId, Int16(kItemFirstBound + k), Int16(record.GetShort(k)));
-    DGSetItemValLong(dialogId, kItemSeventhBound, Int16(record.GetShort(5)));
+        DGSetItemValLong(dialogId, Int16(kItemFirstBound + k), Int16(record.GetShort(Limit(k))));
+    DGSetItemValLong(dialogId, kItemSeventhBound, record.rangeLimit6);
     for (UInt16 k = 0; k < 7; ++k) {
-        const Int32 colour = record.GetShort(UInt16(6 + k));
+        const Int32 colour = record.GetShort(Colour(k));
         DGSetItemValLong(dialogId, Int16(kItemFirstColour + k), colour);
         DGSetItemValLong(dialogId, Int16(kItemFirstPicker + k), colour);
     }
-    DGSetItemValLong(dialogId, kItemShow2D, record.GetShort(kFieldShow2D));
-    DGSetItemValLong(dialogId, kItemShow3D, record.GetShort(kFieldShow3D));
+    DGSetItemValLong(dialogId, kItemShow2D, record.GetShort(SlopeRangeSettings::kShow2D));
+    DGSetItemValLong(dialogId, kItemShow3D, record.GetShort(SlopeRangeSettings::kShow3D));
     DGSetItemValDouble(dialogId, kItemRaise, record.raise);
     DGSetItemText(dialogId, kItemTextA, record.textA.ToUniString());
     DGSetItemText(dialogId, kItemTextB, record.textB.ToUniString());
     DGSetItemText(dialogId, kItemTextC, record.textC.ToUniString());
     FillFontPopup(dialogId, kItemFont, record.font);
     DGSetItemValDouble(dialogId, kItemTextSize, record.textSize);
-    DGSetItemValLong(dialogId, kItemTextPen, record.GetShort(kFieldTextPen));
-    DGSetItemValLong(dialogId, kItemTextPenPicker, record.GetShort(kFieldTextPen));
+    DGSetItemValLong(dialogId, kItemTextPen, record.GetShort(SlopeRangeSettings::kTextPen));
+    DGSetItemValLong(dialogId, kItemTextPenPicker, record.GetShort(SlopeRangeSettings::kTextPen));
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
 
     DGDisableItem(dialogId, kItemSeventhBound);
@@ -121,19 +119,18 @@ void ReadBack(void* data, Int16 dialogId)
     SlopeRangeSettings& working = dialog.working;
 
     for (UInt16 k = 0; k < 6; ++k)
-        working.SetShort(k, Int16(DGGetItemValLong(dialogId, Int16(kItemFirstBound + k))));
+        working.SetShort(Limit(k), Int16(DGGetItemValLong(dialogId, Int16(kItemFirstBound + k))));
     for (UInt16 k = 0; k < 7; ++k)
-        working.SetShort(UInt16(6 + k),
-                         Int16(DGGetItemValLong(dialogId, Int16(kItemFirstColour + k))));
-    working.SetShort(kFieldShow2D, Int16(DGGetItemValLong(dialogId, kItemShow2D)));
-    working.SetShort(kFieldShow3D, Int16(DGGetItemValLong(dialogId, kItemShow3D)));
+        working.SetShort(Colour(k), Int16(DGGetItemValLong(dialogId, Int16(kItemFirstColour + k))));
+    working.SetShort(SlopeRangeSettings::kShow2D, Int16(DGGetItemValLong(dialogId, kItemShow2D)));
+    working.SetShort(SlopeRangeSettings::kShow3D, Int16(DGGetItemValLong(dialogId, kItemShow3D)));
     working.raise = DGGetItemValDouble(dialogId, kItemRaise);
     working.textA = GetItemString(dialogId, kItemTextA);
     working.textB = GetItemString(dialogId, kItemTextB);
     working.textC = GetItemString(dialogId, kItemTextC);
     working.font = SelectedFont(dialogId, kItemFont, record.font);
     working.textSize = DGGetItemValDouble(dialogId, kItemTextSize);
-    working.SetShort(kFieldTextPen, Int16(DGGetItemValLong(dialogId, kItemTextPen)));
+    working.SetShort(SlopeRangeSettings::kTextPen, Int16(DGGetItemValLong(dialogId, kItemTextPen)));
     working.layer = DGGetItemValLong(dialogId, kItemLayer);
 
     auto takeShort = [&](UInt16 id) {
@@ -151,19 +148,19 @@ void ReadBack(void* data, Int16 dialogId)
         target = value;
         dialog.changed[id] = 1;
     };
-    for (UInt16 id = 0; id <= 12; ++id) takeShort(id);
-    takeShort(kFieldShow2D);
-    takeShort(kFieldShow3D);
-    takeDouble(kFieldRaise, record.raise, working.raise);
-    takeText(kFieldTextA, record.textA, working.textA);
-    takeText(kFieldTextB, record.textB, working.textB);
-    takeText(kFieldTextC, record.textC, working.textC);
-    takeText(kFieldFont, record.font, working.font);
-    takeDouble(kFieldTextSize, record.textSize, working.textSize);
-    takeShort(kFieldTextPen);
+    for (UInt16 id = Limit(0); id <= Colour(6); ++id) takeShort(id);
+    takeShort(SlopeRangeSettings::kShow2D);
+    takeShort(SlopeRangeSettings::kShow3D);
+    takeDouble(SlopeRangeSettings::kRaise, record.raise, working.raise);
+    takeText(SlopeRangeSettings::kTextA, record.textA, working.textA);
+    takeText(SlopeRangeSettings::kTextB, record.textB, working.textB);
+    takeText(SlopeRangeSettings::kTextC, record.textC, working.textC);
+    takeText(SlopeRangeSettings::kFont, record.font, working.font);
+    takeDouble(SlopeRangeSettings::kTextSize, record.textSize, working.textSize);
+    takeShort(SlopeRangeSettings::kTextPen);
     if (working.layer != record.layer) {
         record.layer = working.layer;
-        dialog.changed[kFieldLayer] = 1;
+        dialog.changed[SlopeRangeSettings::kLayer] = 1;
     }
 }
 
@@ -239,7 +236,7 @@ bool RunSlopeAnalysisDialog(SlopeAnalysisDialogData& data, SlopeRangeSettings* s
 {
     if (settings == nullptr) return false;
     BeginSettingsEdit(data, settings);
-    for (UInt16 k = 0; k < 6; ++k) data.congruentBounds[k] = Int16(settings->GetShort(k));
+    for (UInt16 k = 0; k < 6; ++k) data.congruentBounds[k] = Int16(settings->GetShort(Limit(k)));
     return RunModalDialog(kSlopeAnalysisDialogId, SlopeAnalysisDialogCallback, &data);
 }
 

@@ -29,22 +29,6 @@ enum : Int16 {
     kItemLayer = 39,
 };
 
-enum : UInt16 {
-    kFieldLayer = 1,
-    kFieldType = 2,
-    kFieldSize = 3,
-    kFieldMarkerPen = 4,
-    kFieldTextAngle = 5,
-    kFieldTextPen = 6,
-    kFieldFont = 7,
-    kFieldTextSize = 8,
-    kFieldItalic = 9,
-    kFieldShowLevel = 10,
-    kFieldShowCode = 11,
-    kFieldShowComment = 12,
-    kFieldActive = 15,
-};
-
 constexpr Int32 kTitleEntry = 19;
 
 // The entries of the "shows" popup: altitude, code, comment.
@@ -140,16 +124,16 @@ void ReadBack(void* data, Int16 dialogId)
     work.layer = DGGetItemValLong(dialogId, kItemLayer);
     work.active = Int16(DGGetItemValLong(dialogId, kItemActive));
 
-    TakeFlagged(dialog, record.type, work.type, kFieldType);
-    TakeFlaggedDouble(dialog, record.size, work.size, kFieldSize);
-    TakeFlagged(dialog, record.textPen, work.textPen, kFieldTextPen);
-    TakeFlaggedDouble(dialog, record.textAngle, work.textAngle, kFieldTextAngle);
-    TakeFlagged(dialog, record.markerPen, work.markerPen, kFieldMarkerPen);
-    TakeFlaggedText(dialog, record.font, work.font, kFieldFont);
-    TakeFlaggedDouble(dialog, record.textSize, work.textSize, kFieldTextSize);
-    TakeFlagged(dialog, record.italic, work.italic, kFieldItalic);
-    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
-    TakeFlagged(dialog, record.active, work.active, kFieldActive);
+    TakeFlagged(dialog, record.type, work.type, MarkerSettings::kType);
+    TakeFlaggedDouble(dialog, record.size, work.size, MarkerSettings::kSize);
+    TakeFlagged(dialog, record.textPen, work.textPen, MarkerSettings::kTextPen);
+    TakeFlaggedDouble(dialog, record.textAngle, work.textAngle, MarkerSettings::kTextAngle);
+    TakeFlagged(dialog, record.markerPen, work.markerPen, MarkerSettings::kMarkerPen);
+    TakeFlaggedText(dialog, record.font, work.font, MarkerSettings::kFont);
+    TakeFlaggedDouble(dialog, record.textSize, work.textSize, MarkerSettings::kTextSize);
+    TakeFlagged(dialog, record.italic, work.italic, MarkerSettings::kItalic);
+    TakeFlagged(dialog, record.layer, work.layer, MarkerSettings::kLayer);
+    TakeFlagged(dialog, record.active, work.active, MarkerSettings::kActive);
     if (!ShowsEditable(dialog)) return;
 
     const Int16 entry = DGPopUpGetSelected(dialogId, kItemShows);
@@ -157,9 +141,9 @@ void ReadBack(void* data, Int16 dialogId)
     work.showLevel = shows.level;
     work.showCode = shows.code;
     work.showComment = shows.comment;
-    TakeFlagged(dialog, record.showLevel, work.showLevel, kFieldShowLevel);
-    TakeFlagged(dialog, record.showCode, work.showCode, kFieldShowCode);
-    TakeFlagged(dialog, record.showComment, work.showComment, kFieldShowComment);
+    TakeFlagged(dialog, record.showLevel, work.showLevel, MarkerSettings::kShowLevel);
+    TakeFlagged(dialog, record.showCode, work.showCode, MarkerSettings::kShowCode);
+    TakeFlagged(dialog, record.showComment, work.showComment, MarkerSettings::kShowComment);
 }
 
 Int16 Click(void* data, Int16 dialogId, Int16 item)

@@ -46,32 +46,6 @@ enum : Int16 {
     kItemApply = 48,
 };
 
-// Terrain field ids.
-enum : UInt16 {
-    kLineType = 0,
-    kContourPen = 1,
-    kRidgePen = 2,
-    kShow2D = 3,
-    kTopMaterial = 8,
-    kSideMaterial = 9,
-    kShow3D = 11,
-    kName = 12,
-    kLayer = 13,
-    kOverrideTop = 16,
-    kOverrideSide = 17,
-};
-
-// Contour field ids.
-enum : UInt16 {
-    kLevel3On = 12,
-    kLevel2On = 13,
-    kAltitude4 = 14,
-    kAltitude3 = 15,
-    kAltitude2 = 16,
-    kAltitude1 = 17,
-    kColour1 = 18,
-};
-
 constexpr Int32 kTitleEntry = 7;
 constexpr Int32 kEntryPlan = 34;
 constexpr Int32 kEntryShowTriangles = 35;
@@ -302,19 +276,18 @@ void ReadBack(void* data, Int16 dialogId)
     w.layer = DGGetItemValLong(dialogId, kItemLayer);
     w.name = GetItemString(dialogId, kItemId);
 
-    for (UInt16 id : {kLineType, kContourPen, kRidgePen, kShow2D, kOverrideTop, kOverrideSide,
-                      kTopMaterial, kSideMaterial, kShow3D, kLayer}) {
-        const bool isInt =
-            id == kLineType || id == kTopMaterial || id == kSideMaterial || id == kLayer;
-        if (isInt ? w.GetInt(id) != record.GetInt(id) : w.GetShort(id) != record.GetShort(id)) {
-            if (isInt)
-                record.SetInt(id, w.GetInt(id));
-            else
-                record.SetShort(id, Int16(w.GetShort(id)));
-            dialog.changed[id] = 1;
-        }
-    }
-    TakeFlaggedText(dialog, record.name, w.name, kName);
+    using Head = TerrainSettingsHead;
+    TakeFlagged(dialog, record.lineType, w.lineType, Head::kLineType);
+    TakeFlagged(dialog, record.contourPen, w.contourPen, Head::kContourPen);
+    TakeFlagged(dialog, record.ridgePen, w.ridgePen, Head::kRidgePen);
+    TakeFlagged(dialog, record.show2DTriangles, w.show2DTriangles, Head::kShow2DTriangles);
+    TakeFlagged(dialog, record.overrideTop, w.overrideTop, Head::kOverrideTop);
+    TakeFlagged(dialog, record.overrideSide, w.overrideSide, Head::kOverrideSide);
+    TakeFlagged(dialog, record.topMaterial, w.topMaterial, Head::kTopMaterial);
+    TakeFlagged(dialog, record.sideMaterial, w.sideMaterial, Head::kSideMaterial);
+    TakeFlagged(dialog, record.show3DTriangles, w.show3DTriangles, Head::kShow3DTriangles);
+    TakeFlagged(dialog, record.layer, w.layer, Head::kLayer);
+    TakeFlaggedText(dialog, record.name, w.name, Head::kName);
 
     ContourLineSettings& cw = dialog.contourWorking;
     ContourLineSettings& target = *dialog.contour;
@@ -328,20 +301,20 @@ void ReadBack(void* data, Int16 dialogId)
     if (withLevels || mode == TerrainDialogMode::Defaults) {
         const ColourTriple* colours = dialog.colours;
         if (withLevels) cw.maxDepth = DGGetItemValDouble(dialogId, kItemLevel1);
-        cw.SetColor(kColour1, colours[0]);
+        cw.SetColor(ContourLineSettings::kDepthColour1, colours[0]);
         if (level2) {
             if (withLevels) cw.meanLevel2 = DGGetItemValDouble(dialogId, kItemLevel2);
-            cw.SetColor(kColour1 + 1, colours[1]);
+            cw.SetColor(ContourLineSettings::kDepthColour2, colours[1]);
         }
         if (level3) {
             if (withLevels) cw.meanLevel = DGGetItemValDouble(dialogId, kItemLevel3);
-            cw.SetColor(kColour1 + 2, colours[2]);
+            cw.SetColor(ContourLineSettings::kDepthColour3, colours[2]);
         }
         if (withLevels) {
             cw.minDepth = DGGetItemValDouble(dialogId, kItemLevel4);
             dialog.morphology3D = Checked(dialogId, kItemMorphology3D) ? 1 : 0;
         }
-        cw.SetColor(kColour1 + 3, colours[3]);
+        cw.SetColor(ContourLineSettings::kDepthColour4, colours[3]);
     }
 
     const auto shortField = [&](UInt16 id) {
@@ -359,21 +332,21 @@ void ReadBack(void* data, Int16 dialogId)
         target.SetColor(id, cw.GetColor(id));
         dialog.contourChanged[id] = 1;
     };
-    shortField(kLevel2On);
-    shortField(kLevel3On);
+    shortField(ContourLineSettings::kUseMeanLevel2);
+    shortField(ContourLineSettings::kUseMeanLevel);
     const bool altitudes = mode != TerrainDialogMode::Defaults;
-    if (altitudes) doubleField(kAltitude1);
-    colourField(kColour1);
+    if (altitudes) doubleField(ContourLineSettings::kMaxDepth);
+    colourField(ContourLineSettings::kDepthColour1);
     if (cw.useMeanLevel2 != 0) {
-        if (altitudes) doubleField(kAltitude2);
-        colourField(kColour1 + 1);
+        if (altitudes) doubleField(ContourLineSettings::kMeanLevel2);
+        colourField(ContourLineSettings::kDepthColour2);
     }
     if (cw.useMeanLevel != 0) {
-        if (altitudes) doubleField(kAltitude3);
-        colourField(kColour1 + 2);
+        if (altitudes) doubleField(ContourLineSettings::kMeanLevel);
+        colourField(ContourLineSettings::kDepthColour3);
     }
-    if (altitudes) doubleField(kAltitude4);
-    colourField(kColour1 + 3);
+    if (altitudes) doubleField(ContourLineSettings::kMinDepth);
+    colourField(ContourLineSettings::kDepthColour4);
 }
 
 Int16 Click(void* data, Int16 dialogId, Int16 item)
@@ -432,7 +405,7 @@ bool RunTerrainSettingsDialog(TerrainDialogData& data, TerrainSettingsHead* sett
     if (mode == TerrainDialogMode::EditSurvey && morphology3D != nullptr)
         data.morphology3D = *morphology3D;
     for (Int32 level = 0; level < 4; ++level)
-        data.colours[level] = contour->GetColor(UInt16(kColour1 + level));
+        data.colours[level] = contour->GetColor(UInt16(ContourLineSettings::kDepthColour1 + level));
     CopyContourLineSettings(data.contourWorking, *contour);
     return RunModalDialog(kTerrainSettingsDialogId, TerrainSettingsDialogCallback, &data);
 }

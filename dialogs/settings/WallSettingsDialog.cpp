@@ -29,14 +29,6 @@ enum : Int16 {
     kItemId = 34,
 };
 
-enum : UInt16 {
-    kFieldThickness = 2,
-    kFieldPosition = 3,
-    kFieldLayer = 8,
-    kFieldName = 9,
-    kFieldHeight = 10,
-};
-
 constexpr Int32 kTitleEntry = 13;
 
 WallDialogData& Data(void* data)
@@ -107,16 +99,16 @@ void ReadBack(void* data, Int16 dialogId)
     work.layer = DGGetItemValLong(dialogId, kItemLayer);
     work.name = GetItemString(dialogId, kItemId);
 
-    TakeFlaggedDouble(dialog, record.height, work.height, kFieldHeight);
-    TakeFlaggedDouble(dialog, record.thickness, work.thickness, kFieldThickness);
-    TakeFlaggedText(dialog, record.position, work.position, kFieldPosition);
+    TakeFlaggedDouble(dialog, record.height, work.height, WallSettings::kHeight);
+    TakeFlaggedDouble(dialog, record.thickness, work.thickness, WallSettings::kThickness);
+    TakeFlaggedText(dialog, record.position, work.position, WallSettings::kPosition);
     for (const auto& s : kShorts) {
         if (record.GetShort(s.id) == work.GetShort(s.id)) continue;
         record.SetShort(s.id, Int16(work.GetShort(s.id)));
         dialog.changed[s.id] = 1;
     }
-    TakeFlagged(dialog, record.layer, work.layer, kFieldLayer);
-    TakeFlaggedText(dialog, record.name, work.name, kFieldName);
+    TakeFlagged(dialog, record.layer, work.layer, WallSettings::kLayer);
+    TakeFlaggedText(dialog, record.name, work.name, WallSettings::kName);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

@@ -61,8 +61,6 @@ constexpr Int16 kTabs[12][2] = {{6, 26},    {37, 57},   {68, 208},  {219, 239},
                                 {245, 267}, {268, 300}, {301, 321}, {332, 352},
                                 {358, 390}, {391, 411}, {417, 437}, {443, 503}};
 
-constexpr UInt16 kDefaultPenField = 12;
-constexpr UInt16 kDefaultLineTypeField = 13;
 constexpr Int16 kLocalImage = 32524;
 constexpr Int16 kPlainImage = 32501;
 
@@ -246,12 +244,11 @@ void Init(SosiTerrainImportDialogData& data)
     const SOSIFileCls& file = *data.file;
     DGSetItemValDouble(id, kItemFilterDistance, file.filterDistance);
     DGSetItemValDouble(id, kItemSecondFilterDistance, file.lineFilterDistance);
-    const Int16 pen = Int16(gAppData->GetShort(SettingsGroup::General, kDefaultPenField));
+    const Int16 pen = gAppData->generalSettings.sosiPen;
     DGSetItemValLong(id, kItemDefaultPen, pen);
     DGSetItemValLong(id, kItemDefaultPenPicker, pen);
     DGSetItemValLong(id, kItemGrouping, file.groupCurves);
-    DGSetItemValLong(id, kItemDefaultLineType,
-                     Int16(gAppData->GetShort(SettingsGroup::General, kDefaultLineTypeField)));
+    DGSetItemValLong(id, kItemDefaultLineType, gAppData->generalSettings.sosiValue);
     DGSetItemValLong(id, kItemShowAll, data.showAll);
     DGSetItemValLong(id, kItemSkipHeights, data.skipHeights);
     DGRedrawItem(id, kItemList);
@@ -459,10 +456,8 @@ void ReadBack(SosiTerrainImportDialogData& data)
     file.groupCurves = UInt8(DGGetItemValLong(id, kItemGrouping) != 0 ? 1 : 0);
     file.showAll = UInt8(DGGetItemValLong(id, kItemShowAll) != 0 ? 1 : 0);
     file.skipHeights = UInt8(DGGetItemValLong(id, kItemSkipHeights) != 0 ? 1 : 0);
-    gAppData->SetShort(SettingsGroup::General, kDefaultPenField,
-                       Int16(DGGetItemValLong(id, kItemDefaultPen)));
-    gAppData->SetShort(SettingsGroup::General, kDefaultLineTypeField,
-                       Int16(DGGetItemValLong(id, kItemDefaultLineType)));
+    gAppData->generalSettings.sosiPen = Int16(DGGetItemValLong(id, kItemDefaultPen));
+    gAppData->generalSettings.sosiValue = Int16(DGGetItemValLong(id, kItemDefaultLineType));
     if (file.showAll == 0) {
         for (Int32 i = 0; i < data.allTypes.Count(); ++i)
             if (data.allTypes[i].terrainType == 0) data.allTypes[i].import = 0;

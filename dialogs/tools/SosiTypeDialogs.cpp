@@ -50,10 +50,6 @@ enum : Int16 {
 constexpr Int16 kTabs[8][2] = {{6, 26},    {37, 177},  {188, 208}, {214, 236},
                                {237, 269}, {270, 290}, {296, 316}, {322, 382}};
 
-constexpr UInt16 kDefaultPenField = 12;
-constexpr UInt16 kReferenceIdField = 10;
-constexpr UInt16 kNameField = 11;
-
 // The search gives up past any sensible count of worksheets.
 constexpr Int32 kMaxReferenceSteps = 100000;
 
@@ -101,7 +97,7 @@ void SOSIDlg::Init()
     RegisterUserControl(dialogId, kItemDefaultPenPicker, 0);
     DGSetItemValDouble(dialogId, kItemFilterDistance, file->filterDistance);
     DGSetItemValDouble(dialogId, kItemSecondFilterDistance, file->lineFilterDistance);
-    const Int16 pen = Int16(gAppData->GetShort(SettingsGroup::General, kDefaultPenField));
+    const Int16 pen = gAppData->generalSettings.sosiPen;
     DGSetItemValLong(dialogId, kItemDefaultPen, pen);
     DGSetItemValLong(dialogId, kItemDefaultPenPicker, pen);
     DGRedrawItem(dialogId, kItemList);
@@ -339,8 +335,7 @@ void SOSIDlg::ReadBack()
     file->filterDistance = DGGetItemValDouble(dialogId, kItemFilterDistance);
     file->lineFilterDistance = DGGetItemValDouble(dialogId, kItemSecondFilterDistance);
     file->objectTypes = rows;
-    gAppData->SetShort(SettingsGroup::General, kDefaultPenField,
-                       Int16(DGGetItemValLong(dialogId, kItemDefaultPen)));
+    gAppData->generalSettings.sosiPen = Int16(DGGetItemValLong(dialogId, kItemDefaultPen));
     StoreSosiObjectTypeSettings(*file, *memory);
 }
 
@@ -367,8 +362,8 @@ void SOSI2DDlg::Init()
         DGDisableItem(dialogId, kItemReferenceId);
         DGDisableItem(dialogId, kItemName);
     } else {
-        referenceId = gAppData->GetText(SettingsGroup::General, kReferenceIdField);
-        name = gAppData->GetText(SettingsGroup::General, kNameField);
+        referenceId = gAppData->generalSettings.worksheetId;
+        name = gAppData->generalSettings.worksheetName;
         if (!file->readAgain) MakeWorksheetReferenceUnique(referenceId, name, worksheet.find);
     }
     DGSetItemText(dialogId, kItemReferenceId, referenceId.ToUniString());
@@ -409,8 +404,8 @@ void SOSI2DDlg::ReadBack()
     }
     worksheet.referenceId = GetItemString(dialogId, kItemReferenceId);
     worksheet.name = GetItemString(dialogId, kItemName);
-    gAppData->SetText(SettingsGroup::General, kReferenceIdField, worksheet.referenceId);
-    gAppData->SetText(SettingsGroup::General, kNameField, worksheet.name);
+    gAppData->generalSettings.worksheetId = worksheet.referenceId;
+    gAppData->generalSettings.worksheetName = worksheet.name;
 }
 
 Int16 SosiDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,

@@ -63,13 +63,11 @@ Int32 AskCurbSide(CurbCls& curb)
 
 void MergeChangedCurbFields(const UInt8* flags, CurbSettings& target, const CurbSettings& source)
 {
-    for (UInt16 id = 0; id <= 9; ++id) {
-        if (flags[id] == 0) continue;
-        if (id >= 3 && id <= 6)
-            target.SetDouble(id, source.GetDouble(id));
-        else
-            target.SetShort(id, Int16(source.GetShort(id)));
-    }
+    using C = CurbSettings;
+    CopyFlaggedFields(
+        flags, target, source,
+        {C::kProfileFromUI, C::kProfileIndex, C::kSurfaceMaterial, C::kTopWidth, C::kLeftAngle,
+         C::kRightAngle, C::kHeight, C::kCurbPen, C::kPen3D, C::kResolution});
 }
 
 }  // namespace
@@ -196,15 +194,18 @@ bool RewriteSelectedCurbs(CurbCls& curb, TQ_List<API_Element>& objects)
     HostDeselectAll();
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);
-    if (curb.changeFlags[11] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    if (curb.changeFlags[7] != 0 || curb.changeFlags[8] != 0)
+    if (curb.changeFlags[CurbSettings::kLayer] != 0)
+        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    if (curb.changeFlags[CurbSettings::kCurbPen] != 0 ||
+        curb.changeFlags[CurbSettings::kPen3D] != 0)
         std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
     for (Int32 i = 0; i < objects.Count(); ++i) {
         API_Element& object = objects[i];
         object.header.layer = curb.settings.layer;
         object.object.pen = curb.settings.pen3D;
         const bool done = RewriteObjectParams(
-            object, mask, curb.changeFlags[10] != 0 ? &curb.settings.name : nullptr,
+            object, mask,
+            curb.changeFlags[CurbSettings::kName] != 0 ? &curb.settings.name : nullptr,
             [&](API_AddParType** params) {
                 CurbLP view;
                 view.Bind(params);

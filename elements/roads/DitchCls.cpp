@@ -61,11 +61,13 @@ bool TagDitchObjects(const API_Element& cut, const API_Element& result, const AP
 
 void MergeChangedDitchFields(const UInt8* flags, DitchSettings& target, const DitchSettings& source)
 {
-    for (UInt16 id = 0; id <= 18; ++id) {
-        if (flags[id] == 0) continue;
-        target.SetDouble(id, source.GetDouble(id));
-        target.SetShort(id, Int16(source.GetShort(id)));
-    }
+    using D = DitchSettings;
+    CopyFlaggedFields(
+        flags, target, source,
+        {D::kDitchKind, D::kDitchValue, D::kProfileFromUI, D::kTopWidth, D::kBottomWidth, D::kDepth,
+         D::kLeftAngle, D::kRightAngle, D::kSizeA, D::kWallThickness, D::kProfileIndex, D::kOffset1,
+         D::kOffset2, D::kOffset3, D::kCurbPen, D::kPen3D, D::kSurfaceMaterial, D::kCutMaterial,
+         D::kResolution});
 }
 
 }  // namespace
@@ -312,15 +314,18 @@ bool RewriteSelectedDitches(DitchCls& ditch, TQ_List<API_Element>& objects)
     HostDeselectAll();
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);
-    if (ditch.changeFlags[19] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    if (ditch.changeFlags[14] != 0 || ditch.changeFlags[15] != 0)
+    if (ditch.changeFlags[DitchSettings::kLayer] != 0)
+        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    if (ditch.changeFlags[DitchSettings::kCurbPen] != 0 ||
+        ditch.changeFlags[DitchSettings::kPen3D] != 0)
         std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
     for (Int32 i = 0; i < objects.Count(); ++i) {
         API_Element& object = objects[i];
         object.header.layer = ditch.settings.layer;
         object.object.pen = ditch.settings.pen3D;
         const bool done = RewriteObjectParams(
-            object, mask, ditch.changeFlags[20] != 0 ? &ditch.settings.name : nullptr,
+            object, mask,
+            ditch.changeFlags[DitchSettings::kName] != 0 ? &ditch.settings.name : nullptr,
             [&](API_AddParType** params) {
                 DitchLP view;
                 view.Bind(params);
@@ -330,7 +335,7 @@ bool RewriteSelectedDitches(DitchCls& ditch, TQ_List<API_Element>& objects)
                     MergeChangedDitchFields(ditch.changeFlags, own, ditch.settings);
                     ok = TransferDitchSettings(view, own, 1);
                     // The cut's surface shows the cut material as well.
-                    if (ok && ditch.changeFlags[17] != 0)
+                    if (ok && ditch.changeFlags[DitchSettings::kCutMaterial] != 0)
                         ok = WriteNumber(view, "material_cut_surf", own.cutMaterial);
                 }
                 view.SetUnbound();

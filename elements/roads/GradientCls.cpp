@@ -229,7 +229,7 @@ bool RegenerateGradientObjects(GradientCls& gradient, TQ_List<API_Element>& mark
     HostDeselectAll();
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);
-    if (gradient.changeFlags[8] != 0)
+    if (gradient.changeFlags[GradientSettings::kLayer] != 0)
         std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
     const GradientSettings& s = gradient.settings;
     const UInt8* flags = gradient.changeFlags;
@@ -237,16 +237,18 @@ bool RegenerateGradientObjects(GradientCls& gradient, TQ_List<API_Element>& mark
         API_Element& marker = markers[i];
         marker.header.layer = s.layer;
         const bool done = RewriteObjectParams(
-            marker, mask, flags[9] != 0 ? &s.name : nullptr, [&](API_AddParType** params) {
+            marker, mask, flags[GradientSettings::kName] != 0 ? &s.name : nullptr,
+            [&](API_AddParType** params) {
                 GradientLP view;
                 view.Bind(params);
                 GradientSettings own;
                 bool ok = TransferGradientSettings(view, own, 0);
                 if (ok) {
-                    for (UInt16 id = 0; id <= 7; ++id)
-                        if (flags[id] != 0) own.SetShort(id, Int16(s.GetShort(id)));
-                    if (flags[10] != 0) own.directionX = s.directionX;
-                    if (flags[11] != 0) own.directionY = s.directionY;
+                    using G = GradientSettings;
+                    CopyFlaggedFields(flags, own, s,
+                                      {G::kTextColour, G::kBold, G::kItalic, G::kUnderline,
+                                       G::kGradientValue, G::kFontSize, G::kLineColour,
+                                       G::kFormatUnit, G::kDirectionX, G::kDirectionY});
                     // Each marker along its own direction, in its own unit.
                     const API_Coord p1 = marker.object.position;
                     const API_Coord p2{p1.x + own.directionX, p1.y + own.directionY};

@@ -29,9 +29,6 @@ Int32 gRailwayLibPartIndex = -1;
 
 namespace {
 
-constexpr UInt16 kGeneralWidth = 5;
-constexpr UInt16 kGeneralRailwayType = 15;
-
 bool FindRailwayPart(RailwayCls& railway)
 {
     const bool found = FindLibPartOrAskFolder(TQ_String("LV_RAILWAY"), &gRailwayLibPartIndex, true,
@@ -104,14 +101,13 @@ bool LayOutRailwayType(RailwayCls& railway, Int16 type, double full)
 void MergeChangedRailwayFields(const UInt8* flags, RailwaySettings& target,
                                const RailwaySettings& source)
 {
-    for (UInt16 id = 1; id <= 21; ++id) {
-        if (flags[id] == 0 || id == 5 || id == 14) continue;
-        const bool number = id <= 4 || id == 18 || id == 19;
-        if (number)
-            target.SetDouble(id, source.GetDouble(id));
-        else
-            target.SetShort(id, Int16(source.GetShort(id)));
-    }
+    using R = RailwaySettings;
+    CopyFlaggedFields(
+        flags, target, source,
+        {R::kLeftCutAngle, R::kRightCutAngle, R::kLeftFillAngle, R::kRightFillAngle,
+         R::kRailMaterial, R::kTieMaterial, R::kSurfaceMaterial, R::kFillMaterial, R::kCutMaterial,
+         R::kResolution, R::kShow2D, R::kPen2D, R::kObstacleShow2D, R::kObstaclePen,
+         R::kObstacleLineType, R::kCutExtension, R::kFillExtension, R::kHasTrack, R::kDoubleTrack});
 }
 
 }  // namespace
@@ -128,14 +124,10 @@ Int32 RailwayCls::ShowSettingsDialog(UInt16 flags)
 {
     RailwayDialogData data;
     const bool widthEditable = (flags & kRailwayWidthEditable) != 0;
-    data.width = widthEditable && gAppData != nullptr
-                     ? gAppData->GetDouble(SettingsGroup::General, kGeneralWidth)
-                     : 0.1;
+    data.width = widthEditable && gAppData != nullptr ? gAppData->generalSettings.roadWidth : 0.1;
     data.gauge = settings.trackGauge;
     data.tieDistance = settings.tieDistance;
-    data.railwayType = gAppData != nullptr
-                           ? Int16(gAppData->GetShort(SettingsGroup::General, kGeneralRailwayType))
-                           : 0;
+    data.railwayType = gAppData != nullptr ? gAppData->generalSettings.railwayDialogChoice : 0;
     data.typeEditable = (flags & kRailwayTypeChoice) != 0 ? 1 : 0;
     if (!RunRailwaySettingsDialog(data, &settings, widthEditable, (flags & kRailwayEditing) != 0))
         return 1;
@@ -181,8 +173,8 @@ Int32 RailwayCls::CreateAlongPolyline(const API_Element& polyline, const API_Ele
     // The ends of a closed line would meet in a degenerate outline.
     if (pathClosed) return TQ_ErrPolygonNotOpen;
     if (!AskSettings(*this, kRailwayTypeChoice | kRailwayWidthEditable)) return 0;
-    const double full = gAppData->GetDouble(SettingsGroup::General, kGeneralWidth);
-    const Int16 type = Int16(gAppData->GetShort(SettingsGroup::General, kGeneralRailwayType));
+    const double full = gAppData->generalSettings.roadWidth;
+    const Int16 type = gAppData->generalSettings.railwayDialogChoice;
     if (!LayOutRailwayType(*this, type, full) || !BuildOffsetOutline(*this)) return TQ_ErrObject;
 
     bool failed = false;
@@ -252,15 +244,17 @@ bool RewriteSelectedRailways(RailwayCls& railway, TQ_List<API_Element>& objects)
     HostDeselectAll();
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);
-    if (railway.changeFlags[0] != 0)
+    if (railway.changeFlags[RailwaySettings::kLayer] != 0)
         std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    if (railway.changeFlags[14] != 0) std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
+    if (railway.changeFlags[RailwaySettings::kPen3D] != 0)
+        std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
     for (Int32 i = 0; i < objects.Count(); ++i) {
         API_Element& object = objects[i];
         object.header.layer = railway.settings.layer;
         object.object.pen = railway.settings.pen3D;
         const bool done = RewriteObjectParams(
-            object, mask, railway.changeFlags[5] != 0 ? &railway.settings.name : nullptr,
+            object, mask,
+            railway.changeFlags[RailwaySettings::kName] != 0 ? &railway.settings.name : nullptr,
             [&](API_AddParType** params) {
                 RailwayLP view;
                 view.Bind(params);

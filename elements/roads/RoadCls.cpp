@@ -19,9 +19,6 @@ Int32 gRoadLibPartIndex = -1;
 
 namespace {
 
-constexpr UInt16 kGeneralRoadWidth = 5;
-constexpr UInt16 kGeneralRoadType = 14;
-
 // Writes the timing lines: each stage's label and the milliseconds since
 // the command started, read off the host's performance counter.
 class StageClock {
@@ -116,12 +113,8 @@ RoadCls::~RoadCls() = default;
 Int32 RoadCls::ShowSettingsDialog(bool typeSelectable, bool forPolyline, bool editing)
 {
     RoadDialogData data;
-    data.width = forPolyline && gAppData != nullptr
-                     ? gAppData->GetDouble(SettingsGroup::General, kGeneralRoadWidth)
-                     : 0.1;
-    data.roadType = gAppData != nullptr
-                        ? Int16(gAppData->GetShort(SettingsGroup::General, kGeneralRoadType))
-                        : 0;
+    data.width = forPolyline && gAppData != nullptr ? gAppData->generalSettings.roadWidth : 0.1;
+    data.roadType = gAppData != nullptr ? gAppData->generalSettings.roadDialogChoice : 0;
     data.typeEditable = typeSelectable ? 1 : 0;
     if (!RunRoadSettingsDialog(data, &settings, forPolyline, editing)) return 1;
     std::memcpy(changeFlags, data.changed, sizeof changeFlags);
@@ -152,8 +145,8 @@ Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead, const A
     clock.Line("PolyData");
 
     if (!AskSettings(road, true)) return 0;
-    const double full = gAppData->GetDouble(SettingsGroup::General, kGeneralRoadWidth);
-    const Int16 type = Int16(gAppData->GetShort(SettingsGroup::General, kGeneralRoadType));
+    const double full = gAppData->generalSettings.roadWidth;
+    const Int16 type = gAppData->generalSettings.roadDialogChoice;
     clock.Line("GettingLotOfStuff");
     clock.Line("UpdateObstacle");
 

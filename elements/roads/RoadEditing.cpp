@@ -17,16 +17,15 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/OperatorObjects.h"
 
-namespace {
-
-enum : UInt16 { kFieldLayer = 0, kFieldName = 5, kFieldPen = 12 };
-
-}  // namespace
-
 void MergeChangedRoadFields(const UInt8* flags, RoadSettings& into, const RoadSettings& from)
 {
-    CopyFlaggedFields(flags, into, from,
-                      {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19});
+    using R = RoadSettings;
+    CopyFlaggedFields(
+        flags, into, from,
+        {R::kLeftCutAngle, R::kRightCutAngle, R::kLeftFillAngle, R::kRightFillAngle,
+         R::kSurfaceMaterial, R::kFillMaterial, R::kCutMaterial, R::kResolution, R::kShow2D,
+         R::kPen2D, R::kObstacleShow2D, R::kObstaclePen, R::kObstacleLineType, R::kCutDepth,
+         R::kFillDepth, R::kCutExtension, R::kFillExtension});
 }
 
 bool ReadFirstRoadSettings(RoadCls& road, const TQ_List<API_Element>& selected)
@@ -51,8 +50,8 @@ bool RewriteSelectedRoads(RoadCls& road, TQ_List<API_Element>& selected)
 {
     if (!AnyFlagSet(road.changeFlags, kRoadChangeFlagCount)) return true;
     HostDeselectAll();
-    const API_Element mask =
-        LayerPenMask(road.changeFlags[kFieldLayer] != 0, road.changeFlags[kFieldPen] != 0);
+    const API_Element mask = LayerPenMask(road.changeFlags[RoadSettings::kLayer] != 0,
+                                          road.changeFlags[RoadSettings::kPen3D] != 0);
     const TagKind sync = TagKind::Road;
     return RewriteSelectedMemos(
         selected, mask, road.settings.layer, &road.settings.pen3D,
@@ -61,7 +60,8 @@ bool RewriteSelectedRoads(RoadCls& road, TQ_List<API_Element>& selected)
             view.Bind(memo.params);
             bool done = true;
             // Each road keeps its own name unless the dialog changed it.
-            if (road.changeFlags[kFieldName] != 0) done = SetMemoInfoText(memo, road.settings.name);
+            if (road.changeFlags[RoadSettings::kName] != 0)
+                done = SetMemoInfoText(memo, road.settings.name);
             RoadSettings own;
             done = done && TransferRoadSettings(view, own, 0);
             if (done) {

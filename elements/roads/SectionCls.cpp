@@ -185,7 +185,12 @@ void SectionCls::EditDefaultSettings()
 void MergeChangedSectionFields(const UInt8* flags, SectionSettings& into,
                                const SectionSettings& from)
 {
-    CopyFlaggedFields(flags, into, from, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    using S = SectionSettings;
+    CopyFlaggedFields(
+        flags, into, from,
+        {S::kBottomLevel, S::kStraightPen, S::kCurvePen, S::kTerrainPen, S::kLeaderLineType,
+         S::kLeaderPen, S::kGridLineType, S::kGridPen, S::kFont, S::kTextSize, S::kTextPen,
+         S::kShowPlan, S::kShowLeft, S::kShowRight, S::kFlipLeft, S::kFlipRight});
 }
 
 bool ReadFirstSectionSettings(SectionCls& section, const TQ_List<API_Element>& selected)
@@ -207,7 +212,7 @@ bool RewriteSelectedSections(SectionCls& section, TQ_List<API_Element>& selected
 {
     if (!AnyFlagSet(section.changeFlags, kSectionChangeFlagCount)) return true;
     HostDeselectAll();
-    const API_Element mask = LayerPenMask(section.changeFlags[0] != 0, false);
+    const API_Element mask = LayerPenMask(section.changeFlags[SectionSettings::kLayer] != 0, false);
     return RewriteSelectedMemos(
         selected, mask, section.settings.layer, nullptr,
         [&](API_ElementMemo& memo) {

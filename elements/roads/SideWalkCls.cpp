@@ -38,10 +38,7 @@ enum : Int32 {
     kParamSkirt = 10,
 };
 
-enum : UInt16 { kFlagLayer = 0, kFlagName = 1, kFlagWidth = 6, kFlagThickness = 7, kFlagPen = 10 };
-
 constexpr Int16 kSideWalkKind = Int16(TagKind::Sidewalk);
-constexpr UInt16 kGeneralSideWalkWidth = 4;
 
 bool FindSideWalkPart(SideWalkCls& sideWalk)
 {
@@ -66,7 +63,7 @@ bool AskSettings(SideWalkCls& sideWalk, bool forPolyline)
     sideWalk.settings = gAppData->sideWalkSettings;
     if (sideWalk.ShowSettingsDialog(forPolyline, false) != 0) return false;
     gAppData->sideWalkSettings = sideWalk.settings;
-    gAppData->SetDouble(SettingsGroup::General, kGeneralSideWalkWidth, sideWalk.settings.length2);
+    gAppData->generalSettings.sideWalkWidth = sideWalk.settings.length2;
     return true;
 }
 
@@ -270,7 +267,7 @@ Int32 SideWalkCls::CreateAlongPolyline(const API_Elem_Head& pathHead, const API_
     if (!FillTerrainData(terrain, true) || !ReadPolylineSegments()) return TQ_ErrObject;
     if (pathClosed) return TQ_ErrPolygonNotOpen;
     if (!AskSettings(*this, true)) return 0;
-    const double width = gAppData->GetDouble(SettingsGroup::General, kGeneralSideWalkWidth);
+    const double width = gAppData->generalSettings.sideWalkWidth;
     bool inputFailed = false;
     if (!AskSideWalkSide(*this, inputFailed)) return inputFailed ? TQ_ErrInsertingDirection : 0;
 
@@ -348,7 +345,8 @@ bool RewriteSelectedSideWalks(SideWalkCls& sideWalk, TQ_List<API_Element>& selec
     if (!AnyFlagSet(sideWalk.changeFlags, kSideWalkChangeFlagCount)) return true;
     HostDeselectAll();
     const UInt8* flags = sideWalk.changeFlags;
-    const API_Element mask = LayerPenMask(flags[kFlagLayer] != 0, flags[kFlagPen] != 0);
+    const API_Element mask =
+        LayerPenMask(flags[SideWalkSettings::kLayer] != 0, flags[SideWalkSettings::kPen3D] != 0);
     const TagKind sync = TagKind::Sidewalk;
     return RewriteSelectedMemos(
         selected, mask, sideWalk.settings.layer, &sideWalk.settings.pen3D,
@@ -356,13 +354,17 @@ bool RewriteSelectedSideWalks(SideWalkCls& sideWalk, TQ_List<API_Element>& selec
             SideWalkLP view;
             view.Bind(memo.params);
             bool done = true;
-            if (flags[kFlagName] != 0) done = SetMemoInfoText(memo, sideWalk.settings.name);
+            if (flags[SideWalkSettings::kName] != 0)
+                done = SetMemoInfoText(memo, sideWalk.settings.name);
             SideWalkSettings own;
             done = done && TransferSideWalkSettings(view, own, 0);
             if (done) {
-                CopyFlaggedFields(flags, own, sideWalk.settings, {2, 3, 4, 5, 8, 9});
-                if (flags[kFlagWidth] != 0) own.length2 = sideWalk.settings.length2;
-                if (flags[kFlagThickness] != 0) own.thickness = sideWalk.settings.thickness;
+                using S = SideWalkSettings;
+                CopyFlaggedFields(flags, own, sideWalk.settings,
+                                  {S::kSurfaceMaterial, S::kFillMaterial, S::kCutMaterial,
+                                   S::kResolution, S::kShow2D, S::kPen2D});
+                if (flags[S::kLength2] != 0) own.length2 = sideWalk.settings.length2;
+                if (flags[S::kThickness] != 0) own.thickness = sideWalk.settings.thickness;
                 // Each sidewalk keeps the side it was laid on.
                 done = TransferSideWalkSettings(view, own, 1);
             }

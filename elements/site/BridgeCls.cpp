@@ -168,11 +168,11 @@ bool BridgeCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 {
     if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
-    const API_Element mask = LayerPenMask(changeFlags[10] != 0, false);
+    const API_Element mask = LayerPenMask(changeFlags[BridgeSettings::kLayer] != 0, false);
     // Each bridge keeps its own name unless the user changed it.
     return RewriteObjectsParams<BridgeLP>(
         selected, mask, [&](API_Element& object) { object.header.layer = settings.layer; },
-        changeFlags[11] != 0 ? &settings.name : nullptr,
+        changeFlags[BridgeSettings::kName] != 0 ? &settings.name : nullptr,
         [&](BridgeLP& view) {
             BridgeSettings scratch;
             const bool read = TransferBridgeSettings(view, scratch, 0);

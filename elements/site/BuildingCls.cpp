@@ -35,8 +35,6 @@ enum : Int32 {
 // Later buildings of one run stand this far above their lowest ground point
 // and the first one's height; a regenerated one as well.
 constexpr double kClearance = 0.001;
-constexpr UInt16 kFieldLayer = 9;
-constexpr UInt16 kFieldName = 10;
 
 bool FindBuildingPart()
 {
@@ -318,11 +316,11 @@ bool BuildingCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 {
     if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
-    const API_Element mask = LayerPenMask(changeFlags[kFieldLayer] != 0, false);
+    const API_Element mask = LayerPenMask(changeFlags[BuildingSettings::kLayer] != 0, false);
     // Each building keeps its own name unless the user gave a new one.
     return RewriteObjectsParams<BuildingLP>(
         selected, mask, [&](API_Element& object) { object.header.layer = settings.layer; },
-        changeFlags[kFieldName] != 0 ? &settings.name : nullptr,
+        changeFlags[BuildingSettings::kName] != 0 ? &settings.name : nullptr,
         [&](BuildingLP& view) {
             BuildingSettings scratch;
             bool written = TransferBuildingSettings(view, scratch, 0);

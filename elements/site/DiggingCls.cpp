@@ -361,9 +361,10 @@ bool DiggingCls::ApplySettingsToObjects(TQ_List<API_Element>& objects, bool allS
     if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);
-    if (changeFlags[2] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    if (changeFlags[13] != 0) std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
-    static const UInt16 kApplied[] = {1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18};
+    if (changeFlags[DiggingSettings::kLayer] != 0)
+        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    if (changeFlags[DiggingSettings::kPen3D] != 0)
+        std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
     const unsigned char sloped = allSloped ? 1 : 0;
     for (Int32 i = 0; i < objects.Count(); ++i) {
         API_Element& object = objects[i];
@@ -378,14 +379,12 @@ bool DiggingCls::ApplySettingsToObjects(TQ_List<API_Element>& objects, bool allS
             view.Bind(memo.params);
             DiggingSettings scratch;
             done = TransferDiggingSettings(view, scratch, sloped, 0);
-            for (UInt16 id : kApplied) {
-                if (changeFlags[id] == 0) continue;
-                const bool number = id == 1 || id == 3 || id == 4 || id == 9 || id >= 17;
-                if (number)
-                    scratch.SetDouble(id, settings.GetDouble(id));
-                else
-                    scratch.SetShort(id, Int16(settings.GetShort(id)));
-            }
+            using D = DiggingSettings;
+            CopyFlaggedFields(changeFlags, scratch, settings,
+                              {D::kLevel, D::kCutAngle, D::kFillAngle, D::kTopMaterial,
+                               D::kFillMaterial, D::kCutMaterial, D::kSlope, D::kResolution,
+                               D::kShow2D, D::kPen2D, D::kObstacleShow2D, D::kObstaclePen,
+                               D::kObstacleLineType, D::kCutExtension, D::kFillExtension});
             done = done && TransferDiggingSettings(view, scratch, sloped, 1) &&
                    view.SetDoubleByName("language", double(gLanguageIndex + 1)) >= 0;
             view.SetUnbound();

@@ -340,32 +340,11 @@ namespace {
 
 void CopyChangedFields(const UInt8 flags[16], MarkerSettings& target, const MarkerSettings& source)
 {
-    for (UInt16 id = 0; id < 16; ++id) {
-        if (id == 1 || flags[id] == 0) continue;
-        switch (id) {
-            case 3:
-                target.size = source.size;
-                break;
-            case 5:
-                target.textAngle = source.textAngle;
-                break;
-            case 7:
-                target.font = source.font;
-                break;
-            case 8:
-                target.textSize = source.textSize;
-                break;
-            case 13:
-                target.markerStep1 = source.markerStep1;
-                break;
-            case 14:
-                target.markerStep2 = source.markerStep2;
-                break;
-            default:
-                target.SetShort(id, Int16(source.GetShort(id)));
-                break;
-        }
-    }
+    using M = MarkerSettings;
+    CopyFlaggedFields(flags, target, source,
+                      {M::kMarkerFlag, M::kType, M::kSize, M::kMarkerPen, M::kTextAngle,
+                       M::kTextPen, M::kFont, M::kTextSize, M::kItalic, M::kShowLevel, M::kShowCode,
+                       M::kShowComment, M::kMarkerStep1, M::kMarkerStep2, M::kActive});
 }
 
 template <class View, class Transfer>
@@ -374,7 +353,8 @@ bool ApplyTo(TQ_List<API_Element>& markers, MarkerCls& marker, const API_Element
 {
     for (Int32 i = 0; i < markers.Count(); ++i) {
         API_Element& element = markers[i];
-        if (marker.changeFlags[1] != 0) element.header.layer = marker.settings.layer;
+        if (marker.changeFlags[MarkerSettings::kLayer] != 0)
+            element.header.layer = marker.settings.layer;
         MarkerMemo held;
         if (GetElementMemo(&held.memo, element) != NoError) return false;
         View view;
@@ -400,7 +380,8 @@ bool MarkerCls::ApplySettingsToObjects(TQ_List<API_Element>& levelMarkers,
     HostDeselectAll();
     API_Element mask;
     std::memset(static_cast<void*>(&mask), 0, sizeof mask);
-    if (changeFlags[1] != 0) std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    if (changeFlags[MarkerSettings::kLayer] != 0)
+        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
     return ApplyTo<MarkerLP>(levelMarkers, *this, mask, TransferLevelMarkerSettings) &&
            ApplyTo<MarkerPtLP>(pointMarkers, *this, mask, TransferPointMarkerSettings);
 }

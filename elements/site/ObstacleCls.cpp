@@ -52,7 +52,6 @@ constexpr double kMergeDistance = 0.01;
 constexpr double kAngleCutOff = 1e-5;
 constexpr double kArrowScale = 0.025;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr UInt16 kGeneralThickness = 6;
 
 TQ_String Prompt(Int32 entry)
 {
@@ -61,7 +60,7 @@ TQ_String Prompt(Int32 entry)
 
 double WallThickness()
 {
-    return gAppData != nullptr ? gAppData->GetDouble(0, kGeneralThickness) : 0.0;
+    return gAppData != nullptr ? gAppData->generalSettings.retainingThickness : 0.0;
 }
 
 void RegenerateContourLines(const API_Element& terrain)
@@ -602,7 +601,8 @@ bool ObstacleCls::ApplySettingsToObjects(TQ_List<API_Element>& walls)
 {
     if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
     HostDeselectAll();
-    const API_Element mask = LayerPenMask(changeFlags[11] != 0, changeFlags[3] != 0);
+    const API_Element mask = LayerPenMask(changeFlags[ObstacleSettings::kLayer] != 0,
+                                          changeFlags[ObstacleSettings::kPen3D] != 0);
     for (Int32 i = 0; i < walls.Count(); ++i) {
         API_Element& wall = walls[i];
         wall.header.layer = settings.layer;
@@ -612,13 +612,12 @@ bool ObstacleCls::ApplySettingsToObjects(TQ_List<API_Element>& walls)
         ObstacleSettings scratch;
         bool done = params.read && TransferObstacleSettings(view, scratch, 0);
         // A name the user did not change stays each wall's own.
-        if (done && changeFlags[10] != 0) done = SetMemoInfoText(params.memo, settings.name);
-        for (UInt16 id : {0, 1, 2}) {
-            if (changeFlags[id] != 0) scratch.SetDouble(id, settings.GetDouble(id));
-        }
-        for (UInt16 id : {4, 5, 6, 7, 8, 9}) {
-            if (changeFlags[id] != 0) scratch.SetShort(id, Int16(settings.GetShort(id)));
-        }
+        if (done && changeFlags[ObstacleSettings::kName] != 0)
+            done = SetMemoInfoText(params.memo, settings.name);
+        using O = ObstacleSettings;
+        CopyFlaggedFields(changeFlags, scratch, settings,
+                          {O::kHeight, O::kLeftAngle, O::kRightAngle, O::kResolution, O::kMaterial,
+                           O::kPen2D, O::kFill, O::kFillPen, O::kFillBackgroundPen});
         done = done && TransferObstacleSettings(view, scratch, 1);
         if (done) done = ChangeSingleElement(wall, &params.memo, &mask) == NoError;
         if (!done) return false;

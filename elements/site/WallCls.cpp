@@ -36,9 +36,6 @@ enum : Int32 {
     kEventCopied = 2,
 };
 
-constexpr UInt16 kFieldLayer = 8;
-constexpr UInt16 kFieldName = 9;
-
 // The wall's path takes the terrain's heights as the terrain is now; its
 // stored x and y stay exactly as they were.
 bool RegenerateLinked(WallCls& wall, const API_Element& object, const API_Element& terrain)
@@ -198,21 +195,20 @@ bool WallCls::ReadSettingsFromObject(const API_Element& object)
 bool WallCls::ApplySettingsToObjects(TQ_List<API_Element>& objects)
 {
     if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
-    const API_Element mask = LayerPenMask(changeFlags[kFieldLayer] != 0, false);
-    static const UInt16 kShorts[] = {0, 1, 4, 5, 6, 7, 11};
+    const API_Element mask = LayerPenMask(changeFlags[WallSettings::kLayer] != 0, false);
     // Each wall keeps its own name unless the user gave a new one.
     return RewriteObjectsParams<WallLP>(
         objects, mask, [&](API_Element& object) { object.header.layer = settings.layer; },
-        changeFlags[kFieldName] != 0 ? &settings.name : nullptr,
+        changeFlags[WallSettings::kName] != 0 ? &settings.name : nullptr,
         [&](WallLP& view) {
             WallSettings scratch;
             bool written = TransferWallSettings(view, scratch, 0);
             if (written) {
-                for (UInt16 id : kShorts)
-                    if (changeFlags[id] != 0) scratch.SetShort(id, Int16(settings.GetShort(id)));
-                for (UInt16 id : {UInt16(2), UInt16(10)})
-                    if (changeFlags[id] != 0) scratch.SetDouble(id, settings.GetDouble(id));
-                if (changeFlags[3] != 0) scratch.position = settings.position;
+                using W = WallSettings;
+                CopyFlaggedFields(
+                    changeFlags, scratch, settings,
+                    {W::kPen3D, W::kMaterial, W::kThickness, W::kPosition, W::kFill, W::kFillPen,
+                     W::kFillBackgroundPen, W::kPen2D, W::kHeight, W::kResolution});
                 written = TransferWallSettings(view, scratch, 1);
             }
             return written;

@@ -497,6 +497,46 @@ TEST_F(PreferencesTest, AFileThatCannotBeWrittenIsReported)
     EXPECT_EQ(Data().pointSettings.pen, 4);
 }
 
+// Every group's fields, each written through the numbered accessors with a
+// value of its own, then captured: the file must hold the bytes kept beside
+// the tests, so a field reached under another's number shows.
+TEST_F(PreferencesTest, EveryFieldSavesTheStoredBytes)
+{
+    AppData& data = Data();
+    data.SetDefaults(TQ_String(kListedFont));
+    Int32 next = 1;
+    for (Int32 group = 0; group <= 24; ++group)
+        for (UInt16 id = 0; id < 32; ++id) {
+            data.SetShort(group, id, Int16(next++));
+            data.SetInt(group, id, next++);
+            data.SetDouble(group, id, 0.5 + next++);
+            data.SetText(group, id, TQ_String(("t" + std::to_string(next++)).c_str()));
+        }
+
+    SaveSettings(data);
+    EXPECT_TRUE(host.UI().Alerts().empty());
+    std::ifstream file(std::string(LV_TEST_DATA_DIR) + "/Preferences_every_field.prf",
+                       std::ios::binary);
+    std::stringstream expected;
+    expected << file.rdbuf();
+    ASSERT_FALSE(expected.str().empty());
+    const std::string actual = PrefsFileBytes();
+    if (actual == expected.str()) return;
+    // Which parameters differ, by name.
+    TQ_PrefList saved, stored;
+    ASSERT_TRUE(ReadPrefsFile(saved, TQ_String(kPrefsPath), true));
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString(kPrefsPath), expected.str()));
+    ASSERT_TRUE(ReadPrefsFile(stored, TQ_String(kPrefsPath), true));
+    ASSERT_EQ(saved.Count(), stored.Count());
+    for (Int32 i = 0; i < saved.Count(); ++i) {
+        const std::u16string name = Units(saved[i].name);
+        EXPECT_TRUE(saved[i].doubleValue == stored[i].doubleValue &&
+                    saved[i].textValue.Compare(stored[i].textValue) == 0)
+            << std::string(name.begin(), name.end());
+    }
+    ADD_FAILURE() << "the saved file differs from the stored one";
+}
+
 TEST_F(PreferencesTest, WithoutTheMeshToolDefaultsEveryLayerIsOne)
 {
     for (int n = 1; n <= 20; ++n)

@@ -472,8 +472,8 @@ TEST_F(SosiCommandsTest, ObjectModeAsksSegmentationAndObjectSettings)
 TEST_F(SosiCommandsTest, WorksheetImportAndTheCurrentWorksheet)
 {
     PutFile("C:\\Data\\small.sos", kSmallFile);
-    gAppData->SetText(0, 10, TQ_String("KU-1"));
-    gAppData->SetText(0, 11, TQ_String("Kart"));
+    gAppData->generalSettings.worksheetId = TQ_String("KU-1");
+    gAppData->generalSettings.worksheetName = TQ_String("Kart");
     host.FileDialog().QueueFilesAnswer({"C:\\Data\\small.sos"});
     gProjectOffsetX = 7.0;
     ImportSosiFiles(*gAppData, SosiMode_Worksheet);

@@ -256,8 +256,8 @@ class SosiWorksheetTest : public SosiPlacementTest {
 protected:
     void SetUp() override
     {
-        gAppData->SetText(0, 10, TQ_String("LV-01"));
-        gAppData->SetText(0, 11, TQ_String("Kart"));
+        gAppData->generalSettings.worksheetId = TQ_String("LV-01");
+        gAppData->generalSettings.worksheetName = TQ_String("Kart");
     }
     static std::u16string U(const char* ascii)
     {
@@ -413,7 +413,7 @@ TEST_F(SosiPlacementTest, HatchesTakeASolidFill)
     host.Attrs().SetFill(65, "Hatch", {1, 2, 3, 4, 5, 6, 7, 8}, 1);
     host.Attrs().SetFill(70, "Solid 70", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
                          APIFill_Solid);
-    gAppData->SetText(0, 10, TQ_String("S"));
+    gAppData->generalSettings.worksheetId = TQ_String("S");
     Interpret(SosiMode_Worksheet,
               {".HODE", ".FLATE 1:", "..OBJTYPE F", "..REF :2", ".KURVE 2:", "..OBJTYPE K", "..NØ",
                "0 0", "0 10", "10 10", "10 0", "0 0", ".SLUTT"});

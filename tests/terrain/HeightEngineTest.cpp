@@ -15,6 +15,8 @@
 #include "Model3D.h"
 #include "SimReport.h"
 
+extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
+
 namespace {
 
 // The plane the plane mesh lies on, relative to its base.
@@ -44,6 +46,12 @@ GS::Array<API_Coord3D> Ring(const std::vector<API_Coord3D>& points)
     return ring;
 }
 
+// The module's faces, read last.
+HeightFaces& Faces()
+{
+    return gHeightFaceSet->Faces();
+}
+
 std::vector<std::string> ReportTexts(sim::HostSim& host)
 {
     std::vector<std::string> texts;
@@ -65,8 +73,8 @@ protected:
         MeshShape shape;
         shape.contours = {OnPlane(Square(0, 0, 10, 10)), OnPlane(Square(4, 4, 6, 6))};
         shape.levelLines = {OnPlane({{1, 1, 0}, {3, 3, 0}}),  // a slanted edge between faces
-                           OnPlane({{7, 1, 0}, {9, 1, 0}}),  // a horizontal one
-                           OnPlane({{8, 6, 0}}), OnPlane({{2, 8, 0}})};
+                            OnPlane({{7, 1, 0}, {9, 1, 0}}),  // a horizontal one
+                            OnPlane({{8, 6, 0}}), OnPlane({{2, 8, 0}})};
         shape.level = 3.0;
         shape.skirtLevel = 20.0;
         return CreateMesh(shape);
@@ -142,11 +150,11 @@ TEST_F(HeightEngineTest, OnlyUpwardFacesAreKeptAndAFailedReadLeavesThePointsAlon
     const API_Element mesh = PlaneMesh();
     ASSERT_TRUE(BuildHeightPolys(mesh));
     // 14 vertices, 8 of them on the border, one hole: 2n - b - 2 + 2h.
-    EXPECT_EQ(gHeightFaces.GetSize(), 2u * 14 - 8 - 2 + 2);
-    for (UInt32 f = 0; f < gHeightFaces.GetSize(); ++f) {
-        EXPECT_EQ(gHeightFaces.Contour(f).GetSize(), 3u);
-        EXPECT_GT(NewellNormal(gHeightFaces.Contour(f)).z, 0.0);
-        EXPECT_EQ(gHeightFaces.HoleCount(f), 0u);
+    EXPECT_EQ(Faces().GetSize(), 2u * 14 - 8 - 2 + 2);
+    for (UInt32 f = 0; f < Faces().GetSize(); ++f) {
+        EXPECT_EQ(Faces().Contour(f).GetSize(), 3u);
+        EXPECT_GT(NewellNormal(Faces().Contour(f)).z, 0.0);
+        EXPECT_EQ(Faces().HoleCount(f), 0u);
     }
     // A point on the skirt or under the terrain is never answered.
     double z = 123;
@@ -165,9 +173,9 @@ TEST_F(HeightEngineTest, OnlyUpwardFacesAreKeptAndAFailedReadLeavesThePointsAlon
         EXPECT_EQ(list[0].z, -99.0);
         host.Failures().Reset();
         // The faces read before the failure stay whole; the one cut short is gone.
-        for (UInt32 f = 0; f < gHeightFaces.GetSize(); ++f) {
-            EXPECT_EQ(gHeightFaces.Contour(f).GetSize(), 3u) << kind;
-            EXPECT_EQ(gHeightFaces.HoleCount(f), 0u) << kind;
+        for (UInt32 f = 0; f < Faces().GetSize(); ++f) {
+            EXPECT_EQ(Faces().Contour(f).GetSize(), 3u) << kind;
+            EXPECT_EQ(Faces().HoleCount(f), 0u) << kind;
         }
     }
     // Three edges to a face: the fifth edge read fails in the second face.
@@ -176,8 +184,35 @@ TEST_F(HeightEngineTest, OnlyUpwardFacesAreKeptAndAFailedReadLeavesThePointsAlon
     const UInt32 before = host.Reports().ReportLines().size();
     EXPECT_FALSE(BuildHeightPolys(mesh));
     host.Failures().Reset();
-    EXPECT_LE(gHeightFaces.GetSize(), 1u);
+    EXPECT_LE(Faces().GetSize(), 1u);
     EXPECT_EQ(host.Reports().ReportLines().size(), before);
+}
+
+// The faces are the module's from the host's handover to its withdrawal: a
+// withdrawn module answers no height, and the next handover starts empty.
+TEST_F(HeightEngineTest, FacesLiveFromHandoverToWithdrawal)
+{
+    const API_Element mesh = PlaneMesh();
+    const API_Coord p{2.5, 7.5};
+    double z = 0.0;
+    ASSERT_TRUE(BuildHeightPolys(mesh));
+    ASSERT_TRUE(InterpolateZAtPoint(p, z));
+    EXPECT_NEAR(z, 5.0 + Plane(p.x, p.y), 1e-9);
+
+    SetImportedFuncAddrs(nullptr);
+    EXPECT_FALSE(gHeightFaceSet.IsBuilt());
+    z = -1.0;
+    EXPECT_FALSE(InterpolateZAtPoint(p, z));
+    EXPECT_FALSE(BuildHeightPolys(mesh));
+    EXPECT_EQ(z, -1.0);
+
+    SetImportedFuncAddrs(&host.Table());
+    ASSERT_TRUE(gHeightFaceSet.IsBuilt());
+    EXPECT_TRUE(Faces().IsEmpty());
+    EXPECT_FALSE(InterpolateZAtPoint(p, z));
+    ASSERT_TRUE(BuildHeightPolys(mesh));
+    ASSERT_TRUE(InterpolateZAtPoint(p, z));
+    EXPECT_NEAR(z, 5.0 + Plane(p.x, p.y), 1e-9);
 }
 
 TEST_F(HeightEngineTest, FacesWithHolesAnswerAroundTheHoleOnly)
@@ -190,12 +225,11 @@ TEST_F(HeightEngineTest, FacesWithHolesAnswerAroundTheHoleOnly)
         GS::Array<GS::Array<API_Coord3D>> holes;
         holes.Push(square(2, 2, 4, 4, 1));
         holes.Push(square(6, 6, 8, 8, 1));
-        gHeightFaces.Push(square(0, 0, 10, 10, 1), holes);
-        gHeightFaces.Push(square(5, 5, 9, 9, 2));  // under the second hole
-        for (int i = 0; i < padding; ++i)
-            gHeightFaces.Push(square(100 + i, 100, 100.5 + i, 101, 9));
-        ASSERT_EQ(gHeightFaces.HoleCount(0), 2u);
-        EXPECT_EQ(gHeightFaces.Hole(0, 1)[0].x, 6.0);
+        Faces().Push(square(0, 0, 10, 10, 1), holes);
+        Faces().Push(square(5, 5, 9, 9, 2));  // under the second hole
+        for (int i = 0; i < padding; ++i) Faces().Push(square(100 + i, 100, 100.5 + i, 101, 9));
+        ASSERT_EQ(Faces().HoleCount(0), 2u);
+        EXPECT_EQ(Faces().Hole(0, 1)[0].x, 6.0);
         double z = 0;
         EXPECT_FALSE(InterpolateZAtPoint({3, 3}, z)) << padding;
         ASSERT_TRUE(InterpolateZAtPoint({7, 7}, z));
@@ -260,7 +294,7 @@ TEST_F(HeightEngineTest, PointOnASharedEdgeBelongsToTheFaceOnItsPlusXOrPlusYSide
     // Two steps of different heights meet along x = 5 and along y = 5; the
     // set lists the face that must not answer first.
     auto fill = [](double x0, double y0, double x1, double y1, double z) {
-        gHeightFaces.Push(Ring({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}));
+        Faces().Push(Ring({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}));
     };
     for (int padding : {0, 100}) {
         ReleaseHeightPolys();
@@ -285,8 +319,8 @@ TEST_F(HeightEngineTest, PointOnASharedEdgeBelongsToTheFaceOnItsPlusXOrPlusYSide
     const API_Element ridge = RidgeMesh();
     ASSERT_TRUE(BuildHeightPolys(ridge));
     Int32 left = 0, right = 0;
-    for (UInt32 f = 0; f < gHeightFaces.GetSize(); ++f) {
-        const RingView contour = gHeightFaces.Contour(f);
+    for (UInt32 f = 0; f < Faces().GetSize(); ++f) {
+        const RingView contour = Faces().Contour(f);
         double xmin = 1e9, xmax = -1e9;
         for (const API_Coord3D& v : contour) {
             xmin = std::min(xmin, v.x);
@@ -317,14 +351,14 @@ TEST_F(HeightEngineTest, FaceGridGivesTheSameAnswersAsTheWalkThroughTheSet)
     }
     const API_Element mesh = CreateMesh(shape);
     ASSERT_TRUE(BuildHeightPolys(mesh));
-    ASSERT_GT(gHeightFaces.GetSize(), 500u);
+    ASSERT_GT(Faces().GetSize(), 500u);
 
     // Random points, the vertices and the middles of the edges, and points off the terrain.
     std::vector<API_Coord> points;
     for (int i = 0; i < 3000; ++i)
         points.push_back({coord(random) * 1.1 - 5, coord(random) * 1.1 - 5});
-    for (UInt32 f = 0; f < gHeightFaces.GetSize(); f += 3) {
-        const RingView c = gHeightFaces.Contour(f);
+    for (UInt32 f = 0; f < Faces().GetSize(); f += 3) {
+        const RingView c = Faces().Contour(f);
         points.push_back({c[0].x, c[0].y});
         points.push_back({(c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2});
     }
@@ -332,8 +366,8 @@ TEST_F(HeightEngineTest, FaceGridGivesTheSameAnswersAsTheWalkThroughTheSet)
         // The walk, face by face in set order.
         bool expected = false;
         double expectedZ = 0;
-        for (UInt32 f = 0; f < gHeightFaces.GetSize(); ++f) {
-            const RingView contour = gHeightFaces.Contour(f);
+        for (UInt32 f = 0; f < Faces().GetSize(); ++f) {
+            const RingView contour = Faces().Contour(f);
             bool vertex = false;
             for (const API_Coord3D& v : contour)
                 if (!vertex && std::fabs(v.x - p.x) < 1e-7 && std::fabs(v.y - p.y) < 1e-7) {
