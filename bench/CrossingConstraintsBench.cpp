@@ -1,7 +1,8 @@
 // The removal of crossing constraint lines after a terrain import: n lines
-// that each cross the first one, deleted in one host call, and for the
-// smaller sizes the same lines deleted one call each, as before, for growth
-// (at 100,000 that takes hours).
+// that each cross the first one, deleted in one host call; n short lines
+// scattered over a square, about one in six crossing an earlier one; and
+// for the smaller sizes the first case's lines deleted one call each, as
+// before, for growth (at 100,000 that takes hours).
 //
 // Run from a Release build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
@@ -9,8 +10,10 @@
 //   build-bench/bench/lv_bench_crossingconstraints
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "APIOperations.h"
 #include "HostSim.h"
@@ -21,34 +24,51 @@ extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
 namespace {
 
+API_Guid PlaceLine(API_Coord begin, API_Coord end)
+{
+    API_Element e;
+    std::memset(&e, 0, sizeof e);
+    e.header.type = API_LineID;
+    e.header.layer = 1;
+    e.line.begin = begin;
+    e.line.end = end;
+    HostCreateElement(&e, nullptr);
+    ElementTag tag;
+    tag.Write(TagKind::ConstraintLine, e);
+    return e.header.guid;
+}
+
 // A long line along y = 0 and n short ones across it.
 GS::Array<API_Guid> PlaceCrossingLines(int n)
 {
     GS::Array<API_Guid> crossing;
-    for (int i = 0; i <= n; ++i) {
-        API_Element e;
-        std::memset(&e, 0, sizeof e);
-        e.header.type = API_LineID;
-        e.header.layer = 1;
-        e.line.begin = i == 0 ? API_Coord{-1.0, 0.0} : API_Coord{i * 0.5, -1.0};
-        e.line.end = i == 0 ? API_Coord{n * 0.5 + 1.0, 0.0} : API_Coord{i * 0.5, 1.0};
-        HostCreateElement(&e, nullptr);
-        ElementTag tag;
-        tag.Write(TagKind::ConstraintLine, e);
-        if (i > 0) crossing.Push(e.header.guid);
-    }
+    PlaceLine({-1.0, 0.0}, {n * 0.5 + 1.0, 0.0});
+    for (int i = 1; i <= n; ++i) crossing.Push(PlaceLine({i * 0.5, -1.0}, {i * 0.5, 1.0}));
     return crossing;
 }
 
-void RemoveCrossing(benchmark::State& state)
+// n lines of 1 to 3 m in any direction, on a square of 2 m a line.
+void PlaceScatteredLines(int n)
 {
-    const int n = int(state.range(0));
+    std::mt19937 random(11);
+    const double side = std::sqrt(2.0 * n);
+    std::uniform_real_distribution<double> at(0.0, side), length(1.0, 3.0), turn(0.0, 6.283185);
+    for (int i = 0; i < n; ++i) {
+        const API_Coord begin{at(random), at(random)};
+        const double l = length(random), a = turn(random);
+        PlaceLine(begin, {begin.x + l * std::cos(a), begin.y + l * std::sin(a)});
+    }
+}
+
+template <typename Place>
+Int32 TimeRemoval(benchmark::State& state, Place place)
+{
     Int32 removed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto host = std::make_unique<sim::HostSim>();
         SetImportedFuncAddrs(&host->Table());
-        PlaceCrossingLines(n);
+        place();
         state.ResumeTiming();
         removed = RemoveCrossingConstraints(nullptr);
         state.PauseTiming();
@@ -56,9 +76,22 @@ void RemoveCrossing(benchmark::State& state)
         host.reset();
         state.ResumeTiming();
     }
-    if (removed != n) state.SkipWithError("not every crossing line was removed");
     state.counters["removed"] = double(removed);
-    state.SetComplexityN(n);
+    state.SetComplexityN(state.range(0));
+    return removed;
+}
+
+void RemoveCrossing(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    if (TimeRemoval(state, [n] { PlaceCrossingLines(n); }) != n)
+        state.SkipWithError("not every crossing line was removed");
+}
+
+void RemoveScattered(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    TimeRemoval(state, [n] { PlaceScatteredLines(n); });
 }
 
 // The deletion alone, one host call per line.
@@ -87,6 +120,13 @@ void DeleteOneCallEach(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(RemoveCrossing)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oAuto);
+BENCHMARK(RemoveScattered)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

@@ -12,6 +12,9 @@ constexpr Int32 TQ_GeneralNoTitle = 4;         // "No Title", general list
 constexpr Int32 TQ_GeneralReading = 166;       // general list
 constexpr Int32 TQ_DialogTitlePleaseWait = 4;  // dialog titles list
 
+// Items a long loop handles between two asks whether the user cancelled.
+constexpr Int32 kItemsBetweenCancelAsks = 1024;
+
 // Open while this lives, so it closes on every way out.
 class ProgressWindow {
 public:

@@ -246,93 +246,176 @@ bool ApplyConstraintSettings(ConstraintToolData& tool, TQ_List<API_Element>& sel
     return ok;
 }
 
-// Each constraint line as a segment with its box, and a uniform grid over
-// the boxes, so that a line meets only the lines near it.
-class SegmentGrid {
+// A constraint line as the crossing clean-up reads it.
+struct PlanLine {
+    API_Coord begin;
+    API_Coord end;
+    API_Guid guid;
+};
+
+// The lines cut into pieces in square cells about twice as wide as the
+// median line is long, each piece in every cell its box touches: a line
+// meets only the lines near it, however long it is or however far apart the
+// lines lie, and the pieces stay a few per line.
+class CrossingCells {
 public:
-    void Build(const TQ_List<API_Element>& lines)
+    explicit CrossingCells(const std::vector<PlanLine>& lines) : lines(lines)
     {
-        count = lines.Count();
-        if (count == 0) return;
-        double xMin = 1e308, yMin = 1e308, xMax = -1e308, yMax = -1e308;
-        for (Int32 i = 0; i < count; ++i) {
-            const API_LineType& l = lines[i].line;
-            xMin = std::min({xMin, l.begin.x, l.end.x});
-            xMax = std::max({xMax, l.begin.x, l.end.x});
-            yMin = std::min({yMin, l.begin.y, l.end.y});
-            yMax = std::max({yMax, l.begin.y, l.end.y});
+        const Int32 n = Int32(lines.size());
+        seen.assign(size_t(n), -1);
+        ChooseCells();
+        std::vector<Entry> entries;
+        size_t count = 0;
+        for (Int32 i = 0; i < n; ++i) ForEachCell(i, [&](UInt64) { ++count; });
+        entries.reserve(count);
+        for (Int32 i = 0; i < n; ++i)
+            ForEachCell(i, [&](UInt64 key) { entries.push_back({key, i}); });
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+
+        // The cells' lines, cell by cell, and each line's cells.
+        cellLines.reserve(entries.size());
+        cellStart.reserve(entries.size() + 1);
+        std::vector<Int32> perLine(size_t(n) + 1, 0);
+        for (size_t e = 0; e < entries.size(); ++e) {
+            if (e == 0 || entries[e].key != entries[e - 1].key)
+                cellStart.push_back(Int32(cellLines.size()));
+            cellLines.push_back(entries[e].line);
+            ++perLine[size_t(entries[e].line) + 1];
         }
-        const Int32 side = std::max<Int32>(1, Int32(std::sqrt(double(count))));
-        originX = xMin;
-        originY = yMin;
-        cellsX = cellsY = side;
-        cellW = std::max((xMax - xMin) / side, 1e-9);
-        cellH = std::max((yMax - yMin) / side, 1e-9);
-        // (cell, line) pairs sorted by cell; a line sits in every cell its
-        // box touches, widened by the tolerance.
-        for (Int32 i = 0; i < count; ++i) {
-            Int32 x0, y0, x1, y1;
-            CellRange(lines[i].line, x0, y0, x1, y1);
-            for (Int32 cy = y0; cy <= y1; ++cy)
-                for (Int32 cx = x0; cx <= x1; ++cx) entries.Insert(Entry{cy * cellsX + cx, i}, -1);
-        }
-        if (entries.Count() > 0)
-            std::sort(&entries[0], &entries[0] + entries.Count(),
-                      [](const Entry& a, const Entry& b) {
-                          return a.cell < b.cell || (a.cell == b.cell && a.line < b.line);
-                      });
-        cellStart.Resize(cellsX * cellsY + 1, false);
-        Int32 e = 0;
-        for (Int32 cell = 0; cell <= cellsX * cellsY; ++cell) {
-            while (e < entries.Count() && entries[e].cell < cell) ++e;
-            cellStart[cell] = e;
-        }
+        cellStart.push_back(Int32(cellLines.size()));
+        for (Int32 i = 0; i < n; ++i) perLine[size_t(i) + 1] += perLine[size_t(i)];
+        lineStart = perLine;
+        lineCells.resize(entries.size());
+        for (size_t c = 0; c + 1 < cellStart.size(); ++c)
+            for (Int32 k = cellStart[c]; k < cellStart[c + 1]; ++k)
+                lineCells[size_t(perLine[size_t(cellLines[size_t(k)])]++)] = Int32(c);
     }
 
-    // Calls visit(j) for every line j sharing a cell with the line, possibly
-    // more than once.
+    // Calls visit(j) once for every later line j that shares a cell with
+    // line i.
     template <typename Visit>
-    void ForNeighbours(const API_LineType& line, Visit visit) const
+    void ForLaterNeighbours(Int32 i, Visit visit)
     {
-        Int32 x0, y0, x1, y1;
-        CellRange(line, x0, y0, x1, y1);
-        for (Int32 cy = y0; cy <= y1; ++cy)
-            for (Int32 cx = x0; cx <= x1; ++cx) {
-                const Int32 cell = cy * cellsX + cx;
-                for (Int32 k = cellStart[cell]; k < cellStart[cell + 1]; ++k)
-                    visit(entries[k].line);
+        for (Int32 k = lineStart[size_t(i)]; k < lineStart[size_t(i) + 1]; ++k) {
+            const Int32 cell = lineCells[size_t(k)];
+            const auto first = cellLines.begin() + cellStart[size_t(cell)];
+            const auto last = cellLines.begin() + cellStart[size_t(cell) + 1];
+            for (auto j = std::upper_bound(first, last, i); j != last; ++j) {
+                if (seen[size_t(*j)] == i) continue;
+                seen[size_t(*j)] = i;
+                visit(*j);
             }
+        }
     }
 
 private:
     struct Entry {
-        Int32 cell;
+        UInt64 key;
         Int32 line;
+        bool operator<(const Entry& o) const
+        {
+            return key < o.key || (key == o.key && line < o.line);
+        }
+        bool operator==(const Entry& o) const { return key == o.key && line == o.line; }
     };
 
-    Int32 Clamp(double v, Int32 n) const
+    // The pieces of all lines stay below this many per line beside one each.
+    static constexpr double kPiecesPerLine = 4.0;
+    // Cell numbers along an axis fit in 32 bits with room to spare.
+    static constexpr double kMostCellsAcross = 1073741824.0;
+
+    static bool Finite(const PlanLine& l)
     {
-        if (!(v > 0)) return 0;
-        return v >= n - 1 ? n - 1 : Int32(v);
+        return std::isfinite(l.begin.x) && std::isfinite(l.begin.y) && std::isfinite(l.end.x) &&
+               std::isfinite(l.end.y);
+    }
+    static double Extent(const PlanLine& l)
+    {
+        return std::max(std::fabs(l.end.x - l.begin.x), std::fabs(l.end.y - l.begin.y));
     }
 
-    void CellRange(const API_LineType& l, Int32& x0, Int32& y0, Int32& x1, Int32& y1) const
+    void ChooseCells()
     {
-        const double t = 1e-5;
-        x0 = Clamp((std::min(l.begin.x, l.end.x) - t - originX) / cellW, cellsX);
-        x1 = Clamp((std::max(l.begin.x, l.end.x) + t - originX) / cellW, cellsX);
-        y0 = Clamp((std::min(l.begin.y, l.end.y) - t - originY) / cellH, cellsY);
-        y1 = Clamp((std::max(l.begin.y, l.end.y) + t - originY) / cellH, cellsY);
+        std::vector<double> extents;
+        extents.reserve(lines.size());
+        double total = 0.0;
+        double xMin = 0.0, yMin = 0.0, xMax = 0.0, yMax = 0.0;
+        for (const PlanLine& l : lines) {
+            if (!Finite(l)) continue;
+            if (extents.empty()) {
+                xMin = xMax = l.begin.x;
+                yMin = yMax = l.begin.y;
+            }
+            xMin = std::min({xMin, l.begin.x, l.end.x});
+            xMax = std::max({xMax, l.begin.x, l.end.x});
+            yMin = std::min({yMin, l.begin.y, l.end.y});
+            yMax = std::max({yMax, l.begin.y, l.end.y});
+            extents.push_back(Extent(l));
+            total += extents.back();
+        }
+        // A crossing the test finds lies on both lines but for rounding,
+        // which grows with the coordinates' size: a piece reaches this far.
+        reach = 1e-5 + 1e-9 * std::max({std::fabs(xMin), std::fabs(xMax), std::fabs(yMin),
+                                        std::fabs(yMax)});
+        originX = xMin - 2.0 * reach;
+        originY = yMin - 2.0 * reach;
+        double median = 0.0;
+        if (!extents.empty()) {
+            const auto middle = extents.begin() + std::ptrdiff_t(extents.size() / 2);
+            std::nth_element(extents.begin(), middle, extents.end());
+            median = *middle;
+        }
+        // A few very long lines widen the cells rather than flood them with
+        // pieces; the cells stay wider than the reach and few enough across.
+        const double span = std::max(xMax - xMin, yMax - yMin) + 4.0 * reach;
+        cell = std::max({2.0 * median, total / (kPiecesPerLine * double(extents.size() + 1)),
+                         4.0 * reach, span / kMostCellsAcross});
     }
 
-    Int32 count = 0;
-    double originX = 0, originY = 0, cellW = 1, cellH = 1;
-    Int32 cellsX = 1, cellsY = 1;
-    TQ_List<Entry> entries;
-    TQ_List<Int32> cellStart;
+    // Calls add(key) for every cell a piece of line i touches (a cell may
+    // come more than once); none for a line with a coordinate that is not
+    // a number, which crosses nothing.
+    template <typename Add>
+    void ForEachCell(Int32 i, Add add) const
+    {
+        const PlanLine& l = lines[size_t(i)];
+        if (!Finite(l)) return;
+        const double pieces = std::max(1.0, std::ceil(Extent(l) / cell));
+        const Int32 count = Int32(pieces);
+        const double dx = l.end.x - l.begin.x, dy = l.end.y - l.begin.y;
+        double x0 = l.begin.x, y0 = l.begin.y;
+        for (Int32 k = 1; k <= count; ++k) {
+            const double t = double(k) / pieces;
+            const double x1 = k == count ? l.end.x : l.begin.x + t * dx;
+            const double y1 = k == count ? l.end.y : l.begin.y + t * dy;
+            const UInt64 cx0 = Cell(std::min(x0, x1) - reach, originX);
+            const UInt64 cx1 = Cell(std::max(x0, x1) + reach, originX);
+            const UInt64 cy0 = Cell(std::min(y0, y1) - reach, originY);
+            const UInt64 cy1 = Cell(std::max(y0, y1) + reach, originY);
+            for (UInt64 cx = cx0; cx <= cx1; ++cx)
+                for (UInt64 cy = cy0; cy <= cy1; ++cy) add((cx << 32) | cy);
+            x0 = x1;
+            y0 = y1;
+        }
+    }
+
+    UInt64 Cell(double v, double origin) const
+    {
+        const double c = std::floor((v - origin) / cell);
+        return c > 0.0 ? UInt64(c) : 0;
+    }
+
+    const std::vector<PlanLine>& lines;
+    double originX = 0.0, originY = 0.0, cell = 1.0, reach = 1e-5;
+    std::vector<Int32> cellLines;  // by cell, each cell's lines in order
+    std::vector<Int32> cellStart;
+    std::vector<Int32> lineCells;  // by line, the cells it touches
+    std::vector<Int32> lineStart;
+    std::vector<Int32> seen;  // the line whose neighbours last met it
 };
 
-bool ShareEnd(const API_LineType& a, const API_LineType& b)
+bool ShareEnd(const PlanLine& a, const PlanLine& b)
 {
     return PointsCoincide(a.begin, b.begin, kCoincide) ||
            PointsCoincide(a.begin, b.end, kCoincide) || PointsCoincide(a.end, b.begin, kCoincide) ||
@@ -340,7 +423,7 @@ bool ShareEnd(const API_LineType& a, const API_LineType& b)
 }
 
 // The crossing test of the pruning: ends included, parallel lines never.
-bool LinesCross(const API_LineType& a, const API_LineType& b)
+bool LinesCross(const PlanLine& a, const PlanLine& b)
 {
     const double xA1 = a.begin.x, yA1 = a.begin.y, xA2 = a.end.x, yA2 = a.end.y;
     const double xB1 = b.begin.x, yB1 = b.begin.y, xB2 = b.end.x, yB2 = b.end.y;
@@ -563,27 +646,31 @@ bool RestoreConstraintEnds(void*, TQ_List<API_Elem_Head>& heads, TQ_List<API_Ele
 Int32 RemoveCrossingConstraints(void*)
 {
     if (!IsCurrentWindowFloorPlan()) return 0;
-    TQ_List<API_Element> lines;
-    if (!CollectTaggedElements(TagKind::ConstraintLine, API_LineID, true, lines) ||
-        lines.Count() < 2)
-        return 0;
-    SegmentGrid grid;
-    grid.Build(lines);
-    TQ_List<unsigned char> deleted;
-    deleted.Resize(lines.Count(), false);
-    for (Int32 i = 0; i < lines.Count(); ++i) deleted[i] = 0;
+    std::vector<PlanLine> lines;
+    ElementTag tag;
+    ForEachElementByUserData(
+        API_LineID,
+        [&](const API_Element&, const API_ElementUserData& data) {
+            return tag.Parse(TagKind::ConstraintLine, data);
+        },
+        [&](const API_Element& e) {
+            lines.push_back({e.line.begin, e.line.end, e.header.guid});
+        });
+    if (lines.size() < 2) return 0;
+    CrossingCells cells(lines);
+    std::vector<unsigned char> deleted(lines.size(), 0);
     // Every pair is decided alone, so going through A's neighbours in the
     // host's order deletes exactly the lines the pairwise scan deletes.
     GS::Array<API_Guid> doomed;
-    for (Int32 a = 0; a < lines.Count(); ++a) {
-        if (deleted[a]) continue;
-        const API_LineType& lineA = lines[a].line;
-        grid.ForNeighbours(lineA, [&](Int32 b) {
-            if (b <= a || deleted[b]) return;
-            const API_LineType& lineB = lines[b].line;
+    for (Int32 a = 0; a < Int32(lines.size()); ++a) {
+        if (deleted[size_t(a)]) continue;
+        const PlanLine& lineA = lines[size_t(a)];
+        cells.ForLaterNeighbours(a, [&](Int32 b) {
+            if (deleted[size_t(b)]) return;
+            const PlanLine& lineB = lines[size_t(b)];
             if (ShareEnd(lineA, lineB) || !LinesCross(lineA, lineB)) return;
-            deleted[b] = 1;
-            doomed.Push(lines[b].header.guid);
+            deleted[size_t(b)] = 1;
+            doomed.Push(lineB.guid);
         });
     }
     // One host call for all: each call costs as much as the project is large.

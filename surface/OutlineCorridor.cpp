@@ -128,24 +128,27 @@ struct OutlineSash {
 
 }  // namespace
 
-void ForEachSurveyPointOnStory(ProgressWindow& progress,
+bool ForEachSurveyPointOnStory(ProgressWindow& progress,
                                const std::function<void(const API_Coord&)>& visit)
 {
     std::vector<SurveyHotspot> hotspots;
     ReadSurveyHotspots(hotspots, false, nullptr);
-    ForEachSurveyPointOnStory(progress, hotspots, visit);
+    return ForEachSurveyPointOnStory(progress, hotspots, visit);
 }
 
-void ForEachSurveyPointOnStory(ProgressWindow& progress, const std::vector<SurveyHotspot>& hotspots,
+bool ForEachSurveyPointOnStory(ProgressWindow& progress, const std::vector<SurveyHotspot>& hotspots,
                                const std::function<void(const API_Coord&)>& visit)
 {
     const Int32 story = GetCurrentStoryIndex();
     progress.NextPhase(Int32(hotspots.size()));
+    Int32 passed = 0;
     for (const SurveyHotspot& hotspot : hotspots) {
         progress.Step();
+        if (++passed % kItemsBetweenCancelAsks == 0 && progress.Cancelled()) return false;
         if (!hotspot.surveyPoint || hotspot.story != story) continue;
         visit(API_Coord{hotspot.point.x, hotspot.point.y});
     }
+    return true;
 }
 
 API_Coord OffsetCorridorVertex(const API_Coord& prev, const API_Coord& cur, const API_Coord& next,
@@ -232,16 +235,20 @@ void RemoveOffsetLoops(TQ_List<API_Coord>& p)
     }
 }
 
-void ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress)
+bool ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress)
 {
     DropLast(tool.outer);
     DropLast(tool.inner);
     const Int32 edges = tool.guide.Count() - 1;
     const Int32 sides = std::min(tool.outer.Count(), tool.inner.Count());
-    if (edges < 1 || sides < 1) return;
+    if (edges < 1 || sides < 1) return true;
     TQ_List<OutlineSash> sash;
     for (Int32 k = 0; k < edges; ++k) {
-        if (progress != nullptr) progress->Step();
+        // Each edge walks every candidate left.
+        if (progress != nullptr) {
+            progress->Step();
+            if (progress->Cancelled()) return false;
+        }
         const Int32 k1 = (k + 1) % sides;
         const API_Coord o0 = tool.outer[k % sides], o1 = tool.outer[k1];
         const API_Coord i0 = tool.inner[k % sides], i1 = tool.inner[k1];
@@ -266,10 +273,10 @@ void ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress)
         const Int32 count = tool.candidates.Count();
         for (Int32 c = 0; c < count; ++c) {
             const API_Coord p = tool.candidates[c];
-            const bool taken = p.x >= left && p.x <= right && p.y >= bottom && p.y <= top &&
-                               (quad.ClassifyPoint(p, nullptr, kCoincide) == 1 ||
-                                OnSashSide(p, o0, o1) || OnSashSide(p, o1, i1) ||
-                                OnSashSide(p, i1, i0) || OnSashSide(p, i0, o0));
+            const bool taken =
+                p.x >= left && p.x <= right && p.y >= bottom && p.y <= top &&
+                (quad.ClassifyPoint(p, nullptr, kCoincide) == 1 || OnSashSide(p, o0, o1) ||
+                 OnSashSide(p, o1, i1) || OnSashSide(p, i1, i0) || OnSashSide(p, i0, o0));
             if (!taken) {
                 tool.candidates[kept++] = p;
                 continue;
@@ -295,6 +302,7 @@ void ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress)
         }
         sash.Clear();
     }
+    return true;
 }
 
 Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* source,
@@ -317,15 +325,17 @@ Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* sourc
             ReadSurveyHotspots(read, false, nullptr);
             hotspots = &read;
         }
-        ForEachSurveyPointOnStory(progress, *hotspots, [&](const API_Coord& p) {
-            const bool inBand = OnBoundary(p, tool.outer) || OnBoundary(p, tool.inner) ||
-                                (outerPoly.ClassifyPoint(p, nullptr, kCoincide) != -1 &&
-                                 innerPoly.ClassifyPoint(p, nullptr, kCoincide) != 1);
-            if (inBand) Append(tool.candidates, p);
-        });
+        const bool searched =
+            ForEachSurveyPointOnStory(progress, *hotspots, [&](const API_Coord& p) {
+                const bool inBand = OnBoundary(p, tool.outer) || OnBoundary(p, tool.inner) ||
+                                    (outerPoly.ClassifyPoint(p, nullptr, kCoincide) != -1 &&
+                                     innerPoly.ClassifyPoint(p, nullptr, kCoincide) != 1);
+                if (inBand) Append(tool.candidates, p);
+            });
+        if (!searched) return kOutlineBuildCancelled;
         if (tool.candidates.Count() < 3) return TQ_ErrOutlineTooFewNodes;
         progress.NextPhase(tool.guide.Count() - 1);
-        ChainSashPoints(tool, &progress);
+        if (!ChainSashPoints(tool, &progress)) return kOutlineBuildCancelled;
     }
     if (tool.outer.Count() > 0) Append(tool.outer, API_Coord(tool.outer[0]));
     if (tool.inner.Count() > 0) Append(tool.inner, API_Coord(tool.inner[0]));

@@ -39,21 +39,27 @@ void BuildCorridorSide(OutlineToolData& tool, CorridorSide side);
 // Collapses the loops of a closed boundary onto their crossing point,
 // keeping the number of points.
 void RemoveOffsetLoops(TQ_List<API_Coord>& boundary);
-void ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress = nullptr);
+// False when the user cancelled in the progress window, asked at every edge.
+bool ChainSashPoints(OutlineToolData& tool, ProgressWindow* progress = nullptr);
 
 // Hands visit() the position of every survey point on the current story, in
 // a new progress phase that steps once per hotspot; the second form takes
-// the hotspots as ReadSurveyHotspots gave them.
-void ForEachSurveyPointOnStory(ProgressWindow& progress,
+// the hotspots as ReadSurveyHotspots gave them. False when the user
+// cancelled in the progress window, asked every kItemsBetweenCancelAsks
+// hotspots.
+bool ForEachSurveyPointOnStory(ProgressWindow& progress,
                                const std::function<void(const API_Coord&)>& visit);
-void ForEachSurveyPointOnStory(ProgressWindow& progress, const std::vector<SurveyHotspot>& hotspots,
+bool ForEachSurveyPointOnStory(ProgressWindow& progress, const std::vector<SurveyHotspot>& hotspots,
                                const std::function<void(const API_Coord&)>& visit);
 
+// The result of an outline build the user cancelled: nothing was made.
+constexpr Int32 kOutlineBuildCancelled = -1;
+
 // The outline from the corridor around the tool's clockwise guide: 0, 16
-// (fewer than 3 points found, or no vertex chained) or 43 (the fill could
-// not be made). The source, when given, is deleted once the outline exists.
-// hotspots, when given, are those the command read before (else they are
-// read here).
+// (fewer than 3 points found, or no vertex chained), 43 (the fill could not
+// be made) or kOutlineBuildCancelled. The source, when given, is deleted
+// once the outline exists. hotspots, when given, are those the command read
+// before (else they are read here).
 Int32 BuildOutlineFromCorridor(OutlineToolData& tool, const API_Elem_Head* source,
                                const std::vector<SurveyHotspot>* hotspots = nullptr);
 

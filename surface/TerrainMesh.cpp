@@ -10,6 +10,7 @@
 #include "APIErrors.h"
 #include "APIInterface.h"
 #include "APIOperations.h"
+#include "APIReport.h"
 #include "GSArray.h"
 #include "dialogs/settings/DialogFramework.h"
 #include "dialogs/settings/TerrainSettingsDialog.h"
@@ -38,6 +39,10 @@ constexpr double kSnap = 5e-5;
 constexpr double kNoValue = 1.79769313486231e308;
 
 constexpr Int32 kTextTerrainCreated = 33;
+constexpr Int32 kTextCreation = 168;  // general list
+
+// The result of a build the user cancelled: nothing was made.
+constexpr Int32 kTerrainBuildCancelled = -1;
 
 template <typename T>
 void Append(TQ_List<T>& list, const T& value)
@@ -404,12 +409,28 @@ Int32 BuildTerrainMesh(TerrainSettings& settings, const API_Element& outline,
         if (!tag.Write(TagKind::TerrainOutline, fill)) return TQ_ErrObject;
     }
     if (!cornersMatched) return TQ_ErrOutlineCornersWithoutPoints;
-    CollectConstraintSegments(settings);
+    bool cancelled = false;
+    CollectConstraintSegments(settings, &cancelled);
+    if (cancelled) return kTerrainBuildCancelled;
     SnapConstraintSegments(settings);
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
     if (!CreateTerrainMeshElement(settings, mesh, memo)) return TQ_ErrObject;
+    // The host makes the surface now, inside the step, so that a surface it
+    // cannot make, or one the user cancels, leaves no terrain behind.
+    ProgressWindow progress(1);
+    progress.NextPhase(TQ_StrGeneral, kTextCreation, 1);
+    API_Box3D box{};
+    const GSErrCode made = HostDatabase(APIDb_CalcBounds, &mesh.header, &box);
+    if (made == APIERR_CANCEL) return kTerrainBuildCancelled;
+    if (made != NoError) return TQ_ErrObject;
+    progress.Set(1);
     return 0;
+}
+
+void TellBuildCancelled()
+{
+    HostWriteReport("Terrain: the build was cancelled; nothing was created.", true);
 }
 
 }  // namespace
@@ -473,8 +494,9 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
     return true;
 }
 
-bool CollectConstraintSegments(TerrainSettings& settings)
+bool CollectConstraintSegments(TerrainSettings& settings, bool* cancelled)
 {
+    if (cancelled != nullptr) *cancelled = false;
     const OutlineIndex index(settings.outlineVertices);
     settings.constraintSegments.Clear();
     GS::Array<API_Guid> lines;
@@ -486,6 +508,10 @@ bool CollectConstraintSegments(TerrainSettings& settings)
     std::vector<TQ_Segment3D> kept;
     for (UInt32 i = 0; i < lines.GetSize(); ++i) {
         progress.Step();
+        if ((i + 1) % UInt32(kItemsBetweenCancelAsks) == 0 && progress.Cancelled()) {
+            if (cancelled != nullptr) *cancelled = true;
+            return false;
+        }
         if (!ReadTagged(lines[i], TagKind::ConstraintLine, element, tag)) continue;
         const API_Coord b = element.line.begin;
         const API_Coord e = element.line.end;
@@ -663,11 +689,7 @@ bool CreateTerrainMeshElement(TerrainSettings& settings, API_Element& mesh, API_
         return false;
     }
     RegisterCreatedElement(mesh);
-    if (!WriteTerrainTag(mesh)) return false;
-    ShowAlert(TQ_AlertInformation, TQ_String(),
-              LoadLocalizedString(UInt16(TQ_StrDialogTexts + gLanguageIndex), kTextTerrainCreated),
-              TQ_String());
-    return true;
+    return WriteTerrainTag(mesh);
 }
 
 void ComputeTerrainZRange(TerrainSettings& settings, const TQ_List<API_Coord3D>& outline,
@@ -713,7 +735,10 @@ Int32 CreateTerrainFromOutline(TerrainSettings& settings, const API_Element& out
     std::vector<SurveyHotspot> hotspots;
     {
         ProgressWindow progress(1);
-        ReadSurveyHotspots(hotspots, true, &progress);
+        if (!ReadSurveyHotspots(hotspots, true, &progress) && progress.Cancelled()) {
+            TellBuildCancelled();
+            return 0;
+        }
     }
     CollectOutlineTerrainPoints(coords, hotspots);
     if (coords.Count() < 4) return TQ_ErrOutlineTooFewNodes;
@@ -739,9 +764,17 @@ Int32 CreateTerrainFromOutline(TerrainSettings& settings, const API_Element& out
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
         result = BuildTerrainMesh(settings, outline, coords, coords.Count() != read, cornersMatched,
                                   mesh);
+        if (result == kTerrainBuildCancelled) return APIERR_CANCEL;
         return result == 0 ? NoError : APIERR_GENERAL;
     });
+    if (result == kTerrainBuildCancelled) {
+        TellBuildCancelled();
+        return 0;
+    }
     if (result != 0) return result;
+    ShowAlert(TQ_AlertInformation, TQ_String(),
+              LoadLocalizedString(UInt16(TQ_StrDialogTexts + gLanguageIndex), kTextTerrainCreated),
+              TQ_String());
     return CreateTerrainContourObject(contour, mesh);
 }
 

@@ -69,7 +69,9 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings, bool* cornerWithout
 bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
                                   const std::vector<SurveyHotspot>& hotspots,
                                   bool* cornerWithoutPoint);
-bool CollectConstraintSegments(TerrainSettings& settings);
+// Asks the progress window every 1,024 lines; false, with cancelled set,
+// when the user cancelled.
+bool CollectConstraintSegments(TerrainSettings& settings, bool* cancelled = nullptr);
 void SnapConstraintSegments(TerrainSettings& settings);
 bool CreateTerrainMeshElement(TerrainSettings& settings, API_Element& mesh, API_ElementMemo& memo);
 // Writes the terrain's tag anew: its own GUID and stamp, the project offset

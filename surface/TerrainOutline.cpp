@@ -10,6 +10,7 @@
 #include "APIInput.h"
 #include "APIInterface.h"
 #include "APIOperations.h"
+#include "APIReport.h"
 #include "GSArray.h"
 #include "dialogs/settings/DialogFramework.h"
 #include "dialogs/settings/OutlineSettingsDialog.h"
@@ -167,11 +168,14 @@ bool OnSegment(const API_Coord& p, const API_Coord& a, const API_Coord& b)
            kCoincide;
 }
 
+enum class GuideSearch { Found, TooFew, Cancelled };
+
 // The survey points in the drawn rectangle; their clockwise bounding
-// rectangle becomes the guide. False with fewer than 2.
-bool GuideFromPointsInRectangle(OutlineToolData& tool, const std::vector<SurveyHotspot>& hotspots)
+// rectangle becomes the guide. TooFew with fewer than 2.
+GuideSearch GuideFromPointsInRectangle(OutlineToolData& tool,
+                                       const std::vector<SurveyHotspot>& hotspots)
 {
-    if (tool.guide.Count() == 0) return false;
+    if (tool.guide.Count() == 0) return GuideSearch::TooFew;
     double x0 = tool.guide[0].x, x1 = x0, y0 = tool.guide[0].y, y1 = y0;
     for (Int32 i = 1; i < tool.guide.Count(); ++i) {
         x0 = std::min(x0, tool.guide[i].x);
@@ -183,13 +187,18 @@ bool GuideFromPointsInRectangle(OutlineToolData& tool, const std::vector<SurveyH
     found.Clear();
     {
         ProgressWindow progress(1);
-        ForEachSurveyPointOnStory(progress, hotspots, [&](const API_Coord& p) {
-            if (p.x >= x0 - kCoincide && p.x <= x1 + kCoincide && p.y >= y0 - kCoincide &&
-                p.y <= y1 + kCoincide)
-                Append(found, p);
-        });
+        const bool searched =
+            ForEachSurveyPointOnStory(progress, hotspots, [&](const API_Coord& p) {
+                if (p.x >= x0 - kCoincide && p.x <= x1 + kCoincide && p.y >= y0 - kCoincide &&
+                    p.y <= y1 + kCoincide)
+                    Append(found, p);
+            });
+        if (!searched) {
+            found.Clear();
+            return GuideSearch::Cancelled;
+        }
     }
-    if (found.Count() < 2) return false;
+    if (found.Count() < 2) return GuideSearch::TooFew;
     double a0 = found[0].x, a1 = a0, b0 = found[0].y, b1 = b0;
     for (Int32 i = 1; i < found.Count(); ++i) {
         a0 = std::min(a0, found[i].x);
@@ -201,7 +210,7 @@ bool GuideFromPointsInRectangle(OutlineToolData& tool, const std::vector<SurveyH
     for (const API_Coord& p : {API_Coord{a0, b0}, API_Coord{a0, b1}, API_Coord{a1, b1},
                                API_Coord{a1, b0}, API_Coord{a0, b0}})
         Append(tool.guide, p);
-    return true;
+    return GuideSearch::Found;
 }
 
 void MakeGuideClockwise(OutlineToolData& tool)
@@ -215,14 +224,25 @@ void MakeGuideClockwise(OutlineToolData& tool)
     if (tool.guide.Count() > 0) Append(tool.guide, API_Coord(tool.guide[0]));
 }
 
+// A build the user cancelled made nothing: the user is told so, and no
+// error follows.
+Int32 TellIfCancelled(Int32 result)
+{
+    if (result != kOutlineBuildCancelled) return result;
+    HostWriteReport("Terrain outline: the build was cancelled; nothing was created.", true);
+    return 0;
+}
+
 // One undoable step: the build first, the old outlines deleted only once the
-// new one exists. A failed build answers an error so the step rolls back.
+// new one exists. A failed or cancelled build answers an error so the step
+// rolls back.
 Int32 BuildReplacing(OutlineToolData& tool, const TQ_List<API_Element>& existing,
                      const API_Elem_Head* source, const std::vector<SurveyHotspot>& hotspots)
 {
     Int32 result = 0;
     HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
         result = BuildOutlineFromCorridor(tool, source, &hotspots);
+        if (result == kOutlineBuildCancelled) return APIERR_CANCEL;
         if (result != 0) return APIERR_GENERAL;
         if (DeleteAll(existing) != NoError) {
             result = TQ_ErrObject;
@@ -230,7 +250,7 @@ Int32 BuildReplacing(OutlineToolData& tool, const TQ_List<API_Element>& existing
         }
         return NoError;
     });
-    return result;
+    return TellIfCancelled(result);
 }
 
 }  // namespace
@@ -359,8 +379,15 @@ Int32 DrawNewOutline(OutlineToolData& tool)
     if (!InputOutlineGuide(tool, result)) return result;
     if (tool.searchType == 1) {
         if (!CheckOutlineGuide(tool)) return TQ_ErrPolygonUnsuitable;
-    } else if (!GuideFromPointsInRectangle(tool, hotspots)) {
-        return 0;
+    } else {
+        switch (GuideFromPointsInRectangle(tool, hotspots)) {
+            case GuideSearch::Found:
+                break;
+            case GuideSearch::TooFew:
+                return 0;
+            case GuideSearch::Cancelled:
+                return TellIfCancelled(kOutlineBuildCancelled);
+        }
     }
     return BuildReplacing(tool, existing, nullptr, hotspots);
 }

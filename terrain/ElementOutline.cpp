@@ -158,7 +158,9 @@ bool ReadOutlinePoly(const API_Elem_Head& element, TQ_List<API_Coord>& out)
 
 bool ReadOutlineCoords3D(const API_Elem_Head& element, TQ_List<API_Coord3D>& out)
 {
-    if (!ReadFirstContour(element, out, [](const API_Coord& c) { return API_Coord3D{c.x, c.y, 0.0}; }))
+    if (!ReadFirstContour(element, out, [](const API_Coord& c) {
+            return API_Coord3D{c.x, c.y, 0.0};
+        }))
         return false;
     if (out.Count() > 0) {
         const API_Coord3D first = out[0];
@@ -176,8 +178,8 @@ Int32 CreateFillFromCoords(const TQ_List<API_Coord>& points, const FillAttribute
     return CreateFill(points, attributes, out);
 }
 
-Int32 CreateFillFromCoords3D(const TQ_List<API_Coord3D>& points,
-                             const FillAttributes& attributes, API_Element& out)
+Int32 CreateFillFromCoords3D(const TQ_List<API_Coord3D>& points, const FillAttributes& attributes,
+                             API_Element& out)
 {
     return CreateFill(points, attributes, out);
 }
@@ -200,9 +202,16 @@ bool ReadSurveyHotspots(std::vector<SurveyHotspot>& out, bool withShown, Progres
     out.reserve(count);
     ElementTag tag;
     API_Element element;
+    Int32 read = 0;
     for (UInt32 i = 0; i < listed.GetSize(); ++i) {
         if (passes[i] == 0) continue;
-        if (progress != nullptr) progress->Step();
+        if (progress != nullptr) {
+            progress->Step();
+            if (++read % kItemsBetweenCancelAsks == 0 && progress->Cancelled()) {
+                out.clear();
+                return false;
+            }
+        }
         SurveyHotspot hotspot;
         hotspot.shown = passes[i] == 3;
         std::memset(&element, 0, sizeof element);
@@ -350,8 +359,7 @@ void CopyObjectSettings(const API_Element& source, API_Element& target)
     target.object.pen = source.object.pen;
 }
 
-void CopyObjectSettingsToBoth(const API_Element& source, API_Element& target1,
-                              API_Element& target2)
+void CopyObjectSettingsToBoth(const API_Element& source, API_Element& target1, API_Element& target2)
 {
     for (API_Element* target : {&target1, &target2}) {
         CopyObjectSettings(source, *target);

@@ -45,8 +45,8 @@ bool ReadOutlineCoords3D(const API_Elem_Head& element, TQ_List<API_Coord3D>& out
 // attributes; 1 when it was created (the record then holds it), else 0.
 Int32 CreateFillFromCoords(const TQ_List<API_Coord>& points, const FillAttributes& attributes,
                            API_Element& out);
-Int32 CreateFillFromCoords3D(const TQ_List<API_Coord3D>& points,
-                             const FillAttributes& attributes, API_Element& out);
+Int32 CreateFillFromCoords3D(const TQ_List<API_Coord3D>& points, const FillAttributes& attributes,
+                             API_Element& out);
 
 // One hotspot of the project as one pass over them reads it.
 struct SurveyHotspot {
@@ -58,8 +58,10 @@ struct SurveyHotspot {
 
 // Every hotspot the host lists and passes (filter 0), in the host's order,
 // each element and tag read once; with withShown the filters 2 and 4 are
-// asked too. progress, when given, starts a phase of their count and steps
-// once per hotspot read. False when the hotspots cannot be listed.
+// asked too. progress, when given, starts a phase of their count, steps
+// once per hotspot read and is asked every 1,024 whether the user
+// cancelled. False, with out empty, when the hotspots cannot be listed or
+// the user cancelled.
 bool ReadSurveyHotspots(std::vector<SurveyHotspot>& out, bool withShown, ProgressWindow* progress);
 
 // The survey points of the project (hotspots tagged as terrain points) in

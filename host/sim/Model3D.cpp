@@ -9,6 +9,7 @@
 
 #include "ElementDatabase.h"
 #include "HostSim.h"
+#include "SimReport.h"
 #include "SimText.h"
 
 namespace sim {
@@ -910,7 +911,15 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     for (Int32 i = begin; i < levelCount; ++i) plan.levelLines.push_back({levels[size_t(i)].c});
 
     auto surface = std::make_shared<MeshSurface>();
-    if (!TriangulateMesh(plan, surface.get(), &meshWorkspace)) surface.reset();
+    // The user may cancel a long triangulation in the progress window open.
+    bool cancelled = false;
+    const auto ask = [&] { return cancelled = host.Reports().UserCancelled(); };
+    if (!TriangulateMesh(plan, surface.get(), &meshWorkspace, ask)) surface.reset();
+    // Not kept: asked for again, it is made anew.
+    if (cancelled) {
+        surfaceCancelled = true;
+        return nullptr;
+    }
     for (const API_Coord3D& c : surface ? surface->crossings : std::vector<API_Coord3D>{}) {
         char text[96];
         std::snprintf(text, sizeof text, "mesh triangulation: constraints cross at %.6f %.6f", c.x,
@@ -926,6 +935,7 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
 
 Model3D::Cached* Model3D::Current(const API_Guid& guid)
 {
+    surfaceCancelled = false;
     const API_Element* record = host.Elements().StoredRecord(guid);
     if (record == nullptr) return nullptr;
     Cached& cached = cache[GuidText(guid)];
@@ -947,6 +957,7 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     if (cached.model && cached.key == key) return &cached;
 
     std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
+    if (surfaceCancelled) return nullptr;
     double base = 0.0, bottomZ = 0.0;
     if (surface) {
         base = storyLevel + record->mesh.level;
@@ -1036,7 +1047,7 @@ GSErrCode Model3D::GetElement3DInfo(const API_Elem_Head* head, API_ElemInfo3D* i
     if (head == nullptr || info == nullptr) return Log("HostGetElement3DInfo", APIERR_BADPARS);
     const std::string line = "HostGetElement3DInfo " + GuidText(head->guid);
     Cached* cached = Current(head->guid);
-    if (cached == nullptr) return Log(line, APIERR_BADID);
+    if (cached == nullptr) return Log(line, surfaceCancelled ? APIERR_CANCEL : APIERR_BADID);
     info->firstBody = cached->firstBody;
     info->lastBody = cached->firstBody + Int32(cached->model->bodies.size()) - 1;
     return Log(line, NoError);
@@ -1117,7 +1128,7 @@ GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
     if (GSErrCode err = host.Failures().Check(line)) return Log(line, err);
     if (head == nullptr || box == nullptr) return Log(line, APIERR_BADPARS);
     Cached* cached = Current(head->guid);
-    if (cached == nullptr) return Log(line, APIERR_BADID);
+    if (cached == nullptr) return Log(line, surfaceCancelled ? APIERR_CANCEL : APIERR_BADID);
     const bool plain = cached->model == cached->plain;
     if (plain && cached->plainBoxKnown) {
         cached->box = cached->plainBox;

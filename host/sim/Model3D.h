@@ -149,6 +149,8 @@ private:
     std::shared_ptr<const ElementModel> currentModel;
     const Body3D* currentBody = nullptr;
     MeshWorkspace meshWorkspace;
+    // The user cancelled the surface the last model read needed.
+    bool surfaceCancelled = false;
 };
 
 }  // namespace sim

@@ -87,23 +87,29 @@ bool Reporting::Request(UInt32 code, void* par1, void* par2, GSErrCode* result)
         cancelledWindow = false;
         journal.Add("HostInterface CPWD");
     } else if (code == APIIo_IsProcessCanceled) {
-        // The user cancels once; the window stays cancelled until it closes.
-        if (open && !phases.empty() && cancelAt >= 0 && phases.back().lastValue >= cancelAt &&
-            phases.back().text.rfind(cancelPhase, 0) == 0) {
-            cancelAt = -1;
-            cancelledWindow = true;
-        }
-        if (open && cancelledWindow) *result = APIERR_CANCEL;
-        // An Esc cancels the window open when it came, and that window only.
-        if (open && escape && (escapedWindow == opened || escape())) {
-            escapedWindow = opened;
-            *result = APIERR_CANCEL;
-        }
-        if (*result == APIERR_CANCEL && !phases.empty()) phases.back().cancelled = true;
+        if (UserCancelled()) *result = APIERR_CANCEL;
     } else {
         return false;
     }
     return true;
+}
+
+bool Reporting::UserCancelled()
+{
+    // The user cancels once; the window stays cancelled until it closes.
+    if (open && !phases.empty() && cancelAt >= 0 && phases.back().lastValue >= cancelAt &&
+        phases.back().text.rfind(cancelPhase, 0) == 0) {
+        cancelAt = -1;
+        cancelledWindow = true;
+    }
+    bool cancelled = open && cancelledWindow;
+    // An Esc cancels the window open when it came, and that window only.
+    if (open && escape && (escapedWindow == opened || escape())) {
+        escapedWindow = opened;
+        cancelled = true;
+    }
+    if (cancelled && !phases.empty()) phases.back().cancelled = true;
+    return cancelled;
 }
 
 }  // namespace sim

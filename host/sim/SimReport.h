@@ -39,6 +39,9 @@ public:
     UInt64 PerformanceCounter() const { return clock(); }
     // The progress requests of HostInterface; false for any other code.
     bool Request(UInt32 code, void* par1, void* par2, GSErrCode* result);
+    // Whether the user cancelled the open progress window: what the add-on's
+    // cancel query answers, and what the host's own long work asks.
+    bool UserCancelled();
 
     // What tests set up or look at.
     const std::vector<ReportLine>& ReportLines() const { return lines; }

@@ -368,9 +368,15 @@ struct MeshWorkspace::Arrays {
 MeshWorkspace::MeshWorkspace() : arrays(std::make_unique<Arrays>()) {}
 MeshWorkspace::~MeshWorkspace() = default;
 
-bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* workspace)
+bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* workspace,
+                     const std::function<bool()>& cancelled)
 {
     Clear(*surface);
+    // Points and constraints inserted between two asks whether the user
+    // cancelled.
+    constexpr size_t kAskEvery = 4096;
+    size_t inserted = 0;
+    const auto stop = [&] { return cancelled && ++inserted % kAskEvery == 0 && cancelled(); };
     if (plan.contours.empty()) return false;
     std::unique_ptr<MeshWorkspace> own;
     if (workspace == nullptr) {
@@ -434,6 +440,7 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
     handles.assign(points.size(), VertexHandle());
     FaceHandle hint;
     for (size_t i : order) {
+        if (stop()) return false;
         VertexHandle v = cdt.insert(Point(points[i].x, points[i].y), hint);
         if (v->info().source == -1) v->info().source = Int32(i);
         handles[i] = v;
@@ -445,6 +452,7 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
     for (size_t r = 0; r < ringCount; ++r) {
         const std::vector<Int32>& ring = rings[r];
         for (size_t i = 0; i < ring.size(); ++i) {
+            if (stop()) return false;
             VertexHandle a = handles[size_t(ring[i])];
             VertexHandle b = handles[size_t(ring[(i + 1) % ring.size()])];
             if (a != b) cdt.InsertConstraint(a, b);
@@ -452,6 +460,7 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
     }
     const Int32 outlineConstraints = Int32(cdt.ends.size());
     for (const auto& s : segments) {
+        if (stop()) return false;
         VertexHandle a = handles[size_t(s[0])];
         VertexHandle b = handles[size_t(s[1])];
         if (a != b) cdt.InsertConstraint(a, b);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,10 +62,11 @@ private:
     std::unique_ptr<Arrays> arrays;
 };
 
-// False, with the surface empty, when the outline encloses no triangle or a
-// coordinate is not a finite number within 1e9. The surface's arrays keep
+// False, with the surface empty, when the outline encloses no triangle, a
+// coordinate is not a finite number within 1e9, or cancelled (asked every
+// 4,096 points or constraints) answers true. The surface's arrays keep
 // their room; without a workspace the call uses one of its own.
-bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface,
-                     MeshWorkspace* workspace = nullptr);
+bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* workspace = nullptr,
+                     const std::function<bool()>& cancelled = {});
 
 }  // namespace sim

@@ -79,10 +79,10 @@ TEST_F(ConstraintLinesTest, TheInputRefusesOtherHotspotsAndCrossingsAndEndsOnThe
     onPlain.kind = 50;
     onPlain.guid = plain.header.guid;
     host.Input().QueuePoint({9.0, 9.0, 0.0}, {}, onPlain);  // not a survey point: 32
-    host.Input().QueuePoint({2.0, 2.0, 0.0});                // first end, exactly on a point
-    host.Input().QueuePoint({2.0, -2.0, 0.0});               // along the existing line: touches
-    host.Input().QueuePoint({4.0, 4.0, 0.0});                // end elsewhere: accepted
-    host.Input().QueuePoint({4.0, 4.0, 0.0});                // the chain start: ends the tool
+    host.Input().QueuePoint({2.0, 2.0, 0.0});               // first end, exactly on a point
+    host.Input().QueuePoint({2.0, -2.0, 0.0});              // along the existing line: touches
+    host.Input().QueuePoint({4.0, 4.0, 0.0});               // end elsewhere: accepted
+    host.Input().QueuePoint({4.0, 4.0, 0.0});               // the chain start: ends the tool
 
     ConstraintToolData tool;
     // (2,2) to (2,-2) shares both ends with the existing line and is taken.
@@ -140,6 +140,14 @@ TEST_F(ConstraintLinesTest, TheGridDeletesExactlyWhatThePairwiseScanDeletes)
         s.x1 = s.x0 + coordinate(random) / 10.0;
         s.y1 = s.y0 + coordinate(random) / 10.0 - 2.5;
         if (i % 50 == 0) s = Segment{s.x0, s.y0, s.x0, s.y0 + 3.0};  // vertical
+        if (i % 50 == 1) s = Segment{s.x0, s.y0, s.x0 + 4.0, s.y0};  // horizontal
+        // Long lines across many short ones' cells, one of them horizontal.
+        if (i % 40 == 2) s = Segment{s.x0, -1.0, 50.0 - s.x0, 51.0};
+        if (i == 3) s = Segment{-1.0, s.y0, 51.0, s.y0};
+        if (i == 4) s = Segment{5.0, 5.0, 5.0, 5.0};  // a point
+        // A far group of its own, where a crossing still counts.
+        if (i >= 290)
+            s = Segment{1e5 + s.x0 / 10.0, 2e5 + s.y0 / 10.0, 1e5 + s.x1 / 10.0, 2e5 + s.y1 / 10.0};
         segments.push_back(s);
         guids.push_back(Line(s.x0, s.y0, s.x1, s.y1).header.guid);
     }

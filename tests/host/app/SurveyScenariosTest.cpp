@@ -582,6 +582,80 @@ TEST_F(SurveyScenariosTest, CancelWhileReadingKeepsThePointsBefore)
     EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), 2048);
 }
 
+// Esc in the progress window of the outline's or the terrain's build stops
+// it there: nothing is made, no undo step is left (the next undo takes back
+// the step before, and an outline being replaced stays) and no "created"
+// follows. The same steps without the cancel build.
+TEST_F(SurveyScenariosTest, ACancelledOutlineOrTerrainMakesNothing)
+{
+    std::ofstream points(work / "points.txt");
+    for (int i = 0; i < 6000; ++i)
+        points << (i % 100) * 2 << " " << (i / 100) * 2 << " " << 100 + (i * 7) % 13 << "\n";
+    points.close();
+    const std::string import = std::string(kImportPoints) + "click 32401 1\n";
+    const std::string rectangle =
+        "answer outline-settings click rectangular-search click ok\npoint -1 -1\n"
+        "polygon 199 119\nclick input-palette outline\n";
+    // Drawn over an outline already there, which the user substitutes.
+    const std::string corridor =
+        "answer outline-settings click polygonal-search type corridor-width 4 click ok\n"
+        "alert 2\npoint 0 0\npolygon 0 118 198 118 198 0 0 0\n";
+    const std::string terrain = "click input-palette terrain\n";
+    const std::string settings = "answer terrain-settings click ok\n";
+    const char* const outlineCancelled =
+        "report: Terrain outline: the build was cancelled; nothing was created.";
+    const char* const terrainCancelled =
+        "report: Terrain: the build was cancelled; nothing was created.";
+    const struct {
+        const char* name;
+        std::string before;   // the steps before the one cancelled
+        std::string cancel;   // queued before the step, with the user's cancel
+        std::string answers;  // queued before the step when it is not cancelled
+        std::string step;
+        const char* message;
+        const char* made;          // in the report when the step is not cancelled
+        const char* cancelReport;  // after the cancelled step
+        const char* undoneReport;  // after the undo that follows it
+    } cases[] = {
+        {"rectangle", import, "cancel-progress 2048\n", "", rectangle, outlineCancelled,
+         "fills: 1\n", "survey points (hotspots): 6000,", "survey points (hotspots): 0\n"},
+        {"corridor", import + rectangle, corridor + "cancel-progress 2048\n", corridor,
+         "click input-palette outline\n", outlineCancelled, "fills: 1\n", "fills: 1\n",
+         "fills: 0\n"},
+        {"reading", import + rectangle, "cancel-progress 2048\n", settings, terrain,
+         terrainCancelled, "terrains: 1\n", "fills: 1\n  terrains: 0\n", "fills: 0\n"},
+        {"triangulation", import + rectangle, settings + "cancel-progress 0 Creation\n", settings,
+         terrain, terrainCancelled, "terrains: 1\n", "fills: 1\n  terrains: 0\n", "fills: 0\n"},
+    };
+    const std::string head = "handover\nregister\ninitialize\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(work / "cancel.scenario")
+            << head << c.before << c.cancel << c.step << "report\nundo\nreport\n";
+        const Outcome cancelled = Play(work / "cancel.scenario");
+        EXPECT_EQ(cancelled.status, 0) << cancelled.out << cancelled.err;
+        EXPECT_EQ(Count(cancelled.out, c.message), 1u) << cancelled.out;
+        EXPECT_EQ(cancelled.out.find("Terrain has been created!"), std::string::npos);
+        EXPECT_NE(cancelled.out.find(") cancelled\n"), std::string::npos) << cancelled.out;
+        const std::vector<std::string> reports = Reports(cancelled.out);
+        EXPECT_EQ(reports.size(), 2u) << cancelled.out;
+        if (reports.size() == 2) {
+            EXPECT_NE(reports[0].find(c.cancelReport), std::string::npos) << reports[0];
+            EXPECT_NE(reports[1].find(c.undoneReport), std::string::npos) << reports[1];
+        }
+
+        std::ofstream(work / "built.scenario")
+            << head << c.before << c.answers << c.step << "report\n";
+        const Outcome built = Play(work / "built.scenario");
+        ASSERT_EQ(built.status, 0) << built.out << built.err;
+        EXPECT_EQ(built.out.find("the build was cancelled"), std::string::npos) << built.out;
+        const std::vector<std::string> builtReports = Reports(built.out);
+        ASSERT_EQ(builtReports.size(), 1u) << built.out;
+        EXPECT_NE(builtReports[0].find(c.made), std::string::npos) << builtReports[0];
+        EXPECT_EQ(Count(built.out, "Terrain has been created!"), c.step == terrain ? 1u : 0u);
+    }
+}
+
 // Picking a survey point where the point tool asks for a new one shows it
 // is there already; the user then cancels the input.
 TEST_F(SurveyScenariosTest, PickingASurveyPointShowsItIsThereAlready)
