@@ -1,6 +1,7 @@
 // The removal of crossing constraint lines after a terrain import: n lines
 // that each cross the first one, deleted in one host call; n short lines
-// scattered over a square, about one in six crossing an earlier one; and
+// scattered over a square, of which about a third cross a line kept before
+// them and go; and
 // for the smaller sizes the first case's lines deleted one call each, as
 // before, for growth (at 100,000 that takes hours).
 //
