@@ -5,7 +5,7 @@
 
 #include "APIElements.h"
 #include "APIParams.h"
-#include "dialogs/tools/SosiChoiceDialogs.h"
+#include "dialogs/import/SosiChoiceDialogs.h"
 #include "foundation/TQ_String.h"
 #include "import/sosi/SosiImport.h"
 

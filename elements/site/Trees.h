@@ -3,7 +3,7 @@
 #pragma once
 
 #include "APIElements.h"
-#include "dialogs/tools/TreeSettingsDialog.h"
+#include "dialogs/settings/TreeSettingsDialog.h"
 #include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "params/BaseLP.h"
