@@ -3,10 +3,10 @@
 // picks.
 #pragma once
 
-#include "dialogs/settings/TreeSettingsDialog.h"
 #include "foundation/LibPartSections.h"
 #include "foundation/TQ_List.h"
 #include "params/BaseLP.h"
+#include "params/TreeSettings.h"
 
 // The settings a tree part's parameters hold, read by name (a missing or
 // mistyped number reads 0, a text empty; numbers into whole fields are cut

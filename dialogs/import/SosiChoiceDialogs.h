@@ -5,7 +5,7 @@
 
 #include "DG.h"
 #include "GSRoot.h"
-#include "foundation/TQ_String.h"
+#include "params/SosiLocatorRecord.h"
 
 constexpr Int32 kSosiImportChoiceDialogId = 32538;
 constexpr Int32 kSosiLocatorDialogId = 32541;
@@ -20,20 +20,6 @@ struct SosiImportChoiceDialogData {
 // True when one of the three step buttons closed the dialog; the choice is
 // then in the data. Cancel leaves it.
 bool RunSosiImportChoiceDialog(SosiImportChoiceDialogData& data);
-
-// The coordinate locator's parameters, as its tool reads and writes them.
-struct SosiLocatorData {
-    double x = 0.0;  // real-world coordinates, metres
-    double y = 0.0;
-    double z = 0.0;
-    double markerSize = 0.0;  // millimetres
-    TQ_String font;
-    Int16 markerPen = 0;
-    double fontSize = 0.0;  // millimetres
-    Int16 textPen = 0;
-    // "normale", "grassetto", "corsivo" or "grassetto e corsivo".
-    TQ_String style;
-};
 
 struct CoordinateLocatorDialogData {
     UInt16 dialogId = 0;

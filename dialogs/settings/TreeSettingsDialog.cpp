@@ -1,16 +1,16 @@
 #include "dialogs/settings/TreeSettingsDialog.h"
 
 #include <cstring>
-#include "UC.h"
-#include "dialogs/settings/FontPopup.h"
-#include "foundation/LibPartPicture.h"
-#include "params/TreeLibraryPart.h"
 
 #include "APIErrors.h"
 #include "APIParams.h"
+#include "UC.h"
+#include "dialogs/settings/FontPopup.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/LibPartPicture.h"
 #include "foundation/Localization.h"
+#include "params/TreeLibraryPart.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "APIOperations.h"
 #include "APIParams.h"
 #include "GSArray.h"
+#include "dialogs/settings/TreeSettingsDialog.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
