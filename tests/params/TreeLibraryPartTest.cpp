@@ -15,6 +15,7 @@
 #include "SimHostDialogs.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "dialogs/settings/TreeSettingsDialog.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/SaveAsLibraryPart.h"
 #include "foundation/TQ_ParamList.h"
