@@ -278,11 +278,7 @@ TEST(HostCallGuardTest, AFailingNotificationBatchIsCaught)
         [&](Session&) {
             MeshShape shape;
             shape.contours = {Square(0, 0, 100, 100, 0.0)};
-            const API_Element mesh = CreateMesh(shape);
-            ElementTag tag;
-            tag.meshGuid = mesh.header.guid;
-            tag.meshStamp = mesh.header.stamp;
-            EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+            const API_Element mesh = CreateTaggedTerrain(shape);
             HostAttachElementObserver(mesh.header.guid, 0);
             terrain = mesh.header.guid;
         },

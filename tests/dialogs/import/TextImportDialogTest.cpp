@@ -14,6 +14,7 @@
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
+#include "TextMemoryReader.h"
 #include "UC.h"
 #include "dialogs/import/TextImportPreview.h"
 #include "import/text/TextPointImport.h"
@@ -68,29 +69,6 @@ std::vector<std::string> Cells(const sim::DialogDriver& d, Int16 list, size_t ro
 }
 
 using Row = std::vector<std::string>;
-
-// A text reader on bytes in memory, its file open at position 0.
-struct MemoryReader {
-    explicit MemoryReader(std::string content)
-        : bytes(std::move(content)), source(bytes.data(), bytes.size())
-    {
-        reader.file = &source;
-        reader.fileSize = bytes.size();
-        reader.position = 0;
-        reader.detectPending = true;
-    }
-    // As the import leaves it before each options dialog.
-    void Reopen()
-    {
-        reader.position = 0;
-        SeekFile(&source, 0);
-        reader.detectPending = true;
-    }
-
-    std::string bytes;
-    SurveyBufferSource source;
-    TextFileCls reader;
-};
 
 class TextImportDialogTest : public HostTest {
 protected:
