@@ -17,7 +17,7 @@
 
 #include "APIOperations.h"
 #include "HostSim.h"
-#include "dialogs/settings/TextImportPreview.h"
+#include "dialogs/import/TextImportPreview.h"
 #include "foundation/CoordinateBound.h"
 #include "foundation/TQ_List.h"
 #include "import/dxf/DxfImport.h"

@@ -6,8 +6,8 @@
 #include "ImportAnswers.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
-#include "dialogs/settings/ImportResultsDialog.h"
-#include "dialogs/settings/AscImportDialog.h"
+#include "dialogs/import/AscImportDialog.h"
+#include "dialogs/import/ImportResultsDialog.h"
 #include "params/AppData.h"
 #include "shell/ImportCommands.h"
 

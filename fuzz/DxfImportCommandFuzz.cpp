@@ -9,8 +9,8 @@
 #include "ImportAnswers.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
-#include "dialogs/settings/DxfImportDialog.h"
-#include "dialogs/settings/ImportResultsDialog.h"
+#include "dialogs/import/DxfImportDialog.h"
+#include "dialogs/import/ImportResultsDialog.h"
 #include "params/AppData.h"
 #include "shell/ImportCommands.h"
 

@@ -8,7 +8,7 @@
 #include "FuzzHost.h"
 #include "SimDialog.h"
 #include "SimInterface.h"
-#include "dialogs/settings/ImportResultsDialog.h"
+#include "dialogs/import/ImportResultsDialog.h"
 
 namespace fuzz {
 

@@ -8,7 +8,7 @@
 #include "FuzzHost.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
-#include "dialogs/tools/ShapefileImportDialogs.h"
+#include "dialogs/import/ShapefileImportDialogs.h"
 #include "params/AppData.h"
 #include "shell/ImportCommands.h"
 

@@ -6,8 +6,8 @@
 #include "ImportAnswers.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
-#include "dialogs/settings/ImportResultsDialog.h"
-#include "dialogs/settings/TextImportDialog.h"
+#include "dialogs/import/ImportResultsDialog.h"
+#include "dialogs/import/TextImportDialog.h"
 #include "params/AppData.h"
 #include "shell/ImportCommands.h"
 

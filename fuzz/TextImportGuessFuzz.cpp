@@ -3,7 +3,7 @@
 // with and without the first row, their space runs collapsed and split as
 // the value list does it.
 #include "FuzzHost.h"
-#include "dialogs/settings/TextImportPreview.h"
+#include "dialogs/import/TextImportPreview.h"
 #include "import/text/TextFormatGuess.h"
 #include "import/text/TextPointImport.h"
 

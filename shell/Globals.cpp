@@ -1,8 +1,8 @@
 #include "shell/Globals.h"
 
 #include "AddonEntry.h"
+#include "dialogs/import/GisObjectDialogs.h"
 #include "dialogs/settings/DialogFramework.h"
-#include "dialogs/tools/GisObjectDialogs.h"
 #include "elements/site/Trees.h"
 #include "foundation/Localization.h"
 #include "foundation/PolyBoolean.h"

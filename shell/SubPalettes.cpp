@@ -6,11 +6,11 @@
 
 #include "APIAddon.h"
 #include "HostResources.h"
-#include "dialogs/tools/LibPartPicture.h"
 #include "elements/site/MarkerCls.h"
 #include "elements/site/ObstacleCls.h"
 #include "foundation/HostCallGuard.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/LibPartPicture.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "shell/CommandEntries.h"

@@ -5,9 +5,9 @@
 
 #include "APIElements.h"
 #include "APIParams.h"
-#include "dialogs/tools/SosiChoiceDialogs.h"
 #include "foundation/TQ_String.h"
 #include "import/sosi/SosiImport.h"
+#include "params/SosiLocatorRecord.h"
 
 // 0 "X_origo_mondo" ... 9 "stile"; "???" above 9.
 const char* GetSosiLocatorParamName(UInt32 index);

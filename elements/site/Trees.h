@@ -3,10 +3,10 @@
 #pragma once
 
 #include "APIElements.h"
-#include "dialogs/tools/TreeSettingsDialog.h"
 #include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "params/BaseLP.h"
+#include "params/TreeSettings.h"
 
 // The last confirmed tree settings and the fields the last dialog changed.
 extern ModuleGlobal<TreeSettings> gTreeSettings;

@@ -9,13 +9,19 @@ set(LV_FLOORS
     "params=2"
     "terrain=3"
     "import=4" "import/sosi=4" "import/text=4" "import/dxf=4" "import/shapefile=4" "import/gis=4"
-    "dialogs/settings=5" "dialogs/tools=5" "surface=5" "elements/roads=5" "elements/site=5"
-    "sosi=5"
-    "shell=6")
+    "dialogs/settings=5" "dialogs/import=5" "dialogs/tools=5"
+    "surface=6" "sosi=6"
+    "elements/roads=7" "elements/site=7"
+    "shell=8")
 
+# The floor of a folder in LV_FLOORS, or in the floors list named third.
 function(lv_floor_of folder out)
+  set(floors LV_FLOORS)
+  if(ARGC GREATER 2)
+    set(floors ${ARGV2})
+  endif()
   set(floor "")
-  foreach(entry IN LISTS LV_FLOORS)
+  foreach(entry IN LISTS ${floors})
     string(REPLACE "=" ";" pair "${entry}")
     list(GET pair 0 name)
     if(name STREQUAL folder)
@@ -62,4 +68,19 @@ function(lv_includes file out)
     endif()
   endforeach()
   set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# The substitute's floors: the host program (with its plan drawing) over the
+# simulated host over the platform headers. Its files include by bare name
+# (or a path below their folder) through the targets' include folders.
+set(LV_HOST_FLOORS "host/include=0" "host/sim=1" "host/app=2")
+
+# Every header and source of the substitute and the host program.
+function(lv_host_files root out)
+  set(files "")
+  foreach(dir host/include host/sim host/app)
+    file(GLOB_RECURSE found RELATIVE "${root}" "${root}/${dir}/*.h" "${root}/${dir}/*.cpp")
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} "${files}" PARENT_SCOPE)
 endfunction()

@@ -1,7 +1,8 @@
-# Fails on an include that reaches a higher floor of the add-on, on a reader
-# of import/ that includes a dialog, on two folders of one floor that include
-# each other, and on a folder without a floor (docs/ARCHITECTURE.md,
-# "Floors"). Run: cmake -DSOURCE_DIR=<repository> -P IncludeLayers.cmake
+# Fails on an include that reaches a higher floor of the add-on or of the
+# substitute, on a reader of import/ that includes a dialog, on two folders of
+# one floor that include each other, and on a folder without a floor
+# (docs/ARCHITECTURE.md, "Floors").
+# Run: cmake -DSOURCE_DIR=<repository> -P IncludeLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/AddonSources.cmake)
 
@@ -84,8 +85,37 @@ foreach(edge IN LISTS sideways)
     math(EXPR failures "${failures} + 1")
   endif()
 endforeach()
+# The substitute: a file includes its own floor and the ones below. A name is
+# found as the compiler finds it: beside the file, then in each folder of the
+# include path from the bottom up.
+lv_host_files("${SOURCE_DIR}" hostFiles)
+foreach(rel IN LISTS hostFiles)
+  get_filename_component(dir "${rel}" DIRECTORY)
+  lv_folder_of("${rel}" from)
+  lv_floor_of("${from}" fromFloor LV_HOST_FLOORS)
+  lv_includes("${SOURCE_DIR}/${rel}" includes)
+  foreach(entry IN LISTS includes)
+    string(REGEX REPLACE "^[a-z]+\\|" "" path "${entry}")
+    set(to "")
+    foreach(place IN ITEMS "${dir}" host/include host/sim host/app)
+      if(to STREQUAL "" AND EXISTS "${SOURCE_DIR}/${place}/${path}")
+        lv_folder_of("${place}/${path}" to)
+      endif()
+    endforeach()
+    if(to STREQUAL "")
+      continue()  # a standard or system header
+    endif()
+    lv_floor_of("${to}" toFloor LV_HOST_FLOORS)
+    if(toFloor GREATER fromFloor)
+      message(SEND_ERROR "${rel}: \"${path}\" reaches up from ${from} to ${to}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+endforeach()
+list(APPEND files ${hostFiles})
+
 list(LENGTH files count)
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} include(s) against the floors")
 endif()
-message(STATUS "${count} add-on files keep to their floors")
+message(STATUS "${count} add-on and substitute files keep to their floors")

@@ -31,9 +31,9 @@
 #include "SimNotify.h"
 #include "SimPalettes.h"
 #include "SimReport.h"
-#include "dialogs/settings/ImportResultsDialog.h"
+#include "dialogs/import/ImportResultsDialog.h"
+#include "dialogs/import/TextImportDialog.h"
 #include "dialogs/settings/TerrainSettingsDialog.h"
-#include "dialogs/settings/TextImportDialog.h"
 #include "foundation/TQ_List.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -278,11 +278,7 @@ TEST(HostCallGuardTest, AFailingNotificationBatchIsCaught)
         [&](Session&) {
             MeshShape shape;
             shape.contours = {Square(0, 0, 100, 100, 0.0)};
-            const API_Element mesh = CreateMesh(shape);
-            ElementTag tag;
-            tag.meshGuid = mesh.header.guid;
-            tag.meshStamp = mesh.header.stamp;
-            EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+            const API_Element mesh = CreateTaggedTerrain(shape);
             HostAttachElementObserver(mesh.header.guid, 0);
             terrain = mesh.header.guid;
         },

@@ -5,25 +5,13 @@
 
 #include "HostFixture.h"
 #include "ParamRecords.h"
+#include "TextUnits.h"
 
 namespace {
 
 TQ_String Name(const char* text)
 {
     return TQ_String(text);
-}
-
-TQ_String Utf16(const std::u16string& text)
-{
-    TQ_String result;
-    result.SetCapacity(UInt32(text.size() + 1), false);
-    result.AppendChars(text.data(), UInt32(text.size()));
-    return result;
-}
-
-std::u16string Units(const TQ_String& text)
-{
-    return std::u16string(text.Units(), text.Length());
 }
 
 template <typename T>
@@ -185,14 +173,14 @@ TEST_F(ParamListTest, ShortCellHandlesAreNotOverrun)
     EXPECT_EQ(SetNumericArrayCell(list, "short", 5, -1, 1.0), -1);
     EXPECT_EQ(list.status, TQ_ParamCellOutOfRange);
 
-    EXPECT_EQ(Units(ParamListGetTextCell(list, Name("fewTexts"), 0, 1)), u"b");
+    EXPECT_EQ(UnitsOf(ParamListGetTextCell(list, Name("fewTexts"), 0, 1)), u"b");
     EXPECT_TRUE(ParamListGetTextCell(list, Name("fewTexts"), 1, 0).IsNull());
     EXPECT_EQ(list.status, TQ_ParamCellOutOfRange);
     EXPECT_EQ(ParamListSetTextCell(list, Name("fewTexts"), 1, 1, Name("x")), -1);
     EXPECT_EQ(list.status, TQ_ParamCellOutOfRange);
 
     // A last text without its terminator ends with the handle.
-    EXPECT_EQ(Units(ParamListGetTextCell(list, Name("unended"), 0, 1)), u"cd");
+    EXPECT_EQ(UnitsOf(ParamListGetTextCell(list, Name("unended"), 0, 1)), u"cd");
     EXPECT_EQ(ParamListSetTextCell(list, Name("unended"), 0, 1, Name("xyz")), 2);
     EXPECT_EQ(ParamTexts(list.handle, 2), (std::vector<std::u16string>{u"ab", u"xyz"}));
     EXPECT_EQ(BMGetHandleSize(ParamRecord(list.handle, 2).value.array), GSSize(7 * 2));
@@ -223,11 +211,11 @@ TEST_F(ParamListTest, ShortCellHandlesAreNotOverrun)
 TEST_F(ParamListTest, TextCells)
 {
     BindStandard();
-    EXPECT_EQ(Units(ParamListGetTextCell(list, Name("names"), 0, 1)), u"bb");
+    EXPECT_EQ(UnitsOf(ParamListGetTextCell(list, Name("names"), 0, 1)), u"bb");
     const TQ_String empty = ParamListGetTextCell(list, Name("names"), 1, 0);
     EXPECT_FALSE(empty.IsNull());
     EXPECT_EQ(empty.Length(), 0u);
-    EXPECT_EQ(Units(ParamListGetTextCell(list, TQ_String(), 3, -1)), u"dddd");
+    EXPECT_EQ(UnitsOf(ParamListGetTextCell(list, TQ_String(), 3, -1)), u"dddd");
     EXPECT_TRUE(ParamListGetTextCell(list, TQ_String(), 2, 0).IsNull());
     EXPECT_EQ(list.status, TQ_ParamCellOutOfRange);
 
@@ -246,7 +234,8 @@ TEST_F(ParamListTest, TextCells)
         {1, -1, u"\u00e6\u00f8\u00e5", {u"longer", u"\u00e6\u00f8\u00e5", u"mid", u""}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ParamListSetTextCell(list, Name("names"), c.row, c.column, Utf16(c.text)), 3);
+        EXPECT_EQ(ParamListSetTextCell(list, Name("names"), c.row, c.column, TextOfUnits(c.text)),
+                  3);
         EXPECT_EQ(list.status, TQ_ParamOk);
         EXPECT_EQ(ParamTexts(list.handle, 3), c.after);
     }
@@ -376,9 +365,9 @@ TEST_F(ParamListTest, ReadSynchronisersConvertCells)
     TQ_List<TQ_String> texts;
     EXPECT_TRUE(ParamListSyncTextArray(list, texts, rows, columns, Name("names"), 0));
     ASSERT_EQ(texts.Count(), 4);
-    EXPECT_EQ(Units(texts[1]), u"bb");
+    EXPECT_EQ(UnitsOf(texts[1]), u"bb");
     EXPECT_FALSE(texts[2].IsNull());
-    EXPECT_EQ(Units(texts[3]), u"dddd");
+    EXPECT_EQ(UnitsOf(texts[3]), u"dddd");
 }
 
 TEST_F(ParamListTest, ReadSynchronisersRefuse)
@@ -443,7 +432,7 @@ TEST_F(ParamListTest, WriteSynchronisers)
 
     TQ_List<TQ_String> texts;
     texts.Insert(Name("first"), -1);
-    texts.Insert(Utf16(u""), -1);
+    texts.Insert(TextOfUnits(u""), -1);
     texts.Insert(Name("third"), -1);
     rows = 3;
     columns = 1;
@@ -453,7 +442,7 @@ TEST_F(ParamListTest, WriteSynchronisers)
     TQ_List<TQ_String> back;
     EXPECT_TRUE(ParamListSyncTextArray(list, back, rows, columns, Name("four"), 0));
     ASSERT_EQ(back.Count(), 3);
-    EXPECT_EQ(Units(back[2]), u"third");
+    EXPECT_EQ(UnitsOf(back[2]), u"third");
 
     TQ_List<TQ_String> noTexts;
     EXPECT_TRUE(ParamListSyncTextArray(list, noTexts, rows, columns, Name("four"), 1));

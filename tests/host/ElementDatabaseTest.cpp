@@ -5,6 +5,7 @@
 #include "APIOperations.h"
 #include "APIProject.h"
 #include "ElementDatabase.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 
 namespace {
@@ -27,16 +28,6 @@ std::vector<API_Guid> Listed(Int32 type)
     GS::Array<API_Guid> guids;
     EXPECT_EQ(HostGetElementList(type, &guids), NoError);
     return std::vector<API_Guid>(guids.begin(), guids.end());
-}
-
-API_Attribute Layer(const char* name, Int32 flags = 0)
-{
-    API_Attribute layer;
-    std::memset(&layer, 0, sizeof layer);
-    layer.header.typeID = API_LayerAttrID;
-    layer.header.flags = flags;
-    std::strcpy(layer.header.name, name);
-    return layer;
 }
 
 template <typename T>
@@ -348,13 +339,13 @@ TEST_F(ElementDatabaseTest, UserDataComesBackAtItsSizeWithItsZeros)
 
 TEST_F(ElementDatabaseTest, HiddenAndLockedLayersProtectTheirElements)
 {
-    API_Attribute layer = Layer("Site");
+    API_Attribute layer = LayerAttribute("Site");
     ASSERT_EQ(HostCreateAttribute(&layer), NoError);
     const Int32 index = layer.header.index;
     EXPECT_GT(index, 1);
-    API_Attribute duplicate = Layer("Site");
+    API_Attribute duplicate = LayerAttribute("Site");
     EXPECT_EQ(HostCreateAttribute(&duplicate), APIERR_NAMEEXISTS);
-    API_Attribute byName = Layer("Site");
+    API_Attribute byName = LayerAttribute("Site");
     ASSERT_EQ(HostGetAttribute(&byName), NoError);
     EXPECT_EQ(byName.header.index, index);
 
@@ -377,7 +368,7 @@ TEST_F(ElementDatabaseTest, HiddenAndLockedLayersProtectTheirElements)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        API_Attribute flags = Layer("Site", c.flags | 16);  // other bits survive
+        API_Attribute flags = LayerAttribute("Site", c.flags | 16);  // other bits survive
         ASSERT_EQ(HostModifyAttribute(&flags), NoError);
         API_Element created = Zeroed(API_HotspotID);
         created.header.layer = index;
@@ -389,7 +380,7 @@ TEST_F(ElementDatabaseTest, HiddenAndLockedLayersProtectTheirElements)
             EXPECT_EQ(HostDeleteElements(guids), c.remove);
         }
     }
-    API_Attribute read = Layer("");
+    API_Attribute read = LayerAttribute("");
     read.header.index = index;
     ASSERT_EQ(HostGetAttribute(&read), NoError);
     EXPECT_EQ(read.header.flags, 16);
@@ -441,14 +432,14 @@ TEST_F(ElementDatabaseTest, UndoableCommandsAreOneStepAndRollBackOnError)
         GS::Array<API_Guid> guids;
         guids.Push(kept.header.guid);
         EXPECT_EQ(HostDeleteElements(guids), NoError);
-        API_Attribute layer = Layer("Temporary");
+        API_Attribute layer = LayerAttribute("Temporary");
         EXPECT_EQ(HostCreateAttribute(&layer), NoError);
         return APIERR_GENERAL;
     });
     EXPECT_EQ(failed, APIERR_GENERAL);
     EXPECT_EQ(Listed(API_ZombieElemID), std::vector<API_Guid>{kept.header.guid});
     EXPECT_EQ(UserBytes(kept.header.guid), "before");
-    API_Attribute temporary = Layer("Temporary");
+    API_Attribute temporary = LayerAttribute("Temporary");
     EXPECT_EQ(HostGetAttribute(&temporary), APIERR_BADINDEX);
     EXPECT_TRUE(host.Elements().UndoStepNames().empty());
 
@@ -698,7 +689,7 @@ TEST_F(ElementDatabaseTest, ElementsDeletedFromTheEndOfTheOrderLeaveTheRestInPla
 
 TEST_F(ElementDatabaseTest, ALayersElementsComeBackInTheirPlacesWhenItsDeletionIsUndone)
 {
-    API_Attribute layer = Layer("Survey");
+    API_Attribute layer = LayerAttribute("Survey");
     ASSERT_EQ(HostCreateAttribute(&layer), NoError);
     std::vector<API_Guid> all;
     for (int i = 0; i < 12; ++i)
@@ -817,7 +808,7 @@ TEST_F(ElementDatabaseTest, SelectingAgainReplacesTheElementInItsPlace)
 
 TEST_F(ElementDatabaseTest, SelectionFollowsTheElements)
 {
-    API_Attribute locked = Layer("Locked", API_LayerFlag_Locked);
+    API_Attribute locked = LayerAttribute("Locked", API_LayerFlag_Locked);
     ASSERT_EQ(HostCreateAttribute(&locked), NoError);
     const API_Element open = Hotspot(0, 0);
     const API_Element fixed = Hotspot(1, 1);

@@ -8,6 +8,7 @@
 
 #include "HostFixture.h"
 #include "ParamRecords.h"
+#include "TextUnits.h"
 #include "params/PrefsLP.h"
 
 namespace {
@@ -17,19 +18,6 @@ using namespace std::string_literals;
 TQ_String Name(const char* text)
 {
     return TQ_String(text);
-}
-
-TQ_String Utf16(const std::u16string& text)
-{
-    TQ_String result;
-    result.SetCapacity(UInt32(text.size() + 1), false);
-    result.AppendChars(text.data(), UInt32(text.size()));
-    return result;
-}
-
-std::u16string Units(const TQ_String& text)
-{
-    return std::u16string(text.Units(), text.Length());
 }
 
 // A view whose own table maps indices 50 to 56 to the test part's names.
@@ -305,7 +293,7 @@ TEST_F(BaseLPTest, TextReads)
 {
     TQ_String text = Name("abc-old");
     EXPECT_TRUE(view.AccessString(text, 51, 0));
-    EXPECT_EQ(Units(text), u"abc");
+    EXPECT_EQ(UnitsOf(text), u"abc");
     EXPECT_TRUE(view.AccessStringByName(text, Name("empty"), 0));
     EXPECT_FALSE(text.IsNull()) << "an empty value is the empty text";
     EXPECT_EQ(text.Length(), 0u);
@@ -323,15 +311,15 @@ TEST_F(BaseLPTest, TextReads)
     std::u16string full(API_ParamTextUnits, u'q');
     std::memcpy(ParamRecord(handle, 2).value.uStr, full.data(), full.size() * 2);
     EXPECT_TRUE(view.AccessString(text, 51, 0));
-    EXPECT_EQ(Units(text), full);
+    EXPECT_EQ(UnitsOf(text), full);
 }
 
 TEST_F(BaseLPTest, TextWrites)
 {
-    TQ_String text = Utf16(u"\u00e6bc d");
+    TQ_String text = TextOfUnits(u"\u00e6bc d");
     EXPECT_TRUE(view.AccessString(text, 51, 1));
     EXPECT_EQ(ParamText(handle, 2), u"\u00e6bc d");
-    TQ_String empty = Utf16(u"");
+    TQ_String empty = TextOfUnits(u"");
     EXPECT_TRUE(view.AccessStringByName(empty, Name("label"), 1));
     EXPECT_EQ(ParamText(handle, 2), u"");
 
@@ -354,7 +342,7 @@ TEST_F(BaseLPTest, TextWrites)
                           {std::u16string(5000, u'c'), std::u16string(255, u'c')},
                           {pairAtEdge, std::u16string(254, u'b')}};
     for (const Case& c : cases) {
-        TQ_String value = Utf16(c.written);
+        TQ_String value = TextOfUnits(c.written);
         EXPECT_TRUE(view.AccessString(value, 51, 1));
         EXPECT_EQ(ParamText(handle, 2), c.stored);
         EXPECT_EQ(ParamRecord(handle, 3).dim1, 2) << "the next record is untouched";
@@ -393,7 +381,7 @@ TEST_F(BaseLPTest, ArrayAccessors)
     TQ_List<TQ_String> texts;
     EXPECT_TRUE(view.AccessStringArray(texts, rows, columns, 53, 0));
     ASSERT_EQ(texts.Count(), 2);
-    EXPECT_EQ(Units(texts[1]), u"yy");
+    EXPECT_EQ(UnitsOf(texts[1]), u"yy");
     texts.Insert(Name("zzz"), -1);
     columns = 3;
     EXPECT_TRUE(view.AccessStringArrayByName(texts, rows, columns, Name("names"), 1));

@@ -12,6 +12,7 @@
 #include "HostFixture.h"
 #include "IOFiles.h"
 #include "ParamRecords.h"
+#include "TextUnits.h"
 
 namespace {
 
@@ -23,19 +24,6 @@ const char16_t kPrefsPath[] = u"C:\\Users\\User\\AppData\\Roaming\\Lomvandor_30.
 std::string Utf8(const TQ_String& text)
 {
     return text.ToUniString().ToUtf8();
-}
-
-std::u16string Units(const TQ_String& text)
-{
-    return std::u16string(text.Units(), text.Length());
-}
-
-TQ_String Utf16(const std::u16string& text)
-{
-    TQ_String result;
-    result.SetCapacity(UInt32(text.size() + 1), false);
-    result.AppendChars(text.data(), UInt32(text.size()));
-    return result;
 }
 
 std::string Int32Bytes(Int32 value)
@@ -111,14 +99,14 @@ protected:
         return bytes;
     }
 
-    static TQ_String Path() { return Utf16(kPrefsPath); }
+    static TQ_String Path() { return TextOfUnits(kPrefsPath); }
 };
 
 TEST_F(PreferencesFileTest, PathIsTheOwnStemInTheSettingsFolder)
 {
     TQ_String path;
     MakePrefsFilePath(path);
-    EXPECT_EQ(Units(path), kPrefsPath);
+    EXPECT_EQ(UnitsOf(path), kPrefsPath);
 
     host.Failures().FailNthCall("GetSpecialLocation", 1, APIERR_GENERAL);
     MakePrefsFilePath(path);
@@ -171,7 +159,7 @@ TEST_F(PreferencesFileTest, WritesTheSampleFileByteForByteAndReadsItBack)
     }
     EXPECT_EQ(read[0].doubleValue, 0.5);
     EXPECT_EQ(read[1].doubleValue, 3.0);
-    EXPECT_EQ(Units(read[2].textValue), u"Kote \u00e6\u00f8\u00e5");
+    EXPECT_EQ(UnitsOf(read[2].textValue), u"Kote \u00e6\u00f8\u00e5");
     // The emptied text comes back as the empty text, not as "no text".
     EXPECT_FALSE(read[3].textValue.IsNull());
     EXPECT_EQ(read[3].textValue.Length(), 0u);
@@ -184,7 +172,7 @@ TEST_F(PreferencesFileTest, WritesTheSampleFileByteForByteAndReadsItBack)
     EXPECT_FALSE(read[5].textValues[0].IsNull());
     EXPECT_EQ(read[5].textValues[0].Length(), 0u);
     ASSERT_EQ(read[6].textValues.Count(), 2);
-    EXPECT_EQ(Units(read[6].textValues[1]), u"B\u00e9");
+    EXPECT_EQ(UnitsOf(read[6].textValues[1]), u"B\u00e9");
     EXPECT_EQ(read[7].intValue, -2);
     ASSERT_EQ(read[8].intValues.Count(), 2);
     EXPECT_EQ(read[8].intValues[1], -1);
@@ -449,7 +437,7 @@ TEST_F(PreferencesFileTest, ApplyWritesValuesWhereTheyFit)
     ASSERT_TRUE(list.Insert(Scalar(TQ_Preferences::TextType, "label"), -1));
     Elem nameless;
     nameless.type = TQ_Preferences::TextType;
-    nameless.textValue = Utf16(std::u16string(300, u'w'));
+    nameless.textValue = TextOfUnits(std::u16string(300, u'w'));
     ASSERT_TRUE(list.Insert(nameless, -1));
     ASSERT_TRUE(ApplyPrefListToParams(list, params));
     EXPECT_EQ(ParamText(params, 1), std::u16string(255, u'w'));
@@ -496,7 +484,7 @@ TEST_F(PreferencesFileTest, MemoryShortageFailsCleanly)
         host.Mem().FailNthAllocation(0);
         if (loaded) {
             ASSERT_EQ(read.Count(), 7);
-            EXPECT_EQ(Units(read[2].textValue), u"Kote \u00e6\u00f8\u00e5");
+            EXPECT_EQ(UnitsOf(read[2].textValue), u"Kote \u00e6\u00f8\u00e5");
             ASSERT_EQ(read[6].textValues.Count(), 2);
             EXPECT_FALSE(read[6].textValues[1].IsNull());
         }

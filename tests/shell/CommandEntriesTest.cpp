@@ -1173,7 +1173,6 @@ protected:
     }
 
     std::vector<std::string> AlertTexts() { return TakeAlertTexts(host); }
-
 };
 
 TEST_F(EntriesWithTheirToolsTest, TheSectionEntryFindsTheSelectedCrossSections)
@@ -1289,11 +1288,7 @@ TEST_F(EntriesWithTheirToolsTest, TheMeshEntryBuildsTheTerrainThenItsContourLine
 
     // With the terrain there the contour entry places its contour-lines
     // object, made in the project's embedded library.
-    ASSERT_TRUE(host.Files().PutFile(
-        "C:\\Project\\Embedded\\tmpCL.gsm",
-        "libpart \"tmpCL\" object\nparam A length 1\nparam B length 1\nend\n"));
-    host.Libs().SetLoaded({"C:\\Lib", "C:\\Project\\Embedded"});
-    host.Libs().SetEmbeddedIndex(1);
+    ASSERT_TRUE(AddEmbeddedLibrary(host, "tmpCL.gsm", kTemporaryContourPart));
     host.UI().ExpectDialog(kContourLineSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
     RunContourLineCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);

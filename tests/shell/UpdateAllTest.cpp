@@ -336,7 +336,6 @@ protected:
     }
 
     std::vector<std::string> AlertTexts() { return TakeAlertTexts(host); }
-
 };
 
 TEST_F(UpdateAllWithItsToolsTest, ASelectionOfObjectsReachesItsRegeneration)
@@ -365,21 +364,12 @@ TEST_F(UpdateAllWithItsToolsTest, ASelectionOfObjectsReachesItsRegeneration)
 TEST_F(UpdateAllWithItsToolsTest, OnlyTerrainsWithContourLinesGetThemRegenerated)
 {
     // The project's embedded library, where the terrain's generated part is made.
-    ASSERT_TRUE(host.Files().PutFile(
-        "C:\\Project\\Embedded\\tmpCL.gsm",
-        "libpart \"tmpCL\" object\nparam A length 1\nparam B length 1\nend\n"));
-    host.Libs().SetLoaded({"C:\\Lib", "C:\\Project\\Embedded"});
-    host.Libs().SetEmbeddedIndex(1);
+    ASSERT_TRUE(AddEmbeddedLibrary(host, "tmpCL.gsm", kTemporaryContourPart));
     gAppData->contourLineSettings.SetDefaults();
     const auto terrain = [](double x) {
         MeshShape shape;
         shape.contours = {{{x, 0, 100}, {x + 20, 0, 110}, {x + 20, 10, 130}, {x, 10, 120}}};
-        const API_Element mesh = CreateMesh(shape);
-        ElementTag tag;
-        tag.meshGuid = mesh.header.guid;
-        tag.meshStamp = mesh.header.stamp;
-        EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
-        return mesh;
+        return CreateTaggedTerrain(shape);
     };
     const auto contourObjects = [] {
         TQ_List<API_Element> list;

@@ -2,6 +2,7 @@
 
 #include "ElementDatabase.h"
 #include "FileSystem.h"
+#include "SimInterface.h"
 #include "SimLibraries.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,35 @@ void SelectElements(const std::vector<API_Element>& elements)
     ASSERT_EQ(HostSelectElements(neigs, false), NoError);
 }
 
+API_Element Blank(Int32 type)
+{
+    API_Element e;
+    std::memset(&e, 0, sizeof e);
+    e.header.type = type;
+    e.header.layer = 1;
+    return e;
+}
+
+std::vector<API_Guid> SelectedGuids()
+{
+    API_SelectionInfo info{};
+    GS::Array<API_Neig> neigs;
+    HostGetSelection(&info, &neigs, false);
+    std::vector<API_Guid> guids;
+    for (const API_Neig& neig : neigs) guids.push_back(neig.guid);
+    return guids;
+}
+
+API_Attribute LayerAttribute(const char* name, Int32 flags)
+{
+    API_Attribute layer;
+    std::memset(&layer, 0, sizeof layer);
+    layer.header.typeID = API_LayerAttrID;
+    layer.header.flags = flags;
+    std::strcpy(layer.header.name, name);
+    return layer;
+}
+
 void BringToFront(Int32 window)
 {
     API_WindowInfo info{};
@@ -131,6 +161,24 @@ void BringToFront(Int32 window)
     ASSERT_EQ(HostAutomate(APIDo_ChangeWindow, &info), NoError);
 }
 
+const WindowEdit kWindowEdits[3] = {
+    {"confirmed", true, false}, {"cancelled", false, false}, {"unreadable", true, true}};
+
+void StartEditFrom3DWindow(const WindowEdit& edit, Int32 dialogId,
+                           const std::function<void(sim::DialogDriver&)>& answer)
+{
+    BringToFront(APIWind_3DModel);
+    sim::HostSim& host = *sim::HostSim::Current();
+    if (edit.failRead) {
+        host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
+        return;
+    }
+    host.UI().ExpectDialog(dialogId, [edit, answer](sim::DialogDriver& d) {
+        answer(d);
+        d.Click(edit.confirm ? 1 : 2);
+    });
+}
+
 double ParamNumber(const API_Element& element, const char* name)
 {
     API_ElementMemo memo{};
@@ -141,6 +189,16 @@ double ParamNumber(const API_Element& element, const char* name)
             value = ParamRecord(memo.params, i).value.real;
     HostDisposeElementMemo(&memo);
     return value;
+}
+
+std::string ShippedPart(const char* name)
+{
+    const std::filesystem::path path = std::filesystem::path(LV_TEST_DATA_DIR) / ".." / ".." /
+                                       "resources" / "VRN_Library" / (std::string(name) + ".gsm");
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
 }
 
 bool LoadAddonLibrary(sim::HostSim& host)
@@ -159,6 +217,18 @@ bool LoadAddonLibrary(sim::HostSim& host)
     host.Libs().SetLoaded({"C:\\Lib"});
     return stored;
 }
+
+bool AddEmbeddedLibrary(sim::HostSim& host, const char* name, const std::string& content)
+{
+    const std::string path = std::string("C:\\Project\\Embedded\\") + name;
+    const bool stored = host.Files().PutFile(GS::UniString(path.c_str()), content);
+    host.Libs().SetLoaded({"C:\\Lib", "C:\\Project\\Embedded"});
+    host.Libs().SetEmbeddedIndex(1);
+    return stored;
+}
+
+const char kTemporaryContourPart[] =
+    "libpart \"tmpCL\" object\nparam A length 1\nparam B length 1\nend\n";
 
 std::string Png3x3()
 {

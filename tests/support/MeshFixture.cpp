@@ -1,8 +1,12 @@
 #include "MeshFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "APIOperations.h"
+#include "GSArray.h"
+#include "params/ElementTag.h"
 
 namespace {
 
@@ -75,4 +79,26 @@ API_Element CreateMesh(const MeshShape& shape)
 std::vector<API_Coord3D> Square(double x0, double y0, double x1, double y1, double z)
 {
     return {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+}
+
+API_Element CreateTaggedTerrain(const MeshShape& shape)
+{
+    const API_Element mesh = CreateMesh(shape);
+    ElementTag tag;
+    tag.meshGuid = mesh.header.guid;
+    tag.meshStamp = mesh.header.stamp;
+    EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+    return mesh;
+}
+
+GSErrCode ChangeMeshLevel(const API_Element& mesh, double level)
+{
+    API_Element values = mesh;
+    values.mesh.level = level;
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    std::memset(&mask.mesh.level, 0xFF, sizeof mask.mesh.level);
+    GS::Array<API_Guid> one;
+    one.Push(mesh.header.guid);
+    return HostChangeElementParameters(one, &values, nullptr, &mask);
 }

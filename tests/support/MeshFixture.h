@@ -19,5 +19,13 @@ struct MeshShape {
 // The created mesh's record; its header type is 0 when the host refused it.
 API_Element CreateMesh(const MeshShape& shape);
 
+// Changes the mesh's level as the user does in its settings; the host's
+// answer.
+GSErrCode ChangeMeshLevel(const API_Element& mesh, double level);
+
+// The mesh created and tagged as a terrain as the terrain tool tags it (its
+// GUID and stamp).
+API_Element CreateTaggedTerrain(const MeshShape& shape);
+
 // The square (x0, y0)-(x1, y1), counter-clockwise, every height z.
 std::vector<API_Coord3D> Square(double x0, double y0, double x1, double y1, double z = 0.0);

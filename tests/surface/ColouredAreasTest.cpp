@@ -73,9 +73,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(LoadAddonLibrary(host));
-        ASSERT_TRUE(host.Files().PutFile("C:\\Project\\Embedded\\readme.txt", "embedded"));
-        host.Libs().SetLoaded({"C:\\Lib", "C:\\Project\\Embedded"});
-        host.Libs().SetEmbeddedIndex(1);
+        ASSERT_TRUE(AddEmbeddedLibrary(host, "readme.txt", "embedded"));
         host.Attrs().SetMaterial(5, "Grass", 0.0, 0.5, 0.0);
         gAppData->paintSettings.SetDefaults();
         gAppData->generalSettings.SetDefaults();
@@ -103,12 +101,8 @@ protected:
     {
         MeshShape shape;
         shape.contours = {Square(x, y, x + 20, y + 10, 3.0)};
-        API_Element mesh = CreateMesh(shape);
+        API_Element mesh = CreateTaggedTerrain(shape);
         EXPECT_EQ(mesh.header.type, API_MeshID);
-        ElementTag tag;
-        tag.meshGuid = mesh.header.guid;
-        tag.meshStamp = mesh.header.stamp;
-        EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
         return mesh;
     }
 

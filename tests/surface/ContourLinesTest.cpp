@@ -60,11 +60,7 @@ protected:
     {
         EXPECT_TRUE(LoadAddonLibrary(host));
         // The project's embedded library, holding a part of the temporary name.
-        EXPECT_TRUE(host.Files().PutFile(
-            "C:\\Project\\Embedded\\tmpCL.gsm",
-            "libpart \"tmpCL\" object\nparam A length 1\nparam B length 1\nend\n"));
-        host.Libs().SetLoaded({"C:\\Lib", "C:\\Project\\Embedded"});
-        host.Libs().SetEmbeddedIndex(1);
+        EXPECT_TRUE(AddEmbeddedLibrary(host, "tmpCL.gsm", kTemporaryContourPart));
         gAppData->contourLineSettings.SetDefaults();
         gAppData->gEditedElementCount = 0;
 

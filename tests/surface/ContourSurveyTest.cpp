@@ -32,15 +32,6 @@ constexpr Int16 kCancel = 2;
 constexpr Int16 kAltitude = 8;
 constexpr Int16 kPointPen = 12;
 
-API_Element Blank(Int32 type)
-{
-    API_Element e;
-    std::memset(&e, 0, sizeof e);
-    e.header.type = type;
-    e.header.layer = 1;
-    return e;
-}
-
 ElementTag TagOf(TagKind kind, const API_Element& element)
 {
     ElementTag tag;

@@ -60,16 +60,6 @@ protected:
         return tag.Read(TagKind::TerrainMesh, Reread(mesh));
     }
 
-    std::vector<API_Guid> Selection()
-    {
-        API_SelectionInfo info{};
-        GS::Array<API_Neig> neigs;
-        HostGetSelection(&info, &neigs, false);
-        std::vector<API_Guid> guids;
-        for (const API_Neig& neig : neigs) guids.push_back(neig.guid);
-        return guids;
-    }
-
     void Answer(Int16 button, bool otherWording = false)
     {
         host.UI().ExpectDialog(kMeshConversionDialogId, [=](sim::DialogDriver& d) {
@@ -103,7 +93,7 @@ TEST_F(MeshConversionTest, AConvertedMeshCarriesTheTerrainTagAndTheSkirtRule)
     EXPECT_EQ(tag.meshNumber2, 200.0);
     EXPECT_EQ(tag.meshNumber3, 2.0);
     EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"External command"});
-    EXPECT_EQ(Selection(), std::vector<API_Guid>{mesh.header.guid});
+    EXPECT_EQ(SelectedGuids(), std::vector<API_Guid>{mesh.header.guid});
 
     // One undo takes the whole conversion back.
     ASSERT_TRUE(host.Elements().UndoLastStep());
@@ -171,7 +161,7 @@ TEST_F(MeshConversionTest, AFailedStepGives43AndTheHostUndoesThePartDone)
         EXPECT_EQ(ConvertTerrainToMesh(settings, mesh, false, true), 43);
         EXPECT_FALSE(IsTerrain(mesh));
         EXPECT_EQ(Reread(mesh).mesh.skirtLevel, 1.0);
-        EXPECT_TRUE(Selection().empty());
+        EXPECT_TRUE(SelectedGuids().empty());
         host.Failures().Reset();
     }
 }
@@ -184,7 +174,7 @@ TEST_F(MeshConversionTest, WithoutItsOwnStepTheConversionRunsDirectlyAndSelectsN
     EXPECT_TRUE(IsTerrain(mesh));
     EXPECT_EQ(Reread(mesh).mesh.skirtLevel, 4.0);
     EXPECT_TRUE(host.Elements().UndoStepNames().empty());
-    EXPECT_TRUE(Selection().empty());
+    EXPECT_TRUE(SelectedGuids().empty());
 }
 
 }  // namespace

@@ -56,12 +56,8 @@ protected:
     {
         MeshShape shape;
         shape.contours = {Square(x, 0, x + 100, 100, 0.0)};
-        API_Element mesh = CreateMesh(shape);
+        API_Element mesh = CreateTaggedTerrain(shape);
         EXPECT_EQ(mesh.header.type, API_MeshID);
-        ElementTag tag;
-        tag.meshGuid = mesh.header.guid;
-        tag.meshStamp = mesh.header.stamp;
-        EXPECT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
         HostAttachElementObserver(mesh.header.guid, 0);
         return mesh;
     }

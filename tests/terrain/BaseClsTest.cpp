@@ -15,14 +15,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-template <typename T>
-T** NewHandle(const std::vector<T>& items)
-{
-    GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
-    if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-    return reinterpret_cast<T**>(handle);
-}
-
 // A polygon element as the host stores it: coordinates from 1, contour ends
 // after a leading 0, arcs by begin index.
 struct Shape {

@@ -32,16 +32,6 @@ protected:
         return element;
     }
 
-    std::vector<API_Guid> Selected()
-    {
-        API_SelectionInfo info{};
-        GS::Array<API_Neig> neigs;
-        HostGetSelection(&info, &neigs, false);
-        std::vector<API_Guid> guids;
-        for (const API_Neig& neig : neigs) guids.push_back(neig.guid);
-        return guids;
-    }
-
     size_t Count(const std::string& prefix)
     {
         const auto& lines = host.Log().Lines();
@@ -101,7 +91,7 @@ TEST_F(ElementAccessTest, CreateElementAndSelectByWindowAndSelection)
         EXPECT_EQ(host.Elements().CurrentDatabase(), row.database);
         EXPECT_EQ(host.Elements().FrontWindow(), row.window);
         EXPECT_EQ(Count("HostAutomate RBLD"), row.rebuilds);
-        const std::vector<API_Guid> selected = Selected();
+        const std::vector<API_Guid> selected = SelectedGuids();
         EXPECT_EQ(selected.size(), row.selected);
         const bool newIsSelected =
             std::find(selected.begin(), selected.end(), element.header.guid) != selected.end();

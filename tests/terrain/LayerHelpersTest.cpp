@@ -8,6 +8,7 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "ElementDatabase.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 
 namespace {
@@ -18,20 +19,10 @@ class LayerHelpersTest : public HostTest {
 protected:
     void TearDown() override { ExpectNoLeaks(); }
 
-    API_Attribute Layer(const char* name, Int32 flags = 0)
-    {
-        API_Attribute layer;
-        std::memset(&layer, 0, sizeof layer);
-        layer.header.typeID = API_LayerAttrID;
-        layer.header.flags = flags;
-        std::strcpy(layer.header.name, name);
-        return layer;
-    }
-
     // The layer's flags; -1 when there is no such layer.
     Int32 Flags(const char* name)
     {
-        API_Attribute layer = Layer(name);
+        API_Attribute layer = LayerAttribute(name);
         return HostGetAttribute(&layer) == NoError ? layer.header.flags : -1;
     }
 };
@@ -45,7 +36,7 @@ TEST_F(LayerHelpersTest, TheFirstNamedLayerIsCreatedHiddenOrGivenTheFlags)
     EXPECT_EQ(Flags("LV_Operators"), TQ_HiddenLayerFlags);
     EXPECT_EQ(Flags("Other"), -1);
 
-    API_Attribute existing = Layer("Kept", API_LayerFlag_Locked);
+    API_Attribute existing = LayerAttribute("Kept", API_LayerFlag_Locked);
     ASSERT_EQ(HostCreateAttribute(&existing), NoError);
     TQ_List<TQ_String> kept;
     kept.Insert(TQ_String("Kept"), -1);

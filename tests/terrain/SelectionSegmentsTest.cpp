@@ -23,23 +23,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-template <typename T>
-T** NewHandle(const std::vector<T>& items)
-{
-    GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
-    if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-    return reinterpret_cast<T**>(handle);
-}
-
-API_Element Blank(Int32 type)
-{
-    API_Element e;
-    std::memset(&e, 0, sizeof e);
-    e.header.type = type;
-    e.header.layer = 1;
-    return e;
-}
-
 API_Element Line(double x0, double y0, double x1, double y1)
 {
     API_Element e = Blank(API_LineID);

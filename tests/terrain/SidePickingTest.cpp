@@ -12,19 +12,12 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "ElementFixture.h"
 #include "HostFixture.h"
 #include "SimInput.h"
 #include "SimInterface.h"
 
 namespace {
-
-template <typename T>
-T** NewHandle(const std::vector<T>& items)
-{
-    GSHandle handle = BMAllocateHandle(GSSize(items.size() * sizeof(T)), ALLOCATE_CLEAR, 0);
-    if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-    return reinterpret_cast<T**>(handle);
-}
 
 const char* const kOutermost = "Click on a segment of the outermost polygon of the fill selected.";
 const char* const kArc = "You must click on a segment of the fill representing a line, not an arc.";

@@ -13,6 +13,7 @@
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "Model3D.h"
+#include "SideArrow.h"
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "SiteFixture.h"
@@ -164,42 +165,6 @@ TEST_F(CurbClsTest, EditingTheHeightRewritesOnlyTheHeight)
     // The ID was not touched: each curb keeps its own.
     EXPECT_EQ(names, (std::vector<std::string>{"CURB A", "CURB B"}));
 }
-
-// The side arrow at (20, 100) on a first segment running east, in a view
-// 400 m wide: size 10, the shaft to 11 m from the line, the head's base 4 m
-// wide there and its tip at 15 m; worked out by hand.
-struct ArrowCase {
-    const char* what;
-    double cursorY;
-    double sign;  // +1 north (left), -1 south
-    bool zoomKnown;
-};
-std::vector<API_RubberLine> ExpectedArrow(const ArrowCase& c)
-{
-    const double s = c.zoomKnown ? 10.0 : 0.0;
-    const double base = 100.0 + c.sign * 1.1 * s, tip = 100.0 + c.sign * 1.5 * s;
-    return {{{20, 100, 0}, {20, base, 0}, 2},
-            {{20 - 0.2 * s, base, 0}, {20 + 0.2 * s, base, 0}, 1},
-            {{20 - 0.2 * s, base, 0}, {20, tip, 0}, 1},
-            {{20 + 0.2 * s, base, 0}, {20, tip, 0}, 1}};
-}
-void ExpectArrow(const std::vector<API_RubberLine>& drawn, const ArrowCase& c)
-{
-    const std::vector<API_RubberLine> want = ExpectedArrow(c);
-    ASSERT_EQ(drawn.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(drawn[i].start.x, want[i].start.x, 1e-9);
-        EXPECT_NEAR(drawn[i].start.y, want[i].start.y, 1e-9);
-        EXPECT_NEAR(drawn[i].end.x, want[i].end.x, 1e-9);
-        EXPECT_NEAR(drawn[i].end.y, want[i].end.y, 1e-9);
-        EXPECT_EQ(drawn[i].lineKind, want[i].lineKind);
-    }
-}
-const ArrowCase kArrowCases[] = {{"north", 110, 1, true},
-                                 {"south", 90, -1, true},
-                                 {"on the line counts as south", 100, -1, true},
-                                 {"no zoom: collapsed on the first point", 110, 1, false}};
 
 TEST_F(CurbClsTest, TheSideArrowFollowsTheCursor)
 {

@@ -12,6 +12,7 @@
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
+#include "MeshFixture.h"
 #include "Model3D.h"
 #include "RoadFixture.h"
 #include "dialogs/settings/CrossSectionSettingsDialog.h"
@@ -261,14 +262,7 @@ TEST_F(RoadRegenerationTest, CrossSectionsInSectionViewsGetTheNewEdges)
 
     // The terrain goes up by 2 m: the road's edges follow, and so does its
     // cross-section in the view; the other road's stays as it was.
-    API_Element values = terrain;
-    values.mesh.level = terrain.mesh.level + 2.0;
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    std::memset(&mask.mesh.level, 0xFF, sizeof mask.mesh.level);
-    GS::Array<API_Guid> one;
-    one.Push(terrain.header.guid);
-    ASSERT_EQ(HostChangeElementParameters(one, &values, nullptr, &mask), NoError);
+    ASSERT_EQ(ChangeMeshLevel(terrain, terrain.mesh.level + 2.0), NoError);
     ASSERT_EQ(Regenerate(road), 0);
     EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_FloorPlan);
 

@@ -254,9 +254,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(LoadAddonLibrary(host));
-        ASSERT_TRUE(host.Files().PutFile("C:\\Project\\Embedded\\readme.txt", "embedded"));
-        host.Libs().SetLoaded({"C:\\Lib", "C:\\Project\\Embedded"});
-        host.Libs().SetEmbeddedIndex(1);
+        ASSERT_TRUE(AddEmbeddedLibrary(host, "readme.txt", "embedded"));
         gAppData->basinSettings.SetDefaults();
     }
     void TearDown() override { gSettingsMode = 0; }
@@ -514,33 +512,18 @@ TEST_F(BasinClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
     // Confirmed, cancelled or unreadable: the basins were read on the floor
     // plan, and the 3D window is current again, rebuilt unless nothing could
     // be read.
-    struct Case {
-        const char* what;
-        bool confirm;
-        bool failRead;
-        Int32 want;
-        size_t rebuilt;
-    } cases[] = {{"confirmed", true, false, 0, 1},
-                 {"cancelled", false, false, 0, 1},
-                 {"unreadable", true, true, TQ_ErrObject, 0}};
-    for (const Case& c : cases) {
+    for (const WindowEdit& c : kWindowEdits) {
         SCOPED_TRACE(c.what);
-        BringToFront(APIWind_3DModel);
+        StartEditFrom3DWindow(c, kBasinSettingsDialogId,
+                              [](sim::DialogDriver& d) { d.Type(27, 21); });
         const size_t before = rebuilds();
-        if (c.failRead)
-            host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
-        else
-            host.UI().ExpectDialog(kBasinSettingsDialogId, [c](sim::DialogDriver& d) {
-                d.Type(27, 21);
-                d.Click(c.confirm ? 1 : 2);
-            });
         TQ_List<API_Element> selected;
         selected.Insert(ObjectsOf("LV_BASIN")[0], -1);
         Basin::BasinCls basin;
-        EXPECT_EQ(basin.EditSelected(selected), c.want);
+        EXPECT_EQ(basin.EditSelected(selected), c.failRead ? TQ_ErrObject : 0);
         host.Failures().Reset();
         EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
-        EXPECT_EQ(rebuilds(), before + c.rebuilt);
+        EXPECT_EQ(rebuilds(), before + (c.failRead ? 0 : 1));
         // The first, confirmed, edit's pen stays.
         EXPECT_EQ(ParamNumber(ObjectsOf("LV_BASIN")[0], "penna_fill"), 21.0);
     }

@@ -212,33 +212,18 @@ TEST_F(BridgeClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
 {
     ASSERT_EQ(Lay(Polyline({{20, 20}, {80, 50}}), "B"), 0);
     const auto rebuilds = [this] { return CountLogLines(host, "HostAutomate RBLD"); };
-    struct Case {
-        const char* what;
-        bool confirm;
-        bool failRead;
-        Int32 want;
-        size_t rebuilt;
-    } cases[] = {{"confirmed", true, false, 0, 1},
-                 {"cancelled", false, false, 0, 1},
-                 {"unreadable", true, true, TQ_ErrObject, 0}};
-    for (const Case& c : cases) {
+    for (const WindowEdit& c : kWindowEdits) {
         SCOPED_TRACE(c.what);
-        BringToFront(APIWind_3DModel);
+        StartEditFrom3DWindow(c, kBridgeSettingsDialogId,
+                              [](sim::DialogDriver& d) { d.Type(66, "RENAMED"); });
         const size_t before = rebuilds();
-        if (c.failRead)
-            host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
-        else
-            host.UI().ExpectDialog(kBridgeSettingsDialogId, [c](sim::DialogDriver& d) {
-                d.Type(66, "RENAMED");
-                d.Click(c.confirm ? 1 : 2);
-            });
         TQ_List<API_Element> selected;
         selected.Insert(Bridges()[0], -1);
         BridgeCls bridge;
-        EXPECT_EQ(bridge.EditSelected(selected), c.want);
+        EXPECT_EQ(bridge.EditSelected(selected), c.failRead ? TQ_ErrObject : 0);
         host.Failures().Reset();
         EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
-        EXPECT_EQ(rebuilds(), before + c.rebuilt);
+        EXPECT_EQ(rebuilds(), before + (c.failRead ? 0 : 1));
         // The first, confirmed, edit's name stays.
         EXPECT_EQ(GetElementInfoString(Bridges()[0]).ToUniString().ToUtf8(), "RENAMED");
     }

@@ -20,6 +20,7 @@
 #include "SimInterface.h"
 #include "SiteFixture.h"
 #include "dialogs/settings/PlateauSettingsDialog.h"
+#include "foundation/ErrorAlert.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
@@ -350,32 +351,18 @@ TEST_F(DiggingClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
     // Confirmed, cancelled, or failing to read the object: each time the
     // objects were read on the floor plan and the 3D window is current and
     // rebuilt again.
-    struct Case {
-        const char* what;
-        bool confirm;
-        bool failRead;
-        Int32 want;
-        double level;
-    } cases[] = {{"confirmed", true, false, 0, 111.0},
-                 {"cancelled", false, false, 0, 111.0},
-                 {"unreadable", true, true, 43, 111.0}};
-    for (const Case& c : cases) {
+    for (const WindowEdit& c : kWindowEdits) {
         SCOPED_TRACE(c.what);
-        BringToFront(APIWind_3DModel);
+        StartEditFrom3DWindow(c, kPlateauSettingsDialogId,
+                              [](sim::DialogDriver& d) { d.Type(9, 111.0); });
         const size_t before = rebuilds();
-        if (c.failRead)
-            host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
-        else
-            host.UI().ExpectDialog(kPlateauSettingsDialogId, [c](sim::DialogDriver& d) {
-                d.Type(9, 111.0);
-                d.Click(c.confirm ? 1 : 2);
-            });
         DiggingCls editing;
-        EXPECT_EQ(editing.EditSelected(selected), c.want);
+        EXPECT_EQ(editing.EditSelected(selected), c.failRead ? TQ_ErrObject : 0);
         host.Failures().Reset();
         EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
         EXPECT_EQ(rebuilds(), before + 1);
-        EXPECT_EQ(ParamNumber(result, "livello"), c.level);
+        // The first, confirmed, edit's level stays.
+        EXPECT_EQ(ParamNumber(result, "livello"), 111.0);
     }
 
     // The update works on the floor plan and leaves the 3D window in front.

@@ -772,14 +772,7 @@ TEST_F(ObstacleClsTest, RegenerationTakesTheTerrainAsItIsNowAndWritesFaceBAsSX)
     ASSERT_EQ(before.side, 0.0);
 
     // The terrain goes up by 2 m.
-    API_Element values = terrain;
-    values.mesh.level = terrain.mesh.level + 2.0;
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    std::memset(&mask.mesh.level, 0xFF, sizeof mask.mesh.level);
-    GS::Array<API_Guid> one;
-    one.Push(terrain.header.guid);
-    ASSERT_EQ(HostChangeElementParameters(one, &values, nullptr, &mask), NoError);
+    ASSERT_EQ(ChangeMeshLevel(terrain, terrain.mesh.level + 2.0), NoError);
     contourUpdates.clear();
 
     ObstacleCls wall;
@@ -836,33 +829,18 @@ TEST_F(ObstacleClsTest, EditingUpdatingAndCopyingFromThe3DWindowComeBackToIt)
     PlaceWall({{20, 100}, {120, 100}}, {70, 110}, 1.0, "WALL");
     const API_Element placed = Walls()[0].element;
     const auto rebuilds = [this] { return CountLogLines(host, "HostAutomate RBLD"); };
-    struct Case {
-        const char* what;
-        bool confirm;
-        bool failRead;
-        Int32 want;
-        size_t rebuilt;
-    } cases[] = {{"confirmed", true, false, 0, 1},
-                 {"cancelled", false, false, 0, 1},
-                 {"unreadable", true, true, TQ_ErrObject, 0}};
-    for (const Case& c : cases) {
+    for (const WindowEdit& c : kWindowEdits) {
         SCOPED_TRACE(c.what);
-        BringToFront(APIWind_3DModel);
+        StartEditFrom3DWindow(c, kRetainingWallSettingsDialogId,
+                              [](sim::DialogDriver& d) { d.Pick(31, 12); });
         const size_t before = rebuilds();
-        if (c.failRead)
-            host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
-        else
-            host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [c](sim::DialogDriver& d) {
-                d.Pick(31, 12);
-                d.Click(c.confirm ? 1 : 2);
-            });
         TQ_List<API_Element> selected;
         selected.Insert(placed, -1);
         ObstacleCls wall;
-        EXPECT_EQ(wall.EditSelected(selected), c.want);
+        EXPECT_EQ(wall.EditSelected(selected), c.failRead ? TQ_ErrObject : 0);
         host.Failures().Reset();
         EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_3DModel);
-        EXPECT_EQ(rebuilds(), before + c.rebuilt);
+        EXPECT_EQ(rebuilds(), before + (c.failRead ? 0 : 1));
         // The first, confirmed, edit's fill stays.
         EXPECT_EQ(ParamNumber(placed, "retino"), 12.0);
     }

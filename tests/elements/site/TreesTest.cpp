@@ -18,6 +18,7 @@
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "SiteFixture.h"
+#include "dialogs/settings/DialogFramework.h"
 #include "foundation/TQ_ParamList.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"

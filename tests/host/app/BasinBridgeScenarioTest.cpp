@@ -147,17 +147,7 @@ TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
 
     // Edited and updated from the 3D window, the 3D window is in front again
     // and its database current each time.
-    const size_t in3D = outcome.out.find("Window 4 in front");
-    ASSERT_NE(in3D, std::string::npos) << outcome.out;
-    const std::string after3D = outcome.out.substr(in3D);
-    size_t windows = 0;
-    for (size_t at = after3D.find("Current window "); at != std::string::npos;
-         at = after3D.find("Current window ", at + 1)) {
-        EXPECT_EQ(after3D.substr(at, after3D.find('\n', at) - at), "Current window 4, database 4");
-        ++windows;
-    }
-    EXPECT_EQ(windows, 3);
-    EXPECT_EQ(after3D.find("alert"), std::string::npos) << after3D;
+    hostprogram::ExpectThe3DWindowKeptInFront(outcome.out, 3);
 
     // The reports: after placing, after the copy, after undo, after redo. The
     // pond and the bridge are linked to the terrain; the copy is not.

@@ -73,6 +73,24 @@ inline Outcome Play(const fs::path& work, const fs::path& scenario,
     return outcome;
 }
 
+// From the first time the 3D window comes to the front, each `current-window`
+// of the transcript finds it in front with its database current, as often as
+// given, and no alert is shown.
+inline void ExpectThe3DWindowKeptInFront(const std::string& out, size_t times)
+{
+    const size_t in3D = out.find("Window 4 in front");
+    ASSERT_NE(in3D, std::string::npos) << out;
+    const std::string after3D = out.substr(in3D);
+    size_t windows = 0;
+    for (size_t at = after3D.find("Current window "); at != std::string::npos;
+         at = after3D.find("Current window ", at + 1)) {
+        EXPECT_EQ(after3D.substr(at, after3D.find('\n', at) - at), "Current window 4, database 4");
+        ++windows;
+    }
+    EXPECT_EQ(windows, times);
+    EXPECT_EQ(after3D.find("alert"), std::string::npos) << after3D;
+}
+
 // A test with a work folder of its own under the system's temporary folder,
 // removed afterwards.
 class ScenarioTest : public ::testing::Test {

@@ -142,17 +142,7 @@ TEST_F(RetainingWallScenarioTest, WallOnTheSurveyTerrainMovedEditedAndUpdated)
 
     // Edited and updated from the 3D window, the 3D window is in front again
     // and its database current each time.
-    const size_t in3D = outcome.out.find("Window 4 in front");
-    ASSERT_NE(in3D, std::string::npos) << outcome.out;
-    const std::string after3D = outcome.out.substr(in3D);
-    size_t windows = 0;
-    for (size_t at = after3D.find("Current window "); at != std::string::npos;
-         at = after3D.find("Current window ", at + 1)) {
-        EXPECT_EQ(after3D.substr(at, after3D.find('\n', at) - at), "Current window 4, database 4");
-        ++windows;
-    }
-    EXPECT_EQ(windows, 2);
-    EXPECT_EQ(after3D.find("alert"), std::string::npos) << after3D;
+    hostprogram::ExpectThe3DWindowKeptInFront(outcome.out, 2);
     // One wall, the drawn line beside it, the contour lines placed anew.
     size_t at = placed;
     for (int report = 0; report < 3; ++report) {

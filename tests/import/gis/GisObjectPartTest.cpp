@@ -8,6 +8,7 @@
 
 #include "APIErrors.h"
 #include "APIParams.h"
+#include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "SimLibraries.h"
@@ -24,16 +25,6 @@ constexpr char kSubtypeId[] =
     "{5AB0C0DE-0000-0000-0000-000000000001}-{00000000-0000-0000-0000-000000000001}";
 constexpr char kPrototypeId[] =
     "{5AB0C0DE-0000-0000-0000-000000000002}-{00000000-0000-0000-0000-000000000001}";
-
-std::string ShippedPart(const char* name)
-{
-    const std::filesystem::path path = std::filesystem::path(LV_TEST_DATA_DIR) / ".." / ".." /
-                                       "resources" / "VRN_Library" / (std::string(name) + ".gsm");
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 DBFFieldData Field(const char* name, Int16 kind, bool selected = true)
 {

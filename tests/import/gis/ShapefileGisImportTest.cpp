@@ -22,8 +22,8 @@
 #include "SimInterface.h"
 #include "SimLibraries.h"
 #include "SimParams.h"
-#include "dialogs/tools/GisObjectDialogs.h"
-#include "dialogs/tools/ShapefileImportDialogs.h"
+#include "dialogs/import/GisObjectDialogs.h"
+#include "dialogs/import/ShapefileImportDialogs.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "import/gis/GisObjectPart.h"
@@ -37,16 +37,6 @@ namespace {
 
 constexpr char kSubtypeId[] =
     "{5AB0C0DE-0000-0000-0000-000000000001}-{00000000-0000-0000-0000-000000000001}";
-
-std::string ShippedPart(const char* name)
-{
-    const std::filesystem::path path = std::filesystem::path(LV_TEST_DATA_DIR) / ".." / ".." /
-                                       "resources" / "VRN_Library" / (std::string(name) + ".gsm");
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 sim::PartParam Param(const char* name, Int32 type, const char16_t* description = u"")
 {

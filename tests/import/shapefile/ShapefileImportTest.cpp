@@ -21,7 +21,7 @@
 #include "SimFileDialog.h"
 #include "SimInterface.h"
 #include "SimReport.h"
-#include "dialogs/tools/ShapefileImportDialogs.h"
+#include "dialogs/import/ShapefileImportDialogs.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"

@@ -10,7 +10,7 @@
 #include "SimInterface.h"
 #include "SimReport.h"
 #include "TestData.h"
-#include "dialogs/settings/AscImportDialog.h"
+#include "dialogs/import/AscImportDialog.h"
 #include "shell/ImportCommands.h"
 
 namespace {

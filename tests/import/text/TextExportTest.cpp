@@ -12,7 +12,7 @@
 #include "MeshFixture.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
-#include "dialogs/settings/TextExportDialog.h"
+#include "dialogs/tools/TextExportDialog.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "shell/ImportCommands.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "HostFixture.h"
+#include "TextMemoryReader.h"
 #include "import/text/TextPointImport.h"
 
 namespace {
@@ -13,21 +14,6 @@ std::string Utf8(const TQ_String& text)
 {
     return text.ToUniString().ToUtf8();
 }
-
-// A text reader on bytes in memory, its file open at position 0.
-struct MemoryReader {
-    explicit MemoryReader(std::string content)
-        : bytes(std::move(content)), source(bytes.data(), bytes.size())
-    {
-        reader.file = &source;
-        reader.fileSize = bytes.size();
-        reader.position = 0;
-        reader.detectPending = true;
-    }
-    std::string bytes;
-    SurveyBufferSource source;
-    TextFileCls reader;
-};
 
 class TextFormatGuessTest : public HostTest {};
 

@@ -19,8 +19,8 @@
 #include "SimInterface.h"
 #include "SimReport.h"
 #include "TestData.h"
-#include "dialogs/settings/ImportResultsDialog.h"
-#include "dialogs/settings/TextImportDialog.h"
+#include "dialogs/import/ImportResultsDialog.h"
+#include "dialogs/import/TextImportDialog.h"
 #include "shell/ImportCommands.h"
 
 namespace {

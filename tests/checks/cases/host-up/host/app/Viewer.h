@@ -1,0 +1,5 @@
+#pragma once
+
+#include "HostTable.h"
+
+struct Viewer {};

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <vector>
+
+#include "HostTable.h"
+#include "Viewer.h"
