@@ -18,6 +18,7 @@
 #include "shell/UpdateAll.h"
 #include "surface/ColouredAreas.h"
 #include "terrain/ElementCollection.h"
+#include "terrain/HeightEngine.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ void UpdateBridges(TQ_List<API_Element>& bridges, TQ_List<API_Element>&, Int32)
     // The bridges are updated on the floor plan; the 3D window the user
     // worked in comes back to the front afterwards.
     const bool was3D = IsCurrentWindow3D();
-    RunUpdateInOneCommand([&] { return UpdateBridgesBody(bridge, bridges); });
+    Int32 offTerrain = 0;
+    RunUpdateInOneCommand([&] { return UpdateBridgesBody(bridge, bridges, &offTerrain); });
+    WarnPointsOffTerrain(offTerrain);
     if (was3D) EnsureWindow3D(false);
 }
 

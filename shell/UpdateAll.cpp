@@ -6,9 +6,9 @@
 #include "elements/site/WallCls.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "shell/CommandEntries.h"
-#include "foundation/Localization.h"
 #include "shell/ElementKinds.h"
 #include "shell/Globals.h"
 #include "shell/IdConversion.h"
@@ -86,10 +86,11 @@ GSErrCode UpdateWallsBody(WallCls& wall, TQ_List<API_Element>& walls)
     });
 }
 
-GSErrCode UpdateBridgesBody(BridgeCls& bridge, TQ_List<API_Element>& bridges)
+GSErrCode UpdateBridgesBody(BridgeCls& bridge, TQ_List<API_Element>& bridges, Int32* offTerrain)
 {
-    return RegenerateEach("RegenerateBridgeObject", bridges, [&bridge](const API_Element& element) {
-        return RegenerateBridgeObject(bridge, element);
+    if (offTerrain != nullptr) *offTerrain = 0;
+    return RegenerateEach("RegenerateBridgeObject", bridges, [&](const API_Element& element) {
+        return RegenerateBridgeObject(bridge, element, offTerrain);
     });
 }
 

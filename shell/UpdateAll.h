@@ -20,7 +20,10 @@ void UpdateAllElements(AppData& appData);
 // and the others go on. They answer NoError, so that the elements that were
 // regenerated stay in the one undo step.
 GSErrCode UpdateWallsBody(WallCls& wall, TQ_List<API_Element>& walls);
-GSErrCode UpdateBridgesBody(BridgeCls& bridge, TQ_List<API_Element>& bridges);
+// offTerrain, when given, receives the count of the updated bridges' points
+// off the terrain.
+GSErrCode UpdateBridgesBody(BridgeCls& bridge, TQ_List<API_Element>& bridges,
+                            Int32* offTerrain = nullptr);
 
 // Runs the body as the one undoable command of a regeneration, in the floor
 // plan; leaves a failure in gCommandResult.

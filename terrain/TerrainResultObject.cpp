@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "API3D.h"
@@ -292,11 +293,13 @@ void RemoveTempPart(const TQ_String& path)
     HostDeleteLibPart(IO::Location(path.ToUniString()));
 }
 
-bool PlaceTerrainObject(BaseCls& object, Int32, bool flag, Int16 mode, Int16 value, void* list,
-                        API_Element* existing)
+namespace {
+
+// The part made from the terrain's model, then body in one undoable command;
+// the object tool's defaults are put back and the model rebuilt after. False
+// when the part could not be made or body failed.
+bool WithGeneratedPart(BaseCls& object, const std::function<bool(const TQ_String&)>& body)
 {
-    TQ_String name;
-    Int32 result = 0;
     API_Element element;
     API_ElementMemo memo;
     std::memset(&element, 0, sizeof element);
@@ -307,26 +310,45 @@ bool PlaceTerrainObject(BaseCls& object, Int32, bool flag, Int16 mode, Int16 val
         Rebuild();
         return false;
     }
-
-    bool answer = false;
+    TQ_String name;
     MakeGeneratedPartName(object, name);
     TQ_String path, tempName;
     const bool made = SaveModelAsTempPart(object, name, path, tempName) &&
                       CreateGeneratedPart(object, name, tempName);
     // The temporary part goes whether or not it was completed.
     RemoveTempPart(path);
-    if (made) {
-        const GS::UniString command =
-            LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), 2).ToUniString();
-        HostUndoableCommand(command, [&]() -> GSErrCode {
+    const bool answer = made && body(name);
+    SetObjectDefaults(element, &memo);
+    Rebuild();
+    return answer;
+}
+
+}  // namespace
+
+bool PlaceTerrainObject(BaseCls& object, Int32, bool flag, Int16 mode, Int16 value, void* list,
+                        API_Element* existing)
+{
+    return WithGeneratedPart(object, [&](const TQ_String& name) {
+        Int32 result = 0;
+        HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
             if (!object.PlaceGeneratedObject(name, mode, value, list, existing))
                 result = kNotPlaced;
             if (result == 0) object.AfterGeneratedObject(flag, list != nullptr);
             return NoError;
         });
-        answer = result == 0;
-    }
-    SetObjectDefaults(element, &memo);
-    Rebuild();
-    return answer;
+        return result == 0;
+    });
+}
+
+bool PlaceTerrainObjectInStep(BaseCls& object, const std::function<bool()>& before,
+                              const std::function<bool()>& after)
+{
+    return WithGeneratedPart(object, [&](const TQ_String& name) {
+        return HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
+                   if (!before() || !object.PlaceGeneratedObject(name, 0, 0, nullptr, nullptr))
+                       return kNotPlaced;
+                   object.AfterGeneratedObject(false, false);
+                   return after() ? NoError : kNotPlaced;
+               }) == NoError;
+    });
 }

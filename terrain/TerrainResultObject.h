@@ -5,6 +5,8 @@
 // mesh reference.
 #pragma once
 
+#include <functional>
+
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
@@ -21,6 +23,13 @@ inline constexpr char kTempPartName[] = "tmpCL";
 // True when both ran without failure. kind is not used.
 bool PlaceTerrainObject(BaseCls& object, Int32 kind, bool flag, Int16 mode, Int16 value, void* list,
                         API_Element* existing);
+
+// The same with the caller's work inside the one step: the part is made
+// first, then before, the object's placement and after run in the undoable
+// command. When any of them fails the whole step is rolled back, so that
+// nothing placed on the way is left behind; false then.
+bool PlaceTerrainObjectInStep(BaseCls& object, const std::function<bool()>& before,
+                              const std::function<bool()>& after);
 
 // Has the host save the terrain mesh, shown alone in the 3D window in a
 // fixed parallel view, as a temporary part in the project's embedded

@@ -22,6 +22,7 @@
 #include "surface/ColouredAreas.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
+#include "terrain/HeightEngine.h"
 #include "terrain/OperatorObjects.h"
 
 namespace {
@@ -124,8 +125,10 @@ bool UpdateSectionsInViews(RoadCls& road, const API_Element& roadObject, Section
     return MakeDatabaseCurrent(APIWind_FloorPlan) == NoError && done;
 }
 
+// offTerrain receives the count of edge points off the terrain (left at 0).
 bool RunRegenerationSteps(RoadCls& road, const API_Element& roadObject, const API_Element& terrain,
-                          const API_Guid& result, const API_Guid& cut, const API_Guid& fill)
+                          const API_Guid& result, const API_Guid& cut, const API_Guid& fill,
+                          Int32& offTerrain)
 {
     bool created = false;
     bool done = PruneTerrainLinks(road, terrain.header.guid) &&
@@ -162,7 +165,7 @@ bool RunRegenerationSteps(RoadCls& road, const API_Element& roadObject, const AP
         // The heights come from the copy; the rest of the terrain data from
         // the terrain itself.
         road.terrainElement = road.workingCopy;
-        done = SetRoadEdgeHeights(road);
+        done = SetRoadEdgeHeights(road, &offTerrain);
         road.terrainElement = terrain;
     }
     if (done) {
@@ -321,12 +324,14 @@ Int32 RoadCls::RegenerateObject(const API_Element& roadObject)
     if (listed != NoError && listed != APIERR_GENERAL) return TQ_ErrObject;
 
     bool done = false;
+    Int32 offTerrain = 0;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        done = RunRegenerationSteps(*this, roadObject, terrain, result, cut, fill);
+        done = RunRegenerationSteps(*this, roadObject, terrain, result, cut, fill, offTerrain);
         return NoError;
     });
     if (!done) return TQ_ErrObject;
     if (gPaintContourServices.updateContourLines != nullptr)
         gPaintContourServices.updateContourLines(terrain);
+    WarnPointsOffTerrain(offTerrain);
     return 0;
 }

@@ -316,14 +316,16 @@ bool BasinCls::PickRegeneratedOutline(const ExplodeCollector& collector,
     TQ_HPoly previous;
     if (!previous.SetFromCoordLongs(old, 1) || previous.Count() == 0) return false;
     const TQ_Poly& contour = previous[0];
+    const bool single = collector.polyList.Count() == 1;
     TQ_List<TQ_CoordLong> outer, all;
     for (Int32 k = 0; k < collector.polyList.Count(); ++k) {
         if (!ExplodedPolygonContours(k, collector, outer, all)) continue;
         TQ_Poly candidate;
         if (!candidate.SetFromCoordLongs(outer, 1)) continue;
-        // 0: the borders meet; 1: the new polygon lies inside the old one.
+        // 0: the borders meet; 1: the new polygon lies inside the old one;
+        // 2: it holds the old one, taken only when it is the one area.
         const Int32 relation = contour.ClassifyPoly(candidate, kTolerance);
-        if (relation != 0 && relation != 1) continue;
+        if (relation != 0 && relation != 1 && !(single && relation == 2)) continue;
         return ExplodedPolygonToCoordLongs(k, collector, old);
     }
     return false;
@@ -459,26 +461,22 @@ Int32 BasinCls::CreateOnTerrain(const API_Element& terrain)
         ShowErrorAlert(TQ_ErrPointOutsideTerrain);
     }
 
-    bool failed = false;
-    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        failed = !TerrainHeightAt(*this, {inputPoint.x, inputPoint.y}, inputPoint.z);
-        return NoError;
-    });
-    if (failed) return TQ_ErrObject;
-    settings.height = inputPoint.z;
-    if (!PlaceTerrainObject(*this, kBasinKind, false, 0, 0, nullptr, nullptr)) return TQ_ErrObject;
-
-    ExplodeCollector collector;
-    ExplodeBuilder(collector);
-    KeepFillPolygons(collector);
-    const bool found = ComputeOutline(collector, outline);
-    bool placed = false;
-    // The builder goes in an undoable step whether or not an outline came.
-    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        DeleteBuilderObject();
-        placed = found && PlaceBasinObject(outline);
-        return NoError;
-    });
+    // One step from the height to the basin: a failure anywhere takes the
+    // builder back with everything else.
+    const bool placed = PlaceTerrainObjectInStep(
+        *this,
+        [&] {
+            if (!TerrainHeightAt(*this, {inputPoint.x, inputPoint.y}, inputPoint.z)) return false;
+            settings.height = inputPoint.z;
+            return true;
+        },
+        [&] {
+            ExplodeCollector collector;
+            if (ExplodeBuilder(collector) != NoError) return false;
+            KeepFillPolygons(collector);
+            return ComputeOutline(collector, outline) && DeleteBuilderObject() &&
+                   PlaceBasinObject(outline);
+        });
     return placed ? 0 : TQ_ErrObject;
 }
 
@@ -584,40 +582,33 @@ Int32 RegenerateBasinOnPlan(Basin::BasinCls& basin, const API_Element& basinObje
     basin.settings.height = basin.inputPoint.z;
     TransformCoordLongsToPlacement(basinObject, outline);
 
-    if (!PlaceTerrainObject(basin, kBasinKind, false, 0, 0, nullptr, nullptr)) return TQ_ErrObject;
-    ExplodeCollector collector;
-    basin.ExplodeBuilder(collector);
-    KeepFillPolygons(collector);
-
-    bool found = false;
-    if (collector.polyList.Count() == 1)
-        found = ExplodedPolygonToCoordLongs(0, collector, outline);
-    else if (collector.polyList.Count() > 1)
-        found = basin.PickRegeneratedOutline(collector, outline);
-    bool failed = !found;
-    // Without an area at its level the basin is kept as it is: the builder
-    // may merely have drawn nothing.
-    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        basin.DeleteBuilderObject();
-        if (failed) return NoError;
-        if (!RemoveTerrainLink(basinObject, terrain)) {
-            failed = true;
-            return NoError;
-        }
-        TransformCoordLongsFromPlacement(basinObject, outline);
-        view.Bind(memo.params);
-        double skirt = basin.skirtLevel;
-        bool done = TransferBasinArray(view, outline, 1) &&
-                    view.AccessDouble(skirt, kParamMeshSkirt, 1) && WriteLanguage(view);
-        view.SetUnbound();
-        if (done) done = ChangeElementParameters(basinObject, &memo) == NoError;
-        // Linked again whatever happened, so that a failure leaves no basin
-        // cut loose from its terrain.
-        const bool linked = LinkObjectToTerrain(terrain, basinObject);
-        failed = !done || !linked;
-        return NoError;
-    });
-    return failed ? TQ_ErrObject : 0;
+    // One step from the builder to the rewritten basin. Without an area at
+    // its level where it stands, the whole step goes and the basin stays.
+    bool unlinked = false, relinked = true;
+    const bool done = PlaceTerrainObjectInStep(
+        basin, [] { return true; },
+        [&] {
+            ExplodeCollector collector;
+            if (basin.ExplodeBuilder(collector) != NoError) return false;
+            KeepFillPolygons(collector);
+            if (!basin.PickRegeneratedOutline(collector, outline) || !basin.DeleteBuilderObject() ||
+                !RemoveTerrainLink(basinObject, terrain))
+                return false;
+            unlinked = true;
+            TransformCoordLongsFromPlacement(basinObject, outline);
+            view.Bind(memo.params);
+            double skirt = basin.skirtLevel;
+            bool written = TransferBasinArray(view, outline, 1) &&
+                           view.AccessDouble(skirt, kParamMeshSkirt, 1) && WriteLanguage(view);
+            view.SetUnbound();
+            if (written) written = ChangeElementParameters(basinObject, &memo) == NoError;
+            relinked = LinkObjectToTerrain(terrain, basinObject);
+            return written && relinked;
+        });
+    // Links are not part of a step: the one taken off for a step that was
+    // rolled back is made again, so that no basin is cut loose from its terrain.
+    if (unlinked && !relinked) LinkObjectToTerrain(terrain, basinObject);
+    return done ? 0 : TQ_ErrObject;
 }
 
 }  // namespace

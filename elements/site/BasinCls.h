@@ -48,7 +48,8 @@ public:
     // every polygon that touches it. False when none qualifies.
     bool ComputeOutline(const ExplodeCollector& collector, TQ_List<TQ_CoordLong>& out) const;
     // The first collected polygon that still meets the old outline (crosses
-    // or touches it, or lies inside it); outline holds the old one on entry.
+    // or touches it, or lies inside it), or the one polygon when it also
+    // holds the old outline; outline holds the old one on entry.
     bool PickRegeneratedOutline(const ExplodeCollector& collector,
                                 TQ_List<TQ_CoordLong>& outline) const;
 
@@ -75,8 +76,9 @@ bool ExplodedPolygonToCoordLongs(Int32 index, const ExplodeCollector& collector,
 bool ExplodedPolygonContours(Int32 index, const ExplodeCollector& collector,
                              TQ_List<TQ_CoordLong>& outer, TQ_List<TQ_CoordLong>& all);
 
-// One selected basin: its outline found again for its level, or, when the
-// builder draws nothing at that level any more, the basin kept and 43.
+// One selected basin: its outline found again for its level where it stands,
+// in one undo step; when the builder draws no area there, the step is rolled
+// back whole, the basin kept and 43.
 Int32 RegenerateBasinObject(Basin::BasinCls& basin, const API_Element& basinObject);
 
 // The basins' hook in the notification chain; false ends the chain of the

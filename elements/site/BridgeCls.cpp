@@ -206,7 +206,7 @@ Int32 BridgeCls::EditSelected(TQ_List<API_Element>& selected)
     return failed ? TQ_ErrObject : 0;
 }
 
-bool RegenerateBridgeObject(BridgeCls& bridge, const API_Element& bridgeObject)
+bool RegenerateBridgeObject(BridgeCls& bridge, const API_Element& bridgeObject, Int32* offTerrain)
 {
     bridge.pathPoints3D.Clear();
     BridgeLP view;
@@ -226,7 +226,9 @@ bool RegenerateBridgeObject(BridgeCls& bridge, const API_Element& bridgeObject)
     // The heights are found before the link goes, so that a failure leaves
     // the bridge linked.
     TransformPointsToPlacement(bridgeObject, bridge.pathPoints3D);
-    if (!ComputeTerrainHeights(bridge).ok) return false;
+    const TerrainHeights heights = ComputeTerrainHeights(bridge);
+    if (!heights.ok) return false;
+    const Int32 off = KeepOutlineHeights(bridge.pathPoints3D, heights);
     TransformPointsFromPlacement(bridgeObject, bridge.pathPoints3D);
 
     if (!RemoveTerrainLink(bridgeObject, terrain)) return false;
@@ -237,5 +239,6 @@ bool RegenerateBridgeObject(BridgeCls& bridge, const API_Element& bridgeObject)
     if (done) done = ChangeElementParameters(bridgeObject, &memo) == NoError;
     // Linked again in every case: a failure must not leave it cut loose.
     const bool linked = LinkObjectToTerrain(terrain, bridgeObject);
+    if (done && linked && offTerrain != nullptr) *offTerrain += off;
     return done && linked;
 }

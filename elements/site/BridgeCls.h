@@ -35,8 +35,11 @@ public:
     UInt8 changeFlags[kBridgeChangeFlagCount];
 };
 
-// Runs inside the caller's undoable command; true on success.
-bool RegenerateBridgeObject(BridgeCls& bridge, const API_Element& bridgeObject);
+// Runs inside the caller's undoable command; true on success. The path's
+// points on the terrain's outline take the ground's height; those off the
+// terrain are left at 0 and, on success, added to offTerrain when given.
+bool RegenerateBridgeObject(BridgeCls& bridge, const API_Element& bridgeObject,
+                            Int32* offTerrain = nullptr);
 
 // The bridges' hook in the notification chain; false ends the chain of the
 // batch.

@@ -1301,7 +1301,11 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
         host.Log().Add(line + ": rolled back, " + ResultText(result));
         return result;
     }
-    KeepStep();
+    // As a host does: a command that changed nothing leaves no step to undo.
+    if (RunningStepChanged())
+        KeepStep();
+    else
+        running = UndoStep{};
     return Log(line, NoError);
 }
 
@@ -1314,7 +1318,11 @@ bool ElementDatabase::RunningStepChanged() const
     };
     const bool sameLayers = std::equal(running.layers.begin(), running.layers.end(),
                                        project.layers.begin(), project.layers.end(), sameLayer);
-    return !running.before.Empty() || !running.made.empty() || !sameOrder || !sameLayers ||
+    // An element made and deleted again within the command leaves no trace.
+    const bool madeKept = std::any_of(
+        running.made.begin(), running.made.end(),
+        [this](const API_Guid& guid) { return project.elements.Find(guid) != nullptr; });
+    return !running.before.Empty() || madeKept || !sameOrder || !sameLayers ||
            running.nextLayerIndex != project.nextLayerIndex;
 }
 

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -748,11 +749,50 @@ TEST_F(ElementDatabaseTest, UserCommandsKeepAStepOnlyWhenTheyChangeSomething)
         return NoError;
     });
     EXPECT_FALSE(ran);
-    EXPECT_EQ(host.Elements().UndoStepNames(),
-              (std::vector<std::string>{"Move", "External command"}));
-    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"Move"});
     ASSERT_TRUE(host.Elements().UndoLastStep());
     EXPECT_EQ(host.Elements().StoredRecord(point.header.guid)->hotspot.position.x, 0.0);
+}
+
+TEST_F(ElementDatabaseTest, AddOnCommandsKeepAStepOnlyWhenTheyChangeSomething)
+{
+    const API_Element point = Hotspot(0, 0);
+    ASSERT_EQ(HostUndoableCommand("Place", [&] { return Hotspot(1, 1), NoError; }), NoError);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    struct Case {
+        const char* what;
+        std::function<void()> body;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"reads only",
+         [&] {
+             API_Element read = Zeroed(0);
+             read.header.guid = point.header.guid;
+             EXPECT_EQ(HostGetElement(&read), NoError);
+         },
+         false},
+        // A probe made and deleted again within the command.
+        {"makes and deletes a probe",
+         [&] {
+             GS::Array<API_Guid> probe;
+             probe.Push(Hotspot(9, 9).header.guid);
+             EXPECT_EQ(HostDeleteElements(probe), NoError);
+         },
+         false},
+        {"makes an element", [&] { Hotspot(2, 2); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> before = host.Elements().UndoStepNames();
+        ASSERT_EQ(HostUndoableCommand("External command", [&] { return c.body(), NoError; }),
+                  NoError);
+        std::vector<std::string> after = before;
+        if (c.kept) after.push_back("External command");
+        EXPECT_EQ(host.Elements().UndoStepNames(), after);
+        // What the user undid before stays to redo until a step is kept.
+        EXPECT_EQ(host.Elements().RedoStepNames().size(), c.kept ? 0u : 1u);
+    }
 }
 
 TEST_F(ElementDatabaseTest, TheAddOnsCreationsAreHandedOutOnce)

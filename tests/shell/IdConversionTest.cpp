@@ -13,13 +13,13 @@
 
 #include "APIOperations.h"
 #include "APIProject.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
-#include "ElementDatabase.h"
-#include "SimLibraries.h"
 #include "HostFixture.h"
 #include "ParamRecords.h"
 #include "SimInterface.h"
+#include "SimLibraries.h"
 #include "SimProjectData.h"
 #include "foundation/LibPartLookup.h"
 #include "params/AppData.h"
@@ -346,8 +346,9 @@ TEST_F(ConversionEventTest, ConvertingElementIdsEndsWithTheRelocation)
     // The conversion misses the element parts and asks for their folder.
     host.UI().QueueFolderCancel();
 
+    host.Log().Keep(true);
     OnConvertElementIds();
-    EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"External command"});
+    EXPECT_EQ(CountLogLines(host, "HostUndoableCommand \"External command\": begin"), 1u);
     EXPECT_EQ(host.Libs().Loaded(), (Folders{"C:\\L1", kOwnLibrary}));
 }
 
@@ -356,10 +357,11 @@ TEST_F(ConversionEventTest, ConvertingElementIdsStopsWithoutThePreferencesPart)
     host.Libs().SetLoaded({"C:\\L1", "C:\\Old\\VRN_Library"});
     MakeFolder(kOwnLibrary);
     host.UI().QueueFolderCancel();
+    host.Log().Keep(true);
     OnConvertElementIds();
     ASSERT_EQ(host.UI().Alerts().size(), 1u);
     EXPECT_EQ(host.UI().Alerts()[0].largeText, "Attention: Library not loaded.");
-    EXPECT_TRUE(host.Elements().UndoStepNames().empty());
+    EXPECT_EQ(CountLogLines(host, "HostUndoableCommand"), 0u);
 
     // The loaded copy counted as the add-on's library, and nothing was relocated.
     EXPECT_EQ(host.Libs().Loaded(), (Folders{"C:\\L1", "C:\\Old\\VRN_Library"}));

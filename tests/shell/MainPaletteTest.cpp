@@ -370,8 +370,11 @@ TEST_F(ReadoutTest, GivesTheTrianglesHeightOnEveryEdgeAndVertex)
         std::mt19937 rng(seed);
         std::uniform_real_distribution<double> at(0.5, 49.5), height(100, 110);
         MeshShape shape;
-        shape.contours = {{{x0, y0, 100}, {x0 + 50, y0, 101}, {x0 + 50, y0 + 50, 102},
-                           {x0 + 20, y0 + 50, 104}, {x0, y0 + 30, 103}}};
+        shape.contours = {{{x0, y0, 100},
+                           {x0 + 50, y0, 101},
+                           {x0 + 50, y0 + 50, 102},
+                           {x0 + 20, y0 + 50, 104},
+                           {x0, y0 + 30, 103}}};
         for (int i = 0; i < 150; ++i)
             shape.levelLines.push_back({{x0 + at(rng), y0 + at(rng), height(rng)}});
         terrain = CreateMesh(shape);
@@ -461,7 +464,8 @@ TEST_F(ReadoutTest, TheCoordinateToggleRunsOnePickAndTurnsItselfOff)
     ASSERT_EQ(host.Input().PointRequests().size(), 1u);
     EXPECT_STREQ(host.Input().PointRequests()[0].prompt, "");
     EXPECT_EQ(Dialog().items.at(MainItem_ShowCoordinates).longValue, 0);
-    EXPECT_EQ(host.Elements().UndoStepNames().back(), "External command");
+    // Its probe came and went within its command: nothing is left to undo.
+    EXPECT_TRUE(host.Elements().UndoStepNames().empty());
     // The pick ends with the readout reset.
     EXPECT_EQ(gPalette->readoutValid, 0);
     EXPECT_EQ(Dialog().items.at(MainItem_Z).text, "0.00");

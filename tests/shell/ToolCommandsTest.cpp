@@ -224,6 +224,7 @@ TEST_F(ToolCommandsTest, ASwitchBegunIn3DEndsIn3DRebuilt)
 
 TEST_F(ToolCommandsTest, TheTreeCommandPlacesOrRegeneratesTreesInOneCommand)
 {
+    host.Log().Keep(true);
     // Without "VT_TREE" the command ends after the folder request.
     host.UI().QueueFolderCancel();
     RunTreeCommand(appData);
@@ -252,7 +253,7 @@ TEST_F(ToolCommandsTest, TheTreeCommandPlacesOrRegeneratesTreesInOneCommand)
     EXPECT_EQ(tools.calls[0].info.listCount, 2);
     EXPECT_EQ(tools.calls[0].info.editCount, 2);
     EXPECT_EQ(appData.gEditedElementCount, 2);
-    EXPECT_EQ(UndoSteps(), std::vector<std::string>(3, "External command"));
+    EXPECT_EQ(CountLogLines(host, "HostUndoableCommand \"External command\": begin"), 3u);
 
     tools.calls.clear();
     BringToFront(APIWind_3DModel);
@@ -308,7 +309,6 @@ protected:
     void TearDown() override { ExpectNoLeaks(); }
 
     std::vector<std::string> AlertTexts() { return TakeAlertTexts(host); }
-
 
     AppData appData;
 };

@@ -28,6 +28,7 @@
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81061234);
+const std::string kCommandBegins = "HostUndoableCommand \"External command\": begin";
 
 std::string ErrorText(Int32 code)
 {
@@ -219,7 +220,8 @@ TEST_F(UpdateAllTest, TheSelectionChoosesTheRegeneration)
         SCOPED_TRACE(c.name);
         Select(c.selection);
         Reset();
-        const size_t undoSteps = host.Elements().UndoStepNames().size();
+        host.Log().Keep(true);
+        const size_t commands = CountLogLines(host, kCommandBegins);
         UpdateAllElements(appData);
         EXPECT_EQ(tools.Names(), c.tools);
         std::vector<API_Guid> given;
@@ -235,12 +237,9 @@ TEST_F(UpdateAllTest, TheSelectionChoosesTheRegeneration)
         else
             EXPECT_TRUE(AlertTexts().empty());
         EXPECT_EQ(appData.selectedObjectCount, Int32(c.selection.size()));
-        // Walls and bridges are regenerated in one undo step.
+        // Walls and bridges are regenerated in one undoable command.
         const bool inCommand = c.tools.size() == 2;
-        ASSERT_EQ(host.Elements().UndoStepNames().size(), undoSteps + (inCommand ? 1 : 0));
-        if (inCommand) {
-            EXPECT_EQ(host.Elements().UndoStepNames().back(), "External command");
-        }
+        EXPECT_EQ(CountLogLines(host, kCommandBegins), commands + (inCommand ? 1 : 0));
         if (!tools.calls.empty()) {
             EXPECT_EQ(tools.calls[0].info.withTerrain, c.tools[0] == "RegenerateMarkerObjects");
         }

@@ -3,16 +3,18 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "APIAddon.h"
 #include "APIOperations.h"
-#include "FileSystem.h"
-#include "SimLibraries.h"
 #include "ElementDatabase.h"
-#include "SimInterface.h"
-#include "SimWindow3D.h"
+#include "ElementFixture.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "SimInterface.h"
+#include "SimLibraries.h"
+#include "SimWindow3D.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
 #include "params/ElementTag.h"
@@ -167,6 +169,8 @@ public:
                               API_Element* existing) override
     {
         places.push_back({Utf8(partName), mode, value, list, existing});
+        // An element placed, so that the step has something to keep.
+        PlaceSurveyPoint(1005.0, 0.0);
         // What a placing class does: it changes the object tool's defaults.
         API_Element element;
         if (GetObjectDefaults(&element, nullptr)) {
@@ -312,6 +316,52 @@ TEST_F(PlaceTerrainObjectTest, AFailingPlaceSkipsTheSecondSlot)
     EXPECT_TRUE(recorder().afters.empty());
     EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"External command"});
     EXPECT_EQ(DefaultSizeA(), sizeA);
+}
+
+TEST_F(PlaceTerrainObjectTest, WhatRunsInTheObjectsStepIsTakenBackWithItWhenItFails)
+{
+    struct Case {
+        const char* what;
+        bool before, place, after;
+    };
+    const Case cases[] = {{"all done", true, true, true},
+                          {"before fails", false, true, true},
+                          {"the placement fails", true, false, true},
+                          {"after fails", true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder().places.clear();
+        recorder().afters.clear();
+        recorder().placeAnswer = c.place;
+        std::vector<std::string> order;
+        const bool placed = PlaceTerrainObjectInStep(
+            recorder(),
+            [&] {
+                order.push_back(recorder().places.empty() ? "before" : "late before");
+                PlaceSurveyPoint(1001.0, 0.0);
+                return c.before;
+            },
+            [&] {
+                order.push_back(recorder().afters.size() == 1 ? "after" : "early after");
+                PlaceSurveyPoint(1002.0, 0.0);
+                return c.after;
+            });
+        const bool done = c.before && c.place && c.after;
+        EXPECT_EQ(placed, done);
+        // before, the object and after were one step, kept or taken back whole.
+        EXPECT_EQ(ElementsOfType(API_HotspotID).size(), done ? 3u : 0u);
+        const std::vector<std::string> ran = c.before && c.place
+                                                 ? std::vector<std::string>{"before", "after"}
+                                                 : std::vector<std::string>{"before"};
+        EXPECT_EQ(order, ran);
+        if (!done) {
+            EXPECT_TRUE(host.Elements().UndoStepNames().empty());
+            continue;
+        }
+        EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"External command"});
+        ASSERT_TRUE(host.Elements().UndoLastStep());
+        EXPECT_TRUE(ElementsOfType(API_HotspotID).empty());
+    }
 }
 
 TEST_F(PlaceTerrainObjectTest, AFailedSaveNeverUsesAStaleTemporaryPart)

@@ -114,6 +114,42 @@ TEST_F(RoadRegenerationTest, AMovedRoadTakesTheHeightsOfItsNewPlace)
     EXPECT_NEAR(result->left.front().y, 0.0, 1e-9);
 }
 
+TEST_F(RoadRegenerationTest, ARoadMovedPartlyOffTheTerrainKeepsItsHeightsOnItAndTellsTheUser)
+{
+    const API_Element road = MakeRoad({{20, 100}, {120, 100}}, 6.0);
+    // 92.5 m east, the edges' last but one points stand on the terrain's
+    // eastern outline at x = 200 and their last ones beyond it.
+    API_Element moved = Reread(road);
+    moved.object.position.x += 92.5;
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    std::memset(&mask.object.position, 0xFF, sizeof mask.object.position);
+    ASSERT_EQ(HostChangeElement(&moved, &mask, nullptr, 0, true), NoError);
+    host.UI().ClearAlerts();
+    ASSERT_EQ(Regenerate(moved), 0);
+
+    const std::vector<Stored> objects = Objects(int(TagKind::Road), false);
+    const Stored* result = Find(objects, "result");
+    ASSERT_NE(result, nullptr);
+    int off = 0, onOutline = 0;
+    for (const auto* edge : {&result->left, &result->right})
+        for (const API_Coord3D& p : *edge) {
+            const API_Coord plan = ToPlan(result->element, p.x, p.y);
+            SCOPED_TRACE(plan.x);
+            if (plan.x > 200.0 + 1e-9) {
+                ++off;
+                EXPECT_EQ(p.z, 0.0);
+                continue;
+            }
+            if (std::fabs(plan.x - 200.0) < 1e-9) ++onOutline;
+            EXPECT_NEAR(p.z, PlaneZ(plan.x, plan.y), 1e-9);
+        }
+    EXPECT_EQ(off, 2);
+    EXPECT_EQ(onOutline, 2);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].smallText, "Points off the terrain, left at height 0: 2");
+}
+
 TEST_F(RoadRegenerationTest, NoCopyOfTheTerrainRemainsAfterAFailure)
 {
     struct Case {

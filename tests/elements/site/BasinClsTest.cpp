@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -324,16 +325,26 @@ protected:
         DisposeElementMemo(memo);
     }
 
-    // Whether the log line is inside an undoable command.
-    bool InsideCommand(size_t index)
+    // As the user drags it, outside any command of the add-on.
+    static void Move(const API_Element& basin, double dx, double dy)
     {
-        const std::vector<std::string>& lines = host.Log().Lines();
-        for (size_t i = index; i-- > 0;) {
-            if (lines[i].rfind("HostUndoableCommand", 0) != 0) continue;
-            return lines[i].size() >= 7 && lines[i].compare(lines[i].size() - 7, 7, ": begin") == 0;
-        }
-        return false;
+        API_Element moved = basin;
+        moved.object.position.x += dx;
+        moved.object.position.y += dy;
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        std::memset(&mask.object.position, 0xFF, sizeof mask.object.position);
+        ASSERT_EQ(HostChangeElement(&moved, &mask, nullptr, 0, true), NoError);
     }
+
+    static double MinX(const TQ_List<TQ_CoordLong>& outline)
+    {
+        double minX = 1e300;
+        for (Int32 i = 0; i < outline.Count(); ++i) minX = std::min(minX, outline[i].x);
+        return minX;
+    }
+
+    size_t UndoSteps() { return host.Elements().UndoStepNames().size(); }
 };
 
 TEST_F(BasinClsTest, ThePondFillsThePitUpToTheHeightAtThePoint)
@@ -378,21 +389,74 @@ TEST_F(BasinClsTest, ThePondFillsThePitUpToTheHeightAtThePoint)
     }
 }
 
-TEST_F(BasinClsTest, WithoutAnAreaBelowTheLevelTheBuilderGoesInAnUndoableStep)
+TEST_F(BasinClsTest, WithoutAnAreaBelowTheLevelNothingIsLeft)
 {
     const API_Element flat = Terrain({});
-    host.Log().Keep(true);
+    const size_t steps = UndoSteps();
     EXPECT_EQ(Create(flat, {{50, 50}}), TQ_ErrObject);
     EXPECT_TRUE(ObjectsOf("LV_BasinBuilder").empty());
     EXPECT_TRUE(ObjectsOf("LV_BASIN").empty());
+    EXPECT_EQ(UndoSteps(), steps);
     // The defaults confirmed stay.
     EXPECT_EQ(gAppData->basinSettings.name.ToUniString().ToUtf8(), "POND");
-    const std::vector<std::string>& lines = host.Log().Lines();
-    size_t deletion = lines.size();
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].rfind("HostDeleteElements", 0) == 0) deletion = i;
-    ASSERT_LT(deletion, lines.size());
-    EXPECT_TRUE(InsideCommand(deletion));
+}
+
+TEST_F(BasinClsTest, OneUndoTakesBackACreationOrAnUpdateWhole)
+{
+    const API_Element terrain = Terrain({{50, 50}});
+    const size_t steps = UndoSteps();
+    ASSERT_EQ(Create(terrain, {{50, 60}}), 0);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_TRUE(ObjectsOf("LV_BASIN").empty());
+    EXPECT_TRUE(ObjectsOf("LV_BasinBuilder").empty());
+    ASSERT_TRUE(host.Elements().RedoLastStep());
+    ASSERT_EQ(ObjectsOf("LV_BASIN").size(), 1u);
+    EXPECT_TRUE(ObjectsOf("LV_BasinBuilder").empty());
+
+    Move(ObjectsOf("LV_BASIN")[0], 5, 0);
+    EXPECT_EQ(MinX(PlanOutline(ObjectsOf("LV_BASIN")[0])), 45.0);
+    Basin::BasinCls basin;
+    ASSERT_EQ(RegenerateBasinObject(basin, ObjectsOf("LV_BASIN")[0]), 0);
+    EXPECT_EQ(UndoSteps(), steps + 2);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    ASSERT_EQ(ObjectsOf("LV_BASIN").size(), 1u);
+    EXPECT_TRUE(ObjectsOf("LV_BasinBuilder").empty());
+    EXPECT_EQ(MinX(PlanOutline(ObjectsOf("LV_BASIN")[0])), 45.0);
+}
+
+TEST_F(BasinClsTest, AMovedBasinIsUpdatedWhereItStandsOrKeptThere)
+{
+    struct Case {
+        const char* what;
+        double dx;
+        Int32 result;
+        double minX;  // of the outline afterwards
+    };
+    // 5 m off, the basin still meets its pit's area and is built round it
+    // again; 35 m off, the one area lies apart from it.
+    const Case cases[] = {{"5 m", 5.0, 0, 40.0}, {"35 m", 35.0, TQ_ErrObject, 75.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const API_Element terrain = Terrain({{50, 50}});
+        ASSERT_EQ(Create(terrain, {{50, 60}}), 0);
+        Move(ObjectsOf("LV_BASIN")[0], c.dx, 0);
+        const size_t steps = UndoSteps();
+        Basin::BasinCls basin;
+        EXPECT_EQ(RegenerateBasinObject(basin, ObjectsOf("LV_BASIN")[0]), c.result);
+        const std::vector<API_Element> basins = ObjectsOf("LV_BASIN");
+        ASSERT_EQ(basins.size(), 1u);
+        EXPECT_TRUE(ObjectsOf("LV_BasinBuilder").empty());
+        EXPECT_TRUE(Linked(basins[0], terrain));
+        const TQ_List<TQ_CoordLong> outline = PlanOutline(basins[0]);
+        EXPECT_NEAR(MinX(outline), c.minX, 1e-6);
+        EXPECT_NEAR(NetArea(outline), 400.0, 1e-6);
+        EXPECT_EQ(UndoSteps(), steps + (c.result == 0 ? 1 : 0));
+        GS::Array<API_Guid> all;
+        all.Push(basins[0].header.guid);
+        all.Push(terrain.header.guid);
+        HostDeleteElements(all);
+    }
 }
 
 TEST_F(BasinClsTest, RegenerationFollowsTheAreaThatStillMeetsTheBasin)

@@ -26,6 +26,7 @@
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
+#include "shell/UpdateAll.h"
 #include "terrain/ElementAccess.h"
 
 namespace {
@@ -191,6 +192,31 @@ TEST_F(BridgeClsTest, RegenerationTakesTheHeightsWhereTheBridgeLiesNow)
     EXPECT_NEAR(path[0].z, PlaneZ(60, 120), 1e-6);
     EXPECT_NEAR(path[1].z, PlaneZ(120, 150), 1e-6);
     EXPECT_TRUE(Linked(Bridges()[0]));
+}
+
+TEST_F(BridgeClsTest, AnUpdateCountsTheEndsOffTheTerrainAndKeepsTheOutlinesHeight)
+{
+    ASSERT_EQ(Lay(Polyline({{100, 100}, {150, 100}, {180, 100}}), "OVER"), 0);
+    // Moved 50 m east: its middle point on the eastern outline at x = 200,
+    // its end beyond it.
+    API_Element moved = Bridges()[0];
+    moved.object.position.x += 50.0;
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    std::memset(&mask.object.position, 0xFF, sizeof mask.object.position);
+    ASSERT_EQ(HostChangeElement(&moved, &mask, nullptr, 0, true), NoError);
+    SelectElements({Bridges()[0]});
+    host.UI().ClearAlerts();
+    UpdateAllElements(*gAppData);
+
+    const std::vector<TQ_Coord3DLong> path = Path(Bridges()[0]);
+    ASSERT_EQ(path.size(), 3u);
+    EXPECT_NEAR(path[0].z, PlaneZ(150, 100), 1e-6);
+    EXPECT_NEAR(path[1].z, PlaneZ(200, 100), 1e-6);
+    EXPECT_EQ(path[2].z, 0.0);
+    EXPECT_TRUE(Linked(Bridges()[0]));
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].smallText, "Points off the terrain, left at height 0: 1");
 }
 
 TEST_F(BridgeClsTest, TheDefaultsTakeWhatTheDialogConfirms)

@@ -198,6 +198,16 @@ TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
     ASSERT_EQ(laid.size(), 1u);
     ExpectBridge(plan, laid[0], 20.0);
 
+    // Six undos take back the copy, the bridge's update and drag, the pond's
+    // update (one step, its builder within it), its fill pen and its drag.
+    const size_t undo = outcome.out.find("Undo");
+    ASSERT_NE(undo, std::string::npos);
+    const std::string steps =
+        "Undo \"Copy\"\nUndo \"External command\"\nUndo \"Drag\"\n"
+        "Undo \"External command\"\nUndo \"External command\"\nUndo \"Drag\"\n"
+        "Plan written to C:\\Output\\basin-bridge-undone.svg\n";
+    EXPECT_EQ(outcome.out.substr(undo, steps.size()), steps);
+
     // Undone, the plan is the first one; redone, the edited one with the
     // copy 100 m north of the bridge.
     const std::string undone = ReadAll(work / "out" / "basin-bridge-undone.svg");
@@ -212,6 +222,43 @@ TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
     ExpectBridge(plan, laid[0], 20.0);
     ASSERT_EQ(laid[1].path.size(), 2u);
     EXPECT_NEAR(plan.originY + laid[1].path[0].y, 3750420.0, 1e-6);
+
+    // Dragged 600 m north, away from its pit, the pond is not updated: the
+    // user is told, the pond stays where it was dragged, and the one undo
+    // left takes back the drag.
+    const size_t far = outcome.out.find("Drag 1 element by 0.000 600.000");
+    ASSERT_NE(far, std::string::npos);
+    const std::string farSteps = outcome.out.substr(far, outcome.out.find("Selected", far) - far);
+    EXPECT_NE(farSteps.find("Click main-palette data-update\n  alert \"Error\": Error while "
+                            "modifying/creating the object.\n"),
+              std::string::npos)
+        << farSteps;
+    EXPECT_NE(farSteps.find("basin-bridge-far.svg\nUndo \"Drag\"\n"), std::string::npos)
+        << farSteps;
+    const std::string farSvg = ReadAll(work / "out" / "basin-bridge-far.svg");
+    const PlanContours farPlan = planreading::ReadTerrain(farSvg);
+    const PlanContours redonePlan = planreading::ReadTerrain(redone);
+    const std::vector<Basin> farBasins = Basins(farSvg);
+    const std::vector<Basin> before = Basins(redone);
+    ASSERT_EQ(farBasins.size(), 1u);
+    ASSERT_EQ(farBasins[0].outline.size(), before[0].outline.size());
+    for (size_t i = 0; i < before[0].outline.size(); ++i) {
+        EXPECT_NEAR(farPlan.originX + farBasins[0].outline[i].x,
+                    redonePlan.originX + before[0].outline[i].x, 1e-6);
+        EXPECT_NEAR(farPlan.originY + farBasins[0].outline[i].y,
+                    redonePlan.originY + before[0].outline[i].y + 600.0, 1e-6);
+    }
+
+    // Dragged 600 m east, the bridge's far end lies beyond the terrain: the
+    // update tells the user of the one point left at height 0.
+    const size_t east = outcome.out.find("Drag 1 element by 600.000 0.000");
+    ASSERT_NE(east, std::string::npos);
+    EXPECT_NE(outcome.out.find("Click main-palette data-update\n  alert \"Error\": Error while "
+                               "calculating altitudes. / Points off the terrain, left at height "
+                               "0: 1\nUndo \"External command\"\nUndo \"Drag\"\n",
+                               east),
+              std::string::npos)
+        << outcome.out.substr(east);
 }
 
 }  // namespace

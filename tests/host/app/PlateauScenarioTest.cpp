@@ -172,8 +172,16 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
     EXPECT_NEAR(moved.fill, wantMoved.fill, 0.002 * wantMoved.fill);
     EXPECT_NEAR(moved.cut, wantMoved.cut, 0.002 * wantMoved.cut);
 
-    // Six undo steps bring back the plateau as placed with its first
-    // volumes; six redo steps the updated one with the second.
+    // Five undo steps bring back the plateau as placed with its first
+    // volumes (the calculation's copy of the terrain left no step of its
+    // own); five redo steps the updated one with the second.
+    const size_t firstUndo = outcome.out.find("Undo", secondCalculation);
+    ASSERT_NE(firstUndo, std::string::npos);
+    const std::string steps =
+        "Undo \"External command\"\nUndo \"External command\"\n"
+        "Undo \"External command\"\nUndo \"External command\"\n"
+        "Undo \"Drag\"\nPlan written to C:\\Output\\plateau-undone.svg\n";
+    EXPECT_EQ(outcome.out.substr(firstUndo, steps.size()), steps);
     DrawnPlateau undoneDrawn, redoneDrawn;
     ASSERT_TRUE(ReadDrawnPlateau(ReadAll(work / "out" / "plateau-undone.svg"), &undoneDrawn));
     ASSERT_TRUE(ReadDrawnPlateau(ReadAll(work / "out" / "plateau-redone.svg"), &redoneDrawn));

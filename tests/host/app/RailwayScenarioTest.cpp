@@ -153,13 +153,13 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
     EXPECT_NEAR(shown(edited).at(0), slope(edited, {441120, 3750300}, true), 1e-9);
     EXPECT_NE(edited.svg.find("data-unit=\"percent\""), std::string::npos);
 
-    // Four undos take back the update's two steps, the unit and the move;
-    // four redos give them back.
+    // Three undos take back the update, the unit and the move; three redos
+    // give them back.
     const size_t undo = outcome.out.find("Undo");
     ASSERT_NE(undo, std::string::npos);
     const std::string steps =
-        "Undo \"External command\"\nUndo \"External command\"\n"
-        "Undo \"External command\"\nUndo \"Drag\"\n";
+        "Undo \"External command\"\nUndo \"External command\"\nUndo \"Drag\"\n"
+        "Plan written to C:\\Output\\railway-undone.svg\n";
     EXPECT_EQ(outcome.out.substr(undo, steps.size()), steps);
     EXPECT_EQ(ReadAll(work / "out" / "railway-undone.svg"), plan.svg);
     EXPECT_EQ(ReadAll(work / "out" / "railway-redone.svg"), edited.svg);

@@ -768,6 +768,30 @@ TEST_F(SurveyScenariosTest, ASavedTerrainOpensWithTheSameContents)
         "32400:14 \"1695.00\"";
     EXPECT_EQ(Count(outcome.out, readout), 2u) << outcome.out;
 
+    // Opened, with a height read off the palette, the project has no step
+    // to undo: the readout's probe came and went within its command.
+    fs::create_directory(work / "data");
+    fs::copy_file(std::string(LV_SAMPLES_DIR) + "/data/hugo_site.asc",
+                  work / "data" / "hugo_site.asc");
+    std::ifstream bundled(std::string(LV_SAMPLES_DIR) + "/saved-terrain.scenario");
+    std::ofstream undoing(work / "undo.scenario");
+    int lines = 0;
+    for (std::string line; std::getline(bundled, line);) {
+        if (line == "release") {
+            undoing << "undo\n";
+            ++lines;
+            break;
+        }
+        undoing << line << "\n";
+        ++lines;
+    }
+    undoing.close();
+    const Outcome undone = Play(work / "undo.scenario");
+    EXPECT_EQ(undone.status, 1) << undone.out;
+    EXPECT_NE(undone.err.find("line " + std::to_string(lines) + ": undo finds nothing to do"),
+              std::string::npos)
+        << undone.err;
+
     // A new run of the host opens the saved project with the same contents.
     std::ofstream(work / "reopen.scenario")
         << "handover\nregister\ninitialize\nopen C:\\Output\\hugo-site.lvproj\nreport\nrelease\n";
