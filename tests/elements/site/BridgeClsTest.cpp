@@ -14,6 +14,7 @@
 #include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "SimInterface.h"
@@ -44,8 +45,8 @@ protected:
               bool doubleTrack = false)
     {
         ExpectOk(kBridgeSettingsDialogId, [=](sim::DialogDriver& d) {
-            d.Type(66, name);
-            d.Type(12, width);
+            d.Type(ItemNamed(d, "id"), name);
+            d.Type(ItemNamed(d, "width"), width);
             if (doubleTrack) d.Check(57, true);
         });
         BridgeCls bridge;
@@ -144,8 +145,8 @@ TEST_F(BridgeClsTest, EditingWritesOnlyWhatChangedAndKeepsEachName)
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [&c](sim::DialogDriver& d) {
             EXPECT_EQ(d.Text(66), "NORTH");  // the first bridge's
             if (c.item != 0) d.Check(c.item, false);
-            if (c.name != nullptr) d.Type(66, c.name);
-            d.Click(1);
+            if (c.name != nullptr) d.Type(ItemNamed(d, "id"), c.name);
+            d.Click(ItemNamed(d, "ok"));
         });
         TQ_List<API_Element> selected;
         for (const API_Element& e : Bridges()) selected.Insert(e, -1);
@@ -199,7 +200,7 @@ TEST_F(BridgeClsTest, TheDefaultsTakeWhatTheDialogConfirms)
         SCOPED_TRACE(confirm);
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [confirm](sim::DialogDriver& d) {
             EXPECT_EQ(d.Text(4), "Default");
-            d.Type(12, 12.5);
+            d.Type(ItemNamed(d, "width"), 12.5);
             d.Click(confirm ? 1 : 2);
         });
         BridgeCls bridge;
@@ -229,7 +230,7 @@ TEST_F(BridgeClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
             host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
         else
             host.UI().ExpectDialog(kBridgeSettingsDialogId, [c](sim::DialogDriver& d) {
-                d.Type(66, "RENAMED");
+                d.Type(ItemNamed(d, "id"), "RENAMED");
                 d.Click(c.confirm ? 1 : 2);
             });
         TQ_List<API_Element> selected;

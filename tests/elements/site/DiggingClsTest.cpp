@@ -13,6 +13,7 @@
 #include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "Model3D.h"
@@ -49,7 +50,7 @@ protected:
     {
         ExpectOk(kPlateauSettingsDialogId, [sloping, level](sim::DialogDriver& d) {
             if (sloping) d.Check(10, true);
-            d.Type(9, level);
+            d.Type(ItemNamed(d, "level"), level);
         });
     }
     static std::vector<API_Element> Plateaus() { return sitefixture::Tagged(TagKind::Digging); }
@@ -217,7 +218,7 @@ TEST_F(DiggingClsTest, CancelsAndFailuresPlaceNothing)
         gAppData->diggingSettings.SetDefaults();
         host.UI().ExpectDialog(kPlateauSettingsDialogId, [c](sim::DialogDriver& d) {
             if (c.sloped) d.Check(10, true);
-            d.Type(9, 3.0);
+            d.Type(ItemNamed(d, "level"), 3.0);
             d.Click(c.confirm ? 1 : 2);
         });
         if (c.sloped) {
@@ -270,15 +271,15 @@ TEST_F(DiggingClsTest, EditingWritesOnlyWhatChangedIntoEachPlateauAndItsPartners
         EXPECT_FALSE(d.Item(10).enabled);
         EXPECT_FALSE(d.Item(12).enabled);
         EXPECT_EQ(d.Real(9), 104.0);
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     DiggingCls unchanged;
     ASSERT_EQ(unchanged.EditSelected(results), 0);
     EXPECT_EQ(stamps(), before);
 
     host.UI().ExpectDialog(kPlateauSettingsDialogId, [](sim::DialogDriver& d) {
-        d.Type(9, 120.0);
-        d.Click(1);
+        d.Type(ItemNamed(d, "level"), 120.0);
+        d.Click(ItemNamed(d, "ok"));
     });
     DiggingCls editing;
     ASSERT_EQ(editing.EditSelected(results), 0);
@@ -367,7 +368,7 @@ TEST_F(DiggingClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
             host.Failures().FailNthCall("HostGetElementMemo", 1, APIERR_GENERAL);
         else
             host.UI().ExpectDialog(kPlateauSettingsDialogId, [c](sim::DialogDriver& d) {
-                d.Type(9, 111.0);
+                d.Type(ItemNamed(d, "level"), 111.0);
                 d.Click(c.confirm ? 1 : 2);
             });
         DiggingCls editing;
