@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
@@ -1173,7 +1174,6 @@ protected:
     }
 
     std::vector<std::string> AlertTexts() { return TakeAlertTexts(host); }
-
 };
 
 TEST_F(EntriesWithTheirToolsTest, TheSectionEntryFindsTheSelectedCrossSections)
@@ -1182,7 +1182,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSectionEntryFindsTheSelectedCrossSections)
     auto expectDialog = [this](const char* header) {
         host.UI().ExpectDialog(32556, [header](sim::DialogDriver& d) {
             EXPECT_EQ(d.Text(4), header);
-            d.Click(2);
+            d.Click(ItemNamed(d, "cancel"));
         });
     };
     // Nothing selected: the defaults, not "Error while finding data.".
@@ -1214,7 +1214,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSlopeRangeEntryPlacesThenEditsTheObjects)
     // Without a terrain: the defaults.
     host.UI().ExpectDialog(32548, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(4), "Default");
-        d.Click(2);
+        d.Click(ItemNamed(d, "cancel"));
     });
     RunSlopeRangeCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
@@ -1228,7 +1228,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSlopeRangeEntryPlacesThenEditsTheObjects)
     ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
     host.UI().ExpectDialog(32548, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(4), "Creation");
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     RunSlopeRangeCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
@@ -1236,7 +1236,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSlopeRangeEntryPlacesThenEditsTheObjects)
     // With the object placed the entry edits it.
     host.UI().ExpectDialog(32548, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(4), "Editing 1 entities");
-        d.Click(2);
+        d.Click(ItemNamed(d, "cancel"));
     });
     RunSlopeRangeCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
@@ -1273,7 +1273,8 @@ TEST_F(EntriesWithTheirToolsTest, TheMeshEntryBuildsTheTerrainThenItsContourLine
     HostDeselectAll();
 
     // The outline becomes the terrain, its corners at the points' heights.
-    host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kTerrainSettingsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     RunMeshCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Terrain has been created!"});
@@ -1294,7 +1295,8 @@ TEST_F(EntriesWithTheirToolsTest, TheMeshEntryBuildsTheTerrainThenItsContourLine
         "libpart \"tmpCL\" object\nparam A length 1\nparam B length 1\nend\n"));
     host.Libs().SetLoaded({"C:\\Lib", "C:\\Project\\Embedded"});
     host.Libs().SetEmbeddedIndex(1);
-    host.UI().ExpectDialog(kContourLineSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kContourLineSettingsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     RunContourLineCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
     ContourLineCls contour;
@@ -1305,7 +1307,8 @@ TEST_F(EntriesWithTheirToolsTest, TheMeshEntryBuildsTheTerrainThenItsContourLine
     EXPECT_EQ(contour.linkedObjects.Count(), 1);
 
     // A second run of the mesh entry edits the terrain.
-    host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) { d.Click(2); });
+    host.UI().ExpectDialog(kTerrainSettingsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "cancel")); });
     RunMeshCommand(*gAppData);
     EXPECT_EQ(gAppData->gEditedElementCount, 1);
     EXPECT_TRUE(AlertTexts().empty());
