@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
@@ -74,15 +75,15 @@ TEST_F(ConstraintLinesTest, TheInputRefusesOtherHotspotsAndCrossingsAndEndsOnThe
     const API_Element existing = Line(2.0, -2.0, 2.0, 2.0);
     const API_Element sharing = Line(4.0, 0.0, 4.0, 4.0);
 
-    host.UI().ExpectDialog(32545, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(32545, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     API_Neig onPlain{};
     onPlain.kind = 50;
     onPlain.guid = plain.header.guid;
     host.Input().QueuePoint({9.0, 9.0, 0.0}, {}, onPlain);  // not a survey point: 32
-    host.Input().QueuePoint({2.0, 2.0, 0.0});                // first end, exactly on a point
-    host.Input().QueuePoint({2.0, -2.0, 0.0});               // along the existing line: touches
-    host.Input().QueuePoint({4.0, 4.0, 0.0});                // end elsewhere: accepted
-    host.Input().QueuePoint({4.0, 4.0, 0.0});                // the chain start: ends the tool
+    host.Input().QueuePoint({2.0, 2.0, 0.0});               // first end, exactly on a point
+    host.Input().QueuePoint({2.0, -2.0, 0.0});              // along the existing line: touches
+    host.Input().QueuePoint({4.0, 4.0, 0.0});               // end elsewhere: accepted
+    host.Input().QueuePoint({4.0, 4.0, 0.0});               // the chain start: ends the tool
 
     ConstraintToolData tool;
     // (2,2) to (2,-2) shares both ends with the existing line and is taken.
@@ -113,7 +114,7 @@ TEST_F(ConstraintLinesTest, ACrossingEndIsRefusedWithItsMessageAndAskedAgain)
     PlaceSurveyPoint(2.0, 2.0);
     Line(2.0, -2.0, 2.0, 2.0);
 
-    host.UI().ExpectDialog(32545, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(32545, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     host.Input().QueuePoint({0.0, 0.0, 0.0});
     host.Input().QueuePoint({4.0, 0.0, 0.0});  // crosses: 33, asked again
     host.Input().QueuePoint({0.0, 0.0, 0.0});  // the start again: ends
