@@ -62,7 +62,6 @@ bool Read(DXFFileCls& reader, bool constraints)
     }
     if (!reader.CreateHostLayers()) return false;
     start = Clock::now();
-    reader.position = 0;
     if (!reader.FindSection("ENTITIES")) return false;
     reader.ReadEntities();
     reader.DropPointsOnVertices();

@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             reader.layers[i].selected = true;
             reader.layers[i].makeConstraints = constraints;
         }
-        reader.position = 0;
         if (!reader.FindSection("ENTITIES")) __builtin_trap();
         reader.ReadEntities();
         reader.DropPointsOnVertices();

@@ -315,14 +315,16 @@ void RunDxfImportCommand(AppData& appData)
     if (outcome == kSurveyReadFailed) {
         // The reader stores a code only for failures worth telling; a host
         // layer it could not make is an object error, the rest read errors.
-        if (gCommandResult != 0) ShowErrorAlert(gCommandResult == TQ_ErrObject ? TQ_ErrObject : TQ_ErrReadingFile);
+        if (gCommandResult != kDxfReadOk)
+            ShowErrorAlert(gCommandResult == kDxfHostLayerFailed ? TQ_ErrObject
+                                                                 : TQ_ErrReadingFile);
         return;
     }
     if (outcome == kSurveyReadCancelled) return;
 
     if (CallTool("CreateDxfElements", info,
                  [&reader] { return CreateDxfElements(reader) ? 1 : 0; }) == 0) {
-        gCommandResult = 43;
+        gCommandResult = TQ_ErrObject;
         ShowErrorAlert(gCommandResult);
     }
 }
@@ -363,7 +365,7 @@ void RunAscImportCommand(AppData& appData)
     info.subject = &reader;
     if (CallTool("PlaceAscHotspots", info,
                  [&reader] { return PlaceAscHotspots(reader) ? 1 : 0; }) == 0) {
-        gCommandResult = 43;
+        gCommandResult = TQ_ErrObject;
         ShowErrorAlert(gCommandResult);
     }
 }

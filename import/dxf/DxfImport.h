@@ -5,15 +5,18 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "APIElements.h"
 #include "GSRoot.h"
+#include "foundation/ErrorAlert.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 #include "import/ImportReport.h"
 #include "import/SurveyFileBase.h"
+#include "import/dxf/DxfPairReader.h"
 
 struct DXFFilePoint {
     double x = 0.0;
@@ -44,8 +47,18 @@ struct DXFFileLayer {
     Int32 hostLayer = 0;           // host layer receiving its elements, set by the reader
 };
 
-// The lookups over the kept lists; defined in the reader.
+// The lookups over the kept lists (DxfReaderParts.h).
 struct DxfIndexes;
+// What the common groups of an entity said (DxfEntities.cpp).
+struct DxfEntityGroups;
+
+// Why the reading stopped: the command's result code (0: it did not).
+enum DxfImportResult : Int32 {
+    kDxfReadOk = 0,
+    kDxfFileUnreadable = TQ_ErrReadingFile,  // no text DXF file with an ENTITIES section
+    kDxfNoLayerNamed = TQ_ErrFileNotReadable,
+    kDxfHostLayerFailed = TQ_ErrObject,
+};
 
 class DXFFileCls : public BaseFileCls {
 public:
@@ -65,19 +78,13 @@ public:
     bool groupEntities;
     Int32 groupCounter;
 
-    // The current pair; its value line, whatever the code, is PairValue.
-    Int32 pairCode;
-    Int32 pairInt;
-    double pairDouble;
-    std::string_view PairValue() const { return pairValue; }
-
     // What the reading left out, for the report, and the file lines of the
     // entities left out.
-    Int32 otherNormalsSkipped;  // 2D polylines whose extrusion direction has no length
-    Int32 meshesSkipped;        // polyface meshes
+    Int32 otherNormalsSkipped;        // 2D polylines whose extrusion direction has no length
+    Int32 meshesSkipped;              // polyface meshes
     Int32 badCoordinateEntities = 0;  // a coordinate without a number or beyond the bound
     Int32 crossingSegments = 0;       // constraint segments crossing one kept before
-    bool binaryFile;            // refused: not a text DXF
+    bool binaryFile;                  // refused: not a text DXF
     LeftOutPlaces leftOutEntities;
     // The entities end without their ENDSEC, or the file without EOF: what
     // was read before is kept. earlyEnd says which, endLine is the file's
@@ -90,11 +97,10 @@ public:
     // (LoadBytes) or set by the caller (SetBytes, viewed, not copied).
     bool LoadBytes();
     // The bytes begin as a binary DXF file does.
-    bool IsBinary() const;
+    bool IsBinary() const { return pairs.IsBinary(); }
     void SetBytes(const char* bytes, size_t size);
-    bool ReadTextLine(std::string_view& line);
-    // False at the end of the bytes, the pair then incomplete.
-    bool ReadPair();
+    // The section of that name, searched from the file's start; the header
+    // met on the way tells how texts are written.
     bool FindSection(const char* name);
     void CollectLayers();
     bool CreateHostLayers();
@@ -103,21 +109,6 @@ public:
     // Empties the point and segment lists and their lookups; the layers stay.
     void ClearLists();
 
-    void ReadPoint();
-    void ReadLineEntity();
-    void ReadLwPolyline();
-    void ReadPolyline();
-    void ReadVertices(std::vector<DXFFilePoint>& vertices, bool threeD, double elevation);
-    void ReadSpline();
-    void Read3DFace();
-    // A 2D polyline's vertices from its object coordinates into the world's;
-    // false, the polyline left out, when the normal has no length or a
-    // vertex lands beyond any survey.
-    bool ToWorld(const double normal[3], std::vector<DXFFilePoint>& vertices);
-    // The entity being read is left out for a bad coordinate, with its line.
-    void LeaveOutBadCoordinates();
-    void AddPolyline(std::vector<DXFFilePoint>& vertices, Int32 layerIndex, bool closed,
-                     bool makeConstraints);
     // True: degenerate.
     bool ThinVertices(std::vector<DXFFilePoint>& vertices, bool closed) const;
     // True when appended; otherwise point takes the kept point's place.
@@ -136,20 +127,41 @@ public:
     // The layer name as the host takes it: control characters dropped, at
     // most the host's name length in UTF-8, cut at a character.
     TQ_String LayerNameOf(std::string_view bytes) const;
-    // The 1-based line of the byte at offset; quick for rising offsets.
-    Int64 LineAt(size_t offset);
 
 private:
-    bool AtEnd() const { return position >= size; }
+    // The entity readers, each from just after the pair naming its entity
+    // to the pair that ends it.
+    void ReadPoint();
+    void ReadLineEntity();
+    void ReadLwPolyline();
+    void ReadPolyline();
+    void ReadVertices(std::vector<DXFFilePoint>& vertices, bool threeD, double elevation);
+    void ReadSpline();
+    void Read3DFace();
+    // The entity's groups up to the pair that ends it: the common ones into
+    // groups, the others to own (DxfEntities.cpp). True when a pair ended
+    // it, false at the end of the bytes.
+    template <class Own>
+    bool ReadGroups(DxfEntityGroups& groups, Own&& own);
+    // A 2D polyline's vertices from its object coordinates into the world's;
+    // false, the polyline left out, when the normal has no length or a
+    // vertex lands beyond any survey.
+    bool ToWorld(const double normal[3], std::vector<DXFFilePoint>& vertices);
+    // The entity being read is left out for a bad coordinate, with its line.
+    void LeaveOutBadCoordinates();
+    void LeaveOut(const char* why);
+    void AddPolyline(std::vector<DXFFilePoint>& vertices, Int32 layerIndex, bool closed,
+                     bool makeConstraints);
+    // A POINT entity's point unless one kept lies within the filter distance.
+    void KeepSurveyPoint(const DXFFilePoint& point);
+    Int32 NewGroup();
     Int32 FindLayer(std::string_view name);
     double Scale() const;
     void GrowBox(double x, double y);
     Int32 ResolveGroup(Int32 group);
 
     std::unique_ptr<char[]> owned;
-    const char* bytes = nullptr;
-    size_t size = 0;
-    std::string_view pairValue;
+    DxfPairReader pairs;
     UInt32 textEncoding;
     std::string lastLayerName;  // the cache of FindLayer
     Int32 lastLayerIndex = -1;
@@ -159,8 +171,6 @@ private:
     std::vector<DXFFileConstraint> keptSegments;
     size_t coordinateCount = 0;  // x values of the entities, counted by CollectLayers
     size_t entityStart = 0;      // just after the pair naming the entity being read
-    size_t linesCountedTo = 0;   // LineAt's last offset and the line ends before it
-    Int64 linesCounted = 0;
 };
 
 // The world coordinates of a point of a 2D polyline's object coordinate
@@ -171,16 +181,16 @@ private:
 bool ObjectToWorld(const double normal[3], double& x, double& y, double& z);
 
 // Loads the file's bytes and identifies them (OpenDxfBytes); false with
-// resultCode 8 when the file cannot be read.
+// kDxfFileUnreadable when the file cannot be read.
 bool OpenDxfFile(DXFFileCls& reader, Int32& resultCode);
 // The identify step on loaded or set bytes: a text DXF file whose ENTITIES
 // section names a layer; the layers collected for the user's choice. False:
-// resultCode 8 (a binary file, told in the report window, or no ENTITIES
-// section) or 34 (no entity names a layer).
+// kDxfFileUnreadable (a binary file, told in the report window, or no
+// ENTITIES section) or kDxfNoLayerNamed.
 bool OpenDxfBytes(DXFFileCls& reader, Int32& resultCode);
 // The entities of the chosen layers, onto the host layers made or found for
-// them; the import area becomes the box read. False: resultCode 43 (a host
-// layer could not be made) or 8. A file that ends early is told, what it
-// held kept; what was left out goes to the report window.
+// them; the import area becomes the box read. False: kDxfHostLayerFailed or
+// kDxfFileUnreadable. A file that ends early is told, what it held kept;
+// what was left out goes to the report window.
 bool ReadDxfLayers(DXFFileCls& reader, Int32& resultCode);
 bool CreateDxfElements(DXFFileCls& reader);

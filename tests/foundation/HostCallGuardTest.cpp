@@ -20,6 +20,7 @@
 
 #include "APIOperations.h"
 #include "AddonEntry.h"
+#include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "FailingAllocator.h"
 #include "FileSystem.h"
@@ -232,10 +233,10 @@ TEST(HostCallGuardTest, AFailingImportShowsTheMemoryErrorAndCreatesNothing)
             s.host.FileDialog().QueueOpenAnswer("C:\\Survey\\p.txt");
             s.host.UI().ExpectDialog(kTextImportDialogId, [](sim::DialogDriver& d) {
                 d.Select(16, 1);  // x y z
-                d.Click(1);
+                d.Click(ItemNamed(d, "ok"));
             });
             s.host.UI().ExpectDialog(kImportResultsDialogId,
-                                     [](sim::DialogDriver& d) { d.Click(1); });
+                                     [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
         },
         [](Session& s) { s.ClickInput(kTextImportButton); });
     EXPECT_EQ(done.hotspots, 4u);
@@ -264,7 +265,7 @@ TEST(HostCallGuardTest, AFailingTerrainCreationRollsBackTheStep)
         EXPECT_TRUE(tag.Write(TagKind::TerrainOutline, fill));
         HostDeselectAll();
         s.host.UI().ExpectDialog(kTerrainSettingsDialogId,
-                                 [](sim::DialogDriver& d) { d.Click(1); });
+                                 [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     };
     const ProjectState done =
         FailEachAllocation(survey, [](Session& s) { s.ClickInput(kMeshButton); });

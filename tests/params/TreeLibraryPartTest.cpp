@@ -8,6 +8,7 @@
 #include <string>
 
 #include "APIAddon.h"
+#include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
@@ -107,8 +108,8 @@ TEST_F(TreeLibraryPartTest, TheSettingsBecomeThePresetsDefaults)
 TEST_F(TreeLibraryPartTest, SaveSettingsTakesTheItemsAsTheyStandAndKeepsTheDialogOpen)
 {
     host.UI().ExpectDialog(kTreeSettingsDialogId, [](sim::DialogDriver& d) {
-        d.Type(9, 11.0);
-        d.Click(56);
+        d.Type(ItemNamed(d, "height"), 11.0);
+        d.Click(ItemNamed(d, "save-settings"));
         EXPECT_FALSE(d.Closed());
         d.Click(kCancel);
     });
@@ -136,11 +137,11 @@ TEST_F(TreeLibraryPartTest, LoadSettingsShowsAPartsDefaultsAndOkTakesThem)
 {
     host.UI().ExpectDialog(kTreeSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_DOUBLE_EQ(d.Real(9), 9.5);
-        d.Click(55);
+        d.Click(ItemNamed(d, "load-settings"));
         EXPECT_DOUBLE_EQ(d.Real(9), 8.0);
-        EXPECT_EQ(d.Value(21), 5);
+        EXPECT_EQ(d.Value(ItemNamed(d, "branches")), 5);
         EXPECT_EQ(d.Text(34), "VT_Trunk_03");
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     host.SettingsDialogs().ExpectObjectSettings(
         API_ObjectID, Int32(HostRequestCode("TRE2")),
@@ -158,14 +159,14 @@ TEST_F(TreeLibraryPartTest, ACustomPartIsChosenInTheHostsObjectSettings)
 {
     host.UI().ExpectDialog(kTreeSettingsDialogId, [this](sim::DialogDriver& d) {
         EXPECT_TRUE(d.Enabled(36));  // trunk style 4: custom
-        d.Click(36);
+        d.Click(ItemNamed(d, "choose-trunk"));
         EXPECT_EQ(d.Text(34), "VT_Trunk_02");
         host.UI().ExpectAlert(1);
-        d.Click(36);  // the host fails: told, nothing changes
+        d.Click(ItemNamed(d, "choose-trunk"));  // the host fails: told, nothing changes
         EXPECT_EQ(d.Text(34), "VT_Trunk_02");
         ASSERT_EQ(host.UI().Alerts().size(), 1u);
         EXPECT_EQ(host.UI().Alerts()[0].largeText, "Object settings error");
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     host.SettingsDialogs().ExpectObjectSettings(
         API_ObjectID, Int32(HostRequestCode("TRE3")),

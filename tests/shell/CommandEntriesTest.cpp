@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
@@ -1181,7 +1182,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSectionEntryFindsTheSelectedCrossSections)
     auto expectDialog = [this](const char* header) {
         host.UI().ExpectDialog(32556, [header](sim::DialogDriver& d) {
             EXPECT_EQ(d.Text(4), header);
-            d.Click(2);
+            d.Click(ItemNamed(d, "cancel"));
         });
     };
     // Nothing selected: the defaults, not "Error while finding data.".
@@ -1213,7 +1214,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSlopeRangeEntryPlacesThenEditsTheObjects)
     // Without a terrain: the defaults.
     host.UI().ExpectDialog(32548, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(4), "Default");
-        d.Click(2);
+        d.Click(ItemNamed(d, "cancel"));
     });
     RunSlopeRangeCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
@@ -1227,7 +1228,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSlopeRangeEntryPlacesThenEditsTheObjects)
     ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
     host.UI().ExpectDialog(32548, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(4), "Creation");
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     RunSlopeRangeCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
@@ -1235,7 +1236,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSlopeRangeEntryPlacesThenEditsTheObjects)
     // With the object placed the entry edits it.
     host.UI().ExpectDialog(32548, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(4), "Editing 1 entities");
-        d.Click(2);
+        d.Click(ItemNamed(d, "cancel"));
     });
     RunSlopeRangeCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
@@ -1272,7 +1273,8 @@ TEST_F(EntriesWithTheirToolsTest, TheMeshEntryBuildsTheTerrainThenItsContourLine
     HostDeselectAll();
 
     // The outline becomes the terrain, its corners at the points' heights.
-    host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kTerrainSettingsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     RunMeshCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Terrain has been created!"});
@@ -1289,7 +1291,8 @@ TEST_F(EntriesWithTheirToolsTest, TheMeshEntryBuildsTheTerrainThenItsContourLine
     // With the terrain there the contour entry places its contour-lines
     // object, made in the project's embedded library.
     ASSERT_TRUE(AddEmbeddedLibrary(host, "tmpCL.gsm", kTemporaryContourPart));
-    host.UI().ExpectDialog(kContourLineSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kContourLineSettingsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     RunContourLineCommand(*gAppData);
     EXPECT_EQ(gCommandResult, 0);
     ContourLineCls contour;
@@ -1300,7 +1303,8 @@ TEST_F(EntriesWithTheirToolsTest, TheMeshEntryBuildsTheTerrainThenItsContourLine
     EXPECT_EQ(contour.linkedObjects.Count(), 1);
 
     // A second run of the mesh entry edits the terrain.
-    host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) { d.Click(2); });
+    host.UI().ExpectDialog(kTerrainSettingsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "cancel")); });
     RunMeshCommand(*gAppData);
     EXPECT_EQ(gAppData->gEditedElementCount, 1);
     EXPECT_TRUE(AlertTexts().empty());

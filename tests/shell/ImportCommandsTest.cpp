@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
@@ -235,11 +236,11 @@ TEST_F(ImportCommandsTest, CancelsEndSilentlyAndFailuresShowTheirCodes)
          false,
          "ReadDxfFile",
          [](const ToolCallInfo&) {
-             gCommandResult = 34;
+             gCommandResult = kDxfNoLayerNamed;
              return kSurveyReadFailed;
          },
          {"ReadDxfFile"},
-         8,
+         TQ_ErrReadingFile,
          -1.0},
         {"DXF elements not created",
          true,
@@ -247,7 +248,7 @@ TEST_F(ImportCommandsTest, CancelsEndSilentlyAndFailuresShowTheirCodes)
          "CreateDxfElements",
          [](const ToolCallInfo&) { return 0; },
          {"ReadDxfFile", "CreateDxfElements"},
-         43,
+         TQ_ErrObject,
          -1.0},
         {"ASC read cancelled",
          false,
@@ -294,7 +295,7 @@ TEST_F(ImportCommandsTest, CancelsEndSilentlyAndFailuresShowTheirCodes)
          "PlaceAscHotspots",
          [](const ToolCallInfo&) { return 0; },
          {"ReadAscFile", "RunImportResultsDialog", "PlaceAscHotspots"},
-         43,
+         TQ_ErrObject,
          0.0},
     };
     for (const auto& c : cases) {
@@ -403,8 +404,10 @@ TEST_F(ImportWithItsToolsTest, TheGridCommandMakesASurveyPointOfEveryCellWithAVa
                                      "ncols 3\nnrows 2\nxllcorner 10\nyllcorner 20\n"
                                      "cellsize 2\nNODATA_value -9999\n1 2 3\n4 -9999 6\n"));
     host.FileDialog().QueueOpenAnswer("C:\\Survey\\grid.asc");
-    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
-    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kAscImportDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     appData.pointSettings.layer = 1;
     RunAscImportCommand(appData);
     EXPECT_EQ(gCommandResult, 0);
@@ -425,9 +428,11 @@ TEST_F(ImportWithItsToolsTest, TheGridCommandMakesASurveyPointOfEveryCellWithAVa
 
 TEST_F(ImportWithItsToolsTest, AGridThatCannotBeReadEndsTheCommandAtItsError)
 {
-    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\grid.asc"), "ncols x\nnrows\n1 2\n"));
+    ASSERT_TRUE(
+        host.Files().PutFile(GS::UniString("C:\\Survey\\grid.asc"), "ncols x\nnrows\n1 2\n"));
     host.FileDialog().QueueOpenAnswer("C:\\Survey\\grid.asc");
-    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kAscImportDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     appData.pointSettings.layer = 1;
     RunAscImportCommand(appData);
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{ErrorText(8)});
@@ -442,11 +447,11 @@ TEST_F(ImportWithItsToolsTest, MeshConversionMakesTheSelectedMeshTheTerrain)
     shape.contours = {Square(0, 0, 4, 4, 1.0)};
     const API_Element mesh = CreateMesh(shape);
     SelectElements({mesh});
-    host.UI().ExpectDialog(32527, [](sim::DialogDriver& d) { d.Click(2); });
+    host.UI().ExpectDialog(32527, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "cancel")); });
     RunMeshAcCommand(appData);
     EXPECT_EQ(gCommandResult, 0);
 
-    host.UI().ExpectDialog(32527, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(32527, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "convert")); });
     RunMeshAcCommand(appData);
     EXPECT_EQ(gCommandResult, 0);
     ElementTag tag;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
@@ -583,14 +584,15 @@ TEST_F(SosiCommandsTest, TheRealDialogsMakeAWorksheetAndItsLocator)
     gSosiDialogSteps = saved;
     PutFile("C:\\Data\\small.sos", kSmallFile);
     host.FileDialog().QueueFilesAnswer({"C:\\Data\\small.sos"});
-    host.UI().ExpectDialog(32538, [](sim::DialogDriver& d) { d.Click(7); });  // as worksheet
+    host.UI().ExpectDialog(32538,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "as-worksheet")); });
     host.UI().ExpectDialog(32542, [](sim::DialogDriver& d) {
-        d.Click(10);  // import every type
-        d.Type(26, "KU-7");
-        d.Type(28, "Kart");
-        d.Click(1);
+        d.Click(ItemNamed(d, "import-all"));  // import every type
+        d.Type(ItemNamed(d, "reference-id"), "KU-7");
+        d.Type(ItemNamed(d, "name"), "Kart");
+        d.Click(ItemNamed(d, "ok"));
     });
-    host.UI().ExpectDialog(32540, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(32540, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     ChooseAndImportSosi(*gAppData);
     ASSERT_EQ(host.Elements().Worksheets().size(), 1u);
     EXPECT_EQ(host.Elements().Worksheets()[0].ref, u"KU-7");
@@ -605,9 +607,9 @@ TEST_F(SosiCommandsTest, TheRealDialogsMakeAWorksheetAndItsLocator)
     ASSERT_EQ(objects.size(), 1u);
     SelectElements(objects);
     host.UI().ExpectDialog(32541, [](sim::DialogDriver& d) {
-        d.Type(5, 900.0);
-        d.Type(7, 800.0);
-        d.Click(1);
+        d.Type(ItemNamed(d, "x"), 900.0);
+        d.Type(ItemNamed(d, "y"), 800.0);
+        d.Click(ItemNamed(d, "ok"));
     });
     PlaceSosiCoordinateLocator(*gAppData);
     objects = ElementsOfType(API_ObjectID);
@@ -618,15 +620,16 @@ TEST_F(SosiCommandsTest, TheRealDialogsMakeAWorksheetAndItsLocator)
     // The same file again into that worksheet, overwriting it: the locator
     // the offset comes from stays.
     host.FileDialog().QueueFilesAnswer({"C:\\Data\\small.sos"});
-    host.UI().ExpectDialog(32538, [](sim::DialogDriver& d) { d.Click(7); });
+    host.UI().ExpectDialog(32538,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "as-worksheet")); });
     host.UI().ExpectDialog(32542, [](sim::DialogDriver& d) {
-        d.Click(10);
-        d.Type(26, "KU-7");
-        d.Type(28, "Kart");
-        d.Click(1);
+        d.Click(ItemNamed(d, "import-all"));
+        d.Type(ItemNamed(d, "reference-id"), "KU-7");
+        d.Type(ItemNamed(d, "name"), "Kart");
+        d.Click(ItemNamed(d, "ok"));
     });
     host.UI().ExpectAlert(2);  // the worksheet exists: Overwrite
-    host.UI().ExpectDialog(32540, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(32540, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     ChooseAndImportSosi(*gAppData);
     EXPECT_EQ(host.Elements().Worksheets().size(), 1u);
     EXPECT_EQ(ElementsOfType(API_PolyLineID).size(), 1u);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
@@ -315,7 +316,7 @@ protected:
 
 TEST_F(ToolCommandsWithTheirToolsTest, SettingsCommandOpensTheCaptureDialog)
 {
-    host.UI().ExpectDialog(32557, [](sim::DialogDriver& d) { d.Click(2); });
+    host.UI().ExpectDialog(32557, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "cancel")); });
     RunSettingsCommand(appData);
     EXPECT_TRUE(AlertTexts().empty());
 }

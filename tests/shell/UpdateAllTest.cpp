@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
@@ -383,7 +384,8 @@ TEST_F(UpdateAllWithItsToolsTest, OnlyTerrainsWithContourLinesGetThemRegenerated
     };
     const API_Element with = terrain(0);
     terrain(50);  // made without contour lines
-    host.UI().ExpectDialog(kContourLineSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kContourLineSettingsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     ContourLineCls contour;
     ASSERT_EQ(CreateContourLines(contour, with), 0);
     ASSERT_EQ(contourObjects().size(), 1u);
@@ -401,7 +403,7 @@ TEST_F(UpdateAllWithItsToolsTest, TheBoxTickedWithNoStopsThisUpdateAndTheQuestio
     SelectElements({CreateTagged(API_MeshID, kTerrain)});
     host.UI().ExpectDialog(kUpdateProjectDialogId, [](sim::DialogDriver& d) {
         d.Check(5, true);
-        d.Click(2);
+        d.Click(ItemNamed(d, "no"));
     });
     UpdateAllElements(*gAppData);
     EXPECT_FALSE(gAskBeforeUpdate);

@@ -6,7 +6,9 @@
 
 #include "APIOperations.h"
 #include "ElementDatabase.h"
+#include "ScenarioNames.h"
 #include "SimInterface.h"
+#include "SimResources.h"
 #include "params/FontList.h"
 
 Int32 CreateLayer(const char* name)
@@ -24,11 +26,24 @@ void ExpectHiddenLayerRefused(sim::HostSim& host, Int32 dialogId, Int16 layerIte
     host.Elements().SetLayerFlags(layer, API_LayerFlag_Hidden);
     host.UI().ExpectDialog(dialogId, [layerItem, layer](sim::DialogDriver& d) {
         d.Pick(layerItem, layer);
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
         EXPECT_FALSE(d.Closed());
-        d.Click(2);
+        d.Click(ItemNamed(d, "cancel"));
     });
     host.UI().ExpectAlert(2);  // the user leaves the layer hidden
+}
+
+Int16 ItemNamed(const sim::DialogDriver& d, const std::string& name)
+{
+    const sim::DialogState& dialog = d.State();
+    // The layout as the host program takes it.
+    const Int32 layout = dialog.resourceId != 0 ? dialog.resourceId : dialog.id;
+    sim::HostSim* host = sim::HostSim::Current();
+    const ResDialog* resource =
+        host != nullptr ? host->Res().FindDialog(dialog.module, layout) : nullptr;
+    const Int16 item = lvhost::ScenarioNames::Bundled().Item(layout, resource, name);
+    if (item == 0) ADD_FAILURE() << "layout " << layout << " has no item named " << name;
+    return item;
 }
 
 std::string Narrow(const TQ_String& text)
@@ -57,8 +72,7 @@ Int16 PlacedOnTab(const sim::DialogDriver& d, Int16 list, Int16 tab)
 
 void SetUpTextFonts(sim::HostSim& host)
 {
-    for (const char* name : {"Arial", "Courier New", "Times"})
-        host.Elements().AddFont(name, 238);
+    for (const char* name : {"Arial", "Courier New", "Times"}) host.Elements().AddFont(name, 238);
     EXPECT_TRUE(BuildFontList());
     API_Element text;
     std::memset(static_cast<void*>(&text), 0, sizeof text);

@@ -36,6 +36,11 @@ void ExpectHiddenLayerRefused(sim::HostSim& host, Int32 dialogId, Int16 layerIte
 // A text of ASCII characters as a narrow string.
 std::string Narrow(const TQ_String& text);
 
+// The item of the dialog (or tab page) that has the name, found as a
+// scenario finds it (resources/names.txt, then the English tooltips); 0,
+// failing the test, when none has.
+Int16 ItemNamed(const sim::DialogDriver& d, const std::string& name);
+
 // A list item's row (from 1), that row's icon in a tab field, and the item
 // placed over a tab field (0 when none).
 const sim::DialogRow& ListRow(const sim::DialogDriver& d, Int16 list, Int16 row);

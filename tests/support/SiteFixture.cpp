@@ -4,6 +4,7 @@
 
 #include "API3D.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "MeshFixture.h"
 #include "dialogs/settings/DialogFramework.h"
@@ -174,7 +175,7 @@ void SiteFixture::ExpectOk(Int32 dialogId, std::function<void(sim::DialogDriver&
 {
     host.UI().ExpectDialog(dialogId, [before = std::move(before)](sim::DialogDriver& d) {
         if (before) before(d);
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
 }
 

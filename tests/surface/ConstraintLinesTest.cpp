@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
@@ -74,7 +75,7 @@ TEST_F(ConstraintLinesTest, TheInputRefusesOtherHotspotsAndCrossingsAndEndsOnThe
     const API_Element existing = Line(2.0, -2.0, 2.0, 2.0);
     const API_Element sharing = Line(4.0, 0.0, 4.0, 4.0);
 
-    host.UI().ExpectDialog(32545, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(32545, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     API_Neig onPlain{};
     onPlain.kind = 50;
     onPlain.guid = plain.header.guid;
@@ -113,7 +114,7 @@ TEST_F(ConstraintLinesTest, ACrossingEndIsRefusedWithItsMessageAndAskedAgain)
     PlaceSurveyPoint(2.0, 2.0);
     Line(2.0, -2.0, 2.0, 2.0);
 
-    host.UI().ExpectDialog(32545, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(32545, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     host.Input().QueuePoint({0.0, 0.0, 0.0});
     host.Input().QueuePoint({4.0, 0.0, 0.0});  // crosses: 33, asked again
     host.Input().QueuePoint({0.0, 0.0, 0.0});  // the start again: ends

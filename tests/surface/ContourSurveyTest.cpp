@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
@@ -197,7 +198,7 @@ TEST_F(ContourSurveyTest, TheContourCommandTurnsADrawnCircleIntoASurvey)
     SelectElements({circle});
     // The curve dialog asks for 12 chords.
     host.UI().ExpectDialog(kCurveSegmentationDialogId, [](sim::DialogDriver& d) {
-        d.Type(6, Int32(12));
+        d.Type(ItemNamed(d, "segments"), Int32(12));
         d.Click(kOk);
     });
     AnswerAltitude(3.0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
@@ -109,7 +110,7 @@ TEST_F(SurveyPointsTest, PlacedPointsAreNumberedModuloAndAClickOnAPointIsRefused
 {
     const API_Element existing = Point(5.0, 5.0);
     gAppData->pointSettings.counter = 99999;
-    host.UI().ExpectDialog(32555, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(32555, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     host.Input().QueuePoint({1.0, 1.0, 0.0});
     API_Neig onPoint{};
     onPoint.kind = 50;
@@ -140,7 +141,7 @@ TEST_F(SurveyPointsTest, PlacedPointsAreNumberedModuloAndAClickOnAPointIsRefused
 TEST_F(SurveyPointsTest, EachPointKeepsItsNumberWhenEveryCommandIsReportedAlone)
 {
     gAppData->pointSettings.counter = 40;
-    host.UI().ExpectDialog(32555, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(32555, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     // The host calls the input's cursor feedback, and reports, as the cursor moves.
     const SurveyInputReadout readout = gSurveyInputReadout;
     gSurveyInputReadout.feedback = [](const API_CursorPos*) {};
@@ -166,7 +167,7 @@ TEST_F(SurveyPointsTest, EachPointKeepsItsNumberWhenEveryCommandIsReportedAlone)
 
 TEST_F(SurveyPointsTest, CancellingTheFirstClickPlacesNothingAndLeavesNoFlag)
 {
-    host.UI().ExpectDialog(32555, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(32555, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     host.Input().QueueCancel();
     PointToolData tool;
     EXPECT_EQ(PlacePointsLoop(tool), 0);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
@@ -507,11 +508,11 @@ TEST_F(TerrainMeshTest, EditingWritesTheConfirmedChangesIntoTheTerrain)
     gAppData->gEditedElementCount = 1;
     host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(4), "Editing 1 entities");
-        EXPECT_EQ(d.Value(12), 53);  // read from the mesh
+        EXPECT_EQ(d.Value(ItemNamed(d, "contour-pen")), 53);  // read from the mesh
         EXPECT_EQ(d.Text(47), "TERRAIN");
-        d.Type(12, 21);
-        d.Type(47, "GROUND");
-        d.Click(1);
+        d.Type(ItemNamed(d, "contour-pen"), 21);
+        d.Type(ItemNamed(d, "id"), "GROUND");
+        d.Click(ItemNamed(d, "ok"));
     });
     TerrainSettings edited;
     EXPECT_EQ(EditSelectedTerrain(edited, terrains), 0);
@@ -526,8 +527,8 @@ TEST_F(TerrainMeshTest, EditingWritesTheConfirmedChangesIntoTheTerrain)
 
     // The apply picture confirms too: the terrain takes the new values.
     host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) {
-        d.Type(15, 44);
-        d.Click(48);
+        d.Type(ItemNamed(d, "ridge-pen"), 44);
+        d.Click(ItemNamed(d, "apply"));
     });
     TerrainSettings applied;
     EXPECT_EQ(EditSelectedTerrain(applied, terrains), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 
@@ -18,13 +19,13 @@ TEST_F(SosiSegmentationDialogTest, ShowsTheSettingsAndReadsThemBackOnOk)
             EXPECT_EQ(d.Text(3), "Curved side segmentation");
             EXPECT_EQ(d.Text(4), "Segments along arc:");
             EXPECT_EQ(d.Text(8), "Segments along arc with radius of less than:");
-            EXPECT_EQ(d.Value(6), 12);
-            EXPECT_EQ(d.Value(12), 3);
+            EXPECT_EQ(d.Value(ItemNamed(d, "segments")), 12);
+            EXPECT_EQ(d.Value(ItemNamed(d, "small-segments")), 3);
             EXPECT_EQ(d.Real(10), 0.1);
             EXPECT_FALSE(d.Visible(13));
-            d.Type(6, 24);
-            d.Type(12, 6);
-            d.Type(10, 0.5);
+            d.Type(ItemNamed(d, "segments"), 24);
+            d.Type(ItemNamed(d, "small-segments"), 6);
+            d.Type(ItemNamed(d, "small-radius"), 0.5);
             d.Click(ok ? 1 : 2);
         });
         EXPECT_EQ(RunSosiArcSegmentationDialog(data), ok);

@@ -11,6 +11,7 @@
 
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "HostResources.h"
@@ -64,7 +65,7 @@ protected:
     {
         host.UI().ExpectDialog(32555, [&](sim::DialogDriver& d) {
             body(d);
-            d.Click(2);
+            d.Click(ItemNamed(d, "cancel"));
         });
         const GSResModule module = HostGetOwnResModule();
         DGModalDialog(module, 32555, module, ClosingCallback, 0);
@@ -242,7 +243,7 @@ TEST_F(DialogFrameworkTest, DispatchRunsTheHandlersAndTheReadBackOnlyForOk)
             EXPECT_EQ(d.State().height, 111);
             EXPECT_EQ(d.State().x, 40);  // a saved position is restored
             EXPECT_EQ(d.State().focus, DG_NO_ITEM);
-            d.Type(10, 4);
+            d.Type(ItemNamed(d, "pen"), 4);
             d.Click(closing);
         });
         EXPECT_EQ(RunModalDialog(32545, ProbeCallback, &probe), closing == 1);
@@ -268,7 +269,7 @@ TEST_F(DialogFrameworkTest, PositionIsSavedIntoTheHeaderOnly)
         EXPECT_EQ(d.State().x, 0);
         DGSetDialogClientPosition(32545, 1, 120, 80);
         SaveDialogPosition(probe.header);
-        d.Click(2);
+        d.Click(ItemNamed(d, "cancel"));
     });
     RunModalDialog(32545, ProbeCallback, &probe);
     EXPECT_EQ(probe.header.savedX, 120);

@@ -12,6 +12,7 @@
 
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "HostResources.h"
@@ -57,7 +58,7 @@ protected:
             for (const sim::PopupEntry& entry : d.Item(kPopup).entries)
                 entries.push_back(entry.text);
             *selected = d.Value(kPopup);
-            d.Click(2);
+            d.Click(ItemNamed(d, "cancel"));
         });
         const GSResModule module = HostGetOwnResModule();
         DGModalDialog(

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "DialogFixture.h"
 #include "DrawHarness.h"
 #include "HostFixture.h"
 #include "SimAttributes.h"
@@ -125,7 +126,7 @@ TEST_F(ItemDrawingTest, PenSampleControlTakesThePenColoursBySlot)
         SetPenColorSample(32545, 11, -1, kPenSampleBackground);
         SetPenColorSample(32545, 11, 300, kPenSampleBackground);
         EXPECT_EQ(d.Item(11).ucColors[1], (sim::Rgba{255, 255, 255, 255}));
-        d.Click(2);
+        d.Click(ItemNamed(d, "cancel"));
     });
     const GSResModule module = HostGetOwnResModule();
     DGModalDialog(
@@ -143,7 +144,7 @@ TEST_F(ItemDrawingTest, ListCellIconIsTheModulesIcon)
         DGListInsertRow(32734, 3, DG_LIST_BOTTOM);
         SetListTabItemIcon(32734, 3, 1, 2, 32713);
         EXPECT_EQ(d.Item(3).rows[0].icons.at(2), 32713);
-        d.Click(2);
+        d.Click(ItemNamed(d, "cancel"));
     });
     const GSResModule module = HostGetOwnResModule();
     DGModalDialog(

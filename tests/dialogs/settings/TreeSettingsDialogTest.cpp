@@ -208,14 +208,14 @@ TEST_F(TreeSettingsDialogTest, TheTwoDSettingsReachTheRecordOnlyThroughOk)
 {
     auto twoD = [this](bool confirm) {
         host.UI().ExpectDialog(kTree2DSettingsDialogId, [confirm](sim::DialogDriver& d) {
-            EXPECT_EQ(d.Value(4), 1);  // symbol type 1
-            EXPECT_EQ(d.Value(13), 3);
-            EXPECT_EQ(d.Value(12), 3);
-            d.Choose(6);  // type 3
-            d.Type(12, Int32(44));
-            EXPECT_EQ(d.Value(13), 44);
-            d.Type(26, 30.0);
-            d.Type(30, "Oak");
+            EXPECT_EQ(d.Value(ItemNamed(d, "symbol-1")), 1);  // symbol type 1
+            EXPECT_EQ(d.Value(ItemNamed(d, "crown-pen-picker")), 3);
+            EXPECT_EQ(d.Value(ItemNamed(d, "crown-pen")), 3);
+            d.Choose(ItemNamed(d, "symbol-3"));  // type 3
+            d.Type(ItemNamed(d, "crown-pen"), Int32(44));
+            EXPECT_EQ(d.Value(ItemNamed(d, "crown-pen-picker")), 44);
+            d.Type(ItemNamed(d, "shadow-direction"), 30.0);
+            d.Type(ItemNamed(d, "text"), "Oak");
             d.Click(confirm ? kOk : kCancel);
         });
     };

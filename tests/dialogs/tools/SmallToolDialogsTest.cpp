@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
@@ -44,9 +45,9 @@ TEST_F(SmallToolDialogsTest, CameraDistanceIsCutToThePathLength)
         EXPECT_EQ(d.State().focus, 8);
         EXPECT_EQ(d.Real(8), 30.0);
         EXPECT_EQ(d.Item(8).maxValue, 30.0);
-        d.Type(8, 40.0);  // held to the path length
+        d.Type(ItemNamed(d, "distance"), 40.0);  // held to the path length
         EXPECT_EQ(d.Real(8), 30.0);
-        d.Type(8, 12.5);
+        d.Type(ItemNamed(d, "distance"), 12.5);
         d.Click(kOk);
     });
     EXPECT_TRUE(RunCameraSettingsDialog(data, &pathLength));
@@ -77,7 +78,7 @@ TEST_F(SmallToolDialogsTest, CameraCancelKeepsTheDistance)
     data.header.resultFlag = 1;
     const double pathLength = 100.0;
     host.UI().ExpectDialog(kCameraSettingsDialogId, [](sim::DialogDriver& d) {
-        d.Type(8, 7.0);
+        d.Type(ItemNamed(d, "distance"), 7.0);
         d.Click(kCancel);
     });
     EXPECT_FALSE(RunCameraSettingsDialog(data, &pathLength));
@@ -106,7 +107,7 @@ TEST_F(SmallToolDialogsTest, UpdatePromptStoresTheBoxWithYesAndWithNo)
             EXPECT_EQ(d.Text(kCancel), "No");
             EXPECT_EQ(d.Text(3), "We are going to apply an update to project. Continue?");
             EXPECT_EQ(d.Text(5), "Don't show this dialog again");
-            EXPECT_EQ(d.Value(5), 0);
+            EXPECT_EQ(d.Value(ItemNamed(d, "dont-show-again")), 0);
             EXPECT_EQ(d.State().width, 380);
             EXPECT_EQ(d.State().height, 118);
             if (c.ticked) d.Check(5, true);
@@ -242,7 +243,7 @@ TEST_F(SmallToolDialogsTest, CaptureAndRestoreEachCloseTheDialogAtOnce)
         EXPECT_EQ(d.Text(6), "the current configuration of the Lomvandor dialog settings.");
         EXPECT_EQ(d.Text(13), "Capture settings");
         EXPECT_EQ(d.Text(14), "Restore settings");
-        d.Click(13);
+        d.Click(ItemNamed(d, "capture"));
         EXPECT_TRUE(d.Closed());
     });
     EXPECT_FALSE(RunCaptureSettingsDialog(header));
@@ -256,7 +257,8 @@ TEST_F(SmallToolDialogsTest, CaptureAndRestoreEachCloseTheDialogAtOnce)
 
     // Restore puts back the part's own defaults, not the captured pen.
     data.pointSettings.pen = 55;
-    host.UI().ExpectDialog(kCaptureSettingsDialogId, [](sim::DialogDriver& d) { d.Click(14); });
+    host.UI().ExpectDialog(kCaptureSettingsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "restore")); });
     EXPECT_FALSE(RunCaptureSettingsDialog(header));
     EXPECT_EQ(data.pointSettings.pen, 4);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "Model3D.h"
@@ -147,9 +148,9 @@ TEST_F(CurbClsTest, EditingTheHeightRewritesOnlyTheHeight)
     TQ_List<API_Element> selected;
     for (const API_Element& e : curbs) selected.Insert(e, -1);
     host.UI().ExpectDialog(kCurbSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Value(23), 6);  // the first curb's own material
-        d.Type(10, 0.35);
-        d.Click(1);
+        EXPECT_EQ(d.Value(ItemNamed(d, "material")), 6);  // the first curb's own material
+        d.Type(ItemNamed(d, "height"), 0.35);
+        d.Click(ItemNamed(d, "ok"));
     });
     CurbCls curb;
     ASSERT_EQ(curb.EditSelected(selected), 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "Model3D.h"
@@ -245,9 +246,9 @@ TEST_F(DitchClsTest, EditingWritesOnlyFlaggedFieldsToBothObjects)
     host.UI().ExpectDialog(kDitchSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_FALSE(d.Enabled(6));
         EXPECT_FALSE(d.Enabled(17));
-        d.Type(19, 1.25);  // the depth
-        d.Pick(36, 12);    // the cut material
-        d.Click(1);
+        d.Type(ItemNamed(d, "depth"), 1.25);
+        d.Pick(ItemNamed(d, "cut-material"), 12);
+        d.Click(ItemNamed(d, "ok"));
     });
     DitchCls ditch;
     gSettingsMode = 3;

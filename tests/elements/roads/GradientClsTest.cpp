@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
@@ -74,7 +75,7 @@ protected:
     {
         host.UI().ExpectDialog(kGradientSettingsDialogId, [unit](sim::DialogDriver& d) {
             d.Select(26, Int16(unit + 1));
-            d.Click(1);
+            d.Click(ItemNamed(d, "ok"));
         });
         for (const API_Coord& c : clicks) host.Input().QueuePoint({c.x, c.y, 0});
         GradientCls gradient;
@@ -140,7 +141,8 @@ TEST_F(GradientClsTest, FailuresAnswer)
 {
     // Cancelled or failed point input.
     for (const auto& [error, result] : {std::pair{APIERR_CANCEL, 0}, {APIERR_GENERAL, 35}}) {
-        host.UI().ExpectDialog(kGradientSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+        host.UI().ExpectDialog(kGradientSettingsDialogId,
+                               [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
         host.Input().QueuePoint({20, 100, 0});
         host.Input().QueueError(error);
         GradientCls gradient;
@@ -217,7 +219,7 @@ TEST_F(GradientClsTest, EditingMeasuresEachMarkerAlongItsOwnDirection)
     for (const API_Element& e : Markers()) selected.Insert(e, -1);
     host.UI().ExpectDialog(kGradientSettingsDialogId, [](sim::DialogDriver& d) {
         d.Select(26, 2);  // percentage
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     GradientCls gradient;
     ASSERT_EQ(gradient.EditSelected(selected, terrain), 0);

@@ -15,6 +15,7 @@
 #include "API3D.h"
 #include "APIOperations.h"
 #include "APIParams.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "MeshFixture.h"
@@ -405,9 +406,9 @@ TEST_F(RoadClsTest, CommandsThatEndEarly)
 
     // A cancelled dialog ends the command: nothing placed, defaults kept.
     host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) {
-        d.Type(12, 40);
+        d.Type(ItemNamed(d, "arc-resolution"), 40);
         d.Choose(kTypeRight);
-        d.Click(2);
+        d.Click(ItemNamed(d, "cancel"));
     });
     host.Reports().ClearReport();
     EXPECT_EQ(Generate(open), 0);
@@ -436,7 +437,7 @@ TEST_F(RoadClsTest, RoadFromAFillBetweenTwoPickedSides)
         EXPECT_FALSE(d.Item(9).enabled);
         EXPECT_FALSE(d.Item(kTypeRight).enabled);
         EXPECT_EQ(d.Real(9), 0.1);
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     host.Input().QueuePoint({20, 100, 0});
     host.Input().QueuePoint({120, 100, 0});

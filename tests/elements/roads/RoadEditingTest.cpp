@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "RoadFixture.h"
 #include "SimInterface.h"
@@ -84,7 +85,7 @@ TEST_F(RoadEditingTest, OnlyTheFieldsChangedInTheDialogReachEveryRoad)
         EXPECT_EQ(d.Text(kItemId), "NORTH");
         EXPECT_FALSE(d.Item(9).enabled);
         d.Type(kItemLeftCut, 30.0);
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     gAppData->gEditedElementCount = 3;
     TQ_List<API_Element> selected = Selected();
@@ -112,7 +113,7 @@ TEST_F(RoadEditingTest, AChangedNameReachesEveryRoad)
 {
     host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) {
         d.Type(kItemId, "RING");
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     TQ_List<API_Element> selected = Selected();
     RoadCls road;
@@ -128,7 +129,8 @@ TEST_F(RoadEditingTest, ConfirmingWithoutAChangeWritesNothing)
     std::vector<UInt64> stamps;
     for (const API_Element& element : ElementsOfType(API_ObjectID))
         stamps.push_back(element.header.stamp);
-    host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kRoadSettingsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     TQ_List<API_Element> selected = Selected();
     RoadCls road;
     EXPECT_EQ(road.EditSelected(selected), 0);
@@ -177,7 +179,7 @@ TEST_F(RoadEditingTest, TheDefaultsReachTheObstacleDisplay)
     host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(4), "Default");
         d.Type(kItemResolution, 20);
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     gAppData->roadSettings.obstaclePen = 17;
     RoadCls road;

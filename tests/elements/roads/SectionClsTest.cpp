@@ -11,6 +11,7 @@
 
 #include "APIAddon.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "RoadFixture.h"
 #include "SimInterface.h"
@@ -160,8 +161,8 @@ TEST_F(SectionClsTest, EditingWritesOnlyTheChangedFields)
     host.UI().ExpectDialog(kCrossSectionSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(4), "Editing 2 entities");
         EXPECT_EQ(d.Real(30), 2.0);
-        d.Type(8, -12.5);
-        d.Click(1);
+        d.Type(ItemNamed(d, "bottom-level"), -12.5);
+        d.Click(ItemNamed(d, "ok"));
     });
     gAppData->gEditedElementCount = 2;
     TQ_List<API_Element> selected;
@@ -179,8 +180,8 @@ TEST_F(SectionClsTest, TheDefaultsAndACancelledCreation)
 {
     host.UI().ExpectDialog(kCrossSectionSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(4), "Default");
-        d.Type(30, 4.0);
-        d.Click(1);
+        d.Type(ItemNamed(d, "text-size"), 4.0);
+        d.Click(ItemNamed(d, "ok"));
     });
     SectionCls section;
     section.EditDefaultSettings();
@@ -189,7 +190,7 @@ TEST_F(SectionClsTest, TheDefaultsAndACancelledCreation)
     const API_Element road = MakeRoad({{20, 100}, {120, 100}}, 6.0);
     host.UI().ExpectDialog(kCrossSectionSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(4), "Creation");
-        d.Click(2);
+        d.Click(ItemNamed(d, "cancel"));
     });
     EXPECT_EQ(section.CreateForRoad(road), 0);
 }

@@ -11,6 +11,7 @@
 
 #include "API3D.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "Model3D.h"
@@ -40,7 +41,7 @@ protected:
     {
         host.UI().ExpectDialog(kSidewalkSettingsDialogId, [width](sim::DialogDriver& d) {
             d.Type(kItemWidth, width);
-            d.Click(1);
+            d.Click(ItemNamed(d, "ok"));
         });
     }
 
@@ -130,7 +131,8 @@ TEST_F(SideWalkClsTest, CommandsThatEndEarly)
     SideWalkCls sideWalk;
     EXPECT_EQ(sideWalk.CreateAlongPolyline(closed.header, terrain), 45);
     // Cancelled dialog, cancelled click, failed click.
-    host.UI().ExpectDialog(kSidewalkSettingsDialogId, [](sim::DialogDriver& d) { d.Click(2); });
+    host.UI().ExpectDialog(kSidewalkSettingsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "cancel")); });
     EXPECT_EQ(sideWalk.CreateAlongPolyline(open.header, terrain), 0);
     ExpectDialog(2.0);
     host.Input().QueueCancel();
@@ -208,8 +210,8 @@ TEST_F(SideWalkClsTest, EditingKeepsEachSidewalksNameAndSide)
     ASSERT_EQ(selected.Count(), 2);
     host.UI().ExpectDialog(kSidewalkSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(kItemId), "EAST");
-        d.Type(11, 0.3);
-        d.Click(1);
+        d.Type(ItemNamed(d, "thickness"), 0.3);
+        d.Click(ItemNamed(d, "ok"));
     });
     SideWalkCls sideWalk;
     ASSERT_EQ(sideWalk.EditSelected(selected), 0);

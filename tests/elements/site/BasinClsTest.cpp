@@ -15,6 +15,7 @@
 #include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
@@ -276,8 +277,8 @@ protected:
     Int32 Create(const API_Element& terrain, std::vector<API_Coord> clicks)
     {
         host.UI().ExpectDialog(kBasinSettingsDialogId, [](sim::DialogDriver& d) {
-            d.Type(33, "POND");
-            d.Click(1);
+            d.Type(ItemNamed(d, "id"), "POND");
+            d.Click(ItemNamed(d, "ok"));
         });
         for (const API_Coord& p : clicks) host.Input().QueuePoint({p.x, p.y, 0});
         Basin::BasinCls basin;
@@ -537,8 +538,8 @@ TEST_F(BasinClsTest, EditingWritesOnlyTheChangedFieldsIntoEveryBasin)
     for (const Case& c : {Case{"nothing changed", 0}, Case{"the fill pen", 20}}) {
         SCOPED_TRACE(c.what);
         host.UI().ExpectDialog(kBasinSettingsDialogId, [&c](sim::DialogDriver& d) {
-            if (c.fillPen != 0) d.Type(27, c.fillPen);
-            d.Click(1);
+            if (c.fillPen != 0) d.Type(ItemNamed(d, "fill-pen"), c.fillPen);
+            d.Click(ItemNamed(d, "ok"));
         });
         TQ_List<API_Element> selected;
         for (const API_Element& e : ObjectsOf("LV_BASIN")) selected.Insert(e, -1);
@@ -559,7 +560,7 @@ TEST_F(BasinClsTest, TheDefaultsTakeWhatTheDialogConfirms)
         SCOPED_TRACE(confirm);
         host.UI().ExpectDialog(kBasinSettingsDialogId, [confirm](sim::DialogDriver& d) {
             EXPECT_EQ(d.Text(4), "Default");
-            d.Type(27, 44);
+            d.Type(ItemNamed(d, "fill-pen"), 44);
             d.Click(confirm ? 1 : 2);
         });
         Basin::BasinCls basin;
@@ -579,7 +580,7 @@ TEST_F(BasinClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
     for (const WindowEdit& c : kWindowEdits) {
         SCOPED_TRACE(c.what);
         StartEditFrom3DWindow(c, kBasinSettingsDialogId,
-                              [](sim::DialogDriver& d) { d.Type(27, 21); });
+                              [](sim::DialogDriver& d) { d.Type(ItemNamed(d, "fill-pen"), 21); });
         const size_t before = rebuilds();
         TQ_List<API_Element> selected;
         selected.Insert(ObjectsOf("LV_BASIN")[0], -1);

@@ -14,6 +14,7 @@
 #include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "SimInterface.h"
@@ -45,8 +46,8 @@ protected:
               bool doubleTrack = false)
     {
         ExpectOk(kBridgeSettingsDialogId, [=](sim::DialogDriver& d) {
-            d.Type(66, name);
-            d.Type(12, width);
+            d.Type(ItemNamed(d, "id"), name);
+            d.Type(ItemNamed(d, "width"), width);
             if (doubleTrack) d.Check(57, true);
         });
         BridgeCls bridge;
@@ -145,8 +146,8 @@ TEST_F(BridgeClsTest, EditingWritesOnlyWhatChangedAndKeepsEachName)
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [&c](sim::DialogDriver& d) {
             EXPECT_EQ(d.Text(66), "NORTH");  // the first bridge's
             if (c.item != 0) d.Check(c.item, false);
-            if (c.name != nullptr) d.Type(66, c.name);
-            d.Click(1);
+            if (c.name != nullptr) d.Type(ItemNamed(d, "id"), c.name);
+            d.Click(ItemNamed(d, "ok"));
         });
         TQ_List<API_Element> selected;
         for (const API_Element& e : Bridges()) selected.Insert(e, -1);
@@ -225,7 +226,7 @@ TEST_F(BridgeClsTest, TheDefaultsTakeWhatTheDialogConfirms)
         SCOPED_TRACE(confirm);
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [confirm](sim::DialogDriver& d) {
             EXPECT_EQ(d.Text(4), "Default");
-            d.Type(12, 12.5);
+            d.Type(ItemNamed(d, "width"), 12.5);
             d.Click(confirm ? 1 : 2);
         });
         BridgeCls bridge;
@@ -241,7 +242,7 @@ TEST_F(BridgeClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
     for (const WindowEdit& c : kWindowEdits) {
         SCOPED_TRACE(c.what);
         StartEditFrom3DWindow(c, kBridgeSettingsDialogId,
-                              [](sim::DialogDriver& d) { d.Type(66, "RENAMED"); });
+                              [](sim::DialogDriver& d) { d.Type(ItemNamed(d, "id"), "RENAMED"); });
         const size_t before = rebuilds();
         TQ_List<API_Element> selected;
         selected.Insert(Bridges()[0], -1);

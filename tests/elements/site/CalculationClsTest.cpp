@@ -13,6 +13,7 @@
 #include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "Model3D.h"
 #include "SimInterface.h"
@@ -43,8 +44,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(fill = Rectangle(x0, y0, x1, y1));
         const std::string id = name;
         ExpectOk(kPlateauSettingsDialogId, [level, id](sim::DialogDriver& d) {
-            d.Type(9, level);
-            d.Type(44, id);
+            d.Type(ItemNamed(d, "level"), level);
+            d.Type(ItemNamed(d, "id"), id);
         });
         DiggingCls digging;
         ASSERT_EQ(digging.CreateFromFill(fill, terrain), 0);

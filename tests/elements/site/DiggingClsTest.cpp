@@ -13,6 +13,7 @@
 #include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "Model3D.h"
@@ -50,7 +51,7 @@ protected:
     {
         ExpectOk(kPlateauSettingsDialogId, [sloping, level](sim::DialogDriver& d) {
             if (sloping) d.Check(10, true);
-            d.Type(9, level);
+            d.Type(ItemNamed(d, "level"), level);
         });
     }
     static std::vector<API_Element> Plateaus() { return sitefixture::Tagged(TagKind::Digging); }
@@ -218,7 +219,7 @@ TEST_F(DiggingClsTest, CancelsAndFailuresPlaceNothing)
         gAppData->diggingSettings.SetDefaults();
         host.UI().ExpectDialog(kPlateauSettingsDialogId, [c](sim::DialogDriver& d) {
             if (c.sloped) d.Check(10, true);
-            d.Type(9, 3.0);
+            d.Type(ItemNamed(d, "level"), 3.0);
             d.Click(c.confirm ? 1 : 2);
         });
         if (c.sloped) {
@@ -271,15 +272,15 @@ TEST_F(DiggingClsTest, EditingWritesOnlyWhatChangedIntoEachPlateauAndItsPartners
         EXPECT_FALSE(d.Item(10).enabled);
         EXPECT_FALSE(d.Item(12).enabled);
         EXPECT_EQ(d.Real(9), 104.0);
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     DiggingCls unchanged;
     ASSERT_EQ(unchanged.EditSelected(results), 0);
     EXPECT_EQ(stamps(), before);
 
     host.UI().ExpectDialog(kPlateauSettingsDialogId, [](sim::DialogDriver& d) {
-        d.Type(9, 120.0);
-        d.Click(1);
+        d.Type(ItemNamed(d, "level"), 120.0);
+        d.Click(ItemNamed(d, "ok"));
     });
     DiggingCls editing;
     ASSERT_EQ(editing.EditSelected(results), 0);
@@ -354,7 +355,7 @@ TEST_F(DiggingClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
     for (const WindowEdit& c : kWindowEdits) {
         SCOPED_TRACE(c.what);
         StartEditFrom3DWindow(c, kPlateauSettingsDialogId,
-                              [](sim::DialogDriver& d) { d.Type(9, 111.0); });
+                              [](sim::DialogDriver& d) { d.Type(ItemNamed(d, "level"), 111.0); });
         const size_t before = rebuilds();
         DiggingCls editing;
         EXPECT_EQ(editing.EditSelected(selected), c.failRead ? TQ_ErrObject : 0);

@@ -11,6 +11,7 @@
 
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "MeshFixture.h"
@@ -338,8 +339,8 @@ TEST_F(MarkerClsTest, EditingWritesOnlyTheChangedFieldsIntoEveryMarker)
     SelectElements({level, point});
     host.UI().ExpectDialog(kSpotHeightSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_FALSE(d.Enabled(36));  // a level marker is among them
-        d.Type(19, Int32(7));
-        d.Click(1);
+        d.Type(ItemNamed(d, "text-pen"), Int32(7));
+        d.Click(ItemNamed(d, "ok"));
     });
     RunMarkerCommand(*gAppData);
     EXPECT_TRUE(host.UI().Alerts().empty());
@@ -355,7 +356,7 @@ TEST_F(MarkerClsTest, EditingWritesOnlyTheChangedFieldsIntoEveryMarker)
     host.UI().ExpectDialog(kSpotHeightSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_TRUE(d.Enabled(36));
         d.Select(36, 2);
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     RunMarkerCommand(*gAppData);
     EXPECT_DOUBLE_EQ(ParamNumber(point, "show_code"), 1.0);

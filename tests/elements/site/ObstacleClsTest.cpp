@@ -15,6 +15,7 @@
 #include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "MeshFixture.h"
@@ -132,8 +133,8 @@ protected:
     void ExpectDialog(double height = 0.0, const char* name = nullptr)
     {
         ExpectOk(kRetainingWallSettingsDialogId, [=](sim::DialogDriver& d) {
-            if (height > 0.0) d.Type(9, height);
-            if (name != nullptr) d.Type(36, name);
+            if (height > 0.0) d.Type(ItemNamed(d, "height"), height);
+            if (name != nullptr) d.Type(ItemNamed(d, "id"), name);
         });
     }
 
@@ -593,7 +594,7 @@ TEST_F(ObstacleClsTest, RefusalsAndCancelsPlaceNothing)
         SelectElements({line, terrain});
         if (!c.closed) {
             host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [&c](sim::DialogDriver& d) {
-                d.Type(9, 2.0);
+                d.Type(ItemNamed(d, "height"), 2.0);
                 d.Click(c.confirm ? 1 : 2);
             });
         }
@@ -627,8 +628,8 @@ TEST_F(ObstacleClsTest, OddSelectionsOpenTheDefaults)
         SelectElements(selection);
         host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [](sim::DialogDriver& d) {
             EXPECT_EQ(d.Text(4), "Default");
-            d.Type(17, 9);
-            d.Click(1);
+            d.Type(ItemNamed(d, "arc-resolution"), 9);
+            d.Click(ItemNamed(d, "ok"));
         });
         RunRetainingWallCommand(*gAppData);
         EXPECT_TRUE(Walls().empty());
@@ -733,8 +734,8 @@ TEST_F(ObstacleClsTest, EditingWritesOnlyTheFlaggedFieldsAndKeepsEachName)
         EXPECT_EQ(d.Real(9), 1.0);
         EXPECT_FALSE(d.Enabled(11));
         EXPECT_FALSE(d.Enabled(17));
-        d.Pick(31, 12);
-        d.Click(1);
+        d.Pick(ItemNamed(d, "fill"), 12);
+        d.Click(ItemNamed(d, "ok"));
     });
     RunRetainingWallCommand(*gAppData);
     EXPECT_TRUE(host.UI().Alerts().empty());
@@ -752,9 +753,9 @@ TEST_F(ObstacleClsTest, EditingWritesOnlyTheFlaggedFieldsAndKeepsEachName)
     // A changed name goes to every wall.
     SelectElements({walls[0].element, walls[1].element});
     host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [](sim::DialogDriver& d) {
-        d.Type(36, "BOTH");
-        d.Type(9, 3.0);
-        d.Click(1);
+        d.Type(ItemNamed(d, "id"), "BOTH");
+        d.Type(ItemNamed(d, "height"), 3.0);
+        d.Click(ItemNamed(d, "ok"));
     });
     RunRetainingWallCommand(*gAppData);
     for (const Wall& w : Walls()) {
@@ -832,7 +833,7 @@ TEST_F(ObstacleClsTest, EditingUpdatingAndCopyingFromThe3DWindowComeBackToIt)
     for (const WindowEdit& c : kWindowEdits) {
         SCOPED_TRACE(c.what);
         StartEditFrom3DWindow(c, kRetainingWallSettingsDialogId,
-                              [](sim::DialogDriver& d) { d.Pick(31, 12); });
+                              [](sim::DialogDriver& d) { d.Pick(ItemNamed(d, "fill"), 12); });
         const size_t before = rebuilds();
         TQ_List<API_Element> selected;
         selected.Insert(placed, -1);

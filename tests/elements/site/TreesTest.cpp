@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
@@ -209,7 +210,9 @@ protected:
     }
     void Place(
         std::vector<API_Coord> points,
-        std::function<void(sim::DialogDriver&)> dialog = [](sim::DialogDriver& d) { d.Click(1); })
+        std::function<void(sim::DialogDriver&)> dialog = [](sim::DialogDriver& d) {
+            d.Click(ItemNamed(d, "ok"));
+        })
     {
         host.UI().ExpectDialog(32564, std::move(dialog));
         for (const API_Coord& p : points) host.Input().QueuePoint({p.x, p.y, 0});
@@ -249,8 +252,8 @@ TEST_F(TreeCommandTest, EditingWritesOnlyTheMarkedParametersAndRegrowsOnlyForGeo
     SelectElements(trees);
     host.UI().ExpectDialog(32564, [](sim::DialogDriver& d) {
         EXPECT_NE(d.State().title.find(""), std::string::npos);
-        d.Type(13, 0.55);
-        d.Click(1);
+        d.Type(ItemNamed(d, "diameter"), 0.55);
+        d.Click(ItemNamed(d, "ok"));
     });
     AppData data;
     RunTreeCommand(data);
@@ -261,8 +264,8 @@ TEST_F(TreeCommandTest, EditingWritesOnlyTheMarkedParametersAndRegrowsOnlyForGeo
     }
     // The branch angle: both regrow, each its own way.
     host.UI().ExpectDialog(32564, [](sim::DialogDriver& d) {
-        d.Type(11, 60.0);
-        d.Click(1);
+        d.Type(ItemNamed(d, "branch-angle"), 60.0);
+        d.Click(ItemNamed(d, "ok"));
     });
     RunTreeCommand(data);
     EXPECT_DOUBLE_EQ(ParamNumber(trees[0], "angolo"), 60.0 * kD2R);
@@ -280,7 +283,7 @@ TEST_F(TreeCommandTest, ATreeWhoseCountsDifferFromTheLastDialogIsNotRegrownByOk)
     const API_Element tree = Trees().at(0);
     const double height = ParamNumber(tree, "max_height");
     SelectElements({tree});
-    host.UI().ExpectDialog(32564, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(32564, [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     AppData data;
     RunTreeCommand(data);
     EXPECT_DOUBLE_EQ(ParamNumber(tree, "max_height"), height);
@@ -293,8 +296,8 @@ TEST_F(TreeCommandTest, ATreeWhoseParametersCannotBeChangedIsReported)
     SelectElements(Trees());
     host.Failures().FailNthCall("HostChangeElementParameters", 1, APIERR_GENERAL);
     host.UI().ExpectDialog(32564, [](sim::DialogDriver& d) {
-        d.Type(9, 12.0);
-        d.Click(1);
+        d.Type(ItemNamed(d, "height"), 12.0);
+        d.Click(ItemNamed(d, "ok"));
     });
     AppData data;
     RunTreeCommand(data);

@@ -13,6 +13,7 @@
 #include "APIElements.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
@@ -29,6 +30,7 @@
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
+#include "shell/Globals.h"
 #include "shell/ImportCommands.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/LayerHelpers.h"
@@ -141,7 +143,6 @@ protected:
             reader.layers[i].makeConstraints = constraints;
         }
         ASSERT_TRUE(reader.CreateHostLayers());
-        reader.position = 0;
         ASSERT_TRUE(reader.FindSection("ENTITIES"));
         reader.ReadEntities();
         reader.DropPointsOnVertices();
@@ -860,9 +861,9 @@ protected:
     void AcceptAllLayers()
     {
         host.UI().ExpectDialog(kDxfImportDialogId, [](sim::DialogDriver& d) {
-            d.Click(5);
-            d.Click(7);
-            d.Click(1);
+            d.Click(ItemNamed(d, "read-every-layer"));
+            d.Click(ItemNamed(d, "constraints-from-every-layer"));
+            d.Click(ItemNamed(d, "ok"));
         });
     }
     std::vector<std::string> Alerts()
@@ -882,7 +883,8 @@ TEST_F(DxfCommandTest, ImportsTheChosenLayersOntoHostLayers)
     ASSERT_EQ(HostGetAttributeCount(API_LayerAttrID, &layersBefore), NoError);
 
     AcceptAllLayers();
-    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     Run(Dxf(Point("Terrain", 50, 50, 3) +
             LwPolyline("TERRAIN", {{0, 0}, {10, 0}, {10, 10}}, true, {{38, "2"}}) +
             Line("0", 20, 0, 30, 0, 1, 1) + Line("Breaks", 40, 0, 45, 0)));
@@ -912,8 +914,10 @@ TEST_F(DxfCommandTest, ImportAgainAsksForTheLayersAndReadsAfresh)
     AcceptAllLayers();
     host.UI().ExpectDialog(kImportResultsDialogId,
                            [](sim::DialogDriver& d) { d.Click(kImportAgain); });
-    host.UI().ExpectDialog(kDxfImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
-    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kDxfImportDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     Run(Dxf(Point("P", 50, 50, 3) + Line("P", 0, 0, 10, 0, 1, 2)));
 
     EXPECT_EQ(Alerts(), std::vector<std::string>{});
@@ -930,6 +934,7 @@ TEST_F(DxfCommandTest, UnreadableFilesAreToldCancelsAreNot)
         std::string bytes;
         bool dialog;
         std::vector<std::string> alerts;
+        Int32 result;
     };
     const std::string binary = std::string("AutoCAD Binary DXF\r\n\x1a", 21) +
                                std::string(1, '\0') + std::string(40, '\x01');
@@ -937,18 +942,25 @@ TEST_F(DxfCommandTest, UnreadableFilesAreToldCancelsAreNot)
         {"no entities section",
          "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n",
          false,
-         {readError}},
-        {"no entity names a layer", Dxf(Entity("TEXT", {{8, "T"}, {1, "x"}})), false, {readError}},
-        {"binary", binary, false, {readError}},
-        {"the layer dialog cancelled", Dxf(Point("P", 1, 1, 1)), true, {}},
+         {readError},
+         kDxfFileUnreadable},
+        {"no entity names a layer",
+         Dxf(Entity("TEXT", {{8, "T"}, {1, "x"}})),
+         false,
+         {readError},
+         kDxfNoLayerNamed},
+        {"binary", binary, false, {readError}, kDxfFileUnreadable},
+        {"the layer dialog cancelled", Dxf(Point("P", 1, 1, 1)), true, {}, kDxfReadOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.UI().ClearAlerts();
         if (c.dialog) {
-            host.UI().ExpectDialog(kDxfImportDialogId, [](sim::DialogDriver& d) { d.Click(2); });
+            host.UI().ExpectDialog(kDxfImportDialogId,
+                                   [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "cancel")); });
         }
         Run(c.bytes);
+        EXPECT_EQ(gCommandResult, c.result);
         std::vector<std::string> alerts = Alerts();
         EXPECT_EQ(alerts.size(), c.alerts.size());
         if (!alerts.empty()) {
@@ -974,7 +986,8 @@ namespace {
 TEST_F(DxfCommandTest, AFileThatEndsEarlyIsToldAndItsEntitiesMade)
 {
     AcceptAllLayers();
-    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     Run("  0\nSECTION\n  2\nENTITIES\n" + Point("P", 50, 50, 3) + Line("P", 0, 0, 10, 0, 1, 2));
     EXPECT_EQ(Alerts(), std::vector<std::string>{
                             "The file ends early: what was read before its end is kept."});
@@ -989,7 +1002,8 @@ TEST_F(DxfCommandTest, AFileThatEndsEarlyIsToldAndItsEntitiesMade)
 TEST_F(DxfCommandTest, EntitiesLeftOutAreToldWithTheirCountAndLines)
 {
     AcceptAllLayers();
-    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     Run(Dxf(Point("P", 50, 50, 3) +
             LwPolyline("P", {{0, 0}, {4, 0}}, false, {{210, "0"}, {220, "0"}, {230, "0"}}) +
             Entity("POLYLINE", {{8, "P"}, {66, "1"}, {70, "64"}}) +
@@ -1014,7 +1028,8 @@ TEST_F(DxfCommandTest, EntitiesLeftOutAreToldWithTheirCountAndLines)
 TEST_F(DxfCommandTest, BadCoordinatesAndCrossingSegmentsAreCounted)
 {
     AcceptAllLayers();
-    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     Run(Dxf(Point("P", 50, 50, 3) + Entity("POINT", {{8, "P"}, {10, "1x"}, {20, "1"}}) +
             LwPolyline("P", {{30, 0}, {1e12, 0}, {40, 5}}, false) +
             Entity("LINE", {{8, "P"}, {10, "0"}, {20, "0"}, {11, "nan"}, {21, "3"}}) +
@@ -1044,6 +1059,19 @@ TEST_F(DxfCommandTest, AHostLayerThatCannotBeMadeIsAnObjectError)
     AcceptAllLayers();
     host.Failures().FailNthCall("HostCreateAttribute", 1, APIERR_GENERAL);
     Run(Dxf(Point("New layer", 1, 1, 1)));
+    EXPECT_EQ(gCommandResult, kDxfHostLayerFailed);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"Error while modifying/creating the object."});
+    EXPECT_TRUE(Hotspots().empty());
+}
+
+TEST_F(DxfCommandTest, AFailedCreationIsAnObjectError)
+{
+    AcceptAllLayers();
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+    host.Failures().FailNthCall("HostCreateElement", 2, APIERR_GENERAL);
+    Run(Dxf(Point("P", 1, 1, 1) + Point("P", 5, 5, 1)));
+    EXPECT_EQ(gCommandResult, TQ_ErrObject);
     EXPECT_EQ(Alerts(), std::vector<std::string>{"Error while modifying/creating the object."});
     EXPECT_TRUE(Hotspots().empty());
 }

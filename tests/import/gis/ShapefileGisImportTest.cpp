@@ -13,6 +13,7 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "APIParams.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
@@ -415,14 +416,15 @@ TEST_F(ShapefileGisImportTest, SampleFileBecomesANewObjectAndItsPlacedParts)
     }};
 
     host.FileDialog().QueueOpenAnswer("C:\\Data\\rivers.shp");
-    host.UI().ExpectDialog(kShapefileGisResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kShapefileGisResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     host.UI().ExpectDialog(kGisObjectSelectionDialogId, [](sim::DialogDriver& d) {
         d.Check(8, true);  // every column becomes a parameter
-        d.Click(1);
+        d.Click(ItemNamed(d, "ok"));
     });
     host.UI().ExpectDialog(kNameNewObjectDialogId, [](sim::DialogDriver& d) {
-        d.Type(3, "Rivers");
-        d.Click(1);
+        d.Type(ItemNamed(d, "name"), "Rivers");
+        d.Click(ItemNamed(d, "ok"));
     });
     {
         ShpImportData data;
@@ -464,10 +466,11 @@ TEST_F(ShapefileGisImportTest, FailedSettingsDialogShowsTheErrorAndPlacesNothing
         return GSErrCode(APIERR_GENERAL);
     }};
     host.FileDialog().QueueOpenAnswer("C:\\Data\\rivers.shp");
-    host.UI().ExpectDialog(kShapefileGisResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kShapefileGisResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     host.UI().ExpectDialog(kGisObjectSelectionDialogId, [](sim::DialogDriver& d) {
-        d.Choose(9);  // an existing object
-        d.Click(1);
+        d.Choose(ItemNamed(d, "use-existing"));  // an existing object
+        d.Click(ItemNamed(d, "ok"));
     });
     {
         ShpImportData data;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
@@ -339,7 +340,8 @@ protected:
 
 TEST_F(AscReadTest, SampleGridThroughTheOptionsDialog)
 {
-    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kAscImportDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     ASCFile::ASCFileCls reader;
     bool cancelled = true;
     Read(reader, ReadData("asc/hugo_site.asc"), cancelled);
@@ -357,14 +359,16 @@ TEST_F(AscReadTest, ExtraValuesAreCountedAndShownABadHeaderIsAReadError)
         alerts.push_back(alert.largeText);
         return Int16(1);
     };
-    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kAscImportDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     host.UI().ExpectAlert(answer);
     ASCFile::ASCFileCls reader;
     bool cancelled = true;
     Read(reader, std::string(kGrid3x2) + "7 8\n", cancelled);
     EXPECT_EQ(reader.points.Count(), 6);
 
-    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kAscImportDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     host.UI().ExpectAlert(answer);
     ASCFile::ASCFileCls bad;
     Read(bad, "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 0\n1 2 3\n4 5 6\n", cancelled);
@@ -430,7 +434,8 @@ TEST_F(AscReadTest, MissingCellsAreToldWithTheValuesLeftOut)
         SCOPED_TRACE(c.name);
         host.UI().ClearAlerts();
         host.Reports().ClearReport();
-        host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+        host.UI().ExpectDialog(kAscImportDialogId,
+                               [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
         host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
         ASCFile::ASCFileCls reader;
         bool cancelled = true;
@@ -474,7 +479,8 @@ TEST_F(AscReadTest, ARefusedHeaderSaysWhy)
         SCOPED_TRACE(c.header);
         host.UI().ClearAlerts();
         host.Reports().ClearReport();
-        host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+        host.UI().ExpectDialog(kAscImportDialogId,
+                               [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
         host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
         ASCFile::ASCFileCls reader;
         bool cancelled = true;
@@ -494,7 +500,8 @@ TEST_F(AscReadTest, CancelWhileReadingRowsKeepsTheRowsBefore)
     std::string grid = "ncols 2\nnrows 40\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
     for (int row = 0; row < 40; ++row) grid += std::to_string(row) + " 1\n";
     host.Reports().CancelProgressAt(32, "Interpretation...");
-    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kAscImportDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     ASCFile::ASCFileCls reader;
     bool cancelled = true;
     Read(reader, grid, cancelled);
@@ -513,7 +520,8 @@ TEST_F(AscReadTest, CancelWhileReadingRowsKeepsTheRowsBefore)
 // text reader: a title row skipped before the header.
 TEST_F(AscReadTest, ReadsThroughThePiecesAndTheLineAssembly)
 {
-    host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kAscImportDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     ASCFile::ASCFileCls reader;
     reader.skipFirstRow = true;
     bool cancelled = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "APIErrors.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
@@ -137,8 +138,8 @@ TEST_F(ExportCommandTest, WritesTheTerrainAfterARefusedNameInYXOrder)
     host.UI().ExpectAlert(Collect());
     host.FileDialog().QueueOpenAnswer("C:\\Export\\terrain.txt");
     host.UI().ExpectDialog(kTextExportDialogId, [](sim::DialogDriver& d) {
-        d.Choose(10);  // Y - X - Z
-        d.Click(1);
+        d.Choose(ItemNamed(d, "y-first"));  // Y - X - Z
+        d.Click(ItemNamed(d, "ok"));
     });
     host.UI().ExpectAlert(Collect());
     ExportTerrainToText(appData);
@@ -158,7 +159,8 @@ TEST_F(ExportCommandTest, AFailedWriteKeepsTheOldFileAndNamesIt)
         SCOPED_TRACE(operation);
         ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Export\\terrain.txt"), "old\r\n"));
         host.FileDialog().QueueOpenAnswer("C:\\Export\\terrain.txt");
-        host.UI().ExpectDialog(kTextExportDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+        host.UI().ExpectDialog(kTextExportDialogId,
+                               [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
         sim::AlertRecord shown;
         host.UI().ExpectAlert([&shown](const sim::AlertRecord& alert) {
             shown = alert;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "GSArray.h"
@@ -323,7 +324,7 @@ protected:
     {
         host.UI().ExpectDialog(kTextImportDialogId, [layoutEntry](sim::DialogDriver& d) {
             d.Select(16, layoutEntry);  // the column layout
-            d.Click(1);
+            d.Click(ItemNamed(d, "ok"));
         });
     }
 
@@ -347,7 +348,8 @@ TEST_F(TextImportCommandTest, TitleLineIsLeftOutAndCountedThenPointsAreCreated)
         leftOut = alert.largeText;
         return Int16(1);
     });
-    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(1); });
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     PointSettings settings;
     SetDefaultPointSettings(settings);
     settings.layer = 1;
@@ -428,20 +430,21 @@ TEST_F(TextImportCommandTest, AMissingFileShowsTheReadErrorAndCreatesNothing)
 // the results dialog, where the import can be made again.
 TEST_F(TextImportCommandTest, ADelimiterNoLineHoldsIsToldAsNoPoint)
 {
-    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\points.txt"),
-                                     "1,2,3\r\n4,5,6\r\n"));
+    ASSERT_TRUE(
+        host.Files().PutFile(GS::UniString("C:\\Survey\\points.txt"), "1,2,3\r\n4,5,6\r\n"));
     host.FileDialog().QueueOpenAnswer("C:\\Survey\\points.txt");
     host.UI().ExpectDialog(kTextImportDialogId, [](sim::DialogDriver& d) {
         d.Select(20, 4);  // "other"
-        d.Type(22, "#");
-        d.Click(1);
+        d.Type(ItemNamed(d, "delimiter-character"), "#");
+        d.Click(ItemNamed(d, "ok"));
     });
     std::vector<std::string> alerts;
     host.UI().ExpectAlert([&alerts](const sim::AlertRecord& alert) {
         alerts.push_back(alert.largeText);
         return Int16(1);
     });
-    host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) { d.Click(2); });
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "cancel")); });
     PointSettings settings;
     settings.layer = 1;
     ImportTextPointFile(settings);
@@ -501,7 +504,7 @@ TEST_F(TextImportCommandTest, ACancelInAnyOtherPhaseCreatesNothing)
         if (c.resultsShown)
             host.UI().ExpectDialog(kImportResultsDialogId, [&resultsShown](sim::DialogDriver& d) {
                 resultsShown = true;
-                d.Click(1);
+                d.Click(ItemNamed(d, "ok"));
             });
         PointSettings settings;
         SetDefaultPointSettings(settings);
