@@ -206,8 +206,11 @@ void Palettes::SetVisible(Int16 dialogId, bool visible)
 {
     DialogState* dialog = Dialog(dialogId);
     if (dialog == nullptr) {
-        host.UI().Fault(std::string(visible ? "DGShowModelessDialog" : "DGHideModelessDialog") +
-                        ": dialog " + std::to_string(dialogId) + " is not open");
+        // Appended to a named string: gcc 12 sees a false -Warray-bounds in
+        // a temporary built from a chosen literal.
+        std::string fault = visible ? "DGShowModelessDialog" : "DGHideModelessDialog";
+        fault += ": dialog " + std::to_string(dialogId) + " is not open";
+        host.UI().Fault(fault);
         return;
     }
     host.Log().Add(std::string(visible ? "DGShowModelessDialog " : "DGHideModelessDialog ") +

@@ -180,7 +180,7 @@ std::function<void()> Case(KindCase<View, Record> c)
         View* view = new (::operator new(sizeof(View))) View();
         return RoundTripCase::ViewPtr(view, [](BaseLP* p) {
             View* own = static_cast<View*>(p);
-            own->~View();
+            own->View::~View();
             ::operator delete(own);
         });
     };

@@ -104,7 +104,7 @@ bool Inside(const PlanTriangle& t, Point p)
 // Triangles by the cells of a grid their boxes touch.
 class TriangleGrid {
 public:
-    explicit TriangleGrid(const std::vector<PlanTriangle>& triangles) : triangles(triangles)
+    explicit TriangleGrid(const std::vector<PlanTriangle>& triangles)
     {
         for (const PlanTriangle& t : triangles) {
             x0 = std::min({x0, t.x[0], t.x[1], t.x[2]}),
@@ -135,7 +135,6 @@ private:
     long Cell(double v, double origin) const { return long(std::floor((v - origin) / cell)); }
     static long long Key(long cx, long cy) { return (long long)(cx)*4000037LL + cy; }
 
-    const std::vector<PlanTriangle>& triangles;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, cell = 1.0;
     std::unordered_map<long long, std::vector<size_t>> cells;
 };

@@ -20,9 +20,9 @@ void DrawRetainingWall(sim::HostSim& host, const PlanFrame& frame, const API_Ele
     const char* names[2] = {"perimetro_base_SX", "perimetro_base_DX"};
     for (int f = 0; f < 2; ++f) {
         if (!PlacedList(frame, object, params, names[f], 3, 2, &sides[f])) return;
-        faces += HeightLine(
-            std::string("class=\"wall-face\" data-face=\"") + (f == 0 ? "SX" : "DX") + "\"",
-            sides[f]);
+        faces += HeightLine(f == 0 ? "class=\"wall-face\" data-face=\"SX\""
+                                   : "class=\"wall-face\" data-face=\"DX\"",
+                            sides[f]);
     }
     svg << ObjectGroup(frame, "retaining-wall", "#505050", 1.0,
                        "data-height=\"" + Metres(params.Number("ZZYZX", 0.0)) + "\" ")
