@@ -130,6 +130,7 @@ GSErrCode Model3D::GetElementVolume(const API_Guid* guid, double minOpening, dou
     *volume = 0.0;
     const std::shared_ptr<const MeshSurface> surface =
         record->header.type == API_MeshID ? SurfaceOf(*guid) : nullptr;
+    if (surfaceCancelled) return Log(line, APIERR_CANCEL);
     if (!surface || surface->vertices.empty()) return Log(line, NoError);
 
     double storyLevel = 0.0;

@@ -873,6 +873,7 @@ std::shared_ptr<const MeshSurface> Model3D::SurfaceOf(const API_Guid& guid)
 
 std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached& cached)
 {
+    surfaceCancelled = false;
     const API_Element* record = host.Elements().StoredRecord(guid);
     if (record == nullptr || record->header.type != API_MeshID) return nullptr;
     if (cached.surface && cached.surfaceStamp == record->header.stamp) return cached.surface;

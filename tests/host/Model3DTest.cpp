@@ -9,11 +9,14 @@
 
 #include "API3D.h"
 #include "APIErrors.h"
+#include "APIInterface.h"
 #include "APIOperations.h"
+#include "APIReport.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "SimReport.h"
 
 namespace {
 
@@ -237,6 +240,44 @@ TEST_F(Model3DTest, BottomNeverRisesAboveTheSurfaceAndElementsWithoutModelHaveNo
     missing.guid.time = 12345;
     API_ElemInfo3D none{};
     EXPECT_EQ(HostGetElement3DInfo(missing, &none), APIERR_BADID);
+}
+
+// The user's cancel in the progress window open stops a long triangulation:
+// the reads that needed the surface answer the cancel (a volume is not told
+// as 0), the cancelled surface is not kept, and once the window closes it
+// is made.
+TEST_F(Model3DTest, ACancelledTriangulationAnswersTheCancelAndIsNotKept)
+{
+    MeshShape shape;
+    shape.contours = {Square(-1, -1, 71, 71, 0.0)};
+    for (int i = 0; i < 5000; ++i)
+        shape.levelLines.push_back({{double(i % 70), double(i / 70), 1.0 + (i % 7)}});
+    const API_Element mesh = CreateMesh(shape);
+    ASSERT_EQ(mesh.header.type, API_MeshID);
+
+    const GS::UniString title("Lomvandor");
+    const GS::UniString text("Creation...");
+    Int16 phases = 1;
+    Int32 maximum = 1;
+    ASSERT_EQ(HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases),
+              NoError);
+    ASSERT_EQ(HostInterface(APIIo_SetNextProcessPhase, const_cast<GS::UniString*>(&text), &maximum),
+              NoError);
+    host.Reports().CancelProgressAt(0);
+    double volume = -1.0;
+    EXPECT_EQ(HostGetElementVolume(mesh.header.guid, 0.0, &volume), APIERR_CANCEL);
+    API_Box3D box{};
+    API_Elem_Head head = mesh.header;
+    EXPECT_EQ(HostDatabase(APIDb_CalcBounds, &head, &box), APIERR_CANCEL);
+    API_ElemInfo3D info{};
+    EXPECT_EQ(HostGetElement3DInfo(head, &info), APIERR_CANCEL);
+    ASSERT_EQ(HostInterface(APIIo_CloseProcessWindow), NoError);
+    ASSERT_TRUE(host.Reports().Phases().back().cancelled);
+
+    ASSERT_EQ(HostDatabase(APIDb_CalcBounds, &head, &box), NoError);
+    EXPECT_EQ(box.zMin, -1.0);  // the skirt's bottom
+    EXPECT_EQ(box.zMax, 7.0);
+    EXPECT_EQ(HostGetElementVolume(mesh.header.guid, 0.0, &volume), NoError);
 }
 
 TEST_F(Model3DTest, ChangedMeshGetsNewBodiesAndTheOldOnesAreGone)
