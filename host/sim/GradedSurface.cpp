@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace sim {
 
@@ -286,13 +287,16 @@ bool GradeSurface(const MeshPlan& ground, const MeshSurface& groundSurface, doub
             }
     }
 
-    // The grid's points where an operation reaches, each found in the ground
-    // triangle that holds it.
+    // The grid's points where the links change the ground, and their
+    // neighbours, which bound the change; each found in the ground triangle
+    // that holds it. Elsewhere the ground's own triangles stand.
     std::vector<API_Coord3D> points;
     if (grid) {
         const Int64 nx = Int64((mesh.x1 - mesh.x0) / step) + 1;
         const Int64 ny = Int64((mesh.y1 - mesh.y0) / step) + 1;
-        std::vector<char> taken(size_t(nx * ny), 0);
+        // Per node: 0 not on the surface or out of reach, 1 unchanged, 2 changed.
+        std::vector<char> state(size_t(nx * ny), 0);
+        std::vector<double> heights(size_t(nx * ny), 0.0);
         for (const auto& t : groundSurface.triangles) {
             const API_Coord3D& a = groundSurface.vertices[size_t(t[0])];
             const API_Coord3D& b = groundSurface.vertices[size_t(t[1])];
@@ -308,22 +312,47 @@ bool GradeSurface(const MeshPlan& ground, const MeshSurface& groundSurface, doub
             const Int64 j1 = std::min<Int64>(ny - 1, Int64(std::floor((box.y1 - mesh.y0) / step)));
             for (Int64 j = j0; j <= j1; ++j)
                 for (Int64 i = i0; i <= i1; ++i) {
-                    char& seen = taken[size_t(j * nx + i)];
-                    if (seen != 0) continue;
+                    const size_t at = size_t(j * nx + i);
+                    if (state[at] != 0) continue;
                     const double x = mesh.x0 + double(i) * step, y = mesh.y0 + double(j) * step;
                     const double wa = Cross(b, c, x, y), wb = Cross(c, a, x, y),
                                  wc = Cross(a, b, x, y);
                     if (wa < 0 || wb < 0 || wc < 0) continue;
-                    seen = 1;
                     bool near = false;
                     for (const GradedOperation* op : all) near = near || op->reach.Holds(x, y);
                     if (!near) continue;
                     const double z = (wa * a.z + wb * b.z + wc * c.z) / area;
-                    points.push_back({x, y, GradedHeight(all, x, y, base + z) - base});
+                    heights[at] = GradedHeight(all, x, y, base + z) - base;
+                    state[at] = heights[at] != z ? 2 : 1;
                 }
         }
+        size_t count = 0;
+        const auto kept = [&](Int64 i, Int64 j) {
+            if (state[size_t(j * nx + i)] == 0) return false;
+            for (Int64 v = std::max<Int64>(0, j - 1); v <= std::min(ny - 1, j + 1); ++v)
+                for (Int64 u = std::max<Int64>(0, i - 1); u <= std::min(nx - 1, i + 1); ++u)
+                    if (state[size_t(v * nx + u)] == 2) return true;
+            return false;
+        };
+        for (Int64 j = 0; j < ny; ++j)
+            for (Int64 i = 0; i < nx; ++i) count += kept(i, j) ? 1 : 0;
+        points.reserve(count);
+        for (Int64 j = 0; j < ny; ++j)
+            for (Int64 i = 0; i < nx; ++i)
+                if (kept(i, j))
+                    points.push_back({mesh.x0 + double(i) * step, mesh.y0 + double(j) * step,
+                                      heights[size_t(j * nx + i)]});
     }
 
+    // In an order of their own: the same bodies give the same triangles
+    // whatever order their links came back in (an undo, a project opened).
+    std::sort(bends.begin(), bends.end(), [](const auto& a, const auto& b) {
+        const auto key = [](const std::vector<API_Coord3D>& line) {
+            return std::make_tuple(line.front().x, line.front().y, line.back().x, line.back().y,
+                                   line.size());
+        };
+        return key(a) < key(b);
+    });
     plan.levelLines.reserve(bends.size() + ground.levelLines.size() + points.size());
     for (auto& line : bends) plan.levelLines.push_back(std::move(line));
     for (const auto& line : ground.levelLines) {

@@ -28,8 +28,9 @@ double GradedHeight(const std::vector<const GradedOperation*>& operations, doubl
                     double z);
 
 // The display surface: the plan's outline and level lines at their graded
-// heights, a grid of 250 lines across the mesh where an operation reaches
-// and the lines where a body bends, triangulated. Heights above base, as the
+// heights, the nodes of a grid of 250 lines across the mesh where the links
+// change the ground (and the nodes next to them) and the lines where a body
+// bends, triangulated. Heights above base, as the
 // ground's. False when the triangulation fails.
 bool GradeSurface(const MeshPlan& ground, const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,

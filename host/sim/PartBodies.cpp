@@ -352,7 +352,8 @@ double PartBody::Cut(double x, double y, double cap) const
     const double limit = (cap - designLow) / minTanCut;
     const Nearest n = NearestPart(x, y, limit);
     if (n.distance > limit || parts[n.part].tanCut == kNone) return kNone;
-    return n.z + n.distance * parts[n.part].tanCut;
+    // A point on the border, found just outside, keeps the core's height.
+    return n.distance <= kTie ? n.z : n.z + n.distance * parts[n.part].tanCut;
 }
 
 double PartBody::Fill(double x, double y, double floor) const
@@ -364,7 +365,7 @@ double PartBody::Fill(double x, double y, double floor) const
     const double limit = (designHigh - floor) / minTanFill;
     const Nearest n = NearestPart(x, y, limit);
     if (n.distance > limit || parts[n.part].tanFill == kNone) return -kNone;
-    return n.z - n.distance * parts[n.part].tanFill;
+    return n.distance <= kTie ? n.z : n.z - n.distance * parts[n.part].tanFill;
 }
 
 PlanBox PartBody::CutReach(double high) const
