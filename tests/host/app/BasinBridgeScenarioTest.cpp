@@ -141,6 +141,12 @@ TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
     const Outcome outcome = hostprogram::Play(
         work, std::string(LV_SAMPLES_DIR) + "/basin-bridge.scenario", {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    // The closing calculation: what the terrain cuts changes no volume,
+    // gives no row and fails nothing.
+    const std::string calculated =
+        outcome.out.substr(outcome.out.rfind("Click calculation-palette calculate"));
+    EXPECT_EQ(calculated.find("alert:"), std::string::npos) << calculated;
+    EXPECT_EQ(calculated.find("volumes:"), std::string::npos) << calculated;
     const size_t placed = outcome.out.find("Click street-furniture-palette basin");
     ASSERT_NE(placed, std::string::npos);
     EXPECT_EQ(outcome.out.find("alert:", placed), std::string::npos) << outcome.out;
@@ -155,7 +161,7 @@ TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
     for (size_t at = outcome.out.find("Project report"); at != std::string::npos;
          at = outcome.out.find("Project report", at + 1))
         reports.push_back(outcome.out.substr(at, outcome.out.find("  objects", at) + 80 - at));
-    ASSERT_EQ(reports.size(), 4u);
+    ASSERT_EQ(reports.size(), 5u);
     const char* bridges[] = {"LV_BRIDGE: 1", "LV_BRIDGE: 2", "LV_BRIDGE: 1", "LV_BRIDGE: 2"};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);

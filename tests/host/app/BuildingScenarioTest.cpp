@@ -150,6 +150,12 @@ TEST_F(BuildingScenarioTest, BuildingsAndAWallOnTheSurveyTerrain)
     const Outcome outcome = hostprogram::Play(
         work, std::string(LV_SAMPLES_DIR) + "/building.scenario", {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    // The closing calculation: what the terrain cuts changes no volume,
+    // gives no row and fails nothing.
+    const std::string calculated =
+        outcome.out.substr(outcome.out.rfind("Click calculation-palette calculate"));
+    EXPECT_EQ(calculated.find("alert:"), std::string::npos) << calculated;
+    EXPECT_EQ(calculated.find("volumes:"), std::string::npos) << calculated;
     const std::string& out = outcome.out;
     const size_t placed = out.find("Click street-furniture-palette building");
     ASSERT_NE(placed, std::string::npos);
@@ -165,7 +171,7 @@ TEST_F(BuildingScenarioTest, BuildingsAndAWallOnTheSurveyTerrain)
             end = out.find('\n', end + 1);
         reports.push_back(out.substr(at, end - at));
     }
-    ASSERT_EQ(reports.size(), 4u);
+    ASSERT_EQ(reports.size(), 5u);
     for (const std::string& report : reports)
         for (const char* line : {"objects: 4", "LV_BUILDING: 2", "LV_WALL: 1", "fills: 3"})
             EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;

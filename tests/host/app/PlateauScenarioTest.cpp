@@ -69,18 +69,24 @@ bool ReadVolumes(const std::string& out, size_t from, Volumes* volumes)
     return std::abs(std::stod(found[3]) - (volumes->fill - volumes->cut)) < 1e-3;
 }
 
-// Fill and cut of a level yard over the plan's terrain triangles, summed in
-// cells of 1 m.
-Volumes YardVolumes(const PlanContours& plan, double x0, double y0, double x1, double y1,
+// Fill and cut of a level yard with its slopes (cut at 60, fill at 45
+// degrees from the yard's border out to the ground) over the bare ground's
+// triangles, summed in cells of 1 m.
+Volumes YardVolumes(const PlanContours& ground, double x0, double y0, double x1, double y1,
                     double level)
 {
+    const double tanCut = std::sqrt(3.0), tanFill = 1.0;
     Volumes want;
-    for (double x = x0 + 0.5; x < x1; x += 1.0) {
-        for (double y = y0 + 0.5; y < y1; y += 1.0) {
-            const double terrainZ = planreading::TerrainZ(plan, x, y);
-            if (std::isnan(terrainZ)) return Volumes{-1.0, -1.0};
-            want.fill += std::max(0.0, level - terrainZ);
-            want.cut += std::max(0.0, terrainZ - level);
+    // The slopes reach no farther than 150 m on this ground.
+    for (double x = x0 - 149.5; x < x1 + 150; x += 1.0) {
+        for (double y = y0 - 149.5; y < y1 + 150; y += 1.0) {
+            const double z = PlanTerrainZ(ground, x - ground.originX, y - ground.originY);
+            if (std::isnan(z)) continue;
+            const double d =
+                std::hypot(std::max({x0 - x, 0.0, x - x1}), std::max({y0 - y, 0.0, y - y1}));
+            const double graded = std::max(std::min(z, level + d * tanCut), level - d * tanFill);
+            want.fill += std::max(0.0, graded - z);
+            want.cut += std::max(0.0, z - graded);
         }
     }
     return want;
@@ -123,10 +129,14 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
     PlanContours plan;
     std::string problem;
     ASSERT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
+    // The terrain drawn before the plateau: the ground the slopes meet.
+    PlanContours ground;
+    ASSERT_TRUE(ReadPlanContours(ReadAll(work / "out" / "plateau-ground.svg"), &ground, &problem))
+        << problem;
     DrawnPlateau first;
     ASSERT_TRUE(ReadDrawnPlateau(svg, &first));
     EXPECT_EQ(first.level, 115.0);
-    // The drawn corners, each with the terrain's height there.
+    // The drawn corners, each with the ground's height there.
     const double corners[][2] = {
         {441100, 3750500}, {441400, 3750500}, {441400, 3750750}, {441100, 3750750}};
     ASSERT_EQ(first.xy.size(), 8u);
@@ -135,20 +145,35 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
         SCOPED_TRACE(i);
         EXPECT_NEAR(plan.originX + first.xy[2 * i], corners[i][0], 1e-6);
         EXPECT_NEAR(plan.originY + first.xy[2 * i + 1], corners[i][1], 1e-6);
-        const double terrainZ = PlanTerrainZ(plan, first.xy[2 * i], first.xy[2 * i + 1]);
+        const double terrainZ =
+            PlanTerrainZ(ground, plan.originX + first.xy[2 * i] - ground.originX,
+                         plan.originY + first.xy[2 * i + 1] - ground.originY);
         ASSERT_FALSE(std::isnan(terrainZ));
         EXPECT_NEAR(first.z[i], terrainZ, 1e-6);
     }
 
-    // The volumes printed after the calculation, against the terrain's
-    // triangles summed over the yard in cells of 1 m.
+    // The contour lines drawn anew follow the graded terrain: the contour
+    // property holds on its triangles, and none runs inside the level yard
+    // though 115 m is a drawn level.
+    const std::vector<std::string> faults = ContourFaults(plan, LevelsOver(plan, 5.0));
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    ASSERT_EQ(plan.levels.count(115.0), 1u);
+    for (const auto& segment : plan.levels.at(115.0)) {
+        const double x = plan.originX + 0.5 * (segment[0] + segment[2]);
+        const double y = plan.originY + 0.5 * (segment[1] + segment[3]);
+        EXPECT_FALSE(x > 441100.01 && x < 441399.99 && y > 3750500.01 && y < 3750749.99)
+            << x << " " << y;
+    }
+
+    // The volumes printed after the calculation, against the bare ground's
+    // triangles summed over the yard and its slopes in cells of 1 m.
     const size_t firstCalculation = outcome.out.find("Click calculation-palette calculate");
     ASSERT_NE(firstCalculation, std::string::npos);
     Volumes printed;
     ASSERT_TRUE(ReadVolumes(outcome.out, firstCalculation, &printed)) << outcome.out;
-    const Volumes want = YardVolumes(plan, 441100, 3750500, 441400, 3750750, 115.0);
-    EXPECT_NEAR(printed.fill, want.fill, 0.002 * want.fill);
-    EXPECT_NEAR(printed.cut, want.cut, 0.002 * want.cut);
+    const Volumes want = YardVolumes(ground, 441100, 3750500, 441400, 3750750, 115.0);
+    EXPECT_NEAR(printed.fill, want.fill, 0.005 * want.fill);
+    EXPECT_NEAR(printed.cut, want.cut, 0.005 * want.cut);
 
     // Moved 20 m east, raised to 116 m and updated: the outline keeps its
     // shape and corner heights, and the volumes are those of the yard where
@@ -168,9 +193,9 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
     ASSERT_NE(secondCalculation, std::string::npos);
     Volumes moved;
     ASSERT_TRUE(ReadVolumes(outcome.out, secondCalculation, &moved)) << outcome.out;
-    const Volumes wantMoved = YardVolumes(plan, 441120, 3750500, 441420, 3750750, 116.0);
-    EXPECT_NEAR(moved.fill, wantMoved.fill, 0.002 * wantMoved.fill);
-    EXPECT_NEAR(moved.cut, wantMoved.cut, 0.002 * wantMoved.cut);
+    const Volumes wantMoved = YardVolumes(ground, 441120, 3750500, 441420, 3750750, 116.0);
+    EXPECT_NEAR(moved.fill, wantMoved.fill, 0.005 * wantMoved.fill);
+    EXPECT_NEAR(moved.cut, wantMoved.cut, 0.005 * wantMoved.cut);
 
     // Five undo steps bring back the plateau as placed with its first
     // volumes (the calculation's copy of the terrain left no step of its

@@ -54,6 +54,15 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
     const Outcome outcome = hostprogram::Play(
         work, std::string(LV_SAMPLES_DIR) + "/railway.scenario", {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    // The closing calculation: a row of each earthwork, a ditch's as a cut
+    // alone; what the terrain cuts gives none and fails nothing.
+    const std::string calculated =
+        outcome.out.substr(outcome.out.rfind("Click calculation-palette calculate"));
+    EXPECT_EQ(calculated.find("alert:"), std::string::npos) << calculated;
+    EXPECT_NE(calculated.find("LINE 1 on TERRAIN: fill "), std::string::npos) << calculated;
+    EXPECT_NE(calculated.find("LINE 2 on TERRAIN: fill "), std::string::npos) << calculated;
+    EXPECT_NE(calculated.find("DRAIN on TERRAIN: fill 0.000 m3, cut "), std::string::npos)
+        << calculated;
     EXPECT_EQ(outcome.out.find("alert:", outcome.out.find("Click earthmoving-palette railway")),
               std::string::npos)
         << outcome.out;
@@ -92,8 +101,10 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
     }
 
     // The ditch, 3 m wide at the top and 1 m deep, on its own line: at each
-    // vertex the lower of the terrain's heights at its two edges, 1.5 m to
-    // each side; it lies 1 m below the terrain's level.
+    // vertex the lower of the ground's heights at its two edges, 1.5 m to
+    // each side (the terrain drawn before any earthwork: the railway's
+    // slopes do not reach there); it lies 1 m below the terrain's level.
+    const Plan ground = ReadPlan(work / "out" / "railway-ground.svg");
     const auto ditches = Matches(
         plan.svg,
         R"re(<polyline class="ditch-path"[^>]* stroke-width="([^"]*)" points="([^"]*)" data-z="([^"]*)" data-level="([^"]*)")re");
@@ -108,7 +119,8 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
         const XY p = plan.At(ditches[0][1], i);
         EXPECT_NEAR(p.x, ditchLine[i].x, 1e-6);
         EXPECT_NEAR(p.y, ditchLine[i].y, 1e-6);
-        const double low = std::min(plan.Z({p.x + n.x, p.y + n.y}), plan.Z({p.x - n.x, p.y - n.y}));
+        const double low =
+            std::min(ground.Z({p.x + n.x, p.y + n.y}), ground.Z({p.x - n.x, p.y - n.y}));
         EXPECT_NEAR(ditches[0][2][i], low, 1e-6) << i;
     }
 
@@ -161,7 +173,16 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
         "Undo \"External command\"\nUndo \"External command\"\nUndo \"Drag\"\n"
         "Plan written to C:\\Output\\railway-undone.svg\n";
     EXPECT_EQ(outcome.out.substr(undo, steps.size()), steps);
-    EXPECT_EQ(ReadAll(work / "out" / "railway-undone.svg"), plan.svg);
+    // The contour lines draw the terrain's saved model, which the update saved
+    // anew with the ditch (the ditch tool does not place them anew): a saved
+    // model is a file, and undo does not take it back. All else is as before.
+    const auto withoutContours = [](std::string svg) {
+        const size_t from = svg.find("<g class=\"contour-lines\"");
+        if (from != std::string::npos) svg.erase(from, svg.find("</g>", from) - from);
+        return svg;
+    };
+    EXPECT_EQ(withoutContours(ReadAll(work / "out" / "railway-undone.svg")),
+              withoutContours(plan.svg));
     EXPECT_EQ(ReadAll(work / "out" / "railway-redone.svg"), edited.svg);
 
     // A second railway, "LINE 2"; both edited together, only the cut's slope

@@ -136,6 +136,12 @@ TEST_F(RetainingWallScenarioTest, WallOnTheSurveyTerrainMovedEditedAndUpdated)
 {
     const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/retaining-wall.scenario");
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    // The closing calculation: what the terrain cuts changes no volume,
+    // gives no row and fails nothing.
+    const std::string calculated =
+        outcome.out.substr(outcome.out.rfind("Click calculation-palette calculate"));
+    EXPECT_EQ(calculated.find("alert:"), std::string::npos) << calculated;
+    EXPECT_EQ(calculated.find("volumes:"), std::string::npos) << calculated;
     const size_t placed = outcome.out.find("Click street-furniture-palette retaining-wall");
     ASSERT_NE(placed, std::string::npos);
     EXPECT_EQ(outcome.out.find("alert", placed), std::string::npos) << outcome.out;

@@ -34,6 +34,13 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     const Outcome outcome = hostprogram::Play(
         work, std::string(LV_SAMPLES_DIR) + "/road-edit.scenario", {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    // The closing calculation: a row of each earthwork, a ditch's as a cut
+    // alone; what the terrain cuts gives none and fails nothing.
+    const std::string calculated =
+        outcome.out.substr(outcome.out.rfind("Click calculation-palette calculate"));
+    EXPECT_EQ(calculated.find("alert:"), std::string::npos) << calculated;
+    EXPECT_NE(calculated.find("RING ROAD on TERRAIN: fill "), std::string::npos) << calculated;
+    EXPECT_NE(calculated.find("SIDEWALK on TERRAIN: fill "), std::string::npos) << calculated;
     EXPECT_EQ(outcome.out.find("alert:", outcome.out.find("Click earthmoving-palette road")),
               std::string::npos)
         << outcome.out;
@@ -96,7 +103,9 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
         EXPECT_NEAR(sidewalk[0].points[i].y, drawn[i].y, 1e-6);
         EXPECT_NEAR(sidewalk[1].points[i].x, offset[i].x, 1e-6);
         EXPECT_NEAR(sidewalk[1].points[i].y, offset[i].y, 1e-6);
-        const double z = TerrainZ(plan, drawn[i]);
+        // The plan's terrain there is the sidewalk's top, its thickness
+        // (0.15 m) above its edges.
+        const double z = TerrainZ(plan, drawn[i]) - 0.15;
         ASSERT_FALSE(std::isnan(z));
         EXPECT_NEAR(sidewalk[0].z[i], z, 1e-6);
         EXPECT_NEAR(sidewalk[1].z[i], z, 1e-6);

@@ -45,6 +45,12 @@ TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
 {
     const Outcome outcome = Play(std::string(LV_SAMPLES_DIR) + "/road.scenario");
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    // The closing calculation: a row of each earthwork, a ditch's as a cut
+    // alone; what the terrain cuts gives none and fails nothing.
+    const std::string calculated =
+        outcome.out.substr(outcome.out.rfind("Click calculation-palette calculate"));
+    EXPECT_EQ(calculated.find("alert:"), std::string::npos) << calculated;
+    EXPECT_NE(calculated.find("MAIN ROAD on TERRAIN: fill "), std::string::npos) << calculated;
     EXPECT_EQ(outcome.out.find("alert:", outcome.out.find("Click earthmoving-palette road")),
               std::string::npos)
         << outcome.out;
