@@ -172,6 +172,9 @@ struct Body {
     std::function<bool(double, double, double)> near;
 };
 
+// The terrain's height at a point, NaN off it.
+using Heights = std::function<double(double, double)>;
+
 // The volumes the calculation prints: per earthwork the volume its fill
 // link adds and its cut link takes, each measured with the links before it
 // in place, as taking the links off newest first measures them; and the
@@ -289,7 +292,7 @@ struct Triangles {
 // How far a slope from heights between low and high reaches before it
 // meets the ground round the box: grown until the ground it covers cannot
 // take it farther.
-double SlopeReach(const Ground& ground, Box box, double low, double high, double cutTan,
+double SlopeReach(const Heights& terrain, Box box, double low, double high, double cutTan,
                   double fillTan)
 {
     double reach = 0.0;
@@ -298,7 +301,7 @@ double SlopeReach(const Ground& ground, Box box, double low, double high, double
         double top = -kInf, bottom = kInf;
         for (double x = grown.x0; x <= grown.x1; x += 2.0)
             for (double y = grown.y0; y <= grown.y1; y += 2.0) {
-                const double z = ground.Z(x, y);
+                const double z = terrain(x, y);
                 if (std::isnan(z)) continue;
                 top = std::max(top, z), bottom = std::min(bottom, z);
             }
@@ -317,8 +320,8 @@ struct Earthwork {
     std::string id;
     // The scenario's lines that make it, the terrain already standing.
     std::string lines;
-    // Its body, on the bare ground.
-    std::function<Body(const Ground&)> body;
+    // Its body, laid on the terrain as it is when it is made.
+    std::function<Body(const Heights&)> body;
 };
 
 std::string Coordinates(const std::vector<XY>& points)
@@ -337,12 +340,12 @@ std::string Text(double value)
     return text.str();
 }
 
-// The heights of the ground under points.
-std::vector<XYZ> OnGround(const Ground& ground, const std::vector<XY>& points, double raise = 0.0)
+// The terrain's heights under points.
+std::vector<XYZ> OnGround(const Heights& terrain, const std::vector<XY>& points, double raise = 0.0)
 {
     std::vector<XYZ> placed;
     placed.reserve(points.size());
-    for (const XY& p : points) placed.push_back({p.x, p.y, ground.Z(p) + raise});
+    for (const XY& p : points) placed.push_back({p.x, p.y, terrain(p.x, p.y) + raise});
     return placed;
 }
 
@@ -409,7 +412,7 @@ Earthwork Plateau(const std::string& id, const std::vector<XY>& outline, double 
         (slope != 0.0 ? "point" + Coordinates({from}) + "\npoint" + Coordinates({towards}) + "\n"
                       : "") +
         "click earthmoving-palette plateau\n";
-    e.body = [=](const Ground& ground) {
+    e.body = [=](const Heights& terrain) {
         const double length = std::hypot(towards.x - from.x, towards.y - from.y);
         const XY u{(towards.x - from.x) / length, (towards.y - from.y) / length};
         const double rise = std::tan(Radians(slope));
@@ -429,7 +432,7 @@ Earthwork Plateau(const std::string& id, const std::vector<XY>& outline, double 
             return InsidePolygon(outline, x, y) ? design(x, y) : NAN;
         };
         return CutAndFill(core, {ring}, box,
-                          SlopeReach(ground, box, low, high, Tangent(60), Tangent(45)), 0.25);
+                          SlopeReach(terrain, box, low, high, Tangent(60), Tangent(45)), 0.25);
     };
     return e;
 }
@@ -462,14 +465,14 @@ Box BoxOf(const std::vector<XYZ>& a, const std::vector<XYZ>& b, double* low, dou
 // side of the drawn line, eight parts a leg, each edge point at the ground's
 // height; cut slopes at 60 degrees and fill slopes at 45 from both edges,
 // upright at the ends.
-std::function<Body(const Ground&)> RoadBody(const std::vector<XY>& line, double width)
+std::function<Body(const Heights&)> RoadBody(const std::vector<XY>& line, double width)
 {
-    return [=](const Ground& ground) {
-        const std::vector<XYZ> left = OnGround(ground, OffsetAndDivide(line, width / 2));
-        const std::vector<XYZ> right = OnGround(ground, OffsetAndDivide(line, -width / 2));
+    return [=](const Heights& terrain) {
+        const std::vector<XYZ> left = OnGround(terrain, OffsetAndDivide(line, width / 2));
+        const std::vector<XYZ> right = OnGround(terrain, OffsetAndDivide(line, -width / 2));
         double low = 0, high = 0;
         const Box box = BoxOf(left, right, &low, &high);
-        const double reach = SlopeReach(ground, box, low, high, Tangent(60), Tangent(45));
+        const double reach = SlopeReach(terrain, box, low, high, Tangent(60), Tangent(45));
         return CutAndFill(Deck(left, right),
                           {{left, Tangent(60), Tangent(45)},
                            {right, Tangent(60), Tangent(45)},
@@ -514,9 +517,9 @@ Earthwork Sidewalk(const std::string& id, const std::vector<XY>& line)
     e.lines = "click earthmoving-palette polygon\ndraw" + Coordinates(line) +
               "\nshift-click mesh 1\nanswer sidewalk-settings type width 2 type id \"" + id +
               "\" click ok\npoint" + Coordinates({left}) + "\nclick earthmoving-palette sidewalk\n";
-    e.body = [line](const Ground& ground) {
-        const std::vector<XYZ> drawn = OnGround(ground, line);
-        std::vector<XYZ> offset = OnGround(ground, OffsetAndDivide(line, 2.0, 1));
+    e.body = [line](const Heights& terrain) {
+        const std::vector<XYZ> drawn = OnGround(terrain, line);
+        std::vector<XYZ> offset = OnGround(terrain, OffsetAndDivide(line, 2.0, 1));
         for (size_t i = 0; i < offset.size(); ++i) offset[i].z = drawn[i].z;
         double low = 0, high = 0;
         return CutAndFill(Deck(offset, drawn, 0.15), {}, BoxOf(offset, drawn, &low, &high), 1.0,
@@ -536,7 +539,7 @@ Earthwork Ditch(const std::string& id, const std::vector<XY>& line)
     e.lines = "click earthmoving-palette polygon\ndraw" + Coordinates(line) +
               "\nshift-click mesh 1\nanswer ditch-settings type id \"" + id +
               "\" click ok\nclick earthmoving-palette ditch\n";
-    e.body = [line](const Ground& ground) {
+    e.body = [line](const Heights& terrain) {
         const double top = 1.5, bottom = 0.5, depth = 1.0;
         const std::vector<XY> sides[] = {OffsetAndDivide(line, top, 1),
                                          OffsetAndDivide(line, -top, 1)};
@@ -544,13 +547,15 @@ Earthwork Ditch(const std::string& id, const std::vector<XY>& line)
         Box box;
         double low = kInf, high = -kInf;
         for (size_t i = 0; i < line.size(); ++i) {
-            const double z = std::min(ground.Z(sides[0][i]), ground.Z(sides[1][i])) - depth;
+            const double z = std::min(terrain(sides[0][i].x, sides[0][i].y),
+                                      terrain(sides[1][i].x, sides[1][i].y)) -
+                             depth;
             axis.push_back({line[i].x, line[i].y, z});
             box.Add(line[i].x, line[i].y);
             low = std::min(low, z), high = std::max(high, z);
         }
         const double rise = depth / (top - bottom);
-        const double reach = SlopeReach(ground, box, low, high, rise, 0.0) + bottom;
+        const double reach = SlopeReach(terrain, box, low, high, rise, 0.0) + bottom;
         Body body;
         body.fills = false;
         body.box = box.Grown(reach);
@@ -688,7 +693,20 @@ protected:
         const Ground ground(plan);
         std::vector<Body> bodies;
         bodies.reserve(earthworks.size());
-        for (const Earthwork& e : earthworks) bodies.push_back(e.body(ground));
+        // Each earthwork takes its heights from the terrain as the ones
+        // before it left it.
+        for (const Earthwork& e : earthworks) {
+            bodies.push_back(e.body([&ground, &bodies](double x, double y) {
+                double z = ground.Z(x, y);
+                for (const Body& before : bodies) {
+                    if (!before.box.Holds(x, y)) continue;
+                    const Surfaces s = before.at(x, y);
+                    if (before.cuts) z = std::min(z, s.cut);
+                    if (before.fills) z = std::max(z, s.fill);
+                }
+                return z;
+            }));
+        }
         const Replay replay = ReplayLinks(ground, bodies);
 
         std::string problem;
