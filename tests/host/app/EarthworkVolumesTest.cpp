@@ -198,9 +198,9 @@ Replay ReplayLinks(const Ground& ground, const std::vector<Body>& bodies)
     all.y0 = std::floor(all.y0 / kCoarse) * kCoarse;
     std::vector<size_t> reaching;
     reaching.reserve(bodies.size());
-    // The graded height at a point and, when volumes is set, what each link
-    // changed there; false where some link comes within the margin of the
-    // ground.
+    // The links applied at a point, each one's change counted over the area
+    // (none at a probe); whether a body comes within the margin of the
+    // ground there.
     auto sample = [&](double x, double y, double margin, double area) {
         const double g = ground.Z(x, y);
         if (std::isnan(g)) return false;  // nothing to cut or fill off the terrain
@@ -235,8 +235,8 @@ Replay ReplayLinks(const Ground& ground, const std::vector<Body>& bodies)
             }
             if (reaching.empty()) continue;
             // A cell where no body comes within 3 m of the ground at its
-            // corners, sides and middle is one the slopes do not reach: they
-            // are steeper than 3 m a metre nowhere.
+            // corners, sides and middle is one no slope reaches: no slope
+            // parts from the ground by 3 m over the metre to a probe.
             bool active = upright;
             for (int i = 0; i < 3 && !active; ++i)
                 for (int j = 0; j < 3 && !active; ++j)
@@ -432,7 +432,7 @@ Earthwork Plateau(const std::string& id, const std::vector<XY>& outline, double 
             return InsidePolygon(outline, x, y) ? design(x, y) : NAN;
         };
         return CutAndFill(core, {ring}, box,
-                          SlopeReach(terrain, box, low, high, Tangent(60), Tangent(45)), 0.25);
+                          SlopeReach(terrain, box, low, high, Tangent(60), Tangent(45)), 0.5);
     };
     return e;
 }
