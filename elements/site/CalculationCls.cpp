@@ -128,7 +128,14 @@ bool CalculationCls::CollectLinkRecords()
         row.guid = guid;
         std::memset(&row.element, 0, sizeof row.element);
         API_SolidLinkInfo info{};
-        if (HostGetSolidLinkInfo(terrain, guid, &info) != NoError) return false;
+        if (HostGetSolidLinkInfo(terrain, guid, &info) != NoError) {
+            // The terrain is the operator of this link (a wall, a basin ...):
+            // the ground cuts the object, which changes no volume. Linked to
+            // the copy the other way round it would cut the copy.
+            API_SolidLinkInfo reverse{};
+            if (HostGetSolidLinkInfo(guid, terrain, &reverse) == NoError) continue;
+            return false;
+        }
         row.linkTime = info.time;
         row.linkSubTime = info.subTime;
         row.operation = info.operation;
@@ -273,7 +280,8 @@ Int32 CalculationCls::CalculateVolumes(const API_Element& terrain)
             guids.Push(copy.header.guid);
             HostDeleteElements(guids);
         }
-        return NoError;
+        // A failed calculation leaves the project as it was, and no step.
+        return failed ? APIERR_GENERAL : NoError;
     });
     gProgress = nullptr;
     progress.Close();

@@ -33,8 +33,8 @@ std::vector<Terrain> Terrains(sim::HostSim& host)
     for (const API_Element* mesh : ElementsOf(host, API_MeshID)) {
         double story = 0.0;
         host.Elements().StoryLevel(mesh->header.story, &story);
-        terrains.push_back(
-            {mesh, host.Models().SurfaceOf(mesh->header.guid), story + mesh->mesh.level});
+        terrains.push_back({mesh, host.Models().SurfaceOf(mesh->header.guid),
+                            story + mesh->mesh.level, host.Models().GroundOf(mesh->header.guid)});
     }
     return terrains;
 }

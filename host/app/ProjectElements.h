@@ -30,8 +30,11 @@ std::string PartName(sim::HostSim& host, Int32 index);
 
 struct Terrain {
     const API_Element* record;
+    // As its model shows it: graded by its earthworks.
     std::shared_ptr<const sim::MeshSurface> surface;
     double base;  // story level + mesh level
+    // Its own points, before any earthwork.
+    std::shared_ptr<const sim::MeshSurface> ground;
 };
 
 std::vector<Terrain> Terrains(sim::HostSim& host);

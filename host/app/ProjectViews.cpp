@@ -33,7 +33,7 @@ static size_t PointsLeftOut(const Terrain& terrain, const std::vector<const API_
         return std::make_pair(std::llround(x * 1e6), std::llround(y * 1e6));
     };
     std::map<std::pair<long long, long long>, size_t> vertices;
-    for (const API_Coord3D& v : terrain.surface->vertices) ++vertices[key(v.x, v.y)];
+    for (const API_Coord3D& v : terrain.ground->vertices) ++vertices[key(v.x, v.y)];
     size_t out = 0;
     for (const API_Element* e : points) {
         const auto found = vertices.find(key(e->hotspot.position.x, e->hotspot.position.y));
@@ -72,7 +72,7 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
     for (size_t i = 0; i < terrains.size(); ++i) {
         const Terrain& t = terrains[i];
         out << "    terrain " << i + 1 << ": ";
-        if (!t.surface || t.surface->vertices.empty()) {
+        if (!t.surface || t.surface->vertices.empty() || !t.ground) {
             out << "no surface\n";
             continue;
         }
@@ -80,7 +80,8 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
                high = std::numeric_limits<double>::lowest();
         for (const API_Coord3D& v : t.surface->vertices)
             low = std::min(low, v.z), high = std::max(high, v.z);
-        out << t.surface->vertices.size() << " vertices, " << t.surface->triangles.size()
+        // Its own points counted, its heights as graded.
+        out << t.ground->vertices.size() << " vertices, " << t.ground->triangles.size()
             << " triangles, heights " << F(t.base + low) << " to " << F(t.base + high);
         if (!hotspots.empty())
             out << ", " << PointsLeftOut(t, hotspots) << " of " << hotspots.size()
@@ -133,13 +134,25 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         bool any = false;
         for (size_t r = 0; r < rows; ++r) any = any || !texts[r * textColumns].empty();
         if (!any) continue;
-        out << "  volumes:\n";
+        // The table holds what the earthworks changed when it was computed:
+        // not what they change now, once the terrain or an earthwork moved.
+        double stored = 0.0, now = 0.0;
+        for (size_t r = 0; r < rows; ++r)
+            stored += numbers[r * numberColumns] + numbers[r * numberColumns + 1];
+        for (const Terrain& t : terrains) now += host.Models().GradedChange(t.record->header.guid);
+        const bool stale = std::fabs(stored - now) > 1e-3 + 1e-6 * std::fabs(now);
+        out << (stale ? "  volumes (stale: the terrain or its earthworks changed since):\n"
+                      : "  volumes:\n");
         for (size_t r = 0; r < rows; ++r) {
             const double second = numbers[r * numberColumns];
             const double first = numbers[r * numberColumns + 1];
+            // A group's removals add (its fill) or take away (its cut); a
+            // ditch has a cut alone.
+            const double fill = std::max(first, 0.0) + std::max(second, 0.0);
+            const double cut = 0.0 - std::min(first, 0.0) - std::min(second, 0.0);
             out << "    " << texts[r * textColumns] << " on " << texts[r * textColumns + 1]
-                << ": fill " << F(first) << " m3, cut " << F(-second) << " m3, net "
-                << F(first + second) << " m3\n";
+                << ": fill " << F(fill) << " m3, cut " << F(cut) << " m3, net " << F(first + second)
+                << " m3\n";
         }
     }
 }

@@ -867,17 +867,19 @@ void Model3D::SetOperatorEffect(const API_Guid& operatorGuid,
 
 std::shared_ptr<const MeshSurface> Model3D::SurfaceOf(const API_Guid& guid)
 {
+    Cached* cached = Current(guid);
+    if (cached == nullptr) return nullptr;
+    return cached->graded ? cached->graded : cached->surface;
+}
+
+std::shared_ptr<const MeshSurface> Model3D::GroundOf(const API_Guid& guid)
+{
     return Surface(guid, cache[GuidText(guid)]);
 }
 
-std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached& cached)
+MeshPlan Model3D::PlanOf(const API_Guid& guid, const API_MeshType& mesh)
 {
-    const API_Element* record = host.Elements().StoredRecord(guid);
-    if (record == nullptr || record->header.type != API_MeshID) return nullptr;
-    if (cached.surface && cached.surfaceStamp == record->header.stamp) return cached.surface;
-
     ElementDatabase& db = host.Elements();
-    const API_MeshType& mesh = record->mesh;
     const auto coords = PartItems<API_Coord>(db.StoredPart(guid, ElementDatabase::Coords));
     const auto ends = PartItems<Int32>(db.StoredPart(guid, ElementDatabase::ContourEnds));
     const auto heights = PartItems<double>(db.StoredPart(guid, ElementDatabase::Heights));
@@ -890,6 +892,7 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     for (const auto& ring :
          RingIndices(mesh.poly.coordCount, mesh.poly.contourCount, coords, ends)) {
         std::vector<API_Coord3D> contour;
+        contour.reserve(ring.size());
         for (Int32 i : ring)
             contour.push_back({coords[size_t(i)].x, coords[size_t(i)].y,
                                size_t(i) < heights.size() ? heights[size_t(i)] : 0.0});
@@ -908,7 +911,16 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
         begin = end;
     }
     for (Int32 i = begin; i < levelCount; ++i) plan.levelLines.push_back({levels[size_t(i)].c});
+    return plan;
+}
 
+std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached& cached)
+{
+    const API_Element* record = host.Elements().StoredRecord(guid);
+    if (record == nullptr || record->header.type != API_MeshID) return nullptr;
+    if (cached.surface && cached.surfaceStamp == record->header.stamp) return cached.surface;
+
+    const MeshPlan plan = PlanOf(guid, record->mesh);
     auto surface = std::make_shared<MeshSurface>();
     if (!TriangulateMesh(plan, surface.get(), &meshWorkspace)) surface.reset();
     for (const API_Coord3D& c : surface ? surface->crossings : std::vector<API_Coord3D>{}) {
@@ -921,7 +933,45 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     cached.surface = surface;
     cached.finder.reset();
     cached.lowestOf = nullptr;
+    cached.graded.reset();
+    cached.gradedKey.clear();
+    cached.differences.clear();
+    cached.differencesOf = nullptr;
     return surface;
+}
+
+std::shared_ptr<const PartBody> Model3D::BodyOf(const API_Guid& guid)
+{
+    const API_Element* record = host.Elements().StoredRecord(guid);
+    if (record == nullptr) return nullptr;
+    CachedBody& cached = bodyCache[GuidText(guid)];
+    if (cached.stamp != record->header.stamp || cached.stamp == 0) {
+        cached.body = BodyOfElement(host, guid);
+        cached.stamp = record->header.stamp;
+    }
+    return cached.body;
+}
+
+std::vector<GradedOperation> Model3D::Operations(const std::vector<Link>& targeting, double low,
+                                                 double high)
+{
+    std::vector<GradedOperation> operations;
+    operations.reserve(targeting.size());
+    for (const Link& link : targeting) {
+        if (link.operation != APISolid_Substract && link.operation != APISolid_Add) continue;
+        std::shared_ptr<const PartBody> body = BodyOf(link.operatorGuid);
+        if (!body || (link.operation == APISolid_Substract ? !body->HasCut() : !body->HasFill()))
+            continue;
+        const std::string identity =
+            GuidText(link.operatorGuid) + ":" +
+            std::to_string(host.Elements().StoredRecord(link.operatorGuid)->header.stamp) + ":" +
+            RequestText(link.operation);
+        UInt64 hash = 1469598103934665603ull;
+        for (unsigned char ch : identity) hash = (hash ^ ch) * 1099511628211ull;
+        operations.push_back({body, link.operation == APISolid_Substract, {}, hash});
+    }
+    SetReaches(operations, low, high);
+    return operations;
 }
 
 Model3D::Cached* Model3D::Current(const API_Guid& guid)
@@ -936,13 +986,19 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     std::snprintf(level, sizeof level, "%.17g", storyLevel);
     const std::string plainKey = std::to_string(record->header.stamp) + " " + level;
     std::string key = plainKey + " " + std::to_string(effectsVersion);
+    // The cut and fill links shape the surface; probes come and go.
+    std::string gradedKey = plainKey;
     std::vector<Link> targeting;
     for (const Link& link : Links()) {
         if (link.target != guid) continue;
         targeting.push_back(link);
-        key.append(" ").append(GuidText(link.operatorGuid)).append(":");
-        key.append(std::to_string(host.Elements().StoredRecord(link.operatorGuid)->header.stamp));
-        key.append(":").append(RequestText(link.operation));
+        std::string part =
+            " " + GuidText(link.operatorGuid) + ":" +
+            std::to_string(host.Elements().StoredRecord(link.operatorGuid)->header.stamp) + ":" +
+            RequestText(link.operation);
+        key += part;
+        if (link.operation == APISolid_Substract || link.operation == APISolid_Add)
+            gradedKey += part;
     }
     if (cached.model && cached.key == key) return &cached;
 
@@ -959,13 +1015,31 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
         const double lowest = base + cached.lowest;
         // The bottom never rises above the surface.
         bottomZ = std::min(base - record->mesh.skirtLevel, lowest);
+        if (cached.gradedKey != gradedKey) {
+            cached.graded.reset();
+            double high = cached.lowest;
+            for (const API_Coord3D& v : surface->vertices) high = std::max(high, v.z);
+            const std::vector<GradedOperation> operations =
+                Operations(targeting, base + cached.lowest, base + high);
+            if (!operations.empty()) {
+                auto graded = std::make_shared<MeshSurface>();
+                if (GradeSurface(PlanOf(guid, record->mesh), *surface, base, operations,
+                                 graded.get(), &meshWorkspace))
+                    cached.graded = graded;
+            }
+            cached.gradedKey = gradedKey;
+        }
+        if (cached.graded) {
+            surface = cached.graded;
+            for (const API_Coord3D& v : surface->vertices) bottomZ = std::min(bottomZ, base + v.z);
+        }
     }
-    // Probes come and go: the model without links is kept for their return.
-    if (!cached.plain || cached.plainKey != plainKey) {
+    // Probes come and go: the model without them is kept for their return.
+    if (!cached.plain || cached.plainKey != gradedKey) {
         auto plain = std::make_shared<ElementModel>();
         if (surface) plain->bodies.push_back(MeshBody(*surface, base, bottomZ));
         cached.plain = plain;
-        cached.plainKey = plainKey;
+        cached.plainKey = gradedKey;
         cached.plainBoxKnown = false;
     }
 
@@ -996,7 +1070,8 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
                 std::vector<API_Coord> hole;
                 for (Int32 i : rings[r]) hole.push_back(coords[size_t(i)]);
                 Body3D body;
-                if (!cached.finder) cached.finder = std::make_shared<TriangleFinder>(surface);
+                if (!cached.finder || cached.finder->surface != surface)
+                    cached.finder = std::make_shared<TriangleFinder>(surface);
                 TriangleFinder& finder = *cached.finder;
                 auto trianglesIn = [&finder](double x0, double y0, double x1, double y1,
                                              std::vector<Int32>& out) {

@@ -7,10 +7,12 @@
 // absolute: story level + mesh level + height. The bottom ring's vertices
 // come last in the body.
 //
-// Solid links change the model of their target: a slab with holes linked
-// with 'SSUD' leaves of the target only the column under each hole (one
-// body per hole). Other links are only recorded, unless a test gives their
-// operator an effect.
+// Solid links change the model of their target: a mesh's surface is graded
+// by the cut ('SSUU') and fill ('SADD') links of the add-on's earthwork
+// objects (PartBodies.h, GradedSurface.h); a slab with holes linked with
+// 'SSUD' leaves of the target only the column under each hole (one body per
+// hole). Other links are only recorded, unless a test gives their operator
+// an effect.
 #pragma once
 
 #include <array>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "GradedSurface.h"
 #include "HostModelTable.h"
 #include "Triangulation.h"
 
@@ -61,14 +64,12 @@ public:
     // A link's time is its creation count; its sub-time 0.
     GSErrCode GetSolidLinkInfo(const API_Guid* target, const API_Guid* operatorGuid,
                                API_SolidLinkInfo* info);
-    // A mesh's volume between its surface and its bottom. A plateau's
-    // operator ("perimetro_base" and "livello") cuts the surface down to its
-    // level inside its outline ('SSUU') or fills it up to it ('SADD'); each
-    // operator is measured against the mesh's own surface, so the figures
-    // are exact for operators that do not overlap (and for one plateau's cut
-    // and fill, which share their outline). Other operators change nothing
+    // A mesh's volume between its graded surface and its bottom: the ground's
+    // own triangles, each with the graded difference integrated over it
     // (MeshVolumes.cpp).
     GSErrCode GetElementVolume(const API_Guid* guid, double minOpening, double* volume);
+    // What its links add to a mesh's volume (less what they take away).
+    double GradedChange(const API_Guid& guid);
     // 'CABO' of HostDatabase: the box of the element's model.
     GSErrCode CalcBounds(const API_Elem_Head* head, API_Box3D* box);
 
@@ -88,8 +89,12 @@ public:
     std::vector<Link> Links() const;
     // A project's links replace these; every model is built anew.
     void RestoreLinks(std::vector<Link> restored);
-    // A mesh's surface, heights above the mesh's base; null for anything else.
+    // A mesh's surface as its model shows it (graded by its links), heights
+    // above the mesh's base; null for anything else.
     std::shared_ptr<const MeshSurface> SurfaceOf(const API_Guid& guid);
+    // A mesh's ground: its surface without its links.
+    std::shared_ptr<const MeshSurface> GroundOf(const API_Guid& guid);
+
     // While linked to a target, the operator changes the target's model.
     void SetOperatorEffect(const API_Guid& operatorGuid,
                            std::function<void(ElementModel& target)> effect);
@@ -115,6 +120,17 @@ private:
         // The surface's lowest height, above the mesh's base.
         const MeshSurface* lowestOf = nullptr;
         double lowest = 0.0;
+        // The graded surface and what it was built from.
+        std::string gradedKey;
+        std::shared_ptr<const MeshSurface> graded;
+        // Per ground triangle, the graded difference and the operations
+        // (their identities hashed) it was integrated with.
+        std::vector<std::pair<UInt64, double>> differences;
+        const MeshSurface* differencesOf = nullptr;
+    };
+    struct CachedBody {
+        UInt64 stamp = 0;
+        std::shared_ptr<const PartBody> body;
     };
     struct BodySlot {
         std::shared_ptr<const ElementModel> model;  // null once replaced
@@ -126,6 +142,15 @@ private:
     // The model and its cache entry, built anew when the element or its links changed.
     Cached* Current(const API_Guid& guid);
     std::shared_ptr<const MeshSurface> Surface(const API_Guid& guid, Cached& cached);
+    // A mesh's volume as its ground's prisms down to the bottom and the
+    // graded difference; false (both 0) for anything but a mesh with a surface.
+    bool MeshVolume(const API_Guid& guid, double* prisms, double* graded);
+    MeshPlan PlanOf(const API_Guid& guid, const API_MeshType& mesh);
+    // The cut and fill operations of these links on the mesh, with their
+    // reaches over a ground between low and high (absolute).
+    std::vector<GradedOperation> Operations(const std::vector<Link>& targeting, double low,
+                                            double high);
+    std::shared_ptr<const PartBody> BodyOf(const API_Guid& guid);
 
     // Moves the links of deleted elements aside, and back after an undo,
     // so that probes that come and go leave no links to scan.
@@ -144,8 +169,9 @@ private:
     UInt64 linkCount = 0;
     std::map<std::string, std::function<void(ElementModel&)>> effects;  // by operator GUID text
     UInt64 effectsVersion = 0;
-    std::map<std::string, Cached> cache;  // by GUID text
-    std::vector<BodySlot> bodies;         // body index - 1
+    std::map<std::string, Cached> cache;          // by GUID text
+    std::map<std::string, CachedBody> bodyCache;  // by GUID text
+    std::vector<BodySlot> bodies;                 // body index - 1
     std::shared_ptr<const ElementModel> currentModel;
     const Body3D* currentBody = nullptr;
     MeshWorkspace meshWorkspace;

@@ -1,6 +1,6 @@
-// Volumes of plateaus on a tilted plane terrain, z = 100 + 0.1 x + 0.05 y,
-// placed through the plateau command and measured through the host's
-// volumes of the terrain's copy.
+// Volumes of plateaus with upright sides on a tilted plane terrain, z = 100 +
+// 0.1 x + 0.05 y, placed through the plateau command and measured through
+// the host's volumes of the terrain's copy.
 
 #include "elements/site/CalculationCls.h"
 
@@ -34,6 +34,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(SiteFixture::SetUp());
         gAppData->diggingSettings.SetDefaults();
+        // Upright sides: the volumes are the prisms over the yards.
+        gAppData->diggingSettings.cutAngle = 1.5707963267948966;
+        gAppData->diggingSettings.fillAngle = 1.5707963267948966;
     }
 
     // A plateau at the level over the rectangle, named by its ID text.
@@ -58,6 +61,10 @@ struct Row {
     double cut;   // the volume the cut removes
 };
 
+// The host integrates the steps at the yards' upright sides to half a per
+// cent of the volume on each side.
+constexpr double kClose = 5e-3;
+
 void ExpectRows(const CalculationCls& calculation, const std::vector<Row>& want)
 {
     ASSERT_EQ(calculation.volumes.Count(), Int32(want.size()));
@@ -65,9 +72,10 @@ void ExpectRows(const CalculationCls& calculation, const std::vector<Row>& want)
         SCOPED_TRACE(want[i].name);
         const CalculationVolume& v = calculation.volumes[Int32(i)];
         EXPECT_EQ(v.name.ToUniString().ToUtf8(), want[i].name);
-        EXPECT_NEAR(v.second, want[i].fill, 1e-6);
-        EXPECT_NEAR(v.first, -want[i].cut, 1e-6);
-        EXPECT_NEAR(v.third, want[i].fill - want[i].cut, 1e-6);
+        const double scale = want[i].fill + want[i].cut;
+        EXPECT_NEAR(v.second, want[i].fill, kClose * scale);
+        EXPECT_NEAR(v.first, -want[i].cut, kClose * scale);
+        EXPECT_NEAR(v.third, want[i].fill - want[i].cut, kClose * scale);
     }
 }
 
@@ -106,8 +114,8 @@ TEST_F(CalculationClsTest, ALevelThroughTheMiddleCutsWhatItFills)
     ASSERT_EQ(calculation.volumes.Count(), 1);
     const CalculationVolume& v = calculation.volumes[0];
     EXPECT_GT(v.second, 100.0);
-    EXPECT_NEAR(v.first, -v.second, 1e-6);
-    EXPECT_NEAR(v.third, 0.0, 1e-6);
+    EXPECT_NEAR(v.first, -v.second, kClose * v.second);
+    EXPECT_NEAR(v.third, 0.0, kClose * v.second);
 }
 
 TEST_F(CalculationClsTest, AForeignLinkStaysAppliedAndGivesNoRow)
@@ -121,6 +129,26 @@ TEST_F(CalculationClsTest, AForeignLinkStaysAppliedAndGivesNoRow)
     CalculationCls calculation;
     ASSERT_EQ(calculation.CalculateVolumes(terrain), 0);
     ExpectRows(calculation, {{"SECOND", 400 * 7.5, 0.0}, {"FIRST", 0.0, 2000 * 9.5}});
+}
+
+TEST_F(CalculationClsTest, AnObjectTheTerrainCutsGivesNoRowAndFailsNothing)
+{
+    Plateau(40, 40, 90, 80, 100.0, "YARD");
+    // A wall-like object stands on the terrain: the terrain is its operator.
+    const API_Element wall = CreateTagged(API_ObjectID, 0);
+    ASSERT_EQ(HostCreateSolidLink(wall.header.guid, terrain.header.guid, APISolid_SubstDown, 1),
+              NoError);
+    CalculationCls calculation;
+    ASSERT_EQ(calculation.CalculateVolumes(terrain), 0);
+    ExpectRows(calculation, {{"YARD", 0.0, 2000 * 9.5}});
+    // The wall keeps its one link, the terrain as its operator.
+    int wallLinks = 0;
+    for (const sim::Model3D::Link& link : host.Models().Links())
+        if (link.target == wall.header.guid) {
+            ++wallLinks;
+            EXPECT_EQ(link.operatorGuid, terrain.header.guid);
+        }
+    EXPECT_EQ(wallLinks, 1);
 }
 
 TEST_F(CalculationClsTest, ATerrainWithoutLinksGivesNoRows)

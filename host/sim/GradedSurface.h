@@ -1,0 +1,45 @@
+// A mesh with its cut and fill links applied: the graded surface. Heights
+// follow the links pointwise in link order ('SSUU' min with the operator's
+// cut surface, 'SADD' max with its fill surface). The display surface is the
+// ground's triangulation resampled where a body reaches; the volume is
+// integrated over the ground's own triangles.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "PartBodies.h"
+#include "Triangulation.h"
+
+namespace sim {
+
+struct GradedOperation {
+    std::shared_ptr<const PartBody> body;
+    bool cut = true;  // 'SSUU'; else 'SADD'
+    PlanBox reach;    // where it can change the surface
+    UInt64 identity = 0;
+};
+
+// Sets each operation's reach for surfaces between low and high.
+void SetReaches(std::vector<GradedOperation>& operations, double low, double high);
+
+// The graded height at (x, y) over ground height z, all absolute.
+double GradedHeight(const std::vector<const GradedOperation*>& operations, double x, double y,
+                    double z);
+
+// The display surface: the plan's outline and level lines at their graded
+// heights, a grid of 250 lines across the mesh where an operation reaches
+// and the lines where a body bends, triangulated. Heights above base, as the
+// ground's. False when the triangulation fails.
+bool GradeSurface(const MeshPlan& ground, const MeshSurface& groundSurface, double base,
+                  const std::vector<GradedOperation>& operations, MeshSurface* graded,
+                  MeshWorkspace* workspace);
+
+// The integral over the triangle (absolute heights, ground linear on it) of
+// the graded height less the ground's. Cut in four until each piece is plane
+// to 2 cm and, near where a body bends, no wider than a third of the body's
+// narrowest part.
+double GradedDifference(const API_Coord3D (&triangle)[3],
+                        const std::vector<const GradedOperation*>& operations);
+
+}  // namespace sim

@@ -1,0 +1,561 @@
+#include "PartBodies.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ElementDatabase.h"
+#include "HostSim.h"
+#include "SimLibraries.h"
+#include "SimParams.h"
+
+namespace sim {
+
+void PlanBox::Add(double x, double y)
+{
+    if (Empty()) {
+        *this = {x, y, x, y};
+        return;
+    }
+    x0 = std::min(x0, x), y0 = std::min(y0, y);
+    x1 = std::max(x1, x), y1 = std::max(y1, y);
+}
+
+namespace {
+
+constexpr double kTie = 1e-9;
+// Fewer parts than this are scanned whole.
+constexpr size_t kScanned = 16;
+
+double Cross(const API_Coord& a, const API_Coord& b, double x, double y)
+{
+    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+}
+
+API_Coord Plan(const API_Coord3D& p)
+{
+    return {p.x, p.y};
+}
+
+// The tangent of a slope angle; an angle not strictly between 0 and 90
+// degrees stands upright.
+double SlopeTangent(double angle)
+{
+    constexpr double kRight = 1.5707963267948966;
+    if (!std::isfinite(angle) || !(angle > 0) || !(angle < kRight)) return PartBody::kNone;
+    return std::tan(angle);
+}
+
+// The point of segment ab nearest (x, y): its squared distance and height.
+PartBody::Nearest OnSegment(const API_Coord3D& a, const API_Coord3D& b, double x, double y)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double qx = x - a.x - t * dx, qy = y - a.y - t * dy;
+    return {qx * qx + qy * qy, a.z + t * (b.z - a.z), 0};
+}
+
+PlanBox BoxOf(const API_Coord3D& a, const API_Coord3D& b)
+{
+    PlanBox box;
+    box.Add(a.x, a.y);
+    box.Add(b.x, b.y);
+    return box;
+}
+
+}  // namespace
+
+void PartBody::Buckets::Build(const PlanBox& over, size_t count, const std::vector<PlanBox>& boxes)
+{
+    const double w = over.x1 - over.x0, h = over.y1 - over.y0;
+    const double side = std::max(1.0, std::sqrt(double(count)));
+    cell = std::max({w / side, h / side, 1e-3});
+    x0 = over.x0, y0 = over.y0;
+    nx = std::min(Int32(w / cell) + 1, Int32(1024));
+    ny = std::min(Int32(h / cell) + 1, Int32(1024));
+    cell = std::max({cell, w / nx, h / ny});
+    std::vector<UInt32> counts(size_t(nx) * size_t(ny) + 1, 0);
+    auto each = [&](const PlanBox& b, auto&& visit) {
+        for (Int32 r = Row(b.y0); r <= Row(b.y1); ++r)
+            for (Int32 c = Column(b.x0); c <= Column(b.x1); ++c)
+                visit(size_t(r) * size_t(nx) + size_t(c));
+    };
+    for (const PlanBox& b : boxes) each(b, [&](size_t at) { ++counts[at]; });
+    start.assign(counts.size(), 0);
+    for (size_t i = 1; i < counts.size(); ++i) start[i] = start[i - 1] + counts[i - 1];
+    items.assign(start.back(), 0);
+    std::vector<UInt32> fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        each(boxes[i], [&](size_t at) { items[fill[at]++] = UInt32(i); });
+}
+
+Int32 PartBody::Buckets::Column(double x) const
+{
+    return std::clamp(Int32(std::floor((x - x0) / cell)), Int32(0), nx - 1);
+}
+
+Int32 PartBody::Buckets::Row(double y) const
+{
+    return std::clamp(Int32(std::floor((y - y0) / cell)), Int32(0), ny - 1);
+}
+
+std::shared_ptr<PartBody> PartBody::Platform(const std::vector<API_Coord>& ring, double level,
+                                             API_Coord origin, API_Coord gradient, double tanCut,
+                                             double tanFill)
+{
+    if (ring.size() < 3) return nullptr;
+    auto body = std::make_shared<PartBody>();
+    body->core = Core::Polygon;
+    body->ring = ring;
+    body->level = level;
+    body->origin = origin;
+    body->gradient = gradient;
+    const auto height = [&](const API_Coord& p) {
+        return level + gradient.x * (p.x - origin.x) + gradient.y * (p.y - origin.y);
+    };
+    body->parts.reserve(ring.size());
+    std::vector<API_Coord3D> bend;
+    bend.reserve(ring.size() + 1);
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const API_Coord& a = ring[i];
+        const API_Coord& b = ring[(i + 1) % ring.size()];
+        body->parts.push_back({{a.x, a.y, height(a)}, {b.x, b.y, height(b)}, tanCut, tanFill});
+        bend.push_back(body->parts.back().a);
+    }
+    bend.push_back(bend.front());
+    body->bends.push_back(std::move(bend));
+    body->hasCut = body->hasFill = true;
+    body->Finish();
+    // Its narrowest: the shorter side of its box.
+    body->narrowest = std::min(body->box.x1 - body->box.x0, body->box.y1 - body->box.y0);
+    return body;
+}
+
+std::shared_ptr<PartBody> PartBody::Strip(const std::vector<API_Coord3D>& left,
+                                          const std::vector<API_Coord3D>& right, double leftCut,
+                                          double leftFill, double rightCut, double rightFill)
+{
+    const size_t n = std::min(left.size(), right.size());
+    if (n < 2) return nullptr;
+    auto body = std::make_shared<PartBody>();
+    body->core = Core::Triangles;
+    body->triangles.reserve(2 * (n - 1));
+    for (size_t i = 0; i + 1 < n; ++i) {
+        body->triangles.push_back({left[i], left[i + 1], right[i + 1]});
+        body->triangles.push_back({left[i], right[i + 1], right[i]});
+    }
+    body->parts.reserve(2 * n);
+    for (size_t i = 0; i + 1 < n; ++i)
+        body->parts.push_back({left[i], left[i + 1], leftCut, leftFill});
+    for (size_t i = 0; i + 1 < n; ++i)
+        body->parts.push_back({right[i], right[i + 1], rightCut, rightFill});
+    body->parts.push_back({left[0], right[0], kNone, kNone});
+    body->parts.push_back({left[n - 1], right[n - 1], kNone, kNone});
+    body->bends.push_back(std::vector<API_Coord3D>(left.begin(), left.begin() + Int64(n)));
+    body->bends.push_back(std::vector<API_Coord3D>(right.begin(), right.begin() + Int64(n)));
+    body->bends.push_back({left[0], right[0]});
+    body->bends.push_back({left[n - 1], right[n - 1]});
+    body->hasCut = body->hasFill = true;
+    body->Finish();
+    double narrow = kNone;
+    for (size_t i = 0; i < n; ++i)
+        narrow = std::min(narrow, std::hypot(left[i].x - right[i].x, left[i].y - right[i].y));
+    body->narrowest = narrow;
+    return body;
+}
+
+std::shared_ptr<PartBody> PartBody::Channel(const std::vector<API_Coord3D>& path, double halfTop,
+                                            double halfBottom, double depth)
+{
+    if (path.size() < 2 || !std::isfinite(halfTop) || !std::isfinite(halfBottom) ||
+        !std::isfinite(depth) || !(halfBottom >= 0) || !(halfTop > 0 || halfBottom > 0) ||
+        !(depth > 0))
+        return nullptr;
+    auto body = std::make_shared<PartBody>();
+    body->channel = true;
+    body->halfTop = halfTop;
+    body->halfBottom = halfBottom;
+    body->depth = depth;
+    body->parts.reserve(path.size());
+    // The path lies at the channel's bottom (the object stands a depth
+    // below the ground it was measured on).
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+        body->parts.push_back({path[i], path[i + 1], kNone, kNone});
+    body->bends.push_back(path);
+    body->hasCut = true;
+    body->Finish();
+    body->narrowest = 2 * std::max(halfTop, halfBottom);
+    return body;
+}
+
+void PartBody::Finish()
+{
+    std::vector<PlanBox> boxes;
+    boxes.reserve(parts.size());
+    designLow = kNone, designHigh = -kNone;
+    for (const BorderPart& part : parts) {
+        boxes.push_back(BoxOf(part.a, part.b));
+        box.Add(part.a.x, part.a.y);
+        box.Add(part.b.x, part.b.y);
+        designLow = std::min({designLow, part.a.z, part.b.z});
+        designHigh = std::max({designHigh, part.a.z, part.b.z});
+        minTanCut = std::min(minTanCut, part.tanCut);
+        minTanFill = std::min(minTanFill, part.tanFill);
+    }
+    for (const auto& t : triangles)
+        for (const API_Coord3D& v : t) {
+            box.Add(v.x, v.y);
+            designLow = std::min(designLow, v.z);
+            designHigh = std::max(designHigh, v.z);
+        }
+    if (channel) {
+        // The channel's sides rise from its bottom at h over (top - bottom).
+        minTanCut = halfTop > halfBottom ? depth / (halfTop - halfBottom) : kNone;
+    }
+    if (parts.size() > kScanned) partBuckets.Build(box, parts.size(), boxes);
+    if (triangles.size() > kScanned) {
+        std::vector<PlanBox> triangleBoxes;
+        triangleBoxes.reserve(triangles.size());
+        for (const auto& t : triangles) {
+            PlanBox b = BoxOf(t[0], t[1]);
+            b.Add(t[2].x, t[2].y);
+            triangleBoxes.push_back(b);
+        }
+        triangleBuckets.Build(box, triangles.size(), triangleBoxes);
+    }
+}
+
+bool PartBody::InCore(double x, double y, double* z) const
+{
+    if (!box.Holds(x, y)) return false;
+    if (x == coreMemo.x && y == coreMemo.y) {
+        *z = coreMemo.z;
+        return coreMemo.inside;
+    }
+    coreMemo.x = x, coreMemo.y = y;
+    coreMemo.inside = InCoreSearch(x, y, &coreMemo.z);
+    *z = coreMemo.z;
+    return coreMemo.inside;
+}
+
+bool PartBody::InCoreSearch(double x, double y, double* z) const
+{
+    if (core == Core::Polygon) {
+        bool inside = false;
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            const API_Coord& a = ring[i];
+            const API_Coord& b = ring[j];
+            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+                inside = !inside;
+        }
+        if (inside) *z = level + gradient.x * (x - origin.x) + gradient.y * (y - origin.y);
+        return inside;
+    }
+    if (core != Core::Triangles) return false;
+    const auto holds = [&](size_t t) {
+        const API_Coord a = Plan(triangles[t][0]), b = Plan(triangles[t][1]),
+                        c = Plan(triangles[t][2]);
+        double area = Cross(a, b, c.x, c.y);
+        if (area == 0) return false;
+        const double s = area > 0 ? 1.0 : -1.0;
+        const double wa = s * Cross(b, c, x, y), wb = s * Cross(c, a, x, y),
+                     wc = s * Cross(a, b, x, y);
+        const double tolerance = -1e-12 * std::fabs(area);
+        if (wa < tolerance || wb < tolerance || wc < tolerance) return false;
+        area = std::fabs(area);
+        *z = (wa * triangles[t][0].z + wb * triangles[t][1].z + wc * triangles[t][2].z) / area;
+        return true;
+    };
+    if (triangles.size() <= kScanned) {
+        for (size_t t = 0; t < triangles.size(); ++t)
+            if (holds(t)) return true;
+        return false;
+    }
+    const Buckets& g = triangleBuckets;
+    const size_t at = size_t(g.Row(y)) * size_t(g.nx) + size_t(g.Column(x));
+    // A cell lists its triangles in order: the first holding the point
+    // gives its height.
+    for (UInt32 k = g.start[at]; k < g.start[at + 1]; ++k)
+        if (holds(g.items[k])) return true;
+    return false;
+}
+
+PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
+{
+    // A cut and a fill of one body ask for the same point one after the other.
+    if (x == memo.x && y == memo.y && limit <= memo.limit) {
+        if (memo.nearest.distance <= limit) return memo.nearest;
+        return Nearest{};
+    }
+    // Squared distances while searching.
+    Nearest best;
+    bool bestUpright = true;
+    const double limit2 = limit * limit;
+    const auto consider = [&](size_t i) {
+        const BorderPart& part = parts[i];
+        Nearest n = OnSegment(part.a, part.b, x, y);
+        if (n.distance > limit2) return;
+        const bool upright = !channel && part.tanCut == kNone && part.tanFill == kNone;
+        // Squared distances: a tie of kTie in the distance.
+        const double tie = best.distance == kNone ? 0.0 : 2 * kTie * std::sqrt(best.distance);
+        const bool better = best.distance == kNone || n.distance < best.distance - tie ||
+                            (n.distance <= best.distance + tie &&
+                             (upright != bestUpright ? !upright : i < best.part));
+        if (!better) return;
+        n.part = i;
+        best = n;
+        bestUpright = upright;
+    };
+    if (parts.size() <= kScanned) {
+        for (size_t i = 0; i < parts.size(); ++i) consider(i);
+    } else {
+        const Buckets& g = partBuckets;
+        const Int64 cx = Int64(std::floor((x - g.x0) / g.cell));
+        const Int64 cy = Int64(std::floor((y - g.y0) / g.cell));
+        const Int64 nx = g.nx, ny = g.ny;
+        const Int64 first = std::max({Int64(0), -cx, cx - (nx - 1), -cy, cy - (ny - 1)});
+        const Int64 last = std::max({cx, nx - 1 - cx, cy, ny - 1 - cy}) + 1;
+        for (Int64 r = first; r <= last; ++r) {
+            const double reach = double(r - 1) * g.cell;
+            if (reach > 0 && (reach * reach > limit2 || reach > std::sqrt(best.distance) + kTie))
+                break;
+            for (Int64 row = std::max(cy - r, Int64(0)); row <= std::min(cy + r, ny - 1); ++row) {
+                const bool edgeRow = row == cy - r || row == cy + r;
+                for (Int64 col = std::max(cx - r, Int64(0)); col <= std::min(cx + r, nx - 1);
+                     col = edgeRow || col == cx + r ? col + 1 : cx + r) {
+                    const size_t at = size_t(row) * size_t(nx) + size_t(col);
+                    for (UInt32 k = g.start[at]; k < g.start[at + 1]; ++k) consider(g.items[k]);
+                }
+            }
+        }
+    }
+    if (best.distance != kNone) best.distance = std::sqrt(best.distance);
+    memo = {x, y, limit, best};
+    return best;
+}
+
+double PartBody::Cut(double x, double y, double cap) const
+{
+    if (!hasCut || !(cap > designLow)) return kNone;
+    double z = 0;
+    if (InCore(x, y, &z)) return z;
+    if (minTanCut == kNone && !channel) return kNone;
+    if (channel) {
+        const double limit =
+            minTanCut == kNone ? halfBottom : halfBottom + (cap - designLow) / minTanCut;
+        const Nearest n = NearestPart(x, y, limit);
+        if (n.distance > limit) return kNone;
+        if (n.distance <= halfBottom) return n.z;
+        return minTanCut == kNone ? kNone : n.z + (n.distance - halfBottom) * minTanCut;
+    }
+    const double limit = (cap - designLow) / minTanCut;
+    const Nearest n = NearestPart(x, y, limit);
+    if (n.distance > limit || parts[n.part].tanCut == kNone) return kNone;
+    return n.z + n.distance * parts[n.part].tanCut;
+}
+
+double PartBody::Fill(double x, double y, double floor) const
+{
+    if (!hasFill || !(floor < designHigh)) return -kNone;
+    double z = 0;
+    if (InCore(x, y, &z)) return z;
+    if (minTanFill == kNone) return -kNone;
+    const double limit = (designHigh - floor) / minTanFill;
+    const Nearest n = NearestPart(x, y, limit);
+    if (n.distance > limit || parts[n.part].tanFill == kNone) return -kNone;
+    return n.z - n.distance * parts[n.part].tanFill;
+}
+
+PlanBox PartBody::CutReach(double high) const
+{
+    if (!hasCut || !(high > designLow)) return {};
+    double grow = 0;
+    if (channel)
+        grow = halfBottom + (minTanCut == kNone ? 0.0 : (high - designLow) / minTanCut);
+    else if (minTanCut != kNone)
+        grow = (high - designLow) / minTanCut;
+    return box.Grown(grow + 1e-6);
+}
+
+PlanBox PartBody::FillReach(double low) const
+{
+    if (!hasFill || !(low < designHigh)) return {};
+    const double grow = minTanFill == kNone ? 0.0 : (designHigh - low) / minTanFill;
+    return box.Grown(grow + 1e-6);
+}
+
+double PartBody::BendDistance(double x, double y, double limit) const
+{
+    const double extra = channel ? halfTop : 0.0;
+    const Nearest n = NearestPart(x, y, limit + extra);
+    if (n.distance == kNone) return kNone;
+    return std::max(0.0, n.distance - extra);
+}
+
+namespace {
+
+// An object's parameters and placement, as its body reads them.
+class Placed {
+public:
+    Placed(HostSim& host, const API_Element& record, std::vector<PartParam> params)
+        : record(record), params(std::move(params))
+    {
+        host.Elements().StoryLevel(record.header.story, &storyLevel);
+    }
+
+    double Number(const char* name, double fallback) const
+    {
+        const PartParam* p = Find(name);
+        if (p == nullptr) return fallback;
+        if (p->rows == 0 && p->columns == 0) return p->number;
+        return p->numbers.empty() ? fallback : p->numbers[0];
+    }
+
+    // The rows of a list with at least zColumn + 1 columns: placed points
+    // with their absolute heights from that column.
+    std::vector<API_Coord3D> Points(const char* name, size_t zColumn) const
+    {
+        std::vector<API_Coord3D> points;
+        const PartParam* p = Find(name);
+        if (p == nullptr || p->columns < 1 || size_t(p->columns) <= zColumn) return points;
+        const size_t columns = size_t(p->columns);
+        const size_t rows = p->numbers.size() / columns;
+        points.reserve(rows);
+        for (size_t r = 0; r < rows; ++r) {
+            const double* cell = &p->numbers[r * columns];
+            if (!std::isfinite(cell[0]) || !std::isfinite(cell[1]) || !std::isfinite(cell[zColumn]))
+                continue;
+            const API_Coord at = Point(cell[0], cell[1]);
+            points.push_back({at.x, at.y, Height(cell[zColumn])});
+        }
+        return points;
+    }
+
+    API_Coord Point(double x, double y) const
+    {
+        if (record.object.mirrored) x = -x;
+        const double c = std::cos(record.object.angle), s = std::sin(record.object.angle);
+        return {record.object.position.x + c * x - s * y, record.object.position.y + s * x + c * y};
+    }
+
+    API_Coord Direction(double angle) const
+    {
+        API_Coord u{std::cos(angle), std::sin(angle)};
+        if (record.object.mirrored) u.x = -u.x;
+        const double c = std::cos(record.object.angle), s = std::sin(record.object.angle);
+        return {c * u.x - s * u.y, s * u.x + c * u.y};
+    }
+
+    double Height(double h) const { return storyLevel + record.object.level + h; }
+
+private:
+    const PartParam* Find(const char* name) const
+    {
+        for (const PartParam& p : params)
+            if (p.name == name) return &p;
+        return nullptr;
+    }
+
+    const API_Element& record;
+    std::vector<PartParam> params;
+    double storyLevel = 0;
+};
+
+std::shared_ptr<PartBody> PlateauBody(const Placed& placed, bool sloped)
+{
+    std::vector<API_Coord3D> outline = placed.Points("perimetro_base", 3);
+    if (outline.size() > 3 && outline.front().x == outline.back().x &&
+        outline.front().y == outline.back().y)
+        outline.pop_back();
+    std::vector<API_Coord> ring;
+    ring.reserve(outline.size());
+    for (const API_Coord3D& p : outline) ring.push_back({p.x, p.y});
+    const double level = placed.Height(placed.Number("livello", 0.0));
+    if (!std::isfinite(level)) return nullptr;
+    API_Coord origin{0, 0}, gradient{0, 0};
+    if (sloped) {
+        origin = placed.Point(placed.Number("X_origo", 0.0), placed.Number("Y_origo", 0.0));
+        const double slope = placed.Number("slope", 0.0);
+        const double direction = placed.Number("slope_direction", 0.0);
+        if (std::isfinite(slope) && std::fabs(slope) < 1.5707963267948966 &&
+            std::isfinite(direction) && std::isfinite(origin.x) && std::isfinite(origin.y)) {
+            const API_Coord u = placed.Direction(direction);
+            gradient = {std::tan(slope) * u.x, std::tan(slope) * u.y};
+        }
+    }
+    return PartBody::Platform(ring, level, origin, gradient,
+                              SlopeTangent(placed.Number("slope_angle_cut", 0.0)),
+                              SlopeTangent(placed.Number("slope_angle_fill", 0.0)));
+}
+
+std::shared_ptr<PartBody> RoadBody(const Placed& placed)
+{
+    if (placed.Number("sezione", 0.0) != 0) return nullptr;
+    std::vector<API_Coord3D> left = placed.Points("road_SX", 2);
+    std::vector<API_Coord3D> right = placed.Points("road_DX", 2);
+    std::reverse(right.begin(), right.end());
+    return PartBody::Strip(left, right, SlopeTangent(placed.Number("slope_SX_cut", 0.0)),
+                           SlopeTangent(placed.Number("slope_SX_fill", 0.0)),
+                           SlopeTangent(placed.Number("slope_DX_cut", 0.0)),
+                           SlopeTangent(placed.Number("slope_DX_fill", 0.0)));
+}
+
+std::shared_ptr<PartBody> SideWalkBody(const Placed& placed)
+{
+    std::vector<API_Coord3D> left = placed.Points("perimetro_base_SX", 3);
+    std::vector<API_Coord3D> right = placed.Points("perimetro_base_DX", 3);
+    const double thickness = placed.Number("thck", 0.0);
+    if (!std::isfinite(thickness)) return nullptr;
+    for (auto* edge : {&left, &right})
+        for (API_Coord3D& p : *edge) p.z += thickness;
+    return PartBody::Strip(left, right, PartBody::kNone, PartBody::kNone, PartBody::kNone,
+                           PartBody::kNone);
+}
+
+std::shared_ptr<PartBody> DitchBody(const Placed& placed)
+{
+    return PartBody::Channel(placed.Points("et_curb_node", 3),
+                             placed.Number("xTopCutGeom", 0.0) / 2,
+                             placed.Number("xBotCutGeom", 0.0) / 2, placed.Number("yCutGeom", 0.0));
+}
+
+struct PartBodyRow {
+    const char* part;
+    std::shared_ptr<PartBody> (*build)(const Placed& placed);
+};
+
+// Walls, retaining walls, buildings, basins, bridges, curbs and markers
+// have no row: the terrain is their operator, and cuts them.
+const PartBodyRow kPartBodies[] = {
+    {"LV_PLATEAU", [](const Placed& p) { return PlateauBody(p, false); }},
+    {"LV_SLOPED_PLATEAU", [](const Placed& p) { return PlateauBody(p, true); }},
+    {"LV_ROAD", RoadBody},
+    {"LV_RAILWAY", RoadBody},
+    {"LV_SIDEWALK", SideWalkBody},
+    {"LV_DITCH", DitchBody},
+};
+
+}  // namespace
+
+std::shared_ptr<const PartBody> BodyOfElement(HostSim& host, const API_Guid& guid)
+{
+    const API_Element* record = host.Elements().StoredRecord(guid);
+    if (record == nullptr || record->header.type != API_ObjectID) return nullptr;
+    Libraries::PartRef part;
+    if (!host.Libs().PartOfIndex(record->object.libPartIndex, &part) || part.missing)
+        return nullptr;
+    for (const PartBodyRow& row : kPartBodies) {
+        if (part.name != row.part) continue;
+        const std::vector<char>* bytes = host.Elements().StoredPart(guid, ElementDatabase::Params);
+        if (bytes == nullptr || bytes->empty()) return nullptr;
+        GSHandle handle = InflateParamHandle(host.Mem(), *bytes);
+        if (handle == nullptr) return nullptr;
+        std::vector<PartParam> params = ReadParamHandle(host.Mem(), handle);
+        KillParamHandle(host.Mem(), handle);
+        return row.build(Placed(host, *record, std::move(params)));
+    }
+    return nullptr;
+}
+
+}  // namespace sim

@@ -1,0 +1,139 @@
+// The bodies the host makes of the add-on's library parts, one row per part:
+// what a cut ('SSUU') or fill ('SADD') link of such an object does to a
+// mesh. A body gives a cut surface C (+infinity where it has none) and a
+// fill surface F (-infinity where it has none) over the plan, in absolute
+// heights; a 'SSUU' link makes the mesh's height min(z, C), a 'SADD' link
+// max(z, F). docs/ARCHITECTURE.md (decision 34) says how each body follows
+// from its parameters.
+#pragma once
+
+#include <array>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "APIElements.h"
+
+namespace sim {
+
+class HostSim;
+
+struct PlanBox {
+    double x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // empty when x1 < x0
+    bool Empty() const { return !(x1 >= x0 && y1 >= y0); }
+    bool Holds(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    bool Meets(const PlanBox& o) const
+    {
+        return !Empty() && !o.Empty() && o.x0 <= x1 && o.x1 >= x0 && o.y0 <= y1 && o.y1 >= y0;
+    }
+    void Add(double x, double y);
+    PlanBox Grown(double by) const { return {x0 - by, y0 - by, x1 + by, y1 + by}; }
+};
+
+class PartBody {
+public:
+    static constexpr double kNone = std::numeric_limits<double>::infinity();
+
+    // A border part of the core: heights linear from a to b, each slope's
+    // tangent (infinite: upright, no slope from this part).
+    struct BorderPart {
+        API_Coord3D a, b;
+        double tanCut, tanFill;
+    };
+
+    // The cut surface at (x, y), or a value >= cap where it does not reach
+    // below cap.
+    double Cut(double x, double y, double cap) const;
+    // The fill surface, or a value <= floor where it does not reach above it.
+    double Fill(double x, double y, double floor) const;
+    bool HasCut() const { return hasCut; }
+    bool HasFill() const { return hasFill; }
+    // Where the cut surface can lie below high, or the fill surface above low.
+    PlanBox CutReach(double high) const;
+    PlanBox FillReach(double low) const;
+    // The plan distance from (x, y) to the nearest line where the body bends
+    // (the core's border, a channel's axis); at most limit is searched.
+    double BendDistance(double x, double y, double limit) const;
+    // Lines where the surfaces bend, in plan with absolute heights.
+    const std::vector<std::vector<API_Coord3D>>& BendLines() const { return bends; }
+    // The body's narrowest width: finer features are not expected.
+    double Narrowest() const { return narrowest; }
+    double LowestDesign() const { return designLow; }
+    double HighestDesign() const { return designHigh; }
+
+    // Builders, in plan with absolute heights.
+    // A core polygon at the height level + gradient . (p - origin).
+    static std::shared_ptr<PartBody> Platform(const std::vector<API_Coord>& ring, double level,
+                                              API_Coord origin, API_Coord gradient, double tanCut,
+                                              double tanFill);
+    // A strip between two lines running the same way: each side's slopes.
+    static std::shared_ptr<PartBody> Strip(const std::vector<API_Coord3D>& left,
+                                           const std::vector<API_Coord3D>& right, double leftCut,
+                                           double leftFill, double rightCut, double rightFill);
+    // A channel whose bottom runs along the path: half widths at the top and
+    // at the bottom, and its depth from the top to the bottom.
+    static std::shared_ptr<PartBody> Channel(const std::vector<API_Coord3D>& path, double halfTop,
+                                             double halfBottom, double depth);
+
+    struct Nearest {
+        double distance = kNone;
+        double z = 0;
+        size_t part = 0;
+    };
+
+private:
+    enum class Core { Polygon, Triangles, None };
+
+    bool InCore(double x, double y, double* z) const;
+    bool InCoreSearch(double x, double y, double* z) const;
+    // The nearest border (or path) point within limit, sloped parts before
+    // upright ones where they tie.
+    Nearest NearestPart(double x, double y, double limit) const;
+    void Finish();
+
+    Core core = Core::None;
+    std::vector<API_Coord> ring;
+    double level = 0;
+    API_Coord origin{0, 0}, gradient{0, 0};
+    std::vector<std::array<API_Coord3D, 3>> triangles;
+    std::vector<BorderPart> parts;
+    bool channel = false;
+    double halfTop = 0, halfBottom = 0, depth = 0;
+    bool hasCut = false, hasFill = false;
+    double minTanCut = kNone, minTanFill = kNone;
+    double designLow = 0, designHigh = 0;
+    double narrowest = 0;
+    PlanBox box;
+    std::vector<std::vector<API_Coord3D>> bends;
+
+    // Buckets of parts and triangles over the box.
+    struct Buckets {
+        double x0 = 0, y0 = 0, cell = 1;
+        Int32 nx = 0, ny = 0;
+        std::vector<UInt32> start;  // per cell, into items; one more at the end
+        std::vector<UInt32> items;
+        void Build(const PlanBox& over, size_t count, const std::vector<PlanBox>& boxes);
+        Int32 Column(double x) const;
+        Int32 Row(double y) const;
+    };
+    Buckets partBuckets, triangleBuckets;
+    // The last search, asked again by the next operation of the same body.
+    struct Memo {
+        double x = PartBody::kNone, y = PartBody::kNone, limit = -1;
+        Nearest nearest;
+    };
+    mutable Memo memo;
+    struct CoreMemo {
+        double x = PartBody::kNone, y = PartBody::kNone, z = 0;
+        bool inside = false;
+    };
+    mutable CoreMemo coreMemo;
+};
+
+// The body of the element's library part for a link of that operation
+// ('SSUU' or 'SADD'); null when the part has none (walls, buildings, ... or
+// any element that is no object).
+std::shared_ptr<const PartBody> BodyOfElement(HostSim& host, const API_Guid& guid);
+
+}  // namespace sim

@@ -1,0 +1,149 @@
+// The graded surface's volume and display against plain computations of
+// the test's own: the bodies written out here and summed on fine grids.
+
+#include "GradedSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using sim::GradedOperation;
+using sim::PartBody;
+
+// The ground: a plane rising east and north.
+double Ground(double x, double y)
+{
+    return 100 + 0.08 * x + 0.03 * y;
+}
+
+// The integral of the graded height less the ground's over the square
+// [0, side]^2, the square given to the code as two triangles.
+double Integrated(const std::vector<GradedOperation>& operations, double side)
+{
+    std::vector<const GradedOperation*> all;
+    for (const GradedOperation& op : operations) all.push_back(&op);
+    const API_Coord3D a{0, 0, Ground(0, 0)}, b{side, 0, Ground(side, 0)},
+        c{side, side, Ground(side, side)}, d{0, side, Ground(0, side)};
+    const API_Coord3D first[3] = {a, b, c}, second[3] = {a, c, d};
+    return sim::GradedDifference(first, all) + sim::GradedDifference(second, all);
+}
+
+// The same on a grid of cells of that size over [0, side] x [y0, y1],
+// graded by the function given.
+template <class Graded>
+double Summed(double side, double y0, double y1, double cell, Graded graded)
+{
+    double sum = 0;
+    const int n = int(std::lround(side / cell)), m = int(std::lround((y1 - y0) / cell));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j) {
+            const double x = (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
+            sum += (graded(x, y, Ground(x, y)) - Ground(x, y)) * cell * cell;
+        }
+    return sum;
+}
+
+std::vector<GradedOperation> CutThenFill(const std::shared_ptr<PartBody>& body)
+{
+    std::vector<GradedOperation> ops(2);
+    ops[0].body = body, ops[0].cut = true, ops[0].identity = 1;
+    ops[1].body = body, ops[1].cut = false, ops[1].identity = 2;
+    sim::SetReaches(ops, 90, 130);
+    return ops;
+}
+
+TEST(GradedSurfaceTest, APlateausCutAndFillIntegrateAsAFineGridSumsThem)
+{
+    // 60 x 40 m at 110 m amid a 200 m square; cut at 60, fill at 45 degrees.
+    const double tanCut = std::tan(60 * M_PI / 180), tanFill = 1.0;
+    const auto body = PartBody::Platform({{70, 80}, {130, 80}, {130, 120}, {70, 120}}, 110.0,
+                                         {0, 0}, {0, 0}, tanCut, tanFill);
+    ASSERT_TRUE(body);
+    const auto graded = [&](double x, double y, double z) {
+        const double dx = std::max({70 - x, 0.0, x - 130}), dy = std::max({80 - y, 0.0, y - 120});
+        const double d = std::hypot(dx, dy);
+        z = std::min(z, 110 + d * tanCut);
+        return std::max(z, 110 - d * tanFill);
+    };
+    const double want = Summed(200, 0, 200, 0.05, graded);
+    const double got = Integrated(CutThenFill(body), 200);
+    // The yard's mean ground is 112.6: more cut than fill.
+    EXPECT_LT(want, -1000.0);
+    EXPECT_NEAR(got, want, 2e-3 * std::fabs(want));
+}
+
+TEST(GradedSurfaceTest, AnUprightStripAndAChannelIntegrateAsAFineGridSumsThem)
+{
+    // A strip 0.6 m wide and 0.15 m above the ground, 160 m long across the
+    // square at 30 degrees: the sidewalk's upright sides are steps in the
+    // surface. Its volume is its area times its height.
+    const double ux = std::cos(M_PI / 6), uy = std::sin(M_PI / 6);
+    std::vector<API_Coord3D> left, right;
+    for (int i = 0; i <= 10; ++i) {
+        const double x = 20 + 16 * i * ux, y = 40 + 16 * i * uy;
+        left.push_back({x - 0.3 * uy, y + 0.3 * ux, 0});
+        right.push_back({x + 0.3 * uy, y - 0.3 * ux, 0});
+    }
+    for (auto* edge : {&left, &right})
+        for (API_Coord3D& p : *edge) p.z = Ground(p.x, p.y) + 0.15;
+    const auto strip = PartBody::Strip(left, right, PartBody::kNone, PartBody::kNone,
+                                       PartBody::kNone, PartBody::kNone);
+    ASSERT_TRUE(strip);
+    const double wantStrip = 0.6 * 160 * 0.15;
+    EXPECT_NEAR(Integrated(CutThenFill(strip), 200), wantStrip, 5e-3 * wantStrip);
+
+    // A channel whose bottom runs along y = 100 2 m below the ground, 1 m
+    // wide at the bottom and 5 m at the top.
+    const auto channel = PartBody::Channel(
+        {{10, 100, Ground(10, 100) - 2}, {190, 100, Ground(190, 100) - 2}}, 2.5, 0.5, 2.0);
+    ASSERT_TRUE(channel);
+    std::vector<GradedOperation> cut(1);
+    cut[0].body = channel, cut[0].identity = 3;
+    sim::SetReaches(cut, 90, 130);
+    const double wantChannel = Summed(200, 90, 110, 0.02, [&](double x, double y, double z) {
+        const double along = std::clamp(x, 10.0, 190.0);
+        const double d = std::hypot(x - along, y - 100);
+        const double bottom = Ground(along, 100) - 2;
+        return std::min(z, bottom + std::max(0.0, d - 0.5));
+    });
+    EXPECT_LT(wantChannel, -300.0);
+    EXPECT_NEAR(Integrated(cut, 200), wantChannel, 5e-3 * std::fabs(wantChannel));
+}
+
+TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
+{
+    sim::MeshPlan plan;
+    plan.contours.push_back({{0, 0, Ground(0, 0)},
+                             {200, 0, Ground(200, 0)},
+                             {200, 200, Ground(200, 200)},
+                             {0, 200, Ground(0, 200)}});
+    for (int i = 1; i < 10; ++i)
+        plan.levelLines.push_back(
+            {{20.0 * i + 3, 17.0 * i + 5, Ground(20.0 * i + 3, 17.0 * i + 5)}});
+    sim::MeshSurface ground;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    const auto body = PartBody::Platform({{70.3, 80.1}, {130.2, 81}, {128.7, 119.4}, {71.1, 120.2}},
+                                         110.0, {0, 0}, {0, 0}, 1.7, 1.0);
+    ASSERT_TRUE(body);
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(plan, ground, 0.0, CutThenFill(body), &graded, nullptr));
+    ASSERT_GT(graded.triangles.size(), ground.triangles.size());
+    size_t inside = 0;
+    for (const auto& t : graded.triangles) {
+        const API_Coord3D& a = graded.vertices[size_t(t[0])];
+        const API_Coord3D& b = graded.vertices[size_t(t[1])];
+        const API_Coord3D& c = graded.vertices[size_t(t[2])];
+        // A triangle whose middle is on the yard lies wholly at its level.
+        const double x = (a.x + b.x + c.x) / 3, y = (a.y + b.y + c.y) / 3;
+        if (body->Cut(x, y, 1e6) != 110.0 || body->Fill(x, y, -1e6) != 110.0) continue;
+        ++inside;
+        for (const API_Coord3D* v : {&a, &b, &c}) EXPECT_NEAR(v->z, 110.0, 1e-9) << x << " " << y;
+    }
+    EXPECT_GT(inside, 100u);
+}
+
+}  // namespace

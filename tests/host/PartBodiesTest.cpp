@@ -1,0 +1,170 @@
+// The cut and fill surfaces of the earthwork bodies, point by point against
+// figures worked out by hand from the bodies' definitions.
+
+#include "PartBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sim::PartBody;
+
+constexpr double kInf = PartBody::kNone;
+
+struct Probe {
+    const char* what;
+    double x, y;
+    double cut;   // kInf: none
+    double fill;  // -kInf: none
+};
+
+void ExpectProbes(const PartBody& body, const std::vector<Probe>& probes)
+{
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        // Caps far off: the surfaces themselves.
+        const double cut = body.Cut(p.x, p.y, 1e6);
+        const double fill = body.Fill(p.x, p.y, -1e6);
+        if (p.cut == kInf)
+            EXPECT_GE(cut, 1e6);
+        else
+            EXPECT_NEAR(cut, p.cut, 1e-9);
+        if (p.fill == -kInf)
+            EXPECT_LE(fill, -1e6);
+        else
+            EXPECT_NEAR(fill, p.fill, 1e-9);
+    }
+}
+
+TEST(PartBodiesTest, APlatformSlopesFromItsNearestBorder)
+{
+    // 10 x 10 m at 5 m, the cut at 45 degrees (tan 1), the fill at tan 0.5.
+    const auto body =
+        PartBody::Platform({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 5.0, {0, 0}, {0, 0}, 1.0, 0.5);
+    ASSERT_TRUE(body);
+    ExpectProbes(*body, {
+                            {"inside", 5, 5, 5, 5},
+                            {"on the border", 10, 5, 5, 5},
+                            {"beside a side", 13, 5, 8, 3.5},
+                            {"beyond a corner", 13, 14, 10, 2.5},
+                        });
+    // Where a cut cannot reach below the cap, the answer stays at or above it.
+    EXPECT_GE(body->Cut(30, 5, 20.0), 20.0);
+    EXPECT_NEAR(body->Cut(30, 5, 30.0), 25.0, 1e-9);
+    EXPECT_LE(body->Fill(30, 5, -4.0), -4.0);
+}
+
+TEST(PartBodiesTest, ASlopedPlatformRisesAlongItsDirection)
+{
+    // Rising 0.1 a metre along +y from (0, 0) at 5 m; slopes at tan 1.
+    const auto body =
+        PartBody::Platform({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 5.0, {0, 0}, {0, 0.1}, 1.0, 1.0);
+    ASSERT_TRUE(body);
+    ExpectProbes(*body, {
+                            {"inside", 5, 5, 5.5, 5.5},
+                            {"beside the high side", 5, 12, 8, 4},
+                            {"beside the right side", 12, 4, 5.4 + 2, 5.4 - 2},
+                        });
+}
+
+TEST(PartBodiesTest, UprightSidesAndAStripsEndsHaveNoSlope)
+{
+    // A strip along x from 0 to 20, left edge y 2, right edge y 0, heights
+    // rising 0.1 a metre along x; slopes only on the left side.
+    std::vector<API_Coord3D> left, right;
+    for (int i = 0; i <= 20; ++i) {
+        left.push_back({double(i), 2, 0.1 * i});
+        right.push_back({double(i), 0, 0.1 * i});
+    }
+    const auto body = PartBody::Strip(left, right, 1.0, 1.0, kInf, kInf);
+    ASSERT_TRUE(body);
+    ExpectProbes(*body, {
+                            {"on the deck", 10.5, 1, 1.05, 1.05},
+                            {"beside the left edge", 10, 5, 4, -2},
+                            {"beside the right edge", 10, -3, kInf, -kInf},
+                            {"beyond the end", 25, 1, kInf, -kInf},
+                            // Nearest the corner (20, 2): the left edge wins the tie.
+                            {"beyond the corner", 23, 6, 2 + 5, 2 - 5},
+                        });
+    // A sidewalk: upright everywhere.
+    const auto walk = PartBody::Strip(left, right, kInf, kInf, kInf, kInf);
+    ASSERT_TRUE(walk);
+    ExpectProbes(*walk, {{"on it", 4, 1, 0.4, 0.4}, {"off it", 4, 2.5, kInf, -kInf}});
+}
+
+TEST(PartBodiesTest, AChannelCutsItsProfileAlongItsPath)
+{
+    // A bottom along x at 10 m, 2 m deep, 1 m wide at the bottom and 3 m at
+    // the top: its sides rise 2 m over 1 m.
+    const auto body = PartBody::Channel({{0, 0, 10}, {50, 0, 10}}, 1.5, 0.5, 2.0);
+    ASSERT_TRUE(body);
+    EXPECT_FALSE(body->HasFill());
+    ExpectProbes(*body, {
+                            {"on the axis", 20, 0, 10, -kInf},
+                            {"at the bottom's edge", 20, 0.5, 10, -kInf},
+                            {"up the side", 20, -1.0, 11, -kInf},
+                            {"beyond the top, running on", 20, 3, 15, -kInf},
+                        });
+    // A channel with upright sides ends at its bottom's width.
+    const auto upright = PartBody::Channel({{0, 0, 10}, {50, 0, 10}}, 0.5, 0.5, 2.0);
+    ASSERT_TRUE(upright);
+    ExpectProbes(*upright, {{"inside", 20, 0.4, 10, -kInf}, {"outside", 20, 0.6, kInf, -kInf}});
+    // What cannot be a channel is none.
+    EXPECT_FALSE(PartBody::Channel({{0, 0, 10}}, 1, 1, 1));
+    EXPECT_FALSE(PartBody::Channel({{0, 0, 10}, {1, 0, 10}}, 1, 1, 0));
+    EXPECT_FALSE(PartBody::Channel({{0, 0, 10}, {1, 0, 10}}, NAN, 1, 1));
+}
+
+TEST(PartBodiesTest, ManyBorderPartsAreFoundAsAScanFindsThem)
+{
+    // A strip of 200 parts a side along an arc: the bucketed search against
+    // the plain scan of the same parts, written here.
+    std::vector<API_Coord3D> left, right;
+    for (int i = 0; i <= 200; ++i) {
+        const double a = 0.01 * i;
+        left.push_back({60 * std::cos(a), 60 * std::sin(a), 100 + 0.05 * i});
+        right.push_back({52 * std::cos(a), 52 * std::sin(a), 100 + 0.05 * i});
+    }
+    const auto body = PartBody::Strip(left, right, 0.7, 0.4, 0.9, 0.3);
+    ASSERT_TRUE(body);
+    for (int k = 0; k < 400; ++k) {
+        const double x = -80 + 0.41 * k, y = -20 + 0.37 * ((k * 37) % 400);
+        // The plain scan: the nearest of every border part.
+        double best = kInf, cut = kInf, fill = -kInf;
+        const auto consider = [&](const API_Coord3D& a, const API_Coord3D& b, double tc, double tf,
+                                  bool upright) {
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            double t = ((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy);
+            t = std::clamp(t, 0.0, 1.0);
+            const double d = std::hypot(x - a.x - t * dx, y - a.y - t * dy);
+            if (d < best - 1e-9 || (!upright && d <= best + 1e-9 && cut == kInf)) {
+                best = d;
+                const double z = a.z + t * (b.z - a.z);
+                cut = upright ? kInf : z + d * tc;
+                fill = upright ? -kInf : z - d * tf;
+            }
+        };
+        for (int i = 0; i < 200; ++i) consider(left[i], left[i + 1], 0.7, 0.4, false);
+        for (int i = 0; i < 200; ++i) consider(right[i], right[i + 1], 0.9, 0.3, false);
+        consider(left[0], right[0], 0, 0, true);
+        consider(left[200], right[200], 0, 0, true);
+        const double r = std::hypot(x, y), a = std::atan2(y, x);
+        if (r > 51.99 && r < 60.01 && a > -0.001 && a < 2.001) continue;  // on the deck
+        SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
+        const double gotCut = body->Cut(x, y, 1e6), gotFill = body->Fill(x, y, -1e6);
+        if (cut == kInf)
+            EXPECT_GE(gotCut, 1e6);
+        else
+            EXPECT_NEAR(gotCut, cut, 1e-6);
+        if (fill == -kInf)
+            EXPECT_LE(gotFill, -1e6);
+        else
+            EXPECT_NEAR(gotFill, fill, 1e-6);
+    }
+}
+
+}  // namespace
