@@ -432,7 +432,7 @@ Earthwork Plateau(const std::string& id, const std::vector<XY>& outline, double 
             return InsidePolygon(outline, x, y) ? design(x, y) : NAN;
         };
         return CutAndFill(core, {ring}, box,
-                          SlopeReach(terrain, box, low, high, Tangent(60), Tangent(45)), 0.5);
+                          SlopeReach(terrain, box, low, high, Tangent(60), Tangent(45)), 0.25);
     };
     return e;
 }
