@@ -622,7 +622,8 @@ click input-asc-palette contour-lines
 )"};
 
 // The terrain, a plan of the bare ground, the objects that only stand on
-// it, the earthworks, then the calculation and the report.
+// it, the earthworks, then the calculation and the report; with standing
+// objects also a plan of the graded terrain.
 std::string ScenarioText(const Terrain& terrain, const std::string& standing,
                          const std::vector<Earthwork>& earthworks)
 {
@@ -632,9 +633,10 @@ std::string ScenarioText(const Terrain& terrain, const std::string& standing,
     text += standing.empty() ? "click main-palette earthmoving\n" : standing;
     for (const Earthwork& e : earthworks) text += e.lines;
     text +=
-        "deselect\nclick main-palette parameters\nclick calculation-palette calculate\nreport\n"
-        "release\n";
-    return text;
+        "deselect\nclick main-palette parameters\nclick calculation-palette calculate\nreport\n";
+    // The graded terrain's plan, with every earthwork and standing object.
+    if (!standing.empty()) text += "plan C:\\Output\\graded.svg\n";
+    return text + "release\n";
 }
 
 // The volume rows of the last report: "ID on TERRAIN: fill F m3, cut C m3,
@@ -730,6 +732,34 @@ protected:
         // The rows add up to the whole change of the terrain.
         EXPECT_NEAR(printedChange, replay.change,
                     0.005 * (std::abs(replay.change) + 1.0) + 0.5 * double(earthworks.size()));
+
+        // Where no body comes within a metre of the ground, the terrain's
+        // model is the ground: every 10 m over the terrain.
+        if (standing.empty()) return;
+        const PlanContours gradedPlan =
+            planreading::ReadTerrain(ReadAll(work / "out" / "graded.svg"));
+        const Ground graded(gradedPlan);
+        size_t checked = 0, moved = 0;
+        std::string first;
+        for (double x = plan.originX; x < plan.originX + 2000; x += 10.0)
+            for (double y = plan.originY; y < plan.originY + 2000; y += 10.0) {
+                const double g = ground.Z(x, y);
+                if (std::isnan(g)) continue;
+                bool reached = false;
+                for (const Body& body : bodies) {
+                    const Surfaces at = body.box.Holds(x, y) ? body.at(x, y) : Surfaces{};
+                    reached = reached || at.cut < g + 1.0 || at.fill > g - 1.0;
+                }
+                if (reached) continue;
+                ++checked;
+                const double z = graded.Z(x, y);
+                if (std::abs(z - g) < 1e-3) continue;
+                if (moved++ == 0)
+                    first = std::to_string(x) + " " + std::to_string(y) + ": " + std::to_string(z) +
+                            " for " + std::to_string(g);
+            }
+        EXPECT_GT(checked, 100u);
+        EXPECT_EQ(moved, 0u) << "first at " << first;
     }
 };
 
