@@ -10,6 +10,8 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 const char kDescriptor[] = "Lomvandor 3.1.1.2 (ACxxx) 28/02/2023";
@@ -151,3 +153,5 @@ TEST_F(AboutBoxTest, TheHandlerAnswersOnlyTheAboutBox)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -11,6 +11,8 @@
 #include "SimInterface.h"
 #include "SimLibraries.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
@@ -160,3 +162,5 @@ TEST_F(AddonLibraryTest, FolderExistsOnlyForFolders)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -5,6 +5,8 @@
 
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 TQ_List<double> Doubles(std::initializer_list<double> values)
@@ -133,3 +135,5 @@ TEST_F(CoordListsTest, FailedGrowthLeavesOutputAlone)
     EXPECT_FALSE(DoublesToCoordLongs(source, back, true));
     EXPECT_EQ(back.Count(), 0);
 }
+
+}  // namespace LV_TEST_UNIT

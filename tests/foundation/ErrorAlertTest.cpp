@@ -9,6 +9,8 @@
 #include "SimResources.h"
 #include "foundation/Localization.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class ErrorAlertTest : public HostTest {
@@ -212,3 +214,5 @@ TEST_F(ErrorAlertTest, ShowAlertPassesNullTextsAsEmpty)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

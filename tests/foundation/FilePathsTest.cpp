@@ -6,6 +6,8 @@
 
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::string Utf8(const TQ_String& text)
@@ -46,3 +48,5 @@ TEST_F(FilePathsTest, StripReplaceAndApplyTheTypeRule)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -46,6 +46,8 @@
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr char kMemoryError[] = "Memory cannot be allocated.";
@@ -290,3 +292,5 @@ TEST(HostCallGuardTest, AFailingNotificationBatchIsCaught)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

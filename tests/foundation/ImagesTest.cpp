@@ -13,6 +13,8 @@
 #include "SimPictures.h"
 #include "foundation/LibPartLookup.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
@@ -397,3 +399,5 @@ TEST_F(ImagesTest, BitmapHeadersAreCheckedAgainstTheBlock)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

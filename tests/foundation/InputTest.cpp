@@ -9,6 +9,8 @@
 #include "HostFixture.h"
 #include "SimInput.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::vector<API_Coord3D> gTracked;
@@ -397,3 +399,5 @@ TEST_F(InputTest, PolygonInputRecord)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -13,6 +13,8 @@
 #include "SimLibraries.h"
 #include "foundation/Localization.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
@@ -254,3 +256,5 @@ TEST_F(LibPartLookupTest, LibraryPathsPutTheEmbeddedLibraryFirst)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -16,6 +16,8 @@
 #include "WinGDI.h"
 #include "foundation/LibPartLookup.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class LibPartPictureTest : public HostTest {
@@ -116,3 +118,5 @@ TEST_F(LibPartPictureTest, WithoutTheFlagTheIdIsAnImageOfTheAddOn)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

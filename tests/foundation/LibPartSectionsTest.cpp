@@ -12,6 +12,8 @@
 #include "SimSections.h"
 #include "foundation/LibPartLookup.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
@@ -254,3 +256,5 @@ TEST_F(LibPartSectionsTest, OnlyTheFirstSectionOfTheTypeIsLeftOut)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

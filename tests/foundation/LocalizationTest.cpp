@@ -10,6 +10,8 @@
 #include "SimResources.h"
 #include "foundation/SettingsStore.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::string Utf8(const TQ_String& text)
@@ -329,3 +331,5 @@ TEST_F(LocalizationTest, LanguageDialogHandlerAnswersOnlyItsOwnDialog)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <optional>
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -231,3 +233,5 @@ TEST(PlaneGeometryTest, ArcFromChordAndAngleZeroSweepIsStraight)
     EXPECT_TRUE(std::isfinite(arc.cx) && std::isfinite(arc.cy) && std::isfinite(arc.rx));
     ExpectNear(arc.PointAt(arc.endAngle), {1, 0}, 1e-6);
 }
+
+}  // namespace LV_TEST_UNIT

@@ -20,6 +20,8 @@ void PrintTo(const API_Coord& p, std::ostream* os)
     *os << "(" << p.x << ", " << p.y << ")";
 }
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using Points = std::vector<API_Coord>;
@@ -803,3 +805,5 @@ TEST_F(PolyBooleanTest, WorkingMemoryGoesBackWhenTheHostWithdraws)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -10,6 +10,8 @@
 #include "HostFixture.h"
 #include "foundation/PlaneGeometry.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -673,3 +675,5 @@ TEST_F(PolyConversionsTest, HostPolygonDataFromPolygonsAndTaggedPoints)
     for (Geometry::Polygon2DData* p : {&fromPoly, &fromPoints, &mirrored, &copy, &square, &moved})
         Geometry::FreePolygon2DData(p);
 }
+
+}  // namespace LV_TEST_UNIT

@@ -9,6 +9,8 @@
 #include "HostFixture.h"
 #include "SimPrimitives.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -275,3 +277,5 @@ TEST_F(PrimitiveCollectorTest, OptionsTurnKindsOffAndClearStartsAfresh)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

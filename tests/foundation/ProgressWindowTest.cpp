@@ -13,6 +13,8 @@
 #include "HostFixture.h"
 #include "SimReport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class ProgressWindowTest : public HostTest {
@@ -101,3 +103,5 @@ TEST_F(ProgressWindowTest, CancelledOnceTheUserCancels)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -13,6 +13,8 @@
 #include "SimInterface.h"
 #include "SimLibraries.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -182,3 +184,5 @@ TEST_F(SaveAsLibraryPartTest, WithoutLibrariesOrTypesSaveDoesNothing)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

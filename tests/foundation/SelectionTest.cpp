@@ -11,6 +11,8 @@
 #include "ElementFixture.h"
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81061234);
@@ -304,3 +306,5 @@ TEST(MakeNeigForElementTest, TypesWithoutANeigKindAreRefused)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -12,6 +12,8 @@
 #include "HostFixture.h"
 #include "IOFiles.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using namespace std::string_literals;
@@ -274,3 +276,5 @@ TEST(FileResultCodeTest, HostFileErrorsMapToSmallCodes)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -7,6 +7,8 @@
 #include "HostFixture.h"
 #include "foundation/TQ_String.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // An element that owns a buffer from the host memory manager, so leaks and
@@ -414,3 +416,5 @@ TEST_F(TQ_ListTest, HeapListLivesInHostMemoryAndDiesThroughBasePointer)
     EXPECT_EQ(new TQ_List<int>, nullptr);
     ExpectNoLeaks();
 }
+
+}  // namespace LV_TEST_UNIT

@@ -7,6 +7,8 @@
 #include "ParamRecords.h"
 #include "TextUnits.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 TQ_String Name(const char* text)
@@ -613,3 +615,5 @@ TEST_F(ParamListTest, EveryAllocationFailureIsReported)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

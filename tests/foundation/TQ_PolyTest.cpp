@@ -9,6 +9,8 @@
 #include "HostFixture.h"
 #include "foundation/PlaneGeometry.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -811,3 +813,5 @@ TEST_F(TQ_PolyTest, SetFromCoords)
     EXPECT_EQ(poly.vertices.Count(), 4);
     EXPECT_EQ(poly.edges.Count(), 3);
 }
+
+}  // namespace LV_TEST_UNIT

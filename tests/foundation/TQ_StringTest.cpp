@@ -10,6 +10,8 @@
 #include "HostFixture.h"
 #include "TestData.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr const char* kNull = nullptr;
@@ -712,3 +714,5 @@ TEST(TQ_StringWithoutHost, EveryAllocationFailsBeforeTheHandover)
     EXPECT_FALSE(s.AppendChars(u"a", 1));
     EXPECT_TRUE(s.IsNull());
 }
+
+}  // namespace LV_TEST_UNIT

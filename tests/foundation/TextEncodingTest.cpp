@@ -6,6 +6,8 @@
 
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -407,3 +409,5 @@ TEST_F(TextEncodingTest, SingleBytesToUtf16)
     EXPECT_EQ(CharToUtf16('A', TQ_Enc_Utf32BE), 0);
     EXPECT_EQ(CharToUtf16('A', TQ_Enc_Other), 0);
 }
+
+}  // namespace LV_TEST_UNIT

@@ -8,6 +8,8 @@
 #include "SimInterface.h"
 #include "SimPalettes.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // A palette that records which hooks ran, with their arguments.
@@ -254,3 +256,5 @@ TEST_F(ToolsPltTest, TheUsersCloseResetsThePaletteAndADestructorForgetsIt)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

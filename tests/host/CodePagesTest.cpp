@@ -4,6 +4,8 @@
 
 #include "HostSim.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::u16string Decode(UInt32 codePage, const std::string& bytes)
@@ -123,3 +125,5 @@ TEST(CodePagesTest, LowerCase)
     };
     for (auto [upper, lower] : cases) EXPECT_EQ(sim::SimLowerChar(upper), lower) << int(upper);
 }
+
+}  // namespace LV_TEST_UNIT

@@ -9,6 +9,8 @@
 #include "ElementFixture.h"
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 API_Element Zeroed(Int32 type)
@@ -931,3 +933,5 @@ TEST(ElementDatabaseWithoutHost, EveryCallAnswersTheGeneralError)
     EXPECT_EQ(HostUndoableCommand("External command", [] { return NoError; }), APIERR_GENERAL);
     EXPECT_FALSE(HostFilterElement(element.header.guid, 0));
 }
+
+}  // namespace LV_TEST_UNIT

@@ -14,6 +14,8 @@
 #include "HostFixture.h"
 #include "IOFiles.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -457,3 +459,5 @@ TEST(FileSystemSandbox, TemporaryRootIsRemovedAndAGivenRootKept)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sim::GradedOperation;
@@ -147,3 +149,5 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -6,6 +6,8 @@
 #include "GuidIndex.h"
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 API_Guid GuidOf(UInt64 a, UInt64 b)
@@ -154,3 +156,5 @@ TEST(GuidIndexTest, SetsHoldEachGuidOnce)
     EXPECT_FALSE(set.Contains(GuidOf(1, 1)));
     EXPECT_TRUE(set.Insert(GuidOf(1, 1)));
 }
+
+}  // namespace LV_TEST_UNIT

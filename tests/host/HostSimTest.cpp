@@ -5,6 +5,8 @@
 
 #include "HostSim.h"
 
+namespace LV_TEST_UNIT {
+
 // The journal keeps its lines in large pieces of storage; lines that do not
 // fit the rest of a piece start the next, and none is split or lost.
 TEST(JournalTest, LinesKeepTheirOrderAndTextAcrossItsStorage)
@@ -43,3 +45,5 @@ TEST(JournalTest, LinesKeepTheirOrderAndTextAcrossItsStorage)
     journal.Add("again");
     EXPECT_EQ(journal.Lines(), std::vector<std::string>{"again"});
 }
+
+}  // namespace LV_TEST_UNIT

@@ -21,6 +21,8 @@
 #include "params/ElementLPs.h"
 #include "params/PrefsLP.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sim::LibPartFile;
@@ -526,3 +528,5 @@ TEST_F(LibraryFolderTest, EveryPartLoadsWithTheParametersOfItsTable)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

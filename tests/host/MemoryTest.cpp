@@ -3,6 +3,8 @@
 #include "GSRoot.h"
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 class MemoryTest : public HostTest {};
 
 TEST_F(MemoryTest, HandlesGrowZeroFilledAndKeepTheirBytes)
@@ -50,3 +52,5 @@ TEST(MemoryWithoutHost, EveryAllocationFailsBeforeTheHandover)
     EXPECT_EQ(BMAllocateHandle(0, ALLOCATE_CLEAR, 0), nullptr);
     EXPECT_EQ(GS_MemoryManager_Allocate(1), nullptr);
 }
+
+}  // namespace LV_TEST_UNIT

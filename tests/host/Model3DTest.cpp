@@ -18,6 +18,8 @@
 #include "MeshFixture.h"
 #include "SimReport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // A body as the add-on reads it through the component interface.
@@ -531,3 +533,5 @@ TEST_F(Model3DTest, ColumnsCoverTheirHolesWhereverTheyLie)
         EXPECT_NEAR(top, expected[size_t(b - info.firstBody)], 1e-7) << "column " << b;
     }
 }
+
+}  // namespace LV_TEST_UNIT

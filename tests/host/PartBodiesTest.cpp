@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sim::PartBody;
@@ -168,3 +170,5 @@ TEST(PartBodiesTest, ManyBorderPartsAreFoundAsAScanFindsThem)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

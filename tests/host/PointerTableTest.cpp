@@ -5,6 +5,8 @@
 #include "HostFixture.h"
 #include "PointerTable.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // Keys that look like the allocator's: aligned, mostly close together.
@@ -77,3 +79,5 @@ TEST(PointerTableTest, MarksStayWithTheirEntriesAndEveryEntryIsVisited)
     EXPECT_TRUE(table.Find(KeyOf(1))->marked);
     EXPECT_EQ(table.Find(KeyOf(1))->size, 77u);
 }
+
+}  // namespace LV_TEST_UNIT

@@ -8,6 +8,8 @@
 
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using Geometry::PolyArcRec;
@@ -180,3 +182,5 @@ TEST_F(Polygon2DDataTest, CopiesOwnTheirArraysAndFailWithoutHarm)
     EXPECT_EQ((*kept.vertices)[2].x, 1);
     for (Polygon2DData* p : {&source, &copy, &kept}) Geometry::FreePolygon2DData(p);
 }
+
+}  // namespace LV_TEST_UNIT

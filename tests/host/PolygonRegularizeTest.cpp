@@ -10,6 +10,8 @@
 #include "HostFixture.h"
 #include "Polygon2DData.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using Geometry::PolyArcRec;
@@ -122,3 +124,5 @@ TEST_F(PolygonRegularizeTest, RingsWithoutAreaGoAndArcsAreRefused)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sim::ElementDatabase;
@@ -229,3 +231,5 @@ TEST(ProjectFileTest, ContentsTheHostCouldNotHaveMadeAreRefused)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

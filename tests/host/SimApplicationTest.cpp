@@ -6,6 +6,8 @@
 #include "HostFixture.h"
 #include "HostResources.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using SimApplicationTest = HostTest;
@@ -39,3 +41,5 @@ TEST_F(SimApplicationTest, AMenuRegisteredAgainIsKeptOnce)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

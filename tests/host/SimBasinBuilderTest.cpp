@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using Face = std::vector<API_Coord3D>;
@@ -61,3 +63,5 @@ TEST(SimBasinBuilderTest, AreasBelowTheLevelWithTheirHoles)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -18,6 +18,8 @@
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -483,3 +485,5 @@ TEST_F(SimDialogTest, ProgramCallsHoldValuesWithinTheLayoutAndRefuseWrongItems)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -13,6 +13,8 @@
 #include "HostSim.h"
 #include "SimParams.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class SimHostDialogsTest : public ::testing::Test {
@@ -76,3 +78,5 @@ TEST_F(SimHostDialogsTest, AnythingTheScriptDidNotForeseeIsAFault)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -12,6 +12,8 @@
 #include "APIErrors.h"
 #include "HostSim.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class SimInputTest : public ::testing::Test {
@@ -126,3 +128,5 @@ TEST_F(SimInputTest, TheWatcherFollowsTheCallback)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

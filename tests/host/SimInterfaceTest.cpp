@@ -10,6 +10,8 @@
 
 #include "HostSim.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 ResItem Item(Int32 kind)
@@ -137,3 +139,5 @@ TEST(SimInterfaceTest, FolderDialogTakesScriptedFoldersOrCancels)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

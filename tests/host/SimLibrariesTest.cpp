@@ -14,6 +14,8 @@
 #include "FileSystem.h"
 #include "HostSim.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using Folders = std::vector<std::string>;
@@ -180,3 +182,5 @@ TEST_F(SimLibrariesTest, PartsCarryUniqueIdsAndAreFoundByThem)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

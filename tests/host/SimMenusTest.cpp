@@ -6,6 +6,8 @@
 #include "APIInterface.h"
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
@@ -64,3 +66,5 @@ TEST_F(SimMenusTest, ChoosingAnItemCallsTheListsHandler)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

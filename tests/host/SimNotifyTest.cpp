@@ -14,6 +14,8 @@
 #include "MeshFixture.h"
 #include "Model3D.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 int gEvents = 0;
@@ -246,3 +248,5 @@ TEST_F(SimNotifyTest, ACopyTakesItsOriginalsSolidLinksAlong)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

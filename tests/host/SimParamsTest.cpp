@@ -10,6 +10,8 @@
 #include "HostFixture.h"
 #include "SimLibraries.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sim::PartParam;
@@ -226,3 +228,5 @@ TEST_F(SimParamsTest, PlacedObjectsKeepTheirArraysApartFromTheCallers)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

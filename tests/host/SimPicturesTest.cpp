@@ -9,6 +9,8 @@
 #include "HostFixture.h"
 #include "HostResources.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
@@ -245,3 +247,5 @@ TEST_F(SimPicturesTest, StretchDIBitsRecordsTheCallAndTheMiddlePixel)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

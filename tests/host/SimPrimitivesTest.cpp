@@ -12,6 +12,8 @@
 #include "ElementDatabase.h"
 #include "HostSim.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::vector<Int32> gTypes;
@@ -73,3 +75,5 @@ TEST_F(SimPrimitivesTest, ACircleOfReferencesIsAFault)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -19,6 +19,8 @@
 #include "SimParams.h"
 #include "SimSections.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using SimProjectDataTest = HostTest;
@@ -339,3 +341,5 @@ TEST(SimProjectDataRoundTrip, TheEmbeddedLibraryGoesOnlyIntoTheHostsOwnFolder)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -9,6 +9,8 @@
 #include "APIReport.h"
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 class SimReportTest : public HostTest {};
 
 // va_start names the last parameter before the dots: its type must be one the
@@ -117,3 +119,5 @@ TEST_F(SimReportTest, ProgressWindowPhasesValuesAndCancel)
     // Other requests still reach the rest of the interface.
     EXPECT_EQ(HostInterface(HostRequestCode("ZZZZ")), APIERR_BADREQUEST);
 }
+
+}  // namespace LV_TEST_UNIT

@@ -12,6 +12,8 @@
 #include "HostFixture.h"
 #include "SimNotify.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // What the add-on's handlers heard, and what its observer does in answer.
@@ -206,3 +208,5 @@ TEST_F(SimUserEditsTest, LockedElementsStayAndNothingToDoIsNoStep)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

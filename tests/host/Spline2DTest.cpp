@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -52,3 +54,5 @@ TEST(Spline2D, AClosedSplineRunsBackToItsFirstNode)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -8,6 +8,8 @@
 #include <random>
 #include <set>
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sim::MeshPlan;
@@ -323,3 +325,5 @@ TEST(TriangulationTest, KeptWorkspaceGivesTheSameSurfaces)
     }
     EXPECT_EQ(kept.crossings.size(), 3u);
 }
+
+}  // namespace LV_TEST_UNIT

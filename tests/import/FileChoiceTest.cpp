@@ -9,6 +9,8 @@
 #include "SimFileDialog.h"
 #include "foundation/SettingsStore.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class FileChoiceTest : public HostTest {
@@ -132,3 +134,5 @@ TEST_F(FileChoiceTest, WrittenFilesHoldExactlyTheBytes)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -11,6 +11,8 @@
 #include "FileSystem.h"
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::string Utf8(const TQ_String& text)
@@ -260,3 +262,5 @@ TEST_F(SurveyFileBaseTest, SizesBeyondFourGigabytesAreKeptWhole)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

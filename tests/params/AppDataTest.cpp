@@ -7,6 +7,8 @@
 
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum class Kind { Int, Double, Short, Text };
@@ -297,3 +299,5 @@ TEST_F(AppDataTest, DestroyReleasesEveryText)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

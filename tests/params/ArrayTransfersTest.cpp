@@ -11,6 +11,8 @@
 #include "ParamRecords.h"
 #include "TransferTestSupport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using transfer_test::BuildParams;
@@ -718,3 +720,5 @@ TEST_F(ArrayTransfersTest, RailwayOriginalIdMarksWhetherTheGuidIsSet)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -11,6 +11,8 @@
 #include "TextUnits.h"
 #include "params/PrefsLP.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using namespace std::string_literals;
@@ -412,3 +414,5 @@ TEST_F(BaseLPTest, NamesThatCannotBeConvertedAreNotTheLastIndex)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

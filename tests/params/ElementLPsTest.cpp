@@ -6,6 +6,8 @@
 
 #include "params/PrefsLP.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 TEST(ElementLPsTest, EveryClassResolvesItsOwnSharedAndOutsideIndices)
@@ -168,3 +170,5 @@ TEST(ElementLPsTest, ElementClassesCarryTheirKind)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -9,6 +9,8 @@
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 const char* const kMeshGuidText = "0123ABCD-4567-89EF-0123-456789ABCDEF";
@@ -647,3 +649,5 @@ TEST_F(ElementTagTest, GuidTextsRoundTrip)
     }
     ExpectNoLeaks();
 }
+
+}  // namespace LV_TEST_UNIT

@@ -10,6 +10,8 @@
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class FontListTest : public HostTest {
@@ -127,3 +129,5 @@ TEST_F(FontListTest, CompareFontNamesIgnoresCase)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -20,6 +20,8 @@
 #include "params/ElementTag.h"
 #include "params/FontList.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 API_Guid MakeGuid(UInt32 n)
@@ -484,3 +486,5 @@ TEST_F(PlacedObjectTransformTest, AnUnknownStoryWritesNoMeshLevel)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

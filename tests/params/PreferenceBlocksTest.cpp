@@ -5,6 +5,8 @@
 #include "SimParams.h"
 #include "TransferTestSupport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using namespace transfer_test;
@@ -631,3 +633,5 @@ TEST_F(PreferenceBlocksTest, AnUnboundViewOrAnotherModeLeavesTheRecord)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

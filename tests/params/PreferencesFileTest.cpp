@@ -14,6 +14,8 @@
 #include "ParamRecords.h"
 #include "TextUnits.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using namespace std::string_literals;
@@ -493,3 +495,5 @@ TEST_F(PreferencesFileTest, MemoryShortageFailsCleanly)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

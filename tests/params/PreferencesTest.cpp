@@ -15,6 +15,8 @@
 #include "params/PlacedObjectParams.h"
 #include "params/PreferencesFile.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using namespace transfer_test;
@@ -546,3 +548,5 @@ TEST_F(PreferencesTest, WithoutTheMeshToolDefaultsEveryLayerIsOne)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -4,6 +4,8 @@
 
 #include "TransferTestSupport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using namespace transfer_test;
@@ -269,3 +271,5 @@ TEST_F(RoadTransfersTest, SectionFontTheHostLacksGivesTheDefaultTextFont)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

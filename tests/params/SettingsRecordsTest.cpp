@@ -10,6 +10,8 @@
 #include "foundation/TQ_List.h"
 #include "params/AppData.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -612,3 +614,5 @@ TEST_F(SettingsRecordsTest, RecordsLiveInListsAndCopy)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -2,6 +2,8 @@
 
 #include "TransferTestSupport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using namespace transfer_test;
@@ -356,3 +358,5 @@ TEST_F(SiteTransfersTest, ReadThatRunsOutOfMemoryLeavesTheRecordUnchanged)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

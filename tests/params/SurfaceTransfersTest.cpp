@@ -6,6 +6,8 @@
 #include "TransferTestSupport.h"
 #include "params/ArrayTransfers.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using namespace transfer_test;
@@ -289,3 +291,5 @@ TEST_F(SurfaceTransfersTest, Coord3DValuesInRecordOrOrdinateOrder)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

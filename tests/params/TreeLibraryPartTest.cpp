@@ -21,6 +21,8 @@
 #include "foundation/SaveAsLibraryPart.h"
 #include "foundation/TQ_ParamList.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr Int16 kSave = 1, kCancel = 2, kName = 4;
@@ -220,3 +222,5 @@ TEST_F(TreeLibraryPartTest, TextsAreWrittenWholeUpToTheValuesRoomOnly)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

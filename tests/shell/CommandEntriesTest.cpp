@@ -27,6 +27,8 @@
 #include "terrain/ElementCollection.h"
 #include "terrain/ElementOutline.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
@@ -1390,3 +1392,5 @@ TEST_F(EntriesWithTheirToolsTest, BuildingAndWallEntriesCreateThenEdit)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

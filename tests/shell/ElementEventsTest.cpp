@@ -17,6 +17,8 @@
 #include "shell/ToolSeam.h"
 #include "terrain/OperatorEngine.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
@@ -255,3 +257,5 @@ TEST_F(ElementEventsTest, CodesOutsideTheBatchOnlyChangeTheLastCode)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

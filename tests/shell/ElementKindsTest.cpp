@@ -20,6 +20,8 @@
 #include "shell/ElementEvents.h"
 #include "surface/ColouredAreas.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 TEST(ElementKindsTest, EveryStepColumnNamesEachStepOnce)
@@ -97,3 +99,5 @@ TEST(ElementKindsTest, ModuleEventChainRunsTheKindsInOrder)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -16,6 +16,8 @@
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
@@ -227,3 +229,5 @@ TEST_F(EntryPointsTest, TheWholeLifecycleLeavesNothingBehind)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

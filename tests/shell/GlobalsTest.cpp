@@ -10,6 +10,8 @@
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using GlobalsTest = HostTest;
@@ -122,3 +124,5 @@ TEST_F(GlobalsTest, ANewHandoverStartsAfresh)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -18,6 +18,8 @@
 #include "SimParams.h"
 #include "SimSelection.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81061234);
@@ -551,3 +553,5 @@ TEST_F(HostSettingsDialogsTest, AnEmptyListOfHeadsSelectsNothing)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

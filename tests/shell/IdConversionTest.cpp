@@ -26,6 +26,8 @@
 #include "params/ElementTag.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 API_Guid MakeGuid(UInt32 n)
@@ -372,3 +374,5 @@ TEST_F(ConversionEventTest, ConvertingElementIdsStopsWithoutThePreferencesPart)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -26,6 +26,8 @@
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81061234);
@@ -464,3 +466,5 @@ TEST_F(ImportWithItsToolsTest, MeshConversionMakesTheSelectedMeshTheTerrain)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -25,6 +25,8 @@
 #include "shell/SubPalettes.h"
 #include "shell/ToolSeam.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class MainPaletteTest : public HostTest {
@@ -472,3 +474,5 @@ TEST_F(ReadoutTest, TheCoordinateToggleRunsOnePickAndTurnsItselfOff)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -26,6 +26,8 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
@@ -298,3 +300,5 @@ TEST_F(MenuTest, TheInstalledHandlersLeadHere)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

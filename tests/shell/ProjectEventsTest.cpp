@@ -20,6 +20,8 @@
 #include "shell/Globals.h"
 #include "shell/MainPalette.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
@@ -284,3 +286,5 @@ TEST_F(ProjectEventsTest, SelectionChangesResetTheReadout)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -24,6 +24,8 @@
 #include "params/ProjectOffset.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::string Lines(const std::vector<std::string>& lines)
@@ -663,3 +665,5 @@ TEST_F(SosiCommandsTest, LocatorParamsRoundTrip)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

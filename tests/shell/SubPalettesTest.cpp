@@ -14,6 +14,8 @@
 #include "shell/MainPalette.h"
 #include "shell/ToolSeam.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // Records the commands the buttons run instead of running them, and lets
@@ -331,3 +333,5 @@ TEST_F(SubPalettesTest, ClosedRecordsAndStrayItemsAreLeftAlone)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -22,6 +22,8 @@
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81061234);
@@ -322,3 +324,5 @@ TEST_F(ToolCommandsWithTheirToolsTest, SettingsCommandOpensTheCaptureDialog)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

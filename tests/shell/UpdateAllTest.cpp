@@ -26,6 +26,8 @@
 #include "surface/ContourLines.h"
 #include "terrain/ElementCollection.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81061234);
@@ -412,3 +414,5 @@ TEST_F(UpdateAllWithItsToolsTest, TheBoxTickedWithNoStopsThisUpdateAndTheQuestio
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -7,6 +7,8 @@
 
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
@@ -255,3 +257,5 @@ TEST_F(SosiExtentsTest, AltitudeFilter)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -19,6 +19,8 @@
 #include "params/ProjectOffset.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::string Lines(const std::vector<std::string>& lines)
@@ -481,3 +483,5 @@ TEST_F(SosiPlacementTest, TextLineStartsCountUtf8)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

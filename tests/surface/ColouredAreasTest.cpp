@@ -33,6 +33,8 @@
 #include "terrain/ElementCollection.h"
 #include "terrain/ElementOutline.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -597,3 +599,5 @@ TEST_F(ColouredAreasTest, AFailedPlacementOrChangeIsReportedAndLeavesTheObjectAs
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -23,6 +23,8 @@
 #include "shell/Globals.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class ConstraintLinesTest : public HostTest {
@@ -193,3 +195,5 @@ TEST_F(ConstraintLinesTest, TheGridDeletesExactlyWhatThePairwiseScanDeletes)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

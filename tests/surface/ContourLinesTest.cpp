@@ -35,6 +35,8 @@
 #include "terrain/OperatorEngine.h"
 #include "terrain/TerrainResultObject.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -494,3 +496,5 @@ TEST_F(ContourLinesTest, FailuresGiveTheirCodes)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

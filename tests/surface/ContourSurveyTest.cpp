@@ -26,6 +26,8 @@
 #include "shell/Globals.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr Int16 kOk = 1;
@@ -225,3 +227,5 @@ TEST_F(ContourSurveyTest, TheContourCommandEditsASelectedSurvey)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -20,6 +20,8 @@
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr Int16 kConvert = 1;
@@ -178,3 +180,5 @@ TEST_F(MeshConversionTest, WithoutItsOwnStepTheConversionRunsDirectlyAndSelectsN
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -20,6 +20,8 @@
 #include "terrain/ElementCollection.h"
 #include "terrain/ElementOutline.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class OutlineCorridorTest : public HostTest {
@@ -202,3 +204,5 @@ TEST_F(OutlineCorridorTest, SegmentsCrossOnlyWithinBothSegments)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

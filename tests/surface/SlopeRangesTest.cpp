@@ -25,6 +25,8 @@
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 { kOk = 1, kCancel = 2, kBound1 = 20, kColour1 = 27, kTextA = 52, kLayer = 67 };
@@ -391,3 +393,5 @@ TEST_F(MergeChangedSlopeRangeSettingsTest, CopiesTheFlaggedFieldsButNotTheLayer)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -26,6 +26,8 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/OperatorEngine.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class SurveyPointsTest : public HostTest {
@@ -251,3 +253,5 @@ TEST_F(SurveyPointsTest, TheLaterOfTwoCrossingLinesIsDeletedAndTheUserIsTold)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

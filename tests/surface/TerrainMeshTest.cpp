@@ -32,6 +32,8 @@
 #include "terrain/ElementOutline.h"
 #include "terrain/HeightEngine.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double kNoValue = 1.79769313486231e308;
@@ -661,3 +663,5 @@ TEST_F(TerrainMeshTest, CreationLeavesNoMemoryBehind)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

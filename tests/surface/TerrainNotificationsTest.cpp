@@ -28,6 +28,8 @@
 #include "terrain/OperatorEngine.h"
 #include "terrain/OperatorObjects.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 const char kSkirtText[] = "To correctly manage the skirt";
@@ -350,3 +352,5 @@ TEST_F(TerrainNotificationsTest, ADeletedTerrainTakesItsObjectsAndNothingElse)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -21,6 +21,8 @@
 #include "terrain/ElementCollection.h"
 #include "terrain/ElementOutline.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // Items of the outline settings dialog the user acts on.
@@ -333,3 +335,5 @@ TEST_F(TerrainOutlineTest, ACancelledDialogOrInputBuildsNothing)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -11,6 +11,8 @@
 #include "HostFixture.h"
 #include "terrain/CurveUtils.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -484,3 +486,5 @@ TEST_F(BaseClsTest, ReversePrimPolyListTurnsSegmentsRound)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -7,6 +7,8 @@
 #include "HostFixture.h"
 #include "foundation/PlaneGeometry.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -359,3 +361,5 @@ TEST_F(CurveUtilsTest, ChordStepNeverStallsNorTurnsIntoNaN)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

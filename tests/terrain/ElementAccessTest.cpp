@@ -14,6 +14,8 @@
 #include "foundation/LibPartLookup.h"
 #include "params/ElementLPs.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class ElementAccessTest : public HostTest {
@@ -371,3 +373,5 @@ TEST_F(ElementAccessTest, RegisterAndDeleteElements)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -12,6 +12,8 @@
 #include "ParamRecords.h"
 #include "SimSelection.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81061234);
@@ -287,3 +289,5 @@ TEST_F(ElementCollectionTest, EnsureWindowSwitchesAndDeselectsOnlyWhenNeeded)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

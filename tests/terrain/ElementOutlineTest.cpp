@@ -16,6 +16,8 @@
 #include "foundation/Tolerances.h"
 #include "params/ElementTag.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class ElementOutlineTest : public HostTest {
@@ -202,3 +204,5 @@ TEST_F(ElementOutlineTest, SmallTestsAndTexts)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

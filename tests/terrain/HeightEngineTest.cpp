@@ -17,6 +17,8 @@
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // The plane the plane mesh lies on, relative to its base.
@@ -679,3 +681,5 @@ TEST_F(HeightEngineTest, ProbeBesideAnInnerEdgeInNationalCoordinates)
     EXPECT_GT(tried, 1000);
     EXPECT_EQ(wrong, 0);
 }
+
+}  // namespace LV_TEST_UNIT

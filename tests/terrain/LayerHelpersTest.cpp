@@ -11,6 +11,8 @@
 #include "ElementFixture.h"
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
@@ -246,3 +248,5 @@ TEST_F(LayerStatesTest, CreateOrUpdateLayerSendsUtf8AndReturnsTheIndex)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

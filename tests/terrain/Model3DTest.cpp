@@ -10,6 +10,8 @@
 #include "Model3D.h"
 #include "SimReport.h"
 
+namespace LV_TEST_UNIT {
+
 class ElementBody3DTest : public HostTest {
 protected:
     // z = 0.5 x on a 4 by 4 square with a level point inside; the bottom 1
@@ -190,3 +192,5 @@ TEST_F(ElementBody3DTest, ReadEdgeEndsRunsBackwardsForIndexesBelowOne)
     EXPECT_FALSE(ReadEdgeEnds(0, a, b));
     EXPECT_FALSE(ReadEdgeEnds(100000, a, b));
 }
+
+}  // namespace LV_TEST_UNIT

@@ -24,6 +24,8 @@
 #include "shell/ToolSeam.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // What the observed hooks saw; a hook named in failing answers false.
@@ -354,3 +356,5 @@ TEST_F(OperatorEngineTest, AMixedBatchHandsEachElementOnWithItsOwnCode)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -29,6 +29,8 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/OperatorEngine.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // Members as placed: the index in the set is the role (result, cut, fill).
@@ -490,3 +492,5 @@ TEST_F(OperatorObjectsTest, DeletingADiggingSetsTheSkirtOfItsTerrainToTheDigging
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

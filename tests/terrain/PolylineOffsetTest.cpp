@@ -13,6 +13,8 @@
 
 #include "HostFixture.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 PrimPoly Line(double x0, double y0, double x1, double y1)
@@ -398,3 +400,5 @@ TEST_F(PolylineOffsetTest, RandomPathsWithTightBendsKeepTheirDistance)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -19,6 +19,8 @@
 #include "HostFixture.h"
 #include "terrain/CurveUtils.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -442,3 +444,5 @@ TEST_F(SelectionSegmentsTest, ARingChainsHeadToTailAndBranchesStayInFront)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

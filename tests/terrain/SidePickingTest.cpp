@@ -17,6 +17,8 @@
 #include "SimInput.h"
 #include "SimInterface.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 const char* const kOutermost = "Click on a segment of the outermost polygon of the fill selected.";
@@ -262,3 +264,5 @@ TEST_F(SidePickingTest, AFillDrawnTheOtherWayGivesTheSameEdges)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -20,6 +20,8 @@
 #include "params/ElementTag.h"
 #include "terrain/ElementCollection.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr UInt32 kScript2D = HostRequestCode("2DSC");
@@ -397,3 +399,5 @@ TEST_F(PlaceTerrainObjectTest, AFailedSaveNeverUsesAStaleTemporaryPart)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

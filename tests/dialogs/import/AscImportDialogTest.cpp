@@ -15,6 +15,8 @@
 #include "UC.h"
 #include "import/text/AscImport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -195,3 +197,5 @@ TEST_F(AscImportDialogTest, OtherDelimiterNeedsACharacterBeforeOk)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

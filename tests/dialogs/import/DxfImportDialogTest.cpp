@@ -13,6 +13,8 @@
 #include "UC.h"
 #include "import/dxf/DxfImport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -245,3 +247,5 @@ TEST_F(DxfImportDialogTest, AUnitFactorOfZeroIsRefused)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -14,6 +14,8 @@
 #include "SimLibraries.h"
 #include "import/shapefile/ShapefileImport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -368,3 +370,5 @@ TEST_F(GisObjectDialogsTest, NameLookupUsesTheFileNamePart)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -15,6 +15,8 @@
 #include "shell/Globals.h"
 #include "shell/ImportCommands.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -215,3 +217,5 @@ TEST_F(ImportResultsDialogTest, ImportAgainAndCancelThroughTheImportRangeCaller)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -10,6 +10,8 @@
 #include "SimInterface.h"
 #include "params/ProjectOffset.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -280,3 +282,5 @@ TEST_F(ShapefileImportDialogsTest, PreviousOffsetShowsTheDataRelativeToTheProjec
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -15,6 +15,8 @@
 #include "SimInterface.h"
 #include "params/FontList.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -192,3 +194,5 @@ TEST_F(SosiChoiceDialogsTest, StyleMapsToBoldAndItalicAndBack)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -13,6 +13,8 @@
 #include "SimInterface.h"
 #include "params/ProjectOffset.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // Items of the terrain dialog; the import dialog's are one lower from 5 on.
@@ -373,3 +375,5 @@ TEST_F(SosiResultsDialogsTest, ProjectOffsetIsTakenOnlyWhenUnsetUnlessAlways)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

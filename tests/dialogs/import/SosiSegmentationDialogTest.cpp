@@ -6,6 +6,8 @@
 #include "HostFixture.h"
 #include "SimInterface.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class SosiSegmentationDialogTest : public HostTest {};
@@ -37,3 +39,5 @@ TEST_F(SosiSegmentationDialogTest, ShowsTheSettingsAndReadsThemBackOnOk)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

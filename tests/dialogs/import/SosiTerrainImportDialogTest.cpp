@@ -12,6 +12,8 @@
 #include "SimInterface.h"
 #include "params/AppData.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -393,3 +395,5 @@ TEST_F(SosiTerrainImportDialogTest, ResizeMovesTheItemsAndShiftsTheColumnsAfterT
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

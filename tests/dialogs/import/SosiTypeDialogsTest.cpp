@@ -14,6 +14,8 @@
 #include "SimInterface.h"
 #include "params/AppData.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -403,3 +405,5 @@ TEST_F(SosiTypeDialogsTest, ResizeMovesTheItemsAndShiftsTheColumnsAfterTheName)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -19,6 +19,8 @@
 #include "dialogs/import/TextImportPreview.h"
 #include "import/text/TextPointImport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -310,3 +312,5 @@ TEST_F(TextImportDialogTest, HiddenLayerKeepsTheDialogOpen)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

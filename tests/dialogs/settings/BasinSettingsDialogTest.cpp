@@ -12,6 +12,8 @@
 #include "UC.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -176,3 +178,5 @@ TEST_F(BasinSettingsDialogTest, OkWritesEveryChangedFieldAndFlagsIt)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -12,6 +12,8 @@
 #include "UC.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -218,3 +220,5 @@ TEST_F(BridgeSettingsDialogTest, OkWritesWhatChangedButABorderThatIsOff)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

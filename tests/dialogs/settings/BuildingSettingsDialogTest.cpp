@@ -20,6 +20,8 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -330,3 +332,5 @@ TEST_F(BuildingSettingsDialogTest, OkNeedsAUsableLayer)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -20,6 +20,8 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -443,3 +445,5 @@ TEST_F(ColouredAreaDialogTest, TheSampleCellsDrawTheRowsAttributes)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

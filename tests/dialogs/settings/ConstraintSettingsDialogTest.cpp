@@ -16,6 +16,8 @@
 #include "UC.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -161,3 +163,5 @@ TEST_F(ConstraintSettingsDialogTest, LockedLayerCancelledKeepsTheDialogOpen)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -15,6 +15,8 @@
 #include "UC.h"
 #include "params/AppData.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -373,3 +375,5 @@ TEST_F(ContourLineDialogsTest, AltitudeDialogShowsAndWritesBackItsRecord)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

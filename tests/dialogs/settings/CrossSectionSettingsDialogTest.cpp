@@ -17,6 +17,8 @@
 #include "params/FontList.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -217,3 +219,5 @@ TEST_F(CrossSectionSettingsDialogTest, CancelAndAnUnusableLayerChangeNothing)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

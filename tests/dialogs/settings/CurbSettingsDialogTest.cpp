@@ -16,6 +16,8 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -156,3 +158,5 @@ TEST_F(CurbSettingsDialogTest, EveryItemRoundTripsWithItsFlag)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

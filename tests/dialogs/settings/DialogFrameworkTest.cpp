@@ -21,6 +21,8 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::string Utf8(const TQ_String& text)
@@ -294,3 +296,5 @@ TEST_F(DialogFrameworkTest, ChangeRules)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -15,6 +15,8 @@
 #include "UC.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -240,3 +242,5 @@ TEST_F(DitchSettingsDialogTest, EveryItemRoundTripsWithItsFlag)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

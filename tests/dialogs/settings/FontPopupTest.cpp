@@ -19,6 +19,8 @@
 #include "SimInterface.h"
 #include "params/FontList.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // A layout with a popup to fill.
@@ -118,3 +120,5 @@ TEST_F(FontPopupTest, FailedHostReadsGiveTheFirstEntryOrAnEmptyList)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -14,6 +14,8 @@
 #include "UC.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -128,3 +130,5 @@ TEST_F(GradientSettingsDialogTest, EveryItemRoundTripsWithItsFlag)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -13,6 +13,8 @@
 #include "SimAttributes.h"
 #include "SimInterface.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using Kind = sim::DrawPrimitive::Kind;
@@ -156,3 +158,5 @@ TEST_F(ItemDrawingTest, ListCellIconIsTheModulesIcon)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -18,6 +18,8 @@
 #include "UC.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -298,3 +300,5 @@ TEST_F(OutlineSettingsDialogTest, NoRecordOpensNothing)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -15,6 +15,8 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -201,3 +203,5 @@ TEST_F(PlateauSettingsDialogTest, ReadBackKeepsWhatTurnedOffItemsShow)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -16,6 +16,8 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -198,3 +200,5 @@ TEST_F(PointSettingsDialogTest, DeletedLayerOfTheRecordAsksForAnother)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

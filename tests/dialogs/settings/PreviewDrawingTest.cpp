@@ -13,6 +13,8 @@
 #include "HostFixture.h"
 #include "SimAttributes.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using Kind = sim::DrawPrimitive::Kind;
@@ -256,3 +258,5 @@ TEST(PreviewRoundingTest, HalvesRoundUpwards)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -17,6 +17,8 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -305,3 +307,5 @@ TEST_F(RailwaySettingsDialogTest, OkNeedsAUsableLayer)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -14,6 +14,8 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -232,3 +234,5 @@ TEST_F(RetainingWallSettingsDialogTest, ThicknessGoesToTheGeneralSettingsAtOkOnl
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

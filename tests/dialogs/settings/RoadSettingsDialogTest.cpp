@@ -18,6 +18,8 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -274,3 +276,5 @@ TEST_F(RoadSettingsDialogTest, OkNeedsAUsableLayer)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

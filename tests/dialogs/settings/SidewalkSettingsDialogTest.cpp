@@ -16,6 +16,8 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -189,3 +191,5 @@ TEST_F(SidewalkSettingsDialogTest, CancelAndAnUnusableLayerChangeNothing)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -17,6 +17,8 @@
 #include "UC.h"
 #include "params/FontList.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -267,3 +269,5 @@ TEST_F(SlopeAnalysisDialogTest, OkStaysOpenOnAHiddenLayerTheUserWillNotShow)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

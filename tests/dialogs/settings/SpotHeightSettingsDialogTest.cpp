@@ -12,6 +12,8 @@
 #include "SimInterface.h"
 #include "params/PlacedObjectParams.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -169,3 +171,5 @@ TEST_F(SpotHeightSettingsDialogTest, CancelLeavesTheRecordAndEveryFlag)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -15,6 +15,8 @@
 #include "UC.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -344,3 +346,5 @@ TEST_F(TerrainSettingsDialogTest, TheApplyPictureWritesTheValuesAndCloses)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

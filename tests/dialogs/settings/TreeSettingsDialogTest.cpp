@@ -13,6 +13,8 @@
 #include "SimDialog.h"
 #include "SimInterface.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -260,3 +262,5 @@ TEST_F(TreeSettingsDialogTest, AStylePartIsFoundWithoutItsExtension)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

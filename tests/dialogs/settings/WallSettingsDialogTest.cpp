@@ -19,6 +19,8 @@
 #include "params/AppData.h"
 #include "shell/Globals.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -228,3 +230,5 @@ TEST_F(WallSettingsDialogTest, OkNeedsAUsableLayer)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -15,6 +15,8 @@
 #include "params/AppData.h"
 #include "params/Preferences.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr Int16 kOk = 1;
@@ -272,3 +274,5 @@ TEST_F(SmallToolDialogsTest, CaptureAndRestoreEachCloseTheDialogAtOnce)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

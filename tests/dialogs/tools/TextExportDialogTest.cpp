@@ -10,6 +10,8 @@
 #include "SimInterface.h"
 #include "import/text/TextExport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -110,3 +112,5 @@ TEST_F(TextExportDialogTest, FileNameIsThePartAfterTheLastSeparator)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

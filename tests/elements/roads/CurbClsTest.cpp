@@ -26,6 +26,8 @@
 #include "params/PlacedObjectParams.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sitefixture::PlaneZ;
@@ -187,3 +189,5 @@ TEST_F(CurbClsTest, TheSideArrowFollowsTheCursor)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -27,6 +27,8 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/LayerHelpers.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sitefixture::PlaneZ;
@@ -273,3 +275,5 @@ TEST_F(DitchClsTest, EditingWritesOnlyFlaggedFieldsToBothObjects)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -27,6 +27,8 @@
 #include "params/PlacedObjectParams.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // 5.710593137499643 degrees: a rise of 1.0 over 10.0 in the plan.
@@ -243,3 +245,5 @@ TEST_F(GradientClsTest, EditingMeasuresEachMarkerAlongItsOwnDirection)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

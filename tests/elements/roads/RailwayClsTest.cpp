@@ -33,6 +33,8 @@
 #include "terrain/ElementOutline.h"
 #include "terrain/LayerHelpers.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sitefixture::PlaneZ;
@@ -355,3 +357,5 @@ TEST_F(RailwayClsTest, TheButtonChoosesByTheSelection)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -38,6 +38,8 @@
 #include "terrain/ElementOutline.h"
 #include "terrain/LayerHelpers.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sitefixture::PlaneZ;
@@ -466,3 +468,5 @@ TEST_F(RoadClsTest, RoadFromAFillBetweenTwoPickedSides)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -23,6 +23,8 @@
 #include "params/RoadTransfers.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using roadfixture::Reread;
@@ -189,3 +191,5 @@ TEST_F(RoadEditingTest, TheDefaultsReachTheObstacleDisplay)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

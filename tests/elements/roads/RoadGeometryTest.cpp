@@ -15,6 +15,8 @@
 #include "params/ElementLPs.h"
 #include "params/PlacedObjectParams.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -289,3 +291,5 @@ TEST_F(RoadGeometryTest, OriginalMeshLevelNeedsAKnownStory)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

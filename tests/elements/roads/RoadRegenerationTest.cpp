@@ -20,6 +20,8 @@
 #include "elements/roads/SectionCls.h"
 #include "params/ElementTag.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using roadfixture::PlaneZ;
@@ -321,3 +323,5 @@ TEST_F(RoadRegenerationTest, CrossSectionsInSectionViewsGetTheNewEdges)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

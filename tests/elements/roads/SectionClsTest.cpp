@@ -25,6 +25,8 @@
 #include "params/RoadTransfers.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using roadfixture::Reread;
@@ -196,3 +198,5 @@ TEST_F(SectionClsTest, TheDefaultsAndACancelledCreation)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

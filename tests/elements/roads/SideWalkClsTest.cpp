@@ -25,6 +25,8 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/LayerHelpers.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using roadfixture::PlaneZ;
@@ -243,3 +245,5 @@ TEST_F(SideWalkClsTest, TheSideArrowFollowsTheCursor)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -34,6 +34,8 @@
 #include "params/PlacedObjectParams.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using Ring = std::vector<API_Coord>;
@@ -602,3 +604,5 @@ TEST_F(BasinClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -30,6 +30,8 @@
 #include "shell/UpdateAll.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sitefixture::PlaneZ;
@@ -257,3 +259,5 @@ TEST_F(BridgeClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

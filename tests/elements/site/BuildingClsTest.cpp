@@ -25,6 +25,8 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementOutline.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 { kOk = 1, kCancel = 2, kHeight = 9, kMaterial = 13, kId = 36 };
@@ -243,3 +245,5 @@ TEST_F(BuildingClsTest, EditingOneShowsItsGroundAndSetsTheTopFromIt)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

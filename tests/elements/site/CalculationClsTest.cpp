@@ -25,6 +25,8 @@
 #include "params/ElementTag.h"
 #include "terrain/ElementOutline.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sitefixture::PlaneZ;
@@ -188,3 +190,5 @@ TEST_F(CalculationClsTest, ALinkThatCannotBeReadBackFailsAndTheCopyGoes)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -21,6 +21,8 @@
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sitefixture::PlaneZ;
@@ -204,3 +206,5 @@ TEST_F(CameraClsTest, AClosedPathIsRefusedAndAFailedCameraLeavesNoSet)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

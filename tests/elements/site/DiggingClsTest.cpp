@@ -32,6 +32,8 @@
 #include "terrain/ElementOutline.h"
 #include "terrain/LayerHelpers.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -384,3 +386,5 @@ TEST_F(DiggingClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -23,6 +23,8 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sitefixture::PlaneZ;
@@ -205,3 +207,5 @@ TEST_F(GravityClsTest, PlacingAtPointsMakesTheTerrainsStoryCurrent)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -26,6 +26,8 @@
 #include "params/PlacedObjectParams.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sitefixture::PlaneZ;
@@ -385,3 +387,5 @@ TEST_F(MarkerClsTest, FindOutlineEdgeAtPointFindsTheFirstEdgeThatCarriesThePoint
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -34,6 +34,8 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/HeightEngine.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -897,3 +899,5 @@ TEST_F(ObstacleClsTest, TheSideArrowFollowsTheCursor)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

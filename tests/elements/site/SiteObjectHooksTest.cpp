@@ -24,6 +24,8 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementOutline.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 struct Kind {
@@ -142,3 +144,5 @@ TEST_F(SiteObjectHooksTest, NewObjectsAreCutLooseUnlessTheAddOnMadeThem)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

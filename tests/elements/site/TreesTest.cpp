@@ -28,6 +28,8 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/HeightEngine.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr double kD2R = 0.017453292519943295;
@@ -307,3 +309,5 @@ TEST_F(TreeCommandTest, ATreeWhoseParametersCannotBeChangedIsReported)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

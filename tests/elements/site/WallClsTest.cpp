@@ -30,6 +30,8 @@
 #include "terrain/ElementOutline.h"
 #include "terrain/OperatorEngine.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -274,3 +276,5 @@ TEST_F(WallEventsTest, CopiesAreDetachedWhileTheAddonsOwnWallsStayLinked)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -17,6 +17,8 @@
 #include "HostProgram.h"
 #include "PlanReading.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -268,3 +270,5 @@ TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -14,6 +14,8 @@
 #include "PlanContours.h"
 #include "PlanReading.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -231,3 +233,5 @@ TEST_F(BuildingScenarioTest, BuildingsAndAWallOnTheSurveyTerrain)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

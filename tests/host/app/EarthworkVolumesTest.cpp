@@ -25,6 +25,8 @@
 #include "HostProgram.h"
 #include "PlanReading.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -886,3 +888,5 @@ TEST_F(EarthworkVolumesTest, EachAndAllOnTheGridTerrain)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -19,6 +19,8 @@
 #include "HostProgram.h"
 #include "TextMatch.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -291,3 +293,5 @@ TEST_F(ElementActionsTest, AnActionWithoutWhatItNeedsStopsTheRun)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -14,6 +14,8 @@
 #include "HostProgram.h"
 #include "PlanReading.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -166,3 +168,5 @@ TEST_F(GravityScenarioTest, ObjectsStandOnTheSurveyTerrain)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

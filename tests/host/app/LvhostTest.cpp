@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -590,3 +592,5 @@ TEST_F(LvhostTest, ASignalStopsTheRunAndRemovesTheSandbox)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

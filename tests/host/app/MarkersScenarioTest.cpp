@@ -16,6 +16,8 @@
 #include "PlanContours.h"
 #include "PlanReading.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -258,3 +260,5 @@ TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -26,6 +26,8 @@
 #include "SimSections.h"
 #include "SimWindow3D.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -401,3 +403,5 @@ TEST_F(ProjectViewsTest, SlopeRangesAndColouredAreasDrawInTheirPens)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -15,6 +15,8 @@
 #include "PlanContours.h"
 #include "PlanReading.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -196,3 +198,5 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -14,6 +14,8 @@
 #include "HostProgram.h"
 #include "PlanReading.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -214,3 +216,5 @@ TEST_F(RetainingWallScenarioTest, WallOnTheSurveyTerrainMovedEditedAndUpdated)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

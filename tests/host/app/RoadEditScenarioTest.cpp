@@ -14,6 +14,8 @@
 #include "PlanContours.h"
 #include "PlanReading.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using hostprogram::Outcome;
@@ -189,3 +191,5 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -21,6 +21,8 @@
 #include "HostProgram.h"
 #include "PlanReading.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,3 +170,5 @@ TEST_F(RoadScenarioTest, DrawAndShiftClickRefuseWhatTheyCannotDo)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

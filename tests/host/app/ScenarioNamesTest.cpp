@@ -9,6 +9,8 @@
 
 extern const ResModuleData gModuleResourceData;
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 const ResDialog* Layout(Int32 number)
@@ -104,3 +106,5 @@ TEST(ScenarioNamesTest, TheBundledTableFitsTheModulesLayouts)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 TEST(ScenarioTextTest, LinesLoseTheMarkAndTheCrAndBinaryIsNoText)
@@ -71,3 +73,5 @@ TEST(ScenarioTextTest, PathsAreQuotedWordsOrTheRestOfTheLine)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -17,6 +17,8 @@
 #include "HostProgram.h"
 #include "TextMatch.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -174,3 +176,5 @@ TEST_F(SosiScenarioTest, HeightCurvesBecomeATerrainWithTheirContours)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

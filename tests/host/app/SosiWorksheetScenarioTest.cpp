@@ -16,6 +16,8 @@
 #include "HostProgram.h"
 #include "TextMatch.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,3 +156,5 @@ TEST_F(SosiWorksheetScenarioTest, GroupsBecomeWorksheetElementsAndTheLocatorFoll
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -27,6 +27,8 @@
 #include "HostProgram.h"
 #include "TextMatch.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -850,3 +852,5 @@ TEST_F(SurveyScenariosTest, AShapefileInCapitalsFindsItsTableInCapitals)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -35,6 +35,8 @@
 #include "terrain/ElementAccess.h"
 #include "terrain/LayerHelpers.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using Pairs = std::vector<std::pair<int, std::string>>;
@@ -1077,3 +1079,5 @@ TEST_F(DxfCommandTest, AFailedCreationIsAnObjectError)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

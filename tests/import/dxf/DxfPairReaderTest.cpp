@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 // The bytes in a block of exactly their size, so that a read past the end
@@ -152,3 +154,5 @@ TEST(DxfPairReader, TheBinaryFormIsKnownByItsSentinel)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -19,6 +19,8 @@
 #include "import/shapefile/ShapeData.h"
 #include "import/shapefile/ShapefileImport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr char kSubtypeId[] =
@@ -252,3 +254,5 @@ TEST_F(ShippedGisLibraryTest, NewPartIsAChildOfTheShippedSubtype)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

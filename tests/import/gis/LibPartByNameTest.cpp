@@ -7,6 +7,8 @@
 #include "HostFixture.h"
 #include "SimLibraries.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 class LibPartByNameTest : public HostTest {
@@ -59,3 +61,5 @@ TEST_F(LibPartByNameTest, IndexAndIdentifierWithAndWithoutExtension)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -34,6 +34,8 @@
 #include "params/ProjectOffset.h"
 #include "shell/ImportCommands.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 constexpr char kSubtypeId[] =
@@ -496,3 +498,5 @@ TEST_F(ShapefileGisImportTest, CancelledFileChoiceEndsSilently)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

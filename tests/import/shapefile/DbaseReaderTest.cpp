@@ -12,6 +12,8 @@
 #include "TestData.h"
 #include "import/SurveyFileBase.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 struct Field {
@@ -264,3 +266,5 @@ TEST_F(DbaseReaderTest, SampleTables)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

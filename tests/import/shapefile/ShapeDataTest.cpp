@@ -6,6 +6,8 @@
 #include "HostFixture.h"
 #include "SimReport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using Coords = std::vector<API_Coord3D>;
@@ -206,3 +208,5 @@ TEST_F(ShapeDataTest, DegenerateRingsAreCountedAndTheBoxFramesTheShapes)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -17,6 +17,8 @@
 #include "params/ProjectOffset.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using Coords = std::vector<API_Coord3D>;
@@ -383,3 +385,5 @@ TEST_F(ShapeCreationTest, AFailureStopsTheStageAndIsReported)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

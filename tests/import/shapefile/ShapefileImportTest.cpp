@@ -28,6 +28,8 @@
 #include "shell/ImportCommands.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 enum : Int16 {
@@ -360,3 +362,5 @@ TEST_F(ShapefileImportTest, OnlyShpNamesAreTakenAndCancelsEndTheImport)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

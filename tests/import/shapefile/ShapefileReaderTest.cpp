@@ -16,6 +16,8 @@
 #include "TestData.h"
 #include "import/SurveyFileBase.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 struct XY {
@@ -640,3 +642,5 @@ TEST_F(ShapefileReaderTest, SampleFiles)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

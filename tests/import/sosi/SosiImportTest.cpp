@@ -11,6 +11,8 @@
 #include "HostFixture.h"
 #include "foundation/ErrorAlert.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::u16string U(const TQ_String& text)
@@ -902,3 +904,5 @@ TEST_F(SosiImportTest, ThinningAnswersAsTheRescan)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

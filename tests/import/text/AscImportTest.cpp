@@ -14,6 +14,8 @@
 #include "dialogs/import/AscImportDialog.h"
 #include "shell/ImportCommands.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 struct Cell {
@@ -538,3 +540,5 @@ TEST_F(AscReadTest, ReadsThroughThePiecesAndTheLineAssembly)
     EXPECT_EQ(phases[1], "Converting... 20");
     EXPECT_EQ(phases[2], "Interpretation... 2 Points 2");
 }
+
+}  // namespace LV_TEST_UNIT

@@ -29,6 +29,8 @@
 #include "params/ProjectOffset.h"
 #include "terrain/ElementAccess.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::string Utf8(const TQ_String& text)
@@ -629,3 +631,5 @@ TEST_F(PointCreationTest, NoDefaultsNoPoints)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

@@ -18,6 +18,8 @@
 #include "params/ElementTag.h"
 #include "shell/ImportCommands.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::string Ansi(const TQ_String& text)
@@ -193,3 +195,5 @@ TEST_F(ExportCommandTest, TwoTerrainsOrNoVertexAreRefused)
     TQ_List<TQ_String> lines;
     EXPECT_FALSE(BuildTerrainPointLines(data, lines));
 }
+
+}  // namespace LV_TEST_UNIT

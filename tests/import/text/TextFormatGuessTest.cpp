@@ -8,6 +8,8 @@
 #include "TextMemoryReader.h"
 #include "import/text/TextPointImport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 std::string Utf8(const TQ_String& text)
@@ -82,3 +84,5 @@ TEST_F(TextFormatGuessTest, RunsOfAtLeastNBlanksBecomeOneTab)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT

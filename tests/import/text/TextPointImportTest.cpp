@@ -24,6 +24,8 @@
 #include "dialogs/import/TextImportDialog.h"
 #include "shell/ImportCommands.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 struct Point {
@@ -548,3 +550,5 @@ TEST_F(TextImportCommandTest, ReadsThroughThePiecesAndTheLineAssembly)
     // The window shows every phase it announced, no fewer.
     EXPECT_EQ(host.Reports().AnnouncedPhases(), Int32(phases.size()));
 }
+
+}  // namespace LV_TEST_UNIT
