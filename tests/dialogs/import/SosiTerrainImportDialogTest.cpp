@@ -98,7 +98,7 @@ TEST_F(SosiTerrainImportDialogTest, OpensOnTheTerrainTypesWithTheFileAndSettings
 {
     file.groupCurves = 1;
     file.skipHeights = 1;
-    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [this](sim::DialogDriver& d) {
+    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.State().title, "SOSI File Import");
         EXPECT_EQ(d.State().width, 675);
         EXPECT_EQ(d.State().height, 595);
@@ -147,7 +147,7 @@ TEST_F(SosiTerrainImportDialogTest, OpensOnTheTerrainTypesWithTheFileAndSettings
 
 TEST_F(SosiTerrainImportDialogTest, ShowAllColoursRowsAndMirrorsTerrainRowsIntoTheirPartners)
 {
-    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [this](sim::DialogDriver& d) {
+    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [](sim::DialogDriver& d) {
         d.Check(kShowAll, true);
         ASSERT_EQ(d.Item(kList).rows.size(), 4u);
         EXPECT_EQ(ListRow(d, kList, 1).background.green, 0);      // DekTeig, red
@@ -215,7 +215,7 @@ TEST_F(SosiTerrainImportDialogTest, OptionsWaitForOk)
 
 TEST_F(SosiTerrainImportDialogTest, HeadersReachBothListsAndOnlyImportedRowsBeyondImport)
 {
-    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [this](sim::DialogDriver& d) {
+    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [](sim::DialogDriver& d) {
         d.Click(kOwnPenAll);  // Hoydekurve alone is imported
         d.Click(kLineAll);
         EXPECT_EQ(ListIcon(d, kList, 1, kTabOwnPen), kTicked);
@@ -243,7 +243,7 @@ TEST_F(SosiTerrainImportDialogTest, HeadersReachBothListsAndOnlyImportedRowsBeyo
 TEST_F(SosiTerrainImportDialogTest, EditorsFollowTheSelectedRowAndLeaveRowsWithoutTheFlag)
 {
     file.objectTypes[3].import = 1;
-    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [this](sim::DialogDriver& d) {
+    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [](sim::DialogDriver& d) {
         d.ClickRow(kList, 1, kXOwnPen);
         d.ClickRow(kList, 1, kXOwnDistance);
         EXPECT_EQ(PlacedOnTab(d, kList, kTabPen), kPen);
@@ -291,7 +291,7 @@ TEST_F(SosiTerrainImportDialogTest, DefaultsLeaveOwnPensAndLineTypesAlone)
     file.objectTypes[1].pen = 7;
     file.objectTypes[1].ownLineType = 1;
     file.objectTypes[1].lineType = 8;
-    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [this](sim::DialogDriver& d) {
+    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [](sim::DialogDriver& d) {
         d.Type(kDefaultPen, Int32(20));
         EXPECT_EQ(d.Value(kDefaultPenPicker), 20);
         d.Pick(kDefaultPenPicker, 21);
@@ -359,7 +359,7 @@ TEST_F(SosiTerrainImportDialogTest, DialogDataGivesBackWhatItHeld)
 
 TEST_F(SosiTerrainImportDialogTest, ResizeMovesTheItemsAndShiftsTheColumnsAfterTheName)
 {
-    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [this](sim::DialogDriver& d) {
+    host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [](sim::DialogDriver& d) {
         d.Resize(50, 20);
         const struct {
             Int16 item;

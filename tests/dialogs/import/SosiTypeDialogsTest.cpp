@@ -85,7 +85,7 @@ protected:
 TEST_F(SosiTypeDialogsTest, OpensWithTheFileTypesIconsColoursAndSettings)
 {
     SOSIGDLDlg dialog;
-    host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [this](sim::DialogDriver& d) {
+    host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.State().title, "SOSI File Import");
         EXPECT_EQ(d.State().width, 555);
         EXPECT_EQ(d.State().height, 535);
@@ -134,7 +134,7 @@ TEST_F(SosiTypeDialogsTest, OpensWithTheFileTypesIconsColoursAndSettings)
 TEST_F(SosiTypeDialogsTest, HeadersToggleEveryRowOrOnlyTheImportedOnes)
 {
     SOSIGDLDlg dialog;
-    host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [this](sim::DialogDriver& d) {
+    host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [](sim::DialogDriver& d) {
         // The first import click imports every row, the second clears every row.
         d.Click(kImportAll);
         for (Int16 row = 1; row <= 4; ++row)
@@ -164,7 +164,7 @@ TEST_F(SosiTypeDialogsTest, HeadersToggleEveryRowOrOnlyTheImportedOnes)
 TEST_F(SosiTypeDialogsTest, RowEditorsRoundTripIntoTheFileTheMemoryAndTheSettings)
 {
     SOSIGDLDlg dialog;
-    host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [this](sim::DialogDriver& d) {
+    host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [](sim::DialogDriver& d) {
         d.ClickRow(kList, 2, kXOwnPen);
         EXPECT_EQ(ListIcon(d, kList, 2, kTabOwnPen), kTicked);
         EXPECT_EQ(PlacedOnTab(d, kList, kTabPen), kPen);
@@ -218,7 +218,7 @@ TEST_F(SosiTypeDialogsTest, RowEditorsRoundTripIntoTheFileTheMemoryAndTheSetting
     next.mode = SosiMode_Objects;
     next.objectTypes.Insert(Type("Hoydekurve", 0, 1), -1);
     SOSIGDLDlg again;
-    host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [this](sim::DialogDriver& d) {
+    host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(ListRow(d, kList, 1).texts.at(kTabPen), "11");
         EXPECT_EQ(ListIcon(d, kList, 1, kTabOwnDistance), kTicked);
         d.Click(kCancel);
@@ -372,7 +372,7 @@ TEST_F(SosiTypeDialogsTest, WorksheetShownAsStoredOnImportAgainAndFixedForTheCur
 TEST_F(SosiTypeDialogsTest, ResizeMovesTheItemsAndShiftsTheColumnsAfterTheName)
 {
     SOSI2DDlg dialog;
-    host.UI().ExpectDialog(kSosiWorksheetTypeDialogId, [this](sim::DialogDriver& d) {
+    host.UI().ExpectDialog(kSosiWorksheetTypeDialogId, [](sim::DialogDriver& d) {
         d.Resize(40, 30);
         const struct {
             Int16 item;
