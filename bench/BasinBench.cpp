@@ -1,15 +1,15 @@
-// A basin in a hollow and a bridge across it on terrains of 10,000 and
-// 100,000 survey points (and more when asked): the basin's creation (the
-// terrain's model saved, the builder drawn, the outline chosen), its update,
-// and the bridge's creation, so that the growth with the terrain's size
-// shows.
+// A basin in a hollow and a bridge across it on terrains of 10,000, 100,000
+// and 1,000,000 survey points (or the sizes asked for): the basin's creation
+// (the terrain's model saved, the builder drawn, the outline chosen), its
+// update, and the bridge's creation, so that the growth with the terrain's
+// size shows.
 //
 //   lv_bench_basin [POINTS...]
 //
 // Run from a Release build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
 //   cmake --build build-bench --target lv_bench_basin
-//   build-bench/bench/lv_bench_basin 10000 100000
+//   build-bench/bench/lv_bench_basin
 #include <cstdio>
 #include <vector>
 
@@ -26,7 +26,7 @@
 
 int main(int argc, char** argv)
 {
-    const std::vector<int> sizes = bench::Sizes(argc, argv);
+    const std::vector<int> sizes = bench::Sizes(argc, argv, nullptr, {10000, 100000, 1000000});
 
     std::printf("%-10s %12s %12s %12s %8s\n", "points", "basin ms", "update ms", "bridge ms",
                 "growth");

@@ -152,7 +152,7 @@ API_Element NewestObject()
     return object;
 }
 
-std::vector<int> Sizes(int argc, char** argv, int* rounds)
+std::vector<int> Sizes(int argc, char** argv, int* rounds, const std::vector<int>& defaults)
 {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {
@@ -162,7 +162,7 @@ std::vector<int> Sizes(int argc, char** argv, int* rounds)
         else if (value > 0 && rounds != nullptr)
             *rounds = value;
     }
-    if (sizes.empty()) sizes = {10000, 100000};
+    if (sizes.empty()) sizes = defaults;
     return sizes;
 }
 

@@ -57,9 +57,10 @@ void ConfirmDialog(sim::HostSim& host, Int32 dialogId);
 // The project's newest object; zeroed when there is none.
 API_Element NewestObject();
 
-// The terrain sizes asked for (numbers from 1000 up; 10,000 and 100,000 when
-// none is), and, where rounds is given, a smaller number as the rounds.
-std::vector<int> Sizes(int argc, char** argv, int* rounds = nullptr);
+// The terrain sizes asked for (numbers from 1000 up; the defaults when none
+// is), and, where rounds is given, a smaller number as the rounds.
+std::vector<int> Sizes(int argc, char** argv, int* rounds = nullptr,
+                       const std::vector<int>& defaults = {10000, 100000});
 
 // The median of the rounds after the first; the first when it is alone.
 double LaterMedian(std::vector<double> times);

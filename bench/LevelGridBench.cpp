@@ -1,7 +1,7 @@
-// A level-marker grid over terrains of 10,000 and 100,000 survey points
-// (and more when asked): the terrain's faces read once, then the height of
-// every grid node, so that the cost per node shows whether it grows with
-// the mesh. The grid is GRID x GRID nodes over the square site (300 by
+// A level-marker grid over terrains of 10,000, 100,000 and 1,000,000 survey
+// points (or the sizes asked for): the terrain's faces read once, then the
+// height of every grid node, so that the cost per node shows whether it
+// grows with the mesh. The grid is GRID x GRID nodes over the square site (300 by
 // default; 1000 gives the million-node grid).
 //
 //   lv_bench_levelgrid [POINTS...] [grid=GRID]
@@ -9,7 +9,7 @@
 // Run from a Release build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
 //   cmake --build build-bench --target lv_bench_levelgrid
-//   build-bench/bench/lv_bench_levelgrid 10000 100000
+//   build-bench/bench/lv_bench_levelgrid
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +23,7 @@
 
 int main(int argc, char** argv)
 {
-    const std::vector<int> sizes = bench::Sizes(argc, argv);
+    const std::vector<int> sizes = bench::Sizes(argc, argv, nullptr, {10000, 100000, 1000000});
     int grid = 300;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

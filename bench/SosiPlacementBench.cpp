@@ -1,8 +1,8 @@
-// The SOSI import after parsing, on contour files of 10,000 and 100,000
-// survey points (and 1,000,000 as "SOSI OBJECT" objects, to show their
-// growth): interpretation, extents and the placement of the terrain
-// survey (a point per vertex, a constraint line per edge) in one step, and
-// the same file as "SOSI OBJECT" objects (one object a curve).
+// The SOSI import after parsing, on contour files of 10,000, 100,000 and
+// 1,000,000 survey points, to show the growth: interpretation, extents and
+// the placement of the terrain survey (a point per vertex, a constraint line
+// per edge) in one step, and the same file as "SOSI OBJECT" objects (one
+// object a curve).
 //
 // Run from a Release build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
@@ -122,7 +122,12 @@ void SosiObjects(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(TerrainSurvey)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TerrainSurvey)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(SosiObjects)
     ->Arg(10000)
     ->Arg(100000)

@@ -91,6 +91,7 @@ std::vector<std::vector<API_Coord3D>> ModelFaces(const std::vector<char>& bytes)
         for (Int32 f = 0; f < faceCount; ++f) {
             if (!get(&n) || n < 0 || size_t(n) > bytes.size() / 4) return {};
             std::vector<API_Coord3D> ring;
+            ring.reserve(size_t(n));
             bool first = true;
             for (Int32 k = 0; k < n; ++k) {
                 Int32 step = 0;
@@ -130,13 +131,17 @@ std::vector<LevelArea> AreasBelowLevel(const std::vector<std::vector<API_Coord3D
         }
         ++edges[{a, b}];
     };
+    // Reused from face to face: a million faces would otherwise ask for two
+    // blocks each.
+    std::vector<API_Coord> plan;
+    std::vector<API_Coord> part;
     for (const std::vector<API_Coord3D>& face : faces) {
         // Faces that look up run counter-clockwise in the plan; the skirt
         // and the bottom are left out.
-        std::vector<API_Coord> plan;
+        plan.clear();
         for (const API_Coord3D& p : face) plan.push_back({p.x, p.y});
         if (SignedArea(plan) <= 0.0) continue;
-        std::vector<API_Coord> part;
+        part.clear();
         for (size_t i = 0; i < face.size(); ++i) {
             const API_Coord3D& p = face[i];
             const API_Coord3D& q = face[(i + 1) % face.size()];

@@ -24,8 +24,9 @@ namespace {
 
 constexpr UInt64 kHeaderSize = 100;
 constexpr UInt64 kRecordHeaderSize = 8;
-// The most of the file held at once; smaller files are read in one go.
-constexpr UInt64 kWindowSize = UInt64(16) << 20;
+// The most of the file held at once, unless one record is larger: a buffer
+// reused from window to window costs fewer fresh pages than the whole file.
+constexpr UInt64 kWindowSize = UInt64(1) << 20;
 // Progress updates per read, at most.
 constexpr Int32 kProgressSteps = 500;
 constexpr UInt16 kTextShapesLeftOut = 271;  // general texts

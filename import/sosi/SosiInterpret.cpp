@@ -76,9 +76,8 @@ public:
         return false;
     }
 
-private:
     // Far coordinates share the outermost cells: slower, never wrong.
-    Int64 Index(double value) const
+    static Int64 Index(double value, double cell)
     {
         const double index = std::floor(value / cell);
         if (!(index > -1e15)) return Int64(-1e15);
@@ -90,8 +89,87 @@ private:
         return UInt64(ix) * 0x9E3779B97F4A7C15ULL ^ UInt64(iy);
     }
 
+private:
+    Int64 Index(double value) const { return Index(value, cell); }
+
     double cell;
     std::unordered_map<UInt64, std::vector<Int32>> cells;
+};
+
+// The cells of PointGrid over a set of points that does not change, held
+// flat: each cell's entries lie together in one list, found through an open
+// table of the cells' keys. A million points take a few arrays rather than
+// a node and a list each.
+class FixedPointGrid {
+public:
+    FixedPointGrid(double cell, const std::vector<std::pair<API_Coord3D, Int32>>& entries)
+        : cell(cell)
+    {
+        const size_t n = entries.size();
+        size_t size = 16;
+        while (size < 2 * n) size *= 2;
+        mask = size - 1;
+        slotKey.resize(size);
+        slotCell.assign(size, kEmpty);
+        std::vector<UInt32> cellOf(n);
+        std::vector<UInt32> counts;
+        for (size_t i = 0; i < n; ++i) {
+            const API_Coord3D& p = entries[i].first;
+            const UInt64 key =
+                PointGrid::Key(PointGrid::Index(p.x, cell), PointGrid::Index(p.y, cell));
+            const size_t at = Slot(key);
+            if (slotCell[at] == kEmpty) {
+                slotKey[at] = key;
+                slotCell[at] = UInt32(counts.size());
+                counts.push_back(0);
+            }
+            cellOf[i] = slotCell[at];
+            ++counts[cellOf[i]];
+        }
+        starts.assign(counts.size() + 1, 0);
+        for (size_t c = 0; c < counts.size(); ++c) starts[c + 1] = starts[c] + counts[c];
+        // The counts become each cell's next place; a cell keeps its order.
+        for (size_t c = 0; c < counts.size(); ++c) counts[c] = starts[c];
+        ids.resize(n);
+        for (size_t i = 0; i < n; ++i) ids[counts[cellOf[i]]++] = Int32(i);
+    }
+
+    // Calls near(id) for each id in the cells around the point until it
+    // answers true; true then.
+    template <typename Near>
+    bool Any(const API_Coord3D& point, Near near) const
+    {
+        const Int64 ix = PointGrid::Index(point.x, cell);
+        const Int64 iy = PointGrid::Index(point.y, cell);
+        for (Int64 dx = -1; dx <= 1; ++dx)
+            for (Int64 dy = -1; dy <= 1; ++dy) {
+                const UInt32 c = slotCell[Slot(PointGrid::Key(ix + dx, iy + dy))];
+                if (c == kEmpty) continue;
+                for (UInt32 k = starts[c]; k < starts[c + 1]; ++k)
+                    if (near(ids[k])) return true;
+            }
+        return false;
+    }
+
+private:
+    static constexpr UInt32 kEmpty = 0xFFFFFFFFu;
+
+    size_t Slot(UInt64 key) const
+    {
+        UInt64 z = key;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        size_t at = size_t(z ^ (z >> 31)) & mask;
+        while (slotCell[at] != kEmpty && slotKey[at] != key) at = (at + 1) & mask;
+        return at;
+    }
+
+    double cell;
+    size_t mask = 0;
+    std::vector<UInt64> slotKey;
+    std::vector<UInt32> slotCell;
+    std::vector<UInt32> starts;
+    std::vector<Int32> ids;
 };
 
 // Removes the start of the shortest segment (the first of equal ones) until
@@ -801,7 +879,7 @@ void AppendPiece(TQ_List<API_Coord3D>& target, const TQ_List<API_Coord3D>& piece
 
 // The objects of the grid with a point within the touch distance of one of
 // the points, in list order, each once.
-std::vector<Int32> Touching(const PointGrid& grid,
+std::vector<Int32> Touching(const FixedPointGrid& grid,
                             const std::vector<std::pair<API_Coord3D, Int32>>& entries,
                             const API_Coord3D* points, size_t count)
 {
@@ -826,16 +904,14 @@ void Interpreter::JoinCurves()
     {
         // Until its turn a curve holds only its own points, so the cells of
         // those answer every turn.
-        PointGrid grid(kTouch);
         std::vector<std::pair<API_Coord3D, Int32>> entries;
         for (Int32 i = 0; i < import.objects.Count(); ++i) {
             const SOSIData& curve = import.objects[i];
             if (curve.kind != SosiKind_Kurve) continue;
-            for (Int32 k = 0; k < curve.points.Count(); ++k) {
-                grid.Add(curve.points[k], Int32(entries.size()));
+            for (Int32 k = 0; k < curve.points.Count(); ++k)
                 entries.emplace_back(curve.points[k], i);
-            }
         }
+        const FixedPointGrid grid(kTouch, entries);
         for (Int32 i = 0; i < import.objects.Count(); ++i) {
             if (gone[size_t(i)] != 0 || import.objects[i].kind != SosiKind_Kurve) continue;
             const Points before(import.objects[i].points.Data(),
@@ -848,19 +924,21 @@ void Interpreter::JoinCurves()
         }
     }
     const TQ_String cutEdge("KantUtsnitt");
-    PointGrid grid(kTouch);
     std::vector<std::pair<API_Coord3D, Int32>> entries;
-    for (Int32 c = 0; c < import.objects.Count(); ++c) {
+    // Without a surface the curves' cells would answer nothing.
+    bool surfaces = false;
+    for (Int32 s = 0; s < import.objects.Count() && !surfaces; ++s)
+        surfaces = gone[size_t(s)] == 0 && import.objects[s].kind == SosiKind_Flate &&
+                   import.objects[s].rings.Count() > 0;
+    for (Int32 c = 0; c < import.objects.Count() && surfaces; ++c) {
         const SOSIData& curve = import.objects[c];
         if (gone[size_t(c)] != 0 || curve.kind != SosiKind_Kurve ||
             curve.objectType.Compare(cutEdge) == 0)
             continue;
-        for (Int32 k = 0; k < curve.points.Count(); ++k) {
-            grid.Add(curve.points[k], Int32(entries.size()));
-            entries.emplace_back(curve.points[k], c);
-        }
+        for (Int32 k = 0; k < curve.points.Count(); ++k) entries.emplace_back(curve.points[k], c);
     }
-    for (Int32 s = 0; s < import.objects.Count(); ++s) {
+    const FixedPointGrid grid(kTouch, entries);
+    for (Int32 s = 0; s < import.objects.Count() && surfaces; ++s) {
         SOSIData& surface = import.objects[s];
         if (gone[size_t(s)] != 0 || surface.kind != SosiKind_Flate || surface.rings.Count() == 0)
             continue;
