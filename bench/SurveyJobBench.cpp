@@ -69,8 +69,8 @@ const std::vector<std::pair<std::string, std::string>> kSteps = {
 struct JobResult {
     std::map<std::string, double> seconds;
     std::vector<double> readouts;  // each click's time, in order
-    double whole = 0;   // the process, start to exit
-    double peakMB = 0;  // the process's peak resident memory
+    double whole = 0;              // the process, start to exit
+    double peakMB = 0;             // the process's peak resident memory
     double peakBeforePlanMB = 0;
 };
 
@@ -401,11 +401,11 @@ void PrintTable()
     if (gReadouts.size() >= 200) {
         const auto first = gReadouts.begin();
         const auto last = gReadouts.end();
-        std::printf("\nReadouts in the project of 1M survey points, %zu clicks: the first click "
-                    "%.0f us, the median of clicks 2-101 %.0f us, of the last 100 %.0f us\n",
-                    gReadouts.size(), gReadouts.front() * 1e6,
-                    MedianMicroseconds({first + 1, first + 101}),
-                    MedianMicroseconds({last - 100, last}));
+        std::printf(
+            "\nReadouts in the project of 1M survey points, %zu clicks: the first click "
+            "%.0f us, the median of clicks 2-101 %.0f us, of the last 100 %.0f us\n",
+            gReadouts.size(), gReadouts.front() * 1e6, MedianMicroseconds({first + 1, first + 101}),
+            MedianMicroseconds({last - 100, last}));
     }
 }
 
