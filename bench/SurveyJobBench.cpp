@@ -23,6 +23,7 @@
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -67,15 +68,18 @@ const std::vector<std::pair<std::string, std::string>> kSteps = {
 
 struct JobResult {
     std::map<std::string, double> seconds;
-    double whole = 0;   // the process, start to exit
-    double peakMB = 0;  // the process's peak resident memory
+    std::vector<double> readouts;  // each click's time, in order
+    double whole = 0;              // the process, start to exit
+    double peakMB = 0;             // the process's peak resident memory
     double peakBeforePlanMB = 0;
 };
 
 // samples/survey.scenario with the site's corners for the outline and the
 // file's first three points for the readouts; data/data.txt beside it is
-// the point file. Without the plan, its line is left out.
-std::string Scenario(bool plan, bool importOnly = false)
+// the point file. Without the plan, its line is left out. With clicks, the
+// job ends after the contour lines with that many readouts on the three
+// points in turn.
+std::string Scenario(bool plan, bool importOnly = false, int clicks = 0)
 {
     std::ifstream in(LV_SURVEY_SCENARIO);
     std::ostringstream out;
@@ -97,12 +101,18 @@ std::string Scenario(bool plan, bool importOnly = false)
             out << "release\n";
             break;
         }
+        if (clicks > 0 && line.rfind("click input-palette contour-lines", 0) == 0) {
+            for (int click = 0; click < clicks; ++click)
+                out << readouts[click % 3] << "\nclick main-palette show-coordinates\n";
+            out << "release\n";
+            break;
+        }
     }
     return out.str();
 }
 
 // Plays the job on the first n points in a fresh process.
-JobResult PlayJob(int n, bool plan, bool importOnly = false)
+JobResult PlayJob(int n, bool plan, bool importOnly = false, int clicks = 0)
 {
     const fs::path folder =
         fs::temp_directory_path() / ("lv-surveyjob-" + std::to_string(getpid()));
@@ -111,7 +121,7 @@ JobResult PlayJob(int n, bool plan, bool importOnly = false)
     fs::create_directories(folder / "out");
     // The generated files hold exactly 10k, 100k and 1M points.
     fs::create_symlink(PointsFile(n), folder / "data" / "data.txt");
-    const std::string scenario = Scenario(plan, importOnly);
+    const std::string scenario = Scenario(plan, importOnly, clicks);
     std::ofstream(folder / "job.scenario") << scenario;
     std::vector<std::string> lines;
     {
@@ -163,6 +173,8 @@ JobResult PlayJob(int n, bool plan, bool importOnly = false)
         const std::string& played = lines[size_t(number) - 1];
         for (const auto& [step, prefix] : kSteps)
             if (played.rfind(prefix, 0) == 0) result.seconds[step] += seconds;
+        if (played.rfind("click main-palette show-coordinates", 0) == 0)
+            result.readouts.push_back(seconds);
         if (played.rfind("click input-palette txt-file-export", 0) == 0)
             result.peakBeforePlanMB = peak;
     }
@@ -233,6 +245,27 @@ BENCHMARK(BM_Ogr2ogrMemory)
     ->Arg(100000)
     ->Arg(1000000)
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A long run of readouts in the project of a million survey points: each
+// click's time, the first clicks against the last.
+std::vector<double> gReadouts;
+
+void BM_ReadoutRun(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const JobResult result = PlayJob(int(state.range(0)), false, false, int(state.range(1)));
+        gReadouts = result.readouts;
+        double sum = 0;
+        for (const double seconds : gReadouts) sum += seconds;
+        state.SetIterationTime(sum);
+    }
+}
+BENCHMARK(BM_ReadoutRun)
+    ->Args({1000000, 600})
+    ->ArgNames({"points", "clicks"})
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -311,6 +344,22 @@ std::string Figure(const std::map<std::pair<bool, int>, JobResult>& jobs, bool p
     return text;
 }
 
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// The median of a run of clicks, in microseconds.
+double MedianMicroseconds(std::vector<double> clicks)
+{
+    if (clicks.empty()) return 0;
+    std::sort(clicks.begin(), clicks.end());
+    return clicks[clicks.size() / 2] * 1e6;
+}
+
 // The table: each step of the job with the plan at the three sizes, the
 // growth from 100k to 1M, and CGAL beside the terrain step; then the job
 // without the plan.
@@ -349,6 +398,15 @@ void PrintTable()
             std::printf("\n");
         }
     }
+    if (gReadouts.size() >= 200) {
+        const auto first = gReadouts.begin();
+        const auto last = gReadouts.end();
+        std::printf(
+            "\nReadouts in the project of 1M survey points, %zu clicks: the first click "
+            "%.0f us, the median of clicks 2-101 %.0f us, of the last 100 %.0f us\n",
+            gReadouts.size(), gReadouts.front() * 1e6, MedianMicroseconds({first + 1, first + 101}),
+            MedianMicroseconds({last - 100, last}));
+    }
 }
 
 }  // namespace
@@ -357,8 +415,11 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const std::string loadBefore = LoadAverage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTable();
+    std::printf("\nLoad average (1, 5, 15 min): %s at the start, %s at the end\n",
+                loadBefore.c_str(), LoadAverage().c_str());
     return 0;
 }

@@ -556,7 +556,8 @@ bool TQ_Poly::SetFromElement(const API_Elem_Head& head, Int32 wanted)
     if (HostGetElement(&element) != NoError) return false;
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
-    if (HostGetElementMemo(head.guid, &memo, APIMemoMask_All) != NoError) {
+    // The outline's parts alone: a terrain's memo also holds every survey point.
+    if (HostGetElementMemo(head.guid, &memo, APIMemoMask_Polygon) != NoError) {
         HostDisposeElementMemo(&memo);
         return false;
     }

@@ -950,10 +950,32 @@ int Run(const std::string& modulePath, std::istream& scenario, const Options& op
     return ok ? 0 : 1;
 }
 
+// A large project touches a gigabyte a page at a time, and on 4 KB pages
+// the page faults cost about as much as the work, so the heap goes on
+// transparent huge pages. The allocator reads that setting only when a
+// program starts: the program starts itself once more with it. A setting
+// already given (hugetlb=0 among them) is left as it is.
+void RestartOnHugePages(char** argv)
+{
+    const char* given = std::getenv("GLIBC_TUNABLES");
+    const std::string before = given != nullptr ? given : "";
+    if (before.find("glibc.malloc.hugetlb") != std::string::npos) return;
+    const std::string tunables =
+        before.empty() ? "glibc.malloc.hugetlb=1" : before + ":glibc.malloc.hugetlb=1";
+    if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    // Without the restart the program runs on its usual pages.
+    if (given != nullptr)
+        setenv("GLIBC_TUNABLES", before.c_str(), 1);
+    else
+        unsetenv("GLIBC_TUNABLES");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    RestartOnHugePages(argv);
     std::string modulePath = LV_MODULE_PATH;
     std::string scenarioPath = std::string(LV_SAMPLES_DIR) + "/startup.scenario";
     bool scenarioGiven = false;

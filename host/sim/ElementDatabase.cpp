@@ -1129,8 +1129,10 @@ bool ElementDatabase::FilterElement(const API_Guid* guid, UInt32 flags)
         if ((flags & API_Filter_OnCurrentStory) && stored->record.header.story != currentStory)
             passes = false;
     }
-    host.Log().Add(GuidLine("HostFilterElement ", *guid, " " + std::to_string(flags)), ": ",
-                   passes ? "passes" : "fails");
+    // A survey asks this of every point: no line is made while none is kept.
+    if (host.Log().Kept())
+        host.Log().Add(GuidLine("HostFilterElement ", *guid, " " + std::to_string(flags)), ": ",
+                       passes ? "passes" : "fails");
     return passes;
 }
 
@@ -1898,8 +1900,9 @@ GSErrCode ElementDatabase::AttachElementObserver(const API_Guid* guid, UInt32 fl
     if (GSErrCode err = host.Failures().Check("HostAttachElementObserver"))
         return Log("HostAttachElementObserver", err);
     if (guid == nullptr) return Log("HostAttachElementObserver", APIERR_BADPARS);
-    const std::string_view line =
-        GuidLine("HostAttachElementObserver ", *guid, " " + std::to_string(flags));
+    const std::string_view line = host.Log().Kept() ? GuidLine("HostAttachElementObserver ", *guid,
+                                                               " " + std::to_string(flags))
+                                                    : std::string_view();
     if (Find(*guid) == nullptr) return Log(line, APIERR_BADID);
     observed.Insert(*guid);
     return Log(line, NoError);

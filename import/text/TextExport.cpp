@@ -20,6 +20,14 @@ void AppendNumber(std::string& line, double value, Int16 decimals)
 {
     char text[400];
     if (decimals >= 0) {
+        // printf's digits, without its cost per call; what does not fit the
+        // buffer goes through printf, cut as before.
+        const std::to_chars_result fixed = std::to_chars(text, text + sizeof text - 1, value,
+                                                         std::chars_format::fixed, int(decimals));
+        if (fixed.ec == std::errc()) {
+            line.append(text, fixed.ptr);
+            return;
+        }
         const int n = std::snprintf(text, sizeof text, "%.*f", int(decimals), value);
         if (n > 0) line.append(text, size_t(std::min<int>(n, int(sizeof text) - 1)));
         return;

@@ -60,7 +60,9 @@ struct UpFaces {
     std::vector<UpFace> faces;
 };
 
-bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all)
+// Without withFaces only the vertices are kept, the faces only checked: the
+// plan's first pass asks only how far the model reaches.
+bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all, bool withFaces)
 {
     std::vector<UpFace>* faces = &all->faces;
     all->edges.clear();
@@ -104,6 +106,26 @@ bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all)
         }
         Int32 faceCount = 0;
         if (!ok || !count(4, &faceCount)) return faces->clear(), false;
+        if (!withFaces) {
+            for (Int32 f = 0; f < faceCount; ++f) {
+                if (!count(4, &n)) return faces->clear(), false;
+                for (Int32 k = 0; k < n; ++k) {
+                    Int32 step = 0;
+                    get(&step);
+                    if (step != 0 && size_t(step > 0 ? step : -Int64(step)) - 1 >= edges.size())
+                        return faces->clear(), false;
+                }
+            }
+            continue;
+        }
+        // Triangles mostly: room for the body's faces at once, not face by
+        // face, and still doubling over many bodies.
+        const auto room = [](auto& list, size_t more) {
+            if (list.capacity() - list.size() < more)
+                list.reserve(std::max(list.size() + more, 2 * list.capacity()));
+        };
+        room(*faces, size_t(faceCount));
+        room(all->edges, 3 * size_t(faceCount));
         for (Int32 f = 0; f < faceCount; ++f) {
             if (!count(4, &n)) return faces->clear(), false;
             UpFace face{all->edges.size(),
@@ -223,7 +245,8 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
     const std::string macro = params.Text("macro_name");
     std::vector<char> model;
     UpFaces faces;
-    if (!PartSection(host, macro, HostRequestCode("3DBN"), &model) || !ReadUpFaces(model, &faces)) {
+    if (!PartSection(host, macro, HostRequestCode("3DBN"), &model) ||
+        !ReadUpFaces(model, &faces, !frame.Recording())) {
         notes.lines.push_back(part + ": no terrain model in part \"" + macro + "\", no lines");
         return;
     }

@@ -493,9 +493,12 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
 
     // The report of the points read takes a while (with enough points to
     // outlast the pause between the signals), and shows no progress window.
+    // On huge pages the report is over before the pause is: the usual ones.
+    setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0", 1);
     const Outcome twice =
         Run({Scenario(import + "cancel-progress 600000 Interpretation\n" + read).string()},
             SignalsOnceShown(work / "out.txt", "import-results shows read", {SIGINT, SIGINT}));
+    unsetenv("GLIBC_TUNABLES");
     EXPECT_EQ(twice.signal, SIGINT) << twice.out << twice.err;
     EXPECT_NE(twice.err.find("stopped at once"), std::string::npos) << twice.err;
     EXPECT_EQ(twice.out.find("Project report"), std::string::npos);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,31 @@ TEST_F(TextExportTest, LineBytes)
     data.xFirst = true;
     EXPECT_EQ(Ansi(FormatTerrainPointLine(data, 6543210.52, -1234567.125, 0.1)),
               "6543210.52\t-1234567.125\t0.1\r\n");
+}
+
+// Fixed decimals round as printf does, halves and negative zero included;
+// a number longer than a line's field is cut where printf's text was.
+TEST_F(TextExportTest, FixedDecimalsAsPrintf)
+{
+    const struct {
+        double value;
+        Int16 decimals;
+    } cases[] = {{2.675, 2},    {0.0005, 3},           {-0.0004, 3}, {0.125, 2},
+                 {1e-7, 0},     {123456789.987654, 5}, {-1e300, 3},  {6543210.5, 0},
+                 {1.0 / 3, 17}, {1e300, 200}};
+    for (const auto& c : cases) {
+        TextExportData data;
+        data.decimals = c.decimals;
+        char text[400];
+        const int n = std::snprintf(text, sizeof text, "%.*f", int(c.decimals), c.value);
+        const std::string number(text, size_t(std::min(n, int(sizeof text) - 1)));
+        EXPECT_EQ(Ansi(FormatTerrainPointLine(data, c.value, 0, 0)),
+                  number + "\t" + std::string(c.decimals > 0 ? "0." : "0") +
+                      std::string(size_t(c.decimals), '0') + "\t" +
+                      std::string(c.decimals > 0 ? "0." : "0") +
+                      std::string(size_t(c.decimals), '0') + "\r\n")
+            << c.value << " with " << c.decimals << " decimals";
+    }
 }
 
 TEST_F(TextExportTest, OutlineCornersOnceEachThenLevelPoints)
