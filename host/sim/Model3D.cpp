@@ -962,6 +962,13 @@ std::shared_ptr<const PartBody> Model3D::BodyOf(const API_Guid& guid)
     return cached.body;
 }
 
+std::string Model3D::LinkIdentity(const Link& link) const
+{
+    return GuidText(link.operatorGuid) + ":" +
+           std::to_string(host.Elements().StoredRecord(link.operatorGuid)->header.stamp) + ":" +
+           RequestText(link.operation);
+}
+
 std::vector<GradedOperation> Model3D::Operations(const std::vector<Link>& targeting, double low,
                                                  double high)
 {
@@ -972,10 +979,7 @@ std::vector<GradedOperation> Model3D::Operations(const std::vector<Link>& target
         std::shared_ptr<const PartBody> body = BodyOf(link.operatorGuid);
         if (!body || (link.operation == APISolid_Substract ? !body->HasCut() : !body->HasFill()))
             continue;
-        const std::string identity =
-            GuidText(link.operatorGuid) + ":" +
-            std::to_string(host.Elements().StoredRecord(link.operatorGuid)->header.stamp) + ":" +
-            RequestText(link.operation);
+        const std::string identity = LinkIdentity(link);
         UInt64 hash = 1469598103934665603ull;
         for (unsigned char ch : identity) hash = (hash ^ ch) * 1099511628211ull;
         operations.push_back({body, link.operation == APISolid_Substract, {}, hash});
@@ -1003,10 +1007,7 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     for (const Link& link : Links()) {
         if (link.target != guid) continue;
         targeting.push_back(link);
-        std::string part =
-            " " + GuidText(link.operatorGuid) + ":" +
-            std::to_string(host.Elements().StoredRecord(link.operatorGuid)->header.stamp) + ":" +
-            RequestText(link.operation);
+        const std::string part = " " + LinkIdentity(link);
         key += part;
         if (link.operation == APISolid_Substract || link.operation == APISolid_Add)
             gradedKey += part;

@@ -151,6 +151,8 @@ private:
     std::vector<GradedOperation> Operations(const std::vector<Link>& targeting, double low,
                                             double high);
     std::shared_ptr<const PartBody> BodyOf(const API_Guid& guid);
+    // The link's operator as it stands and its operation: "GUID:stamp:op".
+    std::string LinkIdentity(const Link& link) const;
 
     // Moves the links of deleted elements aside, and back after an undo,
     // so that probes that come and go leave no links to scan.

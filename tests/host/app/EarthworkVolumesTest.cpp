@@ -642,8 +642,7 @@ std::string ScenarioText(const Terrain& terrain, const std::string& standing,
     text +=
         "deselect\nclick main-palette parameters\nclick calculation-palette calculate\nreport\n";
     // The graded terrain's plan, with every earthwork and standing object.
-    if (!standing.empty()) text += "plan C:\\Output\\graded.svg\n";
-    return text + "release\n";
+    return text + "plan C:\\Output\\graded.svg\nrelease\n";
 }
 
 // The volume rows of the last report: "ID on TERRAIN: fill F m3, cut C m3,
@@ -740,11 +739,16 @@ protected:
         EXPECT_NEAR(printedChange, replay.change,
                     0.005 * (std::abs(replay.change) + 1.0) + 0.5 * double(earthworks.size()));
 
+        // The contour lines follow the graded terrain's model.
+        const PlanContours gradedPlan =
+            planreading::ReadTerrain(ReadAll(work / "out" / "graded.svg"));
+        const std::vector<std::string> faults =
+            ContourFaults(gradedPlan, LevelsOver(gradedPlan, 5.0));
+        EXPECT_TRUE(faults.empty()) << faults.front();
+
         // Where no body comes within a metre of the ground, the terrain's
         // model is the ground: every 10 m over the terrain.
         if (standing.empty() || !terrain.displayHoldsGround) return;
-        const PlanContours gradedPlan =
-            planreading::ReadTerrain(ReadAll(work / "out" / "graded.svg"));
         const Ground graded(gradedPlan);
         size_t checked = 0, moved = 0;
         std::string first;
