@@ -151,13 +151,7 @@ void LoadSettings(AppData& data)
 
 void LoadOrDefaultSettings(AppData& data)
 {
-    ContourLineSettings& contour = data.contourLineSettings;
-    contour.editElementInfo = 0;
-    contour.editPointPen = 4;
-    contour.editConstraintPen = 64;
-    contour.editConstraintLineType = 1;
-    contour.editLayer = 1;
-
+    data.contourLineSettings.SetEditDefaults();
     if (!LoadFromPreferences(data)) {
         TQ_String fontName;
         GetDefaultFontName(fontName);
