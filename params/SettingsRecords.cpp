@@ -499,6 +499,11 @@ void ContourLineSettings::SetDefaults()
     depthColourPen2 = 19;
     depthColourPen3 = 144;
     depthColourPen4 = 121;
+    SetEditDefaults();
+}
+
+void ContourLineSettings::SetEditDefaults()
+{
     editElementInfo = 0.0;
     editPointPen = 4;
     editConstraintPen = 64;

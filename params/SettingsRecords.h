@@ -284,6 +284,8 @@ struct ContourLineSettings : SettingsRecord<ContourLineSettings> {
     ContourLineSettings() { Clear(); }
     void Clear();
     void SetDefaults();
+    // The edit block's own defaults; SetDefaults includes them.
+    void SetEditDefaults();
     // kDepthColour1 to 4; another id reads black and writes nothing.
     ColourTriple GetColor(UInt16 id) const;
     void SetColor(UInt16 id, const ColourTriple& colour);

@@ -166,6 +166,27 @@ inline double TerrainZ(const PlanContours& plan, const XY& p)
     return TerrainZ(plan, p.x, p.y);
 }
 
+// A road's two edges (left, then right) run through the points wanted, each
+// at the height of the plan's terrain under it.
+inline void ExpectEdgesOnTerrain(const std::vector<PlanEdge>& edges,
+                                 const std::vector<XY> (&want)[2], const PlanContours& plan)
+{
+    ASSERT_EQ(edges.size(), 2u);
+    for (size_t e = 0; e < 2; ++e) {
+        SCOPED_TRACE(e == 0 ? "left edge" : "right edge");
+        ASSERT_EQ(edges[e].points.size(), want[e].size());
+        ASSERT_EQ(edges[e].z.size(), want[e].size());
+        for (size_t i = 0; i < want[e].size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(edges[e].points[i].x, want[e][i].x, 1e-6);
+            EXPECT_NEAR(edges[e].points[i].y, want[e][i].y, 1e-6);
+            const double z = TerrainZ(plan, want[e][i]);
+            ASSERT_FALSE(std::isnan(z));
+            EXPECT_NEAR(edges[e].z[i], z, 1e-6);
+        }
+    }
+}
+
 // The line offset by d to the left of its direction, corners where the
 // neighbouring legs' offsets meet, each leg cut into parts.
 inline std::vector<XY> OffsetAndDivide(const std::vector<XY>& line, double d, int parts = 8)

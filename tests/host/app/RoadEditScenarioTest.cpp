@@ -59,20 +59,8 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     const std::string updatedSvg = ReadAll(work / "out" / "road-updated.svg");
     const PlanContours updatedPlan = planreading::ReadTerrain(updatedSvg);
     const std::vector<PlanEdge> road = Edges(updatedSvg, "road-edge", updatedPlan);
-    ASSERT_EQ(road.size(), 2u);
-    for (size_t e = 0; e < 2; ++e) {
-        SCOPED_TRACE(e == 0 ? "left edge" : "right edge");
-        ASSERT_EQ(road[e].points.size(), 25u);
-        ASSERT_EQ(road[e].z.size(), 25u);
-        for (size_t i = 0; i < 25; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_NEAR(road[e].points[i].x, want[e][i].x, 1e-6);
-            EXPECT_NEAR(road[e].points[i].y, want[e][i].y, 1e-6);
-            const double z = TerrainZ(updatedPlan, want[e][i]);
-            ASSERT_FALSE(std::isnan(z));
-            EXPECT_NEAR(road[e].z[i], z, 1e-6);
-        }
-    }
+    planreading::ExpectEdgesOnTerrain(road, want, updatedPlan);
+    if (HasFatalFailure()) return;
 
     // The cross-section draws the road's edges in the road's frame (its
     // first left point the origin) from where the user placed it, with the

@@ -31,7 +31,6 @@ using hostprogram::ReadAll;
 using planreading::Edges;
 using planreading::OffsetAndDivide;
 using planreading::PlanEdge;
-using planreading::TerrainZ;
 using planreading::XY;
 
 class RoadScenarioTest : public hostprogram::ScenarioTest {
@@ -79,20 +78,8 @@ TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
     std::vector<XY> right = OffsetAndDivide(line, -4.0);
     std::reverse(right.begin(), right.end());
     const std::vector<XY> want[] = {OffsetAndDivide(line, 4.0), right};
-    for (size_t e = 0; e < 2; ++e) {
-        SCOPED_TRACE(e == 0 ? "left edge" : "right edge");
-        ASSERT_EQ(edges[e].points.size(), 25u);
-        ASSERT_EQ(edges[e].z.size(), 25u);
-        for (size_t i = 0; i < 25; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_NEAR(edges[e].points[i].x, want[e][i].x, 1e-6);
-            EXPECT_NEAR(edges[e].points[i].y, want[e][i].y, 1e-6);
-            // The terrain's height there, from the triangles the plan draws.
-            const double z = TerrainZ(plan, edges[e].points[i]);
-            ASSERT_FALSE(std::isnan(z));
-            EXPECT_NEAR(edges[e].z[i], z, 1e-6);
-        }
-    }
+    planreading::ExpectEdgesOnTerrain(edges, want, plan);
+    if (HasFatalFailure()) return;
 
     // Moved 10 m east by its result object, the road takes its cut and fill
     // objects along and keeps its heights until it is updated.
