@@ -2,6 +2,8 @@
 
 #include "TransferTestSupport.h"
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using namespace transfer_test;
@@ -56,3 +58,5 @@ TEST_F(SettingsKindsTest, EveryPartRowMovesItsRecordThroughItsOwnPart)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT
