@@ -135,6 +135,7 @@ void ForceWall(AppData& data)
 {
     data.wallSettings.position.AssignAnsi("left");
 }
+
 void ForceBuilding(AppData& data)
 {
     data.buildingSettings.ResetAfterLoad();
@@ -175,10 +176,12 @@ void ForceBridge(AppData& data)
 {
     data.bridgeSettings.position.AssignAnsi("left");
 }
+
 void ForceRailway(AppData& data)
 {
     data.railwaySettings.ResetAfterLoad();
 }
+
 void ForceCurb(AppData& data)
 {
     data.curbSettings.surfaceMaterial = 7;
@@ -204,7 +207,7 @@ bool TransferPlateauSettings(DiggingLP& view, DiggingSettings& record, UInt16 mo
 
 // What a row needs beside the record: its groups, its steps and its own
 // functions. Fields left out take the record's defaults.
-struct KindSpec {
+struct KindBasics {
     Int32 group;
     Int32 alsoGroup = -1;
     UInt8 loadStep;
@@ -217,14 +220,14 @@ template <auto Member>
 using RecordOf = std::remove_cvref_t<decltype(std::declval<AppData&>().*Member)>;
 
 template <auto Member, auto Prefs>
-constexpr SettingsKindRow Kind(const KindSpec& spec)
+constexpr SettingsKindRow Kind(const KindBasics& basics)
 {
     using Record = RecordOf<Member>;
     SettingsKindRow row;
-    row.group = spec.group;
-    row.alsoGroup = spec.alsoGroup;
+    row.group = basics.group;
+    row.alsoGroup = basics.alsoGroup;
     row.record = [](AppData& data) -> void* { return &(data.*Member); };
-    row.fields = spec.fields != nullptr ? spec.fields : &Record::kFields;
+    row.fields = basics.fields != nullptr ? basics.fields : &Record::kFields;
     row.clear = [](AppData& data) { ClearRecord(data.*Member); };
     row.setDefaults = [](AppData& data, const TQ_String& fontName) {
         DefaultRecord(data.*Member, fontName);
@@ -234,16 +237,16 @@ constexpr SettingsKindRow Kind(const KindSpec& spec)
     row.prefs = [](PrefsLP& view, AppData& data, UInt16 mode) {
         return Prefs(view, data.*Member, mode);
     };
-    row.loadStep = spec.loadStep;
-    row.afterLoad = spec.afterLoad;
+    row.loadStep = basics.loadStep;
+    row.afterLoad = basics.afterLoad;
     return row;
 }
 
 template <auto Member, auto Prefs, class View, auto Transfer>
-constexpr SettingsKindRow Kind(const KindSpec& spec)
+constexpr SettingsKindRow Kind(const KindBasics& basics)
 {
-    SettingsKindRow row = Kind<Member, Prefs>(spec);
-    row.libPart = spec.libPart;
+    SettingsKindRow row = Kind<Member, Prefs>(basics);
+    row.libPart = basics.libPart;
     row.partTransfer = [](API_AddParType** params, AppData& data, UInt16 mode) {
         View view;
         view.Bind(params);

@@ -106,26 +106,16 @@ bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all, bool withFaces)
         }
         Int32 faceCount = 0;
         if (!ok || !count(4, &faceCount)) return faces->clear(), false;
-        if (!withFaces) {
-            for (Int32 f = 0; f < faceCount; ++f) {
-                if (!count(4, &n)) return faces->clear(), false;
-                for (Int32 k = 0; k < n; ++k) {
-                    Int32 step = 0;
-                    get(&step);
-                    if (step != 0 && size_t(step > 0 ? step : -Int64(step)) - 1 >= edges.size())
-                        return faces->clear(), false;
-                }
-            }
-            continue;
-        }
         // Triangles mostly: room for the body's faces at once, not face by
         // face, and still doubling over many bodies.
         const auto room = [](auto& list, size_t more) {
             if (list.capacity() - list.size() < more)
                 list.reserve(std::max(list.size() + more, 2 * list.capacity()));
         };
-        room(*faces, size_t(faceCount));
-        room(all->edges, 3 * size_t(faceCount));
+        if (withFaces) {
+            room(*faces, size_t(faceCount));
+            room(all->edges, 3 * size_t(faceCount));
+        }
         for (Int32 f = 0; f < faceCount; ++f) {
             if (!count(4, &n)) return faces->clear(), false;
             UpFace face{all->edges.size(),
@@ -139,6 +129,7 @@ bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all, bool withFaces)
                 if (step == 0) continue;
                 const size_t e = size_t(step > 0 ? step : -Int64(step)) - 1;
                 if (e >= edges.size()) return faces->clear(), false;
+                if (!withFaces) continue;
                 const size_t from = size_t(edges[e][step > 0 ? 0 : 1] - 1);
                 const size_t to = size_t(edges[e][step > 0 ? 1 : 0] - 1);
                 const API_Coord3D& p = vertices[from];
@@ -152,6 +143,7 @@ bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all, bool withFaces)
                 face.low = std::min({face.low, p.z, q.z});
                 face.high = std::max({face.high, p.z, q.z});
             }
+            if (!withFaces) continue;
             const double size =
                 std::fabs(face.normal.x) + std::fabs(face.normal.y) + std::fabs(face.normal.z);
             if (face.normal.z > 1e-9 * size)
