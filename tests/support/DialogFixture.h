@@ -22,11 +22,37 @@ protected:
 // Creates a layer of that name in the simulated host; its index.
 Int32 CreateLayer(const char* name);
 
+// A settings dialog's test: the record at its defaults and, when named, a
+// second layer to pick. Mode 0 leaves the mode to each test.
+template <class Record>
+class SettingsRecordTest : public SettingsModeTest {
+protected:
+    explicit SettingsRecordTest(Int16 mode, const char* layerName = nullptr)
+        : SettingsModeTest(mode)
+    {
+        if (layerName != nullptr) otherLayer = CreateLayer(layerName);
+        record.SetDefaults();
+    }
+
+    Record record;
+    Int32 otherLayer = 0;
+};
+
 // The dialog-data record's change flags, in field order.
 template <class Data>
 std::vector<int> ChangeFlags(const Data& data)
 {
     return std::vector<int>(std::begin(data.changed), std::end(data.changed));
+}
+
+// The numbers of the fields the dialog-data record flags as changed.
+template <class Data>
+std::vector<int> ChangedFields(const Data& data)
+{
+    std::vector<int> ids;
+    for (size_t id = 0; id < std::size(data.changed); ++id)
+        if (data.changed[id] != 0) ids.push_back(int(id));
+    return ids;
 }
 
 // Hides the layer; the user picks it and clicks OK, which leaves the dialog

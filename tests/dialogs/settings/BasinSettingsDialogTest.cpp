@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "UC.h"
@@ -42,20 +43,9 @@ constexpr int kLineColour = 2, kFillColour = 0, kBackgroundColour = 1;
 const sim::Rgba kBlack{0, 0, 0, 255};
 const sim::Rgba kWhite{255, 255, 255, 255};
 
-class BasinSettingsDialogTest : public HostTest {
+class BasinSettingsDialogTest : public SettingsRecordTest<BasinSettings> {
 protected:
-    BasinSettingsDialogTest() { record.SetDefaults(); }
-    ~BasinSettingsDialogTest() override { gSettingsMode = 0; }
-
-    std::vector<int> Changed(const BasinDialogData& data) const
-    {
-        std::vector<int> ids;
-        for (UInt16 id = 0; id < kBasinFieldCount; ++id)
-            if (data.changed[id] != 0) ids.push_back(id);
-        return ids;
-    }
-
-    BasinSettings record;
+    BasinSettingsDialogTest() : SettingsRecordTest(0) {}
 };
 
 TEST_F(BasinSettingsDialogTest, OpensWithTheRecordInEveryMode)
@@ -102,7 +92,7 @@ TEST_F(BasinSettingsDialogTest, OpensWithTheRecordInEveryMode)
         const BasinSettings before = record;
         EXPECT_FALSE(RunBasinSettingsDialog(data, &record));
         EXPECT_EQ(data.header.resultFlag, 0);
-        EXPECT_TRUE(Changed(data).empty());
+        EXPECT_TRUE(ChangedFields(data).empty());
         EXPECT_EQ(record.fillPen, before.fillPen);
     }
 }
@@ -161,7 +151,7 @@ TEST_F(BasinSettingsDialogTest, OkWritesEveryChangedFieldAndFlagsIt)
         });
         BasinDialogData data;
         ASSERT_TRUE(RunBasinSettingsDialog(data, &record));
-        EXPECT_EQ(Changed(data), c.changed);
+        EXPECT_EQ(ChangedFields(data), c.changed);
         if (c.changed.size() > 1) {
             EXPECT_EQ(record.pen3D, 7);
             EXPECT_EQ(record.material, 12);

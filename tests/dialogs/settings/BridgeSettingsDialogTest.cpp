@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "UC.h"
@@ -49,20 +50,9 @@ enum : Int16 {
 constexpr int kLineColour = 2;
 const sim::Rgba kBlack{0, 0, 0, 255};
 
-class BridgeSettingsDialogTest : public HostTest {
+class BridgeSettingsDialogTest : public SettingsRecordTest<BridgeSettings> {
 protected:
-    BridgeSettingsDialogTest() { record.SetDefaults(); }
-    ~BridgeSettingsDialogTest() override { gSettingsMode = 0; }
-
-    std::vector<int> Changed(const BridgeDialogData& data) const
-    {
-        std::vector<int> ids;
-        for (UInt16 id = 0; id < kBridgeFieldCount; ++id)
-            if (data.changed[id] != 0) ids.push_back(id);
-        return ids;
-    }
-
-    BridgeSettings record;
+    BridgeSettingsDialogTest() : SettingsRecordTest(0) {}
 };
 
 TEST_F(BridgeSettingsDialogTest, OpensWithTheRecordAndTheBordersItHas)
@@ -119,7 +109,7 @@ TEST_F(BridgeSettingsDialogTest, OpensWithTheRecordAndTheBordersItHas)
         });
         BridgeDialogData data;
         EXPECT_FALSE(RunBridgeSettingsDialog(data, &record));
-        EXPECT_TRUE(Changed(data).empty());
+        EXPECT_TRUE(ChangedFields(data).empty());
     }
 }
 
@@ -211,7 +201,7 @@ TEST_F(BridgeSettingsDialogTest, OkWritesWhatChangedButABorderThatIsOff)
         BridgeDialogData data;
         ASSERT_TRUE(RunBridgeSettingsDialog(data, &record));
         c.check(record);
-        EXPECT_EQ(Changed(data), c.changed);
+        EXPECT_EQ(ChangedFields(data), c.changed);
         // Shown, never written.
         EXPECT_EQ(record.position.ToUniString().ToUtf8(), "left");
         EXPECT_EQ(record.fillPen, 102);

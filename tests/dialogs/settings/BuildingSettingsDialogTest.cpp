@@ -59,12 +59,10 @@ struct Opening {
     UInt8 fixed = 0, editing = 0, several = 0, noTerrain = 0;
 };
 
-class BuildingSettingsDialogTest : public SettingsModeTest {
+class BuildingSettingsDialogTest : public SettingsRecordTest<BuildingSettings> {
 protected:
-    BuildingSettingsDialogTest() : SettingsModeTest(2)
+    BuildingSettingsDialogTest() : SettingsRecordTest(2, "Houses")
     {
-        record.SetDefaults();
-        otherLayer = CreateLayer("Houses");
         host.Attrs().SetPen(1, 1, 0, 0);
         host.Attrs().SetPen(2, 0, 1, 0);
         host.Attrs().SetPen(19, 0, 0, 1);
@@ -79,17 +77,8 @@ protected:
                                          o.rise ? &rise : nullptr, o.fixed, o.editing, o.several,
                                          o.noTerrain);
     }
-    std::vector<int> Changed() const
-    {
-        std::vector<int> ids;
-        for (UInt16 id = 0; id < kBuildingFieldCount; ++id)
-            if (data.changed[id] != 0) ids.push_back(id);
-        return ids;
-    }
 
-    BuildingSettings record;
     BuildingDialogData data;
-    Int32 otherLayer = 0;
 };
 
 TEST_F(BuildingSettingsDialogTest, OpensWithTheRecordAndTheHeightByMode)
@@ -159,7 +148,7 @@ TEST_F(BuildingSettingsDialogTest, OpensWithTheRecordAndTheHeightByMode)
             d.Click(kCancel);
         });
         EXPECT_FALSE(Run(c.opening));
-        EXPECT_TRUE(Changed().empty());
+        EXPECT_TRUE(ChangedFields(data).empty());
         EXPECT_EQ(record.height, c.recordTop);
     }
     gAppData->gEditedElementCount = 0;
@@ -216,7 +205,7 @@ TEST_F(BuildingSettingsDialogTest, AHeightBelowTheGroundRiseIsRaisedToIt)
     // The top is the height above the lowest ground point.
     EXPECT_EQ(record.height, 8.5);
     EXPECT_EQ(record.buildingH, 6.0);
-    EXPECT_EQ(Changed(), (std::vector<int>{11, 13}));
+    EXPECT_EQ(ChangedFields(data), (std::vector<int>{11, 13}));
 }
 
 TEST_F(BuildingSettingsDialogTest, EveryItemGoesBackIntoItsField)
@@ -252,7 +241,7 @@ TEST_F(BuildingSettingsDialogTest, EveryItemGoesBackIntoItsField)
     // The sample's pens are never edited here.
     EXPECT_EQ(record.fillPen, 2);
     EXPECT_EQ(record.fillBackgroundPen, 19);
-    EXPECT_EQ(Changed(), (std::vector<int>{0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(ChangedFields(data), (std::vector<int>{0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13}));
 }
 
 TEST_F(BuildingSettingsDialogTest, ARoofSwitchedOffKeepsItsAngleAndMaterial)
@@ -268,7 +257,7 @@ TEST_F(BuildingSettingsDialogTest, ARoofSwitchedOffKeepsItsAngleAndMaterial)
     EXPECT_EQ(record.showRoof, 0);
     EXPECT_NEAR(record.roofAngle, 25 * Pi / 180, 1e-15);
     EXPECT_EQ(record.roofMaterial, 50);
-    EXPECT_EQ(Changed(), (std::vector<int>{2, 11, 13}));
+    EXPECT_EQ(ChangedFields(data), (std::vector<int>{2, 11, 13}));
 }
 
 // A height the user cannot edit shows 0; it must not become the top of the
@@ -299,7 +288,7 @@ TEST_F(BuildingSettingsDialogTest, AHeightThatCannotBeEditedLeavesTopAndHeightAl
         EXPECT_EQ(record.height, c.height);
         EXPECT_EQ(record.buildingH, c.buildingH);
         EXPECT_EQ(record.material, 7);
-        EXPECT_EQ(Changed(), c.changed);
+        EXPECT_EQ(ChangedFields(data), c.changed);
         record.material = 18;
     }
 }
@@ -310,7 +299,7 @@ TEST_F(BuildingSettingsDialogTest, OkUnchangedFlagsNothingAndCancelKeepsTheRecor
     record.height = 8.5;
     record.buildingH = 6.0;
     ASSERT_TRUE(Run({2.5, 1.0, 0, 1}));
-    EXPECT_TRUE(Changed().empty());
+    EXPECT_TRUE(ChangedFields(data).empty());
 
     host.UI().ExpectDialog(kBuildingSettingsDialogId, [](sim::DialogDriver& d) {
         d.Type(kId, "GONE");
@@ -319,7 +308,7 @@ TEST_F(BuildingSettingsDialogTest, OkUnchangedFlagsNothingAndCancelKeepsTheRecor
     });
     EXPECT_FALSE(Run({2.5, 1.0, 0, 1}));
     EXPECT_EQ(data.header.resultFlag, 0);
-    EXPECT_TRUE(Changed().empty());
+    EXPECT_TRUE(ChangedFields(data).empty());
     EXPECT_EQ(record.name.ToUniString().ToUtf8(), "BUILDING");
     EXPECT_EQ(record.height, 8.5);
 }

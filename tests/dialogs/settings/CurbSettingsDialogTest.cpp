@@ -42,16 +42,9 @@ enum : Int16 {
     kId = 37,
 };
 
-class CurbSettingsDialogTest : public SettingsModeTest {
+class CurbSettingsDialogTest : public SettingsRecordTest<CurbSettings> {
 protected:
-    CurbSettingsDialogTest() : SettingsModeTest(1)
-    {
-        otherLayer = CreateLayer("Curbs");
-        record.SetDefaults();
-    }
-
-    CurbSettings record;
-    Int32 otherLayer = 0;
+    CurbSettingsDialogTest() : SettingsRecordTest(1, "Curbs") {}
 };
 
 TEST_F(CurbSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)

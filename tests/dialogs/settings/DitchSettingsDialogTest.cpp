@@ -53,16 +53,9 @@ enum : Int16 {
     kId = 50,
 };
 
-class DitchSettingsDialogTest : public SettingsModeTest {
+class DitchSettingsDialogTest : public SettingsRecordTest<DitchSettings> {
 protected:
-    DitchSettingsDialogTest() : SettingsModeTest(2)
-    {
-        otherLayer = CreateLayer("Ditches");
-        record.SetDefaults();
-    }
-
-    DitchSettings record;
-    Int32 otherLayer = 0;
+    DitchSettingsDialogTest() : SettingsRecordTest(2, "Ditches") {}
 };
 
 TEST_F(DitchSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)

@@ -35,16 +35,9 @@ enum : Int16 {
     kId = 31,
 };
 
-class GradientSettingsDialogTest : public SettingsModeTest {
+class GradientSettingsDialogTest : public SettingsRecordTest<GradientSettings> {
 protected:
-    GradientSettingsDialogTest() : SettingsModeTest(2)
-    {
-        otherLayer = CreateLayer("Markers");
-        record.SetDefaults();
-    }
-
-    GradientSettings record;
-    Int32 otherLayer = 0;
+    GradientSettingsDialogTest() : SettingsRecordTest(2, "Markers") {}
 };
 
 TEST_F(GradientSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)

@@ -44,18 +44,9 @@ enum : Int16 {
     kId = 44,
 };
 
-class PlateauSettingsDialogTest : public SettingsModeTest {
+class PlateauSettingsDialogTest : public SettingsRecordTest<DiggingSettings> {
 protected:
-    PlateauSettingsDialogTest() : SettingsModeTest(2) { record.SetDefaults(); }
-    std::vector<int> Changed(const PlateauDialogData& data) const
-    {
-        std::vector<int> ids;
-        for (UInt16 id = 0; id < kDiggingFieldCount; ++id)
-            if (data.changed[id] != 0) ids.push_back(id);
-        return ids;
-    }
-
-    DiggingSettings record;
+    PlateauSettingsDialogTest() : SettingsRecordTest(2) {}
 };
 
 TEST_F(PlateauSettingsDialogTest, OpensWithTheRecordAndTheKindTheCallerAllows)
@@ -100,7 +91,7 @@ TEST_F(PlateauSettingsDialogTest, OpensWithTheRecordAndTheKindTheCallerAllows)
         });
         PlateauDialogData data;
         EXPECT_FALSE(RunPlateauSettingsDialog(data, &record, c.kindFixed, c.fixedSloping));
-        EXPECT_TRUE(Changed(data).empty());
+        EXPECT_TRUE(ChangedFields(data).empty());
     }
 }
 
@@ -198,7 +189,7 @@ TEST_F(PlateauSettingsDialogTest, ReadBackKeepsWhatTurnedOffItemsShow)
         PlateauDialogData data;
         ASSERT_TRUE(RunPlateauSettingsDialog(data, &record, 0, 0));
         c.check(record);
-        EXPECT_EQ(Changed(data), c.changed);
+        EXPECT_EQ(ChangedFields(data), c.changed);
     }
 }
 

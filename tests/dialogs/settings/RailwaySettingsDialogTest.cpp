@@ -57,13 +57,11 @@ enum : Int16 {
     kLevelCrossing = 61,
 };
 
-class RailwaySettingsDialogTest : public SettingsModeTest {
+class RailwaySettingsDialogTest : public SettingsRecordTest<RailwaySettings> {
 protected:
-    RailwaySettingsDialogTest() : SettingsModeTest(2)
+    RailwaySettingsDialogTest() : SettingsRecordTest(2, "Railways")
     {
         gAppData->generalSettings.SetDefaults();
-        otherLayer = CreateLayer("Railways");
-        record.SetDefaults();
     }
 
     // As the railway commands fill it: the record's own gauge and tie
@@ -78,9 +76,6 @@ protected:
         data.typeEditable = typeEditable ? 1 : 0;
         return data;
     }
-
-    RailwaySettings record;
-    Int32 otherLayer = 0;
 };
 
 TEST_F(RailwaySettingsDialogTest, OpensWithTheRecord)

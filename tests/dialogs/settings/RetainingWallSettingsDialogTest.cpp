@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "UC.h"
@@ -39,29 +40,18 @@ enum : Int16 {
     kId = 36,
 };
 
-class RetainingWallSettingsDialogTest : public HostTest {
+class RetainingWallSettingsDialogTest : public SettingsRecordTest<ObstacleSettings> {
 protected:
-    RetainingWallSettingsDialogTest()
+    RetainingWallSettingsDialogTest() : SettingsRecordTest(0)
     {
-        record.SetDefaults();
         gAppData->generalSettings.retainingThickness = 0.4;
     }
-    ~RetainingWallSettingsDialogTest() override { gSettingsMode = 0; }
 
-    static std::vector<int> Changed(const RetainingWallDialogData& data)
-    {
-        std::vector<int> ids;
-        for (UInt16 id = 0; id < kObstacleFieldCount; ++id)
-            if (data.changed[id] != 0) ids.push_back(id);
-        return ids;
-    }
     bool Run(RetainingWallDialogData& data, UInt8 editing)
     {
         data.thickness = gAppData->generalSettings.retainingThickness;
         return RunRetainingWallSettingsDialog(data, &record, editing);
     }
-
-    ObstacleSettings record;
 };
 
 TEST_F(RetainingWallSettingsDialogTest, OpensWithTheRecordAndLocksWhatEditingKeeps)
@@ -109,7 +99,7 @@ TEST_F(RetainingWallSettingsDialogTest, OpensWithTheRecordAndLocksWhatEditingKee
         });
         RetainingWallDialogData data;
         EXPECT_FALSE(Run(data, c.editing));
-        EXPECT_TRUE(Changed(data).empty());
+        EXPECT_TRUE(ChangedFields(data).empty());
         EXPECT_EQ(gAppData->generalSettings.retainingThickness, 0.4);
     }
 }
@@ -171,7 +161,7 @@ TEST_F(RetainingWallSettingsDialogTest, EveryItemReadsBackWithItsFlag)
         RetainingWallDialogData data;
         ASSERT_TRUE(Run(data, 0));
         c.check(record);
-        EXPECT_EQ(Changed(data), c.changed);
+        EXPECT_EQ(ChangedFields(data), c.changed);
     }
 }
 
@@ -198,7 +188,7 @@ TEST_F(RetainingWallSettingsDialogTest, PensFollowTheirPickersAndTheFillSample)
     ASSERT_TRUE(Run(data, 0));
     EXPECT_EQ(record.pen3D, 14);
     EXPECT_EQ(record.pen2D, 1);
-    EXPECT_EQ(Changed(data), std::vector<int>({3}));
+    EXPECT_EQ(ChangedFields(data), std::vector<int>({3}));
 }
 
 TEST_F(RetainingWallSettingsDialogTest, ThicknessGoesToTheGeneralSettingsAtOkOnly)
@@ -211,7 +201,7 @@ TEST_F(RetainingWallSettingsDialogTest, ThicknessGoesToTheGeneralSettingsAtOkOnl
     RetainingWallDialogData data;
     ASSERT_TRUE(Run(data, 0));
     EXPECT_EQ(gAppData->generalSettings.retainingThickness, 0.8);
-    EXPECT_TRUE(Changed(data).empty());
+    EXPECT_TRUE(ChangedFields(data).empty());
 
     // Editing: the locked item is stored back as it stands.
     gSettingsMode = 3;

@@ -51,13 +51,11 @@ enum : Int16 {
     kTypeLeft = 48,
 };
 
-class RoadSettingsDialogTest : public SettingsModeTest {
+class RoadSettingsDialogTest : public SettingsRecordTest<RoadSettings> {
 protected:
-    RoadSettingsDialogTest() : SettingsModeTest(2)
+    RoadSettingsDialogTest() : SettingsRecordTest(2, "Roads")
     {
         gAppData->generalSettings.SetDefaults();
-        otherLayer = CreateLayer("Roads");
-        record.SetDefaults();
         // The two copies of each extension differ; the depth is shown.
         record.cutExtension = 5.0;
         record.fillExtension = 6.0;
@@ -71,9 +69,6 @@ protected:
         data.typeEditable = typeEditable ? 1 : 0;
         return data;
     }
-
-    RoadSettings record;
-    Int32 otherLayer = 0;
 };
 
 TEST_F(RoadSettingsDialogTest, OpensWithTheRecord)

@@ -38,17 +38,9 @@ enum : Int16 {
     kId = 33,
 };
 
-class SidewalkSettingsDialogTest : public HostTest {
+class SidewalkSettingsDialogTest : public SettingsRecordTest<SideWalkSettings> {
 protected:
-    SidewalkSettingsDialogTest()
-    {
-        otherLayer = CreateLayer("Walks");
-        record.SetDefaults();
-    }
-    ~SidewalkSettingsDialogTest() override { gSettingsMode = 0; }
-
-    SideWalkSettings record;
-    Int32 otherLayer = 0;
+    SidewalkSettingsDialogTest() : SettingsRecordTest(0, "Walks") {}
 };
 
 TEST_F(SidewalkSettingsDialogTest, OpensWithTheRecordInEachMode)

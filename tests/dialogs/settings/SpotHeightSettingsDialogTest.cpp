@@ -45,13 +45,6 @@ protected:
         record.SetDefaults(font);
     }
 
-    std::vector<int> Changed(const SpotHeightDialogData& data) const
-    {
-        std::vector<int> ids;
-        for (UInt16 id = 0; id < kMarkerFieldCount; ++id)
-            if (data.changed[id] != 0) ids.push_back(id);
-        return ids;
-    }
     bool Run(std::function<void(sim::DialogDriver&)> steps, bool level = false,
              bool editing = false, bool pointOnly = false)
     {
@@ -81,7 +74,7 @@ TEST_F(SpotHeightSettingsDialogTest, ShowsTheRecordAndOkWithoutChangesChangesNot
         EXPECT_TRUE(d.Enabled(kShows));
         d.Click(kOk);
     }));
-    EXPECT_TRUE(Changed(data).empty());
+    EXPECT_TRUE(ChangedFields(data).empty());
 }
 
 TEST_F(SpotHeightSettingsDialogTest, EveryItemGoesBackIntoItsFieldWithItsFlag)
@@ -109,7 +102,7 @@ TEST_F(SpotHeightSettingsDialogTest, EveryItemGoesBackIntoItsFieldWithItsFlag)
     EXPECT_EQ(record.showLevel, 0);
     EXPECT_EQ(record.showCode, 1);
     EXPECT_EQ(record.showComment, 1);
-    EXPECT_EQ(Changed(data), (std::vector<int>{2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 15}));
+    EXPECT_EQ(ChangedFields(data), (std::vector<int>{2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 15}));
 }
 
 TEST_F(SpotHeightSettingsDialogTest, TheShownValuesFollowTheMode)
@@ -138,7 +131,7 @@ TEST_F(SpotHeightSettingsDialogTest, TheShownValuesFollowTheMode)
                 d.Click(kOk);
             },
             c.level, c.editing, c.pointOnly));
-        EXPECT_EQ(Changed(data), c.changed);
+        EXPECT_EQ(ChangedFields(data), c.changed);
     }
 }
 
@@ -153,7 +146,7 @@ TEST_F(SpotHeightSettingsDialogTest, SymbolOutOfRangeShowsTheLastAndSmallAngleCh
     }));
     EXPECT_EQ(record.type, 8);
     EXPECT_DOUBLE_EQ(record.textAngle, angle);
-    EXPECT_EQ(Changed(data), (std::vector<int>{2}));
+    EXPECT_EQ(ChangedFields(data), (std::vector<int>{2}));
 }
 
 TEST_F(SpotHeightSettingsDialogTest, CancelLeavesTheRecordAndEveryFlag)
@@ -167,7 +160,7 @@ TEST_F(SpotHeightSettingsDialogTest, CancelLeavesTheRecordAndEveryFlag)
     }));
     EXPECT_DOUBLE_EQ(record.size, before.size);
     EXPECT_EQ(record.markerPen, before.markerPen);
-    EXPECT_TRUE(Changed(data).empty());
+    EXPECT_TRUE(ChangedFields(data).empty());
 }
 
 }  // namespace

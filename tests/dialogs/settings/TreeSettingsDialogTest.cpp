@@ -72,13 +72,6 @@ protected:
         r.customLeaf.AssignAnsi("");
     }
 
-    std::vector<int> Changed() const
-    {
-        std::vector<int> ids;
-        for (UInt16 id = 0; id < kTreeFieldCount; ++id)
-            if (data.changed[id] != 0) ids.push_back(id);
-        return ids;
-    }
     bool Run(std::function<void(sim::DialogDriver&)> steps)
     {
         host.UI().ExpectDialog(kTreeSettingsDialogId, std::move(steps));
@@ -113,7 +106,7 @@ TEST_F(TreeSettingsDialogTest, ShowsTheRecordAndOkWithoutChangesChangesNothing)
         EXPECT_EQ(d.Item(kSymbol).image, 32661);
         d.Click(kOk);
     }));
-    EXPECT_TRUE(Changed().empty());
+    EXPECT_TRUE(ChangedFields(data).empty());
 }
 
 TEST_F(TreeSettingsDialogTest, EveryItemGoesBackIntoItsFieldWithItsFlag)
@@ -147,7 +140,8 @@ TEST_F(TreeSettingsDialogTest, EveryItemGoesBackIntoItsFieldWithItsFlag)
     EXPECT_EQ(r.leafStyle, -1);
     EXPECT_EQ(r.customTrunk.ToUniString().ToUtf8(), "MyTrunk");
     EXPECT_EQ(r.customLeaf.ToUniString().ToUtf8(), "MyLeaves");
-    EXPECT_EQ(Changed(), (std::vector<int>{0, 1, 4, 5, 6, 21, 22, 23, 24, 25, 26, 31, 32}));
+    EXPECT_EQ(ChangedFields(data),
+              (std::vector<int>{0, 1, 4, 5, 6, 21, 22, 23, 24, 25, 26, 31, 32}));
 }
 
 TEST_F(TreeSettingsDialogTest, TheAngleKeepsItsRangesAndADroopingTreeTwoLevels)
@@ -182,7 +176,7 @@ TEST_F(TreeSettingsDialogTest, TheAngleKeepsItsRangesAndADroopingTreeTwoLevels)
         d.Click(kOk);
     }));
     EXPECT_EQ(r.levels, 2);
-    EXPECT_EQ(Changed(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(ChangedFields(data), (std::vector<int>{2, 3}));
 }
 
 TEST_F(TreeSettingsDialogTest, MoreBranchesMeanFewerLevelsAndTheOtherWayRound)
@@ -246,7 +240,7 @@ TEST_F(TreeSettingsDialogTest, TheTwoDSettingsReachTheRecordOnlyThroughOk)
     EXPECT_EQ(r.crownPen2, 44);
     EXPECT_DOUBLE_EQ(r.shadowDirection, 30.0);
     EXPECT_EQ(r.text.ToUniString().ToUtf8(), "Oak");
-    EXPECT_EQ(Changed(), (std::vector<int>{8, 9, 13, 27, 29}));
+    EXPECT_EQ(ChangedFields(data), (std::vector<int>{8, 9, 13, 27, 29}));
 }
 
 TEST_F(TreeSettingsDialogTest, AStylePartIsFoundWithoutItsExtension)

@@ -46,27 +46,14 @@ enum : Int16 {
 constexpr size_t kFillCode = 0, kBackgroundCode = 1, kLineCode = 2;
 const sim::Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
-class WallSettingsDialogTest : public SettingsModeTest {
+class WallSettingsDialogTest : public SettingsRecordTest<WallSettings> {
 protected:
-    WallSettingsDialogTest() : SettingsModeTest(1)
+    WallSettingsDialogTest() : SettingsRecordTest(1, "Walls")
     {
-        record.SetDefaults();
-        otherLayer = CreateLayer("Walls");
         host.Attrs().SetPen(1, 1, 0, 0);
         host.Attrs().SetPen(2, 0, 1, 0);
         host.Attrs().SetPen(19, 0, 0, 1);
     }
-
-    std::vector<int> Changed(const WallDialogData& data) const
-    {
-        std::vector<int> ids;
-        for (UInt16 id = 0; id < kWallFieldCount; ++id)
-            if (data.changed[id] != 0) ids.push_back(id);
-        return ids;
-    }
-
-    WallSettings record;
-    Int32 otherLayer = 0;
 };
 
 TEST_F(WallSettingsDialogTest, ShortAccessorsOfTheRecordKnowTheirIdsOnly)
@@ -137,7 +124,7 @@ TEST_F(WallSettingsDialogTest, OpensWithTheRecordAndTheSideItNames)
         });
         WallDialogData data;
         EXPECT_FALSE(RunWallSettingsDialog(data, &record));
-        EXPECT_TRUE(Changed(data).empty());
+        EXPECT_TRUE(ChangedFields(data).empty());
         EXPECT_EQ(record.position.ToUniString().ToUtf8(), c.position);
     }
 }
@@ -149,7 +136,7 @@ TEST_F(WallSettingsDialogTest, AnUnknownSideIsStoredAsMiddle)
     WallDialogData data;
     ASSERT_TRUE(RunWallSettingsDialog(data, &record));
     EXPECT_EQ(record.position.ToUniString().ToUtf8(), "middle");
-    EXPECT_EQ(Changed(data), std::vector<int>{3});
+    EXPECT_EQ(ChangedFields(data), std::vector<int>{3});
 }
 
 TEST_F(WallSettingsDialogTest, ThePensFollowEachOtherAndTheSampleLine)
@@ -202,7 +189,7 @@ TEST_F(WallSettingsDialogTest, EveryItemGoesBackIntoItsField)
     EXPECT_EQ(record.name.ToUniString().ToUtf8(), "GARDEN WALL");
     EXPECT_EQ(record.fillPen, 2);
     EXPECT_EQ(record.fillBackgroundPen, 19);
-    EXPECT_EQ(Changed(data), (std::vector<int>{0, 1, 2, 3, 4, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(ChangedFields(data), (std::vector<int>{0, 1, 2, 3, 4, 7, 8, 9, 10, 11}));
 
     // The same values again change nothing; Cancel keeps what was typed out.
     record.position.AssignAnsi("left");
@@ -211,13 +198,13 @@ TEST_F(WallSettingsDialogTest, EveryItemGoesBackIntoItsField)
         d.Click(kOk);
     });
     ASSERT_TRUE(RunWallSettingsDialog(data, &record));
-    EXPECT_EQ(Changed(data), std::vector<int>{3});
+    EXPECT_EQ(ChangedFields(data), std::vector<int>{3});
     host.UI().ExpectDialog(kWallSettingsDialogId, [](sim::DialogDriver& d) {
         d.Type(kHeight, 9.0);
         d.Click(kCancel);
     });
     EXPECT_FALSE(RunWallSettingsDialog(data, &record));
-    EXPECT_TRUE(Changed(data).empty());
+    EXPECT_TRUE(ChangedFields(data).empty());
     EXPECT_EQ(record.height, 2.2);
 }
 
