@@ -17,7 +17,7 @@ namespace {
 const char kDescriptor[] = "Lomvandor 3.1.1.2 (ACxxx) 28/02/2023";
 const char kVersionLine[] = "Version: 3.1.1.2  Date: 28/02/2023";
 
-std::string Utf8(const TQ_String& text)
+std::string Utf8OrNull(const TQ_String& text)
 {
     return text.IsNull() ? "(null)" : text.ToUniString().ToUtf8();
 }
@@ -37,7 +37,7 @@ protected:
         words.Insert(TQ_String("stale"), -1);
         SplitWords(text, words);
         std::vector<std::string> result;
-        for (Int32 i = 0; i < words.Count(); ++i) result.push_back(Utf8(words[i]));
+        for (Int32 i = 0; i < words.Count(); ++i) result.push_back(Utf8OrNull(words[i]));
         return result;
     }
 
@@ -68,19 +68,19 @@ TEST_F(AboutBoxTest, VersionInfoTakesWordsOneTwoAndFour)
 {
     VersionInfo info;
     ParseVersionInfo(TQ_String(kDescriptor), info);
-    EXPECT_EQ(Utf8(info.product), "Lomvandor");
-    EXPECT_EQ(Utf8(info.version), "3.1.1.2");
-    EXPECT_EQ(Utf8(info.date), "28/02/2023");
+    EXPECT_EQ(Utf8OrNull(info.product), "Lomvandor");
+    EXPECT_EQ(Utf8OrNull(info.version), "3.1.1.2");
+    EXPECT_EQ(Utf8OrNull(info.date), "28/02/2023");
 
     ParseVersionInfo(TQ_String("Lomvandor 3.2"), info);
-    EXPECT_EQ(Utf8(info.version), "3.2");
-    EXPECT_EQ(Utf8(info.date), "");
+    EXPECT_EQ(Utf8OrNull(info.version), "3.2");
+    EXPECT_EQ(Utf8OrNull(info.date), "");
 
     for (const TQ_String& empty : {TQ_String(""), TQ_String()}) {
         ParseVersionInfo(empty, info);
-        EXPECT_EQ(Utf8(info.product), "");
-        EXPECT_EQ(Utf8(info.version), "");
-        EXPECT_EQ(Utf8(info.date), "");
+        EXPECT_EQ(Utf8OrNull(info.product), "");
+        EXPECT_EQ(Utf8OrNull(info.version), "");
+        EXPECT_EQ(Utf8OrNull(info.date), "");
     }
 }
 

@@ -10,6 +10,7 @@
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "TextUnits.h"
 
 namespace LV_TEST_UNIT {
 
@@ -18,11 +19,6 @@ namespace {
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
 const char kOwnFile[] = "C:\\F\\Lomvandor.apx";
 const char kOwnLibrary[] = "C:\\F\\VRN_Library";
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 class AddonLibraryTest : public HostTest {
 protected:

@@ -5,15 +5,11 @@
 #include <string>
 
 #include "HostFixture.h"
+#include "TextUnits.h"
 
 namespace LV_TEST_UNIT {
 
 namespace {
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 // Texts take the host's memory.
 class FilePathsTest : public HostTest {};

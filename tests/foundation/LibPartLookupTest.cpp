@@ -11,6 +11,7 @@
 #include "SimApplication.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "TextUnits.h"
 #include "foundation/Localization.h"
 
 namespace LV_TEST_UNIT {
@@ -19,11 +20,6 @@ namespace {
 
 constexpr GSErrCode kRefused = GSErrCode(0x81060042);
 const char kOwnLibrary[] = "C:\\Addon\\VRN_Library";
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 class LibPartLookupTest : public HostTest {
 protected:

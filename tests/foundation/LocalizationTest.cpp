@@ -8,16 +8,12 @@
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "SimResources.h"
+#include "TextUnits.h"
 #include "foundation/SettingsStore.h"
 
 namespace LV_TEST_UNIT {
 
 namespace {
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 const char kNoteEnglish[] = "To enable the selected language, start the host application again.";
 

@@ -12,6 +12,7 @@
 #include "HostSim.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "TextUnits.h"
 
 namespace LV_TEST_UNIT {
 
@@ -24,11 +25,6 @@ enum : Int16 {
     kLibrary = 6,
     kType = 10,
 };
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 class SaveAsLibraryPartTest : public HostTest {
 protected:

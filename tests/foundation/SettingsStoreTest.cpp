@@ -11,6 +11,7 @@
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "IOFiles.h"
+#include "TextUnits.h"
 
 namespace LV_TEST_UNIT {
 
@@ -35,11 +36,6 @@ std::string Stored(std::string plain)
 TQ_String T(const char* ansi)
 {
     return TQ_String(ansi);
-}
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
 }
 
 class SettingsStoreTest : public HostTest {

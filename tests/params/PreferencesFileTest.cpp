@@ -23,11 +23,6 @@ using Elem = TQ_Preferences::TQ_Pref_Elem;
 
 const char16_t kPrefsPath[] = u"C:\\Users\\User\\AppData\\Roaming\\Lomvandor_30.prf";
 
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
-
 std::string Int32Bytes(Int32 value)
 {
     std::string bytes(4, '\0');

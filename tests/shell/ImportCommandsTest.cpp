@@ -14,6 +14,7 @@
 #include "MeshFixture.h"
 #include "SimFileDialog.h"
 #include "SimInterface.h"
+#include "TextUnits.h"
 #include "ToolRecorder.h"
 #include "dialogs/import/AscImportDialog.h"
 #include "dialogs/import/ImportResultsDialog.h"
@@ -40,11 +41,6 @@ BaseFileCls& Reader(const ToolCallInfo& info)
 ImportResultsDialogData& ResultsDialog(const ToolCallInfo& info)
 {
     return *static_cast<ImportResultsDialogData*>(info.subject);
-}
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
 }
 
 std::string ErrorText(Int32 code)

@@ -21,6 +21,7 @@
 #include "SimAttributes.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "TextUnits.h"
 #include "dialogs/settings/ColouredAreaDialog.h"
 #include "foundation/LibPartLookup.h"
 #include "params/AppData.h"
@@ -50,11 +51,6 @@ enum : Int16 {
     kOffset = 35,
     kList = 36,
 };
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 // What a coloured-area object holds.
 struct PaintObject {

@@ -20,6 +20,7 @@
 #include "SimInterface.h"
 #include "SimLibraries.h"
 #include "SimNotify.h"
+#include "TextUnits.h"
 #include "dialogs/settings/ContourLineDialogs.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
@@ -50,11 +51,6 @@ enum : Int16 {
     kPenPicker = 19,
     kLayer = 36,
 };
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 class ContourLinesTest : public HostTest {
 protected:

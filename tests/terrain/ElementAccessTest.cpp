@@ -55,7 +55,7 @@ protected:
     }
 };
 
-std::string Utf8(const TQ_String& text)
+std::string Utf8OrNull(const TQ_String& text)
 {
     return text.IsNull() ? "<null>" : text.ToUniString().ToUtf8();
 }
@@ -104,7 +104,7 @@ TEST_F(ElementAccessTest, CreateElementAndSelectByWindowAndSelection)
         std::memset(&stored, 0, sizeof stored);
         stored.header.guid = element.header.guid;
         ASSERT_EQ(HostGetElement(&stored), NoError);
-        EXPECT_EQ(Utf8(GetElementInfoString(stored)), "ID-7");
+        EXPECT_EQ(Utf8OrNull(GetElementInfoString(stored)), "ID-7");
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(ElementAccessTest, ReadingAndChangingOneElement)
     element.hotspot.pen = 9;
     ASSERT_EQ(ChangeElementParameters(element, &memo), NoError);
     HostDisposeElementMemo(&memo);
-    EXPECT_EQ(Utf8(GetElementInfoString(element)), "second");
+    EXPECT_EQ(Utf8OrNull(GetElementInfoString(element)), "second");
 
     API_ElementMemo fetched;
     ASSERT_EQ(GetElementMemo(&fetched, element), NoError);
@@ -188,11 +188,11 @@ TEST_F(ElementAccessTest, CurrentStoryAndLocationPath)
     host.Failures().FailNthCall("HostEnvironment GSTO", 1, APIERR_GENERAL);
     EXPECT_EQ(GetCurrentStoryIndex(), kNoStoryIndex);
 
-    EXPECT_EQ(Utf8(LocationToPath(IO::Location(GS::UniString("C:\\Data\\Survey\\")))),
+    EXPECT_EQ(Utf8OrNull(LocationToPath(IO::Location(GS::UniString("C:\\Data\\Survey\\")))),
               "C:\\Data\\Survey");
-    EXPECT_EQ(Utf8(LocationToPath(IO::Location(GS::UniString("C:\\Data\\a.txt")))),
+    EXPECT_EQ(Utf8OrNull(LocationToPath(IO::Location(GS::UniString("C:\\Data\\a.txt")))),
               "C:\\Data\\a.txt");
-    EXPECT_EQ(Utf8(LocationToPath(IO::Location())), "");
+    EXPECT_EQ(Utf8OrNull(LocationToPath(IO::Location())), "");
 }
 
 TEST_F(ElementAccessTest, FindPrimIndexBySegmentEitherWay)

@@ -15,6 +15,7 @@
 #include "SimInterface.h"
 #include "SimLibraries.h"
 #include "SimWindow3D.h"
+#include "TextUnits.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartSections.h"
 #include "params/ElementTag.h"
@@ -27,11 +28,6 @@ namespace {
 constexpr UInt32 kScript2D = HostRequestCode("2DSC");
 constexpr UInt32 kScript3D = HostRequestCode("3DSC");
 const char kGuid[] = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 class TerrainResultObjectTest : public HostTest {
 protected:

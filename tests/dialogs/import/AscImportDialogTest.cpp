@@ -12,6 +12,7 @@
 #include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
+#include "TextUnits.h"
 #include "UC.h"
 #include "import/text/AscImport.h"
 
@@ -46,11 +47,6 @@ std::vector<std::string> Cells(const sim::DialogDriver& d, size_t row)
     std::vector<std::string> cells;
     for (const auto& [tab, text] : d.Item(kList).rows.at(row - 1).texts) cells.push_back(text);
     return cells;
-}
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
 }
 
 class AscImportDialogTest : public HostTest {

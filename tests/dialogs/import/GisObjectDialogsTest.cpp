@@ -12,6 +12,7 @@
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "TextUnits.h"
 #include "import/shapefile/ShapefileImport.h"
 
 namespace LV_TEST_UNIT {
@@ -69,11 +70,6 @@ DBFFieldData Field(const char* name, Int16 kind)
     field.name = TQ_String(name);
     field.kind = kind;
     return field;
-}
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
 }
 
 std::vector<std::string> Column(const sim::DialogDriver& d, Int16 list, Int16 tab)

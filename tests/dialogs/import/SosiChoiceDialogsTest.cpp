@@ -13,6 +13,7 @@
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
+#include "TextUnits.h"
 #include "params/FontList.h"
 
 namespace LV_TEST_UNIT {
@@ -35,11 +36,6 @@ enum : Int16 {
     kBold = 25,
     kItalic = 26,
 };
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 class SosiChoiceDialogsTest : public HostTest {
 protected:

@@ -15,6 +15,7 @@
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "TextMemoryReader.h"
+#include "TextUnits.h"
 #include "UC.h"
 #include "dialogs/import/TextImportPreview.h"
 #include "import/text/TextPointImport.h"
@@ -56,11 +57,6 @@ enum : Int16 {
     kEntryCodeXYZComment = 6,
     kEntryXYZCodeComment = 7,
 };
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 // The text cells of a list row.
 std::vector<std::string> Cells(const sim::DialogDriver& d, Int16 list, size_t row)

@@ -16,6 +16,7 @@
 #include "HostFixture.h"
 #include "SimAttributes.h"
 #include "SimInterface.h"
+#include "TextUnits.h"
 #include "UC.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
@@ -48,11 +49,6 @@ enum : Int16 {
 };
 
 constexpr Int16 kMarkColumn = 580;  // inside the delete column (574-594)
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 PaintInfo Area(Int16 material, Int32 fill, Int16 pen, Int16 fillPen, Int16 background, double level)
 {

@@ -17,6 +17,7 @@
 #include "HostResources.h"
 #include "SimInterface.h"
 #include "SimResources.h"
+#include "TextUnits.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
@@ -24,11 +25,6 @@
 namespace LV_TEST_UNIT {
 
 namespace {
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 Int16 ClosingCallback(Int16 message, Int16, Int16 item, DGUserData, DGMessageData)
 {

@@ -15,6 +15,7 @@
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
+#include "TextUnits.h"
 #include "UC.h"
 #include "shell/Globals.h"
 
@@ -38,11 +39,6 @@ enum : Int16 {
 
 // The outline tool's conversion of the confirmed degrees.
 constexpr double kDegreesToRadians = 0.017453292519943295;
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 class OutlineSettingsDialogTest : public SettingsModeTest {
 protected:

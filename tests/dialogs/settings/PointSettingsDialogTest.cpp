@@ -12,6 +12,7 @@
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
+#include "TextUnits.h"
 #include "UC.h"
 #include "params/AppData.h"
 #include "shell/Globals.h"
@@ -32,11 +33,6 @@ enum : Int16 {
     kPenPicker = 18,
     kLayer = 20,
 };
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 class PointSettingsDialogTest : public SettingsModeTest {
 protected:

@@ -14,6 +14,7 @@
 #include "ElementDatabase.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
+#include "TextUnits.h"
 #include "UC.h"
 #include "params/FontList.h"
 
@@ -44,11 +45,6 @@ enum : Int16 {
 };
 
 const char kNotCongruent[] = "The intervals defined are not congruent";
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 class SlopeAnalysisDialogTest : public SettingsModeTest {
 protected:

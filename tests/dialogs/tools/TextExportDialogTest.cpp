@@ -8,6 +8,7 @@
 
 #include "HostFixture.h"
 #include "SimInterface.h"
+#include "TextUnits.h"
 #include "import/text/TextExport.h"
 
 namespace LV_TEST_UNIT {
@@ -23,11 +24,6 @@ enum : Int16 {
     kMeshOnly = 13,
     kWithModifications = 14,
 };
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 class TextExportDialogTest : public HostTest {
 protected:

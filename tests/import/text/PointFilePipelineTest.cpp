@@ -23,6 +23,7 @@
 #include "HostFixture.h"
 #include "SimReport.h"
 #include "TestData.h"
+#include "TextUnits.h"
 #include "import/text/TextPointParse.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -32,11 +33,6 @@
 namespace LV_TEST_UNIT {
 
 namespace {
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.IsNull() ? std::string() : text.ToUniString().ToUtf8();
-}
 
 struct Pt {
     double x;

@@ -6,16 +6,12 @@
 
 #include "HostFixture.h"
 #include "TextMemoryReader.h"
+#include "TextUnits.h"
 #include "import/text/TextPointImport.h"
 
 namespace LV_TEST_UNIT {
 
 namespace {
-
-std::string Utf8(const TQ_String& text)
-{
-    return text.ToUniString().ToUtf8();
-}
 
 class TextFormatGuessTest : public HostTest {};
 
