@@ -21,6 +21,13 @@ Int32 CreateLayer(const char* name)
     return layer.header.index;
 }
 
+void ExpectFrame(const sim::DialogDriver& d, const std::string& title, int width, int height)
+{
+    EXPECT_EQ(d.State().title, title);
+    EXPECT_EQ(d.State().width, width);
+    EXPECT_EQ(d.State().height, height);
+}
+
 void ExpectHiddenLayerRefused(sim::HostSim& host, Int32 dialogId, Int16 layerItem, Int32 layer)
 {
     host.Elements().SetLayerFlags(layer, API_LayerFlag_Hidden);

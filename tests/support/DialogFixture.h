@@ -55,6 +55,9 @@ std::vector<int> ChangedFields(const Data& data)
     return ids;
 }
 
+// Checks the dialog's title and size.
+void ExpectFrame(const sim::DialogDriver& d, const std::string& title, int width, int height);
+
 // Hides the layer; the user picks it and clicks OK, which leaves the dialog
 // open, refuses to show the layer in the alert, and cancels.
 void ExpectHiddenLayerRefused(sim::HostSim& host, Int32 dialogId, Int16 layerItem, Int32 layer);

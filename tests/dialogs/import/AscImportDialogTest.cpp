@@ -83,9 +83,7 @@ TEST_F(AscImportDialogTest, OpensWithTheGuessAndPointsOfTheFirstRows)
     reader.unitCode = 1;
     reader.filterDistance = 2.5;
     host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "ASC File Import");
-        EXPECT_EQ(d.State().width, 480);
-        EXPECT_EQ(d.State().height, 582);
+        ExpectFrame(d, "ASC File Import", 480, 582);
         EXPECT_EQ(d.Text(kOk), "OK");
         EXPECT_EQ(d.Text(3), "Text file preview");
         EXPECT_EQ(d.Value(kExchange), 1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "UC.h"
@@ -88,9 +89,7 @@ TEST_F(DxfImportDialogTest, OpensWithTheReadersChoices)
     reader.unitIsMillimetre = false;
     reader.groupEntities = true;
     host.UI().ExpectDialog(kDxfImportDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "DXF File import");
-        EXPECT_EQ(d.State().width, 350);
-        EXPECT_EQ(d.State().height, 643);
+        ExpectFrame(d, "DXF File import", 350, 643);
         EXPECT_EQ(d.Text(4), "Select the layers containing the survey only:");
         EXPECT_EQ(d.Text(kMillimetre), "mm");
         EXPECT_EQ(d.Text(kInches), "inches");

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "import/SurveyFileBase.h"
@@ -73,9 +74,7 @@ TEST_F(ImportResultsDialogTest, OpensWithTheCountsAndTheBoxLessTheOffset)
     reader.offsetX = 1000.0;
     reader.offsetY = 1500.0;
     host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Import results");
-        EXPECT_EQ(d.State().width, 510);
-        EXPECT_EQ(d.State().height, 390);
+        ExpectFrame(d, "Import results", 510, 390);
         EXPECT_EQ(d.Text(kImportAgain), "Import again...");
         EXPECT_EQ(d.Text(kArea), "Import area");
         EXPECT_EQ(d.Text(20), "x min:");

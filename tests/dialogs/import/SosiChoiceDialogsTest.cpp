@@ -68,9 +68,7 @@ TEST_F(SosiChoiceDialogsTest, EachStepButtonChoosesItsImportMode)
     for (const auto& c : cases) {
         SosiImportChoiceDialogData choice;
         host.UI().ExpectDialog(kSosiImportChoiceDialogId, [&c](sim::DialogDriver& d) {
-            EXPECT_EQ(d.State().title, "SOSI File Import");
-            EXPECT_EQ(d.State().width, 500);
-            EXPECT_EQ(d.State().height, 181);
+            ExpectFrame(d, "SOSI File Import", 500, 181);
             EXPECT_FALSE(d.Visible(kOk));
             EXPECT_EQ(d.Text(kCancel), "Cancel");
             EXPECT_EQ(d.Text(4), "Step 1:");
@@ -90,9 +88,7 @@ TEST_F(SosiChoiceDialogsTest, EachStepButtonChoosesItsImportMode)
 TEST_F(SosiChoiceDialogsTest, LocatorOpensWithTheRecordAndMirrorsEachPenPair)
 {
     host.UI().ExpectDialog(kSosiLocatorDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Coordinate Locator object");
-        EXPECT_EQ(d.State().width, 420);
-        EXPECT_EQ(d.State().height, 363);
+        ExpectFrame(d, "Coordinate Locator object", 420, 363);
         EXPECT_EQ(d.Text(3), "Real World Coordinates of the Coordinate Locator object:");
         EXPECT_EQ(d.Text(4), "X:");
         EXPECT_EQ(d.Text(10), "2D Symbol Settings:");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "params/ProjectOffset.h"
@@ -104,9 +105,7 @@ TEST_F(SosiResultsDialogsTest, TerrainResultsOpenWithWholeCountsTheExtentAndTheK
 {
     file.limitedImport = true;
     host.UI().ExpectDialog(kSosiTerrainResultsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "SOSI File Import");
-        EXPECT_EQ(d.State().width, 510);
-        EXPECT_EQ(d.State().height, 613);
+        ExpectFrame(d, "SOSI File Import", 510, 613);
         EXPECT_EQ(d.Item(kPicture).image, 32501);
         EXPECT_EQ(d.Text(6), "Import results");
         EXPECT_EQ(d.Text(7), "read:");

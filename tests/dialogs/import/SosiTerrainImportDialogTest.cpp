@@ -99,9 +99,7 @@ TEST_F(SosiTerrainImportDialogTest, OpensOnTheTerrainTypesWithTheFileAndSettings
     file.groupCurves = 1;
     file.skipHeights = 1;
     host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "SOSI File Import");
-        EXPECT_EQ(d.State().width, 675);
-        EXPECT_EQ(d.State().height, 595);
+        ExpectFrame(d, "SOSI File Import", 675, 595);
         EXPECT_EQ(d.Item(kPicture).image, 32501);
         EXPECT_EQ(d.Text(10), "Import terrain data from SOSI file:");
         EXPECT_EQ(d.Text(kShowAll), "Show ALL Object Types");

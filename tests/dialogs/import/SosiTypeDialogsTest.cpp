@@ -86,9 +86,7 @@ TEST_F(SosiTypeDialogsTest, OpensWithTheFileTypesIconsColoursAndSettings)
 {
     SOSIGDLDlg dialog;
     host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "SOSI File Import");
-        EXPECT_EQ(d.State().width, 555);
-        EXPECT_EQ(d.State().height, 535);
+        ExpectFrame(d, "SOSI File Import", 555, 535);
         EXPECT_EQ(d.Text(kOk), "OK");
         EXPECT_EQ(d.Text(9), "Select only the OBJEKTTYPE you want to import:");
         EXPECT_EQ(d.Text(17), "Filter Distance and Settings:");

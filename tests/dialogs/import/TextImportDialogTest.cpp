@@ -99,9 +99,7 @@ TEST_F(TextImportDialogTest, OpensWithTheGuessTheReadersOptionsAndBothPreviews)
     reader.unitCode = 3;
     reader.filterDistance = 0.25;
     host.UI().ExpectDialog(kTextImportDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Text File import");
-        EXPECT_EQ(d.State().width, 590);
-        EXPECT_EQ(d.State().height, 612);
+        ExpectFrame(d, "Text File import", 590, 612);
         EXPECT_EQ(d.Text(19), "Delimiter:");
         EXPECT_EQ(d.Item(kUnit).entries.size(), 6u);
         EXPECT_TRUE(d.Item(kUnit).entries[3].separator);

@@ -58,9 +58,7 @@ TEST_F(BasinSettingsDialogTest, OpensWithTheRecordInEveryMode)
         SCOPED_TRACE(c.header);
         gSettingsMode = c.mode;
         host.UI().ExpectDialog(kBasinSettingsDialogId, [&c](sim::DialogDriver& d) {
-            EXPECT_EQ(d.State().title, "Basin settings");
-            EXPECT_EQ(d.State().width, 350);
-            EXPECT_EQ(d.State().height, 529);
+            ExpectFrame(d, "Basin settings", 350, 529);
             EXPECT_EQ(d.Text(kModeHeader), c.header);
             EXPECT_EQ(d.Text(6), "Basin");
             EXPECT_EQ(d.Text(13), "2D view");

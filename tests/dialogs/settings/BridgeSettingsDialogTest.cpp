@@ -69,9 +69,7 @@ TEST_F(BridgeSettingsDialogTest, OpensWithTheRecordAndTheBordersItHas)
         record.sideWalkLeft = c.left;
         record.sideWalkRight = c.right;
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [&c](sim::DialogDriver& d) {
-            EXPECT_EQ(d.State().title, "Bridge settings");
-            EXPECT_EQ(d.State().width, 760);
-            EXPECT_EQ(d.State().height, 610);
+            ExpectFrame(d, "Bridge settings", 760, 610);
             EXPECT_EQ(d.Text(kModeHeader), c.header);
             EXPECT_EQ(d.Text(6), "Bridge");
             EXPECT_EQ(d.Text(33), "3D view");

@@ -113,9 +113,7 @@ TEST_F(BuildingSettingsDialogTest, OpensWithTheRecordAndTheHeightByMode)
         gAppData->gEditedElementCount = c.opening.several != 0 ? 2 : 1;
         record.height = c.recordTop;
         host.UI().ExpectDialog(kBuildingSettingsDialogId, [&](sim::DialogDriver& d) {
-            EXPECT_EQ(d.State().title, "Building settings");
-            EXPECT_EQ(d.State().width, 350);
-            EXPECT_EQ(d.State().height, 654);
+            ExpectFrame(d, "Building settings", 350, 654);
             EXPECT_EQ(d.Text(kHeader), c.header);
             EXPECT_EQ(d.Text(6), "Buildings");
             EXPECT_EQ(d.Text(14), "Sloped Roof");

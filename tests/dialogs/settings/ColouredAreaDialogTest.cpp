@@ -131,9 +131,7 @@ TEST_F(ColouredAreaDialogTest, OpensWithTheRecordAndTheModeHeader)
         gSettingsMode = mode.mode;
         PaintDialogData run;
         host.UI().ExpectDialog(kPaintSettingsDialogId, [&](sim::DialogDriver& d) {
-            EXPECT_EQ(d.State().title, "Coloured Area settings");
-            EXPECT_EQ(d.State().width, 640);
-            EXPECT_EQ(d.State().height, 519);
+            ExpectFrame(d, "Coloured Area settings", 640, 519);
             EXPECT_EQ(d.Text(kHeader), mode.header);
             EXPECT_EQ(d.Text(kOk), "OK");
             EXPECT_EQ(d.Text(kCancel), "Cancel");

@@ -53,9 +53,7 @@ protected:
 TEST_F(ConstraintSettingsDialogTest, OpensWithTheRecordAndItsTexts)
 {
     host.UI().ExpectDialog(kConstraintSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Constraint settings");
-        EXPECT_EQ(d.State().width, 375);
-        EXPECT_EQ(d.State().height, 358);
+        ExpectFrame(d, "Constraint settings", 375, 358);
         EXPECT_EQ(d.Text(kHeader), "Default");
         EXPECT_EQ(d.Text(7), "Force Triangulation");
         EXPECT_EQ(d.Value(kPen), 3);

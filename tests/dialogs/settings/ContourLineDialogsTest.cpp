@@ -86,9 +86,7 @@ protected:
 TEST_F(ContourLineDialogsTest, CreationProposesTheTerrainsRangeAndHoldsTheAltitudesToIt)
 {
     host.UI().ExpectDialog(kContourLineSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Contour line settings");
-        EXPECT_EQ(d.State().width, 360);
-        EXPECT_EQ(d.State().height, 538);
+        ExpectFrame(d, "Contour line settings", 360, 538);
         EXPECT_EQ(d.Text(kHeader), "Creation");
         EXPECT_EQ(d.Text(kRange), "Terrain min: 100     max: 130");
         EXPECT_EQ(d.Text(8), "Primary Contour lines");
@@ -313,9 +311,7 @@ TEST_F(ContourLineDialogsTest, AltitudeDialogShowsAndWritesBackItsRecord)
     input.layer = 1;
     ContourLineAltitudeDialogData altitude;
     host.UI().ExpectDialog(kContourLineAltitudeDialogId, [&](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Contour line settings");
-        EXPECT_EQ(d.State().width, 350);
-        EXPECT_EQ(d.State().height, 334);
+        ExpectFrame(d, "Contour line settings", 350, 334);
         EXPECT_EQ(d.Text(kAltHeader), "Creation");
         EXPECT_EQ(d.Text(5), "Contour Line altitudes");
         EXPECT_EQ(d.Text(7), "Altitude:");

@@ -90,9 +90,7 @@ TEST_F(CrossSectionSettingsDialogTest, OpensWithTheRecordInEachMode)
         SCOPED_TRACE(c.header);
         gSettingsMode = c.mode;
         host.UI().ExpectDialog(kCrossSectionSettingsDialogId, [&c](sim::DialogDriver& d) {
-            EXPECT_EQ(d.State().title, "Cross section settings");
-            EXPECT_EQ(d.State().width, 565);
-            EXPECT_EQ(d.State().height, 593);
+            ExpectFrame(d, "Cross section settings", 565, 593);
             EXPECT_EQ(d.Text(kHeader), c.header);
             EXPECT_EQ(d.Text(6), "Graphic definition");
             EXPECT_EQ(d.Text(31), "mm");

@@ -50,9 +50,7 @@ protected:
 TEST_F(CurbSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
 {
     host.UI().ExpectDialog(kCurbSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Curb settings");
-        EXPECT_EQ(d.State().width, 630);
-        EXPECT_EQ(d.State().height, 468);
+        ExpectFrame(d, "Curb settings", 630, 468);
         EXPECT_EQ(d.Text(4), "Default");
         EXPECT_EQ(d.Text(6), "Curb geometry");
         EXPECT_EQ(d.Text(kSimple), "Simple geometry");

@@ -61,9 +61,7 @@ protected:
 TEST_F(DitchSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
 {
     host.UI().ExpectDialog(kDitchSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Ditch settings");
-        EXPECT_EQ(d.State().width, 630);
-        EXPECT_EQ(d.State().height, 615);
+        ExpectFrame(d, "Ditch settings", 630, 615);
         EXPECT_EQ(d.Text(4), "Creation");
         EXPECT_EQ(d.Text(kAttached), "Attached to the road");
         EXPECT_EQ(d.Text(kOwnPath), "User defined path");

@@ -44,9 +44,7 @@ TEST_F(GradientSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
 {
     record.gradientValue = 1;
     host.UI().ExpectDialog(kGradientSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Gradient settings");
-        EXPECT_EQ(d.State().width, 630);
-        EXPECT_EQ(d.State().height, 408);
+        ExpectFrame(d, "Gradient settings", 630, 408);
         EXPECT_EQ(d.Text(4), "Creation");
         EXPECT_EQ(d.Text(6), "Text settings");
         EXPECT_EQ(d.Text(17), "mm");

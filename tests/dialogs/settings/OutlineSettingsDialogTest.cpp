@@ -68,9 +68,7 @@ protected:
 TEST_F(OutlineSettingsDialogTest, OpensWithTheRecordTheSearchValuesAndItsTexts)
 {
     host.UI().ExpectDialog(kOutlineSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Outline settings");
-        EXPECT_EQ(d.State().width, 350);
-        EXPECT_EQ(d.State().height, 488);
+        ExpectFrame(d, "Outline settings", 350, 488);
         EXPECT_EQ(d.Text(kOk), "OK");
         EXPECT_EQ(d.Text(kCancel), "Cancel");
         EXPECT_EQ(d.Text(kHeader), "Creation");

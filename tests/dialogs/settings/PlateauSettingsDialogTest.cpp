@@ -70,9 +70,7 @@ TEST_F(PlateauSettingsDialogTest, OpensWithTheRecordAndTheKindTheCallerAllows)
         SCOPED_TRACE(c.what);
         record.sloped = c.sloped;
         host.UI().ExpectDialog(kPlateauSettingsDialogId, [&c](sim::DialogDriver& d) {
-            EXPECT_EQ(d.State().title, "Plateau settings");
-            EXPECT_EQ(d.State().width, 560);
-            EXPECT_EQ(d.State().height, 593);
+            ExpectFrame(d, "Plateau settings", 560, 593);
             EXPECT_EQ(d.Text(6), "Plateau");
             EXPECT_EQ(d.Text(kSloping), "sloping plateau");
             EXPECT_EQ(d.Real(kLevel), 10.0);

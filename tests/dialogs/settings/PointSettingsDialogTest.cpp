@@ -62,9 +62,7 @@ protected:
 TEST_F(PointSettingsDialogTest, OpensWithTheRecordAndItsTexts)
 {
     host.UI().ExpectDialog(kPointSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Point settings");
-        EXPECT_EQ(d.State().width, 315);
-        EXPECT_EQ(d.State().height, 383);
+        ExpectFrame(d, "Point settings", 315, 383);
         EXPECT_EQ(d.Text(kOk), "OK");
         EXPECT_EQ(d.Text(kCancel), "Cancel");
         EXPECT_EQ(d.Text(kHeader), "Creation");

@@ -82,9 +82,7 @@ TEST_F(RailwaySettingsDialogTest, OpensWithTheRecord)
 {
     record.doubleTrack = 1;
     host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Railway settings");
-        EXPECT_EQ(d.State().width, 630);
-        EXPECT_EQ(d.State().height, 530);
+        ExpectFrame(d, "Railway settings", 630, 530);
         EXPECT_EQ(d.Text(kHeader), "Creation");
         EXPECT_EQ(d.Text(6), "Railway");
         EXPECT_EQ(d.Text(17), "Slope angles");

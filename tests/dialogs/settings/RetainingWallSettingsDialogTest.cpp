@@ -66,9 +66,7 @@ TEST_F(RetainingWallSettingsDialogTest, OpensWithTheRecordAndLocksWhatEditingKee
         SCOPED_TRACE(c.header);
         gSettingsMode = c.mode;
         host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [&c](sim::DialogDriver& d) {
-            EXPECT_EQ(d.State().title, "Retainer wall settings");
-            EXPECT_EQ(d.State().width, 390);
-            EXPECT_EQ(d.State().height, 608);
+            ExpectFrame(d, "Retainer wall settings", 390, 608);
             EXPECT_EQ(d.Text(kModeHeader).rfind(c.header, 0), 0u) << d.Text(kModeHeader);
             EXPECT_EQ(d.Text(6), "Wall");
             EXPECT_EQ(d.Text(19), "3D view");

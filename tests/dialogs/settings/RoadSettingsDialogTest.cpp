@@ -74,9 +74,7 @@ protected:
 TEST_F(RoadSettingsDialogTest, OpensWithTheRecord)
 {
     host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Road settings");
-        EXPECT_EQ(d.State().width, 630);
-        EXPECT_EQ(d.State().height, 530);
+        ExpectFrame(d, "Road settings", 630, 530);
         EXPECT_EQ(d.Text(kHeader), "Creation");
         EXPECT_EQ(d.Text(6), "Highway");
         EXPECT_EQ(d.Text(13), "Slope angles");

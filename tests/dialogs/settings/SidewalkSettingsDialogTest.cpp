@@ -55,9 +55,7 @@ TEST_F(SidewalkSettingsDialogTest, OpensWithTheRecordInEachMode)
         SCOPED_TRACE(c.header);
         gSettingsMode = c.mode;
         host.UI().ExpectDialog(kSidewalkSettingsDialogId, [&c](sim::DialogDriver& d) {
-            EXPECT_EQ(d.State().title, "Sidewalk settings");
-            EXPECT_EQ(d.State().width, 630);
-            EXPECT_EQ(d.State().height, 445);
+            ExpectFrame(d, "Sidewalk settings", 630, 445);
             EXPECT_EQ(d.Text(kHeader), c.header);
             EXPECT_EQ(d.Text(6), "Sidewalk");
             EXPECT_EQ(d.Text(14), "2D/3D view");

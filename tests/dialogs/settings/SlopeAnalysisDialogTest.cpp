@@ -92,9 +92,7 @@ protected:
 TEST_F(SlopeAnalysisDialogTest, OpensWithTheRecordItsTextsAndTheRaiseGreyedWithout3D)
 {
     host.UI().ExpectDialog(kSlopeAnalysisDialogId, [&](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Slope analysis");
-        EXPECT_EQ(d.State().width, 700);
-        EXPECT_EQ(d.State().height, 483);
+        ExpectFrame(d, "Slope analysis", 700, 483);
         EXPECT_EQ(d.Text(kHeader), "Default");
         EXPECT_EQ(d.Text(6), "Slope intervals");
         EXPECT_EQ(d.Text(41), "View");

@@ -89,9 +89,7 @@ protected:
 TEST_F(TerrainSettingsDialogTest, OpensWithTheRecordAndTheTerrainRangeInCreation)
 {
     host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Terrain settings");
-        EXPECT_EQ(d.State().width, 430);
-        EXPECT_EQ(d.State().height, 698);
+        ExpectFrame(d, "Terrain settings", 430, 698);
         EXPECT_EQ(d.Text(kHeader), "Creation");
         EXPECT_EQ(d.Text(6), "Plan attributes");
         EXPECT_EQ(d.Text(kShow2D), "Show triangles");

@@ -91,9 +91,7 @@ TEST_F(WallSettingsDialogTest, OpensWithTheRecordAndTheSideItNames)
         SCOPED_TRACE(c.position);
         record.position.AssignAnsi(c.position);
         host.UI().ExpectDialog(kWallSettingsDialogId, [&c](sim::DialogDriver& d) {
-            EXPECT_EQ(d.State().title, "Wall settings");
-            EXPECT_EQ(d.State().width, 390);
-            EXPECT_EQ(d.State().height, 555);
+            ExpectFrame(d, "Wall settings", 390, 555);
             EXPECT_EQ(d.Text(kHeader), "Default");
             EXPECT_EQ(d.Text(6), "Wall");
             EXPECT_EQ(d.Text(17), "3D view");

@@ -37,9 +37,7 @@ TEST_F(SmallToolDialogsTest, CameraDistanceIsCutToThePathLength)
     data.distance = 50.0;
     const double pathLength = 30.0;
     host.UI().ExpectDialog(kCameraSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Camera Settings");
-        EXPECT_EQ(d.State().width, 275);
-        EXPECT_EQ(d.State().height, 148);
+        ExpectFrame(d, "Camera Settings", 275, 148);
         EXPECT_EQ(d.Text(kOk), "OK");
         EXPECT_EQ(d.Text(kCancel), "Cancel");
         EXPECT_EQ(d.Text(3), "Creation");

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "TextUnits.h"
@@ -36,9 +37,7 @@ protected:
 TEST_F(TextExportDialogTest, AFirstRunShowsTheFileAndTheExportsDefaults)
 {
     host.UI().ExpectDialog(kTextExportDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.State().title, "Settings");
-        EXPECT_EQ(d.State().width, 415);
-        EXPECT_EQ(d.State().height, 293);
+        ExpectFrame(d, "Settings", 415, 293);
         EXPECT_EQ(d.Text(4), "Destination:");
         EXPECT_EQ(d.Text(kFileName), "points.txt");
         EXPECT_EQ(d.Text(kXFirst), "X - Y - Z");
