@@ -28,6 +28,12 @@ void ExpectFrame(const sim::DialogDriver& d, const std::string& title, int width
     EXPECT_EQ(d.State().height, height);
 }
 
+void ExpectControls(const sim::DialogDriver& d, std::initializer_list<ControlKind> controls)
+{
+    for (const ControlKind& control : controls)
+        EXPECT_EQ(d.Item(control.item).ucType, control.type) << "item " << control.item;
+}
+
 void ExpectHiddenLayerRefused(sim::HostSim& host, Int32 dialogId, Int16 layerItem, Int32 layer)
 {
     host.Elements().SetLayerFlags(layer, API_LayerFlag_Hidden);

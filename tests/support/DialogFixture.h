@@ -1,6 +1,7 @@
 // Steps the dialog tests share.
 #pragma once
 
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -57,6 +58,15 @@ std::vector<int> ChangedFields(const Data& data)
 
 // Checks the dialog's title and size.
 void ExpectFrame(const sim::DialogDriver& d, const std::string& title, int width, int height);
+
+// The kind of user control an item of the dialog is.
+struct ControlKind {
+    Int16 item;
+    Int32 type;
+};
+
+// Checks the kinds of the dialog's user controls.
+void ExpectControls(const sim::DialogDriver& d, std::initializer_list<ControlKind> controls);
 
 // Hides the layer; the user picks it and clicks OK, which leaves the dialog
 // open, refuses to show the layer in the alert, and cancels.

@@ -110,8 +110,8 @@ TEST_F(DxfImportDialogTest, OpensWithTheReadersChoices)
         EXPECT_EQ(d.Text(kCodeNumber), "00012");
         EXPECT_EQ(d.Value(kPointPenPicker), 4);
         EXPECT_EQ(d.Value(kConstraintPen), 6);
-        EXPECT_EQ(d.Item(kPointPenPicker).ucType, APIUserControlType_Pen);
-        EXPECT_EQ(d.Item(kLineType).ucType, APIUserControlType_LineType);
+        ExpectControls(d, {{kPointPenPicker, APIUserControlType_Pen},
+                           {kLineType, APIUserControlType_LineType}});
         EXPECT_EQ(d.Value(kLineType), 2);
         // OK with no layer chosen closes normally.
         d.Click(kOk);

@@ -120,8 +120,8 @@ TEST_F(TextImportDialogTest, OpensWithTheGuessTheReadersOptionsAndBothPreviews)
         EXPECT_EQ(d.Value(kPen), 4);
         EXPECT_EQ(d.Value(kPenPicker), 4);
         EXPECT_EQ(d.Value(kLayer), 1);
-        EXPECT_EQ(d.Item(kPenPicker).ucType, APIUserControlType_Pen);
-        EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+        ExpectControls(d,
+                       {{kPenPicker, APIUserControlType_Pen}, {kLayer, APIUserControlType_Layer}});
 
         EXPECT_EQ(d.Text(kText),
                   "P1;100.50;200.25;300.70;north\u2022side\r\nP2;110;210;310;east\r\n"

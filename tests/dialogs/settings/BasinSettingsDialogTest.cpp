@@ -76,11 +76,11 @@ TEST_F(BasinSettingsDialogTest, OpensWithTheRecordInEveryMode)
             EXPECT_EQ(d.Value(kFillPenPicker), 6);
             EXPECT_EQ(d.Value(kLayer), 1);
             EXPECT_EQ(d.Text(kId), "BASIN");
-            EXPECT_EQ(d.Item(kBackgroundPicker).ucType, APIUserControlType_BackgroundPen);
-            EXPECT_EQ(d.Item(kLineType).ucType, APIUserControlType_LineType);
-            EXPECT_EQ(d.Item(kFill).ucType, APIUserControlType_Fill);
-            EXPECT_EQ(d.Item(kMaterial).ucType, APIUserControlType_Material);
-            EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+            ExpectControls(d, {{kBackgroundPicker, APIUserControlType_BackgroundPen},
+                               {kLineType, APIUserControlType_LineType},
+                               {kFill, APIUserControlType_Fill},
+                               {kMaterial, APIUserControlType_Material},
+                               {kLayer, APIUserControlType_Layer}});
             // Every item stays usable: none depends on another.
             for (Int16 item : {kPen3D, kPen2D, kFill, kFillPen, kBackgroundPen, kId})
                 EXPECT_TRUE(d.Enabled(item)) << item;

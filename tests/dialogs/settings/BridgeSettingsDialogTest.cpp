@@ -93,8 +93,8 @@ TEST_F(BridgeSettingsDialogTest, OpensWithTheRecordAndTheBordersItHas)
             EXPECT_EQ(d.Value(kSidewalkMaterial), 53);
             EXPECT_EQ(d.Value(kPen2D), 1);
             EXPECT_EQ(d.Value(kFill), 24);
-            EXPECT_EQ(d.Item(kFill).ucType, APIUserControlType_Fill);
-            EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+            ExpectControls(d,
+                           {{kFill, APIUserControlType_Fill}, {kLayer, APIUserControlType_Layer}});
             EXPECT_EQ(d.Text(kId), "BRIDGE");
             EXPECT_EQ(d.Enabled(kBorderWidthLeft), c.left != 0);
             EXPECT_EQ(d.Enabled(kBorderThickLeft), c.left != 0);

@@ -133,12 +133,12 @@ TEST_F(BuildingSettingsDialogTest, OpensWithTheRecordAndTheHeightByMode)
             EXPECT_EQ(d.Value(kPen3DPicker), 1);
             EXPECT_EQ(d.Value(kLayer), 1);
             EXPECT_EQ(d.Text(kId), "BUILDING");
-            EXPECT_EQ(d.Item(kFill).ucType, APIUserControlType_Fill);
-            EXPECT_EQ(d.Item(kPen2DPicker).ucType, APIUserControlType_Pen);
-            EXPECT_EQ(d.Item(kPen3DPicker).ucType, APIUserControlType_Pen);
-            EXPECT_EQ(d.Item(kMaterial).ucType, APIUserControlType_Material);
-            EXPECT_EQ(d.Item(kRoofMaterial).ucType, APIUserControlType_Material);
-            EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+            ExpectControls(d, {{kFill, APIUserControlType_Fill},
+                               {kPen2DPicker, APIUserControlType_Pen},
+                               {kPen3DPicker, APIUserControlType_Pen},
+                               {kMaterial, APIUserControlType_Material},
+                               {kRoofMaterial, APIUserControlType_Material},
+                               {kLayer, APIUserControlType_Layer}});
             // The sample: 2D pen 1 for the line, fill pen 2, background 19.
             EXPECT_EQ(d.Item(kFill).ucColors[kLineCode], kRed);
             EXPECT_EQ(d.Item(kFill).ucColors[kFillCode], kGreen);

@@ -195,11 +195,11 @@ TEST_F(ColouredAreaDialogTest, TheTableShowsEveryAreaAndMarksOnlyTheExistingOnes
         EXPECT_EQ(Icon(d, 2), 32714);
         EXPECT_EQ(Icon(d, 3), 0);
         for (Int16 item = kMaterial; item <= kOffset; ++item) EXPECT_FALSE(d.Visible(item)) << item;
-        EXPECT_EQ(d.Item(kMaterial).ucType, APIUserControlType_Material);
-        EXPECT_EQ(d.Item(kFill).ucType, APIUserControlType_Fill);
-        EXPECT_EQ(d.Item(kPenPicker).ucType, APIUserControlType_Pen);
-        EXPECT_EQ(d.Item(kFillPenPicker).ucType, APIUserControlType_Pen);
-        EXPECT_EQ(d.Item(kBackgroundPenPicker).ucType, APIUserControlType_BackgroundPen);
+        ExpectControls(d, {{kMaterial, APIUserControlType_Material},
+                           {kFill, APIUserControlType_Fill},
+                           {kPenPicker, APIUserControlType_Pen},
+                           {kFillPenPicker, APIUserControlType_Pen},
+                           {kBackgroundPenPicker, APIUserControlType_BackgroundPen}});
         d.Click(kCancel);
     });
     EXPECT_FALSE(RunPaintSettingsDialog(data, &record));

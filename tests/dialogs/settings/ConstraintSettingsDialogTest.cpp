@@ -60,9 +60,9 @@ TEST_F(ConstraintSettingsDialogTest, OpensWithTheRecordAndItsTexts)
         EXPECT_EQ(d.Value(kPenPicker), 3);
         EXPECT_EQ(d.Value(kLineType), 1);
         EXPECT_EQ(d.Value(kLayer), 1);
-        EXPECT_EQ(d.Item(kLineType).ucType, APIUserControlType_LineType);
-        EXPECT_EQ(d.Item(kPenPicker).ucType, APIUserControlType_Pen);
-        EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+        ExpectControls(d, {{kLineType, APIUserControlType_LineType},
+                           {kPenPicker, APIUserControlType_Pen},
+                           {kLayer, APIUserControlType_Layer}});
         d.Click(kCancel);
     });
     EXPECT_FALSE(RunConstraintSettingsDialog(data, &record));

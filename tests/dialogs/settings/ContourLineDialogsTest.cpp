@@ -108,10 +108,10 @@ TEST_F(ContourLineDialogsTest, CreationProposesTheTerrainsRangeAndHoldsTheAltitu
         EXPECT_EQ(d.Value(kMainPen), 54);
         EXPECT_EQ(d.Value(kMainPenPicker), 54);
         EXPECT_EQ(d.Value(kLayer), 1);
-        EXPECT_EQ(d.Item(kLineType).ucType, APIUserControlType_LineType);
-        EXPECT_EQ(d.Item(kPenPicker).ucType, APIUserControlType_Pen);
-        EXPECT_EQ(d.Item(kMainPenPicker).ucType, APIUserControlType_Pen);
-        EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+        ExpectControls(d, {{kLineType, APIUserControlType_LineType},
+                           {kPenPicker, APIUserControlType_Pen},
+                           {kMainPenPicker, APIUserControlType_Pen},
+                           {kLayer, APIUserControlType_Layer}});
         // The secondary-line group follows its switch.
         for (Int16 item = 26; item <= 31; ++item) EXPECT_FALSE(d.Enabled(item)) << item;
         d.Check(kMainLines, true);
@@ -324,8 +324,8 @@ TEST_F(ContourLineDialogsTest, AltitudeDialogShowsAndWritesBackItsRecord)
         EXPECT_EQ(d.Value(kConstraintPenPicker), 64);
         EXPECT_EQ(d.Value(kConstraintLineType), 1);
         EXPECT_EQ(d.Value(kAltLayer), 1);
-        EXPECT_EQ(d.Item(kConstraintLineType).ucType, APIUserControlType_LineType);
-        EXPECT_EQ(d.Item(kAltLayer).ucType, APIUserControlType_Layer);
+        ExpectControls(d, {{kConstraintLineType, APIUserControlType_LineType},
+                           {kAltLayer, APIUserControlType_Layer}});
 
         d.Type(kAltitude, 12.50000001);  // within the tolerance
         d.Type(kPointPen, 7);

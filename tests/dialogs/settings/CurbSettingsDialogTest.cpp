@@ -69,10 +69,10 @@ TEST_F(CurbSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
         EXPECT_EQ(d.Value(kResolution), 6);
         EXPECT_EQ(d.Value(kLayer), 1);
         EXPECT_EQ(d.Text(kId), "CURB");
-        EXPECT_EQ(d.Item(kProfile).ucType, APIUserControlType_Profile);
-        EXPECT_EQ(d.Item(kMaterial).ucType, APIUserControlType_Material);
-        EXPECT_EQ(d.Item(kPen3DPicker).ucType, APIUserControlType_Pen);
-        EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+        ExpectControls(d, {{kProfile, APIUserControlType_Profile},
+                           {kMaterial, APIUserControlType_Material},
+                           {kPen3DPicker, APIUserControlType_Pen},
+                           {kLayer, APIUserControlType_Layer}});
         for (Int16 item = 0; item < 5; ++item)
             EXPECT_EQ(d.Item(Int16(9 + 2 * item)).image, 32306 + item);
         d.Type(kHeight, 0.5);

@@ -62,8 +62,8 @@ TEST_F(GradientSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
         EXPECT_EQ(d.Item(kUnit).entries[0].text, "degree");
         EXPECT_EQ(d.Item(kUnit).entries[1].text, "percentage");
         EXPECT_EQ(d.Value(kUnit), 1);
-        EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
-        EXPECT_EQ(d.Item(kArrowPenPicker).ucType, APIUserControlType_Pen);
+        ExpectControls(
+            d, {{kLayer, APIUserControlType_Layer}, {kArrowPenPicker, APIUserControlType_Pen}});
         EXPECT_EQ(d.Value(kLayer), 1);
         EXPECT_EQ(d.Text(kId), "GRADIENT");
         d.Type(kFontSize, 5);

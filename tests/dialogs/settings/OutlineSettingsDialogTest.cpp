@@ -86,8 +86,8 @@ TEST_F(OutlineSettingsDialogTest, OpensWithTheRecordTheSearchValuesAndItsTexts)
         EXPECT_EQ(d.Value(kPenPicker), 13);
         EXPECT_EQ(d.Value(kLayer), 1);
         EXPECT_EQ(d.Text(kId), "OUTLINE");
-        EXPECT_EQ(d.Item(kPenPicker).ucType, APIUserControlType_Pen);
-        EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+        ExpectControls(d,
+                       {{kPenPicker, APIUserControlType_Pen}, {kLayer, APIUserControlType_Layer}});
         d.Click(kCancel);
     });
     EXPECT_FALSE(Run(1, 0, kOutlineSearchRectangular));

@@ -76,8 +76,8 @@ TEST_F(PointSettingsDialogTest, OpensWithTheRecordAndItsTexts)
         EXPECT_EQ(d.Value(kPen), 4);
         EXPECT_EQ(d.Value(kPenPicker), 4);
         EXPECT_EQ(d.Value(kLayer), 1);
-        EXPECT_EQ(d.Item(kPenPicker).ucType, APIUserControlType_Pen);
-        EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+        ExpectControls(d,
+                       {{kPenPicker, APIUserControlType_Pen}, {kLayer, APIUserControlType_Layer}});
         d.Click(kCancel);
     });
     EXPECT_FALSE(RunPointSettingsDialog(data, &record));

@@ -107,8 +107,8 @@ TEST_F(RailwaySettingsDialogTest, OpensWithTheRecord)
         EXPECT_EQ(d.Value(kFillMaterial), 78);
         for (Int16 item : {kRailMaterial, kTieMaterial, kSurface, kCutMaterial, kFillMaterial})
             EXPECT_EQ(d.Item(item).ucType, APIUserControlType_Material) << item;
-        EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
-        EXPECT_EQ(d.Item(kPenPicker).ucType, APIUserControlType_Pen);
+        ExpectControls(d,
+                       {{kLayer, APIUserControlType_Layer}, {kPenPicker, APIUserControlType_Pen}});
         EXPECT_EQ(d.Value(kShow2D), 1);
         EXPECT_EQ(d.Value(kPen), 4);
         EXPECT_EQ(d.Value(kPenPicker), 4);

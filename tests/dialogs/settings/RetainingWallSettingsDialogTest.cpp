@@ -85,11 +85,11 @@ TEST_F(RetainingWallSettingsDialogTest, OpensWithTheRecordAndLocksWhatEditingKee
             EXPECT_EQ(d.Value(kFill), 4);
             EXPECT_EQ(d.Value(kLayer), 1);
             EXPECT_EQ(d.Text(kId), "RETAINING WALL");
-            EXPECT_EQ(d.Item(kMaterial).ucType, APIUserControlType_Material);
-            EXPECT_EQ(d.Item(kPen3DPicker).ucType, APIUserControlType_Pen);
-            EXPECT_EQ(d.Item(kPen2DPicker).ucType, APIUserControlType_Pen);
-            EXPECT_EQ(d.Item(kFill).ucType, APIUserControlType_Fill);
-            EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+            ExpectControls(d, {{kMaterial, APIUserControlType_Material},
+                               {kPen3DPicker, APIUserControlType_Pen},
+                               {kPen2DPicker, APIUserControlType_Pen},
+                               {kFill, APIUserControlType_Fill},
+                               {kLayer, APIUserControlType_Layer}});
             EXPECT_EQ(d.Enabled(kThickness), c.editing == 0);
             EXPECT_EQ(d.Enabled(kResolution), c.editing == 0);
             EXPECT_TRUE(d.Enabled(kHeight));

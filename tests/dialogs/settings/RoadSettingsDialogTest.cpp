@@ -94,9 +94,9 @@ TEST_F(RoadSettingsDialogTest, OpensWithTheRecord)
         EXPECT_EQ(d.Value(kSurface), 99);
         EXPECT_EQ(d.Value(kCutMaterial), 77);
         EXPECT_EQ(d.Value(kFillMaterial), 78);
-        EXPECT_EQ(d.Item(kSurface).ucType, APIUserControlType_Material);
-        EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
-        EXPECT_EQ(d.Item(kPenPicker).ucType, APIUserControlType_Pen);
+        ExpectControls(d, {{kSurface, APIUserControlType_Material},
+                           {kLayer, APIUserControlType_Layer},
+                           {kPenPicker, APIUserControlType_Pen}});
         EXPECT_EQ(d.Value(kShow2D), 1);
         EXPECT_EQ(d.Value(kPen), 4);
         EXPECT_EQ(d.Value(kPenPicker), 4);

@@ -71,11 +71,11 @@ TEST_F(SidewalkSettingsDialogTest, OpensWithTheRecordInEachMode)
             EXPECT_EQ(d.Value(kPen3DPicker), 4);
             EXPECT_EQ(d.Value(kLayer), 1);
             EXPECT_EQ(d.Text(kId), "SIDEWALK");
-            EXPECT_EQ(d.Item(kMaterial).ucType, APIUserControlType_Material);
-            EXPECT_EQ(d.Item(kFillMaterial).ucType, APIUserControlType_Material);
-            EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
-            EXPECT_EQ(d.Item(kPen2DPicker).ucType, APIUserControlType_Pen);
-            EXPECT_EQ(d.Item(kPen3DPicker).ucType, APIUserControlType_Pen);
+            ExpectControls(d, {{kMaterial, APIUserControlType_Material},
+                               {kFillMaterial, APIUserControlType_Material},
+                               {kLayer, APIUserControlType_Layer},
+                               {kPen2DPicker, APIUserControlType_Pen},
+                               {kPen3DPicker, APIUserControlType_Pen}});
             EXPECT_TRUE(d.Item(kFillMaterial).enabled);
             d.Click(kCancel);
         });

@@ -109,8 +109,8 @@ TEST_F(SlopeAnalysisDialogTest, OpensWithTheRecordItsTextsAndTheRaiseGreyedWitho
             EXPECT_EQ(d.Value(Int16(kPicker1 + k)), colours[size_t(k)]);
             EXPECT_EQ(d.Item(Int16(kPicker1 + k)).ucType, APIUserControlType_Pen);
         }
-        EXPECT_EQ(d.Item(kTextPenPicker).ucType, APIUserControlType_Pen);
-        EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+        ExpectControls(
+            d, {{kTextPenPicker, APIUserControlType_Pen}, {kLayer, APIUserControlType_Layer}});
         EXPECT_EQ(d.Value(kShow2D), 1);
         EXPECT_EQ(d.Value(kShow3D), 0);
         EXPECT_FALSE(d.Enabled(kRaise));

@@ -97,9 +97,9 @@ TEST_F(TerrainSettingsDialogTest, OpensWithTheRecordAndTheTerrainRangeInCreation
         EXPECT_EQ(d.Text(17), "3D Model Attributes");
         EXPECT_EQ(d.Text(25), "Show Morphology");
         EXPECT_EQ(d.Text(46), "ID:");
-        EXPECT_EQ(d.Item(kLineType).ucType, APIUserControlType_TerrainLineType);
-        EXPECT_EQ(d.Item(kTopMaterial).ucType, APIUserControlType_Material);
-        EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+        ExpectControls(d, {{kLineType, APIUserControlType_TerrainLineType},
+                           {kTopMaterial, APIUserControlType_Material},
+                           {kLayer, APIUserControlType_Layer}});
         EXPECT_EQ(d.Value(kLineType), 1);
         EXPECT_EQ(d.Value(kContourPen), 53);
         EXPECT_EQ(d.Value(kContourPenPicker), 53);

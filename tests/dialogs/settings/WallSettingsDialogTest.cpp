@@ -110,11 +110,11 @@ TEST_F(WallSettingsDialogTest, OpensWithTheRecordAndTheSideItNames)
             EXPECT_EQ(d.Text(kId), "WALL");
             for (const Int16 radio : {kLeft, kMiddle, kRight})
                 EXPECT_EQ(d.Value(radio), radio == c.radio ? 1 : 0) << radio;
-            EXPECT_EQ(d.Item(kPen3DPicker).ucType, APIUserControlType_Pen);
-            EXPECT_EQ(d.Item(kPen2DPicker).ucType, APIUserControlType_Pen);
-            EXPECT_EQ(d.Item(kMaterial).ucType, APIUserControlType_Material);
-            EXPECT_EQ(d.Item(kFill).ucType, APIUserControlType_Fill);
-            EXPECT_EQ(d.Item(kLayer).ucType, APIUserControlType_Layer);
+            ExpectControls(d, {{kPen3DPicker, APIUserControlType_Pen},
+                               {kPen2DPicker, APIUserControlType_Pen},
+                               {kMaterial, APIUserControlType_Material},
+                               {kFill, APIUserControlType_Fill},
+                               {kLayer, APIUserControlType_Layer}});
             EXPECT_EQ(d.Item(kFill).ucColors[kLineCode], kRed);
             EXPECT_EQ(d.Item(kFill).ucColors[kFillCode], kGreen);
             EXPECT_EQ(d.Item(kFill).ucColors[kBackgroundCode], kBlue);
