@@ -34,6 +34,12 @@ void ExpectControls(const sim::DialogDriver& d, std::initializer_list<ControlKin
         EXPECT_EQ(d.Item(control.item).ucType, control.type) << "item " << control.item;
 }
 
+void ExpectTexts(const sim::DialogDriver& d, std::initializer_list<ItemText> texts)
+{
+    for (const ItemText& shown : texts)
+        EXPECT_EQ(d.Text(shown.item), shown.text) << "item " << shown.item;
+}
+
 void ExpectHiddenLayerRefused(sim::HostSim& host, Int32 dialogId, Int16 layerItem, Int32 layer)
 {
     host.Elements().SetLayerFlags(layer, API_LayerFlag_Hidden);

@@ -68,6 +68,15 @@ struct ControlKind {
 // Checks the kinds of the dialog's user controls.
 void ExpectControls(const sim::DialogDriver& d, std::initializer_list<ControlKind> controls);
 
+// The text an item of the dialog shows.
+struct ItemText {
+    Int16 item;
+    const char* text;
+};
+
+// Checks the texts the dialog's items show.
+void ExpectTexts(const sim::DialogDriver& d, std::initializer_list<ItemText> texts);
+
 // Hides the layer; the user picks it and clicks OK, which leaves the dialog
 // open, refuses to show the layer in the alert, and cancels.
 void ExpectHiddenLayerRefused(sim::HostSim& host, Int32 dialogId, Int16 layerItem, Int32 layer);

@@ -90,9 +90,9 @@ TEST_F(DxfImportDialogTest, OpensWithTheReadersChoices)
     reader.groupEntities = true;
     host.UI().ExpectDialog(kDxfImportDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "DXF File import", 350, 643);
-        EXPECT_EQ(d.Text(4), "Select the layers containing the survey only:");
-        EXPECT_EQ(d.Text(kMillimetre), "mm");
-        EXPECT_EQ(d.Text(kInches), "inches");
+        ExpectTexts(d, {{4, "Select the layers containing the survey only:"},
+                        {kMillimetre, "mm"},
+                        {kInches, "inches"}});
         const sim::DialogItem& list = d.Item(kList);
         ASSERT_EQ(list.rows.size(), 3u);
         EXPECT_EQ(list.rowHeight, 15);

@@ -75,14 +75,12 @@ TEST_F(ImportResultsDialogTest, OpensWithTheCountsAndTheBoxLessTheOffset)
     reader.offsetY = 1500.0;
     host.UI().ExpectDialog(kImportResultsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Import results", 510, 390);
-        EXPECT_EQ(d.Text(kImportAgain), "Import again...");
-        EXPECT_EQ(d.Text(kArea), "Import area");
-        EXPECT_EQ(d.Text(20), "x min:");
-        EXPECT_EQ(d.Text(26), "y max:");
+        ExpectTexts(d, {{kImportAgain, "Import again..."},
+                        {kArea, "Import area"},
+                        {20, "x min:"},
+                        {26, "y max:"}});
         // Whole numbers, not their first six characters.
-        EXPECT_EQ(d.Text(kRead), "1234567");
-        EXPECT_EQ(d.Text(kImported), "1000");
-        EXPECT_EQ(d.Text(kSkipped), "1233567");
+        ExpectTexts(d, {{kRead, "1234567"}, {kImported, "1000"}, {kSkipped, "1233567"}});
         EXPECT_EQ(d.Real(kXMin), 0.0);
         EXPECT_EQ(d.Real(kYMin), 500.0);
         EXPECT_EQ(d.Real(kXMax), 200.0);

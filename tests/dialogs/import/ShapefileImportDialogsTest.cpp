@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimInterface.h"
 #include "params/ProjectOffset.h"
@@ -198,10 +199,10 @@ TEST_F(ShapefileImportDialogsTest, TypedDataEdgeMovesTheOffsetNotTheArea)
 {
     host.UI().ExpectDialog(kShapefileTerrainResultsDialogId, [](sim::DialogDriver& d) {
         sim::DialogDriver page = d.Page(kTab);
-        EXPECT_EQ(page.Text(kIdentified), "12");
-        EXPECT_EQ(page.Text(kImportable), "11");
-        EXPECT_EQ(page.Text(kToCorrect), "1");
-        EXPECT_EQ(page.Text(kLimited), "Import area");
+        ExpectTexts(page, {{kIdentified, "12"},
+                           {kImportable, "11"},
+                           {kToCorrect, "1"},
+                           {kLimited, "Import area"}});
         EXPECT_TRUE(page.Visible(kDataXMin));
         EXPECT_FALSE(page.Enabled(kDataXMax));
         EXPECT_FALSE(page.Visible(kAreaXMin));

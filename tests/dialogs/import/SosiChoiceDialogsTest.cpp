@@ -70,12 +70,12 @@ TEST_F(SosiChoiceDialogsTest, EachStepButtonChoosesItsImportMode)
         host.UI().ExpectDialog(kSosiImportChoiceDialogId, [&c](sim::DialogDriver& d) {
             ExpectFrame(d, "SOSI File Import", 500, 181);
             EXPECT_FALSE(d.Visible(kOk));
-            EXPECT_EQ(d.Text(kCancel), "Cancel");
-            EXPECT_EQ(d.Text(4), "Step 1:");
-            EXPECT_EQ(d.Text(6), "Step 3:");
-            EXPECT_EQ(d.Text(7), "Import SOSI file as Independent Worksheet...");
-            EXPECT_EQ(d.Text(8), "Import terrain survey from SOSI files...");
-            EXPECT_EQ(d.Text(9), "Convert SOSI entities to GDL objects...");
+            ExpectTexts(d, {{kCancel, "Cancel"},
+                            {4, "Step 1:"},
+                            {6, "Step 3:"},
+                            {7, "Import SOSI file as Independent Worksheet..."},
+                            {8, "Import terrain survey from SOSI files..."},
+                            {9, "Convert SOSI entities to GDL objects..."}});
             d.Click(c.item);
             EXPECT_TRUE(d.Closed());
         });
@@ -89,12 +89,12 @@ TEST_F(SosiChoiceDialogsTest, LocatorOpensWithTheRecordAndMirrorsEachPenPair)
 {
     host.UI().ExpectDialog(kSosiLocatorDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Coordinate Locator object", 420, 363);
-        EXPECT_EQ(d.Text(3), "Real World Coordinates of the Coordinate Locator object:");
-        EXPECT_EQ(d.Text(4), "X:");
-        EXPECT_EQ(d.Text(10), "2D Symbol Settings:");
-        EXPECT_EQ(d.Text(13), "mm");
-        EXPECT_EQ(d.Text(kBold), "Bold");
-        EXPECT_EQ(d.Text(kItalic), "Italic");
+        ExpectTexts(d, {{3, "Real World Coordinates of the Coordinate Locator object:"},
+                        {4, "X:"},
+                        {10, "2D Symbol Settings:"},
+                        {13, "mm"},
+                        {kBold, "Bold"},
+                        {kItalic, "Italic"}});
         EXPECT_EQ(d.Real(kX), 900.0);
         EXPECT_EQ(d.Real(kY), 800.0);
         EXPECT_EQ(d.Real(kZ), 12.5);

@@ -107,16 +107,14 @@ TEST_F(SosiResultsDialogsTest, TerrainResultsOpenWithWholeCountsTheExtentAndTheK
     host.UI().ExpectDialog(kSosiTerrainResultsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "SOSI File Import", 510, 613);
         EXPECT_EQ(d.Item(kPicture).image, 32501);
-        EXPECT_EQ(d.Text(6), "Import results");
-        EXPECT_EQ(d.Text(7), "read:");
-        EXPECT_EQ(d.Text(kImportAgain), "Import again...");
-        EXPECT_EQ(d.Text(kPreviousOffset), "Use previous offset");
-        EXPECT_EQ(d.Text(kUseLocator), "Use offset from Coordinate Locator object");
-        EXPECT_EQ(d.Text(kKurveFilter), "KURVE altitude filter");
+        ExpectTexts(d, {{6, "Import results"},
+                        {7, "read:"},
+                        {kImportAgain, "Import again..."},
+                        {kPreviousOffset, "Use previous offset"},
+                        {kUseLocator, "Use offset from Coordinate Locator object"},
+                        {kKurveFilter, "KURVE altitude filter"}});
         // Counts are shown whole.
-        EXPECT_EQ(d.Text(kRead), "1234567");
-        EXPECT_EQ(d.Text(kImported), "1234000");
-        EXPECT_EQ(d.Text(kSkipped), "567");
+        ExpectTexts(d, {{kRead, "1234567"}, {kImported, "1234000"}, {kSkipped, "567"}});
         EXPECT_EQ(d.Real(kXMin), 1000.0);
         EXPECT_EQ(d.Real(kYMin), 5000.0);
         EXPECT_EQ(d.Real(kXMax), 1100.0);

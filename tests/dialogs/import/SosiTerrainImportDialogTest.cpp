@@ -101,9 +101,9 @@ TEST_F(SosiTerrainImportDialogTest, OpensOnTheTerrainTypesWithTheFileAndSettings
     host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "SOSI File Import", 675, 595);
         EXPECT_EQ(d.Item(kPicture).image, 32501);
-        EXPECT_EQ(d.Text(10), "Import terrain data from SOSI file:");
-        EXPECT_EQ(d.Text(kShowAll), "Show ALL Object Types");
-        EXPECT_EQ(d.Text(kSkipHeights), "Skip HEIGHTS <= 0.0");
+        ExpectTexts(d, {{10, "Import terrain data from SOSI file:"},
+                        {kShowAll, "Show ALL Object Types"},
+                        {kSkipHeights, "Skip HEIGHTS <= 0.0"}});
         EXPECT_EQ(d.Item(kList).tabFieldCount, 12);
         ASSERT_EQ(d.Item(kList).rows.size(), 2u);
         EXPECT_EQ(ListRow(d, kList, 1).texts.at(kTabName), "Hoydekurve");

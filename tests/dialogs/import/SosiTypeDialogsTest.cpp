@@ -87,9 +87,9 @@ TEST_F(SosiTypeDialogsTest, OpensWithTheFileTypesIconsColoursAndSettings)
     SOSIGDLDlg dialog;
     host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "SOSI File Import", 555, 535);
-        EXPECT_EQ(d.Text(kOk), "OK");
-        EXPECT_EQ(d.Text(9), "Select only the OBJEKTTYPE you want to import:");
-        EXPECT_EQ(d.Text(17), "Filter Distance and Settings:");
+        ExpectTexts(d, {{kOk, "OK"},
+                        {9, "Select only the OBJEKTTYPE you want to import:"},
+                        {17, "Filter Distance and Settings:"}});
         ASSERT_EQ(d.Item(kList).rows.size(), 4u);
         EXPECT_EQ(d.Item(kList).rowHeight, 22);
         EXPECT_EQ(d.Item(kList).tabFieldCount, 8);

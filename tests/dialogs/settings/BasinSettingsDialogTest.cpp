@@ -60,9 +60,7 @@ TEST_F(BasinSettingsDialogTest, OpensWithTheRecordInEveryMode)
         host.UI().ExpectDialog(kBasinSettingsDialogId, [&c](sim::DialogDriver& d) {
             ExpectFrame(d, "Basin settings", 350, 529);
             EXPECT_EQ(d.Text(kModeHeader), c.header);
-            EXPECT_EQ(d.Text(6), "Basin");
-            EXPECT_EQ(d.Text(13), "2D view");
-            EXPECT_EQ(d.Text(32), "ID:");
+            ExpectTexts(d, {{6, "Basin"}, {13, "2D view"}, {32, "ID:"}});
             EXPECT_EQ(d.Value(kPen3D), 6);
             EXPECT_EQ(d.Value(kPen3DPicker), 6);
             EXPECT_EQ(d.Value(kMaterial), 28);

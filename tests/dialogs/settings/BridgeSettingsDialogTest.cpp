@@ -71,10 +71,7 @@ TEST_F(BridgeSettingsDialogTest, OpensWithTheRecordAndTheBordersItHas)
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [&c](sim::DialogDriver& d) {
             ExpectFrame(d, "Bridge settings", 760, 610);
             EXPECT_EQ(d.Text(kModeHeader), c.header);
-            EXPECT_EQ(d.Text(6), "Bridge");
-            EXPECT_EQ(d.Text(33), "3D view");
-            EXPECT_EQ(d.Text(45), "2D view");
-            EXPECT_EQ(d.Text(65), "ID:");
+            ExpectTexts(d, {{6, "Bridge"}, {33, "3D view"}, {45, "2D view"}, {65, "ID:"}});
             EXPECT_EQ(d.Real(kThickness), 0.2);
             EXPECT_EQ(d.Real(kWidth), 6.0);
             EXPECT_EQ(d.Real(kBorderWidthLeft), 0.5);

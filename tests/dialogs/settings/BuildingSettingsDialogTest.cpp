@@ -115,10 +115,8 @@ TEST_F(BuildingSettingsDialogTest, OpensWithTheRecordAndTheHeightByMode)
         host.UI().ExpectDialog(kBuildingSettingsDialogId, [&](sim::DialogDriver& d) {
             ExpectFrame(d, "Building settings", 350, 654);
             EXPECT_EQ(d.Text(kHeader), c.header);
-            EXPECT_EQ(d.Text(6), "Buildings");
-            EXPECT_EQ(d.Text(14), "Sloped Roof");
-            EXPECT_EQ(d.Text(22), "2D/3D view");
-            EXPECT_EQ(d.Text(35), "ID:");
+            ExpectTexts(d,
+                        {{6, "Buildings"}, {14, "Sloped Roof"}, {22, "2D/3D view"}, {35, "ID:"}});
             EXPECT_NEAR(d.Real(kHeight), c.height, 1e-12);
             EXPECT_EQ(d.Enabled(kHeight), c.heightEnabled);
             EXPECT_EQ(d.Value(kResolution), 6);

@@ -133,9 +133,7 @@ TEST_F(ColouredAreaDialogTest, OpensWithTheRecordAndTheModeHeader)
         host.UI().ExpectDialog(kPaintSettingsDialogId, [&](sim::DialogDriver& d) {
             ExpectFrame(d, "Coloured Area settings", 640, 519);
             EXPECT_EQ(d.Text(kHeader), mode.header);
-            EXPECT_EQ(d.Text(kOk), "OK");
-            EXPECT_EQ(d.Text(kCancel), "Cancel");
-            EXPECT_EQ(d.Text(kIdLabel), "ID:");
+            ExpectTexts(d, {{kOk, "OK"}, {kCancel, "Cancel"}, {kIdLabel, "ID:"}});
             EXPECT_EQ(d.Value(kShow2D), 1);
             EXPECT_EQ(d.Value(kShowId), 1);
             EXPECT_EQ(d.Value(kResolution), 12);

@@ -87,14 +87,14 @@ TEST_F(ContourLineDialogsTest, CreationProposesTheTerrainsRangeAndHoldsTheAltitu
 {
     host.UI().ExpectDialog(kContourLineSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Contour line settings", 360, 538);
-        EXPECT_EQ(d.Text(kHeader), "Creation");
-        EXPECT_EQ(d.Text(kRange), "Terrain min: 100     max: 130");
-        EXPECT_EQ(d.Text(8), "Primary Contour lines");
-        EXPECT_EQ(d.Text(10), "First altitude:");
-        EXPECT_EQ(d.Text(12), "Final altitude:");
-        EXPECT_EQ(d.Text(14), "Equidistance:");
-        EXPECT_EQ(d.Text(24), "Secondary Contour lines");
-        EXPECT_EQ(d.Text(kEveryLabel), "Step");
+        ExpectTexts(d, {{kHeader, "Creation"},
+                        {kRange, "Terrain min: 100     max: 130"},
+                        {8, "Primary Contour lines"},
+                        {10, "First altitude:"},
+                        {12, "Final altitude:"},
+                        {14, "Equidistance:"},
+                        {24, "Secondary Contour lines"},
+                        {kEveryLabel, "Step"}});
         EXPECT_EQ(d.Real(kFirst), 100.0);
         EXPECT_EQ(d.Real(kFinal), 130.0);
         EXPECT_EQ(d.Real(kStep), 1.0);
@@ -312,11 +312,11 @@ TEST_F(ContourLineDialogsTest, AltitudeDialogShowsAndWritesBackItsRecord)
     ContourLineAltitudeDialogData altitude;
     host.UI().ExpectDialog(kContourLineAltitudeDialogId, [&](sim::DialogDriver& d) {
         ExpectFrame(d, "Contour line settings", 350, 334);
-        EXPECT_EQ(d.Text(kAltHeader), "Creation");
-        EXPECT_EQ(d.Text(5), "Contour Line altitudes");
-        EXPECT_EQ(d.Text(7), "Altitude:");
-        EXPECT_EQ(d.Text(9), "Points");
-        EXPECT_EQ(d.Text(14), "Constraints");
+        ExpectTexts(d, {{kAltHeader, "Creation"},
+                        {5, "Contour Line altitudes"},
+                        {7, "Altitude:"},
+                        {9, "Points"},
+                        {14, "Constraints"}});
         EXPECT_EQ(d.Real(kAltitude), 12.5);
         EXPECT_EQ(d.Value(kPointPen), 4);
         EXPECT_EQ(d.Value(kPointPenPicker), 4);

@@ -51,12 +51,12 @@ TEST_F(CurbSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
 {
     host.UI().ExpectDialog(kCurbSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Curb settings", 630, 468);
-        EXPECT_EQ(d.Text(4), "Default");
-        EXPECT_EQ(d.Text(6), "Curb geometry");
-        EXPECT_EQ(d.Text(kSimple), "Simple geometry");
-        EXPECT_EQ(d.Text(kProfileRadio), "Profile from Profile Manager");
-        EXPECT_EQ(d.Text(20), "2D/3D view");
-        EXPECT_EQ(d.Text(36), "ID:");
+        ExpectTexts(d, {{4, "Default"},
+                        {6, "Curb geometry"},
+                        {kSimple, "Simple geometry"},
+                        {kProfileRadio, "Profile from Profile Manager"},
+                        {20, "2D/3D view"},
+                        {36, "ID:"}});
         EXPECT_EQ(d.Value(kSimple), 1);
         EXPECT_EQ(d.Real(kHeight), 0.2);
         EXPECT_EQ(d.Real(kTopWidth), 0.1);

@@ -62,15 +62,15 @@ TEST_F(DitchSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
 {
     host.UI().ExpectDialog(kDitchSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Ditch settings", 630, 615);
-        EXPECT_EQ(d.Text(4), "Creation");
-        EXPECT_EQ(d.Text(kAttached), "Attached to the road");
-        EXPECT_EQ(d.Text(kOwnPath), "User defined path");
-        EXPECT_EQ(d.Text(8), "Road distance");
-        EXPECT_EQ(d.Text(12), "Ditch geometry");
-        EXPECT_EQ(d.Text(24), "Ditch");
-        EXPECT_EQ(d.Text(kPlainLabel), "Simple ditch");
-        EXPECT_EQ(d.Text(kLinedLabel), "With lining");
-        EXPECT_EQ(d.Text(49), "ID:");
+        ExpectTexts(d, {{4, "Creation"},
+                        {kAttached, "Attached to the road"},
+                        {kOwnPath, "User defined path"},
+                        {8, "Road distance"},
+                        {12, "Ditch geometry"},
+                        {24, "Ditch"},
+                        {kPlainLabel, "Simple ditch"},
+                        {kLinedLabel, "With lining"},
+                        {49, "ID:"}});
         EXPECT_EQ(d.Value(kAttached), 1);
         EXPECT_TRUE(d.Enabled(kDistance));
         EXPECT_EQ(d.Item(kRoadPicture).image, 32302);

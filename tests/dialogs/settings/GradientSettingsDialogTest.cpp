@@ -45,12 +45,12 @@ TEST_F(GradientSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
     record.gradientValue = 1;
     host.UI().ExpectDialog(kGradientSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Gradient settings", 630, 408);
-        EXPECT_EQ(d.Text(4), "Creation");
-        EXPECT_EQ(d.Text(6), "Text settings");
-        EXPECT_EQ(d.Text(17), "mm");
-        EXPECT_EQ(d.Text(18), "Arrow settings");
-        EXPECT_EQ(d.Text(23), "Unit settings");
-        EXPECT_EQ(d.Text(30), "ID:");
+        ExpectTexts(d, {{4, "Creation"},
+                        {6, "Text settings"},
+                        {17, "mm"},
+                        {18, "Arrow settings"},
+                        {23, "Unit settings"},
+                        {30, "ID:"}});
         EXPECT_EQ(d.Value(kTextPen), 5);
         EXPECT_EQ(d.Value(kTextPenPicker), 5);
         EXPECT_EQ(d.Value(kArrowPen), 5);

@@ -90,13 +90,13 @@ TEST_F(TerrainSettingsDialogTest, OpensWithTheRecordAndTheTerrainRangeInCreation
 {
     host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Terrain settings", 430, 698);
-        EXPECT_EQ(d.Text(kHeader), "Creation");
-        EXPECT_EQ(d.Text(6), "Plan attributes");
-        EXPECT_EQ(d.Text(kShow2D), "Show triangles");
-        EXPECT_EQ(d.Text(kHide3D), "Hide triangles");
-        EXPECT_EQ(d.Text(17), "3D Model Attributes");
-        EXPECT_EQ(d.Text(25), "Show Morphology");
-        EXPECT_EQ(d.Text(46), "ID:");
+        ExpectTexts(d, {{kHeader, "Creation"},
+                        {6, "Plan attributes"},
+                        {kShow2D, "Show triangles"},
+                        {kHide3D, "Hide triangles"},
+                        {17, "3D Model Attributes"},
+                        {25, "Show Morphology"},
+                        {46, "ID:"}});
         ExpectControls(d, {{kLineType, APIUserControlType_TerrainLineType},
                            {kTopMaterial, APIUserControlType_Material},
                            {kLayer, APIUserControlType_Layer}});

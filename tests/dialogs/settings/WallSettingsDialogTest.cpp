@@ -92,11 +92,9 @@ TEST_F(WallSettingsDialogTest, OpensWithTheRecordAndTheSideItNames)
         record.position.AssignAnsi(c.position);
         host.UI().ExpectDialog(kWallSettingsDialogId, [&c](sim::DialogDriver& d) {
             ExpectFrame(d, "Wall settings", 390, 555);
-            EXPECT_EQ(d.Text(kHeader), "Default");
-            EXPECT_EQ(d.Text(6), "Wall");
-            EXPECT_EQ(d.Text(17), "3D view");
-            EXPECT_EQ(d.Text(23), "2D view");
-            EXPECT_EQ(d.Text(33), "ID:");
+            ExpectTexts(
+                d,
+                {{kHeader, "Default"}, {6, "Wall"}, {17, "3D view"}, {23, "2D view"}, {33, "ID:"}});
             EXPECT_EQ(d.Real(kHeight), 3.0);
             EXPECT_EQ(d.Real(kThickness), 0.45);
             EXPECT_EQ(d.Value(kResolution), 24);

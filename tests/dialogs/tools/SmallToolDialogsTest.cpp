@@ -38,10 +38,7 @@ TEST_F(SmallToolDialogsTest, CameraDistanceIsCutToThePathLength)
     const double pathLength = 30.0;
     host.UI().ExpectDialog(kCameraSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Camera Settings", 275, 148);
-        EXPECT_EQ(d.Text(kOk), "OK");
-        EXPECT_EQ(d.Text(kCancel), "Cancel");
-        EXPECT_EQ(d.Text(3), "Creation");
-        EXPECT_EQ(d.Text(6), "Distance:");
+        ExpectTexts(d, {{kOk, "OK"}, {kCancel, "Cancel"}, {3, "Creation"}, {6, "Distance:"}});
         EXPECT_EQ(d.State().focus, 8);
         EXPECT_EQ(d.Real(8), 30.0);
         EXPECT_EQ(d.Item(8).maxValue, 30.0);
@@ -103,10 +100,10 @@ TEST_F(SmallToolDialogsTest, UpdatePromptStoresTheBoxWithYesAndWithNo)
         UpdateProjectDialogData data;
         data.dontAskAgain = 1;  // cleared before the dialog opens
         host.UI().ExpectDialog(kUpdateProjectDialogId, [&](sim::DialogDriver& d) {
-            EXPECT_EQ(d.Text(kOk), "Yes");
-            EXPECT_EQ(d.Text(kCancel), "No");
-            EXPECT_EQ(d.Text(3), "We are going to apply an update to project. Continue?");
-            EXPECT_EQ(d.Text(5), "Don't show this dialog again");
+            ExpectTexts(d, {{kOk, "Yes"},
+                            {kCancel, "No"},
+                            {3, "We are going to apply an update to project. Continue?"},
+                            {5, "Don't show this dialog again"}});
             EXPECT_EQ(d.Value(ItemNamed(d, "dont-show-again")), 0);
             EXPECT_EQ(d.State().width, 380);
             EXPECT_EQ(d.State().height, 118);
@@ -141,9 +138,7 @@ TEST_F(SmallToolDialogsTest, MeshConversionShowsEitherWordingAndConvertsOnlyOnCo
         data.otherWording = c.wording;
         host.UI().ExpectDialog(kMeshConversionDialogId, [&](sim::DialogDriver& d) {
             EXPECT_EQ(d.State().title, "Mesh conversion");
-            EXPECT_EQ(d.Text(kOk), "Convert");
-            EXPECT_EQ(d.Text(kCancel), "Cancel");
-            EXPECT_EQ(d.Text(4), "Important:");
+            ExpectTexts(d, {{kOk, "Convert"}, {kCancel, "Cancel"}, {4, "Important:"}});
             EXPECT_EQ(d.Text(5), c.second);
             EXPECT_EQ(d.Text(6), c.third);
             EXPECT_EQ(d.Text(10), "Convert this mesh into Lomvandor format?");
@@ -239,10 +234,10 @@ TEST_F(SmallToolDialogsTest, CaptureAndRestoreEachCloseTheDialogAtOnce)
     host.UI().ExpectDialog(kCaptureSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.State().title, "Settings");
         EXPECT_FALSE(d.Visible(kOk));
-        EXPECT_EQ(d.Text(3), "Lomvandor settings");
-        EXPECT_EQ(d.Text(6), "the current configuration of the Lomvandor dialog settings.");
-        EXPECT_EQ(d.Text(13), "Capture settings");
-        EXPECT_EQ(d.Text(14), "Restore settings");
+        ExpectTexts(d, {{3, "Lomvandor settings"},
+                        {6, "the current configuration of the Lomvandor dialog settings."},
+                        {13, "Capture settings"},
+                        {14, "Restore settings"}});
         d.Click(ItemNamed(d, "capture"));
         EXPECT_TRUE(d.Closed());
     });

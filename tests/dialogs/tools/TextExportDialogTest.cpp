@@ -38,11 +38,11 @@ TEST_F(TextExportDialogTest, AFirstRunShowsTheFileAndTheExportsDefaults)
 {
     host.UI().ExpectDialog(kTextExportDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Settings", 415, 293);
-        EXPECT_EQ(d.Text(4), "Destination:");
-        EXPECT_EQ(d.Text(kFileName), "points.txt");
-        EXPECT_EQ(d.Text(kXFirst), "X - Y - Z");
-        EXPECT_EQ(d.Text(kYFirst), "Y - X - Z");
-        EXPECT_EQ(d.Text(kMeshOnly), "Export the terrain/mesh only");
+        ExpectTexts(d, {{4, "Destination:"},
+                        {kFileName, "points.txt"},
+                        {kXFirst, "X - Y - Z"},
+                        {kYFirst, "Y - X - Z"},
+                        {kMeshOnly, "Export the terrain/mesh only"}});
         EXPECT_EQ(d.Value(kXFirst), 1);
         EXPECT_EQ(d.Value(kYFirst), 0);
         EXPECT_EQ(d.Value(kMeshOnly), 1);
