@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "HostFixture.h"
+#include "LanguageFixture.h"
 #include "SimInterface.h"
 #include "SimResources.h"
 #include "foundation/Localization.h"
@@ -13,21 +14,8 @@ namespace LV_TEST_UNIT {
 
 namespace {
 
-class ErrorAlertTest : public HostTest {
+class ErrorAlertTest : public EnglishTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(BuildLanguageCodes());
-        gLanguageIndex = TQ_LangEnglish;
-    }
-
-    void TearDown() override
-    {
-        gLanguageIndex = TQ_LangEnglish;
-        ReleaseLanguageCodes();
-        ExpectNoLeaks();
-    }
-
     const std::vector<sim::AlertRecord>& Alerts() { return host.UI().Alerts(); }
 };
 

@@ -6,6 +6,7 @@
 
 #include "FileSystem.h"
 #include "HostFixture.h"
+#include "LanguageFixture.h"
 #include "SimInterface.h"
 #include "SimResources.h"
 #include "TextUnits.h"
@@ -17,20 +18,12 @@ namespace {
 
 const char kNoteEnglish[] = "To enable the selected language, start the host application again.";
 
-class LocalizationTest : public HostTest {
+class LocalizationTest : public EnglishTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(BuildLanguageCodes());
-        gLanguageIndex = TQ_LangEnglish;
-    }
-
     void TearDown() override
     {
-        gLanguageIndex = TQ_LangEnglish;
-        ReleaseLanguageCodes();
         ReleaseSettingsStore();
-        ExpectNoLeaks();
+        EnglishTest::TearDown();
     }
 
     // The bytes of the shared settings file, or nullopt when there is none.
