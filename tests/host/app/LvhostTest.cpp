@@ -100,16 +100,6 @@ protected:
 
 const char kStart[] = "handover\nregister\ninitialize\n";
 
-// Whether a signal sent to the process waits to be taken.
-bool SignalPending(pid_t process, int signal)
-{
-    std::ifstream status("/proc/" + std::to_string(process) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("ShdPnd:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
-    return false;
-}
-
 // Runs lvhost until its output holds text, then sends the signals.
 std::function<void(pid_t)> SignalsOnceShown(const fs::path& out, const std::string& text,
                                             std::vector<int> signals)
@@ -119,12 +109,10 @@ std::function<void(pid_t)> SignalsOnceShown(const fs::path& out, const std::stri
         while (ReadAll(out).find(text) == std::string::npos &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        // Signals of one kind that wait together are one: the next goes once
-        // the child has taken the last.
+        // Signals of one kind that wait together are one: a pause between.
         for (int signal : signals) {
             kill(child, signal);
-            while (SignalPending(child, signal) && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     };
 }
@@ -504,9 +492,8 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
         << creating.out;
 
     // The report of the points read takes a while (with enough points to
-    // outlast the taking of the first signal), and shows no progress window.
-    // On huge pages the report is over before its text reaches the file: the
-    // usual ones.
+    // outlast the pause between the signals), and shows no progress window.
+    // On huge pages the report is over before the pause is: the usual ones.
     setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0", 1);
     const Outcome twice =
         Run({Scenario(import + "cancel-progress 600000 Interpretation\n" + read).string()},
