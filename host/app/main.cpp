@@ -3,6 +3,7 @@
 // a scenario file of user actions.
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -971,11 +972,24 @@ void RestartOnHugePages(char** argv)
         unsetenv("GLIBC_TUNABLES");
 }
 
+// Memory handed back to the system comes back as fresh pages, whose first
+// touch costs more than the work that fills them: on huge pages, large
+// blocks come from the heap too, and the heap keeps what is freed for the
+// next step. Other allocator settings given are left as they are.
+void KeepFreedMemory()
+{
+    const char* given = std::getenv("GLIBC_TUNABLES");
+    if (given == nullptr || std::strstr(given, "glibc.malloc.hugetlb=1") == nullptr) return;
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     RestartOnHugePages(argv);
+    KeepFreedMemory();
     std::string modulePath = LV_MODULE_PATH;
     std::string scenarioPath = std::string(LV_SAMPLES_DIR) + "/startup.scenario";
     bool scenarioGiven = false;

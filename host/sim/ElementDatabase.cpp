@@ -1453,11 +1453,12 @@ ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
 
 std::vector<API_Guid> ElementDatabase::TakeAddonCreations()
 {
-    std::vector<API_Guid> existing;
-    existing.reserve(addonCreations.size());
-    for (const API_Guid& guid : addonCreations)
-        if (Find(guid) != nullptr) existing.push_back(guid);
+    // In place: a million creations are not held twice.
+    std::vector<API_Guid> existing = std::move(addonCreations);
     addonCreations = {};
+    existing.erase(std::remove_if(existing.begin(), existing.end(),
+                                  [this](const API_Guid& guid) { return Find(guid) == nullptr; }),
+                   existing.end());
     return existing;
 }
 
