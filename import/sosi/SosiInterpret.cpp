@@ -1,9 +1,11 @@
 // The interpretation of the chosen groups into objects, the surface rings and
 // the joins of the object mode.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/CoordinateBound.h"
@@ -789,39 +791,85 @@ void Interpreter::BuildSurfaces()
 }
 
 // A point of the joins with its cell of the touch distance (PointGrid's
-// cells) and the object it belongs to; a probe asks, the others answer.
+// cells): the index'th point of an object, of its outline for a surface.
+// Surfaces are the probes that ask; curves answer.
 struct CellPoint {
     Int64 ix;
     Int64 iy;
-    const API_Coord3D* point;
     Int32 owner;
-    bool probe;
+    Int32 index;
 };
 
-void AddCellPoints(std::vector<CellPoint>& items, const TQ_List<API_Coord3D>& points, Int32 owner,
-                   bool probe)
+void AddCellPoints(std::vector<CellPoint>& items, const TQ_List<API_Coord3D>& points, Int32 owner)
 {
     for (Int32 k = 0; k < points.Count(); ++k)
         items.push_back(CellPoint{PointGrid::Index(points[k].x, kTouch),
-                                  PointGrid::Index(points[k].y, kTouch), &points[k], owner, probe});
+                                  PointGrid::Index(points[k].y, kTouch), owner, k});
+}
+
+// By column, then row, in passes of a few bits each, lowest first: linear in
+// the points, where a comparison sort of a million would dominate the joins.
+void SortByCell(std::vector<CellPoint>& items)
+{
+    if (items.size() < 256) {
+        std::sort(items.begin(), items.end(), [](const CellPoint& a, const CellPoint& b) {
+            return a.ix != b.ix ? a.ix < b.ix : a.iy < b.iy;
+        });
+        return;
+    }
+    Int64 minX = items[0].ix;
+    Int64 minY = items[0].iy;
+    for (const CellPoint& c : items) {
+        minX = std::min(minX, c.ix);
+        minY = std::min(minY, c.iy);
+    }
+    UInt64 spanX = 0;
+    UInt64 spanY = 0;
+    for (const CellPoint& c : items) {
+        spanX = std::max(spanX, UInt64(c.ix - minX));
+        spanY = std::max(spanY, UInt64(c.iy - minY));
+    }
+    constexpr int kBits = 11;
+    std::vector<CellPoint> sorted(items.size());
+    std::vector<size_t> starts(size_t(1) << kBits);
+    const auto pass = [&](bool column, int shift) {
+        const auto digit = [&](const CellPoint& c) {
+            const UInt64 value = column ? UInt64(c.ix - minX) : UInt64(c.iy - minY);
+            return size_t(value >> shift) & (starts.size() - 1);
+        };
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const CellPoint& c : items) ++starts[digit(c)];
+        size_t at = 0;
+        for (size_t& start : starts) at += std::exchange(start, at);
+        for (const CellPoint& c : items) sorted[starts[digit(c)]++] = c;
+        items.swap(sorted);
+    };
+    for (int shift = 0; shift < int(std::bit_width(spanY)); shift += kBits) pass(false, shift);
+    for (int shift = 0; shift < int(std::bit_width(spanX)); shift += kBits) pass(true, shift);
 }
 
 // The pairs of objects with points within the touch distance whose cells are
-// neighbours, as (probe owner, owner) with probes, else (lower, higher);
+// neighbours, as (surface, curve) when surfaces probe, else (lower, higher);
 // sorted, each once. The points are sorted by cell and each cell meets its
 // neighbours in one sweep, so a million points are not looked up one by one
 // in scattered cells.
-std::vector<std::pair<Int32, Int32>> TouchingPairs(std::vector<CellPoint>& items, bool probes)
+std::vector<std::pair<Int32, Int32>> TouchingPairs(const TQ_List<SOSIData>& objects,
+                                                   std::vector<CellPoint>& items, bool surfaces)
 {
-    std::sort(items.begin(), items.end(), [](const CellPoint& a, const CellPoint& b) {
-        return a.ix != b.ix ? a.ix < b.ix : a.iy < b.iy;
-    });
+    SortByCell(items);
+    const auto probe = [&](const CellPoint& c) { return objects[c.owner].kind == SosiKind_Flate; };
+    const auto point = [&](const CellPoint& c) -> const API_Coord3D& {
+        const SOSIData& object = objects[c.owner];
+        return probe(c) ? object.rings[0].points[c.index] : object.points[c.index];
+    };
     std::vector<std::pair<Int32, Int32>> pairs;
     const auto meet = [&](const CellPoint& a, const CellPoint& b) {
-        if (a.owner == b.owner || (probes && a.probe == b.probe)) return;
-        if (!Same3D(*a.point, *b.point, kTouch)) return;
-        if (probes)
-            pairs.emplace_back(a.probe ? a.owner : b.owner, a.probe ? b.owner : a.owner);
+        if (a.owner == b.owner) return;
+        const bool probeA = probe(a);
+        if (surfaces && probeA == probe(b)) return;
+        if (!Same3D(point(a), point(b), kTouch)) return;
+        if (surfaces)
+            pairs.emplace_back(probeA ? a.owner : b.owner, probeA ? b.owner : a.owner);
         else
             pairs.emplace_back(std::min(a.owner, b.owner), std::max(a.owner, b.owner));
     };
@@ -887,9 +935,9 @@ void Interpreter::JoinCurves()
     items.reserve(curvePoints);
     for (Int32 i = 0; i < count; ++i)
         if (import.objects[i].kind == SosiKind_Kurve)
-            AddCellPoints(items, import.objects[i].points, i, false);
+            AddCellPoints(items, import.objects[i].points, i);
     {
-        const auto pairs = TouchingPairs(items, false);
+        const auto pairs = TouchingPairs(import.objects, items, false);
         for (size_t p = 0; p < pairs.size();) {
             const Int32 i = pairs[p].first;
             pieces.clear();
@@ -922,12 +970,12 @@ void Interpreter::JoinCurves()
         for (Int32 i = 0; i < count; ++i) {
             const SOSIData& object = import.objects[i];
             if (object.kind == SosiKind_Flate && object.rings.Count() > 0)
-                AddCellPoints(items, object.rings[0].points, i, true);
+                AddCellPoints(items, object.rings[0].points, i);
             else if (gone[size_t(i)] == 0 && object.kind == SosiKind_Kurve &&
                      object.objectType.Compare(cutEdge) != 0)
-                AddCellPoints(items, object.points, i, false);
+                AddCellPoints(items, object.points, i);
         }
-        const auto pairs = TouchingPairs(items, true);
+        const auto pairs = TouchingPairs(import.objects, items, true);
         for (size_t p = 0; p < pairs.size();) {
             const Int32 s = pairs[p].first;
             pieces.clear();

@@ -583,13 +583,33 @@ TEST_F(SosiImportTest, ACurveTakesTheLaterCurvesItsOwnPointsTouch)
     import.mode = SosiMode_Objects;
     import.lineFilterDistance = 0;
     // Tenths of millimetres, north first.
-    Interpret({".HODE", "...ENHET 0.0001", ".KURVE 1:", "..OBJTYPE K", "..NØ",
-               "0 0",   "0 105",           ".KURVE 2:", "..OBJTYPE K", "..NØ",
-               "0 105", "0 205",           ".KURVE 3:", "..OBJTYPE K", "..NØ",
-               "0 214", "0 300",           ".KURVE 4:", "..OBJTYPE K", "..NØ",
-               "-3 99", "100 99",          ".KURVE 5:", "..OBJTYPE K", "..NØ",
-               "11 0",  "60 -50",          ".KURVE 6:", "..OBJTYPE K", "..NØ",
-               "-4 2",  "-50 50",          ".SLUTT"});
+    std::vector<std::string> lines = {".HODE",       "...ENHET 0.0001",
+                                      ".KURVE 1:",   "..OBJTYPE K",
+                                      "..NØ",        "0 0",
+                                      "0 105",       ".KURVE 2:",
+                                      "..OBJTYPE K", "..NØ",
+                                      "0 105",       "0 205",
+                                      ".KURVE 3:",   "..OBJTYPE K",
+                                      "..NØ",        "0 214",
+                                      "0 300",       ".KURVE 4:",
+                                      "..OBJTYPE K", "..NØ",
+                                      "100 99",      "-3 99",
+                                      ".KURVE 5:",   "..OBJTYPE K",
+                                      "..NØ",        "11 0",
+                                      "60 -50",      ".KURVE 6:",
+                                      "..OBJTYPE K", "..NØ",
+                                      "-50 50",      "-4 2",
+                                      ".KURVE 7:",   "..OBJTYPE K",
+                                      "..NØ"};
+    // A curve among them that touches none (a lattice 2.5 mm off theirs), in
+    // a scattered order, and points enough to be sorted in passes.
+    for (int k = 0; k < 300; ++k) {
+        const int at = k * 37 % 300;
+        lines.push_back(std::to_string(25 + 50 * (at / 20 - 10)) + " " +
+                        std::to_string(25 + 50 * (at % 20 - 10)));
+    }
+    lines.push_back(".SLUTT");
+    Interpret(lines);
     for (const char* taken : {"2", "4", "6"}) EXPECT_EQ(Object(taken), nullptr) << taken;
     ASSERT_NE(Object("1"), nullptr);
     const auto joined = Points(Object("1")->points);
@@ -598,9 +618,9 @@ TEST_F(SosiImportTest, ACurveTakesTheLaterCurvesItsOwnPointsTouch)
     EXPECT_TRUE(IsSosiRunBreak(joined[2]));
     ExpectPoint(joined[3], 0.0205, 0, 0);  // its first point lay on the end
     EXPECT_TRUE(IsSosiRunBreak(joined[4]));
-    ExpectPoint(joined[5], 0.0099, -0.0003, 0);
+    ExpectPoint(joined[6], 0.0099, -0.0003, 0);
     EXPECT_TRUE(IsSosiRunBreak(joined[7]));
-    ExpectPoint(joined[8], 0.0002, -0.0004, 0);
+    ExpectPoint(joined[9], 0.0002, -0.0004, 0);
     // 3 touches only 2; 5 lies 1.1 mm off.
     for (const char* apart : {"3", "5"}) {
         ASSERT_NE(Object(apart), nullptr) << apart;
