@@ -790,6 +790,13 @@ void Interpreter::BuildSurfaces()
     }
 }
 
+// The points a join reads and extends: a surface's outline, else its own.
+template <typename Object>
+auto& JoinedPoints(Object& object)
+{
+    return object.kind == SosiKind_Flate ? object.rings[0].points : object.points;
+}
+
 // A point of the joins with its cell of the touch distance (PointGrid's
 // cells): the index'th point of an object, of its outline for a surface.
 // Surfaces are the probes that ask; curves answer.
@@ -859,8 +866,7 @@ std::vector<std::pair<Int32, Int32>> TouchingPairs(const TQ_List<SOSIData>& obje
     SortByCell(items);
     const auto probe = [&](const CellPoint& c) { return objects[c.owner].kind == SosiKind_Flate; };
     const auto point = [&](const CellPoint& c) -> const API_Coord3D& {
-        const SOSIData& object = objects[c.owner];
-        return probe(c) ? object.rings[0].points[c.index] : object.points[c.index];
+        return JoinedPoints(objects[c.owner])[c.index];
     };
     std::vector<std::pair<Int32, Int32>> pairs;
     const auto meet = [&](const CellPoint& a, const CellPoint& b) {
@@ -927,66 +933,46 @@ void Interpreter::JoinCurves()
     const Int32 count = import.objects.Count();
     std::vector<char> gone(size_t(count), 0);
     std::vector<CellPoint> items;
-    std::vector<const TQ_List<API_Coord3D>*> pieces;
-    size_t curvePoints = 0;
-    for (Int32 i = 0; i < count; ++i)
-        if (import.objects[i].kind == SosiKind_Kurve)
-            curvePoints += size_t(import.objects[i].points.Count());
-    items.reserve(curvePoints);
-    for (Int32 i = 0; i < count; ++i)
-        if (import.objects[i].kind == SosiKind_Kurve)
-            AddCellPoints(items, import.objects[i].points, i);
-    {
-        const auto pairs = TouchingPairs(import.objects, items, false);
-        for (size_t p = 0; p < pairs.size();) {
-            const Int32 i = pairs[p].first;
-            pieces.clear();
-            for (; p < pairs.size() && pairs[p].first == i; ++p) {
-                const Int32 j = pairs[p].second;
-                if (gone[size_t(i)] != 0 || gone[size_t(j)] != 0) continue;
-                pieces.push_back(&import.objects[j].points);
-                gone[size_t(j)] = 1;
-            }
-            if (!pieces.empty()) AppendPieces(import.objects[i].points, pieces);
-        }
-    }
-    // Without a surface the curves need no cells.
-    bool surfaces = false;
-    for (Int32 s = 0; s < count && !surfaces; ++s)
-        surfaces = import.objects[s].kind == SosiKind_Flate && import.objects[s].rings.Count() > 0;
-    if (surfaces) {
-        const TQ_String cutEdge("KantUtsnitt");
+    const auto gather = [&](auto chosen) {
         items.clear();
         size_t total = 0;
-        for (Int32 i = 0; i < count; ++i) {
-            const SOSIData& object = import.objects[i];
-            if (object.kind == SosiKind_Flate && object.rings.Count() > 0)
-                total += size_t(object.rings[0].points.Count());
-            else if (gone[size_t(i)] == 0 && object.kind == SosiKind_Kurve &&
-                     object.objectType.Compare(cutEdge) != 0)
-                total += size_t(object.points.Count());
-        }
+        for (Int32 i = 0; i < count; ++i)
+            if (chosen(i)) total += size_t(JoinedPoints(import.objects[i]).Count());
         items.reserve(total);
-        for (Int32 i = 0; i < count; ++i) {
-            const SOSIData& object = import.objects[i];
-            if (object.kind == SosiKind_Flate && object.rings.Count() > 0)
-                AddCellPoints(items, object.rings[0].points, i);
-            else if (gone[size_t(i)] == 0 && object.kind == SosiKind_Kurve &&
-                     object.objectType.Compare(cutEdge) != 0)
-                AddCellPoints(items, object.points, i);
-        }
-        const auto pairs = TouchingPairs(import.objects, items, true);
+        for (Int32 i = 0; i < count; ++i)
+            if (chosen(i)) AddCellPoints(items, JoinedPoints(import.objects[i]), i);
+    };
+    std::vector<const TQ_List<API_Coord3D>*> pieces;
+    const auto join = [&](bool surfaces) {
+        const auto pairs = TouchingPairs(import.objects, items, surfaces);
         for (size_t p = 0; p < pairs.size();) {
-            const Int32 s = pairs[p].first;
+            const Int32 taker = pairs[p].first;
             pieces.clear();
-            for (; p < pairs.size() && pairs[p].first == s; ++p) {
-                const Int32 c = pairs[p].second;
-                if (gone[size_t(c)] != 0) continue;
-                pieces.push_back(&import.objects[c].points);
-                gone[size_t(c)] = 1;
+            for (; p < pairs.size() && pairs[p].first == taker; ++p) {
+                const Int32 taken = pairs[p].second;
+                if (gone[size_t(taker)] != 0 || gone[size_t(taken)] != 0) continue;
+                pieces.push_back(&import.objects[taken].points);
+                gone[size_t(taken)] = 1;
             }
-            if (!pieces.empty()) AppendPieces(import.objects[s].rings[0].points, pieces);
+            if (!pieces.empty()) AppendPieces(JoinedPoints(import.objects[taker]), pieces);
         }
+    };
+    const auto isCurve = [&](Int32 i) { return import.objects[i].kind == SosiKind_Kurve; };
+    const auto isSurface = [&](Int32 i) {
+        return import.objects[i].kind == SosiKind_Flate && import.objects[i].rings.Count() > 0;
+    };
+    gather(isCurve);
+    join(false);
+    // Without a surface the curves need no cells.
+    bool surfaces = false;
+    for (Int32 s = 0; s < count && !surfaces; ++s) surfaces = isSurface(s);
+    if (surfaces) {
+        const TQ_String cutEdge("KantUtsnitt");
+        gather([&](Int32 i) {
+            return isSurface(i) || (gone[size_t(i)] == 0 && isCurve(i) &&
+                                    import.objects[i].objectType.Compare(cutEdge) != 0);
+        });
+        join(true);
     }
     Int32 write = 0;
     for (Int32 i = 0; i < count; ++i) {
