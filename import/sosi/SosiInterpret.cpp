@@ -814,45 +814,39 @@ void AddCellPoints(std::vector<CellPoint>& items, const TQ_List<API_Coord3D>& po
                                   PointGrid::Index(points[k].y, kTouch), owner, k});
 }
 
-// By column, then row, in passes of a few bits each, lowest first: linear in
-// the points, where a comparison sort of a million would dominate the joins.
+// By column, then row: first moved in place into buckets of the columns'
+// leading bits, then each bucket sorted on its own, small enough to stay in
+// the cache. No second copy of a million points.
 void SortByCell(std::vector<CellPoint>& items)
 {
-    if (items.size() < 256) {
-        std::sort(items.begin(), items.end(), [](const CellPoint& a, const CellPoint& b) {
-            return a.ix != b.ix ? a.ix < b.ix : a.iy < b.iy;
-        });
+    const auto before = [](const CellPoint& a, const CellPoint& b) {
+        return a.ix != b.ix ? a.ix < b.ix : a.iy < b.iy;
+    };
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    if (items.size() < 4 * kBuckets) {
+        std::sort(items.begin(), items.end(), before);
         return;
     }
     Int64 minX = items[0].ix;
-    Int64 minY = items[0].iy;
-    for (const CellPoint& c : items) {
-        minX = std::min(minX, c.ix);
-        minY = std::min(minY, c.iy);
-    }
+    for (const CellPoint& c : items) minX = std::min(minX, c.ix);
     UInt64 spanX = 0;
-    UInt64 spanY = 0;
-    for (const CellPoint& c : items) {
-        spanX = std::max(spanX, UInt64(c.ix - minX));
-        spanY = std::max(spanY, UInt64(c.iy - minY));
-    }
-    constexpr int kBits = 11;
-    std::vector<CellPoint> sorted(items.size());
-    std::vector<size_t> starts(size_t(1) << kBits);
-    const auto pass = [&](bool column, int shift) {
-        const auto digit = [&](const CellPoint& c) {
-            const UInt64 value = column ? UInt64(c.ix - minX) : UInt64(c.iy - minY);
-            return size_t(value >> shift) & (starts.size() - 1);
-        };
-        std::fill(starts.begin(), starts.end(), 0);
-        for (const CellPoint& c : items) ++starts[digit(c)];
-        size_t at = 0;
-        for (size_t& start : starts) at += std::exchange(start, at);
-        for (const CellPoint& c : items) sorted[starts[digit(c)]++] = c;
-        items.swap(sorted);
-    };
-    for (int shift = 0; shift < int(std::bit_width(spanY)); shift += kBits) pass(false, shift);
-    for (int shift = 0; shift < int(std::bit_width(spanX)); shift += kBits) pass(true, shift);
+    for (const CellPoint& c : items) spanX = std::max(spanX, UInt64(c.ix - minX));
+    const int shift = std::max(0, int(std::bit_width(spanX)) - kBits);
+    const auto bucket = [&](const CellPoint& c) { return size_t(UInt64(c.ix - minX) >> shift); };
+    std::vector<size_t> starts(kBuckets + 1, 0);
+    for (const CellPoint& c : items) ++starts[bucket(c) + 1];
+    for (size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    for (size_t b = 0; b < kBuckets; ++b)
+        while (next[b] < starts[b + 1]) {
+            CellPoint c = items[next[b]];
+            for (size_t d = bucket(c); d != b; d = bucket(c)) std::swap(c, items[next[d]++]);
+            items[next[b]++] = c;
+        }
+    for (size_t b = 0; b < kBuckets; ++b)
+        std::sort(items.begin() + std::ptrdiff_t(starts[b]),
+                  items.begin() + std::ptrdiff_t(starts[b + 1]), before);
 }
 
 // The pairs of objects with points within the touch distance whose cells are

@@ -602,11 +602,11 @@ TEST_F(SosiImportTest, ACurveTakesTheLaterCurvesItsOwnPointsTouch)
                                       ".KURVE 7:",   "..OBJTYPE K",
                                       "..NØ"};
     // A curve among them that touches none (a lattice 2.5 mm off theirs), in
-    // a scattered order, and points enough to be sorted in passes.
-    for (int k = 0; k < 300; ++k) {
-        const int at = k * 37 % 300;
-        lines.push_back(std::to_string(25 + 50 * (at / 20 - 10)) + " " +
-                        std::to_string(25 + 50 * (at % 20 - 10)));
+    // a scattered order, and points enough to be sorted in buckets.
+    for (int k = 0; k < 9000; ++k) {
+        const int at = k * 37 % 9000;
+        lines.push_back(std::to_string(25 + 50 * (at / 100 - 45)) + " " +
+                        std::to_string(25 + 50 * (at % 100 - 50)));
     }
     lines.push_back(".SLUTT");
     Interpret(lines);
