@@ -9,6 +9,7 @@
 //   cmake --build build-bench --target lv_bench_sosiplacement
 //   build-bench/bench/lv_bench_sosiplacement
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -26,6 +27,15 @@
 #include "sosi/SosiPlacement.h"
 
 namespace {
+
+// The kernel's share of the process's time so far, in seconds: mostly the
+// zeroing of fresh pages, which a shared machine makes slow at times.
+double SystemSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_stime.tv_usec);
+}
 
 // Closed level curves of 100 points each round a hill, 1 m apart in height.
 std::string ContourFile(int points)
@@ -75,6 +85,8 @@ void Import(benchmark::State& state, Int32 mode)
     Int32 created = 0;
     double interpretSeconds = 0.0;
     double placeSeconds = 0.0;
+    double interpretSystem = 0.0;
+    double placeSystem = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto host = std::make_unique<bench::Host>();
@@ -90,15 +102,20 @@ void Import(benchmark::State& state, Int32 mode)
                 import.objectTypes[i].line = 1;
             }
             state.ResumeTiming();
+            const double systemStart = SystemSeconds();
             const auto start = std::chrono::steady_clock::now();
             InterpretSosiFile(import);
             ComputeSosiExtents(import);
             const auto placing = std::chrono::steady_clock::now();
+            const double systemPlacing = SystemSeconds();
             created = PlaceSosiImport(import).createdElements;
             const auto end = std::chrono::steady_clock::now();
+            const double systemEnd = SystemSeconds();
             state.PauseTiming();
             interpretSeconds += std::chrono::duration<double>(placing - start).count();
             placeSeconds += std::chrono::duration<double>(end - placing).count();
+            interpretSystem += systemPlacing - systemStart;
+            placeSystem += systemEnd - systemPlacing;
         }
         host.reset();
         state.ResumeTiming();
@@ -108,6 +125,9 @@ void Import(benchmark::State& state, Int32 mode)
     // The two steps apart, in milliseconds a run, to see which one grows.
     state.counters["interpret_ms"] = 1000.0 * interpretSeconds / double(state.iterations());
     state.counters["place_ms"] = 1000.0 * placeSeconds / double(state.iterations());
+    // Of which the kernel's.
+    state.counters["interpret_sys_ms"] = 1000.0 * interpretSystem / double(state.iterations());
+    state.counters["place_sys_ms"] = 1000.0 * placeSystem / double(state.iterations());
 }
 
 void TerrainSurvey(benchmark::State& state)

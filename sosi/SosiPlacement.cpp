@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "APIErrors.h"
@@ -681,7 +680,9 @@ SosiPlacementResult Placer::Run()
 
 // Each row, first to last, gives its coordinates to the later rows within a
 // centimetre of it (as they are by then). The rows wait in cells of the
-// tolerance, so only neighbours are compared.
+// tolerance, so only neighbours are compared: each cell a list through the
+// rows, found in one open table of the cells' keys, so a row costs no
+// allocation of its own.
 void SnapToEarlierRows(std::vector<TQ_Coord3DLong>& rows)
 {
     const auto cellOf = [](double v) {
@@ -691,34 +692,69 @@ void SnapToEarlierRows(std::vector<TQ_Coord3DLong>& rows)
     const auto key = [](Int64 cx, Int64 cy) {
         return UInt64(cx) * 0x9E3779B97F4A7C15ULL ^ UInt64(cy);
     };
-    std::unordered_map<UInt64, std::vector<size_t>> cells;
-    std::vector<UInt64> at(rows.size());
-    for (size_t j = 0; j < rows.size(); ++j) {
-        at[j] = key(cellOf(rows[j].x), cellOf(rows[j].y));
-        cells[at[j]].push_back(j);
+    const Int32 n = Int32(rows.size());
+    if (n < 2) return;
+    constexpr Int32 kUnused = -2;  // a slot no cell has taken; -1 ends a list
+    size_t size = 16;
+    while (size < 2 * size_t(n)) size *= 2;
+    const size_t mask = size - 1;
+    std::vector<UInt64> slotKey(size);
+    std::vector<Int32> head(size, kUnused);
+    const auto slotOfKey = [&](UInt64 k) {
+        UInt64 z = k;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        size_t at = size_t(z ^ (z >> 31)) & mask;
+        while (head[at] != kUnused && slotKey[at] != k) at = (at + 1) & mask;
+        return at;
+    };
+    std::vector<Int32> next(static_cast<size_t>(n));
+    std::vector<Int32> previous(static_cast<size_t>(n));
+    std::vector<size_t> slotOf(static_cast<size_t>(n));
+    const auto link = [&](Int32 j, size_t slot) {
+        slotOf[size_t(j)] = slot;
+        previous[size_t(j)] = -1;
+        next[size_t(j)] = head[slot];
+        if (head[slot] >= 0) previous[size_t(head[slot])] = j;
+        head[slot] = j;
+    };
+    const auto unlink = [&](Int32 j) {
+        const size_t slot = slotOf[size_t(j)];
+        if (previous[size_t(j)] >= 0)
+            next[size_t(previous[size_t(j)])] = next[size_t(j)];
+        else
+            head[slot] = next[size_t(j)];
+        if (next[size_t(j)] >= 0) previous[size_t(next[size_t(j)])] = previous[size_t(j)];
+    };
+    for (Int32 j = 0; j < n; ++j) {
+        const UInt64 k = key(cellOf(rows[size_t(j)].x), cellOf(rows[size_t(j)].y));
+        const size_t slot = slotOfKey(k);
+        if (head[slot] == kUnused) {
+            slotKey[slot] = k;
+            head[slot] = -1;
+        }
+        link(j, slot);
     }
-    std::vector<size_t> near;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Int64 cx = cellOf(rows[i].x);
-        const Int64 cy = cellOf(rows[i].y);
+    std::vector<Int32> near;
+    for (Int32 i = 0; i < n; ++i) {
+        const TQ_Coord3DLong& row = rows[size_t(i)];
+        const Int64 cx = cellOf(row.x);
+        const Int64 cy = cellOf(row.y);
         near.clear();
         for (Int64 dx = -1; dx <= 1; ++dx)
             for (Int64 dy = -1; dy <= 1; ++dy) {
-                const auto found = cells.find(key(cx + dx, cy + dy));
-                if (found == cells.end()) continue;
-                for (size_t j : found->second)
-                    if (j > i && Near3D(rows[j], rows[i], kNearTolerance)) near.push_back(j);
+                const size_t slot = slotOfKey(key(cx + dx, cy + dy));
+                for (Int32 j = head[slot]; j >= 0; j = next[size_t(j)])
+                    if (j > i && Near3D(rows[size_t(j)], row, kNearTolerance)) near.push_back(j);
             }
-        for (size_t j : near) {
-            rows[j].x = rows[i].x;
-            rows[j].y = rows[i].y;
-            rows[j].z = rows[i].z;
-            const UInt64 moved = key(cellOf(rows[j].x), cellOf(rows[j].y));
-            if (moved == at[j]) continue;
-            std::vector<size_t>& old = cells[at[j]];
-            old.erase(std::find(old.begin(), old.end(), j));
-            cells[moved].push_back(j);
-            at[j] = moved;
+        // Each one moves to this row's place, so into its cell.
+        for (Int32 j : near) {
+            rows[size_t(j)].x = row.x;
+            rows[size_t(j)].y = row.y;
+            rows[size_t(j)].z = row.z;
+            if (slotOf[size_t(j)] == slotOf[size_t(i)]) continue;
+            unlink(j);
+            link(j, slotOf[size_t(i)]);
         }
     }
 }

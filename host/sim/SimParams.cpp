@@ -171,6 +171,15 @@ std::vector<char> FlattenParamHandle(const Memory& memory, GSHandle handle)
 {
     std::vector<char> bytes;
     const size_t count = RecordCount(memory, handle);
+    // Sized once: every placed object's parameters pass through here.
+    size_t total = sizeof(UInt64) + count * sizeof(API_AddParType);
+    for (size_t i = 0; i < count; ++i) {
+        const API_AddParType& record = Records(handle)[i];
+        if (!IsArray(record)) continue;
+        total += sizeof(UInt64);
+        if (record.value.array != nullptr) total += size_t(memory.HandleSize(record.value.array));
+    }
+    bytes.reserve(total);
     Append(bytes, UInt64(count));
     for (size_t i = 0; i < count; ++i) {
         API_AddParType record = Records(handle)[i];

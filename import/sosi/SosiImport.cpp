@@ -84,30 +84,66 @@ UInt32 DeclaredEncoding(const char* bytes, UInt32 count)
 }
 
 // Through a small buffer that stays in the cache, into a string of the whole
-// length allocated once: no second copy of the file's text.
-bool DecodeSingleByte(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
+// length allocated once: no second copy of the file's text. ASCII is taken
+// as it is; next(i, out) writes the units of any other character at byte i,
+// moving out past them, and answers its length in bytes, which is never
+// less than its units.
+template <typename Next>
+bool DecodeInChunks(const char* bytes, UInt32 count, TQ_String& text, Next next)
 {
     text = TQ_String("");
     if (text.IsNull() || !text.Reserve(count + 1, false)) return false;
     constexpr UInt32 kChunk = 16 * 1024;
-    GSUniChar units[kChunk];
-    for (UInt32 done = 0; done < count;) {
-        const UInt32 n = std::min(kChunk, count - done);
-        for (UInt32 i = 0; i < n; ++i) {
-            const unsigned char b = static_cast<unsigned char>(bytes[done + i]);
-            if (b < 0x80)
-                units[i] = GSUniChar(b);
-            else if (encoding == kSosiEncIso8859_10 && b >= 0xA0)
-                units[i] = kIso8859_10High[b - 0xA0];
-            else if (encoding == kSosiEncDosN8)
-                units[i] = kDosN8High[b - 0x80];
-            else
-                units[i] = GSUniChar(b);
+    GSUniChar units[kChunk + 4];
+    for (UInt32 i = 0; i < count;) {
+        GSUniChar* out = units;
+        const UInt32 stop = std::min(count, i + kChunk);
+        while (i < stop) {
+            const unsigned char b = static_cast<unsigned char>(bytes[i]);
+            if (b < 0x80) {
+                *out++ = GSUniChar(b);
+                ++i;
+            } else {
+                i += next(i, out);
+            }
         }
-        if (!text.AppendChars(units, n)) return false;
-        done += n;
+        if (!text.AppendChars(units, UInt32(out - units))) return false;
     }
     return true;
+}
+
+bool DecodeSingleByte(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
+{
+    return DecodeInChunks(bytes, count, text, [&](UInt32 i, GSUniChar*& out) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (encoding == kSosiEncIso8859_10 && b >= 0xA0)
+            *out++ = kIso8859_10High[b - 0xA0];
+        else if (encoding == kSosiEncDosN8)
+            *out++ = kDosN8High[b - 0x80];
+        else
+            *out++ = GSUniChar(b);
+        return UInt32(1);
+    });
+}
+
+// Well-formed UTF-8 only (checked before), as the host's conversion reads it
+// but without its passes over the whole file.
+bool DecodeUtf8(const char* bytes, UInt32 count, TQ_String& text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    return DecodeInChunks(bytes, count, text, [&](UInt32 i, GSUniChar*& out) {
+        const UInt32 lead = p[i];
+        const UInt32 length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        UInt32 value = lead & (0x7F >> length);
+        for (UInt32 k = 1; k < length; ++k) value = (value << 6) | (p[i + k] & 0x3F);
+        if (value >= 0x10000) {
+            *out++ = GSUniChar(0xD800 + ((value - 0x10000) >> 10));
+            *out++ = GSUniChar(0xDC00 + ((value - 0x10000) & 0x3FF));
+        } else {
+            *out++ = GSUniChar(value);
+        }
+        return length;
+    });
 }
 
 bool Decode(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
@@ -117,6 +153,8 @@ bool Decode(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
         text = TQ_String("");
         return !text.IsNull();
     }
+    if (encoding == TQ_Enc_Utf8 && IsValidUtf8(bytes, count, false))
+        return DecodeUtf8(bytes, count, text);
     text.Clear();
     return text.AssignEncoded(bytes, count, encoding) && !text.IsNull();
 }

@@ -1,9 +1,11 @@
 // The interpretation of the chosen groups into objects, the surface rings and
 // the joins of the object mode.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/CoordinateBound.h"
@@ -94,82 +96,6 @@ private:
 
     double cell;
     std::unordered_map<UInt64, std::vector<Int32>> cells;
-};
-
-// The cells of PointGrid over a set of points that does not change, held
-// flat: each cell's entries lie together in one list, found through an open
-// table of the cells' keys. A million points take a few arrays rather than
-// a node and a list each.
-class FixedPointGrid {
-public:
-    FixedPointGrid(double cell, const std::vector<std::pair<API_Coord3D, Int32>>& entries)
-        : cell(cell)
-    {
-        const size_t n = entries.size();
-        size_t size = 16;
-        while (size < 2 * n) size *= 2;
-        mask = size - 1;
-        slotKey.resize(size);
-        slotCell.assign(size, kEmpty);
-        std::vector<UInt32> cellOf(n);
-        std::vector<UInt32> counts;
-        for (size_t i = 0; i < n; ++i) {
-            const API_Coord3D& p = entries[i].first;
-            const UInt64 key =
-                PointGrid::Key(PointGrid::Index(p.x, cell), PointGrid::Index(p.y, cell));
-            const size_t at = Slot(key);
-            if (slotCell[at] == kEmpty) {
-                slotKey[at] = key;
-                slotCell[at] = UInt32(counts.size());
-                counts.push_back(0);
-            }
-            cellOf[i] = slotCell[at];
-            ++counts[cellOf[i]];
-        }
-        starts.assign(counts.size() + 1, 0);
-        for (size_t c = 0; c < counts.size(); ++c) starts[c + 1] = starts[c] + counts[c];
-        // The counts become each cell's next place; a cell keeps its order.
-        for (size_t c = 0; c < counts.size(); ++c) counts[c] = starts[c];
-        ids.resize(n);
-        for (size_t i = 0; i < n; ++i) ids[counts[cellOf[i]]++] = Int32(i);
-    }
-
-    // Calls near(id) for each id in the cells around the point until it
-    // answers true; true then.
-    template <typename Near>
-    bool Any(const API_Coord3D& point, Near near) const
-    {
-        const Int64 ix = PointGrid::Index(point.x, cell);
-        const Int64 iy = PointGrid::Index(point.y, cell);
-        for (Int64 dx = -1; dx <= 1; ++dx)
-            for (Int64 dy = -1; dy <= 1; ++dy) {
-                const UInt32 c = slotCell[Slot(PointGrid::Key(ix + dx, iy + dy))];
-                if (c == kEmpty) continue;
-                for (UInt32 k = starts[c]; k < starts[c + 1]; ++k)
-                    if (near(ids[k])) return true;
-            }
-        return false;
-    }
-
-private:
-    static constexpr UInt32 kEmpty = 0xFFFFFFFFu;
-
-    size_t Slot(UInt64 key) const
-    {
-        UInt64 z = key;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        size_t at = size_t(z ^ (z >> 31)) & mask;
-        while (slotCell[at] != kEmpty && slotKey[at] != key) at = (at + 1) & mask;
-        return at;
-    }
-
-    double cell;
-    size_t mask = 0;
-    std::vector<UInt64> slotKey;
-    std::vector<UInt32> slotCell;
-    std::vector<UInt32> starts;
-    std::vector<Int32> ids;
 };
 
 // Removes the start of the shortest segment (the first of equal ones) until
@@ -864,94 +790,186 @@ void Interpreter::BuildSurfaces()
     }
 }
 
-void AppendPiece(TQ_List<API_Coord3D>& target, const TQ_List<API_Coord3D>& piece)
+// The points a join reads and extends: a surface's outline, else its own.
+template <typename Object>
+auto& JoinedPoints(Object& object)
 {
-    Points joined(target.Data(), target.Data() + target.Count());
-    joined.push_back(SosiRunBreak());
-    Int32 first = 0;
-    if (piece.Count() > 0 && target.Count() > 0 &&
-        SamePlan(piece[0], target[target.Count() - 1], kZero))
-        first = 1;
-    for (Int32 i = first; i < piece.Count(); ++i) joined.push_back(piece[i]);
+    return object.kind == SosiKind_Flate ? object.rings[0].points : object.points;
+}
+
+// A point of the joins with its cell of the touch distance (PointGrid's
+// cells): the index'th point of an object, of its outline for a surface.
+// Surfaces are the probes that ask; curves answer.
+struct CellPoint {
+    Int64 ix;
+    Int64 iy;
+    Int32 owner;
+    Int32 index;
+};
+
+void AddCellPoints(std::vector<CellPoint>& items, const TQ_List<API_Coord3D>& points, Int32 owner)
+{
+    for (Int32 k = 0; k < points.Count(); ++k)
+        items.push_back(CellPoint{PointGrid::Index(points[k].x, kTouch),
+                                  PointGrid::Index(points[k].y, kTouch), owner, k});
+}
+
+// By column, then row: first moved in place into buckets of the columns'
+// leading bits, then each bucket sorted on its own, small enough to stay in
+// the cache. No second copy of a million points.
+void SortByCell(std::vector<CellPoint>& items)
+{
+    const auto before = [](const CellPoint& a, const CellPoint& b) {
+        return a.ix != b.ix ? a.ix < b.ix : a.iy < b.iy;
+    };
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    if (items.size() < 4 * kBuckets) {
+        std::sort(items.begin(), items.end(), before);
+        return;
+    }
+    Int64 minX = items[0].ix;
+    for (const CellPoint& c : items) minX = std::min(minX, c.ix);
+    UInt64 spanX = 0;
+    for (const CellPoint& c : items) spanX = std::max(spanX, UInt64(c.ix - minX));
+    const int shift = std::max(0, int(std::bit_width(spanX)) - kBits);
+    const auto bucket = [&](const CellPoint& c) { return size_t(UInt64(c.ix - minX) >> shift); };
+    std::vector<size_t> starts(kBuckets + 1, 0);
+    for (const CellPoint& c : items) ++starts[bucket(c) + 1];
+    for (size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    for (size_t b = 0; b < kBuckets; ++b)
+        while (next[b] < starts[b + 1]) {
+            CellPoint c = items[next[b]];
+            for (size_t d = bucket(c); d != b; d = bucket(c)) std::swap(c, items[next[d]++]);
+            items[next[b]++] = c;
+        }
+    for (size_t b = 0; b < kBuckets; ++b)
+        std::sort(items.begin() + std::ptrdiff_t(starts[b]),
+                  items.begin() + std::ptrdiff_t(starts[b + 1]), before);
+}
+
+// The pairs of objects with points within the touch distance whose cells are
+// neighbours, as (surface, curve) when surfaces probe, else (lower, higher);
+// sorted, each once. The points are sorted by cell and each cell meets its
+// neighbours in one sweep, so a million points are not looked up one by one
+// in scattered cells.
+std::vector<std::pair<Int32, Int32>> TouchingPairs(const TQ_List<SOSIData>& objects,
+                                                   std::vector<CellPoint>& items, bool surfaces)
+{
+    SortByCell(items);
+    const auto probe = [&](const CellPoint& c) { return objects[c.owner].kind == SosiKind_Flate; };
+    const auto point = [&](const CellPoint& c) -> const API_Coord3D& {
+        return JoinedPoints(objects[c.owner])[c.index];
+    };
+    std::vector<std::pair<Int32, Int32>> pairs;
+    const auto meet = [&](const CellPoint& a, const CellPoint& b) {
+        if (a.owner == b.owner) return;
+        const bool probeA = probe(a);
+        if (surfaces && probeA == probe(b)) return;
+        if (!Same3D(point(a), point(b), kTouch)) return;
+        if (surfaces)
+            pairs.emplace_back(probeA ? a.owner : b.owner, probeA ? b.owner : a.owner);
+        else
+            pairs.emplace_back(std::min(a.owner, b.owner), std::max(a.owner, b.owner));
+    };
+    const size_t n = items.size();
+    // The first point of the next column at or past the row below.
+    size_t right = 0;
+    for (size_t a = 0; a < n;) {
+        const Int64 ix = items[a].ix;
+        const Int64 iy = items[a].iy;
+        size_t end = a + 1;
+        while (end < n && items[end].ix == ix && items[end].iy == iy) ++end;
+        for (size_t i = a; i < end; ++i)
+            for (size_t j = i + 1; j < end; ++j) meet(items[i], items[j]);
+        for (size_t j = end; j < n && items[j].ix == ix && items[j].iy == iy + 1; ++j)
+            for (size_t i = a; i < end; ++i) meet(items[i], items[j]);
+        while (right < n && (items[right].ix < ix + 1 ||
+                             (items[right].ix == ix + 1 && items[right].iy < iy - 1)))
+            ++right;
+        for (size_t j = right; j < n && items[j].ix == ix + 1 && items[j].iy <= iy + 1; ++j)
+            for (size_t i = a; i < end; ++i) meet(items[i], items[j]);
+        a = end;
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    return pairs;
+}
+
+// Appends each of the pieces after a run break, without its first point
+// when that lies on the point before; the target is written once.
+void AppendPieces(TQ_List<API_Coord3D>& target,
+                  const std::vector<const TQ_List<API_Coord3D>*>& pieces)
+{
+    size_t total = size_t(target.Count());
+    for (const TQ_List<API_Coord3D>* piece : pieces) total += size_t(piece->Count()) + 1;
+    Points joined;
+    joined.reserve(total);
+    joined.assign(target.Data(), target.Data() + target.Count());
+    for (const TQ_List<API_Coord3D>* piece : pieces) {
+        const bool touchesEnd =
+            !joined.empty() && piece->Count() > 0 && SamePlan((*piece)[0], joined.back(), kZero);
+        joined.push_back(SosiRunBreak());
+        joined.insert(joined.end(), piece->Data() + (touchesEnd ? 1 : 0),
+                      piece->Data() + piece->Count());
+    }
     target.Clear();
     target.Append(joined.data(), Int32(joined.size()));
 }
 
-// The objects of the grid with a point within the touch distance of one of
-// the points, in list order, each once.
-std::vector<Int32> Touching(const FixedPointGrid& grid,
-                            const std::vector<std::pair<API_Coord3D, Int32>>& entries,
-                            const API_Coord3D* points, size_t count)
-{
-    std::vector<Int32> found;
-    for (size_t i = 0; i < count; ++i)
-        grid.Any(points[i], [&](Int32 entry) {
-            if (Same3D(entries[size_t(entry)].first, points[i], kTouch))
-                found.push_back(entries[size_t(entry)].second);
-            return false;
-        });
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
-}
-
 // Curves that touch become one object; so do a surface's outline and the
-// curves (other than cut edges) that touch it. Each object's points wait in
-// hashed cells rather than being compared with every other object's.
+// curves (other than cut edges) that touch it. A curve takes the later curves
+// that touch its own points (until its turn it holds no other), in order,
+// unless an earlier one took them first.
 void Interpreter::JoinCurves()
 {
-    std::vector<char> gone(size_t(import.objects.Count()), 0);
-    {
-        // Until its turn a curve holds only its own points, so the cells of
-        // those answer every turn.
-        std::vector<std::pair<API_Coord3D, Int32>> entries;
-        for (Int32 i = 0; i < import.objects.Count(); ++i) {
-            const SOSIData& curve = import.objects[i];
-            if (curve.kind != SosiKind_Kurve) continue;
-            for (Int32 k = 0; k < curve.points.Count(); ++k)
-                entries.emplace_back(curve.points[k], i);
-        }
-        const FixedPointGrid grid(kTouch, entries);
-        for (Int32 i = 0; i < import.objects.Count(); ++i) {
-            if (gone[size_t(i)] != 0 || import.objects[i].kind != SosiKind_Kurve) continue;
-            const Points before(import.objects[i].points.Data(),
-                                import.objects[i].points.Data() + import.objects[i].points.Count());
-            for (Int32 j : Touching(grid, entries, before.data(), before.size())) {
-                if (j <= i || gone[size_t(j)] != 0) continue;
-                AppendPiece(import.objects[i].points, import.objects[j].points);
-                gone[size_t(j)] = 1;
+    const Int32 count = import.objects.Count();
+    std::vector<char> gone(size_t(count), 0);
+    std::vector<CellPoint> items;
+    const auto gather = [&](auto chosen) {
+        items.clear();
+        size_t total = 0;
+        for (Int32 i = 0; i < count; ++i)
+            if (chosen(i)) total += size_t(JoinedPoints(import.objects[i]).Count());
+        items.reserve(total);
+        for (Int32 i = 0; i < count; ++i)
+            if (chosen(i)) AddCellPoints(items, JoinedPoints(import.objects[i]), i);
+    };
+    std::vector<const TQ_List<API_Coord3D>*> pieces;
+    const auto join = [&](bool surfaces) {
+        const auto pairs = TouchingPairs(import.objects, items, surfaces);
+        for (size_t p = 0; p < pairs.size();) {
+            const Int32 taker = pairs[p].first;
+            pieces.clear();
+            for (; p < pairs.size() && pairs[p].first == taker; ++p) {
+                const Int32 taken = pairs[p].second;
+                if (gone[size_t(taker)] != 0 || gone[size_t(taken)] != 0) continue;
+                pieces.push_back(&import.objects[taken].points);
+                gone[size_t(taken)] = 1;
             }
+            if (!pieces.empty()) AppendPieces(JoinedPoints(import.objects[taker]), pieces);
         }
-    }
-    const TQ_String cutEdge("KantUtsnitt");
-    std::vector<std::pair<API_Coord3D, Int32>> entries;
-    // Without a surface the curves' cells would answer nothing.
+    };
+    const auto isCurve = [&](Int32 i) { return import.objects[i].kind == SosiKind_Kurve; };
+    const auto isSurface = [&](Int32 i) {
+        return import.objects[i].kind == SosiKind_Flate && import.objects[i].rings.Count() > 0;
+    };
+    gather(isCurve);
+    join(false);
+    // Without a surface the curves need no cells.
     bool surfaces = false;
-    for (Int32 s = 0; s < import.objects.Count() && !surfaces; ++s)
-        surfaces = gone[size_t(s)] == 0 && import.objects[s].kind == SosiKind_Flate &&
-                   import.objects[s].rings.Count() > 0;
-    for (Int32 c = 0; c < import.objects.Count() && surfaces; ++c) {
-        const SOSIData& curve = import.objects[c];
-        if (gone[size_t(c)] != 0 || curve.kind != SosiKind_Kurve ||
-            curve.objectType.Compare(cutEdge) == 0)
-            continue;
-        for (Int32 k = 0; k < curve.points.Count(); ++k) entries.emplace_back(curve.points[k], c);
-    }
-    const FixedPointGrid grid(kTouch, entries);
-    for (Int32 s = 0; s < import.objects.Count() && surfaces; ++s) {
-        SOSIData& surface = import.objects[s];
-        if (gone[size_t(s)] != 0 || surface.kind != SosiKind_Flate || surface.rings.Count() == 0)
-            continue;
-        const Points outline(surface.rings[0].points.Data(),
-                             surface.rings[0].points.Data() + surface.rings[0].points.Count());
-        for (Int32 c : Touching(grid, entries, outline.data(), outline.size())) {
-            if (gone[size_t(c)] != 0) continue;
-            AppendPiece(surface.rings[0].points, import.objects[c].points);
-            gone[size_t(c)] = 1;
-        }
+    for (Int32 s = 0; s < count && !surfaces; ++s) surfaces = isSurface(s);
+    if (surfaces) {
+        const TQ_String cutEdge("KantUtsnitt");
+        gather([&](Int32 i) {
+            return isSurface(i) || (gone[size_t(i)] == 0 && isCurve(i) &&
+                                    import.objects[i].objectType.Compare(cutEdge) != 0);
+        });
+        join(true);
     }
     Int32 write = 0;
-    for (Int32 i = 0; i < import.objects.Count(); ++i) {
+    for (Int32 i = 0; i < count; ++i) {
         if (gone[size_t(i)] != 0) continue;
         if (write != i) import.objects.SwapElements(write, i);
         ++write;

@@ -180,6 +180,10 @@ TEST_F(SosiPlacementTest, ObjectRows)
         {"snapped to an earlier point",
          {{0, 0, 1}, {5, 0, 2}, {0.005, 0.005, 1.005}},
          {{0, 0, 1, 0}, {5, 0, 2, 0}, {0, 0, 1, 0}}},
+        // The third lay near the second only where that was before it moved.
+        {"snapped as the rows are by then",
+         {{0.0095, 0, 1}, {5, 0, 2}, {0.0185, 0, 1}, {6, 0, 2}, {0.0275, 0, 1}},
+         {{0.0095, 0, 1, 0}, {5, 0, 2, 0}, {0.0095, 0, 1, 0}, {6, 0, 2, 0}, {0.0275, 0, 1, 0}}},
         {"level: all tags 0",
          {{0, 0, 5}, {1, 0, 5}, gap, {2, 0, 5}, {3, 0, 5}},
          {{0, 0, 5, 0}, {1, 0, 5, 0}, {2, 0, 5, 0}, {3, 0, 5, 0}}},

@@ -575,6 +575,59 @@ TEST_F(SosiImportTest, ObjectModeJoinsTouchingCurves)
     }
 }
 
+// A curve takes the later curves its own points touch (within a millimetre,
+// also across the lines of millimetre cells), in order; not the curves that
+// only those touch.
+TEST_F(SosiImportTest, ACurveTakesTheLaterCurvesItsOwnPointsTouch)
+{
+    import.mode = SosiMode_Objects;
+    import.lineFilterDistance = 0;
+    // Tenths of millimetres, north first.
+    std::vector<std::string> lines = {".HODE",       "...ENHET 0.0001",
+                                      ".KURVE 1:",   "..OBJTYPE K",
+                                      "..NØ",        "0 0",
+                                      "0 105",       ".KURVE 2:",
+                                      "..OBJTYPE K", "..NØ",
+                                      "0 105",       "0 205",
+                                      ".KURVE 3:",   "..OBJTYPE K",
+                                      "..NØ",        "0 214",
+                                      "0 300",       ".KURVE 4:",
+                                      "..OBJTYPE K", "..NØ",
+                                      "100 99",      "-3 99",
+                                      ".KURVE 5:",   "..OBJTYPE K",
+                                      "..NØ",        "11 0",
+                                      "60 -50",      ".KURVE 6:",
+                                      "..OBJTYPE K", "..NØ",
+                                      "-50 50",      "-4 2",
+                                      ".KURVE 7:",   "..OBJTYPE K",
+                                      "..NØ"};
+    // A curve among them that touches none (a lattice 2.5 mm off theirs), in
+    // a scattered order, and points enough to be sorted in buckets.
+    for (int k = 0; k < 9000; ++k) {
+        const int at = k * 37 % 9000;
+        lines.push_back(std::to_string(25 + 50 * (at / 100 - 45)) + " " +
+                        std::to_string(25 + 50 * (at % 100 - 50)));
+    }
+    lines.push_back(".SLUTT");
+    Interpret(lines);
+    for (const char* taken : {"2", "4", "6"}) EXPECT_EQ(Object(taken), nullptr) << taken;
+    ASSERT_NE(Object("1"), nullptr);
+    const auto joined = Points(Object("1")->points);
+    ASSERT_EQ(joined.size(), 10u);
+    ExpectPoint(joined[1], 0.0105, 0, 0);
+    EXPECT_TRUE(IsSosiRunBreak(joined[2]));
+    ExpectPoint(joined[3], 0.0205, 0, 0);  // its first point lay on the end
+    EXPECT_TRUE(IsSosiRunBreak(joined[4]));
+    ExpectPoint(joined[6], 0.0099, -0.0003, 0);
+    EXPECT_TRUE(IsSosiRunBreak(joined[7]));
+    ExpectPoint(joined[9], 0.0002, -0.0004, 0);
+    // 3 touches only 2; 5 lies 1.1 mm off.
+    for (const char* apart : {"3", "5"}) {
+        ASSERT_NE(Object(apart), nullptr) << apart;
+        EXPECT_EQ(Object(apart)->points.Count(), 2) << apart;
+    }
+}
+
 TEST_F(SosiImportTest, SampleFiles)
 {
     const struct {
@@ -769,6 +822,37 @@ TEST_F(SosiImportTest, DeclaredSingleByteSetsGiveWayToUtf8Bytes)
     }
 }
 
+// UTF-8 of every length, also where a character straddles the reader's
+// 16 KiB pieces; a cut character reads as U+FFFD.
+TEST_F(SosiImportTest, Utf8CharactersOfEveryLength)
+{
+    const std::string padding(16384 - 40, 'a');
+    const std::u16string padded(padding.begin(), padding.end());
+    const struct {
+        const char* what;
+        std::string type;
+        std::u16string expected;
+    } cases[] = {
+        {"two to four bytes", "K\xC3\xB8\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80",
+         u"K\u00F8\u20AC\u4E2D\U0001F600"},
+        {"a cut character",
+         "K\xE4\xB8"
+         "B",
+         u"K\uFFFDB"},
+    };
+    for (const auto& c : cases)
+        for (const std::string& before : {std::string(), padding, padding + "b", padding + "bb"}) {
+            SCOPED_TRACE(c.what + std::to_string(before.size()));
+            import.Reset();
+            ASSERT_EQ(Read(Lines({".HODE", "..TEGNSETT UTF-8", ".KURVE 1:",
+                                  "..OBJTYPE " + before + c.type, "..NØ", "0 0", "1 1", ".SLUTT"})),
+                      0);
+            EXPECT_EQ(import.files[0].encoding, TQ_Enc_Utf8);
+            const std::u16string head(before.begin(), before.end());
+            EXPECT_EQ(U(import.files[0].groups[0].objectType), head + c.expected);
+        }
+}
+
 // Values beyond the largest survey coordinate: a coordinate or height on a
 // coordinate line leaves that line out (counted), a group height or radius
 // drops its group (counted), a header value refuses the file at its line.
@@ -816,8 +900,8 @@ TEST_F(SosiImportTest, ValuesBeyondTheSurveyBoundAreLeftOutAndCounted)
 
     // Through the origin: where the point will lie counts.
     import.Reset();
-    Interpret({".HODE", "...ORIGO-NØ 90000000 0", ".PUNKT 1:", "..OBJTYPE P", "..NØ",
-               "20000000 0", ".PUNKT 2:", "..OBJTYPE P", "..NØ", "10000000 0", ".SLUTT"});
+    Interpret({".HODE", "...ORIGO-NØ 90000000 0", ".PUNKT 1:", "..OBJTYPE P", "..NØ", "20000000 0",
+               ".PUNKT 2:", "..OBJTYPE P", "..NØ", "10000000 0", ".SLUTT"});
     EXPECT_EQ(Object("1"), nullptr);
     ASSERT_NE(Object("2"), nullptr);
     EXPECT_EQ(import.farCoordinateLines, 1);
