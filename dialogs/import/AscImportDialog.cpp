@@ -254,14 +254,7 @@ void RefreshAscPreview(AscImportDialogData& data, bool fromReader, bool withText
 bool RunAscImportDialog(AscImportDialogData& data, ASCFile::ASCFileCls& reader)
 {
     data.reader = &reader;
-    return RunModalDialog(kAscImportDialogId, AscImportDialogCallback, &data);
-}
-
-Int16 AscImportDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                              DGMessageData messageData)
-{
-    auto* data = reinterpret_cast<AscImportDialogData*>(userData);
-    if (data == nullptr || data->reader == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return RunModalDialog(
+        kAscImportDialogId,
+        RecordDialogCallback<AscImportDialogData, kHandlers, &AscImportDialogData::reader>, &data);
 }

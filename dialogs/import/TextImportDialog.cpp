@@ -205,14 +205,8 @@ const DialogHandlers kHandlers = {590,    612, Init, ReadBack, Click, Change, Pe
 bool RunTextImportDialog(TextImportDialogData& data, TextFileCls& reader)
 {
     data.reader = &reader;
-    return RunModalDialog(kTextImportDialogId, TextImportDialogCallback, &data);
-}
-
-Int16 TextImportDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                               DGMessageData messageData)
-{
-    auto* data = reinterpret_cast<TextImportDialogData*>(userData);
-    if (data == nullptr || data->reader == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return RunModalDialog(
+        kTextImportDialogId,
+        RecordDialogCallback<TextImportDialogData, kHandlers, &TextImportDialogData::reader>,
+        &data);
 }
