@@ -228,9 +228,6 @@ void ShowImportRangeValues(const ImportResultsDialogData& data)
 
 bool RunImportResultsDialog(ImportResultsDialogData& data, BaseFileCls& reader)
 {
-    data.reader = &reader;
-    return RunModalDialog(
-        kImportResultsDialogId,
-        RecordDialogCallback<ImportResultsDialogData, kHandlers, &ImportResultsDialogData::reader>,
-        &data);
+    return RunDialogOn<kHandlers, &ImportResultsDialogData::reader>(kImportResultsDialogId, data,
+                                                                    reader);
 }

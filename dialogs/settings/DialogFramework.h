@@ -105,6 +105,15 @@ void BeginSettingsEdit(Data& data, Settings* settings)
 // the callback's user data; true when OK closed it.
 bool RunModalDialog(Int32 layoutId, DGDialogCallback callback, void* data);
 
+// Runs a dialog on what its record's Needed member then points to; true
+// when OK closed it.
+template <const DialogHandlers& Handlers, auto Needed, class Data, class Target>
+bool RunDialogOn(Int32 layoutId, Data& data, Target& target)
+{
+    data.*Needed = &target;
+    return RunModalDialog(layoutId, RecordDialogCallback<Data, Handlers, Needed>, &data);
+}
+
 // A settings dialog's run: false without a record, else the edit begins
 // afresh and true when OK closed the dialog.
 template <const DialogHandlers& Handlers, class Data, class Settings>

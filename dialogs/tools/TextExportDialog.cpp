@@ -76,9 +76,6 @@ TQ_String DestinationFileName(const TQ_String& path)
 
 bool RunTextExportSettingsDialog(TextExportDialogData& data, TextExportData& exportData)
 {
-    data.exportData = &exportData;
-    return RunModalDialog(
-        kTextExportDialogId,
-        RecordDialogCallback<TextExportDialogData, kHandlers, &TextExportDialogData::exportData>,
-        &data);
+    return RunDialogOn<kHandlers, &TextExportDialogData::exportData>(kTextExportDialogId, data,
+                                                                     exportData);
 }
