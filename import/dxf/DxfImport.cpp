@@ -283,19 +283,10 @@ bool DXFFileCls::CreateGroupedElements(API_Element& hotspot, API_Element& line)
 bool CreateDxfElements(DXFFileCls& reader)
 {
     API_Element hotspot;
-    std::memset(&hotspot, 0, sizeof hotspot);
-    hotspot.header.type = API_HotspotID;
     API_Element line;
-    std::memset(&line, 0, sizeof line);
-    line.header.type = API_LineID;
-    if (HostGetElementDefaults(&hotspot, nullptr) != NoError ||
-        HostGetElementDefaults(&line, nullptr) != NoError)
-        return false;
+    if (!StoryHotspotLineDefaults(hotspot, line)) return false;
     hotspot.header.guid = API_Guid{};
     line.header.guid = API_Guid{};
-    const Int16 story = Int16(GetCurrentStoryIndex());
-    hotspot.header.story = story;
-    line.header.story = story;
     hotspot.hotspot.pen = reader.pointSettings.pen;
     hotspot.header.layer = reader.pointSettings.layer;
     hotspot.hotspot.height = 0.0;
