@@ -30,8 +30,6 @@
 #include "PeerResults.h"
 #include "import/dxf/DxfImport.h"
 
-extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
-
 namespace {
 
 using bench::Clock;
@@ -79,17 +77,14 @@ const char* BaseName(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s read|import FILE [ROUNDS]\n", argv[0]);
-        return 2;
-    }
+    if (!bench::HasArguments(argc, argv, 2, "read|import FILE [ROUNDS]")) return 2;
     const std::string mode = argv[1];
     if (mode != "read" && mode != "import") {
         std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
         return 2;
     }
     const char* path = argv[2];
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+    const int rounds = bench::Rounds(argc, argv, 3, 1);
     const char* input = BaseName(path);
     const char* const hostPath = "C:\\Bench\\input.dxf";
     const bool import = mode == "import";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +14,24 @@
 #include "GSString.h"
 #include "HostSim.h"
 
+extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
+
 namespace bench {
+
+// False, with the usage said on stderr, when fewer than count arguments
+// follow the program's name.
+inline bool HasArguments(int argc, char** argv, int count, const char* usage)
+{
+    if (argc > count) return true;
+    std::fprintf(stderr, "usage: %s %s\n", argv[0], usage);
+    return false;
+}
+
+// The rounds given as argument index, at least 1; fallback when not given.
+inline int Rounds(int argc, char** argv, int index, int fallback)
+{
+    return argc > index ? std::max(1, std::atoi(argv[index])) : fallback;
+}
 
 using Clock = std::chrono::steady_clock;
 

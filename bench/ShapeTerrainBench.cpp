@@ -24,8 +24,6 @@
 #include "import/shapefile/ShapeTerrain.h"
 #include "import/shapefile/ShapefileImport.h"
 
-extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
-
 namespace {
 
 using bench::Clock;
@@ -46,13 +44,10 @@ long long Vertices(const ShpShapeSet& data)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE.shp [MINDISTANCE] [ROUNDS]\n", argv[0]);
-        return 2;
-    }
+    if (!bench::HasArguments(argc, argv, 1, "FILE.shp [MINDISTANCE] [ROUNDS]")) return 2;
     const char* path = argv[1];
     const double minDistance = argc > 2 ? std::atof(argv[2]) : 25.0;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const int rounds = bench::Rounds(argc, argv, 3, 3);
     const char* slash = std::strrchr(path, '/');
     const char* input = slash != nullptr ? slash + 1 : path;
 

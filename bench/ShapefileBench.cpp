@@ -27,8 +27,6 @@
 #include "import/shapefile/DbaseReader.h"
 #include "import/shapefile/ShapefileReader.h"
 
-extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
-
 namespace {
 
 using bench::Clock;
@@ -50,12 +48,9 @@ void AddPolys(const TQ_List<Poly>& list, long long& vertices, double& sumZ)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s BASENAME [ROUNDS]\n", argv[0]);
-        return 2;
-    }
+    if (!bench::HasArguments(argc, argv, 1, "BASENAME [ROUNDS]")) return 2;
     const std::string base = argv[1];
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const int rounds = bench::Rounds(argc, argv, 2, 1);
     const std::string input = std::filesystem::path(base).filename().string() + ".shp";
 
     auto host = std::make_unique<sim::HostSim>();

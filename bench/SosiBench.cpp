@@ -23,18 +23,13 @@
 #include "import/SurveyFileBase.h"
 #include "import/sosi/SosiImport.h"
 
-extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
-
 int main(int argc, char** argv)
 {
     using bench::Clock;
     using bench::Seconds;
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [ROUNDS]\n", argv[0]);
-        return 2;
-    }
+    if (!bench::HasArguments(argc, argv, 1, "FILE [ROUNDS]")) return 2;
     const std::string path = argv[1];
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const int rounds = bench::Rounds(argc, argv, 2, 1);
     const std::string input = std::filesystem::path(path).filename().string();
 
     auto host = std::make_unique<sim::HostSim>();

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "APIOperations.h"
-#include "SimNotify.h"
 #include "HostSim.h"
-#include "shell/ElementEvents.h"
+#include "SimNotify.h"
 #include "params/ElementTag.h"
+#include "shell/ElementEvents.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
 

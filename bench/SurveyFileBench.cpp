@@ -48,8 +48,6 @@
 #include "import/text/AscImport.h"
 #include "import/text/TextPointImport.h"
 
-extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
-
 namespace {
 
 using bench::Clock;
@@ -139,10 +137,8 @@ void PointFileOptions(TextFileCls& reader)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s xyz|asc|ascfilter|grid|import FILE [ROUNDS]\n", argv[0]);
+    if (!bench::HasArguments(argc, argv, 2, "xyz|asc|ascfilter|grid|import FILE [ROUNDS]"))
         return 2;
-    }
     const std::string mode = argv[1];
     std::string generated;
     if (mode == "grid" && std::strspn(argv[2], "0123456789") == std::strlen(argv[2])) {
@@ -150,7 +146,7 @@ int main(int argc, char** argv)
         if (generated.empty()) return 1;
     }
     const char* path = generated.empty() ? argv[2] : generated.c_str();
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+    const int rounds = bench::Rounds(argc, argv, 3, 1);
     const char* input = BaseName(path);
     const bool journal = argc > 4 && std::strcmp(argv[4], "journal") == 0;
 

@@ -123,15 +123,7 @@ bool TQ_LibPartSection::SetData(GSHandle handle)
 
 void TQ_LibPartSection::Clear()
 {
-    if (data != nullptr) {
-        if (header.sectType == API_SectParamDef) {
-            auto* params = reinterpret_cast<API_AddParType**>(data);
-            HostDisposeLibPartParams(&params);
-        } else {
-            BMKillHandle(&data);
-        }
-    }
-    data = nullptr;
+    SetData(nullptr);
     header = API_LibPartSection{};
     a = b = 0.0;
     text.Clear();

@@ -114,6 +114,21 @@ Int32 GetCurrentStoryIndex()
     return info.currentStory;
 }
 
+bool StoryHotspotLineDefaults(API_Element& hotspot, API_Element& line)
+{
+    std::memset(&hotspot, 0, sizeof hotspot);
+    hotspot.header.type = API_HotspotID;
+    std::memset(&line, 0, sizeof line);
+    line.header.type = API_LineID;
+    if (HostGetElementDefaults(&hotspot, nullptr) != NoError ||
+        HostGetElementDefaults(&line, nullptr) != NoError)
+        return false;
+    const Int16 story = Int16(GetCurrentStoryIndex());
+    hotspot.header.story = story;
+    line.header.story = story;
+    return true;
+}
+
 TQ_String LocationToPath(const IO::Location& location)
 {
     TQ_String path;

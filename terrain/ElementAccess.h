@@ -73,6 +73,9 @@ GSErrCode ChangeSingleElement(const API_Element& element, const API_ElementMemo*
                               const API_Element* mask);
 // The current story, or kNoStoryIndex.
 Int32 GetCurrentStoryIndex();
+// The host's defaults of a hotspot and a line, both on the current story;
+// false when the host gives either none.
+bool StoryHotspotLineDefaults(API_Element& hotspot, API_Element& line);
 // The full path of the location without a trailing "\"; the empty text when
 // the host cannot give one.
 TQ_String LocationToPath(const IO::Location& location);

@@ -34,21 +34,18 @@ enum : Int16 {
 constexpr DelimiterItems kDelimiter = {kItemDelimiter, kItemMinSpaces, kItemCharacter};
 
 constexpr Int32 kTitleEntry = 1;
-constexpr Int16 kListRowHeight = 15;
 // The width of list 6 in its layout.
 constexpr Int16 kListWidth = 450;
 
 constexpr PenItems kPen = {kItemPen, kItemPenPicker};
+constexpr PointOptionItems kOptions = {
+    kItemList,       {-1, -1},    kItemExchange,      kItemUnit,      kItemDecimalMark,
+    kDelimiter,      kItemFilter, kItemOverwriteCode, kItemCodeLabel, kItemCodeName,
+    kItemCodeNumber, kPen,        kItemLayer};
 
 AscImportDialogData& Data(void* data)
 {
     return *static_cast<AscImportDialogData*>(data);
-}
-
-void EnableCodeItems(Int16 dialogId, bool enable)
-{
-    for (Int16 item : {kItemCodeLabel, kItemCodeName, kItemCodeNumber})
-        DGSetItemEnable(dialogId, item, enable);
 }
 
 // The preview's row i (from 0) shows the point the import makes of the
@@ -135,109 +132,17 @@ void Init(void* data, Int16 dialogId)
     for (const auto& text : texts)
         SetLocalizedItemText(dialogId, text.item, TQ_StrGeneral, text.entry);
 
-    RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
-    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
-    DGListSetRowHeight(dialogId, kItemList, kListRowHeight);
-
-    DGSetItemValLong(dialogId, kItemExchange, reader.swapXY ? 1 : 0);
-    FillUnitPopup(dialogId, kItemUnit, reader.unitCode);
-    FillDecimalMarkPopup(dialogId, kItemDecimalMark, reader.decimalMark);
-    FillDelimiterItems(dialogId, kDelimiter, reader.delimiterMode, reader.minSpaces,
-                       reader.delimiterChar);
-    DGSetItemValDouble(dialogId, kItemFilter, reader.filterDistance);
-
-    PointSettings& points = reader.pointSettings;
-    DGSetItemText(dialogId, kItemCodeName, points.name.ToUniString());
-    SetPenItems(dialogId, kPen, UInt16(points.pen));
-    DGSetItemValLong(dialogId, kItemLayer, points.layer);
-    ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeFill, points);
-
-    DGSetItemValLong(dialogId, kItemOverwriteCode, reader.overwriteCode ? 1 : 0);
-    if (!reader.overwriteCode) EnableCodeItems(dialogId, false);
-
+    ShowPointOptions(dialogId, kOptions, reader);
     RefreshAscPreview(dialog, true, true);
 }
 
 void ReadBack(void* data, Int16 dialogId)
 {
-    ASCFile::ASCFileCls& reader = *Data(data).reader;
-    reader.swapXY = DGGetItemValLong(dialogId, kItemExchange) != 0;
-    reader.unitCode = UnitCodeOfEntry(DGPopUpGetSelected(dialogId, kItemUnit));
-    reader.decimalMark = DGPopUpGetSelected(dialogId, kItemDecimalMark) == 1 ? 1 : 2;
-    ReadDelimiterItems(dialogId, kDelimiter, reader.delimiterMode, reader.minSpaces,
-                       reader.delimiterChar);
-    reader.filterDistance = DGGetItemValDouble(dialogId, kItemFilter);
-    reader.overwriteCode = DGGetItemValLong(dialogId, kItemOverwriteCode) == 1;
-    reader.pointSettings.layer = DGGetItemValLong(dialogId, kItemLayer);
-    reader.pointSettings.pen = Int16(DGGetItemValLong(dialogId, kItemPen));
-    if (reader.overwriteCode)
-        ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeRead,
-                          reader.pointSettings);
+    ReadPointOptions(dialogId, kOptions, *Data(data).reader);
 }
 
-void DeselectPreviewRow(Int16 dialogId)
-{
-    if (DGListGetSelected(dialogId, kItemList) == 0) return;
-    DGListSelectRow(dialogId, kItemList, 0);
-    DGRedrawItem(dialogId, kItemList);
-    DGSetFocus(dialogId, DG_NO_ITEM);
-}
-
-Int16 Click(void* data, Int16 dialogId, Int16 item)
-{
-    switch (item) {
-        case kItemOk:
-            if (!DelimiterUsable(dialogId, kDelimiter)) return 0;
-            return CheckLayerVisibleUnlocked(DGGetItemValLong(dialogId, kItemLayer)) ? kItemOk : 0;
-        case kItemCancel:
-            Data(data).header.resultFlag = 0;
-            return kItemCancel;
-        case kItemList:
-            DeselectPreviewRow(dialogId);
-            return 0;
-        default:
-            return 0;
-    }
-}
-
-void Change(void* data, Int16 dialogId, Int16 item)
-{
-    AscImportDialogData& dialog = Data(data);
-    switch (item) {
-        case kItemList:
-            DeselectPreviewRow(dialogId);
-            break;
-        case kItemExchange:
-            RefreshAscPreview(dialog, false, false);
-            DGSetFocus(dialogId, DG_NO_ITEM);
-            break;
-        case kItemUnit:
-            dialog.reader->unitCode = UnitCodeOfEntry(DGPopUpGetSelected(dialogId, kItemUnit));
-            RefreshAscPreview(dialog, false, false);
-            break;
-        case kItemDelimiter:
-            ShowDelimiterEdit(dialogId, kDelimiter);
-            RefreshAscPreview(dialog, false, false);
-            break;
-        case kItemMinSpaces:
-        case kItemCharacter:
-            RefreshAscPreview(dialog, false, false);
-            break;
-        case kItemOverwriteCode:
-            EnableCodeItems(dialogId, DGGetItemValLong(dialogId, kItemOverwriteCode) == 1);
-            break;
-        case kItemCodeNumber:
-            ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeCheck,
-                              dialog.reader->pointSettings);
-            break;
-        default:
-            FollowPenNumber(dialogId, item, {kPen});
-            break;
-    }
-}
-
-const DialogHandlers kHandlers = {480,    582, Init, ReadBack, Click, Change, PenItemsTrack<kPen>,
-                                  nullptr};
+const DialogHandlers kHandlers =
+    PointOptionHandlers<AscImportDialogData, kOptions, RefreshAscPreview>(480, 582, Init, ReadBack);
 
 }  // namespace
 
@@ -253,15 +158,5 @@ void RefreshAscPreview(AscImportDialogData& data, bool fromReader, bool withText
 
 bool RunAscImportDialog(AscImportDialogData& data, ASCFile::ASCFileCls& reader)
 {
-    data.reader = &reader;
-    return RunModalDialog(kAscImportDialogId, AscImportDialogCallback, &data);
-}
-
-Int16 AscImportDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                              DGMessageData messageData)
-{
-    auto* data = reinterpret_cast<AscImportDialogData*>(userData);
-    if (data == nullptr || data->reader == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return RunDialogOn<kHandlers, &AscImportDialogData::reader>(kAscImportDialogId, data, reader);
 }

@@ -25,6 +25,3 @@ bool RunAscImportDialog(AscImportDialogData& data, ASCFile::ASCFileCls& reader);
 // Rebuilds the point list, and with withText the text preview too.
 // fromReader: the delimiter comes from the reader, else from the items.
 void RefreshAscPreview(AscImportDialogData& data, bool fromReader, bool withText);
-
-Int16 AscImportDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                              DGMessageData messageData);

@@ -228,15 +228,6 @@ void ShowImportRangeValues(const ImportResultsDialogData& data)
 
 bool RunImportResultsDialog(ImportResultsDialogData& data, BaseFileCls& reader)
 {
-    data.reader = &reader;
-    return RunModalDialog(kImportResultsDialogId, ImportResultsDialogCallback, &data);
-}
-
-Int16 ImportResultsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                  DGMessageData messageData)
-{
-    auto* data = reinterpret_cast<ImportResultsDialogData*>(userData);
-    if (data == nullptr || data->reader == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return RunDialogOn<kHandlers, &ImportResultsDialogData::reader>(kImportResultsDialogId, data,
+                                                                    reader);
 }

@@ -32,6 +32,3 @@ void MoveDataEdge(Int16 dialogId, Int16 lowItem, Int16 highItem, Int16 areaLowIt
 // data's box (two more), and gives the range back in project coordinates.
 void ClampAreaRange(Int16 dialogId, Int16 lowItem, Int16 highItem, Int16 boxLowItem,
                     Int16 boxHighItem, double offset, double& areaMin, double& areaMax);
-
-Int16 ImportResultsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                  DGMessageData messageData);

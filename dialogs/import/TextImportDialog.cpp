@@ -33,7 +33,6 @@ enum : Int16 {
 constexpr DelimiterItems kDelimiter = {kItemDelimiter, kItemMinSpaces, kItemCharacter};
 
 constexpr Int32 kTitleEntry = 1;
-constexpr Int16 kListRowHeight = 15;
 
 // Texts of the layout popup in entry order, and the layout code of each.
 constexpr Int32 kLayoutTexts[7] = {10, 8, 9, 204, 205, 206, 209};
@@ -43,16 +42,17 @@ constexpr Int32 kLayoutOfEntry[7] = {TextLayout_XYZ,           TextLayout_XYZCod
                                      TextLayout_XYZCodeComment};
 
 constexpr PenItems kPen = {kItemPen, kItemPenPicker};
+constexpr PointOptionItems kOptions = {kItemList,        {kItemSkipFirstRow, kItemLayout},
+                                       kItemExchange,    kItemUnit,
+                                       kItemDecimalMark, kDelimiter,
+                                       kItemFilter,      kItemOverwriteCode,
+                                       kItemCodeLabel,   kItemCodeName,
+                                       kItemCodeNumber,  kPen,
+                                       kItemLayer};
 
 TextImportDialogData& Data(void* data)
 {
     return *static_cast<TextImportDialogData*>(data);
-}
-
-void EnableCodeItems(Int16 dialogId, bool enable)
-{
-    for (Int16 item : {kItemCodeLabel, kItemCodeName, kItemCodeNumber})
-        DGSetItemEnable(dialogId, item, enable);
 }
 
 void Init(void* data, Int16 dialogId)
@@ -81,13 +81,8 @@ void Init(void* data, Int16 dialogId)
     for (const auto& text : texts)
         SetLocalizedItemText(dialogId, text.item, TQ_StrGeneral, text.entry);
 
-    RegisterUserControl(dialogId, kItemPenPicker, APIUserControlType_Pen);
-    RegisterUserControl(dialogId, kItemLayer, APIUserControlType_Layer);
-    DGListSetRowHeight(dialogId, kItemList, kListRowHeight);
-
+    ShowPointOptions(dialogId, kOptions, reader);
     DGSetItemValLong(dialogId, kItemSkipFirstRow, reader.skipFirstRow ? 1 : 0);
-    DGSetItemValLong(dialogId, kItemExchange, reader.swapXY ? 1 : 0);
-    FillUnitPopup(dialogId, kItemUnit, reader.unitCode);
 
     const UInt16 list = UInt16(TQ_StrGeneral + gLanguageIndex);
     for (Int16 entry = 1; entry <= 7; ++entry) {
@@ -97,20 +92,6 @@ void Init(void* data, Int16 dialogId)
         if (kLayoutOfEntry[entry - 1] == reader.layout)
             DGPopUpSelectItem(dialogId, kItemLayout, entry);
     }
-    FillDecimalMarkPopup(dialogId, kItemDecimalMark, reader.decimalMark);
-    FillDelimiterItems(dialogId, kDelimiter, reader.delimiterMode, reader.minSpaces,
-                       reader.delimiterChar);
-    DGSetItemValDouble(dialogId, kItemFilter, reader.filterDistance);
-
-    PointSettings& points = reader.pointSettings;
-    DGSetItemText(dialogId, kItemCodeName, points.name.ToUniString());
-    SetPenItems(dialogId, kPen, UInt16(points.pen));
-    DGSetItemValLong(dialogId, kItemLayer, points.layer);
-    ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeFill, points);
-
-    DGSetItemValLong(dialogId, kItemOverwriteCode, reader.overwriteCode ? 1 : 0);
-    if (!reader.overwriteCode) EnableCodeItems(dialogId, false);
-
     RefreshTextImportPreview(dialog, true, true);
 }
 
@@ -118,101 +99,17 @@ void ReadBack(void* data, Int16 dialogId)
 {
     TextFileCls& reader = *Data(data).reader;
     reader.skipFirstRow = DGGetItemValLong(dialogId, kItemSkipFirstRow) != 0;
-    reader.swapXY = DGGetItemValLong(dialogId, kItemExchange) != 0;
-    reader.unitCode = UnitCodeOfEntry(DGPopUpGetSelected(dialogId, kItemUnit));
     reader.layout = GetSelectedTextLayout(Data(data));
-    reader.decimalMark = DGPopUpGetSelected(dialogId, kItemDecimalMark) == 1 ? 1 : 2;
-    ReadDelimiterItems(dialogId, kDelimiter, reader.delimiterMode, reader.minSpaces,
-                       reader.delimiterChar);
-    reader.filterDistance = DGGetItemValDouble(dialogId, kItemFilter);
-    reader.overwriteCode = DGGetItemValLong(dialogId, kItemOverwriteCode) == 1;
-    reader.pointSettings.layer = DGGetItemValLong(dialogId, kItemLayer);
-    reader.pointSettings.pen = Int16(DGGetItemValLong(dialogId, kItemPen));
-    if (reader.overwriteCode)
-        ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeRead,
-                          reader.pointSettings);
+    ReadPointOptions(dialogId, kOptions, reader);
 }
 
-// The preview list never keeps a selection.
-void DeselectPreviewRow(Int16 dialogId, Int16 list)
-{
-    if (DGListGetSelected(dialogId, list) == 0) return;
-    DGListSelectRow(dialogId, list, 0);
-    DGRedrawItem(dialogId, list);
-    DGSetFocus(dialogId, DG_NO_ITEM);
-}
-
-Int16 Click(void* data, Int16 dialogId, Int16 item)
-{
-    switch (item) {
-        case kItemOk:
-            if (!DelimiterUsable(dialogId, kDelimiter)) return 0;
-            return CheckLayerVisibleUnlocked(DGGetItemValLong(dialogId, kItemLayer)) ? kItemOk : 0;
-        case kItemCancel:
-            Data(data).header.resultFlag = 0;
-            return kItemCancel;
-        case kItemList:
-            DeselectPreviewRow(dialogId, kItemList);
-            return 0;
-        default:
-            return 0;
-    }
-}
-
-void Change(void* data, Int16 dialogId, Int16 item)
-{
-    TextImportDialogData& dialog = Data(data);
-    switch (item) {
-        case kItemList:
-            DeselectPreviewRow(dialogId, kItemList);
-            break;
-        case kItemSkipFirstRow:
-        case kItemLayout:
-        case kItemMinSpaces:
-        case kItemCharacter:
-            RefreshTextImportPreview(dialog, false, false);
-            break;
-        case kItemExchange:
-            RefreshTextImportPreview(dialog, false, false);
-            DGSetFocus(dialogId, DG_NO_ITEM);
-            break;
-        case kItemUnit:
-            dialog.reader->unitCode = UnitCodeOfEntry(DGPopUpGetSelected(dialogId, kItemUnit));
-            RefreshTextImportPreview(dialog, false, false);
-            break;
-        case kItemDelimiter:
-            ShowDelimiterEdit(dialogId, kDelimiter);
-            RefreshTextImportPreview(dialog, false, false);
-            break;
-        case kItemOverwriteCode:
-            EnableCodeItems(dialogId, DGGetItemValLong(dialogId, kItemOverwriteCode) == 1);
-            break;
-        case kItemCodeNumber:
-            ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeCheck,
-                              dialog.reader->pointSettings);
-            break;
-        default:
-            FollowPenNumber(dialogId, item, {kPen});
-            break;
-    }
-}
-
-const DialogHandlers kHandlers = {590,    612, Init, ReadBack, Click, Change, PenItemsTrack<kPen>,
-                                  nullptr};
+const DialogHandlers kHandlers =
+    PointOptionHandlers<TextImportDialogData, kOptions, RefreshTextImportPreview>(590, 612, Init,
+                                                                                  ReadBack);
 
 }  // namespace
 
 bool RunTextImportDialog(TextImportDialogData& data, TextFileCls& reader)
 {
-    data.reader = &reader;
-    return RunModalDialog(kTextImportDialogId, TextImportDialogCallback, &data);
-}
-
-Int16 TextImportDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                               DGMessageData messageData)
-{
-    auto* data = reinterpret_cast<TextImportDialogData*>(userData);
-    if (data == nullptr || data->reader == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return RunDialogOn<kHandlers, &TextImportDialogData::reader>(kTextImportDialogId, data, reader);
 }

@@ -19,6 +19,3 @@ struct TextImportDialogData {
 // The unit and N are written into the reader while the dialog is open, the
 // other options at OK.
 bool RunTextImportDialog(TextImportDialogData& data, TextFileCls& reader);
-
-Int16 TextImportDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                               DGMessageData messageData);

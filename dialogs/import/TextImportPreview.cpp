@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "DG.h"
+#include "UC.h"
 #include "dialogs/import/TextImportDialog.h"
 #include "foundation/Localization.h"
 #include "import/SurveyFileBase.h"
@@ -238,6 +239,107 @@ bool DelimiterUsable(Int16 dialogId, const DelimiterItems& items)
     if (TypedDelimiter(dialogId, items.character) != 0) return true;
     DGSetFocus(dialogId, items.character);
     return false;
+}
+
+namespace {
+
+constexpr Int16 kListRowHeight = 15;
+
+void EnableCodeItems(Int16 dialogId, const PointOptionItems& items, bool enable)
+{
+    for (Int16 item : {items.codeLabel, items.codeName, items.codeNumber})
+        DGSetItemEnable(dialogId, item, enable);
+}
+
+void DeselectPreviewRow(Int16 dialogId, Int16 list)
+{
+    if (DGListGetSelected(dialogId, list) == 0) return;
+    DGListSelectRow(dialogId, list, 0);
+    DGRedrawItem(dialogId, list);
+    DGSetFocus(dialogId, DG_NO_ITEM);
+}
+
+}  // namespace
+
+void ShowPointOptions(Int16 dialogId, const PointOptionItems& items, PointFileReader& reader)
+{
+    RegisterUserControl(dialogId, items.pen.picker, APIUserControlType_Pen);
+    RegisterUserControl(dialogId, items.layer, APIUserControlType_Layer);
+    DGListSetRowHeight(dialogId, items.list, kListRowHeight);
+
+    DGSetItemValLong(dialogId, items.exchange, reader.swapXY ? 1 : 0);
+    FillUnitPopup(dialogId, items.unit, reader.unitCode);
+    FillDecimalMarkPopup(dialogId, items.decimalMark, reader.decimalMark);
+    FillDelimiterItems(dialogId, items.delimiter, reader.delimiterMode, reader.minSpaces,
+                       reader.delimiterChar);
+    DGSetItemValDouble(dialogId, items.filter, reader.filterDistance);
+
+    PointSettings& points = reader.pointSettings;
+    DGSetItemText(dialogId, items.codeName, points.name.ToUniString());
+    SetPenItems(dialogId, items.pen, UInt16(points.pen));
+    DGSetItemValLong(dialogId, items.layer, points.layer);
+    ExchangeCodeItems(dialogId, items.codeNumber, items.codeName, kCodeFill, points);
+
+    DGSetItemValLong(dialogId, items.overwriteCode, reader.overwriteCode ? 1 : 0);
+    if (!reader.overwriteCode) EnableCodeItems(dialogId, items, false);
+}
+
+void ReadPointOptions(Int16 dialogId, const PointOptionItems& items, PointFileReader& reader)
+{
+    reader.swapXY = DGGetItemValLong(dialogId, items.exchange) != 0;
+    reader.unitCode = UnitCodeOfEntry(DGPopUpGetSelected(dialogId, items.unit));
+    reader.decimalMark = DGPopUpGetSelected(dialogId, items.decimalMark) == 1 ? 1 : 2;
+    ReadDelimiterItems(dialogId, items.delimiter, reader.delimiterMode, reader.minSpaces,
+                       reader.delimiterChar);
+    reader.filterDistance = DGGetItemValDouble(dialogId, items.filter);
+    reader.overwriteCode = DGGetItemValLong(dialogId, items.overwriteCode) == 1;
+    reader.pointSettings.layer = DGGetItemValLong(dialogId, items.layer);
+    reader.pointSettings.pen = Int16(DGGetItemValLong(dialogId, items.pen.number));
+    if (reader.overwriteCode)
+        ExchangeCodeItems(dialogId, items.codeNumber, items.codeName, kCodeRead,
+                          reader.pointSettings);
+}
+
+Int16 ClickPointOptions(Int16 dialogId, const PointOptionItems& items, Int16 item,
+                        DialogDataHeader& header)
+{
+    if (item == kPenLayerOk) {
+        if (!DelimiterUsable(dialogId, items.delimiter)) return 0;
+        return CheckLayerVisibleUnlocked(DGGetItemValLong(dialogId, items.layer)) ? kPenLayerOk : 0;
+    }
+    if (item == kPenLayerCancel) {
+        header.resultFlag = 0;
+        return kPenLayerCancel;
+    }
+    if (item == items.list) DeselectPreviewRow(dialogId, items.list);
+    return 0;
+}
+
+void ChangePointOption(Int16 dialogId, const PointOptionItems& items, Int16 item,
+                       PointFileReader& reader, void (*refresh)(void* data), void* data)
+{
+    if (item == items.list) {
+        DeselectPreviewRow(dialogId, items.list);
+    } else if (item == items.exchange) {
+        refresh(data);
+        DGSetFocus(dialogId, DG_NO_ITEM);
+    } else if (item == items.unit) {
+        reader.unitCode = UnitCodeOfEntry(DGPopUpGetSelected(dialogId, items.unit));
+        refresh(data);
+    } else if (item == items.delimiter.popup) {
+        ShowDelimiterEdit(dialogId, items.delimiter);
+        refresh(data);
+    } else if (item == items.delimiter.minSpaces || item == items.delimiter.character ||
+               item == items.listRefresh[0] || item == items.listRefresh[1]) {
+        refresh(data);
+    } else if (item == items.overwriteCode) {
+        EnableCodeItems(dialogId, items, DGGetItemValLong(dialogId, items.overwriteCode) == 1);
+    } else if (item == items.codeNumber) {
+        ExchangeCodeItems(dialogId, items.codeNumber, items.codeName, kCodeCheck,
+                          reader.pointSettings);
+    } else {
+        FollowPenNumber(dialogId, item, {items.pen});
+    }
 }
 
 void RewindSurveyFile(BaseFileCls& reader)

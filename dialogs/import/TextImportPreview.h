@@ -4,10 +4,12 @@
 #pragma once
 
 #include "GSRoot.h"
+#include "dialogs/settings/PenLayerItems.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 
 class BaseFileCls;
+class PointFileReader;
 class TextFileCls;
 struct TextImportDialogData;
 
@@ -61,6 +63,65 @@ void ReadDelimiterItems(Int16 dialogId, const DelimiterItems& items, Int32& mode
 // True when OK may close: "other:" needs a character, since splitting at
 // NUL would make each whole line one field.
 bool DelimiterUsable(Int16 dialogId, const DelimiterItems& items);
+
+// The items of the point options both dialogs show, with the preview list:
+// exchange and unit, decimal mark, delimiter, filter distance, and the code,
+// pen and layer the points take.
+struct PointOptionItems {
+    Int16 list;
+    Int16 listRefresh[2];  // other items whose change only rebuilds the list (-1: none)
+    Int16 exchange;
+    Int16 unit;
+    Int16 decimalMark;
+    DelimiterItems delimiter;
+    Int16 filter;
+    Int16 overwriteCode;
+    Int16 codeLabel;
+    Int16 codeName;
+    Int16 codeNumber;
+    PenItems pen;
+    Int16 layer;
+};
+// The pen picker and layer made pickers, the list's rows sized, and the
+// options shown.
+void ShowPointOptions(Int16 dialogId, const PointOptionItems& items, PointFileReader& reader);
+void ReadPointOptions(Int16 dialogId, const PointOptionItems& items, PointFileReader& reader);
+// OK closes only with a usable delimiter onto a visible, unlocked layer;
+// Cancel closes with the result flag cleared; the list keeps no selection.
+Int16 ClickPointOptions(Int16 dialogId, const PointOptionItems& items, Int16 item,
+                        DialogDataHeader& header);
+// A changed option; refresh(data) rebuilds the value list from the items.
+void ChangePointOption(Int16 dialogId, const PointOptionItems& items, Int16 item,
+                       PointFileReader& reader, void (*refresh)(void* data), void* data);
+
+// The handlers of a dialog whose data record has a header and a reader;
+// Refresh(data, false, false) rebuilds its value list from the items.
+template <class Data, const PointOptionItems& Items>
+Int16 PointOptionsClick(void* data, Int16 dialogId, Int16 item)
+{
+    return ClickPointOptions(dialogId, Items, item, static_cast<Data*>(data)->header);
+}
+template <class Data, const PointOptionItems& Items, void (*Refresh)(Data&, bool, bool)>
+void PointOptionsChange(void* data, Int16 dialogId, Int16 item)
+{
+    ChangePointOption(
+        dialogId, Items, item, *static_cast<Data*>(data)->reader,
+        [](void* record) { Refresh(*static_cast<Data*>(record), false, false); }, data);
+}
+template <class Data, const PointOptionItems& Items, void (*Refresh)(Data&, bool, bool)>
+constexpr DialogHandlers PointOptionHandlers(Int16 width, Int16 height,
+                                             void (*init)(void* data, Int16 dialogId),
+                                             void (*readBack)(void* data, Int16 dialogId))
+{
+    return {width,
+            height,
+            init,
+            readBack,
+            PointOptionsClick<Data, Items>,
+            PointOptionsChange<Data, Items, Refresh>,
+            PenItemsTrack<Items.pen>,
+            nullptr};
+}
 
 // The rewound start of the file: its next line after position 0.
 void RewindSurveyFile(BaseFileCls& reader);

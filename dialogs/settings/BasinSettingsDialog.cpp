@@ -145,16 +145,5 @@ const DialogHandlers kHandlers = {
 
 bool RunBasinSettingsDialog(BasinDialogData& data, BasinSettings* settings)
 {
-    if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working.Assign(*settings);
-    return RunModalDialog(kBasinSettingsDialogId, BasinSettingsDialogCallback, &data);
-}
-
-Int16 BasinSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                  DGMessageData messageData)
-{
-    return DispatchToRecord<BasinDialogData>(kHandlers, message, dialogId, item, userData,
-                                             messageData);
+    return RunSettingsEdit<kHandlers>(kBasinSettingsDialogId, data, settings);
 }

@@ -12,16 +12,8 @@ constexpr Int32 kBasinSettingsDialogId = 32559;
 // Change flags by field id 0 to 10 (the level, 10, is never edited here).
 constexpr UInt16 kBasinFieldCount = 11;
 
-struct BasinDialogData {
-    DialogDataHeader header;
-    BasinSettings* settings = nullptr;
-    UInt8 changed[kBasinFieldCount] = {};
-    BasinSettings working;
-};
+using BasinDialogData = SettingsDialogData<BasinSettings, kBasinFieldCount>;
 
 // Edits *settings; true when OK closed the dialog. Then the record holds the
 // confirmed values and data.changed marks the fields that changed.
 bool RunBasinSettingsDialog(BasinDialogData& data, BasinSettings* settings);
-
-Int16 BasinSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                  DGMessageData messageData);

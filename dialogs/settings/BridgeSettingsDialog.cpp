@@ -194,14 +194,5 @@ const DialogHandlers kHandlers = {760,
 
 bool RunBridgeSettingsDialog(BridgeDialogData& data, BridgeSettings* settings)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
-    return RunModalDialog(kBridgeSettingsDialogId, BridgeSettingsDialogCallback, &data);
-}
-
-Int16 BridgeSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                   DGMessageData messageData)
-{
-    return DispatchToRecord<BridgeDialogData>(kHandlers, message, dialogId, item, userData,
-                                              messageData);
+    return RunSettingsEdit<kHandlers>(kBridgeSettingsDialogId, data, settings);
 }

@@ -13,17 +13,9 @@ constexpr Int32 kBridgeSettingsDialogId = 32579;
 // Change flags by field id 0 to 24.
 constexpr UInt16 kBridgeFieldCount = 25;
 
-struct BridgeDialogData {
-    DialogDataHeader header;
-    BridgeSettings* settings = nullptr;
-    UInt8 changed[kBridgeFieldCount] = {};
-    BridgeSettings working;
-};
+using BridgeDialogData = SettingsDialogData<BridgeSettings, kBridgeFieldCount>;
 
 // Edits *settings; true when OK closed the dialog. Then the record holds the
 // confirmed values and data.changed marks the fields that changed. The
 // position text and the fill's two pens are shown, never written.
 bool RunBridgeSettingsDialog(BridgeDialogData& data, BridgeSettings* settings);
-
-Int16 BridgeSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                   DGMessageData messageData);

@@ -198,9 +198,6 @@ bool RunBuildingSettingsDialog(BuildingDialogData& data, BuildingSettings* setti
                                UInt8 heightFixed, UInt8 editing, UInt8 several,
                                UInt8 noTerrainHeights)
 {
-    if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
     data.heightFixed = heightFixed;
     data.editing = editing;
     data.several = several;
@@ -208,13 +205,5 @@ bool RunBuildingSettingsDialog(BuildingDialogData& data, BuildingSettings* setti
     data.baseLevel = baseLevel != nullptr ? *baseLevel : 0.0;
     data.terrainRise = terrainRise != nullptr ? *terrainRise : 0.0;
     data.height = 0.0;
-    data.working.Assign(*settings);
-    return RunModalDialog(kBuildingSettingsDialogId, BuildingSettingsDialogCallback, &data);
-}
-
-Int16 BuildingSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                     DGMessageData messageData)
-{
-    return DispatchToRecord<BuildingDialogData>(kHandlers, message, dialogId, item, userData,
-                                                messageData);
+    return RunSettingsEdit<kHandlers>(kBuildingSettingsDialogId, data, settings);
 }

@@ -35,6 +35,3 @@ bool RunBuildingSettingsDialog(BuildingDialogData& data, BuildingSettings* setti
                                const double* baseLevel, const double* terrainRise,
                                UInt8 heightFixed, UInt8 editing, UInt8 several,
                                UInt8 noTerrainHeights);
-
-Int16 BuildingSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                     DGMessageData messageData);

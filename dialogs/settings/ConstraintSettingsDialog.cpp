@@ -82,12 +82,6 @@ bool RunConstraintSettingsDialog(ConstraintDialogData& data, ConstraintSettings*
     data.pen = UInt16(settings->pen);
     data.lineType = settings->lineType;
     data.layer = settings->layer;
-    return RunModalDialog(kConstraintSettingsDialogId, ConstraintSettingsDialogCallback, &data);
-}
-
-Int16 ConstraintSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                       DGUserData userData, DGMessageData messageData)
-{
-    return DispatchToRecord<ConstraintDialogData>(kHandlers, message, dialogId, item, userData,
-                                                  messageData);
+    return RunModalDialog(kConstraintSettingsDialogId,
+                          RecordDialogCallback<ConstraintDialogData, kHandlers>, &data);
 }

@@ -22,6 +22,3 @@ struct ConstraintDialogData {
 // Edits *settings; true when OK closed the dialog. Then the record holds the
 // confirmed values and data.changed marks the fields that changed.
 bool RunConstraintSettingsDialog(ConstraintDialogData& data, ConstraintSettings* settings);
-
-Int16 ConstraintSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                       DGUserData userData, DGMessageData messageData);

@@ -346,23 +346,10 @@ const DialogHandlers kAltitudeHandlers = {
 bool RunContourLineSettingsDialog(ContourLineDialogData& data, ContourLineSettings* settings,
                                   const double* minZ, const double* maxZ, UInt8 useRange)
 {
-    if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
     data.minZ = minZ != nullptr ? *minZ : 0.0;
     data.maxZ = maxZ != nullptr ? *maxZ : 0.0;
     data.useRange = useRange;
-    CopyContourLineSettings(data.working, *settings);
-    return RunModalDialog(kContourLineSettingsDialogId, ContourLineSettingsDialogCallback, &data);
-}
-
-Int16 ContourLineSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                        DGUserData userData, DGMessageData messageData)
-{
-    auto* data = reinterpret_cast<ContourLineDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kContourHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return RunSettingsEdit<kContourHandlers>(kContourLineSettingsDialogId, data, settings);
 }
 
 bool RunContourLineAltitudeDialog(ContourLineAltitudeDialogData& data, ContourInputSettings* record)
@@ -371,14 +358,7 @@ bool RunContourLineAltitudeDialog(ContourLineAltitudeDialogData& data, ContourIn
     data.record = record;
     for (UInt8& flag : data.changed) flag = 0;
     data.working = *record;
-    return RunModalDialog(kContourLineAltitudeDialogId, ContourLineAltitudeDialogCallback, &data);
-}
-
-Int16 ContourLineAltitudeDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                        DGUserData userData, DGMessageData messageData)
-{
-    auto* data = reinterpret_cast<ContourLineAltitudeDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(kAltitudeHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return RunModalDialog(kContourLineAltitudeDialogId,
+                          RecordDialogCallback<ContourLineAltitudeDialogData, kAltitudeHandlers>,
+                          &data);
 }

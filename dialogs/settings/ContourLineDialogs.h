@@ -32,9 +32,6 @@ struct ContourLineDialogData {
 bool RunContourLineSettingsDialog(ContourLineDialogData& data, ContourLineSettings* settings,
                                   const double* minZ, const double* maxZ, UInt8 useRange);
 
-Int16 ContourLineSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                        DGUserData userData, DGMessageData messageData);
-
 // What the contour tools give selected points and lines: the altitude, and
 // the pens, line type and layer of the survey points and constraint lines
 // they create.
@@ -67,6 +64,3 @@ struct ContourLineAltitudeDialogData {
 // written and flagged.
 bool RunContourLineAltitudeDialog(ContourLineAltitudeDialogData& data,
                                   ContourInputSettings* record);
-
-Int16 ContourLineAltitudeDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                        DGUserData userData, DGMessageData messageData);

@@ -133,14 +133,5 @@ const DialogHandlers kHandlers = {
 
 bool RunCrossSectionSettingsDialog(CrossSectionDialogData& data, SectionSettings* settings)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
-    return RunModalDialog(kCrossSectionSettingsDialogId, CrossSectionSettingsDialogCallback, &data);
-}
-
-Int16 CrossSectionSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                         DGUserData userData, DGMessageData messageData)
-{
-    return DispatchToRecord<CrossSectionDialogData>(kHandlers, message, dialogId, item, userData,
-                                                    messageData);
+    return RunSettingsEdit<kHandlers>(kCrossSectionSettingsDialogId, data, settings);
 }

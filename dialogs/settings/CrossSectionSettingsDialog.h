@@ -12,16 +12,8 @@ constexpr Int32 kCrossSectionSettingsDialogId = 32556;
 // Change flags by field id 0 to 16.
 constexpr UInt16 kSectionFieldCount = 17;
 
-struct CrossSectionDialogData {
-    DialogDataHeader header;
-    SectionSettings* settings = nullptr;
-    UInt8 changed[kSectionFieldCount] = {};
-    SectionSettings working;
-};
+using CrossSectionDialogData = SettingsDialogData<SectionSettings, kSectionFieldCount>;
 
 // Edits *settings; true when OK closed the dialog. Then the record holds the
 // confirmed values and data.changed marks the fields that changed.
 bool RunCrossSectionSettingsDialog(CrossSectionDialogData& data, SectionSettings* settings);
-
-Int16 CrossSectionSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                         DGUserData userData, DGMessageData messageData);

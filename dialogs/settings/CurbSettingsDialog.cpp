@@ -151,14 +151,5 @@ const DialogHandlers kHandlers = {630,
 
 bool RunCurbSettingsDialog(CurbDialogData& data, CurbSettings* settings)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
-    return RunModalDialog(kCurbSettingsDialogId, CurbSettingsDialogCallback, &data);
-}
-
-Int16 CurbSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                 DGMessageData messageData)
-{
-    return DispatchToRecord<CurbDialogData>(kHandlers, message, dialogId, item, userData,
-                                            messageData);
+    return RunSettingsEdit<kHandlers>(kCurbSettingsDialogId, data, settings);
 }

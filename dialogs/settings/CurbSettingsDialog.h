@@ -13,16 +13,8 @@ constexpr Int32 kCurbSettingsDialogId = 32651;
 // layer.
 constexpr UInt16 kCurbFieldCount = 12;
 
-struct CurbDialogData {
-    DialogDataHeader header;
-    CurbSettings* settings = nullptr;
-    UInt8 changed[kCurbFieldCount] = {};
-    CurbSettings working;
-};
+using CurbDialogData = SettingsDialogData<CurbSettings, kCurbFieldCount>;
 
 // Edits *settings; true when OK closed the dialog, with data.changed marking
 // the fields that changed.
 bool RunCurbSettingsDialog(CurbDialogData& data, CurbSettings* settings);
-
-Int16 CurbSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                 DGMessageData messageData);

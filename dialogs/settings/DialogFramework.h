@@ -65,17 +65,31 @@ struct DialogHandlers {
 Int16 DispatchDialogMessage(const DialogHandlers& handlers, DialogDataHeader& header, void* data,
                             Int16 message, Int16 dialogId, Int16 item, DGMessageData messageData);
 
-// A callback's body for a dialog-data record with a header: without a
-// record there is no answer.
-template <class Data>
-Int16 DispatchToRecord(const DialogHandlers& handlers, Int16 message, Int16 dialogId, Int16 item,
-                       DGUserData userData, DGMessageData messageData)
+// The callback of a dialog whose data record has a header: without a
+// record, or without what the record's Needed member points to, there is no
+// answer.
+template <class Data, const DialogHandlers& Handlers, auto Needed = nullptr>
+Int16 RecordDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
+                           DGMessageData messageData)
 {
     auto* data = reinterpret_cast<Data*>(userData);
     if (data == nullptr) return 0;
-    return DispatchDialogMessage(handlers, data->header, data, message, dialogId, item,
+    if constexpr (Needed != nullptr) {
+        if (data->*Needed == nullptr) return 0;
+    }
+    return DispatchDialogMessage(Handlers, data->header, data, message, dialogId, item,
                                  messageData);
 }
+
+// The data record of a settings dialog that keeps nothing more: the
+// caller's record, a change flag a field id, and the working copy.
+template <class Settings, UInt16 FieldCount>
+struct SettingsDialogData {
+    DialogDataHeader header;
+    Settings* settings = nullptr;
+    UInt8 changed[FieldCount] = {};
+    Settings working;
+};
 
 // The start of a settings edit: the caller's record, no change flags yet,
 // and the working copy.
@@ -90,6 +104,25 @@ void BeginSettingsEdit(Data& data, Settings* settings)
 // Runs the layout of the module's resources with the dialog-data record as
 // the callback's user data; true when OK closed it.
 bool RunModalDialog(Int32 layoutId, DGDialogCallback callback, void* data);
+
+// Runs a dialog on what its record's Needed member then points to; true
+// when OK closed it.
+template <const DialogHandlers& Handlers, auto Needed, class Data, class Target>
+bool RunDialogOn(Int32 layoutId, Data& data, Target& target)
+{
+    data.*Needed = &target;
+    return RunModalDialog(layoutId, RecordDialogCallback<Data, Handlers, Needed>, &data);
+}
+
+// A settings dialog's run: false without a record, else the edit begins
+// afresh and true when OK closed the dialog.
+template <const DialogHandlers& Handlers, class Data, class Settings>
+bool RunSettingsEdit(Int32 layoutId, Data& data, Settings* settings)
+{
+    if (settings == nullptr) return false;
+    BeginSettingsEdit(data, settings);
+    return RunModalDialog(layoutId, RecordDialogCallback<Data, Handlers>, &data);
+}
 
 // The field-change rules of the read-backs.
 inline bool DoublesDiffer(double a, double b)

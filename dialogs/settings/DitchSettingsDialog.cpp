@@ -265,16 +265,7 @@ const DialogHandlers kHandlers = {630,
 bool RunDitchSettingsDialog(DitchDialogData& data, DitchSettings* settings, bool roadAvailable,
                             bool editingSelected)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
     data.roadAvailable = roadAvailable ? 1 : 0;
     data.editingSelected = editingSelected ? 1 : 0;
-    return RunModalDialog(kDitchSettingsDialogId, DitchSettingsDialogCallback, &data);
-}
-
-Int16 DitchSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                  DGMessageData messageData)
-{
-    return DispatchToRecord<DitchDialogData>(kHandlers, message, dialogId, item, userData,
-                                             messageData);
+    return RunSettingsEdit<kHandlers>(kDitchSettingsDialogId, data, settings);
 }

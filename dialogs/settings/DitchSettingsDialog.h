@@ -28,6 +28,3 @@ struct DitchDialogData {
 // when a road is available and the user keeps "Attached to the road".
 bool RunDitchSettingsDialog(DitchDialogData& data, DitchSettings* settings, bool roadAvailable,
                             bool editingSelected);
-
-Int16 DitchSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                  DGMessageData messageData);

@@ -117,14 +117,5 @@ const DialogHandlers kHandlers = {630,
 
 bool RunGradientSettingsDialog(GradientDialogData& data, GradientSettings* settings)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
-    return RunModalDialog(kGradientSettingsDialogId, GradientSettingsDialogCallback, &data);
-}
-
-Int16 GradientSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                     DGMessageData messageData)
-{
-    return DispatchToRecord<GradientDialogData>(kHandlers, message, dialogId, item, userData,
-                                                messageData);
+    return RunSettingsEdit<kHandlers>(kGradientSettingsDialogId, data, settings);
 }

@@ -13,16 +13,8 @@ constexpr Int32 kGradientSettingsDialogId = 32652;
 // (direction and slope) are the marker's own, never the dialog's.
 constexpr UInt16 kGradientFieldCount = 13;
 
-struct GradientDialogData {
-    DialogDataHeader header;
-    GradientSettings* settings = nullptr;
-    UInt8 changed[kGradientFieldCount] = {};
-    GradientSettings working;
-};
+using GradientDialogData = SettingsDialogData<GradientSettings, kGradientFieldCount>;
 
 // Edits *settings; true when OK closed the dialog, with data.changed marking
 // the fields that changed.
 bool RunGradientSettingsDialog(GradientDialogData& data, GradientSettings* settings);
-
-Int16 GradientSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                     DGMessageData messageData);

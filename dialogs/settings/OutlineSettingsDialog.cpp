@@ -110,19 +110,10 @@ bool RunOutlineSettingsDialog(OutlineDialogData& data, UInt8 choiceFlag, UInt8 l
                               OutlineSettings* settings, const double* corridor,
                               const double* angle, UInt8 searchType)
 {
-    if (settings == nullptr) return false;
     data.choiceFlag = choiceFlag;
     data.lockFlag = lockFlag;
     data.searchType = searchType;
     data.corridor = corridor != nullptr ? *corridor : 0.0;
     data.angle = angle != nullptr ? *angle : 0.0;
-    BeginSettingsEdit(data, settings);
-    return RunModalDialog(kOutlineSettingsDialogId, OutlineSettingsDialogCallback, &data);
-}
-
-Int16 OutlineSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                    DGMessageData messageData)
-{
-    return DispatchToRecord<OutlineDialogData>(kHandlers, message, dialogId, item, userData,
-                                               messageData);
+    return RunSettingsEdit<kHandlers>(kOutlineSettingsDialogId, data, settings);
 }

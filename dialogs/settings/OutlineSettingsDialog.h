@@ -41,6 +41,3 @@ struct OutlineDialogData {
 bool RunOutlineSettingsDialog(OutlineDialogData& data, UInt8 choiceFlag, UInt8 lockFlag,
                               OutlineSettings* settings, const double* corridor,
                               const double* angle, UInt8 searchType);
-
-Int16 OutlineSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                    DGMessageData messageData);

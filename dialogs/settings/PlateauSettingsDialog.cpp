@@ -165,16 +165,7 @@ const DialogHandlers kHandlers = {560,
 bool RunPlateauSettingsDialog(PlateauDialogData& data, DiggingSettings* settings, UInt8 kindFixed,
                               UInt8 fixedSloping)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
     data.kindFixed = kindFixed;
     data.fixedSloping = fixedSloping;
-    return RunModalDialog(kPlateauSettingsDialogId, PlateauSettingsDialogCallback, &data);
-}
-
-Int16 PlateauSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                    DGMessageData messageData)
-{
-    return DispatchToRecord<PlateauDialogData>(kHandlers, message, dialogId, item, userData,
-                                               messageData);
+    return RunSettingsEdit<kHandlers>(kPlateauSettingsDialogId, data, settings);
 }

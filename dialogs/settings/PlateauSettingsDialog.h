@@ -25,6 +25,3 @@ struct PlateauDialogData {
 // confirmed values and data.changed marks the fields that changed.
 bool RunPlateauSettingsDialog(PlateauDialogData& data, DiggingSettings* settings, UInt8 kindFixed,
                               UInt8 fixedSloping);
-
-Int16 PlateauSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                    DGMessageData messageData);

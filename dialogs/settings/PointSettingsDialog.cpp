@@ -110,14 +110,5 @@ const DialogHandlers kHandlers = {315,
 
 bool RunPointSettingsDialog(PointDialogData& data, PointSettings* settings)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
-    return RunModalDialog(kPointSettingsDialogId, PointSettingsDialogCallback, &data);
-}
-
-Int16 PointSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                  DGMessageData messageData)
-{
-    return DispatchToRecord<PointDialogData>(kHandlers, message, dialogId, item, userData,
-                                             messageData);
+    return RunSettingsEdit<kHandlers>(kPointSettingsDialogId, data, settings);
 }

@@ -11,16 +11,8 @@ constexpr Int32 kPointSettingsDialogId = 32555;
 // Change flags by field id of the point record; id 3 is the code number.
 constexpr UInt16 kPointFieldCount = 6;
 
-struct PointDialogData {
-    DialogDataHeader header;
-    PointSettings* settings = nullptr;
-    UInt8 changed[kPointFieldCount] = {};
-    PointSettings working;
-};
+using PointDialogData = SettingsDialogData<PointSettings, kPointFieldCount>;
 
 // Edits *settings; true when OK closed the dialog. Then the record holds the
 // confirmed values and data.changed marks the fields that changed.
 bool RunPointSettingsDialog(PointDialogData& data, PointSettings* settings);
-
-Int16 PointSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                  DGMessageData messageData);

@@ -210,16 +210,7 @@ const DialogHandlers kHandlers = {630,
 bool RunRailwaySettingsDialog(RailwayDialogData& data, RailwaySettings* settings,
                               bool widthEditable, bool editingSelected)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
     data.widthEditable = widthEditable ? 1 : 0;
     data.editingSelected = editingSelected ? 1 : 0;
-    return RunModalDialog(kRailwaySettingsDialogId, RailwaySettingsDialogCallback, &data);
-}
-
-Int16 RailwaySettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                    DGMessageData messageData)
-{
-    return DispatchToRecord<RailwayDialogData>(kHandlers, message, dialogId, item, userData,
-                                               messageData);
+    return RunSettingsEdit<kHandlers>(kRailwaySettingsDialogId, data, settings);
 }

@@ -35,6 +35,3 @@ struct RailwayDialogData {
 // general settings hold the railway type and, when editable, the width.
 bool RunRailwaySettingsDialog(RailwayDialogData& data, RailwaySettings* settings,
                               bool widthEditable, bool editingSelected);
-
-Int16 RailwaySettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                    DGMessageData messageData);

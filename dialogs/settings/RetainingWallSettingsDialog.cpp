@@ -132,16 +132,6 @@ const DialogHandlers kHandlers = {390,
 bool RunRetainingWallSettingsDialog(RetainingWallDialogData& data, ObstacleSettings* settings,
                                     UInt8 editing)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
     data.editing = editing;
-    return RunModalDialog(kRetainingWallSettingsDialogId, RetainingWallSettingsDialogCallback,
-                          &data);
-}
-
-Int16 RetainingWallSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                          DGUserData userData, DGMessageData messageData)
-{
-    return DispatchToRecord<RetainingWallDialogData>(kHandlers, message, dialogId, item, userData,
-                                                     messageData);
+    return RunSettingsEdit<kHandlers>(kRetainingWallSettingsDialogId, data, settings);
 }

@@ -27,6 +27,3 @@ struct RetainingWallDialogData {
 // general settings hold the thickness shown.
 bool RunRetainingWallSettingsDialog(RetainingWallDialogData& data, ObstacleSettings* settings,
                                     UInt8 editing);
-
-Int16 RetainingWallSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                          DGUserData userData, DGMessageData messageData);

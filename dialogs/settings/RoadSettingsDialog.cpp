@@ -169,16 +169,7 @@ const DialogHandlers kHandlers = {630,
 bool RunRoadSettingsDialog(RoadDialogData& data, RoadSettings* settings, bool widthEditable,
                            bool editingSelected)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
     data.widthEditable = widthEditable ? 1 : 0;
     data.editingSelected = editingSelected ? 1 : 0;
-    return RunModalDialog(kRoadSettingsDialogId, RoadSettingsDialogCallback, &data);
-}
-
-Int16 RoadSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                 DGMessageData messageData)
-{
-    return DispatchToRecord<RoadDialogData>(kHandlers, message, dialogId, item, userData,
-                                            messageData);
+    return RunSettingsEdit<kHandlers>(kRoadSettingsDialogId, data, settings);
 }

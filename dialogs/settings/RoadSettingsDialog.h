@@ -30,6 +30,3 @@ struct RoadDialogData {
 // general settings hold the road type and, when editable, the width.
 bool RunRoadSettingsDialog(RoadDialogData& data, RoadSettings* settings, bool widthEditable,
                            bool editingSelected);
-
-Int16 RoadSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                 DGMessageData messageData);

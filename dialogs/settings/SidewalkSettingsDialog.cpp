@@ -136,14 +136,5 @@ const DialogHandlers kHandlers = {630,
 
 bool RunSidewalkSettingsDialog(SidewalkDialogData& data, SideWalkSettings* settings)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
-    return RunModalDialog(kSidewalkSettingsDialogId, SidewalkSettingsDialogCallback, &data);
-}
-
-Int16 SidewalkSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                     DGMessageData messageData)
-{
-    return DispatchToRecord<SidewalkDialogData>(kHandlers, message, dialogId, item, userData,
-                                                messageData);
+    return RunSettingsEdit<kHandlers>(kSidewalkSettingsDialogId, data, settings);
 }

@@ -12,17 +12,9 @@ constexpr Int32 kSidewalkSettingsDialogId = 32552;
 // Change flags by SideWalkSettings field id, the width as kLength2.
 constexpr UInt16 kSidewalkFieldCount = 11;
 
-struct SidewalkDialogData {
-    DialogDataHeader header;
-    SideWalkSettings* settings = nullptr;
-    UInt8 changed[kSidewalkFieldCount] = {};
-    SideWalkSettings working;
-};
+using SidewalkDialogData = SettingsDialogData<SideWalkSettings, kSidewalkFieldCount>;
 
 // Edits *settings; true when OK closed the dialog. Then the record holds the
 // confirmed values and data.changed marks the fields that changed. After OK
 // the cut material equals the fill material and the 2D display is on.
 bool RunSidewalkSettingsDialog(SidewalkDialogData& data, SideWalkSettings* settings);
-
-Int16 SidewalkSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                     DGMessageData messageData);

@@ -237,14 +237,8 @@ bool RunSlopeAnalysisDialog(SlopeAnalysisDialogData& data, SlopeRangeSettings* s
     if (settings == nullptr) return false;
     BeginSettingsEdit(data, settings);
     for (UInt16 k = 0; k < 6; ++k) data.congruentBounds[k] = Int16(settings->GetShort(Limit(k)));
-    return RunModalDialog(kSlopeAnalysisDialogId, SlopeAnalysisDialogCallback, &data);
-}
-
-Int16 SlopeAnalysisDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                  DGMessageData messageData)
-{
-    auto* data = reinterpret_cast<SlopeAnalysisDialogData*>(userData);
-    if (data == nullptr || data->settings == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return RunModalDialog(kSlopeAnalysisDialogId,
+                          RecordDialogCallback<SlopeAnalysisDialogData, kHandlers,
+                                               &SlopeAnalysisDialogData::settings>,
+                          &data);
 }

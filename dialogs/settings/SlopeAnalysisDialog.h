@@ -28,6 +28,3 @@ bool RunSlopeAnalysisDialog(SlopeAnalysisDialogData& data, SlopeRangeSettings* s
 // Takes the six bound items when they rise strictly; otherwise puts the
 // last accepted bounds back and tells the user.
 void CheckSlopeIntervals(SlopeAnalysisDialogData& data);
-
-Int16 SlopeAnalysisDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                  DGMessageData messageData);

@@ -171,17 +171,8 @@ const DialogHandlers kHandlers = {350,
 bool RunSpotHeightSettingsDialog(SpotHeightDialogData& data, MarkerSettings* settings,
                                  bool altitudeOnly, bool editingSelection, bool pointMarkersOnly)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
     data.altitudeOnly = altitudeOnly ? 1 : 0;
     data.editingSelection = editingSelection ? 1 : 0;
     data.pointMarkersOnly = pointMarkersOnly ? 1 : 0;
-    return RunModalDialog(kSpotHeightSettingsDialogId, SpotHeightSettingsDialogCallback, &data);
-}
-
-Int16 SpotHeightSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                       DGUserData userData, DGMessageData messageData)
-{
-    return DispatchToRecord<SpotHeightDialogData>(kHandlers, message, dialogId, item, userData,
-                                                  messageData);
+    return RunSettingsEdit<kHandlers>(kSpotHeightSettingsDialogId, data, settings);
 }

@@ -26,6 +26,3 @@ struct SpotHeightDialogData {
 // confirmed values and data.changed marks the fields that changed.
 bool RunSpotHeightSettingsDialog(SpotHeightDialogData& data, MarkerSettings* settings,
                                  bool altitudeOnly, bool editingSelection, bool pointMarkersOnly);
-
-Int16 SpotHeightSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item,
-                                       DGUserData userData, DGMessageData messageData);

@@ -407,12 +407,6 @@ bool RunTerrainSettingsDialog(TerrainDialogData& data, TerrainSettingsHead* sett
     for (Int32 level = 0; level < 4; ++level)
         data.colours[level] = contour->GetColor(UInt16(ContourLineSettings::kDepthColour1 + level));
     CopyContourLineSettings(data.contourWorking, *contour);
-    return RunModalDialog(kTerrainSettingsDialogId, TerrainSettingsDialogCallback, &data);
-}
-
-Int16 TerrainSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                    DGMessageData messageData)
-{
-    return DispatchToRecord<TerrainDialogData>(kHandlers, message, dialogId, item, userData,
-                                               messageData);
+    return RunModalDialog(kTerrainSettingsDialogId,
+                          RecordDialogCallback<TerrainDialogData, kHandlers>, &data);
 }

@@ -41,6 +41,3 @@ struct TerrainDialogData {
 bool RunTerrainSettingsDialog(TerrainDialogData& data, TerrainSettingsHead* settings,
                               ContourLineSettings* contour, Int16 mode, const double* minAltitude,
                               const double* maxAltitude, const UInt16* morphology3D);
-
-Int16 TerrainSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                    DGMessageData messageData);

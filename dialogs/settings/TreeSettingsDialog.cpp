@@ -529,19 +529,9 @@ const DialogHandlers k2DHandlers = {350,     510,      Init2D,  ReadBack2D,
 
 }  // namespace
 
-TreeSettings AssignTreeSettings(TreeSettings& destination, const TreeSettings& source)
-{
-    destination = source;
-    return destination;
-}
-
 bool RunTreeSettingsDialog(TreeDialogData& data, TreeSettings* settings)
 {
-    if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    AssignTreeSettings(data.working, *settings);
-    return RunModalDialog(kTreeSettingsDialogId, TreeSettingsDialogCallback, &data);
+    return RunSettingsEdit<kHandlers>(kTreeSettingsDialogId, data, settings);
 }
 
 Int32 EditTree2DSettings(TreeSettings& settings, UInt8 changed[kTreeFieldCount])
@@ -557,22 +547,7 @@ Int32 EditTree2DSettings(TreeSettings& settings, UInt8 changed[kTreeFieldCount])
 bool RunTree2DSettingsDialog(Tree2DDialogData& data)
 {
     if (data.settings == nullptr) return false;
-    AssignTreeSettings(data.working, *data.settings);
-    return RunModalDialog(kTree2DSettingsDialogId, Tree2DSettingsDialogCallback, &data);
-}
-
-Int16 TreeSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                 DGMessageData messageData)
-{
-    return DispatchToRecord<TreeDialogData>(kHandlers, message, dialogId, item, userData,
-                                            messageData);
-}
-
-Int16 Tree2DSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                   DGMessageData messageData)
-{
-    auto* data = reinterpret_cast<Tree2DDialogData*>(userData);
-    if (data == nullptr) return 0;
-    return DispatchDialogMessage(k2DHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    data.working = *data.settings;
+    return RunModalDialog(kTree2DSettingsDialogId,
+                          RecordDialogCallback<Tree2DDialogData, k2DHandlers>, &data);
 }

@@ -10,9 +10,6 @@
 constexpr Int32 kTreeSettingsDialogId = 32564;
 constexpr Int32 kTree2DSettingsDialogId = 32565;
 
-// Copies every field; answers a copy of the result.
-TreeSettings AssignTreeSettings(TreeSettings& destination, const TreeSettings& source);
-
 struct TreeDialogData {
     DialogDataHeader header;
     TreeSettings* settings = nullptr;
@@ -22,12 +19,7 @@ struct TreeDialogData {
     Int32 leafPart = -1;
 };
 
-struct Tree2DDialogData {
-    DialogDataHeader header;
-    TreeSettings* settings = nullptr;
-    UInt8 changed[kTreeFieldCount] = {};
-    TreeSettings working;
-};
+using Tree2DDialogData = SettingsDialogData<TreeSettings, kTreeFieldCount>;
 
 // Edits *settings; true when OK closed the dialog. Then the record holds the
 // confirmed values and data.changed marks the fields that changed.
@@ -36,8 +28,3 @@ bool RunTreeSettingsDialog(TreeDialogData& data, TreeSettings* settings);
 // take the dialog's and 0 is answered, else 1 with the flags untouched.
 Int32 EditTree2DSettings(TreeSettings& settings, UInt8 changed[kTreeFieldCount]);
 bool RunTree2DSettingsDialog(Tree2DDialogData& data);
-
-Int16 TreeSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                 DGMessageData messageData);
-Int16 Tree2DSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                   DGMessageData messageData);

@@ -131,14 +131,5 @@ const DialogHandlers kHandlers = {390,
 
 bool RunWallSettingsDialog(WallDialogData& data, WallSettings* settings)
 {
-    if (settings == nullptr) return false;
-    BeginSettingsEdit(data, settings);
-    return RunModalDialog(kWallSettingsDialogId, WallSettingsDialogCallback, &data);
-}
-
-Int16 WallSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                 DGMessageData messageData)
-{
-    return DispatchToRecord<WallDialogData>(kHandlers, message, dialogId, item, userData,
-                                            messageData);
+    return RunSettingsEdit<kHandlers>(kWallSettingsDialogId, data, settings);
 }

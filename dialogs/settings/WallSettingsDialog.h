@@ -12,16 +12,8 @@ constexpr Int32 kWallSettingsDialogId = 32550;
 // Change flags by field id 0 to 11.
 constexpr UInt16 kWallFieldCount = 12;
 
-struct WallDialogData {
-    DialogDataHeader header;
-    WallSettings* settings = nullptr;
-    UInt8 changed[kWallFieldCount] = {};
-    WallSettings working;
-};
+using WallDialogData = SettingsDialogData<WallSettings, kWallFieldCount>;
 
 // Edits *settings; true when OK closed the dialog. Then the record holds the
 // confirmed values and data.changed marks the fields that changed.
 bool RunWallSettingsDialog(WallDialogData& data, WallSettings* settings);
-
-Int16 WallSettingsDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                                 DGMessageData messageData);

@@ -197,15 +197,6 @@ const DialogHandlers kSegmentationHandlers = {
     235,     185,    SegmentationInit, SegmentationReadBack, SegmentationClick, SegmentationChange,
     nullptr, nullptr};
 
-Int16 SegmentationCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                           DGMessageData messageData)
-{
-    auto* data = reinterpret_cast<CurveSegmentationDialogData*>(userData);
-    if (data == nullptr || data->settings == nullptr) return 0;
-    return DispatchDialogMessage(kSegmentationHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
-}
-
 // ---------------------------------------------------------------------------
 // Settings capture and restore
 
@@ -292,7 +283,10 @@ bool RunCurveSegmentationDialog(CurveSegmentationDialogData& data,
 {
     if (settings == nullptr) return false;
     data.settings = settings;
-    return RunModalDialog(kCurveSegmentationDialogId, SegmentationCallback, &data);
+    return RunModalDialog(kCurveSegmentationDialogId,
+                          RecordDialogCallback<CurveSegmentationDialogData, kSegmentationHandlers,
+                                               &CurveSegmentationDialogData::settings>,
+                          &data);
 }
 
 bool RunCaptureSettingsDialog(DialogDataHeader& data)

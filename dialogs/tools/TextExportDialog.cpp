@@ -76,15 +76,6 @@ TQ_String DestinationFileName(const TQ_String& path)
 
 bool RunTextExportSettingsDialog(TextExportDialogData& data, TextExportData& exportData)
 {
-    data.exportData = &exportData;
-    return RunModalDialog(kTextExportDialogId, TextExportDialogCallback, &data);
-}
-
-Int16 TextExportDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                               DGMessageData messageData)
-{
-    auto* data = reinterpret_cast<TextExportDialogData*>(userData);
-    if (data == nullptr || data->exportData == nullptr) return 0;
-    return DispatchDialogMessage(kHandlers, data->header, data, message, dialogId, item,
-                                 messageData);
+    return RunDialogOn<kHandlers, &TextExportDialogData::exportData>(kTextExportDialogId, data,
+                                                                     exportData);
 }

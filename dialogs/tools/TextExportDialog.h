@@ -20,6 +20,3 @@ bool RunTextExportSettingsDialog(TextExportDialogData& data, TextExportData& exp
 
 // The name shown for a destination: the part after its last folder separator.
 TQ_String DestinationFileName(const TQ_String& path);
-
-Int16 TextExportDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
-                               DGMessageData messageData);

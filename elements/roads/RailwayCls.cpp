@@ -165,6 +165,28 @@ bool BuildRailwayObjects(RailwayCls& railway)
     return true;
 }
 
+namespace {
+
+// After prepare, the railway's heights and objects in one undoable step;
+// then the terrain's contour lines anew and a word on points off it.
+Int32 BuildInOneStep(RailwayCls& railway, const API_Element& terrain,
+                     const std::function<bool()>& prepare)
+{
+    bool failed = false;
+    Int32 offTerrain = 0;
+    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
+        failed = !prepare() || !HeightsNew(railway).ok ||
+                 !SetRailwayEdgeHeights(railway, &offTerrain) || !BuildRailwayObjects(railway);
+        return NoError;
+    });
+    if (failed) return TQ_ErrObject;
+    RegenerateContourLines(terrain);
+    WarnPointsOffTerrain(offTerrain);
+    return 0;
+}
+
+}  // namespace
+
 Int32 RailwayCls::CreateAlongPolyline(const API_Element& polyline, const API_Element& terrain)
 {
     if (!FindRailwayPart(*this)) return 0;
@@ -177,18 +199,9 @@ Int32 RailwayCls::CreateAlongPolyline(const API_Element& polyline, const API_Ele
     const Int16 type = gAppData->generalSettings.railwayDialogChoice;
     if (!LayOutRailwayType(*this, type, full) || !BuildOffsetOutline(*this)) return TQ_ErrObject;
 
-    bool failed = false;
-    Int32 offTerrain = 0;
-    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        failed = !CreateHatchFromPrims(terrainElement.header.story) || !SplitPrimsAtSides() ||
-                 !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this, &offTerrain) ||
-                 !BuildRailwayObjects(*this);
-        return NoError;
+    return BuildInOneStep(*this, terrain, [&] {
+        return CreateHatchFromPrims(terrainElement.header.story) && SplitPrimsAtSides();
     });
-    if (failed) return TQ_ErrObject;
-    RegenerateContourLines(terrain);
-    WarnPointsOffTerrain(offTerrain);
-    return 0;
 }
 
 Int32 RailwayCls::CreateFromFill(const API_Element& fill, const API_Element& terrain)
@@ -200,17 +213,7 @@ Int32 RailwayCls::CreateFromFill(const API_Element& fill, const API_Element& ter
     if (!AskSettings(*this, 0)) return 0;
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides()) return 0;
 
-    bool failed = false;
-    Int32 offTerrain = 0;
-    HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        failed = !HeightsNew(*this).ok || !SetRailwayEdgeHeights(*this, &offTerrain) ||
-                 !BuildRailwayObjects(*this);
-        return NoError;
-    });
-    if (failed) return TQ_ErrObject;
-    RegenerateContourLines(terrain);
-    WarnPointsOffTerrain(offTerrain);
-    return 0;
+    return BuildInOneStep(*this, terrain, [] { return true; });
 }
 
 void RailwayCls::EditDefaultSettings()

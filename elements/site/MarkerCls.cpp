@@ -148,6 +148,16 @@ Int32 AskPoint(MarkerCls& marker, bool& got)
     return 0;
 }
 
+// Asks points until one lies on the terrain, with an alert for each other.
+Int32 AskPointOnTerrain(MarkerCls& marker, const TQ_Poly& polygon, bool& got)
+{
+    for (;;) {
+        const Int32 asked = AskPoint(marker, got);
+        if (!got || marker.OnTerrain(polygon, marker.clicked)) return asked;
+        ShowErrorAlert(TQ_ErrPointOutsideTerrain);
+    }
+}
+
 double AngleOf(double dx, double dy)
 {
     if (std::fabs(dx) < 1e-5 && std::fabs(dy) < 1e-5) return 0.0;
@@ -416,13 +426,9 @@ Int32 MarkerCls::PlaceLevelGridByInput()
 {
     TQ_Poly polygon;
     if (!ReadTerrainPolygon(*this, polygon)) return TQ_ErrObject;
-    for (;;) {
-        bool got = false;
-        const Int32 asked = AskPoint(*this, got);
-        if (!got) return asked;
-        if (OnTerrain(polygon, clicked)) break;
-        ShowErrorAlert(TQ_ErrPointOutsideTerrain);
-    }
+    bool got = false;
+    const Int32 asked = AskPointOnTerrain(*this, polygon, got);
+    if (!got) return asked;
     bool failed = true;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         if (SizeLevelGrid()) failed = !PlaceLevelGrid(polygon);
@@ -553,12 +559,8 @@ Int32 MarkerCls::PlaceSingleLevelMarkersByInput()
     if (!ReadTerrainPolygon(*this, polygon)) return TQ_ErrObject;
     for (;;) {
         bool got = false;
-        const Int32 asked = AskPoint(*this, got);
+        const Int32 asked = AskPointOnTerrain(*this, polygon, got);
         if (!got) return asked;
-        if (!OnTerrain(polygon, clicked)) {
-            ShowErrorAlert(TQ_ErrPointOutsideTerrain);
-            continue;
-        }
         bool failed = true;
         HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
             if (HeightAt(clicked, clickedHeight)) failed = !PlaceSingleLevelMarker();

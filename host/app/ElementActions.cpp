@@ -41,17 +41,6 @@ std::vector<API_Guid> ElementsOfKind(sim::HostSim& host, const ElementKind& kind
     return std::vector<API_Guid>(list.begin(), list.end());
 }
 
-template <class T>
-std::vector<T> PartItems(sim::HostSim& host, const API_Guid& guid, int part)
-{
-    std::vector<T> items;
-    if (const std::vector<char>* bytes = host.Elements().StoredPart(guid, part)) {
-        items.resize(bytes->size() / sizeof(T));
-        if (!items.empty()) std::memcpy(items.data(), bytes->data(), items.size() * sizeof(T));
-    }
-    return items;
-}
-
 // "x y" with the plan's three decimals.
 std::string At(double x, double y)
 {
@@ -135,7 +124,7 @@ std::string Describe(sim::HostSim& host, ElementNumbers& numbers, const API_Guid
     if (kind == nullptr) return "an element of type " + std::to_string(element->header.type);
     std::string text = std::string(kind->name) + " " + std::to_string(numbers.Of(*kind, guid));
     const std::vector<API_Coord> coords =
-        PartItems<API_Coord>(host, guid, sim::ElementDatabase::Coords);
+        host.Elements().StoredItems<API_Coord>(guid, sim::ElementDatabase::Coords);
     switch (element->header.type) {
         case API_HotspotID: {
             double height = element->hotspot.height;
@@ -159,7 +148,8 @@ std::string Describe(sim::HostSim& host, ElementNumbers& numbers, const API_Guid
             // The outline's first vertex and the inner points' centre show
             // where the whole terrain went.
             const std::vector<API_MeshLevelCoord> levels =
-                PartItems<API_MeshLevelCoord>(host, guid, sim::ElementDatabase::LevelCoords);
+                host.Elements().StoredItems<API_MeshLevelCoord>(guid,
+                                                                sim::ElementDatabase::LevelCoords);
             const size_t inner = std::min(levels.size(), size_t(element->mesh.levelCoordCount));
             double x = 0.0, y = 0.0;
             for (size_t i = 0; i < inner; ++i) x += levels[i].c.x, y += levels[i].c.y;

@@ -3,7 +3,6 @@
 // parameters by name.
 #pragma once
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,16 +12,6 @@
 #include "SimParams.h"
 
 namespace lvhost {
-
-template <class T>
-std::vector<T> PartItems(const std::vector<char>* bytes)
-{
-    std::vector<T> items;
-    if (bytes == nullptr) return items;
-    items.resize(bytes->size() / sizeof(T));
-    if (!items.empty()) std::memcpy(items.data(), bytes->data(), items.size() * sizeof(T));
-    return items;
-}
 
 std::vector<const API_Element*> ElementsOf(sim::HostSim& host, Int32 type);
 

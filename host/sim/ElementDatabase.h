@@ -162,6 +162,17 @@ public:
     // a story's level.
     const API_Element* StoredRecord(const API_Guid& guid) const;
     const std::vector<char>* StoredPart(const API_Guid& guid, int part) const;
+    // A stored memo part read as items of T; none when it is missing.
+    template <class T>
+    std::vector<T> StoredItems(const API_Guid& guid, int part) const
+    {
+        std::vector<T> items;
+        if (const std::vector<char>* bytes = StoredPart(guid, part)) {
+            items.resize(bytes->size() / sizeof(T));
+            if (!items.empty()) std::memcpy(items.data(), bytes->data(), items.size() * sizeof(T));
+        }
+        return items;
+    }
     bool StoryLevel(Int32 story, double* level) const;
 
     struct Layer {

@@ -23,16 +23,6 @@ bool ModelDatabase(Int32 database)
     return database == APIWind_FloorPlan || database == APIWind_3DModel;
 }
 
-template <typename T>
-std::vector<T> PartItems(const std::vector<char>* bytes)
-{
-    std::vector<T> items;
-    if (bytes == nullptr) return items;
-    items.resize(bytes->size() / sizeof(T));
-    if (!items.empty()) std::memcpy(items.data(), bytes->data(), items.size() * sizeof(T));
-    return items;
-}
-
 // The rings of a polygon from its memo: contour k runs from coordinate
 // ends[k - 1] + 1 to ends[k]; the closing coordinate is left out. Without
 // contour ends the coordinates are one ring.
@@ -881,12 +871,11 @@ std::shared_ptr<const MeshSurface> Model3D::GroundOf(const API_Guid& guid)
 MeshPlan Model3D::PlanOf(const API_Guid& guid, const API_MeshType& mesh)
 {
     ElementDatabase& db = host.Elements();
-    const auto coords = PartItems<API_Coord>(db.StoredPart(guid, ElementDatabase::Coords));
-    const auto ends = PartItems<Int32>(db.StoredPart(guid, ElementDatabase::ContourEnds));
-    const auto heights = PartItems<double>(db.StoredPart(guid, ElementDatabase::Heights));
-    const auto levels =
-        PartItems<API_MeshLevelCoord>(db.StoredPart(guid, ElementDatabase::LevelCoords));
-    const auto lineEnds = PartItems<Int32>(db.StoredPart(guid, ElementDatabase::LevelLineEnds));
+    const auto coords = db.StoredItems<API_Coord>(guid, ElementDatabase::Coords);
+    const auto ends = db.StoredItems<Int32>(guid, ElementDatabase::ContourEnds);
+    const auto heights = db.StoredItems<double>(guid, ElementDatabase::Heights);
+    const auto levels = db.StoredItems<API_MeshLevelCoord>(guid, ElementDatabase::LevelCoords);
+    const auto lineEnds = db.StoredItems<Int32>(guid, ElementDatabase::LevelLineEnds);
 
     // Arcs of the outline are taken as straight edges.
     MeshPlan plan;
@@ -1073,9 +1062,9 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
             ElementDatabase& db = host.Elements();
             const API_Element* slab = db.StoredRecord(cut->operatorGuid);
             const auto coords =
-                PartItems<API_Coord>(db.StoredPart(cut->operatorGuid, ElementDatabase::Coords));
+                db.StoredItems<API_Coord>(cut->operatorGuid, ElementDatabase::Coords);
             const auto ends =
-                PartItems<Int32>(db.StoredPart(cut->operatorGuid, ElementDatabase::ContourEnds));
+                db.StoredItems<Int32>(cut->operatorGuid, ElementDatabase::ContourEnds);
             const auto rings =
                 RingIndices(slab->slab.poly.coordCount, slab->slab.poly.contourCount, coords, ends);
             for (size_t r = 1; r < rings.size(); ++r) {

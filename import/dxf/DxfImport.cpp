@@ -201,6 +201,17 @@ Int32 HostLayerOf(const DXFFileCls& reader, Int32 layerIndex)
 GS::Array<API_Guid>* gCreatedGuids = nullptr;
 Int32 gCreatedCount = 0;
 
+// Creates the element, counts it, keeps its GUID when asked and lets the
+// element observer follow it; false when the host refused it.
+bool CreateImported(API_Element& element)
+{
+    if (CreateElementAndSelect(&element, nullptr, false) != NoError) return false;
+    ++gCreatedCount;
+    if (gCreatedGuids != nullptr) gCreatedGuids->Push(element.header.guid);
+    RegisterCreatedElement(element);
+    return true;
+}
+
 }  // namespace
 
 bool DXFFileCls::CreatePointElement(const DXFFilePoint& point, Int32 hostLayer,
@@ -210,10 +221,7 @@ bool DXFFileCls::CreatePointElement(const DXFFilePoint& point, Int32 hostLayer,
     API_Element element = hotspot;
     element.header.layer = hostLayer;
     element.hotspot.position = {point.x - gProjectOffsetX, point.y - gProjectOffsetY};
-    if (CreateElementAndSelect(&element, nullptr, false) != NoError) return false;
-    ++gCreatedCount;
-    if (gCreatedGuids != nullptr) gCreatedGuids->Push(element.header.guid);
-    RegisterCreatedElement(element);
+    if (!CreateImported(element)) return false;
     ElementTag tag;
     tag.Clear();
     tag.number = pointSettings.counter;
@@ -234,10 +242,7 @@ bool DXFFileCls::CreateLineElement(const DXFFileConstraint& segment, Int32 hostL
     element.header.layer = hostLayer;
     element.line.begin = {segment.x1 - gProjectOffsetX, segment.y1 - gProjectOffsetY};
     element.line.end = {segment.x2 - gProjectOffsetX, segment.y2 - gProjectOffsetY};
-    if (CreateElementAndSelect(&element, nullptr, false) != NoError) return false;
-    ++gCreatedCount;
-    if (gCreatedGuids != nullptr) gCreatedGuids->Push(element.header.guid);
-    RegisterCreatedElement(element);
+    if (!CreateImported(element)) return false;
     ElementTag tag;
     tag.Clear();
     return tag.Write(TagKind::ConstraintLine, element);
@@ -283,19 +288,10 @@ bool DXFFileCls::CreateGroupedElements(API_Element& hotspot, API_Element& line)
 bool CreateDxfElements(DXFFileCls& reader)
 {
     API_Element hotspot;
-    std::memset(&hotspot, 0, sizeof hotspot);
-    hotspot.header.type = API_HotspotID;
     API_Element line;
-    std::memset(&line, 0, sizeof line);
-    line.header.type = API_LineID;
-    if (HostGetElementDefaults(&hotspot, nullptr) != NoError ||
-        HostGetElementDefaults(&line, nullptr) != NoError)
-        return false;
+    if (!StoryHotspotLineDefaults(hotspot, line)) return false;
     hotspot.header.guid = API_Guid{};
     line.header.guid = API_Guid{};
-    const Int16 story = Int16(GetCurrentStoryIndex());
-    hotspot.header.story = story;
-    line.header.story = story;
     hotspot.hotspot.pen = reader.pointSettings.pen;
     hotspot.header.layer = reader.pointSettings.layer;
     hotspot.hotspot.height = 0.0;

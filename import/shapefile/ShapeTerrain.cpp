@@ -451,20 +451,11 @@ bool CreateShapeTerrainElements(ShpShapeSet& data)
     BuildShapeConstraints(data);
 
     API_Element hotspot;
-    std::memset(&hotspot, 0, sizeof hotspot);
-    hotspot.header.type = API_HotspotID;
     API_Element line;
-    std::memset(&line, 0, sizeof line);
-    line.header.type = API_LineID;
-    if (HostGetElementDefaults(&hotspot, nullptr) != NoError ||
-        HostGetElementDefaults(&line, nullptr) != NoError)
-        return false;
-    const Int16 story = Int16(GetCurrentStoryIndex());
-    hotspot.header.story = story;
+    if (!StoryHotspotLineDefaults(hotspot, line)) return false;
     hotspot.header.layer = data.pointSettings.layer;
     hotspot.hotspot.pen = data.pointSettings.pen;
     hotspot.hotspot.height = 0.0;
-    line.header.story = story;
     line.header.layer = data.constraintLayer;
     line.line.pen = data.constraintPen;
     line.line.lineType = data.constraintLineType;

@@ -331,31 +331,15 @@ void Interpreter::ReadReferences(SOSIFileData& file, Int32 fileIndex, Words& wor
             close();
             ++w.p;
             --w.n;
-            if (w.n > 0 && w.p[w.n - 1] == ')') {
-                --w.n;
-                if (w.n > 0 && w.p[0] == ':') {
-                    ++w.p;
-                    --w.n;
-                }
-                open.Insert(ToString(w), -1);
-                close();
-                return;
-            }
-        } else if (w.n > 0 && w.p[w.n - 1] == ')') {
-            --w.n;
-            if (w.n > 0 && w.p[0] == ':') {
-                ++w.p;
-                --w.n;
-            }
-            open.Insert(ToString(w), -1);
-            close();
-            return;
         }
+        const bool closes = w.n > 0 && w.p[w.n - 1] == ')';
+        if (closes) --w.n;
         if (w.n > 0 && w.p[0] == ':') {
             ++w.p;
             --w.n;
         }
         open.Insert(ToString(w), -1);
+        if (closes) close();
     };
     // Every word of the line, not only the first few the splitter keeps.
     const auto allWords = [&](Span line, bool skipFirst) {

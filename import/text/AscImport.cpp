@@ -16,14 +16,7 @@
 namespace ASCFile {
 
 ASCFileCls::ASCFileCls()
-    : detectPending(true),
-      unitCode(0),
-      swapXY(false),
-      decimalMark(1),
-      delimiterMode(TextDelimiter_Spaces),
-      delimiterChar(9),
-      minSpaces(1),
-      ncols(0),
+    : ncols(0),
       nrows(0),
       xllcorner(0.0),
       yllcorner(0.0),
@@ -37,6 +30,8 @@ ASCFileCls::ASCFileCls()
 {
     kind = 1;
     filterDistance = 1.0;
+    delimiterMode = TextDelimiter_Spaces;
+    minSpaces = 1;
 }
 
 ASCFileCls::~ASCFileCls() = default;

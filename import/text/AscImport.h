@@ -17,15 +17,6 @@ public:
     ASCFileCls();
     ~ASCFileCls() override;
 
-    // Options, as the options dialog leaves them.
-    bool detectPending;
-    Int16 unitCode;  // as the text reader's
-    bool swapXY;
-    Int32 decimalMark;
-    Int32 delimiterMode;  // TextDelimiterMode
-    unsigned char delimiterChar;
-    Int32 minSpaces;
-
     // The header, in the file's units; the origin is the lower-left corner
     // of the grid (a centre origin is moved by half a cell).
     Int32 ncols;
@@ -66,11 +57,11 @@ AscHeaderResult ParseAscHeader(ASCFile::ASCFileCls& reader, const char* bytes, s
 
 // Counts of one parse of the cell values.
 struct AscParseCounts {
-    Int64 values = 0;      // cell values inside the grid
-    Int64 nodata = 0;      // cells holding the NODATA value
-    Int64 noNumber = 0;    // fields without a number
-    Int64 beyondGrid = 0;  // values after nrows x ncols
-    Int64 missing = 0;     // cells after the last value, when the parse ran to the end
+    Int64 values = 0;       // cell values inside the grid
+    Int64 nodata = 0;       // cells holding the NODATA value
+    Int64 noNumber = 0;     // fields without a number
+    Int64 beyondGrid = 0;   // values after nrows x ncols
+    Int64 missing = 0;      // cells after the last value, when the parse ran to the end
     Int64 beyondBound = 0;  // values beyond the survey coordinate bound
     Int64 shortLines = 0;   // lines with fewer values than NCOLS, in a grid
                             // whose first line holds one row

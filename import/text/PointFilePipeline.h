@@ -155,6 +155,16 @@ public:
     // Empties the pipeline's lists only.
     void Reset() override;
 
+    // Options, as the options dialog leaves them. Each reader sets its own
+    // delimiter.
+    bool detectPending = true;  // the dialog still has to propose delimiter and decimal mark
+    Int16 unitCode = 0;         // 0 m, 1 cm, 2 mm, 3 decimal feet, 4 decimal inches
+    bool swapXY = false;
+    Int32 decimalMark = 1;  // 1 dot, 2 comma; detection and preview only
+    Int32 delimiterMode = TextDelimiter_Tab;
+    unsigned char delimiterChar = 9;
+    Int32 minSpaces = 3;
+
     // Options the pipeline reads.
     bool overwriteCode = false;  // the points take code and running number from pointSettings
     bool skipFirstRow = false;

@@ -216,17 +216,7 @@ void ParseTextPoints(const TextFileCls& options, const char* bytes, size_t size,
                    context);
 }
 
-TextFileCls::TextFileCls()
-    : detectPending(true),
-      unitCode(0),
-      swapXY(false),
-      layout(TextLayout_XYZCode),
-      decimalMark(1),
-      delimiterMode(TextDelimiter_Tab),
-      delimiterChar(9),
-      minSpaces(3),
-      rowsSkipped(0),
-      shortLines(0)
+TextFileCls::TextFileCls() : layout(TextLayout_XYZCode), rowsSkipped(0), shortLines(0)
 {
     kind = 0;
 }

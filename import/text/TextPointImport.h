@@ -18,15 +18,7 @@ public:
     TextFileCls();
     ~TextFileCls() override;
 
-    // Options, as the options dialog leaves them.
-    bool detectPending;  // the dialog still has to propose delimiter and decimal mark
-    Int16 unitCode;      // 0 m, 1 cm, 2 mm, 3 decimal feet, 4 decimal inches
-    bool swapXY;
-    Int32 layout;         // TextLayout
-    Int32 decimalMark;    // 1 dot, 2 comma; detection and preview only
-    Int32 delimiterMode;  // TextDelimiterMode
-    unsigned char delimiterChar;
-    Int32 minSpaces;
+    Int32 layout;  // TextLayout
 
     // Rows left out because a coordinate field holds no number, lines left
     // out for fewer fields than the layout needs, and the file lines of both.

@@ -175,8 +175,7 @@ bool PlanViewBox(sim::HostSim& host, API_Box3D& box)
         for (const API_Element* e : ElementsOf(host, type))
             for (const auto& ring :
                  Rings(e->header.type == API_HatchID ? e->hatch.poly : e->polyLine.poly,
-                       PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords)),
-                       {}))
+                       db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords), {}))
                 for (const API_Coord& c : ring) frame.Add(c.x, c.y);
     for (const Terrain& t : Terrains(host))
         if (t.surface)
@@ -211,8 +210,7 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
         for (const API_Element* e : *group)
             for (const auto& ring :
                  Rings(e->header.type == API_HatchID ? e->hatch.poly : e->polyLine.poly,
-                       PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords)),
-                       {}))
+                       db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords), {}))
                 for (const API_Coord& c : ring) frame.Add(c.x, c.y);
     double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
     for (const Terrain& t : terrains)
@@ -280,10 +278,8 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
     svg << "<g id=\"fills\" fill=\"#8080ff\" fill-opacity=\"0.1\" stroke=\"#4040c0\" "
            "stroke-width=\"1\">\n";
     for (const API_Element* e : fills) {
-        const auto coords =
-            PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords));
-        const auto ends =
-            PartItems<Int32>(db.StoredPart(e->header.guid, ElementDatabase::ContourEnds));
+        const auto coords = db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords);
+        const auto ends = db.StoredItems<Int32>(e->header.guid, ElementDatabase::ContourEnds);
         svg << "<path fill-rule=\"evenodd\" d=\"";
         for (const auto& ring : Rings(e->hatch.poly, coords, ends)) {
             for (size_t i = 0; i < ring.size(); ++i)
@@ -294,8 +290,7 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
     }
     svg << "</g>\n<g id=\"polylines\" fill=\"none\" stroke=\"#804000\" stroke-width=\"1\">\n";
     for (const API_Element* e : polylines) {
-        const auto coords =
-            PartItems<API_Coord>(db.StoredPart(e->header.guid, ElementDatabase::Coords));
+        const auto coords = db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords);
         const Int32 n = std::min(e->polyLine.poly.coordCount, Int32(coords.size()) - 1);
         if (n < 1) continue;
         svg << "<polyline points=\"";
