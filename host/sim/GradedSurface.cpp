@@ -375,8 +375,10 @@ bool GradeSurface(const MeshPlan& /*ground*/, const MeshSurface& groundSurface, 
         reached.Add(std::min(op.reach.x1, mesh.x1), std::min(op.reach.y1, mesh.y1));
     }
     const double step = std::max(mesh.x1 - mesh.x0, mesh.y1 - mesh.y0) / kGridLines;
-    *graded = groundSurface;
-    if (all.empty() || !(step > 0) || !std::isfinite(step)) return true;
+    if (all.empty() || !(step > 0) || !std::isfinite(step)) {
+        *graded = groundSurface;
+        return true;
+    }
     // A body narrower than two grid steps changes the ground between the
     // grid's nodes: its own lines and fences draw it, and the grid sees only
     // the wider ones.
@@ -673,7 +675,10 @@ bool GradeSurface(const MeshPlan& /*ground*/, const MeshSurface& groundSurface, 
         ++inRegion;
         for (int k = 0; k < 3; ++k) ++uses[edgeOf(t, k)];
     }
-    if (inRegion == 0) return true;
+    if (inRegion == 0) {
+        *graded = groundSurface;
+        return true;
+    }
 
     // Where the lines cross the ground edges inside the region. A line that
     // leaves the region (off the surface) loses that segment.

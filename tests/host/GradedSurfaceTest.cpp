@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace LV_TEST_UNIT {
+
 namespace {
 
 using sim::GradedOperation;
@@ -115,13 +117,19 @@ TEST(GradedSurfaceTest, AnUprightStripAndAChannelIntegrateAsAFineGridSumsThem)
     EXPECT_NEAR(Integrated(cut, 200), wantChannel, 5e-3 * std::fabs(wantChannel));
 }
 
+// The outline of the 200 m square on a ground.
+std::vector<API_Coord3D> Square(double (*ground)(double, double))
+{
+    return {{0, 0, ground(0, 0)},
+            {200, 0, ground(200, 0)},
+            {200, 200, ground(200, 200)},
+            {0, 200, ground(0, 200)}};
+}
+
 TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
 {
     sim::MeshPlan plan;
-    plan.contours.push_back({{0, 0, Ground(0, 0)},
-                             {200, 0, Ground(200, 0)},
-                             {200, 200, Ground(200, 200)},
-                             {0, 200, Ground(0, 200)}});
+    plan.contours.push_back(Square(Ground));
     for (int i = 1; i < 10; ++i)
         plan.levelLines.push_back(
             {{20.0 * i + 3, 17.0 * i + 5, Ground(20.0 * i + 3, 17.0 * i + 5)}});
@@ -185,10 +193,7 @@ std::vector<double> Sampled(const sim::MeshSurface& s, double cell, int n)
 TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
 {
     sim::MeshPlan plan;
-    plan.contours.push_back({{0, 0, Bumpy(0, 0)},
-                             {200, 0, Bumpy(200, 0)},
-                             {200, 200, Bumpy(200, 200)},
-                             {0, 200, Bumpy(0, 200)}});
+    plan.contours.push_back(Square(Bumpy));
     for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 7; ++j) {
             const double x = 13 + 27 * i + 3 * j, y = 11 + 26 * j + 2 * i;
@@ -246,3 +251,5 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
 }
 
 }  // namespace
+
+}  // namespace LV_TEST_UNIT
