@@ -842,31 +842,63 @@ bool GradeSurface(const MeshPlan& /*ground*/, const MeshSurface& groundSurface, 
         if (!region[t]) out.triangles.push_back(triangles[t]);
     for (const auto& t : inside.triangles)
         out.triangles.push_back({index[size_t(t[0])], index[size_t(t[1])], index[size_t(t[2])]});
-    // Each edge once, written by the first triangle that has it.
-    std::unordered_map<UInt64, Int32> edgeIndex;
-    edgeIndex.reserve(out.triangles.size() * 2);
-    std::vector<char> sides;
-    sides.reserve(out.triangles.size() * 2);
-    out.edges.reserve(out.triangles.size() * 3 / 2 + out.vertices.size());
+    // The ground's edges a kept triangle has keep their order and way; the
+    // region's own come after them. A region edge on its border is the
+    // ground's edge there.
+    std::vector<Int32> renumbered(groundSurface.edges.size(), 0);
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (!region[t])
+            for (int k = 0; k < 3; ++k) renumbered[edgeOf(t, k)] = 1;
+    out.edges.reserve(groundSurface.edges.size() + inside.edges.size());
+    for (size_t e = 0; e < renumbered.size(); ++e)
+        if (renumbered[e] != 0) {
+            out.edges.push_back(groundSurface.edges[e]);
+            renumbered[e] = Int32(out.edges.size());
+        }
     out.triangleEdges.reserve(out.triangles.size());
-    for (const auto& t : out.triangles) {
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        if (region[t]) continue;
         std::array<Int32, 3>& edges = out.triangleEdges.emplace_back();
         for (size_t k = 0; k < 3; ++k) {
-            const Int32 a = t[k], b = t[(k + 1) % 3];
-            const UInt64 pair = (UInt64(UInt32(std::min(a, b))) << 32) | UInt32(std::max(a, b));
-            const auto [at, fresh] = edgeIndex.try_emplace(pair, Int32(out.edges.size() + 1));
-            if (fresh) {
-                out.edges.push_back({a, b});
-                sides.push_back(1);
-                edges[k] = at->second;
-            } else {
-                ++sides[size_t(at->second - 1)];
-                edges[k] = out.edges[size_t(at->second - 1)][0] == a ? at->second : -at->second;
-            }
+            const Int32 e = groundSurface.triangleEdges[t][k];
+            edges[k] = e > 0 ? renumbered[size_t(e - 1)] : -renumbered[size_t(-e - 1)];
         }
     }
-    for (size_t e = 0; e < out.edges.size(); ++e)
-        if (sides[e] == 1) out.border.push_back({out.edges[e][0], out.edges[e][1], Int32(e + 1)});
+    for (const auto& b : groundSurface.border)
+        if (renumbered[size_t(b[2] - 1)] != 0)
+            out.border.push_back({b[0], b[1], renumbered[size_t(b[2] - 1)]});
+    std::unordered_map<UInt64, size_t> rimEdges;
+    const auto pairKey = [](Int32 a, Int32 b) {
+        return (UInt64(UInt32(std::min(a, b))) << 32) | UInt32(std::max(a, b));
+    };
+    for (size_t e = 0; e < uses.size(); ++e)
+        if (uses[e] == 1)
+            rimEdges.emplace(pairKey(groundSurface.edges[e][0], groundSurface.edges[e][1]), e);
+    // Per region edge, its number and whether it runs the other way.
+    std::vector<Int32> mapped(inside.edges.size());
+    std::vector<char> shared(inside.edges.size(), 0);
+    for (size_t j = 0; j < inside.edges.size(); ++j) {
+        const Int32 a = index[size_t(inside.edges[j][0])], b = index[size_t(inside.edges[j][1])];
+        const auto rim = rimEdges.find(pairKey(a, b));
+        const Int32 kept = rim == rimEdges.end() ? 0 : renumbered[rim->second];
+        if (kept != 0) {
+            mapped[j] = out.edges[size_t(kept - 1)][0] == a ? kept : -kept;
+            shared[j] = 1;
+            continue;
+        }
+        out.edges.push_back({a, b});
+        mapped[j] = Int32(out.edges.size());
+    }
+    for (const auto& t : inside.triangleEdges) {
+        std::array<Int32, 3>& edges = out.triangleEdges.emplace_back();
+        for (size_t k = 0; k < 3; ++k)
+            edges[k] = t[k] > 0 ? mapped[size_t(t[k] - 1)] : -mapped[size_t(-t[k] - 1)];
+    }
+    // The region's border is the mesh's where no kept triangle lies beyond.
+    for (const auto& b : inside.border)
+        if (!shared[size_t(b[2] - 1)])
+            out.border.push_back(
+                {index[size_t(b[0])], index[size_t(b[1])], mapped[size_t(b[2] - 1)]});
     return true;
 }
 

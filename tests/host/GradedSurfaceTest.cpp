@@ -227,6 +227,31 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
         ASSERT_TRUE(c.body);
         sim::MeshSurface graded;
         ASSERT_TRUE(sim::GradeSurface(plan, ground, 0.0, CutThenFill(c.body), &graded, nullptr));
+        // One surface: its border is the square's outline, every other edge
+        // has a triangle on each side.
+        double rim = 0;
+        for (const auto& b : graded.border) {
+            const API_Coord3D& p = graded.vertices[size_t(b[0])];
+            const API_Coord3D& q = graded.vertices[size_t(b[1])];
+            rim += std::hypot(q.x - p.x, q.y - p.y);
+            EXPECT_TRUE((p.x == q.x && (p.x == 0 || p.x == 200)) ||
+                        (p.y == q.y && (p.y == 0 || p.y == 200)));
+        }
+        EXPECT_NEAR(rim, 800, 1e-6);
+        std::vector<int> sides(graded.edges.size(), 0);
+        for (size_t t = 0; t < graded.triangles.size(); ++t)
+            for (size_t k = 0; k < 3; ++k) {
+                const Int32 e = graded.triangleEdges[t][k];
+                const auto& ends = graded.edges[size_t(std::abs(e) - 1)];
+                const Int32 from = graded.triangles[t][k], to = graded.triangles[t][(k + 1) % 3];
+                EXPECT_TRUE(e > 0 ? ends[0] == from && ends[1] == to
+                                  : ends[0] == to && ends[1] == from);
+                ++sides[size_t(std::abs(e) - 1)];
+            }
+        EXPECT_EQ(size_t(std::count(sides.begin(), sides.end(), 1)), graded.border.size());
+        EXPECT_EQ(std::count(sides.begin(), sides.end(), 0) +
+                      std::count_if(sides.begin(), sides.end(), [](int k) { return k > 2; }),
+                  0);
         const std::vector<double> gradedAt = Sampled(graded, cell, n);
         size_t checked = 0, moved = 0;
         std::string first;
