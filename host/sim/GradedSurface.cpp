@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <unordered_map>
 
 namespace sim {
 
@@ -16,6 +17,14 @@ constexpr double kStrayVolume = 0.0005;
 constexpr double kSmallestPiece = 0.05;
 constexpr int kDeepest = 18;
 constexpr double kGridLines = 250.0;
+// A fence point stays this far off an upright side: a change of more than
+// kStepHeight right where it begins.
+constexpr double kFenceOffset = 1e-2;
+constexpr double kStepHeight = 1e-4;
+// How far, in grid steps, a narrow body's fence is sought from its lines.
+constexpr double kProbeSteps = 32.0;
+// Points closer than this to a ground vertex or edge are taken onto it.
+constexpr double kSnap = 1e-6;
 
 double Cross(const API_Coord3D& a, const API_Coord3D& b, double x, double y)
 {
@@ -43,10 +52,13 @@ public:
     }
 
     // The ground's height at (x, y); false off the surface.
-    bool At(double x, double y, double* z) const
+    bool At(double x, double y, double* z) const { return Find(x, y, z) >= 0; }
+
+    // The triangle holding (x, y), and the height there; -1 off the surface.
+    Int64 Find(double x, double y, double* z) const
     {
         const Int32 c = Int32(std::floor((x - x0) / cell)), r = Int32(std::floor((y - y0) / cell));
-        if (c < 0 || r < 0 || c >= nx || r >= ny) return false;
+        if (c < 0 || r < 0 || c >= nx || r >= ny) return -1;
         const size_t at = size_t(r) * size_t(nx) + size_t(c);
         for (UInt32 k = start[at]; k < start[at + 1]; ++k) {
             const auto& t = surface.triangles[items[k]];
@@ -59,9 +71,24 @@ public:
             const double tolerance = -1e-9 * area;
             if (wa < tolerance || wb < tolerance || wc < tolerance) continue;
             *z = (wa * a.z + wb * b.z + wc * v.z) / area;
-            return true;
+            return Int64(items[k]);
         }
-        return false;
+        return -1;
+    }
+
+    // Each triangle whose box may meet the box, some more than once.
+    template <class Visit>
+    void Near(const PlanBox& b, Visit visit) const
+    {
+        const Int32 c0 = std::clamp(Int32(std::floor((b.x0 - x0) / cell)), 0, nx - 1);
+        const Int32 c1 = std::clamp(Int32(std::floor((b.x1 - x0) / cell)), 0, nx - 1);
+        const Int32 r0 = std::clamp(Int32(std::floor((b.y0 - y0) / cell)), 0, ny - 1);
+        const Int32 r1 = std::clamp(Int32(std::floor((b.y1 - y0) / cell)), 0, ny - 1);
+        for (Int32 r = r0; r <= r1; ++r)
+            for (Int32 c = c0; c <= c1; ++c) {
+                const size_t at = size_t(r) * size_t(nx) + size_t(c);
+                for (UInt32 k = start[at]; k < start[at + 1]; ++k) visit(size_t(items[k]));
+            }
     }
 
 private:
@@ -175,6 +202,118 @@ private:
     double gx, gy, g0;
 };
 
+// The graded height over the ground's height z, both above base: z itself
+// where the links leave the ground, so that the ground keeps its digits.
+double GradedAbove(const std::vector<const GradedOperation*>& operations, double x, double y,
+                   double base, double z)
+{
+    const double ground = base + z, graded = GradedHeight(operations, x, y, ground);
+    return graded == ground ? z : graded - base;
+}
+
+// From an unchanged point towards a changed one: the last point the links
+// leave as it is, by halving, at the ground's height.
+API_Coord3D ChangeBegins(const GroundFinder& finder,
+                         const std::vector<const GradedOperation*>& operations, double base,
+                         const API_Coord3D& same, const API_Coord3D& changed)
+{
+    const double dx = changed.x - same.x, dy = changed.y - same.y;
+    double kept = 0, moved = 1;
+    for (int k = 0; k < 40; ++k) {
+        const double f = 0.5 * (kept + moved);
+        double g = 0;
+        const double x = same.x + f * dx, y = same.y + f * dy;
+        if (finder.At(x, y, &g) && GradedAbove(operations, x, y, base, g) == g)
+            kept = f;
+        else
+            moved = f;
+    }
+    // Where the change begins with a step (an upright side), the fence
+    // stays a little off it: a triangle up the step is steep but not upright.
+    const double length = std::hypot(dx, dy);
+    double g = 0;
+    const double x = same.x + moved * dx, y = same.y + moved * dy;
+    if (length > 0 && finder.At(x, y, &g) &&
+        std::fabs(GradedAbove(operations, x, y, base, g) - g) > kStepHeight)
+        kept = std::max(0.0, kept - kFenceOffset / length);
+    API_Coord3D at{same.x + kept * dx, same.y + kept * dy, 0.0};
+    if (!finder.At(at.x, at.y, &at.z)) at.z = same.z;
+    return at;
+}
+
+// Two links of one object give two bodies with the same lines.
+bool SameLines(const std::vector<std::vector<API_Coord3D>>& a,
+               const std::vector<std::vector<API_Coord3D>>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t l = 0; l < a.size(); ++l) {
+        if (a[l].size() != b[l].size()) return false;
+        for (size_t i = 0; i < a[l].size(); ++i)
+            if (a[l][i].x != b[l][i].x || a[l][i].y != b[l][i].y || a[l][i].z != b[l][i].z)
+                return false;
+    }
+    return true;
+}
+
+// Whether the segment from p to q meets the counter-clockwise triangle a b
+// c, touching included.
+bool Meets(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a, const API_Coord3D& b,
+           const API_Coord3D& c)
+{
+    const API_Coord3D* corners[3] = {&a, &b, &c};
+    for (int k = 0; k < 3; ++k) {
+        const API_Coord3D& u = *corners[k];
+        const API_Coord3D& v = *corners[(k + 1) % 3];
+        const double spare = kSnap * std::hypot(v.x - u.x, v.y - u.y);
+        if (Cross(u, v, p.x, p.y) < -spare && Cross(u, v, q.x, q.y) < -spare) return false;
+    }
+    const double spare = kSnap * std::hypot(q.x - p.x, q.y - p.y);
+    int left = 0, right = 0;
+    for (const API_Coord3D* v : corners) {
+        const double side = Cross(p, q, v->x, v->y);
+        left += side > spare ? 1 : 0;
+        right += side < -spare ? 1 : 0;
+    }
+    return left < 3 && right < 3;
+}
+
+// Where a line's segment crosses a ground edge: found once for both, so
+// that they share the vertex.
+struct Crossing {
+    UInt32 edge = 0, segment = 0;
+    double t = 0, s = 0;  // along the edge, along the segment
+    API_Coord3D at{};
+    bool splitsEdge = false, splitsSegment = false;
+};
+
+// The crossing of segment p q with edge a b, if any; within kSnap of an
+// end it is that end.
+bool Crosses(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a, const API_Coord3D& b,
+             Crossing* crossing)
+{
+    const double d1 = Cross(a, b, p.x, p.y), d2 = Cross(a, b, q.x, q.y);
+    const double d3 = Cross(p, q, a.x, a.y), d4 = Cross(p, q, b.x, b.y);
+    if ((d1 > 0 && d2 > 0) || (d1 < 0 && d2 < 0) || (d3 > 0 && d4 > 0) || (d3 < 0 && d4 < 0))
+        return false;
+    if (d1 == d2 || d3 == d4) return false;  // along the edge
+    const double t = d3 / (d3 - d4), s = d1 / (d1 - d2);
+    const double edge = std::hypot(b.x - a.x, b.y - a.y), line = std::hypot(q.x - p.x, q.y - p.y);
+    Crossing& c = *crossing;
+    c.t = t, c.s = s;
+    c.splitsEdge = c.splitsSegment = true;
+    if (t * edge <= kSnap || (1 - t) * edge <= kSnap) {
+        c.at = t < 0.5 ? a : b;
+        c.splitsEdge = false;
+    } else if (s * line <= kSnap || (1 - s) * line <= kSnap) {
+        c.at = s < 0.5 ? p : q;
+        c.splitsSegment = false;
+    } else {
+        c.at = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0};
+    }
+    c.at.z = a.z + std::clamp(t, 0.0, 1.0) * (b.z - a.z);
+    return true;
+}
+
 }  // namespace
 
 void SetReaches(std::vector<GradedOperation>& operations, double low, double high)
@@ -218,12 +357,14 @@ double GradedDifference(const API_Coord3D (&t)[3],
     return integrator.Integrate(corners[0], corners[1], corners[2], 0);
 }
 
-bool GradeSurface(const MeshPlan& ground, const MeshSurface& groundSurface, double base,
+bool GradeSurface(const MeshPlan& /*ground*/, const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
                   MeshWorkspace* workspace)
 {
+    const auto& vertices = groundSurface.vertices;
+    const auto& triangles = groundSurface.triangles;
     PlanBox mesh;
-    for (const API_Coord3D& v : groundSurface.vertices) mesh.Add(v.x, v.y);
+    for (const API_Coord3D& v : vertices) mesh.Add(v.x, v.y);
     std::vector<const GradedOperation*> all;
     all.reserve(operations.size());
     PlanBox reached;
@@ -233,31 +374,54 @@ bool GradeSurface(const MeshPlan& ground, const MeshSurface& groundSurface, doub
         reached.Add(std::max(op.reach.x0, mesh.x0), std::max(op.reach.y0, mesh.y0));
         reached.Add(std::min(op.reach.x1, mesh.x1), std::min(op.reach.y1, mesh.y1));
     }
-    const auto gradedAt = [&](const API_Coord3D& p) {
-        return GradedHeight(all, p.x, p.y, base + p.z) - base;
-    };
-
-    MeshPlan plan;
-    plan.contours.reserve(ground.contours.size());
-    for (const auto& contour : ground.contours) {
-        plan.contours.push_back(contour);
-        for (API_Coord3D& p : plan.contours.back()) p.z = gradedAt(p);
-    }
     const double step = std::max(mesh.x1 - mesh.x0, mesh.y1 - mesh.y0) / kGridLines;
-    const bool grid = !all.empty() && step > 0 && std::isfinite(step);
+    if (all.empty() || !(step > 0) || !std::isfinite(step)) {
+        *graded = groundSurface;
+        return true;
+    }
+    // A body narrower than two grid steps changes the ground between the
+    // grid's nodes: its own lines and fences draw it, and the grid sees only
+    // the wider ones.
+    std::vector<const GradedOperation*> wide;
+    for (const GradedOperation* op : all)
+        if (!(op->body->Narrowest() < 2 * step)) wide.push_back(op);
+    const GroundFinder finder(groundSurface, mesh);
 
-    // The lines where a body bends go first: where they cross a level line,
-    // the added vertex takes their height.
-    std::vector<std::vector<API_Coord3D>> bends;
-    if (grid) {
-        const GroundFinder finder(groundSurface, mesh);
+    // The region re-triangulated: the ground triangles the links change or
+    // a line of the display runs through. Every other ground triangle stays
+    // as it is, and the region's border is ground the links leave alone.
+    std::vector<char> region(triangles.size(), 0);
+    std::vector<double> heights(vertices.size());
+    for (size_t v = 0; v < vertices.size(); ++v) {
+        const API_Coord3D& p = vertices[v];
+        heights[v] = reached.Holds(p.x, p.y) ? GradedAbove(all, p.x, p.y, base, p.z) : p.z;
+    }
+    for (size_t t = 0; t < triangles.size(); ++t)
+        for (Int32 v : triangles[t])
+            if (heights[size_t(v)] != vertices[size_t(v)].z) region[t] = 1;
+
+    // The lines of the display: where a body bends, then the fences around
+    // each change, each a polyline with its heights. A body linked twice
+    // gives its lines once.
+    struct Run {
+        std::vector<API_Coord3D> points;
+        const PartBody* body;
+    };
+    std::vector<Run> runs;
+    {
         std::vector<API_Coord3D> run;
+        const PartBody* body = nullptr;
         const auto close = [&]() {
-            if (run.size() >= 2) bends.push_back(std::move(run));
+            if (run.size() >= 2) runs.push_back({std::move(run), body});
             run.clear();
         };
-        for (const GradedOperation* op : all)
-            for (const auto& line : op->body->BendLines()) {
+        for (size_t o = 0; o < all.size(); ++o) {
+            body = all[o]->body.get();
+            bool again = false;
+            for (size_t before = 0; before < o && !again; ++before)
+                again = SameLines(all[before]->body->BendLines(), body->BendLines());
+            if (again) continue;
+            for (const auto& line : body->BendLines()) {
                 for (size_t i = 0; i < line.size(); ++i) {
                     const API_Coord3D& a = line[i];
                     const size_t pieces =
@@ -278,89 +442,464 @@ bool GradeSurface(const MeshPlan& ground, const MeshSurface& groundSurface, doub
                             close();
                             continue;
                         }
-                        p.z = GradedHeight(all, p.x, p.y, base + z) - base;
+                        p.z = GradedAbove(all, p.x, p.y, base, z);
                         if (run.empty() || run.back().x != p.x || run.back().y != p.y)
                             run.push_back(p);
                     }
                 }
                 close();
             }
-    }
-
-    // The grid's points where the links change the ground, and their
-    // neighbours, which bound the change; each found in the ground triangle
-    // that holds it. Elsewhere the ground's own triangles stand.
-    std::vector<API_Coord3D> points;
-    if (grid) {
-        const Int64 nx = Int64((mesh.x1 - mesh.x0) / step) + 1;
-        const Int64 ny = Int64((mesh.y1 - mesh.y0) / step) + 1;
-        // Per node: 0 not on the surface or out of reach, 1 unchanged, 2 changed.
-        std::vector<char> state(size_t(nx * ny), 0);
-        std::vector<double> heights(size_t(nx * ny), 0.0);
-        for (const auto& t : groundSurface.triangles) {
-            const API_Coord3D& a = groundSurface.vertices[size_t(t[0])];
-            const API_Coord3D& b = groundSurface.vertices[size_t(t[1])];
-            const API_Coord3D& c = groundSurface.vertices[size_t(t[2])];
-            PlanBox box;
-            box.Add(a.x, a.y), box.Add(b.x, b.y), box.Add(c.x, c.y);
-            if (!box.Meets(reached)) continue;
-            const double area = Cross(a, b, c.x, c.y);
-            if (!(area > 0)) continue;
-            const Int64 i0 = std::max<Int64>(0, Int64(std::ceil((box.x0 - mesh.x0) / step)));
-            const Int64 i1 = std::min<Int64>(nx - 1, Int64(std::floor((box.x1 - mesh.x0) / step)));
-            const Int64 j0 = std::max<Int64>(0, Int64(std::ceil((box.y0 - mesh.y0) / step)));
-            const Int64 j1 = std::min<Int64>(ny - 1, Int64(std::floor((box.y1 - mesh.y0) / step)));
-            for (Int64 j = j0; j <= j1; ++j)
-                for (Int64 i = i0; i <= i1; ++i) {
-                    const size_t at = size_t(j * nx + i);
-                    if (state[at] != 0) continue;
-                    const double x = mesh.x0 + double(i) * step, y = mesh.y0 + double(j) * step;
-                    const double wa = Cross(b, c, x, y), wb = Cross(c, a, x, y),
-                                 wc = Cross(a, b, x, y);
-                    if (wa < 0 || wb < 0 || wc < 0) continue;
-                    bool near = false;
-                    for (const GradedOperation* op : all) near = near || op->reach.Holds(x, y);
-                    if (!near) continue;
-                    const double z = (wa * a.z + wb * b.z + wc * c.z) / area;
-                    heights[at] = GradedHeight(all, x, y, base + z) - base;
-                    state[at] = heights[at] != z ? 2 : 1;
-                }
         }
-        size_t count = 0;
-        const auto kept = [&](Int64 i, Int64 j) {
-            if (state[size_t(j * nx + i)] == 0) return false;
-            for (Int64 v = std::max<Int64>(0, j - 1); v <= std::min(ny - 1, j + 1); ++v)
-                for (Int64 u = std::max<Int64>(0, i - 1); u <= std::min(nx - 1, i + 1); ++u)
-                    if (state[size_t(v * nx + u)] == 2) return true;
-            return false;
-        };
-        for (Int64 j = 0; j < ny; ++j)
-            for (Int64 i = 0; i < nx; ++i) count += kept(i, j) ? 1 : 0;
-        points.reserve(count);
-        for (Int64 j = 0; j < ny; ++j)
-            for (Int64 i = 0; i < nx; ++i)
-                if (kept(i, j))
-                    points.push_back({mesh.x0 + double(i) * step, mesh.y0 + double(j) * step,
-                                      heights[size_t(j * nx + i)]});
     }
-
     // In an order of their own: the same bodies give the same triangles
     // whatever order their links came back in (an undo, a project opened).
-    std::sort(bends.begin(), bends.end(), [](const auto& a, const auto& b) {
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
         const auto key = [](const std::vector<API_Coord3D>& line) {
             return std::make_tuple(line.front().x, line.front().y, line.back().x, line.back().y,
                                    line.size());
         };
-        return key(a) < key(b);
+        return key(a.points) < key(b.points);
     });
-    plan.levelLines.reserve(bends.size() + ground.levelLines.size() + points.size());
-    for (auto& line : bends) plan.levelLines.push_back(std::move(line));
-    for (const auto& line : ground.levelLines) {
-        plan.levelLines.push_back(line);
-        for (API_Coord3D& p : plan.levelLines.back()) p.z = gradedAt(p);
+    std::vector<std::vector<API_Coord3D>> lines;
+    lines.reserve(runs.size());
+    for (const Run& run : runs) lines.push_back(run.points);
+    const size_t bendCount = lines.size();
+
+    // Each side of a narrow body's lines, ends round included, gets a fence
+    // where the change begins, unless that is nearer another line (across
+    // the body, along its side from a corner).
+    {
+        const auto unchanged = [&](double x, double y) {
+            double g = 0;
+            return finder.At(x, y, &g) && GradedAbove(all, x, y, base, g) == g;
+        };
+        const auto distance = [](const std::vector<API_Coord3D>& line, double x, double y) {
+            double best = PartBody::kNone;
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+                const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
+                const double length = dx * dx + dy * dy;
+                const double f =
+                    length > 0 ? std::clamp(((x - line[i].x) * dx + (y - line[i].y) * dy) / length,
+                                            0.0, 1.0)
+                               : 0.0;
+                best = std::min(best, std::hypot(line[i].x + f * dx - x, line[i].y + f * dy - y));
+            }
+            return best;
+        };
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const auto& points = runs[r].points;
+            if (!(runs[r].body->Narrowest() < 2 * step)) continue;
+            const auto probe = [&](const API_Coord3D& p, double ux, double uy,
+                                   std::vector<API_Coord3D>* fence) {
+                double g = 0;
+                bool found = finder.At(p.x, p.y, &g);
+                API_Coord3D at{};
+                if (found) {
+                    // Where the line leaves the ground as it is, its fence
+                    // runs alongside.
+                    const bool same = p.z == g;
+                    found = false;
+                    for (double d = kFenceOffset, inner = 0; d <= kProbeSteps * step;
+                         inner = d, d *= 2) {
+                        const API_Coord3D out{p.x + d * ux, p.y + d * uy, 0};
+                        if (!unchanged(out.x, out.y)) continue;
+                        at = same && inner == 0
+                                 ? out
+                                 : ChangeBegins(finder, all, base, out,
+                                                {p.x + inner * ux, p.y + inner * uy, 0});
+                        found = finder.At(at.x, at.y, &at.z);
+                        break;
+                    }
+                }
+                if (found) {
+                    const double own = distance(points, at.x, at.y);
+                    for (size_t other = 0; other < runs.size() && found; ++other)
+                        if (other != r)
+                            found = distance(runs[other].points, at.x, at.y) >=
+                                    own - 0.5 * kFenceOffset;
+                }
+                if (found && (fence->empty() || fence->back().x != at.x || fence->back().y != at.y))
+                    fence->push_back(at);
+                if (!found) {
+                    if (fence->size() >= 2) lines.push_back(*fence);
+                    fence->clear();
+                }
+            };
+            const size_t n = points.size();
+            const auto along = [&](size_t i) {
+                const API_Coord3D& a = points[i > 0 ? i - 1 : 0];
+                const API_Coord3D& b = points[std::min(i + 1, n - 1)];
+                const double length = std::hypot(b.x - a.x, b.y - a.y);
+                return std::array<double, 2>{(b.x - a.x) / length, (b.y - a.y) / length};
+            };
+            const bool ring =
+                points.front().x == points.back().x && points.front().y == points.back().y;
+            for (const double side : {1.0, -1.0}) {
+                std::vector<API_Coord3D> fence;
+                const auto end = [&](size_t i, double forward) {
+                    const auto t = along(i);
+                    const double ux = forward * t[0] - side * t[1],
+                                 uy = forward * t[1] + side * t[0];
+                    const double length = std::hypot(ux, uy);
+                    if (forward < 0) probe(points[i], -t[0], -t[1], &fence);
+                    probe(points[i], ux / length, uy / length, &fence);
+                    if (forward > 0) probe(points[i], t[0], t[1], &fence);
+                };
+                if (!ring) end(0, -1.0);
+                for (size_t i = 0; i < n; ++i) {
+                    const auto t = along(i);
+                    probe(points[i], -side * t[1], side * t[0], &fence);
+                }
+                if (!ring) end(n - 1, 1.0);
+                if (fence.size() >= 2) lines.push_back(std::move(fence));
+            }
+        }
     }
-    for (const API_Coord3D& p : points) plan.levelLines.push_back({p});
-    return TriangulateMesh(plan, graded, workspace);
+
+    // The grid's points where the links change the ground, and their
+    // neighbours; each found in the ground triangle that holds it. Where a
+    // grid line runs from a changed node to an unchanged one, the last point
+    // of the ground on it is where the change begins: joined cell by cell,
+    // these points fence the change in, so that no triangle spans from a
+    // changed point over unchanged ground.
+    std::vector<API_Coord3D> points;
+    std::vector<size_t> pointTriangles;
+    const Int64 nx = Int64((mesh.x1 - mesh.x0) / step) + 1;
+    const Int64 ny = Int64((mesh.y1 - mesh.y0) / step) + 1;
+    // Per node: 0 not on the surface or far from the links, 1 unchanged,
+    // 2 changed.
+    std::vector<char> state(size_t(nx * ny), 0);
+    std::vector<double> nodeHeights(size_t(nx * ny), 0.0);
+    std::vector<UInt32> nodeTriangles(size_t(nx * ny), 0);
+    PlanBox near;
+    for (const GradedOperation* op : wide)
+        near.Add(op->reach.x0, op->reach.y0), near.Add(op->reach.x1, op->reach.y1);
+    near = near.Grown(step);
+    for (size_t t = 0; t < triangles.size() && !wide.empty(); ++t) {
+        const API_Coord3D& a = vertices[size_t(triangles[t][0])];
+        const API_Coord3D& b = vertices[size_t(triangles[t][1])];
+        const API_Coord3D& c = vertices[size_t(triangles[t][2])];
+        PlanBox box;
+        box.Add(a.x, a.y), box.Add(b.x, b.y), box.Add(c.x, c.y);
+        if (!box.Meets(near)) continue;
+        const double area = Cross(a, b, c.x, c.y);
+        if (!(area > 0)) continue;
+        const Int64 i0 = std::max<Int64>(0, Int64(std::ceil((box.x0 - mesh.x0) / step)));
+        const Int64 i1 = std::min<Int64>(nx - 1, Int64(std::floor((box.x1 - mesh.x0) / step)));
+        const Int64 j0 = std::max<Int64>(0, Int64(std::ceil((box.y0 - mesh.y0) / step)));
+        const Int64 j1 = std::min<Int64>(ny - 1, Int64(std::floor((box.y1 - mesh.y0) / step)));
+        for (Int64 j = j0; j <= j1; ++j)
+            for (Int64 i = i0; i <= i1; ++i) {
+                const size_t at = size_t(j * nx + i);
+                if (state[at] != 0) continue;
+                const double x = mesh.x0 + double(i) * step, y = mesh.y0 + double(j) * step;
+                const double wa = Cross(b, c, x, y), wb = Cross(c, a, x, y), wc = Cross(a, b, x, y);
+                if (wa < 0 || wb < 0 || wc < 0) continue;
+                const double z = (wa * a.z + wb * b.z + wc * c.z) / area;
+                nodeHeights[at] = GradedAbove(all, x, y, base, z);
+                nodeTriangles[at] = UInt32(t);
+                const double widely =
+                    wide.size() == all.size() ? nodeHeights[at] : GradedAbove(wide, x, y, base, z);
+                state[at] = widely != z ? 2 : 1;
+                if (nodeHeights[at] != z) region[t] = 1;
+                // Where a narrow body changes it, the node is no point.
+                if (widely != nodeHeights[at]) state[at] |= 4;
+            }
+    }
+    const auto node = [&](Int64 i, Int64 j) { return char(state[size_t(j * nx + i)] & 3); };
+    const auto nodeAt = [&](Int64 i, Int64 j) {
+        return API_Coord3D{mesh.x0 + double(i) * step, mesh.y0 + double(j) * step, 0.0};
+    };
+    {
+        // Per cell, its corners counter-clockwise from (i, j); side k runs
+        // from corner k to corner k + 1.
+        static constexpr Int64 kCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (Int64 j = 0; j + 1 < ny; ++j)
+            for (Int64 i = 0; i + 1 < nx; ++i) {
+                char s[4];
+                int changed = 0;
+                for (int k = 0; k < 4; ++k) {
+                    s[k] = node(i + kCorner[k][0], j + kCorner[k][1]);
+                    changed += s[k] == 2 ? 1 : 0;
+                }
+                if (changed == 0 || changed == 4 || std::find(s, s + 4, 0) != s + 4) continue;
+                API_Coord3D cross[4];
+                for (int k = 0; k < 4; ++k) {
+                    const int n = (k + 1) % 4;
+                    if (s[k] == s[n]) continue;
+                    const int from = s[k] == 1 ? k : n, to = s[k] == 1 ? n : k;
+                    cross[k] = ChangeBegins(finder, wide, base,
+                                            nodeAt(i + kCorner[from][0], j + kCorner[from][1]),
+                                            nodeAt(i + kCorner[to][0], j + kCorner[to][1]));
+                }
+                // A saddle: the changed corners are fenced off each alone.
+                if (changed == 2 && s[0] == s[2]) {
+                    for (int k = 0; k < 4; ++k)
+                        if (s[k] == 2) lines.push_back({cross[(k + 3) % 4], cross[k]});
+                    continue;
+                }
+                API_Coord3D ends[2];
+                int found = 0;
+                for (int k = 0; k < 4; ++k)
+                    if (s[k] != s[(k + 1) % 4]) ends[found++] = cross[k];
+                lines.push_back({ends[0], ends[1]});
+            }
+    }
+
+    // Every ground triangle a line runs through joins the region.
+    std::vector<size_t> firstSegment(lines.size() + 1, 0);
+    for (size_t l = 0; l < lines.size(); ++l)
+        firstSegment[l + 1] = firstSegment[l] + lines[l].size() - 1;
+    const auto corner = [&](size_t t, int k) -> const API_Coord3D& {
+        return vertices[size_t(triangles[t][size_t(k)])];
+    };
+    const auto eachMet = [&](const API_Coord3D& p, const API_Coord3D& q, auto visit) {
+        PlanBox box;
+        box.Add(p.x, p.y), box.Add(q.x, q.y);
+        finder.Near(box.Grown(kSnap), [&](size_t t) {
+            if (Meets(p, q, corner(t, 0), corner(t, 1), corner(t, 2))) visit(t);
+        });
+    };
+    for (const auto& line : lines)
+        for (size_t i = 0; i + 1 < line.size(); ++i)
+            eachMet(line[i], line[i + 1], [&](size_t t) { region[t] = 1; });
+
+    // Each ground edge's number of region triangles: 2 inside, 1 on its border.
+    std::vector<char> uses(groundSurface.edges.size(), 0);
+    const auto edgeOf = [&](size_t t, int k) {
+        return size_t(std::abs(groundSurface.triangleEdges[t][size_t(k)]) - 1);
+    };
+    size_t inRegion = 0;
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        if (!region[t]) continue;
+        ++inRegion;
+        for (int k = 0; k < 3; ++k) ++uses[edgeOf(t, k)];
+    }
+    if (inRegion == 0) {
+        *graded = groundSurface;
+        return true;
+    }
+
+    // Where the lines cross the ground edges inside the region. A line that
+    // leaves the region (off the surface) loses that segment.
+    std::vector<Crossing> crossings;
+    std::vector<char> dropped(firstSegment.back(), 0);
+    for (size_t l = 0; l < lines.size(); ++l)
+        for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
+            const size_t segment = firstSegment[l] + i;
+            eachMet(lines[l][i], lines[l][i + 1], [&](size_t t) {
+                for (int k = 0; k < 3; ++k) {
+                    const size_t e = edgeOf(t, k);
+                    const auto& ends = groundSurface.edges[e];
+                    Crossing c;
+                    if (!Crosses(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
+                                 vertices[size_t(ends[1])], &c))
+                        continue;
+                    if (uses[e] < 2) {
+                        if (c.splitsEdge) dropped[segment] = 1;
+                        continue;
+                    }
+                    c.edge = UInt32(e), c.segment = UInt32(segment);
+                    // A fence runs on the ground.
+                    if (l < bendCount) c.at.z = GradedAbove(all, c.at.x, c.at.y, base, c.at.z);
+                    crossings.push_back(c);
+                }
+            });
+        }
+    std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
+        return std::tie(a.segment, a.s, a.edge) < std::tie(b.segment, b.s, b.edge);
+    });
+    crossings.erase(std::unique(crossings.begin(), crossings.end(),
+                                [](const Crossing& a, const Crossing& b) {
+                                    return a.segment == b.segment && a.edge == b.edge;
+                                }),
+                    crossings.end());
+
+    MeshPlan plan;
+    // The region's border, ring by ring: directed edges with the region on
+    // their left.
+    {
+        std::vector<std::array<Int32, 2>> rim;
+        for (size_t t = 0; t < triangles.size(); ++t)
+            if (region[t])
+                for (int k = 0; k < 3; ++k)
+                    if (uses[edgeOf(t, k)] == 1)
+                        rim.push_back({triangles[t][size_t(k)], triangles[t][size_t((k + 1) % 3)]});
+        std::sort(rim.begin(), rim.end());
+        std::vector<char> used(rim.size(), 0);
+        for (size_t first = 0; first < rim.size(); ++first) {
+            if (used[first]) continue;
+            std::vector<API_Coord3D> ring;
+            for (size_t at = first;;) {
+                used[at] = 1;
+                ring.push_back(vertices[size_t(rim[at][0])]);
+                const Int32 next = rim[at][1];
+                auto from = std::lower_bound(rim.begin(), rim.end(), std::array<Int32, 2>{next, 0});
+                while (from != rim.end() && (*from)[0] == next && used[size_t(from - rim.begin())])
+                    ++from;
+                if (from == rim.end() || (*from)[0] != next) break;
+                at = size_t(from - rim.begin());
+            }
+            if (ring.size() >= 3) plan.contours.push_back(std::move(ring));
+        }
+    }
+    // The ground's edges inside the region, split where lines cross them:
+    // a display triangle never spans a ground edge, so where the links leave
+    // the ground it is the ground's own plane.
+    {
+        std::vector<const Crossing*> byEdge;
+        byEdge.reserve(crossings.size());
+        for (const Crossing& c : crossings)
+            if (c.splitsEdge) byEdge.push_back(&c);
+        std::sort(byEdge.begin(), byEdge.end(), [](const Crossing* a, const Crossing* b) {
+            return std::tie(a->edge, a->t) < std::tie(b->edge, b->t);
+        });
+        auto split = byEdge.begin();
+        for (size_t e = 0; e < uses.size(); ++e) {
+            if (uses[e] != 2) continue;
+            const auto& ends = groundSurface.edges[e];
+            std::vector<API_Coord3D> line{vertices[size_t(ends[0])]};
+            line.back().z = heights[size_t(ends[0])];
+            while (split != byEdge.end() && (*split)->edge < e) ++split;
+            for (; split != byEdge.end() && (*split)->edge == e; ++split)
+                line.push_back((*split)->at);
+            line.push_back(vertices[size_t(ends[1])]);
+            line.back().z = heights[size_t(ends[1])];
+            plan.levelLines.push_back(std::move(line));
+        }
+    }
+    // The bend lines before the fences: where they cross, the vertex is on
+    // the bend line.
+    for (size_t l = 0; l < lines.size(); ++l) {
+        auto split = std::lower_bound(crossings.begin(), crossings.end(), firstSegment[l],
+                                      [](const Crossing& c, size_t s) { return c.segment < s; });
+        std::vector<API_Coord3D> out{lines[l][0]};
+        for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
+            const size_t segment = firstSegment[l] + i;
+            if (dropped[segment]) {
+                if (out.size() >= 2) plan.levelLines.push_back(std::move(out));
+                out = {lines[l][i + 1]};
+                continue;
+            }
+            while (split != crossings.end() && split->segment < segment) ++split;
+            for (; split != crossings.end() && split->segment == segment; ++split)
+                if (split->splitsSegment) out.push_back(split->at);
+            out.push_back(lines[l][i + 1]);
+        }
+        if (out.size() >= 2) plan.levelLines.push_back(std::move(out));
+    }
+    // The grid's points in the region, off its ground edges.
+    for (Int64 j = 0; j < ny; ++j)
+        for (Int64 i = 0; i < nx; ++i) {
+            const size_t at = size_t(j * nx + i);
+            if (node(i, j) == 0 || (state[at] & 4) || !region[nodeTriangles[at]]) continue;
+            bool kept = false;
+            for (Int64 v = std::max<Int64>(0, j - 1); v <= std::min(ny - 1, j + 1); ++v)
+                for (Int64 u = std::max<Int64>(0, i - 1); u <= std::min(nx - 1, i + 1); ++u)
+                    kept = kept || node(u, v) == 2;
+            if (!kept) continue;
+            API_Coord3D p = nodeAt(i, j);
+            const size_t t = nodeTriangles[at];
+            for (int k = 0; k < 3 && kept; ++k) {
+                const API_Coord3D& a = corner(t, k);
+                const API_Coord3D& b = corner(t, (k + 1) % 3);
+                kept = std::fabs(Cross(a, b, p.x, p.y)) > kSnap * std::hypot(b.x - a.x, b.y - a.y);
+            }
+            if (!kept) continue;
+            p.z = nodeHeights[at];
+            plan.levelLines.push_back({p});
+        }
+
+    MeshSurface inside;
+    if (!TriangulateMesh(plan, &inside, workspace)) return false;
+
+    // The ground's triangles outside the region, then the region's.
+    const auto key = [](const API_Coord3D& p) { return std::make_pair(p.x, p.y); };
+    std::vector<std::pair<std::pair<double, double>, Int32>> known;
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (region[t])
+            for (Int32 v : triangles[t]) known.push_back({key(vertices[size_t(v)]), v});
+    std::sort(known.begin(), known.end());
+    MeshSurface& out = *graded;
+    out = MeshSurface{};
+    out.vertices.reserve(vertices.size() + inside.vertices.size());
+    out.vertices = vertices;
+    for (size_t v = 0; v < vertices.size(); ++v) out.vertices[v].z = heights[v];
+    std::vector<Int32> index(inside.vertices.size());
+    for (size_t v = 0; v < inside.vertices.size(); ++v) {
+        const auto at = std::lower_bound(known.begin(), known.end(),
+                                         std::make_pair(key(inside.vertices[v]), Int32(-1)));
+        if (at != known.end() && at->first == key(inside.vertices[v])) {
+            index[v] = at->second;
+            continue;
+        }
+        index[v] = Int32(out.vertices.size());
+        out.vertices.push_back(inside.vertices[v]);
+    }
+    out.crossings = inside.crossings;
+    out.triangles.reserve(triangles.size() - inRegion + inside.triangles.size());
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (!region[t]) out.triangles.push_back(triangles[t]);
+    for (const auto& t : inside.triangles)
+        out.triangles.push_back({index[size_t(t[0])], index[size_t(t[1])], index[size_t(t[2])]});
+    // The ground's edges a kept triangle has keep their order and way; the
+    // region's own come after them. A region edge on its border is the
+    // ground's edge there.
+    std::vector<Int32> renumbered(groundSurface.edges.size(), 0);
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (!region[t])
+            for (int k = 0; k < 3; ++k) renumbered[edgeOf(t, k)] = 1;
+    out.edges.reserve(groundSurface.edges.size() + inside.edges.size());
+    for (size_t e = 0; e < renumbered.size(); ++e)
+        if (renumbered[e] != 0) {
+            out.edges.push_back(groundSurface.edges[e]);
+            renumbered[e] = Int32(out.edges.size());
+        }
+    out.triangleEdges.reserve(out.triangles.size());
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        if (region[t]) continue;
+        std::array<Int32, 3>& edges = out.triangleEdges.emplace_back();
+        for (size_t k = 0; k < 3; ++k) {
+            const Int32 e = groundSurface.triangleEdges[t][k];
+            edges[k] = e > 0 ? renumbered[size_t(e - 1)] : -renumbered[size_t(-e - 1)];
+        }
+    }
+    for (const auto& b : groundSurface.border)
+        if (renumbered[size_t(b[2] - 1)] != 0)
+            out.border.push_back({b[0], b[1], renumbered[size_t(b[2] - 1)]});
+    std::unordered_map<UInt64, size_t> rimEdges;
+    const auto pairKey = [](Int32 a, Int32 b) {
+        return (UInt64(UInt32(std::min(a, b))) << 32) | UInt32(std::max(a, b));
+    };
+    for (size_t e = 0; e < uses.size(); ++e)
+        if (uses[e] == 1)
+            rimEdges.emplace(pairKey(groundSurface.edges[e][0], groundSurface.edges[e][1]), e);
+    // Per region edge, its number and whether it runs the other way.
+    std::vector<Int32> mapped(inside.edges.size());
+    std::vector<char> shared(inside.edges.size(), 0);
+    for (size_t j = 0; j < inside.edges.size(); ++j) {
+        const Int32 a = index[size_t(inside.edges[j][0])], b = index[size_t(inside.edges[j][1])];
+        const auto rim = rimEdges.find(pairKey(a, b));
+        const Int32 kept = rim == rimEdges.end() ? 0 : renumbered[rim->second];
+        if (kept != 0) {
+            mapped[j] = out.edges[size_t(kept - 1)][0] == a ? kept : -kept;
+            shared[j] = 1;
+            continue;
+        }
+        out.edges.push_back({a, b});
+        mapped[j] = Int32(out.edges.size());
+    }
+    for (const auto& t : inside.triangleEdges) {
+        std::array<Int32, 3>& edges = out.triangleEdges.emplace_back();
+        for (size_t k = 0; k < 3; ++k)
+            edges[k] = t[k] > 0 ? mapped[size_t(t[k] - 1)] : -mapped[size_t(-t[k] - 1)];
+    }
+    // The region's border is the mesh's where no kept triangle lies beyond.
+    for (const auto& b : inside.border)
+        if (!shared[size_t(b[2] - 1)])
+            out.border.push_back(
+                {index[size_t(b[0])], index[size_t(b[1])], mapped[size_t(b[2] - 1)]});
+    return true;
 }
 
 }  // namespace sim

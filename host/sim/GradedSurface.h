@@ -1,8 +1,8 @@
 // A mesh with its cut and fill links applied: the graded surface. Heights
 // follow the links pointwise in link order ('SSUU' min with the operator's
 // cut surface, 'SADD' max with its fill surface). The display surface is the
-// ground's triangulation resampled where a body reaches; the volume is
-// integrated over the ground's own triangles.
+// ground's triangulation, re-triangulated only where a body changes it; the
+// volume is integrated over the ground's own triangles.
 #pragma once
 
 #include <memory>
@@ -27,11 +27,13 @@ void SetReaches(std::vector<GradedOperation>& operations, double low, double hig
 double GradedHeight(const std::vector<const GradedOperation*>& operations, double x, double y,
                     double z);
 
-// The display surface: the plan's outline and level lines at their graded
-// heights, the nodes of a grid of 250 lines across the mesh where the links
-// change the ground (and the nodes next to them) and the lines where a body
-// bends, triangulated. Heights above base, as the
-// ground's. False when the triangulation fails.
+// The display surface: the ground's triangles the links leave alone, as
+// they are; the others triangulated again with their edges kept, the lines
+// where a body bends, fences where the change begins and the nodes of a grid
+// of 250 lines across the mesh where the links change the ground (and the
+// nodes next to them). So it is the ground wherever no body comes near.
+// Heights above base, as the ground's. The plan is not needed. False when
+// the triangulation fails.
 bool GradeSurface(const MeshPlan& ground, const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
                   MeshWorkspace* workspace);

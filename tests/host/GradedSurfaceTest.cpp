@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace LV_TEST_UNIT {
@@ -116,13 +117,19 @@ TEST(GradedSurfaceTest, AnUprightStripAndAChannelIntegrateAsAFineGridSumsThem)
     EXPECT_NEAR(Integrated(cut, 200), wantChannel, 5e-3 * std::fabs(wantChannel));
 }
 
+// The outline of the 200 m square on a ground.
+std::vector<API_Coord3D> Square(double (*ground)(double, double))
+{
+    return {{0, 0, ground(0, 0)},
+            {200, 0, ground(200, 0)},
+            {200, 200, ground(200, 200)},
+            {0, 200, ground(0, 200)}};
+}
+
 TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
 {
     sim::MeshPlan plan;
-    plan.contours.push_back({{0, 0, Ground(0, 0)},
-                             {200, 0, Ground(200, 0)},
-                             {200, 200, Ground(200, 200)},
-                             {0, 200, Ground(0, 200)}});
+    plan.contours.push_back(Square(Ground));
     for (int i = 1; i < 10; ++i)
         plan.levelLines.push_back(
             {{20.0 * i + 3, 17.0 * i + 5, Ground(20.0 * i + 3, 17.0 * i + 5)}});
@@ -146,6 +153,126 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
         for (const API_Coord3D* v : {&a, &b, &c}) EXPECT_NEAR(v->z, 110.0, 1e-9) << x << " " << y;
     }
     EXPECT_GT(inside, 100u);
+}
+
+// A bumpy ground on few points: wide triangles that bend at their edges.
+double Bumpy(double x, double y)
+{
+    return 100 + 6 * std::sin(x / 23) + 4 * std::cos(y / 17);
+}
+
+// The surface's heights on the lattice (i + 0.5) cell, (j + 0.5) cell,
+// i, j < n; NaN off it. Each point from the first triangle holding it.
+std::vector<double> Sampled(const sim::MeshSurface& s, double cell, int n)
+{
+    std::vector<double> z(size_t(n) * size_t(n), std::nan(""));
+    for (const auto& t : s.triangles) {
+        const API_Coord3D& a = s.vertices[size_t(t[0])];
+        const API_Coord3D& b = s.vertices[size_t(t[1])];
+        const API_Coord3D& c = s.vertices[size_t(t[2])];
+        const auto cross = [](const API_Coord3D& p, const API_Coord3D& q, double x, double y) {
+            return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+        };
+        const double area = cross(a, b, c.x, c.y);
+        const int i0 = std::max(0, int(std::min({a.x, b.x, c.x}) / cell - 1));
+        const int i1 = std::min(n - 1, int(std::max({a.x, b.x, c.x}) / cell + 1));
+        const int j0 = std::max(0, int(std::min({a.y, b.y, c.y}) / cell - 1));
+        const int j1 = std::min(n - 1, int(std::max({a.y, b.y, c.y}) / cell + 1));
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const double x = (i + 0.5) * cell, y = (j + 0.5) * cell;
+                const double wa = cross(b, c, x, y), wb = cross(c, a, x, y), wc = cross(a, b, x, y);
+                double& at = z[size_t(j) * size_t(n) + size_t(i)];
+                if (wa < 0 || wb < 0 || wc < 0 || !std::isnan(at)) continue;
+                at = (wa * a.z + wb * b.z + wc * c.z) / area;
+            }
+    }
+    return z;
+}
+
+TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
+{
+    sim::MeshPlan plan;
+    plan.contours.push_back(Square(Bumpy));
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) {
+            const double x = 13 + 27 * i + 3 * j, y = 11 + 26 * j + 2 * i;
+            plan.levelLines.push_back({{x, y, Bumpy(x, y)}});
+        }
+    sim::MeshSurface ground;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    const auto raised = [](double x, double y, double by) {
+        return API_Coord3D{x, y, Bumpy(x, y) + by};
+    };
+    const struct {
+        const char* name;
+        std::shared_ptr<PartBody> body;
+    } cases[] = {
+        {"plateau with slopes",
+         PartBody::Platform({{70.3, 80.1}, {130.2, 81}, {128.7, 119.4}, {71.1, 120.2}}, 102.0,
+                            {0, 0}, {0, 0}, 1.7, 0.6)},
+        // Narrower than the grid the display is sampled on, upright sides.
+        {"narrow raised strip",
+         PartBody::Strip({raised(30, 150, 0.3), raised(170, 160, 0.3)},
+                         {raised(30, 149.6, 0.3), raised(170, 159.6, 0.3)}, PartBody::kNone,
+                         PartBody::kNone, PartBody::kNone, PartBody::kNone)},
+        {"narrow channel",
+         PartBody::Channel({raised(20, 40, -1), raised(180, 60, -1)}, 0.3, 0.1, 0.8)},
+    };
+    const double cell = 0.37;
+    const int n = int(200 / cell);
+    const std::vector<double> groundAt = Sampled(ground, cell, n);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.body);
+        sim::MeshSurface graded;
+        ASSERT_TRUE(sim::GradeSurface(plan, ground, 0.0, CutThenFill(c.body), &graded, nullptr));
+        // One surface: its border is the square's outline, every other edge
+        // has a triangle on each side.
+        double rim = 0;
+        for (const auto& b : graded.border) {
+            const API_Coord3D& p = graded.vertices[size_t(b[0])];
+            const API_Coord3D& q = graded.vertices[size_t(b[1])];
+            rim += std::hypot(q.x - p.x, q.y - p.y);
+            EXPECT_TRUE((p.x == q.x && (p.x == 0 || p.x == 200)) ||
+                        (p.y == q.y && (p.y == 0 || p.y == 200)));
+        }
+        EXPECT_NEAR(rim, 800, 1e-6);
+        std::vector<int> sides(graded.edges.size(), 0);
+        for (size_t t = 0; t < graded.triangles.size(); ++t)
+            for (size_t k = 0; k < 3; ++k) {
+                const Int32 e = graded.triangleEdges[t][k];
+                const auto& ends = graded.edges[size_t(std::abs(e) - 1)];
+                const Int32 from = graded.triangles[t][k], to = graded.triangles[t][(k + 1) % 3];
+                EXPECT_TRUE(e > 0 ? ends[0] == from && ends[1] == to
+                                  : ends[0] == to && ends[1] == from);
+                ++sides[size_t(std::abs(e) - 1)];
+            }
+        EXPECT_EQ(size_t(std::count(sides.begin(), sides.end(), 1)), graded.border.size());
+        EXPECT_EQ(std::count(sides.begin(), sides.end(), 0) +
+                      std::count_if(sides.begin(), sides.end(), [](int k) { return k > 2; }),
+                  0);
+        const std::vector<double> gradedAt = Sampled(graded, cell, n);
+        size_t checked = 0, moved = 0;
+        std::string first;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const double x = (i + 0.5) * cell, y = (j + 0.5) * cell;
+                const double g = groundAt[size_t(j) * size_t(n) + size_t(i)];
+                // Where a body comes within 10 cm of the ground, the display
+                // may bend towards it.
+                if (c.body->Cut(x, y, g + 0.1) < g + 0.1 || c.body->Fill(x, y, g - 0.1) > g - 0.1)
+                    continue;
+                ++checked;
+                const double z = gradedAt[size_t(j) * size_t(n) + size_t(i)];
+                if (std::fabs(z - g) < 1e-6) continue;
+                if (moved++ == 0)
+                    first = std::to_string(x) + " " + std::to_string(y) + ": " + std::to_string(z) +
+                            " for " + std::to_string(g);
+            }
+        EXPECT_GT(checked, size_t(n) * size_t(n) / 2);
+        EXPECT_EQ(moved, 0u) << "first at " << first;
+    }
 }
 
 }  // namespace

@@ -582,10 +582,6 @@ struct Terrain {
     const char* file;
     // The lines that build the terrain and its contour-lines object.
     const char* lines;
-    // Whether the display surface is checked against the ground away from
-    // the bodies. On the survey terrain it still strays between ground
-    // vertices near an earthwork (the volumes do not depend on it).
-    bool displayHoldsGround = true;
 };
 
 const Terrain kSurvey{"survey", "data.txt", R"(handover
@@ -605,8 +601,7 @@ answer terrain-settings click ok
 click input-palette terrain
 answer contour-line-settings type equidistance 5 click ok
 click input-palette contour-lines
-)",
-                      false};
+)"};
 
 const Terrain kGrid{"grid", "hugo_site.asc", R"(host-version AUT
 handover
@@ -748,7 +743,7 @@ protected:
 
         // Where no body comes within a metre of the ground, the terrain's
         // model is the ground: every 10 m over the terrain.
-        if (standing.empty() || !terrain.displayHoldsGround) return;
+        if (standing.empty()) return;
         const Ground graded(gradedPlan);
         size_t checked = 0, moved = 0;
         std::string first;
