@@ -245,6 +245,105 @@ bool ParamBytesValid(const std::vector<char>& bytes)
     return pos == bytes.size();
 }
 
+namespace {
+
+void PutCount(std::vector<char>& bytes, UInt64 value)
+{
+    for (; value >= 0x80; value >>= 7) bytes.push_back(char(0x80 | (value & 0x7F)));
+    bytes.push_back(char(value));
+}
+
+bool GetCount(const std::vector<char>& bytes, size_t& pos, UInt64* value)
+{
+    *value = 0;
+    for (unsigned shift = 0; shift < 64 && pos < bytes.size(); shift += 7) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[pos++]);
+        *value |= UInt64(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+}
+
+bool ZeroWord(const char* at)
+{
+    UInt64 word;
+    std::memcpy(&word, at, sizeof word);
+    return word == 0;
+}
+
+}  // namespace
+
+// The flattened size, then pairs of literal bytes (a count and the bytes)
+// and a count of zeros. Zeros go by whole words: plain text in UTF-16 has a
+// zero every other byte, which is cheaper kept.
+std::vector<char> PackParamBytes(const std::vector<char>& flattened)
+{
+    constexpr size_t kWord = sizeof(UInt64);
+    const char* data = flattened.data();
+    const size_t size = flattened.size();
+    const size_t words = size - size % kWord;
+    std::vector<char> packed;
+    PutCount(packed, size);
+    size_t pos = 0;
+    while (pos < size) {
+        size_t end = pos;
+        while (end < words && !ZeroWord(data + end)) end += kWord;
+        if (end == words) end = size;
+        size_t zeros = end;
+        while (zeros < words && ZeroWord(data + zeros)) zeros += kWord;
+        PutCount(packed, end - pos);
+        packed.insert(packed.end(), data + pos, data + end);
+        PutCount(packed, zeros - end);
+        pos = zeros;
+    }
+    return packed;
+}
+
+bool UnpackParamBytes(const std::vector<char>& packed, std::vector<char>* flattened)
+{
+    flattened->clear();
+    size_t pos = 0;
+    UInt64 size = 0;
+    if (!GetCount(packed, pos, &size)) return false;
+    // Checked whole before anything is made of it.
+    const size_t start = pos;
+    for (UInt64 made = 0; made < size;) {
+        UInt64 literal = 0;
+        UInt64 zeros = 0;
+        if (!GetCount(packed, pos, &literal) || literal > packed.size() - pos) return false;
+        pos += size_t(literal);
+        if (!GetCount(packed, pos, &zeros) || literal + zeros == 0 || literal > size - made ||
+            zeros > size - made - literal)
+            return false;
+        made += literal + zeros;
+    }
+    if (pos != packed.size()) return false;
+    flattened->assign(size_t(size), 0);
+    char* out = flattened->data();
+    for (pos = start; pos < packed.size();) {
+        UInt64 literal = 0;
+        UInt64 zeros = 0;
+        GetCount(packed, pos, &literal);
+        if (literal > 0) std::memcpy(out, packed.data() + pos, size_t(literal));
+        pos += size_t(literal);
+        GetCount(packed, pos, &zeros);
+        out += literal + zeros;
+    }
+    return true;
+}
+
+std::vector<char> PackParamHandle(const Memory& memory, GSHandle handle)
+{
+    return PackParamBytes(FlattenParamHandle(memory, handle));
+}
+
+GSHandle UnpackParamHandle(Memory& memory, const std::vector<char>& packed)
+{
+    std::vector<char> flattened;
+    if (!UnpackParamBytes(packed, &flattened)) return nullptr;
+    return InflateParamHandle(memory, flattened);
+}
+
 void ParamService::SetPartParams(const std::string& partName, std::vector<PartParam> params)
 {
     parts[partName] = std::move(params);
