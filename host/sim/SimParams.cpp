@@ -61,13 +61,6 @@ std::vector<char> HandleBytes(const Memory& memory, GSHandle handle)
 }
 
 template <typename T>
-void Append(std::vector<char>& bytes, const T& value)
-{
-    const char* raw = reinterpret_cast<const char*>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof(T));
-}
-
-template <typename T>
 bool Take(const std::vector<char>& bytes, size_t& pos, T* value)
 {
     if (bytes.size() - pos < sizeof(T)) return false;
@@ -167,32 +160,63 @@ void KillParamHandle(Memory& memory, GSHandle handle)
     memory.KillHandle(handle);
 }
 
-std::vector<char> FlattenParamHandle(const Memory& memory, GSHandle handle)
+namespace {
+
+size_t FlattenedSize(const Memory& memory, GSHandle handle)
 {
-    std::vector<char> bytes;
     const size_t count = RecordCount(memory, handle);
-    // Sized once: every placed object's parameters pass through here.
-    size_t total = sizeof(UInt64) + count * sizeof(API_AddParType);
+    size_t total = sizeof(UInt64) + count * kRecordSize;
     for (size_t i = 0; i < count; ++i) {
         const API_AddParType& record = Records(handle)[i];
         if (!IsArray(record)) continue;
         total += sizeof(UInt64);
         if (record.value.array != nullptr) total += size_t(memory.HandleSize(record.value.array));
     }
-    bytes.reserve(total);
-    Append(bytes, UInt64(count));
+    return total;
+}
+
+// The flattened bytes piece by piece, to sink(data, size): the record count,
+// the records without their array handles, then each array's stored size
+// and cells.
+template <typename Sink>
+void Flatten(const Memory& memory, GSHandle handle, Sink&& sink)
+{
+    const size_t count = RecordCount(memory, handle);
+    const UInt64 stored = count;
+    sink(&stored, sizeof stored);
     for (size_t i = 0; i < count; ++i) {
-        API_AddParType record = Records(handle)[i];
-        if (IsArray(record)) record.value.array = nullptr;
-        Append(bytes, record);
+        const API_AddParType& record = Records(handle)[i];
+        if (!IsArray(record)) {
+            sink(&record, kRecordSize);
+            continue;
+        }
+        API_AddParType copy = record;
+        copy.value.array = nullptr;
+        sink(&copy, kRecordSize);
     }
     for (size_t i = 0; i < count; ++i) {
         const API_AddParType& record = Records(handle)[i];
         if (!IsArray(record)) continue;
-        const std::vector<char> cells = HandleBytes(memory, record.value.array);
-        Append(bytes, UInt64(record.value.array != nullptr ? cells.size() + 1 : 0));
-        bytes.insert(bytes.end(), cells.begin(), cells.end());
+        const GSHandle array = record.value.array;
+        const GSSize size = array != nullptr ? memory.HandleSize(array) : 0;
+        const UInt64 cells = size > 0 ? UInt64(size) : 0;
+        const UInt64 mark = array != nullptr ? cells + 1 : 0;  // bytes + 1, or 0 for no handle
+        sink(&mark, sizeof mark);
+        if (cells > 0) sink(*array, size_t(cells));
     }
+}
+
+}  // namespace
+
+std::vector<char> FlattenParamHandle(const Memory& memory, GSHandle handle)
+{
+    std::vector<char> bytes;
+    // Sized once: every placed object's parameters pass through here.
+    bytes.reserve(FlattenedSize(memory, handle));
+    Flatten(memory, handle, [&bytes](const void* data, size_t size) {
+        const char* raw = static_cast<const char*>(data);
+        bytes.insert(bytes.end(), raw, raw + size);
+    });
     return bytes;
 }
 
@@ -271,32 +295,70 @@ bool ZeroWord(const char* at)
     return word == 0;
 }
 
-}  // namespace
+bool ZeroWords(const char* at)
+{
+    UInt64 words[4];
+    std::memcpy(words, at, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3]) == 0;
+}
 
 // The flattened size, then pairs of literal bytes (a count and the bytes)
-// and a count of zeros. Zeros go by whole words: plain text in UTF-16 has a
-// zero every other byte, which is cheaper kept.
+// and a count of zeros. Zeros go by whole words of each piece: plain text in
+// UTF-16 has a zero every other byte, which is cheaper kept.
+class ZeroRunPacker {
+public:
+    explicit ZeroRunPacker(size_t size) { PutCount(packed, size); }
+
+    void Add(const void* piece, size_t size)
+    {
+        constexpr size_t kWord = sizeof(UInt64);
+        const char* data = static_cast<const char*>(piece);
+        const size_t words = size - size % kWord;
+        for (size_t pos = 0; pos < size;) {
+            size_t end = pos;
+            // Most of a record is zeros: skipped four words a step.
+            while (end + 4 * kWord <= words && ZeroWords(data + end)) end += 4 * kWord;
+            while (end < words && ZeroWord(data + end)) end += kWord;
+            zeros += end - pos;
+            pos = end;
+            while (end < words && !ZeroWord(data + end)) end += kWord;
+            if (end == words) end = size;
+            if (end == pos) continue;
+            if (zeros > 0) Flush();
+            literal.insert(literal.end(), data + pos, data + end);
+            pos = end;
+        }
+    }
+
+    // Exactly sized: the store keeps it.
+    std::vector<char> Finish()
+    {
+        if (!literal.empty() || zeros > 0) Flush();
+        return std::vector<char>(packed.begin(), packed.end());
+    }
+
+private:
+    void Flush()
+    {
+        PutCount(packed, literal.size());
+        packed.insert(packed.end(), literal.begin(), literal.end());
+        PutCount(packed, zeros);
+        literal.clear();
+        zeros = 0;
+    }
+
+    std::vector<char> packed;
+    std::vector<char> literal;
+    UInt64 zeros = 0;
+};
+
+}  // namespace
+
 std::vector<char> PackParamBytes(const std::vector<char>& flattened)
 {
-    constexpr size_t kWord = sizeof(UInt64);
-    const char* data = flattened.data();
-    const size_t size = flattened.size();
-    const size_t words = size - size % kWord;
-    std::vector<char> packed;
-    PutCount(packed, size);
-    size_t pos = 0;
-    while (pos < size) {
-        size_t end = pos;
-        while (end < words && !ZeroWord(data + end)) end += kWord;
-        if (end == words) end = size;
-        size_t zeros = end;
-        while (zeros < words && ZeroWord(data + zeros)) zeros += kWord;
-        PutCount(packed, end - pos);
-        packed.insert(packed.end(), data + pos, data + end);
-        PutCount(packed, zeros - end);
-        pos = zeros;
-    }
-    return packed;
+    ZeroRunPacker packer(flattened.size());
+    packer.Add(flattened.data(), flattened.size());
+    return packer.Finish();
 }
 
 bool UnpackParamBytes(const std::vector<char>& packed, std::vector<char>* flattened)
@@ -334,7 +396,9 @@ bool UnpackParamBytes(const std::vector<char>& packed, std::vector<char>* flatte
 
 std::vector<char> PackParamHandle(const Memory& memory, GSHandle handle)
 {
-    return PackParamBytes(FlattenParamHandle(memory, handle));
+    ZeroRunPacker packer(FlattenedSize(memory, handle));
+    Flatten(memory, handle, [&packer](const void* data, size_t size) { packer.Add(data, size); });
+    return packer.Finish();
 }
 
 GSHandle UnpackParamHandle(Memory& memory, const std::vector<char>& packed)

@@ -304,7 +304,10 @@ TEST_F(SimParamsTest, TheStoreKeepsParametersSmallAndHandsThemBackExactly)
     host.Elements().Restore(std::move(saved));
     stored = host.Elements().StoredPart(element.header.guid, sim::ElementDatabase::Params);
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(*stored, packed);
+    EXPECT_LT(stored->size(), params.size() * sizeof(API_AddParType) / 5);
+    std::vector<char> unpacked;
+    ASSERT_TRUE(sim::UnpackParamBytes(*stored, &unpacked));
+    EXPECT_EQ(unpacked, flattened);
 }
 
 TEST(StoredParamBytes, PackingGivesBackEveryByteAndRefusesWhatIsNoPacking)
