@@ -220,34 +220,62 @@ std::vector<char> FlattenParamHandle(const Memory& memory, GSHandle handle)
     return bytes;
 }
 
-GSHandle InflateParamHandle(Memory& memory, const std::vector<char>& bytes)
-{
+namespace {
+
+// Flattened bytes as they are kept plain.
+class PlainReader {
+public:
+    explicit PlainReader(const std::vector<char>& bytes) : bytes(bytes) {}
+    size_t Left() const { return bytes.size() - pos; }
+    void Read(void* out, size_t size)
+    {
+        if (size > 0) std::memcpy(out, bytes.data() + pos, size);
+        pos += size;
+    }
+
+private:
+    const std::vector<char>& bytes;
     size_t pos = 0;
+};
+
+// A handle from flattened bytes; what the reader has left bounds every count.
+template <typename Reader>
+GSHandle Inflate(Memory& memory, Reader& reader)
+{
     UInt64 count = 0;
-    if (!Take(bytes, pos, &count) || count > (bytes.size() - pos) / kRecordSize) return nullptr;
+    if (reader.Left() < sizeof count) return nullptr;
+    reader.Read(&count, sizeof count);
+    if (count > reader.Left() / kRecordSize) return nullptr;
     GSHandle handle = memory.AllocateHandle(GSSize(count * kRecordSize), ALLOCATE_CLEAR);
     if (handle == nullptr) return nullptr;
-    if (count > 0) std::memcpy(*handle, bytes.data() + pos, size_t(count) * kRecordSize);
-    pos += size_t(count) * kRecordSize;
+    reader.Read(*handle, size_t(count) * kRecordSize);
     // The stored records hold no handles; an array without stored cells has none.
     for (size_t i = 0; i < count; ++i)
         if (IsArray(Records(handle)[i])) Records(handle)[i].value.array = nullptr;
     for (size_t i = 0; i < count; ++i) {
         if (!IsArray(Records(handle)[i])) continue;
         UInt64 stored = 0;  // bytes + 1, or 0 for an array without a handle
-        if (!Take(bytes, pos, &stored) || stored > bytes.size() - pos + 1) break;
+        if (reader.Left() < sizeof stored) break;
+        reader.Read(&stored, sizeof stored);
+        if (stored > reader.Left() + 1) break;
         if (stored == 0) continue;
-        const std::vector<char> cells(bytes.begin() + GSSize(pos),
-                                      bytes.begin() + GSSize(pos + stored - 1));
-        pos += size_t(stored - 1);
-        GSHandle array = HandleOf(memory, cells);
+        GSHandle array = memory.AllocateHandle(GSSize(stored - 1), ALLOCATE_CLEAR);
         if (array == nullptr) {
             KillParamHandle(memory, handle);
             return nullptr;
         }
+        reader.Read(*array, size_t(stored - 1));
         Records(handle)[i].value.array = array;
     }
     return handle;
+}
+
+}  // namespace
+
+GSHandle InflateParamHandle(Memory& memory, const std::vector<char>& bytes)
+{
+    PlainReader reader(bytes);
+    return Inflate(memory, reader);
 }
 
 bool ParamBytesValid(const std::vector<char>& bytes)
@@ -361,36 +389,76 @@ std::vector<char> PackParamBytes(const std::vector<char>& flattened)
     return packer.Finish();
 }
 
-bool UnpackParamBytes(const std::vector<char>& packed, std::vector<char>* flattened)
+namespace {
+
+// Flattened bytes from a packing checked whole: every pair it gives is
+// there, and they make up the size it says.
+class PackedReader {
+public:
+    PackedReader(const std::vector<char>& packed, size_t start, size_t size)
+        : packed(packed), pos(start), left(size)
+    {
+    }
+    size_t Left() const { return left; }
+    void Read(void* out, size_t size)
+    {
+        char* to = static_cast<char*>(out);
+        left -= size;
+        while (size > 0) {
+            if (literal == 0 && zeros == 0) {
+                GetCount(packed, pos, &literal);
+                at = pos;
+                pos += size_t(literal);
+                GetCount(packed, pos, &zeros);
+            }
+            const size_t copied = size_t(std::min<UInt64>(literal, size));
+            if (copied > 0) std::memcpy(to, packed.data() + at, copied);
+            at += copied, literal -= copied, to += copied, size -= copied;
+            const size_t cleared = size_t(std::min<UInt64>(zeros, size));
+            if (cleared > 0) std::memset(to, 0, cleared);
+            zeros -= cleared, to += cleared, size -= cleared;
+        }
+    }
+
+private:
+    const std::vector<char>& packed;
+    size_t pos;
+    size_t left;
+    size_t at = 0;  // the literal bytes still to give
+    UInt64 literal = 0;
+    UInt64 zeros = 0;
+};
+
+// The flattened size a packing gives and where its pairs start; false when
+// it is no packing.
+bool CheckPacking(const std::vector<char>& packed, UInt64* size, size_t* start)
 {
-    flattened->clear();
     size_t pos = 0;
-    UInt64 size = 0;
-    if (!GetCount(packed, pos, &size)) return false;
-    // Checked whole before anything is made of it.
-    const size_t start = pos;
-    for (UInt64 made = 0; made < size;) {
+    if (!GetCount(packed, pos, size)) return false;
+    *start = pos;
+    for (UInt64 made = 0; made < *size;) {
         UInt64 literal = 0;
         UInt64 zeros = 0;
         if (!GetCount(packed, pos, &literal) || literal > packed.size() - pos) return false;
         pos += size_t(literal);
-        if (!GetCount(packed, pos, &zeros) || literal + zeros == 0 || literal > size - made ||
-            zeros > size - made - literal)
+        if (!GetCount(packed, pos, &zeros) || literal + zeros == 0 || literal > *size - made ||
+            zeros > *size - made - literal)
             return false;
         made += literal + zeros;
     }
-    if (pos != packed.size()) return false;
-    flattened->assign(size_t(size), 0);
-    char* out = flattened->data();
-    for (pos = start; pos < packed.size();) {
-        UInt64 literal = 0;
-        UInt64 zeros = 0;
-        GetCount(packed, pos, &literal);
-        if (literal > 0) std::memcpy(out, packed.data() + pos, size_t(literal));
-        pos += size_t(literal);
-        GetCount(packed, pos, &zeros);
-        out += literal + zeros;
-    }
+    return pos == packed.size();
+}
+
+}  // namespace
+
+bool UnpackParamBytes(const std::vector<char>& packed, std::vector<char>* flattened)
+{
+    flattened->clear();
+    UInt64 size = 0;
+    size_t start = 0;
+    if (!CheckPacking(packed, &size, &start)) return false;
+    flattened->resize(size_t(size));
+    PackedReader(packed, start, size_t(size)).Read(flattened->data(), flattened->size());
     return true;
 }
 
@@ -403,9 +471,11 @@ std::vector<char> PackParamHandle(const Memory& memory, GSHandle handle)
 
 GSHandle UnpackParamHandle(Memory& memory, const std::vector<char>& packed)
 {
-    std::vector<char> flattened;
-    if (!UnpackParamBytes(packed, &flattened)) return nullptr;
-    return InflateParamHandle(memory, flattened);
+    UInt64 size = 0;
+    size_t start = 0;
+    if (!CheckPacking(packed, &size, &start)) return nullptr;
+    PackedReader reader(packed, start, size_t(size));
+    return Inflate(memory, reader);
 }
 
 void ParamService::SetPartParams(const std::string& partName, std::vector<PartParam> params)
