@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "FileSystem.h"
 #include "HostSim.h"
@@ -335,7 +336,12 @@ bool ZeroWords(const char* at)
 // UTF-16 has a zero every other byte, which is cheaper kept.
 class ZeroRunPacker {
 public:
-    explicit ZeroRunPacker(size_t size) { PutCount(packed, size); }
+    explicit ZeroRunPacker(size_t size) : packed(Scratch().first), literal(Scratch().second)
+    {
+        packed.clear();
+        literal.clear();
+        PutCount(packed, size);
+    }
 
     void Add(const void* piece, size_t size)
     {
@@ -366,6 +372,14 @@ public:
     }
 
 private:
+    // Kept from one packing to the next: growing new ones for every placed
+    // object left the allocator's heap full of holes.
+    static std::pair<std::vector<char>, std::vector<char>>& Scratch()
+    {
+        static thread_local std::pair<std::vector<char>, std::vector<char>> scratch;
+        return scratch;
+    }
+
     void Flush()
     {
         PutCount(packed, literal.size());
@@ -375,8 +389,8 @@ private:
         zeros = 0;
     }
 
-    std::vector<char> packed;
-    std::vector<char> literal;
+    std::vector<char>& packed;
+    std::vector<char>& literal;
     UInt64 zeros = 0;
 };
 
