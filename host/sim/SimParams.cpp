@@ -438,7 +438,7 @@ private:
     const std::vector<char>& packed;
     size_t pos;
     size_t left;
-    size_t at = 0;  // the literal bytes still to give
+    size_t at = 0;  // where the literal bytes still to give are
     UInt64 literal = 0;
     UInt64 zeros = 0;
 };
