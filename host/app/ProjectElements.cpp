@@ -66,7 +66,7 @@ ObjectParams::ObjectParams(sim::HostSim& host, const API_Guid& guid)
 {
     const std::vector<char>* bytes = host.Elements().StoredPart(guid, ElementDatabase::Params);
     if (bytes == nullptr || bytes->empty()) return;
-    GSHandle handle = sim::InflateParamHandle(host.Mem(), *bytes);
+    GSHandle handle = sim::UnpackParamHandle(host.Mem(), *bytes);
     if (handle == nullptr) return;
     params = sim::ReadParamHandle(host.Mem(), handle);
     sim::KillParamHandle(host.Mem(), handle);

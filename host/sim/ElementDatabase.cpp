@@ -766,7 +766,7 @@ void ElementDatabase::ApplyMemo(StoredMemo& stored, const API_ElementMemo& memo,
         stored.bytes[part].clear();
         if (handle != nullptr && part == Params) {
             // The records hold array handles of their own: kept by value.
-            stored.bytes[part] = FlattenParamHandle(host.Mem(), handle);
+            stored.bytes[part] = PackParamHandle(host.Mem(), handle);
         } else if (handle != nullptr) {
             const GSSize size = host.Mem().HandleSize(handle);
             stored.bytes[part].assign(*handle, *handle + size);
@@ -790,7 +790,7 @@ GSErrCode ElementDatabase::FillMemo(const StoredMemo& stored, API_ElementMemo* m
             continue;
         }
         GSHandle handle = part == Params
-                              ? InflateParamHandle(host.Mem(), bytes)
+                              ? UnpackParamHandle(host.Mem(), bytes)
                               : host.Mem().AllocateHandle(GSSize(bytes.size()), ALLOCATE_CLEAR);
         if (handle == nullptr) {
             DisposeElementMemo(memo);
@@ -1692,7 +1692,7 @@ bool ElementDatabase::ToolDefaultsOf(Int32 type, Int32 variation, API_Element* r
     if (defaults != nullptr) {
         *record = defaults->record;
         if (defaults->memo.present[Params]) {
-            GSHandle handle = InflateParamHandle(host.Mem(), defaults->memo.bytes[Params]);
+            GSHandle handle = UnpackParamHandle(host.Mem(), defaults->memo.bytes[Params]);
             if (handle != nullptr) *params = ReadParamHandle(host.Mem(), handle);
             if (handle != nullptr) KillParamHandle(host.Mem(), handle);
         }
@@ -1710,7 +1710,7 @@ void ElementDatabase::SetToolDefaults(const API_Element& record,
     GSHandle handle = BuildParamHandle(host.Mem(), params);
     if (handle == nullptr) return;
     defaults.memo.present[Params] = true;
-    defaults.memo.bytes[Params] = FlattenParamHandle(host.Mem(), handle);
+    defaults.memo.bytes[Params] = PackParamHandle(host.Mem(), handle);
     KillParamHandle(host.Mem(), handle);
 }
 
@@ -1936,7 +1936,10 @@ ElementDatabase::Contents ElementDatabase::Saved() const
         if (saved.memoParts != 0) {
             saved.parts.resize(MemoPartCount);
             for (size_t part = 0; part < MemoPartCount; ++part)
-                saved.parts[part] = stored.memo.bytes[part];
+                if (part != Params || !stored.memo.present[part])
+                    saved.parts[part] = stored.memo.bytes[part];
+                else  // the file keeps them flattened
+                    UnpackParamBytes(stored.memo.bytes[part], &saved.parts[part]);
         }
         saved.hasUserData = stored.hasUserData;
         saved.userVersion = stored.userVersion;
@@ -1964,8 +1967,9 @@ void ElementDatabase::Restore(Contents contents)
         stored.record = saved.record;
         for (size_t part = 0; part < MemoPartCount; ++part) {
             stored.memo.present[part] = (saved.memoParts & (1u << part)) != 0;
-            if (part < saved.parts.size() && !saved.parts[part].empty())
-                stored.memo.bytes[part] = std::move(saved.parts[part]);
+            if (part >= saved.parts.size() || saved.parts[part].empty()) continue;
+            stored.memo.bytes[part] =
+                part == Params ? PackParamBytes(saved.parts[part]) : std::move(saved.parts[part]);
         }
         stored.hasUserData = saved.hasUserData;
         stored.userVersion = saved.userVersion;

@@ -550,7 +550,7 @@ std::shared_ptr<const PartBody> BodyOfElement(HostSim& host, const API_Guid& gui
         if (part.name != row.part) continue;
         const std::vector<char>* bytes = host.Elements().StoredPart(guid, ElementDatabase::Params);
         if (bytes == nullptr || bytes->empty()) return nullptr;
-        GSHandle handle = InflateParamHandle(host.Mem(), *bytes);
+        GSHandle handle = UnpackParamHandle(host.Mem(), *bytes);
         if (handle == nullptr) return nullptr;
         std::vector<PartParam> params = ReadParamHandle(host.Mem(), handle);
         KillParamHandle(host.Mem(), handle);

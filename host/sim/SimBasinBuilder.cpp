@@ -204,7 +204,7 @@ std::optional<std::vector<ShapePrim>> BasinBuilderStream(HostSim& host, const AP
         return std::nullopt;
     const std::vector<char>* bytes = host.Elements().StoredPart(element, ElementDatabase::Params);
     if (bytes == nullptr || bytes->empty()) return std::vector<ShapePrim>{};
-    GSHandle handle = InflateParamHandle(host.Mem(), *bytes);
+    GSHandle handle = UnpackParamHandle(host.Mem(), *bytes);
     if (handle == nullptr) return std::vector<ShapePrim>{};
     const std::vector<PartParam> params = ReadParamHandle(host.Mem(), handle);
     KillParamHandle(host.Mem(), handle);

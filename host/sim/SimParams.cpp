@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "FileSystem.h"
 #include "HostSim.h"
@@ -58,13 +59,6 @@ std::vector<char> HandleBytes(const Memory& memory, GSHandle handle)
     const GSSize size = handle != nullptr ? memory.HandleSize(handle) : 0;
     if (size <= 0) return {};
     return std::vector<char>(*handle, *handle + size);
-}
-
-template <typename T>
-void Append(std::vector<char>& bytes, const T& value)
-{
-    const char* raw = reinterpret_cast<const char*>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof(T));
 }
 
 template <typename T>
@@ -167,63 +161,122 @@ void KillParamHandle(Memory& memory, GSHandle handle)
     memory.KillHandle(handle);
 }
 
-std::vector<char> FlattenParamHandle(const Memory& memory, GSHandle handle)
+namespace {
+
+size_t FlattenedSize(const Memory& memory, GSHandle handle)
 {
-    std::vector<char> bytes;
     const size_t count = RecordCount(memory, handle);
-    // Sized once: every placed object's parameters pass through here.
-    size_t total = sizeof(UInt64) + count * sizeof(API_AddParType);
+    size_t total = sizeof(UInt64) + count * kRecordSize;
     for (size_t i = 0; i < count; ++i) {
         const API_AddParType& record = Records(handle)[i];
         if (!IsArray(record)) continue;
         total += sizeof(UInt64);
         if (record.value.array != nullptr) total += size_t(memory.HandleSize(record.value.array));
     }
-    bytes.reserve(total);
-    Append(bytes, UInt64(count));
+    return total;
+}
+
+// The flattened bytes piece by piece, to sink(data, size): the record count,
+// the records without their array handles, then each array's stored size
+// and cells.
+template <typename Sink>
+void Flatten(const Memory& memory, GSHandle handle, Sink&& sink)
+{
+    const size_t count = RecordCount(memory, handle);
+    const UInt64 stored = count;
+    sink(&stored, sizeof stored);
     for (size_t i = 0; i < count; ++i) {
-        API_AddParType record = Records(handle)[i];
-        if (IsArray(record)) record.value.array = nullptr;
-        Append(bytes, record);
+        const API_AddParType& record = Records(handle)[i];
+        if (!IsArray(record)) {
+            sink(&record, kRecordSize);
+            continue;
+        }
+        API_AddParType copy = record;
+        copy.value.array = nullptr;
+        sink(&copy, kRecordSize);
     }
     for (size_t i = 0; i < count; ++i) {
         const API_AddParType& record = Records(handle)[i];
         if (!IsArray(record)) continue;
-        const std::vector<char> cells = HandleBytes(memory, record.value.array);
-        Append(bytes, UInt64(record.value.array != nullptr ? cells.size() + 1 : 0));
-        bytes.insert(bytes.end(), cells.begin(), cells.end());
+        const GSHandle array = record.value.array;
+        const GSSize size = array != nullptr ? memory.HandleSize(array) : 0;
+        const UInt64 cells = size > 0 ? UInt64(size) : 0;
+        const UInt64 mark = array != nullptr ? cells + 1 : 0;  // bytes + 1, or 0 for no handle
+        sink(&mark, sizeof mark);
+        if (cells > 0) sink(*array, size_t(cells));
     }
+}
+
+}  // namespace
+
+std::vector<char> FlattenParamHandle(const Memory& memory, GSHandle handle)
+{
+    std::vector<char> bytes;
+    // Sized once: every placed object's parameters pass through here.
+    bytes.reserve(FlattenedSize(memory, handle));
+    Flatten(memory, handle, [&bytes](const void* data, size_t size) {
+        const char* raw = static_cast<const char*>(data);
+        bytes.insert(bytes.end(), raw, raw + size);
+    });
     return bytes;
 }
 
-GSHandle InflateParamHandle(Memory& memory, const std::vector<char>& bytes)
-{
+namespace {
+
+// Flattened bytes as they are kept plain.
+class PlainReader {
+public:
+    explicit PlainReader(const std::vector<char>& bytes) : bytes(bytes) {}
+    size_t Left() const { return bytes.size() - pos; }
+    void Read(void* out, size_t size)
+    {
+        if (size > 0) std::memcpy(out, bytes.data() + pos, size);
+        pos += size;
+    }
+
+private:
+    const std::vector<char>& bytes;
     size_t pos = 0;
+};
+
+// A handle from flattened bytes; what the reader has left bounds every count.
+template <typename Reader>
+GSHandle Inflate(Memory& memory, Reader& reader)
+{
     UInt64 count = 0;
-    if (!Take(bytes, pos, &count) || count > (bytes.size() - pos) / kRecordSize) return nullptr;
+    if (reader.Left() < sizeof count) return nullptr;
+    reader.Read(&count, sizeof count);
+    if (count > reader.Left() / kRecordSize) return nullptr;
     GSHandle handle = memory.AllocateHandle(GSSize(count * kRecordSize), ALLOCATE_CLEAR);
     if (handle == nullptr) return nullptr;
-    if (count > 0) std::memcpy(*handle, bytes.data() + pos, size_t(count) * kRecordSize);
-    pos += size_t(count) * kRecordSize;
+    reader.Read(*handle, size_t(count) * kRecordSize);
     // The stored records hold no handles; an array without stored cells has none.
     for (size_t i = 0; i < count; ++i)
         if (IsArray(Records(handle)[i])) Records(handle)[i].value.array = nullptr;
     for (size_t i = 0; i < count; ++i) {
         if (!IsArray(Records(handle)[i])) continue;
         UInt64 stored = 0;  // bytes + 1, or 0 for an array without a handle
-        if (!Take(bytes, pos, &stored) || stored > bytes.size() - pos + 1) break;
+        if (reader.Left() < sizeof stored) break;
+        reader.Read(&stored, sizeof stored);
+        if (stored > reader.Left() + 1) break;
         if (stored == 0) continue;
-        const std::vector<char> cells(bytes.begin() + GSSize(pos),
-                                      bytes.begin() + GSSize(pos + stored - 1));
-        pos += size_t(stored - 1);
-        GSHandle array = HandleOf(memory, cells);
+        GSHandle array = memory.AllocateHandle(GSSize(stored - 1), ALLOCATE_CLEAR);
         if (array == nullptr) {
             KillParamHandle(memory, handle);
             return nullptr;
         }
+        reader.Read(*array, size_t(stored - 1));
         Records(handle)[i].value.array = array;
     }
     return handle;
+}
+
+}  // namespace
+
+GSHandle InflateParamHandle(Memory& memory, const std::vector<char>& bytes)
+{
+    PlainReader reader(bytes);
+    return Inflate(memory, reader);
 }
 
 bool ParamBytesValid(const std::vector<char>& bytes)
@@ -243,6 +296,200 @@ bool ParamBytesValid(const std::vector<char>& bytes)
         if (stored != 0) pos += size_t(stored - 1);
     }
     return pos == bytes.size();
+}
+
+namespace {
+
+void PutCount(std::vector<char>& bytes, UInt64 value)
+{
+    for (; value >= 0x80; value >>= 7) bytes.push_back(char(0x80 | (value & 0x7F)));
+    bytes.push_back(char(value));
+}
+
+bool GetCount(const std::vector<char>& bytes, size_t& pos, UInt64* value)
+{
+    *value = 0;
+    for (unsigned shift = 0; shift < 64 && pos < bytes.size(); shift += 7) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[pos++]);
+        *value |= UInt64(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+}
+
+bool ZeroWord(const char* at)
+{
+    UInt64 word;
+    std::memcpy(&word, at, sizeof word);
+    return word == 0;
+}
+
+bool ZeroWords(const char* at)
+{
+    UInt64 words[4];
+    std::memcpy(words, at, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3]) == 0;
+}
+
+// The flattened size, then pairs of literal bytes (a count and the bytes)
+// and a count of zeros. Zeros go by whole words of each piece: plain text in
+// UTF-16 has a zero every other byte, which is cheaper kept.
+class ZeroRunPacker {
+public:
+    explicit ZeroRunPacker(size_t size) : packed(Scratch().first), literal(Scratch().second)
+    {
+        packed.clear();
+        literal.clear();
+        PutCount(packed, size);
+    }
+
+    void Add(const void* piece, size_t size)
+    {
+        constexpr size_t kWord = sizeof(UInt64);
+        const char* data = static_cast<const char*>(piece);
+        const size_t words = size - size % kWord;
+        for (size_t pos = 0; pos < size;) {
+            size_t end = pos;
+            // Most of a record is zeros: skipped four words a step.
+            while (end + 4 * kWord <= words && ZeroWords(data + end)) end += 4 * kWord;
+            while (end < words && ZeroWord(data + end)) end += kWord;
+            zeros += end - pos;
+            pos = end;
+            while (end < words && !ZeroWord(data + end)) end += kWord;
+            if (end == words) end = size;
+            if (end == pos) continue;
+            if (zeros > 0) Flush();
+            literal.insert(literal.end(), data + pos, data + end);
+            pos = end;
+        }
+    }
+
+    // Exactly sized: the store keeps it.
+    std::vector<char> Finish()
+    {
+        if (!literal.empty() || zeros > 0) Flush();
+        return std::vector<char>(packed.begin(), packed.end());
+    }
+
+private:
+    // Kept from one packing to the next: growing new ones for every placed
+    // object left the allocator's heap full of holes.
+    static std::pair<std::vector<char>, std::vector<char>>& Scratch()
+    {
+        static thread_local std::pair<std::vector<char>, std::vector<char>> scratch;
+        return scratch;
+    }
+
+    void Flush()
+    {
+        PutCount(packed, literal.size());
+        packed.insert(packed.end(), literal.begin(), literal.end());
+        PutCount(packed, zeros);
+        literal.clear();
+        zeros = 0;
+    }
+
+    std::vector<char>& packed;
+    std::vector<char>& literal;
+    UInt64 zeros = 0;
+};
+
+}  // namespace
+
+std::vector<char> PackParamBytes(const std::vector<char>& flattened)
+{
+    ZeroRunPacker packer(flattened.size());
+    packer.Add(flattened.data(), flattened.size());
+    return packer.Finish();
+}
+
+namespace {
+
+// Flattened bytes from a packing checked whole: every pair it gives is
+// there, and they make up the size it says.
+class PackedReader {
+public:
+    PackedReader(const std::vector<char>& packed, size_t start, size_t size)
+        : packed(packed), pos(start), left(size)
+    {
+    }
+    size_t Left() const { return left; }
+    void Read(void* out, size_t size)
+    {
+        char* to = static_cast<char*>(out);
+        left -= size;
+        while (size > 0) {
+            if (literal == 0 && zeros == 0) {
+                GetCount(packed, pos, &literal);
+                at = pos;
+                pos += size_t(literal);
+                GetCount(packed, pos, &zeros);
+            }
+            const size_t copied = size_t(std::min<UInt64>(literal, size));
+            if (copied > 0) std::memcpy(to, packed.data() + at, copied);
+            at += copied, literal -= copied, to += copied, size -= copied;
+            const size_t cleared = size_t(std::min<UInt64>(zeros, size));
+            if (cleared > 0) std::memset(to, 0, cleared);
+            zeros -= cleared, to += cleared, size -= cleared;
+        }
+    }
+
+private:
+    const std::vector<char>& packed;
+    size_t pos;
+    size_t left;
+    size_t at = 0;  // where the literal bytes still to give are
+    UInt64 literal = 0;
+    UInt64 zeros = 0;
+};
+
+// The flattened size a packing gives and where its pairs start; false when
+// it is no packing.
+bool CheckPacking(const std::vector<char>& packed, UInt64* size, size_t* start)
+{
+    size_t pos = 0;
+    if (!GetCount(packed, pos, size)) return false;
+    *start = pos;
+    for (UInt64 made = 0; made < *size;) {
+        UInt64 literal = 0;
+        UInt64 zeros = 0;
+        if (!GetCount(packed, pos, &literal) || literal > packed.size() - pos) return false;
+        pos += size_t(literal);
+        if (!GetCount(packed, pos, &zeros) || literal + zeros == 0 || literal > *size - made ||
+            zeros > *size - made - literal)
+            return false;
+        made += literal + zeros;
+    }
+    return pos == packed.size();
+}
+
+}  // namespace
+
+bool UnpackParamBytes(const std::vector<char>& packed, std::vector<char>* flattened)
+{
+    flattened->clear();
+    UInt64 size = 0;
+    size_t start = 0;
+    if (!CheckPacking(packed, &size, &start)) return false;
+    flattened->resize(size_t(size));
+    PackedReader(packed, start, size_t(size)).Read(flattened->data(), flattened->size());
+    return true;
+}
+
+std::vector<char> PackParamHandle(const Memory& memory, GSHandle handle)
+{
+    ZeroRunPacker packer(FlattenedSize(memory, handle));
+    Flatten(memory, handle, [&packer](const void* data, size_t size) { packer.Add(data, size); });
+    return packer.Finish();
+}
+
+GSHandle UnpackParamHandle(Memory& memory, const std::vector<char>& packed)
+{
+    UInt64 size = 0;
+    size_t start = 0;
+    if (!CheckPacking(packed, &size, &start)) return nullptr;
+    PackedReader reader(packed, start, size_t(size));
+    return Inflate(memory, reader);
 }
 
 void ParamService::SetPartParams(const std::string& partName, std::vector<PartParam> params)

@@ -44,6 +44,14 @@ GSHandle InflateParamHandle(Memory& memory, const std::vector<char>& bytes);
 // Whether bytes from outside are such a storage: whole records, then the
 // cells of each array record and nothing after them.
 bool ParamBytesValid(const std::vector<char>& bytes);
+// The element store's own copy: the flattened bytes without their runs of
+// zeros (a record is mostly unused text buffer), so a placed object costs
+// what its parameters hold. Unpacking gives back exactly the flattened
+// bytes; false for bytes that are no packing.
+std::vector<char> PackParamBytes(const std::vector<char>& flattened);
+bool UnpackParamBytes(const std::vector<char>& packed, std::vector<char>* flattened);
+std::vector<char> PackParamHandle(const Memory& memory, GSHandle handle);
+GSHandle UnpackParamHandle(Memory& memory, const std::vector<char>& packed);
 
 class ParamService {
 public:

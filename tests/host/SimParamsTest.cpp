@@ -6,6 +6,7 @@
 
 #include "APIAddon.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "SimLibraries.h"
@@ -225,6 +226,123 @@ TEST_F(SimParamsTest, PlacedObjectsKeepTheirArraysApartFromTheCallers)
     EXPECT_EQ(reinterpret_cast<double*>(*(*second.params)[3].value.array)[0], 1.0);
     HostDisposeElementMemo(&first);
     HostDisposeElementMemo(&second);
+}
+
+TEST_F(SimParamsTest, TheStoreKeepsParametersSmallAndHandsThemBackExactly)
+{
+    std::vector<PartParam> params;
+    for (int i = 0; i < 8; ++i) {
+        for (PartParam param : SampleParams()) {
+            param.name += std::to_string(i);
+            param.description =
+                u"The \u00e6 of " + std::u16string(param.name.begin(), param.name.end());
+            params.push_back(std::move(param));
+        }
+    }
+    GSHandle handle = sim::BuildParamHandle(host.Mem(), params);
+    ASSERT_NE(handle, nullptr);
+    // What the add-on may leave behind a terminator comes back as well.
+    API_AddParType* records = reinterpret_cast<API_AddParType*>(*handle);
+    records[2].value.uStr[API_ParamTextUnits - 1] = u'!';
+    records[5].uDescname[400] = u'?';
+    records[7].reserved[3] = -1;
+    const std::vector<char> flattened = sim::FlattenParamHandle(host.Mem(), handle);
+
+    API_Element element{};
+    element.header.type = API_ObjectID;
+    element.header.layer = 1;
+    API_ElementMemo memo{};
+    memo.params = reinterpret_cast<API_AddParType**>(handle);
+    ASSERT_EQ(HostCreateElement(&element, &memo), NoError);
+    ASSERT_EQ(HostDisposeElementMemo(&memo), NoError);
+
+    const std::vector<char>* stored =
+        host.Elements().StoredPart(element.header.guid, sim::ElementDatabase::Params);
+    ASSERT_NE(stored, nullptr);
+    const std::vector<char> packed = *stored;
+    EXPECT_LT(packed.size(), params.size() * sizeof(API_AddParType) / 5);
+
+    API_ElementMemo read{};
+    ASSERT_EQ(HostGetElementMemo(element.header.guid, &read, APIMemoMask_Params), NoError);
+    const GSHandle back = reinterpret_cast<GSHandle>(read.params);
+    ASSERT_EQ(host.Mem().HandleSize(back), GSSize(params.size() * sizeof(API_AddParType)));
+    for (size_t i = 0; i < params.size(); ++i) {
+        SCOPED_TRACE(i);
+        API_AddParType record = (*read.params)[i];
+        const bool array = record.dim1 != 0 && record.dim2 != 0;
+        if (array) {
+            const GSHandle cells = record.value.array;
+            const std::vector<char> bytes(*cells, *cells + host.Mem().HandleSize(cells));
+            const std::vector<char> expected = [&] {
+                const sim::PartParam& param = params[i];
+                std::vector<char> raw;
+                if (param.type == APIParT_CString) {
+                    for (const std::u16string& text : param.texts) {
+                        const char* units = reinterpret_cast<const char*>(text.c_str());
+                        raw.insert(raw.end(), units, units + 2 * (text.size() + 1));
+                    }
+                } else {
+                    const char* units = reinterpret_cast<const char*>(param.numbers.data());
+                    raw.assign(units, units + 8 * param.numbers.size());
+                }
+                return raw;
+            }();
+            EXPECT_EQ(bytes, expected);
+            record.value.array = nullptr;
+        }
+        EXPECT_EQ(std::memcmp(&record, flattened.data() + 8 + i * sizeof record, sizeof record), 0);
+    }
+    EXPECT_EQ((*read.params)[2].value.uStr[API_ParamTextUnits - 1], u'!');
+    EXPECT_EQ((*read.params)[5].uDescname[400], u'?');
+    ExpectSame(sim::ReadParamHandle(host.Mem(), back), params);
+    HostDisposeElementMemo(&read);
+
+    // A project file keeps the flattened bytes, and reopened they are packed again.
+    sim::ElementDatabase::Contents saved = host.Elements().Saved();
+    ASSERT_EQ(saved.elements.size(), 1u);
+    EXPECT_EQ(saved.elements[0].parts[sim::ElementDatabase::Params], flattened);
+    host.Elements().Restore(std::move(saved));
+    stored = host.Elements().StoredPart(element.header.guid, sim::ElementDatabase::Params);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_LT(stored->size(), params.size() * sizeof(API_AddParType) / 5);
+    std::vector<char> unpacked;
+    ASSERT_TRUE(sim::UnpackParamBytes(*stored, &unpacked));
+    EXPECT_EQ(unpacked, flattened);
+}
+
+TEST(StoredParamBytes, PackingGivesBackEveryByteAndRefusesWhatIsNoPacking)
+{
+    const std::vector<std::vector<char>> cases = {
+        {},
+        {1},
+        std::vector<char>(7, 0),
+        std::vector<char>(8, 0),
+        std::vector<char>(4000, 0),
+        [] {
+            std::vector<char> bytes(4099, 0);
+            for (size_t at : {0, 9, 15, 16, 2048, 4090, 4098}) bytes[at] = char(at % 251 + 1);
+            return bytes;
+        }(),
+    };
+    for (const std::vector<char>& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        const std::vector<char> packed = sim::PackParamBytes(bytes);
+        std::vector<char> back{'x'};
+        ASSERT_TRUE(sim::UnpackParamBytes(packed, &back));
+        EXPECT_EQ(back, bytes);
+        // Cut short or with bytes after it, a packing is refused.
+        for (size_t cut = 0; cut < packed.size(); ++cut)
+            EXPECT_FALSE(sim::UnpackParamBytes(
+                std::vector<char>(packed.begin(), packed.begin() + GSSize(cut)), &back));
+        std::vector<char> longer = packed;
+        longer.push_back(0);
+        EXPECT_FALSE(sim::UnpackParamBytes(longer, &back));
+    }
+    std::vector<char> back;
+    // Runs beyond the size it gives, and an endless count.
+    EXPECT_FALSE(sim::UnpackParamBytes({8, 0, 9}, &back));
+    EXPECT_FALSE(sim::UnpackParamBytes({4, 0, 0}, &back));
+    EXPECT_FALSE(sim::UnpackParamBytes(std::vector<char>(12, char(0xFF)), &back));
 }
 
 }  // namespace
