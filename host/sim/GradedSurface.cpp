@@ -357,7 +357,7 @@ double GradedDifference(const API_Coord3D (&t)[3],
     return integrator.Integrate(corners[0], corners[1], corners[2], 0);
 }
 
-bool GradeSurface(const MeshPlan& /*ground*/, const MeshSurface& groundSurface, double base,
+bool GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
                   MeshWorkspace* workspace)
 {

@@ -32,9 +32,8 @@ double GradedHeight(const std::vector<const GradedOperation*>& operations, doubl
 // where a body bends, fences where the change begins and the nodes of a grid
 // of 250 lines across the mesh where the links change the ground (and the
 // nodes next to them). So it is the ground wherever no body comes near.
-// Heights above base, as the ground's. The plan is not needed. False when
-// the triangulation fails.
-bool GradeSurface(const MeshPlan& ground, const MeshSurface& groundSurface, double base,
+// Heights above base, as the ground's. False when the triangulation fails.
+bool GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
                   MeshWorkspace* workspace);
 

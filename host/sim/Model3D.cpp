@@ -1025,8 +1025,7 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
                 Operations(targeting, base + cached.lowest, base + high);
             if (!operations.empty()) {
                 auto graded = std::make_shared<MeshSurface>();
-                if (GradeSurface(PlanOf(guid, record->mesh), *surface, base, operations,
-                                 graded.get(), &meshWorkspace))
+                if (GradeSurface(*surface, base, operations, graded.get(), &meshWorkspace))
                     cached.graded = graded;
             }
             cached.gradedKey = gradedKey;

@@ -139,7 +139,7 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
                                          110.0, {0, 0}, {0, 0}, 1.7, 1.0);
     ASSERT_TRUE(body);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(plan, ground, 0.0, CutThenFill(body), &graded, nullptr));
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
     ASSERT_GT(graded.triangles.size(), ground.triangles.size());
     size_t inside = 0;
     for (const auto& t : graded.triangles) {
@@ -226,7 +226,7 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.body);
         sim::MeshSurface graded;
-        ASSERT_TRUE(sim::GradeSurface(plan, ground, 0.0, CutThenFill(c.body), &graded, nullptr));
+        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(c.body), &graded, nullptr));
         // One surface: its border is the square's outline, every other edge
         // has a triangle on each side.
         double rim = 0;
