@@ -174,7 +174,10 @@ GSErrCode SectionService::GetSection(Int32 libPartIndex, const API_LibPartSectio
     if (!Contents(libPartIndex, &first, &contents, &name)) return Log(line, APIERR_BADINDEX);
     for (const auto& [type, stored] : contents) {
         if (type != section->sectType || stored->subIdent != section->subIdent) continue;
-        GSHandle handle = NewHandle(host.Mem(), stored->data ? *stored->data : std::vector<char>());
+        // Bound by reference: the conditional's two kinds of operand would
+        // copy a saved model's bytes once more on the way.
+        static const std::vector<char> kNoBytes;
+        GSHandle handle = NewHandle(host.Mem(), stored->data ? *stored->data : kNoBytes);
         if (handle == nullptr) return Log(line, APIERR_MEMFULL);
         if (stored->data && stored->data->size() >= kSharedSize) {
             if (handedOut.size() >= 16) handedOut.clear();

@@ -429,6 +429,12 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
     // Points in spatial order make the insertion fast.
     MeshCdt& cdt = work.cdt;
     cdt.Reset();
+    // The triangulation is only read here: its memory goes back for the
+    // steps after this one rather than staying until the next surface.
+    struct ResetAfter {
+        MeshCdt& cdt;
+        ~ResetAfter() { cdt.Reset(); }
+    } resetAfter{cdt};
     cdt.points = &points;
     std::vector<size_t>& order = work.order;
     order.resize(points.size());
