@@ -2,9 +2,10 @@
 // host program plays the scenario on the first 10,000, 100,000 and 1,000,000
 // points of the shared performance inputs (pts_1m.xyz), with the outline's
 // corridor drawn round the site and the three readouts on the file's first
-// points. Each step's time and the process's peak memory come from the
-// host's own --times lines; the job runs once with the plan and once
-// without. CGAL's constrained Delaunay insert of the same points runs in the
+// points. Each step's time, its user and system processor time and the
+// process's peak memory come from the host's own --times lines; the job
+// runs three times with the plan and three times without, and each figure
+// is the best of the three. CGAL's constrained Delaunay insert of the same points runs in the
 // same program as the terrain step's yardstick, and the text import alone
 // (the whole process) beside `ogr2ogr -f Memory` when it is installed. A
 // table of the steps, their growth and the terrain's ratio to CGAL follows
@@ -68,6 +69,9 @@ const std::vector<std::pair<std::string, std::string>> kSteps = {
 
 struct JobResult {
     std::map<std::string, double> seconds;
+    // The step's user and system processor time: on a machine whose fresh
+    // memory is slow, the system time is mostly the clearing of new pages.
+    std::map<std::string, double> user, system;
     std::vector<double> readouts;  // each click's time, in order
     double whole = 0;              // the process, start to exit
     double peakMB = 0;             // the process's peak resident memory
@@ -160,19 +164,24 @@ JobResult PlayJob(int n, bool plan, bool importOnly = false, int clicks = 0)
         std::fprintf(stderr, "the job at %d points failed:\n%s\n", n, output.c_str());
         std::abort();
     }
-    // "  time line N: S s, peak M MB"
+    // "  time line N: S s, peak M MB, user U s, system Y s"
     std::istringstream text(output);
     std::string line;
     while (std::getline(text, line)) {
         int number = 0;
-        double seconds = 0, peak = 0;
-        if (std::sscanf(line.c_str(), "  time line %d: %lf s, peak %lf MB", &number, &seconds,
-                        &peak) != 3 ||
+        double seconds = 0, peak = 0, user = 0, system = 0;
+        if (std::sscanf(line.c_str(),
+                        "  time line %d: %lf s, peak %lf MB, user %lf s, system %lf s", &number,
+                        &seconds, &peak, &user, &system) != 5 ||
             number < 1 || size_t(number) > lines.size())
             continue;
         const std::string& played = lines[size_t(number) - 1];
         for (const auto& [step, prefix] : kSteps)
-            if (played.rfind(prefix, 0) == 0) result.seconds[step] += seconds;
+            if (played.rfind(prefix, 0) == 0) {
+                result.seconds[step] += seconds;
+                result.user[step] += user;
+                result.system[step] += system;
+            }
         if (played.rfind("click main-palette show-coordinates", 0) == 0)
             result.readouts.push_back(seconds);
         if (played.rfind("click input-palette txt-file-export", 0) == 0)
@@ -185,14 +194,36 @@ JobResult PlayJob(int n, bool plan, bool importOnly = false, int clicks = 0)
 std::map<std::pair<bool, int>, JobResult> gJobs;
 std::map<int, double> gCgal;
 
+// Each figure is the best of the runs, as CGAL's below: a step's time
+// varies with the state the machine's memory is in.
+void KeepBest(JobResult* best, const JobResult& run, bool first)
+{
+    const auto keep = [first](std::map<std::string, double>* into,
+                              const std::map<std::string, double>& from) {
+        for (const auto& [step, value] : from)
+            (*into)[step] = first || !into->count(step) ? value : std::min((*into)[step], value);
+    };
+    keep(&best->seconds, run.seconds);
+    keep(&best->user, run.user);
+    keep(&best->system, run.system);
+    best->whole = first ? run.whole : std::min(best->whole, run.whole);
+    best->peakMB = first ? run.peakMB : std::min(best->peakMB, run.peakMB);
+    best->peakBeforePlanMB =
+        first ? run.peakBeforePlanMB : std::min(best->peakBeforePlanMB, run.peakBeforePlanMB);
+    if (first) best->readouts = run.readouts;
+}
+
 void BM_SurveyJob(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const bool plan = state.range(1) != 0;
     JobResult result;
+    bool first = true;
     for (auto _ : state) {
-        result = PlayJob(n, plan);
-        state.SetIterationTime(result.whole);
+        const JobResult run = PlayJob(n, plan);
+        state.SetIterationTime(run.whole);
+        KeepBest(&result, run, first);
+        first = false;
     }
     for (const auto& [step, seconds] : result.seconds) state.counters[step] = seconds;
     state.counters["peak_MB"] = result.peakMB;
@@ -201,7 +232,7 @@ void BM_SurveyJob(benchmark::State& state)
 BENCHMARK(BM_SurveyJob)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
     ->ArgNames({"points", "plan"})
-    ->Iterations(1)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -370,7 +401,8 @@ void PrintTable()
         std::printf("\nThe survey job %s the plan (seconds; memory in MB)\n",
                     plan ? "with" : "without");
         std::printf(
-            "| step | 10k | 100k | 1M | growth 100k->1M | peer |\n|---|---|---|---|---|---|\n");
+            "| step | 10k | 100k | 1M | growth 100k->1M | user growth | system 100k / 1M | "
+            "peer |\n|---|---|---|---|---|---|---|---|\n");
         std::vector<std::string> rows;
         for (const auto& [step, prefix] : kSteps)
             if (plan || step != "plan") rows.push_back(step);
@@ -386,6 +418,21 @@ void PrintTable()
                 std::printf(" x%.1f |", values[2] / values[1]);
             else
                 std::printf(" - |");
+            const auto job100k = gJobs.find({plan, 100000});
+            const auto job1m = gJobs.find({plan, 1000000});
+            if (job100k != gJobs.end() && job1m != gJobs.end() &&
+                job100k->second.user.count(step) && job1m->second.user.count(step)) {
+                const double user100k = job100k->second.user.at(step);
+                const double user1m = job1m->second.user.at(step);
+                if (user100k > 0)
+                    std::printf(" x%.1f |", user1m / user100k);
+                else
+                    std::printf(" - |");
+                std::printf(" %.3f / %.3f |", job100k->second.system.at(step),
+                            job1m->second.system.at(step));
+            } else {
+                std::printf(" | |");
+            }
             if (step == "terrain" && !gCgal.empty()) {
                 std::printf(" CGAL CDT insert");
                 for (int i = 0; i < 3; ++i)

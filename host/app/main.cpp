@@ -747,6 +747,8 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     const size_t reports = host.Reports().ReportLines().size();
     const size_t phases = host.Reports().Phases().size();
     palettes.Take();
+    rusage before{};
+    if (times) getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     const bool played = PlayAction(module, host, line, lineNumber);
     // Once the add-on's call is over, the host reports what it created.
@@ -761,9 +763,17 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     if (times && !action.empty() && action[0] != '#') {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
+        // The system's share is mostly the clearing of fresh pages: it tells
+        // the memory a line took apart from the work it did.
+        const auto seconds = [](const timeval& later, const timeval& earlier) {
+            return double(later.tv_sec - earlier.tv_sec) +
+                   double(later.tv_usec - earlier.tv_usec) / 1e6;
+        };
         std::cout << "  time line " << lineNumber << ": " << std::fixed << std::setprecision(3)
                   << took.count() << " s, peak " << std::setprecision(1)
-                  << double(usage.ru_maxrss) / 1024.0 << " MB" << std::defaultfloat << "\n";
+                  << double(usage.ru_maxrss) / 1024.0 << " MB, user " << std::setprecision(3)
+                  << seconds(usage.ru_utime, before.ru_utime) << " s, system "
+                  << seconds(usage.ru_stime, before.ru_stime) << " s" << std::defaultfloat << "\n";
     }
     // Each line's output is out before the next line runs or a message follows.
     std::cout.flush();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -560,6 +561,33 @@ TEST_F(LvhostTest, ShownReportLinesArePrintedWithTheAlerts)
                                lines + ": the file ends without EOF; what was read is kept\n"),
               std::string::npos)
         << outcome.out;
+}
+
+TEST_F(LvhostTest, TimesGiveEachPlayedLineItsTimePeakAndProcessorTime)
+{
+    const Outcome outcome =
+        Run({"--times", Scenario(std::string("# a comment\n") + kStart + "release\n").string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    // Lines 2 to 5 play; the comment has no time.
+    std::istringstream lines(outcome.out);
+    std::vector<int> timed;
+    for (std::string line; std::getline(lines, line);) {
+        int number = 0;
+        double wall = -1, peak = -1, user = -1, system = -1;
+        char end = 0;
+        if (line.rfind("  time line ", 0) != 0) continue;
+        ASSERT_EQ(std::sscanf(line.c_str(),
+                              "  time line %d: %lf s, peak %lf MB, user %lf s, system %lf s%c",
+                              &number, &wall, &peak, &user, &system, &end),
+                  5)
+            << line;
+        EXPECT_GE(wall, 0) << line;
+        EXPECT_GT(peak, 0) << line;
+        EXPECT_GE(user, 0) << line;
+        EXPECT_GE(system, 0) << line;
+        timed.push_back(number);
+    }
+    EXPECT_EQ(timed, (std::vector<int>{2, 3, 4, 5})) << outcome.out;
 }
 
 TEST_F(LvhostTest, ADamagedStoredOffsetIsReported)
