@@ -309,6 +309,14 @@ std::shared_ptr<const std::vector<char>> SectionService::SharedBytes(GSHandle da
     return bytes;
 }
 
+std::shared_ptr<const std::vector<char>> SectionService::WrittenBytes(Int32 libPartIndex,
+                                                                      UInt32 type) const
+{
+    const auto found = written.find({libPartIndex, type});
+    if (found == written.end() || found->second.subIdent != 0) return nullptr;
+    return found->second.data;
+}
+
 GSErrCode SectionService::AddSection(const API_LibPartSection* section, GSHandle data,
                                      const GS::UniString* text)
 {

@@ -76,6 +76,9 @@ public:
         std::optional<GS::UniString> text;
     };
     std::vector<WrittenSection> Saved() const;
+    // The bytes of a section written into the part (sub-identifier 0), read
+    // in place: a saved model is large. Null when there is none.
+    std::shared_ptr<const std::vector<char>> WrittenBytes(Int32 libPartIndex, UInt32 type) const;
     void Restore(const std::vector<WrittenSection>& sections);
     // Forgets the sections of these parts.
     void Forget(const std::set<Int32>& libPartIndexes);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,26 +22,21 @@ namespace lvhost::plan {
 
 namespace {
 
-// The section a part of that name holds, as bytes; false when no loaded part
-// has that name or the part lacks the section.
-bool PartSection(sim::HostSim& host, const std::string& name, UInt32 type, std::vector<char>* bytes)
+// The bytes of the section written into the part of that name, read in
+// place; null when no loaded part has that name or the part lacks the
+// section.
+std::shared_ptr<const std::vector<char>> PartSection(sim::HostSim& host, const std::string& name,
+                                                     UInt32 type)
 {
-    if (name.empty()) return false;
+    if (name.empty()) return nullptr;
     Int32 count = 0;
-    if (host.Libs().PartCount(&count) != NoError) return false;
+    if (host.Libs().PartCount(&count) != NoError) return nullptr;
     for (Int32 index = 1; index <= count; ++index) {
         sim::Libraries::PartRef part;
         if (!host.Libs().PartOfIndex(index, &part) || part.missing || part.name != name) continue;
-        API_LibPartSection section{};
-        section.sectType = type;
-        GSHandle data = nullptr;
-        if (host.Sections().GetSection(index, &section, &data, nullptr) != NoError) return false;
-        const size_t size = data == nullptr ? 0 : size_t(host.Mem().HandleSize(data));
-        bytes->assign(data == nullptr ? nullptr : *data, data == nullptr ? nullptr : *data + size);
-        if (data != nullptr) host.Mem().KillHandle(data);
-        return true;
+        return host.Sections().WrittenBytes(index, type);
     }
-    return false;
+    return nullptr;
 }
 
 // One face of a saved model that faces up, as its directed edges (all of its
@@ -235,10 +231,9 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
     if (params.Number("flag_2d", 1) == 0 || params.Number("contour_line", 1) == 0) return;
     const std::string part = "LV_CONTOURLINES";
     const std::string macro = params.Text("macro_name");
-    std::vector<char> model;
+    const auto model = PartSection(host, macro, HostRequestCode("3DBN"));
     UpFaces faces;
-    if (!PartSection(host, macro, HostRequestCode("3DBN"), &model) ||
-        !ReadUpFaces(model, &faces, !frame.Recording())) {
+    if (!model || !ReadUpFaces(*model, &faces, !frame.Recording())) {
         notes.lines.push_back(part + ": no terrain model in part \"" + macro + "\", no lines");
         return;
     }
