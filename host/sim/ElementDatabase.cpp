@@ -716,24 +716,42 @@ bool ElementDatabase::StoryExists(Int32 index) const
     return index >= firstStory && index < firstStory + Int32(storyLevels.size());
 }
 
+namespace {
+
+// The GUID made from the counter's next two values after counter.
+API_Guid GuidAfter(UInt64 counter)
+{
+    UInt64 words[2];
+    for (UInt64& word : words) {
+        UInt64 z = (++counter) * 0x9E3779B97F4A7C15ULL;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        word = z ^ (z >> 31);
+    }
+    API_Guid guid;
+    guid.time = static_cast<UInt32>(words[0] >> 32);
+    guid.mid = static_cast<UInt16>(words[0] >> 16);
+    guid.high = static_cast<UInt16>((words[0] & 0x0FFF) | 0x4000);
+    std::memcpy(guid.node, &words[1], 8);
+    guid.node[0] = static_cast<unsigned char>((guid.node[0] & 0x3F) | 0x80);
+    return guid;
+}
+
+}  // namespace
+
 // Reproducible identifiers: the same run gives the same GUIDs.
 API_Guid ElementDatabase::NewGuid()
 {
     for (;;) {
-        UInt64 words[2];
-        for (UInt64& word : words) {
-            UInt64 z = (++guidCounter) * 0x9E3779B97F4A7C15ULL;
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-            word = z ^ (z >> 31);
-        }
-        API_Guid guid;
-        guid.time = static_cast<UInt32>(words[0] >> 32);
-        guid.mid = static_cast<UInt16>(words[0] >> 16);
-        guid.high = static_cast<UInt16>((words[0] & 0x0FFF) | 0x4000);
-        std::memcpy(guid.node, &words[1], 8);
-        guid.node[0] = static_cast<unsigned char>((guid.node[0] & 0x3F) | 0x80);
-        if (Find(guid) == nullptr) return guid;
+        const API_Guid guid = GuidAfter(guidCounter);
+        guidCounter += 2;
+        if (Find(guid) != nullptr) continue;
+        // The next element's entries in the indexes are fetched while the
+        // caller goes on: in a large project each is a miss of the cache.
+        const API_Guid next = GuidAfter(guidCounter);
+        project.elements.Prefetch(next);
+        observed.Prefetch(next);
+        return guid;
     }
 }
 

@@ -366,6 +366,7 @@ private:
         bool Erase(const API_Guid& guid);
         size_t Size() const { return index.Size(); }
         void Reserve(size_t n);
+        void Prefetch(const API_Guid& guid) const { index.Prefetch(guid); }
 
     private:
         static constexpr UInt32 kChunkBits = 10;

@@ -44,6 +44,12 @@ public:
         }
     }
 
+    // Brings the line where a lookup of guid starts into the cache.
+    void Prefetch(const API_Guid& guid) const
+    {
+        if (!entries.empty()) __builtin_prefetch(&entries[Hash(guid) & mask]);
+    }
+
     // Keeps value for guid, which the index must not hold yet.
     void Insert(const API_Guid& guid, UInt32 value)
     {
@@ -94,6 +100,7 @@ public:
     {
         return index.Find(guid, KeyOf()) != GuidIndex::kNone;
     }
+    void Prefetch(const API_Guid& guid) const { index.Prefetch(guid); }
     // False when the set held guid already.
     bool Insert(const API_Guid& guid)
     {
