@@ -596,8 +596,8 @@ UInt32 ElementDatabase::Store::SlotOf(const API_Guid& guid) const
 
 bool ElementDatabase::Store::Holds(UInt32 slot, const API_Guid& guid) const
 {
-    const Slot& at = SlotAt(slot);
-    return at.live && GuidIndex::Same(at.key, guid);
+    const API_Elem_Head& head = SlotAt(slot).element.record.header;
+    return head.type != API_ZombieElemID && GuidIndex::Same(head.guid, guid);
 }
 
 ElementDatabase::StoredElement* ElementDatabase::Store::Find(const API_Guid& guid)
@@ -622,10 +622,7 @@ UInt32 ElementDatabase::Store::Add(const API_Guid& guid, StoredElement&& element
         if (used % kChunkSize == 0) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
         slot = used++;
     }
-    Slot& at = SlotAt(slot);
-    at.key = guid;
-    at.live = true;
-    at.element = std::move(element);
+    SlotAt(slot).element = std::move(element);
     index.Insert(guid, slot);
     return slot;
 }
@@ -643,10 +640,7 @@ bool ElementDatabase::Store::Erase(const API_Guid& guid)
     const UInt32 slot = SlotOf(guid);
     if (slot == GuidIndex::kNone) return false;
     index.Erase(guid, KeyOf());
-    Slot& at = SlotAt(slot);
-    at.live = false;
-    at.key = APINULLGuid;
-    at.element = StoredElement{};
+    SlotAt(slot).element = StoredElement{};
     freeSlots.push_back(slot);
     return true;
 }

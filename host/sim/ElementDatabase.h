@@ -358,9 +358,10 @@ private:
         bool Holds(UInt32 slot, const API_Guid& guid) const;
         StoredElement& At(UInt32 slot) { return SlotAt(slot).element; }
         const StoredElement& At(UInt32 slot) const { return SlotAt(slot).element; }
-        // Keeps a new element under guid, which the store must not hold; its slot.
+        // Keeps a new element under guid, its record's GUID, which the store
+        // must not hold; its slot.
         UInt32 Add(const API_Guid& guid, StoredElement&& element);
-        // Replaces the element of guid, or adds it.
+        // Replaces the element of guid (its record's GUID), or adds it.
         void Put(const API_Guid& guid, StoredElement&& element);
         // False when the store does not hold guid.
         bool Erase(const API_Guid& guid);
@@ -371,9 +372,9 @@ private:
     private:
         static constexpr UInt32 kChunkBits = 10;
         static constexpr UInt32 kChunkSize = 1u << kChunkBits;
+        // The slot's element is keyed by its record's GUID; a free slot's
+        // record is zero, which no element's type is.
         struct Slot {
-            API_Guid key{};
-            bool live = false;
             StoredElement element;
         };
         Slot& SlotAt(UInt32 slot) { return chunks[slot >> kChunkBits][slot & (kChunkSize - 1)]; }
@@ -383,7 +384,9 @@ private:
         }
         auto KeyOf() const
         {
-            return [this](UInt32 slot) -> const API_Guid& { return SlotAt(slot).key; };
+            return [this](UInt32 slot) -> const API_Guid& {
+                return SlotAt(slot).element.record.header.guid;
+            };
         }
 
         std::vector<std::unique_ptr<Slot[]>> chunks;
