@@ -296,6 +296,12 @@ private:
     {
         const double xi = p.X(i);
         auto beyond = [&](double x) { return x - xi > d; };
+        // Mostly a few points on: looked for there first, as the tree's
+        // leaves are, in a table too large for the cache.
+        constexpr Int32 kNearby = 64;
+        const Int32 last = m - i > kNearby ? i + kNearby : m;
+        for (Int32 j = i + 1; j < last; ++j)
+            if (dropped[size_t(j)] == 0 && beyond(p.X(j))) return j;
         // Walk up from leaf i, looking at right siblings.
         Int32 node = leaves + i;
         while (node > 1) {
