@@ -622,17 +622,22 @@ UInt32 ElementDatabase::Store::Add(const API_Guid& guid, StoredElement&& element
         if (used % kChunkSize == 0) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
         slot = used++;
     }
-    SlotAt(slot).element = std::move(element);
+    StoredElement& stored = SlotAt(slot).element;
+    stored = std::move(element);
+    if (observedGone.Size() > 0 && observedGone.Contains(guid)) stored.observed = true;
     index.Insert(guid, slot);
     return slot;
 }
 
 void ElementDatabase::Store::Put(const API_Guid& guid, StoredElement&& element)
 {
-    if (StoredElement* stored = Find(guid))
+    if (StoredElement* stored = Find(guid)) {
+        const bool observed = stored->observed;
         *stored = std::move(element);
-    else
+        stored->observed = stored->observed || observed;
+    } else {
         Add(guid, std::move(element));
+    }
 }
 
 bool ElementDatabase::Store::Erase(const API_Guid& guid)
@@ -640,9 +645,16 @@ bool ElementDatabase::Store::Erase(const API_Guid& guid)
     const UInt32 slot = SlotOf(guid);
     if (slot == GuidIndex::kNone) return false;
     index.Erase(guid, KeyOf());
+    if (SlotAt(slot).element.observed) observedGone.Insert(guid);
     SlotAt(slot).element = StoredElement{};
     freeSlots.push_back(slot);
     return true;
+}
+
+bool ElementDatabase::Store::IsObserved(const API_Guid& guid) const
+{
+    if (const StoredElement* stored = Find(guid)) return stored->observed;
+    return observedGone.Contains(guid);
 }
 
 void ElementDatabase::Store::Reserve(size_t n)
@@ -744,7 +756,6 @@ API_Guid ElementDatabase::NewGuid()
         // caller goes on: in a large project each is a miss of the cache.
         const API_Guid next = GuidAfter(guidCounter);
         project.elements.Prefetch(next);
-        observed.Prefetch(next);
         return guid;
     }
 }
@@ -1524,6 +1535,7 @@ GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
     const StoredElement* stored = Find(source);
     if (stored == nullptr) return APIERR_BADID;
     StoredElement duplicate = *stored;
+    duplicate.observed = false;
     duplicate.record.header.guid = NewGuid();
     duplicate.record.header.stamp = nextStamp++;
     const API_Guid guid = duplicate.record.header.guid;
@@ -1916,8 +1928,9 @@ GSErrCode ElementDatabase::AttachElementObserver(const API_Guid* guid, UInt32 fl
     const std::string_view line = host.Log().Kept() ? GuidLine("HostAttachElementObserver ", *guid,
                                                                " " + std::to_string(flags))
                                                     : std::string_view();
-    if (Find(*guid) == nullptr) return Log(line, APIERR_BADID);
-    observed.Insert(*guid);
+    StoredElement* stored = Find(*guid);
+    if (stored == nullptr) return Log(line, APIERR_BADID);
+    stored->observed = true;
     return Log(line, NoError);
 }
 
@@ -2005,7 +2018,6 @@ void ElementDatabase::Restore(Contents contents)
     currentStory = contents.currentStory;
     selection.clear();
     selectedAt.clear();
-    observed.Clear();
     undoSteps.clear();
     undoNames.clear();
     redoSteps.clear();

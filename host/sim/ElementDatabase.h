@@ -133,7 +133,7 @@ public:
     bool StoredUserData(const API_Guid& guid, std::string* bytes) const;
     // Whether the element exists and its layer lets the user edit it.
     bool IsEditable(const API_Guid& guid);
-    bool IsObserved(const API_Guid& guid) const { return observed.Contains(guid); }
+    bool IsObserved(const API_Guid& guid) const { return project.elements.IsObserved(guid); }
     Int32 FrontWindow() const { return frontWindow; }
     // What the front window shows, for 'GZOM': the host program's view.
     void SetZoomSource(std::function<bool(API_Box3D&)> source) { zoomSource = std::move(source); }
@@ -328,6 +328,7 @@ private:
         Int32 worksheet = 0;  // the independent worksheet that holds it, 0: the floor plan
         UInt16 userPlatform = 0;
         bool hasUserData = false;
+        bool observed = false;  // the element observer follows it
     };
 
     struct GuidHash {
@@ -365,6 +366,9 @@ private:
         void Put(const API_Guid& guid, StoredElement&& element);
         // False when the store does not hold guid.
         bool Erase(const API_Guid& guid);
+        // An element once observed stays so, also while it is deleted and
+        // when an undo brings back an earlier state of it.
+        bool IsObserved(const API_Guid& guid) const;
         size_t Size() const { return index.Size(); }
         void Reserve(size_t n);
         void Prefetch(const API_Guid& guid) const { index.Prefetch(guid); }
@@ -393,6 +397,7 @@ private:
         UInt32 used = 0;  // slots handed out, held or freed since
         std::vector<UInt32> freeSlots;
         GuidIndex index;
+        GuidSet observedGone;  // observed elements the store no longer holds
         mutable UInt32 hint = 0;
     };
 
@@ -493,7 +498,6 @@ private:
     HostSim& host;
     Project project;
     std::vector<API_Neig> selection;
-    GuidSet observed;
     std::vector<UndoStep> undoSteps;
     std::vector<UndoStep> redoSteps;
     std::vector<API_Guid> addonCreations;

@@ -100,7 +100,6 @@ public:
     {
         return index.Find(guid, KeyOf()) != GuidIndex::kNone;
     }
-    void Prefetch(const API_Guid& guid) const { index.Prefetch(guid); }
     // False when the set held guid already.
     bool Insert(const API_Guid& guid)
     {
