@@ -350,18 +350,27 @@ void NormalizeSpaceSeparators(TQ_String& line, Int32 delimiterMode, Int32 minSpa
 
 namespace {
 
-char* RecordAt(const SortContext& context, Int32 index)
-{
-    return static_cast<char*>(context.records) + size_t(index - 1) * size_t(context.recordSize);
-}
+// QuickSortSteps on records of a size known only when running.
+struct ByteRecords {
+    SortContext& context;
+    void* userData;
+    void* pivot;
 
-void Exchange(const SortContext& context, Int32 i, Int32 j)
-{
-    const size_t size = size_t(context.recordSize);
-    std::memcpy(context.swapBuffer, RecordAt(context, i), size);
-    std::memcpy(RecordAt(context, i), RecordAt(context, j), size);
-    std::memcpy(RecordAt(context, j), context.swapBuffer, size);
-}
+    char* At(Int32 index) const
+    {
+        return static_cast<char*>(context.records) + size_t(index - 1) * size_t(context.recordSize);
+    }
+    void SetPivot(Int32 k) { std::memcpy(pivot, At(k), size_t(context.recordSize)); }
+    bool BeforePivot(Int32 i) const { return context.less(At(i), pivot, userData); }
+    bool AfterPivot(Int32 j) const { return context.less(pivot, At(j), userData); }
+    void Exchange(Int32 i, Int32 j)
+    {
+        const size_t size = size_t(context.recordSize);
+        std::memcpy(context.swapBuffer, At(i), size);
+        std::memcpy(At(i), At(j), size);
+        std::memcpy(At(j), context.swapBuffer, size);
+    }
+};
 
 }  // namespace
 
@@ -370,29 +379,7 @@ void QuickSortRecords(Int32 first, Int32 last, SortContext& context, void* userD
     if (context.recordSize <= 0 || context.records == nullptr || context.less == nullptr) return;
     void* pivot = GS_MemoryManager_Allocate(size_t(context.recordSize));
     if (pivot == nullptr) return;
-    // The smaller side is sorted by a call, the larger by the loop, so the
-    // depth stays logarithmic; the sides do not overlap, so the order in which
-    // they are sorted changes nothing.
-    while (first < last) {
-        std::memcpy(pivot, RecordAt(context, first + (last - first) / 2),
-                    size_t(context.recordSize));
-        Int32 i = first;
-        Int32 j = last;
-        do {
-            while (i < last && context.less(RecordAt(context, i), pivot, userData)) ++i;
-            while (j > first && context.less(pivot, RecordAt(context, j), userData)) --j;
-            if (i > j) break;
-            Exchange(context, i, j);
-            ++i;
-            --j;
-        } while (i <= j);
-        if (j - first < last - i) {
-            if (first < j) QuickSortRecords(first, j, context, userData);
-            first = i;
-        } else {
-            if (i < last) QuickSortRecords(i, last, context, userData);
-            last = j;
-        }
-    }
+    ByteRecords records{context, userData, pivot};
+    QuickSortSteps(first, last, records);
     GS_MemoryManager_Free(pivot);
 }

@@ -165,3 +165,37 @@ struct SortContext {
 // them as bytes; not stable. Nothing happens when the pivot buffer cannot
 // be allocated.
 void QuickSortRecords(Int32 first, Int32 last, SortContext& context, void* userData);
+
+// The steps of QuickSortRecords on records of any kind, so that a sort with
+// the same comparisons leaves the same order: ops.SetPivot(k) keeps record k
+// as the pivot, ops.BeforePivot(i) is less(record i, pivot),
+// ops.AfterPivot(j) is less(pivot, record j), ops.Exchange(i, j) swaps two
+// records. The pivot is only read while a range is split, so one serves
+// every depth.
+template <class Ops>
+void QuickSortSteps(Int32 first, Int32 last, Ops& ops)
+{
+    // The smaller side is sorted by a call, the larger by the loop, so the
+    // depth stays logarithmic; the sides do not overlap, so the order in which
+    // they are sorted changes nothing.
+    while (first < last) {
+        ops.SetPivot(first + (last - first) / 2);
+        Int32 i = first;
+        Int32 j = last;
+        do {
+            while (i < last && ops.BeforePivot(i)) ++i;
+            while (j > first && ops.AfterPivot(j)) --j;
+            if (i > j) break;
+            ops.Exchange(i, j);
+            ++i;
+            --j;
+        } while (i <= j);
+        if (j - first < last - i) {
+            if (first < j) QuickSortSteps(first, j, ops);
+            first = i;
+        } else {
+            if (i < last) QuickSortSteps(i, last, ops);
+            last = j;
+        }
+    }
+}

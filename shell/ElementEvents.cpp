@@ -12,6 +12,7 @@
 #include "surface/ContourLines.h"
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainNotifications.h"
+#include "terrain/ElementAccess.h"
 #include "terrain/OperatorEngine.h"
 
 namespace {
@@ -106,6 +107,10 @@ static GSErrCode HandleElementEvent(const API_NotifyElementType* event)
         case APINotifyElement_BeginEvents:
             pending.lastEventCode = code;
             ResetPendingElementEvents(pending);
+            // An import's batch holds every point it made: room for all at once.
+            pending.elementHeads.Reserve(gElementsMadeSinceBatch);
+            pending.eventCodes.Reserve(gElementsMadeSinceBatch);
+            gElementsMadeSinceBatch = 0;
             break;
         case APINotifyElement_New:
         case APINotifyElement_Copy:

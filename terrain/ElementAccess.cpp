@@ -15,6 +15,7 @@
 #include "params/SurfaceTransfers.h"
 
 bool gOwnElementCreation = false;
+Int32 gElementsMadeSinceBatch = 0;
 
 namespace {
 
@@ -28,6 +29,7 @@ GSErrCode Create(API_Element* element, API_ElementMemo* memo, bool disposeMemo)
 {
     const GSErrCode err = HostCreateElement(element, memo);
     if (disposeMemo && memo != nullptr) DisposeElementMemo(*memo);
+    if (err == NoError && gElementsMadeSinceBatch < INT32_MAX) ++gElementsMadeSinceBatch;
     return err;
 }
 

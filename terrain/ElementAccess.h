@@ -38,6 +38,9 @@ private:
 // handlers do not take the new elements for the user's; the operator engine
 // clears it after each batch.
 extern bool gOwnElementCreation;
+// Elements CreateElementAndSelect made since the last notification batch
+// began: the host reports them in the next one, whose lists then grow once.
+extern Int32 gElementsMadeSinceBatch;
 
 // The story index GetCurrentStoryIndex answers when the host cannot tell.
 constexpr Int32 kNoStoryIndex = -32768;

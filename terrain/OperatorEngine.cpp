@@ -68,9 +68,18 @@ bool HasChangeRecord(Int32 code)
     return code == APINotifyElement_Change || code == APINotifyElement_Edit;
 }
 
+// Lends the lists, or gives them back: the handles stay with their owner.
+void LendLists(PendingElementEvents& from, PendingElementEvents& to)
+{
+    to.elementHeads.Swap(from.elementHeads);
+    to.eventCodes.Swap(from.eventCodes);
+    to.previousElements.Swap(from.previousElements);
+}
+
 // The heads of one event code, with their earlier states, as a block of
-// their own that shares the batch's edit records.
-void TakeHeadsOfCode(const PendingElementEvents& pending, Int32 code, PendingElementEvents& part)
+// their own that shares the batch's edit records. A batch of that code alone
+// lends its lists rather than copying them (true); LendBack returns them.
+bool TakeHeadsOfCode(PendingElementEvents& pending, Int32 code, PendingElementEvents& part)
 {
     ResetPendingElementEvents(part);
     part.lastEventCode = code;
@@ -83,6 +92,16 @@ void TakeHeadsOfCode(const PendingElementEvents& pending, Int32 code, PendingEle
     Int32 taken = 0;
     for (Int32 i = 0; i < pending.elementHeads.Count(); ++i)
         if (codeAt(i) == code) ++taken;
+    if (taken == pending.elementHeads.Count()) {
+        LendLists(pending, part);
+        if (part.eventCodes.Count() != taken && part.eventCodes.Resize(taken, false))
+            for (Int32 i = 0; i < taken; ++i) part.eventCodes[i] = code;
+        if (!HasChangeRecord(code))
+            part.previousElements.Clear();
+        else if (part.previousElements.Count() > taken)
+            part.previousElements.Resize(taken, true);
+        return true;
+    }
     part.elementHeads.Reserve(taken);
     part.eventCodes.Reserve(taken);
     if (HasChangeRecord(code)) part.previousElements.Reserve(taken);
@@ -98,6 +117,7 @@ void TakeHeadsOfCode(const PendingElementEvents& pending, Int32 code, PendingEle
         }
         if (takesBefore) ++before;
     }
+    return false;
 }
 
 bool IsUsersNewOrCopy(Int32 code)
@@ -161,19 +181,21 @@ void FilterOwnElementEvents(PendingElementEvents& pending, const ElementEventHoo
     if (floorPlan.Failed()) return;
     AllObjectsCount allObjects;
     ElementTag scratch;
-    TQ_List<API_Elem_Head> heads;
-    TQ_List<Int32> codes;
-    // Room for all at once: an import's batch holds every point it made.
-    heads.Reserve(pending.elementHeads.Count());
-    codes.Reserve(pending.elementHeads.Count());
-    for (Int32 i = 0; i < pending.elementHeads.Count(); ++i) {
-        if (!IsOwnElement(pending.elementHeads[i], allObjects, hooks, scratch)) continue;
-        heads.Insert(pending.elementHeads[i], -1);
-        codes.Insert(i < pending.eventCodes.Count() ? pending.eventCodes[i] : pending.lastEventCode,
-                     -1);
+    // In place: an import's batch holds every point it made.
+    TQ_List<API_Elem_Head>& heads = pending.elementHeads;
+    TQ_List<Int32>& codes = pending.eventCodes;
+    const Int32 count = heads.Count();
+    const Int32 codeCount = codes.Count();
+    if (codeCount < count && !codes.Resize(count, true)) return;
+    Int32 kept = 0;
+    for (Int32 i = 0; i < count; ++i) {
+        if (!IsOwnElement(heads[i], allObjects, hooks, scratch)) continue;
+        if (kept != i) heads[kept] = heads[i];
+        codes[kept] = i < codeCount ? codes[i] : pending.lastEventCode;
+        ++kept;
     }
-    pending.elementHeads.Swap(heads);
-    pending.eventCodes.Swap(codes);
+    if (kept < count) heads.Resize(kept, true);
+    if (kept < codes.Count()) codes.Resize(kept, true);
 }
 
 void CollectRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_Elem_Head>& walls)
@@ -234,8 +256,9 @@ void ProcessElementEvents(PendingElementEvents& pending, const ElementEventHooks
 
     bool walls = false;
     PendingElementEvents part;
+    bool lent = false;
     for (Int32 k = 0; k < codeCount; ++k) {
-        TakeHeadsOfCode(pending, codes[k], part);
+        lent = TakeHeadsOfCode(pending, codes[k], part);
         if (codes[k] != APINotifyElement_Edit) {
             TQ_List<API_Elem_Head> partWalls;
             // The add-on's own new walls stand as it placed them: no message.
@@ -253,6 +276,7 @@ void ProcessElementEvents(PendingElementEvents& pending, const ElementEventHooks
         if (part.skirtChanged != 0) pending.skirtChanged = part.skirtChanged;
         if (!chained) break;
     }
+    if (lent) LendLists(part, pending);
 
     FindOrCreateOperatorLayer(operatorLayerNames, 0);
     gOwnElementCreation = false;

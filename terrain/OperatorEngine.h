@@ -90,6 +90,7 @@ struct ElementEventHooks {
 // exists, clears gOwnElementCreation and shows the batch's message. The
 // chain ends at the first false answer. previousElements entries whose GUID
 // is null stand for elements whose earlier state the host could not give.
+// A batch of one event code may be left with its lists changed.
 void ProcessElementEvents(PendingElementEvents& pending, const ElementEventHooks& hooks,
                           const TQ_List<TQ_String>& operatorLayerNames);
 

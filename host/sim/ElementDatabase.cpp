@@ -596,8 +596,8 @@ UInt32 ElementDatabase::Store::SlotOf(const API_Guid& guid) const
 
 bool ElementDatabase::Store::Holds(UInt32 slot, const API_Guid& guid) const
 {
-    const Slot& at = SlotAt(slot);
-    return at.live && GuidIndex::Same(at.key, guid);
+    const API_Elem_Head& head = SlotAt(slot).element.record.header;
+    return head.type != API_ZombieElemID && GuidIndex::Same(head.guid, guid);
 }
 
 ElementDatabase::StoredElement* ElementDatabase::Store::Find(const API_Guid& guid)
@@ -622,20 +622,22 @@ UInt32 ElementDatabase::Store::Add(const API_Guid& guid, StoredElement&& element
         if (used % kChunkSize == 0) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
         slot = used++;
     }
-    Slot& at = SlotAt(slot);
-    at.key = guid;
-    at.live = true;
-    at.element = std::move(element);
+    StoredElement& stored = SlotAt(slot).element;
+    stored = std::move(element);
+    if (observedGone.Size() > 0 && observedGone.Contains(guid)) stored.observed = true;
     index.Insert(guid, slot);
     return slot;
 }
 
 void ElementDatabase::Store::Put(const API_Guid& guid, StoredElement&& element)
 {
-    if (StoredElement* stored = Find(guid))
+    if (StoredElement* stored = Find(guid)) {
+        const bool observed = stored->observed;
         *stored = std::move(element);
-    else
+        stored->observed = stored->observed || observed;
+    } else {
         Add(guid, std::move(element));
+    }
 }
 
 bool ElementDatabase::Store::Erase(const API_Guid& guid)
@@ -643,12 +645,16 @@ bool ElementDatabase::Store::Erase(const API_Guid& guid)
     const UInt32 slot = SlotOf(guid);
     if (slot == GuidIndex::kNone) return false;
     index.Erase(guid, KeyOf());
-    Slot& at = SlotAt(slot);
-    at.live = false;
-    at.key = APINULLGuid;
-    at.element = StoredElement{};
+    if (SlotAt(slot).element.observed) observedGone.Insert(guid);
+    SlotAt(slot).element = StoredElement{};
     freeSlots.push_back(slot);
     return true;
+}
+
+bool ElementDatabase::Store::IsObserved(const API_Guid& guid) const
+{
+    if (const StoredElement* stored = Find(guid)) return stored->observed;
+    return observedGone.Contains(guid);
 }
 
 void ElementDatabase::Store::Reserve(size_t n)
@@ -716,24 +722,41 @@ bool ElementDatabase::StoryExists(Int32 index) const
     return index >= firstStory && index < firstStory + Int32(storyLevels.size());
 }
 
+namespace {
+
+// The GUID made from the counter's next two values after counter.
+API_Guid GuidAfter(UInt64 counter)
+{
+    UInt64 words[2];
+    for (UInt64& word : words) {
+        UInt64 z = (++counter) * 0x9E3779B97F4A7C15ULL;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        word = z ^ (z >> 31);
+    }
+    API_Guid guid;
+    guid.time = static_cast<UInt32>(words[0] >> 32);
+    guid.mid = static_cast<UInt16>(words[0] >> 16);
+    guid.high = static_cast<UInt16>((words[0] & 0x0FFF) | 0x4000);
+    std::memcpy(guid.node, &words[1], 8);
+    guid.node[0] = static_cast<unsigned char>((guid.node[0] & 0x3F) | 0x80);
+    return guid;
+}
+
+}  // namespace
+
 // Reproducible identifiers: the same run gives the same GUIDs.
 API_Guid ElementDatabase::NewGuid()
 {
     for (;;) {
-        UInt64 words[2];
-        for (UInt64& word : words) {
-            UInt64 z = (++guidCounter) * 0x9E3779B97F4A7C15ULL;
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-            word = z ^ (z >> 31);
-        }
-        API_Guid guid;
-        guid.time = static_cast<UInt32>(words[0] >> 32);
-        guid.mid = static_cast<UInt16>(words[0] >> 16);
-        guid.high = static_cast<UInt16>((words[0] & 0x0FFF) | 0x4000);
-        std::memcpy(guid.node, &words[1], 8);
-        guid.node[0] = static_cast<unsigned char>((guid.node[0] & 0x3F) | 0x80);
-        if (Find(guid) == nullptr) return guid;
+        const API_Guid guid = GuidAfter(guidCounter);
+        guidCounter += 2;
+        if (Find(guid) != nullptr) continue;
+        // The next element's entries in the indexes are fetched while the
+        // caller goes on: in a large project each is a miss of the cache.
+        const API_Guid next = GuidAfter(guidCounter);
+        project.elements.Prefetch(next);
+        return guid;
     }
 }
 
@@ -1512,6 +1535,7 @@ GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
     const StoredElement* stored = Find(source);
     if (stored == nullptr) return APIERR_BADID;
     StoredElement duplicate = *stored;
+    duplicate.observed = false;
     duplicate.record.header.guid = NewGuid();
     duplicate.record.header.stamp = nextStamp++;
     const API_Guid guid = duplicate.record.header.guid;
@@ -1904,8 +1928,9 @@ GSErrCode ElementDatabase::AttachElementObserver(const API_Guid* guid, UInt32 fl
     const std::string_view line = host.Log().Kept() ? GuidLine("HostAttachElementObserver ", *guid,
                                                                " " + std::to_string(flags))
                                                     : std::string_view();
-    if (Find(*guid) == nullptr) return Log(line, APIERR_BADID);
-    observed.Insert(*guid);
+    StoredElement* stored = Find(*guid);
+    if (stored == nullptr) return Log(line, APIERR_BADID);
+    stored->observed = true;
     return Log(line, NoError);
 }
 
@@ -1993,7 +2018,6 @@ void ElementDatabase::Restore(Contents contents)
     currentStory = contents.currentStory;
     selection.clear();
     selectedAt.clear();
-    observed.Clear();
     undoSteps.clear();
     undoNames.clear();
     redoSteps.clear();

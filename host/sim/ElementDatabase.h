@@ -133,7 +133,7 @@ public:
     bool StoredUserData(const API_Guid& guid, std::string* bytes) const;
     // Whether the element exists and its layer lets the user edit it.
     bool IsEditable(const API_Guid& guid);
-    bool IsObserved(const API_Guid& guid) const { return observed.Contains(guid); }
+    bool IsObserved(const API_Guid& guid) const { return project.elements.IsObserved(guid); }
     Int32 FrontWindow() const { return frontWindow; }
     // What the front window shows, for 'GZOM': the host program's view.
     void SetZoomSource(std::function<bool(API_Box3D&)> source) { zoomSource = std::move(source); }
@@ -328,6 +328,7 @@ private:
         Int32 worksheet = 0;  // the independent worksheet that holds it, 0: the floor plan
         UInt16 userPlatform = 0;
         bool hasUserData = false;
+        bool observed = false;  // the element observer follows it
     };
 
     struct GuidHash {
@@ -358,21 +359,26 @@ private:
         bool Holds(UInt32 slot, const API_Guid& guid) const;
         StoredElement& At(UInt32 slot) { return SlotAt(slot).element; }
         const StoredElement& At(UInt32 slot) const { return SlotAt(slot).element; }
-        // Keeps a new element under guid, which the store must not hold; its slot.
+        // Keeps a new element under guid, its record's GUID, which the store
+        // must not hold; its slot.
         UInt32 Add(const API_Guid& guid, StoredElement&& element);
-        // Replaces the element of guid, or adds it.
+        // Replaces the element of guid (its record's GUID), or adds it.
         void Put(const API_Guid& guid, StoredElement&& element);
         // False when the store does not hold guid.
         bool Erase(const API_Guid& guid);
+        // An element once observed stays so, also while it is deleted and
+        // when an undo brings back an earlier state of it.
+        bool IsObserved(const API_Guid& guid) const;
         size_t Size() const { return index.Size(); }
         void Reserve(size_t n);
+        void Prefetch(const API_Guid& guid) const { index.Prefetch(guid); }
 
     private:
         static constexpr UInt32 kChunkBits = 10;
         static constexpr UInt32 kChunkSize = 1u << kChunkBits;
+        // The slot's element is keyed by its record's GUID; a free slot's
+        // record is zero, which no element's type is.
         struct Slot {
-            API_Guid key{};
-            bool live = false;
             StoredElement element;
         };
         Slot& SlotAt(UInt32 slot) { return chunks[slot >> kChunkBits][slot & (kChunkSize - 1)]; }
@@ -382,13 +388,16 @@ private:
         }
         auto KeyOf() const
         {
-            return [this](UInt32 slot) -> const API_Guid& { return SlotAt(slot).key; };
+            return [this](UInt32 slot) -> const API_Guid& {
+                return SlotAt(slot).element.record.header.guid;
+            };
         }
 
         std::vector<std::unique_ptr<Slot[]>> chunks;
         UInt32 used = 0;  // slots handed out, held or freed since
         std::vector<UInt32> freeSlots;
         GuidIndex index;
+        GuidSet observedGone;  // observed elements the store no longer holds
         mutable UInt32 hint = 0;
     };
 
@@ -489,7 +498,6 @@ private:
     HostSim& host;
     Project project;
     std::vector<API_Neig> selection;
-    GuidSet observed;
     std::vector<UndoStep> undoSteps;
     std::vector<UndoStep> redoSteps;
     std::vector<API_Guid> addonCreations;

@@ -44,6 +44,12 @@ public:
         }
     }
 
+    // Brings the line where a lookup of guid starts into the cache.
+    void Prefetch(const API_Guid& guid) const
+    {
+        if (!entries.empty()) __builtin_prefetch(&entries[Hash(guid) & mask]);
+    }
+
     // Keeps value for guid, which the index must not hold yet.
     void Insert(const API_Guid& guid, UInt32 value)
     {

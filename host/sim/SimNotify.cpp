@@ -143,35 +143,48 @@ GSErrCode Notifications::Log(const std::string& line, GSErrCode code)
 void Notifications::SendBatch(Int32 code, const std::vector<API_Elem_Head>& heads,
                               const std::vector<API_Element>& before, const API_EditPars* edit)
 {
+    SendEach(
+        code, heads.size(), [&heads](size_t i) { return &heads[i]; }, before, edit);
+}
+
+void Notifications::SendEach(Int32 code, size_t count,
+                             const std::function<const API_Elem_Head*(size_t)>& headAt,
+                             const std::vector<API_Element>& before, const API_EditPars* edit)
+{
     const bool created = code == APINotifyElement_New || code == APINotifyElement_Copy;
     APIElementEventHandlerProc handler =
         created ? host.App().NewElementHandler() : host.App().ElementObserver();
     if (handler == nullptr) return;
-    std::vector<size_t> taken;
-    taken.reserve(heads.size());
-    for (size_t i = 0; i < heads.size(); ++i) {
-        const bool takes = created ? host.App().NewElementType() == API_ZombieElemID ||
-                                         host.App().NewElementType() == heads[i].type
-                                   : host.Elements().IsObserved(heads[i].guid);
-        if (takes) taken.push_back(i);
-    }
-    if (taken.empty()) return;
+    // Asked again for each event rather than kept: a batch may hold a
+    // million elements.
+    auto takes = [&](size_t i) -> const API_Elem_Head* {
+        const API_Elem_Head* head = headAt(i);
+        if (head == nullptr) return nullptr;
+        const bool taken = created ? host.App().NewElementType() == API_ZombieElemID ||
+                                         host.App().NewElementType() == head->type
+                                   : host.Elements().IsObserved(head->guid);
+        return taken ? head : nullptr;
+    };
+    size_t first = 0;
+    while (first < count && takes(first) == nullptr) ++first;
+    if (first == count) return;
 
     API_NotifyElementType event;
     std::memset(&event, 0, sizeof event);
     event.notifyCode = APINotifyElement_BeginEvents;
     host.Log().Add("Notify element begin");
     handler(&event);
-    for (size_t i : taken) {
+    for (size_t i = first; i < count; ++i) {
+        const API_Elem_Head* head = takes(i);
+        if (head == nullptr) continue;
         std::memset(&event, 0, sizeof event);
         event.notifyCode = code;
-        event.elemHead = heads[i];
+        event.elemHead = *head;
         parent = i < before.size() ? &before[i] : nullptr;
         currentEdit = code == APINotifyElement_Edit ? edit : nullptr;
         // A million new elements make a million lines: made only when kept.
         if (host.Log().Kept())
-            host.Log().Add("Notify element " + std::to_string(code) + " " +
-                           GuidText(heads[i].guid));
+            host.Log().Add("Notify element " + std::to_string(code) + " " + GuidText(head->guid));
         handler(&event);
         parent = nullptr;
         currentEdit = nullptr;
@@ -216,12 +229,12 @@ void Notifications::SendMixedBatch(const std::vector<Int32>& codes,
 
 void Notifications::SendNew(const std::vector<API_Guid>& guids)
 {
-    std::vector<API_Elem_Head> heads;
-    heads.reserve(guids.size());
-    for (const API_Guid& guid : guids)
-        if (const API_Element* stored = host.Elements().StoredRecord(guid))
-            heads.push_back(stored->header);
-    SendBatch(APINotifyElement_New, heads);
+    // The heads are read where they are stored, not copied: the handler
+    // only gathers them while the batch runs.
+    SendEach(APINotifyElement_New, guids.size(), [this, &guids](size_t i) -> const API_Elem_Head* {
+        const API_Element* stored = host.Elements().StoredRecord(guids[i]);
+        return stored != nullptr ? &stored->header : nullptr;
+    });
 }
 
 GSErrCode Notifications::Copy(const std::vector<API_Guid>& guids, std::vector<API_Guid>* copies,

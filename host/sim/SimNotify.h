@@ -76,6 +76,10 @@ private:
                   const std::function<void(API_Element&, const ElementDatabase::PlanParts&)>& edit,
                   const API_EditPars* editPars);
     GSErrCode Log(const std::string& line, GSErrCode code);
+    // SendBatch on count heads that headAt gives (null: left out).
+    void SendEach(Int32 code, size_t count,
+                  const std::function<const API_Elem_Head*(size_t)>& headAt,
+                  const std::vector<API_Element>& before = {}, const API_EditPars* edit = nullptr);
 
     HostSim& host;
     const API_Element* parent = nullptr;  // during a change or edit event

@@ -117,11 +117,30 @@ PointFileLines LinesOf(const char* bytes, size_t size, size_t ends, bool skipFir
     return lines;
 }
 
+// A point as the filter's sort sees it: its place, the rank of its code
+// among the codes in TQ_String::Less order (equal codes share one), and where
+// it stands in the list sorted. Keys side by side spare the sort and the scan
+// a read of the point's record at every step.
+struct PointKey {
+    double x;
+    double y;
+    UInt32 code;
+    Int32 at;
+};
+
+// ComparePointsByX on keys.
+inline bool KeyLess(const PointKey& a, const PointKey& b)
+{
+    if (a.x < b.x) return true;
+    if (std::fabs(a.x - b.x) < kCoincide) return a.code < b.code;
+    return false;
+}
+
 // The points a scan works on, in sorted order: records, or cells of a grid.
 struct RecordPoints {
-    const TextFilePoint* const* p;
-    double X(Int32 k) const { return p[k]->x; }
-    double Y(Int32 k) const { return p[k]->y; }
+    const PointKey* keys;
+    double X(Int32 k) const { return keys[k].x; }
+    double Y(Int32 k) const { return keys[k].y; }
 };
 
 struct GridCellPoints {
@@ -159,14 +178,15 @@ public:
             if (dropped[size_t(i)] != 0 || !IsFinite(i)) continue;
             const Int32 stop = FirstBeyond(i);
             const CellKey home = KeyOf(i);
-            for (Int64 dx = -1; dx <= 1; ++dx) {
-                // The cells of a column lie together, ordered by y.
-                const CellKey first{home.x + dx, home.y - 1};
-                auto cell =
-                    std::lower_bound(cells.begin(), cells.end(), first,
-                                     [](const Cell& c, const CellKey& k) { return c.key < k; });
-                for (; cell != cells.end() && cell->key.x == first.x && cell->key.y <= home.y + 1;
-                     ++cell)
+            // The three columns around the point's, each a run of cells
+            // ordered by y.
+            auto column = std::lower_bound(columns.begin(), columns.end() - 1, home.x - 1,
+                                           [](const Column& c, Int64 x) { return c.x < x; });
+            for (; column != columns.end() - 1 && column->x <= home.x + 1; ++column) {
+                const auto end = cells.begin() + column[1].first;
+                auto cell = std::lower_bound(cells.begin() + column->first, end, home.y - 1,
+                                             [](const Cell& c, Int64 y) { return c.key.y < y; });
+                for (; cell != end && cell->key.y <= home.y + 1; ++cell)
                     any |= DropNear(i, stop, *cell);
             }
         }
@@ -190,6 +210,11 @@ private:
         CellKey key;
         Int32 begin;
         Int32 count;
+    };
+    // Where a column's cells begin; the last entry closes the last column.
+    struct Column {
+        Int64 x;
+        Int32 first;
     };
 
     // Cells are 2d wide, and never so narrow that a coordinate the readers
@@ -231,6 +256,16 @@ private:
                 cells.push_back({keyed[at].first, Int32(at), 0});
             ++cells.back().count;
         }
+        // The columns, so that a lookup searches a small table and then one
+        // column rather than every cell.
+        size_t columnCount = 0;
+        for (size_t at = 0; at < cells.size(); ++at)
+            if (at == 0 || cells[at - 1].key.x != cells[at].key.x) ++columnCount;
+        columns.reserve(columnCount + 1);
+        for (size_t at = 0; at < cells.size(); ++at)
+            if (at == 0 || cells[at - 1].key.x != cells[at].key.x)
+                columns.push_back({cells[at].key.x, Int32(at)});
+        columns.push_back({0, Int32(cells.size())});
     }
 
     // The max-tree over the x of the points left standing; a dropped point
@@ -261,6 +296,12 @@ private:
     {
         const double xi = p.X(i);
         auto beyond = [&](double x) { return x - xi > d; };
+        // Mostly a few points on: looked for there first, as the tree's
+        // leaves are, in a table too large for the cache.
+        constexpr Int32 kNearby = 64;
+        const Int32 last = m - i > kNearby ? i + kNearby : m;
+        for (Int32 j = i + 1; j < last; ++j)
+            if (dropped[size_t(j)] == 0 && beyond(p.X(j))) return j;
         // Walk up from leaf i, looking at right siblings.
         Int32 node = leaves + i;
         while (node > 1) {
@@ -307,23 +348,43 @@ private:
     Int32 leaves = 1;
     std::vector<double> tree;
     std::vector<Cell> cells;
+    std::vector<Column> columns;
     std::vector<Int32> members;
 };
 
-bool LessByX(const void* a, const void* b, void*)
+// The keys of the points in the order the filter's sort leaves them: the
+// steps of QuickSortRecords on the same comparisons as ComparePointsByX, so
+// the same order as sorting the records.
+void SortByX(const std::vector<TextFilePoint*>& points, std::vector<PointKey>& keys)
 {
-    return ComparePointsByX(**static_cast<const TextFilePoint* const*>(a),
-                            **static_cast<const TextFilePoint* const*>(b));
-}
-
-// The points in the order the filter's sort leaves them. Sorting pointers
-// with the same steps gives the same order as sorting the records.
-void SortByX(std::vector<const TextFilePoint*>& sorted)
-{
-    if (sorted.size() < 2) return;
-    const TextFilePoint* swap = nullptr;
-    SortContext context{&swap, LessByX, sorted.data(), Int32(sizeof(const TextFilePoint*))};
-    QuickSortRecords(1, Int32(sorted.size()), context, nullptr);
+    keys.resize(points.size());
+    bool coded = false;
+    for (size_t k = 0; k < points.size(); ++k) {
+        keys[k] = {points[k]->x, points[k]->y, 0, Int32(k)};
+        coded = coded || !points[k]->code.IsNull();
+    }
+    if (coded) {
+        std::vector<Int32> byCode(points.size());
+        for (size_t k = 0; k < byCode.size(); ++k) byCode[k] = Int32(k);
+        auto code = [&](Int32 k) -> const TQ_String& { return points[size_t(k)]->code; };
+        std::sort(byCode.begin(), byCode.end(),
+                  [&](Int32 a, Int32 b) { return TQ_String::Less(code(a), code(b)); });
+        UInt32 rank = 0;
+        for (size_t k = 0; k < byCode.size(); ++k) {
+            if (k > 0 && TQ_String::Less(code(byCode[k - 1]), code(byCode[k]))) ++rank;
+            keys[size_t(byCode[k])].code = rank;
+        }
+    }
+    if (keys.size() < 2) return;
+    struct Ops {
+        PointKey* keys;
+        PointKey pivot;
+        void SetPivot(Int32 k) { pivot = keys[k - 1]; }
+        bool BeforePivot(Int32 i) const { return KeyLess(keys[i - 1], pivot); }
+        bool AfterPivot(Int32 j) const { return KeyLess(pivot, keys[j - 1]); }
+        void Exchange(Int32 i, Int32 j) { std::swap(keys[i - 1], keys[j - 1]); }
+    } ops{keys.data(), {}};
+    QuickSortSteps(1, Int32(keys.size()), ops);
 }
 
 using RecordScan = NearPointScan<RecordPoints>;
@@ -354,24 +415,25 @@ void KeepSurvivors(std::vector<Int32>& cells, const GridScan& scan, size_t from 
     cells.resize(at);
 }
 
-// Appends copies of the points not dropped, in order; false without memory.
-bool AppendSurvivors(TQ_List<TextFilePoint>& target,
-                     const std::vector<const TextFilePoint*>& sorted, const RecordScan* scan)
+// Appends the points not dropped in the keys' order, taking their texts:
+// the points come from a list that is dropped next. False without memory.
+bool AppendSurvivors(TQ_List<TextFilePoint>& target, const std::vector<TextFilePoint*>& points,
+                     const std::vector<PointKey>* keys, const RecordScan* scan)
 {
     Int32 survivors = 0;
-    for (size_t k = 0; k < sorted.size(); ++k)
+    for (size_t k = 0; k < points.size(); ++k)
         if (scan == nullptr || !scan->Dropped(Int32(k))) ++survivors;
     Int32 at = target.Count();
     if (!target.Resize(at + survivors, true)) return false;
-    for (size_t k = 0; k < sorted.size(); ++k) {
+    for (size_t k = 0; k < points.size(); ++k) {
         if (scan != nullptr && scan->Dropped(Int32(k))) continue;
         TextFilePoint& copy = target[at++];
-        const TextFilePoint& source = *sorted[k];
+        TextFilePoint& source = *points[keys != nullptr ? size_t((*keys)[k].at) : k];
         copy.x = source.x;
         copy.y = source.y;
         copy.z = source.z;
-        copy.code = source.code;
-        copy.comment = source.comment;
+        copy.code = std::move(source.code);
+        copy.comment = std::move(source.comment);
     }
     return true;
 }
@@ -403,7 +465,8 @@ void FilterNearPoints(PointFileReader& reader)
     Int64 total = reader.points.Count();
     for (Int32 q = 0; q < bucketCount; ++q) total += reader.buckets[q].points.Count();
     if (total <= INT32_MAX) reader.points.Reserve(Int32(total));
-    std::vector<const TextFilePoint*> sorted;
+    std::vector<TextFilePoint*> sorted;
+    std::vector<PointKey> keys;
     for (Int32 q = 0; q < bucketCount; ++q) {
         TextFilePtsCls& bucket = reader.buckets[q];
         sorted.clear();
@@ -411,12 +474,12 @@ void FilterNearPoints(PointFileReader& reader)
         for (Int32 k = 0; k < entries; ++k)
             if (bucket.keep[k]) sorted.push_back(&bucket.points[k]);
         if (filtering) {
-            SortByX(sorted);
-            RecordScan scan(RecordPoints{sorted.data()}, Int32(sorted.size()), d);
+            SortByX(sorted, keys);
+            RecordScan scan(RecordPoints{keys.data()}, Int32(keys.size()), d);
             anyDropped |= scan.Run();
-            if (!AppendSurvivors(reader.points, sorted, &scan)) reader.points.Clear();
+            if (!AppendSurvivors(reader.points, sorted, &keys, &scan)) reader.points.Clear();
             SetReadingProgress(reader, q + 1);
-        } else if (!AppendSurvivors(reader.points, sorted, nullptr)) {
+        } else if (!AppendSurvivors(reader.points, sorted, nullptr, nullptr)) {
             reader.points.Clear();
         }
         bucket.points.Clear();
@@ -432,11 +495,11 @@ void FilterNearPoints(PointFileReader& reader)
     if (filtering && bucketCount > 1) {
         sorted.clear();
         for (Int32 k = 0; k < reader.points.Count(); ++k) sorted.push_back(&reader.points[k]);
-        SortByX(sorted);
-        RecordScan scan(RecordPoints{sorted.data()}, Int32(sorted.size()), d);
+        SortByX(sorted, keys);
+        RecordScan scan(RecordPoints{keys.data()}, Int32(keys.size()), d);
         anyDropped |= scan.Run();
         TQ_List<TextFilePoint> merged;
-        if (!AppendSurvivors(merged, sorted, &scan)) merged.Clear();
+        if (!AppendSurvivors(merged, sorted, &keys, &scan)) merged.Clear();
         sorted.clear();
         reader.points = std::move(merged);
         SetReadingProgress(reader, steps);

@@ -811,6 +811,38 @@ TEST_F(ElementDatabaseTest, TheAddOnsCreationsAreHandedOutOnce)
     EXPECT_TRUE(host.Elements().TakeAddonCreations().empty());
 }
 
+TEST_F(ElementDatabaseTest, AnObservedElementStaysObservedWhateverStateComesBack)
+{
+    const API_Element changed = Hotspot(0, 0);
+    const API_Element deleted = Hotspot(1, 0);
+    const API_Element plain = Hotspot(2, 0);
+    // The state an undo brings back was kept before the observer came.
+    ASSERT_EQ(HostUndoableCommand("Change",
+                                  [&] {
+                                      SetUserBytes(changed, "tag");
+                                      return NoError;
+                                  }),
+              NoError);
+    ASSERT_EQ(HostAttachElementObserver(changed.header.guid, 0), NoError);
+    ASSERT_EQ(HostAttachElementObserver(deleted.header.guid, 0), NoError);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_TRUE(host.Elements().IsObserved(changed.header.guid));
+
+    GS::Array<API_Guid> guids;
+    guids.Push(deleted.header.guid);
+    ASSERT_EQ(HostUndoableCommand("Delete", [&] { return HostDeleteElements(guids); }), NoError);
+    EXPECT_TRUE(host.Elements().IsObserved(deleted.header.guid));
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_TRUE(host.Elements().IsObserved(deleted.header.guid));
+
+    // A copy is an element of its own, and so is one never attached.
+    API_Guid copy{};
+    ASSERT_EQ(host.Elements().CopyElement(changed.header.guid, &copy), NoError);
+    EXPECT_FALSE(host.Elements().IsObserved(copy));
+    EXPECT_FALSE(host.Elements().IsObserved(plain.header.guid));
+    EXPECT_EQ(HostAttachElementObserver(APINULLGuid, 0), APIERR_BADID);
+}
+
 TEST_F(ElementDatabaseTest, SelectingAgainReplacesTheElementInItsPlace)
 {
     const API_Guid a = Hotspot(0, 0).header.guid;
