@@ -900,7 +900,8 @@ MeshPlan Model3D::PlanOf(const API_Guid& guid, const API_MeshType& mesh)
         if (!line.empty()) plan.levelLines.push_back(std::move(line));
         begin = end;
     }
-    for (Int32 i = begin; i < levelCount; ++i) plan.levelLines.push_back({levels[size_t(i)].c});
+    plan.levelPoints.reserve(size_t(std::max(levelCount - begin, 0)));
+    for (Int32 i = begin; i < levelCount; ++i) plan.levelPoints.push_back(levels[size_t(i)].c);
     return plan;
 }
 
@@ -911,12 +912,12 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     if (record == nullptr || record->header.type != API_MeshID) return nullptr;
     if (cached.surface && cached.surfaceStamp == record->header.stamp) return cached.surface;
 
-    const MeshPlan plan = PlanOf(guid, record->mesh);
+    MeshPlan plan = PlanOf(guid, record->mesh);
     auto surface = std::make_shared<MeshSurface>();
     // The user may cancel a long triangulation in the progress window open.
     bool cancelled = false;
     const auto ask = [&] { return cancelled = host.Reports().UserCancelled(); };
-    if (!TriangulateMesh(plan, surface.get(), &meshWorkspace, ask)) surface.reset();
+    if (!TriangulateMesh(std::move(plan), surface.get(), &meshWorkspace, ask)) surface.reset();
     // Not kept: asked for again, it is made anew.
     if (cancelled) {
         surfaceCancelled = true;
