@@ -332,6 +332,18 @@ private:
     bool crossed = false;
 };
 
+// Faces and vertices met in the container's order jump about in memory:
+// fetched this many steps ahead, they are there when they are read.
+constexpr int kAhead = 8;
+
+// Both cache lines a face may straddle.
+void PrefetchFace(FaceHandle f)
+{
+    const char* at = reinterpret_cast<const char*>(&*f);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + sizeof(*f) - 1);
+}
+
 // Nesting levels by flood fill from the outside: crossing an outline edge
 // goes one level deeper; level lines do not count.
 void MarkNesting(MeshCdt& cdt, Int32 outlineConstraints)
@@ -360,6 +372,8 @@ void MarkNesting(MeshCdt& cdt, Int32 outlineConstraints)
                     border.push_back({n, level + 1});
                 } else {
                     n->info().nesting = level;
+                    // Its neighbours are read when it comes off the stack.
+                    for (int k = 0; k < 3; ++k) PrefetchFace(n->neighbor(k));
                     queue.push_back(n);
                 }
             }
@@ -388,30 +402,26 @@ struct PlacedPointMap {
     friend const Point& get(const PlacedPointMap&, const PlacedPoint& p) { return p.at; }
 };
 
-// Faces and vertices met in the container's order jump about in memory:
-// fetched this many steps ahead, they are there when they are read.
-constexpr int kAhead = 8;
-
-// Both cache lines a face may straddle.
-void PrefetchFace(FaceHandle f)
-{
-    const char* at = reinterpret_cast<const char*>(&*f);
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + sizeof(*f) - 1);
-}
-
-// The faces inside in the container's order; the one kAhead further on is
-// handed to fetch meanwhile.
-template <typename Fetch, typename Visit>
-void EachInsideFace(const Cdt& cdt, Fetch fetch, Visit visit)
+// The faces inside in the container's order. Two faces further on are
+// handed to fetch meanwhile: the one 2 kAhead on (whose faces and vertices
+// are to be read) and the one kAhead on (whose neighbours have come).
+template <typename Far, typename Near, typename Visit>
+void EachInsideFace(const Cdt& cdt, Far far, Near near, Visit visit)
 {
     const auto end = cdt.finite_faces_end();
-    auto ahead = cdt.finite_faces_begin();
-    for (int k = 0; k < kAhead && ahead != end; ++k) ++ahead;
+    auto farAhead = cdt.finite_faces_begin();
+    auto nearAhead = farAhead;
+    for (int k = 0; k < kAhead && nearAhead != end; ++k) ++nearAhead;
+    farAhead = nearAhead;
+    for (int k = 0; k < kAhead && farAhead != end; ++k) ++farAhead;
     for (auto f = cdt.finite_faces_begin(); f != end; ++f) {
-        if (ahead != end) {
-            if (Inside(cdt, ahead)) fetch(FaceHandle(ahead));
-            ++ahead;
+        if (farAhead != end) {
+            if (Inside(cdt, farAhead)) far(FaceHandle(farAhead));
+            ++farAhead;
+        }
+        if (nearAhead != end) {
+            if (Inside(cdt, nearAhead)) near(FaceHandle(nearAhead));
+            ++nearAhead;
         }
         if (Inside(cdt, f)) visit(FaceHandle(f));
     }
@@ -584,16 +594,18 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     const auto fetchVertices = [](FaceHandle f) {
         for (int i = 0; i < 3; ++i) __builtin_prefetch(&*f->vertex(i));
     };
-    EachInsideFace(cdt, fetchVertices, [&](FaceHandle f) {
-        ++insideFaces;
-        for (int i = 0; i < 3; ++i) {
-            VertexHandle v = f->vertex(i);
-            if (v->info().output == -1) {
-                v->info().output = -2;
-                if (v->info().source < 0) crossingVertices.push_back(v);
+    EachInsideFace(
+        cdt, fetchVertices, [](FaceHandle) {},
+        [&](FaceHandle f) {
+            ++insideFaces;
+            for (int i = 0; i < 3; ++i) {
+                VertexHandle v = f->vertex(i);
+                if (v->info().output == -1) {
+                    v->info().output = -2;
+                    if (v->info().source < 0) crossingVertices.push_back(v);
+                }
             }
-        }
-    });
+        });
     std::sort(crossingVertices.begin(), crossingVertices.end(),
               [](VertexHandle a, VertexHandle b) { return a->point() < b->point(); });
     // A point merged into another, or one given twice, shares its vertex:
@@ -604,7 +616,7 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
         surface->vertices.push_back({v->point().x(), v->point().y(), cdt.Height(v)});
     };
     for (size_t i = 0; i < points.size(); ++i) {
-        if (i + kAhead < points.size()) __builtin_prefetch(&*handles[i + kAhead], 1);
+        if (i + 2 * kAhead < points.size()) __builtin_prefetch(&*handles[i + 2 * kAhead], 1);
         const VertexHandle v = handles[i];
         if (v->info().source == Int32(i) && v->info().output == -2) add(v);
     }
@@ -627,7 +639,15 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
         fetchVertices(f);
         for (int i = 0; i < 3; ++i) PrefetchFace(f->neighbor(i));
     };
-    EachInsideFace(cdt, fetchAround, [&](FaceHandle f) {
+    // A neighbour written before holds the edge's number.
+    const auto fetchEdges = [&](FaceHandle f) {
+        for (int i = 0; i < 3; ++i) {
+            const FaceHandle n = f->neighbor(i);
+            if (n->info().output >= 0)
+                __builtin_prefetch(&surface->triangleEdges[size_t(n->info().output)]);
+        }
+    };
+    EachInsideFace(cdt, fetchAround, fetchEdges, [&](FaceHandle f) {
         const Int32 t = Int32(surface->triangles.size());
         f->info().output = t;
         const std::array<Int32, 3> tri{f->vertex(0)->info().output, f->vertex(1)->info().output,
