@@ -345,10 +345,10 @@ void PrefetchFace(FaceHandle f)
 }
 
 // Nesting levels by flood fill from the outside: crossing an outline edge
-// goes one level deeper; level lines do not count.
+// goes one level deeper; level lines do not count. The triangulation is
+// new: its faces were made with no level.
 void MarkNesting(MeshCdt& cdt, Int32 outlineConstraints)
 {
-    for (FaceHandle f : cdt.all_face_handles()) f->info().nesting = -1;
     std::deque<std::pair<FaceHandle, Int32>> border;
     border.push_back({cdt.infinite_face(), 0});
     std::vector<FaceHandle> queue;
