@@ -889,18 +889,24 @@ MeshPlan Model3D::PlanOf(const API_Guid& guid, const API_MeshType& mesh)
         plan.contours.push_back(std::move(contour));
     }
     // Level coordinates after the last line's end are loose points.
-    const Int32 levelCount = std::min(mesh.levelCoordCount, Int32(levels.size()));
-    Int32 begin = 0;
-    const Int32 lineCount = std::min(mesh.levelLineCount, Int32(lineEnds.size()));
-    for (Int32 k = 0; k <= lineCount; ++k) {
-        const Int32 end =
-            k < lineCount ? std::clamp(lineEnds[size_t(k)], begin, levelCount) : begin;
+    const Int32 levelCount = std::max(std::min(mesh.levelCoordCount, Int32(levels.size())), 0);
+    const Int32 lineCount = std::max(std::min(mesh.levelLineCount, Int32(lineEnds.size())), 0);
+    std::vector<Int32> bounds(size_t(lineCount) + 1, 0);
+    for (Int32 k = 0; k < lineCount; ++k)
+        bounds[size_t(k) + 1] = std::clamp(lineEnds[size_t(k)], bounds[size_t(k)], levelCount);
+    // A line of one point after the last longer line is a loose point: the
+    // points go into one array, not a vector each, and keep their order.
+    Int32 lines = lineCount;
+    while (lines > 0 && bounds[size_t(lines)] - bounds[size_t(lines) - 1] < 2) --lines;
+    for (Int32 k = 0; k < lines; ++k) {
         std::vector<API_Coord3D> line;
-        for (Int32 i = begin; i < end; ++i) line.push_back(levels[size_t(i)].c);
+        for (Int32 i = bounds[size_t(k)]; i < bounds[size_t(k) + 1]; ++i)
+            line.push_back(levels[size_t(i)].c);
         if (!line.empty()) plan.levelLines.push_back(std::move(line));
-        begin = end;
     }
-    for (Int32 i = begin; i < levelCount; ++i) plan.levelLines.push_back({levels[size_t(i)].c});
+    plan.levelPoints.reserve(size_t(levelCount - bounds[size_t(lines)]));
+    for (Int32 i = bounds[size_t(lines)]; i < levelCount; ++i)
+        plan.levelPoints.push_back(levels[size_t(i)].c);
     return plan;
 }
 
@@ -911,12 +917,12 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     if (record == nullptr || record->header.type != API_MeshID) return nullptr;
     if (cached.surface && cached.surfaceStamp == record->header.stamp) return cached.surface;
 
-    const MeshPlan plan = PlanOf(guid, record->mesh);
+    MeshPlan plan = PlanOf(guid, record->mesh);
     auto surface = std::make_shared<MeshSurface>();
     // The user may cancel a long triangulation in the progress window open.
     bool cancelled = false;
     const auto ask = [&] { return cancelled = host.Reports().UserCancelled(); };
-    if (!TriangulateMesh(plan, surface.get(), &meshWorkspace, ask)) surface.reset();
+    if (!TriangulateMesh(std::move(plan), surface.get(), &meshWorkspace, ask)) surface.reset();
     // Not kept: asked for again, it is made anew.
     if (cancelled) {
         surfaceCancelled = true;

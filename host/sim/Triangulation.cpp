@@ -53,41 +53,45 @@ bool Usable(const API_Coord3D& c)
 // Merges plan points closer than kMeshMergeDistance into the first of them.
 class PointMerger {
 public:
-    // A slot holds the last point in its cell (-1 for a free slot) and high
-    // bits of the cell's hash, so that a probe past another cell seldom
-    // reads that cell's point.
-    struct Slot {
-        Int32 last;
-        UInt32 tag;
-    };
-
-    // The arrays are the caller's, so that their room outlives the merger.
-    PointMerger(size_t expected, std::vector<Slot>& slots, std::vector<Int32>& next)
-        : slots(slots), next(next)
+    explicit PointMerger(size_t expected)
     {
         size_t size = 16;
         while (size < 2 * expected) size *= 2;
         slots.assign(size, Slot{-1, 0});
-        next.clear();
         mask = size - 1;
+        seen.assign(size / 8, 0);
+        seenMask = size * 8 - 1;
+        next.reserve(expected);
+    }
+
+    // Points come in input order, each to a random slot: a point's slot
+    // and bits are fetched while the points before it are added.
+    void Prefetch(const API_Coord3D& c) const
+    {
+        if (!Usable(c)) return;
+        const Cells k = CellsOf(c);
+        for (int dx = k.x0; dx <= k.x1; ++dx)
+            for (int dy = k.y0; dy <= k.y1; ++dy) {
+                const size_t h = Hash(k.cx + dx, k.cy + dy);
+                if (dx == 0 && dy == 0) __builtin_prefetch(&slots[h & mask]);
+                __builtin_prefetch(&seen[(h & seenMask) / 64]);
+            }
     }
 
     // The index of the point it merges into, or of the new point.
     Int32 Add(const API_Coord3D& c, std::vector<API_Coord3D>& points)
     {
-        // Cells are wider than the distance, so a point near none of its
-        // cell's sides has no neighbour cell to look into.
-        const double fx = c.x / kCell, fy = c.y / kCell;
-        const Int64 cx = Int64(std::floor(fx));
-        const Int64 cy = Int64(std::floor(fy));
-        const double near = 2 * kMeshMergeDistance / kCell;
-        const int x0 = fx - double(cx) < near ? -1 : 0, x1 = double(cx + 1) - fx < near ? 1 : 0;
-        const int y0 = fy - double(cy) < near ? -1 : 0, y1 = double(cy + 1) - fy < near ? 1 : 0;
+        const Cells k = CellsOf(c);
+        const Int64 cx = k.cx, cy = k.cy;
         size_t own = 0;
-        for (int dx = x0; dx <= x1; ++dx)
-            for (int dy = y0; dy <= y1; ++dy) {
-                const size_t at = Find(cx + dx, cy + dy, points);
-                if (dx == 0 && dy == 0) own = at;
+        for (int dx = k.x0; dx <= k.x1; ++dx)
+            for (int dy = k.y0; dy <= k.y1; ++dy) {
+                const size_t h = Hash(cx + dx, cy + dy);
+                const bool mine = dx == 0 && dy == 0;
+                // Most neighbour cells are empty, and their bit says so.
+                if (!mine && !Seen(h)) continue;
+                const size_t at = Find(h, cx + dx, cy + dy, points);
+                if (mine) own = at;
                 for (Int32 index = slots[at].last; index >= 0; index = next[size_t(index)]) {
                     const API_Coord3D& p = points[size_t(index)];
                     if (std::fabs(p.x - c.x) < kMeshMergeDistance &&
@@ -100,12 +104,50 @@ public:
         Slot& slot = slots[own];
         next.push_back(slot.last);
         const bool newCell = slot.last < 0;
-        slot = {index, UInt32(Hash(cx, cy) >> 32)};
+        const size_t h = Hash(cx, cy);
+        slot = {index, UInt32(h >> 32)};
+        seen[(h & seenMask) / 64] |= UInt64(1) << (h % 64);
         if (newCell && ++used * 2 > slots.size()) Grow(points);
         return index;
     }
 
 private:
+    // A slot holds the last point in its cell (-1 for a free slot) and high
+    // bits of the cell's hash, so that a probe past another cell seldom
+    // reads that cell's point.
+    struct Slot {
+        Int32 last;
+        UInt32 tag;
+    };
+
+    // Floor without the library call, exact for the coordinates Usable
+    // lets through.
+    static Int64 Floor(double f)
+    {
+        const Int64 t = Int64(f);
+        return double(t) > f ? t - 1 : t;
+    }
+    static Int64 CellOf(double v) { return Floor(v / kCell); }
+    // The point's cell and the neighbours to look into: cells are wider
+    // than the distance, so a point near none of its cell's sides has none.
+    // Points a millimetre apart lie on cell corners: four cells each.
+    struct Cells {
+        Int64 cx, cy;
+        int x0, x1, y0, y1;
+    };
+    static Cells CellsOf(const API_Coord3D& c)
+    {
+        const double fx = c.x / kCell, fy = c.y / kCell;
+        const Int64 cx = Floor(fx);
+        const Int64 cy = Floor(fy);
+        const double near = 2 * kMeshMergeDistance / kCell;
+        return {cx,
+                cy,
+                fx - double(cx) < near ? -1 : 0,
+                double(cx + 1) - fx < near ? 1 : 0,
+                fy - double(cy) < near ? -1 : 0,
+                double(cy + 1) - fy < near ? 1 : 0};
+    }
     // Open addressing without node allocations: a million level points
     // would otherwise cost a million small blocks.
     static size_t Hash(Int64 x, Int64 y)
@@ -115,14 +157,16 @@ private:
         h *= 0xBF58476D1CE4E5B9ull;
         return size_t(h ^ (h >> 32));
     }
+    // A cell's bit is clear when no point lies in it: with eight bits a
+    // slot, the table is mostly read for cells that hold points.
+    bool Seen(size_t h) const { return (seen[(h & seenMask) / 64] >> (h % 64)) & 1; }
     static bool InCell(const API_Coord3D& p, Int64 x, Int64 y)
     {
-        return Int64(std::floor(p.x / kCell)) == x && Int64(std::floor(p.y / kCell)) == y;
+        return CellOf(p.x) == x && CellOf(p.y) == y;
     }
     // The slot of the cell, or the free slot where it would go.
-    size_t Find(Int64 x, Int64 y, const std::vector<API_Coord3D>& points) const
+    size_t Find(size_t h, Int64 x, Int64 y, const std::vector<API_Coord3D>& points) const
     {
-        const size_t h = Hash(x, y);
         const UInt32 tag = UInt32(h >> 32);
         size_t at = h & mask;
         while (slots[at].last >= 0 &&
@@ -138,14 +182,16 @@ private:
         for (const Slot& kept : old)
             if (kept.last >= 0) {
                 const API_Coord3D& p = points[size_t(kept.last)];
-                slots[Find(Int64(std::floor(p.x / kCell)), Int64(std::floor(p.y / kCell)),
-                           points)] = kept;
+                const Int64 x = CellOf(p.x), y = CellOf(p.y);
+                slots[Find(Hash(x, y), x, y, points)] = kept;
             }
     }
     static constexpr double kCell = 16 * kMeshMergeDistance;
-    std::vector<Slot>& slots;
-    std::vector<Int32>& next;  // the point before it in its cell
+    std::vector<Slot> slots;
+    std::vector<Int32> next;  // the point before it in its cell
+    std::vector<UInt64> seen;
     size_t mask = 0;
+    size_t seenMask = 0;
     size_t used = 0;
 };
 
@@ -286,11 +332,23 @@ private:
     bool crossed = false;
 };
 
+// Faces and vertices met in the container's order jump about in memory:
+// fetched this many steps ahead, they are there when they are read.
+constexpr int kAhead = 8;
+
+// Both cache lines a face may straddle.
+void PrefetchFace(FaceHandle f)
+{
+    const char* at = reinterpret_cast<const char*>(&*f);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + sizeof(*f) - 1);
+}
+
 // Nesting levels by flood fill from the outside: crossing an outline edge
-// goes one level deeper; level lines do not count.
+// goes one level deeper; level lines do not count. The triangulation is
+// new: its faces were made with no level.
 void MarkNesting(MeshCdt& cdt, Int32 outlineConstraints)
 {
-    for (FaceHandle f : cdt.all_face_handles()) f->info().nesting = -1;
     std::deque<std::pair<FaceHandle, Int32>> border;
     border.push_back({cdt.infinite_face(), 0});
     std::vector<FaceHandle> queue;
@@ -314,6 +372,8 @@ void MarkNesting(MeshCdt& cdt, Int32 outlineConstraints)
                     border.push_back({n, level + 1});
                 } else {
                     n->info().nesting = level;
+                    // Its neighbours are read when it comes off the stack.
+                    for (int k = 0; k < 3; ++k) PrefetchFace(n->neighbor(k));
                     queue.push_back(n);
                 }
             }
@@ -326,20 +386,46 @@ bool Inside(const Cdt& cdt, FaceHandle f)
     return !cdt.is_infinite(f) && f->info().nesting % 2 == 1;
 }
 
-// The plan point of a merged point's index, for the spatial sort.
-struct PlanPointMap {
-    using key_type = size_t;
-    using value_type = Point;
-    using reference = Point;
-    using category = boost::readable_property_map_tag;
-    const std::vector<API_Coord3D>* points;
-
-    friend Point get(const PlanPointMap& map, size_t i)
-    {
-        const API_Coord3D& p = (*map.points)[i];
-        return Point(p.x, p.y);
-    }
+// A merged point to insert and its index: sorted as they are, the points
+// are read in memory order rather than through their indices.
+struct PlacedPoint {
+    Point at;
+    size_t index;
 };
+
+struct PlacedPointMap {
+    using key_type = PlacedPoint;
+    using value_type = Point;
+    using reference = const Point&;
+    using category = boost::readable_property_map_tag;
+
+    friend const Point& get(const PlacedPointMap&, const PlacedPoint& p) { return p.at; }
+};
+
+// The faces inside in the container's order. Two faces further on are
+// handed to fetch meanwhile: the one 2 kAhead on (whose faces and vertices
+// are to be read) and the one kAhead on (whose neighbours have come).
+template <typename Far, typename Near, typename Visit>
+void EachInsideFace(const Cdt& cdt, Far far, Near near, Visit visit)
+{
+    const auto end = cdt.finite_faces_end();
+    auto farAhead = cdt.finite_faces_begin();
+    auto nearAhead = farAhead;
+    for (int k = 0; k < kAhead && nearAhead != end; ++k) ++nearAhead;
+    farAhead = nearAhead;
+    for (int k = 0; k < kAhead && farAhead != end; ++k) ++farAhead;
+    for (auto f = cdt.finite_faces_begin(); f != end; ++f) {
+        if (farAhead != end) {
+            if (Inside(cdt, farAhead)) far(FaceHandle(farAhead));
+            ++farAhead;
+        }
+        if (nearAhead != end) {
+            if (Inside(cdt, nearAhead)) near(FaceHandle(nearAhead));
+            ++nearAhead;
+        }
+        if (Inside(cdt, f)) visit(FaceHandle(f));
+    }
+}
 
 void Clear(MeshSurface& surface)
 {
@@ -351,16 +437,18 @@ void Clear(MeshSurface& surface)
     surface.crossings.clear();
 }
 
+// A vector's room back to the process.
+template <typename T>
+void Release(std::vector<T>& items)
+{
+    std::vector<T>().swap(items);
+}
+
 }  // namespace
 
 struct MeshWorkspace::Arrays {
-    std::vector<API_Coord3D> points;
-    std::vector<PointMerger::Slot> slots;
-    std::vector<Int32> next;
     std::vector<std::vector<Int32>> rings;
     std::vector<std::array<Int32, 2>> segments;
-    std::vector<size_t> order;
-    std::vector<VertexHandle> handles;
     std::vector<VertexHandle> crossingVertices;
     MeshCdt cdt;
 };
@@ -368,8 +456,11 @@ struct MeshWorkspace::Arrays {
 MeshWorkspace::MeshWorkspace() : arrays(std::make_unique<Arrays>()) {}
 MeshWorkspace::~MeshWorkspace() = default;
 
-bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* workspace,
-                     const std::function<bool()>& cancelled)
+namespace {
+
+// The plan given up, when there is one, is emptied once its points are merged.
+bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
+                 MeshWorkspace* workspace, const std::function<bool()>& cancelled)
 {
     Clear(*surface);
     // Points and constraints inserted between two asks whether the user
@@ -386,47 +477,62 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
     MeshWorkspace::Arrays& work = workspace->Get();
 
     // Merged input points: outline vertices first, so they win over level points.
-    size_t total = 0;
+    size_t total = plan.levelPoints.size();
     for (const auto& ring : plan.contours) total += ring.size();
     for (const auto& line : plan.levelLines) total += line.size();
-    std::vector<API_Coord3D>& points = work.points;
-    points.clear();
+    // The big arrays are the call's own: each goes back as soon as it is done
+    // with, for the next to take its room rather than fresh memory.
+    std::vector<API_Coord3D> points;
     points.reserve(total);
-    PointMerger merger(total, work.slots, work.next);
-
     std::vector<std::vector<Int32>>& rings = work.rings;
-    size_t ringCount = 0;
-    for (const auto& ring : plan.contours) {
-        if (rings.size() == ringCount) rings.emplace_back();
-        std::vector<Int32>& ids = rings[ringCount];
-        ids.clear();
-        for (const API_Coord3D& c : ring) {
-            if (!Usable(c)) return false;
-            const Int32 id = merger.Add(c, points);
-            if (ids.empty() || ids.back() != id) ids.push_back(id);
-        }
-        while (ids.size() > 1 && ids.back() == ids.front()) ids.pop_back();
-        if (ids.size() >= 3) ++ringCount;
-    }
-    if (ringCount == 0) return false;
-
     std::vector<std::array<Int32, 2>>& segments = work.segments;
+    size_t ringCount = 0;
     segments.clear();
-    for (const auto& line : plan.levelLines) {
-        Int32 previous = -1;
-        for (const API_Coord3D& c : line) {
-            // A point that cannot be placed also breaks its line there.
-            if (!Usable(c)) {
-                previous = -1;
-                continue;
+    {
+        // The merger's tables go back before the triangulation grows.
+        PointMerger merger(total);
+        for (const auto& ring : plan.contours) {
+            if (rings.size() == ringCount) rings.emplace_back();
+            std::vector<Int32>& ids = rings[ringCount];
+            ids.clear();
+            for (const API_Coord3D& c : ring) {
+                if (!Usable(c)) return false;
+                const Int32 id = merger.Add(c, points);
+                if (ids.empty() || ids.back() != id) ids.push_back(id);
             }
-            const Int32 id = merger.Add(c, points);
-            if (previous >= 0 && previous != id) segments.push_back({previous, id});
-            previous = id;
+            while (ids.size() > 1 && ids.back() == ids.front()) ids.pop_back();
+            if (ids.size() >= 3) ++ringCount;
+        }
+        if (ringCount == 0) return false;
+
+        const auto& lines = plan.levelLines;
+        for (size_t l = 0; l < lines.size(); ++l) {
+            // Most lines are loose points: the next lines' first points are
+            // fetched as well as the line's own.
+            if (l + kAhead < lines.size() && !lines[l + kAhead].empty())
+                merger.Prefetch(lines[l + kAhead][0]);
+            Int32 previous = -1;
+            for (size_t k = 0; k < lines[l].size(); ++k) {
+                if (k + kAhead < lines[l].size()) merger.Prefetch(lines[l][k + kAhead]);
+                const API_Coord3D& c = lines[l][k];
+                // A point that cannot be placed also breaks its line there.
+                if (!Usable(c)) {
+                    previous = -1;
+                    continue;
+                }
+                const Int32 id = merger.Add(c, points);
+                if (previous >= 0 && previous != id) segments.push_back({previous, id});
+                previous = id;
+            }
+        }
+        const auto& loose = plan.levelPoints;
+        for (size_t k = 0; k < loose.size(); ++k) {
+            if (k + kAhead < loose.size()) merger.Prefetch(loose[k + kAhead]);
+            if (Usable(loose[k])) merger.Add(loose[k], points);
         }
     }
+    if (givenUp != nullptr) *givenUp = MeshPlan{};
 
-    // Points in spatial order make the insertion fast.
     MeshCdt& cdt = work.cdt;
     cdt.Reset();
     // The triangulation is only read here: its memory goes back for the
@@ -436,22 +542,28 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
         ~ResetAfter() { cdt.Reset(); }
     } resetAfter{cdt};
     cdt.points = &points;
-    std::vector<size_t>& order = work.order;
-    order.resize(points.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    CGAL::spatial_sort(
-        order.begin(), order.end(),
-        CGAL::Spatial_sort_traits_adapter_2<Kernel, PlanPointMap>(PlanPointMap{&points}));
-    std::vector<VertexHandle>& handles = work.handles;
-    handles.assign(points.size(), VertexHandle());
-    FaceHandle hint;
-    for (size_t i : order) {
-        if (stop()) return false;
-        VertexHandle v = cdt.insert(Point(points[i].x, points[i].y), hint);
-        if (v->info().source == -1) v->info().source = Int32(i);
-        handles[i] = v;
-        hint = v->face();
+    std::vector<VertexHandle> handles(points.size());
+    {
+        // Points in spatial order make the insertion fast.
+        std::vector<PlacedPoint> placed(points.size());
+        for (size_t i = 0; i < points.size(); ++i) placed[i] = {Point(points[i].x, points[i].y), i};
+        CGAL::spatial_sort(placed.begin(), placed.end(),
+                           CGAL::Spatial_sort_traits_adapter_2<Kernel, PlacedPointMap>());
+        FaceHandle hint;
+        for (size_t k = 0; k < placed.size(); ++k) {
+            if (stop()) return false;
+            // The handles are written in input order, which jumps about.
+            if (k + kAhead < placed.size())
+                __builtin_prefetch(&handles[placed[k + kAhead].index], 1);
+            const size_t i = placed[k].index;
+            VertexHandle v = cdt.insert(placed[k].at, hint);
+            if (v->info().source == -1) v->info().source = Int32(i);
+            handles[i] = v;
+            hint = v->face();
+        }
     }
+    // Sized now, the output vertices take the room the sorted points left.
+    surface->vertices.reserve(points.size());
 
     // Outline edges first: a crossing takes its height from the first
     // constraint through it.
@@ -479,17 +591,21 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
     std::vector<VertexHandle>& crossingVertices = work.crossingVertices;
     crossingVertices.clear();
     size_t insideFaces = 0;
-    for (FaceHandle f : cdt.finite_face_handles()) {
-        if (!Inside(cdt, f)) continue;
-        ++insideFaces;
-        for (int i = 0; i < 3; ++i) {
-            VertexHandle v = f->vertex(i);
-            if (v->info().output == -1) {
-                v->info().output = -2;
-                if (v->info().source < 0) crossingVertices.push_back(v);
+    const auto fetchVertices = [](FaceHandle f) {
+        for (int i = 0; i < 3; ++i) __builtin_prefetch(&*f->vertex(i));
+    };
+    EachInsideFace(
+        cdt, fetchVertices, [](FaceHandle) {},
+        [&](FaceHandle f) {
+            ++insideFaces;
+            for (int i = 0; i < 3; ++i) {
+                VertexHandle v = f->vertex(i);
+                if (v->info().output == -1) {
+                    v->info().output = -2;
+                    if (v->info().source < 0) crossingVertices.push_back(v);
+                }
             }
-        }
-    }
+        });
     std::sort(crossingVertices.begin(), crossingVertices.end(),
               [](VertexHandle a, VertexHandle b) { return a->point() < b->point(); });
     // A point merged into another, or one given twice, shares its vertex:
@@ -500,6 +616,7 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
         surface->vertices.push_back({v->point().x(), v->point().y(), cdt.Height(v)});
     };
     for (size_t i = 0; i < points.size(); ++i) {
+        if (i + 2 * kAhead < points.size()) __builtin_prefetch(&*handles[i + 2 * kAhead], 1);
         const VertexHandle v = handles[i];
         if (v->info().source == Int32(i) && v->info().output == -2) add(v);
     }
@@ -508,6 +625,9 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
         surface->crossings.push_back(surface->vertices.back());
     }
     if (surface->vertices.empty()) return false;
+    cdt.points = nullptr;
+    Release(points);
+    Release(handles);
 
     // Sized once: growing these by doubling copies them again and again.
     surface->triangles.reserve(insideFaces);
@@ -515,8 +635,19 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
     surface->edges.reserve(insideFaces * 3 / 2 + surface->vertices.size());
     // Each edge is written by the first triangle that has it; the second
     // takes it from there, reversed.
-    for (FaceHandle f : cdt.finite_face_handles()) {
-        if (!Inside(cdt, f)) continue;
+    const auto fetchAround = [&](FaceHandle f) {
+        fetchVertices(f);
+        for (int i = 0; i < 3; ++i) PrefetchFace(f->neighbor(i));
+    };
+    // A neighbour written before holds the edge's number.
+    const auto fetchEdges = [&](FaceHandle f) {
+        for (int i = 0; i < 3; ++i) {
+            const FaceHandle n = f->neighbor(i);
+            if (n->info().output >= 0)
+                __builtin_prefetch(&surface->triangleEdges[size_t(n->info().output)]);
+        }
+    };
+    EachInsideFace(cdt, fetchAround, fetchEdges, [&](FaceHandle f) {
         const Int32 t = Int32(surface->triangles.size());
         f->info().output = t;
         const std::array<Int32, 3> tri{f->vertex(0)->info().output, f->vertex(1)->info().output,
@@ -539,8 +670,22 @@ bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* 
                 surface->border.push_back(
                     {tri[size_t(k)], tri[size_t((k + 1) % 3)], Int32(surface->edges.size())});
         }
-    }
+    });
     return true;
+}
+
+}  // namespace
+
+bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* workspace,
+                     const std::function<bool()>& cancelled)
+{
+    return Triangulate(plan, nullptr, surface, workspace, cancelled);
+}
+
+bool TriangulateMesh(MeshPlan&& plan, MeshSurface* surface, MeshWorkspace* workspace,
+                     const std::function<bool()>& cancelled)
+{
+    return Triangulate(plan, &plan, surface, workspace, cancelled);
 }
 
 }  // namespace sim

@@ -18,6 +18,9 @@ struct MeshPlan {
     std::vector<std::vector<API_Coord3D>> contours;
     // A line of one coordinate is a loose level point.
     std::vector<std::vector<API_Coord3D>> levelLines;
+    // Loose level points as well, after the lines' points: one array, not a
+    // line each.
+    std::vector<API_Coord3D> levelPoints;
 };
 
 struct MeshSurface {
@@ -45,9 +48,10 @@ struct MeshSurface {
 // given (outline before level points) keeps its height.
 constexpr double kMeshMergeDistance = 1e-7;
 
-// The working arrays of TriangulateMesh, kept from one call to the next: for
-// a million points they take some hundred megabytes, and fresh pages for
-// them cost about as much as the work.
+// The working tables of TriangulateMesh, kept from one call to the next.
+// Its big arrays (some hundred megabytes for a million points) are each
+// let go as soon as the call is done with them: the process keeps freed
+// memory, and fresh pages cost about as much as the work.
 class MeshWorkspace {
 public:
     MeshWorkspace();
@@ -67,6 +71,10 @@ private:
 // 4,096 points or constraints) answers true. The surface's arrays keep
 // their room; without a workspace the call uses one of its own.
 bool TriangulateMesh(const MeshPlan& plan, MeshSurface* surface, MeshWorkspace* workspace = nullptr,
+                     const std::function<bool()>& cancelled = {});
+// The same for a plan the caller gives up: its arrays go back once its
+// points are merged, for the triangulation to take their room.
+bool TriangulateMesh(MeshPlan&& plan, MeshSurface* surface, MeshWorkspace* workspace = nullptr,
                      const std::function<bool()>& cancelled = {});
 
 }  // namespace sim

@@ -326,4 +326,38 @@ TEST(TriangulationTest, KeptWorkspaceGivesTheSameSurfaces)
     EXPECT_EQ(kept.crossings.size(), 3u);
 }
 
+// Loose points in one array are one-point lines after the others; a plan
+// given up gives the same surface and is emptied.
+TEST(TriangulationTest, LoosePointsInOneArrayAndAPlanGivenUp)
+{
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> millimetres(1, 99999);
+    MeshPlan lines;
+    lines.contours.push_back({{0, 0, 1}, {100, 0, 1}, {100, 100, 3}, {0, 100, 3}});
+    lines.levelLines.push_back({{10, 10, 5}, {90, 80, 6}});
+    MeshPlan loose = lines;
+    for (int i = 0; i < 2000; ++i) {
+        // Millimetre points lie on corners of the merge cells; the point
+        // after some lies closer than the merge distance, in the next cell.
+        const API_Coord3D p{millimetres(random) / 1000.0, millimetres(random) / 1000.0, double(i)};
+        lines.levelLines.push_back({p});
+        loose.levelPoints.push_back(p);
+        if (i % 7 == 0) {
+            const API_Coord3D q{p.x - 5e-8, p.y + 5e-8, -1.0};
+            lines.levelLines.push_back({q});
+            loose.levelPoints.push_back(q);
+        }
+    }
+    MeshSurface expected, fromArray, givenUp;
+    ASSERT_TRUE(TriangulateMesh(lines, &expected));
+    ASSERT_TRUE(TriangulateMesh(loose, &fromArray));
+    EXPECT_TRUE(SameSurface(expected, fromArray));
+    ASSERT_TRUE(TriangulateMesh(std::move(loose), &givenUp));
+    EXPECT_TRUE(SameSurface(expected, givenUp));
+    EXPECT_TRUE(loose.contours.empty() && loose.levelLines.empty() && loose.levelPoints.empty());
+    // Every close point went into the one before it.
+    EXPECT_EQ(expected.vertices.size(), 4u + 2u + 2000u);
+    for (const API_Coord3D& v : expected.vertices) EXPECT_NE(v.z, -1.0);
+}
+
 }  // namespace LV_TEST_UNIT
