@@ -97,7 +97,7 @@ MeshPlan RandomPlan(std::mt19937& random, int points, int lines)
         // Keep the line clear of the hole.
         bool clear = true;
         for (size_t k = 1; k < line.size(); ++k)
-            for (const auto& e : Constraints({{plan.contours[1]}, {}}))
+            for (const auto& e : Constraints({{plan.contours[1]}, {}, {}}))
                 if (CrossProperly(line[k - 1], line[k], e)) clear = false;
         if (clear) plan.levelLines.push_back(line);
     }
