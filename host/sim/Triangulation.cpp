@@ -225,17 +225,6 @@ public:
     std::vector<double> crossingHeights;
     const std::vector<API_Coord3D>* points = nullptr;
 
-    // Empty for the next surface; the tables keep their room.
-    void Reset()
-    {
-        clear();
-        ends.clear();
-        crossingHeights.clear();
-        owners.clear();
-        current = -1;
-        crossed = false;
-    }
-
     double Height(VertexHandle v) const
     {
         const Int32 source = v->info().source;
@@ -450,7 +439,6 @@ struct MeshWorkspace::Arrays {
     std::vector<std::vector<Int32>> rings;
     std::vector<std::array<Int32, 2>> segments;
     std::vector<VertexHandle> crossingVertices;
-    MeshCdt cdt;
 };
 
 MeshWorkspace::MeshWorkspace() : arrays(std::make_unique<Arrays>()) {}
@@ -533,14 +521,9 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     }
     if (givenUp != nullptr) *givenUp = MeshPlan{};
 
-    MeshCdt& cdt = work.cdt;
-    cdt.Reset();
-    // The triangulation is only read here: its memory goes back for the
+    // The triangulation is the call's own: its memory goes back for the
     // steps after this one rather than staying until the next surface.
-    struct ResetAfter {
-        MeshCdt& cdt;
-        ~ResetAfter() { cdt.Reset(); }
-    } resetAfter{cdt};
+    MeshCdt cdt;
     cdt.points = &points;
     std::vector<VertexHandle> handles(points.size());
     {

@@ -117,6 +117,15 @@ PointFileLines LinesOf(const char* bytes, size_t size, size_t ends, bool skipFir
     return lines;
 }
 
+// The filter's order: by x, and by code where the x coincide.
+template <class CodeLess>
+bool LessByXThenCode(double ax, double bx, CodeLess codeLess)
+{
+    if (ax < bx) return true;
+    if (std::fabs(ax - bx) < kCoincide) return codeLess();
+    return false;
+}
+
 // A point as the filter's sort sees it: its place, the rank of its code
 // among the codes in TQ_String::Less order (equal codes share one), and where
 // it stands in the list sorted. Keys side by side spare the sort and the scan
@@ -131,9 +140,7 @@ struct PointKey {
 // ComparePointsByX on keys.
 inline bool KeyLess(const PointKey& a, const PointKey& b)
 {
-    if (a.x < b.x) return true;
-    if (std::fabs(a.x - b.x) < kCoincide) return a.code < b.code;
-    return false;
+    return LessByXThenCode(a.x, b.x, [&] { return a.code < b.code; });
 }
 
 // The points a scan works on, in sorted order: records, or cells of a grid.
@@ -1059,9 +1066,7 @@ bool StoreBucketPoint(TextFilePtsCls& bucket, const TextFilePoint& point, Int32 
 
 bool ComparePointsByX(const TextFilePoint& a, const TextFilePoint& b)
 {
-    if (a.x < b.x) return true;
-    if (std::fabs(a.x - b.x) < kCoincide) return TQ_String::Less(a.code, b.code);
-    return false;
+    return LessByXThenCode(a.x, b.x, [&] { return TQ_String::Less(a.code, b.code); });
 }
 
 void FilterNearTextPoints(PointFileReader& reader)
