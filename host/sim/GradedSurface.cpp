@@ -314,6 +314,163 @@ bool Crosses(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a, c
     return true;
 }
 
+// A polyline of the display where a body bends, with its heights, and the
+// body it comes from.
+struct Run {
+    std::vector<API_Coord3D> points;
+    const PartBody* body;
+};
+
+// The display's lines where the bodies bend, cut into steps of the grid's
+// and lifted to the graded height. A body linked twice gives its lines once.
+std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
+                          const GroundFinder& finder, double base, double step)
+{
+    std::vector<Run> runs;
+    std::vector<API_Coord3D> run;
+    const PartBody* body = nullptr;
+    const auto close = [&]() {
+        if (run.size() >= 2) runs.push_back({std::move(run), body});
+        run.clear();
+    };
+    for (size_t o = 0; o < all.size(); ++o) {
+        body = all[o]->body.get();
+        bool again = false;
+        for (size_t before = 0; before < o && !again; ++before)
+            again = SameLines(all[before]->body->BendLines(), body->BendLines());
+        if (again) continue;
+        for (const auto& line : body->BendLines()) {
+            for (size_t i = 0; i < line.size(); ++i) {
+                const API_Coord3D& a = line[i];
+                const size_t pieces =
+                    i + 1 < line.size()
+                        ? std::max<size_t>(
+                              1, size_t(std::ceil(
+                                     std::hypot(line[i + 1].x - a.x, line[i + 1].y - a.y) / step)))
+                        : 1;
+                for (size_t k = 0; k < pieces; ++k) {
+                    const double f = double(k) / double(pieces);
+                    API_Coord3D p = a;
+                    if (k > 0) {
+                        p.x += f * (line[i + 1].x - a.x);
+                        p.y += f * (line[i + 1].y - a.y);
+                    }
+                    double z = 0;
+                    if (!finder.At(p.x, p.y, &z)) {
+                        close();
+                        continue;
+                    }
+                    p.z = GradedAbove(all, p.x, p.y, base, z);
+                    if (run.empty() || run.back().x != p.x || run.back().y != p.y) run.push_back(p);
+                }
+            }
+            close();
+        }
+    }
+    // In an order of their own: the same bodies give the same triangles
+    // whatever order their links came back in (an undo, a project opened).
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        const auto key = [](const std::vector<API_Coord3D>& line) {
+            return std::make_tuple(line.front().x, line.front().y, line.back().x, line.back().y,
+                                   line.size());
+        };
+        return key(a.points) < key(b.points);
+    });
+    return runs;
+}
+
+// Each side of a narrow body's lines, ends round included, gets a fence
+// where the change begins, unless that is nearer another line (across
+// the body, along its side from a corner).
+void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
+                     const GroundFinder& finder, double base, double step,
+                     std::vector<std::vector<API_Coord3D>>* lines)
+{
+    const auto unchanged = [&](double x, double y) {
+        double g = 0;
+        return finder.At(x, y, &g) && GradedAbove(all, x, y, base, g) == g;
+    };
+    const auto distance = [](const std::vector<API_Coord3D>& line, double x, double y) {
+        double best = PartBody::kNone;
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
+            const double length = dx * dx + dy * dy;
+            const double f =
+                length > 0
+                    ? std::clamp(((x - line[i].x) * dx + (y - line[i].y) * dy) / length, 0.0, 1.0)
+                    : 0.0;
+            best = std::min(best, std::hypot(line[i].x + f * dx - x, line[i].y + f * dy - y));
+        }
+        return best;
+    };
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const auto& points = runs[r].points;
+        if (!(runs[r].body->Narrowest() < 2 * step)) continue;
+        const auto probe = [&](const API_Coord3D& p, double ux, double uy,
+                               std::vector<API_Coord3D>* fence) {
+            double g = 0;
+            bool found = finder.At(p.x, p.y, &g);
+            API_Coord3D at{};
+            if (found) {
+                // Where the line leaves the ground as it is, its fence
+                // runs alongside.
+                const bool same = p.z == g;
+                found = false;
+                for (double d = kFenceOffset, inner = 0; d <= kProbeSteps * step;
+                     inner = d, d *= 2) {
+                    const API_Coord3D out{p.x + d * ux, p.y + d * uy, 0};
+                    if (!unchanged(out.x, out.y)) continue;
+                    at = same && inner == 0 ? out
+                                            : ChangeBegins(finder, all, base, out,
+                                                           {p.x + inner * ux, p.y + inner * uy, 0});
+                    found = finder.At(at.x, at.y, &at.z);
+                    break;
+                }
+            }
+            if (found) {
+                const double own = distance(points, at.x, at.y);
+                for (size_t other = 0; other < runs.size() && found; ++other)
+                    if (other != r)
+                        found =
+                            distance(runs[other].points, at.x, at.y) >= own - 0.5 * kFenceOffset;
+            }
+            if (found && (fence->empty() || fence->back().x != at.x || fence->back().y != at.y))
+                fence->push_back(at);
+            if (!found) {
+                if (fence->size() >= 2) lines->push_back(*fence);
+                fence->clear();
+            }
+        };
+        const size_t n = points.size();
+        const auto along = [&](size_t i) {
+            const API_Coord3D& a = points[i > 0 ? i - 1 : 0];
+            const API_Coord3D& b = points[std::min(i + 1, n - 1)];
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            return std::array<double, 2>{(b.x - a.x) / length, (b.y - a.y) / length};
+        };
+        const bool ring =
+            points.front().x == points.back().x && points.front().y == points.back().y;
+        for (const double side : {1.0, -1.0}) {
+            std::vector<API_Coord3D> fence;
+            const auto end = [&](size_t i, double forward) {
+                const auto t = along(i);
+                const double ux = forward * t[0] - side * t[1], uy = forward * t[1] + side * t[0];
+                const double length = std::hypot(ux, uy);
+                if (forward < 0) probe(points[i], -t[0], -t[1], &fence);
+                probe(points[i], ux / length, uy / length, &fence);
+                if (forward > 0) probe(points[i], t[0], t[1], &fence);
+            };
+            if (!ring) end(0, -1.0);
+            for (size_t i = 0; i < n; ++i) {
+                const auto t = along(i);
+                probe(points[i], -side * t[1], side * t[0], &fence);
+            }
+            if (!ring) end(n - 1, 1.0);
+            if (fence.size() >= 2) lines->push_back(std::move(fence));
+        }
+    }
+}
+
 }  // namespace
 
 void SetReaches(std::vector<GradedOperation>& operations, double low, double high)
@@ -403,158 +560,13 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
     // The lines of the display: where a body bends, then the fences around
     // each change, each a polyline with its heights. A body linked twice
     // gives its lines once.
-    struct Run {
-        std::vector<API_Coord3D> points;
-        const PartBody* body;
-    };
-    std::vector<Run> runs;
-    {
-        std::vector<API_Coord3D> run;
-        const PartBody* body = nullptr;
-        const auto close = [&]() {
-            if (run.size() >= 2) runs.push_back({std::move(run), body});
-            run.clear();
-        };
-        for (size_t o = 0; o < all.size(); ++o) {
-            body = all[o]->body.get();
-            bool again = false;
-            for (size_t before = 0; before < o && !again; ++before)
-                again = SameLines(all[before]->body->BendLines(), body->BendLines());
-            if (again) continue;
-            for (const auto& line : body->BendLines()) {
-                for (size_t i = 0; i < line.size(); ++i) {
-                    const API_Coord3D& a = line[i];
-                    const size_t pieces =
-                        i + 1 < line.size()
-                            ? std::max<size_t>(1, size_t(std::ceil(std::hypot(line[i + 1].x - a.x,
-                                                                              line[i + 1].y - a.y) /
-                                                                   step)))
-                            : 1;
-                    for (size_t k = 0; k < pieces; ++k) {
-                        const double f = double(k) / double(pieces);
-                        API_Coord3D p = a;
-                        if (k > 0) {
-                            p.x += f * (line[i + 1].x - a.x);
-                            p.y += f * (line[i + 1].y - a.y);
-                        }
-                        double z = 0;
-                        if (!finder.At(p.x, p.y, &z)) {
-                            close();
-                            continue;
-                        }
-                        p.z = GradedAbove(all, p.x, p.y, base, z);
-                        if (run.empty() || run.back().x != p.x || run.back().y != p.y)
-                            run.push_back(p);
-                    }
-                }
-                close();
-            }
-        }
-    }
-    // In an order of their own: the same bodies give the same triangles
-    // whatever order their links came back in (an undo, a project opened).
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
-        const auto key = [](const std::vector<API_Coord3D>& line) {
-            return std::make_tuple(line.front().x, line.front().y, line.back().x, line.back().y,
-                                   line.size());
-        };
-        return key(a.points) < key(b.points);
-    });
+    const std::vector<Run> runs = BendRuns(all, finder, base, step);
     std::vector<std::vector<API_Coord3D>> lines;
     lines.reserve(runs.size());
     for (const Run& run : runs) lines.push_back(run.points);
     const size_t bendCount = lines.size();
 
-    // Each side of a narrow body's lines, ends round included, gets a fence
-    // where the change begins, unless that is nearer another line (across
-    // the body, along its side from a corner).
-    {
-        const auto unchanged = [&](double x, double y) {
-            double g = 0;
-            return finder.At(x, y, &g) && GradedAbove(all, x, y, base, g) == g;
-        };
-        const auto distance = [](const std::vector<API_Coord3D>& line, double x, double y) {
-            double best = PartBody::kNone;
-            for (size_t i = 0; i + 1 < line.size(); ++i) {
-                const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
-                const double length = dx * dx + dy * dy;
-                const double f =
-                    length > 0 ? std::clamp(((x - line[i].x) * dx + (y - line[i].y) * dy) / length,
-                                            0.0, 1.0)
-                               : 0.0;
-                best = std::min(best, std::hypot(line[i].x + f * dx - x, line[i].y + f * dy - y));
-            }
-            return best;
-        };
-        for (size_t r = 0; r < runs.size(); ++r) {
-            const auto& points = runs[r].points;
-            if (!(runs[r].body->Narrowest() < 2 * step)) continue;
-            const auto probe = [&](const API_Coord3D& p, double ux, double uy,
-                                   std::vector<API_Coord3D>* fence) {
-                double g = 0;
-                bool found = finder.At(p.x, p.y, &g);
-                API_Coord3D at{};
-                if (found) {
-                    // Where the line leaves the ground as it is, its fence
-                    // runs alongside.
-                    const bool same = p.z == g;
-                    found = false;
-                    for (double d = kFenceOffset, inner = 0; d <= kProbeSteps * step;
-                         inner = d, d *= 2) {
-                        const API_Coord3D out{p.x + d * ux, p.y + d * uy, 0};
-                        if (!unchanged(out.x, out.y)) continue;
-                        at = same && inner == 0
-                                 ? out
-                                 : ChangeBegins(finder, all, base, out,
-                                                {p.x + inner * ux, p.y + inner * uy, 0});
-                        found = finder.At(at.x, at.y, &at.z);
-                        break;
-                    }
-                }
-                if (found) {
-                    const double own = distance(points, at.x, at.y);
-                    for (size_t other = 0; other < runs.size() && found; ++other)
-                        if (other != r)
-                            found = distance(runs[other].points, at.x, at.y) >=
-                                    own - 0.5 * kFenceOffset;
-                }
-                if (found && (fence->empty() || fence->back().x != at.x || fence->back().y != at.y))
-                    fence->push_back(at);
-                if (!found) {
-                    if (fence->size() >= 2) lines.push_back(*fence);
-                    fence->clear();
-                }
-            };
-            const size_t n = points.size();
-            const auto along = [&](size_t i) {
-                const API_Coord3D& a = points[i > 0 ? i - 1 : 0];
-                const API_Coord3D& b = points[std::min(i + 1, n - 1)];
-                const double length = std::hypot(b.x - a.x, b.y - a.y);
-                return std::array<double, 2>{(b.x - a.x) / length, (b.y - a.y) / length};
-            };
-            const bool ring =
-                points.front().x == points.back().x && points.front().y == points.back().y;
-            for (const double side : {1.0, -1.0}) {
-                std::vector<API_Coord3D> fence;
-                const auto end = [&](size_t i, double forward) {
-                    const auto t = along(i);
-                    const double ux = forward * t[0] - side * t[1],
-                                 uy = forward * t[1] + side * t[0];
-                    const double length = std::hypot(ux, uy);
-                    if (forward < 0) probe(points[i], -t[0], -t[1], &fence);
-                    probe(points[i], ux / length, uy / length, &fence);
-                    if (forward > 0) probe(points[i], t[0], t[1], &fence);
-                };
-                if (!ring) end(0, -1.0);
-                for (size_t i = 0; i < n; ++i) {
-                    const auto t = along(i);
-                    probe(points[i], -side * t[1], side * t[0], &fence);
-                }
-                if (!ring) end(n - 1, 1.0);
-                if (fence.size() >= 2) lines.push_back(std::move(fence));
-            }
-        }
-    }
+    AddNarrowFences(runs, all, finder, base, step, &lines);
 
     // The grid's points where the links change the ground, and their
     // neighbours; each found in the ground triangle that holds it. Where a
