@@ -216,26 +216,18 @@ public:
                     }
             }
         }
-        // Per row of cells, the edges a point test there needs: those whose
-        // y range, widened by more than twice the tolerance, meets the row's.
+        // Per horizontal stripe, the edges a point test there needs: those
+        // whose y range, widened by more than twice the tolerance, meets the
+        // stripe's. Stripes are finer than the cell rows where that keeps the
+        // lists short: a long run of the outline along a row would otherwise
+        // be walked by every test in that row.
         const Int32 walked = polygon.WalkedEdgeCount();
-        rowEdges.assign(size_t(ny), {});
-        for (Int32 k = 1; k <= walked; ++k) {
-            const API_Coord& a = polygon.vertices[k - 1];
-            const API_Coord& b = polygon.vertices[k % walked];
-            const double low = std::fmin(a.y, b.y) - 4 * kCoincide;
-            const double high = std::fmax(a.y, b.y) + 4 * kCoincide;
-            if (!(low <= high)) continue;  // a non-finite vertex: the full walk
-            // A row either side as well, whatever the rounding of CellY.
-            const Int32 r0 = std::max(CellY(low) - 1, 0), r1 = std::min(CellY(high) + 1, ny - 1);
-            for (Int32 r = r0; r <= r1; ++r)
-                if (low <= RowTop(r) && high >= RowBottom(r)) rowEdges[size_t(r)].push_back(k);
-        }
-        rowsHoldAll = true;
-        for (Int32 k = 1; k <= walked && rowsHoldAll; ++k) {
+        stripesHoldAll = true;
+        for (Int32 k = 1; k <= walked && stripesHoldAll; ++k) {
             const double ay = polygon.vertices[k - 1].y, by = polygon.vertices[k % walked].y;
-            rowsHoldAll = std::isfinite(ay) && std::isfinite(by);
+            stripesHoldAll = std::isfinite(ay) && std::isfinite(by);
         }
+        if (stripesHoldAll) BuildStripes(walked);
         indexed = true;
     }
 
@@ -261,11 +253,12 @@ public:
         const Int64 c = CellOf(p);
         if (c < 0) return false;
         if (cellEdges[size_t(c)].empty()) return cellClass[size_t(c)] == 1;
-        const Int32 row = Int32(c / nx);
-        if (rowsHoldAll && p.y >= RowBottom(row) && p.y <= RowTop(row)) {
-            const std::vector<Int32>& edges = rowEdges[size_t(row)];
-            return polygon.ClassifyPointOnEdges(p, edges.data(), Int32(edges.size()), kCoincide) ==
-                   1;
+        const Int32 stripe = stripesHoldAll ? StripeOf(p.y) : 0;
+        if (stripesHoldAll && p.y >= StripeBottom(stripe) && p.y <= StripeTop(stripe)) {
+            const size_t first = stripeStart[size_t(stripe)];
+            const size_t count = stripeStart[size_t(stripe) + 1] - first;
+            return polygon.ClassifyPointOnEdges(p, stripeEdges.data() + first, Int32(count),
+                                                kCoincide) == 1;
         }
         return polygon.ClassifyPoint(p, nullptr, kCoincide) == 1;
     }
@@ -297,8 +290,55 @@ private:
     {
         return std::clamp(Int32(std::floor((y - y0) / cell)), 0, ny - 1);
     }
-    double RowBottom(Int32 row) const { return y0 + row * cell; }
-    double RowTop(Int32 row) const { return y0 + (row + 1) * cell; }
+    Int32 StripeOf(double y) const
+    {
+        return std::clamp(Int32(std::floor((y - y0) / stripeHeight)), 0, stripes - 1);
+    }
+    double StripeBottom(Int32 stripe) const { return y0 + stripe * stripeHeight; }
+    double StripeTop(Int32 stripe) const { return y0 + (stripe + 1) * stripeHeight; }
+    // The edges' widened y ranges, from edge 1.
+    std::pair<double, double> EdgeRange(Int32 k, Int32 walked) const
+    {
+        const API_Coord& a = polygon.vertices[k - 1];
+        const API_Coord& b = polygon.vertices[k % walked];
+        return {std::fmin(a.y, b.y) - 4 * kCoincide, std::fmax(a.y, b.y) + 4 * kCoincide};
+    }
+    void BuildStripes(Int32 walked)
+    {
+        // As many stripes as edges, fewer when tall edges would be listed in
+        // too many of them, never fewer than the cell rows.
+        double reach = 0.0;
+        for (Int32 k = 1; k <= walked; ++k) {
+            const auto [low, high] = EdgeRange(k, walked);
+            reach += high - low;
+        }
+        const double height = y1 - y0;
+        double wanted = std::max(1.0, double(walked));
+        if (reach > 0.0) wanted = std::min(wanted, 8.0 * walked * height / reach);
+        stripes = Int32(std::clamp(wanted, double(ny), double(1 << 22)));
+        stripeHeight = height / stripes;
+        if (!(stripeHeight > 0.0)) {
+            stripes = ny;
+            stripeHeight = cell;
+        }
+        // Counted first, then filled: one flat list.
+        stripeStart.assign(size_t(stripes) + 1, 0);
+        const auto each = [&](auto&& visit) {
+            for (Int32 k = 1; k <= walked; ++k) {
+                const auto [low, high] = EdgeRange(k, walked);
+                // A stripe either side as well, whatever the rounding of StripeOf.
+                const Int32 r0 = std::max(StripeOf(low) - 1, 0);
+                const Int32 r1 = std::min(StripeOf(high) + 1, stripes - 1);
+                for (Int32 r = r0; r <= r1; ++r)
+                    if (low <= StripeTop(r) && high >= StripeBottom(r)) visit(r, k);
+            }
+        };
+        each([&](Int32 r, Int32) { ++stripeStart[size_t(r) + 1]; });
+        for (size_t r = 0; r < size_t(stripes); ++r) stripeStart[r + 1] += stripeStart[r];
+        stripeEdges.resize(stripeStart.back());
+        std::vector<size_t> next(stripeStart.begin(), stripeStart.end() - 1);
+        each([&](Int32 r, Int32 k) { stripeEdges[next[size_t(r)]++] = k; });
+    }
     Int64 CellOf(const API_Coord& p) const
     {
         if (!(p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1)) return -1;
@@ -312,8 +352,11 @@ private:
     Int32 nx = 0, ny = 0;
     std::vector<std::vector<Int32>> cellEdges;
     std::vector<signed char> cellClass;
-    std::vector<std::vector<Int32>> rowEdges;
-    bool rowsHoldAll = false;
+    Int32 stripes = 0;
+    double stripeHeight = 0;
+    std::vector<size_t> stripeStart;  // by stripe, then the end
+    std::vector<Int32> stripeEdges;
+    bool stripesHoldAll = false;
 };
 
 // The elements of the type that pass the filter flags 2 and 4.

@@ -639,8 +639,19 @@ TEST_F(TerrainMeshTest, PointTestsAgreeWithAWalkOverEveryEdge)
                                            {300, 300, 0}, {300, 700, 0},   {700, 700, 0},
                                            {700, 300, 0}, {500.1, 300, 0}, {500.1, 0, 0},
                                            {1000, 0, 0},  {1000, 1000, 0}, {0, 1000, 0}};
-    SCOPED_TRACE("ring with a slit");
-    ExpectPointTestsAgreeWithTheWalk(slit, place, 1000, 1000);
+    {
+        SCOPED_TRACE("ring with a slit");
+        ExpectPointTestsAgreeWithTheWalk(slit, place, 1000, 1000);
+    }
+    // A long jagged run sloping across many cell rows, as a survey's outline
+    // has: the tests there read only the edges near their own height.
+    ASSERT_TRUE(CollectElementsByType(placed, API_HotspotID, nullptr));
+    ASSERT_EQ(HostDeleteElements(placed), NoError);
+    std::vector<API_Coord3D> jagged = {{0, 0, 0}, {1000, 0, 0}};
+    for (int i = 0; i <= 240; ++i)
+        jagged.push_back({1000.0 - i * 1000.0 / 240, 900.0 - i * 3.2 + (i % 2) * 1.7, 0});
+    SCOPED_TRACE("jagged sloping run");
+    ExpectPointTestsAgreeWithTheWalk(jagged, place, 1000, 900);
 }
 
 TEST_F(TerrainMeshTest, CreationLeavesNoMemoryBehind)
