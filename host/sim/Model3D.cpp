@@ -83,12 +83,34 @@ API_Coord3D Normalised(double x, double y, double z)
     return length > 0.0 ? API_Coord3D{x / length, y / length, z / length} : API_Coord3D{0, 0, 1};
 }
 
-// The face's normal vector: the shared upward vector 1 for a horizontal face.
+// A horizontal face shares the upward vector 1.
+bool FacesUp(const API_Coord3D& normal)
+{
+    return normal.x == 0.0 && normal.y == 0.0 && normal.z > 0.0;
+}
+
+// The face's normal vector, listed.
 Int32 NormalIndex(Body3D& body, const API_Coord3D& normal)
 {
-    if (normal.x == 0.0 && normal.y == 0.0 && normal.z > 0.0) return 1;
+    if (FacesUp(normal)) return 1;
     body.vectors.push_back(Normalised(normal.x, normal.y, normal.z));
     return Int32(body.vectors.size());
+}
+
+// Of a mesh's triangle, as built and as read.
+API_Coord3D TriangleNormal(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
+{
+    return {(b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y),
+            (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z),
+            (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)};
+}
+
+// Of a skirt face from the top edge a to b.
+API_Coord3D SkirtNormal(const API_Coord3D& a, const API_Coord3D& b)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    return Normalised(dy, -dx, 0.0);
 }
 
 API_Coord3D NewellNormal(const std::vector<API_Coord3D>& vertices, const std::vector<Int32>& ring)
@@ -114,8 +136,10 @@ struct BorderEdge {
 
 // The skirt down from the border and the bottom faces, one per outer border
 // ring with the rings inside it as holes. The bottom vertices come after
-// every top vertex.
-void AppendSkirtAndBottom(Body3D& body, const std::vector<BorderEdge>& border, double bottomZ)
+// every top vertex. The skirt's vectors are listed, or else left to be worked
+// out when read.
+void AppendSkirtAndBottom(Body3D& body, const std::vector<BorderEdge>& border, double bottomZ,
+                          bool listVectors)
 {
     const std::vector<API_Coord3D> top = body.vertices;
 
@@ -182,10 +206,11 @@ void AppendSkirtAndBottom(Body3D& body, const std::vector<BorderEdge>& border, d
             body.pedges.push_back(bottomEdge[i]);
             body.pedges.push_back(-verticalOf[e.b]);
             body.pedges.push_back(-e.edge);
-            const double dx = top[size_t(e.b)].x - top[size_t(e.a)].x;
-            const double dy = top[size_t(e.b)].y - top[size_t(e.a)].y;
-            body.vectors.push_back(Normalised(dy, -dx, 0.0));
-            body.polygons.push_back({first, Int32(body.pedges.size()), Int32(body.vectors.size())});
+            if (listVectors)
+                body.vectors.push_back(SkirtNormal(top[size_t(e.a)], top[size_t(e.b)]));
+            else
+                body.vectorFaces.push_back(Int32(body.polygons.size()));
+            body.polygons.push_back({first, Int32(body.pedges.size()), body.VectorCount()});
         }
 
     // The bottom faces down: each ring walked backwards.
@@ -235,7 +260,7 @@ Body3D MeshBody(const MeshSurface& surface, double base, double bottomZ)
     for (const auto& e : surface.edges) body.edges.push_back({e[0] + 1, e[1] + 1});
     body.pedges.reserve(3 * surface.triangles.size() + 5 * surface.border.size());
     body.polygons.reserve(surface.triangles.size() + surface.border.size() + 1);
-    body.vectors.reserve(surface.triangles.size() + surface.border.size() + 1);
+    body.vectorFaces.reserve(surface.triangles.size() + surface.border.size());
     for (size_t t = 0; t < surface.triangles.size(); ++t) {
         // The vertices lie in input order, which the triangles jump about in.
         if (t + 8 < surface.triangles.size())
@@ -245,15 +270,17 @@ Body3D MeshBody(const MeshSurface& surface, double base, double bottomZ)
         const API_Coord3D& a = body.vertices[size_t(surface.triangles[t][0])];
         const API_Coord3D& b = body.vertices[size_t(surface.triangles[t][1])];
         const API_Coord3D& c = body.vertices[size_t(surface.triangles[t][2])];
-        const API_Coord3D n{(b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y),
-                            (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z),
-                            (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)};
-        body.polygons.push_back({first, Int32(body.pedges.size()), NormalIndex(body, n)});
+        Int32 normal = 1;
+        if (!FacesUp(TriangleNormal(a, b, c))) {
+            body.vectorFaces.push_back(Int32(body.polygons.size()));
+            normal = body.VectorCount();
+        }
+        body.polygons.push_back({first, Int32(body.pedges.size()), normal});
     }
     std::vector<BorderEdge> border;
     border.reserve(surface.border.size());
     for (const auto& e : surface.border) border.push_back({e[0], e[1], e[2]});
-    AppendSkirtAndBottom(body, border, bottomZ);
+    AppendSkirtAndBottom(body, border, bottomZ, false);
     return body;
 }
 
@@ -300,7 +327,7 @@ Body3D SolidBody(const std::vector<API_Coord3D>& top, const std::vector<std::vec
         const bool forward = body.edges[size_t(use.index - 1)][0] == use.a + 1;
         border.push_back({use.a, use.b, forward ? use.index : -use.index});
     }
-    AppendSkirtAndBottom(body, border, bottomZ);
+    AppendSkirtAndBottom(body, border, bottomZ, true);
     return body;
 }
 
@@ -472,6 +499,34 @@ GSErrCode TableRemoveSolidLink(const API_Guid* element, const API_Guid* other)
 }
 
 }  // namespace
+
+API_Coord3D Body3D::Vector(Int32 index) const
+{
+    if (size_t(index) <= vectors.size()) return vectors[size_t(index - 1)];
+    const Polygon& face = polygons[size_t(vectorFaces[size_t(index - 1) - vectors.size()])];
+    const auto start = [this, &face](Int32 k) -> const API_Coord3D& {
+        const Int32 e = pedges[size_t(face.firstPedge - 1 + k)];
+        const Int32 v = e > 0 ? edges[size_t(e - 1)][0] : edges[size_t(-e - 1)][1];
+        return vertices[size_t(v - 1)];
+    };
+    // A top triangle's edge k runs from its vertex k; a skirt face runs top
+    // a, bottom a, bottom b, top b.
+    if (face.lastPedge - face.firstPedge == 2) {
+        const API_Coord3D n = TriangleNormal(start(0), start(1), start(2));
+        return Normalised(n.x, n.y, n.z);
+    }
+    return SkirtNormal(start(0), start(3));
+}
+
+void Body3D::ListVectors()
+{
+    if (vectorFaces.empty()) return;
+    std::vector<API_Coord3D> listed;
+    listed.reserve(size_t(VectorCount()));
+    for (Int32 i = 1; i <= VectorCount(); ++i) listed.push_back(Vector(i));
+    vectors = std::move(listed);
+    vectorFaces = {};
+}
 
 // Each triangle is listed in every cell its plan box touches; a cut looks at
 // the cells of its hole only, so a probe costs the same on any mesh size.
@@ -1090,6 +1145,9 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
         } else {
             *changed = *cached.plain;
         }
+        // The effects see the vectors of the vertices as built.
+        if (affected)
+            for (Body3D& body : changed->bodies) body.ListVectors();
         for (const Link& link : targeting) {
             auto effect = effects.find(GuidText(link.operatorGuid));
             if (effect != effects.end()) effect->second(*changed);
@@ -1148,7 +1206,7 @@ GSErrCode Model3D::Get3DComponent(API_Component3D* component)
         component->body.polygonCount = Int32(currentBody->polygons.size());
         component->body.edgeCount = Int32(currentBody->edges.size());
         component->body.vertexCount = Int32(currentBody->vertices.size());
-        component->body.vectorCount = Int32(currentBody->vectors.size());
+        component->body.vectorCount = currentBody->VectorCount();
         return NoError;
     }
     if (currentBody == nullptr) return APIERR_BADINDEX;
@@ -1177,11 +1235,13 @@ GSErrCode Model3D::Get3DComponent(API_Component3D* component)
             std::memset(component, 0, sizeof *component);
             component->vert = {head, body.vertices[i].x, body.vertices[i].y, body.vertices[i].z};
             return NoError;
-        default:
-            if (!inRange(body.vectors.size())) return APIERR_BADINDEX;
+        default: {
+            if (!inRange(size_t(body.VectorCount()))) return APIERR_BADINDEX;
+            const API_Coord3D v = body.Vector(index);
             std::memset(component, 0, sizeof *component);
-            component->vect = {head, body.vectors[i].x, body.vectors[i].y, body.vectors[i].z};
+            component->vect = {head, v.x, v.y, v.z};
             return NoError;
+        }
     }
 }
 

@@ -217,6 +217,105 @@ TEST_F(Model3DTest, MeshBodyIsAClosedSolidWithUpwardTopAndBottomRingLast)
     ExpectNoLeaks();
 }
 
+TEST_F(Model3DTest, EveryVectorIsItsFacesNormalAndStaysSoUnderAnOperatorEffect)
+{
+    // A flat square on the left (two horizontal triangles), a hill on the
+    // right, and a skirt all round.
+    MeshShape shape;
+    shape.contours = {{{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {0, 10, 0}}};
+    shape.levelLines = {{{17, 5, 3}}};
+    shape.level = 2.0;
+    shape.skirtLevel = 1.5;
+    const API_Element mesh = CreateMesh(shape);
+    const Int32 bodyIndex = InfoOf(mesh).firstBody;
+    const ReadBody body = ReadWholeBody(bodyIndex);
+    const auto surface = host.Models().SurfaceOf(mesh.header.guid);
+    ASSERT_TRUE(surface);
+    API_Component3D c;
+    ASSERT_EQ(Read(API_BodyID, bodyIndex, &c), NoError);
+    const Int32 vectorCount = c.body.vectorCount;
+    std::vector<API_Coord3D> vectors;
+    for (Int32 i = 1; i <= vectorCount; ++i) {
+        ASSERT_EQ(Read(API_VectID, i, &c), NoError);
+        vectors.push_back({c.vect.x, c.vect.y, c.vect.z});
+    }
+    EXPECT_EQ(Read(API_VectID, vectorCount + 1, &c), APIERR_BADINDEX);
+    EXPECT_EQ(vectors[0].z, 1.0);
+
+    const auto unit = [](const API_Coord3D& n) {
+        const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        return API_Coord3D{n.x / length, n.y / length, n.z / length};
+    };
+    int flat = 0, sloped = 0, skirt = 0;
+    Int32 next = 2;  // each face's own vector comes next, in face order
+    for (size_t f = 0; f < body.faces.size(); ++f) {
+        ASSERT_EQ(Read(API_PgonID, Int32(f) + 1, &c), NoError);
+        const Int32 index = c.pgon.normalIndex;
+        const std::vector<Int32>& ring = body.faces[f][0];
+        std::vector<API_Coord3D> p;
+        for (Int32 v : ring) {
+            const API_Coord3D& q = body.vertices[size_t(v - 1)];
+            if (p.empty() || q.x != p.back().x || q.y != p.back().y || q.z != p.back().z)
+                p.push_back(q);
+        }
+        ASSERT_GE(p.size(), 3u);
+        const API_Coord3D u{p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z};
+        const API_Coord3D w{p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z};
+        const API_Coord3D cross{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z,
+                                u.x * w.y - u.y * w.x};
+        if (index == -1) continue;  // the bottom
+        if (f < surface->triangles.size()) {
+            // The ring runs through the triangle's vertices in their order.
+            ASSERT_EQ(ring.size(), 3u);
+            for (size_t k = 0; k < 3; ++k) EXPECT_EQ(ring[k] - 1, surface->triangles[f][k]);
+            if (cross.x == 0 && cross.y == 0) {
+                ++flat;
+                EXPECT_GT(cross.z, 0.0);
+                EXPECT_EQ(index, 1);
+                continue;
+            }
+            ++sloped;
+            ASSERT_EQ(index, next++);
+            const API_Coord3D n = unit(cross);
+            const API_Coord3D& v = vectors[size_t(index - 1)];
+            EXPECT_EQ(v.x, n.x);
+            EXPECT_EQ(v.y, n.y);
+            EXPECT_EQ(v.z, n.z);
+            continue;
+        }
+        ++skirt;
+        ASSERT_EQ(index, next++);
+        const API_Coord3D n = unit(cross);
+        const API_Coord3D& v = vectors[size_t(index - 1)];
+        EXPECT_NEAR(v.x, n.x, 1e-12);
+        EXPECT_NEAR(v.y, n.y, 1e-12);
+        EXPECT_EQ(v.z, 0.0);
+    }
+    EXPECT_EQ(flat, 2);
+    EXPECT_EQ(sloped, 4);  // 2n - b - 2 triangles in all
+    EXPECT_EQ(skirt, 6);
+    EXPECT_EQ(next, vectorCount + 1);
+
+    // An effect that moves the vertices leaves the vectors as they were.
+    const API_Element object = Slab({{{0, 0}, {1, 0}, {1, 1}}});
+    host.Models().SetOperatorEffect(object.header.guid, [](sim::ElementModel& model) {
+        for (sim::Body3D& b : model.bodies)
+            for (API_Coord3D& v : b.vertices) v = {v.y, 2 * v.x, 3 * v.z};
+    });
+    ASSERT_EQ(HostCreateSolidLink(mesh.header.guid, object.header.guid, APISolid_Substract, 1),
+              NoError);
+    const Int32 changed = InfoOf(mesh).firstBody;
+    ASSERT_NE(changed, bodyIndex);
+    ASSERT_EQ(Read(API_BodyID, changed, &c), NoError);
+    ASSERT_EQ(c.body.vectorCount, vectorCount);
+    for (Int32 i = 1; i <= vectorCount; ++i) {
+        ASSERT_EQ(Read(API_VectID, i, &c), NoError);
+        EXPECT_EQ(c.vect.x, vectors[size_t(i - 1)].x);
+        EXPECT_EQ(c.vect.y, vectors[size_t(i - 1)].y);
+        EXPECT_EQ(c.vect.z, vectors[size_t(i - 1)].z);
+    }
+}
+
 TEST_F(Model3DTest, BottomNeverRisesAboveTheSurfaceAndElementsWithoutModelHaveNoBodies)
 {
     MeshShape shape;
