@@ -53,24 +53,26 @@ std::vector<std::vector<Int32>> RingIndices(Int32 coordCount, Int32 contourCount
     return rings;
 }
 
-double SignedArea(const std::vector<API_Coord3D>& vertices, const std::vector<Int32>& ring)
+// The ring's vertices as vertex(index from 0) gives them.
+template <typename VertexAt>
+double SignedArea(const VertexAt& vertex, const std::vector<Int32>& ring)
 {
     double area = 0.0;
     for (size_t i = 0; i < ring.size(); ++i) {
-        const API_Coord3D& a = vertices[size_t(ring[i])];
-        const API_Coord3D& b = vertices[size_t(ring[(i + 1) % ring.size()])];
+        const API_Coord3D a = vertex(ring[i]);
+        const API_Coord3D b = vertex(ring[(i + 1) % ring.size()]);
         area += a.x * b.y - b.x * a.y;
     }
     return area / 2.0;
 }
 
-bool PointInRing(const std::vector<API_Coord3D>& vertices, const std::vector<Int32>& ring, double x,
-                 double y)
+template <typename VertexAt>
+bool PointInRing(const VertexAt& vertex, const std::vector<Int32>& ring, double x, double y)
 {
     bool inside = false;
     for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        const API_Coord3D& a = vertices[size_t(ring[i])];
-        const API_Coord3D& b = vertices[size_t(ring[j])];
+        const API_Coord3D a = vertex(ring[i]);
+        const API_Coord3D b = vertex(ring[j]);
         if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
             inside = !inside;
     }
@@ -141,7 +143,8 @@ struct BorderEdge {
 void AppendSkirtAndBottom(Body3D& body, const std::vector<BorderEdge>& border, double bottomZ,
                           bool listVectors)
 {
-    const std::vector<API_Coord3D> top = body.vertices;
+    // The top's vertices, from 0; those added come after them.
+    const auto top = [&body](Int32 v) { return body.Vertex(v + 1); };
 
     // Border rings, each walked with the surface on its left.
     std::unordered_map<Int32, std::vector<size_t>> outgoing;
@@ -175,42 +178,42 @@ void AppendSkirtAndBottom(Body3D& body, const std::vector<BorderEdge>& border, d
         for (size_t i : ring) {
             const Int32 v = border[i].a;
             if (bottomOf.count(v)) continue;
-            body.vertices.push_back({top[size_t(v)].x, top[size_t(v)].y, bottomZ});
-            bottomOf[v] = Int32(body.vertices.size());
+            body.vertices.push_back({top(v).x, top(v).y, bottomZ});
+            bottomOf[v] = body.VertexCount();
         }
     for (const auto& ring : rings)
         for (size_t i : ring) {
             for (Int32 v : {border[i].a, border[i].b}) {
                 if (verticalOf.count(v)) continue;
                 if (!bottomOf.count(v)) {
-                    body.vertices.push_back({top[size_t(v)].x, top[size_t(v)].y, bottomZ});
-                    bottomOf[v] = Int32(body.vertices.size());
+                    body.vertices.push_back({top(v).x, top(v).y, bottomZ});
+                    bottomOf[v] = body.VertexCount();
                 }
                 body.edges.push_back({v + 1, bottomOf[v]});
-                verticalOf[v] = Int32(body.edges.size());
+                verticalOf[v] = body.EdgeCount();
             }
         }
     std::vector<Int32> bottomEdge(border.size(), 0);
     for (const auto& ring : rings)
         for (size_t i : ring) {
             body.edges.push_back({bottomOf[border[i].a], bottomOf[border[i].b]});
-            bottomEdge[i] = Int32(body.edges.size());
+            bottomEdge[i] = body.EdgeCount();
         }
 
     // The skirt: top a, bottom a, bottom b, top b faces outward.
     for (const auto& ring : rings)
         for (size_t i : ring) {
             const BorderEdge& e = border[i];
-            const Int32 first = Int32(body.pedges.size()) + 1;
+            const Int32 first = body.PedgeCount() + 1;
             body.pedges.push_back(verticalOf[e.a]);
             body.pedges.push_back(bottomEdge[i]);
             body.pedges.push_back(-verticalOf[e.b]);
             body.pedges.push_back(-e.edge);
             if (listVectors)
-                body.vectors.push_back(SkirtNormal(top[size_t(e.a)], top[size_t(e.b)]));
+                body.vectors.push_back(SkirtNormal(top(e.a), top(e.b)));
             else
-                body.vectorFaces.push_back(Int32(body.polygons.size()));
-            body.polygons.push_back({first, Int32(body.pedges.size()), body.VectorCount()});
+                body.vectorFaces.push_back(body.PolygonCount());
+            body.polygons.push_back({first, body.PedgeCount(), body.VectorCount()});
         }
 
     // The bottom faces down: each ring walked backwards.
@@ -225,7 +228,7 @@ void AppendSkirtAndBottom(Body3D& body, const std::vector<BorderEdge>& border, d
     std::vector<std::vector<size_t>> holesOf(rings.size());
     for (size_t h = 0; h < rings.size(); ++h) {
         if (outer[h]) continue;
-        const API_Coord3D& probe = top[size_t(plans[h][0])];
+        const API_Coord3D probe = top(plans[h][0]);
         size_t owner = rings.size();
         for (size_t o = 0; o < rings.size() && owner == rings.size(); ++o)
             if (outer[o] && PointInRing(top, plans[o], probe.x, probe.y)) owner = o;
@@ -239,43 +242,45 @@ void AppendSkirtAndBottom(Body3D& body, const std::vector<BorderEdge>& border, d
     };
     for (size_t o = 0; o < rings.size(); ++o) {
         if (!outer[o]) continue;
-        const Int32 first = Int32(body.pedges.size()) + 1;
+        const Int32 first = body.PedgeCount() + 1;
         walkBack(rings[o]);
         for (size_t h : holesOf[o]) {
             body.pedges.push_back(0);
             walkBack(rings[h]);
         }
-        body.polygons.push_back({first, Int32(body.pedges.size()), -1});
+        body.polygons.push_back({first, body.PedgeCount(), -1});
     }
 }
 
-// A mesh's body: the triangles of its surface with the skirt and bottom.
-Body3D MeshBody(const MeshSurface& surface, double base, double bottomZ)
+// A mesh's body: the triangles of its surface, read in place, with the
+// skirt and bottom.
+Body3D MeshBody(const std::shared_ptr<const MeshSurface>& shared, double base, double bottomZ)
 {
+    const MeshSurface& surface = *shared;
     Body3D body;
+    body.top = shared;
+    body.topBase = base;
     body.vectors.push_back({0, 0, 1});
-    body.vertices.reserve(surface.vertices.size() + surface.border.size());
-    for (const API_Coord3D& v : surface.vertices) body.vertices.push_back({v.x, v.y, base + v.z});
-    body.edges.reserve(surface.edges.size() + 2 * surface.border.size());
-    for (const auto& e : surface.edges) body.edges.push_back({e[0] + 1, e[1] + 1});
-    body.pedges.reserve(3 * surface.triangles.size() + 5 * surface.border.size());
-    body.polygons.reserve(surface.triangles.size() + surface.border.size() + 1);
+    body.vertices.reserve(surface.border.size());
+    body.edges.reserve(2 * surface.border.size());
+    body.pedges.reserve(5 * surface.border.size());
+    body.polygons.reserve(surface.border.size() + 1);
+    body.topNormals.reserve(surface.triangles.size());
     body.vectorFaces.reserve(surface.triangles.size() + surface.border.size());
     for (size_t t = 0; t < surface.triangles.size(); ++t) {
         // The vertices lie in input order, which the triangles jump about in.
         if (t + 8 < surface.triangles.size())
-            for (Int32 v : surface.triangles[t + 8]) __builtin_prefetch(&body.vertices[size_t(v)]);
-        const Int32 first = Int32(body.pedges.size()) + 1;
-        for (Int32 e : surface.triangleEdges[t]) body.pedges.push_back(e);
-        const API_Coord3D& a = body.vertices[size_t(surface.triangles[t][0])];
-        const API_Coord3D& b = body.vertices[size_t(surface.triangles[t][1])];
-        const API_Coord3D& c = body.vertices[size_t(surface.triangles[t][2])];
+            for (Int32 v : surface.triangles[t + 8])
+                __builtin_prefetch(&surface.vertices[size_t(v)]);
+        const API_Coord3D a = body.Vertex(surface.triangles[t][0] + 1);
+        const API_Coord3D b = body.Vertex(surface.triangles[t][1] + 1);
+        const API_Coord3D c = body.Vertex(surface.triangles[t][2] + 1);
         Int32 normal = 1;
         if (!FacesUp(TriangleNormal(a, b, c))) {
-            body.vectorFaces.push_back(Int32(body.polygons.size()));
+            body.vectorFaces.push_back(Int32(t));
             normal = body.VectorCount();
         }
-        body.polygons.push_back({first, Int32(body.pedges.size()), normal});
+        body.topNormals.push_back(normal);
     }
     std::vector<BorderEdge> border;
     border.reserve(surface.border.size());
@@ -503,11 +508,10 @@ GSErrCode TableRemoveSolidLink(const API_Guid* element, const API_Guid* other)
 API_Coord3D Body3D::Vector(Int32 index) const
 {
     if (size_t(index) <= vectors.size()) return vectors[size_t(index - 1)];
-    const Polygon& face = polygons[size_t(vectorFaces[size_t(index - 1) - vectors.size()])];
-    const auto start = [this, &face](Int32 k) -> const API_Coord3D& {
-        const Int32 e = pedges[size_t(face.firstPedge - 1 + k)];
-        const Int32 v = e > 0 ? edges[size_t(e - 1)][0] : edges[size_t(-e - 1)][1];
-        return vertices[size_t(v - 1)];
+    const Polygon face = Face(vectorFaces[size_t(index - 1) - vectors.size()] + 1);
+    const auto start = [this, &face](Int32 k) {
+        const Int32 e = Pedge(face.firstPedge + k);
+        return Vertex(e > 0 ? Edge(e)[0] : Edge(-e)[1]);
     };
     // A top triangle's edge k runs from its vertex k; a skirt face runs top
     // a, bottom a, bottom b, top b.
@@ -518,8 +522,28 @@ API_Coord3D Body3D::Vector(Int32 index) const
     return SkirtNormal(start(0), start(3));
 }
 
-void Body3D::ListVectors()
+void Body3D::ListAll()
 {
+    if (top) {
+        std::vector<API_Coord3D> allVertices;
+        std::vector<std::array<Int32, 2>> allEdges;
+        std::vector<Polygon> allPolygons;
+        std::vector<Int32> allPedges;
+        allVertices.reserve(size_t(VertexCount()));
+        allEdges.reserve(size_t(EdgeCount()));
+        allPolygons.reserve(size_t(PolygonCount()));
+        allPedges.reserve(size_t(PedgeCount()));
+        for (Int32 i = 1; i <= VertexCount(); ++i) allVertices.push_back(Vertex(i));
+        for (Int32 i = 1; i <= EdgeCount(); ++i) allEdges.push_back(Edge(i));
+        for (Int32 i = 1; i <= PolygonCount(); ++i) allPolygons.push_back(Face(i));
+        for (Int32 i = 1; i <= PedgeCount(); ++i) allPedges.push_back(Pedge(i));
+        vertices = std::move(allVertices);
+        edges = std::move(allEdges);
+        polygons = std::move(allPolygons);
+        pedges = std::move(allPedges);
+        top.reset();
+        topNormals = {};
+    }
     if (vectorFaces.empty()) return;
     std::vector<API_Coord3D> listed;
     listed.reserve(size_t(VectorCount()));
@@ -1099,7 +1123,7 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     // Probes come and go: the model without them is kept for their return.
     if (!cached.plain || cached.plainKey != gradedKey) {
         auto plain = std::make_shared<ElementModel>();
-        if (surface) plain->bodies.push_back(MeshBody(*surface, base, bottomZ));
+        if (surface) plain->bodies.push_back(MeshBody(surface, base, bottomZ));
         cached.plain = plain;
         cached.plainKey = gradedKey;
         cached.plainBoxKnown = false;
@@ -1145,9 +1169,9 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
         } else {
             *changed = *cached.plain;
         }
-        // The effects see the vectors of the vertices as built.
+        // The effects change listed vertices; the vectors stay as built.
         if (affected)
-            for (Body3D& body : changed->bodies) body.ListVectors();
+            for (Body3D& body : changed->bodies) body.ListAll();
         for (const Link& link : targeting) {
             auto effect = effects.find(GuidText(link.operatorGuid));
             if (effect != effects.end()) effect->second(*changed);
@@ -1203,40 +1227,44 @@ GSErrCode Model3D::Get3DComponent(API_Component3D* component)
         currentBody = &currentModel->bodies[size_t(bodies[size_t(index - 1)].body)];
         std::memset(component, 0, sizeof *component);
         component->body.head = head;
-        component->body.polygonCount = Int32(currentBody->polygons.size());
-        component->body.edgeCount = Int32(currentBody->edges.size());
-        component->body.vertexCount = Int32(currentBody->vertices.size());
+        component->body.polygonCount = currentBody->PolygonCount();
+        component->body.edgeCount = currentBody->EdgeCount();
+        component->body.vertexCount = currentBody->VertexCount();
         component->body.vectorCount = currentBody->VectorCount();
         return NoError;
     }
     if (currentBody == nullptr) return APIERR_BADINDEX;
     const Body3D& body = *currentBody;
-    auto inRange = [index](size_t count) { return index >= 1 && size_t(index) <= count; };
-    const size_t i = size_t(index - 1);
+    auto inRange = [index](Int32 count) { return index >= 1 && index <= count; };
     switch (kind) {
-        case API_PgonID:
-            if (!inRange(body.polygons.size())) return APIERR_BADINDEX;
+        case API_PgonID: {
+            if (!inRange(body.PolygonCount())) return APIERR_BADINDEX;
+            const Body3D::Polygon face = body.Face(index);
             std::memset(component, 0, sizeof *component);
-            component->pgon = {head, body.polygons[i].firstPedge, body.polygons[i].lastPedge,
-                               body.polygons[i].normalIndex};
+            component->pgon = {head, face.firstPedge, face.lastPedge, face.normalIndex};
             return NoError;
+        }
         case API_PedgID:
-            if (!inRange(body.pedges.size())) return APIERR_BADINDEX;
+            if (!inRange(body.PedgeCount())) return APIERR_BADINDEX;
             std::memset(component, 0, sizeof *component);
-            component->pedg = {head, body.pedges[i]};
+            component->pedg = {head, body.Pedge(index)};
             return NoError;
-        case API_EdgeID:
-            if (!inRange(body.edges.size())) return APIERR_BADINDEX;
+        case API_EdgeID: {
+            if (!inRange(body.EdgeCount())) return APIERR_BADINDEX;
+            const std::array<Int32, 2> edge = body.Edge(index);
             std::memset(component, 0, sizeof *component);
-            component->edge = {head, body.edges[i][0], body.edges[i][1]};
+            component->edge = {head, edge[0], edge[1]};
             return NoError;
-        case API_VertID:
-            if (!inRange(body.vertices.size())) return APIERR_BADINDEX;
+        }
+        case API_VertID: {
+            if (!inRange(body.VertexCount())) return APIERR_BADINDEX;
+            const API_Coord3D v = body.Vertex(index);
             std::memset(component, 0, sizeof *component);
-            component->vert = {head, body.vertices[i].x, body.vertices[i].y, body.vertices[i].z};
+            component->vert = {head, v.x, v.y, v.z};
             return NoError;
+        }
         default: {
-            if (!inRange(size_t(body.VectorCount()))) return APIERR_BADINDEX;
+            if (!inRange(body.VectorCount())) return APIERR_BADINDEX;
             const API_Coord3D v = body.Vector(index);
             std::memset(component, 0, sizeof *component);
             component->vect = {head, v.x, v.y, v.z};
@@ -1269,7 +1297,8 @@ GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
         bool any = false;
         API_Box3D b{};
         for (const Body3D& body : cached->model->bodies)
-            for (const API_Coord3D& v : body.vertices) {
+            for (Int32 i = 1; i <= body.VertexCount(); ++i) {
+                const API_Coord3D v = body.Vertex(i);
                 if (!any) b = {v.x, v.y, v.z, v.x, v.y, v.z};
                 any = true;
                 b.xMin = std::min(b.xMin, v.x);

@@ -36,6 +36,14 @@ struct Body3D {
         Int32 lastPedge;
         Int32 normalIndex;  // negative: the vector reversed
     };
+    // A mesh's body begins with its surface, read where the surface keeps
+    // it rather than copied (a million points' surface is some hundred MB):
+    // the surface's vertices raised by topBase, its edges, and per triangle
+    // a face of its three edges whose vector is topNormals'. The lists below
+    // hold what follows the top, with indices that count the top's.
+    std::shared_ptr<const MeshSurface> top;
+    double topBase = 0.0;
+    std::vector<Int32> topNormals;
     std::vector<API_Coord3D> vertices;
     std::vector<std::array<Int32, 2>> edges;  // vertex indices from 1
     std::vector<Polygon> polygons;
@@ -47,11 +55,48 @@ struct Body3D {
     std::vector<API_Coord3D> vectors;
     std::vector<Int32> vectorFaces;
 
+    Int32 VertexCount() const { return TopVertexCount() + Int32(vertices.size()); }
+    Int32 EdgeCount() const { return TopEdgeCount() + Int32(edges.size()); }
+    Int32 PolygonCount() const { return TopFaceCount() + Int32(polygons.size()); }
+    Int32 PedgeCount() const { return 3 * TopFaceCount() + Int32(pedges.size()); }
     Int32 VectorCount() const { return Int32(vectors.size() + vectorFaces.size()); }
-    // The vector of that index (from 1, in range).
+    // The component of that index (from 1, in range).
+    API_Coord3D Vertex(Int32 index) const
+    {
+        if (index <= TopVertexCount()) {
+            const API_Coord3D& v = top->vertices[size_t(index - 1)];
+            return {v.x, v.y, topBase + v.z};
+        }
+        return vertices[size_t(index - 1 - TopVertexCount())];
+    }
+    std::array<Int32, 2> Edge(Int32 index) const
+    {
+        if (index <= TopEdgeCount()) {
+            const std::array<Int32, 2>& e = top->edges[size_t(index - 1)];
+            return {e[0] + 1, e[1] + 1};
+        }
+        return edges[size_t(index - 1 - TopEdgeCount())];
+    }
+    Polygon Face(Int32 index) const
+    {
+        if (index <= TopFaceCount())
+            return {3 * index - 2, 3 * index, topNormals[size_t(index - 1)]};
+        return polygons[size_t(index - 1 - TopFaceCount())];
+    }
+    Int32 Pedge(Int32 index) const
+    {
+        if (index <= 3 * TopFaceCount())
+            return top->triangleEdges[size_t(index - 1) / 3][size_t(index - 1) % 3];
+        return pedges[size_t(index - 1 - 3 * TopFaceCount())];
+    }
     API_Coord3D Vector(Int32 index) const;
-    // Every vector listed: before the vertices change under them.
-    void ListVectors();
+    // Every component listed: before the vertices change under them.
+    void ListAll();
+
+private:
+    Int32 TopVertexCount() const { return top ? Int32(top->vertices.size()) : 0; }
+    Int32 TopEdgeCount() const { return top ? Int32(top->edges.size()) : 0; }
+    Int32 TopFaceCount() const { return top ? Int32(top->triangles.size()) : 0; }
 };
 
 struct ElementModel {

@@ -138,12 +138,14 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
             const Body3D* body = host.Models().BodyAt(b);
             if (body == nullptr) continue;
             shownBodies.push_back(body);
-            size += 12 + body->vertices.size() * 3 * sizeof(double) +
-                    body->edges.size() * 2 * sizeof(Int32);
-            for (const Body3D::Polygon& polygon : body->polygons)
+            size += 12 + size_t(body->VertexCount()) * 3 * sizeof(double) +
+                    size_t(body->EdgeCount()) * 2 * sizeof(Int32);
+            for (Int32 p = 1; p <= body->PolygonCount(); ++p) {
+                const Body3D::Polygon polygon = body->Face(p);
                 size +=
                     (1 + size_t(std::max(Int32(0), polygon.lastPedge - polygon.firstPedge + 1))) *
                     sizeof(Int32);
+            }
         }
     }
     std::vector<char> model(size);
@@ -157,21 +159,26 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
     put(bodyCount);
     API_Box3D box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
     for (const Body3D* body : shownBodies) {
-        put(Int32(body->vertices.size()));
-        for (const API_Coord3D& vertex : body->vertices) {
+        put(body->VertexCount());
+        for (Int32 v = 1; v <= body->VertexCount(); ++v) {
+            const API_Coord3D vertex = body->Vertex(v);
             put(vertex.x), put(vertex.y), put(vertex.z);
             box.xMin = std::min(box.xMin, vertex.x), box.xMax = std::max(box.xMax, vertex.x);
             box.yMin = std::min(box.yMin, vertex.y), box.yMax = std::max(box.yMax, vertex.y);
             box.zMin = std::min(box.zMin, vertex.z), box.zMax = std::max(box.zMax, vertex.z);
         }
-        put(Int32(body->edges.size()));
-        for (const auto& edge : body->edges) put(edge[0]), put(edge[1]);
-        put(Int32(body->polygons.size()));
-        for (const Body3D::Polygon& polygon : body->polygons) {
+        put(body->EdgeCount());
+        for (Int32 e = 1; e <= body->EdgeCount(); ++e) {
+            const std::array<Int32, 2> edge = body->Edge(e);
+            put(edge[0]), put(edge[1]);
+        }
+        put(body->PolygonCount());
+        for (Int32 f = 1; f <= body->PolygonCount(); ++f) {
+            const Body3D::Polygon polygon = body->Face(f);
             const Int32 first = polygon.firstPedge, last = polygon.lastPedge;
             put(std::max(Int32(0), last - first + 1));
             for (Int32 p = first; p <= last; ++p)
-                put(p >= 1 && size_t(p) <= body->pedges.size() ? body->pedges[size_t(p - 1)] : 0);
+                put(p >= 1 && p <= body->PedgeCount() ? body->Pedge(p) : 0);
         }
     }
     model.resize(size_t(at - model.data()));
