@@ -468,6 +468,14 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     size_t total = plan.levelPoints.size();
     for (const auto& ring : plan.contours) total += ring.size();
     for (const auto& line : plan.levelLines) total += line.size();
+    // The surface's arrays are sized first, at most what the points can make
+    // (a vertex each, a planar graph's faces and edges, before crossings):
+    // they take room freed before the call, and what the call uses and gives
+    // back lies in one piece after them, for the steps after this one.
+    surface->vertices.reserve(total);
+    surface->triangles.reserve(2 * total);
+    surface->triangleEdges.reserve(2 * total);
+    surface->edges.reserve(3 * total);
     // The big arrays are the call's own: each goes back as soon as it is done
     // with, for the next to take its room rather than fresh memory.
     std::vector<API_Coord3D> points;
@@ -545,9 +553,6 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
             hint = v->face();
         }
     }
-    // Sized now, the output vertices take the room the sorted points left.
-    surface->vertices.reserve(points.size());
-
     // Outline edges first: a crossing takes its height from the first
     // constraint through it.
     for (size_t r = 0; r < ringCount; ++r) {
@@ -612,10 +617,12 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     Release(points);
     Release(handles);
 
-    // Sized once: growing these by doubling copies them again and again.
+    // Crossings can make more than the room sized first: sized once again
+    // then, as growing by doubling copies them again and again. A planar
+    // graph has fewer than three edges a vertex.
     surface->triangles.reserve(insideFaces);
     surface->triangleEdges.reserve(insideFaces);
-    surface->edges.reserve(insideFaces * 3 / 2 + surface->vertices.size());
+    surface->edges.reserve(3 * surface->vertices.size());
     // Each edge is written by the first triangle that has it; the second
     // takes it from there, reversed.
     const auto fetchAround = [&](FaceHandle f) {
