@@ -253,8 +253,8 @@ public:
         const Int64 c = CellOf(p);
         if (c < 0) return false;
         if (cellEdges[size_t(c)].empty()) return cellClass[size_t(c)] == 1;
-        const Int32 stripe = stripesHoldAll ? StripeOf(p.y) : 0;
-        if (stripesHoldAll && p.y >= StripeBottom(stripe) && p.y <= StripeTop(stripe)) {
+        const Int32 stripe = stripesHoldAll ? StripeOf(p.y) : -1;
+        if (stripe >= 0 && p.y >= StripeBottom(stripe) && p.y <= StripeTop(stripe)) {
             const size_t first = stripeStart[size_t(stripe)];
             const size_t count = stripeStart[size_t(stripe) + 1] - first;
             return polygon.ClassifyPointOnEdges(p, stripeEdges.data() + first, Int32(count),

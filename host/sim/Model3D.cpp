@@ -138,10 +138,8 @@ struct BorderEdge {
 
 // The skirt down from the border and the bottom faces, one per outer border
 // ring with the rings inside it as holes. The bottom vertices come after
-// every top vertex. The skirt's vectors are listed, or else left to be worked
-// out when read.
-void AppendSkirtAndBottom(Body3D& body, const std::vector<BorderEdge>& border, double bottomZ,
-                          bool listVectors)
+// every top vertex. The skirt's vectors are worked out when read.
+void AppendSkirtAndBottom(Body3D& body, const std::vector<BorderEdge>& border, double bottomZ)
 {
     // The top's vertices, from 0; those added come after them.
     const auto top = [&body](Int32 v) { return body.Vertex(v + 1); };
@@ -209,10 +207,7 @@ void AppendSkirtAndBottom(Body3D& body, const std::vector<BorderEdge>& border, d
             body.pedges.push_back(bottomEdge[i]);
             body.pedges.push_back(-verticalOf[e.b]);
             body.pedges.push_back(-e.edge);
-            if (listVectors)
-                body.vectors.push_back(SkirtNormal(top(e.a), top(e.b)));
-            else
-                body.vectorFaces.push_back(body.PolygonCount());
+            body.vectorFaces.push_back(body.PolygonCount());
             body.polygons.push_back({first, body.PedgeCount(), body.VectorCount()});
         }
 
@@ -285,7 +280,7 @@ Body3D MeshBody(const std::shared_ptr<const MeshSurface>& shared, double base, d
     std::vector<BorderEdge> border;
     border.reserve(surface.border.size());
     for (const auto& e : surface.border) border.push_back({e[0], e[1], e[2]});
-    AppendSkirtAndBottom(body, border, bottomZ, false);
+    AppendSkirtAndBottom(body, border, bottomZ);
     return body;
 }
 
@@ -332,7 +327,7 @@ Body3D SolidBody(const std::vector<API_Coord3D>& top, const std::vector<std::vec
         const bool forward = body.edges[size_t(use.index - 1)][0] == use.a + 1;
         border.push_back({use.a, use.b, forward ? use.index : -use.index});
     }
-    AppendSkirtAndBottom(body, border, bottomZ, true);
+    AppendSkirtAndBottom(body, border, bottomZ);
     return body;
 }
 

@@ -48,10 +48,10 @@ struct Body3D {
     std::vector<std::array<Int32, 2>> edges;  // vertex indices from 1
     std::vector<Polygon> polygons;
     std::vector<Int32> pedges;  // signed edge indices from 1; 0 between rings
-    // The vectors listed come first. A mesh's faces have a vector each,
-    // which takes room like a vertex: vectorFaces names the polygon (from 0)
-    // of each vector after those listed, and the vector is worked out from
-    // its vertices when read.
+    // The vectors listed come first. A mesh's faces and every skirt face
+    // have a vector each, which takes room like a vertex: vectorFaces names
+    // the polygon (from 0) of each vector after those listed, and the vector
+    // is worked out from its vertices when read.
     std::vector<API_Coord3D> vectors;
     std::vector<Int32> vectorFaces;
 
