@@ -459,6 +459,9 @@ Int32 BuildTerrainMesh(TerrainSettings& settings, const API_Element& outline,
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
     if (!CreateTerrainMeshElement(settings, mesh, memo)) return TQ_ErrObject;
+    // The element holds the inner points now: their room goes to the surface.
+    settings.innerPoints.Clear();
+    settings.innerPointUsed.Clear();
     // The host makes the surface now, inside the step, so that a surface it
     // cannot make, or one the user cancels, leaves no terrain behind.
     ProgressWindow progress(1);
@@ -791,7 +794,8 @@ Int32 CreateTerrainFromOutline(TerrainSettings& settings, const API_Element& out
     // The match stays in settings for the build.
     const bool cornersMatched = ComputeTerrainZRange(settings, coords, hotspots,
                                                      &contour.terrainMinZ, &contour.terrainMaxZ);
-    hotspots = {};
+    // Given back, not just emptied: the build needs the room.
+    std::vector<SurveyHotspot>().swap(hotspots);
     gSettingsMode = SettingsMode::Create;
     if (RunTerrainSettingsStep(settings, TerrainDialogMode::Create, &libPartIndex, nullptr,
                                contour) != 0)

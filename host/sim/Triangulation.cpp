@@ -50,6 +50,37 @@ bool Usable(const API_Coord3D& c)
            std::fabs(c.x) <= kCoordinateLimit && std::fabs(c.y) <= kCoordinateLimit;
 }
 
+// A merged point to insert and its index: sorted as they are, the points
+// are read in memory order rather than through their indices.
+struct PlacedPoint {
+    Point at;
+    size_t index;
+};
+
+struct PlacedPointMap {
+    using key_type = PlacedPoint;
+    using value_type = Point;
+    using reference = const Point&;
+    using category = boost::readable_property_map_tag;
+
+    friend const Point& get(const PlacedPointMap&, const PlacedPoint& p) { return p.at; }
+};
+
+// The merged points: where each lies, in the order it is to be inserted
+// once sorted, and its height by index.
+struct MergedPoints {
+    std::vector<PlacedPoint> placed;
+    std::vector<double> heights;
+
+    size_t Size() const { return heights.size(); }
+    const Point& At(size_t i) const { return placed[i].at; }
+    void Push(const API_Coord3D& c)
+    {
+        placed.push_back({Point(c.x, c.y), heights.size()});
+        heights.push_back(c.z);
+    }
+};
+
 // Merges plan points closer than kMeshMergeDistance into the first of them.
 class PointMerger {
 public:
@@ -79,7 +110,7 @@ public:
     }
 
     // The index of the point it merges into, or of the new point.
-    Int32 Add(const API_Coord3D& c, std::vector<API_Coord3D>& points)
+    Int32 Add(const API_Coord3D& c, MergedPoints& points)
     {
         const Cells k = CellsOf(c);
         const Int64 cx = k.cx, cy = k.cy;
@@ -93,14 +124,14 @@ public:
                 const size_t at = Find(h, cx + dx, cy + dy, points);
                 if (mine) own = at;
                 for (Int32 index = slots[at].last; index >= 0; index = next[size_t(index)]) {
-                    const API_Coord3D& p = points[size_t(index)];
-                    if (std::fabs(p.x - c.x) < kMeshMergeDistance &&
-                        std::fabs(p.y - c.y) < kMeshMergeDistance)
+                    const Point& p = points.At(size_t(index));
+                    if (std::fabs(p.x() - c.x) < kMeshMergeDistance &&
+                        std::fabs(p.y() - c.y) < kMeshMergeDistance)
                         return index;
                 }
             }
-        const Int32 index = Int32(points.size());
-        points.push_back(c);
+        const Int32 index = Int32(points.Size());
+        points.Push(c);
         Slot& slot = slots[own];
         next.push_back(slot.last);
         const bool newCell = slot.last < 0;
@@ -160,29 +191,29 @@ private:
     // A cell's bit is clear when no point lies in it: with eight bits a
     // slot, the table is mostly read for cells that hold points.
     bool Seen(size_t h) const { return (seen[(h & seenMask) / 64] >> (h % 64)) & 1; }
-    static bool InCell(const API_Coord3D& p, Int64 x, Int64 y)
+    static bool InCell(const Point& p, Int64 x, Int64 y)
     {
-        return CellOf(p.x) == x && CellOf(p.y) == y;
+        return CellOf(p.x()) == x && CellOf(p.y()) == y;
     }
     // The slot of the cell, or the free slot where it would go.
-    size_t Find(size_t h, Int64 x, Int64 y, const std::vector<API_Coord3D>& points) const
+    size_t Find(size_t h, Int64 x, Int64 y, const MergedPoints& points) const
     {
         const UInt32 tag = UInt32(h >> 32);
         size_t at = h & mask;
         while (slots[at].last >= 0 &&
-               (slots[at].tag != tag || !InCell(points[size_t(slots[at].last)], x, y)))
+               (slots[at].tag != tag || !InCell(points.At(size_t(slots[at].last)), x, y)))
             at = (at + 1) & mask;
         return at;
     }
-    void Grow(const std::vector<API_Coord3D>& points)
+    void Grow(const MergedPoints& points)
     {
         std::vector<Slot> old(slots.size() * 2, Slot{-1, 0});
         old.swap(slots);
         mask = slots.size() - 1;
         for (const Slot& kept : old)
             if (kept.last >= 0) {
-                const API_Coord3D& p = points[size_t(kept.last)];
-                const Int64 x = CellOf(p.x), y = CellOf(p.y);
+                const Point& p = points.At(size_t(kept.last));
+                const Int64 x = CellOf(p.x()), y = CellOf(p.y());
                 slots[Find(Hash(x, y), x, y, points)] = kept;
             }
     }
@@ -223,12 +254,12 @@ public:
     // Per constraint its two ends as given.
     std::vector<std::array<VertexHandle, 2>> ends;
     std::vector<double> crossingHeights;
-    const std::vector<API_Coord3D>* points = nullptr;
+    const std::vector<double>* heights = nullptr;  // the merged points'
 
     double Height(VertexHandle v) const
     {
         const Int32 source = v->info().source;
-        return source >= 0 ? (*points)[size_t(source)].z : crossingHeights[size_t(-2 - source)];
+        return source >= 0 ? (*heights)[size_t(source)] : crossingHeights[size_t(-2 - source)];
     }
 
     // The constraint an edge came from first, -1 for none.
@@ -375,22 +406,6 @@ bool Inside(const Cdt& cdt, FaceHandle f)
     return !cdt.is_infinite(f) && f->info().nesting % 2 == 1;
 }
 
-// A merged point to insert and its index: sorted as they are, the points
-// are read in memory order rather than through their indices.
-struct PlacedPoint {
-    Point at;
-    size_t index;
-};
-
-struct PlacedPointMap {
-    using key_type = PlacedPoint;
-    using value_type = Point;
-    using reference = const Point&;
-    using category = boost::readable_property_map_tag;
-
-    friend const Point& get(const PlacedPointMap&, const PlacedPoint& p) { return p.at; }
-};
-
 // The faces inside in the container's order. Two faces further on are
 // handed to fetch meanwhile: the one 2 kAhead on (whose faces and vertices
 // are to be read) and the one kAhead on (whose neighbours have come).
@@ -475,11 +490,11 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     surface->vertices.reserve(total);
     surface->triangles.reserve(2 * total);
     surface->triangleEdges.reserve(2 * total);
-    surface->edges.reserve(3 * total);
     // The big arrays are the call's own: each goes back as soon as it is done
     // with, for the next to take its room rather than fresh memory.
-    std::vector<API_Coord3D> points;
-    points.reserve(total);
+    MergedPoints points;
+    points.placed.reserve(total);
+    points.heights.reserve(total);
     std::vector<std::vector<Int32>>& rings = work.rings;
     std::vector<std::array<Int32, 2>>& segments = work.segments;
     size_t ringCount = 0;
@@ -528,16 +543,17 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
         }
     }
     if (givenUp != nullptr) *givenUp = MeshPlan{};
+    surface->edges.reserve(3 * total);
 
     // The triangulation is the call's own: its memory goes back for the
     // steps after this one rather than staying until the next surface.
     MeshCdt cdt;
-    cdt.points = &points;
-    std::vector<VertexHandle> handles(points.size());
+    std::vector<VertexHandle> handles(points.Size());
+    std::vector<double>& heights = points.heights;
+    cdt.heights = &heights;
     {
         // Points in spatial order make the insertion fast.
-        std::vector<PlacedPoint> placed(points.size());
-        for (size_t i = 0; i < points.size(); ++i) placed[i] = {Point(points[i].x, points[i].y), i};
+        std::vector<PlacedPoint>& placed = points.placed;
         CGAL::spatial_sort(placed.begin(), placed.end(),
                            CGAL::Spatial_sort_traits_adapter_2<Kernel, PlacedPointMap>());
         FaceHandle hint;
@@ -552,6 +568,7 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
             handles[i] = v;
             hint = v->face();
         }
+        Release(placed);
     }
     // Outline edges first: a crossing takes its height from the first
     // constraint through it.
@@ -598,13 +615,13 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
               [](VertexHandle a, VertexHandle b) { return a->point() < b->point(); });
     // A point merged into another, or one given twice, shares its vertex:
     // the vertex goes out once, at the place of its source.
-    surface->vertices.reserve(points.size() + crossingVertices.size());
+    surface->vertices.reserve(handles.size() + crossingVertices.size());
     auto add = [&](VertexHandle v) {
         v->info().output = Int32(surface->vertices.size());
         surface->vertices.push_back({v->point().x(), v->point().y(), cdt.Height(v)});
     };
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (i + 2 * kAhead < points.size()) __builtin_prefetch(&*handles[i + 2 * kAhead], 1);
+    for (size_t i = 0; i < handles.size(); ++i) {
+        if (i + 2 * kAhead < handles.size()) __builtin_prefetch(&*handles[i + 2 * kAhead], 1);
         const VertexHandle v = handles[i];
         if (v->info().source == Int32(i) && v->info().output == -2) add(v);
     }
@@ -613,8 +630,8 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
         surface->crossings.push_back(surface->vertices.back());
     }
     if (surface->vertices.empty()) return false;
-    cdt.points = nullptr;
-    Release(points);
+    cdt.heights = nullptr;
+    Release(heights);
     Release(handles);
 
     // Crossings can make more than the room sized first: sized once again

@@ -9,6 +9,7 @@
 #include "APIOperations.h"
 #include "foundation/SettingsStore.h"
 #include "import/FileChoice.h"
+#include "import/SurveyFileBase.h"
 #include "terrain/Model3D.h"
 
 namespace {
@@ -152,11 +153,27 @@ TextExportResult WriteTerrainPoints(TextExportData& data)
     // line ends, the same in every code page.
     TQ_List<API_Coord3D> points;
     if (!CollectPoints(data, points)) return TextExportResult::NoLines;
-    std::string buffer;
-    buffer.reserve(size_t(points.Count()) * 40);
-    for (Int32 i = 0; i < points.Count(); ++i)
-        AppendLine(buffer, data, points[i].x, points[i].y, points[i].z + data.terrain.mesh.level);
-    return WriteBufferToFile(data.path, buffer.data(), buffer.size(), false, true) == TQ_FileOk
-               ? TextExportResult::Written
-               : TextExportResult::NotWritten;
+    // Written a piece at a time rather than held whole: the host replaces
+    // the file only when every piece went in.
+    SurveyFileHolder* holder = OpenFileObject(data.path);
+    if (holder == nullptr) return TextExportResult::NotWritten;
+    Int32 code = OpenFile(holder, 2);
+    if (code == TQ_FileOk) {
+        constexpr size_t kPiece = size_t(1) << 20;
+        std::string buffer;
+        buffer.reserve(kPiece + 256);
+        if (points.Count() == 0) code = WriteFileBytes(holder, buffer.data(), 0);
+        for (Int32 i = 0; i < points.Count() && code == TQ_FileOk; ++i) {
+            AppendLine(buffer, data, points[i].x, points[i].y,
+                       points[i].z + data.terrain.mesh.level);
+            if (buffer.size() >= kPiece || i + 1 == points.Count()) {
+                code = WriteFileBytes(holder, buffer.data(), buffer.size());
+                buffer.clear();
+            }
+        }
+        const Int32 closed = CloseFile(holder);
+        if (code == TQ_FileOk) code = closed;
+    }
+    ReleaseFileObject(holder);
+    return code == TQ_FileOk ? TextExportResult::Written : TextExportResult::NotWritten;
 }

@@ -40,10 +40,11 @@ std::shared_ptr<const std::vector<char>> PartSection(sim::HostSim& host, const s
 }
 
 // One face of a saved model that faces up, as its directed edges (all of its
-// rings), with its normal.
+// rings), with the heights it spans. Millions of them make a terrain: the
+// normal, needed only for faces of more than three corners, is worked out
+// again there.
 struct UpFace {
-    size_t first, count;  // its edges in the faces' shared list
-    API_Coord3D normal;
+    UInt32 first, count;  // its edges in the faces' shared list
     double low, high;
 };
 
@@ -114,11 +115,11 @@ bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all, bool withFaces)
         }
         for (Int32 f = 0; f < faceCount; ++f) {
             if (!count(4, &n)) return faces->clear(), false;
-            UpFace face{all->edges.size(),
-                        0,
-                        {0, 0, 0},
-                        std::numeric_limits<double>::max(),
+            if (all->edges.size() + size_t(n) > std::numeric_limits<UInt32>::max())
+                return faces->clear(), false;
+            UpFace face{UInt32(all->edges.size()), 0, std::numeric_limits<double>::max(),
                         std::numeric_limits<double>::lowest()};
+            API_Coord3D normal{0, 0, 0};
             for (Int32 k = 0; k < n; ++k) {
                 Int32 step = 0;
                 get(&step);
@@ -133,16 +134,15 @@ bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all, bool withFaces)
                 all->edges.push_back({UInt32(base + from), UInt32(base + to)});
                 ++face.count;
                 // Newell's normal: exact zero in z for the vertical skirt.
-                face.normal.x += (p.y - q.y) * (p.z + q.z);
-                face.normal.y += (p.z - q.z) * (p.x + q.x);
-                face.normal.z += (p.x - q.x) * (p.y + q.y);
+                normal.x += (p.y - q.y) * (p.z + q.z);
+                normal.y += (p.z - q.z) * (p.x + q.x);
+                normal.z += (p.x - q.x) * (p.y + q.y);
                 face.low = std::min({face.low, p.z, q.z});
                 face.high = std::max({face.high, p.z, q.z});
             }
             if (!withFaces) continue;
-            const double size =
-                std::fabs(face.normal.x) + std::fabs(face.normal.y) + std::fabs(face.normal.z);
-            if (face.normal.z > 1e-9 * size)
+            const double size = std::fabs(normal.x) + std::fabs(normal.y) + std::fabs(normal.z);
+            if (normal.z > 1e-9 * size)
                 faces->push_back(face);
             else
                 all->edges.resize(face.first);
@@ -176,7 +176,13 @@ void ContourFace(const UpFaces& all, const UpFace& face, double level,
     }
     if (crossings.size() > 2) {
         // A face of more than three corners: pairs along the level's direction.
-        const API_Coord along{-face.normal.y, face.normal.x};
+        API_Coord along{0, 0};
+        for (size_t e = face.first; e < face.first + face.count; ++e) {
+            const API_Coord3D& p = all.vertices[all.edges[e][0]];
+            const API_Coord3D& q = all.vertices[all.edges[e][1]];
+            along.x -= (p.z - q.z) * (p.x + q.x);
+            along.y += (p.y - q.y) * (p.z + q.z);
+        }
         std::sort(crossings.begin(), crossings.end(),
                   [&along](const API_Coord& a, const API_Coord& b) {
                       return a.x * along.x + a.y * along.y < b.x * along.x + b.y * along.y;
