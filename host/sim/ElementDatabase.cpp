@@ -1517,7 +1517,7 @@ void ElementDatabase::RestoreStep(UndoStep& step)
     project.order.resize(std::min(step.orderKept, project.order.size()));
     project.order.reserve(project.order.size() + step.order.size());
     for (const API_Guid& guid : step.order) project.order.push_back({guid, GuidIndex::kNone, 0, 0});
-    step.order = {};
+    std::vector<API_Guid>().swap(step.order);
     std::erase_if(project.order, [this](Placed& placed) {
         if (placed.slot == GuidIndex::kNone || !project.elements.Holds(placed.slot, placed.guid)) {
             const UInt32 slot = project.elements.SlotOf(placed.guid);

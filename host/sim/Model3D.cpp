@@ -537,14 +537,14 @@ void Body3D::ListAll()
         polygons = std::move(allPolygons);
         pedges = std::move(allPedges);
         top.reset();
-        topNormals = {};
+        std::vector<Int32>().swap(topNormals);
     }
     if (vectorFaces.empty()) return;
     std::vector<API_Coord3D> listed;
     listed.reserve(size_t(VectorCount()));
     for (Int32 i = 1; i <= VectorCount(); ++i) listed.push_back(Vector(i));
     vectors = std::move(listed);
-    vectorFaces = {};
+    std::vector<Int32>().swap(vectorFaces);
 }
 
 // Each triangle is listed in every cell its plan box touches; a cut looks at

@@ -232,7 +232,7 @@ void WriteHeightBands(const std::vector<Terrain>& terrains, const PlanFrame& fra
         for (size_t i = 0; i < reach.size(); ++i)
             for (int k = reach[i].first; k <= reach[i].second; ++k)
                 members[fill[size_t(k)]++] = Int32(i);
-        reach = {};
+        std::vector<std::pair<int, int>>().swap(reach);
 
         std::vector<Corner> outline;
         std::vector<Edge> edges;
