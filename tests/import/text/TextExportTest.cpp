@@ -206,6 +206,50 @@ TEST_F(ExportCommandTest, AFailedWriteKeepsTheOldFileAndNamesIt)
     }
 }
 
+// A survey's export runs over more than one piece of the file: the whole
+// text comes out, and a failure in a later piece still keeps the old file.
+TEST_F(ExportCommandTest, ALongExportWritesEveryPieceOrKeepsTheOldFile)
+{
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 1000, 1000, 1)};
+    shape.level = 2.0;
+    std::string expected;
+    char line[64];
+    const double corners[4][2] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+    for (const auto& corner : corners) {
+        std::snprintf(line, sizeof line, "%.2f\t%.2f\t%.2f\r\n", corner[0], corner[1], 3.0);
+        expected += line;
+    }
+    for (int i = 0; i < 60000; ++i) {
+        const API_Coord3D p{1 + (i % 997) * 0.75, 1 + (i / 997) * 9.5, 100 + (i % 89) * 0.25};
+        shape.levelLines.push_back({p});
+        std::snprintf(line, sizeof line, "%.2f\t%.2f\t%.2f\r\n", p.x, p.y, p.z + 2.0);
+        expected += line;
+    }
+    ASSERT_GT(expected.size(), size_t(1) << 20);
+    ElementTag tag;
+    API_Element mesh = CreateMesh(shape);
+    ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
+    host.Elements().lengthDecimals = 2;
+    const GS::UniString path("C:\\Export\\survey.txt");
+    for (const int failing : {0, 2}) {
+        SCOPED_TRACE(failing);
+        ASSERT_TRUE(host.Files().PutFile(path, "old\r\n"));
+        host.FileDialog().QueueOpenAnswer("C:\\Export\\survey.txt");
+        host.UI().ExpectDialog(kTextExportDialogId,
+                               [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+        host.UI().ExpectAlert(Collect());
+        if (failing > 0) host.Failures().FailNthCall("WriteFile", failing, APIERR_GENERAL);
+        ExportTerrainToText(appData);
+        host.Failures().Reset();
+        std::string bytes;
+        ASSERT_TRUE(host.Files().FileBytes(path, &bytes));
+        EXPECT_EQ(alerts.back(),
+                  failing > 0 ? "Error while creating the file." : "Export complete!");
+        EXPECT_TRUE(bytes == (failing > 0 ? std::string("old\r\n") : expected));
+    }
+}
+
 TEST_F(ExportCommandTest, TwoTerrainsOrNoVertexAreRefused)
 {
     TaggedTerrain();
