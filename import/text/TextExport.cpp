@@ -153,20 +153,20 @@ TextExportResult WriteTerrainPoints(TextExportData& data)
     // line ends, the same in every code page.
     TQ_List<API_Coord3D> points;
     if (!CollectPoints(data, points)) return TextExportResult::NoLines;
-    // Written a piece at a time rather than held whole: the host replaces
-    // the file only when every piece went in.
+    // Written a megabyte at a time rather than held whole: the host replaces
+    // the file only when every write went in.
     SurveyFileHolder* holder = OpenFileObject(data.path);
     if (holder == nullptr) return TextExportResult::NotWritten;
     Int32 code = OpenFile(holder, 2);
     if (code == TQ_FileOk) {
-        constexpr size_t kPiece = size_t(1) << 20;
+        constexpr size_t kChunk = size_t(1) << 20;
         std::string buffer;
-        buffer.reserve(kPiece + 256);
+        buffer.reserve(kChunk + 256);
         if (points.Count() == 0) code = WriteFileBytes(holder, buffer.data(), 0);
         for (Int32 i = 0; i < points.Count() && code == TQ_FileOk; ++i) {
             AppendLine(buffer, data, points[i].x, points[i].y,
                        points[i].z + data.terrain.mesh.level);
-            if (buffer.size() >= kPiece || i + 1 == points.Count()) {
+            if (buffer.size() >= kChunk || i + 1 == points.Count()) {
                 code = WriteFileBytes(holder, buffer.data(), buffer.size());
                 buffer.clear();
             }

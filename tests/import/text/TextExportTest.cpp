@@ -206,9 +206,9 @@ TEST_F(ExportCommandTest, AFailedWriteKeepsTheOldFileAndNamesIt)
     }
 }
 
-// A survey's export runs over more than one piece of the file: the whole
-// text comes out, and a failure in a later piece still keeps the old file.
-TEST_F(ExportCommandTest, ALongExportWritesEveryPieceOrKeepsTheOldFile)
+// A survey's export takes more than one write: the whole text comes out,
+// and a failure in a later write still keeps the old file.
+TEST_F(ExportCommandTest, ALongExportWritesEveryChunkOrKeepsTheOldFile)
 {
     MeshShape shape;
     shape.contours = {Square(0, 0, 1000, 1000, 1)};
