@@ -588,6 +588,8 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
         VertexHandle b = handles[size_t(s[1])];
         if (a != b) cdt.InsertConstraint(a, b);
     }
+    // Points all on one line have faces of two sides, and no surface.
+    if (cdt.dimension() < 2) return false;
     MarkNesting(cdt, outlineConstraints);
 
     // Output vertices in input order, the crossings after them.

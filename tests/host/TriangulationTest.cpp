@@ -274,6 +274,13 @@ TEST(TriangulationTest, UnusableOutlinesGiveNoSurface)
         EXPECT_FALSE(TriangulateMesh(plan, &surface)) << outline.size();
         EXPECT_TRUE(surface.triangles.empty());
     }
+    // Points all on one line make no triangle.
+    MeshPlan line;
+    line.contours.push_back({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    line.levelLines.push_back({{3, 0, 1}});
+    MeshSurface none;
+    EXPECT_FALSE(TriangulateMesh(line, &none));
+    EXPECT_TRUE(none.triangles.empty());
     // A level point that is not a number is left out.
     MeshPlan plan;
     plan.contours.push_back({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
