@@ -117,12 +117,21 @@ bool FileExists(const TQ_String& path)
 Int32 WriteBufferToFile(const TQ_String& path, const char* bytes, UInt64 count, bool append,
                         bool create)
 {
+    return WriteFileBy(path, append, create,
+                       [&](const WriteFileBytesFn& write) { return write(bytes, count); });
+}
+
+Int32 WriteFileBy(const TQ_String& path, bool append, bool create,
+                  const std::function<Int32(const WriteFileBytesFn& write)>& produce)
+{
     if (!create && !FileExists(path)) return TQ_FileOtherError;
     SurveyFileHolder* holder = OpenFileObject(path);
     if (holder == nullptr) return TQ_FileNoObject;
     Int32 code = OpenFile(holder, append ? 4 : 2);
     if (code == TQ_FileOk) {
-        code = WriteFileBytes(holder, bytes, count);
+        code = produce([holder](const char* bytes, UInt64 count) {
+            return WriteFileBytes(holder, bytes, count);
+        });
         const Int32 closed = CloseFile(holder);
         if (code == TQ_FileOk) code = closed;
     }

@@ -2,6 +2,8 @@
 // helpers. Paths are full path texts without a trailing backslash.
 #pragma once
 
+#include <functional>
+
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
@@ -37,3 +39,8 @@ bool FileExists(const TQ_String& path);
 // Answers a file-operation code (foundation/SettingsStore.h).
 Int32 WriteBufferToFile(const TQ_String& path, const char* bytes, UInt64 count, bool append,
                         bool create);
+// The same with the bytes handed over in parts: produce calls write as often
+// as it needs and answers its first failure, or TQ_FileOk.
+using WriteFileBytesFn = std::function<Int32(const char* bytes, UInt64 count)>;
+Int32 WriteFileBy(const TQ_String& path, bool append, bool create,
+                  const std::function<Int32(const WriteFileBytesFn& write)>& produce);

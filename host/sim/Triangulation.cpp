@@ -485,8 +485,9 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     for (const auto& line : plan.levelLines) total += line.size();
     // The surface's arrays are sized first, at most what the points can make
     // (a vertex each, a planar graph's faces and edges, before crossings):
-    // they take room freed before the call, and what the call uses and gives
-    // back lies in one piece after them, for the steps after this one.
+    // they take room freed before the call, the edges the plan's once it has
+    // gone, and what the call uses and gives back lies in one piece after
+    // them, for the steps after this one.
     surface->vertices.reserve(total);
     surface->triangles.reserve(2 * total);
     surface->triangleEdges.reserve(2 * total);

@@ -9,7 +9,6 @@
 #include "APIOperations.h"
 #include "foundation/SettingsStore.h"
 #include "import/FileChoice.h"
-#include "import/SurveyFileBase.h"
 #include "terrain/Model3D.h"
 
 namespace {
@@ -155,25 +154,19 @@ TextExportResult WriteTerrainPoints(TextExportData& data)
     if (!CollectPoints(data, points)) return TextExportResult::NoLines;
     // Written a megabyte at a time rather than held whole: the host replaces
     // the file only when every write went in.
-    SurveyFileHolder* holder = OpenFileObject(data.path);
-    if (holder == nullptr) return TextExportResult::NotWritten;
-    Int32 code = OpenFile(holder, 2);
-    if (code == TQ_FileOk) {
+    const Int32 code = WriteFileBy(data.path, false, true, [&](const WriteFileBytesFn& write) {
         constexpr size_t kChunk = size_t(1) << 20;
         std::string buffer;
         buffer.reserve(kChunk + 256);
-        if (points.Count() == 0) code = WriteFileBytes(holder, buffer.data(), 0);
-        for (Int32 i = 0; i < points.Count() && code == TQ_FileOk; ++i) {
+        for (Int32 i = 0; i < points.Count(); ++i) {
             AppendLine(buffer, data, points[i].x, points[i].y,
                        points[i].z + data.terrain.mesh.level);
-            if (buffer.size() >= kChunk || i + 1 == points.Count()) {
-                code = WriteFileBytes(holder, buffer.data(), buffer.size());
-                buffer.clear();
-            }
+            if (buffer.size() < kChunk) continue;
+            if (const Int32 written = write(buffer.data(), buffer.size()); written != TQ_FileOk)
+                return written;
+            buffer.clear();
         }
-        const Int32 closed = CloseFile(holder);
-        if (code == TQ_FileOk) code = closed;
-    }
-    ReleaseFileObject(holder);
+        return write(buffer.data(), buffer.size());
+    });
     return code == TQ_FileOk ? TextExportResult::Written : TextExportResult::NotWritten;
 }

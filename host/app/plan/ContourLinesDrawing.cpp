@@ -57,6 +57,20 @@ struct UpFaces {
     std::vector<UpFace> faces;
 };
 
+// Newell's normal of a face: exact zero in z for the vertical skirt.
+API_Coord3D FaceNormal(const UpFaces& all, const UpFace& face)
+{
+    API_Coord3D normal{0, 0, 0};
+    for (size_t e = face.first; e < size_t(face.first) + face.count; ++e) {
+        const API_Coord3D& p = all.vertices[all.edges[e][0]];
+        const API_Coord3D& q = all.vertices[all.edges[e][1]];
+        normal.x += (p.y - q.y) * (p.z + q.z);
+        normal.y += (p.z - q.z) * (p.x + q.x);
+        normal.z += (p.x - q.x) * (p.y + q.y);
+    }
+    return normal;
+}
+
 // Without withFaces only the vertices are kept, the faces only checked: the
 // plan's first pass asks only how far the model reaches.
 bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all, bool withFaces)
@@ -119,7 +133,6 @@ bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all, bool withFaces)
                 return faces->clear(), false;
             UpFace face{UInt32(all->edges.size()), 0, std::numeric_limits<double>::max(),
                         std::numeric_limits<double>::lowest()};
-            API_Coord3D normal{0, 0, 0};
             for (Int32 k = 0; k < n; ++k) {
                 Int32 step = 0;
                 get(&step);
@@ -133,14 +146,11 @@ bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all, bool withFaces)
                 const API_Coord3D& q = vertices[to];
                 all->edges.push_back({UInt32(base + from), UInt32(base + to)});
                 ++face.count;
-                // Newell's normal: exact zero in z for the vertical skirt.
-                normal.x += (p.y - q.y) * (p.z + q.z);
-                normal.y += (p.z - q.z) * (p.x + q.x);
-                normal.z += (p.x - q.x) * (p.y + q.y);
                 face.low = std::min({face.low, p.z, q.z});
                 face.high = std::max({face.high, p.z, q.z});
             }
             if (!withFaces) continue;
+            const API_Coord3D normal = FaceNormal(*all, face);
             const double size = std::fabs(normal.x) + std::fabs(normal.y) + std::fabs(normal.z);
             if (normal.z > 1e-9 * size)
                 faces->push_back(face);
@@ -176,13 +186,8 @@ void ContourFace(const UpFaces& all, const UpFace& face, double level,
     }
     if (crossings.size() > 2) {
         // A face of more than three corners: pairs along the level's direction.
-        API_Coord along{0, 0};
-        for (size_t e = face.first; e < face.first + face.count; ++e) {
-            const API_Coord3D& p = all.vertices[all.edges[e][0]];
-            const API_Coord3D& q = all.vertices[all.edges[e][1]];
-            along.x -= (p.z - q.z) * (p.x + q.x);
-            along.y += (p.y - q.y) * (p.z + q.z);
-        }
+        const API_Coord3D normal = FaceNormal(all, face);
+        const API_Coord along{-normal.y, normal.x};
         std::sort(crossings.begin(), crossings.end(),
                   [&along](const API_Coord& a, const API_Coord& b) {
                       return a.x * along.x + a.y * along.y < b.x * along.x + b.y * along.y;
