@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -835,7 +836,12 @@ public:
     {
         if (pipe(gSignalPipe) != 0) return;
         waiter = std::thread([sandbox = std::move(sandbox)] {
-            for (char byte = 0; read(gSignalPipe[0], &byte, 1) == 1 && byte != 0;) {
+            for (;;) {
+                char byte = 0;
+                const ssize_t got = read(gSignalPipe[0], &byte, 1);
+                // A signal this thread was handed cuts its wait short.
+                if (got < 0 && errno == EINTR) continue;
+                if (got != 1 || byte == 0) break;
                 if (gStopSignals < 2) continue;
                 std::error_code error;
                 fs::remove_all(sandbox, error);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,20 +102,49 @@ protected:
 
 const char kStart[] = "handover\nregister\ninitialize\n";
 
+// Whether the signal waits in the process's set, or, given a thread, in that
+// thread's own: it has not been taken yet.
+bool Pending(pid_t process, int signal, pid_t thread = 0)
+{
+    const std::string status =
+        "/proc/" + std::to_string(process) +
+        (thread ? "/task/" + std::to_string(thread) + "/status" : "/status");
+    std::ifstream in(status);
+    const std::string field = thread ? "SigPnd:" : "ShdPnd:";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0)
+            return (std::stoull(line.substr(field.size()), nullptr, 16) >> (signal - 1)) & 1;
+    return false;  // the process is gone
+}
+
+// Sends the signal and waits until it is taken: a second one sent before
+// that would be the same one.
+void SignalTaken(pid_t child, int signal, pid_t thread = 0)
+{
+    if (thread)
+        syscall(SYS_tgkill, child, thread, signal);
+    else
+        kill(child, signal);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Pending(child, signal, thread) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
+void WaitShown(const fs::path& out, const std::string& text)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (ReadAll(out).find(text) == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 // Runs lvhost until its output holds text, then sends the signals.
 std::function<void(pid_t)> SignalsOnceShown(const fs::path& out, const std::string& text,
                                             std::vector<int> signals)
 {
     return [out, text, signals](pid_t child) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (ReadAll(out).find(text) == std::string::npos &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        // Signals of one kind that wait together are one: a pause between.
-        for (int signal : signals) {
-            kill(child, signal);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        WaitShown(out, text);
+        for (int signal : signals) SignalTaken(child, signal);
     };
 }
 
@@ -449,7 +479,7 @@ TEST_F(LvhostTest, HostSettingsDialogsTabPagesAndListMarksAreAnswered)
 }
 
 // Ctrl-C while the import reads a long file cancels its progress window as
-// Esc does; the run stops after that line. A second Ctrl-C stops at once.
+// Esc does; the run stops after that line. A second signal stops it at once.
 TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
 {
     const long rows = 1000000;
@@ -492,17 +522,30 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
     EXPECT_NE(creating.out.find("survey points (hotspots): 0\n"), std::string::npos)
         << creating.out;
 
-    // The report of the points read takes a while (with enough points to
-    // outlast the pause between the signals), and shows no progress window.
-    // On huge pages the report is over before the pause is: the usual ones.
-    setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0", 1);
+    // A signal that presses no Esc lets the long import run on; a second one
+    // while it does stops the run at once, before the report.
     const Outcome twice =
-        Run({Scenario(import + "cancel-progress 600000 Interpretation\n" + read).string()},
-            SignalsOnceShown(work / "out.txt", "import-results shows read", {SIGINT, SIGINT}));
-    unsetenv("GLIBC_TUNABLES");
-    EXPECT_EQ(twice.signal, SIGINT) << twice.out << twice.err;
+        Run({path.string()}, SignalsOnceShown(work / "out.txt", "Click input-palette txt",
+                                              {SIGTERM, SIGTERM}));
+    EXPECT_EQ(twice.signal, SIGTERM) << twice.out << twice.err;
     EXPECT_NE(twice.err.find("stopped at once"), std::string::npos) << twice.err;
     EXPECT_EQ(twice.out.find("Project report"), std::string::npos);
+    EXPECT_TRUE(SandboxGone());
+
+    // The system may hand a signal to the thread that waits for the second
+    // one: that thread still waits.
+    const Outcome waiter = Run({path.string()}, [&](pid_t child) {
+        WaitShown(work / "out.txt", "Click input-palette txt");
+        pid_t thread = 0;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(child) + "/task"))
+            if (const pid_t id = std::stoi(task.path().filename().string()); id != child)
+                thread = id;
+        ASSERT_NE(thread, 0);
+        SignalTaken(child, SIGTERM, thread);
+        SignalTaken(child, SIGTERM);
+    });
+    EXPECT_EQ(waiter.signal, SIGTERM) << waiter.out << waiter.err;
+    EXPECT_NE(waiter.err.find("stopped at once"), std::string::npos) << waiter.err;
     EXPECT_TRUE(SandboxGone());
 }
 
