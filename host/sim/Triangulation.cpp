@@ -81,6 +81,17 @@ struct MergedPoints {
     }
 };
 
+// GCC (12) drops a prefetch that follows an early return, as the merger's
+// does: this one is always kept.
+inline void Fetch(const void* at)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
+#else
+    __builtin_prefetch(at);
+#endif
+}
+
 // Merges plan points closer than kMeshMergeDistance into the first of them.
 class PointMerger {
 public:
@@ -104,8 +115,8 @@ public:
         for (int dx = k.x0; dx <= k.x1; ++dx)
             for (int dy = k.y0; dy <= k.y1; ++dy) {
                 const size_t h = Hash(k.cx + dx, k.cy + dy);
-                if (dx == 0 && dy == 0) __builtin_prefetch(&slots[h & mask]);
-                __builtin_prefetch(&seen[(h & seenMask) / 64]);
+                if (dx == 0 && dy == 0) Fetch(&slots[h & mask]);
+                Fetch(&seen[(h & seenMask) / 64]);
             }
     }
 
