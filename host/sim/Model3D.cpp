@@ -264,8 +264,8 @@ Body3D MeshBody(const std::shared_ptr<const MeshSurface>& shared, double base, d
     body.vectorFaces.reserve(surface.triangles.size() + surface.border.size());
     for (size_t t = 0; t < surface.triangles.size(); ++t) {
         // The vertices lie in input order, which the triangles jump about in.
-        if (t + 8 < surface.triangles.size())
-            for (Int32 v : surface.triangles[t + 8])
+        if (t + 32 < surface.triangles.size())
+            for (Int32 v : surface.triangles[t + 32])
                 __builtin_prefetch(&surface.vertices[size_t(v)]);
         const API_Coord3D a = body.Vertex(surface.triangles[t][0] + 1);
         const API_Coord3D b = body.Vertex(surface.triangles[t][1] + 1);
