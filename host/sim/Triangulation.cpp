@@ -81,8 +81,8 @@ struct MergedPoints {
     }
 };
 
-// GCC (12) drops a prefetch that follows an early return, as the merger's
-// does: this one is always kept.
+// GCC (12) drops some prefetches behind a branch: the merger's were not in
+// the built code at all. This one is always kept.
 inline void Fetch(const void* at)
 {
 #if defined(__x86_64__) || defined(__i386__)
