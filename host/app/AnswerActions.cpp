@@ -332,15 +332,6 @@ bool IsNumber(const std::string& text, bool real)
     return *end == '\0';
 }
 
-bool IsAnswerAction(const std::string& action)
-{
-    for (const char* known :
-         {"answer", "alert", "file", "folder", "point", "polygon", "pick-element", "cancel-input",
-          "cancel-progress", "settings", "answer-host"})
-        if (action == known) return true;
-    return false;
-}
-
 // What the user will answer when the add-on asks: a dialog, a file dialog,
 // a point, a polygon, an element picked, an input cancelled, the progress
 // window cancelled, a settings dialog of the host.
@@ -355,7 +346,12 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
         std::string layoutWord;
         if (!(in >> layoutWord)) return refuse("needs a dialog layout");
         const Int32 layout = ScenarioNames::Bundled().Layout(layoutWord);
-        if (layout == 0) return refuse("needs a dialog layout, by number or name");
+        if (layout == 0) {
+            const std::string what =
+                "names no dialog \"" + layoutWord + "\"" +
+                NearestNames(ScenarioNames::Bundled().AllLayoutNames(), layoutWord);
+            return refuse(what.c_str());
+        }
         std::vector<AnswerStep> steps;
         std::string word;
         while (in >> word) {

@@ -29,7 +29,6 @@ Int32 LayoutOf(const sim::DialogState& dialog);
 std::string ShownTexts(sim::HostSim& host, const sim::DialogState& dialog,
                        const std::string& separator = ", ");
 
-bool IsAnswerAction(const std::string& action);
 bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
                       int lineNumber);
 

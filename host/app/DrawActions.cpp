@@ -164,11 +164,6 @@ bool ShiftClick(sim::HostSim& host, std::istringstream& in,
 
 }  // namespace
 
-bool IsDrawAction(const std::string& action)
-{
-    return action == "draw" || action == "shift-click";
-}
-
 bool PlayDrawAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
                     int lineNumber)
 {

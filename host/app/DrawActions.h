@@ -10,7 +10,6 @@
 
 namespace lvhost {
 
-bool IsDrawAction(const std::string& action);
 bool PlayDrawAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
                     int lineNumber);
 

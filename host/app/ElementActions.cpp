@@ -254,14 +254,6 @@ std::string ElementKindNames()
     return names;
 }
 
-bool IsElementAction(const std::string& action)
-{
-    for (const char* known : {"select", "select-all", "deselect", "drag", "rotate", "mirror",
-                              "copy", "delete", "set-elevation", "undo", "redo"})
-        if (action == known) return true;
-    return false;
-}
-
 bool PlayElementAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
                        int lineNumber)
 {

@@ -23,7 +23,6 @@ const ElementKind* FindElementKind(const std::string& name);
 // The names, for a message: "object, mesh, ... and hotspot".
 std::string ElementKindNames();
 
-bool IsElementAction(const std::string& action);
 // Plays one of the actions; false, with a message naming the line, when it
 // cannot be done.
 bool PlayElementAction(sim::HostSim& host, const std::string& action, std::istringstream& in,

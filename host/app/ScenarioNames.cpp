@@ -141,6 +141,13 @@ std::string ScenarioNames::LayoutName(Int32 layout) const
     return names != nullptr ? names->name : std::to_string(layout);
 }
 
+std::vector<std::string> ScenarioNames::AllLayoutNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [layout, table] : layouts) names.push_back(table.name);
+    return names;
+}
+
 const LayoutNames* ScenarioNames::Of(Int32 layout) const
 {
     const auto found = layouts.find(layout);

@@ -32,6 +32,8 @@ public:
     Int32 Layout(const std::string& word) const;
     // The layout's name, or its number as text when it has none.
     std::string LayoutName(Int32 layout) const;
+    // The names of every layout the table names, palettes and dialogs.
+    std::vector<std::string> AllLayoutNames() const;
     const LayoutNames* Of(Int32 layout) const;
 
     // The item of the layout a word names, by number or name (the table's

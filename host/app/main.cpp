@@ -36,6 +36,7 @@
 #include "HostAPI.h"
 #include "HostSim.h"
 #include "ProjectViews.h"
+#include "ScenarioCommands.h"
 #include "ScenarioNames.h"
 #include "ScenarioText.h"
 #include "SimApplication.h"
@@ -69,23 +70,7 @@ struct Options {
     std::string scenarioName;
 };
 
-PlanOptions gPlanOptions;
-
-struct Module {
-    void* library = nullptr;
-    GetExportedFuncAddrsProc getExported = nullptr;
-    SetImportedFuncAddrsProc setImported = nullptr;
-    AddonEntryPoints entry{};
-};
-
-std::string Hex(GSErrCode code)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", unsigned(code));
-    return text;
-}
-
-bool LoadModule(const std::string& path, Module& module)
+bool LoadModule(const std::string& path, AddonModule& module)
 {
     module.library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module.library == nullptr) {
@@ -102,18 +87,6 @@ bool LoadModule(const std::string& path, Module& module)
     }
     module.getExported(&module.entry);
     return true;
-}
-
-void Identify(Module& module, Int32 requestKind)
-{
-    API_EnvirParams envir;
-    envir.requestKind = requestKind;
-    Int32 result = module.entry.identifyAddon(&envir);
-    std::cout << "IdentifyAddon(" << requestKind << ") = " << result;
-    if (result != 0)
-        std::cout << " name \"" << envir.addOnInfo.name.ToUtf8() << "\" description \""
-                  << envir.addOnInfo.description.ToUtf8() << "\"";
-    std::cout << "\n";
 }
 
 // Links a real folder into the sandbox at the host path folder.
@@ -146,123 +119,6 @@ bool ShowModuleFolder(sim::HostSim& host, const std::string& modulePath)
     ownFile += GS::UniString(u"\\");
     ownFile += GS::UniString(real.filename().string().c_str());
     host.Files().SetOwnFileLocation(ownFile);
-    return true;
-}
-
-// Stores the user-interface language in the maker's shared settings file,
-// as the add-on's language dialog would have in an earlier session: one entry
-// "$Language_str: CODE" with CR LF, every byte's two 4-bit halves exchanged.
-bool StoreLanguage(sim::HostSim& host, const std::string& code)
-{
-    GS::UniString path;
-    if (host.Files().GetSpecialLocation(IO::FileSystem::UserSettingsFolder, &path) != NoError)
-        return false;
-    path += GS::UniString("\\Vornplugins.cfg");
-    std::string bytes = "$Language_str: " + code + "\r\n";
-    for (char& byte : bytes) {
-        const unsigned char value = static_cast<unsigned char>(byte);
-        byte = static_cast<char>((value << 4) | (value >> 4));
-    }
-    return host.Files().PutFile(path, bytes);
-}
-
-void PrintMenus(sim::HostSim& host)
-{
-    for (const sim::Application::Menu& menu : host.App().Menus()) {
-        const std::vector<std::string> texts = host.App().MenuTexts(menu);
-        std::cout << "Menu " << menu.list << ":";
-        for (size_t i = 0; i < texts.size(); ++i)
-            std::cout << (i == 0 ? " " : i == 1 ? " > " : "\n  ") << texts[i];
-        std::cout << "\n";
-    }
-    std::cout << "Menu handlers:";
-    for (const auto& [list, handler] : host.App().MenuHandlers()) std::cout << " " << list;
-    std::cout << "\n";
-}
-
-// The rest of the line after the action's first word, without the blank
-// that separates them.
-std::string RestOfLine(std::istringstream& in)
-{
-    std::string rest;
-    std::getline(in, rest);
-    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-    return rest;
-}
-
-// The project events the add-on received since the journal had lines.
-void PrintProjectEvents(sim::HostSim& host, size_t lines)
-{
-    const std::vector<std::string>& journal = host.Log().Lines();
-    for (size_t i = lines; i < journal.size(); ++i)
-        if (journal[i].rfind("Notify project ", 0) == 0)
-            std::cout << "  project event " << journal[i].substr(15) << "\n";
-}
-
-// What the saved file holds of the add-on's: the elements with its tags
-// (their user data) and its project data, which it stores only when it has
-// an import offset to keep.
-void PrintProjectData(sim::HostSim& host)
-{
-    const sim::ElementDatabase::Contents contents = host.Elements().Saved();
-    size_t tagged = 0;
-    for (const sim::ElementDatabase::SavedElement& element : contents.elements)
-        if (element.hasUserData) ++tagged;
-    std::cout << "  saved " << contents.elements.size() << " elements, " << tagged
-              << " with the add-on's tags\n";
-    const auto& data = host.Project().Data();
-    auto found = data.find("");
-    if (found == data.end()) {
-        std::cout << "  no add-on project data (the add-on keeps only an import offset there)\n";
-        return;
-    }
-    std::cout << "  add-on data \"" << found->second.bytes.c_str() << "\"\n";
-}
-
-// Why the host could not open or save the project file at path.
-std::string ProjectFileFault(sim::HostSim& host, const std::string& path)
-{
-    Int32 type = IO::Folder::Missing;
-    const GSErrCode err = host.Files().GetItemType(GS::UniString(path.c_str()), &type);
-    if (err == IOERR_BAD_LOCATION) return "it is no path the host knows";
-    if (err == NoError && type == IO::Folder::FolderItem) return "it is a folder";
-    if (err == NoError && type == IO::Folder::Missing) return "it does not exist";
-    if (!host.Project().LastFault().empty()) return host.Project().LastFault();
-    return "it cannot be read or written as a project file";
-}
-
-// The project actions: new, open, save and close as the user does them. A
-// file the host refuses stops the run.
-bool PlayProjectAction(sim::HostSim& host, const std::string& action, const std::string& path,
-                       int lineNumber)
-{
-    // The project events are read from the journal, kept for the action only.
-    host.Log().Keep(true);
-    const size_t lines = host.Log().Lines().size();
-    const GS::UniString file(path.c_str());
-    GSErrCode result = NoError;
-    if (action == "new") {
-        host.Project().NewProject();
-        std::cout << "New project\n";
-    } else if (action == "open") {
-        result = host.Project().OpenProject(file);
-        std::cout << "Open " << path << " = " << Hex(result) << "\n";
-    } else if (action == "save") {
-        result = host.Project().SaveProject(file);
-        std::cout << "Save " << path << " = " << Hex(result) << "\n";
-    } else {
-        host.Project().CloseProject();
-        std::cout << "Close project\n";
-    }
-    PrintProjectEvents(host, lines);
-    host.Log().Keep(false);
-    host.Log().Clear();
-    if (result != NoError) {
-        std::cerr << "lvhost: line " << lineNumber << ": cannot " << action << " " << path << ": "
-                  << ProjectFileFault(host, path) << "\n";
-        return false;
-    }
-    if (action == "save") PrintProjectData(host);
     return true;
 }
 
@@ -364,319 +220,18 @@ void PrintProgress(sim::HostSim& host, size_t count)
                   << phases[i].maximum << ")" << (phases[i].cancelled ? " cancelled" : "") << "\n";
 }
 
-// A menu text as a name: the text before the host's ^ codes.
-std::string MenuName(const std::string& text)
-{
-    return ShortName(text.substr(0, text.find('^')));
-}
-
-// The name of a registered menu (item 0) or of one of its items, from the
-// texts it was registered with; the number when it has none.
-std::string MenuItemName(sim::HostSim& host, Int16 list, Int32 item)
-{
-    for (const sim::Application::Menu& menu : host.App().Menus()) {
-        if (menu.list != list) continue;
-        const std::vector<std::string> texts = host.App().MenuTexts(menu);
-        // The texts: the maker's menu, the add-on's, then its items.
-        if (item >= 0 && size_t(item) + 1 < texts.size()) {
-            const std::string name = MenuName(texts[size_t(item) + 1]);
-            if (!name.empty()) return name;
-        }
-    }
-    return std::to_string(item == 0 ? list : item);
-}
-
-// The open palettes: layout, shown or hidden, the tooltip entry of their
-// first item and the picture each button shows; then the texts the add-on
-// gave the items of its registered menu.
-void PrintPalettes(sim::HostSim& host)
-{
-    for (Int32 layout : host.Pals().OpenLayouts()) {
-        const sim::DialogState* dialog = host.Pals().OfLayout(layout);
-        std::cout << "Palette " << LayoutText(layout) << (dialog->shown ? " shown" : " hidden")
-                  << (dialog->enabled ? "" : " disabled") << ", tooltips entry "
-                  << dialog->items.at(1).helpIndex << ":";
-        for (const auto& [item, state] : dialog->items)
-            for (const std::string& picture : host.Pals().Pictures(dialog->id, item))
-                std::cout << " " << picture;
-        std::cout << "\n";
-    }
-    for (const sim::Application::Menu& menu : host.App().Menus()) {
-        std::cout << "Menu "
-                  << (RawTranscript() ? std::to_string(menu.list)
-                                      : MenuItemName(host, menu.list, 0))
-                  << " items:";
-        for (Int32 item = 1; item <= 3; ++item)
-            std::cout << (item == 1 ? " " : " | ") << host.Menus().ItemText(menu.list, item);
-        std::cout << "\n";
-    }
-}
-
-// DG_MOD_... bits of "ctrl+alt" and the like; -1 for an unknown key.
-Int32 ModifierKeys(const std::string& keys)
-{
-    Int32 bits = 0;
-    std::istringstream in(keys);
-    std::string key;
-    while (std::getline(in, key, '+')) {
-        if (key == "shift")
-            bits |= DG_MOD_SHIFT;
-        else if (key == "ctrl")
-            bits |= DG_MOD_CTRL;
-        else if (key == "alt")
-            bits |= DG_MOD_ALT;
-        else
-            return -1;
-    }
-    return bits;
-}
-
-// The menu list and item two words name, by number or by the names of the
-// registered menus.
-bool FindMenuItem(sim::HostSim& host, const std::string& listWord, const std::string& itemWord,
-                  Int16* list, Int32* item)
-{
-    const sim::Application::Menu* found = nullptr;
-    for (const sim::Application::Menu& menu : host.App().Menus())
-        if (MenuItemName(host, menu.list, 0) == listWord) found = &menu;
-    if (found != nullptr) {
-        *list = found->list;
-    } else if (IsWholeNumber(listWord) && std::abs(std::atol(listWord.c_str())) <= SHRT_MAX) {
-        *list = Int16(std::atol(listWord.c_str()));
-    } else {
-        return false;
-    }
-    if (IsWholeNumber(itemWord)) {
-        *item = Int32(std::atol(itemWord.c_str()));
-        return true;
-    }
-    for (Int32 k = 1; k < 64; ++k) {
-        const std::string name = MenuItemName(host, *list, k);
-        if (name == std::to_string(k)) break;
-        if (name == itemWord) {
-            *item = k;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool IsPaletteAction(const std::string& action)
-{
-    for (const char* known : {"host-version", "choose", "window", "click", "palette-close",
-                              "palettes", "current-window", "grid", "section"})
-        if (action == known) return true;
-    return false;
-}
-
-// The menu, palette and window actions of the user.
-bool PlayPaletteAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
-                       int lineNumber)
-{
-    auto refuse = [lineNumber, &action](const char* what) {
-        std::cerr << "lvhost: line " << lineNumber << ": " << action << " " << what << "\n";
-        return false;
-    };
-    if (action == "host-version") {
-        std::string code;
-        if (!(in >> code)) return refuse("needs a language version");
-        host.App().SetLanguageVersion(code);
-        std::cout << "Host language version " << code << "\n";
-        return true;
-    }
-    if (action == "palettes") {
-        PrintPalettes(host);
-        return true;
-    }
-    if (action == "choose") {
-        std::string listWord, itemWord;
-        Int16 list = 0;
-        Int32 item = 0;
-        if (!(in >> listWord >> itemWord) || !FindMenuItem(host, listWord, itemWord, &list, &item))
-            return refuse("needs a menu list and an item, by number or name");
-        const GSErrCode result = host.Menus().Choose(list, item);
-        if (RawTranscript())
-            std::cout << "Menu " << list << " item " << item << " = " << Hex(result) << "\n";
-        else
-            std::cout << "Menu " << MenuItemName(host, list, 0) << " > "
-                      << MenuItemName(host, list, item) << " = " << Hex(result) << "\n";
-    } else if (action == "window") {
-        API_WindowInfo window{};
-        if (!(in >> window.typeID)) return refuse("needs a window type");
-        // A worksheet window shows the first worksheet, a new one when none.
-        if (window.typeID == APIWind_Worksheet)
-            window.index = host.Elements().Worksheets().empty()
-                               ? host.Elements().AddWorksheet(u"LV-01", u"Worksheet")
-                               : host.Elements().Worksheets()[0].index;
-        // A section window shows the section view of the Nth section marker.
-        size_t section = 0;
-        if (window.typeID == APIWind_Section && in >> section) {
-            const auto& views = host.Elements().SectionViews();
-            if (section < 1 || section > views.size()) return refuse("names no section marker");
-            window.index = views[section - 1].index;
-        }
-        const GSErrCode result = host.Elements().Automate(APIDo_ChangeWindow, &window, nullptr);
-        std::cout << "Window " << window.typeID << " in front = " << Hex(result) << "\n";
-        if (result == NoError) host.Notify().SendProjectEvent(APINotify_ChangeWindow);
-    } else if (action == "current-window") {
-        std::cout << "Current window " << host.Elements().FrontWindow() << ", database "
-                  << host.Elements().CurrentDatabase() << "\n";
-    } else if (action == "grid") {
-        // The plan's grid spacing, and whether clicks snap to it.
-        std::string spacing, snap;
-        if (!(in >> spacing >> snap) || !IsNumber(spacing, true) ||
-            std::strtod(spacing.c_str(), nullptr) <= 0.0 || (snap != "on" && snap != "off"))
-            return refuse("needs a spacing and on or off");
-        const double step = std::strtod(spacing.c_str(), nullptr);
-        host.Input().SetGrid({step, step, UInt8(snap == "on" ? 1 : 0), {}});
-        std::cout << "Grid " << std::fixed << std::setprecision(3) << step << std::defaultfloat
-                  << ", snap " << snap << "\n";
-    } else if (action == "section") {
-        // The user draws a section line with the host's section tool: a
-        // section marker on the floor plan and its section view.
-        std::string x1, y1, x2, y2;
-        if (!(in >> x1 >> y1 >> x2 >> y2) || !IsNumber(x1, true) || !IsNumber(y1, true) ||
-            !IsNumber(x2, true) || !IsNumber(y2, true))
-            return refuse("needs X1 Y1 X2 Y2");
-        const API_Coord begin{std::strtod(x1.c_str(), nullptr), std::strtod(y1.c_str(), nullptr)};
-        const API_Coord end{std::strtod(x2.c_str(), nullptr), std::strtod(y2.c_str(), nullptr)};
-        if (!host.Elements().AddSectionMarker(begin, end))
-            return refuse("cannot be drawn here: the floor plan must be in front");
-        std::cout << "Section " << host.Elements().SectionViews().size() << " drawn\n";
-    } else if (action == "click") {
-        std::string layoutWord, itemWord, keys;
-        if (!(in >> layoutWord >> itemWord)) return refuse("needs a palette layout and an item");
-        in >> keys;
-        const Int32 modifiers = ModifierKeys(keys);
-        const Int32 layout = ScenarioNames::Bundled().Layout(layoutWord);
-        const sim::DialogState* dialog = layout != 0 ? host.Pals().OfLayout(layout) : nullptr;
-        if (dialog == nullptr || modifiers < 0)
-            return refuse("needs an open palette and known keys");
-        const ResDialog* resource = host.Res().FindDialog(dialog->module, layout);
-        const Int16 item = ScenarioNames::Bundled().Item(layout, resource, itemWord);
-        if (item == 0) {
-            const std::string what =
-                "names no item \"" + itemWord + "\" of the palette " + LayoutText(layout) +
-                NearestNames(ScenarioNames::Bundled().ItemNames(layout, resource), itemWord);
-            return refuse(what.c_str());
-        }
-        if (RawTranscript())
-            std::cout << "Click palette " << layout << " item " << item;
-        else
-            std::cout << "Click " << LayoutText(layout) << " " << ItemText(host, *dialog, item);
-        std::cout << (keys.empty() ? "" : " with " + keys) << "\n";
-        // What the click starts may run long: the user sees the line first.
-        std::cout.flush();
-        // A click on a check box turns it over.
-        const auto found = dialog->items.find(item);
-        if (found != dialog->items.end() && found->second.kind == ResItem_Check && modifiers == 0)
-            host.Pals().Driver(dialog->id).Check(item, found->second.longValue == 0);
-        else
-            host.Pals().Driver(dialog->id).ClickWith(item, UInt32(modifiers));
-    } else if (action == "palette-close") {
-        std::string layoutWord;
-        if (!(in >> layoutWord)) return refuse("needs a palette layout");
-        const Int32 layout = ScenarioNames::Bundled().Layout(layoutWord);
-        const sim::DialogState* dialog = layout != 0 ? host.Pals().OfLayout(layout) : nullptr;
-        if (dialog == nullptr) return refuse("needs an open palette");
-        std::cout << "Close palette " << LayoutText(layout) << "\n";
-        host.Pals().SendControl(dialog->id, APIPalMsg_ClosePalette);
-    }
-    return true;
-}
-
 // One user action a line; '#' starts a comment. Returns false on an unknown
 // action or one that cannot be done.
-bool PlayAction(Module& module, sim::HostSim& host, const std::string& line, int lineNumber)
+bool PlayAction(AddonModule& module, sim::HostSim& host, const std::string& text, int lineNumber)
 {
-    std::istringstream in(line);
+    std::istringstream in(text);
     std::string action;
     if (!(in >> action) || action[0] == '#') return true;
-    if (action == "identify") {
-        Int32 kind = APIAddon_Identify;
-        std::string word;
-        if (in >> word) {
-            std::istringstream number(word);
-            if (!(number >> kind) || !number.eof()) {
-                std::cerr << "lvhost: line " << lineNumber
-                          << ": identify takes a request kind number, not \"" << word << "\"\n";
-                return false;
-            }
-        }
-        Identify(module, kind);
-    } else if (action == "handover") {
-        module.setImported(&host.Table());
-        std::cout << "SetImportedFuncAddrs: service table handed over\n";
-    } else if (action == "register") {
-        std::cout << "RegisterAddonMenu = " << Hex(module.entry.registerAddonMenu()) << "\n";
-    } else if (action == "initialize") {
-        std::cout << "InitializeAddon = " << Hex(module.entry.initializeAddon()) << "\n";
-    } else if (action == "release") {
-        std::cout << "ReleaseAddon = " << Hex(module.entry.releaseAddon()) << "\n";
-    } else if (action == "language") {
-        std::string code;
-        if (!(in >> code) || !StoreLanguage(host, code)) {
-            std::cerr << "lvhost: line " << lineNumber << ": cannot store the language\n";
-            return false;
-        }
-        std::cout << "Stored language \"" << code << "\"\n";
-    } else if (action == "menu") {
-        PrintMenus(host);
-    } else if (action == "project-file") {
-        // A project an earlier session saved, with the add-on's data given
-        // (none when the line ends after the file).
-        std::string path;
-        if (!ReadPath(in, &path, false)) path.clear();
-        const std::string text = RestOfLine(in);
-        sim::ProjectStore::Entries data;
-        if (!text.empty()) data[""] = {1, 22359, text + std::string(1, '\0')};
-        if (path.empty() || !host.Project().WriteProjectFile(GS::UniString(path.c_str()), data)) {
-            std::cerr << "lvhost: line " << lineNumber << ": cannot write the project\n";
-            return false;
-        }
-        std::cout << "Project file " << path;
-        if (text.empty())
-            std::cout << " without add-on data\n";
-        else
-            std::cout << " with add-on data \"" << text << "\"\n";
-    } else if (action == "new" || action == "close") {
-        return PlayProjectAction(host, action, "", lineNumber);
-    } else if (action == "open" || action == "save") {
-        std::string path;
-        if (!ReadPath(in, &path, true)) {
-            std::cerr << "lvhost: line " << lineNumber << ": " << action << " needs a file\n";
-            return false;
-        }
-        return PlayProjectAction(host, action, path, lineNumber);
-    } else if (IsPaletteAction(action)) {
-        return PlayPaletteAction(host, action, in, lineNumber);
-    } else if (IsAnswerAction(action)) {
-        return PlayAnswerAction(host, action, in, lineNumber);
-    } else if (IsElementAction(action)) {
-        return PlayElementAction(host, action, in, lineNumber);
-    } else if (IsDrawAction(action)) {
-        return PlayDrawAction(host, action, in, lineNumber);
-    } else if (action == "plan") {
-        // The floor plan as a drawing, written where the host path points.
-        std::string path;
-        fs::path real;
-        if (!ReadPath(in, &path, true) ||
-            host.Files().MapPath(GS::UniString(path.c_str()), &real) != NoError ||
-            !sim::WriteWholeFile(real, [&host](const fs::path& part) {
-                return WritePlan(host, part, gPlanOptions);
-            })) {
-            std::cerr << "lvhost: line " << lineNumber << ": cannot write the plan to \"" << path
-                      << "\"\n";
-            return false;
-        }
-        std::cout << "Plan written to " << path << "\n";
-    } else if (action == "report") {
-        PrintReport(host, std::cout);
-    } else {
-        std::cerr << "lvhost: line " << lineNumber << ": unknown action \"" << action << "\"\n";
-        return false;
-    }
-    return true;
+    ActionLine line{module, host, action, in, lineNumber};
+    if (const ScenarioCommand* command = FindScenarioCommand(action)) return command->play(line);
+    std::vector<std::string> words;
+    for (const ScenarioCommand& command : ScenarioCommands()) words.push_back(command.word);
+    return line.Fail("unknown action \"" + action + "\"" + NearestNames(words, action));
 }
 
 // What the open palettes show, by palette and item, so that a cursor move
@@ -741,7 +296,7 @@ private:
 // A line with what it showed the user; false, with a message naming the
 // line, on any fault. With times set, the line's wall time follows, and the
 // process's peak memory so far.
-bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int lineNumber,
+bool PlayLine(AddonModule& module, sim::HostSim& host, const std::string& line, int lineNumber,
               PaletteTexts& palettes, bool times)
 {
     const size_t alerts = host.UI().Alerts().size();
@@ -784,7 +339,9 @@ bool PlayLine(Module& module, sim::HostSim& host, const std::string& line, int l
     if (gStopSignal != 0) return true;
     bool aboutAnswers = false;
     std::vector<std::string> ownLines;
-    if (IsAnswerAction(action) || !PrintFaults(host, &aboutAnswers, &ownLines)) return true;
+    const ScenarioCommand* command = FindScenarioCommand(action);
+    if ((command != nullptr && command->answer) || !PrintFaults(host, &aboutAnswers, &ownLines))
+        return true;
     std::cerr << "lvhost: line " << lineNumber << ": the user's side went wrong (see the faults)"
               << (aboutAnswers ? "; answers come before the line that opens the dialog" : "")
               << "\n";
@@ -801,13 +358,37 @@ void PrintUsage(std::ostream& out)
            "samples/startup.scenario when none is given). The host shows the add-on\n"
            "the scenario's folder as C:\\Scenario and the output folder as C:\\Output.\n"
            "  --module PATH  load this build of the module\n"
-           "  --out FOLDER   the output folder (default: the current folder)\n"
+           "  --out FOLDER   the output folder, which must exist and take files\n"
+           "                 (default: the current folder)\n"
            "  --times        print each line's wall time and the peak memory so far\n"
            "  --raw          show layouts, items and readouts by the host's numbers\n"
            "  --plan-triangles  plans also hold each terrain triangle with its heights\n"
            "  --help         show this text\n"
            "Exit status: 0 played to its end, 1 a fault of the scenario (the message\n"
-           "names the line), 2 the scenario or the module cannot be used.\n";
+           "names the line), 2 the scenario or the module cannot be used.\n"
+           "Actions ('#' starts a comment):\n";
+    for (const ScenarioCommand& command : ScenarioCommands()) {
+        const std::string call =
+            std::string(command.word) + (*command.arguments != '\0' ? " " : "") + command.arguments;
+        out << "  " << std::left << std::setw(28) << call << " " << command.usage << "\n";
+    }
+    out << std::right;
+}
+
+// Whether a file can be made in the folder: a trial file is made and
+// removed, so that an output folder that takes none is found before the
+// scenario plays rather than at its first write.
+bool TakesFiles(const fs::path& folder, std::string* why)
+{
+    std::string name = (folder / ".lvhost-XXXXXX").string();
+    const int file = mkstemp(name.data());
+    if (file < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    close(file);
+    unlink(name.c_str());
+    return true;
 }
 
 // A signal asks the run to stop after the line it is playing, so that the
@@ -886,7 +467,7 @@ void CatchStopSignals()
 int Run(const std::string& modulePath, std::istream& scenario, const Options& options)
 {
     sim::HostSim host;
-    Module module;
+    AddonModule module;
     if (!LoadModule(modulePath, module)) return 2;
     std::cout << "Loaded " << modulePath << "\n";
     if (!ShowModuleFolder(host, modulePath) ||
@@ -1034,7 +615,7 @@ int main(int argc, char** argv)
         } else if (arg == "--raw") {
             options.raw = true;
         } else if (arg == "--plan-triangles") {
-            gPlanOptions.triangles = true;
+            ScenarioPlanOptions().triangles = true;
         } else if ((arg.size() > 1 && arg[0] == '-') || scenarioGiven) {
             std::cerr << "lvhost: unexpected argument \"" << arg << "\"\n";
             PrintUsage(std::cerr);
@@ -1060,8 +641,19 @@ int main(int argc, char** argv)
     if (scenarioFolder.empty()) scenarioFolder = ".";
     options.scenarioFolder = fs::absolute(scenarioFolder, error);
     if (!error) options.outputFolder = fs::absolute(outputFolder, error);
+    if (!error && !fs::exists(options.outputFolder, error)) {
+        std::cerr << "lvhost: the output folder " << outputFolder
+                  << " does not exist: --out names a folder that exists\n";
+        return 2;
+    }
     if (error || !fs::is_directory(options.outputFolder, error)) {
         std::cerr << "lvhost: the output folder " << outputFolder << " is no folder\n";
+        return 2;
+    }
+    std::string why;
+    if (!TakesFiles(options.outputFolder, &why)) {
+        std::cerr << "lvhost: the output folder " << outputFolder << " takes no files (" << why
+                  << ")\n";
         return 2;
     }
 

@@ -226,6 +226,11 @@ TEST_F(LvhostTest, HelpPrintsTheUsage)
     const Outcome outcome = Run({"--help"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out.rfind("usage: lvhost", 0), 0u) << outcome.out;
+    // What --out needs, and the actions with their arguments.
+    for (const char* shown :
+         {"--out FOLDER   the output folder, which must exist and take files",
+          "\n  click PALETTE ITEM [KEYS]  ", "\n  report  ", "\n  cancel-progress VALUE [PHASE] "})
+        EXPECT_NE(outcome.out.find(shown), std::string::npos) << shown << "\n" << outcome.out;
 
     const Outcome unknown = Run({"--verbose"});
     EXPECT_EQ(unknown.status, 2);
@@ -243,7 +248,7 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
     const Case cases[] = {
         {"handover\nidentify x\n", 1, "line 2: identify takes a request kind number"},
         {"handover\nidentify 2 \n", 0, ""},
-        {"frobnicate\n", 1, "line 1: unknown action"},
+        {"frobnicate\n", 1, "line 1: unknown action \"frobnicate\"\n"},
         // The language dialog opens and nobody answers it.
         {std::string(kStart) + "choose 32501 2\nrelease\n", 1, "line 4:"},
         // An answer no dialog ever used.
@@ -298,10 +303,14 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
                                "click input-palette asc-file-import\n",
          1, "line 6: click names no item \"asc-file-import\" of the palette input-palette"},
         {std::string(kStart) + "choose lomvandor show-lomvandor-palette\nclick nowhere input\n", 1,
-         "line 5: click needs an open palette"},
-        {std::string(kStart) + "choose lomvandor hide\n", 1, "line 4: choose needs a menu list"},
+         "line 5: click names no palette \"nowhere\"\n"},
+        {std::string(kStart) + "click main-palette input\n", 1,
+         "line 4: click needs an open palette: main-palette is not\n"},
+        {std::string(kStart) + "choose lomvandor hide\n", 1,
+         "line 4: choose names no item \"hide\" of the menu lomvandor\n"},
+        {std::string(kStart) + "choose lomvandor\n", 1, "line 4: choose needs a menu list"},
         {std::string(kStart) + "answer nowhere click ok\n", 1,
-         "line 4: answer needs a dialog layout, by number or name"},
+         "line 4: answer names no dialog \"nowhere\"\n"},
         {std::string(kStart) + "choose lomvandor language\nanswer language click ok\n", 1,
          "line 4: the user's side went wrong (see the faults); answers come before the line "
          "that opens the dialog"},
@@ -346,6 +355,40 @@ TEST_F(LvhostTest, AMistypedAnswerNamesItsOwnLineAndTheLineThatOpensTheDialog)
               std::string::npos)
         << outcome.err;
     EXPECT_TRUE(SandboxGone());
+}
+
+// Every name a scenario gives gets the same help when it is mistyped: the
+// names nearest to it, whether it names an action, a menu, an item of a
+// menu, a palette or a dialog.
+TEST_F(LvhostTest, AMistypedNameOfAnyKindGetsTheNearestNames)
+{
+    const std::string open = std::string(kStart) + "choose lomvandor show-lomvandor-palette\n";
+    const struct {
+        std::string scenario;
+        std::string message;
+    } cases[] = {
+        {"handover\nregistr\n", "line 2: unknown action \"registr\"; the nearest: register\n"},
+        {open + "clik main-palette input\n",
+         "line 5: unknown action \"clik\"; the nearest: click\n"},
+        {std::string(kStart) + "choose lomvando show-lomvandor-palette\n",
+         "line 4: choose names no menu \"lomvando\"; the nearest: lomvandor\n"},
+        {std::string(kStart) + "choose lomvandor show-lomvandor-palete\n",
+         "line 4: choose names no item \"show-lomvandor-palete\" of the menu lomvandor; the "
+         "nearest: show-lomvandor-palette\n"},
+        {open + "click main-palete input\n",
+         "line 5: click names no palette \"main-palete\"; the nearest: main-palette\n"},
+        {open + "palette-close mainpalette\n",
+         "line 5: palette-close names no palette \"mainpalette\"; the nearest: main-palette\n"},
+        {std::string(kStart) + "answer langage click ok\n",
+         "line 4: answer names no dialog \"langage\"; the nearest: language\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const Outcome outcome = Run({Scenario(c.scenario).string()});
+        EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+        EXPECT_NE(outcome.err.find("lvhost: " + c.message), std::string::npos) << outcome.err;
+        EXPECT_TRUE(SandboxGone());
+    }
 }
 
 // What the README tells of the bundled scenarios: its table lists each file
@@ -556,6 +599,37 @@ TEST_F(LvhostTest, AFolderAsScenarioIsRefused)
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("is a folder"), std::string::npos) << outcome.err;
     EXPECT_TRUE(SandboxGone());
+}
+
+// The output folder must exist and take files: a run that could not write
+// its output stops before its first line rather than at its first write.
+TEST_F(LvhostTest, AnOutputFolderThatTakesNoFilesIsRefusedAtTheStart)
+{
+    std::ofstream(work / "file.txt") << "x";
+    fs::create_directory(work / "locked");
+    // The superuser writes anywhere but in a folder of the kernel's.
+    const fs::path locked = geteuid() == 0 ? fs::path("/proc") : work / "locked";
+    fs::permissions(work / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const struct {
+        fs::path out;
+        std::string message;
+    } cases[] = {
+        {work / "none", "does not exist: --out names a folder that exists\n"},
+        {work / "file.txt", "is no folder\n"},
+        {locked, "takes no files ("},
+    };
+    const fs::path scenario = Scenario(std::string(kStart) + "plan C:\\Output\\plan.svg\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        const Outcome outcome = Run({"--out", c.out.string(), scenario.string()});
+        EXPECT_EQ(outcome.status, 2) << outcome.out << outcome.err;
+        EXPECT_NE(outcome.err.find("lvhost: the output folder " + c.out.string() + " " + c.message),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_TRUE(SandboxGone());
+    }
+    fs::permissions(work / "locked", fs::perms::owner_all);
 }
 
 TEST_F(LvhostTest, RegisteringAgainKeepsOneMenuAndOneHandlerEach)
