@@ -153,6 +153,202 @@ double BandStep(sim::HostSim& host, const std::vector<const API_Element*>& objec
     return high > low ? RoundDown125((high - low) / 5) : 1.0;
 }
 
+// What the plan draws of the project's elements, by type.
+struct PlanElements {
+    std::vector<const API_Element*> hotspots, lines, polylines, fills, objects, cameras;
+    std::vector<Terrain> terrains;
+};
+
+PlanElements GatherElements(sim::HostSim& host)
+{
+    PlanElements elements;
+    elements.hotspots = ElementsOf(host, API_HotspotID);
+    elements.lines = ElementsOf(host, API_LineID);
+    elements.polylines = ElementsOf(host, API_PolyLineID);
+    elements.fills = ElementsOf(host, API_HatchID);
+    elements.objects = ElementsOf(host, API_ObjectID);
+    elements.terrains = Terrains(host);
+    elements.cameras = ElementsOf(host, API_CameraID);
+    return elements;
+}
+
+// The frame round the host's own elements and the terrains, and the
+// terrains' range of heights (low above high when there is none).
+void FrameElements(sim::HostSim& host, const PlanElements& elements, PlanFrame& frame, double& low,
+                   double& high)
+{
+    ElementDatabase& db = host.Elements();
+    for (const API_Element* e : elements.hotspots)
+        frame.Add(e->hotspot.position.x, e->hotspot.position.y);
+    for (const API_Element* e : elements.lines) {
+        frame.Add(e->line.begin.x, e->line.begin.y);
+        frame.Add(e->line.end.x, e->line.end.y);
+    }
+    for (const auto* group : {&elements.polylines, &elements.fills})
+        for (const API_Element* e : *group)
+            for (const auto& ring :
+                 Rings(e->header.type == API_HatchID ? e->hatch.poly : e->polyLine.poly,
+                       db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords), {}))
+                for (const API_Coord& c : ring) frame.Add(c.x, c.y);
+    low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
+    for (const Terrain& t : elements.terrains)
+        if (t.surface)
+            for (const API_Coord3D& v : t.surface->vertices) {
+                frame.Add(v.x, v.y);
+                low = std::min(low, t.base + v.z), high = std::max(high, t.base + v.z);
+            }
+    for (const API_Element* e : elements.cameras) {
+        frame.Add(e->camera.eye.x, e->camera.eye.y);
+        frame.Add(e->camera.target.x, e->camera.target.y);
+    }
+}
+
+// The objects by their part's drawing: those drawn, and those marked by
+// their position and part name for want of one.
+struct ObjectDrawings {
+    std::vector<std::pair<const API_Element*, const PartDrawing*>> drawn;
+    std::vector<const API_Element*> marked;
+    PlanNotes measured;
+};
+
+// Every object drawn, as far as its drawing reaches: a first pass of the
+// drawings through a frame that records what they draw.
+ObjectDrawings FrameObjects(sim::HostSim& host, const std::vector<const API_Element*>& objects,
+                            PlanFrame& frame)
+{
+    ObjectDrawings drawings;
+    PlanFrame probe;
+    probe.Fix();
+    probe.RecordInto(&frame);
+    std::ostream nowhere(nullptr);
+    for (const API_Element* e : objects) {
+        const PartDrawing* row = DrawingOf(PartName(host, e->object.libPartIndex));
+        if (row == nullptr) {
+            drawings.marked.push_back(e);
+            continue;
+        }
+        drawings.drawn.push_back({e, row});
+        row->draw(host, probe, *e, nowhere, drawings.measured);
+    }
+    return drawings;
+}
+
+void WriteFills(ElementDatabase& db, const std::vector<const API_Element*>& fills,
+                const PlanFrame& frame, std::ostream& svg)
+{
+    svg << "<g id=\"fills\" fill=\"#8080ff\" fill-opacity=\"0.1\" stroke=\"#4040c0\" "
+           "stroke-width=\"1\">\n";
+    for (const API_Element* e : fills) {
+        const auto coords = db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords);
+        const auto ends = db.StoredItems<Int32>(e->header.guid, ElementDatabase::ContourEnds);
+        svg << "<path fill-rule=\"evenodd\" d=\"";
+        for (const auto& ring : Rings(e->hatch.poly, coords, ends)) {
+            for (size_t i = 0; i < ring.size(); ++i)
+                svg << (i == 0 ? "M" : " L") << frame.Point(ring[i]);
+            svg << " Z ";
+        }
+        svg << "\"/>\n";
+    }
+    svg << "</g>\n";
+}
+
+void WritePolylines(ElementDatabase& db, const std::vector<const API_Element*>& polylines,
+                    const PlanFrame& frame, std::ostream& svg)
+{
+    svg << "<g id=\"polylines\" fill=\"none\" stroke=\"#804000\" stroke-width=\"1\">\n";
+    for (const API_Element* e : polylines) {
+        const auto coords = db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords);
+        const Int32 n = std::min(e->polyLine.poly.coordCount, Int32(coords.size()) - 1);
+        if (n < 1) continue;
+        svg << "<polyline points=\"";
+        for (Int32 i = 1; i <= n; ++i) svg << (i == 1 ? "" : " ") << frame.Point(coords[size_t(i)]);
+        svg << "\"/>\n";
+    }
+    svg << "</g>\n";
+}
+
+void WriteLines(const std::vector<const API_Element*>& lines, const PlanFrame& frame,
+                std::ostream& svg)
+{
+    svg << "<g id=\"lines\" stroke=\"#c00000\" stroke-width=\"1\">\n";
+    for (const API_Element* e : lines)
+        svg << "<line x1=\"" << frame.X(e->line.begin.x) << "\" y1=\"" << frame.Y(e->line.begin.y)
+            << "\" x2=\"" << frame.X(e->line.end.x) << "\" y2=\"" << frame.Y(e->line.end.y)
+            << "\"/>\n";
+    svg << "</g>\n";
+}
+
+// Each camera of a walk: from its eye towards the next one's, with the
+// eye's height.
+void WriteCameras(const std::vector<const API_Element*>& cameras, const PlanFrame& frame,
+                  std::ostream& svg)
+{
+    if (cameras.empty()) return;
+    svg << "<g class=\"cameras\" stroke=\"#c06000\" " << MetreGroup(frame) << ">\n";
+    for (const API_Element* e : cameras)
+        svg << "<polyline class=\"camera\" fill=\"none\" points=\""
+            << frame.Local(e->camera.eye.x, e->camera.eye.y) << " "
+            << frame.Local(e->camera.target.x, e->camera.target.y) << "\" data-z=\""
+            << Metres(e->camera.eyeHeight) << " " << Metres(e->camera.targetHeight)
+            << "\" stroke-width=\"" << frame.Stroke(1.0) << "\"/>\n";
+    svg << "</g>\n";
+}
+
+// Survey points as dots: each a round cap of a line of no length, all in
+// one path, a few bytes a point where a survey holds a million.
+void WriteSurveyPoints(const std::vector<const API_Element*>& hotspots, const PlanFrame& frame,
+                       std::ostream& svg)
+{
+    svg << "<g id=\"hotspots\">\n";
+    if (!hotspots.empty()) {
+        svg << "<path class=\"survey-points\" fill=\"none\" stroke=\"black\" stroke-width=\"4\" "
+               "stroke-linecap=\"round\" d=\"";
+        for (const API_Element* e : hotspots)
+            svg << 'M' << frame.X(e->hotspot.position.x) << ',' << frame.Y(e->hotspot.position.y)
+                << "h0";
+        svg << "\"/>\n";
+    }
+    svg << "</g>\n";
+}
+
+// The drawings' notes, then the objects without a drawing: by their
+// position and part name, or in a note when they fall outside the plan.
+void WriteMarkedObjects(sim::HostSim& host, const std::vector<const API_Element*>& marked,
+                        const PlanNotes& notes, const PlanFrame& frame, std::ostream& svg)
+{
+    svg << "<g id=\"objects\" font-size=\"12\">\n";
+    int noteLine = 0;
+    for (const std::string& note : notes.lines)
+        svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">" << Escaped(note)
+            << "</text>\n";
+    for (const API_Element* e : marked) {
+        if (!frame.Holds(e->object.position.x, e->object.position.y)) {
+            char where[96];
+            std::snprintf(where, sizeof where, " at %.3f, %.3f, off the plan", e->object.position.x,
+                          e->object.position.y);
+            svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">"
+                << Escaped(PartName(host, e->object.libPartIndex)) << where << "</text>\n";
+            continue;
+        }
+        const std::string x = frame.X(e->object.position.x), y = frame.Y(e->object.position.y);
+        svg << "<circle cx=\"" << x << "\" cy=\"" << y
+            << "\" r=\"4\" fill=\"none\" stroke=\"blue\"/>"
+            << "<text x=\"" << x << "\" y=\"" << y << "\" dx=\"6\" fill=\"blue\">"
+            << Escaped(PartName(host, e->object.libPartIndex)) << "</text>\n";
+    }
+    svg << "</g>\n";
+}
+
+void WriteSvgHead(double width, double height, std::ostream& svg)
+{
+    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << PlanFrame::Number(width)
+        << "\" height=\"" << PlanFrame::Number(height) << "\" viewBox=\"0 0 "
+        << PlanFrame::Number(width) << " " << PlanFrame::Number(height)
+        << "\" font-family=\"sans-serif\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+}
+
 }  // namespace
 
 }  // namespace lvhost::plan
@@ -192,159 +388,45 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
 {
     using namespace lvhost;
     using namespace lvhost::plan;
-    ElementDatabase& db = host.Elements();
-    const auto hotspots = ElementsOf(host, API_HotspotID);
-    const auto lines = ElementsOf(host, API_LineID);
-    const auto polylines = ElementsOf(host, API_PolyLineID);
-    const auto fills = ElementsOf(host, API_HatchID);
-    const auto objects = ElementsOf(host, API_ObjectID);
-    const std::vector<Terrain> terrains = Terrains(host);
-
+    const PlanElements elements = GatherElements(host);
     PlanFrame frame;
-    for (const API_Element* e : hotspots) frame.Add(e->hotspot.position.x, e->hotspot.position.y);
-    for (const API_Element* e : lines) {
-        frame.Add(e->line.begin.x, e->line.begin.y);
-        frame.Add(e->line.end.x, e->line.end.y);
-    }
-    for (const auto* group : {&polylines, &fills})
-        for (const API_Element* e : *group)
-            for (const auto& ring :
-                 Rings(e->header.type == API_HatchID ? e->hatch.poly : e->polyLine.poly,
-                       db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords), {}))
-                for (const API_Coord& c : ring) frame.Add(c.x, c.y);
-    double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
-    for (const Terrain& t : terrains)
-        if (t.surface)
-            for (const API_Coord3D& v : t.surface->vertices) {
-                frame.Add(v.x, v.y);
-                low = std::min(low, t.base + v.z), high = std::max(high, t.base + v.z);
-            }
-    // Cameras and every object drawn, as far as its drawing reaches; a first
-    // pass of the drawings through a frame that records what they draw.
-    const std::vector<const API_Element*> cameras = ElementsOf(host, API_CameraID);
-    for (const API_Element* e : cameras) {
-        frame.Add(e->camera.eye.x, e->camera.eye.y);
-        frame.Add(e->camera.target.x, e->camera.target.y);
-    }
-    std::vector<std::pair<const API_Element*, const PartDrawing*>> drawn;
-    std::vector<const API_Element*> marked;
-    PlanNotes measured;
-    {
-        PlanFrame probe;
-        probe.Fix();
-        probe.RecordInto(&frame);
-        std::ostream nowhere(nullptr);
-        for (const API_Element* e : objects) {
-            const PartDrawing* row = DrawingOf(PartName(host, e->object.libPartIndex));
-            if (row == nullptr) {
-                marked.push_back(e);
-                continue;
-            }
-            drawn.push_back({e, row});
-            row->draw(host, probe, *e, nowhere, measured);
-        }
-    }
+    double low = 0.0, high = 0.0;
+    FrameElements(host, elements, frame, low, high);
+    const ObjectDrawings objects = FrameObjects(host, elements.objects, frame);
     // Objects that keep their drawing in their parameters stand at the origin,
     // far from a survey in national coordinates: they frame the plan only
     // when nothing else does, and are listed when they fall outside it.
     if (frame.Empty())
-        for (const API_Element* e : marked) frame.Add(e->object.position.x, e->object.position.y);
+        for (const API_Element* e : objects.marked)
+            frame.Add(e->object.position.x, e->object.position.y);
     frame.Fix();
 
     const HeightBands bands =
-        low <= high ? BandsOver(low, high, BandStep(host, objects, low, high)) : HeightBands{};
-    const double legendWidth = bands.count > 0 || !measured.legend.empty() ? 190.0 : 0.0;
+        low <= high ? BandsOver(low, high, BandStep(host, elements.objects, low, high))
+                    : HeightBands{};
+    const double legendWidth = bands.count > 0 || !objects.measured.legend.empty() ? 190.0 : 0.0;
     const double width = frame.Width() + legendWidth, height = frame.Height() + 70.0;
     std::ofstream svg(file, std::ios::binary | std::ios::trunc);
-    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << PlanFrame::Number(width)
-        << "\" height=\"" << PlanFrame::Number(height) << "\" viewBox=\"0 0 "
-        << PlanFrame::Number(width) << " " << PlanFrame::Number(height)
-        << "\" font-family=\"sans-serif\">\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    WriteSvgHead(width, height, svg);
 
     // Terrain and object geometry: metres from the plan's lower-left corner
     // (data-origin), heights absolute.
-    WriteHeightBands(terrains, frame, bands, low, high, svg);
-    if (options.triangles) WriteTerrainTriangles(terrains, frame, svg);
+    WriteHeightBands(elements.terrains, frame, bands, low, high, svg);
+    if (options.triangles) WriteTerrainTriangles(elements.terrains, frame, svg);
 
     // The objects' drawings: what lies on the ground first, contour lines and
     // the rest over it.
     PlanNotes notes;
     for (PlanLayer layer : {PlanLayer::Ground, PlanLayer::Over})
-        for (const auto& [e, row] : drawn)
+        for (const auto& [e, row] : objects.drawn)
             if (row->layer == layer) row->draw(host, frame, *e, svg, notes);
 
-    svg << "<g id=\"fills\" fill=\"#8080ff\" fill-opacity=\"0.1\" stroke=\"#4040c0\" "
-           "stroke-width=\"1\">\n";
-    for (const API_Element* e : fills) {
-        const auto coords = db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords);
-        const auto ends = db.StoredItems<Int32>(e->header.guid, ElementDatabase::ContourEnds);
-        svg << "<path fill-rule=\"evenodd\" d=\"";
-        for (const auto& ring : Rings(e->hatch.poly, coords, ends)) {
-            for (size_t i = 0; i < ring.size(); ++i)
-                svg << (i == 0 ? "M" : " L") << frame.Point(ring[i]);
-            svg << " Z ";
-        }
-        svg << "\"/>\n";
-    }
-    svg << "</g>\n<g id=\"polylines\" fill=\"none\" stroke=\"#804000\" stroke-width=\"1\">\n";
-    for (const API_Element* e : polylines) {
-        const auto coords = db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords);
-        const Int32 n = std::min(e->polyLine.poly.coordCount, Int32(coords.size()) - 1);
-        if (n < 1) continue;
-        svg << "<polyline points=\"";
-        for (Int32 i = 1; i <= n; ++i) svg << (i == 1 ? "" : " ") << frame.Point(coords[size_t(i)]);
-        svg << "\"/>\n";
-    }
-    svg << "</g>\n<g id=\"lines\" stroke=\"#c00000\" stroke-width=\"1\">\n";
-    for (const API_Element* e : lines)
-        svg << "<line x1=\"" << frame.X(e->line.begin.x) << "\" y1=\"" << frame.Y(e->line.begin.y)
-            << "\" x2=\"" << frame.X(e->line.end.x) << "\" y2=\"" << frame.Y(e->line.end.y)
-            << "\"/>\n";
-    // Each camera of a walk: from its eye towards the next one's, with the
-    // eye's height.
-    if (!cameras.empty()) {
-        svg << "</g>\n<g class=\"cameras\" stroke=\"#c06000\" " << MetreGroup(frame) << ">\n";
-        for (const API_Element* e : cameras)
-            svg << "<polyline class=\"camera\" fill=\"none\" points=\""
-                << frame.Local(e->camera.eye.x, e->camera.eye.y) << " "
-                << frame.Local(e->camera.target.x, e->camera.target.y) << "\" data-z=\""
-                << Metres(e->camera.eyeHeight) << " " << Metres(e->camera.targetHeight)
-                << "\" stroke-width=\"" << frame.Stroke(1.0) << "\"/>\n";
-    }
-    // Survey points as dots: each a round cap of a line of no length, all in
-    // one path, a few bytes a point where a survey holds a million.
-    svg << "</g>\n<g id=\"hotspots\">\n";
-    if (!hotspots.empty()) {
-        svg << "<path class=\"survey-points\" fill=\"none\" stroke=\"black\" stroke-width=\"4\" "
-               "stroke-linecap=\"round\" d=\"";
-        for (const API_Element* e : hotspots)
-            svg << 'M' << frame.X(e->hotspot.position.x) << ',' << frame.Y(e->hotspot.position.y)
-                << "h0";
-        svg << "\"/>\n";
-    }
-    svg << "</g>\n<g id=\"objects\" font-size=\"12\">\n";
-    int noteLine = 0;
-    for (const std::string& note : notes.lines)
-        svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">" << Escaped(note)
-            << "</text>\n";
-    for (const API_Element* e : marked) {
-        if (!frame.Holds(e->object.position.x, e->object.position.y)) {
-            char where[96];
-            std::snprintf(where, sizeof where, " at %.3f, %.3f, off the plan", e->object.position.x,
-                          e->object.position.y);
-            svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">"
-                << Escaped(PartName(host, e->object.libPartIndex)) << where << "</text>\n";
-            continue;
-        }
-        const std::string x = frame.X(e->object.position.x), y = frame.Y(e->object.position.y);
-        svg << "<circle cx=\"" << x << "\" cy=\"" << y
-            << "\" r=\"4\" fill=\"none\" stroke=\"blue\"/>"
-            << "<text x=\"" << x << "\" y=\"" << y << "\" dx=\"6\" fill=\"blue\">"
-            << Escaped(PartName(host, e->object.libPartIndex)) << "</text>\n";
-    }
-    svg << "</g>\n";
+    WriteFills(host.Elements(), elements.fills, frame, svg);
+    WritePolylines(host.Elements(), elements.polylines, frame, svg);
+    WriteLines(elements.lines, frame, svg);
+    WriteCameras(elements.cameras, frame, svg);
+    WriteSurveyPoints(elements.hotspots, frame, svg);
+    WriteMarkedObjects(host, objects.marked, notes, frame, svg);
 
     if (legendWidth > 0) DrawLegend(frame, bands, low, high, notes, svg);
     DrawScaleAndNorth(frame, svg);
