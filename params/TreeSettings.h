@@ -18,6 +18,44 @@ constexpr Int32 kTreeMaxLevels = 5;
 // 2/3, 9/13, 10/14, 11/15, 12/16 and 19/20 hold one value shown by two
 // items; only the first of each pair reaches an object.
 struct TreeSettings {
+    // The fields by number, as the dialogs' change flags and the tree
+    // parameters' table reach them.
+    enum FieldId : UInt16 {
+        kBranches = 0,
+        kBranches2 = 1,
+        kLevels = 2,
+        kLevels2 = 3,
+        kTrunkMaterial = 4,
+        kLeafMaterial = 5,
+        kDoubled = 6,
+        kLayer = 7,
+        kSymbolType = 8,
+        kCrownPen = 9,
+        kBorderPen = 10,
+        kShadowPen = 11,
+        kShadowPen2 = 12,
+        kCrownPen2 = 13,
+        kBorderPen2 = 14,
+        kShadowPenCopy = 15,
+        kShadowPen2Copy = 16,
+        kSun = 17,
+        kShowText = 18,
+        kTextPen = 19,
+        kTextPen2 = 20,
+        kResolution = 21,
+        kTrunkStyle = 22,
+        kLeafStyle = 23,
+        kHeight = 24,
+        kBranchAngle = 25,
+        kTrunkDiameter = 26,
+        kShadowDirection = 27,
+        kTextSize = 28,
+        kText = 29,
+        kFont = 30,
+        kCustomTrunk = 31,
+        kCustomLeaf = 32,
+    };
+
     Int32 branches = 0;            // 0
     Int32 branches2 = 0;           // 1
     Int32 levels = 0;              // 2, the complexity

@@ -339,23 +339,23 @@ void ReadItems(TreeDialogData& dialog, Int16 dialogId)
 template <class Data>
 void Take2D(Data& dialog, TreeSettings& r, const TreeSettings& w)
 {
-    TakeFlagged(dialog, r.symbolType, w.symbolType, 8);
-    TakeFlagged(dialog, r.crownPen, w.crownPen, 9);
-    TakeFlagged(dialog, r.borderPen, w.borderPen, 10);
-    TakeFlagged(dialog, r.shadowPen, w.shadowPen, 11);
-    TakeFlagged(dialog, r.shadowPen2, w.shadowPen2, 12);
-    TakeFlagged(dialog, r.crownPen2, w.crownPen2, 13);
-    TakeFlagged(dialog, r.borderPen2, w.borderPen2, 14);
-    TakeFlagged(dialog, r.shadowPenCopy, w.shadowPenCopy, 15);
-    TakeFlagged(dialog, r.shadowPen2Copy, w.shadowPen2Copy, 16);
-    TakeFlagged(dialog, r.sun, w.sun, 17);
-    TakeFlaggedDouble(dialog, r.shadowDirection, w.shadowDirection, 27);
-    TakeFlagged(dialog, r.showText, w.showText, 18);
-    TakeFlaggedText(dialog, r.text, w.text, 29);
-    TakeFlaggedDouble(dialog, r.textSize, w.textSize, 28);
-    TakeFlagged(dialog, r.textPen, w.textPen, 19);
-    TakeFlagged(dialog, r.textPen2, w.textPen2, 20);
-    TakeFlaggedText(dialog, r.font, w.font, 30);
+    TakeFlagged(dialog, r.symbolType, w.symbolType, TreeSettings::kSymbolType);
+    TakeFlagged(dialog, r.crownPen, w.crownPen, TreeSettings::kCrownPen);
+    TakeFlagged(dialog, r.borderPen, w.borderPen, TreeSettings::kBorderPen);
+    TakeFlagged(dialog, r.shadowPen, w.shadowPen, TreeSettings::kShadowPen);
+    TakeFlagged(dialog, r.shadowPen2, w.shadowPen2, TreeSettings::kShadowPen2);
+    TakeFlagged(dialog, r.crownPen2, w.crownPen2, TreeSettings::kCrownPen2);
+    TakeFlagged(dialog, r.borderPen2, w.borderPen2, TreeSettings::kBorderPen2);
+    TakeFlagged(dialog, r.shadowPenCopy, w.shadowPenCopy, TreeSettings::kShadowPenCopy);
+    TakeFlagged(dialog, r.shadowPen2Copy, w.shadowPen2Copy, TreeSettings::kShadowPen2Copy);
+    TakeFlagged(dialog, r.sun, w.sun, TreeSettings::kSun);
+    TakeFlaggedDouble(dialog, r.shadowDirection, w.shadowDirection, TreeSettings::kShadowDirection);
+    TakeFlagged(dialog, r.showText, w.showText, TreeSettings::kShowText);
+    TakeFlaggedText(dialog, r.text, w.text, TreeSettings::kText);
+    TakeFlaggedDouble(dialog, r.textSize, w.textSize, TreeSettings::kTextSize);
+    TakeFlagged(dialog, r.textPen, w.textPen, TreeSettings::kTextPen);
+    TakeFlagged(dialog, r.textPen2, w.textPen2, TreeSettings::kTextPen2);
+    TakeFlaggedText(dialog, r.font, w.font, TreeSettings::kFont);
 }
 
 void ReadBack(void* data, Int16 dialogId)
@@ -364,22 +364,22 @@ void ReadBack(void* data, Int16 dialogId)
     ReadItems(dialog, dialogId);
     TreeSettings& r = *dialog.settings;
     const TreeSettings& w = dialog.working;
-    TakeFlaggedDouble(dialog, r.height, w.height, 24);
-    TakeFlaggedDouble(dialog, r.branchAngle, w.branchAngle, 25);
-    TakeFlaggedDouble(dialog, r.trunkDiameter, w.trunkDiameter, 26);
-    TakeFlagged(dialog, r.branches, w.branches, 0);
-    TakeFlagged(dialog, r.branches2, w.branches2, 1);
-    TakeFlagged(dialog, r.levels, w.levels, 2);
-    TakeFlagged(dialog, r.levels2, w.levels2, 3);
-    TakeFlagged(dialog, r.doubled, w.doubled, 6);
-    TakeFlagged(dialog, r.layer, w.layer, 7);
-    TakeFlagged(dialog, r.trunkMaterial, w.trunkMaterial, 4);
-    TakeFlagged(dialog, r.leafMaterial, w.leafMaterial, 5);
-    TakeFlagged(dialog, r.resolution, w.resolution, 21);
-    TakeFlagged(dialog, r.trunkStyle, w.trunkStyle, 22);
-    TakeFlagged(dialog, r.leafStyle, w.leafStyle, 23);
-    TakeFlaggedText(dialog, r.customTrunk, w.customTrunk, 31);
-    TakeFlaggedText(dialog, r.customLeaf, w.customLeaf, 32);
+    TakeFlaggedDouble(dialog, r.height, w.height, TreeSettings::kHeight);
+    TakeFlaggedDouble(dialog, r.branchAngle, w.branchAngle, TreeSettings::kBranchAngle);
+    TakeFlaggedDouble(dialog, r.trunkDiameter, w.trunkDiameter, TreeSettings::kTrunkDiameter);
+    TakeFlagged(dialog, r.branches, w.branches, TreeSettings::kBranches);
+    TakeFlagged(dialog, r.branches2, w.branches2, TreeSettings::kBranches2);
+    TakeFlagged(dialog, r.levels, w.levels, TreeSettings::kLevels);
+    TakeFlagged(dialog, r.levels2, w.levels2, TreeSettings::kLevels2);
+    TakeFlagged(dialog, r.doubled, w.doubled, TreeSettings::kDoubled);
+    TakeFlagged(dialog, r.layer, w.layer, TreeSettings::kLayer);
+    TakeFlagged(dialog, r.trunkMaterial, w.trunkMaterial, TreeSettings::kTrunkMaterial);
+    TakeFlagged(dialog, r.leafMaterial, w.leafMaterial, TreeSettings::kLeafMaterial);
+    TakeFlagged(dialog, r.resolution, w.resolution, TreeSettings::kResolution);
+    TakeFlagged(dialog, r.trunkStyle, w.trunkStyle, TreeSettings::kTrunkStyle);
+    TakeFlagged(dialog, r.leafStyle, w.leafStyle, TreeSettings::kLeafStyle);
+    TakeFlaggedText(dialog, r.customTrunk, w.customTrunk, TreeSettings::kCustomTrunk);
+    TakeFlaggedText(dialog, r.customLeaf, w.customLeaf, TreeSettings::kCustomLeaf);
     Take2D(dialog, r, w);
 }
 
