@@ -1,9 +1,7 @@
 #include "dialogs/settings/RailwaySettingsDialog.h"
 
 #include "UC.h"
-#include "dialogs/settings/PenLayerItems.h"
-#include "foundation/Localization.h"
-#include "params/AppData.h"
+#include "dialogs/settings/RoadLikeDialog.h"
 
 namespace {
 
@@ -58,6 +56,10 @@ constexpr SlopeAngleItems kSlopeAngles = {kItemLeftCut, kItemRightCut, kItemLeft
                                           kItemRightFill};
 constexpr LinkedMaterialItems kMaterials = {
     kItemMaterialLink, {kItemSurfaceMaterial, kItemCutMaterial, kItemFillMaterial}};
+constexpr RoadLikeItems kItems = {
+    kItemModeHeader, kItemRailwayLabel,   kItemWidth,     kItemResolution, kItemSlopeLabel,
+    kItemLeftLabel,  kItemExtensionLabel, kItemViewLabel, kItemIdLabel,    kItemId,
+    kItemShow2D,     kItemLayer,          kSlopeAngles,   kMaterials,      kPen};
 
 bool GaugeEditable(const RailwayDialogData& dialog)
 {
@@ -68,12 +70,7 @@ void Init(void* data, Int16 dialogId)
 {
     RailwayDialogData& dialog = Data(data);
     const RailwaySettings& record = *dialog.settings;
-    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
-    SetLocalizedItemText(dialogId, kItemRailwayLabel, TQ_StrDialogTexts, 39);
-    SetLocalizedItemText(dialogId, kItemSlopeLabel, TQ_StrGeneral, 63);
-    SetLocalizedItemText(dialogId, kItemLeftLabel, TQ_StrDialogTexts, 17);
-    SetLocalizedItemText(dialogId, kItemExtensionLabel, TQ_StrGeneral, 64);
-    SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
+    SetRoadLikeTexts(dialogId, kItems, kTitleEntry, 39);
 
     for (Int16 item : {kItemRailMaterial, kItemTieMaterial, kItemSurfaceMaterial, kItemFillMaterial,
                        kItemCutMaterial})
@@ -128,70 +125,34 @@ void ReadBack(void* data, Int16 dialogId)
     RailwayDialogData& dialog = Data(data);
     RailwaySettings& record = *dialog.settings;
     RailwaySettings& work = dialog.working;
-    if (dialog.widthEditable != 0 && gAppData != nullptr) {
-        dialog.width = DGGetItemValDouble(dialogId, kItemWidth);
-        gAppData->generalSettings.roadWidth = dialog.width;
-    }
-    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
-    GetSlopeAngleItems(dialogId, kSlopeAngles, work);
+    ReadRoadLikeItems(dialog, dialogId, kItems);
     work.cutExtension = DGGetItemValDouble(dialogId, kItemCutExtension);
     work.fillExtension = DGGetItemValDouble(dialogId, kItemFillExtension);
     work.railMaterial = Int16(DGGetItemValLong(dialogId, kItemRailMaterial));
     work.tieMaterial = Int16(DGGetItemValLong(dialogId, kItemTieMaterial));
-    work.surfaceMaterial = Int16(DGGetItemValLong(dialogId, kItemSurfaceMaterial));
-    work.fillMaterial = Int16(DGGetItemValLong(dialogId, kItemFillMaterial));
-    work.cutMaterial = Int16(DGGetItemValLong(dialogId, kItemCutMaterial));
-    work.show2D = Int16(DGGetItemValLong(dialogId, kItemShow2D));
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    work.name = GetItemString(dialogId, kItemId);
     work.hasTrack = Int16(DGGetItemValLong(dialogId, kItemFirstTrack));
     work.doubleTrack = Int16(DGGetItemValLong(dialogId, kItemSecondTrack));
     if (GaugeEditable(dialog)) work.trackGauge = DGGetItemValDouble(dialogId, kItemGauge);
     if (dialog.editingSelected == 0)
         work.tieDistance = DGGetItemValDouble(dialogId, kItemTieDistance);
     work.levelCrossing = Int16(DGGetItemValLong(dialogId, kItemLevelCrossing));
-    const bool penShown = work.show2D != 0;
-    if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
 
     dialog.railwayType = GetTypeRadio(dialogId, {kItemType1, kItemType2, kItemType3});
     if (gAppData != nullptr) gAppData->generalSettings.railwayDialogChoice = dialog.railwayType;
 
-    TakeFlagged(dialog, record.resolution, work.resolution, RailwaySettings::kResolution);
-    TakeFlaggedDouble(dialog, record.leftCutAngle, work.leftCutAngle,
-                      RailwaySettings::kLeftCutAngle);
-    TakeFlaggedDouble(dialog, record.rightCutAngle, work.rightCutAngle,
-                      RailwaySettings::kRightCutAngle);
-    TakeFlaggedDouble(dialog, record.leftFillAngle, work.leftFillAngle,
-                      RailwaySettings::kLeftFillAngle);
-    TakeFlaggedDouble(dialog, record.rightFillAngle, work.rightFillAngle,
-                      RailwaySettings::kRightFillAngle);
-    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension,
-                      RailwaySettings::kCutExtension);
-    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension,
-                      RailwaySettings::kFillExtension);
+    TakeRoadLikeFields(dialog);
     TakeFlagged(dialog, record.railMaterial, work.railMaterial, RailwaySettings::kRailMaterial);
     TakeFlagged(dialog, record.tieMaterial, work.tieMaterial, RailwaySettings::kTieMaterial);
-    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial,
-                RailwaySettings::kSurfaceMaterial);
-    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, RailwaySettings::kFillMaterial);
-    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, RailwaySettings::kCutMaterial);
-    TakeFlagged(dialog, record.show2D, work.show2D, RailwaySettings::kShow2D);
-    TakeFlagged(dialog, record.layer, work.layer, RailwaySettings::kLayer);
-    TakeFlaggedText(dialog, record.name, work.name, RailwaySettings::kName);
     TakeFlagged(dialog, record.hasTrack, work.hasTrack, RailwaySettings::kHasTrack);
     TakeFlagged(dialog, record.doubleTrack, work.doubleTrack, RailwaySettings::kDoubleTrack);
     TakeFlaggedDouble(dialog, record.trackGauge, work.trackGauge, RailwaySettings::kTrackGauge);
     TakeFlaggedDouble(dialog, record.tieDistance, work.tieDistance, RailwaySettings::kTieDistance);
     TakeFlagged(dialog, record.levelCrossing, work.levelCrossing, RailwaySettings::kLevelCrossing);
-    if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, RailwaySettings::kPen2D);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)
 {
-    if (FollowLinkedMaterials(dialogId, item, kMaterials)) return;
-    if (item == kItemShow2D)
-        EnablePenItems(dialogId, kPen, DGGetItemValLong(dialogId, kItemShow2D) != 0);
-    FollowPenNumber(dialogId, item, {kPen});
+    FollowRoadLikeChange(dialogId, item, kItems);
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};

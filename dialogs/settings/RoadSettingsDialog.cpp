@@ -1,9 +1,7 @@
 #include "dialogs/settings/RoadSettingsDialog.h"
 
 #include "UC.h"
-#include "dialogs/settings/PenLayerItems.h"
-#include "foundation/Localization.h"
-#include "params/AppData.h"
+#include "dialogs/settings/RoadLikeDialog.h"
 
 namespace {
 
@@ -51,17 +49,16 @@ constexpr SlopeAngleItems kSlopeAngles = {kItemLeftCut, kItemRightCut, kItemLeft
                                           kItemRightFill};
 constexpr LinkedMaterialItems kMaterials = {
     kItemMaterialLink, {kItemSurfaceMaterial, kItemCutMaterial, kItemFillMaterial}};
+constexpr RoadLikeItems kItems = {
+    kItemModeHeader, kItemHighwayLabel,   kItemWidth,     kItemResolution, kItemSlopeLabel,
+    kItemLeftLabel,  kItemExtensionLabel, kItemViewLabel, kItemIdLabel,    kItemId,
+    kItemShow2D,     kItemLayer,          kSlopeAngles,   kMaterials,      kPen};
 
 void Init(void* data, Int16 dialogId)
 {
     RoadDialogData& dialog = Data(data);
     const RoadSettings& record = *dialog.settings;
-    SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
-    SetLocalizedItemText(dialogId, kItemHighwayLabel, TQ_StrDialogTexts, 16);
-    SetLocalizedItemText(dialogId, kItemSlopeLabel, TQ_StrGeneral, 63);
-    SetLocalizedItemText(dialogId, kItemLeftLabel, TQ_StrDialogTexts, 17);
-    SetLocalizedItemText(dialogId, kItemExtensionLabel, TQ_StrGeneral, 64);
-    SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 66);
+    SetRoadLikeTexts(dialogId, kItems, kTitleEntry, 16);
 
     RegisterUserControl(dialogId, kItemSurfaceMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemFillMaterial, APIUserControlType_Material);
@@ -102,55 +99,22 @@ void ReadBack(void* data, Int16 dialogId)
     RoadDialogData& dialog = Data(data);
     RoadSettings& record = *dialog.settings;
     RoadSettings& work = dialog.working;
-    if (dialog.widthEditable != 0 && gAppData != nullptr) {
-        dialog.width = DGGetItemValDouble(dialogId, kItemWidth);
-        gAppData->generalSettings.roadWidth = dialog.width;
-    }
-    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
-    GetSlopeAngleItems(dialogId, kSlopeAngles, work);
+    ReadRoadLikeItems(dialog, dialogId, kItems);
+    // The item shows the depth; the extension follows it.
     work.cutExtension = work.cutDepth = DGGetItemValDouble(dialogId, kItemCutExtension);
     work.fillExtension = work.fillDepth = DGGetItemValDouble(dialogId, kItemFillExtension);
-    work.surfaceMaterial = Int16(DGGetItemValLong(dialogId, kItemSurfaceMaterial));
-    work.fillMaterial = Int16(DGGetItemValLong(dialogId, kItemFillMaterial));
-    work.cutMaterial = Int16(DGGetItemValLong(dialogId, kItemCutMaterial));
-    work.show2D = Int16(DGGetItemValLong(dialogId, kItemShow2D));
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    work.name = GetItemString(dialogId, kItemId);
-    const bool penShown = work.show2D != 0;
-    if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
 
     dialog.roadType = GetTypeRadio(dialogId, {kItemType1, kItemType2, kItemType3});
     if (gAppData != nullptr) gAppData->generalSettings.roadDialogChoice = dialog.roadType;
 
-    TakeFlagged(dialog, record.resolution, work.resolution, RoadSettings::kResolution);
-    TakeFlaggedDouble(dialog, record.leftCutAngle, work.leftCutAngle, RoadSettings::kLeftCutAngle);
-    TakeFlaggedDouble(dialog, record.rightCutAngle, work.rightCutAngle,
-                      RoadSettings::kRightCutAngle);
-    TakeFlaggedDouble(dialog, record.leftFillAngle, work.leftFillAngle,
-                      RoadSettings::kLeftFillAngle);
-    TakeFlaggedDouble(dialog, record.rightFillAngle, work.rightFillAngle,
-                      RoadSettings::kRightFillAngle);
-    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension, RoadSettings::kCutExtension);
-    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension,
-                      RoadSettings::kFillExtension);
+    TakeRoadLikeFields(dialog);
     TakeFlaggedDouble(dialog, record.cutDepth, work.cutDepth, RoadSettings::kCutDepth);
     TakeFlaggedDouble(dialog, record.fillDepth, work.fillDepth, RoadSettings::kFillDepth);
-    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial,
-                RoadSettings::kSurfaceMaterial);
-    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, RoadSettings::kFillMaterial);
-    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, RoadSettings::kCutMaterial);
-    TakeFlagged(dialog, record.show2D, work.show2D, RoadSettings::kShow2D);
-    TakeFlagged(dialog, record.layer, work.layer, RoadSettings::kLayer);
-    TakeFlaggedText(dialog, record.name, work.name, RoadSettings::kName);
-    if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, RoadSettings::kPen2D);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)
 {
-    if (FollowLinkedMaterials(dialogId, item, kMaterials)) return;
-    if (item == kItemShow2D)
-        EnablePenItems(dialogId, kPen, DGGetItemValLong(dialogId, kItemShow2D) != 0);
-    FollowPenNumber(dialogId, item, {kPen});
+    FollowRoadLikeChange(dialogId, item, kItems);
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
