@@ -2,7 +2,7 @@
 
 #include "AddonEntry.h"
 #include "dialogs/import/GisObjectDialogs.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "elements/site/Trees.h"
 #include "foundation/Localization.h"
 #include "foundation/PolyBoolean.h"

@@ -7,7 +7,7 @@
 #include "APIOperations.h"
 #include "GSArray.h"
 #include "dialogs/settings/ColouredAreaDialog.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"

@@ -12,7 +12,7 @@
 #include "APIOperations.h"
 #include "APIReport.h"
 #include "GSArray.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "dialogs/settings/TerrainSettingsDialog.h"
 #include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"

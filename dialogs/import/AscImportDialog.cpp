@@ -4,7 +4,7 @@
 
 #include "UC.h"
 #include "dialogs/import/TextImportPreview.h"
-#include "dialogs/settings/PenLayerItems.h"
+#include "dialogs/framework/PenLayerItems.h"
 #include "foundation/Localization.h"
 #include "import/text/AscImport.h"
 #include "import/text/TextFormatGuess.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "DG.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 
 namespace ASCFile {
 class ASCFileCls;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "UC.h"
-#include "dialogs/settings/ItemDrawing.h"
-#include "dialogs/settings/PenLayerItems.h"
+#include "dialogs/framework/ItemDrawing.h"
+#include "dialogs/framework/PenLayerItems.h"
 #include "foundation/Localization.h"
 #include "import/dxf/DxfImport.h"
 

@@ -6,7 +6,7 @@
 
 #include "DG.h"
 #include "GSRoot.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "foundation/TQ_String.h"
 
 class DXFFileCls;

@@ -5,7 +5,7 @@
 
 #include "APIAddon.h"
 #include "APIParams.h"
-#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/framework/ItemDrawing.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/FilePaths.h"
 #include "foundation/LibPartLookup.h"

@@ -8,7 +8,7 @@
 #include "DG.h"
 #include "GSRoot.h"
 #include "dialogs/import/ShapefileImportDialogs.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "foundation/ModuleGlobal.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"

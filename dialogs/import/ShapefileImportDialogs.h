@@ -5,7 +5,7 @@
 
 #include "DG.h"
 #include "GSRoot.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 #include "import/shapefile/DbaseReader.h"

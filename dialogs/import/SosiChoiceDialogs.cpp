@@ -1,8 +1,8 @@
 #include "dialogs/import/SosiChoiceDialogs.h"
 
 #include "dialogs/import/SosiDialogParts.h"
-#include "dialogs/settings/DialogFramework.h"
-#include "dialogs/settings/FontPopup.h"
+#include "dialogs/framework/DialogFramework.h"
+#include "dialogs/framework/FontPopup.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_List.h"
 

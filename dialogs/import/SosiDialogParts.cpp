@@ -1,6 +1,6 @@
 #include "dialogs/import/SosiDialogParts.h"
 
-#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/framework/ItemDrawing.h"
 #include "foundation/Localization.h"
 
 TQ_String SosiText(Int32 entry)

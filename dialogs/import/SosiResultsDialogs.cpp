@@ -4,7 +4,7 @@
 
 #include "dialogs/import/ImportResultsDialog.h"
 #include "dialogs/import/SosiDialogParts.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "foundation/Localization.h"
 #include "params/ProjectOffset.h"
 

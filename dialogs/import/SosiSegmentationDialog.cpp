@@ -1,6 +1,6 @@
 #include "dialogs/import/SosiSegmentationDialog.h"
 
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "foundation/Localization.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "APIElements.h"
 #include "UC.h"
 #include "dialogs/import/SosiDialogParts.h"
-#include "dialogs/settings/DialogFramework.h"
-#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/framework/DialogFramework.h"
+#include "dialogs/framework/ItemDrawing.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
 

@@ -2,7 +2,7 @@
 
 #include "UC.h"
 #include "dialogs/import/TextImportPreview.h"
-#include "dialogs/settings/PenLayerItems.h"
+#include "dialogs/framework/PenLayerItems.h"
 #include "foundation/Localization.h"
 #include "import/text/TextFormatGuess.h"
 #include "import/text/TextPointImport.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "GSRoot.h"
-#include "dialogs/settings/PenLayerItems.h"
+#include "dialogs/framework/PenLayerItems.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
 

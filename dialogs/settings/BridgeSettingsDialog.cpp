@@ -1,8 +1,8 @@
 #include "dialogs/settings/BridgeSettingsDialog.h"
 
 #include "UC.h"
-#include "dialogs/settings/ItemDrawing.h"
-#include "dialogs/settings/PenLayerItems.h"
+#include "dialogs/framework/ItemDrawing.h"
+#include "dialogs/framework/PenLayerItems.h"
 #include "foundation/Localization.h"
 
 namespace {

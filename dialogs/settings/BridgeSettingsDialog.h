@@ -5,7 +5,7 @@
 #pragma once
 
 #include "DG.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "params/SettingsRecords.h"
 
 constexpr Int32 kBridgeSettingsDialogId = 32579;

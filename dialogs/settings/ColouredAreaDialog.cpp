@@ -6,7 +6,7 @@
 
 #include "APIOperations.h"
 #include "UC.h"
-#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/framework/ItemDrawing.h"
 
 namespace {
 

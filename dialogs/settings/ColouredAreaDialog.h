@@ -5,7 +5,7 @@
 #pragma once
 
 #include "DG.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "foundation/TQ_List.h"
 #include "params/ArrayTransfers.h"
 #include "params/SettingsRecords.h"

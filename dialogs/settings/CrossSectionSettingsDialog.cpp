@@ -1,8 +1,8 @@
 #include "dialogs/settings/CrossSectionSettingsDialog.h"
 
 #include "UC.h"
-#include "dialogs/settings/FontPopup.h"
-#include "dialogs/settings/PenLayerItems.h"
+#include "dialogs/framework/FontPopup.h"
+#include "dialogs/framework/PenLayerItems.h"
 #include "foundation/Localization.h"
 
 namespace {

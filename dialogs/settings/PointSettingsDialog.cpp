@@ -1,7 +1,7 @@
 #include "dialogs/settings/PointSettingsDialog.h"
 
 #include "UC.h"
-#include "dialogs/settings/PenLayerItems.h"
+#include "dialogs/framework/PenLayerItems.h"
 #include "foundation/Localization.h"
 
 namespace {

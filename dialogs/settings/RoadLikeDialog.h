@@ -7,8 +7,8 @@
 #include <type_traits>
 
 #include "DG.h"
-#include "dialogs/settings/DialogFramework.h"
-#include "dialogs/settings/PenLayerItems.h"
+#include "dialogs/framework/DialogFramework.h"
+#include "dialogs/framework/PenLayerItems.h"
 #include "foundation/Localization.h"
 #include "params/AppData.h"
 

@@ -1,7 +1,7 @@
 #include "dialogs/settings/SlopeAnalysisDialog.h"
 
 #include "UC.h"
-#include "dialogs/settings/FontPopup.h"
+#include "dialogs/framework/FontPopup.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 

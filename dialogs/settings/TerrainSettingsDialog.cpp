@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "UC.h"
-#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/framework/ItemDrawing.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "foundation/Tolerances.h"

@@ -5,7 +5,7 @@
 #include "APIErrors.h"
 #include "APIParams.h"
 #include "UC.h"
-#include "dialogs/settings/FontPopup.h"
+#include "dialogs/framework/FontPopup.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/LibPartPicture.h"

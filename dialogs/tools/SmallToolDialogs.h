@@ -4,7 +4,7 @@
 #pragma once
 
 #include "GSRoot.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 
 constexpr Int32 kCameraSettingsDialogId = 32558;
 constexpr Int32 kUpdateProjectDialogId = 32574;

@@ -8,7 +8,7 @@
 #include "APIOperations.h"
 #include "APIParams.h"
 #include "GSArray.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "elements/roads/RoadGeometry.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "APIOperations.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "elements/roads/LinearElements.h"
 #include "elements/roads/RoadCls.h"
 #include "foundation/ErrorAlert.h"

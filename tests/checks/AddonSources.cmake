@@ -9,10 +9,11 @@ set(LV_FLOORS
     "params=2"
     "terrain=3"
     "import=4" "import/sosi=4" "import/text=4" "import/dxf=4" "import/shapefile=4" "import/gis=4"
-    "dialogs/settings=5" "dialogs/import=5" "dialogs/tools=5"
-    "surface=6" "sosi=6"
-    "elements/roads=7" "elements/site=7"
-    "shell=8")
+    "dialogs/framework=5"
+    "dialogs/settings=6" "dialogs/import=6" "dialogs/tools=6"
+    "surface=7" "sosi=7"
+    "elements/roads=8" "elements/site=8"
+    "shell=9")
 
 # The floor of a folder in LV_FLOORS, or in the floors list named third.
 function(lv_floor_of folder out)

@@ -10,7 +10,7 @@
 #include "HostFixture.h"
 #include "HostSim.h"
 #include "SimDialog.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "foundation/TQ_String.h"
 
 // A dialog test in one settings mode (gSettingsMode), cleared after it.

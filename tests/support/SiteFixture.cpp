@@ -7,7 +7,7 @@
 #include "DialogFixture.h"
 #include "ElementFixture.h"
 #include "MeshFixture.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "surface/ColouredAreas.h"
 #include "terrain/ElementOutline.h"
 #include "terrain/LayerHelpers.h"

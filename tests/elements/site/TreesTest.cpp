@@ -19,7 +19,7 @@
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "SiteFixture.h"
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 #include "foundation/TQ_ParamList.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"

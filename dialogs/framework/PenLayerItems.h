@@ -4,8 +4,8 @@
 #pragma once
 
 #include "DG.h"
-#include "dialogs/settings/DialogFramework.h"
-#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/framework/DialogFramework.h"
+#include "dialogs/framework/ItemDrawing.h"
 
 constexpr Int16 kPenLayerOk = 1;
 constexpr Int16 kPenLayerCancel = 2;

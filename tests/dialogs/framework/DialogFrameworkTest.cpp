@@ -1,7 +1,7 @@
 // The settings-dialog skeleton: mode header, message dispatch, saved
 // position, alerts with buttons, the layer check and the point-code items.
 
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The font popup: the fonts of the text tool's character set, with the
 // current or else the default font selected.
 
-#include "dialogs/settings/FontPopup.h"
+#include "dialogs/framework/FontPopup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Line-type and fill samples, asserted on what the host recorded.
 
-#include "dialogs/settings/PreviewDrawing.h"
+#include "dialogs/framework/PreviewDrawing.h"
 
 #include <gtest/gtest.h>
 

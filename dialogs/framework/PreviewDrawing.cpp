@@ -1,11 +1,11 @@
-#include "dialogs/settings/PreviewDrawing.h"
+#include "dialogs/framework/PreviewDrawing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "APIAttributes.h"
-#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/framework/ItemDrawing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "APIElements.h"
 #include "DG.h"
 #include "GSRoot.h"
-#include "dialogs/settings/PreviewDrawing.h"
+#include "dialogs/framework/PreviewDrawing.h"
 
 using ItemDrawContext = PreviewTarget;
 

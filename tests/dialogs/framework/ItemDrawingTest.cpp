@@ -1,7 +1,7 @@
 // Colour, pen, line-type and fill samples of the settings dialogs, the pen
 // sample control and list-cell icons.
 
-#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/framework/ItemDrawing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dialogs/settings/DialogFramework.h"
+#include "dialogs/framework/DialogFramework.h"
 
 #include <cstring>
 

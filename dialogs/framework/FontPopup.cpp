@@ -1,4 +1,4 @@
-#include "dialogs/settings/FontPopup.h"
+#include "dialogs/framework/FontPopup.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "dialogs/settings/ItemDrawing.h"
+#include "dialogs/framework/ItemDrawing.h"
 
 #include <cstdlib>
 #include <cstring>
