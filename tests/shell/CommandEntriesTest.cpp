@@ -1183,7 +1183,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSectionEntryFindsTheSelectedCrossSections)
     // Each case opens the cross section dialog in its mode; the user cancels.
     auto expectDialog = [this](const char* header) {
         host.UI().ExpectDialog(32556, [header](sim::DialogDriver& d) {
-            EXPECT_EQ(d.Text(4), header);
+            EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), header);
             d.Click(ItemNamed(d, "cancel"));
         });
     };
@@ -1215,7 +1215,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSlopeRangeEntryPlacesThenEditsTheObjects)
     gAppData->slopeRangeSettings.layer = 1;
     // Without a terrain: the defaults.
     host.UI().ExpectDialog(32548, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Default");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
         d.Click(ItemNamed(d, "cancel"));
     });
     RunSlopeRangeCommand(*gAppData);
@@ -1229,7 +1229,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSlopeRangeEntryPlacesThenEditsTheObjects)
     tag.meshGuid = mesh.header.guid;
     ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
     host.UI().ExpectDialog(32548, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Creation");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Creation");
         d.Click(ItemNamed(d, "ok"));
     });
     RunSlopeRangeCommand(*gAppData);
@@ -1237,7 +1237,7 @@ TEST_F(EntriesWithTheirToolsTest, TheSlopeRangeEntryPlacesThenEditsTheObjects)
 
     // With the object placed the entry edits it.
     host.UI().ExpectDialog(32548, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Editing 1 entities");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Editing 1 entities");
         d.Click(ItemNamed(d, "cancel"));
     });
     RunSlopeRangeCommand(*gAppData);
@@ -1327,7 +1327,7 @@ TEST_F(EntriesWithTheirToolsTest, BuildingAndWallEntriesCreateThenEdit)
     ASSERT_TRUE(tag.Write(TagKind::TerrainMesh, mesh));
     const auto expectMode = [this](Int32 dialog, const char* mode, Int16 button) {
         host.UI().ExpectDialog(dialog, [mode, button](sim::DialogDriver& d) {
-            EXPECT_EQ(d.Text(4), mode);
+            EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), mode);
             d.Click(button);
         });
     };

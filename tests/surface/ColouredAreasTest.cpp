@@ -13,6 +13,7 @@
 
 #include "APIAddon.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
@@ -213,7 +214,7 @@ std::vector<TQ_CoordLong> ClosedSquare(double x0, double y0, double x1, double y
 TEST_F(ColouredAreasTest, TheFirstPaintingPlacesOneObjectAtTheTerrainsCorner)
 {
     ExpectDialog([](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Creation");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Creation");
         ASSERT_EQ(d.Item(kList).rows.size(), 1u);
         EXPECT_EQ(d.Item(kList).rows[0].texts.at(1), "1*");
         d.SelectRow(kList, 1);
@@ -334,7 +335,7 @@ TEST_F(ColouredAreasTest, EditingSeveralObjectsChangesOnlyTheEditedFields)
         SCOPED_TRACE(editId ? "ID edited" : "ID kept");
         gAppData->gEditedElementCount = 2;
         ExpectDialog([editId](sim::DialogDriver& d) {
-            EXPECT_EQ(d.Text(4), "Editing 2 entities");
+            EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Editing 2 entities");
             EXPECT_FALSE(d.Enabled(kList));
             EXPECT_EQ(d.Value(kResolution), 6);  // the first object's
             d.Type(kDistance, editId ? 0.75 : 0.5);
@@ -452,7 +453,7 @@ TEST_F(ColouredAreasTest, TheDefaultsChangeOnlyWhenConfirmed)
         SCOPED_TRACE(confirm ? "OK" : "Cancel");
         ExpectDialog(
             [](sim::DialogDriver& d) {
-                EXPECT_EQ(d.Text(4), "Default");
+                EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
                 EXPECT_FALSE(d.Enabled(kList));
                 d.Type(kId, "NEW DEFAULT");
             },
@@ -533,7 +534,8 @@ TEST_F(ColouredAreasTest, ThePaletteCommandPaintsEditsOrOpensTheDefaults)
 {
     // Fills selected over a terrain: painted.
     SelectElements({Fill({{101, 201}, {105, 201}, {105, 204}})});
-    ExpectDialog([](sim::DialogDriver& d) { EXPECT_EQ(d.Text(4), "Creation"); });
+    ExpectDialog(
+        [](sim::DialogDriver& d) { EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Creation"); });
     RunPaintCommand(*gAppData);
     ASSERT_EQ(PaintObjects().size(), 1u);
 
@@ -541,7 +543,7 @@ TEST_F(ColouredAreasTest, ThePaletteCommandPaintsEditsOrOpensTheDefaults)
     const API_Element object = PaintObjects()[0];
     SelectElements({object});
     ExpectDialog([](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Editing 1 entities");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Editing 1 entities");
         d.Type(kId, "EDITED");
     });
     RunPaintCommand(*gAppData);
@@ -549,7 +551,8 @@ TEST_F(ColouredAreasTest, ThePaletteCommandPaintsEditsOrOpensTheDefaults)
 
     // Nothing selected: the defaults.
     HostDeselectAll();
-    ExpectDialog([](sim::DialogDriver& d) { EXPECT_EQ(d.Text(4), "Default"); });
+    ExpectDialog(
+        [](sim::DialogDriver& d) { EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default"); });
     RunPaintCommand(*gAppData);
     EXPECT_EQ(PaintObjects().size(), 1u);
     EXPECT_TRUE(host.UI().Alerts().empty());

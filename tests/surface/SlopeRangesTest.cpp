@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
@@ -137,7 +138,7 @@ TEST_F(SlopeRangesTest, CreationPlacesOneObjectPerTerrainWithItsFacesAndSlopes)
 
     SlopeRangeCls slope;
     ExpectDialogOk([&](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Creation");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Creation");
         d.Type(kBound1 + 5, 45);
         d.Pick(kLayer, slopeLayer);
     });
@@ -242,7 +243,7 @@ TEST_F(SlopeRangesTest, EditingChangesOnlyTheChangedFieldsOfEveryObject)
     TQ_List<API_Element> list = List(objects);
     SlopeRangeCls slope;
     host.UI().ExpectDialog(kSlopeAnalysisDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Editing 2 entities");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Editing 2 entities");
         EXPECT_EQ(d.Value(kBound1 + 1), 10);  // the first object's
         d.Type(kColour1, 7);
         d.Type(kTextA, "Slope classes");
@@ -354,7 +355,7 @@ TEST_F(SlopeRangesTest, DefaultsAreStoredOnlyWhenConfirmed)
 {
     SlopeRangeCls slope;
     ExpectDialogOk([](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Default");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
         d.Type(kColour1, 11);
     });
     EditSlopeRangeDefaults(slope);

@@ -509,7 +509,7 @@ TEST_F(TerrainMeshTest, EditingWritesTheConfirmedChangesIntoTheTerrain)
 
     gAppData->gEditedElementCount = 1;
     host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Editing 1 entities");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Editing 1 entities");
         EXPECT_EQ(d.Value(ItemNamed(d, "contour-pen")), 53);  // read from the mesh
         EXPECT_EQ(d.Text(47), "TERRAIN");
         d.Type(ItemNamed(d, "contour-pen"), 21);

@@ -14,6 +14,7 @@
 
 #include "APIOperations.h"
 #include "APIParams.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "Model3D.h"
@@ -230,7 +231,7 @@ TEST_F(RailwayClsTest, DefaultsKeepTheirOwnGaugeAndTieDistance)
     gAppData->railwaySettings.obstacleShow2D = 1;
     gAppData->railwaySettings.obstaclePen = 8;
     host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Default");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
         d.Click(kOk);
     });
     RailwayCls railway;
@@ -342,7 +343,7 @@ TEST_F(RailwayClsTest, TheButtonChoosesByTheSelection)
     const API_Element line = Polyline({{20, 100}, {120, 100}});
     SelectElements({fill, line, terrain});
     host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Default");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
         d.Click(kOk);
     });
     RunRailwayCommand(*gAppData);

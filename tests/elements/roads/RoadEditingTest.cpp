@@ -82,7 +82,7 @@ TEST_F(RoadEditingTest, OnlyTheFieldsChangedInTheDialogReachEveryRoad)
 {
     host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) {
         // The first road's settings, the width not the user's to set.
-        EXPECT_EQ(d.Text(4), "Editing 3 entities");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Editing 3 entities");
         EXPECT_EQ(d.Value(kItemResolution), 6);
         EXPECT_EQ(d.Text(kItemId), "NORTH");
         EXPECT_FALSE(d.Item(9).enabled);
@@ -179,7 +179,7 @@ TEST_F(RoadEditingTest, AnUnreadableFirstRoadEndsWith43)
 TEST_F(RoadEditingTest, TheDefaultsReachTheObstacleDisplay)
 {
     host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Default");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
         d.Type(kItemResolution, 20);
         d.Click(ItemNamed(d, "ok"));
     });

@@ -161,7 +161,7 @@ TEST_F(SectionClsTest, EditingWritesOnlyTheChangedFields)
     gAppData->sectionSettings.textSize = 3.5;
     const API_Element second = PlaceSection(road, 160, 150);
     host.UI().ExpectDialog(kCrossSectionSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Editing 2 entities");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Editing 2 entities");
         EXPECT_EQ(d.Real(30), 2.0);
         d.Type(ItemNamed(d, "bottom-level"), -12.5);
         d.Click(ItemNamed(d, "ok"));
@@ -181,7 +181,7 @@ TEST_F(SectionClsTest, EditingWritesOnlyTheChangedFields)
 TEST_F(SectionClsTest, TheDefaultsAndACancelledCreation)
 {
     host.UI().ExpectDialog(kCrossSectionSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Default");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
         d.Type(ItemNamed(d, "text-size"), 4.0);
         d.Click(ItemNamed(d, "ok"));
     });
@@ -191,7 +191,7 @@ TEST_F(SectionClsTest, TheDefaultsAndACancelledCreation)
 
     const API_Element road = MakeRoad({{20, 100}, {120, 100}}, 6.0);
     host.UI().ExpectDialog(kCrossSectionSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Creation");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Creation");
         d.Click(ItemNamed(d, "cancel"));
     });
     EXPECT_EQ(section.CreateForRoad(road), 0);

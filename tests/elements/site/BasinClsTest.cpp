@@ -561,7 +561,7 @@ TEST_F(BasinClsTest, TheDefaultsTakeWhatTheDialogConfirms)
     for (const bool confirm : {false, true}) {
         SCOPED_TRACE(confirm);
         host.UI().ExpectDialog(kBasinSettingsDialogId, [confirm](sim::DialogDriver& d) {
-            EXPECT_EQ(d.Text(4), "Default");
+            EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
             d.Type(ItemNamed(d, "fill-pen"), 44);
             d.Click(confirm ? 1 : 2);
         });

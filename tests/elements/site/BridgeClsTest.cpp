@@ -227,7 +227,7 @@ TEST_F(BridgeClsTest, TheDefaultsTakeWhatTheDialogConfirms)
     for (const bool confirm : {false, true}) {
         SCOPED_TRACE(confirm);
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [confirm](sim::DialogDriver& d) {
-            EXPECT_EQ(d.Text(4), "Default");
+            EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
             d.Type(ItemNamed(d, "width"), 12.5);
             d.Click(confirm ? 1 : 2);
         });

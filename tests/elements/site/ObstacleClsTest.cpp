@@ -629,7 +629,7 @@ TEST_F(ObstacleClsTest, OddSelectionsOpenTheDefaults)
           std::vector<API_Element>{line, plateau, road, terrain}}) {
         SelectElements(selection);
         host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [](sim::DialogDriver& d) {
-            EXPECT_EQ(d.Text(4), "Default");
+            EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
             d.Type(ItemNamed(d, "arc-resolution"), 9);
             d.Click(ItemNamed(d, "ok"));
         });

@@ -13,6 +13,7 @@
 #include "API3D.h"
 #include "APIErrors.h"
 #include "APIOperations.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "SimInterface.h"
@@ -89,7 +90,7 @@ TEST_F(WallClsTest, AWallFollowsAPolylineWithAnArcAndTheTerrainUnderIt)
     // Half a circle bulging south from (20, 100) to (60, 100), then north.
     const API_Element line = Polyline({{20, 100}, {60, 100}, {60, 130}}, {{1, std::acos(-1.0)}});
     host.UI().ExpectDialog(kWallSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(4), "Creation");
+        EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Creation");
         d.Type(kHeight, 2.0);
         d.Type(kThickness, 0.3);
         d.Choose(kRight);
