@@ -92,8 +92,8 @@ TEST_F(CrossSectionSettingsDialogTest, OpensWithTheRecordInEachMode)
         host.UI().ExpectDialog(kCrossSectionSettingsDialogId, [&c](sim::DialogDriver& d) {
             ExpectFrame(d, "Cross section settings", 565, 593);
             EXPECT_EQ(d.Text(kHeader), c.header);
-            EXPECT_EQ(d.Text(6), "Graphic definition");
-            EXPECT_EQ(d.Text(31), "mm");
+            EXPECT_EQ(d.Text(ItemNamed(d, "graphic-label")), "Graphic definition");
+            EXPECT_EQ(d.Text(ItemNamed(d, "millimetres")), "mm");
             EXPECT_EQ(d.Real(kBottomLevel), 0.0);
             EXPECT_EQ(d.Real(kTextSize), 2.0);
             const int pens[] = {7, 20, 4, 63, 1, 1};

@@ -72,10 +72,10 @@ TEST_F(OutlineSettingsDialogTest, OpensWithTheRecordTheSearchValuesAndItsTexts)
         EXPECT_EQ(d.Text(kOk), "OK");
         EXPECT_EQ(d.Text(kCancel), "Cancel");
         EXPECT_EQ(d.Text(kHeader), "Creation");
-        EXPECT_EQ(d.Text(6), "Search Type");
-        EXPECT_EQ(d.Text(10), "Search corridor settings");
-        EXPECT_EQ(d.Text(16), "Outline Showing");
-        EXPECT_EQ(d.Text(24), "ID:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "search-type-label")), "Search Type");
+        EXPECT_EQ(d.Text(ItemNamed(d, "corridor-label")), "Search corridor settings");
+        EXPECT_EQ(d.Text(ItemNamed(d, "showing-label")), "Outline Showing");
+        EXPECT_EQ(d.Text(ItemNamed(d, "id-label")), "ID:");
         EXPECT_EQ(d.Item(kPolygonal).image, 32503);
         EXPECT_EQ(d.Item(kRectangular).image, 32504);
         EXPECT_EQ(d.Value(kPolygonal), 0);

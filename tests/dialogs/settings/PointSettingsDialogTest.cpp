@@ -66,9 +66,9 @@ TEST_F(PointSettingsDialogTest, OpensWithTheRecordAndItsTexts)
         EXPECT_EQ(d.Text(kOk), "OK");
         EXPECT_EQ(d.Text(kCancel), "Cancel");
         EXPECT_EQ(d.Text(kHeader), "Creation");
-        EXPECT_EQ(d.Text(8), "Project zero");
-        EXPECT_EQ(d.Text(10), "Code:");
-        EXPECT_EQ(d.Text(13), "Comment:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "zero-label")), "Project zero");
+        EXPECT_EQ(d.Text(ItemNamed(d, "code-label")), "Code:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "comment-label")), "Comment:");
         EXPECT_EQ(d.Real(kZero), 12.5);
         EXPECT_EQ(d.Text(kName), "Point");
         EXPECT_EQ(d.Text(kCode), "00007");

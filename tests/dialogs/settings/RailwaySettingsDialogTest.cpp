@@ -84,12 +84,12 @@ TEST_F(RailwaySettingsDialogTest, OpensWithTheRecord)
     host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Railway settings", 630, 530);
         EXPECT_EQ(d.Text(kHeader), "Creation");
-        EXPECT_EQ(d.Text(6), "Railway");
-        EXPECT_EQ(d.Text(17), "Slope angles");
-        EXPECT_EQ(d.Text(19), "sx:");
-        EXPECT_EQ(d.Text(26), "Slope extension");
-        EXPECT_EQ(d.Text(32), "2D/3D view");
-        EXPECT_EQ(d.Text(49), "ID:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "railway-label")), "Railway");
+        EXPECT_EQ(d.Text(ItemNamed(d, "slope-label")), "Slope angles");
+        EXPECT_EQ(d.Text(ItemNamed(d, "left-label")), "sx:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "extension-label")), "Slope extension");
+        EXPECT_EQ(d.Text(ItemNamed(d, "view-label")), "2D/3D view");
+        EXPECT_EQ(d.Text(ItemNamed(d, "id-label")), "ID:");
         EXPECT_EQ(d.Real(kWidth), 4.0);
         EXPECT_EQ(d.Real(kGauge), 1.435);
         EXPECT_EQ(d.Real(kTieDistance), 0.6);

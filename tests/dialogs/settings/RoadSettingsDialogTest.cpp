@@ -76,12 +76,12 @@ TEST_F(RoadSettingsDialogTest, OpensWithTheRecord)
     host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Road settings", 630, 530);
         EXPECT_EQ(d.Text(kHeader), "Creation");
-        EXPECT_EQ(d.Text(6), "Highway");
-        EXPECT_EQ(d.Text(13), "Slope angles");
-        EXPECT_EQ(d.Text(15), "sx:");
-        EXPECT_EQ(d.Text(22), "Slope extension");
-        EXPECT_EQ(d.Text(28), "2D/3D view");
-        EXPECT_EQ(d.Text(43), "ID:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "highway-label")), "Highway");
+        EXPECT_EQ(d.Text(ItemNamed(d, "slope-label")), "Slope angles");
+        EXPECT_EQ(d.Text(ItemNamed(d, "left-label")), "sx:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "extension-label")), "Slope extension");
+        EXPECT_EQ(d.Text(ItemNamed(d, "view-label")), "2D/3D view");
+        EXPECT_EQ(d.Text(ItemNamed(d, "id-label")), "ID:");
         EXPECT_EQ(d.Real(kWidth), 6.0);
         EXPECT_TRUE(d.Item(kWidth).enabled);
         EXPECT_EQ(d.Value(kResolution), 6);
