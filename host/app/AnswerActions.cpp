@@ -161,11 +161,11 @@ struct ElementKind {
     Int32 neig;
 };
 constexpr ElementKind kElementKinds[] = {
-    {"object", API_ObjectID, 13}, {"mesh", API_MeshID, 21},       {"text", API_TextID, 32},
-    {"fill", API_HatchID, 38},    {"line", API_LineID, 40},       {"polyline", API_PolyLineID, 42},
-    {"arc", API_ArcID, 44},       {"circle", API_CircleID, 46},   {"spline", API_SplineID, 48},
-    {"hotspot", API_HotspotID, 50}, {"lamp", API_LampID, 0},
-    {"window", API_WindowID, 0},  {"door", API_DoorID, 0},        {"zone", API_ZoneID, 0},
+    {"object", API_ObjectID, 13},   {"mesh", API_MeshID, 21},     {"text", API_TextID, 32},
+    {"fill", API_HatchID, 38},      {"line", API_LineID, 40},     {"polyline", API_PolyLineID, 42},
+    {"arc", API_ArcID, 44},         {"circle", API_CircleID, 46}, {"spline", API_SplineID, 48},
+    {"hotspot", API_HotspotID, 50}, {"lamp", API_LampID, 0},      {"window", API_WindowID, 0},
+    {"door", API_DoorID, 0},        {"zone", API_ZoneID, 0},
 };
 
 const ElementKind* KindNamed(const std::string& name)
@@ -268,7 +268,8 @@ bool QueueSettings(sim::HostSim& host, std::istringstream& in,
                 else
                     answer.Set(name, value.c_str());
             } else {
-                return refuse("ok takes part N (a library part's index or name) and set NAME VALUE");
+                return refuse(
+                    "ok takes part N (a library part's index or name) and set NAME VALUE");
             }
         }
     } else {
@@ -397,22 +398,22 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
             }
             steps.push_back(std::move(step));
         }
-        host.UI().ExpectDialog(layout, [&host, layout, steps,
-                                        lineNumber](sim::DialogDriver& driver) {
-            if (!gRawTranscript) {
-                const std::string shown = ShownTexts(host, driver.State());
-                if (!shown.empty())
-                    std::cout << "  " << LayoutText(layout) << " shows " << shown << "\n";
-            }
-            for (const AnswerStep& step : steps) {
-                if (driver.Closed()) {
-                    host.UI().Fault("dialog " + LayoutText(layout) +
-                                    " closed before the end of its answer");
-                    return;
+        host.UI().ExpectDialog(
+            layout, [&host, layout, steps, lineNumber](sim::DialogDriver& driver) {
+                if (!gRawTranscript) {
+                    const std::string shown = ShownTexts(host, driver.State());
+                    if (!shown.empty())
+                        std::cout << "  " << LayoutText(layout) << " shows " << shown << "\n";
                 }
-                PlayStep(host, driver, step, lineNumber);
-            }
-        });
+                for (const AnswerStep& step : steps) {
+                    if (driver.Closed()) {
+                        host.UI().Fault("dialog " + LayoutText(layout) +
+                                        " closed before the end of its answer");
+                        return;
+                    }
+                    PlayStep(host, driver, step, lineNumber);
+                }
+            });
         std::cout << "Answer to dialog " << LayoutText(layout) << " queued\n";
         return true;
     }
@@ -480,7 +481,8 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
         if (!(in >> kind >> n) || n < 1) return refuse("needs a kind and a number from 1");
         const ElementKind* known = KindNamed(kind);
         if (known == nullptr || known->neig == 0)
-            return refuse("knows object, mesh, text, fill, line, polyline, arc, circle, spline and hotspot");
+            return refuse(
+                "knows object, mesh, text, fill, line, polyline, arc, circle, spline and hotspot");
         GS::Array<API_Guid> guids;
         host.Elements().GetElementList(known->type, &guids);
         if (UInt32(n) > guids.GetSize())

@@ -110,8 +110,8 @@ std::string PartAndId(sim::HostSim& host, const API_Element& object)
             id += unit;
         }
     }
-    text += id.empty() ? ", no ID"
-                       : ", ID \"" + GS::UniString(id.data(), id.size()).ToUtf8() + "\"";
+    text +=
+        id.empty() ? ", no ID" : ", ID \"" + GS::UniString(id.data(), id.size()).ToUtf8() + "\"";
     // A plateau, road or railway is three objects alike but for their role:
     // the result object is the one to select and edit, the cut and fill
     // objects shape the terrain from the operator layer.

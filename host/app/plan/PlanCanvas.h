@@ -110,7 +110,7 @@ private:
 struct LegendEntry {
     std::string colour;
     std::string text;
-    double width;  // a line of that width; 0: a swatch
+    double width;  // a line of that width; 0: a swatch; below 0: a dot that wide
 };
 
 // What the drawing tells besides its geometry: lines of what it left out, and
@@ -198,5 +198,9 @@ void AddLegend(PlanNotes& notes, const std::string& colour, const std::string& t
 // the outline of the surface between them, empty when there is none.
 std::string RoadEdges(const PlanFrame& frame, const API_Element& object, const ObjectParams& params,
                       const char* edgeClass, std::string* edges);
+
+// The spacing of most points: the median of the distances from each point to
+// its nearest other one, in plan metres; 0 for fewer than two places.
+double TypicalSpacing(const std::vector<API_Coord>& points);
 
 }  // namespace lvhost::plan

@@ -97,7 +97,12 @@ void DrawLegend(const PlanFrame& frame, const HeightBands& bands, double low, do
         y = top + barHeight + 30;
     }
     for (const LegendEntry& entry : notes.legend) {
-        if (entry.width > 0)
+        if (entry.width < 0)
+            svg << "<circle cx=\"" << PlanFrame::Number(left + barWidth / 2) << "\" cy=\""
+                << PlanFrame::Number(y - 4) << "\" r=\""
+                << PlanFrame::Number(std::max(1.5, -entry.width / 2)) << "\" fill=\""
+                << entry.colour << "\"/>";
+        else if (entry.width > 0)
             svg << "<line x1=\"" << PlanFrame::Number(left) << "\" y1=\""
                 << PlanFrame::Number(y - 4) << "\" x2=\"" << PlanFrame::Number(left + barWidth)
                 << "\" y2=\"" << PlanFrame::Number(y - 4) << "\" stroke=\"" << entry.colour
@@ -253,7 +258,21 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
 
     const HeightBands bands =
         low <= high ? BandsOver(low, high, BandStep(host, objects, low, high)) : HeightBands{};
-    const double legendWidth = bands.count > 0 || !measured.legend.empty() ? 190.0 : 0.0;
+    double dot = 4.0;
+    if (!hotspots.empty()) {
+        std::vector<API_Coord> at;
+        at.reserve(hotspots.size());
+        for (const API_Element* e : hotspots) at.push_back(e->hotspot.position);
+        const double spacing = TypicalSpacing(at) * frame.Scale();
+        if (spacing > 0) dot = std::clamp(spacing / 3, 0.3, 4.0);
+        char what[96];
+        std::snprintf(what, sizeof what, "all %zu survey points", hotspots.size());
+        measured.legend.push_back({"black", what, -dot});
+    }
+    // Wide enough for the longest entry's text, at about 7 units a letter.
+    double legendWidth = bands.count > 0 || !measured.legend.empty() ? 190.0 : 0.0;
+    for (const LegendEntry& entry : measured.legend)
+        legendWidth = std::max(legendWidth, 40.0 + 7.0 * double(entry.text.size()));
     const double width = frame.Width() + legendWidth, height = frame.Height() + 70.0;
     std::ofstream svg(file, std::ios::binary | std::ios::trunc);
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -271,6 +290,7 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
     // The objects' drawings: what lies on the ground first, contour lines and
     // the rest over it.
     PlanNotes notes;
+    if (!hotspots.empty()) notes.legend.push_back(measured.legend.back());
     for (PlanLayer layer : {PlanLayer::Ground, PlanLayer::Over})
         for (const auto& [e, row] : drawn)
             if (row->layer == layer) row->draw(host, frame, *e, svg, notes);
@@ -314,11 +334,13 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
                 << "\" stroke-width=\"" << frame.Stroke(1.0) << "\"/>\n";
     }
     // Survey points as dots: each a round cap of a line of no length, all in
-    // one path, a few bytes a point where a survey holds a million.
+    // one path, a few bytes a point where a survey holds a million. A dot is
+    // at most a third as wide as the points lie apart, so that however many
+    // there are the terrain's bands stay in sight between them.
     svg << "</g>\n<g id=\"hotspots\">\n";
     if (!hotspots.empty()) {
-        svg << "<path class=\"survey-points\" fill=\"none\" stroke=\"black\" stroke-width=\"4\" "
-               "stroke-linecap=\"round\" d=\"";
+        svg << "<path class=\"survey-points\" fill=\"none\" stroke=\"black\" stroke-width=\""
+            << PlanFrame::Number(dot) << "\" stroke-linecap=\"round\" d=\"";
         for (const API_Element* e : hotspots)
             svg << 'M' << frame.X(e->hotspot.position.x) << ',' << frame.Y(e->hotspot.position.y)
                 << "h0";
