@@ -161,11 +161,11 @@ struct ElementKind {
     Int32 neig;
 };
 constexpr ElementKind kElementKinds[] = {
-    {"object", API_ObjectID, 13},   {"mesh", API_MeshID, 21},     {"text", API_TextID, 32},
-    {"fill", API_HatchID, 38},      {"line", API_LineID, 40},     {"polyline", API_PolyLineID, 42},
-    {"arc", API_ArcID, 44},         {"circle", API_CircleID, 46}, {"spline", API_SplineID, 48},
-    {"hotspot", API_HotspotID, 50}, {"lamp", API_LampID, 0},      {"window", API_WindowID, 0},
-    {"door", API_DoorID, 0},        {"zone", API_ZoneID, 0},
+    {"object", API_ObjectID, 13}, {"mesh", API_MeshID, 21},       {"text", API_TextID, 32},
+    {"fill", API_HatchID, 38},    {"line", API_LineID, 40},       {"polyline", API_PolyLineID, 42},
+    {"arc", API_ArcID, 44},       {"circle", API_CircleID, 46},   {"spline", API_SplineID, 48},
+    {"hotspot", API_HotspotID, 50}, {"lamp", API_LampID, 0},
+    {"window", API_WindowID, 0},  {"door", API_DoorID, 0},        {"zone", API_ZoneID, 0},
 };
 
 const ElementKind* KindNamed(const std::string& name)
@@ -215,9 +215,6 @@ bool ParseVariation(const std::string& word, Int32* variation)
     return true;
 }
 
-// settings DIALOG KIND [VARIATION] ok [part N] [set NAME VALUE]... | cancel:
-// the user's answer to the host's tool ('tool') or object ('object')
-// settings dialog, for elements of KIND.
 // A library part by its index, or by its name as the host's settings dialog
 // lists it (the host finds the part in the loaded libraries); 0 for none.
 Int32 PartIndexOf(sim::HostSim& host, const std::string& word)
@@ -232,6 +229,9 @@ Int32 PartIndexOf(sim::HostSim& host, const std::string& word)
     return host.Libs().SearchLibPart(&part) == NoError && !part.missingDefinition ? part.index : 0;
 }
 
+// settings DIALOG KIND [VARIATION] ok [part N] [set NAME VALUE]... | cancel:
+// the user's answer to the host's tool ('tool') or object ('object')
+// settings dialog, for elements of KIND.
 bool QueueSettings(sim::HostSim& host, std::istringstream& in,
                    const std::function<bool(const char*)>& refuse)
 {
@@ -260,8 +260,9 @@ bool QueueSettings(sim::HostSim& host, std::istringstream& in,
         answer = sim::SettingsAnswer::Confirm();
         while (in >> word) {
             std::string name, value;
-            if (word == "part" && in >> value &&
-                (answer.libPartIndex = PartIndexOf(host, value)) > 0) {
+            Int32 part = 0;
+            if (word == "part" && in >> value && (part = PartIndexOf(host, value)) > 0) {
+                answer.libPartIndex = part;
             } else if (word == "set" && in >> name >> std::quoted(value)) {
                 if (IsNumber(value, true))
                     answer.Set(name, std::strtod(value.c_str(), nullptr));
@@ -398,22 +399,22 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
             }
             steps.push_back(std::move(step));
         }
-        host.UI().ExpectDialog(
-            layout, [&host, layout, steps, lineNumber](sim::DialogDriver& driver) {
-                if (!gRawTranscript) {
-                    const std::string shown = ShownTexts(host, driver.State());
-                    if (!shown.empty())
-                        std::cout << "  " << LayoutText(layout) << " shows " << shown << "\n";
+        host.UI().ExpectDialog(layout, [&host, layout, steps,
+                                        lineNumber](sim::DialogDriver& driver) {
+            if (!gRawTranscript) {
+                const std::string shown = ShownTexts(host, driver.State());
+                if (!shown.empty())
+                    std::cout << "  " << LayoutText(layout) << " shows " << shown << "\n";
+            }
+            for (const AnswerStep& step : steps) {
+                if (driver.Closed()) {
+                    host.UI().Fault("dialog " + LayoutText(layout) +
+                                    " closed before the end of its answer");
+                    return;
                 }
-                for (const AnswerStep& step : steps) {
-                    if (driver.Closed()) {
-                        host.UI().Fault("dialog " + LayoutText(layout) +
-                                        " closed before the end of its answer");
-                        return;
-                    }
-                    PlayStep(host, driver, step, lineNumber);
-                }
-            });
+                PlayStep(host, driver, step, lineNumber);
+            }
+        });
         std::cout << "Answer to dialog " << LayoutText(layout) << " queued\n";
         return true;
     }
@@ -481,8 +482,7 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
         if (!(in >> kind >> n) || n < 1) return refuse("needs a kind and a number from 1");
         const ElementKind* known = KindNamed(kind);
         if (known == nullptr || known->neig == 0)
-            return refuse(
-                "knows object, mesh, text, fill, line, polyline, arc, circle, spline and hotspot");
+            return refuse("knows object, mesh, text, fill, line, polyline, arc, circle, spline and hotspot");
         GS::Array<API_Guid> guids;
         host.Elements().GetElementList(known->type, &guids);
         if (UInt32(n) > guids.GetSize())
