@@ -23,6 +23,8 @@ namespace {
 
 using sim::ElementDatabase;
 
+constexpr char kCameraLegend[] = "camera: eye, view, sight";
+
 // The rings of a polygon memo: contour k ends at ends[k]; coordinates count
 // from 1 and each ring repeats its first vertex at its end.
 std::vector<std::vector<API_Coord>> Rings(const API_Polygon& poly,
@@ -269,6 +271,7 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
         std::snprintf(what, sizeof what, "all %zu survey points", hotspots.size());
         measured.legend.push_back({"black", what, -dot});
     }
+    if (!cameras.empty()) AddLegend(measured, "#c06000", kCameraLegend);
     // Wide enough for the longest entry's text, at about 7 units a letter.
     double legendWidth = bands.count > 0 || !measured.legend.empty() ? 190.0 : 0.0;
     for (const LegendEntry& entry : measured.legend)
@@ -322,16 +325,37 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
         svg << "<line x1=\"" << frame.X(e->line.begin.x) << "\" y1=\"" << frame.Y(e->line.begin.y)
             << "\" x2=\"" << frame.X(e->line.end.x) << "\" y2=\"" << frame.Y(e->line.end.y)
             << "\"/>\n";
-    // Each camera of a walk: from its eye towards the next one's, with the
-    // eye's height.
+    // Each camera of a walk: its eye, the cone it looks through and its line
+    // of sight towards the next one's eye, with the eye's height.
     if (!cameras.empty()) {
         svg << "</g>\n<g class=\"cameras\" stroke=\"#c06000\" " << MetreGroup(frame) << ">\n";
-        for (const API_Element* e : cameras)
+        const double eye = 3.0 / frame.Scale(), reach = 16.0 / frame.Scale();
+        for (const API_Element* e : cameras) {
+            const API_Coord from = e->camera.eye, to = e->camera.target;
             svg << "<polyline class=\"camera\" fill=\"none\" points=\""
-                << frame.Local(e->camera.eye.x, e->camera.eye.y) << " "
-                << frame.Local(e->camera.target.x, e->camera.target.y) << "\" data-z=\""
+                << frame.Local(from.x, from.y) << " " << frame.Local(to.x, to.y) << "\" data-z=\""
                 << Metres(e->camera.eyeHeight) << " " << Metres(e->camera.targetHeight)
                 << "\" stroke-width=\"" << frame.Stroke(1.0) << "\"/>\n";
+            const double length = std::hypot(to.x - from.x, to.y - from.y);
+            if (length > 0) {
+                // A cone 40 degrees wide in front of the eye.
+                const double ux = (to.x - from.x) / length, uy = (to.y - from.y) / length;
+                const double c = std::cos(0.35), s = std::sin(0.35);
+                svg << "<polygon class=\"camera-view\" fill=\"#c06000\" fill-opacity=\"0.35\" "
+                       "stroke-width=\""
+                    << frame.Stroke(0.5) << "\" points=\"" << frame.Local(from.x, from.y) << " "
+                    << frame.Local(from.x + reach * (c * ux - s * uy),
+                                   from.y + reach * (s * ux + c * uy))
+                    << " "
+                    << frame.Local(from.x + reach * (c * ux + s * uy),
+                                   from.y + reach * (c * uy - s * ux))
+                    << "\"/>\n";
+            }
+            svg << "<circle class=\"camera-eye\" " << Centre(frame, from.x, from.y) << " r=\""
+                << Metres(eye) << "\" fill=\"white\" stroke-width=\"" << frame.Stroke(1.5)
+                << "\"/>\n";
+        }
+        AddLegend(notes, "#c06000", kCameraLegend);
     }
     // Survey points as dots: each a round cap of a line of no length, all in
     // one path, a few bytes a point where a survey holds a million. A dot is

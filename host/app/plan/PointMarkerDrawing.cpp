@@ -11,6 +11,15 @@ namespace lvhost::plan {
 
 namespace {
 
+// How wide a text is in the plan's sans-serif, in units of its size: its
+// figures and most letters take about 0.64, a point or a comma half that.
+double Ems(const std::string& text)
+{
+    double ems = 0.0;
+    for (char c : text) ems += c == '.' || c == ',' || c == ' ' ? 0.32 : 0.64;
+    return ems;
+}
+
 // The add-on lists a point without a code as "00000": no code to show.
 bool NoCode(const std::string& code)
 {
@@ -33,20 +42,19 @@ void DrawPointMarker(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
     if (columns < 3) return;
     const size_t rows = cells.size() / columns;
     std::vector<API_Coord> spots;
-    size_t widest = 4;
+    double widest = 1.0;
     for (size_t row = 0; row < rows; ++row) {
         const double* cell = &cells[row * columns];
         spots.push_back({cell[0], cell[1]});
-        widest = std::max(widest, Level(cell[2]).size());
-        if (row < codes.size() && !NoCode(codes[row])) widest = std::max(widest, codes[row].size());
+        widest = std::max(widest, Ems(Level(cell[2])));
+        if (row < codes.size() && !NoCode(codes[row])) widest = std::max(widest, Ems(codes[row]));
     }
-    // A glyph of the plan's sans-serif is about 0.6 of the size wide: the
-    // widest label takes at most 0.8 of the spacing, two labels at most
-    // 0.8 of it up and down; never larger than the plan's other texts.
+    // The widest label takes at most 0.85 of the spacing, a height and a
+    // code at most 0.8 of it up and down; never larger than the plan's other
+    // texts.
     const double spacing = TypicalSpacing(spots) * frame.Scale();
     const double size =
-        spacing > 0 ? std::min({10.0, 0.8 * spacing / (0.6 * double(widest)), 0.4 * spacing})
-                    : 10.0;
+        spacing > 0 ? std::min({10.0, 0.85 * spacing / widest, 0.4 * spacing}) : 10.0;
     const double r = std::min(2.0, std::max(0.5, size / 5));
     std::string heights, names;
     svg << "<g class=\"point-marker\" fill=\"#600060\" " << MetreGroup(frame) << ">\n";
