@@ -113,11 +113,13 @@ struct LegendEntry {
     double width;  // a line of that width; 0: a swatch; below 0: a dot that wide
 };
 
-// What the drawing tells besides its geometry: lines of what it left out, and
-// the legend's entries.
+// What the drawing tells besides its geometry: lines of what it left out, the
+// legend's entries and the details it draws on top.
 struct PlanNotes {
     std::vector<std::string> lines;
     std::vector<LegendEntry> legend;
+    // Details drawn on a ground of their own over everything else.
+    std::string details;
 };
 
 // An object's point list (rows of x, y and more in the object's frame)

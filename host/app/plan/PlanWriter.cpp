@@ -390,7 +390,7 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
             << "<text x=\"" << x << "\" y=\"" << y << "\" dx=\"6\" fill=\"blue\">"
             << Escaped(PartName(host, e->object.libPartIndex)) << "</text>\n";
     }
-    svg << "</g>\n";
+    svg << "</g>\n" << notes.details;
 
     if (legendWidth > 0) DrawLegend(frame, bands, low, high, notes, svg);
     DrawScaleAndNorth(frame, svg);
