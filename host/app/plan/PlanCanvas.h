@@ -106,6 +106,10 @@ private:
     PlanFrame* recorder = nullptr;
 };
 
+// The least width, in drawing units, of a wall's band: a wall a fraction of a
+// unit thick is still seen beside the line it stands on.
+constexpr double kWallStroke = 3.0;
+
 // What the legend shows besides the heights.
 struct LegendEntry {
     std::string colour;

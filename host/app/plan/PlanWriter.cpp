@@ -261,6 +261,7 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
     const HeightBands bands =
         low <= high ? BandsOver(low, high, BandStep(host, objects, low, high)) : HeightBands{};
     double dot = 4.0;
+    LegendEntry surveyLegend;
     if (!hotspots.empty()) {
         std::vector<API_Coord> at;
         at.reserve(hotspots.size());
@@ -269,7 +270,8 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
         if (spacing > 0) dot = std::clamp(spacing / 3, 0.3, 4.0);
         char what[96];
         std::snprintf(what, sizeof what, "all %zu survey points", hotspots.size());
-        measured.legend.push_back({"black", what, -dot});
+        surveyLegend = {"black", what, -dot};
+        measured.legend.push_back(surveyLegend);
     }
     if (!cameras.empty()) AddLegend(measured, "#c06000", kCameraLegend);
     // Wide enough for the longest entry's text, at about 7 units a letter.
@@ -290,14 +292,8 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
     WriteHeightBands(terrains, frame, bands, low, high, svg);
     if (options.triangles) WriteTerrainTriangles(terrains, frame, svg);
 
-    // The objects' drawings: what lies on the ground first, contour lines and
-    // the rest over it.
-    PlanNotes notes;
-    if (!hotspots.empty()) notes.legend.push_back(measured.legend.back());
-    for (PlanLayer layer : {PlanLayer::Ground, PlanLayer::Over})
-        for (const auto& [e, row] : drawn)
-            if (row->layer == layer) row->draw(host, frame, *e, svg, notes);
-
+    // The host's fills under the objects' drawings: a plateau or a building
+    // on a drawn fill shows in its own colour, as its legend does.
     svg << "<g id=\"fills\" fill=\"#8080ff\" fill-opacity=\"0.1\" stroke=\"#4040c0\" "
            "stroke-width=\"1\">\n";
     for (const API_Element* e : fills) {
@@ -311,7 +307,17 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
         }
         svg << "\"/>\n";
     }
-    svg << "</g>\n<g id=\"polylines\" fill=\"none\" stroke=\"#804000\" stroke-width=\"1\">\n";
+    svg << "</g>\n";
+
+    // The objects' drawings: what lies on the ground first, contour lines and
+    // the rest over it.
+    PlanNotes notes;
+    if (!hotspots.empty()) notes.legend.push_back(surveyLegend);
+    for (PlanLayer layer : {PlanLayer::Ground, PlanLayer::Over})
+        for (const auto& [e, row] : drawn)
+            if (row->layer == layer) row->draw(host, frame, *e, svg, notes);
+
+    svg << "<g id=\"polylines\" fill=\"none\" stroke=\"#804000\" stroke-width=\"1\">\n";
     for (const API_Element* e : polylines) {
         const auto coords = db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords);
         const Int32 n = std::min(e->polyLine.poly.coordCount, Int32(coords.size()) - 1);
