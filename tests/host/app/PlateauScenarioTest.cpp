@@ -146,6 +146,16 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
         << problem;
     DrawnPlateau first;
     ASSERT_TRUE(ReadDrawnPlateau(svg, &first));
+    // The yard shows in its legend's colour: filled whole in the swatch's
+    // colour, over the fill the user drew.
+    const auto swatch =
+        planreading::Found(svg, R"re(fill="(#[0-9a-f]{6})"/><text [^>]*>plateau<)re");
+    ASSERT_EQ(swatch.size(), 1u);
+    const auto yard = planreading::Found(
+        svg, R"re(<polygon class="plateau-outline" fill="(#[0-9a-f]{6})" points)re");
+    ASSERT_EQ(yard.size(), 1u);
+    EXPECT_EQ(yard[0][1], swatch[0][1]);
+    EXPECT_LT(svg.find("<g id=\"fills\""), svg.find("<g class=\"plateau\""));
     EXPECT_EQ(first.level, 115.0);
     // The drawn corners, each with the ground's height there.
     const double corners[][2] = {
