@@ -897,6 +897,35 @@ TEST_F(SurveyScenariosTest, AHundredThousandSurveyPointsLeaveTheTerrainInSight)
     EXPECT_LT(share, 0.5) << "the survey points cover " << share << " of the plan";
 }
 
+// Data update with none of the add-on's objects selected asks first whether
+// to update every terrain: the prompt must be answered before the click, as
+// the README tells; answered, the run goes on.
+TEST_F(SurveyScenariosTest, DataUpdateWithNothingSelectedAsksAPromptThatMustBeAnswered)
+{
+    std::string terrain;
+    {
+        std::ifstream in(std::string(LV_SAMPLES_DIR) + "/survey.scenario");
+        for (std::string line; std::getline(in, line) && line.rfind("plan ", 0) != 0;)
+            terrain += line + "\n";
+    }
+    fs::copy(fs::path(LV_SAMPLES_DIR) / "data", work / "data", fs::copy_options::recursive);
+    const fs::path unanswered = work / "unanswered.scenario";
+    std::ofstream(unanswered) << terrain << "deselect\nclick main-palette data-update\n";
+    const Outcome stopped = hostprogram::Play(work, unanswered);
+    EXPECT_EQ(stopped.status, 1) << stopped.out << stopped.err;
+    EXPECT_NE(stopped.out.find("fault: dialog update-prompt was opened unexpectedly"),
+              std::string::npos)
+        << stopped.out;
+    const fs::path answered = work / "answered.scenario";
+    std::ofstream(answered) << terrain
+                            << "deselect\nanswer update-prompt click yes\n"
+                               "click main-palette data-update\nreport\n";
+    const Outcome updated = hostprogram::Play(work, answered);
+    EXPECT_EQ(updated.status, 0) << updated.out << updated.err;
+    EXPECT_NE(updated.out.find("Click main-palette data-update\nProject report"), std::string::npos)
+        << updated.out;
+}
+
 TEST_F(SurveyScenariosTest, AShapefileInCapitalsFindsItsTableInCapitals)
 {
     // As a Windows host's users have them: names in capitals, and the add-on
