@@ -139,7 +139,9 @@ void DrawRoadSection(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
            << "</g>\n";
     // Over the terrain, its contour lines and the survey points.
     notes.details += detail.str();
-    AddLegend(notes, "#206020", "cross-section (magnified)");
+    char legend[64];
+    std::snprintf(legend, sizeof legend, k > 1 ? "cross-section x%.0f" : "cross-section", k);
+    AddLegend(notes, "#206020", legend);
 }
 
 }  // namespace

@@ -95,6 +95,9 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     ASSERT_EQ(magnified.size(), 1u);
     const double k = std::stod(magnified[0][1]);
     EXPECT_GT(k * 8.0 * planreading::ReadPicture(svg).scale, 50.0);
+    char magnifiedText[48];
+    std::snprintf(magnifiedText, sizeof magnifiedText, ">cross-section x%.0f</text>", k);
+    EXPECT_NE(svg.find(magnifiedText), std::string::npos) << magnifiedText;
     const std::vector<PlanEdge> surface = Edges(detail[0], "section-road", plan);
     ASSERT_EQ(surface.size(), 1u);
     ASSERT_EQ(surface[0].points.size(), 2u);
