@@ -176,6 +176,27 @@ TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
             {std::stod(label[1]) - half, std::stod(label[1]) + half, base - size, base});
     }
     ASSERT_EQ(boxes.size(), survey.size());
+    // Each height centred above its spot: the label's x is the spot's, its
+    // baseline above it.
+    EXPECT_NE(Groups(svg, "point-marker-labels").at(0).find("text-anchor=\"middle\""),
+              std::string::npos);
+    const planreading::Picture drawn = planreading::ReadPicture(svg);
+    size_t above = 0;
+    for (
+        const auto& label : Found(
+            pointLabels,
+            R"re(<text class="point-label" x="([-0-9.]+)" y="([-0-9.]+)" dy="(-[0-9.]+)">([^<]*)<)re"))
+        for (const Spot& spot : points[0])
+            if (std::abs(drawn.scale * (spot.x - drawn.originX) + drawn.offsetX -
+                         std::stod(label[1])) < 0.01 &&
+                std::abs(drawn.offsetY - drawn.scale * (spot.y - drawn.originY) -
+                         std::stod(label[2])) < 0.01) {
+                char height[32];
+                std::snprintf(height, sizeof height, "%.2f", spot.z);
+                above += label[4] == height;
+                break;
+            }
+    EXPECT_EQ(above, survey.size());
     size_t overlaps = 0;
     for (size_t i = 0; i < boxes.size(); ++i)
         for (size_t j = i + 1; j < boxes.size(); ++j)

@@ -193,6 +193,9 @@ protected:
         // triangle, asked for, a polygon.
         EXPECT_EQ(Count(svg, "h0"), points);
         EXPECT_EQ(Count(svg, "<polygon "), triangles);
+        // The legend says what the dots are: every survey point.
+        EXPECT_NE(svg.find(">all " + std::to_string(points) + " survey points</text>"),
+                  std::string::npos);
     }
 
     rlim_t fileSizeLimit = 0;  // bytes a file of the run may hold; 0 no limit
