@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,7 +75,7 @@ void DrawRoadSection(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
     // Each slope a stub half the road's width long, at its angle.
     const double run = width / 2;
     auto angleOf = [&](const char* name) {
-        return std::clamp(params.Number(name, 0.0), 0.0, M_PI / 2);
+        return std::clamp(params.Number(name, 0.0), 0.0, std::numbers::pi / 2);
     };
     auto slope = [&](const char* name, double from, double z, double outward, double rising,
                      const char* cls) {
@@ -122,7 +123,7 @@ void DrawRoadSection(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
     auto angle = [&](const char* name, const char* kind) {
         char label[48];
         std::snprintf(label, sizeof label, "%s %.0f\u00b0", kind,
-                      params.Number(name, 0.0) * 180.0 / M_PI);
+                      params.Number(name, 0.0) * 180.0 / std::numbers::pi);
         return std::string(label);
     };
     auto end = [&](const char* name, double z, double rising) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,9 +114,9 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
         R"re(<polyline class="section-(cut|fill)-slope"[^>]* data-angle="([0-9.e]+)")re");
     ASSERT_EQ(angles.size(), 4u);
     EXPECT_EQ(angles[0][1], "cut");
-    EXPECT_NEAR(std::stod(angles[0][2]), M_PI / 6, 1e-9);
+    EXPECT_NEAR(std::stod(angles[0][2]), std::numbers::pi / 6, 1e-9);
     EXPECT_EQ(angles[2][1], "cut");
-    EXPECT_NEAR(std::stod(angles[2][2]), M_PI / 3, 1e-9);
+    EXPECT_NEAR(std::stod(angles[2][2]), std::numbers::pi / 3, 1e-9);
     const std::string labels = planreading::Groups(svg, "road-section-labels").at(0);
     char fall[32];
     std::snprintf(fall, sizeof fall, ">%.1f %%<", std::abs(zr - zl) / 8.0 * 100.0);
