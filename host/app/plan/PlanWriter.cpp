@@ -23,7 +23,7 @@ namespace {
 
 using sim::ElementDatabase;
 
-constexpr char kCameraLegend[] = "camera: eye, view, sight";
+constexpr char kCameraLegend[] = "camera: eye and view";
 
 // The rings of a polygon memo: contour k ends at ends[k]; coordinates count
 // from 1 and each ring repeats its first vertex at its end.
