@@ -1,5 +1,6 @@
 #include "AnswerActions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "SimHostDialogs.h"
 #include "SimInput.h"
 #include "SimInterface.h"
+#include "SimLibraries.h"
 #include "SimReport.h"
 #include "SimResources.h"
 
@@ -213,6 +215,20 @@ bool ParseVariation(const std::string& word, Int32* variation)
     return true;
 }
 
+// A library part by its index, or by its name as the host's settings dialog
+// lists it (the host finds the part in the loaded libraries); 0 for none.
+Int32 PartIndexOf(sim::HostSim& host, const std::string& word)
+{
+    if (IsWholeNumber(word)) return Int32(std::max(0L, std::atol(word.c_str())));
+    API_LibPart part;
+    std::memset(static_cast<void*>(&part), 0, sizeof part);
+    const std::u16string units = GS::UniString(word.c_str()).Units();
+    if (units.empty() || units.size() > 255) return 0;
+    std::copy(units.begin(), units.end(), part.name);
+    part.typeId = APILib_ObjectID;
+    return host.Libs().SearchLibPart(&part) == NoError && !part.missingDefinition ? part.index : 0;
+}
+
 // settings DIALOG KIND [VARIATION] ok [part N] [set NAME VALUE]... | cancel:
 // the user's answer to the host's tool ('tool') or object ('object')
 // settings dialog, for elements of KIND.
@@ -244,16 +260,17 @@ bool QueueSettings(sim::HostSim& host, std::istringstream& in,
         answer = sim::SettingsAnswer::Confirm();
         while (in >> word) {
             std::string name, value;
-            if (word == "part" && in >> value && IsWholeNumber(value) &&
-                std::atol(value.c_str()) > 0) {
-                answer.libPartIndex = Int32(std::atol(value.c_str()));
+            Int32 part = 0;
+            if (word == "part" && in >> value && (part = PartIndexOf(host, value)) > 0) {
+                answer.libPartIndex = part;
             } else if (word == "set" && in >> name >> std::quoted(value)) {
                 if (IsNumber(value, true))
                     answer.Set(name, std::strtod(value.c_str(), nullptr));
                 else
                     answer.Set(name, value.c_str());
             } else {
-                return refuse("ok takes part N and set NAME VALUE");
+                return refuse(
+                    "ok takes part N (a library part's index or name) and set NAME VALUE");
             }
         }
     } else {

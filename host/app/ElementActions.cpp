@@ -14,6 +14,7 @@
 #include "ElementDatabase.h"
 #include "HostAPI.h"
 #include "HostSim.h"
+#include "ProjectElements.h"
 #include "ScenarioText.h"
 #include "SimLibraries.h"
 #include "SimUserEdits.h"
@@ -109,8 +110,15 @@ std::string PartAndId(sim::HostSim& host, const API_Element& object)
             id += unit;
         }
     }
-    if (id.empty()) return text + ", no ID";
-    return text + ", ID \"" + GS::UniString(id.data(), id.size()).ToUtf8() + "\"";
+    text +=
+        id.empty() ? ", no ID" : ", ID \"" + GS::UniString(id.data(), id.size()).ToUtf8() + "\"";
+    // A plateau, road or railway is three objects alike but for their role:
+    // the result object is the one to select and edit, the cut and fill
+    // objects shape the terrain from the operator layer.
+    const std::string role = lvhost::ObjectParams(host, object.header.guid).Text("operatore");
+    if (role == "result") return text + ", result object (the one to select and edit)";
+    if (role == "cut" || role == "fill") return text + ", " + role + " object";
+    return text;
 }
 
 // What the user reads of an element in the plan and the info box: its kind

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "PlanCanvas.h"
 #include "ProjectElements.h"
@@ -9,7 +10,7 @@
 namespace lvhost::plan {
 
 // A gradient marker: an arrow from its position along its direction, with
-// the slope it shows and its unit.
+// the slope it shows written beside it in its unit.
 void DrawGradient(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
                   std::ostream& svg, PlanNotes& notes)
 {
@@ -30,6 +31,13 @@ void DrawGradient(sim::HostSim& host, const PlanFrame& frame, const API_Element&
         << frame.Local(at.x, at.y) << " " << frame.Local(tip.x, tip.y)
         << "\"/>\n<polyline points=\"" << frame.Local(left.x, left.y) << " "
         << frame.Local(tip.x, tip.y) << " " << frame.Local(right.x, right.y) << "\"/>\n</g>\n";
+    // The slope in its unit beside the arrow's middle.
+    char slope[48];
+    std::snprintf(slope, sizeof slope, percent ? "%.2f %%" : "%.2f\u00b0",
+                  params.Number("lv_slope", 0));
+    svg << "<g class=\"gradient-labels\" font-size=\"11\" font-weight=\"bold\" fill=\"#c02020\" "
+           "stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">\n"
+        << Label(frame, "gradient-label", at.x + dx / 2, at.y + dy / 2, slope) << "</g>\n";
     AddLegend(notes, "#c02020", "gradient");
 }
 

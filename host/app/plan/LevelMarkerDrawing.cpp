@@ -12,16 +12,18 @@ namespace lvhost::plan {
 // steps "passo_X" and "passo_Y" from the object's position) that have a
 // level, or a single marker's spot at its position with "livello_singolo".
 void DrawLevelMarker(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
-                     std::ostream& svg, PlanNotes& /*notes*/)
+                     std::ostream& svg, PlanNotes& notes)
 {
     const ObjectParams params(host, object.header.guid);
     const API_Coord at = object.object.position;
     std::string spots, labels;
-    const std::string r = frame.Stroke(2.0);
+    const std::string r = frame.Stroke(4.0);
     auto spot = [&](double x, double y, double z) {
         spots += "<circle class=\"spot\" " + Centre(frame, x, y) + " r=\"" + r + "\" data-z=\"" +
                  Metres(z) + "\"/>\n";
-        labels += Label(frame, "level-label", x, y, Level(z));
+        frame.Cover(x, y, 0.0);
+        labels += "<text class=\"level-label\" x=\"" + frame.X(x) + "\" y=\"" + frame.Y(y) +
+                  "\" dx=\"7\" dy=\"4\">" + Level(z) + "</text>\n";
     };
     if (params.Number("matrice", 0.0) != 0.0) {
         size_t columns = 1;
@@ -34,9 +36,15 @@ void DrawLevelMarker(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
     } else {
         spot(at.x, at.y, params.Number("livello_singolo", 0.0));
     }
-    svg << "<g class=\"level-marker\" fill=\"#006000\" " << MetreGroup(frame) << ">\n"
-        << spots << "</g>\n<g class=\"level-marker-labels\" font-size=\"10\" fill=\"#006000\">\n"
+    // A ring and a bold level with a white ground: it stands out from the
+    // spot heights of a point marker round it.
+    svg << "<g class=\"level-marker\" fill=\"white\" stroke=\"#006000\" stroke-width=\""
+        << frame.Stroke(2.0) << "\" " << MetreGroup(frame) << ">\n"
+        << spots
+        << "</g>\n<g class=\"level-marker-labels\" font-size=\"12\" font-weight=\"bold\" "
+           "fill=\"#006000\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">\n"
         << labels << "</g>\n";
+    AddLegend(notes, "#006000", "level marker");
 }
 
 }  // namespace lvhost::plan

@@ -106,18 +106,24 @@ private:
     PlanFrame* recorder = nullptr;
 };
 
+// The least width, in drawing units, of a wall's band: a wall a fraction of a
+// unit thick is still seen beside the line it stands on.
+constexpr double kWallStroke = 3.0;
+
 // What the legend shows besides the heights.
 struct LegendEntry {
     std::string colour;
     std::string text;
-    double width;  // a line of that width; 0: a swatch
+    double width;  // a line of that width; 0: a swatch; below 0: a dot that wide
 };
 
-// What the drawing tells besides its geometry: lines of what it left out, and
-// the legend's entries.
+// What the drawing tells besides its geometry: lines of what it left out, the
+// legend's entries and the details it draws on top.
 struct PlanNotes {
     std::vector<std::string> lines;
     std::vector<LegendEntry> legend;
+    // Details drawn on a ground of their own over everything else.
+    std::string details;
 };
 
 // An object's point list (rows of x, y and more in the object's frame)
@@ -198,5 +204,9 @@ void AddLegend(PlanNotes& notes, const std::string& colour, const std::string& t
 // the outline of the surface between them, empty when there is none.
 std::string RoadEdges(const PlanFrame& frame, const API_Element& object, const ObjectParams& params,
                       const char* edgeClass, std::string* edges);
+
+// The spacing of most points: the median of the distances from each point to
+// its nearest other one, in plan metres; 0 for fewer than two places.
+double TypicalSpacing(const std::vector<API_Coord>& points);
 
 }  // namespace lvhost::plan

@@ -23,6 +23,8 @@ namespace {
 
 using sim::ElementDatabase;
 
+constexpr char kCameraLegend[] = "camera: eye and view";
+
 // The rings of a polygon memo: contour k ends at ends[k]; coordinates count
 // from 1 and each ring repeats its first vertex at its end.
 std::vector<std::vector<API_Coord>> Rings(const API_Polygon& poly,
@@ -97,7 +99,12 @@ void DrawLegend(const PlanFrame& frame, const HeightBands& bands, double low, do
         y = top + barHeight + 30;
     }
     for (const LegendEntry& entry : notes.legend) {
-        if (entry.width > 0)
+        if (entry.width < 0)
+            svg << "<circle cx=\"" << PlanFrame::Number(left + barWidth / 2) << "\" cy=\""
+                << PlanFrame::Number(y - 4) << "\" r=\""
+                << PlanFrame::Number(std::max(1.5, -entry.width / 2)) << "\" fill=\""
+                << entry.colour << "\"/>";
+        else if (entry.width > 0)
             svg << "<line x1=\"" << PlanFrame::Number(left) << "\" y1=\""
                 << PlanFrame::Number(y - 4) << "\" x2=\"" << PlanFrame::Number(left + barWidth)
                 << "\" y2=\"" << PlanFrame::Number(y - 4) << "\" stroke=\"" << entry.colour
@@ -278,31 +285,82 @@ void WriteLines(const std::vector<const API_Element*>& lines, const PlanFrame& f
     svg << "</g>\n";
 }
 
-// Each camera of a walk: from its eye towards the next one's, with the
-// eye's height.
+// Each camera of a walk: its eye, the cone it looks through and its line
+// of sight towards the next one's eye, with the eye's height.
 void WriteCameras(const std::vector<const API_Element*>& cameras, const PlanFrame& frame,
-                  std::ostream& svg)
+                  PlanNotes& notes, std::ostream& svg)
 {
     if (cameras.empty()) return;
     svg << "<g class=\"cameras\" stroke=\"#c06000\" " << MetreGroup(frame) << ">\n";
-    for (const API_Element* e : cameras)
-        svg << "<polyline class=\"camera\" fill=\"none\" points=\""
-            << frame.Local(e->camera.eye.x, e->camera.eye.y) << " "
-            << frame.Local(e->camera.target.x, e->camera.target.y) << "\" data-z=\""
-            << Metres(e->camera.eyeHeight) << " " << Metres(e->camera.targetHeight)
-            << "\" stroke-width=\"" << frame.Stroke(1.0) << "\"/>\n";
+    const double eye = 3.0 / frame.Scale(), reach = 16.0 / frame.Scale();
+    for (const API_Element* e : cameras) {
+        const API_Coord from = e->camera.eye, to = e->camera.target;
+        svg << "<polyline class=\"camera\" fill=\"none\" points=\"" << frame.Local(from.x, from.y)
+            << " " << frame.Local(to.x, to.y) << "\" data-z=\"" << Metres(e->camera.eyeHeight)
+            << " " << Metres(e->camera.targetHeight) << "\" stroke-width=\"" << frame.Stroke(1.0)
+            << "\"/>\n";
+        const double length = std::hypot(to.x - from.x, to.y - from.y);
+        if (length > 0) {
+            // A cone 40 degrees wide in front of the eye.
+            const double ux = (to.x - from.x) / length, uy = (to.y - from.y) / length;
+            const double c = std::cos(0.35), s = std::sin(0.35);
+            svg << "<polygon class=\"camera-view\" fill=\"#c06000\" fill-opacity=\"0.35\" "
+                   "stroke-width=\""
+                << frame.Stroke(0.5) << "\" points=\"" << frame.Local(from.x, from.y) << " "
+                << frame.Local(from.x + reach * (c * ux - s * uy),
+                               from.y + reach * (s * ux + c * uy))
+                << " "
+                << frame.Local(from.x + reach * (c * ux + s * uy),
+                               from.y + reach * (c * uy - s * ux))
+                << "\"/>\n";
+        }
+        svg << "<circle class=\"camera-eye\" " << Centre(frame, from.x, from.y) << " r=\""
+            << Metres(eye) << "\" fill=\"white\" stroke-width=\"" << frame.Stroke(1.5) << "\"/>\n";
+    }
     svg << "</g>\n";
+    AddLegend(notes, "#c06000", kCameraLegend);
+}
+
+// Survey points as dots at most a third as wide as the points lie apart, so
+// that however many there are the terrain's bands stay in sight between them.
+struct SurveyDots {
+    double width = 4.0;
+    LegendEntry legend;
+};
+
+SurveyDots SurveyPointDots(const std::vector<const API_Element*>& hotspots, const PlanFrame& frame)
+{
+    SurveyDots dots;
+    if (hotspots.empty()) return dots;
+    std::vector<API_Coord> at;
+    at.reserve(hotspots.size());
+    for (const API_Element* e : hotspots) at.push_back(e->hotspot.position);
+    const double spacing = TypicalSpacing(at) * frame.Scale();
+    if (spacing > 0) dots.width = std::clamp(spacing / 3, 0.3, 4.0);
+    char what[96];
+    std::snprintf(what, sizeof what, "all %zu survey points", hotspots.size());
+    dots.legend = {"black", what, -dots.width};
+    return dots;
+}
+
+// Wide enough for the longest entry's text, at about 7 units a letter.
+double LegendWidth(const HeightBands& bands, const PlanNotes& measured)
+{
+    double width = bands.count > 0 || !measured.legend.empty() ? 190.0 : 0.0;
+    for (const LegendEntry& entry : measured.legend)
+        width = std::max(width, 40.0 + 7.0 * double(entry.text.size()));
+    return width;
 }
 
 // Survey points as dots: each a round cap of a line of no length, all in
 // one path, a few bytes a point where a survey holds a million.
-void WriteSurveyPoints(const std::vector<const API_Element*>& hotspots, const PlanFrame& frame,
-                       std::ostream& svg)
+void WriteSurveyPoints(const std::vector<const API_Element*>& hotspots, double dot,
+                       const PlanFrame& frame, std::ostream& svg)
 {
     svg << "<g id=\"hotspots\">\n";
     if (!hotspots.empty()) {
-        svg << "<path class=\"survey-points\" fill=\"none\" stroke=\"black\" stroke-width=\"4\" "
-               "stroke-linecap=\"round\" d=\"";
+        svg << "<path class=\"survey-points\" fill=\"none\" stroke=\"black\" stroke-width=\""
+            << PlanFrame::Number(dot) << "\" stroke-linecap=\"round\" d=\"";
         for (const API_Element* e : hotspots)
             svg << 'M' << frame.X(e->hotspot.position.x) << ',' << frame.Y(e->hotspot.position.y)
                 << "h0";
@@ -336,7 +394,7 @@ void WriteMarkedObjects(sim::HostSim& host, const std::vector<const API_Element*
             << "<text x=\"" << x << "\" y=\"" << y << "\" dx=\"6\" fill=\"blue\">"
             << Escaped(PartName(host, e->object.libPartIndex)) << "</text>\n";
     }
-    svg << "</g>\n";
+    svg << "</g>\n" << notes.details;
 }
 
 void WriteSvgHead(double width, double height, std::ostream& svg)
@@ -392,7 +450,7 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
     PlanFrame frame;
     double low = 0.0, high = 0.0;
     FrameElements(host, elements, frame, low, high);
-    const ObjectDrawings objects = FrameObjects(host, elements.objects, frame);
+    ObjectDrawings objects = FrameObjects(host, elements.objects, frame);
     // Objects that keep their drawing in their parameters stand at the origin,
     // far from a survey in national coordinates: they frame the plan only
     // when nothing else does, and are listed when they fall outside it.
@@ -404,7 +462,10 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
     const HeightBands bands =
         low <= high ? BandsOver(low, high, BandStep(host, elements.objects, low, high))
                     : HeightBands{};
-    const double legendWidth = bands.count > 0 || !objects.measured.legend.empty() ? 190.0 : 0.0;
+    const SurveyDots dots = SurveyPointDots(elements.hotspots, frame);
+    if (!elements.hotspots.empty()) objects.measured.legend.push_back(dots.legend);
+    if (!elements.cameras.empty()) AddLegend(objects.measured, "#c06000", kCameraLegend);
+    const double legendWidth = LegendWidth(bands, objects.measured);
     const double width = frame.Width() + legendWidth, height = frame.Height() + 70.0;
     std::ofstream svg(file, std::ios::binary | std::ios::trunc);
     WriteSvgHead(width, height, svg);
@@ -414,18 +475,22 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
     WriteHeightBands(elements.terrains, frame, bands, low, high, svg);
     if (options.triangles) WriteTerrainTriangles(elements.terrains, frame, svg);
 
+    // The host's fills under the objects' drawings: a plateau or a building
+    // on a drawn fill shows in its own colour, as its legend does.
+    WriteFills(host.Elements(), elements.fills, frame, svg);
+
     // The objects' drawings: what lies on the ground first, contour lines and
     // the rest over it.
     PlanNotes notes;
+    if (!elements.hotspots.empty()) notes.legend.push_back(dots.legend);
     for (PlanLayer layer : {PlanLayer::Ground, PlanLayer::Over})
         for (const auto& [e, row] : objects.drawn)
             if (row->layer == layer) row->draw(host, frame, *e, svg, notes);
 
-    WriteFills(host.Elements(), elements.fills, frame, svg);
     WritePolylines(host.Elements(), elements.polylines, frame, svg);
     WriteLines(elements.lines, frame, svg);
-    WriteCameras(elements.cameras, frame, svg);
-    WriteSurveyPoints(elements.hotspots, frame, svg);
+    WriteCameras(elements.cameras, frame, notes, svg);
+    WriteSurveyPoints(elements.hotspots, dots.width, frame, svg);
     WriteMarkedObjects(host, objects.marked, notes, frame, svg);
 
     if (legendWidth > 0) DrawLegend(frame, bands, low, high, notes, svg);

@@ -27,8 +27,8 @@ std::string ElementId(sim::HostSim& host, const API_Guid& guid)
 }  // namespace
 
 // A railway's result object: the bed between its two densified edges, as a
-// road's, with its ID. Its cut and fill objects lie on the hidden operator
-// layer.
+// road's, with its ID written beside it. Its cut and fill objects lie on
+// the hidden operator layer.
 void DrawRailway(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
                  std::ostream& svg, PlanNotes& notes)
 {
@@ -43,6 +43,15 @@ void DrawRailway(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
     svg << ObjectGroup(frame, "railway", "#402010", 1.5, tracks.str())
         << ">\n<path class=\"railway-bed\" fill=\"#b09070\" d=\"" << outline << "Z\"/>\n"
         << edges << "</g>\n";
+    // Its ID beside the middle of its left edge.
+    PlacedRows left;
+    const std::string id = ElementId(host, object.header.guid);
+    if (!id.empty() && PlacedList(frame, object, params, "road_SX", 2, 1, &left)) {
+        const API_Coord middle = left.plan[left.plan.size() / 2];
+        svg << "<g class=\"railway-labels\" font-size=\"11\" font-weight=\"bold\" "
+               "fill=\"#402010\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">\n"
+            << Label(frame, "railway-label", middle.x, middle.y, id) << "</g>\n";
+    }
     AddLegend(notes, "#b09070", "railway");
 }
 

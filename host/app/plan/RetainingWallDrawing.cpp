@@ -10,7 +10,8 @@ namespace lvhost::plan {
 // A retaining wall: its footprint between its two faces
 // ("perimetro_base_SX", "perimetro_base_DX", rows of x, y, tag, z in the
 // object's frame, both in the wall's direction), each face with its heights,
-// and the wall's height.
+// and the wall's height. Outlined wide enough to be seen at the plan's
+// scale, where its thickness is a fraction of a unit.
 void DrawRetainingWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
                        std::ostream& svg, PlanNotes& notes)
 {
@@ -26,10 +27,11 @@ void DrawRetainingWall(sim::HostSim& host, const PlanFrame& frame, const API_Ele
     }
     svg << ObjectGroup(frame, "retaining-wall", "#505050", 1.0,
                        "data-height=\"" + Metres(params.Number("ZZYZX", 0.0)) + "\" ")
-        << ">\n<polygon class=\"wall-footprint\" fill=\"#909090\" points=\""
+        << ">\n<polygon class=\"wall-footprint\" fill=\"#505050\" stroke-width=\""
+        << frame.Stroke(kWallStroke) << "\" stroke-linejoin=\"round\" points=\""
         << Joined(Between(sides[0].points, sides[1].points)) << "\"/>\n"
         << faces << "</g>\n";
-    AddLegend(notes, "#909090", "retaining wall");
+    AddLegend(notes, "#505050", "retaining wall");
 }
 
 }  // namespace lvhost::plan

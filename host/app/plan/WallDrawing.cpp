@@ -12,7 +12,8 @@ namespace lvhost::plan {
 // A wall: its line ("perimetro_base"; an arc's middle row, tagged 2, is a
 // vertex of the line here) with the ground's height at each vertex, and the
 // band of its thickness on the side it stands ("posizione": left of the
-// line's direction, centred on it or right of it), one quadrilateral a leg.
+// line's direction, centred on it or right of it), one quadrilateral a leg,
+// outlined wide enough to be seen at the plan's scale.
 void DrawWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
               std::ostream& svg, PlanNotes& notes)
 {
@@ -32,7 +33,8 @@ void DrawWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
         const double length = std::hypot(b.x - a.x, b.y - a.y);
         if (!(length > 0)) continue;
         const double nx = -(b.y - a.y) / length, ny = (b.x - a.x) / length;
-        svg << "<polygon class=\"wall-band\" fill=\"#606060\" points=\""
+        svg << "<polygon class=\"wall-band\" fill=\"#606060\" stroke=\"#606060\" stroke-width=\""
+            << frame.Stroke(kWallStroke) << "\" stroke-linejoin=\"round\" points=\""
             << frame.Local(a.x + from * nx, a.y + from * ny) << " "
             << frame.Local(b.x + from * nx, b.y + from * ny) << " "
             << frame.Local(b.x + to * nx, b.y + to * ny) << " "

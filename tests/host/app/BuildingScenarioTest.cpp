@@ -187,6 +187,16 @@ TEST_F(BuildingScenarioTest, BuildingsAndAWallOnTheSurveyTerrain)
     // As placed: each top 25 m above the plot's lowest corner, the second
     // plot's a millimetre more; the wall on the ground along the line.
     const Plan first = ReadPlan(work / "out" / "building.svg");
+    // The garden wall's band is outlined at least 3 units wide: a wall a
+    // few decimetres thick shows at the plan's scale.
+    {
+        const std::string svg = ReadAll(work / "out" / "building.svg");
+        const auto bands =
+            Found(svg, R"re(<polygon class="wall-band" [^>]*stroke-width="([0-9.e]+)")re");
+        ASSERT_FALSE(bands.empty());
+        for (const auto& band : bands)
+            EXPECT_GE(std::stod(band[1]) * planreading::ReadPicture(svg).scale, 3.0 - 1e-9);
+    }
     ASSERT_EQ(first.buildings.size(), 2u);
     ASSERT_EQ(first.walls.size(), 1u);
     const double topA = GroundRange(first, plotA).first + 25.0;

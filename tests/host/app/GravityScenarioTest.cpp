@@ -110,7 +110,7 @@ TEST_F(GravityScenarioTest, ObjectsStandOnTheSurveyTerrain)
                   {first, second, third}, "placed");
     const size_t report = out.find("Project report", placed);
     ASSERT_NE(report, std::string::npos);
-    EXPECT_NE(out.find("    part 0: 3\n", report), std::string::npos) << out;
+    EXPECT_NE(out.find("    VT_TREE: 3\n", report), std::string::npos) << out;
     // Sunk to 0 by the typed elevation, then dropped onto the terrain.
     const size_t typed = out.find("Elevation 0.000 on 3 elements", placed);
     ASSERT_NE(typed, std::string::npos) << out;
@@ -160,10 +160,21 @@ TEST_F(GravityScenarioTest, ObjectsStandOnTheSurveyTerrain)
     ExpectObjects(plan, ObjectsAfter(out, out.find("Selected 3 elements", redone)),
                   {first, moved, third}, "redone");
 
-    // Both plans mark the three objects.
+    // The part the user chose in the object settings, by its name: both
+    // plans draw the three trees' crowns where the drops left them.
     for (const char* name : {"gravity.svg", "gravity-redone.svg"}) {
         const std::string svg = ReadAll(work / "out" / name);
-        EXPECT_EQ(planreading::Found(svg, R"(<text [^>]*>part 0</text>)").size(), 3u) << name;
+        const std::vector<std::string> trees = planreading::Groups(svg, "tree");
+        ASSERT_EQ(trees.size(), 3u) << name;
+        for (size_t i = 0; i < 3; ++i) {
+            const Expected& want = i == 0 ? first : i == 1 ? moved : third;
+            const auto [ox, oy] = planreading::Origin(trees[i]);
+            const auto crown = planreading::Found(
+                trees[i], R"re(<circle class="crown" cx="([-0-9.e]+)" cy="([-0-9.e]+)")re");
+            ASSERT_EQ(crown.size(), 1u) << name;
+            EXPECT_NEAR(ox + std::stod(crown[0][1]), want.x, 1e-6) << name;
+            EXPECT_NEAR(oy + std::stod(crown[0][2]), want.y, 1e-6) << name;
+        }
     }
 }
 

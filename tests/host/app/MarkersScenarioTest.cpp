@@ -148,6 +148,71 @@ TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
         std::snprintf(height, sizeof height, "%.2f</text>", z);
         EXPECT_NE(pointLabels.find(height), std::string::npos) << height;
     }
+    // The survey file has no codes: the add-on lists each as 00000, which
+    // the plan does not draw as a code.
+    EXPECT_EQ(pointLabels.find("00000"), std::string::npos);
+    EXPECT_TRUE(Found(pointLabels, "point-code").empty());
+    // Legible at the plan's scale: no two labels cover each other (a figure
+    // of the sans-serif is about 0.64 of the size wide, a point half that;
+    // the text the size high, centred on its x), and the size is one a
+    // reader makes out.
+    const auto sizeFound = Found(pointLabels, R"re(font-size="([0-9.]+)")re");
+    ASSERT_EQ(sizeFound.size(), 1u);
+    const double size = std::stod(sizeFound[0][1]);
+    EXPECT_GE(size, 6.0);
+    struct Box {
+        double left, right, top, bottom;
+    };
+    std::vector<Box> boxes;
+    for (
+        const auto& label : Found(
+            pointLabels,
+            R"re(<text class="point-label" x="([-0-9.]+)" y="([-0-9.]+)" dy="([-0-9.]+)">([^<]*)<)re")) {
+        double ems = 0;
+        for (char c : label[4]) ems += c == '.' ? 0.32 : 0.64;
+        const double half = 0.5 * size * ems;
+        const double base = std::stod(label[2]) + std::stod(label[3]);
+        boxes.push_back(
+            {std::stod(label[1]) - half, std::stod(label[1]) + half, base - size, base});
+    }
+    ASSERT_EQ(boxes.size(), survey.size());
+    // Each height centred above its spot: the label's x is the spot's, its
+    // baseline above it.
+    EXPECT_NE(Groups(svg, "point-marker-labels").at(0).find("text-anchor=\"middle\""),
+              std::string::npos);
+    const planreading::Picture drawn = planreading::ReadPicture(svg);
+    size_t above = 0;
+    for (
+        const auto& label : Found(
+            pointLabels,
+            R"re(<text class="point-label" x="([-0-9.]+)" y="([-0-9.]+)" dy="(-[0-9.]+)">([^<]*)<)re"))
+        for (const Spot& spot : points[0])
+            if (std::abs(drawn.scale * (spot.x - drawn.originX) + drawn.offsetX -
+                         std::stod(label[1])) < 0.01 &&
+                std::abs(drawn.offsetY - drawn.scale * (spot.y - drawn.originY) -
+                         std::stod(label[2])) < 0.01) {
+                char height[32];
+                std::snprintf(height, sizeof height, "%.2f", spot.z);
+                above += label[4] == height;
+                break;
+            }
+    EXPECT_EQ(above, survey.size());
+    size_t overlaps = 0;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            if (boxes[i].left < boxes[j].right && boxes[j].left < boxes[i].right &&
+                boxes[i].top < boxes[j].bottom && boxes[j].top < boxes[i].bottom)
+                ++overlaps;
+    EXPECT_EQ(overlaps, 0u);
+    // The level markers' levels are larger and bold, drawn over the spot
+    // heights: they are not lost among them.
+    const size_t levelGroup = svg.find("<g class=\"level-marker-labels\"");
+    ASSERT_NE(levelGroup, std::string::npos);
+    EXPECT_GT(levelGroup, svg.find("<g class=\"point-marker-labels\""));
+    const auto levelSize =
+        Found(svg.substr(levelGroup, 200), R"re(font-size="([0-9.]+)" font-weight="bold")re");
+    ASSERT_EQ(levelSize.size(), 1u);
+    EXPECT_GT(std::stod(levelSize[0][1]), size);
     const auto levelLabels = Groups(svg, "level-marker-labels");
     ASSERT_EQ(levelLabels.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
@@ -195,6 +260,30 @@ TEST_F(MarkersScenarioTest, SpotHeightsAndTreesOnTheSurveyTerrain)
         EXPECT_NEAR(std::stod(camera[6]), TerrainZ(plan, target.first, target.second), 1e-6);
     }
     EXPECT_EQ(cameras.size(), 6u);
+    // Each camera reads as one: its eye, and a cone in front of it that
+    // opens towards what it looks at.
+    const auto eyes = Found(
+        walks[0],
+        R"re(<circle class="camera-eye" cx="([-0-9.e]+)" cy="([-0-9.e]+)" r="([-0-9.e]+)")re");
+    const auto cones = Found(
+        walks[0],
+        R"re(<polygon class="camera-view" [^>]*points="([-0-9.e]+),([-0-9.e]+) ([-0-9.e]+),([-0-9.e]+) ([-0-9.e]+),([-0-9.e]+)")re");
+    ASSERT_EQ(eyes.size(), cameras.size());
+    ASSERT_EQ(cones.size(), cameras.size());
+    for (size_t k = 0; k < cameras.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto eye = along(double(k) * step), target = along(double(k + 1) * step);
+        EXPECT_NEAR(cx + std::stod(eyes[k][1]), eye.first, 1e-6);
+        EXPECT_NEAR(cy + std::stod(eyes[k][2]), eye.second, 1e-6);
+        EXPECT_GT(std::stod(eyes[k][3]), 0.0);
+        const double ax = std::stod(cones[k][1]), ay = std::stod(cones[k][2]);
+        EXPECT_NEAR(cx + ax, eye.first, 1e-6);
+        EXPECT_NEAR(cy + ay, eye.second, 1e-6);
+        const double mx = std::stod(cones[k][3]) + std::stod(cones[k][5]) - 2 * ax;
+        const double my = std::stod(cones[k][4]) + std::stod(cones[k][6]) - 2 * ay;
+        const double tx = target.first - eye.first, ty = target.second - eye.second;
+        EXPECT_NEAR(std::atan2(my, mx), std::atan2(ty, tx), 1e-6);
+    }
 
     // Dragged 50 m east and updated: the marker takes the height there. The
     // trees on the terrain grow to 14 m, their crowns with them.

@@ -106,8 +106,14 @@ inline Picture ReadPicture(const std::string& svg)
     const textmatch::Pattern matrix(
         R"re(transform="matrix\(([-0-9.e]+) 0 0 [-0-9.e]+ ([-0-9.e]+) ([-0-9.e]+)\)" data-origin="([-0-9.e]+) ([-0-9.e]+)")re");
     if (!size.Search(svg, &m)) return picture;
-    const bool legend = svg.find("<g id=\"legend\"") != std::string::npos;
-    picture.width = std::stod(m[1]) - (legend ? 190.0 : 0.0);
+    // The legend, when there is one, starts 10 units right of the drawing
+    // area; it is as wide as its longest entry needs.
+    picture.width = std::stod(m[1]);
+    const textmatch::Pattern legend(
+        R"re(<g id="legend"[^>]*>\s*<(text x|line x1|rect x|circle cx)="([-0-9.e]+)")re");
+    textmatch::Groups l;
+    if (legend.Search(svg, &l))
+        picture.width = std::stod(l[2]) - (l[1] == "circle cx" ? 22.0 : 10.0);
     picture.height = std::stod(m[2]) - 70.0;
     if (!matrix.Search(svg, &m)) return picture;
     picture.scale = std::stod(m[1]), picture.offsetX = std::stod(m[2]);

@@ -110,10 +110,19 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
     const size_t placed = outcome.out.find("Click earthmoving-palette plateau");
     ASSERT_NE(placed, std::string::npos);
     EXPECT_EQ(outcome.out.find("alert:", placed), std::string::npos) << outcome.out;
-    // The result object, selected, shows its library part and the ID the
-    // user typed, and its level without a minus.
-    EXPECT_NE(outcome.out.find("Selected 1 element\n  object 3 at 441100.000 3750500.000 level "
-                               "0.000, LV_PLATEAU, ID \"YARD\"\n"),
+    // The plateau's three objects alike but for their role: the transcript
+    // tells the cut and fill objects from the result object, the one to
+    // select; each shows its library part, the ID the user typed and its
+    // level without a minus.
+    EXPECT_NE(outcome.out.find("Selected 4 elements\n"
+                               "  object 1 at 441100.000 3750500.000 level 0.000, LV_PLATEAU, ID "
+                               "\"YARD\", cut object\n"
+                               "  object 2 at 441100.000 3750500.000 level 0.000, LV_PLATEAU, ID "
+                               "\"YARD\", fill object\n"
+                               "  object 3 at 441100.000 3750500.000 level 0.000, LV_PLATEAU, ID "
+                               "\"YARD\", result object (the one to select and edit)\n"
+                               "  object 4 at 0.000 0.000 level 0.000, LV_CONTOURLINES, ID "
+                               "\"Lomvand\"\n"),
               std::string::npos)
         << outcome.out;
     // The cut, fill and result objects; the drawn fill stays beside the
@@ -137,6 +146,16 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
         << problem;
     DrawnPlateau first;
     ASSERT_TRUE(ReadDrawnPlateau(svg, &first));
+    // The yard shows in its legend's colour: filled whole in the swatch's
+    // colour, over the fill the user drew.
+    const auto swatch =
+        planreading::Found(svg, R"re(fill="(#[0-9a-f]{6})"/><text [^>]*>plateau<)re");
+    ASSERT_EQ(swatch.size(), 1u);
+    const auto yard = planreading::Found(
+        svg, R"re(<polygon class="plateau-outline" fill="(#[0-9a-f]{6})" points)re");
+    ASSERT_EQ(yard.size(), 1u);
+    EXPECT_EQ(yard[0][1], swatch[0][1]);
+    EXPECT_LT(svg.find("<g id=\"fills\""), svg.find("<g class=\"plateau\""));
     EXPECT_EQ(first.level, 115.0);
     // The drawn corners, each with the ground's height there.
     const double corners[][2] = {

@@ -223,8 +223,10 @@ TEST_F(ProjectViewsTest, AnObjectFarFromTheSurveyIsListedAndLeavesThePlanToTheSu
     ASSERT_EQ(HostCreateElement(&object, nullptr), NoError);
 
     const std::string svg = Plan();
-    // The survey's square with its margin, and the band of the scale bar below.
-    EXPECT_NE(svg.find("width=\"1040.00\" height=\"1110.00\""), std::string::npos) << svg;
+    // The survey's square with its margin, the legend of its two points
+    // beside it and the band of the scale bar below.
+    EXPECT_NE(svg.find("width=\"1230.00\" height=\"1110.00\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">all 2 survey points</text>"), std::string::npos) << svg;
     EXPECT_NE(svg.find("M1020.00,20.00h0"), std::string::npos) << svg;
     EXPECT_NE(svg.find(" at 0.000, 0.000, off the plan</text>"), std::string::npos) << svg;
     EXPECT_EQ(Count(svg, "r=\"4\""), 0u);

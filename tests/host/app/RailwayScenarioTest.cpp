@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -195,6 +196,20 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
                                                 R"re(<g class="railway"[^>]* data-id="([^"]*)")re"))
         ids.push_back(found[1]);
     EXPECT_EQ(ids, (std::vector<std::string>{"LINE 1", "LINE 2"}));
+    // Each railway writes its ID on the plan, and the marker its slope in
+    // its unit.
+    const std::string both = ReadAll(work / "out" / "railway-both.svg");
+    for (const char* id : {">LINE 1</text>", ">LINE 2</text>"})
+        EXPECT_NE(both.find(id), std::string::npos) << id;
+    char degrees[32], percent[32];
+    std::snprintf(degrees, sizeof degrees, ">%.2f\u00b0</text>", shown(plan).at(0));
+    std::snprintf(percent, sizeof percent, ">%.2f %%</text>", shown(edited).at(0));
+    EXPECT_NE(planreading::Groups(plan.svg, "gradient-labels").at(0).find(degrees),
+              std::string::npos)
+        << degrees;
+    EXPECT_NE(planreading::Groups(edited.svg, "gradient-labels").at(0).find(percent),
+              std::string::npos)
+        << percent;
 }
 
 }  // namespace

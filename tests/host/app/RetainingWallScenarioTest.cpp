@@ -89,6 +89,12 @@ protected:
         SCOPED_TRACE(file);
         const std::string svg = ReadAll(work / "out" / file);
         ASSERT_TRUE(ReadWall(svg, wall)) << file;
+        // Outlined at least 3 units wide, so that a wall of 0.6 m shows at
+        // the plan's scale.
+        const auto outline = planreading::Found(
+            svg, R"re(<polygon class="wall-footprint" [^>]*stroke-width="([0-9.e]+)")re");
+        ASSERT_FALSE(outline.empty());
+        EXPECT_GE(std::stod(outline[0][1]) * planreading::ReadPicture(svg).scale, 3.0 - 1e-9);
         ASSERT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
         EXPECT_EQ(wall->height, height);
         std::vector<Point> line;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +27,24 @@ using planreading::OffsetAndDivide;
 using planreading::PlanEdge;
 using planreading::TerrainZ;
 using planreading::XY;
+
+// The height of the right edge (the second) straight across from the left
+// edge's point i: at the foot of the perpendicular on the nearest leg.
+double Across(const std::vector<PlanEdge>& edges, size_t i)
+{
+    const XY p = edges[0].points[i];
+    const PlanEdge& right = edges[1];
+    double best = INFINITY, z = NAN;
+    for (size_t k = 0; k + 1 < right.points.size(); ++k) {
+        const XY a = right.points[k], b = right.points[k + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double t =
+            std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        const double d = std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+        if (d < best) best = d, z = right.z[k] + t * (right.z[k + 1] - right.z[k]);
+    }
+    return z;
+}
 
 class RoadEditScenarioTest : public hostprogram::ScenarioTest {
 protected:
@@ -62,23 +82,55 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     planreading::ExpectEdgesOnTerrain(road, want, updatedPlan);
     if (HasFatalFailure()) return;
 
-    // The cross-section draws the road's edges in the road's frame (its
-    // first left point the origin) from where the user placed it, with the
-    // updated heights.
+    // The cross-section reads as one where the user placed it: the section
+    // line across the road at the middle of its left edge, the road's
+    // surface 8 m wide between its two edges at their updated heights,
+    // magnified and centred on the placed point, with the edges' heights,
+    // the cross fall and each side's slopes: the left cut slope the user
+    // made gentler, 30 degrees, the right one at the default 60.
     const std::string svg = ReadAll(work / "out" / "road-edit.svg");
     const PlanContours plan = planreading::ReadTerrain(svg);
-    const std::vector<PlanEdge> section = Edges(svg, "road-section-edge", plan);
-    ASSERT_EQ(section.size(), 2u);
-    const XY origin = want[0][0];
-    for (size_t e = 0; e < 2; ++e) {
-        SCOPED_TRACE(e == 0 ? "section left" : "section right");
-        ASSERT_EQ(section[e].points.size(), 25u);
-        for (size_t i = 0; i < 25; ++i) {
-            EXPECT_NEAR(section[e].points[i].x, want[e][i].x - origin.x + 441000, 1e-6);
-            EXPECT_NEAR(section[e].points[i].y, want[e][i].y - origin.y + 3750300, 1e-6);
-            EXPECT_NEAR(section[e].z[i], road[e].z[i], 1e-6);
-        }
+    const std::vector<std::string> detail = planreading::Groups(svg, "road-section");
+    ASSERT_EQ(detail.size(), 1u);
+    const auto magnified = planreading::Found(detail[0], R"re(data-magnified="([0-9.e]+)")re");
+    ASSERT_EQ(magnified.size(), 1u);
+    const double k = std::stod(magnified[0][1]);
+    EXPECT_GT(k * 8.0 * planreading::ReadPicture(svg).scale, 50.0);
+    char magnifiedText[48];
+    std::snprintf(magnifiedText, sizeof magnifiedText, ">cross-section x%.0f</text>", k);
+    EXPECT_NE(svg.find(magnifiedText), std::string::npos) << magnifiedText;
+    const std::vector<PlanEdge> surface = Edges(detail[0], "section-road", plan);
+    ASSERT_EQ(surface.size(), 1u);
+    ASSERT_EQ(surface[0].points.size(), 2u);
+    const double zl = road[0].z[12], zr = Across(road, 12);
+    EXPECT_NEAR(surface[0].z[0], zl, 1e-6);
+    EXPECT_NEAR(surface[0].z[1], zr, 1e-6);
+    EXPECT_NEAR(surface[0].points[0].x, 441000 - 4 * k, 1e-6);
+    EXPECT_NEAR(surface[0].points[1].x, 441000 + 4 * k, 1e-6);
+    EXPECT_NEAR(surface[0].points[1].y - surface[0].points[0].y, k * (zr - zl), 1e-6);
+    EXPECT_NEAR(std::min(surface[0].points[0].y, surface[0].points[1].y), 3750300, 1e-6);
+    const auto angles = planreading::Found(
+        detail[0],
+        R"re(<polyline class="section-(cut|fill)-slope"[^>]* data-angle="([0-9.e]+)")re");
+    ASSERT_EQ(angles.size(), 4u);
+    EXPECT_EQ(angles[0][1], "cut");
+    EXPECT_NEAR(std::stod(angles[0][2]), std::numbers::pi / 6, 1e-9);
+    EXPECT_EQ(angles[2][1], "cut");
+    EXPECT_NEAR(std::stod(angles[2][2]), std::numbers::pi / 3, 1e-9);
+    const std::string labels = planreading::Groups(svg, "road-section-labels").at(0);
+    char fall[32];
+    std::snprintf(fall, sizeof fall, ">%.1f %%<", std::abs(zr - zl) / 8.0 * 100.0);
+    for (const std::string& text :
+         {std::string(">cut 30\u00b0<"), std::string(">cut 60\u00b0<"), std::string(fall)})
+        EXPECT_NE(labels.find(text), std::string::npos) << text << labels;
+    for (const double z : {zl, zr}) {
+        char height[32];
+        std::snprintf(height, sizeof height, ">%.2f<", z);
+        EXPECT_NE(labels.find(height), std::string::npos) << height;
     }
+    // Not a second road: no edge of the road is drawn where the
+    // cross-section stands.
+    EXPECT_EQ(svg.find("road-section-edge"), std::string::npos);
 
     // The sidewalk: the drawn line and its offset 2 m to the right (the
     // user clicked south of it), both at the drawn line's heights, as laid
@@ -164,16 +216,17 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     const std::string north = ReadAll(work / "out" / "road-edit-moved-north.svg");
     const std::vector<PlanEdge> moved = Edges(north, "road-edge", 0.0, 0.0);
     const std::string view = ReadAll(work / "out" / "road-section-view.svg");
-    const std::vector<PlanEdge> inView = Edges(view, "road-section-edge", 0.0, 0.0);
+    const std::vector<PlanEdge> inView = Edges(view, "section-road", 0.0, 0.0);
     ASSERT_EQ(moved.size(), 2u);
-    ASSERT_EQ(inView.size(), 2u);
+    ASSERT_EQ(inView.size(), 1u);
+    ASSERT_EQ(inView[0].z.size(), 2u);
     bool anyChanged = false;
     for (size_t e = 0; e < 2; ++e) {
-        ASSERT_EQ(inView[e].z.size(), moved[e].z.size());
-        for (size_t i = 0; i < moved[e].z.size(); ++i) {
-            EXPECT_NEAR(inView[e].z[i], moved[e].z[i], 1e-6);
-            anyChanged = anyChanged || std::abs(moved[e].z[i] - road[e].z[i]) > 1e-3;
-        }
+        ASSERT_EQ(moved[e].z.size(), 25u);
+        const double want = e == 0 ? moved[0].z[12] : Across(moved, 12);
+        EXPECT_NEAR(inView[0].z[e], want, 1e-6);
+        anyChanged =
+            anyChanged || std::abs(want - (e == 0 ? road[0].z[12] : Across(road, 12))) > 1e-3;
     }
     EXPECT_TRUE(anyChanged);
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "PlanContours.h"
 
 #include "HostProgram.h"
+#include "PlanReading.h"
 #include "TextMatch.h"
 
 namespace LV_TEST_UNIT {
@@ -191,6 +193,9 @@ protected:
         // triangle, asked for, a polygon.
         EXPECT_EQ(Count(svg, "h0"), points);
         EXPECT_EQ(Count(svg, "<polygon "), triangles);
+        // The legend says what the dots are: every survey point.
+        EXPECT_NE(svg.find(">all " + std::to_string(points) + " survey points</text>"),
+                  std::string::npos);
     }
 
     rlim_t fileSizeLimit = 0;  // bytes a file of the run may hold; 0 no limit
@@ -824,6 +829,104 @@ TEST_F(SurveyScenariosTest, APlanThatDoesNotFitLeavesNoPartOfAFile)
               std::string::npos)
         << outcome.err;
     EXPECT_TRUE(fs::is_empty(work / "out"));
+}
+
+// A survey of 100,000 points on a grid of 2.5 m by 4 m over a kilometre: the
+// plan draws every point, yet the dots leave at least half of the terrain's
+// bands in sight (the area they cover is counted on a raster of the drawing
+// at a quarter of a unit), and the legend says what the dots are.
+TEST_F(SurveyScenariosTest, AHundredThousandSurveyPointsLeaveTheTerrainInSight)
+{
+    {
+        std::ofstream points(work / "dense.txt");
+        for (int i = 0; i < 100000; ++i) {
+            const double x = (i % 400) * 2.5, y = (i / 400) * 4.0;
+            points << x << " " << y << " " << 100 + 20 * std::sin(x / 90) + 15 * std::cos(y / 70)
+                   << "\n";
+        }
+    }
+    const fs::path scenario = work / "dense.scenario";
+    std::ofstream(scenario)
+        << "handover\nregister\ninitialize\nchoose lomvandor show-lomvandor-palette\n"
+           "click main-palette input\nfile C:\\Scenario\\dense.txt\n"
+           "answer text-import click ok\nanswer import-results click ok\n"
+           "click input-palette txt-file-import\n"
+           "answer outline-settings click rectangular-search click ok\n"
+           "point -10 -10\npolygon 1010 1010\nclick input-palette outline\n"
+           "answer terrain-settings click ok\nclick input-palette terrain\n"
+           "plan C:\\Output\\dense.svg\n";
+    const Outcome outcome = hostprogram::Play(work, scenario);
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const std::string svg = ReadAll(work / "out" / "dense.svg");
+    EXPECT_NE(svg.find("class=\"band\""), std::string::npos);
+    EXPECT_NE(svg.find(">all 100000 survey points</text>"), std::string::npos);
+
+    const size_t path = svg.find("<path class=\"survey-points\"");
+    ASSERT_NE(path, std::string::npos);
+    const std::string head = svg.substr(path, svg.find(" d=\"", path) - path);
+    const auto width = planreading::Found(head, R"re(stroke-width="([0-9.]+)")re");
+    ASSERT_EQ(width.size(), 1u);
+    const double r = std::stod(width[0][1]) / 2;
+    const auto frame =
+        planreading::Found(svg, R"re(<svg [^>]*width="([0-9.]+)" height="([0-9.]+)")re");
+    ASSERT_EQ(frame.size(), 1u);
+    // The plan beside its legend (from its first entry's left) and above the
+    // scale band.
+    const auto legend =
+        planreading::Found(svg, R"re(<g id="legend"[^>]*>\s*<text x="([0-9.]+)")re");
+    ASSERT_EQ(legend.size(), 1u);
+    const double step = 0.25, planWidth = std::stod(legend[0][1]) - 10;
+    const double planHeight = std::stod(frame[0][2]) - 70;
+    const size_t columns = size_t(planWidth / step), rows = size_t(planHeight / step);
+    std::vector<bool> covered(columns * rows, false);
+    size_t dots = 0;
+    const size_t data = svg.find(" d=\"", path) + 4;
+    const std::string d = svg.substr(data, svg.find('"', data) - data);
+    for (size_t at = d.find('M'); at != std::string::npos; at = d.find('M', at + 1)) {
+        const double x = std::strtod(d.c_str() + at + 1, nullptr);
+        const double y = std::strtod(d.c_str() + d.find(',', at) + 1, nullptr);
+        ++dots;
+        for (double py = std::floor((y - r) / step); py * step <= y + r; ++py)
+            for (double px = std::floor((x - r) / step); px * step <= x + r; ++px) {
+                const double cx = (px + 0.5) * step, cy = (py + 0.5) * step;
+                if (px < 0 || py < 0 || size_t(px) >= columns || size_t(py) >= rows) continue;
+                if (std::hypot(cx - x, cy - y) <= r)
+                    covered[size_t(py) * columns + size_t(px)] = true;
+            }
+    }
+    EXPECT_EQ(dots, 100000u);
+    const double share =
+        double(std::count(covered.begin(), covered.end(), true)) / double(covered.size());
+    EXPECT_LT(share, 0.5) << "the survey points cover " << share << " of the plan";
+}
+
+// Data update with none of the add-on's objects selected asks first whether
+// to update every terrain: the prompt must be answered before the click, as
+// the README tells; answered, the run goes on.
+TEST_F(SurveyScenariosTest, DataUpdateWithNothingSelectedAsksAPromptThatMustBeAnswered)
+{
+    std::string terrain;
+    {
+        std::ifstream in(std::string(LV_SAMPLES_DIR) + "/survey.scenario");
+        for (std::string line; std::getline(in, line) && line.rfind("plan ", 0) != 0;)
+            terrain += line + "\n";
+    }
+    fs::copy(fs::path(LV_SAMPLES_DIR) / "data", work / "data", fs::copy_options::recursive);
+    const fs::path unanswered = work / "unanswered.scenario";
+    std::ofstream(unanswered) << terrain << "deselect\nclick main-palette data-update\n";
+    const Outcome stopped = hostprogram::Play(work, unanswered);
+    EXPECT_EQ(stopped.status, 1) << stopped.out << stopped.err;
+    EXPECT_NE(stopped.out.find("fault: dialog update-prompt was opened unexpectedly"),
+              std::string::npos)
+        << stopped.out;
+    const fs::path answered = work / "answered.scenario";
+    std::ofstream(answered) << terrain
+                            << "deselect\nanswer update-prompt click yes\n"
+                               "click main-palette data-update\nreport\n";
+    const Outcome updated = hostprogram::Play(work, answered);
+    EXPECT_EQ(updated.status, 0) << updated.out << updated.err;
+    EXPECT_NE(updated.out.find("Click main-palette data-update\nProject report"), std::string::npos)
+        << updated.out;
 }
 
 TEST_F(SurveyScenariosTest, AShapefileInCapitalsFindsItsTableInCapitals)
