@@ -219,10 +219,12 @@ TEST_F(ShapefileImportTest, ShapesBecomeSurveyPointsAndConstraintLinesWithTheirO
     EXPECT_EQ(ElementsOfType(API_LineID).size(), 3u);
     EXPECT_EQ(gShapeHeight, 1.0);
     EXPECT_EQ(host.Elements().UndoStepNames(), (std::vector<std::string>{"External command"}));
-    bool counted = false;
+    std::vector<std::string> shown;
     for (const auto& line : host.Reports().ReportLines())
-        counted |= line.text.find("1 shapes have no row") != std::string::npos;
-    EXPECT_TRUE(counted);
+        if (line.shown) shown.push_back(line.text);
+    EXPECT_EQ(shown, std::vector<std::string>{"C:\\Gis\\site.shp: record 4: 1 shape has no row in "
+                                              "the table, the first in this record; its height "
+                                              "was kept"});
 }
 
 // What the import cannot take is told with its counts and, by record, in the
