@@ -317,9 +317,8 @@ private:
     ByteWindow window;
     // Entries used in each list, beside the entries there before the read.
     Int32 used[kTypeSlots] = {};
-    // The number in the last record header read, and the size of the
-    // records read when all had one (0: none read yet, -1: sizes differ).
-    Int32 lastNumber = 0;
+    // The size of the records read when all had one (0: none read yet, -1:
+    // sizes differ).
     Int64 recordSize = 0;
 };
 
