@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "APIOperations.h"
+#include "APIReport.h"
+#include "GSArray.h"
+#include "dialogs/tools/SmallToolDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
@@ -18,14 +21,12 @@
 #include "elements/site/DiggingCls.h"
 #include "elements/site/GravityCls.h"
 #include "elements/site/WallCls.h"
-#include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_String.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
-#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "surface/ColouredAreas.h"
@@ -36,8 +37,9 @@
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "surface/TerrainOutline.h"
-#include "terrain/SelectionSegments.h"
+#include "terrain/ElementCollection.h"
 #include "terrain/OperatorObjects.h"
+#include "terrain/SelectionSegments.h"
 #include "terrain/TerrainResultObject.h"
 
 namespace {
@@ -702,6 +704,14 @@ void RunMeshCommand(AppData& data)
                 return CreateTerrainFromOutline(settings, outlines[0]);
             }));
     }
+    // Points but no outline, as after an outline step that made none: the
+    // user is told why no terrain follows before the defaults open.
+    GS::Array<API_Guid> hotspots;
+    if (HostGetElementList(API_HotspotID, &hotspots) == NoError && hotspots.GetSize() > 0)
+        HostWriteReport(
+            "Terrain: no terrain outline exists, and a terrain is built from one; "
+            "the terrain settings open as the defaults.",
+            true);
     EditDefaults(data, "EditTerrainDefaults", [&] { EditTerrainDefaults(settings); });
 }
 
@@ -729,7 +739,8 @@ void RunConstraintCommand(AppData& data)
     ConstraintToolData tool;
     TQ_List<API_Element> own;
     BeginCommand(data);
-    if (!CollectOwnSelected(TagKind::ConstraintLine, API_LineID, own)) return Finish(TQ_ErrFindingData);
+    if (!CollectOwnSelected(TagKind::ConstraintLine, API_LineID, own))
+        return Finish(TQ_ErrFindingData);
     if (own.Count() > 0) {
         data.gEditedElementCount = own.Count();
         return Finish(ToolCall(data).List(own).Run(

@@ -454,6 +454,8 @@ void ImportShapeAsTerrain(ShpImportData& data)
         gShapeHeight = shapeHeight;
         gOwnElementCreation = false;
         ShowErrorAlert(TQ_ErrObject);
+    } else {
+        TellThinning(data);
     }
     HostAutomate(APIDo_Zoom);
 }

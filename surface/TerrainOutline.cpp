@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "APIErrors.h"
@@ -383,8 +384,15 @@ Int32 DrawNewOutline(OutlineToolData& tool)
         switch (GuideFromPointsInRectangle(tool, hotspots)) {
             case GuideSearch::Found:
                 break;
-            case GuideSearch::TooFew:
+            case GuideSearch::TooFew: {
+                // Nothing is built, as for no rectangle at all, but the user
+                // is told why.
+                const std::string found = "survey points in the drawn rectangle: " +
+                                          std::to_string((*gOutlineFeedbackLists)[0].Count()) +
+                                          ", at least 3 are needed";
+                ShowErrorAlert(TQ_ErrOutlineTooFewNodes, TQ_AlertWarning, TQ_String(found.c_str()));
                 return 0;
+            }
             case GuideSearch::Cancelled:
                 return TellIfCancelled(kOutlineBuildCancelled);
         }

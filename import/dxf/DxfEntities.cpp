@@ -86,6 +86,7 @@ bool DXFFileCls::ReadGroups(DxfEntityGroups& groups, Own&& own)
 {
     const double scale = Scale();
     while (pairs.ReadPair()) {
+        if (pairs.damaged) return false;
         const Int32 code = pairs.code;
         switch (code) {
             case 0:
@@ -159,12 +160,26 @@ void DXFFileCls::ReadEntities()
     meshesSkipped = 0;
     badCoordinateEntities = 0;
     crossingSegments = 0;
+    lostSegments.clear();
+    indexes->lost.Reset();
     leftOutEntities = LeftOutPlaces();
+    damagedEntities = LeftOutPlaces();
+    damagedLines.clear();
     endedEarly = false;
     earlyEnd = "";
     bool sectionEnded = false;
     bool more = pairs.ReadPair();
     while (more && (!pairs.AtEnd() || pairs.code == 0)) {
+        // Lines that are no pairs: the reading goes on at the next entity.
+        if (pairs.damaged) {
+            DamagedLines damage;
+            damage.from = pairs.LineAt(pairs.PairStart());
+            damage.resumed = pairs.SkipToNextEntity();
+            damage.to = damage.resumed ? pairs.LineAt(pairs.Offset()) - 1 : pairs.LastLine();
+            damagedLines.push_back(damage);
+            more = pairs.ReadPair();
+            continue;
+        }
         if (pairs.code == 0 && pairs.value == "ENDSEC") {
             sectionEnded = true;
             break;
@@ -199,7 +214,9 @@ void DXFFileCls::ReadEntities()
                 fileEnded = true;
                 break;
             }
-    if (!fileEnded) {
+    // Damage that runs to the end is told as such.
+    const bool damagedToTheEnd = !damagedLines.empty() && !damagedLines.back().resumed;
+    if (!fileEnded && !damagedToTheEnd) {
         endedEarly = true;
         earlyEnd = sectionEnded ? "the file ends without EOF; what was read is kept"
                                 : "the entities end without ENDSEC; what was read is kept";
@@ -217,6 +234,7 @@ void DXFFileCls::ReadPoint()
 {
     DxfEntityGroups groups(1);
     ReadGroups(groups, [] {});
+    if (pairs.damaged) return LeaveOutDamaged();
     if (groups.layer < 0 || !groups.CornersPresent() || !groups.visible) return;
     if (groups.CornerBad()) return LeaveOutBadCoordinates();
     ++pointsRead;
@@ -227,6 +245,7 @@ void DXFFileCls::ReadLineEntity()
 {
     DxfEntityGroups groups(2);
     ReadGroups(groups, [] {});
+    if (pairs.damaged) return LeaveOutDamaged();
     if (groups.layer < 0 || !groups.visible || !groups.CornersPresent()) return;
     if (groups.CornerBad()) return LeaveOutBadCoordinates();
     const Int32 layer = groups.layer;
@@ -263,6 +282,7 @@ void DXFFileCls::ReadLwPolyline()
             elevation.Set(pairs.real, scale);
         }
     });
+    if (pairs.damaged) return LeaveOutDamaged();
     const Int32 layer = groups.layer;
     if (layer < 0 || !groups.visible) return;
     if (bad || elevation.bad) return LeaveOutBadCoordinates();
@@ -277,6 +297,11 @@ void DXFFileCls::ReadLwPolyline()
 void DXFFileCls::LeaveOut(const char* why)
 {
     leftOutEntities.Note(pairs.LineAt(entityStart) - 2, why);
+}
+
+void DXFFileCls::LeaveOutDamaged()
+{
+    damagedEntities.Note(pairs.LineAt(entityStart) - 2, "the entity is damaged and left out");
 }
 
 void DXFFileCls::LeaveOutBadCoordinates()
@@ -331,6 +356,7 @@ void DXFFileCls::ReadPolyline()
     // The polyline's own point is a dummy but for its elevation, z.
     DxfEntityGroups groups(1);
     ReadGroups(groups, [] {});
+    if (pairs.damaged) return LeaveOutDamaged();
     const Coordinate& elevation = groups.corners[0][2];
     const Int32 layer = groups.layer;
     if (layer < 0 || !groups.visible) return;
@@ -345,6 +371,7 @@ void DXFFileCls::ReadPolyline()
     const bool threeD = (groups.flags & 8) != 0 || (groups.flags & 16) != 0;
     std::vector<DXFFilePoint> vertices;
     ReadVertices(vertices, threeD, elevation.value);
+    if (pairs.damaged) return LeaveOutDamaged();
     if (!threeD && groups.hasNormal && !ToWorld(groups.normal, vertices)) return;
     for (DXFFilePoint& v : vertices) v.layerIndex = layer;
     AddPolyline(vertices, layer, Closed(groups.flags), layers[layer].makeConstraints);
@@ -364,6 +391,7 @@ void DXFFileCls::ReadSpline()
         bad = bad || c.bad;
         (code == 10 ? xs : code == 20 ? ys : zs).push_back(c.value);
     });
+    if (pairs.damaged) return LeaveOutDamaged();
     const Int32 layer = groups.layer;
     if (layer < 0 || !groups.visible) return;
     if (bad) return LeaveOutBadCoordinates();
@@ -377,6 +405,7 @@ void DXFFileCls::Read3DFace()
 {
     DxfEntityGroups groups(4);
     ReadGroups(groups, [] {});
+    if (pairs.damaged) return LeaveOutDamaged();
     const Int32 layer = groups.layer;
     if (layer < 0) return;
     for (const auto& corner : groups.corners)

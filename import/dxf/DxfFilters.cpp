@@ -79,6 +79,8 @@ void DXFFileCls::ClearLists()
     indexes->survey.Reset(std::max(filterDistance, 1e-6));
     indexes->vertices.Reset(2 * kSameVertex);
     indexes->segments.Reset();
+    indexes->lost.Reset();
+    lostSegments.clear();
     indexes->groupParent.clear();
     groupCounter = 0;
     // The area offered next spans what the next reading finds.
@@ -136,21 +138,40 @@ bool DXFFileCls::AddVertexPoint(DXFFilePoint& point)
 
 bool DXFFileCls::AddConstraint(const DXFFileConstraint& segment)
 {
-    bool crossed = false;
+    // Every candidate is asked, so that the outcome does not hang on their
+    // order: a segment equal to a kept one is that line (the edge two faces
+    // or polylines share), kept once and nothing lost; one crossing a kept
+    // segment otherwise is lost.
+    bool same = false;
     bool crossing = false;
     auto test = [&](Int32 i) {
         const DXFFileConstraint& kept = keptSegments[size_t(i)];
-        // The edge two faces or polylines share is one constraint line.
-        crossing = Crosses(segment, kept);
-        crossed = crossing || SameSegment(segment, kept);
-        return !crossed;
+        same = SameSegment(segment, kept);
+        crossing = crossing || Crosses(segment, kept);
+        return !same;
     };
     if (!indexes->segments.Candidates(segment.x1, segment.y1, segment.x2, segment.y2, test))
         for (Int32 i = 0; i < Int32(keptSegments.size()) && test(i); ++i) {
         }
-    // A shared edge is kept once and loses nothing; a crossing one is lost.
-    if (crossing) ++crossingSegments;
-    if (crossed) return false;
+    if (same) return false;
+    if (crossing) {
+        // A line lost once is told once, however many entities repeat it.
+        bool told = false;
+        auto repeat = [&](Int32 i) {
+            told = SameSegment(segment, lostSegments[size_t(i)]);
+            return !told;
+        };
+        if (!indexes->lost.Candidates(segment.x1, segment.y1, segment.x2, segment.y2, repeat))
+            for (Int32 i = 0; i < Int32(lostSegments.size()) && repeat(i); ++i) {
+            }
+        if (!told) {
+            ++crossingSegments;
+            lostSegments.push_back(segment);
+            indexes->lost.Add(segment.x1, segment.y1, segment.x2, segment.y2,
+                              Int32(lostSegments.size()) - 1);
+        }
+        return false;
+    }
     keptSegments.push_back(segment);
     indexes->segments.Add(segment.x1, segment.y1, segment.x2, segment.y2,
                           Int32(keptSegments.size()) - 1);

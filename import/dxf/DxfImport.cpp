@@ -23,6 +23,8 @@ namespace {
 
 constexpr UInt16 kUndoExternalCommand = 2;
 constexpr Int32 kTextEndsEarly = 273;  // general texts
+constexpr Int32 kTextDamagedLines = 275;
+constexpr Int32 kTextDamagedEntities = 276;
 constexpr UInt16 kTextEntitiesLeftOut = 274;
 constexpr UInt16 kTextCrossingSegmentsLeftOut = 282;
 
@@ -163,6 +165,23 @@ bool ReadDxfLayers(DXFFileCls& reader, Int32& resultCode)
     reader.DropPointsOnVertices();
     ReportLeftOut(reader.path, "line", reader.leftOutEntities);
     ShowLeftOutCount(kTextEntitiesLeftOut, reader.leftOutEntities.total);
+    if (!reader.damagedLines.empty()) {
+        Int64 passed = 0;
+        for (const DXFFileCls::DamagedLines& damage : reader.damagedLines) {
+            passed += damage.to - damage.from + 1;
+            const std::string text =
+                "damaged: the lines up to line " + std::to_string(damage.to) +
+                " are no pairs of a code and a value; " +
+                (damage.resumed ? "the reading goes on at the next entity"
+                                : "no entity follows, what was read before is kept");
+            ReportPlace(reader.path, "line", damage.from, text.c_str());
+        }
+        ReportLeftOut(reader.path, "line", reader.damagedEntities);
+        const TQ_String entities = ConcatStrings(
+            LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextDamagedEntities),
+            ConcatAnsiString(" ", FormatLong(Int32(reader.damagedEntities.total))));
+        ShowLeftOutCount(kTextDamagedLines, passed, entities);
+    }
     if (reader.crossingSegments > 0) {
         const std::string text = "constraint segments left out, crossing one kept before: " +
                                  std::to_string(reader.crossingSegments);

@@ -83,7 +83,7 @@ public:
     Int32 otherNormalsSkipped;        // 2D polylines whose extrusion direction has no length
     Int32 meshesSkipped;              // polyface meshes
     Int32 badCoordinateEntities = 0;  // a coordinate without a number or beyond the bound
-    Int32 crossingSegments = 0;       // constraint segments crossing one kept before
+    Int32 crossingSegments = 0;       // constraint lines crossing one kept before, each once
     bool binaryFile;                  // refused: not a text DXF
     LeftOutPlaces leftOutEntities;
     // The entities end without their ENDSEC, or the file without EOF: what
@@ -92,6 +92,16 @@ public:
     bool endedEarly;
     const char* earlyEnd;
     Int64 endLine;
+    // Lines that are no pairs of a code and a value, from and to, and
+    // whether an entity followed them, where the reading went on; the
+    // entities such damage cut are left out.
+    struct DamagedLines {
+        Int64 from = 0;
+        Int64 to = 0;
+        bool resumed = false;
+    };
+    std::vector<DamagedLines> damagedLines;
+    LeftOutPlaces damagedEntities;
 
     // The steps of the import's reading, in their order. The bytes are those of file
     // (LoadBytes) or set by the caller (SetBytes, viewed, not copied).
@@ -150,6 +160,7 @@ private:
     // The entity being read is left out for a bad coordinate, with its line.
     void LeaveOutBadCoordinates();
     void LeaveOut(const char* why);
+    void LeaveOutDamaged();
     void AddPolyline(std::vector<DXFFilePoint>& vertices, Int32 layerIndex, bool closed,
                      bool makeConstraints);
     // A POINT entity's point unless one kept lies within the filter distance.
@@ -169,6 +180,8 @@ private:
     std::vector<DXFFilePoint> keptSurvey;
     std::vector<DXFFilePoint> keptVertices;
     std::vector<DXFFileConstraint> keptSegments;
+    // Constraint segments left out for crossing a kept one, each line once.
+    std::vector<DXFFileConstraint> lostSegments;
     size_t coordinateCount = 0;  // x values of the entities, counted by CollectLayers
     size_t entityStart = 0;      // just after the pair naming the entity being read
 };

@@ -19,6 +19,33 @@ PairKind KindOfCode(Int32 code)
     return PairKind::Text;
 }
 
+// A group code line: an integer and blanks alone.
+bool CleanCode(std::string_view line)
+{
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i < line.size() && line[i] == '-') ++i;
+    const size_t digits = i;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+    if (i == digits || i - digits > 9) return false;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return i == line.size();
+}
+
+// The name of an entity or section mark: capitals, digits and '_', at
+// least one capital.
+bool EntityName(std::string_view line)
+{
+    bool letter = false;
+    for (char c : line) {
+        if (c >= 'A' && c <= 'Z')
+            letter = true;
+        else if (!(c >= '0' && c <= '9') && c != '_')
+            return false;
+    }
+    return letter;
+}
+
 }  // namespace
 
 Int32 ParseDxfInteger(std::string_view text)
@@ -62,6 +89,9 @@ void DxfPairReader::View(const char* newBytes, size_t newSize)
     bytes = newBytes;
     size = newBytes != nullptr ? newSize : 0;
     offset = 0;
+    pairStart = 0;
+    valueStart = 0;
+    damaged = false;
     linesCountedTo = 0;
     linesCounted = 0;
     code = 0;
@@ -97,13 +127,18 @@ bool DxfPairReader::ReadTextLine(std::string_view& line)
 
 bool DxfPairReader::ReadPair()
 {
+    const size_t before = value.data() != nullptr ? size_t(value.data() - bytes) : pairStart;
     code = 0;
     integer = 0;
     real = 0.0;
     value = {};
+    damaged = false;
+    valueStart = before;
+    pairStart = offset;
     std::string_view line;
     if (!ReadTextLine(line)) return false;
     code = ParseDxfInteger(line);
+    damaged = !CleanCode(line);
     if (AtEnd()) return false;
     ReadTextLine(value);
     switch (KindOfCode(code)) {
@@ -117,6 +152,29 @@ bool DxfPairReader::ReadPair()
             break;
     }
     return true;
+}
+
+bool DxfPairReader::SkipToNextEntity()
+{
+    // From the pair before's value line: a shift by one line may have read
+    // the "0" before a name as that value.
+    offset = std::min(valueStart, pairStart);
+    std::string_view line;
+    size_t zeroAt = size;
+    bool zero = false;
+    while (true) {
+        const size_t start = offset;
+        if (!ReadTextLine(line)) break;
+        if (zero && EntityName(line)) {
+            offset = zeroAt;
+            damaged = false;
+            return true;
+        }
+        zero = line == "0";
+        zeroAt = start;
+    }
+    offset = size;
+    return false;
 }
 
 Int64 DxfPairReader::LineAt(size_t at)

@@ -24,13 +24,25 @@ public:
     size_t Offset() const { return offset; }
     size_t Size() const { return size; }
     bool AtEnd() const { return offset >= size; }
-    void Rewind() { offset = 0; }
+    void Rewind()
+    {
+        offset = pairStart = valueStart = 0;
+        value = {};
+        damaged = false;
+    }
 
     // The next line without its end (LF, CR LF or CR) and its outer blanks;
     // false when no byte was left.
     bool ReadTextLine(std::string_view& line);
-    // False at the end of the bytes, the pair then incomplete.
+    // False at the end of the bytes, the pair then incomplete. A code line
+    // that is no integer marks the pair damaged.
     bool ReadPair();
+    // From a damaged pair to the next line "0" that a line naming an entity
+    // or a section's end follows, so that the next pair read is that one;
+    // false, at the end, when none follows.
+    bool SkipToNextEntity();
+    // Where the current pair's code line starts.
+    size_t PairStart() const { return pairStart; }
 
     // The 1-based line of the byte at offset; quick for rising offsets.
     Int64 LineAt(size_t at);
@@ -43,11 +55,14 @@ public:
     Int32 integer = 0;
     double real = 0.0;
     std::string_view value;
+    bool damaged = false;
 
 private:
     const char* bytes = nullptr;
     size_t size = 0;
     size_t offset = 0;
+    size_t pairStart = 0;
+    size_t valueStart = 0;      // the value line of the pair before the current one
     size_t linesCountedTo = 0;  // LineAt's last offset and the line ends before it
     Int64 linesCounted = 0;
 };

@@ -257,6 +257,7 @@ struct DxfIndexes {
     dxf::PointGrid survey;                          // surveyPoints, cell filterDistance
     dxf::PointGrid vertices{2 * dxf::kSameVertex};  // vertexPoints
     dxf::SegmentGrid segments;
+    dxf::SegmentGrid lost;           // lostSegments
     std::vector<Int32> groupParent;  // merged groups point to the group they joined
     // The layers by their name in the host's lower case, the first of equal
     // names; layers[0, layersIndexed) are in it.

@@ -42,6 +42,7 @@ void ShpShapeSet::ClearShapes()
     xMin = yMin = kShpEmptyBoxMin;
     xMax = yMax = kShpEmptyBoxMax;
     importableCount = degenerateCount = crossingCount = 0;
+    thinnedPoints = thinnedVertices = thinnedPositions = 0;
 }
 
 namespace {
@@ -140,6 +141,7 @@ void InitShpImportOptions(ShpShapeSet& data, TQ_List<DBFFieldData>* fields)
 
 void FilterNearVertices(ShpShapeSet& data)
 {
+    data.thinnedVertices = 0;
     const double minDistance = data.options.minDistance;
     if (minDistance < kMinThinning) return;
     const Int32 shapes = data.entities.Count();
@@ -173,6 +175,7 @@ void FilterNearVertices(ShpShapeSet& data)
             const API_Coord3D& end = points[points.Count() - 1];
             if (PlanDistance2(end.x, end.y, lastX, lastY) > kSameEnd * kSameEnd) kept[at++] = end;
             kept.Resize(at, true);
+            data.thinnedVertices += points.Count() - at;
             points = std::move(kept);
         }
     }
@@ -219,6 +222,7 @@ std::vector<char> NearPointsToKeep(const std::vector<API_Coord>& points, double 
 
 void RemoveNearPoints(ShpShapeSet& data)
 {
+    data.thinnedPoints = 0;
     const double minDistance = data.options.minDistance;
     if (minDistance < kMinThinning) return;
     ProgressWindow progress(3);
@@ -269,5 +273,6 @@ void RemoveNearPoints(ShpShapeSet& data)
             at = from;
         }
     }
+    data.thinnedPoints = shapes - kept;
     entities.Resize(kept, true);
 }

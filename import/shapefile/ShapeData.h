@@ -124,6 +124,11 @@ struct ShpShapeSet {
     TQ_List<SHPMeshCoord> meshCoords;
     TQ_List<SHPConstraintData> constraints;
     Int32 constraintCount = -1;
+    // What the thinning at options.minDistance left out: point shapes, line
+    // vertices and survey positions (the 3D thinning).
+    Int64 thinnedPoints = 0;
+    Int64 thinnedVertices = 0;
+    Int64 thinnedPositions = 0;
     PointSettings pointSettings;
     Int16 constraintPen = 0;
     Int32 constraintLineType = 0;

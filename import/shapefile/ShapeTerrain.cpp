@@ -206,6 +206,7 @@ std::vector<char> MeshCoordsToKeep(TQ_List<SHPMeshCoord>& coords, double minDist
 
 void ThinShapeMeshCoords(ShpShapeSet& data)
 {
+    data.thinnedPositions = 0;
     const double minDistance = data.options.minDistance;
     if (!data.options.verticalThinning || !(minDistance >= kMinThinning)) return;
     const std::vector<char> keep = MeshCoordsToKeep(data.meshCoords, minDistance);
@@ -217,6 +218,7 @@ void ThinShapeMeshCoords(ShpShapeSet& data)
             data.meshCoords[at].order = at;
             ++at;
         }
+    data.thinnedPositions = data.meshCoords.Count() - at;
     data.meshCoords.Resize(at, true);
 }
 

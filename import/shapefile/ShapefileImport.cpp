@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "APIReport.h"
 #include "foundation/TQ_String.h"
 #include "import/ImportReport.h"
 
@@ -13,6 +13,7 @@ Int32 gGisSubtypeParamCount = 0;
 
 namespace {
 
+constexpr UInt16 kTextNoNumberHeights = 277;    // general texts
 constexpr UInt16 kTextUnconvertedShapes = 272;  // general texts
 
 }  // namespace
@@ -163,6 +164,8 @@ void ElevationFromDbfColumn(ShpImportData& data)
 {
     data.missingRows = 0;
     data.noNumberHeights = 0;
+    Int32 firstMissing = -1;
+    Int32 firstNoNumber = -1;
     Int32 kept = 0;
     for (Int32 i = 0; i < data.entities.Count(); ++i) {
         SHPEntityData& shape = data.entities[i];
@@ -174,12 +177,16 @@ void ElevationFromDbfColumn(ShpImportData& data)
                                              data.options.heightColumn);
         if (cell == nullptr) {
             ++data.missingRows;
+            if (firstMissing < 0 || (shape.recordIndex >= 0 && shape.recordIndex < firstMissing))
+                firstMissing = shape.recordIndex;
         } else {
             // "N/A" or the asterisks of an overflowed number: no height to
             // build the terrain with, so the shape goes.
             const double z = TextToDouble(TrimmedCell(cell));
             if (z == TQ_NoDouble || !std::isfinite(z)) {
                 ++data.noNumberHeights;
+                if (firstNoNumber < 0 || shape.recordIndex < firstNoNumber)
+                    firstNoNumber = shape.recordIndex;
                 continue;
             }
             SetShapeHeight(shape, z);
@@ -187,13 +194,46 @@ void ElevationFromDbfColumn(ShpImportData& data)
         data.entities.SwapElements(kept++, i);
     }
     if (kept < data.entities.Count()) data.entities.Resize(kept, true);
-    if (data.missingRows > 0)
-        HostWriteReport(
-            "Shapefile import: %lu shapes have no row in the table; their heights "
-            "were kept.",
-            false, static_cast<unsigned long>(data.missingRows));
-    if (data.noNumberHeights > 0)
-        HostWriteReport(
-            "Shapefile import: %lu shapes left out, their height cell holds no number.", false,
-            static_cast<unsigned long>(data.noNumberHeights));
+    // Told as the readers tell what they leave out: a shown line that names
+    // the first record, and the count of the shapes lost in an alert.
+    if (data.missingRows > 0) {
+        const std::string text =
+            std::to_string(data.missingRows) +
+            (data.missingRows == 1 ? " shape has no row in the table, the first in this "
+                                     "record; its height was kept"
+                                   : " shapes have no row in the table, the first in this "
+                                     "record; their heights were kept");
+        ReportPlace(data.shpFile.path, "record", Int64(firstMissing) + 1, text.c_str());
+    }
+    if (data.noNumberHeights > 0) {
+        const std::string text = std::to_string(data.noNumberHeights) +
+                                 (data.noNumberHeights == 1 ? " shape" : " shapes") +
+                                 " left out, their height cell holds no number, the first in "
+                                 "this record";
+        ReportPlace(data.shpFile.path, "record", Int64(firstNoNumber) + 1, text.c_str());
+        ShowLeftOutCount(kTextNoNumberHeights, data.noNumberHeights);
+    }
+}
+
+void TellThinning(const ShpImportData& data)
+{
+    char distance[32];
+    std::snprintf(distance, sizeof distance, "%g", data.options.minDistance);
+    const struct {
+        Int64 count;
+        const char* one;
+        const char* many;
+        const char* rest;
+    } kinds[] = {
+        {data.thinnedPoints, " point", " points", " m to a point kept"},
+        {data.thinnedVertices, " line vertex", " line vertices", " m to the vertex kept before"},
+        {data.thinnedPositions, " survey position", " survey positions", " m to a position kept"},
+    };
+    for (const auto& kind : kinds) {
+        if (kind.count <= 0) continue;
+        const std::string text = std::to_string(kind.count) +
+                                 (kind.count == 1 ? kind.one : kind.many) +
+                                 " left out by the thinning, nearer than " + distance + kind.rest;
+        ReportPlace(data.shpFile.path, "record", 0, text.c_str());
+    }
 }

@@ -40,6 +40,10 @@ Int32 TellUnconvertedShapes(const ShpImportData& data, bool withPoints);
 // shape whose cell holds no number is left out and counted.
 void ElevationFromDbfColumn(ShpImportData& data);
 
+// What the thinning left out, each kind with its count and the distance, as
+// shown lines of the report window.
+void TellThinning(const ShpImportData& data);
+
 // Parameters of the library part "GIS_SUBTYPE"; the shell refreshes it after
 // the first menu command.
 extern Int32 gGisSubtypeParamCount;

@@ -271,15 +271,35 @@ public:
     // The same led by the index's offsets and lengths: a damaged record is
     // left out alone and the ones after it are still found.
     ShpReadResult RunIndexed(SurveyByteSource& index, UInt64 indexSize);
-    // The file ends inside record index: it and those counted after it are lost.
-    void Cut(Int32 index);
+    // The file ends, or damage runs to its end, inside record index at
+    // position: it and those the header's file length places behind it
+    // are lost.
+    void Cut(Int32 index, UInt64 position);
 
 private:
     bool ReadHeader();
     // One record's content at start, the declared length from its header or
     // the index; Truncated when the file ends inside it.
     Fit ReadAt(UInt64 start, UInt64 declared, Int32 index);
-    bool CountRecords(Int32 (&perType)[kTypeSlots]);
+    void CountRecords(Int32 (&perType)[kTypeSlots]);
+    // Reads the records one behind the other from position on, the first
+    // being record index; past damage it goes on at the next record found
+    // whole. False when the file ends inside a record or damage reaches
+    // its end.
+    bool Walk(UInt64 position, Int32& index, ProgressWindow& progress);
+    // A record header at position whose content lies in the file: its
+    // number and content bytes. strict: also a shape the format defines,
+    // long enough for its type.
+    bool HeaderAt(UInt64 position, bool strict, Int32& number, UInt64& declared);
+    // The next record at or behind from that is whole and followed by its
+    // successor or the file's end, numbered above lastNumber; false: none.
+    bool FindNextRecord(UInt64 from, UInt64& found, Int32& number);
+    // Records lost from record index on when the file ends there or damage
+    // runs to its end: the header's file length tells how many when every
+    // record so far had one size; otherwise one.
+    Int32 LostToTheEnd(UInt64 position) const;
+    // Notes the record at position index as read, for the sizes above.
+    void Took(UInt64 recordBytes);
     void Reserve(const Int32 (&perType)[kTypeSlots]);
     void Trim();
     // Ok, Skip (nothing kept, go on) or Truncated (stop).
@@ -297,6 +317,9 @@ private:
     ByteWindow window;
     // Entries used in each list, beside the entries there before the read.
     Int32 used[kTypeSlots] = {};
+    // The size of the records read when all had one (0: none read yet, -1:
+    // sizes differ).
+    Int64 recordSize = 0;
 };
 
 bool ShpParse::ReadHeader()
@@ -318,38 +341,38 @@ bool ShpParse::ReadHeader()
     header.zMax = LittleDouble(h + 76);
     header.mMin = LittleDouble(h + 84);
     header.mMax = LittleDouble(h + 92);
+    // Every point record has one size: a cut before the first is counted.
+    recordSize = header.shapeType == 1 ? Int64(kRecordHeaderSize + 20) : 0;
     return true;
 }
 
-// Walks the record headers. A content length below the shape type's two
-// words would not move forward; such a file is refused.
-bool ShpParse::CountRecords(Int32 (&perType)[kTypeSlots])
+// Walks the record headers for the progress and the lists' room; it stops
+// at a length that would not move forward, where the reading finds damage.
+void ShpParse::CountRecords(Int32 (&perType)[kTypeSlots])
 {
     data.recordCount = 0;
     UInt64 position = kHeaderSize;
-    while (position < data.fileSize) {
+    while (position < data.fileSize && data.recordCount < INT32_MAX) {
         // A file cut inside a record header ends with that record, which
         // the reading then finds cut.
-        if (data.fileSize - position < kRecordHeaderSize && data.recordCount < INT32_MAX) {
+        if (data.fileSize - position < kRecordHeaderSize) {
             ++data.recordCount;
             break;
         }
         const char* h = window.At(position, kRecordHeaderSize, data.lastReadCount);
-        if (h == nullptr) return false;
-        data.recordNumber = BigInt32(h);
-        data.contentLength = BigInt32(h + 4);
-        if (data.contentLength < 2 || data.recordCount == INT32_MAX) return false;
+        if (h == nullptr) return;
+        const Int32 words = BigInt32(h + 4);
+        if (words < 2) return;
         const char* type = window.At(position + kRecordHeaderSize, 4, data.lastReadCount);
         // Records too short for their type make no entry, so lists are not
         // sized beyond what the file can fill.
         if (type != nullptr) {
             const int slot = TypeSlot(LittleInt32(type));
-            if (slot >= 0 && 2 * UInt64(data.contentLength) >= kLeastContent[slot]) ++perType[slot];
+            if (slot >= 0 && 2 * UInt64(words) >= kLeastContent[slot]) ++perType[slot];
         }
         ++data.recordCount;
-        position += kRecordHeaderSize + 2 * UInt64(data.contentLength);
+        position += kRecordHeaderSize + 2 * UInt64(words);
     }
-    return true;
 }
 
 template <typename T>
@@ -597,50 +620,154 @@ Fit ShpParse::ReadAt(UInt64 start, UInt64 declared, Int32 index)
     return fit;
 }
 
-void ShpParse::Cut(Int32 index)
+void ShpParse::Cut(Int32 index, UInt64 position)
 {
-    data.cutRecord = index;
-    data.cutShapes = std::max(1, data.recordCount - index);
+    if (data.cutRecord < 0) data.cutRecord = index;
+    data.cutShapes += LostToTheEnd(position);
+}
+
+bool ShpParse::HeaderAt(UInt64 position, bool strict, Int32& number, UInt64& declared)
+{
+    constexpr UInt64 kLeast = kRecordHeaderSize + 4;
+    if (position > data.fileSize || data.fileSize - position < kLeast) return false;
+    const char* h = window.At(position, kLeast, data.lastReadCount);
+    if (h == nullptr) return false;
+    number = BigInt32(h);
+    const Int32 words = BigInt32(h + 4);
+    if (words < 2) return false;
+    declared = 2 * UInt64(words);
+    if (declared > data.fileSize - position - kRecordHeaderSize) return false;
+    if (!strict) return true;
+    const Int32 type = LittleInt32(h + kRecordHeaderSize);
+    if (type == 0) return true;
+    const int slot = TypeSlot(type);
+    return slot >= 0 && declared >= kLeastContent[slot];
+}
+
+bool ShpParse::FindNextRecord(UInt64 from, UInt64& found, Int32& number)
+{
+    // Records are numbered from 1 in their order, so the number found
+    // tells how many were lost before it; each of those took 12 bytes at
+    // least. A header is taken only when its successor's, or the file's
+    // end, lies where its length says.
+    const Int64 before = Int64(data.recordCount);
+    for (UInt64 at = from + 1; at < data.fileSize; ++at) {
+        UInt64 declared = 0;
+        if (!HeaderAt(at, true, number, declared) || Int64(number) <= before) continue;
+        if (Int64(number) - before - 1 > Int64((at - from) / 12)) continue;
+        const UInt64 next = at + kRecordHeaderSize + declared;
+        bool followed = next == data.fileSize;
+        if (!followed && data.fileSize - next >= kRecordHeaderSize) {
+            const char* h = window.At(next, kRecordHeaderSize, data.lastReadCount);
+            followed =
+                h != nullptr && Int64(BigInt32(h)) == Int64(number) + 1 && BigInt32(h + 4) >= 2;
+        }
+        if (followed) {
+            found = at;
+            return true;
+        }
+    }
+    return false;
+}
+
+Int32 ShpParse::LostToTheEnd(UInt64 position) const
+{
+    const UInt64 claimed = 2 * UInt64(UInt32(data.header.fileLength));
+    if (recordSize <= 0 || claimed <= position || (claimed - position) % UInt64(recordSize) != 0)
+        return 1;
+    return Int32(std::min<UInt64>((claimed - position) / UInt64(recordSize), INT32_MAX));
+}
+
+void ShpParse::Took(UInt64 recordBytes)
+{
+    if (recordSize == 0)
+        recordSize = Int64(recordBytes);
+    else if (recordSize != Int64(recordBytes))
+        recordSize = -1;
+}
+
+bool ShpParse::Walk(UInt64 position, Int32& index, ProgressWindow& progress)
+{
+    // recordCount follows the records accounted for, so that the number in
+    // a header found behind damage tells the loss.
+    while (position < data.fileSize) {
+        progress.Set(index + 1);
+        data.position = position;
+        data.recordCount = index;
+        Int32 number = 0;
+        UInt64 declared = 0;
+        if (HeaderAt(position, false, number, declared)) {
+            data.recordNumber = number;
+            data.contentLength = Int32(declared / 2);
+            // Only a failing source ends a record the file holds.
+            if (ReadAt(position + kRecordHeaderSize, declared, index) == Fit::Truncated) {
+                const Int32 before = data.cutShapes;
+                Cut(index, position);
+                data.recordCount = index + (data.cutShapes - before);
+                return false;
+            }
+            Took(kRecordHeaderSize + declared);
+            ++index;
+            position += kRecordHeaderSize + declared;
+            continue;
+        }
+        UInt64 found = 0;
+        if (FindNextRecord(position, found, number)) {
+            const Int32 lost = number - index - 1;
+            if (lost == 0)
+                data.skippedRecords.Note(Int64(index) + 1,
+                                         "bytes that are no record stand before it: passed over");
+            for (Int32 k = 0; k < lost; ++k) {
+                ++data.skippedShapes;
+                data.skippedRecords.Note(Int64(index) + 1,
+                                         "the record is damaged: the reading goes on at the next "
+                                         "whole record");
+                ++index;
+            }
+            position = found;
+            continue;
+        }
+        // Nothing whole follows: the file ends inside this record, or damage
+        // runs to its end.
+        const char* h = data.fileSize - position >= kRecordHeaderSize
+                            ? window.At(position, kRecordHeaderSize, data.lastReadCount)
+                            : nullptr;
+        data.cutByDamage = h != nullptr && BigInt32(h + 4) < 2;
+        const Int32 before = data.cutShapes;
+        Cut(index, position);
+        data.recordCount = index + (data.cutShapes - before);
+        return false;
+    }
+    data.recordCount = index;
+    // A file that ends between records, short of the length its header
+    // gives, lost what followed.
+    if (position == data.fileSize && 2 * UInt64(UInt32(data.header.fileLength)) > position) {
+        data.cutAtRecordEnd = true;
+        const Int32 before = data.cutShapes;
+        Cut(index, position);
+        data.recordCount = index + (data.cutShapes - before);
+        return false;
+    }
+    return true;
 }
 
 ShpReadResult ShpParse::Run()
 {
     if (!ReadHeader()) return ShpReadResult::Broken;
     Int32 perType[kTypeSlots] = {};
-    if (!CountRecords(perType)) return ShpReadResult::Broken;
+    CountRecords(perType);
     Reserve(perType);
 
     ProgressWindow progress;
     progress.LimitUpdates(kProgressSteps);
     progress.NextPhase(TQ_StrGeneral, TQ_GeneralReading, data.recordCount);
-
-    ShpReadResult result = ShpReadResult::Ok;
-    data.position = kHeaderSize;
-    for (Int32 index = 0; data.position < data.fileSize; ++index) {
-        progress.Set(index + 1);
-        // The counting pass saw every record header, so only a failing
-        // source ends here.
-        const char* h = window.At(data.position, kRecordHeaderSize, data.lastReadCount);
-        if (h == nullptr) {
-            result = ShpReadResult::Truncated;
-            Cut(index);
-            break;
-        }
-        data.recordNumber = BigInt32(h);
-        data.contentLength = BigInt32(h + 4);
-        const UInt64 start = data.position + kRecordHeaderSize;
-        const UInt64 declared = 2 * UInt64(data.contentLength);
-        if (ReadAt(start, declared, index) == Fit::Truncated) {
-            result = ShpReadResult::Truncated;
-            Cut(index);
-            break;
-        }
-        // The next record follows by the length, whatever was taken.
-        data.position = start + declared;
-    }
+    Int32 index = 0;
+    const bool whole = Walk(kHeaderSize, index, progress);
     progress.Close();
     Trim();
-    return result;
+    // Damage from the first record to the end leaves no file to speak of.
+    if (!whole && data.cutByDamage && index == 0) return ShpReadResult::Broken;
+    return whole ? ShpReadResult::Ok : ShpReadResult::Truncated;
 }
 
 ShpReadResult ShpParse::RunIndexed(SurveyByteSource& indexSource, UInt64 indexSize)
@@ -648,8 +775,20 @@ ShpReadResult ShpParse::RunIndexed(SurveyByteSource& indexSource, UInt64 indexSi
     if (!ReadHeader()) return ShpReadResult::Broken;
     ByteWindow index(indexSource, indexSize);
     UInt32 indexRead = 0;
+    // An index written for another file (its header's shape type and boxes
+    // differ) leads nowhere: the file is read by its own lengths.
+    {
+        const char* own = window.At(0, kHeaderSize, data.lastReadCount);
+        std::string mainHeader = own != nullptr ? std::string(own + 28, kHeaderSize - 28) : "";
+        const char* other = index.At(0, kHeaderSize, indexRead);
+        if (other == nullptr || mainHeader != std::string(other + 28, kHeaderSize - 28)) {
+            data.usedIndex = false;
+            return Run();
+        }
+    }
     const UInt64 entries = (indexSize - kHeaderSize) / kRecordHeaderSize;
     data.recordCount = Int32(std::min<UInt64>(entries, INT32_MAX));
+    const Int32 listed = data.recordCount;
     // The offset and length of entry i, in bytes.
     const auto entry = [&](Int32 i, UInt64& offset, UInt64& length) {
         const char* e =
@@ -661,7 +800,7 @@ ShpReadResult ShpParse::RunIndexed(SurveyByteSource& indexSource, UInt64 indexSi
     };
 
     Int32 perType[kTypeSlots] = {};
-    for (Int32 i = 0; i < data.recordCount; ++i) {
+    for (Int32 i = 0; i < listed; ++i) {
         UInt64 offset = 0, length = 0;
         if (!entry(i, offset, length)) break;
         const char* type = window.At(offset + kRecordHeaderSize, 4, data.lastReadCount);
@@ -674,32 +813,62 @@ ShpReadResult ShpParse::RunIndexed(SurveyByteSource& indexSource, UInt64 indexSi
     ProgressWindow progress;
     progress.LimitUpdates(kProgressSteps);
     progress.NextPhase(TQ_StrGeneral, TQ_GeneralReading, data.recordCount);
-    for (Int32 i = 0; i < data.recordCount; ++i) {
+    const UInt64 claimed = 2 * UInt64(UInt32(data.header.fileLength));
+    // Where the record after the last one read starts when the records
+    // follow each other.
+    UInt64 expected = kHeaderSize;
+    bool lastWhole = true;
+    Int32 i = 0;
+    for (; i < listed; ++i) {
         progress.Set(i + 1);
         UInt64 offset = 0, length = 0;
-        const bool listed = entry(i, offset, length) && offset >= kHeaderSize;
+        if (!entry(i, offset, length)) offset = length = 0;
+        Int32 number = 0;
+        UInt64 declared = 0;
+        bool whole = offset >= kHeaderSize && HeaderAt(offset, false, number, declared) &&
+                     declared == length;
+        // An entry that leads to no record while a whole one with its number
+        // starts where the one before ended: the entry is damaged, not the
+        // record.
+        if (!whole && offset != expected && HeaderAt(expected, true, number, declared) &&
+            Int64(number) == Int64(i) + 1) {
+            offset = expected;
+            length = declared;
+            whole = true;
+        }
         data.position = offset;
-        const bool inFile =
-            listed && offset < data.fileSize && data.fileSize - offset >= kRecordHeaderSize;
-        const char* h = inFile ? window.At(offset, kRecordHeaderSize, data.lastReadCount) : nullptr;
-        if (listed && h == nullptr) {
-            ++data.cutShapes;
-            if (data.cutRecord < 0) data.cutRecord = i;
+        lastWhole = whole;
+        if (whole) {
+            data.recordNumber = number;
+            data.contentLength = Int32(length / 2);
+            if (ReadAt(offset + kRecordHeaderSize, length, i) == Fit::Truncated) {
+                ++data.cutShapes;
+                if (data.cutRecord < 0) data.cutRecord = i;
+            }
+            Took(kRecordHeaderSize + length);
+            expected = offset + kRecordHeaderSize + length;
             continue;
         }
-        // A record whose own header disagrees with the index was overwritten.
-        if (!listed || 2 * UInt64(UInt32(BigInt32(h + 4))) != length) {
+        // A record the file's end cuts off, where the records before lead or
+        // in a file shorter than its header says.
+        const bool beyondEnd =
+            offset >= data.fileSize || data.fileSize - offset < kRecordHeaderSize + length;
+        if (beyondEnd && (offset == expected || claimed > data.fileSize)) {
+            ++data.cutShapes;
+            if (data.cutRecord < 0) data.cutRecord = i;
+        } else {
             ++data.skippedShapes;
             data.skippedRecords.Note(Int64(i) + 1,
                                      "its header does not match the index: the record is damaged");
-            continue;
         }
-        data.recordNumber = BigInt32(h);
-        data.contentLength = BigInt32(h + 4);
-        if (ReadAt(offset + kRecordHeaderSize, length, i) == Fit::Truncated) {
-            ++data.cutShapes;
-            if (data.cutRecord < 0) data.cutRecord = i;
-        }
+        if (offset >= kHeaderSize && offset < data.fileSize)
+            expected = offset + kRecordHeaderSize + length;
+    }
+    // An index shorter than the file: the records behind the last one it
+    // lists are read by their lengths.
+    if (i == listed && lastWhole && expected < data.fileSize) {
+        Int32 next = listed;
+        Walk(expected, next, progress);
     }
     progress.Close();
     Trim();
@@ -727,6 +896,8 @@ ShpReadResult ShpFileData::ReadFrom(SurveyByteSource& source, SurveyByteSource* 
     file = &source;
     cutShapes = 0;
     cutRecord = -1;
+    cutByDamage = false;
+    cutAtRecordEnd = false;
     UInt64 size = 0;
     UInt64 indexSize = 0;
     ShpReadResult result = ShpReadResult::Broken;
@@ -767,11 +938,19 @@ bool ShpFileData::Read()
         ShowErrorAlert(TQ_ErrReadingFile);
         return false;
     }
+    if (indexOpened && !usedIndex) {
+        ReportPlace(indexPath, "record", 0,
+                    "not the index of the file beside it: the file is read without it");
+    }
     ReportLeftOut(path, "record", skippedRecords);
     if (cutRecord >= 0) {
         const std::string reason =
-            "the file ends inside this record: " + std::to_string(cutShapes) +
-            (cutShapes == 1 ? " record" : " records") + " left out, the records before kept";
+            std::string(cutByDamage      ? "the record is damaged and no whole record follows: "
+                        : cutAtRecordEnd ? "the file ends before this record, short of the "
+                                           "length its header gives: "
+                                         : "the file ends inside this record: ") +
+            std::to_string(cutShapes) + (cutShapes == 1 ? " record" : " records") +
+            " left out, the records before kept";
         ReportPlace(path, "record", Int64(cutRecord) + 1, reason.c_str());
     }
     ShowLeftOutCount(kTextShapesLeftOut, Int64(skippedShapes) + cutShapes);
@@ -805,6 +984,8 @@ void ShpFileData::Clear()
     nullShapes = 0;
     cutShapes = 0;
     cutRecord = -1;
+    cutByDamage = false;
+    cutAtRecordEnd = false;
     skippedRecords = LeftOutPlaces();
     usedIndex = false;
 }

@@ -137,9 +137,10 @@ struct ShpFileHeader {
 // How a read of the records ended.
 enum class ShpReadResult {
     Ok,         // every record read (some may be skipped, see skippedShapes)
-    Truncated,  // the file ends inside a record: the records before it are kept
-    Broken      // unreadable header or record header, or a record length that
-                // does not lead forward inside the file: nothing kept
+    Truncated,  // the file ends inside a record, or damage runs to its end:
+                // the records before are kept
+    Broken      // unreadable header, or damage from the first record to the
+                // end: nothing kept
 };
 
 class ShpFileData {
@@ -153,9 +154,12 @@ public:
     // otherwise, also when the file ends inside a record. What was left out
     // is told with its count and written, by record, to the report window.
     bool Read();
-    // The same on any bytes, without alerts. With an index (the .shx bytes)
-    // that is one, each record is found through it: a damaged record is left
-    // out alone, and the records the file's end cut off are counted by it.
+    // The same on any bytes, without alerts. Past a damaged record the
+    // reading goes on at the next whole record, and the records lost are
+    // counted by its number. With an index (the .shx bytes) of this file,
+    // each record is found through it: a damaged record is left out alone,
+    // and the records the file's end cut off are counted by it; what the
+    // file holds beyond the index's last record is read by the lengths.
     ShpReadResult ReadFrom(SurveyByteSource& source, SurveyByteSource* index = nullptr);
 
     // Empties every list and count; the path stays.
@@ -167,7 +171,7 @@ public:
     UInt64 position = 0;  // start of the record being read
     ShpFileHeader header;
     UInt32 lastReadCount = 0;
-    Int32 recordCount = 0;  // records found by the counting pass
+    Int32 recordCount = 0;  // records accounted for: read, left out, lost
     Int32 recordNumber = 0;
     Int32 contentLength = 0;  // of the current record, in 16-bit words
 
@@ -188,14 +192,21 @@ public:
 
     // Records left out: counts or part starts that do not fit the record, a
     // coordinate beyond the survey bound, a shape type the format does not
-    // define, or a record header that disagrees with the index.
+    // define, a record header that disagrees with the index, or records
+    // lost to damage before a whole record.
     Int32 skippedShapes = 0;
     // Null shapes passed over.
     Int32 nullShapes = 0;
     // Records lost to the end of the file: the one it ends inside and any
     // counted after it; cutRecord is the first of them (from 0), -1 when none.
+    // Without an index the header's file length counts those after it when
+    // the records read all had one size (as points have). cutByDamage: not
+    // the end but damage with no whole record behind it; cutAtRecordEnd:
+    // the file ends between records, short of its header's length.
     Int32 cutShapes = 0;
     Int32 cutRecord = -1;
+    bool cutByDamage = false;
+    bool cutAtRecordEnd = false;
     // The record numbers (from 1) of the skipped records, with the reasons.
     LeftOutPlaces skippedRecords;
     // Whether the last read went by the index.

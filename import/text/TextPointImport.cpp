@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "APIElements.h"
 #include "APIInterface.h"
@@ -135,7 +136,22 @@ namespace {
 
 constexpr const char* kFewerFields = "fewer fields than the layout needs";
 constexpr const char* kNoNumber = "a coordinate without a number";
-constexpr const char* kOutOfBound = "a coordinate beyond the survey bound";
+constexpr const char* kOutOfBound = "a coordinate beyond the coordinate bound";
+constexpr UInt16 kTextNoNumber = 262;     // general texts
+constexpr UInt16 kTextBeyondBound = 265;  // general texts
+
+// The wide encoding a byte-order mark at the start announces, or null.
+const char* WideTextName(const char* bytes, size_t size)
+{
+    const auto at = [&](size_t i) {
+        return i < size ? unsigned(static_cast<unsigned char>(bytes[i])) : 0x100u;
+    };
+    if (bytes == nullptr || size < 2) return nullptr;
+    if (at(0) == 0xFF && at(1) == 0xFE) return at(2) == 0 && at(3) == 0 ? "UTF-32" : "UTF-16";
+    if (at(0) == 0xFE && at(1) == 0xFF) return "UTF-16";
+    if (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) return "UTF-32";
+    return nullptr;
+}
 
 }  // namespace
 
@@ -198,6 +214,7 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
         if (!WithinSurveyBound(point.x) || !WithinSurveyBound(point.y) ||
             !WithinSurveyBound(point.z)) {
             ++counts.rowsSkipped;
+            ++counts.rowsBeyondBound;
             counts.places.Note(lineNumber, kOutOfBound);
             continue;
         }
@@ -318,6 +335,7 @@ bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
         reader.rowsInFile = lines.count;
     }
     reader.rowsSkipped += counts.rowsSkipped;
+    reader.rowsBeyondBound += counts.rowsBeyondBound;
     reader.shortLines += counts.shortLines;
     for (Int32 i = 0; i < counts.places.kept; ++i)
         reader.leftOutLines.Note(counts.places.places[i], counts.places.reasons[i]);
@@ -333,10 +351,23 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
 bool ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
 {
     reader.rowsSkipped = 0;
+    reader.rowsBeyondBound = 0;
     reader.shortLines = 0;
     reader.leftOutLines = LeftOutPlaces();
     const auto rows = [](PointFileReader& base) {
         TextFileCls& text = static_cast<TextFileCls&>(base);
+        // Wide text read byte by byte would give false points from its
+        // digits: refused by its name.
+        const char* start = text.lines.owned.get();
+        const size_t size = start != nullptr && text.lines.begin != nullptr
+                                ? size_t(text.lines.begin - start) + text.lines.size
+                                : 0;
+        if (const char* wide = WideTextName(start, size)) {
+            text.refusal = std::string("the file is ") + wide +
+                           " text, which this import does not read: save it as UTF-8 or "
+                           "ANSI text";
+            return false;
+        }
         StartReadingPhase(text, 167, text.lines.count, text.lines.count);
         if (!ReadTextLines(text, text.lines)) return false;
         // The file's bytes are not needed once the rows are read.
@@ -346,20 +377,29 @@ bool ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(Point
     };
     if (!ReadPointFile(reader, cancelled, askOptions, rows)) return false;
     ShowReadingCancelled(reader);
-    // Both kinds of lines left out in one alert, each with its count.
-    const TQ_String fewerFields =
-        reader.shortLines > 0
-            ? ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 270),
-                            ConcatAnsiString(" ", FormatLong(reader.shortLines)))
-            : TQ_String();
+    // Every kind of line left out in one alert, each with its count and
+    // reason: the first kind above, the others under it.
+    const auto counted = [](UInt16 entry, Int32 count) {
+        return ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), entry),
+                             ConcatAnsiString(" ", FormatLong(count)));
+    };
+    std::vector<TQ_String> kinds;
+    const Int32 noNumber = reader.rowsSkipped - reader.rowsBeyondBound;
+    if (noNumber > 0) kinds.push_back(counted(kTextNoNumber, noNumber));
+    if (reader.rowsBeyondBound > 0)
+        kinds.push_back(counted(kTextBeyondBound, reader.rowsBeyondBound));
+    if (reader.shortLines > 0) kinds.push_back(counted(270, reader.shortLines));
     // When no line gave a point, that is what the user is told; the lines
     // left out are in the report window all the same.
-    if (reader.pointsRead == 0)
+    if (reader.pointsRead == 0) {
         ShowNoPointRead(reader);
-    else if (reader.rowsSkipped > 0)
-        ShowLeftOutCount(262, reader.rowsSkipped, fewerFields);
-    else if (reader.shortLines > 0)
-        ShowAlert(TQ_AlertWarning, TQ_String(""), fewerFields, TQ_String(""));
+    } else if (!kinds.empty()) {
+        TQ_String under;
+        for (size_t i = 1; i < kinds.size(); ++i)
+            under =
+                i == 1 ? kinds[i] : ConcatStrings(ConcatStrings(under, TQ_String("; ")), kinds[i]);
+        ShowAlert(TQ_AlertWarning, TQ_String(""), kinds[0], under);
+    }
     ReportLeftOut(reader.path, "line", reader.leftOutLines);
     return true;
 }

@@ -20,9 +20,11 @@ public:
 
     Int32 layout;  // TextLayout
 
-    // Rows left out because a coordinate field holds no number, lines left
-    // out for fewer fields than the layout needs, and the file lines of both.
+    // Rows left out because a coordinate field holds no number or one
+    // beyond the coordinate bound (rowsBeyondBound of them), lines left out
+    // for fewer fields than the layout needs, and the file lines of all.
     Int32 rowsSkipped;
+    Int32 rowsBeyondBound = 0;
     Int32 shortLines;
     LeftOutPlaces leftOutLines;
 };
@@ -44,12 +46,13 @@ SurveyNumber ParseSurveyNumber(const char* begin, const char* end, double& value
 
 // Counts of one parse of a point text.
 struct TextParseCounts {
-    Int32 lines = 0;        // lines split, after a skipped first row
-    Int32 rowsKept = 0;     // rows that gave a point
-    Int32 shortLines = 0;   // under 2 characters, or fewer fields than the layout needs;
-                            // lines of blanks alone hold nothing and are not counted
-    Int32 rowsSkipped = 0;  // a coordinate without a number
-    LeftOutPlaces places;   // file line numbers of both
+    Int32 lines = 0;            // lines split, after a skipped first row
+    Int32 rowsKept = 0;         // rows that gave a point
+    Int32 shortLines = 0;       // under 2 characters, or fewer fields than the layout needs;
+                                // lines of blanks alone hold nothing and are not counted
+    Int32 rowsSkipped = 0;      // a coordinate without a number or beyond the bound
+    Int32 rowsBeyondBound = 0;  // of rowsSkipped, beyond the bound
+    LeftOutPlaces places;       // file line numbers of all
 };
 
 // Calls addPoint for every row of the lines that gives a point under the

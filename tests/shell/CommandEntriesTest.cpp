@@ -15,6 +15,7 @@
 #include "MeshFixture.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
+#include "SimReport.h"
 #include "SimSelection.h"
 #include "dialogs/settings/ContourLineDialogs.h"
 #include "dialogs/settings/TerrainSettingsDialog.h"
@@ -685,6 +686,17 @@ TEST_F(CommandEntriesTest, TerrainsAreEditedOrMadeFromTheOutline)
     SelectElements({Fill()});
     Run(RunMeshCommand);
     EXPECT_EQ(Tools(), std::vector<std::string>{"EditTerrainDefaults"});
+    EXPECT_TRUE(host.Reports().ReportLines().empty());
+    // With survey points, the user is told that a terrain needs an outline.
+    calls.clear();
+    PlaceSurveyPoint(1, 2, 3);
+    Run(RunMeshCommand);
+    EXPECT_EQ(Tools(), std::vector<std::string>{"EditTerrainDefaults"});
+    ASSERT_EQ(host.Reports().ReportLines().size(), 1u);
+    EXPECT_EQ(host.Reports().ReportLines()[0].text,
+              "Terrain: no terrain outline exists, and a terrain is built from one; the "
+              "terrain settings open as the defaults.");
+    EXPECT_TRUE(host.Reports().ReportLines()[0].shown);
 
     // An outline in the project, selected or not.
     calls.clear();

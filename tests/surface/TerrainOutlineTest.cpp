@@ -154,13 +154,20 @@ TEST_F(TerrainOutlineTest, ARectangleSearchTakesTheBoxOfThePointsInsideIt)
     for (const auto& phase : host.Reports().Phases()) maxima.push_back(phase.maximum);
     EXPECT_EQ(maxima, (std::vector<Int32>{9, 9, 4}));
 
-    // Fewer than two points in the rectangle: nothing, without a message.
+    // Fewer than two points in the rectangle: nothing, and the user is told
+    // how many it held.
     host.Input().QueuePoint({20, 20, 0});
     host.Input().QueuePolygon({{20, 20, 0}, {40, 40, 0}});
     OutlineToolData few;
     ExpectSettingsDialog({.searchRadio = kRectangular});
     host.UI().ExpectAlert(2);
+    host.UI().ExpectAlert(1);
     EXPECT_EQ(DrawNewOutline(few), 0);
+    ASSERT_FALSE(host.UI().Alerts().empty());
+    EXPECT_EQ(host.UI().Alerts().back().largeText,
+              "The resulting outline has less than three nodes");
+    EXPECT_EQ(host.UI().Alerts().back().smallText,
+              "survey points in the drawn rectangle: 1, at least 3 are needed");
     TQ_List<API_Element> after;
     ASSERT_TRUE(CollectTaggedElements(TagKind::TerrainOutline, API_HatchID, true, after));
     EXPECT_EQ(after.Count(), 1);

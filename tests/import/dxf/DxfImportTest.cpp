@@ -1001,6 +1001,94 @@ TEST_F(DxfCommandTest, AFileThatEndsEarlyIsToldAndItsEntitiesMade)
         std::string(kPath) + ": line 30: the entities end without ENDSEC; what was read is kept");
 }
 
+// Garbage inside the ENTITIES section costs the entities it overwrote
+// alone: the reading goes on at the next entity, and the damage is told
+// with the lines passed over and the entity it cut.
+TEST_F(DxfCommandTest, DamageInsideTheEntitiesIsPassedOverToTheNextEntity)
+{
+    std::string entities;
+    std::vector<std::pair<size_t, size_t>> spans;  // of each POINT in entities
+    for (int i = 0; i < 80; ++i) {
+        const size_t start = entities.size();
+        entities += Point("P", 10.0 * i, 5.0 * (i % 7), 1.0 + i);
+        spans.push_back({start, entities.size()});
+    }
+    // 2 KB of bytes no writer makes, over the middle of the section.
+    std::string garbage(2048, '\0');
+    UInt32 state = 12345;
+    for (char& c : garbage) {
+        state = state * 1103515245u + 12345u;
+        c = char((state >> 16) & 0xff);
+    }
+    const size_t from = entities.size() / 3;
+    std::string damaged = entities;
+    damaged.replace(from, garbage.size(), garbage);
+    const size_t to = from + garbage.size();
+    size_t touched = 0;  // the oracle: points whose text the garbage meets
+    size_t cut = 0;      // of them, the one whose start it left
+    for (const auto& [begin, end] : spans) {
+        touched += begin < to && end > from;
+        cut += begin < from && end > from;
+    }
+    ASSERT_EQ(cut, 1u);
+
+    AcceptAllLayers();
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+    Run(Dxf(damaged));
+    EXPECT_EQ(Hotspots().size(), 80 - touched);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    const sim::AlertRecord& alert = host.UI().Alerts()[0];
+    EXPECT_EQ(
+        alert.largeText.rfind("The file is damaged: lines passed over to the next entity: ", 0), 0u)
+        << alert.largeText;
+    EXPECT_EQ(alert.smallText, "DXF entities left out, damaged: 1");
+    std::vector<std::string> report;
+    for (const auto& line : host.Reports().ReportLines())
+        if (line.shown) report.push_back(line.text);
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_NE(report[0].find("damaged: the lines up to line "), std::string::npos) << report[0];
+    EXPECT_NE(report[0].find("the reading goes on at the next entity"), std::string::npos);
+    EXPECT_NE(report[1].find("the entity is damaged and left out"), std::string::npos);
+
+    // Garbage lines put between two entities cost the entity before them
+    // alone, whose end cannot be told from the damage.
+    host.UI().ClearAlerts();
+    AcceptAllLayers();
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+    std::string inserted = entities;
+    inserted.insert(spans[40].first, garbage + "\n");
+    const size_t before = Hotspots().size();
+    Run(Dxf(inserted));
+    EXPECT_EQ(Hotspots().size() - before, 79u);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].smallText, "DXF entities left out, damaged: 1");
+}
+
+// A constraint line lost for crossing a kept one is told once however
+// often the file repeats it, and a repeat of a kept line loses nothing,
+// whichever the order.
+TEST_F(DxfCommandTest, ACrossingLineIsToldOnceAndARepeatOfAKeptLineNever)
+{
+    const std::string kept = Line("P", 0, 0, 10, 10);
+    const std::string crossing = Line("P", 0, 10, 10, 0);
+    const std::string crossingBack = Line("P", 10, 0, 0, 10);
+    const std::string keptBack = Line("P", 10, 10, 0, 0);
+    for (const std::string& order : {kept + crossing + crossingBack + keptBack + crossing,
+                                     kept + keptBack + crossingBack + crossing + kept}) {
+        host.UI().ClearAlerts();
+        AcceptAllLayers();
+        host.UI().ExpectDialog(kImportResultsDialogId,
+                               [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+        const size_t before = Lines().size();
+        Run(Dxf(order));
+        EXPECT_EQ(Lines().size() - before, 1u);
+        EXPECT_EQ(Alerts(), std::vector<std::string>{
+                                "Constraint segments left out, crossing one kept before: 1"});
+    }
+}
+
 TEST_F(DxfCommandTest, EntitiesLeftOutAreToldWithTheirCountAndLines)
 {
     AcceptAllLayers();

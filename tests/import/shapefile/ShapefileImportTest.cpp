@@ -219,10 +219,12 @@ TEST_F(ShapefileImportTest, ShapesBecomeSurveyPointsAndConstraintLinesWithTheirO
     EXPECT_EQ(ElementsOfType(API_LineID).size(), 3u);
     EXPECT_EQ(gShapeHeight, 1.0);
     EXPECT_EQ(host.Elements().UndoStepNames(), (std::vector<std::string>{"External command"}));
-    bool counted = false;
+    std::vector<std::string> shown;
     for (const auto& line : host.Reports().ReportLines())
-        counted |= line.text.find("1 shapes have no row") != std::string::npos;
-    EXPECT_TRUE(counted);
+        if (line.shown) shown.push_back(line.text);
+    EXPECT_EQ(shown, std::vector<std::string>{"C:\\Gis\\site.shp: record 4: 1 shape has no row in "
+                                              "the table, the first in this record; its height "
+                                              "was kept"});
 }
 
 // What the import cannot take is told with its counts and, by record, in the
@@ -271,13 +273,18 @@ TEST_F(ShapefileImportTest, ShapesLeftOutAreToldAndTheRestMade)
     EXPECT_EQ(Points().size(), 2u);
 }
 
+// Shapes left out for a height cell that holds no number, and shapes with no
+// row in the table, are told as the readers tell theirs: a shown line that
+// names the first record, and the count of those lost in an alert.
 TEST_F(ShapefileImportTest, AHeightCellWithNoNumberLeavesItsShapeOutAndIsReported)
 {
-    // "N/A" and the asterisks of an overflowed number; "-.5" is a number.
+    // "N/A" and the asterisks of an overflowed number; "-.5" is a number;
+    // the fifth shape has no row.
     PutFiles({LineRecord(kShpPolyLine, {{0, 0, 0}, {100, 0, 0}}),
               LineRecord(kShpPolyLine, {{0, 50, 0}, {100, 50, 0}}),
               LineRecord(kShpPolyLine, {{0, 100, 0}, {100, 100, 0}}),
-              LineRecord(kShpPolyLine, {{0, 150, 0}, {100, 150, 0}})},
+              LineRecord(kShpPolyLine, {{0, 150, 0}, {100, 150, 0}}),
+              LineRecord(kShpPolyLine, {{0, 200, 0}, {100, 200, 0}})},
              {"5.00", "N/A", "********", "-.5"});
     ExpectChoice(kTerrainButton);
     host.FileDialog().QueueOpenAnswer("C:\\Gis\\site.shp");
@@ -287,19 +294,62 @@ TEST_F(ShapefileImportTest, AHeightCellWithNoNumberLeavesItsShapeOutAndIsReporte
         d.Select(kElevationColumn, 1);
         d.Click(kOk);
     });
+    host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
     ImportShapefile();
 
     std::vector<double> heights;
     for (const Point& p : Points()) heights.push_back(p.z);
     std::sort(heights.begin(), heights.end());
-    EXPECT_EQ(heights, (std::vector<double>{-0.5, -0.5, 5, 5}));
-    EXPECT_EQ(ElementsOfType(API_LineID).size(), 2u);
+    EXPECT_EQ(heights, (std::vector<double>{-0.5, -0.5, 0, 0, 5, 5}));
+    EXPECT_EQ(ElementsOfType(API_LineID).size(), 3u);
     EXPECT_EQ(gShapeHeight, -0.5);
-    bool counted = false;
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Shapes left out, their height cell in the table holds no number: 2");
+    std::vector<std::string> shown;
     for (const auto& line : host.Reports().ReportLines())
-        counted |= line.text.find("2 shapes left out, their height cell holds no number") !=
-                   std::string::npos;
-    EXPECT_TRUE(counted);
+        if (line.shown) shown.push_back(line.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "C:\\Gis\\site.shp: record 5: 1 shape has no row in the table, the "
+                         "first in this record; its height was kept",
+                         "C:\\Gis\\site.shp: record 2: 2 shapes left out, their height cell "
+                         "holds no number, the first in this record"}));
+}
+
+// The thinning's loss is told with its count and its distance.
+TEST_F(ShapefileImportTest, ThePointsTheThinningLeavesOutAreTold)
+{
+    std::vector<std::string> records;
+    std::vector<std::string> cells;
+    std::vector<double> xs;
+    for (int i = 0; i < 12; ++i) {
+        xs.push_back(9.0 * i);
+        records.push_back(PointZRecord({xs.back(), 0, 1}));
+        cells.push_back("1.00");
+    }
+    // The oracle: each point stays unless one kept before lies nearer than
+    // the default distance of 25 m.
+    Int32 kept = 0;
+    std::vector<double> keptXs;
+    for (double x : xs) {
+        bool near = false;
+        for (double k : keptXs) near = near || std::fabs(x - k) < 25.0;
+        if (!near) keptXs.push_back(x);
+    }
+    kept = Int32(keptXs.size());
+    PutFiles(records, cells);
+    ExpectChoice(kTerrainButton);
+    host.FileDialog().QueueOpenAnswer("C:\\Gis\\site.shp");
+    host.UI().ExpectDialog(kShapefileTerrainResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(kOk); });
+    ImportShapefile();
+    EXPECT_EQ(Int32(Points().size()), kept);
+    std::vector<std::string> shown;
+    for (const auto& line : host.Reports().ReportLines())
+        if (line.shown) shown.push_back(line.text);
+    EXPECT_EQ(shown, std::vector<std::string>{"C:\\Gis\\site.shp: " + std::to_string(12 - kept) +
+                                              " points left out by the thinning, nearer than 25 "
+                                              "m to a point kept"});
 }
 
 TEST_F(ShapefileImportTest, AFailedCreationRollsTheImportBack)

@@ -359,26 +359,51 @@ TEST_F(ShapefileReaderTest, EmptyShapeIsKept)
     EXPECT_EQ(data.polyLineList[0].numPoints, 0);
 }
 
-// Lengths that would not walk forward through the file make it unreadable:
-// nothing is kept.
+// A header cut short, or damage from the first record on with nothing whole
+// behind it, leaves no file: nothing is kept. A length that does not walk
+// forward behind a whole record is damage that runs to the end: the
+// record before stays.
 TEST_F(ShapefileReaderTest, BrokenFilesKeepNothing)
 {
     const std::string good = B::Point(1, 1);
     const struct {
         const char* name;
         std::string bytes;
-    } cases[] = {
+    } broken[] = {
         {"a header cut short", ShpBytes().Bytes().substr(0, 99)},
-        {"a content length of 0", ShpBytes().Record(good).Record(B::Point(2, 2), 0).Bytes()},
-        {"a content length of 1", ShpBytes().Record(good).Record(B::Point(2, 2), 1).Bytes()},
-        {"a negative content length", ShpBytes().Record(good).Record(B::Point(2, 2), -8).Bytes()},
+        {"a first negative content length", ShpBytes().Record(good, -8).Bytes()},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : broken) {
         SCOPED_TRACE(c.name);
         ShpFileData data;
         EXPECT_EQ(Parse(data, c.bytes), ShpReadResult::Broken);
         EXPECT_EQ(data.pointList.Count(), 0);
     }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } damagedToTheEnd[] = {
+        {"a content length of 0", ShpBytes().Record(good).Record(B::Point(2, 2), 0).Bytes()},
+        {"a content length of 1", ShpBytes().Record(good).Record(B::Point(2, 2), 1).Bytes()},
+        {"a negative content length", ShpBytes().Record(good).Record(B::Point(2, 2), -8).Bytes()},
+    };
+    for (const auto& c : damagedToTheEnd) {
+        SCOPED_TRACE(c.name);
+        ShpFileData data;
+        EXPECT_EQ(Parse(data, c.bytes), ShpReadResult::Truncated);
+        EXPECT_EQ(data.pointList.Count(), 1);
+        EXPECT_EQ(data.cutRecord, 1);
+        EXPECT_EQ(data.cutShapes, 1);
+        EXPECT_TRUE(data.cutByDamage);
+    }
+    // A whole record behind the damage is found by its number.
+    ShpFileData data;
+    EXPECT_EQ(Parse(data, ShpBytes().Record(good, 0).Record(B::Point(2, 2)).Bytes()),
+              ShpReadResult::Ok);
+    ASSERT_EQ(data.pointList.Count(), 1);
+    EXPECT_EQ(data.pointList[0].x, 2.0);
+    EXPECT_EQ(data.pointRecords[0], 1);
+    EXPECT_EQ(data.skippedShapes, 1);
 }
 
 TEST_F(ShapefileReaderTest, RecordCutByTheEndIsDroppedAndTheOnesBeforeStay)
@@ -453,11 +478,20 @@ TEST_F(ShapefileReaderTest, TheIndexFindsTheRecordsBehindDamageAndCountsTheLoss)
         EXPECT_EQ(data.pointRecords[data.pointRecords.Count() - 1], 18);
     }
     {
-        // Without the index the records behind the damage cannot be found.
+        // Without the index the reading goes on at the next whole record,
+        // whose number tells how many were lost.
         ShpFileData data;
-        Parse(data, damaged);
+        EXPECT_EQ(Parse(data, damaged), ShpReadResult::Ok);
         EXPECT_FALSE(data.usedIndex);
-        EXPECT_LT(KeptShapes(data), 20 - touched);
+        EXPECT_EQ(KeptShapes(data), 20 - touched);
+        EXPECT_EQ(data.skippedShapes, touched);
+        EXPECT_EQ(data.cutShapes, 0);
+        ASSERT_EQ(data.skippedRecords.kept, touched);
+        for (Int32 k = 0; k < touched; ++k) EXPECT_EQ(data.skippedRecords.places[k], 6 + k);
+        ASSERT_EQ(data.polyLineList.Count(), 8);
+        EXPECT_EQ(data.polyLineList[2].recordIndex, 9);
+        EXPECT_EQ(data.polyLineList[2].points[0].x, 9.0);
+        EXPECT_EQ(data.recordCount, 20);
     }
 
     const std::string whole = file.Bytes();
@@ -488,6 +522,87 @@ TEST_F(ShapefileReaderTest, AnIndexThatIsNoneIsNotUsed)
         EXPECT_EQ(Parse(data, file.Bytes(), index), ShpReadResult::Ok);
         EXPECT_FALSE(data.usedIndex);
         EXPECT_EQ(KeptShapes(data), 20);
+    }
+}
+
+ShpBytes PointsFile(int count)
+{
+    ShpBytes file(1);
+    for (int i = 0; i < count; ++i) file.Record(B::Point(i, 2 * i));
+    return file;
+}
+
+// An index that lists only the first records, or that another file wrote,
+// costs none of the records the file holds.
+TEST_F(ShapefileReaderTest, AShortOrForeignIndexLosesNothingTheFileHolds)
+{
+    const ShpBytes file = TwentyShapes();
+    const std::string shortIndex = file.Index().substr(0, 100 + 8 * 8);
+    const std::string foreign = PointsFile(30).Index();
+    for (const std::string* index : {&shortIndex, &foreign}) {
+        ShpFileData data;
+        EXPECT_EQ(Parse(data, file.Bytes(), *index), ShpReadResult::Ok);
+        EXPECT_EQ(data.usedIndex, index == &shortIndex);
+        EXPECT_EQ(KeptShapes(data), 20);
+        EXPECT_EQ(data.skippedShapes + data.cutShapes, 0);
+        EXPECT_EQ(data.recordCount, 20);
+        ASSERT_EQ(data.polyLineList.Count(), 10);
+        EXPECT_EQ(data.polyLineList[9].recordIndex, 19);
+        EXPECT_EQ(data.polyLineList[9].points[0].x, 19.0);
+    }
+    // The user is told that the index beside the file was not used.
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\f.shp"), file.Bytes()));
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\f.shx"), foreign));
+    ShpFileData data;
+    data.path = TQ_String("C:\\Survey\\f.shp");
+    EXPECT_TRUE(data.Read());
+    EXPECT_EQ(KeptShapes(data), 20);
+    EXPECT_TRUE(host.UI().Alerts().empty());
+    ASSERT_EQ(host.Reports().ReportLines().size(), 1u);
+    EXPECT_EQ(host.Reports().ReportLines()[0].text,
+              "C:\\Survey\\f.shx: not the index of the file beside it: the file is read "
+              "without it");
+    EXPECT_TRUE(host.Reports().ReportLines()[0].shown);
+}
+
+// An index entry that leads nowhere, or into another record, loses nothing
+// when the record lies where the one before it ended.
+TEST_F(ShapefileReaderTest, ADamagedIndexEntryLosesNoWholeRecord)
+{
+    const ShpBytes file = TwentyShapes();
+    std::string index = file.Index();
+    const auto setOffset = [&](size_t entry, UInt32 words) {
+        const UInt32 be = __builtin_bswap32(words);
+        std::memcpy(&index[100 + 8 * entry], &be, 4);
+    };
+    setOffset(7, 0x7ffffff0);                         // beyond the file's end
+    setOffset(12, UInt32((file.Start(3) + 20) / 2));  // inside record 3
+    ShpFileData data;
+    EXPECT_EQ(Parse(data, file.Bytes(), index), ShpReadResult::Ok);
+    EXPECT_TRUE(data.usedIndex);
+    EXPECT_EQ(KeptShapes(data), 20);
+    EXPECT_EQ(data.skippedShapes, 0);
+    EXPECT_EQ(data.cutShapes, 0);
+    EXPECT_EQ(data.cutRecord, -1);
+}
+
+// Without an index a file of records of one size tells, by its header's
+// file length, how many records its end cut off.
+TEST_F(ShapefileReaderTest, ACutFileWithoutIndexCountsTheRecordsItsHeaderPlaces)
+{
+    const ShpBytes file = PointsFile(30);
+    const std::string whole = file.Bytes();
+    for (size_t cut : {file.End(11), file.Start(12) + 5, file.End(28) + 3, size_t(104)}) {
+        SCOPED_TRACE(cut);
+        Int32 beyond = 0;  // records that do not end inside the cut file
+        for (size_t i = 0; i < 30; ++i) beyond += file.End(i) > cut;
+        ShpFileData data;
+        EXPECT_EQ(Parse(data, whole.substr(0, cut)), ShpReadResult::Truncated);
+        EXPECT_EQ(data.pointList.Count(), 30 - beyond);
+        EXPECT_EQ(data.cutRecord, 30 - beyond);
+        EXPECT_EQ(data.cutShapes, beyond);
+        EXPECT_FALSE(data.cutByDamage);
+        EXPECT_EQ(data.cutAtRecordEnd, cut == file.End(11));
     }
 }
 

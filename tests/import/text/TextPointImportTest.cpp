@@ -383,6 +383,17 @@ TEST_F(TextImportCommandTest, ShortLinesAreToldWithTheirCountAndLines)
          {file + ": line 1: a coordinate without a number",
           file + ": line 3: fewer fields than the layout needs",
           file + ": line 5: fewer fields than the layout needs"}},
+        {"rows beyond the coordinate bound told as such",
+         "1\t2\t3\n2e8\t0\t0\nx\t1\t1\n4\t5\t6\n",
+         "Lines left out, a coordinate without a number: 1",
+         "Lines left out, a coordinate beyond the coordinate bound: 1",
+         {file + ": line 2: a coordinate beyond the coordinate bound",
+          file + ": line 3: a coordinate without a number"}},
+        {"rows beyond the bound alone",
+         "1\t2\t3\n0\t-3e8\t0\n4\t5\t6\n",
+         "Lines left out, a coordinate beyond the coordinate bound: 1",
+         "",
+         {file + ": line 2: a coordinate beyond the coordinate bound"}},
         {"short lines alone",
          "1\t2\t3\n7\t8\n4\t5\t6",
          "Lines left out, fewer fields than the layout needs: 1",
@@ -410,6 +421,56 @@ TEST_F(TextImportCommandTest, ShortLinesAreToldWithTheirCountAndLines)
         for (const auto& line : host.Reports().ReportLines())
             if (line.shown) report.push_back(line.text);
         EXPECT_EQ(report, c.report);
+    }
+}
+
+// Wide text read byte by byte gives false points from its digits: a file
+// that a byte-order mark says is UTF-16 or UTF-32 is refused by that name,
+// and nothing is made of it.
+TEST_F(TextImportCommandTest, AWideTextFileIsRefusedByItsEncoding)
+{
+    const std::string file = "C:\\Survey\\points.txt";
+    const auto wide = [](const std::string& text, bool bigEndian, int width) {
+        std::string out;
+        for (char c : text) {
+            std::string unit(size_t(width), '\0');
+            unit[bigEndian ? size_t(width - 1) : 0] = c;
+            out += unit;
+        }
+        return out;
+    };
+    const std::string text = "1\t2\t3\r\n4\t5\t6\r\n7\t8\t9\r\n";
+    const struct {
+        std::string bytes;
+        const char* name;
+    } cases[] = {
+        {std::string("\xff\xfe") + wide(text, false, 2), "UTF-16"},
+        {std::string("\xfe\xff") + wide(text, true, 2), "UTF-16"},
+        {std::string("\xff\xfe\0\0", 4) + wide(text, false, 4), "UTF-32"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.UI().ClearAlerts();
+        host.Reports().ClearReport();
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString(file.c_str()), c.bytes));
+        ExpectOptions(1);  // x y z
+        host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
+        TextFileCls reader;
+        reader.path = TQ_String(file.c_str());
+        reader.pointSettings.layer = 1;
+        bool cancelled = true;
+        EXPECT_FALSE(ReadTextFile(reader, cancelled, AskTextImportOptions));
+        EXPECT_FALSE(cancelled);
+        EXPECT_EQ(reader.pointsRead, 0);
+        const std::string why = std::string("the file is ") + c.name +
+                                " text, which this import does not read: save it as UTF-8 or "
+                                "ANSI text";
+        ASSERT_EQ(host.UI().Alerts().size(), 1u);
+        EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while reading the file.");
+        EXPECT_EQ(host.UI().Alerts()[0].smallText, why);
+        ASSERT_EQ(host.Reports().ReportLines().size(), 1u);
+        EXPECT_EQ(host.Reports().ReportLines()[0].text, file + ": " + why);
+        EXPECT_TRUE(host.Reports().ReportLines()[0].shown);
     }
 }
 
