@@ -457,7 +457,7 @@ TEST_F(TextImportCommandTest, ADelimiterNoLineHoldsIsToldAsNoPoint)
 // A cancel in any phase ends the import in that phase with nothing made:
 // the phases after it never start, no error and no results are shown, and
 // the report window says so. Each file is large enough for the bar to move
-// several times before the cancel: the filter's takes three buckets.
+// several times before the cancel: the filter's takes two buckets.
 TEST_F(TextImportCommandTest, ACancelInAnyPhaseEndsThereAndCreatesNothing)
 {
     const auto put = [this](const char* path, int rows) {
@@ -467,7 +467,7 @@ TEST_F(TextImportCommandTest, ACancelInAnyPhaseEndsThereAndCreatesNothing)
         ASSERT_TRUE(host.Files().PutFile(GS::UniString(path), text));
     };
     put("C:\\Survey\\many.txt", 3000);
-    put("C:\\Survey\\buckets.txt", 2 * kBucketRows + 5000);
+    put("C:\\Survey\\buckets.txt", kBucketRows + 5000);
     const char* const reading = "Survey points: the reading was cancelled; nothing was created.";
     const struct {
         const char* phase;
