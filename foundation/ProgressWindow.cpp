@@ -35,6 +35,7 @@ void ProgressWindow::NextPhase(const GS::UniString& text, Int32 phaseMaximum)
     GS::UniString shown = text;
     maximum = phaseMaximum;
     next = 1;
+    shownStep = -1;
     HostInterface(APIIo_SetNextProcessPhase, &shown, &phaseMaximum);
 }
 
@@ -47,8 +48,11 @@ void ProgressWindow::NextPhase(UInt16 list, Int32 entry, Int32 phaseMaximum)
 void ProgressWindow::Set(Int32 value) const
 {
     if (limit > 0) {
-        const Int32 every = std::max<Int32>(1, maximum / limit);
-        if (value % every != 0 && value != maximum) return;
+        // Readers report in pieces of any size: what counts is the step a
+        // value falls in, not whether it hits a multiple.
+        const Int32 step = value / std::max<Int32>(1, maximum / limit);
+        if (step == shownStep && value != maximum) return;
+        shownStep = step;
     }
     HostInterface(APIIo_SetProcessValue, &value);
 }

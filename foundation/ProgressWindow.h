@@ -32,13 +32,14 @@ public:
     void NextPhase(UInt16 list, Int32 entry, Int32 maximum);
     // A phase labelled "No Title".
     void NextPhase(Int32 maximum) { NextPhase(TQ_StrGeneral, TQ_GeneralNoTitle, maximum); }
-    // Shows value; with LimitUpdates only every so many values and the
-    // phase's maximum.
+    // Shows value; with LimitUpdates only a value in another step than the
+    // last one shown, and the phase's maximum.
     void Set(Int32 value) const;
     // Shows the next value of the phase: 1, 2, ...
     void Step();
-    // At most about `most` values per phase reach the host from now on: the
-    // multiples of maximum / most, and the maximum.
+    // At most about `most` values per phase reach the host from now on: one
+    // per step of maximum / most (a value that jumps over steps shows too),
+    // and the maximum.
     void LimitUpdates(Int32 most) { limit = most; }
     // True once the user asked to cancel.
     bool Cancelled() const;
@@ -50,4 +51,5 @@ private:
     Int32 next = 1;
     Int32 maximum = 0;
     Int32 limit = 0;
+    mutable Int32 shownStep = -1;  // the step of the last value shown in this phase
 };

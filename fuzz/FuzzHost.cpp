@@ -54,7 +54,15 @@ LeakCheck::LeakCheck(const char* reader) : reader(reader)
 
 LeakCheck::~LeakCheck()
 {
-    sim::Memory& memory = Host().Mem();
+    // What the host recorded of this input goes with it: a record kept past
+    // the input (a progress phase's text) reads to libFuzzer as memory the
+    // input did not give back, and it then stops checking for leaks.
+    sim::HostSim& host = Host();
+    host.Log().Clear();
+    host.UI().ClearAlerts();
+    host.Reports().ClearReport();
+    host.Reports().ClearPhases();
+    sim::Memory& memory = host.Mem();
     if (memory.LiveHandles() > handles || memory.LiveBlocks() > blocks ||
         memory.BadReleases() != badReleases) {
         std::fprintf(stderr,

@@ -197,13 +197,10 @@ bool IsSosiName(const TQ_String& path)
 // it made.
 void Finish(const SosiPlacementResult& result, Int32 objectCount)
 {
-    // Cancelled while the elements are made: what was made stays, and the
-    // user is told how much.
+    // Cancelled while the elements are made: the step was taken back whole,
+    // as every cancelled step is.
     if (result.cancelled) {
-        const std::string kept = "Cancelled: " + std::to_string(result.placedObjects) + " of " +
-                                 std::to_string(objectCount) + " objects placed; " +
-                                 std::to_string(result.createdElements) + " elements made.";
-        ShowAlert(TQ_AlertWarning, TQ_String(""), TQ_String(kept.c_str()), TQ_String(""));
+        HostWriteReport("SOSI import: the placement was cancelled; nothing was created.", true);
         return;
     }
     if (result.straightArcs > 0)

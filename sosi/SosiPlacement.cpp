@@ -651,8 +651,12 @@ GSErrCode Placer::CreateAll()
         if (!CreateObject(import.objects[i])) ++result.failedObjects;
         result.placedObjects = i + 1;
         if (progress.Cancelled()) {
+            // The step is taken back whole: the host undoes what was made.
             result.cancelled = true;
-            break;
+            result.createdElements = 0;
+            result.straightArcs = 0;
+            gOwnElementCreation = false;
+            return APIERR_CANCEL;
         }
     }
     progress.Close();

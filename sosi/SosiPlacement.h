@@ -28,7 +28,7 @@ struct SosiPlacementResult {
     Int32 createdElements = 0;
     Int32 failedObjects = 0;  // objects with an element that could not be made
     Int32 straightArcs = 0;   // arcs without a centre, drawn as their chord
-    bool cancelled = false;   // the user stopped it in the progress window
+    bool cancelled = false;   // the user stopped it: the step was taken back
     Int32 placedObjects = 0;  // objects walked before the end or the cancel
 };
 

@@ -502,7 +502,8 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
     // cancel-progress VALUE [PHASE]: the user cancels the progress window
     // once its phase reaches the value.
     Int32 value = 0;
-    if (!(in >> value)) return refuse("needs the value at which the user cancels");
+    if (!(in >> value) || value < 0)
+        return refuse("needs the value, from 0, at which the user cancels");
     std::string phase;
     std::getline(in, phase);
     if (!phase.empty() && phase[0] == ' ') phase.erase(0, 1);

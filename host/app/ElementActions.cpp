@@ -1,5 +1,6 @@
 #include "ElementActions.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -323,6 +324,13 @@ bool PlayElementAction(sim::HostSim& host, const std::string& action, std::istri
     } else {
         taken = edits.SetElevation(v[0]);
         done << "Elevation " << Number(v[0]) << " on " << Elements(taken);
+    }
+    if (taken == 0 && !edits.Refusal().empty()) {
+        // The host's message; nothing moved, and the user goes on.
+        std::string name = action;
+        name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+        std::cout << name << " refused by the host: " << edits.Refusal() << "\n";
+        return true;
     }
     if (taken == 0) return refuse("finds nothing in the selection it can change");
     std::cout << done.str() << "\n";

@@ -167,7 +167,8 @@ bool PrintFaults(sim::HostSim& host, bool* aboutAnswers = nullptr,
 {
     std::vector<std::string> faults = host.UI().Faults();
     for (const std::vector<std::string>& more :
-         {host.FileDialog().Faults(), host.Input().Faults(), host.SettingsDialogs().Faults()})
+         {host.FileDialog().Faults(), host.Input().Faults(), host.SettingsDialogs().Faults(),
+          host.Reports().Faults()})
         faults.insert(faults.end(), more.begin(), more.end());
     bool answers = false;
     for (const std::string& fault : faults) {

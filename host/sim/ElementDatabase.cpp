@@ -1595,6 +1595,30 @@ bool ElementDatabase::EditStored(const API_Guid& guid,
     return true;
 }
 
+bool ElementDatabase::EditCopy(
+    const API_Guid& guid, const std::function<void(API_Element&, const PlanParts&)>& edit) const
+{
+    const StoredElement* stored = project.elements.Find(guid);
+    if (stored == nullptr) return false;
+    StoredMemo memo = stored->memo;
+    API_Element record = stored->record;
+    const bool mesh = record.header.type == API_MeshID;
+    const bool spline = record.header.type == API_SplineID;
+    PartEntries<API_Coord> coords(memo.bytes[Coords], memo.present[Coords]);
+    PartEntries<API_PolyArc> arcs(memo.bytes[Arcs], memo.present[Arcs]);
+    PartEntries<API_SplineDir> dirs(memo.bytes[BezierDirs], spline && memo.present[BezierDirs]);
+    PartEntries<API_MeshLevelCoord> levels(memo.bytes[LevelCoords],
+                                           mesh && memo.present[LevelCoords]);
+    PlanParts parts;
+    parts.coords = coords.Get();
+    parts.firstCoord = spline ? 0 : 1;
+    parts.arcs = arcs.Get();
+    parts.splineDirs = dirs.Get();
+    parts.levelCoords = levels.Get();
+    edit(record, parts);
+    return true;
+}
+
 GSErrCode ElementDatabase::DeleteAttributes(Int32 typeID, const Int32* indices, UInt32 count)
 {
     if (GSErrCode err = host.Failures().Check("HostDeleteAttributes"))

@@ -82,6 +82,11 @@ public:
     // locked layer.
     bool EditStored(const API_Guid& guid,
                     const std::function<void(API_Element&, const PlanParts&)>& edit);
+    // The same edit on a copy of the element's record and plan geometry, to
+    // see where it would take them; the element stays as it is. False when
+    // the element is missing.
+    bool EditCopy(const API_Guid& guid,
+                  const std::function<void(API_Element&, const PlanParts&)>& edit) const;
     // HostDeleteAttributes: layers only, never layer 1; the elements on a
     // deleted layer go with it.
     GSErrCode DeleteAttributes(Int32 typeID, const Int32* indices, UInt32 count);

@@ -123,6 +123,47 @@ void ApplyEdit(const API_EditPars& edit, API_Element& element,
     }
 }
 
+bool InPlan(double x, double y)
+{
+    // Not a number is beyond the limit too.
+    return std::fabs(x) <= Notifications::kPlanLimit && std::fabs(y) <= Notifications::kPlanLimit;
+}
+
+bool InPlan(const API_Coord& c)
+{
+    return InPlan(c.x, c.y);
+}
+
+// Every plan point of the element within the plan, and its directions numbers.
+bool InPlan(const API_Element& element, const ElementDatabase::PlanParts& parts)
+{
+    if (parts.coords != nullptr)
+        for (const API_Coord& c : *parts.coords)
+            if (!InPlan(c)) return false;
+    if (parts.levelCoords != nullptr)
+        for (const API_MeshLevelCoord& level : *parts.levelCoords)
+            if (!InPlan(level.c.x, level.c.y)) return false;
+    if (parts.splineDirs != nullptr)
+        for (const API_SplineDir& dir : *parts.splineDirs)
+            if (!std::isfinite(dir.dirAngle)) return false;
+    switch (element.header.type) {
+        case API_ObjectID:
+            return InPlan(element.object.position) && std::isfinite(element.object.angle);
+        case API_HotspotID:
+            return InPlan(element.hotspot.position);
+        case API_TextID:
+            return InPlan(element.text.position);
+        case API_LineID:
+            return InPlan(element.line.begin) && InPlan(element.line.end);
+        case API_ArcID:
+        case API_CircleID:
+            return InPlan(element.arc.origin) && std::isfinite(element.arc.begAngle) &&
+                   std::isfinite(element.arc.endAngle);
+        default:
+            return true;
+    }
+}
+
 API_EditPars EmptyEdit(UInt32 operation)
 {
     API_EditPars edit;
@@ -309,6 +350,24 @@ GSErrCode Notifications::Edit(const std::vector<API_Guid>& guids, const API_Edit
         },
         &edit);
     return NoError;
+}
+
+bool Notifications::KeepsPlanLimit(const std::vector<API_Guid>& guids,
+                                   const API_EditPars& edit) const
+{
+    for (const double number : {edit.origin.x, edit.origin.y, edit.offset.x, edit.offset.y,
+                                edit.offsetZ, edit.angle, edit.axis.x, edit.axis.y, edit.ratio})
+        if (!std::isfinite(number)) return false;
+    bool kept = true;
+    for (const API_Guid& guid : guids) {
+        host.Elements().EditCopy(guid,
+                                 [&](API_Element& record, const ElementDatabase::PlanParts& parts) {
+                                     ApplyEdit(edit, record, parts);
+                                     kept = InPlan(record, parts);
+                                 });
+        if (!kept) return false;
+    }
+    return true;
 }
 
 GSErrCode Notifications::Delete(const std::vector<API_Guid>& guids)

@@ -48,7 +48,14 @@ public:
     GSErrCode Change(const std::vector<API_Guid>& guids,
                      const std::function<void(API_Element&)>& change);
     GSErrCode Edit(const std::vector<API_Guid>& guids, const API_EditPars& edit);
+    // Whether the edit keeps every point of the elements a number within
+    // kPlanLimit of the origin, as the host requires before it edits.
+    bool KeepsPlanLimit(const std::vector<API_Guid>& guids, const API_EditPars& edit) const;
     GSErrCode Delete(const std::vector<API_Guid>& guids);
+
+    // The farthest a plan coordinate may lie from the origin, in metres:
+    // what the host's surfaces and models take.
+    static constexpr double kPlanLimit = 1e9;
 
     // The edits the user can make.
     static API_EditPars Drag(double dx, double dy);

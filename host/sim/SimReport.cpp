@@ -94,6 +94,13 @@ bool Reporting::Request(UInt32 code, void* par1, void* par2, GSErrCode* result)
     return true;
 }
 
+std::vector<std::string> Reporting::Faults() const
+{
+    if (cancelAt < 0) return {};
+    return {"progress cancel at " + std::to_string(cancelAt) +
+            (cancelPhase.empty() ? "" : " in " + cancelPhase) + " never used"};
+}
+
 bool Reporting::UserCancelled()
 {
     // The user cancels once; the window stays cancelled until it closes.

@@ -63,6 +63,9 @@ public:
         cancelPhase = std::move(inPhase);
     }
 
+    // A cancel queued that no progress window has taken yet.
+    std::vector<std::string> Faults() const;
+
     // The user's Esc: once it answers true, the progress window open then
     // stays cancelled until it closes; the next window asks again.
     void WatchEscape(std::function<bool()> pressed) { escape = std::move(pressed); }

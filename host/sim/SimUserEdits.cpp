@@ -53,31 +53,43 @@ size_t UserEdits::Run(const std::string& name, const std::vector<API_Guid>& guid
     return host.Elements().UserCommand(name, body) ? guids.size() : 0;
 }
 
+bool UserEdits::Refuse(const std::vector<API_Guid>& guids, const API_EditPars& edit)
+{
+    refusal.clear();
+    if (guids.empty() || host.Notify().KeepsPlanLimit(guids, edit)) return false;
+    refusal = "the elements would leave the plan; no point may lie farther than " +
+              std::to_string(Int64(Notifications::kPlanLimit)) + " m from the origin";
+    host.Log().Add("User edit refused: " + refusal);
+    return true;
+}
+
+size_t UserEdits::RunEdit(const std::string& name, const std::vector<API_Guid>& guids,
+                          const API_EditPars& edit)
+{
+    if (Refuse(guids, edit)) return 0;
+    return Run(name, guids, [&] { host.Notify().Edit(guids, edit); });
+}
+
 size_t UserEdits::Drag(double dx, double dy)
 {
-    const std::vector<API_Guid> guids = Taken();
-    const API_EditPars edit = Notifications::Drag(dx, dy);
-    return Run("Drag", guids, [&] { host.Notify().Edit(guids, edit); });
+    return RunEdit("Drag", Taken(), Notifications::Drag(dx, dy));
 }
 
 size_t UserEdits::Rotate(double x, double y, double radians)
 {
-    const std::vector<API_Guid> guids = Taken();
-    const API_EditPars edit = Notifications::Rotate(x, y, radians);
-    return Run("Rotate", guids, [&] { host.Notify().Edit(guids, edit); });
+    return RunEdit("Rotate", Taken(), Notifications::Rotate(x, y, radians));
 }
 
 size_t UserEdits::Mirror(double x1, double y1, double x2, double y2)
 {
-    const std::vector<API_Guid> guids = Taken();
-    const API_EditPars edit = Notifications::Mirror(x1, y1, x2 - x1, y2 - y1);
-    return Run("Mirror", guids, [&] { host.Notify().Edit(guids, edit); });
+    return RunEdit("Mirror", Taken(), Notifications::Mirror(x1, y1, x2 - x1, y2 - y1));
 }
 
 size_t UserEdits::Copy(double dx, double dy)
 {
     const std::vector<API_Guid> guids = Taken();
     const API_EditPars move = Notifications::Drag(dx, dy);
+    if (Refuse(guids, move)) return 0;
     std::vector<API_Guid> copies;
     const size_t taken = Run("Copy", guids, [&] { host.Notify().Copy(guids, &copies, &move); });
     if (taken == 0) return 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "APIElements.h"
+#include "APIProject.h"
 
 namespace sim {
 
@@ -25,7 +26,8 @@ public:
 
     // The commands on the selection. Each answers how many selected elements
     // it took (those on a locked or hidden layer stay as they are); 0, with
-    // nothing done, when none can be taken or another command is running.
+    // nothing done, when none can be taken or another command is running,
+    // and when the host refuses the edit (Refusal says why).
     size_t Drag(double dx, double dy);
     size_t Rotate(double x, double y, double radians);
     // About the axis through (x1, y1) and (x2, y2).
@@ -40,6 +42,9 @@ public:
     bool Undo();
     bool Redo();
 
+    // The host's message for the last command it refused; empty when none.
+    const std::string& Refusal() const { return refusal; }
+
 private:
     // The selected elements the command takes, in selection order.
     std::vector<API_Guid> Taken(const std::function<bool(const API_Element&)>& takes = {});
@@ -47,8 +52,16 @@ private:
     size_t Run(const std::string& name, const std::vector<API_Guid>& guids,
                const std::function<void()>& body);
     void NotifySelection();
+    // The edit on the taken elements, as one command, unless it would take a
+    // point beyond the plan's limit: the host then refuses it whole.
+    // True, with the host's message in refusal, when the edit would take a
+    // point of the elements beyond the plan's limit or to no number.
+    bool Refuse(const std::vector<API_Guid>& guids, const API_EditPars& edit);
+    size_t RunEdit(const std::string& name, const std::vector<API_Guid>& guids,
+                   const API_EditPars& edit);
 
     HostSim& host;
+    std::string refusal;
 };
 
 }  // namespace sim

@@ -366,23 +366,17 @@ bool ReadAscGrid(ASCFileCls& reader, const PointFileLines& lines, GridPoints& gr
             [&] { grid.heights.push_back(std::numeric_limits<double>::quiet_NaN()); },
             [&](Int64 row) {
                 // While the reading window is open: progress by grid rows, and
-                // a cancel keeps the rows before it, told with their count.
+                // a cancel ends the read with nothing kept.
                 if (!reader.progress || row % 16 != 0) return true;
                 SetReadingProgress(reader, Int32(std::min<Int64>(row, INT32_MAX)));
-                return !ReadingCancelled(reader);
+                return !StopRequested(reader);
             });
     } catch (const std::bad_alloc&) {
         grid = GridPoints();
         return false;
     }
-    if (counts.stopped) {
-        // The rows begun before the cancel stay; the rest is not missing but
-        // not read, and the user is told so.
-        reader.readingCancelled = true;
-        reader.rowsKept = Int32(std::min<Int64>(counts.rowsRead, INT32_MAX));
-        reader.rowsInFile = reader.nrows;
-        counts.missing = 0;
-    }
+    // Cancelled: what was read goes, and nothing is counted.
+    if (counts.stopped) return true;
     if (counts.shortLines > 0) reader.firstShortLine = counts.firstShortLine;
     reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber + counts.beyondBound, INT32_MAX));
     reader.valuesBeyondGrid += Int32(std::min<Int64>(counts.beyondGrid, INT32_MAX));
@@ -509,6 +503,7 @@ bool ReadAscGridPoints(ASCFileCls& reader)
     if (!ReadAscGrid(reader, reader.lines, grid)) return false;
     // The file's bytes are not needed once the cells are read.
     reader.lines.Clear();
+    if (reader.stoppedByUser) return true;
     FilterNearGridPoints(reader, grid);
     return true;
 }
@@ -526,7 +521,6 @@ bool ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
         return ReadAscGridPoints(grid);
     };
     if (!ReadPointFile(reader, cancelled, askOptions, rows)) return false;
-    ShowReadingCancelled(reader);
     ShowLeftOutCount(263,
                      Int64(reader.cellsSkipped) + reader.valuesBeyondGrid + reader.cellsMissing);
     ReportLeftOut(reader.path, "line", reader.leftOutPlaces);

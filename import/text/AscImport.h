@@ -83,7 +83,7 @@ void ParseAscCells(const ASCFile::ASCFileCls& reader, const char* bytes, size_t 
 // The grid of the lines in its compact form, counting pointsRead, the values
 // left out and the bounding box. False on a bad header or without memory.
 // While the reading window is open, the progress shows the grid rows and a
-// cancel there keeps the rows before it.
+// cancel there ends the read, stoppedByUser set.
 bool ReadAscGrid(ASCFile::ASCFileCls& reader, const PointFileLines& lines, GridPoints& grid);
 // The same, its points then in the reader's buckets.
 bool ReadAscLines(ASCFile::ASCFileCls& reader, const PointFileLines& lines);

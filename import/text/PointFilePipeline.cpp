@@ -853,8 +853,7 @@ bool ReadingCancelled(const PointFileReader& reader)
 
 bool StopRequested(PointFileReader& reader)
 {
-    if (!reader.stoppedByUser && !reader.readingCancelled && ReadingCancelled(reader))
-        reader.stoppedByUser = true;
+    if (!reader.stoppedByUser && ReadingCancelled(reader)) reader.stoppedByUser = true;
     return reader.stoppedByUser;
 }
 
@@ -878,9 +877,6 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
     reader.phaseCount = 4;
     reader.progress.reset();
     cancelled = false;
-    reader.readingCancelled = false;
-    reader.rowsKept = 0;
-    reader.rowsInFile = 0;
     reader.stoppedByUser = false;
     reader.refusal.clear();
     reader.refusalLine = 0;
@@ -907,8 +903,7 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
             } else if (ReadFileInChunks(reader)) {
                 CloseFile(holder);
                 opened = false;
-                SplitChunksIntoLines(reader);
-                read = readRows(reader);
+                if (SplitChunksIntoLines(reader)) read = readRows(reader);
                 reader.lines.Clear();
             }
         }
@@ -917,13 +912,14 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
     if (opened) CloseFile(holder);
     reader.file = nullptr;
     owned.reset();
-    // A cancel while the pieces were read or the points filtered keeps
-    // nothing, as the options dialog's cancel does.
+    // A cancel in any phase keeps nothing, as the options dialog's cancel
+    // does.
     if (reader.stoppedByUser) {
         cancelled = true;
         reader.Reset();
         reader.pointsRead = 0;
         reader.pointsKept = 0;
+        HostWriteReport("Survey points: the reading was cancelled; nothing was created.", true);
     }
     if (cancelled) return false;
     if (!read) {
@@ -944,17 +940,6 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
         return false;
     }
     return true;
-}
-
-void ShowReadingCancelled(const PointFileReader& reader)
-{
-    if (!reader.readingCancelled) return;
-    const TQ_String text =
-        ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), 281),
-                      ConcatAnsiString(" ", FormatLong(std::max(reader.rowsKept, 0))));
-    const std::string rest = "of " + std::to_string(reader.rowsInFile) + ", giving " +
-                             std::to_string(reader.pointsRead) + " points";
-    ShowAlert(TQ_AlertWarning, TQ_String(""), text, TQ_String(rest.c_str()));
 }
 
 void ShowNoPointRead(const PointFileReader& reader)
@@ -1023,14 +1008,21 @@ bool ReadFileInChunks(PointFileReader& reader)
     return true;
 }
 
-void SplitChunksIntoLines(PointFileReader& reader)
+bool SplitChunksIntoLines(PointFileReader& reader)
 {
     StartReadingPhase(reader, kTextConverting, kReadPieces);
     PointFileChunks& chunks = reader.chunks;
-    for (Int32 piece = 1; piece <= kReadPieces; ++piece) SetReadingProgress(reader, piece);
+    for (Int32 piece = 1; piece <= kReadPieces; ++piece) {
+        SetReadingProgress(reader, piece);
+        if (StopRequested(reader)) {
+            chunks.Clear();
+            return false;
+        }
+    }
     reader.lines = LinesOf(chunks.bytes.get(), chunks.size, chunks.lineEnds, reader.skipFirstRow);
     reader.lines.owned = std::move(chunks.bytes);
     chunks.Clear();
+    return true;
 }
 
 bool MakeBuckets(PointFileReader& reader, Int32 rowCount, Int32 lastBucketEntries)

@@ -187,13 +187,8 @@ public:
     std::string refusal;
     Int64 refusalLine = 0;
 
-    // A cancel in the progress window while the rows were read: the rows
-    // read before it stay, rowsKept of rowsInFile.
-    bool readingCancelled = false;
-    Int32 rowsKept = 0;
-    Int32 rowsInFile = 0;
-    // A cancel in a phase that keeps nothing (reading the pieces, the
-    // filter) or during the creation, which is then undone whole.
+    // A cancel in the progress window: the read keeps nothing, and a
+    // creation is undone whole.
     bool stoppedByUser = false;
 
     // The last creation: survey points made and points that failed.
@@ -207,9 +202,7 @@ void StartReadingPhase(PointFileReader& reader, UInt16 textEntry, Int32 maximum,
 void SetReadingProgress(const PointFileReader& reader, Int32 value);
 // True when the user asked to cancel in the progress window.
 bool ReadingCancelled(const PointFileReader& reader);
-// The same for a phase where a cancel keeps nothing: sets stoppedByUser. A
-// cancel the rows already answered (the rows before it kept) is not asked
-// again in the same window.
+// The same, and sets stoppedByUser: the read then keeps nothing.
 bool StopRequested(PointFileReader& reader);
 void CloseReadingProgress(PointFileReader& reader);
 
@@ -219,8 +212,8 @@ void CloseReadingProgress(PointFileReader& reader);
 // file too large for the pipeline, or no memory: the reader shows error 8.
 bool ReadFileInChunks(PointFileReader& reader);
 // The line assembly on the pieces; lines takes over the bytes and chunks is
-// emptied.
-void SplitChunksIntoLines(PointFileReader& reader);
+// emptied. False, with chunks emptied, when the user cancelled.
+bool SplitChunksIntoLines(PointFileReader& reader);
 
 // The read both readers make of their file: opened, its options asked
 // (askOptions answers true when the user cancelled them), the pieces, the
@@ -231,10 +224,6 @@ void SplitChunksIntoLines(PointFileReader& reader);
 bool ReadPointFile(PointFileReader& reader, bool& cancelled,
                    bool (*askOptions)(PointFileReader& reader),
                    bool (*readRows)(PointFileReader& reader));
-// After a read the user cancelled while the rows were read: a warning with
-// how many rows (and points) were kept, so a partial import is never taken
-// for the whole file.
-void ShowReadingCancelled(const PointFileReader& reader);
 // After a read that gave no point (a delimiter no line holds, a layout that
 // fits no line), a warning that says so: the run would else look as if it
 // had worked.

@@ -325,15 +325,9 @@ bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
             c.filler.Add(point);
             if (!c.reader.progress || c.reader.pointsRead % 1024 != 0) return true;
             SetReadingProgress(c.reader, c.reader.pointsRead);
-            if (!ReadingCancelled(c.reader)) return true;
-            c.reader.readingCancelled = true;
-            return false;
+            return !StopRequested(c.reader);
         },
         &context);
-    if (reader.readingCancelled) {
-        reader.rowsKept = counts.lines;
-        reader.rowsInFile = lines.count;
-    }
     reader.rowsSkipped += counts.rowsSkipped;
     reader.rowsBeyondBound += counts.rowsBeyondBound;
     reader.shortLines += counts.shortLines;
@@ -372,11 +366,11 @@ bool ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(Point
         if (!ReadTextLines(text, text.lines)) return false;
         // The file's bytes are not needed once the rows are read.
         text.lines.Clear();
+        if (text.stoppedByUser) return true;
         FilterNearTextPoints(text);
         return true;
     };
     if (!ReadPointFile(reader, cancelled, askOptions, rows)) return false;
-    ShowReadingCancelled(reader);
     // Every kind of line left out in one alert, each with its count and
     // reason: the first kind above, the others under it.
     const auto counted = [](UInt16 entry, Int32 count) {

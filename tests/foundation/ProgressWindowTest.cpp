@@ -44,27 +44,49 @@ TEST_F(ProgressWindowTest, PhasesCarryTheProductTitleAndStepCountsFromOneInEach)
     EXPECT_EQ(host.Reports().ProgressWindowsOpened(), 1);
 }
 
-TEST_F(ProgressWindowTest, LimitedUpdatesShowTheMultiplesAndTheMaximum)
+// With a limit, one value per step of maximum / limit reaches the host: a
+// reader that reports in pieces larger than a step, or not on a step's
+// first value, still moves the bar with each piece.
+TEST_F(ProgressWindowTest, LimitedUpdatesShowOneValueAStepAndTheMaximum)
 {
     struct Case {
         Int32 maximum;
         Int32 most;
-        Int32 shown;  // values that reach the host when every value is set
+        Int32 every;  // the values set: every, 2 * every, ... and the maximum
+        Int32 shown;  // values that reach the host
     };
     const Case cases[] = {
-        {1000, 500, 500},             // every second value
-        {1001, 500, 501},             // ... and the odd maximum
-        {10, 500, 10},                // fewer values than the limit: all of them
-        {0, 500, 0},      {7, 0, 7},  // no limit
+        {1000, 500, 1, 501},             // every second value, and the first
+        {1001, 500, 1, 502},             // ... and the odd maximum
+        {10, 500, 1, 10},                // fewer values than the limit: all of them
+        {0, 500, 1, 0},                  // an empty phase
+        {7, 0, 1, 7},                    // no limit
+        {100 << 20, 1000, 4 << 20, 25},  // 4 MB pieces of a 100 MB file
+        {300000, 1000, 16384, 19},       // lines parsed 16,384 at a time
+        {1000, 1000, 7, 143},            // pieces between two multiples
     };
     for (const Case& c : cases) {
+        // The oracle: a piece shows when it enters a step no piece before
+        // it entered.
+        Int32 expected = 0;
+        Int32 lastStep = -1;
+        const Int32 width = c.most > 0 ? std::max(1, c.maximum / c.most) : 1;
+        std::vector<Int32> values;
+        for (Int32 v = c.every; v < c.maximum; v += c.every) values.push_back(v);
+        if (c.maximum > 0) values.push_back(c.maximum);
+        for (const Int32 v : values)
+            if (c.most == 0 || v / width != lastStep || v == c.maximum) {
+                ++expected;
+                lastStep = v / width;
+            }
         {
             ProgressWindow progress;
             if (c.most > 0) progress.LimitUpdates(c.most);
             progress.NextPhase(c.maximum);
-            for (Int32 v = 1; v <= c.maximum; ++v) progress.Set(v);
+            for (const Int32 v : values) progress.Set(v);
         }
-        EXPECT_EQ(Phases().back().steps, c.shown) << c.maximum << " / " << c.most;
+        EXPECT_EQ(Phases().back().steps, c.shown) << c.maximum << " / " << c.every;
+        EXPECT_EQ(Phases().back().steps, expected) << c.maximum << " / " << c.every;
         if (c.maximum > 0) {
             EXPECT_EQ(Phases().back().lastValue, c.maximum) << c.maximum;
         }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,54 @@ TEST_F(SimUserEditsTest, LockedElementsStayAndNothingToDoIsNoStep)
     EXPECT_EQ(edits.Drag(1.0, 0.0), 0u);
     EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"Drag"});
     EXPECT_EQ(gCodes, (std::vector<Int32>{-1, APINotifyElement_Edit, -2}));
+}
+
+// An edit that would take a point beyond the plan's limit (1e9 m), or to no
+// number, is refused whole with the host's message: nothing moves, the
+// add-on hears nothing and no step is left. Up to the limit it is made.
+TEST_F(SimUserEditsTest, AnEditBeyondThePlansLimitIsRefusedWhole)
+{
+    const API_Guid point = Element(API_HotspotID, 9e8);
+    const API_Guid line = Element(API_LineID, 1.0);
+    const double degree = std::numbers::pi / 180.0;
+    const struct {
+        const char* name;
+        std::function<size_t(sim::UserEdits&)> edit;
+        bool refused;
+    } cases[] = {
+        {"drag 1e300", [](sim::UserEdits& e) { return e.Drag(1e300, 0.0); }, true},
+        {"drag past the limit", [](sim::UserEdits& e) { return e.Drag(2e8, 0.0); }, true},
+        {"drag to no number", [](sim::UserEdits& e) { return e.Drag(0.0, NAN); }, true},
+        {"rotate 1e308 degrees",
+         [](sim::UserEdits& e) { return e.Rotate(0.0, 0.0, 1e308 * std::numbers::pi / 180); },
+         true},
+        {"rotate out of the plan",
+         [degree](sim::UserEdits& e) { return e.Rotate(-5e8, 0.0, 90 * degree); }, true},
+        {"mirror far away", [](sim::UserEdits& e) { return e.Mirror(-6e8, 0.0, -6e8, 1.0); }, true},
+        {"copy 1e300", [](sim::UserEdits& e) { return e.Copy(0.0, 1e300); }, true},
+        {"drag to the limit", [](sim::UserEdits& e) { return e.Drag(1e8, 0.0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({point, line});
+        gCodes.clear();
+        const size_t steps = host.Elements().UndoStepNames().size();
+        const double x = Record(point).hotspot.position.x;
+        const size_t taken = c.edit(edits);
+        EXPECT_EQ(taken, c.refused ? 0u : 2u);
+        EXPECT_EQ(edits.Refusal().empty(), !c.refused) << edits.Refusal();
+        if (!c.refused) continue;
+        EXPECT_EQ(edits.Refusal(),
+                  "the elements would leave the plan; no point may lie farther than 1000000000 m "
+                  "from the origin");
+        EXPECT_TRUE(gCodes.empty());
+        EXPECT_EQ(host.Elements().UndoStepNames().size(), steps);
+        EXPECT_EQ(Record(point).hotspot.position.x, x);
+        EXPECT_EQ(Record(line).line.begin.x, 1.0);
+        EXPECT_EQ(Record(line).line.end.y, 1.0);
+        EXPECT_EQ(host.Elements().ElementCount(), 2u);
+    }
+    EXPECT_EQ(Record(point).hotspot.position.x, 1e9);
 }
 
 }  // namespace

@@ -387,10 +387,8 @@ TEST_F(SosiCommandsTest, AUtf8FileDeclaringASingleByteSetIsReadAsUtf8AndTold)
     EXPECT_EQ(TaggedPoints(), 4u);
 }
 
-// Reading, parsing and interpreting show their progress; a cancel in any of
-// them ends the import with nothing made and no word beyond the user's own. A
-// cancel while the elements are made keeps them and says how many.
-TEST_F(SosiCommandsTest, ProgressIsShownAndACancelAnywhereMakesNothing)
+// Reading, parsing and interpreting show their progress to the end.
+TEST_F(SosiCommandsTest, ProgressIsShownToTheEndOfEachPhase)
 {
     const std::string bytes = Lines(kSmallFile);
     PutFile("C:\\Data\\small.sos", kSmallFile);
@@ -412,35 +410,76 @@ TEST_F(SosiCommandsTest, ProgressIsShownAndACancelAnywhereMakesNothing)
         EXPECT_EQ(phase.lastValue, phase.maximum) << phase.text;
     }
     EXPECT_FALSE(host.Reports().ProgressOpen());
+}
 
+// A file of survey points large enough that every phase's bar moves several
+// times: the reader's 4 MB pieces, the parser's 16,384 lines, the groups.
+// A cancel in the middle of any phase ends the import there: the phases
+// after it never start and nothing is made. Cancelled while the elements
+// are made, the step is taken back whole and the report window says so.
+TEST_F(SosiCommandsTest, ACancelInTheMiddleOfAnyPhaseEndsThereWithNothingMade)
+{
+    const auto put = [this](const char* path, Int32 groups) {
+        std::string text = ".HODE\r\n..TEGNSETT UTF-8\r\n...ORIGO-NØ 0 0\r\n...ENHET 0.01\r\n";
+        for (Int32 g = 1; g <= groups; ++g)
+            text += ".PUNKT " + std::to_string(g) +
+                    ":\r\n..OBJTYPE Terrengpunkt\r\n"
+                    "..NAVN survey point placed in the grid of the test\r\n..NØH\r\n" +
+                    std::to_string(100000 + 1000 * (g / 500)) + " " +
+                    std::to_string(200000 + 1000 * (g % 500)) + " 10400\r\n";
+        text += ".SLUTT\r\n";
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString(path), text));
+    };
+    const Int32 groups = 100000;
+    put("C:\\Data\\large.sos", groups);
+    put("C:\\Data\\medium.sos", groups / 5);
+    put("C:\\Data\\points.sos", 3000);
+    const std::string lines = std::to_string(4 + 5 * (groups / 5) + 1);
     const struct {
+        const char* path;
         Int32 value;
-        const char* phase;
+        std::string phase;
         Int32 typeDialogs;
-    } cancels[] = {{1, "Reading", 0},
-                   {0, "Interpretation... 22", 0},
-                   {1, "Interpretation... 4", 1},
-                   {1, "Creation", 1}};
+    } cancels[] = {
+        {"C:\\Data\\large.sos", 1, "Reading", 0},
+        {"C:\\Data\\medium.sos", 20000, "Interpretation... " + lines, 0},
+        // The closing ".SLUTT" is a group too.
+        {"C:\\Data\\medium.sos", 512, "Interpretation... " + std::to_string(groups / 5 + 1), 1},
+        {"C:\\Data\\points.sos", 1000, "Creation", 1},
+    };
     for (const auto& c : cancels) {
         SCOPED_TRACE(c.phase);
         host.Elements().Restore({});
         host.UI().ClearAlerts();
+        host.Reports().ClearReport();
+        host.Reports().ClearPhases();
         script = Script{};
-        host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+        host.FileDialog().QueueOpenAnswer(c.path);
         host.Reports().CancelProgressAt(c.value, c.phase);
         ImportSosiFiles(*gAppData, SosiMode_Terrain);
         host.Reports().CancelProgressAt(-1);
         EXPECT_EQ(script.typeDialogs, c.typeDialogs);
-        const bool creation = std::string(c.phase) == "Creation";
+        const bool creation = c.phase == "Creation";
         EXPECT_EQ(script.resultDialogs, creation ? 1 : 0);
-        // Cancelled while the elements are made, what was made stays, told.
-        EXPECT_EQ(
-            AlertTexts(),
-            creation
-                ? std::vector<std::string>{"Cancelled: 1 of 4 objects placed; 3 elements made. | "}
-                : std::vector<std::string>{});
-        EXPECT_EQ(ElementsOfType(API_HotspotID).size(), creation ? 3u : 0u);
+        EXPECT_TRUE(AlertTexts().empty());
+        EXPECT_TRUE(ElementsOfType(API_HotspotID).empty());
+        EXPECT_TRUE(host.Elements().UndoStepNames().empty());
         EXPECT_FALSE(host.Reports().ProgressOpen());
+        // Stopped in the middle of the phase, with several values shown.
+        const auto& phases = host.Reports().Phases();
+        ASSERT_FALSE(phases.empty());
+        EXPECT_EQ(phases.back().text.rfind(c.phase, 0), 0u) << phases.back().text;
+        EXPECT_TRUE(phases.back().cancelled);
+        EXPECT_GE(phases.back().lastValue, c.value);
+        EXPECT_LT(phases.back().lastValue, phases.back().maximum / 2);
+        EXPECT_GE(phases.back().steps, 2);
+        std::vector<std::string> report;
+        for (const auto& line : host.Reports().ReportLines())
+            if (line.shown) report.push_back(line.text);
+        EXPECT_EQ(report,
+                  creation ? std::vector<std::string>{"SOSI import: the placement was cancelled; "
+                                                      "nothing was created."}
+                           : std::vector<std::string>{});
     }
 }
 

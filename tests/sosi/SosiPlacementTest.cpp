@@ -432,7 +432,8 @@ TEST_F(SosiPlacementTest, HatchesTakeASolidFill)
     EXPECT_EQ(hatches[0].hatch.poly.coordCount, import.objects[0].rings[0].points.Count());
 }
 
-TEST_F(SosiPlacementTest, CancelInTheProgressWindowKeepsWhatWasMade)
+// A cancel while the objects are placed takes the step back whole.
+TEST_F(SosiPlacementTest, CancelInTheProgressWindowTakesTheStepBack)
 {
     std::vector<std::string> lines = {".HODE"};
     for (int i = 1; i <= 5; ++i) {
@@ -446,8 +447,10 @@ TEST_F(SosiPlacementTest, CancelInTheProgressWindowKeepsWhatWasMade)
     host.Reports().CancelProgressAt(3);
     const SosiPlacementResult result = PlaceSosiImport(import);
     EXPECT_TRUE(result.cancelled);
-    EXPECT_EQ(ElementsOfType(API_HotspotID).size(), 3u);
-    EXPECT_EQ(host.Elements().UndoStepNames().size(), 1u);
+    EXPECT_EQ(result.placedObjects, 3);
+    EXPECT_EQ(result.createdElements, 0);
+    EXPECT_TRUE(ElementsOfType(API_HotspotID).empty());
+    EXPECT_TRUE(host.Elements().UndoStepNames().empty());
 }
 
 TEST_F(SosiPlacementTest, NoObjectsCreateNothing)

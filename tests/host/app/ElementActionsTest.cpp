@@ -292,6 +292,28 @@ TEST_F(ElementActionsTest, AnActionWithoutWhatItNeedsStopsTheRun)
     }
 }
 
+// The host refuses an edit that would take the survey points beyond its
+// plan or to no number: its message, nothing moved, and the run goes on.
+TEST_F(ElementActionsTest, TheHostRefusesAnEditBeyondItsPlan)
+{
+    fs::copy(std::string(LV_SAMPLES_DIR) + "/data/Leica_Disto_S910.dxf",
+             work / "Leica_Disto_S910.dxf");
+    std::ofstream(work / "far.scenario")
+        << "handover\nregister\ninitialize\nchoose 32501 1\nclick 32400 2\n"
+           "file C:\\Scenario\\Leica_Disto_S910.dxf\nanswer 32570 click 5 click 7 click 1\n"
+           "answer 32569 click 1\nclick 32401 2\nselect-all hotspot\n"
+           "rotate 0 0 1e308\ndrag 1e300 0\ncopy 0 2e9\ndrag 1 0\n";
+    const Outcome o = Play(work, work / "far.scenario");
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    const std::string refused =
+        " refused by the host: the elements would leave the plan; no point may lie farther than "
+        "1000000000 m from the origin\n";
+    for (const char* edit : {"Rotate", "Drag", "Copy"})
+        EXPECT_NE(o.out.find(edit + refused), std::string::npos) << edit << "\n" << o.out;
+    EXPECT_EQ(o.out.find("nan"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Drag 11 elements by 1.000 0.000"), std::string::npos) << o.out;
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT

@@ -328,6 +328,12 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
          "line 4: settings ok takes part N"},
         {std::string(kStart) + "settings object lamp cancel\n", 1,
          "line 4: an answer was never used"},
+        // A progress cancel no window takes, or one before any value.
+        {std::string(kStart) + "cancel-progress 5\nmenu\n", 1, "line 5:"},
+        {std::string(kStart) + "cancel-progress 5 Reading\n", 1,
+         "line 4: an answer was never used"},
+        {std::string(kStart) + "cancel-progress -1\n", 1,
+         "line 4: cancel-progress needs the value, from 0,"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -539,15 +545,14 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
     const Outcome once = Run(
         {path.string()}, SignalsOnceShown(work / "out.txt", "Click input-palette txt", {SIGINT}));
     EXPECT_EQ(once.signal, SIGINT) << once.out << once.err;
-    // A cancel while the rows are read keeps the rows before it and says so;
-    // in any other phase it keeps nothing and no results are shown.
-    const size_t shown = once.out.find("import-results shows read ");
-    if (shown != std::string::npos) {
-        EXPECT_LT(std::atol(once.out.c_str() + shown + 26), rows);
-        EXPECT_NE(once.out.find("Reading cancelled: the rows read before it are kept"),
-                  std::string::npos)
-            << once.out;
-    }
+    // Whatever phase the signal meets, the import ends in it with nothing
+    // made: no phase follows the one cancelled, and the report window says
+    // so.
+    const size_t cancelled = once.out.find(") cancelled\n");
+    ASSERT_NE(cancelled, std::string::npos) << once.out;
+    EXPECT_EQ(once.out.find("  progress: ", cancelled), std::string::npos) << once.out;
+    EXPECT_NE(once.out.find(" was cancelled; nothing was created."), std::string::npos)
+        << once.out;
     EXPECT_EQ(once.out.find("Project report"), std::string::npos);
     EXPECT_EQ(once.err.find("went wrong"), std::string::npos) << once.err;
     EXPECT_NE(once.err.find("Ctrl-C cancelled the progress window\nlvhost: stopped after line 9"),

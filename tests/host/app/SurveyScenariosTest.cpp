@@ -575,18 +575,27 @@ const char kImportPoints[] =
     "handover\nregister\ninitialize\nchoose 32501 1\nclick 32400 2\n"
     "file C:\\Scenario\\points.txt\nanswer 32568 click 1\nanswer 32569 click 1\n";
 
-// The user cancels the progress window while the rows are read: the points
-// read before stay.
-TEST_F(SurveyScenariosTest, CancelWhileReadingKeepsThePointsBefore)
+// The user cancels the progress window while the rows are read: the import
+// ends there, no results are shown and nothing is made.
+TEST_F(SurveyScenariosTest, CancelWhileReadingMakesNothing)
 {
     std::ofstream points(work / "points.txt");
     for (int i = 0; i < 3000; ++i) points << i << " " << 2 * i << " 1\n";
     points.close();
     std::ofstream(work / "cancel.scenario")
-        << kImportPoints << "cancel-progress 2048 Interpretation\nclick 32401 1\nreport\n";
+        << "handover\nregister\ninitialize\nchoose 32501 1\nclick 32400 2\n"
+           "file C:\\Scenario\\points.txt\nanswer 32568 click 1\n"
+        << "cancel-progress 2048 Interpretation\nclick 32401 1\nreport\n";
     const Outcome outcome = Play(work / "cancel.scenario");
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-    EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), 2048);
+    EXPECT_NE(
+        outcome.out.find("  progress: Interpretation... 3000 Points (2048 of 3000) cancelled\n"
+                         "  report: Survey points: the reading was cancelled; nothing was "
+                         "created.\n"),
+        std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(outcome.out.find("  progress: Filter"), std::string::npos) << outcome.out;
+    EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), 0);
 }
 
 // Esc in the progress window of the outline's or the terrain's build stops

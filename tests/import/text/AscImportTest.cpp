@@ -497,7 +497,9 @@ TEST_F(AscReadTest, ARefusedHeaderSaysWhy)
     }
 }
 
-TEST_F(AscReadTest, CancelWhileReadingRowsKeepsTheRowsBefore)
+// A cancel while the rows are read ends the read there with nothing kept
+// and no alert; the report window says so.
+TEST_F(AscReadTest, CancelWhileReadingRowsKeepsNothing)
 {
     std::string grid = "ncols 2\nnrows 40\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
     for (int row = 0; row < 40; ++row) grid += std::to_string(row) + " 1\n";
@@ -505,17 +507,19 @@ TEST_F(AscReadTest, CancelWhileReadingRowsKeepsTheRowsBefore)
     host.UI().ExpectDialog(kAscImportDialogId,
                            [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     ASCFile::ASCFileCls reader;
-    bool cancelled = true;
+    bool cancelled = false;
     Read(reader, grid, cancelled);
-    EXPECT_FALSE(cancelled);
-    EXPECT_EQ(reader.pointsRead, 64);
-    EXPECT_EQ(reader.yMin, 8.0);  // row 31 of 40
-    // The partial grid is told with how much of it was kept.
-    ASSERT_EQ(host.UI().Alerts().size(), 1u);
-    EXPECT_EQ(host.UI().Alerts()[0].largeText,
-              "Reading cancelled: the rows read before it are kept, rows: 32");
-    EXPECT_EQ(host.UI().Alerts()[0].smallText, "of 40, giving 64 points");
-    EXPECT_EQ(reader.cellsMissing, 0);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(reader.pointsRead, 0);
+    EXPECT_EQ(reader.points.Count(), 0);
+    EXPECT_TRUE(host.UI().Alerts().empty());
+    const auto& phases = host.Reports().Phases();
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.back().text.rfind("Interpretation...", 0), 0u);
+    EXPECT_EQ(phases.back().lastValue, 32);
+    ASSERT_EQ(host.Reports().ReportLines().size(), 1u);
+    EXPECT_EQ(host.Reports().ReportLines()[0].text,
+              "Survey points: the reading was cancelled; nothing was created.");
 }
 
 // The grid reader reads its file in pieces and assembles the lines like the

@@ -515,53 +515,42 @@ TEST_F(TextImportCommandTest, ADelimiterNoLineHoldsIsToldAsNoPoint)
     EXPECT_TRUE(Hotspots().empty());
 }
 
-// A cancel while the rows are read keeps the points read before it.
-TEST_F(TextImportCommandTest, CancelWhileReadingRowsKeepsThePointsBefore)
+// A cancel in any phase ends the import in that phase with nothing made:
+// the phases after it never start, no error and no results are shown, and
+// the report window says so. Each file is large enough for the bar to move
+// several times before the cancel: the filter's takes two buckets.
+TEST_F(TextImportCommandTest, ACancelInAnyPhaseEndsThereAndCreatesNothing)
 {
-    std::string text;
-    for (int i = 0; i < 3000; ++i)
-        text += std::to_string(i) + "\t" + std::to_string(2 * i) + "\t1\n";
-    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\many.txt"), text));
-    TextFileCls reader;
-    reader.path = TQ_String("C:\\Survey\\many.txt");
-    reader.pointSettings.layer = 1;
-    reader.filterDistance = 0.0;
-    host.Reports().CancelProgressAt(2048, "Interpretation...");
-    ExpectOptions(1);
-    bool cancelled = true;
-    ReadTextFile(reader, cancelled, AskTextImportOptions);
-    EXPECT_FALSE(cancelled);
-    EXPECT_EQ(reader.pointsRead, 2048);
-    ASSERT_EQ(reader.points.Count(), 2048);
-    EXPECT_EQ(reader.points[2047].x, 2047.0);
-    // The partial read is told with how much of the file it kept.
-    EXPECT_TRUE(reader.readingCancelled);
-    ASSERT_EQ(host.UI().Alerts().size(), 1u);
-    EXPECT_EQ(host.UI().Alerts()[0].largeText,
-              "Reading cancelled: the rows read before it are kept, rows: 2048");
-    EXPECT_EQ(host.UI().Alerts()[0].smallText, "of 3000, giving 2048 points");
-}
-
-// A cancel in any other long phase keeps nothing: reading the pieces and
-// the filter end the command as the options dialog's cancel does, and the
-// creation is undone whole. No error is shown for it.
-TEST_F(TextImportCommandTest, ACancelInAnyOtherPhaseCreatesNothing)
-{
-    std::string text;
-    for (int i = 0; i < 3000; ++i)
-        text += std::to_string(i) + "\t" + std::to_string(2 * i) + "\t1\n";
-    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\many.txt"), text));
+    const auto put = [this](const char* path, int rows) {
+        std::string text;
+        for (int i = 0; i < rows; ++i)
+            text += std::to_string(i) + "\t" + std::to_string(2 * i) + "\t1\n";
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString(path), text));
+    };
+    put("C:\\Survey\\many.txt", 3000);
+    put("C:\\Survey\\buckets.txt", kBucketRows + 5000);
+    const char* const reading = "Survey points: the reading was cancelled; nothing was created.";
     const struct {
         const char* phase;
         Int32 at;
+        const char* path;
         bool resultsShown;
-    } cases[] = {{"Reading...", 3, false}, {"Filter...", 1, false}, {"Creation...", 512, true}};
+        const char* report;
+    } cases[] = {
+        {"Reading...", 3, "C:\\Survey\\many.txt", false, reading},
+        {"Converting...", 10, "C:\\Survey\\many.txt", false, reading},
+        {"Interpretation...", 2048, "C:\\Survey\\many.txt", false, reading},
+        {"Filter...", 1, "C:\\Survey\\buckets.txt", false, reading},
+        {"Creation...", 512, "C:\\Survey\\many.txt", true,
+         "Survey points: the creation was cancelled; nothing was created."},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.phase);
         host.UI().ClearAlerts();
         host.Reports().ClearReport();
+        host.Reports().ClearPhases();
         host.Reports().CancelProgressAt(c.at, c.phase);
-        host.FileDialog().QueueOpenAnswer("C:\\Survey\\many.txt");
+        host.FileDialog().QueueOpenAnswer(c.path);
         ExpectOptions(1);
         bool resultsShown = false;
         if (c.resultsShown)
@@ -577,11 +566,17 @@ TEST_F(TextImportCommandTest, ACancelInAnyOtherPhaseCreatesNothing)
         EXPECT_TRUE(Hotspots().empty());
         EXPECT_TRUE(host.UI().Alerts().empty());
         EXPECT_FALSE(host.Reports().ProgressOpen());
+        // Stopped in the middle of the phase cancelled, and nothing after it.
+        const auto& phases = host.Reports().Phases();
+        ASSERT_FALSE(phases.empty());
+        EXPECT_EQ(phases.back().text.rfind(c.phase, 0), 0u) << phases.back().text;
+        EXPECT_TRUE(phases.back().cancelled);
+        EXPECT_GE(phases.back().lastValue, c.at);
+        EXPECT_LT(phases.back().lastValue, phases.back().maximum);
+        std::vector<std::string> report;
+        for (const auto& line : host.Reports().ReportLines()) report.push_back(line.text);
+        EXPECT_EQ(report, std::vector<std::string>{c.report});
     }
-    std::vector<std::string> report;
-    for (const auto& line : host.Reports().ReportLines()) report.push_back(line.text);
-    EXPECT_EQ(report, std::vector<std::string>{
-                          "Survey points: the creation was cancelled; nothing was created."});
 }
 
 // The reader reads its file in pieces and assembles the lines like the grid
