@@ -188,7 +188,7 @@ void DrawSideWalkArrow(const API_CursorPos* cursor)
     const TQ_CoordLong& p0 = (*gSideWalkAxis)[0];
     const TQ_CoordLong& p1 = (*gSideWalkAxis)[1];
     DrawSideArrow({p0.x, p0.y}, {p1.x, p1.y}, {cursor->position.x, cursor->position.y},
-                  SideArrowSize());
+                  SideArrowSize(true));
 }
 
 }  // namespace
