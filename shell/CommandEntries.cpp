@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "APIOperations.h"
+#include "dialogs/tools/SmallToolDialogs.h"
 #include "elements/roads/CurbCls.h"
 #include "elements/roads/DitchCls.h"
 #include "elements/roads/GradientCls.h"
@@ -18,14 +19,12 @@
 #include "elements/site/DiggingCls.h"
 #include "elements/site/GravityCls.h"
 #include "elements/site/WallCls.h"
-#include "dialogs/tools/SmallToolDialogs.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "foundation/TQ_String.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
-#include "terrain/ElementCollection.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
 #include "surface/ColouredAreas.h"
@@ -36,8 +35,9 @@
 #include "surface/SurveyPoints.h"
 #include "surface/TerrainMesh.h"
 #include "surface/TerrainOutline.h"
-#include "terrain/SelectionSegments.h"
+#include "terrain/ElementCollection.h"
 #include "terrain/OperatorObjects.h"
+#include "terrain/SelectionSegments.h"
 #include "terrain/TerrainResultObject.h"
 
 namespace {
@@ -149,11 +149,13 @@ private:
 enum class OwnSelection { None, Ready, Failed };
 
 // prepared: the list is first turned into the linked "result" objects,
-// which become the host selection.
+// which become the host selection; a partner on the hidden operator layer
+// (a ditch's cut object) thus stands for the element it belongs to.
 OwnSelection CollectOwnObjects(AppData& data, TagKind kind, bool prepared,
                                TQ_List<API_Element>& own)
 {
-    if (!CollectOwnSelected(kind, API_ObjectID, own)) return OwnSelection::Failed;
+    if (!CollectSelectedTaggedElements(kind, API_ObjectID, !prepared, true, own, true))
+        return OwnSelection::Failed;
     if (own.Count() == 0) return OwnSelection::None;
     if (prepared) {
         const Int32 ok = ToolCall(data).List(own).Run(
@@ -729,7 +731,8 @@ void RunConstraintCommand(AppData& data)
     ConstraintToolData tool;
     TQ_List<API_Element> own;
     BeginCommand(data);
-    if (!CollectOwnSelected(TagKind::ConstraintLine, API_LineID, own)) return Finish(TQ_ErrFindingData);
+    if (!CollectOwnSelected(TagKind::ConstraintLine, API_LineID, own))
+        return Finish(TQ_ErrFindingData);
     if (own.Count() > 0) {
         data.gEditedElementCount = own.Count();
         return Finish(ToolCall(data).List(own).Run(
