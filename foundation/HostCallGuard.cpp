@@ -8,11 +8,6 @@ namespace {
 Int32 gHostCallDepth = 0;
 bool gMemoryFailureShown = false;
 
-struct GuardedDialog {
-    DGDialogCallback callback;
-    DGUserData userData;
-};
-
 Int16 GuardedDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData userData,
                             DGMessageData messageData)
 {

@@ -55,6 +55,13 @@ void GuardHostCall(Body&& body) noexcept
     });
 }
 
+// What GuardedModalDialog hands the host as the dialog's user data: the
+// dialog's own callback and user data.
+struct GuardedDialog {
+    DGDialogCallback callback;
+    DGUserData userData;
+};
+
 // DGModalDialog with the dialog's callback run inside GuardHostCall; a
 // message whose handling failed answers 0.
 Int16 GuardedModalDialog(GSResModule module, Int32 resourceId, GSResModule textModule,

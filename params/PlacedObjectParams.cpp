@@ -434,6 +434,16 @@ void TransformPointsToPlacement(const API_Element& object, TQ_List<TQ_Coord3DLon
     for (Int32 i = 0; i < points.Count(); ++i) ToPlacement(object, points[i]);
 }
 
+void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points)
+{
+    for (Int32 i = 0; i < points.Count(); ++i) FromPlacement(object, points[i]);
+}
+
+void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_CoordLong>& points)
+{
+    for (Int32 i = 0; i < points.Count(); ++i) FromPlacement(object, points[i]);
+}
+
 bool SetOriginalMeshLevel(BaseIDLP& view, const double& level, Int16 story, UInt16 mode)
 {
     const double storyLevel = GetStoryLevel(story);

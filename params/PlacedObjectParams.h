@@ -94,6 +94,8 @@ void SwitchTo3DAndRebuild(bool switchWindow, bool rebuild, unsigned char rebuild
 void TransformCoordsToPlacement(const API_Element& object, TQ_List<API_Coord3D>& points);
 void TransformCoordsFromPlacement(const API_Element& object, TQ_List<API_Coord3D>& points);
 void TransformPointsToPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points);
+void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points);
+void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_CoordLong>& points);
 
 // Writes "original_mesh_level" (index 38): level plus the level of the
 // story. False, with nothing written, when the story cannot be found.

@@ -151,11 +151,13 @@ private:
 enum class OwnSelection { None, Ready, Failed };
 
 // prepared: the list is first turned into the linked "result" objects,
-// which become the host selection.
+// which become the host selection; a partner on the hidden operator layer
+// (a ditch's cut object) thus stands for the element it belongs to.
 OwnSelection CollectOwnObjects(AppData& data, TagKind kind, bool prepared,
                                TQ_List<API_Element>& own)
 {
-    if (!CollectOwnSelected(kind, API_ObjectID, own)) return OwnSelection::Failed;
+    if (!CollectSelectedTaggedElements(kind, API_ObjectID, !prepared, true, own, true))
+        return OwnSelection::Failed;
     if (own.Count() == 0) return OwnSelection::None;
     if (prepared) {
         const Int32 ok = ToolCall(data).List(own).Run(

@@ -877,17 +877,92 @@ bool ProbeMeshVertices(ElementBody3D& body, const API_Element& terrain,
     return result;
 }
 
+namespace {
+
+struct OutlineEdge {
+    API_Coord3D a, b;
+};
+
+// The terrain's outline: the edges of the faces read last that no other face
+// shares, the rims of holes among them.
+std::vector<OutlineEdge> OutlineEdges(const HeightFaces& faces)
+{
+    struct Keyed {
+        double key[4];
+        OutlineEdge edge;
+    };
+    std::vector<Keyed> edges;
+    const auto addRing = [&](RingView ring) {
+        for (UInt32 k = 0, n = ring.GetSize(); k < n; ++k) {
+            const API_Coord3D& a = ring[k];
+            const API_Coord3D& b = ring[(k + 1) % n];
+            const bool aFirst = a.x < b.x || (a.x == b.x && a.y <= b.y);
+            const API_Coord3D& lo = aFirst ? a : b;
+            const API_Coord3D& hi = aFirst ? b : a;
+            edges.push_back({{lo.x, lo.y, hi.x, hi.y}, {a, b}});
+        }
+    };
+    for (UInt32 f = 0; f < faces.GetSize(); ++f) {
+        addRing(faces.Contour(f));
+        for (UInt32 h = 0; h < faces.HoleCount(f); ++h) addRing(faces.Hole(f, h));
+    }
+    const auto less = [](const Keyed& l, const Keyed& r) {
+        return std::lexicographical_compare(l.key, l.key + 4, r.key, r.key + 4);
+    };
+    std::sort(edges.begin(), edges.end(), less);
+    std::vector<OutlineEdge> outline;
+    for (size_t i = 0; i < edges.size();) {
+        size_t j = i + 1;
+        while (j < edges.size() && !less(edges[i], edges[j])) ++j;
+        if (j == i + 1) outline.push_back(edges[i].edge);
+        i = j;
+    }
+    return outline;
+}
+
+// The height of the outline's point nearest p, along its edge; false
+// without an outline.
+bool NearestOutlineHeight(const std::vector<OutlineEdge>& outline, const API_Coord& p, double& z)
+{
+    double best = 0.0;
+    bool found = false;
+    for (const OutlineEdge& e : outline) {
+        const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
+        const double length2 = dx * dx + dy * dy;
+        double t = length2 > 0.0 ? ((p.x - e.a.x) * dx + (p.y - e.a.y) * dy) / length2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double ex = e.a.x + t * dx - p.x, ey = e.a.y + t * dy - p.y;
+        const double d2 = ex * ex + ey * ey;
+        if (found && d2 >= best) continue;
+        best = d2;
+        z = e.a.z + t * (e.b.z - e.a.z);
+        found = true;
+    }
+    return found;
+}
+
+}  // namespace
+
 Int32 KeepOutlineHeights(TQ_List<TQ_Coord3DLong>& points, const TerrainHeights& heights)
 {
     Int32 off = 0;
+    std::vector<OutlineEdge> outline;
+    bool outlineRead = false;
     for (Int32 k = 0; k < heights.unanswered.Count(); ++k) {
         const Int32 i = heights.unanswered[k];
         if (i < 0 || i >= points.Count()) continue;
         double z = 0.0;
-        if (InterpolateZNearPoint({points[i].x, points[i].y}, z))
+        if (InterpolateZNearPoint({points[i].x, points[i].y}, z)) {
             points[i].z = z;
-        else
-            ++off;
+            continue;
+        }
+        // Off the terrain: a height that is not the ground's would make
+        // the element dive to 0 and cut or fill what was never there.
+        ++off;
+        if (!outlineRead && gHeightFaceSet.IsBuilt())
+            outline = OutlineEdges(gHeightFaceSet->Faces());
+        outlineRead = true;
+        if (NearestOutlineHeight(outline, {points[i].x, points[i].y}, z)) points[i].z = z;
     }
     return off;
 }
@@ -895,9 +970,11 @@ Int32 KeepOutlineHeights(TQ_List<TQ_Coord3DLong>& points, const TerrainHeights& 
 void WarnPointsOffTerrain(Int32 count)
 {
     if (count <= 0) return;
+    // The element is placed and kept: a warning, not an error.
     constexpr UInt16 kPointsOffTerrain = 290;
-    ShowErrorAlert(TQ_ErrAltitudes, TQ_AlertWarning,
-                   ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex),
-                                                     kPointsOffTerrain),
-                                 ConcatAnsiString(" ", FormatLong(count))));
+    ShowAlert(TQ_AlertWarning, TQ_String(""),
+              ConcatStrings(
+                  LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kPointsOffTerrain),
+                  ConcatAnsiString(" ", FormatLong(count))),
+              TQ_String(""));
 }

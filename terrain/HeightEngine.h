@@ -210,10 +210,11 @@ EdgeHeights HeightsNew(BaseRSWCls& element);
 // The terrain heights of the element's path points.
 TerrainHeights ComputeTerrainHeights(BaseCls& element);
 // The points of the list no face answered (indices of heights.unanswered):
-// those on the terrain's outline take the height of the face they bound;
-// the count of the others, left at 0.
+// those on the terrain's outline take the height of the face they bound,
+// those off the terrain the height of the outline's nearest point (0 when
+// the terrain has no faces); the count of the points off the terrain.
 Int32 KeepOutlineHeights(TQ_List<TQ_Coord3DLong>& points, const TerrainHeights& heights);
-// Tells the user that the element was placed with the count of its points
+// Warns the user that the element was placed with the count of its points
 // off the terrain (nothing for 0).
 void WarnPointsOffTerrain(Int32 count);
 

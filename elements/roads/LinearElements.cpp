@@ -303,9 +303,9 @@ void DrawSideArrow(const API_Coord& p0, const API_Coord& p1, const API_Coord& cu
     draw(right, tip, 1);
 }
 
-double SideArrowSize()
+double SideArrowSize(bool byHeight)
 {
     API_Box3D box{};
     if (HostDatabase(APIDb_GetZoom, &box, nullptr) != NoError) return 0.0;
-    return 0.025 * (box.xMax - box.xMin);
+    return 0.025 * (byHeight ? box.yMax - box.yMin : box.xMax - box.xMin);
 }

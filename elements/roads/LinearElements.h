@@ -99,5 +99,5 @@ bool RewriteSelectedMemos(TQ_List<API_Element>& selected, const API_Element& mas
 // size, as the host's rubber lines.
 void DrawSideArrow(const API_Coord& p0, const API_Coord& p1, const API_Coord& cursor, double size);
 // The size of the side arrow: 0.025 times the width of what the current
-// window shows, 0 when the host cannot tell.
-double SideArrowSize();
+// window shows (its height for a sidewalk), 0 when the host cannot tell.
+double SideArrowSize(bool byHeight = false);

@@ -48,7 +48,8 @@ public:
 
 // The steps of the creation, each answering false when it failed.
 // The densified edges with the terrain's heights; offTerrain, when given,
-// receives the count of points off the terrain (left at 0).
+// receives the count of points off the terrain (given the height of its
+// nearest edge).
 bool SetRailwayEdgeHeights(RailwayCls& railway, Int32* offTerrain = nullptr);
 // Places, tags and links the three objects; a failed placement deletes the
 // objects placed before it.

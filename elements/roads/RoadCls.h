@@ -70,7 +70,7 @@ Int32 GenerateRoadFromLine(RoadCls& road, const API_Elem_Head& pathHead,
 // The steps of the creation, each answering false when it failed.
 // The left and right edge lists from edge A and B, densified and given the
 // terrain's heights; offTerrain, when given, receives the count of points
-// off the terrain (left at 0).
+// off the terrain (given the height of its nearest edge).
 bool SetRoadEdgeHeights(RoadCls& road, Int32* offTerrain = nullptr);
 // Places, tags and links the three objects; writes its timing line.
 bool BuildRoadObject(RoadCls& road);

@@ -125,7 +125,7 @@ bool UpdateSectionsInViews(RoadCls& road, const API_Element& roadObject, Section
     return MakeDatabaseCurrent(APIWind_FloorPlan) == NoError && done;
 }
 
-// offTerrain receives the count of edge points off the terrain (left at 0).
+// offTerrain receives the count of edge points off the terrain.
 bool RunRegenerationSteps(RoadCls& road, const API_Element& roadObject, const API_Element& terrain,
                           const API_Guid& result, const API_Guid& cut, const API_Guid& fill,
                           Int32& offTerrain)

@@ -155,24 +155,6 @@ bool BuildObjects(SideWalkCls& sideWalk)
 
 }  // namespace
 
-void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points)
-{
-    const API_ObjectType& placement = object.object;
-    const double c = std::cos(placement.angle);
-    const double s = std::sin(placement.angle);
-    for (Int32 i = 0; i < points.Count(); ++i) {
-        double x = points[i].x - placement.position.x;
-        double y = points[i].y - placement.position.y;
-        if (placement.angle != 0.0) {
-            const double turnedX = x * c + y * s;
-            y = -x * s + y * c;
-            x = turnedX;
-        }
-        points[i].x = placement.mirrored ? -x : x;
-        points[i].y = y;
-    }
-}
-
 void LevelSideWalkAcross(SideWalkCls& sideWalk)
 {
     TQ_List<TQ_Coord3DLong>& a = sideWalk.edgePointsA;
@@ -206,7 +188,7 @@ void DrawSideWalkArrow(const API_CursorPos* cursor)
     const TQ_CoordLong& p0 = (*gSideWalkAxis)[0];
     const TQ_CoordLong& p1 = (*gSideWalkAxis)[1];
     DrawSideArrow({p0.x, p0.y}, {p1.x, p1.y}, {cursor->position.x, cursor->position.y},
-                  SideArrowSize());
+                  SideArrowSize(true));
 }
 
 }  // namespace

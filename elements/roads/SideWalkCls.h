@@ -57,9 +57,6 @@ void DrawSideWalkArrowFeedback(const API_CursorPos* cursor);
 void LevelSideWalkAcross(SideWalkCls& sideWalk);
 // Places, tags and links the three objects.
 bool BuildSideWalkObjects(SideWalkCls& sideWalk);
-// The plan to a placed object's frame; the inverse of
-// TransformPointsToPlacement.
-void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points);
 
 bool ReadFirstSideWalkSettings(SideWalkCls& sideWalk, const TQ_List<API_Element>& selected);
 bool RewriteSelectedSideWalks(SideWalkCls& sideWalk, TQ_List<API_Element>& selected);

@@ -39,20 +39,6 @@ bool FindBridgePart()
                                   APILib_ObjectID);
 }
 
-// The inverse of the placement for path points.
-void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points)
-{
-    const API_ObjectType& o = object.object;
-    for (Int32 i = 0; i < points.Count(); ++i) {
-        double x = points[i].x - o.position.x;
-        double y = points[i].y - o.position.y;
-        if (o.angle != 0.0) RotatePoint(x, y, 0.0, 0.0, -o.angle);
-        if (o.mirrored) x = -x;
-        points[i].x = x;
-        points[i].y = y;
-    }
-}
-
 }  // namespace
 
 BridgeCls::BridgeCls() : changeFlags{}

@@ -37,7 +37,8 @@ public:
 
 // Runs inside the caller's undoable command; true on success. The path's
 // points on the terrain's outline take the ground's height; those off the
-// terrain are left at 0 and, on success, added to offTerrain when given.
+// terrain the height of its nearest edge, and on success their count is
+// added to offTerrain when given.
 bool RegenerateBridgeObject(BridgeCls& bridge, const API_Element& bridgeObject,
                             Int32* offTerrain = nullptr);
 

@@ -1012,22 +1012,12 @@ Int32 RegenerateObstacleOnPlan(ObstacleCls& wall, const API_Element& wallObject)
         failed = !wall.pathSegments.Append(segments.data(), Int32(segments.size())) ||
                  !wall.ComputeGeometry();
         if (failed) return NoError;
-        const TQ_Coord3DLong& first =
-            wall.leftSide == 1 ? wall.pathPoints3D[0] : wall.faceBPoints[0];
-        const API_Coord origin{first.x, first.y};
-        wall.BaseCls::ShiftByOffset(origin);
-        for (Int32 i = 0; i < wall.pathPoints3D.Count(); ++i) {
-            wall.pathPoints3D[i].x -= origin.x;
-            wall.pathPoints3D[i].y -= origin.y;
-        }
-        for (Int32 i = 0; i < wall.faceBPoints.Count(); ++i) {
-            wall.faceBPoints[i].x -= origin.x;
-            wall.faceBPoints[i].y -= origin.y;
-        }
-        for (Int32 i = 0; i < wall.pathPoints.Count(); ++i) {
-            wall.pathPoints[i].x -= origin.x;
-            wall.pathPoints[i].y -= origin.y;
-        }
+        // The object keeps its placement: the faces go back into its own
+        // frame, so that a wall whose thickness changed stays on its line.
+        wall.BaseCls::ShiftByOffset({placed.position.x, placed.position.y});
+        TransformPointsFromPlacement(wallObject, wall.pathPoints3D);
+        TransformPointsFromPlacement(wallObject, wall.faceBPoints);
+        TransformPointsFromPlacement(wallObject, wall.pathPoints);
         double skirt = wall.skirtLevel;
         const double storyLevel = GetStoryLevel(wallObject.header.story);
         double meshLevel = terrain.mesh.level + storyLevel;

@@ -107,13 +107,18 @@ bool Draw(sim::HostSim& host, std::istringstream& in,
     memo.coords = HandleOf(host, coords);
     memo.contourEnds = HandleOf(host, std::vector<Int32>{0, count});
     memo.arcs = HandleOf(host, std::vector<API_PolyArc>{});
-    const GSErrCode err = host.Elements().CreateElement(&line, &memo);
+    // The drawing and what the add-on does in answer are one undo step of
+    // their own.
+    GSErrCode err = NoError;
+    host.Elements().UserCommand(fill ? "draw fill" : "draw polyline", [&] {
+        err = host.Elements().CreateElement(&line, &memo);
+        if (err == NoError) host.Notify().SendNew({line.header.guid});
+    });
     for (GSHandle handle :
          {reinterpret_cast<GSHandle>(memo.coords), reinterpret_cast<GSHandle>(memo.contourEnds),
           reinterpret_cast<GSHandle>(memo.arcs)})
         if (handle != nullptr) host.Mem().KillHandle(handle);
     if (err != NoError) return refuse(fill ? "cannot place the fill" : "cannot place the polyline");
-    host.Notify().SendNew({line.header.guid});
     API_Neig neig{};
     neig.kind = fill ? 38 : 42;
     neig.guid = line.header.guid;

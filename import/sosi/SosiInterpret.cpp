@@ -881,8 +881,9 @@ std::vector<std::pair<Int32, Int32>> TouchingPairs(const TQ_List<SOSIData>& obje
     return pairs;
 }
 
-// Appends each of the pieces after a run break, without its first point
-// when that lies on the point before; the target is written once.
+// Appends each of the pieces after a run break, whole: a piece that starts
+// on the point before keeps that point, or the run that follows would start
+// at its second point and lose its first segment. The target is written once.
 void AppendPieces(TQ_List<API_Coord3D>& target,
                   const std::vector<const TQ_List<API_Coord3D>*>& pieces)
 {
@@ -892,11 +893,8 @@ void AppendPieces(TQ_List<API_Coord3D>& target,
     joined.reserve(total);
     joined.assign(target.Data(), target.Data() + target.Count());
     for (const TQ_List<API_Coord3D>* piece : pieces) {
-        const bool touchesEnd =
-            !joined.empty() && piece->Count() > 0 && SamePlan((*piece)[0], joined.back(), kZero);
         joined.push_back(SosiRunBreak());
-        joined.insert(joined.end(), piece->Data() + (touchesEnd ? 1 : 0),
-                      piece->Data() + piece->Count());
+        joined.insert(joined.end(), piece->Data(), piece->Data() + piece->Count());
     }
     target.Clear();
     target.Append(joined.data(), Int32(joined.size()));

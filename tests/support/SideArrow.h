@@ -19,5 +19,6 @@ struct ArrowCase {
 // first point).
 extern const ArrowCase kArrowCases[4];
 
-std::vector<API_RubberLine> ExpectedArrow(const ArrowCase& c);
-void ExpectArrow(const std::vector<API_RubberLine>& drawn, const ArrowCase& c);
+// size: the arrow's size where the zoom is known.
+std::vector<API_RubberLine> ExpectedArrow(const ArrowCase& c, double size = 10.0);
+void ExpectArrow(const std::vector<API_RubberLine>& drawn, const ArrowCase& c, double size = 10.0);

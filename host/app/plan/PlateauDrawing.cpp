@@ -1,5 +1,6 @@
 #include "PlanDrawings.h"
 
+#include "ElementDatabase.h"
 #include "PlanCanvas.h"
 #include "ProjectElements.h"
 
@@ -17,15 +18,19 @@ void DrawPlateau(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
     if (!ShownResult(params)) return;
     PlacedRows rows;
     if (!PlacedList(frame, object, params, "perimetro_base", 3, 3, &rows)) return;
+    // The level the platform has: its "livello" above the object's own,
+    // which goes up with the terrain.
+    double storyLevel = 0.0;
+    host.Elements().StoryLevel(object.header.story, &storyLevel);
+    const double level = storyLevel + object.object.level + params.Number("livello", 0.0);
     svg << ObjectGroup(frame, "plateau", "#604020", 1.5)
         << ">\n<polygon class=\"plateau-outline\" fill=\"#c0a080\" points=\"" << Joined(rows.points)
-        << "\" data-z=\"" << Joined(rows.zs) << "\" data-level=\""
-        << Metres(params.Number("livello", 0.0)) << "\"/>\n</g>\n";
+        << "\" data-z=\"" << Joined(rows.zs) << "\" data-level=\"" << Metres(level)
+        << "\"/>\n</g>\n";
     // The plateau's level in its middle.
     const API_Coord middle = Middle(rows.plan);
     svg << "<g class=\"plateau-labels\" font-size=\"10\" fill=\"#604020\">\n"
-        << Label(frame, "plateau-label", middle.x, middle.y, Level(params.Number("livello", 0.0)))
-        << "</g>\n";
+        << Label(frame, "plateau-label", middle.x, middle.y, Level(level)) << "</g>\n";
     AddLegend(notes, "#c0a080", "plateau");
 }
 

@@ -22,6 +22,7 @@
 #include "SimInterface.h"
 #include "SiteFixture.h"
 #include "dialogs/settings/RailwaySettingsDialog.h"
+#include "foundation/ErrorAlert.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
@@ -173,9 +174,10 @@ TEST_F(RailwayClsTest, ARailwayPartlyOffTheTerrainIsPlacedAndTheUserTold)
         for (const auto* edge : {&object.left, &object.right})
             for (const API_Coord3D& p : *edge) {
                 const double x = p.x + at.x, y = p.y + at.y;
-                // The point on the outline has the ground's height too.
+                // The point on the outline has the ground's height too;
+                // those beyond it the height of the outline's nearest point.
                 if (x > 200 + 1e-9) {
-                    EXPECT_EQ(p.z, 0.0) << x;
+                    EXPECT_NEAR(p.z, PlaneZ(200, y), 1e-9) << x;
                     ++off;
                 } else {
                     EXPECT_NEAR(p.z, PlaneZ(x, y), 1e-9) << x;
@@ -185,8 +187,11 @@ TEST_F(RailwayClsTest, ARailwayPartlyOffTheTerrainIsPlacedAndTheUserTold)
     EXPECT_GT(off, 0);
     ASSERT_EQ(host.UI().Alerts().size(), 1u);
     const sim::AlertRecord& alert = host.UI().Alerts()[0];
-    EXPECT_EQ(alert.largeText, "Error while calculating altitudes.");
-    EXPECT_EQ(alert.smallText, "Points off the terrain, left at height 0: " + std::to_string(off));
+    EXPECT_EQ(alert.type, TQ_AlertWarning);
+    EXPECT_EQ(alert.title, "");
+    EXPECT_EQ(alert.largeText, "Points off the terrain, given the height of its nearest edge: " +
+                                   std::to_string(off));
+    EXPECT_EQ(alert.smallText, "");
 }
 
 TEST_F(RailwayClsTest, RefusalsAndCancel)

@@ -27,6 +27,7 @@
 #include "SiteFixture.h"
 #include "dialogs/settings/RoadSettingsDialog.h"
 #include "elements/roads/RoadGeometry.h"
+#include "foundation/ErrorAlert.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
@@ -291,8 +292,9 @@ TEST_F(RoadClsTest, ARoadPartlyOffTheTerrainIsPlacedAndTheUserTold)
     for (const auto* edge : {&result->left, &result->right})
         for (const API_Coord3D& p : *edge) {
             const API_Coord3D at = InPlan(*result, p.x, p.y, p.z);
+            // Beyond the outline: the height of its nearest point.
             if (at.x > 200 + 1e-9) {
-                EXPECT_EQ(p.z, 0.0) << at.x;
+                EXPECT_NEAR(p.z, PlaneZ(200, at.y), 1e-9) << at.x;
                 ++off;
             } else {
                 EXPECT_NEAR(p.z, PlaneZ(at.x, at.y), 1e-9) << at.x;
@@ -300,9 +302,12 @@ TEST_F(RoadClsTest, ARoadPartlyOffTheTerrainIsPlacedAndTheUserTold)
         }
     EXPECT_GT(off, 0);
     ASSERT_EQ(host.UI().Alerts().size(), 1u);
-    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while calculating altitudes.");
-    EXPECT_EQ(host.UI().Alerts()[0].smallText,
-              "Points off the terrain, left at height 0: " + std::to_string(off));
+    const sim::AlertRecord& alert = host.UI().Alerts()[0];
+    EXPECT_EQ(alert.type, TQ_AlertWarning);
+    EXPECT_EQ(alert.title, "");
+    EXPECT_EQ(alert.largeText, "Points off the terrain, given the height of its nearest edge: " +
+                                   std::to_string(off));
+    EXPECT_EQ(alert.smallText, "");
 }
 
 TEST_F(RoadClsTest, ObjectsStandAtAbsoluteZeroOnAnyStory)

@@ -140,7 +140,7 @@ TEST_F(RoadRegenerationTest, ARoadMovedPartlyOffTheTerrainKeepsItsHeightsOnItAnd
             SCOPED_TRACE(plan.x);
             if (plan.x > 200.0 + 1e-9) {
                 ++off;
-                EXPECT_EQ(p.z, 0.0);
+                EXPECT_NEAR(p.z, PlaneZ(200.0, plan.y), 1e-9);
                 continue;
             }
             if (std::fabs(plan.x - 200.0) < 1e-9) ++onOutline;
@@ -149,7 +149,8 @@ TEST_F(RoadRegenerationTest, ARoadMovedPartlyOffTheTerrainKeepsItsHeightsOnItAnd
     EXPECT_EQ(off, 2);
     EXPECT_EQ(onOutline, 2);
     ASSERT_EQ(host.UI().Alerts().size(), 1u);
-    EXPECT_EQ(host.UI().Alerts()[0].smallText, "Points off the terrain, left at height 0: 2");
+    EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Points off the terrain, given the height of its nearest edge: 2");
 }
 
 TEST_F(RoadRegenerationTest, NoCopyOfTheTerrainRemainsAfterAFailure)

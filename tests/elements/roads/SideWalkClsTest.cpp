@@ -240,7 +240,8 @@ TEST_F(SideWalkClsTest, TheSideArrowFollowsTheCursor)
         SideWalkCls sideWalk;
         ASSERT_EQ(sideWalk.CreateAlongPolyline(line.header, terrain), 0);
         const std::vector<API_RubberLine>& all = host.Input().RubberLines();
-        ExpectArrow({all.begin() + std::ptrdiff_t(before), all.end()}, c);
+        // Sized from the view's height, 250 m.
+        ExpectArrow({all.begin() + std::ptrdiff_t(before), all.end()}, c, 6.25);
     }
 }
 

@@ -115,10 +115,13 @@ TEST_F(BridgeClsTest, AnEndOffTheTerrainIsPlacedAndTheUserTold)
     EXPECT_NEAR(path[0].z, PlaneZ(150, 100), 1e-6);
     // On the outline: the ground's height.
     EXPECT_NEAR(path[1].z, PlaneZ(200, 100), 1e-6);
-    EXPECT_EQ(path[2].z, 0.0);
+    // Beyond it: the height of the outline's nearest point.
+    EXPECT_NEAR(path[2].z, PlaneZ(200, 100), 1e-6);
     ASSERT_EQ(host.UI().Alerts().size(), 1u);
-    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while calculating altitudes.");
-    EXPECT_EQ(host.UI().Alerts()[0].smallText, "Points off the terrain, left at height 0: 1");
+    EXPECT_EQ(host.UI().Alerts()[0].type, TQ_AlertWarning);
+    EXPECT_EQ(host.UI().Alerts()[0].title, "");
+    EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Points off the terrain, given the height of its nearest edge: 1");
 }
 
 TEST_F(BridgeClsTest, AClosedLineIsRefusedBeforeTheDialog)
@@ -216,10 +219,11 @@ TEST_F(BridgeClsTest, AnUpdateCountsTheEndsOffTheTerrainAndKeepsTheOutlinesHeigh
     ASSERT_EQ(path.size(), 3u);
     EXPECT_NEAR(path[0].z, PlaneZ(150, 100), 1e-6);
     EXPECT_NEAR(path[1].z, PlaneZ(200, 100), 1e-6);
-    EXPECT_EQ(path[2].z, 0.0);
+    EXPECT_NEAR(path[2].z, PlaneZ(200, 100), 1e-6);
     EXPECT_TRUE(Linked(Bridges()[0]));
     ASSERT_EQ(host.UI().Alerts().size(), 1u);
-    EXPECT_EQ(host.UI().Alerts()[0].smallText, "Points off the terrain, left at height 0: 1");
+    EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Points off the terrain, given the height of its nearest edge: 1");
 }
 
 TEST_F(BridgeClsTest, TheDefaultsTakeWhatTheDialogConfirms)

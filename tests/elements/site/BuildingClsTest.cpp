@@ -17,6 +17,7 @@
 #include "SimInterface.h"
 #include "SiteFixture.h"
 #include "dialogs/settings/BuildingSettingsDialog.h"
+#include "foundation/HostCallGuard.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
@@ -128,6 +129,32 @@ TEST_F(BuildingClsTest, CancelPlacesNothing)
     EXPECT_EQ(building.CreateFromFills(fills, terrain), 0);
     EXPECT_TRUE(Buildings().empty());
     EXPECT_EQ(gAppData->buildingSettings.buildingH, 0.0);
+}
+
+// A dialog closed unconfirmed with its header's result flag set (ended by
+// the host, not by Cancel, which clears it) goes on without the values the
+// user typed; Cancel places nothing.
+TEST_F(BuildingClsTest, AnUnconfirmedDialogWithItsResultFlagSetGoesOn)
+{
+    for (const bool flagged : {false, true}) {
+        SCOPED_TRACE(flagged);
+        host.UI().ExpectDialog(kBuildingSettingsDialogId, [flagged](sim::DialogDriver& d) {
+            d.Type(kHeight, 20.0);
+            if (!flagged) {
+                d.Click(kCancel);
+                return;
+            }
+            const auto* guarded = reinterpret_cast<const GuardedDialog*>(d.State().userData);
+            reinterpret_cast<BuildingDialogData*>(guarded->userData)->header.resultFlag = 1;
+            DGAbortModalDialog(d.State().id);
+        });
+        BuildingCls building;
+        EXPECT_EQ(building.CreateFromFill(Rectangle(25, 10, 35, 20).header, terrain), 0);
+        const std::vector<API_Element> placed = Buildings();
+        ASSERT_EQ(placed.size(), flagged ? 1u : 0u);
+        EXPECT_EQ(gAppData->buildingSettings.buildingH, 0.0);
+        EXPECT_TRUE(host.UI().Faults().empty());
+    }
 }
 
 TEST_F(BuildingClsTest, ABuildingThatCannotBeLinkedIsNotLeftBehind)

@@ -151,7 +151,12 @@ TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
     EXPECT_EQ(calculated.find("volumes:"), std::string::npos) << calculated;
     const size_t placed = outcome.out.find("Click street-furniture-palette basin");
     ASSERT_NE(placed, std::string::npos);
-    EXPECT_EQ(outcome.out.find("alert:", placed), std::string::npos) << outcome.out;
+    // No notice but the warning of the bridge's end off the terrain (below).
+    const size_t alert = outcome.out.find("alert:", placed);
+    ASSERT_NE(alert, std::string::npos);
+    EXPECT_EQ(outcome.out.find("alert:", alert + 1), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.substr(alert, outcome.out.find('\n', alert) - alert),
+              "alert: Points off the terrain, given the height of its nearest edge: 1");
 
     // Edited and updated from the 3D window, the 3D window is in front again
     // and its database current each time.
@@ -258,12 +263,13 @@ TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
     }
 
     // Dragged 600 m east, the bridge's far end lies beyond the terrain: the
-    // update tells the user of the one point left at height 0.
+    // update warns the user of the one point given the height of the
+    // terrain's nearest edge.
     const size_t east = outcome.out.find("Drag 1 element by 600.000 0.000");
     ASSERT_NE(east, std::string::npos);
-    EXPECT_NE(outcome.out.find("Click main-palette data-update\n  alert \"Error\": Error while "
-                               "calculating altitudes. / Points off the terrain, left at height "
-                               "0: 1\nUndo \"External command\"\nUndo \"Drag\"\n",
+    EXPECT_NE(outcome.out.find("Click main-palette data-update\n  alert: Points off the terrain, "
+                               "given the height of its nearest edge: 1\nUndo \"External "
+                               "command\"\nUndo \"Drag\"\n",
                                east),
               std::string::npos)
         << outcome.out.substr(east);

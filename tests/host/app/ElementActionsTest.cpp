@@ -249,6 +249,39 @@ TEST_F(ElementActionsTest, TheTerrainMovesWholeAndTakesItsElevationToItsObjects)
     EXPECT_NE(reports[2].find("heights -1.062 to -0.274"), std::string::npos) << reports[2];
 }
 
+// Each drawing with the host's tools is an undo step of its own: undo
+// takes back the last line drawn and nothing before it.
+TEST_F(ElementActionsTest, EachDrawingIsAnUndoStepOfItsOwn)
+{
+    const fs::path scenario = work / "draw.scenario";
+    std::ofstream(scenario) << "handover\nregister\ninitialize\n"
+                               "choose lomvandor show-lomvandor-palette\n"
+                               "click main-palette street-furniture\n"
+                               "click street-furniture-palette polygon\n"
+                               "draw 0 0 10 0 10 10\n"
+                               "drag 5 0\n"
+                               "click street-furniture-palette hatch\n"
+                               "draw 20 0 30 0 30 10\n"
+                               "click street-furniture-palette polygon\n"
+                               "draw 40 0 50 0\n"
+                               "undo\nreport\nundo\nreport\nundo\nreport\nrelease\n";
+    const Outcome o = Play(work, scenario);
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    const std::vector<std::string> undone = Blocks(o.out, "Undo ");
+    ASSERT_EQ(undone.size(), 3u) << o.out;
+    EXPECT_EQ(undone[0], "Undo \"draw polyline\"");
+    EXPECT_EQ(undone[1], "Undo \"draw fill\"");
+    EXPECT_EQ(undone[2], "Undo \"Drag\"");
+    const std::vector<std::string> reports = Blocks(o.out, "Project report");
+    ASSERT_EQ(reports.size(), 3u) << o.out;
+    const long expected[3][2] = {{1, 1}, {1, 0}, {1, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Count(reports[i], "polylines: "), expected[i][0]) << reports[i];
+        EXPECT_EQ(Count(reports[i], "fills: "), expected[i][1]) << reports[i];
+    }
+}
+
 TEST_F(ElementActionsTest, AnActionWithoutWhatItNeedsStopsTheRun)
 {
     const std::string dxf =

@@ -248,6 +248,27 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
     EXPECT_EQ(afterRedoing.cut, moved.cut);
 }
 
+// The terrain raised 5 m takes the plateau's objects along: the plan's
+// label and level give the 120 m the platform now stands at.
+TEST_F(PlateauScenarioTest, TheLabelShowsTheLevelOfTheRaisedPlatform)
+{
+    const fs::path samples = LV_SAMPLES_DIR;
+    std::string text = ReadAll(samples / "plateau.scenario");
+    const std::string placed = "plan C:\\Output\\plateau.svg\n";
+    text = text.substr(0, text.find(placed) + placed.size());
+    text += "select mesh 1\nset-elevation 5\nplan C:\\Output\\raised.svg\nrelease\n";
+    fs::create_directories(work / "data");
+    fs::copy_file(samples / "data" / "data.txt", work / "data" / "data.txt");
+    std::ofstream(work / "raised.scenario") << text;
+    const Outcome outcome = hostprogram::Play(work, work / "raised.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    DrawnPlateau before, raised;
+    ASSERT_TRUE(ReadDrawnPlateau(ReadAll(work / "out" / "plateau.svg"), &before));
+    EXPECT_EQ(before.level, 115.0);
+    ASSERT_TRUE(ReadDrawnPlateau(ReadAll(work / "out" / "raised.svg"), &raised));
+    EXPECT_EQ(raised.level, 120.0);
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT

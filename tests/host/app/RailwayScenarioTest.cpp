@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -210,6 +211,39 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
     EXPECT_NE(planreading::Groups(edited.svg, "gradient-labels").at(0).find(percent),
               std::string::npos)
         << percent;
+}
+
+// A ditch is two objects, its cut on the hidden operator layer: with either
+// selected, the Ditch button edits that ditch, both objects taking what the
+// user typed, and the defaults stay as they were.
+TEST_F(RailwayScenarioTest, TheDitchButtonEditsTheDitchEitherObjectBelongsTo)
+{
+    const fs::path samples = LV_SAMPLES_DIR;
+    std::string text = ReadAll(samples / "railway.scenario");
+    // The bundled job up to the ditch.
+    const std::string ditch = "click earthmoving-palette ditch\n";
+    text = text.substr(0, text.find(ditch) + ditch.size());
+    for (const int object : {5, 6})
+        text += "select object " + std::to_string(object) +
+                "\nanswer ditch-settings type id EDITED" + std::to_string(object) +
+                " click ok\nclick earthmoving-palette ditch\n"
+                "select object 5\nselect object 6\n";
+    text += "release\n";
+    fs::create_directories(work / "data");
+    fs::copy_file(samples / "data" / "data.txt", work / "data" / "data.txt");
+    std::ofstream(work / "ditch.scenario") << text;
+    const Outcome outcome = hostprogram::Play(work, work / "ditch.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const std::string edits =
+        outcome.out.substr(outcome.out.find("Click earthmoving-palette ditch"));
+    EXPECT_EQ(edits.find("alert"), std::string::npos) << edits;
+    const std::vector<textmatch::Groups> ids =
+        textmatch::Pattern(R"re(object (5|6) at [^\n]*LV_DITCH, ID "([^"]*)")re").All(outcome.out);
+    // Each object as selected to edit, then both after the edit.
+    const std::vector<std::string> expected = {"DRAIN",   "EDITED5", "EDITED5",
+                                               "EDITED5", "EDITED6", "EDITED6"};
+    ASSERT_EQ(ids.size(), expected.size()) << outcome.out;
+    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i][2], expected[i]) << i;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,52 @@ TEST_F(RetainingWallScenarioTest, WallOnTheSurveyTerrainMovedEditedAndUpdated)
         EXPECT_GE(beside.sx.size(), 4u);
         ExpectEdgesOnTerrain(beside.sx, beside.sxZ);
     }
+}
+
+// A wall on the right of its line, 0.6 m thick, updated after a 3 m wall
+// was built elsewhere (the thickness is shared): it stays on its line, its
+// face B laid 3 m from it, and face A stands on the ground.
+TEST_F(RetainingWallScenarioTest, AnUpdatedWallStaysOnItsLineWhenTheThicknessChanged)
+{
+    const std::string samples = LV_SAMPLES_DIR;
+    std::string text = ReadAll(fs::path(samples) / "retaining-wall.scenario");
+    // The survey terrain of the bundled scenario, up to the wall's line.
+    text = text.substr(0, text.find("answer retaining-wall-settings"));
+    text +=
+        "answer retaining-wall-settings type height 2 type thickness 0.6 click ok\n"
+        "point 441250 3750350\n"
+        "click street-furniture-palette retaining-wall\n"
+        "click street-furniture-palette polygon\n"
+        "draw 441560 3750900 441620 3750900\n"
+        "shift-click mesh 1\n"
+        "answer retaining-wall-settings type height 2 type thickness 3 click ok\n"
+        "point 441590 3750950\n"
+        "click street-furniture-palette retaining-wall\n"
+        "select object 1\n"
+        "click main-palette data-update\n"
+        "plan C:\\Output\\updated.svg\n"
+        "release\n";
+    fs::create_directories(work / "data");
+    fs::copy_file(fs::path(samples) / "data" / "data.txt", work / "data" / "data.txt");
+    std::ofstream(work / "right.scenario") << text;
+    const Outcome outcome = Play(work / "right.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const std::string svg = ReadAll(work / "out" / "updated.svg");
+    PlanWall wall;
+    ASSERT_TRUE(ReadWall(svg, &wall));
+    ASSERT_TRUE(ReadPlanContours(svg, &plan, &problem)) << problem;
+    std::vector<Point> line;
+    for (const Point& p : drawn) line.push_back({p.x - plan.originX, p.y - plan.originY});
+    // Clicked on the right: face A 1 mm left of the line, face B the new
+    // thickness from it, on the right; updated, face A is DX.
+    ASSERT_FALSE(wall.dx.empty());
+    for (const Point& p : wall.dx) EXPECT_LT(OffsetDistance(line, 0.001, p), 1e-6);
+    for (const Point& p : wall.sx) EXPECT_LT(OffsetDistance(line, -2.999, p), 1e-6);
+    EXPECT_NEAR(wall.dx.front().x, line[0].x, 0.01);
+    EXPECT_NEAR(wall.dx.front().y, line[0].y, 0.01);
+    EXPECT_NEAR(wall.dx.back().x, line.back().x, 0.01);
+    EXPECT_NEAR(wall.dx.back().y, line.back().y, 0.01);
+    ExpectOnTerrain(wall);
 }
 
 }  // namespace

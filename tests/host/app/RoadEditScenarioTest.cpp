@@ -154,7 +154,7 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     }
 
     // The reports: the cross-section is a fourth road object, the sidewalk
-    // three objects; after the nine undos only the first road is left.
+    // three objects; after the ten undos only the first road is left.
     const size_t firstUndo = outcome.out.find("Undo ");
     const size_t firstRedo = outcome.out.find("Redo ");
     ASSERT_NE(firstUndo, std::string::npos);
@@ -173,7 +173,7 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     for (size_t at = undone.find("Undo "); at != std::string::npos;
          at = undone.find("Undo ", at + 1))
         ++undos;
-    EXPECT_EQ(undos, 9u);
+    EXPECT_EQ(undos, 10u);
     // The road was edited before it moved: the report after the edit still
     // holds its three objects and no alert came.
     EXPECT_NE(before.find("Click earthmoving-palette road\nProject report"), std::string::npos);

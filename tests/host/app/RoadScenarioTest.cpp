@@ -156,6 +156,47 @@ TEST_F(RoadScenarioTest, DrawAndShiftClickRefuseWhatTheyCannotDo)
     }
 }
 
+// A road from the grid terrain to 150 m beyond its eastern edge: its points
+// off the terrain take the height of the terrain's nearest edge, the user is
+// warned of them, and the volumes stay what a road on ground 1661 to 1711 m
+// high can move: no more than its strip on the terrain times that range.
+TEST_F(RoadScenarioTest, ARoadPartlyOffTheGridTerrainMovesOnlyTheGround)
+{
+    fs::create_directories(work / "data");
+    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "hugo_site.asc",
+                  work / "data" / "hugo_site.asc");
+    std::ofstream(work / "off.scenario")
+        << "host-version AUT\nhandover\nregister\ninitialize\n"
+           "choose lomvandor show-lomvandor-palette\nclick main-palette input\n"
+           "file C:\\Scenario\\data\\hugo_site.asc\nanswer asc-import click ok\n"
+           "answer import-results click ok\nclick input-asc-palette asc-file-import\n"
+           "answer outline-settings click rectangular-search click ok\npoint 170 30\n"
+           "polygon 760 530\nclick input-asc-palette outline\n"
+           "answer terrain-settings click ok\nclick input-asc-palette terrain\n"
+           "click main-palette earthmoving\nclick earthmoving-palette polygon\n"
+           "draw 600 300 900 300\nshift-click mesh 1\n"
+           "answer road-settings type width 8 click road-centred type id \"OFF\" click ok\n"
+           "click earthmoving-palette road\ndeselect\nclick main-palette parameters\n"
+           "click calculation-palette calculate\nreport\nrelease\n";
+    const Outcome outcome = Play(work / "off.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const size_t placed = outcome.out.find("Click earthmoving-palette road\n");
+    ASSERT_NE(placed, std::string::npos);
+    EXPECT_EQ(outcome.out.substr(placed + 31, outcome.out.find('\n', placed + 31) - placed - 31),
+              "  alert: Points off the terrain, given the height of its nearest edge: 10");
+    const size_t row = outcome.out.find("    OFF on TERRAIN: fill ");
+    ASSERT_NE(row, std::string::npos) << outcome.out.substr(placed);
+    const double fill = std::stod(outcome.out.substr(row + 25));
+    const size_t cutAt = outcome.out.find(" m3, cut ", row);
+    ASSERT_NE(cutAt, std::string::npos);
+    const double cut = std::stod(outcome.out.substr(cutAt + 9));
+    // The strip on the terrain: 8 m wide, at most 760 - 600 m long.
+    const double bound = 8.0 * 160.0 * (1711.0 - 1661.0);
+    EXPECT_LT(cut, bound);
+    EXPECT_LT(fill, bound);
+    EXPECT_GT(cut + fill, 0.0);
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT

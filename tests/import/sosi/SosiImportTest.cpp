@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -563,9 +564,11 @@ TEST_F(SosiImportTest, ObjectModeJoinsTouchingCurves)
         ASSERT_NE(Object("1"), nullptr);
         EXPECT_EQ(Object("2"), nullptr);
         const auto joined = Points(Object("1")->points);
-        ASSERT_EQ(joined.size(), 4u);
+        // The piece keeps the point it shares with the curve's end.
+        ASSERT_EQ(joined.size(), 5u);
         EXPECT_TRUE(IsSosiRunBreak(joined[2]));  // no origin on the break
-        ExpectPoint(joined[3], 1002, 1000, 0);
+        ExpectPoint(joined[3], 1001, 1000, 0);
+        ExpectPoint(joined[4], 1002, 1000, 0);
         // A curve touching the outline joins it, unless it is a cut edge.
         EXPECT_NE(Object("3"), nullptr);
         EXPECT_EQ(Object("4"), nullptr);
@@ -613,19 +616,69 @@ TEST_F(SosiImportTest, ACurveTakesTheLaterCurvesItsOwnPointsTouch)
     for (const char* taken : {"2", "4", "6"}) EXPECT_EQ(Object(taken), nullptr) << taken;
     ASSERT_NE(Object("1"), nullptr);
     const auto joined = Points(Object("1")->points);
-    ASSERT_EQ(joined.size(), 10u);
+    ASSERT_EQ(joined.size(), 11u);
     ExpectPoint(joined[1], 0.0105, 0, 0);
     EXPECT_TRUE(IsSosiRunBreak(joined[2]));
-    ExpectPoint(joined[3], 0.0205, 0, 0);  // its first point lay on the end
-    EXPECT_TRUE(IsSosiRunBreak(joined[4]));
-    ExpectPoint(joined[6], 0.0099, -0.0003, 0);
-    EXPECT_TRUE(IsSosiRunBreak(joined[7]));
-    ExpectPoint(joined[9], 0.0002, -0.0004, 0);
+    // Its first point lay on the end: kept, the run starts there.
+    ExpectPoint(joined[3], 0.0105, 0, 0);
+    ExpectPoint(joined[4], 0.0205, 0, 0);
+    EXPECT_TRUE(IsSosiRunBreak(joined[5]));
+    ExpectPoint(joined[7], 0.0099, -0.0003, 0);
+    EXPECT_TRUE(IsSosiRunBreak(joined[8]));
+    ExpectPoint(joined[10], 0.0002, -0.0004, 0);
     // 3 touches only 2; 5 lies 1.1 mm off.
     for (const char* apart : {"3", "5"}) {
         ASSERT_NE(Object(apart), nullptr) << apart;
         EXPECT_EQ(Object(apart)->points.Count(), 2) << apart;
     }
+}
+
+// The curves of a sample file joined: each run of a joined object is one
+// curve of the file whole, as the file's own curves read without joining
+// give them; a run that starts on the end of the one before keeps that point.
+TEST_F(SosiImportTest, JoinedCurvesOfASampleKeepEveryPointOfTheirPieces)
+{
+    std::ifstream in(std::string(LV_TEST_DATA_DIR) + "/sosi/1001_Hoyde.sos", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    using Run = std::vector<std::pair<double, double>>;
+    const auto curveRuns = [&](Int32 mode) {
+        import.Reset();
+        import.mode = mode;
+        import.lineFilterDistance = 0;
+        std::vector<Run> runs;
+        if (Read(bytes) != 0) return runs;
+        // The curves alone: the surfaces would take them into their rings.
+        for (Int32 i = 0; i < import.objectTypes.Count(); ++i)
+            import.objectTypes[i].import = U(import.objectTypes[i].name) != u"Høydelag";
+        InterpretSosiFile(import);
+        for (Int32 i = 0; i < import.objects.Count(); ++i) {
+            if (import.objects[i].kind != SosiKind_Kurve) continue;
+            runs.emplace_back();
+            for (const API_Coord3D& p : Points(import.objects[i].points)) {
+                if (IsSosiRunBreak(p))
+                    runs.emplace_back();
+                else
+                    runs.back().emplace_back(p.x, p.y);
+            }
+        }
+        return runs;
+    };
+    std::vector<Run> curves = curveRuns(SosiMode_Terrain);
+    std::vector<Run> joined = curveRuns(SosiMode_Objects);
+    ASSERT_EQ(curves.size(), 313u);
+    // Fewer objects, as many runs: every curve whole.
+    EXPECT_LT(import.objects.Count(), 313);
+    size_t onTheEnd = 0;
+    for (size_t r = 1; r < joined.size(); ++r)
+        if (!joined[r].empty() && !joined[r - 1].empty() &&
+            joined[r].front() == joined[r - 1].back())
+            ++onTheEnd;
+    EXPECT_EQ(onTheEnd, 21u);
+    for (const Run& run : joined) EXPECT_GE(run.size(), 2u);
+    std::sort(curves.begin(), curves.end());
+    std::sort(joined.begin(), joined.end());
+    EXPECT_EQ(joined, curves);
 }
 
 TEST_F(SosiImportTest, SampleFiles)
