@@ -77,10 +77,13 @@ unsigned EdgesAt(const PlanTriangle& t, Point p, double level, bool crossingOnly
     return edges;
 }
 
+// A vertex on the level counts as above it; a triangle that only touches
+// the level from below at one vertex has no segment there.
 bool Spans(const PlanTriangle& t, double level)
 {
     const auto [low, high] = std::minmax({t.z[0], t.z[1], t.z[2]});
-    return low < level && high >= level;
+    const int on = int(t.z[0] == level) + int(t.z[1] == level) + int(t.z[2] == level);
+    return low < level && (high > level || on == 2);
 }
 
 // Strictly inside, farther than the tolerance from every edge.
@@ -210,6 +213,7 @@ std::vector<std::string> ContourFaults(const PlanContours& plan, const std::vect
         for (size_t s = 0; s < segments.size(); ++s) {
             const Point a{segments[s][0], segments[s][1]}, b{segments[s][2], segments[s][3]};
             const Point middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            if (a.x == b.x && a.y == b.y) fault(at.str() + "a segment of no length");
             bool aOnEdge = false, bOnEdge = false;
             for (size_t i : grid.Near(middle)) {
                 const PlanTriangle& t = plan.triangles[i];

@@ -5,10 +5,10 @@
 // one segment of it, and no segment crosses a triangle that does not.
 //
 // A vertex exactly at a level counts as above it: a triangle spans a level
-// when one of its vertices lies below it and another at it or above. Where
-// two vertices sit on the level and the third below, the segment is the edge
-// between them; where one sits on it and both others below, the segment is
-// that vertex (of no length).
+// when one of its vertices lies below it and another above, or two on it and
+// the third below (the segment is then the edge between them). One that
+// sits on the level at one vertex with both others below holds no segment,
+// and no segment has zero length.
 #pragma once
 
 #include <array>

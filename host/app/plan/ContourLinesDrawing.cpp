@@ -166,10 +166,12 @@ struct Segment {
 };
 
 // The face's line at the level. A vertex exactly at the level counts as
-// above it, so each face whose vertices lie on both sides holds exactly one
-// segment (a point, where only one vertex touches the level from below) and
-// every other face none. Each crossing is taken from the edge's lower end,
-// so faces sharing an edge share the point.
+// above it, so each face whose vertices lie on both sides holds one segment
+// and every other face none; a face that only touches the level from below
+// at one vertex holds none either, as its segment would have no length.
+// Each crossing is taken from the edge's lower end, so faces sharing an edge
+// share the point. Coordinates are near the plan's corner: far from it, a
+// crossing a fraction of a micrometre from a vertex would fall on the vertex.
 void ContourFace(const UpFaces& all, const UpFace& face, double level,
                  std::vector<API_Coord>& crossings, std::vector<Segment>* out)
 {
@@ -181,6 +183,10 @@ void ContourFace(const UpFaces& all, const UpFace& face, double level,
         if (pAbove == qAbove) continue;
         const API_Coord3D& low = pAbove ? q : p;
         const API_Coord3D& high = pAbove ? p : q;
+        if (high.z == level) {
+            crossings.push_back({high.x, high.y});  // the vertex itself, not near it
+            continue;
+        }
         const double t = (level - low.z) / (high.z - low.z);
         crossings.push_back({low.x + t * (high.x - low.x), low.y + t * (high.y - low.y)});
     }
@@ -194,7 +200,8 @@ void ContourFace(const UpFaces& all, const UpFace& face, double level,
                   });
     }
     for (size_t i = 0; i + 1 < crossings.size(); i += 2)
-        out->push_back({crossings[i], crossings[i + 1]});
+        if (crossings[i].x != crossings[i + 1].x || crossings[i].y != crossings[i + 1].y)
+            out->push_back({crossings[i], crossings[i + 1]});
 }
 
 // More lines than a plan can show are not drawn.
@@ -258,6 +265,7 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
         notes.legend.push_back({"", "contour lines", 0.7});
         return;
     }
+    for (API_Coord3D& v : faces.vertices) v.x -= frame.Left(), v.y -= frame.Bottom();
     const double step = params.Number("passo", 1);
     const Int64 every = Int64(std::clamp(params.Number("passo_main", 5), 0.0, 1e9));
     const bool mains = params.Number("main_secondary", 0) != 0 && every > 0;
@@ -277,7 +285,8 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
             << Metres(double(n) * step) << "\" stroke=\"" << (main ? mainPen : pen)
             << "\" stroke-width=\"" << frame.Stroke(main ? 1.8 : 0.7) << "\" d=\"";
         for (const Segment& s : segments)
-            svg << "M" << frame.Local(s.a.x, s.a.y) << "L" << frame.Local(s.b.x, s.b.y);
+            svg << "M" << Metres(s.a.x) << "," << Metres(s.a.y) << "L" << Metres(s.b.x) << ","
+                << Metres(s.b.y);
         svg << "\"/>\n";
     }
     svg << "</g>\n";
