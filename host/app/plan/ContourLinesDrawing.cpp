@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "ElementDatabase.h"
+#include "Model3D.h"
 #include "PlanCanvas.h"
 #include "ProjectElements.h"
 #include "SimLibraries.h"
@@ -294,6 +296,38 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
     if (mains)
         notes.legend.push_back(
             {mainPen, "main line, every " + Metres(step * double(every)) + " m", 1.8});
+}
+
+bool ContourLinesStale(sim::HostSim& host, const API_Element& object)
+{
+    const ObjectParams params(host, object.header.guid);
+    const auto model = PartSection(host, params.Text("macro_name"), HostRequestCode("3DBN"));
+    UpFaces saved;
+    if (!model || !ReadUpFaces(*model, &saved, false)) return false;
+    // Where the object stands: its level counts from its story, and it was
+    // placed at the story's foot.
+    const API_Coord at = object.object.position;
+    double story = 0.0;
+    host.Elements().StoryLevel(object.header.story, &story);
+    const double dz = story + object.object.level;
+    for (const API_Element* mesh : ElementsOf(host, API_MeshID)) {
+        API_ElemInfo3D info{};
+        if (host.Models().GetElement3DInfo(&mesh->header, &info) != NoError) continue;
+        size_t n = 0;
+        bool same = true;
+        for (Int32 b = info.firstBody; same && b > 0 && b <= info.lastBody; ++b) {
+            const sim::Body3D* body = host.Models().BodyAt(b);
+            for (Int32 i = 1; same && body != nullptr && i <= body->VertexCount(); ++i, ++n) {
+                const API_Coord3D v = body->Vertex(i);
+                same = n < saved.vertices.size() &&
+                       std::fabs(saved.vertices[n].x + at.x - v.x) < 1e-6 &&
+                       std::fabs(saved.vertices[n].y + at.y - v.y) < 1e-6 &&
+                       std::fabs(saved.vertices[n].z + dz - v.z) < 1e-6;
+            }
+        }
+        if (same && n == saved.vertices.size()) return false;
+    }
+    return true;
 }
 
 }  // namespace lvhost::plan

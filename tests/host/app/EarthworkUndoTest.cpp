@@ -155,6 +155,32 @@ TEST_F(EarthworkUndoTest, UndoAndRedoOfEachKindGiveThePlansBackByteForByte)
     EXPECT_EQ(plan("redone-" + std::to_string(kSteps)), after[kinds - 1]);
 }
 
+// The contour lines are placed anew by the tools and Data update only: after
+// an earthwork is moved or deleted the report says they are stale, until
+// they are placed anew.
+TEST_F(EarthworkUndoTest, TheReportMarksTheContourLinesStaleAfterAMoveOrADelete)
+{
+    fs::create_directories(work / "data");
+    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "data.txt", work / "data" / "data.txt");
+    const std::string text = std::string(kTerrain) + kKinds[0].lines +
+                             "report\nselect object 3\ndrag 20 0\nreport\nselect object 3\n"
+                             "click main-palette data-update\nreport\nselect object 3\ndelete\n"
+                             "report\nrelease\n";
+    const fs::path scenario = work / "stale.scenario";
+    std::ofstream(scenario) << text;
+    const Outcome outcome = hostprogram::Play(work, scenario);
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    std::vector<bool> stale;
+    for (size_t at = outcome.out.find("Project report"); at != std::string::npos;
+         at = outcome.out.find("Project report", at + 1)) {
+        const size_t end = outcome.out.find("Project report", at + 1);
+        stale.push_back(outcome.out.substr(at, end - at).find("  contour lines (stale: ") !=
+                        std::string::npos);
+    }
+    EXPECT_EQ(stale, (std::vector<bool>{false, true, false, true})) << outcome.out;
+    EXPECT_NE(outcome.out.find("LV_PLATEAU: 3"), std::string::npos) << outcome.out;
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT
