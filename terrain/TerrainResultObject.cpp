@@ -295,10 +295,25 @@ void RemoveTempPart(const TQ_String& path)
 
 namespace {
 
-// The part made from the terrain's model, then body in one undoable command;
-// the object tool's defaults are put back and the model rebuilt after. False
-// when the part could not be made or body failed.
-bool WithGeneratedPart(BaseCls& object, const std::function<bool(const TQ_String&)>& body)
+// The part of that name made from the terrain's model; the temporary part
+// goes whether or not the part was completed.
+bool MakeGeneratedPart(BaseCls& object, const TQ_String& name)
+{
+    TQ_String path, tempName;
+    const bool made = SaveModelAsTempPart(object, name, path, tempName) &&
+                      CreateGeneratedPart(object, name, tempName);
+    RemoveTempPart(path);
+    return made;
+}
+
+// The part made and step run in one undoable command: the part's name is
+// fixed per terrain, so a part written before the command would be left
+// behind by its undo, and the object an undo brings back would show a later
+// model. The object tool's defaults are put back and the model rebuilt
+// after. A part that cannot be made, or a step that answers an error, rolls
+// the command back. True when the command ran to its end.
+bool InStepWithGeneratedPart(BaseCls& object,
+                             const std::function<GSErrCode(const TQ_String&)>& step)
 {
     API_Element element;
     API_ElementMemo memo;
@@ -312,15 +327,12 @@ bool WithGeneratedPart(BaseCls& object, const std::function<bool(const TQ_String
     }
     TQ_String name;
     MakeGeneratedPartName(object, name);
-    TQ_String path, tempName;
-    const bool made = SaveModelAsTempPart(object, name, path, tempName) &&
-                      CreateGeneratedPart(object, name, tempName);
-    // The temporary part goes whether or not it was completed.
-    RemoveTempPart(path);
-    const bool answer = made && body(name);
+    const GSErrCode result = HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
+        return MakeGeneratedPart(object, name) ? step(name) : kNotPlaced;
+    });
     SetObjectDefaults(element, &memo);
     Rebuild();
-    return answer;
+    return result == NoError;
 }
 
 }  // namespace
@@ -328,27 +340,23 @@ bool WithGeneratedPart(BaseCls& object, const std::function<bool(const TQ_String
 bool PlaceTerrainObject(BaseCls& object, Int32, bool flag, Int16 mode, Int16 value, void* list,
                         API_Element* existing)
 {
-    return WithGeneratedPart(object, [&](const TQ_String& name) {
-        Int32 result = 0;
-        HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-            if (!object.PlaceGeneratedObject(name, mode, value, list, existing))
-                result = kNotPlaced;
-            if (result == 0) object.AfterGeneratedObject(flag, list != nullptr);
-            return NoError;
-        });
-        return result == 0;
+    // What the element class placed before a failure stays in the step.
+    bool placed = false;
+    InStepWithGeneratedPart(object, [&](const TQ_String& name) -> GSErrCode {
+        placed = object.PlaceGeneratedObject(name, mode, value, list, existing);
+        if (placed) object.AfterGeneratedObject(flag, list != nullptr);
+        return NoError;
     });
+    return placed;
 }
 
 bool PlaceTerrainObjectInStep(BaseCls& object, const std::function<bool()>& before,
                               const std::function<bool()>& after)
 {
-    return WithGeneratedPart(object, [&](const TQ_String& name) {
-        return HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-                   if (!before() || !object.PlaceGeneratedObject(name, 0, 0, nullptr, nullptr))
-                       return kNotPlaced;
-                   object.AfterGeneratedObject(false, false);
-                   return after() ? NoError : kNotPlaced;
-               }) == NoError;
+    return InStepWithGeneratedPart(object, [&](const TQ_String& name) -> GSErrCode {
+        if (!before() || !object.PlaceGeneratedObject(name, 0, 0, nullptr, nullptr))
+            return kNotPlaced;
+        object.AfterGeneratedObject(false, false);
+        return after() ? NoError : kNotPlaced;
     });
 }

@@ -17,15 +17,17 @@
 inline constexpr char kTempPartName[] = "tmpCL";
 
 // Places or replaces the generated object of a terrain result in one
-// undoable command "External command": the part is made first (the object
-// tool's defaults are kept and put back), then the element class's
-// PlaceGeneratedObject and, when that succeeded, AfterGeneratedObject run.
-// True when both ran without failure. kind is not used.
+// undoable command "External command", which makes the part first (so that
+// its undo takes the part back too), then runs the element class's
+// PlaceGeneratedObject and, when that succeeded, AfterGeneratedObject. A
+// part that cannot be made rolls the command back. The object tool's
+// defaults are kept and put back. True when both ran without failure. kind
+// is not used.
 bool PlaceTerrainObject(BaseCls& object, Int32 kind, bool flag, Int16 mode, Int16 value, void* list,
                         API_Element* existing);
 
-// The same with the caller's work inside the one step: the part is made
-// first, then before, the object's placement and after run in the undoable
+// The same with the caller's work inside the one step: after the part,
+// before, the object's placement and after run in the undoable
 // command. When any of them fails the whole step is rolled back, so that
 // nothing placed on the way is left behind; false then.
 bool PlaceTerrainObjectInStep(BaseCls& object, const std::function<bool()>& before,

@@ -12,6 +12,7 @@
 #include "Model3D.h"
 #include "ProjectElements.h"
 #include "ScenarioText.h"
+#include "plan/PlanDrawings.h"
 
 namespace {
 
@@ -98,6 +99,12 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         ++parts[PartName(host, e->object.libPartIndex)];
     out << "  objects: " << ElementsOf(host, API_ObjectID).size() << "\n";
     for (const auto& [name, count] : parts) out << "    " << name << ": " << count << "\n";
+    // The lines are placed anew only by the tools and Data update.
+    for (const API_Element* e : ElementsOf(host, API_ObjectID))
+        if (PartName(host, e->object.libPartIndex) == "LV_CONTOURLINES" &&
+            lvhost::plan::ContourLinesStale(host, *e))
+            out << "  contour lines (stale: the terrain or its earthworks changed since they were "
+                   "placed)\n";
     // Buildings and walls by their position, with what sets their size.
     for (const char* kind : {"LV_BUILDING", "LV_WALL"}) {
         bool first = true;

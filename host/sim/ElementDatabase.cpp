@@ -1348,7 +1348,7 @@ bool ElementDatabase::RunningStepChanged() const
         running.made.begin(), running.made.end(),
         [this](const API_Guid& guid) { return project.elements.Find(guid) != nullptr; });
     return !running.before.Empty() || madeKept || !sameOrder || !sameLayers ||
-           running.nextLayerIndex != project.nextLayerIndex;
+           running.nextLayerIndex != project.nextLayerIndex || !running.parts.empty();
 }
 
 void ElementDatabase::OpenStep(const std::string& name)
@@ -1471,6 +1471,8 @@ ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
     };
     for (const BeforeStates::Entry& entry : step.before) keep(entry.guid);
     for (const API_Guid& guid : step.made) keep(guid);
+    for (const SectionService::PartState& part : step.parts)
+        inverse.parts.push_back(host.Sections().StateOf(part.path));
     return inverse;
 }
 
@@ -1492,6 +1494,14 @@ void ElementDatabase::Touch(const API_Guid& guid)
     if (stored != nullptr && stored->madeIn == commandSerial) return;  // undo removes it
     running.before.Add(guid,
                        stored != nullptr ? std::optional<StoredElement>(*stored) : std::nullopt);
+}
+
+void ElementDatabase::KeepPartForUndo(const std::string& path)
+{
+    if (!inCommand) return;
+    for (const SectionService::PartState& part : running.parts)
+        if (EqualNoCase(part.path, path)) return;
+    running.parts.push_back(host.Sections().StateOf(path));
 }
 
 void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
@@ -1528,6 +1538,7 @@ void ElementDatabase::RestoreStep(UndoStep& step)
     });
     project.layers = std::move(step.layers);
     project.nextLayerIndex = step.nextLayerIndex;
+    for (SectionService::PartState& part : step.parts) host.Sections().PutBack(part);
 }
 
 GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)

@@ -17,6 +17,7 @@
 #include "GuidIndex.h"
 #include "HostElementTable.h"
 #include "SimParams.h"
+#include "SimSections.h"
 
 namespace sim {
 
@@ -127,6 +128,9 @@ public:
     // the add-on does in the notifications it sends; a step that changed
     // nothing is not kept. False, with nothing run, inside another command.
     bool UserCommand(const std::string& name, const std::function<void()>& body);
+    // Before a part file of the embedded library (at path) is written or
+    // removed: the running command's step keeps the part as it was, once.
+    void KeepPartForUndo(const std::string& path);
     // The elements the add-on created (HostCreateElement) since the last
     // call that still exist, in creation order; the host reports them once
     // the add-on's call returns.
@@ -449,7 +453,8 @@ private:
     };
 
     // What an undo step restores: the elements the command changed as they
-    // were before, the creation order and the layers. Copying the whole
+    // were before, the creation order, the layers and the parts of the
+    // embedded library the command wrote. Copying the whole
     // project would cost each command the size of the project. The order
     // is the first orderKept entries of the order the step is restored on
     // (most commands only add elements), then the GUIDs of order.
@@ -461,6 +466,7 @@ private:
         std::vector<API_Guid> order;
         std::vector<Layer> layers;
         Int32 nextLayerIndex = 1;
+        std::vector<SectionService::PartState> parts;
     };
     // The step's start: the project's order and layers, nothing changed yet.
     UndoStep StepFromNow(const std::string& name) const;

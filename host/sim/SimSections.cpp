@@ -6,6 +6,7 @@
 #include <new>
 
 #include "APIErrors.h"
+#include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostSim.h"
 #include "SimLibraries.h"
@@ -222,9 +223,11 @@ GSErrCode SectionService::UpdateSection(Int32 libPartIndex, const API_LibPartSec
             if (param.name == "A") param.number = a;
             if (param.name == "B") param.number = b;
         }
+        KeepForUndo(part.path);
         host.Params().SetPartParams(part.name, std::move(params));
         return Log(line, NoError);
     }
+    KeepForUndo(part.path);
     Stored stored;
     stored.subIdent = section->subIdent;
     if (text != nullptr)
@@ -372,10 +375,65 @@ GSErrCode SectionService::DeleteLibPart(const IO::Location& location)
     if (GSErrCode err = host.Files().MapPath(location.HostPath(), &real)) return Log(line, err);
     std::error_code error;
     if (!std::filesystem::is_regular_file(real, error)) return Log(line, IOERR_NOT_FOUND);
+    KeepForUndo(path);
     if (!std::filesystem::remove(real, error)) return Log(line, IOERR_ACCESS_DENIED);
     const Int32 index = host.Libs().PartFileIndex(path);
     std::erase_if(written, [index](const auto& entry) { return entry.first.first == index; });
     return Log(line, NoError);
+}
+
+namespace {
+
+// The part's name: its file name without ".gsm".
+std::string PartNameOf(const std::string& path)
+{
+    const size_t cut = path.rfind('\\');
+    const std::string file = cut == std::string::npos ? path : path.substr(cut + 1);
+    return file.substr(0, file.rfind('.'));
+}
+
+}  // namespace
+
+void SectionService::KeepForUndo(const std::string& path)
+{
+    const std::string embedded = host.Libs().EmbeddedFolder();
+    const size_t cut = path.rfind('\\');
+    if (embedded.empty() || cut == std::string::npos || !EqualNoCase(path.substr(0, cut), embedded))
+        return;
+    host.Elements().KeepPartForUndo(path);
+}
+
+SectionService::PartState SectionService::StateOf(const std::string& path)
+{
+    PartState state;
+    state.path = path;
+    std::string bytes;
+    if (host.Files().FileBytes(GS::UniString(path.c_str()), &bytes)) state.file = std::move(bytes);
+    const Int32 index = host.Libs().PartFileIndex(path);
+    for (auto at = written.lower_bound({index, 0}); at != written.end() && at->first.first == index;
+         ++at)
+        state.sections.emplace_back(at->first.second, at->second);
+    if (const std::vector<PartParam>* params = host.Params().PartParams(PartNameOf(path)))
+        state.params = *params;
+    return state;
+}
+
+void SectionService::PutBack(PartState& state)
+{
+    const GS::UniString path(state.path.c_str());
+    if (state.file) {
+        host.Files().PutFile(path, *state.file);
+    } else if (std::filesystem::path real; host.Files().MapPath(path, &real) == NoError) {
+        std::error_code error;
+        std::filesystem::remove(real, error);
+    }
+    const Int32 index = host.Libs().PartFileIndex(state.path);
+    std::erase_if(written, [index](const auto& entry) { return entry.first.first == index; });
+    for (auto& [type, stored] : state.sections) written[{index, type}] = std::move(stored);
+    if (state.params)
+        host.Params().SetPartParams(PartNameOf(state.path), std::move(*state.params));
+    else
+        host.Params().ForgetPartParams(PartNameOf(state.path));
 }
 
 std::vector<SectionService::WrittenSection> SectionService::Saved() const
@@ -407,6 +465,7 @@ Int32 SectionService::WritePart(const std::string& folder, const std::string& na
                                 std::vector<NewSection> sections)
 {
     const std::string path = folder + "\\" + name + ".gsm";
+    KeepForUndo(path);
     if (!host.Files().PutFile(GS::UniString(path.c_str()),
                               "libpart \"" + name + "\" object\nend\n"))
         return 0;

@@ -15,18 +15,26 @@
 #include <vector>
 
 #include "APIParams.h"
+#include "SimParams.h"
 
 namespace sim {
 
 class HostSim;
 class Memory;
-struct PartParam;
-
 // The content of a parameter section ('PARD') with these sizes and parameters.
 std::vector<char> ParamSectionOf(Memory& memory, double a, double b,
                                  const std::vector<PartParam>& params);
 
 class SectionService {
+private:
+    // A section's bytes are shared: a part written again from the sections
+    // read off another (a saved model is large) keeps the same bytes.
+    struct Stored {
+        Int16 subIdent = 0;
+        std::shared_ptr<const std::vector<char>> data;
+        std::optional<GS::UniString> text;
+    };
+
 public:
     explicit SectionService(HostSim& host) : host(host) {}
 
@@ -83,14 +91,24 @@ public:
     // Forgets the sections of these parts.
     void Forget(const std::set<Int32>& libPartIndexes);
 
-private:
-    // A section's bytes are shared: a part written again from the sections
-    // read off another (a saved model is large) keeps the same bytes.
-    struct Stored {
-        Int16 subIdent = 0;
-        std::shared_ptr<const std::vector<char>> data;
-        std::optional<GS::UniString> text;
+    // A part of the embedded library as an undo step keeps it: the host
+    // keeps that library with the project, so undo takes back what a
+    // command wrote into it. Its file, or none, its written sections and
+    // the parameters set for its name, or none.
+    struct PartState {
+        std::string path;
+        std::optional<std::string> file;
+        std::vector<std::pair<UInt32, Stored>> sections;
+        std::optional<std::vector<PartParam>> params;
     };
+    PartState StateOf(const std::string& path);
+    // Puts the part back as the state holds it; the state is taken over.
+    void PutBack(PartState& state);
+
+private:
+    // Before a part file at path is written or removed: a part of the
+    // embedded library is kept for the running command's undo step.
+    void KeepForUndo(const std::string& path);
 
     // The part's sections: the one its file or the module gives, made into
     // first, then those written, read in place (a saved model is large).

@@ -7,7 +7,11 @@
 #include "APIProject.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
+#include "IOFiles.h"
+#include "SimLibraries.h"
+#include "SimSections.h"
 
 namespace LV_TEST_UNIT {
 
@@ -519,6 +523,58 @@ TEST_F(ElementDatabaseTest, UndoRestoresEachChangedElementAsBeforeTheCommand)
     EXPECT_EQ(HostGetElement(&gone), APIERR_BADID);
     EXPECT_EQ(record(untouched.header.guid).size(), sizeof(API_Element));
     ExpectNoLeaks();
+}
+
+// The embedded library is part of the project: a step takes back the parts
+// its command wrote there (a part made anew goes, a part written over comes
+// back with its sections), and redo writes them again; a part of another
+// library is the library's, not the project's.
+TEST_F(ElementDatabaseTest, UndoTakesBackThePartsACommandWroteIntoTheEmbeddedLibrary)
+{
+    ASSERT_EQ(host.Files().CreateFolder(GS::UniString(u"C:\\Embedded")), NoError);
+    ASSERT_EQ(host.Files().CreateFolder(GS::UniString(u"C:\\Lib")), NoError);
+    host.Libs().SetLoaded({"C:\\Lib", "C:\\Embedded"});
+    host.Libs().SetEmbeddedIndex(1);
+    const UInt32 model = HostRequestCode("3DBN");
+    const auto write = [&](const std::string& folder, const std::string& name, char byte) {
+        sim::SectionService::NewSection section;
+        section.type = model;
+        section.data = {byte};
+        return host.Sections().WritePart(folder, name, {section});
+    };
+    const Int32 old = write("C:\\Embedded", "CLterrain", 'a');
+    const auto bytes = [&](Int32 index) {
+        const auto written = host.Sections().WrittenBytes(index, model);
+        return written ? std::string(written->begin(), written->end()) : std::string("none");
+    };
+    Int32 added = 0, other = 0;
+    ASSERT_EQ(HostUndoableCommand("External command",
+                                  [&] {
+                                      EXPECT_EQ(write("C:\\Embedded", "CLterrain", 'b'), old);
+                                      added = write("C:\\Embedded", "tmpCL", 'c');
+                                      other = write("C:\\Lib", "Shared", 'd');
+                                      return NoError;
+                                  }),
+              NoError);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_EQ(bytes(old), "a");
+    EXPECT_EQ(bytes(added), "none");
+    EXPECT_EQ(bytes(other), "d");
+    Int32 type = 0;
+    EXPECT_EQ(host.Files().GetItemType(GS::UniString(u"C:\\Embedded\\tmpCL.gsm"), &type), NoError);
+    EXPECT_EQ(type, IO::Folder::Missing);
+    ASSERT_TRUE(host.Elements().RedoLastStep());
+    EXPECT_EQ(bytes(old), "b");
+    EXPECT_EQ(bytes(added), "c");
+    // A command that wrote only outside the project leaves no step.
+    const size_t steps = host.Elements().UndoStepNames().size();
+    ASSERT_EQ(HostUndoableCommand("External command",
+                                  [&] {
+                                      write("C:\\Lib", "Shared", 'e');
+                                      return NoError;
+                                  }),
+              NoError);
+    EXPECT_EQ(host.Elements().UndoStepNames().size(), steps);
 }
 
 TEST_F(ElementDatabaseTest, RedoBringsBackWhatUndoTookUntilANewStep)

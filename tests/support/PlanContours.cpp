@@ -77,11 +77,33 @@ unsigned EdgesAt(const PlanTriangle& t, Point p, double level, bool crossingOnly
     return edges;
 }
 
+// A vertex on the level counts as above it; a triangle that only touches
+// the level from below at one vertex has no segment there.
 bool Spans(const PlanTriangle& t, double level)
 {
     const auto [low, high] = std::minmax({t.z[0], t.z[1], t.z[2]});
-    return low < level && high >= level;
+    const int on = int(t.z[0] == level) + int(t.z[1] == level) + int(t.z[2] == level);
+    return low < level && (high > level || on == 2);
 }
+
+// How long the triangle's segment at the level is: between the crossings of
+// its edges with one end below the level and the other at it or above.
+double SegmentLength(const PlanTriangle& t, double level)
+{
+    std::vector<Point> crossings;
+    for (size_t k = 0; k < 3; ++k) {
+        const size_t m = (k + 1) % 3;
+        if ((t.z[k] < level) == (t.z[m] < level)) continue;
+        const double u = (level - t.z[k]) / (t.z[m] - t.z[k]);
+        crossings.push_back({t.x[k] + u * (t.x[m] - t.x[k]), t.y[k] + u * (t.y[m] - t.y[k])});
+    }
+    return crossings.size() == 2
+               ? std::hypot(crossings[1].x - crossings[0].x, crossings[1].y - crossings[0].y)
+               : 0.0;
+}
+
+// A segment shorter than this may be lost to the rounding of its ends.
+constexpr double kShortest = 1e-9;
 
 // Strictly inside, farther than the tolerance from every edge.
 bool Inside(const PlanTriangle& t, Point p)
@@ -184,7 +206,13 @@ std::vector<double> LevelsOver(const PlanContours& plan, double step)
         for (double z : t.z) low = std::min(low, z), high = std::max(high, z);
     std::vector<double> levels;
     for (long long n = (long long)(std::floor(low / step)); double(n) * step <= high; ++n)
-        if (double(n) * step > low) levels.push_back(double(n) * step);
+        if (const double level = double(n) * step;
+            level > low && std::any_of(plan.triangles.begin(), plan.triangles.end(),
+                                       [level](const PlanTriangle& t) {
+                                           return Spans(t, level) &&
+                                                  SegmentLength(t, level) >= kShortest;
+                                       }))
+            levels.push_back(level);
     return levels;
 }
 
@@ -210,6 +238,7 @@ std::vector<std::string> ContourFaults(const PlanContours& plan, const std::vect
         for (size_t s = 0; s < segments.size(); ++s) {
             const Point a{segments[s][0], segments[s][1]}, b{segments[s][2], segments[s][3]};
             const Point middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            if (a.x == b.x && a.y == b.y) fault(at.str() + "a segment of no length");
             bool aOnEdge = false, bOnEdge = false;
             for (size_t i : grid.Near(middle)) {
                 const PlanTriangle& t = plan.triangles[i];
@@ -237,11 +266,17 @@ std::vector<std::string> ContourFaults(const PlanContours& plan, const std::vect
             if (holders[s].empty()) fault(at.str() + "a segment no spanning triangle holds");
         }
 
-        // One segment to each spanning triangle: a matching that covers both.
+        // One segment to each spanning triangle: a matching that covers both;
+        // a triangle whose segment is shorter than the ends' rounding may
+        // have none (a sliver at a vertex a hair below the level).
         std::vector<size_t> spanning;
+        size_t hairs = 0;
         for (size_t i = 0; i < plan.triangles.size(); ++i)
-            if (Spans(plan.triangles[i], level)) spanning.push_back(i);
-        if (spanning.size() != segments.size()) {
+            if (Spans(plan.triangles[i], level)) {
+                spanning.push_back(i);
+                hairs += SegmentLength(plan.triangles[i], level) < kShortest;
+            }
+        if (segments.size() > spanning.size() || segments.size() + hairs < spanning.size()) {
             std::ostringstream text;
             text << at.str() << spanning.size() << " triangles span it, " << segments.size()
                  << " segments drawn";
@@ -274,6 +309,9 @@ std::vector<std::string> ContourFaults(const PlanContours& plan, const std::vect
                  << " segments left without a spanning triangle of their own";
             fault(text.str());
         }
+        for (size_t i : spanning)
+            if (owner.count(i) == 0 && SegmentLength(plan.triangles[i], level) >= kShortest)
+                fault(at.str() + "a spanning triangle without its segment");
     }
     return faults;
 }

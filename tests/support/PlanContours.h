@@ -5,10 +5,11 @@
 // one segment of it, and no segment crosses a triangle that does not.
 //
 // A vertex exactly at a level counts as above it: a triangle spans a level
-// when one of its vertices lies below it and another at it or above. Where
-// two vertices sit on the level and the third below, the segment is the edge
-// between them; where one sits on it and both others below, the segment is
-// that vertex (of no length).
+// when one of its vertices lies below it and another above, or two on it and
+// the third below (the segment is then the edge between them). One that
+// sits on the level at one vertex with both others below holds no segment,
+// and no segment has zero length; a triangle whose segment would be shorter
+// than a nanometre may hold none.
 #pragma once
 
 #include <array>
@@ -38,8 +39,8 @@ bool ReadPlanContours(const std::string& svg, PlanContours* plan, std::string* p
 // a few lines; empty when it holds.
 std::vector<std::string> ContourFaults(const PlanContours& plan, const std::vector<double>& levels);
 
-// The multiples of step strictly above the lowest and up to the highest
-// triangle vertex: the levels a contour object over the whole range draws.
+// The multiples of step that some triangle spans: the levels a contour
+// object over the whole range draws.
 std::vector<double> LevelsOver(const PlanContours& plan, double step);
 
 // The height of the plan's terrain triangle under (x, y), in plan

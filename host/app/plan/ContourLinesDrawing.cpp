@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "ElementDatabase.h"
+#include "Model3D.h"
 #include "PlanCanvas.h"
 #include "ProjectElements.h"
 #include "SimLibraries.h"
@@ -166,10 +168,12 @@ struct Segment {
 };
 
 // The face's line at the level. A vertex exactly at the level counts as
-// above it, so each face whose vertices lie on both sides holds exactly one
-// segment (a point, where only one vertex touches the level from below) and
-// every other face none. Each crossing is taken from the edge's lower end,
-// so faces sharing an edge share the point.
+// above it, so each face whose vertices lie on both sides holds one segment
+// and every other face none; a face that only touches the level from below
+// at one vertex holds none either, as its segment would have no length.
+// Each crossing is taken from the edge's lower end, so faces sharing an edge
+// share the point. Coordinates are near the plan's corner: far from it, a
+// crossing a fraction of a micrometre from a vertex would fall on the vertex.
 void ContourFace(const UpFaces& all, const UpFace& face, double level,
                  std::vector<API_Coord>& crossings, std::vector<Segment>* out)
 {
@@ -181,6 +185,10 @@ void ContourFace(const UpFaces& all, const UpFace& face, double level,
         if (pAbove == qAbove) continue;
         const API_Coord3D& low = pAbove ? q : p;
         const API_Coord3D& high = pAbove ? p : q;
+        if (high.z == level) {
+            crossings.push_back({high.x, high.y});  // the vertex itself, not near it
+            continue;
+        }
         const double t = (level - low.z) / (high.z - low.z);
         crossings.push_back({low.x + t * (high.x - low.x), low.y + t * (high.y - low.y)});
     }
@@ -194,7 +202,8 @@ void ContourFace(const UpFaces& all, const UpFace& face, double level,
                   });
     }
     for (size_t i = 0; i + 1 < crossings.size(); i += 2)
-        out->push_back({crossings[i], crossings[i + 1]});
+        if (crossings[i].x != crossings[i + 1].x || crossings[i].y != crossings[i + 1].y)
+            out->push_back({crossings[i], crossings[i + 1]});
 }
 
 // More lines than a plan can show are not drawn.
@@ -258,6 +267,7 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
         notes.legend.push_back({"", "contour lines", 0.7});
         return;
     }
+    for (API_Coord3D& v : faces.vertices) v.x -= frame.Left(), v.y -= frame.Bottom();
     const double step = params.Number("passo", 1);
     const Int64 every = Int64(std::clamp(params.Number("passo_main", 5), 0.0, 1e9));
     const bool mains = params.Number("main_secondary", 0) != 0 && every > 0;
@@ -277,7 +287,8 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
             << Metres(double(n) * step) << "\" stroke=\"" << (main ? mainPen : pen)
             << "\" stroke-width=\"" << frame.Stroke(main ? 1.8 : 0.7) << "\" d=\"";
         for (const Segment& s : segments)
-            svg << "M" << frame.Local(s.a.x, s.a.y) << "L" << frame.Local(s.b.x, s.b.y);
+            svg << "M" << Metres(s.a.x) << "," << Metres(s.a.y) << "L" << Metres(s.b.x) << ","
+                << Metres(s.b.y);
         svg << "\"/>\n";
     }
     svg << "</g>\n";
@@ -285,6 +296,38 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
     if (mains)
         notes.legend.push_back(
             {mainPen, "main line, every " + Metres(step * double(every)) + " m", 1.8});
+}
+
+bool ContourLinesStale(sim::HostSim& host, const API_Element& object)
+{
+    const ObjectParams params(host, object.header.guid);
+    const auto model = PartSection(host, params.Text("macro_name"), HostRequestCode("3DBN"));
+    UpFaces saved;
+    if (!model || !ReadUpFaces(*model, &saved, false)) return false;
+    // Where the object stands: its level counts from its story, and it was
+    // placed at the story's foot.
+    const API_Coord at = object.object.position;
+    double story = 0.0;
+    host.Elements().StoryLevel(object.header.story, &story);
+    const double dz = story + object.object.level;
+    for (const API_Element* mesh : ElementsOf(host, API_MeshID)) {
+        API_ElemInfo3D info{};
+        if (host.Models().GetElement3DInfo(&mesh->header, &info) != NoError) continue;
+        size_t n = 0;
+        bool same = true;
+        for (Int32 b = info.firstBody; same && b > 0 && b <= info.lastBody; ++b) {
+            const sim::Body3D* body = host.Models().BodyAt(b);
+            for (Int32 i = 1; same && body != nullptr && i <= body->VertexCount(); ++i, ++n) {
+                const API_Coord3D v = body->Vertex(i);
+                same = n < saved.vertices.size() &&
+                       std::fabs(saved.vertices[n].x + at.x - v.x) < 1e-6 &&
+                       std::fabs(saved.vertices[n].y + at.y - v.y) < 1e-6 &&
+                       std::fabs(saved.vertices[n].z + dz - v.z) < 1e-6;
+            }
+        }
+        if (same && n == saved.vertices.size()) return false;
+    }
+    return true;
 }
 
 }  // namespace lvhost::plan

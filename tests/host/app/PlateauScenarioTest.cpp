@@ -228,6 +228,11 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
         "Undo \"External command\"\nUndo \"External command\"\n"
         "Undo \"Drag\"\nPlan written to C:\\Output\\plateau-undone.svg\n";
     EXPECT_EQ(outcome.out.substr(firstUndo, steps.size()), steps);
+    // Undone, the first plan byte for byte, the contour lines of the graded
+    // terrain as first placed; redone, the updated plan.
+    EXPECT_EQ(ReadAll(work / "out" / "plateau-undone.svg"), svg);
+    EXPECT_EQ(ReadAll(work / "out" / "plateau-redone.svg"),
+              ReadAll(work / "out" / "plateau-updated.svg"));
     DrawnPlateau undoneDrawn, redoneDrawn;
     ASSERT_TRUE(ReadDrawnPlateau(ReadAll(work / "out" / "plateau-undone.svg"), &undoneDrawn));
     ASSERT_TRUE(ReadDrawnPlateau(ReadAll(work / "out" / "plateau-redone.svg"), &redoneDrawn));

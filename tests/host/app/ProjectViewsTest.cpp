@@ -283,6 +283,76 @@ TEST_F(ProjectViewsTest, ContourLinesFollowTheTerrainTheObjectNames)
         EXPECT_EQ(main, std::fmod(level, 2.0) == 0) << level;
 }
 
+// Far from the origin, as a survey lies: a peak exactly on 15 m (its faces
+// only touch the level), a vertex on 15 m between higher and lower ground, a
+// pit 8e-12 below 15 m ringed by vertices exactly on 20 m, which is a level
+// too. Each face that spans a level, found by a scan of the host's own
+// triangles, holds one segment of positive length with both ends on its
+// edges at the level.
+TEST_F(ProjectViewsTest, ContourLinesAtVerticesOnAndJustBelowALevel)
+{
+    const double x0 = 441000.0, y0 = 3750000.0, pit = 15.0 - 8e-12;
+    MeshShape shape;
+    shape.contours = {Square(x0, y0, x0 + 60, y0 + 60, 10.0)};
+    const double points[][3] = {
+        {12, 12, 15.0}, {30, 30, 15.0}, {30, 20, 18.0}, {20, 30, 12.0},
+        {45, 45, pit},  {45, 52, 20.0}, {52, 45, 20.0}, {45, 38, 20.0},
+        {38, 45, 20.0}, {50, 50, 20.0}, {40, 40, 20.0},
+    };
+    for (const auto& p : points) shape.levelLines.push_back({{x0 + p[0], y0 + p[1], p[2]}});
+    const API_Element mesh = CreateMesh(shape);
+    ASSERT_NE(mesh.header.type, 0);
+    SaveModel("CLlevels");
+    PlaceObject(LibraryPart("LV_CONTOURLINES"),
+                {Text("macro_name", u"CLlevels"), Number("quota_minima", 10.0),
+                 Number("quota_massima", 20.0), Number("passo", 5.0)});
+
+    PlanContours plan;
+    std::string problem;
+    ASSERT_TRUE(ReadPlanContours(Plan(), &plan, &problem)) << problem;
+    const auto surface = host.Models().SurfaceOf(mesh.header.guid);
+    ASSERT_TRUE(surface);
+    plan.triangles.clear();
+    for (const auto& corners : surface->triangles) {
+        PlanTriangle t;
+        for (size_t k = 0; k < 3; ++k) {
+            const API_Coord3D& v = surface->vertices[size_t(corners[k])];
+            t.x[k] = v.x - plan.originX, t.y[k] = v.y - plan.originY, t.z[k] = v.z;
+        }
+        plan.triangles.push_back(t);
+    }
+    // The scan: a face holds a segment of a level where one vertex lies
+    // below it and another above, or two on it and the third below.
+    for (const double level : {15.0, 20.0}) {
+        SCOPED_TRACE(level);
+        size_t spanning = 0, atPit = 0;
+        for (const PlanTriangle& t : plan.triangles) {
+            int below = 0, on = 0, above = 0, pitCorner = 0;
+            for (size_t k = 0; k < 3; ++k) {
+                below += t.z[k]<level, on += t.z[k] == level, above += t.z[k]> level;
+                pitCorner += t.z[k] == pit;
+            }
+            const bool spans = below > 0 && (above > 0 || on == 2);
+            spanning += spans;
+            atPit += spans && pitCorner > 0;
+        }
+        if (level == 15.0) EXPECT_GE(atPit, 4u);
+        if (level != 15.0) atPit = 0;  // the faces ringing the pit hold the 20 m line far from it
+        const auto drawn = plan.levels.find(level);
+        ASSERT_NE(drawn, plan.levels.end());
+        EXPECT_EQ(drawn->second.size(), spanning);
+        // The pit's faces hold their segments, a few micrometres long at most.
+        size_t nearPit = 0;
+        for (const auto& s : drawn->second) {
+            EXPECT_FALSE(s[0] == s[2] && s[1] == s[3]) << s[0] << " " << s[1];
+            nearPit +=
+                std::hypot(s[0] + plan.originX - x0 - 45, s[1] + plan.originY - y0 - 45) < 1e-6;
+        }
+        EXPECT_EQ(nearPit, atPit);
+    }
+    for (const std::string& fault : ContourFaults(plan, {15.0, 20.0})) ADD_FAILURE() << fault;
+}
+
 // Without the terrain part it names, or with a model in it that does not
 // read, the object draws nothing and says so; with flag_2d off it draws
 // nothing at all.

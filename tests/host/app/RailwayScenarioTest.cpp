@@ -177,16 +177,10 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
         "Undo \"External command\"\nUndo \"External command\"\nUndo \"Drag\"\n"
         "Plan written to C:\\Output\\railway-undone.svg\n";
     EXPECT_EQ(outcome.out.substr(undo, steps.size()), steps);
-    // The contour lines draw the terrain's saved model, which the update saved
-    // anew with the ditch (the ditch tool does not place them anew): a saved
-    // model is a file, and undo does not take it back. All else is as before.
-    const auto withoutContours = [](std::string svg) {
-        const size_t from = svg.find("<g class=\"contour-lines\"");
-        if (from != std::string::npos) svg.erase(from, svg.find("</g>", from) - from);
-        return svg;
-    };
-    EXPECT_EQ(withoutContours(ReadAll(work / "out" / "railway-undone.svg")),
-              withoutContours(plan.svg));
+    // The first plan again, its contour lines too: the update saved the
+    // terrain's model anew with the ditch into the embedded library, and the
+    // undo takes that back with the update.
+    EXPECT_EQ(ReadAll(work / "out" / "railway-undone.svg"), plan.svg);
     EXPECT_EQ(ReadAll(work / "out" / "railway-redone.svg"), edited.svg);
 
     // A second railway, "LINE 2"; both edited together, only the cut's slope

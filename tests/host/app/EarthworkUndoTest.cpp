@@ -1,0 +1,186 @@
+// Undo and redo of each earthwork kind played by the host program against the
+// real module: every earthwork grades the terrain and has its contour lines
+// placed anew, and undoing it must give back the plan as it was before, byte
+// for byte, contour lines included; redo gives back the plan with it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "HostProgram.h"
+
+namespace LV_TEST_UNIT {
+
+namespace {
+
+namespace fs = std::filesystem;
+using hostprogram::Outcome;
+using hostprogram::ReadAll;
+
+// The survey job's terrain with its contour lines every 5 m.
+constexpr char kTerrain[] = R"(handover
+register
+initialize
+choose lomvandor show-lomvandor-palette
+click main-palette input
+file C:\Scenario\data\data.txt
+answer text-import click ok
+answer import-results click ok
+click input-palette txt-file-import
+answer outline-settings click polygonal-search type corridor-width 20 click ok
+point 440750 3750150
+polygon 440750 3751290 441890 3751290 441890 3750150 440750 3750150
+click input-palette outline
+answer terrain-settings click ok
+click input-palette terrain
+answer contour-line-settings type equidistance 5 click ok
+click input-palette contour-lines
+click main-palette earthmoving
+)";
+
+struct Kind {
+    const char* name;
+    const char* lines;  // with the earthmoving palette open
+};
+
+// Each kind apart from the others, so that each changes the contour lines.
+const Kind kKinds[] = {
+    {"plateau", R"(click earthmoving-palette hatch
+draw 441500 3751000 441700 3751000 441700 3751150 441500 3751150
+shift-click mesh 1
+answer plateau-settings type level 150 type id YARD click ok
+click earthmoving-palette plateau
+)"},
+    {"road", R"(click earthmoving-palette polygon
+draw 440900 3750500 441200 3750560 441450 3750800
+shift-click mesh 1
+answer road-settings type width 8 click road-centred type id ROAD click ok
+click earthmoving-palette road
+)"},
+    {"railway", R"(click earthmoving-palette polygon
+draw 440950 3750300 441300 3750250
+shift-click mesh 1
+answer railway-settings type width 4 click railway-centred click second-track type id LINE click ok
+click earthmoving-palette railway
+)"},
+    {"ditch", R"(click earthmoving-palette polygon
+draw 441000 3750900 441300 3750950
+shift-click mesh 1
+answer ditch-settings type id DRAIN click ok
+click earthmoving-palette ditch
+)"},
+    {"curb", R"(click earthmoving-palette polygon
+draw 441500 3750400 441600 3750450 441700 3750420
+shift-click mesh 1
+answer curb-settings type height 0.15 click ok
+point 441540 3750440
+click earthmoving-palette curb
+)"},
+    {"sidewalk", R"(click earthmoving-palette polygon
+draw 441550 3750650 441750 3750700
+shift-click mesh 1
+answer sidewalk-settings type width 2 type id WALK click ok
+point 441650 3750640
+click earthmoving-palette sidewalk
+)"},
+};
+
+// The undo steps of the kinds: the curb and the ditch one each, every other
+// kind two (its own and its contour lines placed anew).
+constexpr int kSteps = 10;
+
+class EarthworkUndoTest : public hostprogram::ScenarioTest {
+protected:
+    EarthworkUndoTest() : ScenarioTest("lvhost-earthwork-undo") {}
+};
+
+TEST_F(EarthworkUndoTest, UndoAndRedoOfEachKindGiveThePlansBackByteForByte)
+{
+    fs::create_directories(work / "data");
+    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "data.txt", work / "data" / "data.txt");
+    // A plan before each kind's settings (its line or outline drawn) and one
+    // after its button; then one after every single undo and redo.
+    std::string text = kTerrain;
+    const size_t kinds = std::size(kKinds);
+    for (size_t k = 0; k < kinds; ++k) {
+        std::string lines = kKinds[k].lines;
+        const size_t button = lines.find("answer ");
+        text += lines.substr(0, button) + "plan C:\\Output\\before-" + std::to_string(k) +
+                ".svg\n" + lines.substr(button) + "plan C:\\Output\\after-" + std::to_string(k) +
+                ".svg\n";
+    }
+    for (int i = 1; i <= kSteps; ++i)
+        text += "undo\nplan C:\\Output\\undone-" + std::to_string(i) + ".svg\n";
+    for (int i = 1; i <= kSteps; ++i)
+        text += "redo\nplan C:\\Output\\redone-" + std::to_string(i) + ".svg\n";
+    text += "release\n";
+    const fs::path scenario = work / "undo.scenario";
+    std::ofstream(scenario) << text;
+    const Outcome outcome = hostprogram::Play(work, scenario);
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const size_t placing = outcome.out.find("before-0.svg");
+    ASSERT_NE(placing, std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find("alert:", placing), std::string::npos) << outcome.out;
+
+    const auto plan = [this](const std::string& name) {
+        return ReadAll(work / "out" / (name + ".svg"));
+    };
+    std::vector<std::string> before, after;
+    for (size_t k = 0; k < kinds; ++k) {
+        before.push_back(plan("before-" + std::to_string(k)));
+        after.push_back(plan("after-" + std::to_string(k)));
+        ASSERT_FALSE(before.back().empty() || after.back().empty()) << kKinds[k].name;
+        // Each kind changed the plan: its contour lines follow it.
+        EXPECT_NE(before[k], after[k]) << kKinds[k].name;
+    }
+    // Undoing passes through the plan before each kind, last kind first;
+    // the plans between are a kind's own steps. Redo passes through them
+    // again, first kind first, then the plan after the last: the lines drawn
+    // for the kinds are no undo steps of their own and stay.
+    size_t met = 0;
+    for (int i = 1; i <= kSteps && met < kinds; ++i)
+        if (plan("undone-" + std::to_string(i)) == before[kinds - 1 - met]) ++met;
+    EXPECT_EQ(met, kinds) << "the plan before " << kKinds[kinds - 1 - std::min(met, kinds - 1)].name
+                          << " never came back";
+    met = 0;
+    for (int i = 1; i <= kSteps && met < kinds; ++i)
+        if (plan("redone-" + std::to_string(i)) ==
+            (met + 1 < kinds ? before[met + 1] : after.back()))
+            ++met;
+    EXPECT_EQ(met, kinds) << "the plan after " << kKinds[std::min(met, kinds - 1)].name
+                          << " never came back";
+    EXPECT_EQ(plan("undone-" + std::to_string(kSteps)), before[0]);
+    EXPECT_EQ(plan("redone-" + std::to_string(kSteps)), after[kinds - 1]);
+}
+
+// The contour lines are placed anew by the tools and Data update only: after
+// an earthwork is moved or deleted the report says they are stale, until
+// they are placed anew.
+TEST_F(EarthworkUndoTest, TheReportMarksTheContourLinesStaleAfterAMoveOrADelete)
+{
+    fs::create_directories(work / "data");
+    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "data.txt", work / "data" / "data.txt");
+    const std::string text = std::string(kTerrain) + kKinds[0].lines +
+                             "report\nselect object 3\ndrag 20 0\nreport\nselect object 3\n"
+                             "click main-palette data-update\nreport\nselect object 3\ndelete\n"
+                             "report\nrelease\n";
+    const fs::path scenario = work / "stale.scenario";
+    std::ofstream(scenario) << text;
+    const Outcome outcome = hostprogram::Play(work, scenario);
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    std::vector<bool> stale;
+    for (size_t at = outcome.out.find("Project report"); at != std::string::npos;
+         at = outcome.out.find("Project report", at + 1)) {
+        const size_t end = outcome.out.find("Project report", at + 1);
+        stale.push_back(outcome.out.substr(at, end - at).find("  contour lines (stale: ") !=
+                        std::string::npos);
+    }
+    EXPECT_EQ(stale, (std::vector<bool>{false, true, false, true})) << outcome.out;
+    EXPECT_NE(outcome.out.find("LV_PLATEAU: 3"), std::string::npos) << outcome.out;
+}
+
+}  // namespace
+
+}  // namespace LV_TEST_UNIT
