@@ -415,7 +415,7 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
                 double z = 0;
                 if (!finder.At(p.x, p.y, &z)) break;
                 p.z = GradedAbove(all, p.x, p.y, base, z);
-                if (p.z == z) {
+                if (p.z == z && k > 0) {
                     if (!run.empty()) {
                         const API_Coord3D end = ChangeBegins(finder, all, base, p, run.back());
                         if (end.x != run.back().x || end.y != run.back().y) run.push_back(end);
@@ -779,8 +779,7 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                         found.edge = UInt32(e), found.segment = UInt32(segment);
                         // A fence runs on the ground.
                         if (l < bendCount)
-                            found.at.z =
-                                GradedAbove(all, found.at.x, found.at.y, base, found.at.z);
+                            found.at.z = GradedAbove(all, found.at.x, found.at.y, base, found.at.z);
                         crossings.push_back(found);
                     }
                 }
@@ -791,8 +790,7 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
     });
     crossings.erase(std::unique(crossings.begin(), crossings.end(),
                                 [](const Crossing& a, const Crossing& b) {
-                                    return a.segment == b.segment && a.edge == b.edge &&
-                                           a.s == b.s;
+                                    return a.segment == b.segment && a.edge == b.edge && a.s == b.s;
                                 }),
                     crossings.end());
 
