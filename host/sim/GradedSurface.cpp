@@ -405,8 +405,7 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
             }
             close();
         }
-        // Out along each ray while the links change the ground: it ends
-        // where the change begins.
+        // Out along each ray while the links change the ground.
         inner = true;
         for (const PartBody::Ray& ray : body->Rays()) {
             for (int k = 0; k < kRaySteps; ++k) {
@@ -415,13 +414,9 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
                 double z = 0;
                 if (!finder.At(p.x, p.y, &z)) break;
                 p.z = GradedAbove(all, p.x, p.y, base, z);
-                if (p.z == z && k > 0) {
-                    if (!run.empty()) {
-                        const API_Coord3D end = ChangeBegins(finder, all, base, p, run.back());
-                        if (end.x != run.back().x || end.y != run.back().y) run.push_back(end);
-                    }
-                    break;
-                }
+                // It stops short of the fence: where they crossed, a vertex
+                // between its last point and the ground would stand off both.
+                if (p.z == z && k > 0) break;
                 run.push_back(p);
             }
             close();
