@@ -23,6 +23,8 @@ constexpr double kFenceOffset = 1e-2;
 constexpr double kStepHeight = 1e-4;
 // How far, in grid steps, a narrow body's fence is sought from its lines.
 constexpr double kProbeSteps = 32.0;
+// A ray of a body's slope is followed at most this many grid steps.
+constexpr int kRaySteps = 256;
 // Points closer than this to a ground vertex or edge are taken onto it.
 constexpr double kSnap = 1e-6;
 
@@ -314,11 +316,41 @@ bool Crosses(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a, c
     return true;
 }
 
+// Where segment p q runs along edge a b: each end of either lying inside
+// the other splits it there, so that both share their vertices.
+void Overlaps(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a,
+              const API_Coord3D& b, std::vector<Crossing>* out)
+{
+    const double edge = std::hypot(b.x - a.x, b.y - a.y), line = std::hypot(q.x - p.x, q.y - p.y);
+    if (!(edge > 0) || !(line > 0)) return;
+    if (std::fabs(Cross(a, b, p.x, p.y)) > kSnap * edge ||
+        std::fabs(Cross(a, b, q.x, q.y)) > kSnap * edge)
+        return;
+    const auto along = [](const API_Coord3D& from, const API_Coord3D& to, double length,
+                          const API_Coord3D& v) {
+        return ((v.x - from.x) * (to.x - from.x) + (v.y - from.y) * (to.y - from.y)) /
+               (length * length);
+    };
+    for (const API_Coord3D* v : {&a, &b}) {
+        const double s = along(p, q, line, *v);
+        if (s * line > kSnap && (1 - s) * line > kSnap)
+            out->push_back({0, 0, v == &a ? 0.0 : 1.0, s, *v, false, true});
+    }
+    for (const API_Coord3D* v : {&p, &q}) {
+        const double t = along(a, b, edge, *v);
+        if (t * edge > kSnap && (1 - t) * edge > kSnap) {
+            API_Coord3D at{v->x, v->y, a.z + t * (b.z - a.z)};
+            out->push_back({0, 0, t, v == &p ? 0.0 : 1.0, at, true, false});
+        }
+    }
+}
+
 // A polyline of the display where a body bends, with its heights, and the
 // body it comes from.
 struct Run {
     std::vector<API_Coord3D> points;
     const PartBody* body;
+    bool inner = false;  // a crease inside the core: no fence
 };
 
 // The display's lines where the bodies bend, cut into steps of the grid's
@@ -329,8 +361,9 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
     std::vector<Run> runs;
     std::vector<API_Coord3D> run;
     const PartBody* body = nullptr;
+    bool inner = false;
     const auto close = [&]() {
-        if (run.size() >= 2) runs.push_back({std::move(run), body});
+        if (run.size() >= 2) runs.push_back({std::move(run), body, inner});
         run.clear();
     };
     for (size_t o = 0; o < all.size(); ++o) {
@@ -339,7 +372,13 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
         for (size_t before = 0; before < o && !again; ++before)
             again = SameLines(all[before]->body->BendLines(), body->BendLines());
         if (again) continue;
-        for (const auto& line : body->BendLines()) {
+        std::vector<const std::vector<API_Coord3D>*> lines;
+        for (const auto& line : body->BendLines()) lines.push_back(&line);
+        const size_t outer = lines.size();
+        for (const auto& line : body->Creases()) lines.push_back(&line);
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const auto& line = *lines[l];
+            inner = l >= outer;
             for (size_t i = 0; i < line.size(); ++i) {
                 const API_Coord3D& a = line[i];
                 const size_t pieces =
@@ -363,6 +402,22 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
                     p.z = GradedAbove(all, p.x, p.y, base, z);
                     if (run.empty() || run.back().x != p.x || run.back().y != p.y) run.push_back(p);
                 }
+            }
+            close();
+        }
+        // Out along each ray while the links change the ground.
+        inner = true;
+        for (const PartBody::Ray& ray : body->Rays()) {
+            for (int k = 0; k < kRaySteps; ++k) {
+                const double d = double(k) * step;
+                API_Coord3D p{ray.from.x + d * ray.ux, ray.from.y + d * ray.uy, 0.0};
+                double z = 0;
+                if (!finder.At(p.x, p.y, &z)) break;
+                p.z = GradedAbove(all, p.x, p.y, base, z);
+                // It stops short of the fence: where they crossed, a vertex
+                // between its last point and the ground would stand off both.
+                if (p.z == z && k > 0) break;
+                run.push_back(p);
             }
             close();
         }
@@ -405,7 +460,7 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
     };
     for (size_t r = 0; r < runs.size(); ++r) {
         const auto& points = runs[r].points;
-        if (!(runs[r].body->Narrowest() < 2 * step)) continue;
+        if (runs[r].inner || !(runs[r].body->Narrowest() < 2 * step)) continue;
         const auto probe = [&](const API_Coord3D& p, double ux, double uy,
                                std::vector<API_Coord3D>* fence) {
             double g = 0;
@@ -430,7 +485,7 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
             if (found) {
                 const double own = distance(points, at.x, at.y);
                 for (size_t other = 0; other < runs.size() && found; ++other)
-                    if (other != r)
+                    if (other != r && !runs[other].inner)
                         found =
                             distance(runs[other].points, at.x, at.y) >= own - 0.5 * kFenceOffset;
             }
@@ -694,7 +749,7 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
 
     // Where the lines cross the ground edges inside the region. A line that
     // leaves the region (off the surface) loses that segment.
-    std::vector<Crossing> crossings;
+    std::vector<Crossing> crossings, along;
     std::vector<char> dropped(firstSegment.back(), 0);
     for (size_t l = 0; l < lines.size(); ++l)
         for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
@@ -704,17 +759,24 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                     const size_t e = edgeOf(t, k);
                     const auto& ends = groundSurface.edges[e];
                     Crossing c;
-                    if (!Crosses(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
-                                 vertices[size_t(ends[1])], &c))
-                        continue;
-                    if (uses[e] < 2) {
-                        if (c.splitsEdge) dropped[segment] = 1;
-                        continue;
+                    along.clear();
+                    if (Crosses(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
+                                vertices[size_t(ends[1])], &c))
+                        along.push_back(c);
+                    else
+                        Overlaps(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
+                                 vertices[size_t(ends[1])], &along);
+                    for (Crossing& found : along) {
+                        if (uses[e] < 2) {
+                            if (found.splitsEdge) dropped[segment] = 1;
+                            continue;
+                        }
+                        found.edge = UInt32(e), found.segment = UInt32(segment);
+                        // A fence runs on the ground.
+                        if (l < bendCount)
+                            found.at.z = GradedAbove(all, found.at.x, found.at.y, base, found.at.z);
+                        crossings.push_back(found);
                     }
-                    c.edge = UInt32(e), c.segment = UInt32(segment);
-                    // A fence runs on the ground.
-                    if (l < bendCount) c.at.z = GradedAbove(all, c.at.x, c.at.y, base, c.at.z);
-                    crossings.push_back(c);
                 }
             });
         }
@@ -723,7 +785,7 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
     });
     crossings.erase(std::unique(crossings.begin(), crossings.end(),
                                 [](const Crossing& a, const Crossing& b) {
-                                    return a.segment == b.segment && a.edge == b.edge;
+                                    return a.segment == b.segment && a.edge == b.edge && a.s == b.s;
                                 }),
                     crossings.end());
 

@@ -124,6 +124,10 @@ std::shared_ptr<PartBody> PartBody::Platform(const std::vector<API_Coord>& ring,
         bend.push_back(body->parts.back().a);
     }
     bend.push_back(bend.front());
+    if (tanCut != kNone || tanFill != kNone) {
+        std::vector<API_Coord3D> corners(bend.begin(), bend.end() - 1);
+        body->AddRays(corners, std::vector<char>(corners.size(), 1));
+    }
     body->bends.push_back(std::move(bend));
     body->hasCut = body->hasFill = true;
     body->Finish();
@@ -156,6 +160,21 @@ std::shared_ptr<PartBody> PartBody::Strip(const std::vector<API_Coord3D>& left,
     body->bends.push_back(std::vector<API_Coord3D>(right.begin(), right.begin() + Int64(n)));
     body->bends.push_back({left[0], right[0]});
     body->bends.push_back({left[n - 1], right[n - 1]});
+    {
+        // The ring: the left edge, the far end, the right edge back, the
+        // near end.
+        std::vector<API_Coord3D> ring(left.begin(), left.begin() + Int64(n));
+        std::vector<char> sloped(n - 1, leftCut != kNone || leftFill != kNone);
+        sloped.push_back(0);
+        for (size_t i = n; i-- > 0;) ring.push_back(right[i]);
+        sloped.resize(2 * n - 1, rightCut != kNone || rightFill != kNone);
+        sloped.push_back(0);
+        body->AddRays(ring, sloped);
+    }
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (i > 0) body->creases.push_back({left[i], right[i]});
+        body->creases.push_back({left[i], right[i + 1]});
+    }
     body->hasCut = body->hasFill = true;
     body->Finish();
     double narrow = kNone;
@@ -187,6 +206,52 @@ std::shared_ptr<PartBody> PartBody::Channel(const std::vector<API_Coord3D>& path
     body->Finish();
     body->narrowest = 2 * std::max(halfTop, halfBottom);
     return body;
+}
+
+void PartBody::AddRays(const std::vector<API_Coord3D>& ring, const std::vector<char>& sloped)
+{
+    // A fan's rays stand this far apart (radians): over a cone 30 m out
+    // at 60 degrees the chords between them stray by less than 5 mm.
+    constexpr double kFanStep = 0.02;
+    const size_t n = ring.size();
+    if (n < 3) return;
+    double area = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const API_Coord3D& a = ring[i];
+        const API_Coord3D& b = ring[(i + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+    }
+    const double turn = area > 0 ? 1.0 : -1.0;  // outward: the right of a ring turning left
+    const auto outward = [&](const API_Coord3D& a, const API_Coord3D& b, double* ux, double* uy) {
+        const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+        if (!(length > 0)) return false;
+        *ux = turn * dy / length, *uy = -turn * dx / length;
+        return true;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const size_t before = (i + n - 1) % n;
+        if (!sloped[before] && !sloped[i]) continue;
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        if (!outward(ring[before], ring[i], &ax, &ay) ||
+            !outward(ring[i], ring[(i + 1) % n], &bx, &by))
+            continue;
+        const double angle = std::atan2(ax * by - ay * bx, ax * bx + ay * by) * turn;
+        if (angle > 1e-9) {
+            // Convex: the fan from one side's normal round to the other's.
+            const int steps = std::max(1, int(std::ceil(angle / kFanStep)));
+            for (int k = 0; k <= steps; ++k) {
+                const double f = turn * angle * double(k) / double(steps);
+                rays.push_back({ring[i], ax * std::cos(f) - ay * std::sin(f),
+                                ax * std::sin(f) + ay * std::cos(f)});
+            }
+        } else if (angle < -1e-9) {
+            if (!sloped[before] || !sloped[i]) continue;
+            const double ux = ax + bx, uy = ay + by, length = std::hypot(ux, uy);
+            if (length > 0) rays.push_back({ring[i], ux / length, uy / length});
+        } else {
+            rays.push_back({ring[i], ax, ay});
+        }
+    }
 }
 
 void PartBody::Finish()
@@ -394,6 +459,21 @@ double PartBody::BendDistance(double x, double y, double limit) const
     return std::max(0.0, n.distance - extra);
 }
 
+API_Coord PlacedPoint(const API_Element& object, double x, double y)
+{
+    if (object.object.mirrored) x = -x;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    return {object.object.position.x + c * x - s * y, object.object.position.y + s * x + c * y};
+}
+
+API_Coord PlacedDirection(const API_Element& object, double angle)
+{
+    API_Coord u{std::cos(angle), std::sin(angle)};
+    if (object.object.mirrored) u.x = -u.x;
+    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
+    return {c * u.x - s * u.y, s * u.x + c * u.y};
+}
+
 namespace {
 
 // An object's parameters and placement, as its body reads them.
@@ -433,20 +513,8 @@ public:
         return points;
     }
 
-    API_Coord Point(double x, double y) const
-    {
-        if (record.object.mirrored) x = -x;
-        const double c = std::cos(record.object.angle), s = std::sin(record.object.angle);
-        return {record.object.position.x + c * x - s * y, record.object.position.y + s * x + c * y};
-    }
-
-    API_Coord Direction(double angle) const
-    {
-        API_Coord u{std::cos(angle), std::sin(angle)};
-        if (record.object.mirrored) u.x = -u.x;
-        const double c = std::cos(record.object.angle), s = std::sin(record.object.angle);
-        return {c * u.x - s * u.y, s * u.x + c * u.y};
-    }
+    API_Coord Point(double x, double y) const { return PlacedPoint(record, x, y); }
+    API_Coord Direction(double angle) const { return PlacedDirection(record, angle); }
 
     double Height(double h) const { return storyLevel + record.object.level + h; }
 

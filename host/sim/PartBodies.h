@@ -57,6 +57,17 @@ public:
     double BendDistance(double x, double y, double limit) const;
     // Lines where the surfaces bend, in plan with absolute heights.
     const std::vector<std::vector<API_Coord3D>>& BendLines() const { return bends; }
+    // Lines inside the core where its design height bends (a deck's edges
+    // between its triangles), in plan with absolute heights.
+    const std::vector<std::vector<API_Coord3D>>& Creases() const { return creases; }
+    // Rays out of the core's corners along which its slopes bend: a fan
+    // across a convex corner (the slope is a cone there), the line where
+    // two sides' slopes meet out of a concave one.
+    struct Ray {
+        API_Coord3D from;
+        double ux, uy;
+    };
+    const std::vector<Ray>& Rays() const { return rays; }
     // The body's narrowest width: finer features are not expected.
     double Narrowest() const { return narrowest; }
     double LowestDesign() const { return designLow; }
@@ -105,7 +116,9 @@ private:
     double designLow = 0, designHigh = 0;
     double narrowest = 0;
     PlanBox box;
-    std::vector<std::vector<API_Coord3D>> bends;
+    std::vector<std::vector<API_Coord3D>> bends, creases;
+    std::vector<Ray> rays;
+    void AddRays(const std::vector<API_Coord3D>& ring, const std::vector<char>& sloped);
 
     // Buckets of parts and triangles over the box.
     struct Buckets {
@@ -130,6 +143,12 @@ private:
     };
     mutable CoreMemo coreMemo;
 };
+
+// Where an object's point (x, y) lies in plan: mirrored (x negated), turned
+// by the object's angle and moved to its position; a direction at that
+// angle in the object's frame, mirrored and turned alike.
+API_Coord PlacedPoint(const API_Element& object, double x, double y);
+API_Coord PlacedDirection(const API_Element& object, double angle);
 
 // The body of the element's library part for a link of that operation
 // ('SSUU' or 'SADD'); null when the part has none (walls, buildings, ... or

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HostSim.h"
+#include "PartBodies.h"
 #include "ProjectElements.h"
 #include "SimAttributes.h"
 
@@ -88,9 +89,7 @@ std::string MetreGroup(const PlanFrame& frame)
 
 API_Coord ObjectPoint(const API_Element& object, double x, double y)
 {
-    if (object.object.mirrored) x = -x;
-    const double c = std::cos(object.object.angle), s = std::sin(object.object.angle);
-    return {object.object.position.x + c * x - s * y, object.object.position.y + s * x + c * y};
+    return sim::PlacedPoint(object, x, y);
 }
 
 bool PlacedList(const PlanFrame& frame, const API_Element& object, const ObjectParams& params,

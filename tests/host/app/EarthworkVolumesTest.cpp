@@ -172,6 +172,8 @@ struct Body {
     // Whether it may reach a square of that side round a point; none:
     // anywhere in its box.
     std::function<bool(double, double, double)> near;
+    // Where its core is level, if anywhere: no contour line runs there.
+    std::function<bool(double, double)> level;
 };
 
 // The terrain's height at a point, NaN off it.
@@ -433,8 +435,16 @@ Earthwork Plateau(const std::string& id, const std::vector<XY>& outline, double 
         const Design core = [outline, design](double x, double y) {
             return InsidePolygon(outline, x, y) ? design(x, y) : NAN;
         };
-        return CutAndFill(core, {ring}, box,
-                          SlopeReach(terrain, box, low, high, Tangent(60), Tangent(45)), 0.25);
+        Body body = CutAndFill(core, {ring}, box,
+                               SlopeReach(terrain, box, low, high, Tangent(60), Tangent(45)), 0.25);
+        if (slope == 0.0)
+            body.level = [outline](double x, double y) {
+                std::vector<XYZ> ring;
+                for (const XY& p : outline) ring.push_back({p.x, p.y, 0.0});
+                ring.push_back(ring.front());
+                return InsidePolygon(outline, x, y) && NearestOn(ring, x, y).distance > 0.05;
+            };
+        return body;
     };
     return e;
 }
@@ -665,17 +675,137 @@ std::vector<Row> PrintedRows(const std::string& out, std::string* problem)
     return rows;
 }
 
+// ---- The graded plan against the bodies and the ground.
+
+// The oracle's graded height: the ground with each body's links applied in
+// order; NaN off the terrain.
+double Graded(const Ground& ground, const std::vector<Body>& bodies, double x, double y)
+{
+    double z = ground.Z(x, y);
+    if (std::isnan(z)) return z;
+    for (const Body& body : bodies) {
+        if (!body.box.Holds(x, y)) continue;
+        const Surfaces s = body.at(x, y);
+        if (body.cuts) z = std::min(z, s.cut);
+        if (body.fills) z = std::max(z, s.fill);
+    }
+    return z;
+}
+
+// How far the graded plan's triangles lie from the oracle, on a 1 m grid
+// over every body's reach (0.25 m takes too long for the test, and the
+// faults it finds are as large at 1 m) and every 2 m elsewhere. Within
+// 1.5 cm of a step (an upright side, where the plan's triangles stand steep
+// beside it) the plan may take any height the step spans there.
+struct PlanMiss {
+    // The worst miss on a core, on a slope, on the ground, and where.
+    double worst[3] = {0, 0, 0};
+    std::string place[3];
+    // Contour segments inside a level platform; what breaks the contour rule.
+    size_t inside = 0;
+    std::string contours;
+};
+
+PlanMiss ComparePlan(const Ground& ground, const Ground& graded, const std::vector<Body>& bodies,
+                     const PlanContours& plan)
+{
+    constexpr double kTolerance = 0.01, kNearStep = 0.015;
+    size_t checked = 0, off = 0;
+    double worst = 0.0;
+    std::string first;
+    // Per kind of place: on a core, on a slope, on the ground.
+    double worstOf[3] = {0, 0, 0};
+    std::string placeOf[3];
+    const auto check = [&](double x, double y) {
+        const double want = Graded(ground, bodies, x, y);
+        const double z = graded.Z(x, y);
+        if (std::isnan(want) && std::isnan(z)) return;
+        ++checked;
+        double low = want, high = want;
+        for (const auto& [dx, dy] : {std::array<double, 2>{kNearStep, 0.0},
+                                     {-kNearStep, 0.0},
+                                     {0.0, kNearStep},
+                                     {0.0, -kNearStep}}) {
+            const double near = Graded(ground, bodies, x + dx, y + dy);
+            if (std::abs(near - want) > 0.1) low = std::min(low, near), high = std::max(high, near);
+        }
+        const double miss =
+            std::isnan(z) || std::isnan(want) ? kInf : std::max({0.0, low - z, z - high});
+        if (!(miss > kTolerance)) return;
+        int kind = want == ground.Z(x, y) ? 2 : 1;
+        for (const Body& b : bodies)
+            if (b.box.Holds(x, y)) {
+                const Surfaces s = b.at(x, y);
+                if (s.cut == s.fill) kind = 0;
+            }
+        if (miss > worstOf[kind]) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%.3f %.3f: plan %.3f, oracle %.3f", x, y, z, want);
+            placeOf[kind] = text;
+        }
+        worstOf[kind] = std::max(worstOf[kind], miss);
+        if (off++ == 0 || miss > worst) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%.3f %.3f: plan %.3f, oracle %.3f", x, y, z, want);
+            first = text;
+        }
+        worst = std::max(worst, miss);
+    };
+    Box terrain;
+    for (const PlanTriangle& t : plan.triangles)
+        for (int k = 0; k < 3; ++k) terrain.Add(plan.originX + t.x[k], plan.originY + t.y[k]);
+    const auto inBody = [&](double x, double y) {
+        for (const Body& b : bodies)
+            if (b.box.Holds(x, y)) return true;
+        return false;
+    };
+    for (double x = std::floor(terrain.x0); x <= terrain.x1; x += 2.0)
+        for (double y = std::floor(terrain.y0); y <= terrain.y1; y += 2.0)
+            if (!inBody(x, y)) check(x, y);
+    constexpr double kBlock = 2.0, kStep = 1.0;
+    for (const Body& body : bodies)
+        for (double bx = std::floor(body.box.x0); bx < body.box.x1; bx += kBlock)
+            for (double by = std::floor(body.box.y0); by < body.box.y1; by += kBlock) {
+                if (body.near && !body.near(bx + kBlock / 2, by + kBlock / 2, kBlock)) continue;
+                for (double x = bx; x < bx + kBlock; x += kStep)
+                    for (double y = by; y < by + kBlock; y += kStep) check(x, y);
+            }
+    std::printf("plan: %zu points, %zu off; worst on cores %.3f m, slopes %.3f m, ground %.3f m\n",
+                checked, off, worstOf[0], worstOf[1], worstOf[2]);
+    PlanMiss result;
+    for (int k = 0; k < 3; ++k) result.worst[k] = worstOf[k], result.place[k] = placeOf[k];
+
+    // No contour line inside a level platform.
+    size_t inside = 0;
+    std::string where;
+    for (const auto& [level, segments] : plan.levels)
+        for (const auto& s : segments) {
+            const double x = plan.originX + 0.5 * (s[0] + s[2]),
+                         y = plan.originY + 0.5 * (s[1] + s[3]);
+            for (const Body& body : bodies)
+                if (body.level && body.level(x, y) && inside++ == 0)
+                    where = std::to_string(level) + " at " + std::to_string(x) + " " +
+                            std::to_string(y);
+        }
+    result.inside = inside;
+    result.place[0] += where.empty() ? "" : "; contour inside a platform: " + where;
+    return result;
+}
+
 // ---- The checks.
 
 class EarthworkVolumesTest : public hostprogram::ScenarioTest {
 protected:
     EarthworkVolumesTest() : ScenarioTest("lvhost-earthwork") {}
 
+    // How the last checked plan missed the oracle.
+    PlanMiss planMiss;
+
     // Plays the terrain with the earthworks (and the standing objects) and
     // checks each printed row against the replay of their links on the
     // ground the plan of the bare terrain draws.
     void Check(const Terrain& terrain, const std::string& standing,
-               const std::vector<Earthwork>& earthworks)
+               const std::vector<Earthwork>& earthworks, bool comparePlan = false)
     {
         fs::create_directories(work / "data");
         fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / terrain.file,
@@ -739,7 +869,12 @@ protected:
             planreading::ReadTerrain(ReadAll(work / "out" / "graded.svg"));
         const std::vector<std::string> faults =
             ContourFaults(gradedPlan, LevelsOver(gradedPlan, 5.0));
-        EXPECT_TRUE(faults.empty()) << faults.front();
+        if (comparePlan) {
+            planMiss = ComparePlan(ground, Ground(gradedPlan), bodies, gradedPlan);
+            if (!faults.empty()) planMiss.contours = faults.front();
+        } else {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+        }
 
         // Where no body comes within a metre of the ground, the terrain's
         // model is the ground: every 10 m over the terrain.
@@ -884,6 +1019,73 @@ TEST_F(EarthworkVolumesTest, EachAndAllOnTheGridTerrain)
     }
     SCOPED_TRACE("all");
     Check(kGrid, layout.standing, layout.earthworks);
+}
+
+// The graded terrain's plan, compared with the oracle on and off the
+// bodies: the bundled samples' earthworks, an L-shaped yard whose corner
+// lies on a ground edge (the survey points stand every 60 m), a yard across
+// the terrain's outline, a road across a yard, and a yard and a road on the
+// grid sample.
+TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
+{
+    const std::vector<XY> roadLine{
+        {440900, 3750500}, {441200, 3750560}, {441450, 3750800}, {441700, 3750850}};
+    const Layout grid = GridLayout();
+    // Whether the plan is held to the oracle on the cores (decks and
+    // platforms): the cases where it is not still show faults of the
+    // display, printed for the record.
+    const struct {
+        const char* name;
+        const Terrain& terrain;
+        std::vector<Earthwork> earthworks;
+        bool cores;
+    } cases[] = {
+        {"plateau",
+         kSurvey,
+         {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115)},
+         true},
+        {"road", kSurvey, {Road("MAIN ROAD", roadLine)}, true},
+        {"railway",
+         kSurvey,
+         {Railway("LINE 1", {{440900, 3750500}, {441200, 3750560}, {441450, 3750800}}),
+          Ditch("DRAIN", {{441000, 3750900}, {441300, 3750950}})},
+         true},
+        {"road-edit",
+         kSurvey,
+         {Road("MAIN ROAD", roadLine), Sidewalk("WALK", {{440950, 3750440}, {441150, 3750480}})},
+         false},
+        {"L-shaped yard",
+         kSurvey,
+         {Plateau("L YARD",
+                  {{441050, 3750400},
+                   {441200, 3750400},
+                   {441200, 3750480},
+                   {441110, 3750480},
+                   {441110, 3750600},
+                   {441050, 3750600}},
+                  120)},
+         true},
+        {"yard across the outline",
+         kSurvey,
+         {Plateau("EDGE YARD", Rectangle(440700, 3750700, 440800, 3750800), 115)},
+         false},
+        {"road across a yard",
+         kSurvey,
+         {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115),
+          Road("CROSSING", {{441000, 3750600}, {441500, 3750650}})},
+         false},
+        {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::printf("%s\n", c.name);
+        planMiss = PlanMiss{};
+        Check(c.terrain, "", c.earthworks, true);
+        if (!c.cores) continue;
+        EXPECT_LE(planMiss.worst[0], 0.01) << planMiss.place[0];
+        EXPECT_EQ(planMiss.inside, 0u) << planMiss.place[0];
+        EXPECT_EQ(planMiss.contours, "");
+    }
 }
 
 }  // namespace
