@@ -50,7 +50,7 @@ protected:
         ExpectOk(kBridgeSettingsDialogId, [=](sim::DialogDriver& d) {
             d.Type(ItemNamed(d, "id"), name);
             d.Type(ItemNamed(d, "width"), width);
-            if (doubleTrack) d.Check(57, true);
+            if (doubleTrack) d.Check(ItemNamed(d, "double-track"), true);
         });
         BridgeCls bridge;
         return bridge.CreateAlongPolyline(line.header, terrain);
@@ -146,7 +146,7 @@ TEST_F(BridgeClsTest, EditingWritesOnlyWhatChangedAndKeepsEachName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [&c](sim::DialogDriver& d) {
-            EXPECT_EQ(d.Text(66), "NORTH");  // the first bridge's
+            EXPECT_EQ(d.Text(ItemNamed(d, "id")), "NORTH");  // the first bridge's
             if (c.item != 0) d.Check(c.item, false);
             if (c.name != nullptr) d.Type(ItemNamed(d, "id"), c.name);
             d.Click(ItemNamed(d, "ok"));
@@ -229,7 +229,7 @@ TEST_F(BridgeClsTest, TheDefaultsTakeWhatTheDialogConfirms)
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [confirm](sim::DialogDriver& d) {
             EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
             d.Type(ItemNamed(d, "width"), 12.5);
-            d.Click(confirm ? 1 : 2);
+            d.Click(ItemNamed(d, confirm ? "ok" : "cancel"));
         });
         BridgeCls bridge;
         bridge.EditDefaultSettings();
