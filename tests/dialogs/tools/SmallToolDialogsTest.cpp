@@ -39,11 +39,11 @@ TEST_F(SmallToolDialogsTest, CameraDistanceIsCutToThePathLength)
     host.UI().ExpectDialog(kCameraSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Camera Settings", 275, 148);
         ExpectTexts(d, {{kOk, "OK"}, {kCancel, "Cancel"}, {3, "Creation"}, {6, "Distance:"}});
-        EXPECT_EQ(d.State().focus, 8);
-        EXPECT_EQ(d.Real(8), 30.0);
-        EXPECT_EQ(d.Item(8).maxValue, 30.0);
+        EXPECT_EQ(d.State().focus, ItemNamed(d, "distance"));
+        EXPECT_EQ(d.Real(ItemNamed(d, "distance")), 30.0);
+        EXPECT_EQ(d.Item(ItemNamed(d, "distance")).maxValue, 30.0);
         d.Type(ItemNamed(d, "distance"), 40.0);  // held to the path length
-        EXPECT_EQ(d.Real(8), 30.0);
+        EXPECT_EQ(d.Real(ItemNamed(d, "distance")), 30.0);
         d.Type(ItemNamed(d, "distance"), 12.5);
         d.Click(kOk);
     });
@@ -59,9 +59,9 @@ TEST_F(SmallToolDialogsTest, CameraOnAPathShorterThanTheMinimumDistanceOffersThe
     const double pathLength = 0.05;
     // The host faults when an edit's maximum falls below its minimum.
     host.UI().ExpectDialog(kCameraSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Item(8).minValue, kCameraMinimumDistance);
-        EXPECT_EQ(d.Item(8).maxValue, kCameraMinimumDistance);
-        EXPECT_EQ(d.Real(8), kCameraMinimumDistance);
+        EXPECT_EQ(d.Item(ItemNamed(d, "distance")).minValue, kCameraMinimumDistance);
+        EXPECT_EQ(d.Item(ItemNamed(d, "distance")).maxValue, kCameraMinimumDistance);
+        EXPECT_EQ(d.Real(ItemNamed(d, "distance")), kCameraMinimumDistance);
         d.Click(kOk);
     });
     EXPECT_TRUE(RunCameraSettingsDialog(data, &pathLength));
@@ -107,7 +107,7 @@ TEST_F(SmallToolDialogsTest, UpdatePromptStoresTheBoxWithYesAndWithNo)
             EXPECT_EQ(d.Value(ItemNamed(d, "dont-show-again")), 0);
             EXPECT_EQ(d.State().width, 380);
             EXPECT_EQ(d.State().height, 118);
-            if (c.ticked) d.Check(5, true);
+            if (c.ticked) d.Check(ItemNamed(d, "dont-show-again"), true);
             d.Click(c.button);
         });
         EXPECT_EQ(RunUpdateProjectDialog(data), c.yes);
@@ -139,9 +139,9 @@ TEST_F(SmallToolDialogsTest, MeshConversionShowsEitherWordingAndConvertsOnlyOnCo
         host.UI().ExpectDialog(kMeshConversionDialogId, [&](sim::DialogDriver& d) {
             EXPECT_EQ(d.State().title, "Mesh conversion");
             ExpectTexts(d, {{kOk, "Convert"}, {kCancel, "Cancel"}, {4, "Important:"}});
-            EXPECT_EQ(d.Text(5), c.second);
-            EXPECT_EQ(d.Text(6), c.third);
-            EXPECT_EQ(d.Text(10), "Convert this mesh into Lomvandor format?");
+            EXPECT_EQ(d.Text(ItemNamed(d, "second-line")), c.second);
+            EXPECT_EQ(d.Text(ItemNamed(d, "third-line")), c.third);
+            EXPECT_EQ(d.Text(ItemNamed(d, "question")), "Convert this mesh into Lomvandor format?");
             EXPECT_EQ(d.State().width, 450);
             d.Click(c.button);
         });
