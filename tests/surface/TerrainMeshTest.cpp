@@ -105,8 +105,9 @@ protected:
     // The settings dialog answered with OK, or Cancel.
     void ExpectSettings(bool confirm = true)
     {
-        host.UI().ExpectDialog(kTerrainSettingsDialogId,
-                               [confirm](sim::DialogDriver& d) { d.Click(ItemNamed(d, confirm ? "ok" : "cancel")); });
+        host.UI().ExpectDialog(kTerrainSettingsDialogId, [confirm](sim::DialogDriver& d) {
+            d.Click(ItemNamed(d, confirm ? "ok" : "cancel"));
+        });
     }
 
     static std::vector<API_Element> Terrains()

@@ -135,19 +135,19 @@ TEST_F(BridgeClsTest, EditingWritesOnlyWhatChangedAndKeepsEachName)
     ASSERT_EQ(Lay(Polyline({{20, 60}, {80, 60}}), "SOUTH", 9.0), 0);
     struct Case {
         const char* what;
-        Int16 item;  // turned off, or typed into
+        const char* box;  // turned off
         const char* name;
         const char* names[2];
     };
     const Case cases[] = {
-        {"the left railing only", 17, nullptr, {"NORTH", "SOUTH"}},
-        {"a new name", 0, "BOTH", {"BOTH", "BOTH"}},
+        {"the left railing only", "left-railing", nullptr, {"NORTH", "SOUTH"}},
+        {"a new name", nullptr, "BOTH", {"BOTH", "BOTH"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [&c](sim::DialogDriver& d) {
             EXPECT_EQ(d.Text(ItemNamed(d, "id")), "NORTH");  // the first bridge's
-            if (c.item != 0) d.Check(c.item, false);
+            if (c.box != nullptr) d.Check(ItemNamed(d, c.box), false);
             if (c.name != nullptr) d.Type(ItemNamed(d, "id"), c.name);
             d.Click(ItemNamed(d, "ok"));
         });
