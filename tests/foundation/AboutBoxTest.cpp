@@ -138,9 +138,11 @@ TEST_F(AboutBoxTest, AModifiedClickOnThePictureEndsTheBoxWithItsCode)
                           {DG_MOD_CTRL | DG_MOD_SHIFT, 11},
                           {DG_MOD_SHIFT, 12}};
     for (const Case& c : cases) {
-        EXPECT_EQ(
-            Run("Lomvandor", [&](sim::DialogDriver& user) { user.ClickWith(7, c.modifiers); }),
-            c.result)
+        EXPECT_EQ(Run("Lomvandor",
+                      [&](sim::DialogDriver& user) {
+                          user.ClickWith(ItemNamed(user, "picture"), c.modifiers);
+                      }),
+                  c.result)
             << c.modifiers;
         EXPECT_TRUE(host.Log().Contains("DGModalDialog 32730 closed with 7"));
     }

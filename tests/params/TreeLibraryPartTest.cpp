@@ -50,8 +50,8 @@ protected:
     {
         host.UI().ExpectDialog(kSaveAsLibraryPartDialogId,
                                [this, name, refused](sim::DialogDriver& d) {
-                                   d.Select(6, 1);   // the library
-                                   d.Select(10, 1);  // the part type
+                                   d.Select(ItemNamed(d, "library"), 1);
+                                   d.Select(ItemNamed(d, "type"), 1);
                                    d.Type(kName, name);
                                    if (refused) host.UI().ExpectAlert(1);
                                    d.Click(kSave);
@@ -116,8 +116,8 @@ TEST_F(TreeLibraryPartTest, SaveSettingsTakesTheItemsAsTheyStandAndKeepsTheDialo
         d.Click(kCancel);
     });
     host.UI().ExpectDialog(kSaveAsLibraryPartDialogId, [](sim::DialogDriver& d) {
-        d.Select(6, 1);
-        d.Select(10, 1);
+        d.Select(ItemNamed(d, "library"), 1);
+        d.Select(ItemNamed(d, "type"), 1);
         d.Type(kName, "Birch");
         d.Click(kSave);
     });
