@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "HostFixture.h"
 #include "SimApplication.h"
 #include "SimInterface.h"
@@ -92,9 +93,9 @@ TEST_F(AboutBoxTest, TheBoxShowsTitlePictureAndVersionLine)
         EXPECT_EQ(box.width, 400);
         EXPECT_EQ(box.height, 436);
         for (Int16 item = 4; item <= 6; ++item) EXPECT_FALSE(user.Visible(item)) << item;
-        EXPECT_EQ(user.Item(7).image, TQ_AboutImageId);
-        EXPECT_EQ(user.Text(8), kVersionLine);
-        user.Click(1);
+        EXPECT_EQ(user.Item(ItemNamed(user, "picture")).image, TQ_AboutImageId);
+        EXPECT_EQ(user.Text(ItemNamed(user, "version")), kVersionLine);
+        user.Click(ItemNamed(user, "ok"));
     });
     EXPECT_EQ(result, 1);
 }
@@ -105,7 +106,7 @@ TEST_F(AboutBoxTest, WithoutProductNameTheTitleIsHelpAlone)
         EXPECT_EQ(Run(product,
                       [](sim::DialogDriver& user) {
                           EXPECT_EQ(user.State().title, "Help");
-                          user.Click(2);
+                          user.Click(ItemNamed(user, "cancel"));
                       }),
                   2);
     }
@@ -114,12 +115,12 @@ TEST_F(AboutBoxTest, WithoutProductNameTheTitleIsHelpAlone)
 TEST_F(AboutBoxTest, TheGuideButtonOpensTheGuideAndTheBoxStays)
 {
     const Int16 result = Run("Lomvandor", [](sim::DialogDriver& user) {
-        user.Click(3);
+        user.Click(ItemNamed(user, "user-guide"));
         EXPECT_FALSE(user.Closed());
         // A plain click on the picture does nothing either.
-        user.Click(7);
+        user.Click(ItemNamed(user, "picture"));
         EXPECT_FALSE(user.Closed());
-        user.Click(2);
+        user.Click(ItemNamed(user, "cancel"));
     });
     EXPECT_EQ(result, 2);
     EXPECT_EQ(host.App().ShellRequests(), Strings{gUserGuideAddress});
@@ -137,9 +138,11 @@ TEST_F(AboutBoxTest, AModifiedClickOnThePictureEndsTheBoxWithItsCode)
                           {DG_MOD_CTRL | DG_MOD_SHIFT, 11},
                           {DG_MOD_SHIFT, 12}};
     for (const Case& c : cases) {
-        EXPECT_EQ(
-            Run("Lomvandor", [&](sim::DialogDriver& user) { user.ClickWith(7, c.modifiers); }),
-            c.result)
+        EXPECT_EQ(Run("Lomvandor",
+                      [&](sim::DialogDriver& user) {
+                          user.ClickWith(ItemNamed(user, "picture"), c.modifiers);
+                      }),
+                  c.result)
             << c.modifiers;
         EXPECT_TRUE(host.Log().Contains("DGModalDialog 32730 closed with 7"));
     }

@@ -234,7 +234,7 @@ TEST(HostCallGuardTest, AFailingImportShowsTheMemoryErrorAndCreatesNothing)
             ASSERT_TRUE(s.host.Files().PutFile(GS::UniString("C:\\Survey\\p.txt"), points));
             s.host.FileDialog().QueueOpenAnswer("C:\\Survey\\p.txt");
             s.host.UI().ExpectDialog(kTextImportDialogId, [](sim::DialogDriver& d) {
-                d.Select(16, 1);  // x y z
+                d.Select(ItemNamed(d, "column-layout"), 1);  // x y z
                 d.Click(ItemNamed(d, "ok"));
             });
             s.host.UI().ExpectDialog(kImportResultsDialogId,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "HostSim.h"
@@ -62,9 +63,9 @@ TEST_F(SaveAsLibraryPartTest, OpensWithTheLibrariesTypesAndTheInitialName)
         EXPECT_EQ(d.State().height, 204);
         EXPECT_EQ(d.Text(kSave), "Save");
         EXPECT_EQ(d.Text(kCancel), "Cancel");
-        EXPECT_EQ(d.Text(3), "Name:");
-        EXPECT_EQ(d.Text(5), "Save Into:");
-        EXPECT_EQ(d.Text(9), "Type:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "name-label")), "Name:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "save-into-label")), "Save Into:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "type-label")), "Type:");
         // The reported built-in library first; the "rfs" library is not offered.
         EXPECT_EQ(Entries(d, kLibrary), (std::vector<std::string>{"Built-in Library", "Trees"}));
         EXPECT_EQ(Entries(d, kType),

@@ -50,8 +50,8 @@ protected:
     {
         host.UI().ExpectDialog(kSaveAsLibraryPartDialogId,
                                [this, name, refused](sim::DialogDriver& d) {
-                                   d.Select(6, 1);   // the library
-                                   d.Select(10, 1);  // the part type
+                                   d.Select(ItemNamed(d, "library"), 1);
+                                   d.Select(ItemNamed(d, "type"), 1);
                                    d.Type(kName, name);
                                    if (refused) host.UI().ExpectAlert(1);
                                    d.Click(kSave);
@@ -116,8 +116,8 @@ TEST_F(TreeLibraryPartTest, SaveSettingsTakesTheItemsAsTheyStandAndKeepsTheDialo
         d.Click(kCancel);
     });
     host.UI().ExpectDialog(kSaveAsLibraryPartDialogId, [](sim::DialogDriver& d) {
-        d.Select(6, 1);
-        d.Select(10, 1);
+        d.Select(ItemNamed(d, "library"), 1);
+        d.Select(ItemNamed(d, "type"), 1);
         d.Type(kName, "Birch");
         d.Click(kSave);
     });
@@ -138,11 +138,11 @@ TEST_F(TreeLibraryPartTest, SaveSettingsTakesTheItemsAsTheyStandAndKeepsTheDialo
 TEST_F(TreeLibraryPartTest, LoadSettingsShowsAPartsDefaultsAndOkTakesThem)
 {
     host.UI().ExpectDialog(kTreeSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_DOUBLE_EQ(d.Real(9), 9.5);
+        EXPECT_DOUBLE_EQ(d.Real(ItemNamed(d, "height")), 9.5);
         d.Click(ItemNamed(d, "load-settings"));
-        EXPECT_DOUBLE_EQ(d.Real(9), 8.0);
+        EXPECT_DOUBLE_EQ(d.Real(ItemNamed(d, "height")), 8.0);
         EXPECT_EQ(d.Value(ItemNamed(d, "branches")), 5);
-        EXPECT_EQ(d.Text(34), "VT_Trunk_03");
+        EXPECT_EQ(d.Text(ItemNamed(d, "trunk-part")), "VT_Trunk_03");
         d.Click(ItemNamed(d, "ok"));
     });
     host.SettingsDialogs().ExpectObjectSettings(
@@ -160,12 +160,12 @@ TEST_F(TreeLibraryPartTest, LoadSettingsShowsAPartsDefaultsAndOkTakesThem)
 TEST_F(TreeLibraryPartTest, ACustomPartIsChosenInTheHostsObjectSettings)
 {
     host.UI().ExpectDialog(kTreeSettingsDialogId, [this](sim::DialogDriver& d) {
-        EXPECT_TRUE(d.Enabled(36));  // trunk style 4: custom
+        EXPECT_TRUE(d.Enabled(ItemNamed(d, "choose-trunk")));  // trunk style 4: custom
         d.Click(ItemNamed(d, "choose-trunk"));
-        EXPECT_EQ(d.Text(34), "VT_Trunk_02");
+        EXPECT_EQ(d.Text(ItemNamed(d, "trunk-part")), "VT_Trunk_02");
         host.UI().ExpectAlert(1);
         d.Click(ItemNamed(d, "choose-trunk"));  // the host fails: told, nothing changes
-        EXPECT_EQ(d.Text(34), "VT_Trunk_02");
+        EXPECT_EQ(d.Text(ItemNamed(d, "trunk-part")), "VT_Trunk_02");
         ASSERT_EQ(host.UI().Alerts().size(), 1u);
         EXPECT_EQ(host.UI().Alerts()[0].largeText, "Object settings error");
         d.Click(ItemNamed(d, "ok"));

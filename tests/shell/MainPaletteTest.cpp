@@ -9,6 +9,7 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "AddonEntry.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
@@ -290,8 +291,8 @@ TEST_F(MainPaletteTest, AboutShowsTheVersionOrWithTheKeysUnlocksTheSosiPalettes)
     Open();
     Driver().Click(MainItem_Urban);
     host.UI().ExpectDialog(32730, [](sim::DialogDriver& about) {
-        EXPECT_EQ(about.Text(8), "Version: 3.1.1.2  Date: 28/02/2023");
-        about.Click(1);
+        EXPECT_EQ(about.Text(ItemNamed(about, "version")), "Version: 3.1.1.2  Date: 28/02/2023");
+        about.Click(ItemNamed(about, "ok"));
     });
     Driver().ClickWith(MainItem_About, DG_MOD_CTRL);
     EXPECT_TRUE(OpenSubPalettes().empty());

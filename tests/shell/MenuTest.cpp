@@ -11,6 +11,7 @@
 #include "APIErrors.h"
 #include "APIOperations.h"
 #include "AddonEntry.h"
+#include "DialogFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "SimApplication.h"
@@ -218,8 +219,8 @@ TEST_F(MenuTest, AboutShowsTheVersionLineAndIgnoresTheClickCode)
 {
     host.UI().ExpectDialog(TQ_AboutDialogId, [](sim::DialogDriver& user) {
         EXPECT_EQ(user.State().title, "Help Lomvandor");
-        EXPECT_EQ(user.Text(8), "Version: 3.1.1.2  Date: 28/02/2023");
-        user.ClickWith(7, DG_MOD_ALT);
+        EXPECT_EQ(user.Text(ItemNamed(user, "version")), "Version: 3.1.1.2  Date: 28/02/2023");
+        user.ClickWith(ItemNamed(user, "picture"), DG_MOD_ALT);
     });
     Choose(3);
     EXPECT_TRUE(host.Log().Contains("DGModalDialog 32730 closed with 7"));

@@ -404,7 +404,7 @@ TEST_F(UpdateAllWithItsToolsTest, TheBoxTickedWithNoStopsThisUpdateAndTheQuestio
     gAskBeforeUpdate = true;
     SelectElements({CreateTagged(API_MeshID, kTerrain)});
     host.UI().ExpectDialog(kUpdateProjectDialogId, [](sim::DialogDriver& d) {
-        d.Check(5, true);
+        d.Check(ItemNamed(d, "dont-show-again"), true);
         d.Click(ItemNamed(d, "no"));
     });
     UpdateAllElements(*gAppData);

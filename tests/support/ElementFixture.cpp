@@ -1,5 +1,6 @@
 #include "ElementFixture.h"
 
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "SimInterface.h"
@@ -175,7 +176,7 @@ void StartEditFrom3DWindow(const WindowEdit& edit, Int32 dialogId,
     }
     host.UI().ExpectDialog(dialogId, [edit, answer](sim::DialogDriver& d) {
         answer(d);
-        d.Click(edit.confirm ? 1 : 2);
+        d.Click(ItemNamed(d, edit.confirm ? "ok" : "cancel"));
     });
 }
 

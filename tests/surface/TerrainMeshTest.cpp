@@ -105,8 +105,9 @@ protected:
     // The settings dialog answered with OK, or Cancel.
     void ExpectSettings(bool confirm = true)
     {
-        host.UI().ExpectDialog(kTerrainSettingsDialogId,
-                               [confirm](sim::DialogDriver& d) { d.Click(confirm ? 1 : 2); });
+        host.UI().ExpectDialog(kTerrainSettingsDialogId, [confirm](sim::DialogDriver& d) {
+            d.Click(ItemNamed(d, confirm ? "ok" : "cancel"));
+        });
     }
 
     static std::vector<API_Element> Terrains()
@@ -511,7 +512,7 @@ TEST_F(TerrainMeshTest, EditingWritesTheConfirmedChangesIntoTheTerrain)
     host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Editing 1 entities");
         EXPECT_EQ(d.Value(ItemNamed(d, "contour-pen")), 53);  // read from the mesh
-        EXPECT_EQ(d.Text(47), "TERRAIN");
+        EXPECT_EQ(d.Text(ItemNamed(d, "id")), "TERRAIN");
         d.Type(ItemNamed(d, "contour-pen"), 21);
         d.Type(ItemNamed(d, "id"), "GROUND");
         d.Click(ItemNamed(d, "ok"));

@@ -166,30 +166,32 @@ TEST_F(DialogFrameworkTest, AlertWithButtonsAnswersThePressedButton)
 TEST_F(DialogFrameworkTest, CodeItems)
 {
     WithPointLayout([](sim::DialogDriver& d) {
+        const Int16 code = ItemNamed(d, "code");
+        const Int16 name = ItemNamed(d, "name");
         PointSettings record;
         record.counter = 7;
-        ExchangeCodeItems(32555, 12, 11, kCodeFill, record);
-        EXPECT_EQ(d.Text(12), "00007");
+        ExchangeCodeItems(32555, code, name, kCodeFill, record);
+        EXPECT_EQ(d.Text(code), "00007");
         record.counter = 123456;
-        ExchangeCodeItems(32555, 12, 11, kCodeFill, record);
-        EXPECT_EQ(d.Text(12), "123456");
+        ExchangeCodeItems(32555, code, name, kCodeFill, record);
+        EXPECT_EQ(d.Text(code), "123456");
 
-        DGSetItemText(32555, 12, GS::UniString("12a4"));
-        ExchangeCodeItems(32555, 12, 11, kCodeCheck, record);
-        EXPECT_EQ(d.Text(12), "1204");
+        DGSetItemText(32555, code, GS::UniString("12a4"));
+        ExchangeCodeItems(32555, code, name, kCodeCheck, record);
+        EXPECT_EQ(d.Text(code), "1204");
         // Only too long: not written back, cut when read.
-        DGSetItemText(32555, 12, GS::UniString("1234567"));
-        ExchangeCodeItems(32555, 12, 11, kCodeCheck, record);
-        EXPECT_EQ(d.Text(12), "1234567");
-        DGSetItemText(32555, 11, GS::UniString("A name of more than twenty"));
-        ExchangeCodeItems(32555, 12, 11, kCodeRead, record);
+        DGSetItemText(32555, code, GS::UniString("1234567"));
+        ExchangeCodeItems(32555, code, name, kCodeCheck, record);
+        EXPECT_EQ(d.Text(code), "1234567");
+        DGSetItemText(32555, name, GS::UniString("A name of more than twenty"));
+        ExchangeCodeItems(32555, code, name, kCodeRead, record);
         EXPECT_EQ(record.counter, 12345);
         EXPECT_EQ(Utf8(record.name), "A name of more than ");
 
-        DGSetItemText(32555, 12, GS::UniString(""));
-        ExchangeCodeItems(32555, 12, 11, kCodeRead, record);
+        DGSetItemText(32555, code, GS::UniString(""));
+        ExchangeCodeItems(32555, code, name, kCodeRead, record);
         EXPECT_EQ(record.counter, 0);
-        ExchangeCodeItems(32555, 12, 11, 3, record);  // no such mode: nothing
+        ExchangeCodeItems(32555, code, name, 3, record);  // no such mode: nothing
         EXPECT_EQ(record.counter, 0);
     });
 }

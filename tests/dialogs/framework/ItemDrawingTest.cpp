@@ -119,15 +119,16 @@ TEST_F(ItemDrawingTest, PenSampleControlTakesThePenColoursBySlot)
         {"a pen: the high bytes of its colour", 9, kPenSampleFill, 0, {255, 127, 0, 255}},
     };
     host.UI().ExpectDialog(32545, [&](sim::DialogDriver& d) {
+        const Int16 picker = ItemNamed(d, "pen-picker");
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            SetPenColorSample(32545, 11, c.pen, c.slot);
-            EXPECT_EQ(d.Item(11).ucColors[size_t(c.code)], c.color);
+            SetPenColorSample(32545, picker, c.pen, c.slot);
+            EXPECT_EQ(d.Item(picker).ucColors[size_t(c.code)], c.color);
         }
         // Pen -1 and a deleted pen leave the colours as they were.
-        SetPenColorSample(32545, 11, -1, kPenSampleBackground);
-        SetPenColorSample(32545, 11, 300, kPenSampleBackground);
-        EXPECT_EQ(d.Item(11).ucColors[1], (sim::Rgba{255, 255, 255, 255}));
+        SetPenColorSample(32545, picker, -1, kPenSampleBackground);
+        SetPenColorSample(32545, picker, 300, kPenSampleBackground);
+        EXPECT_EQ(d.Item(picker).ucColors[1], (sim::Rgba{255, 255, 255, 255}));
         d.Click(ItemNamed(d, "cancel"));
     });
     const GSResModule module = HostGetOwnResModule();
@@ -142,10 +143,11 @@ TEST_F(ItemDrawingTest, PenSampleControlTakesThePenColoursBySlot)
 TEST_F(ItemDrawingTest, ListCellIconIsTheModulesIcon)
 {
     host.UI().ExpectDialog(32734, [&](sim::DialogDriver& d) {
-        DGListSetTabFieldCount(32734, 3, 2);
-        DGListInsertRow(32734, 3, DG_LIST_BOTTOM);
-        SetListTabItemIcon(32734, 3, 1, 2, 32713);
-        EXPECT_EQ(d.Item(3).rows[0].icons.at(2), 32713);
+        const Int16 list = ItemNamed(d, "languages");
+        DGListSetTabFieldCount(32734, list, 2);
+        DGListInsertRow(32734, list, DG_LIST_BOTTOM);
+        SetListTabItemIcon(32734, list, 1, 2, 32713);
+        EXPECT_EQ(d.Item(list).rows[0].icons.at(2), 32713);
         d.Click(ItemNamed(d, "cancel"));
     });
     const GSResModule module = HostGetOwnResModule();

@@ -85,7 +85,7 @@ TEST_F(AscImportDialogTest, OpensWithTheGuessAndPointsOfTheFirstRows)
     host.UI().ExpectDialog(kAscImportDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "ASC File Import", 480, 582);
         EXPECT_EQ(d.Text(kOk), "OK");
-        EXPECT_EQ(d.Text(3), "Text file preview");
+        EXPECT_EQ(d.Text(ItemNamed(d, "preview-label")), "Text file preview");
         EXPECT_EQ(d.Value(kExchange), 1);
         EXPECT_EQ(d.Value(kUnit), 2);
         EXPECT_EQ(d.Value(kDecimalMark), 1);

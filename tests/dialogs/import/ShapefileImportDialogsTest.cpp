@@ -107,8 +107,10 @@ TEST_F(ShapefileImportDialogsTest, ChoiceClosesConfirmedByEitherLargeButton)
             EXPECT_EQ(d.State().title, "Import shapefiles...");
             EXPECT_EQ(d.State().width, 390);
             EXPECT_FALSE(d.Visible(kOk));
-            EXPECT_EQ(d.Text(5), "Import terrain surveys from shapefiles...");
-            EXPECT_EQ(d.Text(6), "Convert shapefile data to GDL objects...");
+            EXPECT_EQ(d.Text(ItemNamed(d, "as-terrain")),
+                      "Import terrain surveys from shapefiles...");
+            EXPECT_EQ(d.Text(ItemNamed(d, "as-gis-objects")),
+                      "Convert shapefile data to GDL objects...");
             d.Click(c.item);
             EXPECT_TRUE(d.Closed());
         });

@@ -279,7 +279,7 @@ TEST_F(SosiResultsDialogsTest, ImportResultsDialogHasNoKurveGroupAndHidesLocator
     file.mode = SosiMode_Objects;
     host.UI().ExpectDialog(kSosiImportResultsDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.State().height, 533);
-        EXPECT_EQ(d.Item(4).image, 32453);
+        EXPECT_EQ(d.Item(ItemNamed(d, "picture")).image, 32453);
         EXPECT_EQ(d.Text(Shifted(6)), "Import results");
         EXPECT_EQ(d.Text(Shifted(kRead)), "1234567");
         EXPECT_EQ(d.Text(Shifted(kSkipped)), "567");

@@ -23,12 +23,12 @@ TEST_F(SosiSegmentationDialogTest, ShowsTheSettingsAndReadsThemBackOnOk)
                             {8, "Segments along arc with radius of less than:"}});
             EXPECT_EQ(d.Value(ItemNamed(d, "segments")), 12);
             EXPECT_EQ(d.Value(ItemNamed(d, "small-segments")), 3);
-            EXPECT_EQ(d.Real(10), 0.1);
-            EXPECT_FALSE(d.Visible(13));
+            EXPECT_EQ(d.Real(ItemNamed(d, "small-radius")), 0.1);
+            EXPECT_FALSE(d.Visible(ItemNamed(d, "use-for-all")));
             d.Type(ItemNamed(d, "segments"), 24);
             d.Type(ItemNamed(d, "small-segments"), 6);
             d.Type(ItemNamed(d, "small-radius"), 0.5);
-            d.Click(ok ? 1 : 2);
+            d.Click(ItemNamed(d, ok ? "ok" : "cancel"));
         });
         EXPECT_EQ(RunSosiArcSegmentationDialog(data), ok);
         EXPECT_EQ(data.segments, ok ? 24 : 12);

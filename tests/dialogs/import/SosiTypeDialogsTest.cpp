@@ -290,7 +290,8 @@ TEST_F(SosiTypeDialogsTest, WorksheetIdIsMadeUniqueAmongWorksheetsOfThatName)
         file.mode = SosiMode_Worksheet;
         host.UI().ExpectDialog(kSosiWorksheetTypeDialogId, [&c](sim::DialogDriver& d) {
             EXPECT_EQ(d.State().height, 540);
-            EXPECT_EQ(d.Text(25), "Reference ID of the generated Independent Worksheet:");
+            EXPECT_EQ(d.Text(ItemNamed(d, "reference-id-label")),
+                      "Reference ID of the generated Independent Worksheet:");
             EXPECT_EQ(d.Text(kReferenceId), c.shown);
             EXPECT_EQ(d.Text(kName), c.shownName);
             EXPECT_TRUE(d.Enabled(kReferenceId));

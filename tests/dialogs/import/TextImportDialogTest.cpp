@@ -100,7 +100,7 @@ TEST_F(TextImportDialogTest, OpensWithTheGuessTheReadersOptionsAndBothPreviews)
     reader.filterDistance = 0.25;
     host.UI().ExpectDialog(kTextImportDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Text File import", 590, 612);
-        EXPECT_EQ(d.Text(19), "Delimiter:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "delimiter-label")), "Delimiter:");
         EXPECT_EQ(d.Item(kUnit).entries.size(), 6u);
         EXPECT_TRUE(d.Item(kUnit).entries[3].separator);
         EXPECT_EQ(d.Item(kLayout).entries[0].text, "x y z");

@@ -55,7 +55,7 @@ TEST_F(ConstraintSettingsDialogTest, OpensWithTheRecordAndItsTexts)
     host.UI().ExpectDialog(kConstraintSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Constraint settings", 375, 358);
         EXPECT_EQ(d.Text(kHeader), "Default");
-        EXPECT_EQ(d.Text(7), "Force Triangulation");
+        EXPECT_EQ(d.Text(ItemNamed(d, "triangulation-label")), "Force Triangulation");
         EXPECT_EQ(d.Value(kPen), 3);
         EXPECT_EQ(d.Value(kPenPicker), 3);
         EXPECT_EQ(d.Value(kLineType), 1);

@@ -200,7 +200,7 @@ TEST_F(CrossSectionSettingsDialogTest, CancelAndAnUnusableLayerChangeNothing)
     const Int32 locked = otherLayer;
     host.UI().ExpectDialog(kCrossSectionSettingsDialogId, [locked](sim::DialogDriver& d) {
         d.Type(kTextSize, 9.0);
-        d.Check(37, true);
+        d.Check(ItemNamed(d, "show-road-plan"), true);
         d.Pick(kLayer, locked);
         d.Click(kOk);
         EXPECT_FALSE(d.Closed());

@@ -71,7 +71,7 @@ TEST_F(PlateauSettingsDialogTest, OpensWithTheRecordAndTheKindTheCallerAllows)
         record.sloped = c.sloped;
         host.UI().ExpectDialog(kPlateauSettingsDialogId, [&c](sim::DialogDriver& d) {
             ExpectFrame(d, "Plateau settings", 560, 593);
-            EXPECT_EQ(d.Text(6), "Plateau");
+            EXPECT_EQ(d.Text(ItemNamed(d, "plateau-label")), "Plateau");
             EXPECT_EQ(d.Text(kSloping), "sloping plateau");
             EXPECT_EQ(d.Real(kLevel), 10.0);
             EXPECT_NEAR(d.Real(kCutAngle), 60.0, 1e-9);

@@ -94,12 +94,12 @@ TEST_F(SlopeAnalysisDialogTest, OpensWithTheRecordItsTextsAndTheRaiseGreyedWitho
     host.UI().ExpectDialog(kSlopeAnalysisDialogId, [&](sim::DialogDriver& d) {
         ExpectFrame(d, "Slope analysis", 700, 483);
         EXPECT_EQ(d.Text(kHeader), "Default");
-        EXPECT_EQ(d.Text(6), "Slope intervals");
-        EXPECT_EQ(d.Text(41), "View");
-        EXPECT_EQ(d.Text(49), "Legend");
-        EXPECT_EQ(d.Text(51), "First header:");
-        EXPECT_EQ(d.Text(55), "Third header:");
-        EXPECT_EQ(d.Text(61), "mm");
+        EXPECT_EQ(d.Text(ItemNamed(d, "intervals-label")), "Slope intervals");
+        EXPECT_EQ(d.Text(ItemNamed(d, "view-label")), "View");
+        EXPECT_EQ(d.Text(ItemNamed(d, "legend-label")), "Legend");
+        EXPECT_EQ(d.Text(ItemNamed(d, "first-header-label")), "First header:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "third-header-label")), "Third header:");
+        EXPECT_EQ(d.Text(ItemNamed(d, "millimetres")), "mm");
         EXPECT_EQ(Bounds(d), (std::vector<int>{5, 10, 15, 20, 25, 30, 30}));
         EXPECT_EQ(LowerBounds(d), (std::vector<std::string>{"5", "10", "15", "20", "25"}));
         EXPECT_FALSE(d.Enabled(kBound7));

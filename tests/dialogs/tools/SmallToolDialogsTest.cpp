@@ -38,12 +38,15 @@ TEST_F(SmallToolDialogsTest, CameraDistanceIsCutToThePathLength)
     const double pathLength = 30.0;
     host.UI().ExpectDialog(kCameraSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Camera Settings", 275, 148);
-        ExpectTexts(d, {{kOk, "OK"}, {kCancel, "Cancel"}, {3, "Creation"}, {6, "Distance:"}});
-        EXPECT_EQ(d.State().focus, 8);
-        EXPECT_EQ(d.Real(8), 30.0);
-        EXPECT_EQ(d.Item(8).maxValue, 30.0);
+        ExpectTexts(d, {{kOk, "OK"},
+                        {kCancel, "Cancel"},
+                        {ItemNamed(d, "mode-header"), "Creation"},
+                        {ItemNamed(d, "distance-label"), "Distance:"}});
+        EXPECT_EQ(d.State().focus, ItemNamed(d, "distance"));
+        EXPECT_EQ(d.Real(ItemNamed(d, "distance")), 30.0);
+        EXPECT_EQ(d.Item(ItemNamed(d, "distance")).maxValue, 30.0);
         d.Type(ItemNamed(d, "distance"), 40.0);  // held to the path length
-        EXPECT_EQ(d.Real(8), 30.0);
+        EXPECT_EQ(d.Real(ItemNamed(d, "distance")), 30.0);
         d.Type(ItemNamed(d, "distance"), 12.5);
         d.Click(kOk);
     });
@@ -59,9 +62,9 @@ TEST_F(SmallToolDialogsTest, CameraOnAPathShorterThanTheMinimumDistanceOffersThe
     const double pathLength = 0.05;
     // The host faults when an edit's maximum falls below its minimum.
     host.UI().ExpectDialog(kCameraSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Item(8).minValue, kCameraMinimumDistance);
-        EXPECT_EQ(d.Item(8).maxValue, kCameraMinimumDistance);
-        EXPECT_EQ(d.Real(8), kCameraMinimumDistance);
+        EXPECT_EQ(d.Item(ItemNamed(d, "distance")).minValue, kCameraMinimumDistance);
+        EXPECT_EQ(d.Item(ItemNamed(d, "distance")).maxValue, kCameraMinimumDistance);
+        EXPECT_EQ(d.Real(ItemNamed(d, "distance")), kCameraMinimumDistance);
         d.Click(kOk);
     });
     EXPECT_TRUE(RunCameraSettingsDialog(data, &pathLength));
@@ -102,12 +105,13 @@ TEST_F(SmallToolDialogsTest, UpdatePromptStoresTheBoxWithYesAndWithNo)
         host.UI().ExpectDialog(kUpdateProjectDialogId, [&](sim::DialogDriver& d) {
             ExpectTexts(d, {{kOk, "Yes"},
                             {kCancel, "No"},
-                            {3, "We are going to apply an update to project. Continue?"},
-                            {5, "Don't show this dialog again"}});
+                            {ItemNamed(d, "question"),
+                             "We are going to apply an update to project. Continue?"},
+                            {ItemNamed(d, "dont-show-again"), "Don't show this dialog again"}});
             EXPECT_EQ(d.Value(ItemNamed(d, "dont-show-again")), 0);
             EXPECT_EQ(d.State().width, 380);
             EXPECT_EQ(d.State().height, 118);
-            if (c.ticked) d.Check(5, true);
+            if (c.ticked) d.Check(ItemNamed(d, "dont-show-again"), true);
             d.Click(c.button);
         });
         EXPECT_EQ(RunUpdateProjectDialog(data), c.yes);
@@ -138,10 +142,12 @@ TEST_F(SmallToolDialogsTest, MeshConversionShowsEitherWordingAndConvertsOnlyOnCo
         data.otherWording = c.wording;
         host.UI().ExpectDialog(kMeshConversionDialogId, [&](sim::DialogDriver& d) {
             EXPECT_EQ(d.State().title, "Mesh conversion");
-            ExpectTexts(d, {{kOk, "Convert"}, {kCancel, "Cancel"}, {4, "Important:"}});
-            EXPECT_EQ(d.Text(5), c.second);
-            EXPECT_EQ(d.Text(6), c.third);
-            EXPECT_EQ(d.Text(10), "Convert this mesh into Lomvandor format?");
+            ExpectTexts(d, {{kOk, "Convert"},
+                            {kCancel, "Cancel"},
+                            {ItemNamed(d, "important-label"), "Important:"}});
+            EXPECT_EQ(d.Text(ItemNamed(d, "second-line")), c.second);
+            EXPECT_EQ(d.Text(ItemNamed(d, "third-line")), c.third);
+            EXPECT_EQ(d.Text(ItemNamed(d, "question")), "Convert this mesh into Lomvandor format?");
             EXPECT_EQ(d.State().width, 450);
             d.Click(c.button);
         });
@@ -236,8 +242,8 @@ TEST_F(SmallToolDialogsTest, CaptureAndRestoreEachCloseTheDialogAtOnce)
         EXPECT_FALSE(d.Visible(kOk));
         ExpectTexts(d, {{3, "Lomvandor settings"},
                         {6, "the current configuration of the Lomvandor dialog settings."},
-                        {13, "Capture settings"},
-                        {14, "Restore settings"}});
+                        {ItemNamed(d, "capture"), "Capture settings"},
+                        {ItemNamed(d, "restore"), "Restore settings"}});
         d.Click(ItemNamed(d, "capture"));
         EXPECT_TRUE(d.Closed());
     });

@@ -246,8 +246,8 @@ TEST_F(DitchClsTest, EditingWritesOnlyFlaggedFieldsToBothObjects)
         if (!object.cut) selected.Insert(object.element, -1);
     ASSERT_EQ(selected.Count(), 2);
     host.UI().ExpectDialog(kDitchSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_FALSE(d.Enabled(6));
-        EXPECT_FALSE(d.Enabled(17));
+        EXPECT_FALSE(d.Enabled(ItemNamed(d, "attached-to-road")));
+        EXPECT_FALSE(d.Enabled(ItemNamed(d, "top-width")));
         d.Type(ItemNamed(d, "depth"), 1.25);
         d.Pick(ItemNamed(d, "cut-material"), 12);
         d.Click(ItemNamed(d, "ok"));

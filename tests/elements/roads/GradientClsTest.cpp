@@ -76,7 +76,7 @@ protected:
     Int32 Mark(const API_Element& on, std::vector<API_Coord> clicks, Int16 unit = 0)
     {
         host.UI().ExpectDialog(kGradientSettingsDialogId, [unit](sim::DialogDriver& d) {
-            d.Select(26, Int16(unit + 1));
+            d.Select(ItemNamed(d, "unit"), Int16(unit + 1));
             d.Click(ItemNamed(d, "ok"));
         });
         for (const API_Coord& c : clicks) host.Input().QueuePoint({c.x, c.y, 0});
@@ -220,7 +220,7 @@ TEST_F(GradientClsTest, EditingMeasuresEachMarkerAlongItsOwnDirection)
     TQ_List<API_Element> selected;
     for (const API_Element& e : Markers()) selected.Insert(e, -1);
     host.UI().ExpectDialog(kGradientSettingsDialogId, [](sim::DialogDriver& d) {
-        d.Select(26, 2);  // percentage
+        d.Select(ItemNamed(d, "unit"), 2);  // percentage
         d.Click(ItemNamed(d, "ok"));
     });
     GradientCls gradient;

@@ -315,9 +315,9 @@ TEST_F(RailwayClsTest, RailwayFromAFillBetweenTwoPickedSides)
     API_Element fill;
     ASSERT_NO_FATAL_FAILURE(fill = Rectangle(20, 96, 120, 104));
     host.UI().ExpectDialog(kRailwaySettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_FALSE(d.Enabled(9));
+        EXPECT_FALSE(d.Enabled(ItemNamed(d, "width")));
         EXPECT_FALSE(d.Enabled(kTypeRight));
-        EXPECT_EQ(d.Real(11), 1.435);
+        EXPECT_EQ(d.Real(ItemNamed(d, "gauge")), 1.435);
         d.Click(kOk);
     });
     host.Input().QueuePoint({20, 100, 0});

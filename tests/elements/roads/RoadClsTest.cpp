@@ -441,9 +441,9 @@ TEST_F(RoadClsTest, RoadFromAFillBetweenTwoPickedSides)
     gAppData->generalSettings.roadWidth = 30.0;
     host.UI().ExpectDialog(kRoadSettingsDialogId, [](sim::DialogDriver& d) {
         // Neither width nor type are the user's to set here.
-        EXPECT_FALSE(d.Item(9).enabled);
+        EXPECT_FALSE(d.Enabled(ItemNamed(d, "width")));
         EXPECT_FALSE(d.Item(kTypeRight).enabled);
-        EXPECT_EQ(d.Real(9), 0.1);
+        EXPECT_EQ(d.Real(ItemNamed(d, "width")), 0.1);
         d.Click(ItemNamed(d, "ok"));
     });
     host.Input().QueuePoint({20, 100, 0});

@@ -85,7 +85,7 @@ TEST_F(RoadEditingTest, OnlyTheFieldsChangedInTheDialogReachEveryRoad)
         EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Editing 3 entities");
         EXPECT_EQ(d.Value(kItemResolution), 6);
         EXPECT_EQ(d.Text(kItemId), "NORTH");
-        EXPECT_FALSE(d.Item(9).enabled);
+        EXPECT_FALSE(d.Enabled(ItemNamed(d, "width")));
         d.Type(kItemLeftCut, 30.0);
         d.Click(ItemNamed(d, "ok"));
     });

@@ -162,7 +162,7 @@ TEST_F(SectionClsTest, EditingWritesOnlyTheChangedFields)
     const API_Element second = PlaceSection(road, 160, 150);
     host.UI().ExpectDialog(kCrossSectionSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Editing 2 entities");
-        EXPECT_EQ(d.Real(30), 2.0);
+        EXPECT_EQ(d.Real(ItemNamed(d, "text-size")), 2.0);
         d.Type(ItemNamed(d, "bottom-level"), -12.5);
         d.Click(ItemNamed(d, "ok"));
     });

@@ -563,7 +563,7 @@ TEST_F(BasinClsTest, TheDefaultsTakeWhatTheDialogConfirms)
         host.UI().ExpectDialog(kBasinSettingsDialogId, [confirm](sim::DialogDriver& d) {
             EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
             d.Type(ItemNamed(d, "fill-pen"), 44);
-            d.Click(confirm ? 1 : 2);
+            d.Click(ItemNamed(d, confirm ? "ok" : "cancel"));
         });
         Basin::BasinCls basin;
         basin.EditDefaultSettings();

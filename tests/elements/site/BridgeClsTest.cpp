@@ -50,7 +50,7 @@ protected:
         ExpectOk(kBridgeSettingsDialogId, [=](sim::DialogDriver& d) {
             d.Type(ItemNamed(d, "id"), name);
             d.Type(ItemNamed(d, "width"), width);
-            if (doubleTrack) d.Check(57, true);
+            if (doubleTrack) d.Check(ItemNamed(d, "double-track"), true);
         });
         BridgeCls bridge;
         return bridge.CreateAlongPolyline(line.header, terrain);
@@ -138,19 +138,19 @@ TEST_F(BridgeClsTest, EditingWritesOnlyWhatChangedAndKeepsEachName)
     ASSERT_EQ(Lay(Polyline({{20, 60}, {80, 60}}), "SOUTH", 9.0), 0);
     struct Case {
         const char* what;
-        Int16 item;  // turned off, or typed into
+        const char* box;  // turned off
         const char* name;
         const char* names[2];
     };
     const Case cases[] = {
-        {"the left railing only", 17, nullptr, {"NORTH", "SOUTH"}},
-        {"a new name", 0, "BOTH", {"BOTH", "BOTH"}},
+        {"the left railing only", "left-railing", nullptr, {"NORTH", "SOUTH"}},
+        {"a new name", nullptr, "BOTH", {"BOTH", "BOTH"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [&c](sim::DialogDriver& d) {
-            EXPECT_EQ(d.Text(66), "NORTH");  // the first bridge's
-            if (c.item != 0) d.Check(c.item, false);
+            EXPECT_EQ(d.Text(ItemNamed(d, "id")), "NORTH");  // the first bridge's
+            if (c.box != nullptr) d.Check(ItemNamed(d, c.box), false);
             if (c.name != nullptr) d.Type(ItemNamed(d, "id"), c.name);
             d.Click(ItemNamed(d, "ok"));
         });
@@ -233,7 +233,7 @@ TEST_F(BridgeClsTest, TheDefaultsTakeWhatTheDialogConfirms)
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [confirm](sim::DialogDriver& d) {
             EXPECT_EQ(d.Text(ItemNamed(d, "mode-header")), "Default");
             d.Type(ItemNamed(d, "width"), 12.5);
-            d.Click(confirm ? 1 : 2);
+            d.Click(ItemNamed(d, confirm ? "ok" : "cancel"));
         });
         BridgeCls bridge;
         bridge.EditDefaultSettings();

@@ -52,7 +52,7 @@ protected:
     void ExpectDialog(bool sloping, double level)
     {
         ExpectOk(kPlateauSettingsDialogId, [sloping, level](sim::DialogDriver& d) {
-            if (sloping) d.Check(10, true);
+            if (sloping) d.Check(ItemNamed(d, "sloping"), true);
             d.Type(ItemNamed(d, "level"), level);
         });
     }
@@ -220,9 +220,9 @@ TEST_F(DiggingClsTest, CancelsAndFailuresPlaceNothing)
         const API_Element fill = Fill({{40, 40}, {90, 40}, {90, 80}});
         gAppData->diggingSettings.SetDefaults();
         host.UI().ExpectDialog(kPlateauSettingsDialogId, [c](sim::DialogDriver& d) {
-            if (c.sloped) d.Check(10, true);
+            if (c.sloped) d.Check(ItemNamed(d, "sloping"), true);
             d.Type(ItemNamed(d, "level"), 3.0);
-            d.Click(c.confirm ? 1 : 2);
+            d.Click(ItemNamed(d, c.confirm ? "ok" : "cancel"));
         });
         if (c.sloped) {
             if (c.lineInput == APIERR_CANCEL)
@@ -271,9 +271,9 @@ TEST_F(DiggingClsTest, EditingWritesOnlyWhatChangedIntoEachPlateauAndItsPartners
     const std::vector<UInt64> before = stamps();
     host.UI().ExpectDialog(kPlateauSettingsDialogId, [](sim::DialogDriver& d) {
         // A mixed selection is edited as plain plateaus.
-        EXPECT_FALSE(d.Item(10).enabled);
-        EXPECT_FALSE(d.Item(12).enabled);
-        EXPECT_EQ(d.Real(9), 104.0);
+        EXPECT_FALSE(d.Enabled(ItemNamed(d, "sloping")));
+        EXPECT_FALSE(d.Enabled(ItemNamed(d, "slope")));
+        EXPECT_EQ(d.Real(ItemNamed(d, "level")), 104.0);
         d.Click(ItemNamed(d, "ok"));
     });
     DiggingCls unchanged;

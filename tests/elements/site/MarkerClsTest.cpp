@@ -340,7 +340,7 @@ TEST_F(MarkerClsTest, EditingWritesOnlyTheChangedFieldsIntoEveryMarker)
 
     SelectElements({level, point});
     host.UI().ExpectDialog(kSpotHeightSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_FALSE(d.Enabled(36));  // a level marker is among them
+        EXPECT_FALSE(d.Enabled(ItemNamed(d, "shows")));  // a level marker is among them
         d.Type(ItemNamed(d, "text-pen"), Int32(7));
         d.Click(ItemNamed(d, "ok"));
     });
@@ -356,8 +356,8 @@ TEST_F(MarkerClsTest, EditingWritesOnlyTheChangedFieldsIntoEveryMarker)
     // Only the code shown changes: the point marker alone takes it.
     SelectElements({point});
     host.UI().ExpectDialog(kSpotHeightSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_TRUE(d.Enabled(36));
-        d.Select(36, 2);
+        EXPECT_TRUE(d.Enabled(ItemNamed(d, "shows")));
+        d.Select(ItemNamed(d, "shows"), 2);
         d.Click(ItemNamed(d, "ok"));
     });
     RunMarkerCommand(*gAppData);

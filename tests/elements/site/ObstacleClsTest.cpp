@@ -597,7 +597,7 @@ TEST_F(ObstacleClsTest, RefusalsAndCancelsPlaceNothing)
         if (!c.closed) {
             host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [&c](sim::DialogDriver& d) {
                 d.Type(ItemNamed(d, "height"), 2.0);
-                d.Click(c.confirm ? 1 : 2);
+                d.Click(ItemNamed(d, c.confirm ? "ok" : "cancel"));
             });
         }
         if (c.confirm && !c.closed) {
@@ -732,10 +732,10 @@ TEST_F(ObstacleClsTest, EditingWritesOnlyTheFlaggedFieldsAndKeepsEachName)
 
     SelectElements({walls[0].element, walls[1].element});
     host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [](sim::DialogDriver& d) {
-        EXPECT_EQ(d.Text(36), "NORTH");
-        EXPECT_EQ(d.Real(9), 1.0);
-        EXPECT_FALSE(d.Enabled(11));
-        EXPECT_FALSE(d.Enabled(17));
+        EXPECT_EQ(d.Text(ItemNamed(d, "id")), "NORTH");
+        EXPECT_EQ(d.Real(ItemNamed(d, "height")), 1.0);
+        EXPECT_FALSE(d.Enabled(ItemNamed(d, "thickness")));
+        EXPECT_FALSE(d.Enabled(ItemNamed(d, "arc-resolution")));
         d.Pick(ItemNamed(d, "fill"), 12);
         d.Click(ItemNamed(d, "ok"));
     });

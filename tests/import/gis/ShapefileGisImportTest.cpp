@@ -421,7 +421,7 @@ TEST_F(ShapefileGisImportTest, SampleFileBecomesANewObjectAndItsPlacedParts)
     host.UI().ExpectDialog(kShapefileGisResultsDialogId,
                            [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
     host.UI().ExpectDialog(kGisObjectSelectionDialogId, [](sim::DialogDriver& d) {
-        d.Check(8, true);  // every column becomes a parameter
+        d.Check(ItemNamed(d, "all-fields"), true);  // every column becomes a parameter
         d.Click(ItemNamed(d, "ok"));
     });
     host.UI().ExpectDialog(kNameNewObjectDialogId, [](sim::DialogDriver& d) {

@@ -325,7 +325,7 @@ protected:
     void ExpectOptions(Int16 layoutEntry)
     {
         host.UI().ExpectDialog(kTextImportDialogId, [layoutEntry](sim::DialogDriver& d) {
-            d.Select(16, layoutEntry);  // the column layout
+            d.Select(ItemNamed(d, "column-layout"), layoutEntry);  // the column layout
             d.Click(ItemNamed(d, "ok"));
         });
     }
@@ -497,7 +497,7 @@ TEST_F(TextImportCommandTest, ADelimiterNoLineHoldsIsToldAsNoPoint)
         host.Files().PutFile(GS::UniString("C:\\Survey\\points.txt"), "1,2,3\r\n4,5,6\r\n"));
     host.FileDialog().QueueOpenAnswer("C:\\Survey\\points.txt");
     host.UI().ExpectDialog(kTextImportDialogId, [](sim::DialogDriver& d) {
-        d.Select(20, 4);  // "other"
+        d.Select(ItemNamed(d, "delimiter"), 4);  // "other"
         d.Type(ItemNamed(d, "delimiter-character"), "#");
         d.Click(ItemNamed(d, "ok"));
     });
