@@ -87,9 +87,10 @@ click earthmoving-palette sidewalk
 )"},
 };
 
-// The undo steps of the kinds: the curb and the ditch one each, every other
-// kind two (its own and its contour lines placed anew).
-constexpr int kSteps = 10;
+// The undo steps of the kinds: each kind's drawn line or outline one, the
+// curb and the ditch one each, every other kind two (its own and its contour
+// lines placed anew).
+constexpr int kSteps = 16;
 
 class EarthworkUndoTest : public hostprogram::ScenarioTest {
 protected:
@@ -136,9 +137,8 @@ TEST_F(EarthworkUndoTest, UndoAndRedoOfEachKindGiveThePlansBackByteForByte)
         EXPECT_NE(before[k], after[k]) << kKinds[k].name;
     }
     // Undoing passes through the plan before each kind, last kind first;
-    // the plans between are a kind's own steps. Redo passes through them
-    // again, first kind first, then the plan after the last: the lines drawn
-    // for the kinds are no undo steps of their own and stay.
+    // the plans between are a kind's own steps and its drawing's. Redo passes
+    // through them again, first kind first, then the plan after the last.
     size_t met = 0;
     for (int i = 1; i <= kSteps && met < kinds; ++i)
         if (plan("undone-" + std::to_string(i)) == before[kinds - 1 - met]) ++met;
@@ -151,7 +151,8 @@ TEST_F(EarthworkUndoTest, UndoAndRedoOfEachKindGiveThePlansBackByteForByte)
             ++met;
     EXPECT_EQ(met, kinds) << "the plan after " << kKinds[std::min(met, kinds - 1)].name
                           << " never came back";
-    EXPECT_EQ(plan("undone-" + std::to_string(kSteps)), before[0]);
+    // The last undo takes back the first kind's drawing.
+    EXPECT_EQ(plan("undone-" + std::to_string(kSteps - 1)), before[0]);
     EXPECT_EQ(plan("redone-" + std::to_string(kSteps)), after[kinds - 1]);
 }
 
