@@ -103,167 +103,146 @@ private:
     Record* Self() { return static_cast<Record*>(this); }
 };
 
+// A kind lists each field once, in member order, as X(role, Type, member,
+// Id, number, default); its members, FieldId list, field table, Clear and
+// SetDefaults derive from that list. Type is Short, Int, Double or Text; role
+// is Field (reached through the table), Flag (an id for the change flags
+// only) or Plain (a member without id). A default may name SetDefaults'
+// argument, or be kKeep for a field SetDefaults leaves as it is. Clear gives
+// every number 0 and every text the empty text; a kind's own construction
+// values follow in its Clear. Table entries the list cannot say (a field read
+// through a second type, write-only entries) are added where the table is
+// made.
+#define LV_SETTINGS_TYPE_Short Int16
+#define LV_SETTINGS_TYPE_Int Int32
+#define LV_SETTINGS_TYPE_Double double
+#define LV_SETTINGS_TYPE_Text TQ_String
+#define LV_SETTINGS_INIT_Short = 0
+#define LV_SETTINGS_INIT_Int = 0
+#define LV_SETTINGS_INIT_Double = 0.0
+#define LV_SETTINGS_INIT_Text
+#define LV_SETTINGS_MEMBER(role, Type, member, Id, number, value) \
+    LV_SETTINGS_TYPE_##Type member LV_SETTINGS_INIT_##Type;
+#define LV_SETTINGS_ID_Field(Id, number) Id = number,
+#define LV_SETTINGS_ID_Flag(Id, number) Id = number,
+#define LV_SETTINGS_ID_Plain(Id, number)
+#define LV_SETTINGS_ID(role, Type, member, Id, number, value) LV_SETTINGS_ID_##role(Id, number)
+
 // ---------------------------------------------------------------------------
 // General and surface kinds.
 
 // Values several kinds share, and a few remembered dialog choices.
+#define LV_GENERAL_SETTINGS(X)                                                     \
+    X(Field, Short, deleteFlag, kDeleteFlag, 0, 0)                                 \
+    X(Field, Short, obstacleShow2D, kObstacleShow2D, 1, 0)                         \
+    X(Field, Short, obstaclePen, kObstaclePen, 2, 10)                              \
+    X(Field, Short, obstacleLineType, kObstacleLineType, 3, 5)                     \
+    X(Field, Double, sideWalkWidth, kSideWalkWidth, 4, 3.0)                        \
+    X(Field, Double, roadWidth, kRoadWidth, 5, 6.0) /* road and railway */         \
+    X(Field, Double, retainingThickness, kRetainingThickness, 6, 0.5)              \
+    X(Field, Short, paintMaterial, kPaintMaterial, 7, 77)                          \
+    X(Field, Double, paintDistance, kPaintDistance, 8, 0.01)                       \
+    X(Field, Double, cameraValue, kCameraValue, 9, 10.0)                           \
+    X(Field, Text, worksheetId, kWorksheetId, 10, "") /* of the SOSI 2D import */  \
+    X(Field, Text, worksheetName, kWorksheetName, 11, "")                          \
+    X(Field, Short, sosiPen, kSosiPen, 12, 10)                                     \
+    X(Field, Short, sosiValue, kSosiValue, 13, 1)                                  \
+    X(Field, Short, roadDialogChoice, kRoadDialogChoice, 14, 2)       /* 1 to 3 */ \
+    X(Field, Short, railwayDialogChoice, kRailwayDialogChoice, 15, 2) /* 1 to 3 */
 struct GeneralSettings : SettingsRecord<GeneralSettings> {
     GeneralSettings() { Clear(); }
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kDeleteFlag = 0,
-        kObstacleShow2D = 1,
-        kObstaclePen = 2,
-        kObstacleLineType = 3,
-        kSideWalkWidth = 4,
-        kRoadWidth = 5,
-        kRetainingThickness = 6,
-        kPaintMaterial = 7,
-        kPaintDistance = 8,
-        kCameraValue = 9,
-        kWorksheetId = 10,
-        kWorksheetName = 11,
-        kSosiPen = 12,
-        kSosiValue = 13,
-        kRoadDialogChoice = 14,
-        kRailwayDialogChoice = 15,
-    };
+    enum FieldId : UInt16 { LV_GENERAL_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 deleteFlag = 0;
-    Int16 obstacleShow2D = 0;
-    Int16 obstaclePen = 0;
-    Int16 obstacleLineType = 0;
-    double sideWalkWidth = 0.0;
-    double roadWidth = 0.0;  // road and railway
-    double retainingThickness = 0;
-    Int16 paintMaterial = 0;
-    double paintDistance = 0.0;
-    double cameraValue = 0.0;
-    TQ_String worksheetId;  // of the SOSI 2D import
-    TQ_String worksheetName;
-    Int16 sosiPen = 0;
-    Int16 sosiValue = 0;
-    Int16 roadDialogChoice = 0;     // 1 to 3
-    Int16 railwayDialogChoice = 0;  // 1 to 3
+    LV_GENERAL_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // Attributes of created survey points; the file readers keep a copy.
+#define LV_POINT_SETTINGS(X)                                               \
+    X(Field, Short, pen, kPen, 0, pointPen)                                \
+    X(Field, Int, layer, kLayer, 1, 1)                                     \
+    X(Field, Text, name, kName, 2, "Point") /* the point code */           \
+    X(Flag, Int, counter, kCounter, 3, 1)   /* number of the next point */ \
+    X(Field, Double, value, kValue, 5, 0.0)                                \
+    X(Field, Text, text, kText, 4, "")
 struct PointSettings : SettingsRecord<PointSettings> {
     PointSettings() { Clear(); }
     void Clear();
     void SetDefaults(Int16 pointPen);
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kPen = 0,
-        kLayer = 1,
-        kName = 2,
-        kCounter = 3,  // a change flag only
-        kText = 4,
-        kValue = 5,
-    };
+    enum FieldId : UInt16 { LV_POINT_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 pen = 0;
-    Int32 layer = 0;
-    TQ_String name;     // the point code
-    Int32 counter = 0;  // number of the next point
-    double value = 0;
-    TQ_String text;
+    LV_POINT_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 void SetDefaultPointSettings(PointSettings& settings, Int16 pen = 4);
 
+#define LV_CONSTRAINT_SETTINGS(X)            \
+    X(Field, Short, pen, kPen, 0, 64)        \
+    X(Field, Int, lineType, kLineType, 1, 1) \
+    X(Field, Int, layer, kLayer, 2, 1)
 struct ConstraintSettings : SettingsRecord<ConstraintSettings> {
     ConstraintSettings() { Clear(); }
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kPen = 0,
-        kLineType = 1,
-        kLayer = 2,
-    };
+    enum FieldId : UInt16 { LV_CONSTRAINT_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 pen = 0;
-    Int32 lineType = 0;
-    Int32 layer = 0;
+    LV_CONSTRAINT_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // The terrain outline.
+#define LV_OUTLINE_SETTINGS(X)                                   \
+    X(Field, Short, pen, kPen, 0, 13)                            \
+    X(Field, Short, fillPen, kFillPen, 1, 13)                    \
+    X(Field, Short, fillBackgroundPen, kFillBackgroundPen, 2, 0) \
+    X(Field, Int, fill, kFill, 3, 65)                            \
+    X(Field, Int, lineType, kLineType, 4, 1)                     \
+    X(Field, Int, layer, kLayer, 5, 1)                           \
+    X(Field, Text, name, kName, 6, "OUTLINE")
 struct OutlineSettings : SettingsRecord<OutlineSettings> {
     OutlineSettings() { Clear(); }
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kPen = 0,
-        kFillPen = 1,
-        kFillBackgroundPen = 2,
-        kFill = 3,
-        kLineType = 4,
-        kLayer = 5,
-        kName = 6,
-    };
+    enum FieldId : UInt16 { LV_OUTLINE_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 pen = 0;
-    Int16 fillPen = 0;
-    Int16 fillBackgroundPen = 0;
-    Int32 fill = 0;
-    Int32 lineType = 0;
-    Int32 layer = 0;
-    TQ_String name;
+    LV_OUTLINE_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // The settings fields of the terrain mesh: what the application data keeps
 // and the preferences store. The terrain tools' working record extends it.
+#define LV_TERRAIN_SETTINGS(X)                                                           \
+    X(Field, Int, lineType, kLineType, 0, 1)                                             \
+    X(Field, Short, contourPen, kContourPen, 1, 53)                                      \
+    X(Field, Short, ridgePen, kRidgePen, 2, 73)                                          \
+    X(Field, Short, show2DTriangles, kShow2DTriangles, 3, 1)                             \
+    X(Field, Short, fill, kFill, 4, 38)                                                  \
+    X(Field, Short, fillPen, kFillPen, 5, 113)                                           \
+    X(Field, Short, fillBackgroundPen, kFillBackgroundPen, 6, 133)                       \
+    X(Field, Short, fillContourPen, kFillContourPen, 7, 93)                              \
+    X(Field, Int, topMaterial, kTopMaterial, 8, 95)                                      \
+    X(Field, Int, sideMaterial, kSideMaterial, 9, 33)                                    \
+    X(Field, Int, bottomMaterial, kBottomMaterial, 10, 33)                               \
+    X(Field, Short, show3DTriangles, kShow3DTriangles, 11, 1)                            \
+    X(Field, Text, name, kName, 12, "TERRAIN")                                           \
+    X(Field, Int, layer, kLayer, 13, 1)                                                  \
+    X(Field, Int, terrainBM, kTerrainBM, 14, 1) /* the mesh value after its line type */ \
+    X(Field, Short, overrideMaterials, kOverrideMaterials, 15, 1) /* 0 to 3 */           \
+    X(Field, Short, overrideTop, kOverrideTop, 16, 0)                                    \
+    X(Field, Short, overrideSide, kOverrideSide, 17, 0)                                  \
+    X(Field, Short, overrideBottom, kOverrideBottom, 18, 0)
 struct TerrainSettingsHead : SettingsRecord<TerrainSettingsHead> {
     TerrainSettingsHead() { ClearHead(); }
     // Every number 0, the name the empty text.
     void ClearHead();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kLineType = 0,
-        kContourPen = 1,
-        kRidgePen = 2,
-        kShow2DTriangles = 3,
-        kFill = 4,
-        kFillPen = 5,
-        kFillBackgroundPen = 6,
-        kFillContourPen = 7,
-        kTopMaterial = 8,
-        kSideMaterial = 9,
-        kBottomMaterial = 10,
-        kShow3DTriangles = 11,
-        kName = 12,
-        kLayer = 13,
-        kTerrainBM = 14,
-        kOverrideMaterials = 15,
-        kOverrideTop = 16,
-        kOverrideSide = 17,
-        kOverrideBottom = 18,
-    };
+    enum FieldId : UInt16 { LV_TERRAIN_SETTINGS(LV_SETTINGS_ID) };
 
-    Int32 lineType = 0;
-    Int16 contourPen = 0;
-    Int16 ridgePen = 0;
-    Int16 show2DTriangles = 0;
-    Int16 fill = 0;
-    Int16 fillPen = 0;
-    Int16 fillBackgroundPen = 0;
-    Int16 fillContourPen = 0;
-    Int32 topMaterial = 0;
-    Int32 sideMaterial = 0;
-    Int32 bottomMaterial = 0;
-    Int16 show3DTriangles = 0;
-    TQ_String name;
-    Int32 layer = 0;
-    Int32 terrainBM = 0;          // the mesh value after its line type
-    Int16 overrideMaterials = 0;  // 0 to 3
-    Int16 overrideTop = 0;
-    Int16 overrideSide = 0;
-    Int16 overrideBottom = 0;
+    LV_TERRAIN_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 void ClearTerrainDefaults(TerrainSettingsHead& head);
@@ -357,87 +336,58 @@ struct ContourLineSettings : SettingsRecord<ContourLineSettings> {
 void CopyContourLineSettings(ContourLineSettings& target, const ContourLineSettings& source);
 
 // Coloured areas projected on the terrain.
+#define LV_PAINT_SETTINGS(X)                                                      \
+    X(Field, Short, show2D, kShow2D, 0, 1)                                        \
+    X(Field, Int, layer, kLayer, 1, 1)                                            \
+    X(Field, Text, name, kName, 2, "COLOURED AREA")                               \
+    X(Field, Double, distance, kDistance, 3, 0.01) /* offset above the terrain */ \
+    X(Field, Short, resolution, kResolution, 4, 6)                                \
+    X(Field, Short, showId, kShowId, 5, 0)
 struct PaintSettings : SettingsRecord<PaintSettings> {
     PaintSettings() { Clear(); }
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kShow2D = 0,
-        kLayer = 1,
-        kName = 2,
-        kDistance = 3,
-        kResolution = 4,
-        kShowId = 5,
-    };
+    enum FieldId : UInt16 { LV_PAINT_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 show2D = 0;
-    Int32 layer = 0;
-    TQ_String name;
-    double distance = 0;  // offset above the terrain
-    Int16 resolution = 0;
-    Int16 showId = 0;
+    LV_PAINT_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // The slope-range legend object.
+#define LV_SLOPE_RANGE_SETTINGS(X)                                                              \
+    X(Field, Short, rangeLimit1, kRangeLimit1, 0, 5) /* 0 .. 5: upper slope limits */           \
+    X(Field, Short, rangeLimit2, kRangeLimit2, 1, 10)                                           \
+    X(Field, Short, rangeLimit3, kRangeLimit3, 2, 15)                                           \
+    X(Field, Short, rangeLimit4, kRangeLimit4, 3, 20)                                           \
+    X(Field, Short, rangeLimit5, kRangeLimit5, 4, 25)                                           \
+    X(Field, Short, rangeLimit6, kRangeLimit6, 5, 30)                                           \
+    X(Field, Short, rangeColour1, kRangeColour1, 6, 80) /* 6 .. 12: pens of the seven ranges */ \
+    X(Field, Short, rangeColour2, kRangeColour2, 7, 104)                                        \
+    X(Field, Short, rangeColour3, kRangeColour3, 8, 100)                                        \
+    X(Field, Short, rangeColour4, kRangeColour4, 9, 117)                                        \
+    X(Field, Short, rangeColour5, kRangeColour5, 10, 103)                                       \
+    X(Field, Short, rangeColour6, kRangeColour6, 11, 3)                                         \
+    X(Field, Short, rangeColour7, kRangeColour7, 12, 20)                                        \
+    X(Field, Short, show3D, kShow3D, 13, 0)                                                     \
+    X(Field, Double, raise, kRaise, 14, 0.03)                                                   \
+    X(Field, Text, textA, kTextA, 15, "")                                                       \
+    X(Field, Text, textB, kTextB, 16, "")                                                       \
+    X(Field, Text, textC, kTextC, 17, "")                                                       \
+    X(Field, Text, font, kFont, 18, fontName)                                                   \
+    X(Field, Double, textSize, kTextSize, 19, 2.5)                                              \
+    X(Field, Short, textPen, kTextPen, 20, 1)                                                   \
+    X(Field, Short, framePen, kFramePen, 21, 1)                                                 \
+    X(Field, Short, showZeros, kShowZeros, 22, 0)                                               \
+    X(Field, Int, layer, kLayer, 23, 1)                                                         \
+    X(Field, Short, show2D, kShow2D, 24, 1) /* 1 when cleared */
 struct SlopeRangeSettings : SettingsRecord<SlopeRangeSettings> {
     SlopeRangeSettings() { Clear(); }
     void Clear();
     void SetDefaults(const TQ_String& fontName);
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kRangeLimit1 = 0,
-        kRangeLimit2 = 1,
-        kRangeLimit3 = 2,
-        kRangeLimit4 = 3,
-        kRangeLimit5 = 4,
-        kRangeLimit6 = 5,
-        kRangeColour1 = 6,
-        kRangeColour2 = 7,
-        kRangeColour3 = 8,
-        kRangeColour4 = 9,
-        kRangeColour5 = 10,
-        kRangeColour6 = 11,
-        kRangeColour7 = 12,
-        kShow3D = 13,
-        kRaise = 14,
-        kTextA = 15,
-        kTextB = 16,
-        kTextC = 17,
-        kFont = 18,
-        kTextSize = 19,
-        kTextPen = 20,
-        kFramePen = 21,
-        kShowZeros = 22,
-        kLayer = 23,
-        kShow2D = 24,
-    };
+    enum FieldId : UInt16 { LV_SLOPE_RANGE_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 rangeLimit1 = 0;  // 0 .. 5: upper slope limits
-    Int16 rangeLimit2 = 0;
-    Int16 rangeLimit3 = 0;
-    Int16 rangeLimit4 = 0;
-    Int16 rangeLimit5 = 0;
-    Int16 rangeLimit6 = 0;
-    Int16 rangeColour1 = 0;  // 6 .. 12: pens of the seven ranges
-    Int16 rangeColour2 = 0;
-    Int16 rangeColour3 = 0;
-    Int16 rangeColour4 = 0;
-    Int16 rangeColour5 = 0;
-    Int16 rangeColour6 = 0;
-    Int16 rangeColour7 = 0;
-    Int16 show3D = 0;
-    double raise = 0.0;
-    TQ_String textA;
-    TQ_String textB;
-    TQ_String textC;
-    TQ_String font;
-    double textSize = 0.0;
-    Int16 textPen = 0;
-    Int16 framePen = 0;
-    Int16 showZeros = 0;
-    Int32 layer = 0;
-    Int16 show2D = 0;  // 1 when cleared
+    LV_SLOPE_RANGE_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 void SetDefaultSlopeRangeSettings(SlopeRangeSettings& settings, const TQ_String& fontName);
@@ -446,138 +396,118 @@ void CopySlopeRangeSettings(SlopeRangeSettings& target, const SlopeRangeSettings
 // ---------------------------------------------------------------------------
 // Road-like kinds.
 
+#define LV_ROAD_SETTINGS(X)                                         \
+    X(Field, Int, layer, kLayer, 0, 1)                              \
+    X(Field, Double, leftCutAngle, kLeftCutAngle, 1, kPi / 3.0)     \
+    X(Field, Double, rightCutAngle, kRightCutAngle, 2, kPi / 3.0)   \
+    X(Field, Double, leftFillAngle, kLeftFillAngle, 3, kPi / 4.0)   \
+    X(Field, Double, rightFillAngle, kRightFillAngle, 4, kPi / 4.0) \
+    X(Field, Text, name, kName, 5, "ROAD")                          \
+    X(Field, Short, surfaceMaterial, kSurfaceMaterial, 6, 99)       \
+    X(Field, Short, fillMaterial, kFillMaterial, 7, 78)             \
+    X(Field, Short, cutMaterial, kCutMaterial, 8, 77)               \
+    X(Field, Short, resolution, kResolution, 9, 6)                  \
+    X(Field, Short, show2D, kShow2D, 10, 1)                         \
+    X(Field, Short, pen2D, kPen2D, 11, 4)                           \
+    X(Field, Short, pen3D, kPen3D, 12, 4)                           \
+    X(Field, Short, obstacleShow2D, kObstacleShow2D, 13, 0)         \
+    X(Field, Short, obstaclePen, kObstaclePen, 14, 3)               \
+    X(Field, Short, obstacleLineType, kObstacleLineType, 15, 5)     \
+    X(Field, Double, cutExtension, kCutExtension, 18, 2.0)          \
+    X(Field, Double, fillExtension, kFillExtension, 19, 2.0)        \
+    X(Field, Double, cutDepth, kCutDepth, 16, 2.0)                  \
+    X(Field, Double, fillDepth, kFillDepth, 17, 2.0)
 struct RoadSettings : SettingsRecord<RoadSettings> {
     RoadSettings() { Clear(); }
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kLayer = 0,
-        kLeftCutAngle = 1,
-        kRightCutAngle = 2,
-        kLeftFillAngle = 3,
-        kRightFillAngle = 4,
-        kName = 5,
-        kSurfaceMaterial = 6,
-        kFillMaterial = 7,
-        kCutMaterial = 8,
-        kResolution = 9,
-        kShow2D = 10,
-        kPen2D = 11,
-        kPen3D = 12,
-        kObstacleShow2D = 13,
-        kObstaclePen = 14,
-        kObstacleLineType = 15,
-        kCutDepth = 16,
-        kFillDepth = 17,
-        kCutExtension = 18,
-        kFillExtension = 19,
-    };
+    enum FieldId : UInt16 { LV_ROAD_SETTINGS(LV_SETTINGS_ID) };
 
-    Int32 layer = 0;
-    double leftCutAngle = 0.0;
-    double rightCutAngle = 0.0;
-    double leftFillAngle = 0.0;
-    double rightFillAngle = 0.0;
-    TQ_String name;
-    Int16 surfaceMaterial = 0;
-    Int16 fillMaterial = 0;
-    Int16 cutMaterial = 0;
-    Int16 resolution = 0;
-    Int16 show2D = 0;
-    Int16 pen2D = 0;
-    Int16 pen3D = 0;
-    Int16 obstacleShow2D = 0;
-    Int16 obstaclePen = 0;
-    Int16 obstacleLineType = 0;
-    double cutExtension = 0.0;
-    double fillExtension = 0.0;
-    double cutDepth = 0.0;
-    double fillDepth = 0.0;
+    LV_ROAD_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // The cross-sections drawn by the road object.
+#define LV_SECTION_SETTINGS(X)                             \
+    X(Field, Int, layer, kLayer, 0, 1)                     \
+    X(Field, Double, bottomLevel, kBottomLevel, 1, 0.0)    \
+    X(Field, Short, straightPen, kStraightPen, 2, 7)       \
+    X(Field, Short, curvePen, kCurvePen, 3, 20)            \
+    X(Field, Short, terrainPen, kTerrainPen, 4, 4)         \
+    X(Field, Short, leaderLineType, kLeaderLineType, 5, 4) \
+    X(Field, Short, leaderPen, kLeaderPen, 6, 63)          \
+    X(Field, Short, gridLineType, kGridLineType, 7, 1)     \
+    X(Field, Short, gridPen, kGridPen, 8, 1)               \
+    X(Field, Text, font, kFont, 9, fontName)               \
+    X(Field, Double, textSize, kTextSize, 10, 2.0)         \
+    X(Field, Short, textPen, kTextPen, 11, 1)              \
+    X(Field, Short, showPlan, kShowPlan, 12, 0)            \
+    X(Field, Short, showLeft, kShowLeft, 13, 1)            \
+    X(Field, Short, showRight, kShowRight, 14, 1)          \
+    X(Field, Short, flipLeft, kFlipLeft, 15, 0)            \
+    X(Field, Short, flipRight, kFlipRight, 16, 0)
 struct SectionSettings : SettingsRecord<SectionSettings> {
     SectionSettings() { Clear(); }
     void Clear();
     void SetDefaults(const TQ_String& fontName);
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kLayer = 0,
-        kBottomLevel = 1,
-        kStraightPen = 2,
-        kCurvePen = 3,
-        kTerrainPen = 4,
-        kLeaderLineType = 5,
-        kLeaderPen = 6,
-        kGridLineType = 7,
-        kGridPen = 8,
-        kFont = 9,
-        kTextSize = 10,
-        kTextPen = 11,
-        kShowPlan = 12,
-        kShowLeft = 13,
-        kShowRight = 14,
-        kFlipLeft = 15,
-        kFlipRight = 16,
-    };
+    enum FieldId : UInt16 { LV_SECTION_SETTINGS(LV_SETTINGS_ID) };
 
-    Int32 layer = 0;
-    double bottomLevel = 0.0;
-    Int16 straightPen = 0;
-    Int16 curvePen = 0;
-    Int16 terrainPen = 0;
-    Int16 leaderLineType = 0;
-    Int16 leaderPen = 0;
-    Int16 gridLineType = 0;
-    Int16 gridPen = 0;
-    TQ_String font;
-    double textSize = 0.0;
-    Int16 textPen = 0;
-    Int16 showPlan = 0;
-    Int16 showLeft = 0;
-    Int16 showRight = 0;
-    Int16 flipLeft = 0;
-    Int16 flipRight = 0;
+    LV_SECTION_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // The sidewalk; its width is GeneralSettings::sideWalkWidth.
+#define LV_SIDE_WALK_SETTINGS(X)                             \
+    X(Field, Int, layer, kLayer, 0, 1)                       \
+    X(Field, Text, name, kName, 1, "SIDEWALK")               \
+    X(Field, Short, surfaceMaterial, kSurfaceMaterial, 2, 4) \
+    X(Field, Short, fillMaterial, kFillMaterial, 3, 7)       \
+    X(Field, Short, cutMaterial, kCutMaterial, 4, 7)         \
+    X(Field, Short, resolution, kResolution, 5, 6)           \
+    X(Flag, Double, thickness, kThickness, 7, 0.15)          \
+    X(Flag, Double, length2, kLength2, 6, 0.6)               \
+    X(Field, Short, show2D, kShow2D, 8, 1)                   \
+    X(Field, Short, pen2D, kPen2D, 9, 4)                     \
+    X(Field, Short, pen3D, kPen3D, 10, 4)                    \
+    X(Field, Short, leftSide, kLeftSide, 11, 1) /* 1 when cleared */
 struct SideWalkSettings : SettingsRecord<SideWalkSettings> {
     SideWalkSettings() { Clear(); }
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kLayer = 0,
-        kName = 1,
-        kSurfaceMaterial = 2,
-        kFillMaterial = 3,
-        kCutMaterial = 4,
-        kResolution = 5,
-        kLength2 = 6,  // change flags only
-        kThickness = 7,
-        kShow2D = 8,
-        kPen2D = 9,
-        kPen3D = 10,
-        kLeftSide = 11,
-    };
+    enum FieldId : UInt16 { LV_SIDE_WALK_SETTINGS(LV_SETTINGS_ID) };
 
-    Int32 layer = 0;
-    TQ_String name;
-    Int16 surfaceMaterial = 0;
-    Int16 fillMaterial = 0;
-    Int16 cutMaterial = 0;
-    Int16 resolution = 0;
-    double thickness = 0.0;
-    double length2 = 0.0;
-    Int16 show2D = 0;
-    Int16 pen2D = 0;
-    Int16 pen3D = 0;
-    Int16 leftSide = 0;  // 1 when cleared
+    LV_SIDE_WALK_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // GetDouble also reads the track fields 20 and 21 as numbers; SetDouble
 // leaves them alone.
+#define LV_RAILWAY_SETTINGS(X)                                      \
+    X(Field, Int, layer, kLayer, 0, 1)                              \
+    X(Field, Double, leftCutAngle, kLeftCutAngle, 1, kPi / 3.0)     \
+    X(Field, Double, rightCutAngle, kRightCutAngle, 2, kPi / 3.0)   \
+    X(Field, Double, leftFillAngle, kLeftFillAngle, 3, kPi / 4.0)   \
+    X(Field, Double, rightFillAngle, kRightFillAngle, 4, kPi / 4.0) \
+    X(Field, Text, name, kName, 5, "RAILWAY")                       \
+    X(Field, Short, railMaterial, kRailMaterial, 6, 99)             \
+    X(Field, Short, tieMaterial, kTieMaterial, 7, 3)                \
+    X(Field, Short, surfaceMaterial, kSurfaceMaterial, 8, 76)       \
+    X(Field, Short, fillMaterial, kFillMaterial, 9, 78)             \
+    X(Field, Short, cutMaterial, kCutMaterial, 10, 77)              \
+    X(Field, Short, resolution, kResolution, 11, 6)                 \
+    X(Field, Short, show2D, kShow2D, 12, 1)                         \
+    X(Field, Short, pen2D, kPen2D, 13, 4)                           \
+    X(Field, Short, pen3D, kPen3D, 14, 4)                           \
+    X(Field, Short, obstacleShow2D, kObstacleShow2D, 15, 0)         \
+    X(Field, Short, obstaclePen, kObstaclePen, 16, 3)               \
+    X(Field, Short, obstacleLineType, kObstacleLineType, 17, 5)     \
+    X(Field, Double, cutExtension, kCutExtension, 18, 2.0)          \
+    X(Field, Double, fillExtension, kFillExtension, 19, 2.0)        \
+    X(Field, Short, hasTrack, kHasTrack, 20, 1)                     \
+    X(Field, Short, doubleTrack, kDoubleTrack, 21, 0)               \
+    X(Field, Double, trackGauge, kTrackGauge, 22, 1.435)            \
+    X(Field, Double, tieDistance, kTieDistance, 23, 0.6)            \
+    X(Field, Short, levelCrossing, kLevelCrossing, 24, 0)
 struct RailwaySettings : SettingsRecord<RailwaySettings> {
     RailwaySettings() { Clear(); }
     void Clear();
@@ -587,246 +517,148 @@ struct RailwaySettings : SettingsRecord<RailwaySettings> {
     const TQ_String& GetString(UInt16 id) const { return GetText(id); }
     void SetString(UInt16 id, const TQ_String& text) { SetText(id, text); }
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kLayer = 0,
-        kLeftCutAngle = 1,
-        kRightCutAngle = 2,
-        kLeftFillAngle = 3,
-        kRightFillAngle = 4,
-        kName = 5,
-        kRailMaterial = 6,
-        kTieMaterial = 7,
-        kSurfaceMaterial = 8,
-        kFillMaterial = 9,
-        kCutMaterial = 10,
-        kResolution = 11,
-        kShow2D = 12,
-        kPen2D = 13,
-        kPen3D = 14,
-        kObstacleShow2D = 15,
-        kObstaclePen = 16,
-        kObstacleLineType = 17,
-        kCutExtension = 18,
-        kFillExtension = 19,
-        kHasTrack = 20,
-        kDoubleTrack = 21,
-        kTrackGauge = 22,
-        kTieDistance = 23,
-        kLevelCrossing = 24,
-    };
+    enum FieldId : UInt16 { LV_RAILWAY_SETTINGS(LV_SETTINGS_ID) };
 
-    Int32 layer = 0;
-    double leftCutAngle = 0.0;
-    double rightCutAngle = 0.0;
-    double leftFillAngle = 0.0;
-    double rightFillAngle = 0.0;
-    TQ_String name;
-    Int16 railMaterial = 0;
-    Int16 tieMaterial = 0;
-    Int16 surfaceMaterial = 0;
-    Int16 fillMaterial = 0;
-    Int16 cutMaterial = 0;
-    Int16 resolution = 0;
-    Int16 show2D = 0;
-    Int16 pen2D = 0;
-    Int16 pen3D = 0;
-    Int16 obstacleShow2D = 0;
-    Int16 obstaclePen = 0;
-    Int16 obstacleLineType = 0;
-    double cutExtension = 0.0;
-    double fillExtension = 0.0;
-    Int16 hasTrack = 0;
-    Int16 doubleTrack = 0;
-    double trackGauge = 0.0;
-    double tieDistance = 0.0;
-    Int16 levelCrossing = 0;
+    LV_RAILWAY_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // SetDefaults leaves sizeA, profileIndex and ownArcResolution as they are.
+#define LV_DITCH_SETTINGS(X)                                                             \
+    X(Field, Short, ditchKind, kDitchKind, 0, 1) /* 1 the first form, else the second */ \
+    X(Field, Double, ditchValue, kDitchValue, 1, 0.0)                                    \
+    X(Field, Short, profileFromUI, kProfileFromUI, 2, 1)                                 \
+    X(Field, Double, topWidth, kTopWidth, 3, 3.0)                                        \
+    X(Field, Double, bottomWidth, kBottomWidth, 4, 1.0)                                  \
+    X(Field, Double, depth, kDepth, 5, 1.0)                                              \
+    X(Field, Short, sizeA, kSizeA, 8, kKeep) /* the object's A size */                   \
+    X(Field, Double, leftAngle, kLeftAngle, 6, kPi / 3.0)                                \
+    X(Field, Double, rightAngle, kRightAngle, 7, kPi / 3.0)                              \
+    X(Field, Double, wallThickness, kWallThickness, 9, 0.05)                             \
+    X(Field, Short, profileIndex, kProfileIndex, 10, kKeep)                              \
+    X(Field, Short, curbPen, kCurbPen, 14, 4)                                            \
+    X(Field, Short, pen3D, kPen3D, 15, 4)                                                \
+    X(Field, Short, surfaceMaterial, kSurfaceMaterial, 16, 6)                            \
+    X(Field, Short, cutMaterial, kCutMaterial, 17, 77)                                   \
+    X(Field, Short, resolution, kResolution, 18, 6)                                      \
+    X(Field, Int, layer, kLayer, 19, 1)                                                  \
+    X(Field, Text, name, kName, 20, "DITCH")                                             \
+    X(Field, Double, offset1, kOffset1, 11, -1.5)                                        \
+    X(Field, Double, offset2, kOffset2, 12, 1.5)                                         \
+    X(Field, Double, offset3, kOffset3, 13, -1.0) /* added to the ditch's base level */  \
+    X(Field, Short, ownArcResolution, kOwnArcResolution, 21, kKeep)                      \
+    X(Field, Short, arcResolution, kArcResolution, 22, 1)
 struct DitchSettings : SettingsRecord<DitchSettings> {
     DitchSettings() { Clear(); }
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kDitchKind = 0,
-        kDitchValue = 1,
-        kProfileFromUI = 2,
-        kTopWidth = 3,
-        kBottomWidth = 4,
-        kDepth = 5,
-        kLeftAngle = 6,
-        kRightAngle = 7,
-        kSizeA = 8,
-        kWallThickness = 9,
-        kProfileIndex = 10,
-        kOffset1 = 11,
-        kOffset2 = 12,
-        kOffset3 = 13,
-        kCurbPen = 14,
-        kPen3D = 15,
-        kSurfaceMaterial = 16,
-        kCutMaterial = 17,
-        kResolution = 18,
-        kLayer = 19,
-        kName = 20,
-        kOwnArcResolution = 21,
-        kArcResolution = 22,
-    };
+    enum FieldId : UInt16 { LV_DITCH_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 ditchKind = 0;  // 1 the first form, else the second
-    double ditchValue = 0.0;
-    Int16 profileFromUI = 0;
-    double topWidth = 0.0;
-    double bottomWidth = 0.0;
-    double depth = 0.0;
-    Int16 sizeA = 0;  // the object's A size
-    double leftAngle = 0.0;
-    double rightAngle = 0.0;
-    double wallThickness = 0.0;
-    Int16 profileIndex = 0;
-    Int16 curbPen = 0;
-    Int16 pen3D = 0;
-    Int16 surfaceMaterial = 0;
-    Int16 cutMaterial = 0;
-    Int16 resolution = 0;
-    Int32 layer = 0;
-    TQ_String name;
-    double offset1 = 0.0;
-    double offset2 = 0.0;
-    double offset3 = 0.0;  // added to the ditch's base level
-    Int16 ownArcResolution = 0;
-    Int16 arcResolution = 0;
+    LV_DITCH_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // SetDefaults leaves profileIndex as it is.
+#define LV_CURB_SETTINGS(X)                                                   \
+    X(Field, Int, layer, kLayer, 11, 1)                                       \
+    X(Field, Text, name, kName, 10, "CURB")                                   \
+    X(Plain, Short, curbValue1, , , 0)                                        \
+    X(Field, Short, surfaceMaterial, kSurfaceMaterial, 2, 6)                  \
+    X(Plain, Short, curbValue2, , , 7)                                        \
+    X(Field, Short, profileIndex, kProfileIndex, 1, kKeep)                    \
+    X(Field, Short, profileFromUI, kProfileFromUI, 0, 1) /* 1 when cleared */ \
+    X(Field, Short, resolution, kResolution, 9, 6)                            \
+    X(Field, Short, curbPen, kCurbPen, 7, 4)                                  \
+    X(Field, Short, pen3D, kPen3D, 8, 4)                                      \
+    X(Plain, Double, curbLength, , , 1.0)                                     \
+    X(Field, Double, height, kHeight, 6, 0.2)                                 \
+    X(Field, Double, topWidth, kTopWidth, 3, 0.1)                             \
+    X(Field, Double, leftAngle, kLeftAngle, 4, kPi / 2.0)                     \
+    X(Field, Double, rightAngle, kRightAngle, 5, kPi / 2.0)
 struct CurbSettings : SettingsRecord<CurbSettings> {
     CurbSettings() { Clear(); }
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kProfileFromUI = 0,
-        kProfileIndex = 1,
-        kSurfaceMaterial = 2,
-        kTopWidth = 3,
-        kLeftAngle = 4,
-        kRightAngle = 5,
-        kHeight = 6,
-        kCurbPen = 7,
-        kPen3D = 8,
-        kResolution = 9,
-        kName = 10,
-        kLayer = 11,
-    };
+    enum FieldId : UInt16 { LV_CURB_SETTINGS(LV_SETTINGS_ID) };
 
-    Int32 layer = 0;
-    TQ_String name;
-    Int16 curbValue1 = 0;
-    Int16 surfaceMaterial = 0;
-    Int16 curbValue2 = 0;
-    Int16 profileIndex = 0;
-    Int16 profileFromUI = 0;  // 1 when cleared
-    Int16 resolution = 0;
-    Int16 curbPen = 0;
-    Int16 pen3D = 0;
-    double curbLength = 0.0;
-    double height = 0.0;
-    double topWidth = 0.0;
-    double leftAngle = 0.0;
-    double rightAngle = 0.0;
+    LV_CURB_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // The gradient (slope) marker.
+#define LV_GRADIENT_SETTINGS(X)                                         \
+    X(Field, Int, layer, kLayer, 8, 1)                                  \
+    X(Field, Text, name, kName, 9, "GRADIENT")                          \
+    X(Field, Short, textColour, kTextColour, 0, 5) /* 5 when cleared */ \
+    X(Field, Short, bold, kBold, 1, 0)                                  \
+    X(Field, Short, italic, kItalic, 2, 0)                              \
+    X(Field, Short, underline, kUnderline, 3, 0)                        \
+    X(Field, Short, gradientValue, kGradientValue, 4, 0)                \
+    X(Field, Short, fontSize, kFontSize, 5, 3)     /* 3 when cleared */ \
+    X(Field, Short, lineColour, kLineColour, 6, 5) /* 5 when cleared */ \
+    X(Field, Short, formatUnit, kFormatUnit, 7, 0)                      \
+    X(Field, Double, directionX, kDirectionX, 10, 0.0)                  \
+    X(Field, Double, directionY, kDirectionY, 11, 0.0)                  \
+    X(Field, Double, slope, kSlope, 12, 0.0)
 struct GradientSettings : SettingsRecord<GradientSettings> {
     GradientSettings() { Clear(); }
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kTextColour = 0,
-        kBold = 1,
-        kItalic = 2,
-        kUnderline = 3,
-        kGradientValue = 4,
-        kFontSize = 5,
-        kLineColour = 6,
-        kFormatUnit = 7,
-        kLayer = 8,
-        kName = 9,
-        kDirectionX = 10,
-        kDirectionY = 11,
-        kSlope = 12,
-    };
+    enum FieldId : UInt16 { LV_GRADIENT_SETTINGS(LV_SETTINGS_ID) };
 
-    Int32 layer = 0;
-    TQ_String name;
-    Int16 textColour = 0;  // 5 when cleared
-    Int16 bold = 0;
-    Int16 italic = 0;
-    Int16 underline = 0;
-    Int16 gradientValue = 0;
-    Int16 fontSize = 0;    // 3 when cleared
-    Int16 lineColour = 0;  // 5 when cleared
-    Int16 formatUnit = 0;
-    double directionX = 0.0;
-    double directionY = 0.0;
-    double slope = 0.0;
+    LV_GRADIENT_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // ---------------------------------------------------------------------------
 // Site kinds.
 
 // The plateau and the sloped plateau.
+#define LV_DIGGING_SETTINGS(X)                                  \
+    X(Field, Short, sloped, kSloped, 0, 0)                      \
+    X(Field, Double, level, kLevel, 1, 10.0)                    \
+    X(Field, Int, layer, kLayer, 2, 1)                          \
+    X(Field, Double, cutAngle, kCutAngle, 3, kPi / 3.0)         \
+    X(Field, Double, fillAngle, kFillAngle, 4, kPi / 4.0)       \
+    X(Field, Text, name, kName, 5, "PLATEAU")                   \
+    X(Field, Short, topMaterial, kTopMaterial, 6, 69)           \
+    X(Field, Short, fillMaterial, kFillMaterial, 7, 78)         \
+    X(Field, Short, cutMaterial, kCutMaterial, 8, 77)           \
+    X(Field, Double, slope, kSlope, 9, 5.0 * kPi / 180.0)       \
+    X(Field, Short, resolution, kResolution, 10, 6)             \
+    X(Field, Short, show2D, kShow2D, 11, 1)                     \
+    X(Field, Short, pen2D, kPen2D, 12, 4)                       \
+    X(Field, Short, pen3D, kPen3D, 13, 4)                       \
+    X(Field, Short, obstacleShow2D, kObstacleShow2D, 14, 0)     \
+    X(Field, Short, obstaclePen, kObstaclePen, 15, 3)           \
+    X(Field, Short, obstacleLineType, kObstacleLineType, 16, 5) \
+    X(Field, Double, cutExtension, kCutExtension, 17, 2.0)      \
+    X(Field, Double, fillExtension, kFillExtension, 18, 2.0)
 struct DiggingSettings : SettingsRecord<DiggingSettings> {
     DiggingSettings() { Clear(); }
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kSloped = 0,
-        kLevel = 1,
-        kLayer = 2,
-        kCutAngle = 3,
-        kFillAngle = 4,
-        kName = 5,
-        kTopMaterial = 6,
-        kFillMaterial = 7,
-        kCutMaterial = 8,
-        kSlope = 9,
-        kResolution = 10,
-        kShow2D = 11,
-        kPen2D = 12,
-        kPen3D = 13,
-        kObstacleShow2D = 14,
-        kObstaclePen = 15,
-        kObstacleLineType = 16,
-        kCutExtension = 17,
-        kFillExtension = 18,
-    };
+    enum FieldId : UInt16 { LV_DIGGING_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 sloped = 0;
-    double level = 0.0;
-    Int32 layer = 0;
-    double cutAngle = 0.0;
-    double fillAngle = 0.0;
-    TQ_String name;
-    Int16 topMaterial = 0;
-    Int16 fillMaterial = 0;
-    Int16 cutMaterial = 0;
-    double slope = 0.0;
-    Int16 resolution = 0;
-    Int16 show2D = 0;
-    Int16 pen2D = 0;
-    Int16 pen3D = 0;
-    Int16 obstacleShow2D = 0;
-    Int16 obstaclePen = 0;
-    Int16 obstacleLineType = 0;
-    double cutExtension = 0.0;
-    double fillExtension = 0.0;
+    LV_DIGGING_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // SetShort(kLayer) writes the 32-bit layer; GetShort(kLayer) reads 0.
+#define LV_BUILDING_SETTINGS(X)                                                       \
+    X(Field, Short, pen3D, kPen3D, 0, 1)                                              \
+    X(Field, Short, material, kMaterial, 1, 18)                                       \
+    X(Field, Short, showRoof, kShowRoof, 2, 0)                                        \
+    X(Field, Double, roofAngle, kRoofAngle, 3, 25.0 * kPi / 180.0)                    \
+    X(Field, Short, roofMaterial, kRoofMaterial, 4, 50)                               \
+    X(Field, Short, fill, kFill, 5, 65)                                               \
+    X(Field, Short, fillPen, kFillPen, 6, 2)                                          \
+    X(Field, Short, fillBackgroundPen, kFillBackgroundPen, 7, 19)                     \
+    X(Field, Short, pen2D, kPen2D, 8, 1)                                              \
+    X(Field, Int, layer, kLayer, 9, 1)                                                \
+    X(Field, Text, name, kName, 10, "BUILDING")                                       \
+    X(Field, Double, height, kHeight, 11, 9.0) /* negative: a depth below the base */ \
+    X(Field, Short, resolution, kResolution, 12, 6)                                   \
+    X(Field, Double, buildingH, kBuildingH, 13, 0.0)
 struct BuildingSettings : SettingsRecord<BuildingSettings> {
     BuildingSettings() { Clear(); }
     void Clear();
@@ -839,39 +671,23 @@ struct BuildingSettings : SettingsRecord<BuildingSettings> {
     static void CopyChangedFields(const UInt8* flags, BuildingSettings& target,
                                   const BuildingSettings& source);
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kPen3D = 0,
-        kMaterial = 1,
-        kShowRoof = 2,
-        kRoofAngle = 3,
-        kRoofMaterial = 4,
-        kFill = 5,
-        kFillPen = 6,
-        kFillBackgroundPen = 7,
-        kPen2D = 8,
-        kLayer = 9,
-        kName = 10,
-        kHeight = 11,
-        kResolution = 12,
-        kBuildingH = 13,
-    };
+    enum FieldId : UInt16 { LV_BUILDING_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 pen3D = 0;
-    Int16 material = 0;
-    Int16 showRoof = 0;
-    double roofAngle = 0.0;
-    Int16 roofMaterial = 0;
-    Int16 fill = 0;
-    Int16 fillPen = 0;
-    Int16 fillBackgroundPen = 0;
-    Int16 pen2D = 0;
-    Int32 layer = 0;
-    TQ_String name;
-    double height = 0.0;  // negative: a depth below the base
-    Int16 resolution = 0;
-    double buildingH = 0.0;
+    LV_BUILDING_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
+#define LV_BASIN_SETTINGS(X)                                       \
+    X(Field, Short, pen3D, kPen3D, 0, 6)                           \
+    X(Field, Short, material, kMaterial, 1, 28)                    \
+    X(Field, Int, lineType, kLineType, 3, 1)                       \
+    X(Field, Short, fill, kFill, 4, 65)                            \
+    X(Field, Short, fillPen, kFillPen, 5, 6)                       \
+    X(Field, Short, fillBackgroundPen, kFillBackgroundPen, 6, 105) \
+    X(Field, Short, pen2D, kPen2D, 2, 6)                           \
+    X(Field, Int, layer, kLayer, 8, 1)                             \
+    X(Field, Short, showFill, kShowFill, 7, 1)                     \
+    X(Field, Text, name, kName, 9, "BASIN")                        \
+    X(Field, Double, height, kHeight, 10, 1.0) /* negative: a depth below the base */
 struct BasinSettings : SettingsRecord<BasinSettings> {
     BasinSettings() { Clear(); }
     void Clear();
@@ -887,67 +703,60 @@ struct BasinSettings : SettingsRecord<BasinSettings> {
     // flagged.
     static void BuildElementMask(const UInt8* flags, API_Element& mask);
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kPen3D = 0,
-        kMaterial = 1,
-        kPen2D = 2,
-        kLineType = 3,
-        kFill = 4,
-        kFillPen = 5,
-        kFillBackgroundPen = 6,
-        kShowFill = 7,
-        kLayer = 8,
-        kName = 9,
-        kHeight = 10,
-    };
+    enum FieldId : UInt16 { LV_BASIN_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 pen3D = 0;
-    Int16 material = 0;
-    Int32 lineType = 0;
-    Int16 fill = 0;
-    Int16 fillPen = 0;
-    Int16 fillBackgroundPen = 0;
-    Int16 pen2D = 0;
-    Int32 layer = 0;
-    Int16 showFill = 0;
-    TQ_String name;
-    double height = 0.0;  // negative: a depth below the base
+    LV_BASIN_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
+#define LV_WALL_SETTINGS(X)                                               \
+    X(Field, Short, pen3D, kPen3D, 0, 99)                                 \
+    X(Field, Short, material, kMaterial, 1, 18)                           \
+    X(Field, Double, thickness, kThickness, 2, 0.45)                      \
+    X(Field, Text, position, kPosition, 3, "left") /* side of the path */ \
+    X(Field, Short, fill, kFill, 4, 4)                                    \
+    X(Field, Short, fillPen, kFillPen, 5, 2)                              \
+    X(Field, Short, fillBackgroundPen, kFillBackgroundPen, 6, 19)         \
+    X(Field, Short, pen2D, kPen2D, 7, 1)                                  \
+    X(Field, Int, layer, kLayer, 8, 1)                                    \
+    X(Field, Text, name, kName, 9, "WALL")                                \
+    X(Field, Double, height, kHeight, 10, 3.0)                            \
+    X(Field, Short, resolution, kResolution, 11, 24)
 struct WallSettings : SettingsRecord<WallSettings> {
     WallSettings() { Clear(); }
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kPen3D = 0,
-        kMaterial = 1,
-        kThickness = 2,
-        kPosition = 3,
-        kFill = 4,
-        kFillPen = 5,
-        kFillBackgroundPen = 6,
-        kPen2D = 7,
-        kLayer = 8,
-        kName = 9,
-        kHeight = 10,
-        kResolution = 11,
-    };
+    enum FieldId : UInt16 { LV_WALL_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 pen3D = 0;
-    Int16 material = 0;
-    double thickness = 0.0;
-    TQ_String position;  // side of the path
-    Int16 fill = 0;
-    Int16 fillPen = 0;
-    Int16 fillBackgroundPen = 0;
-    Int16 pen2D = 0;
-    Int32 layer = 0;
-    TQ_String name;
-    double height = 0.0;
-    Int16 resolution = 0;
+    LV_WALL_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
+#define LV_BRIDGE_SETTINGS(X)                                          \
+    X(Field, Short, pen3D, kPen3D, 0, 6)                               \
+    X(Field, Short, material, kMaterial, 1, 4)                         \
+    X(Field, Short, roadMaterial, kRoadMaterial, 2, 102)               \
+    X(Field, Short, sideWalkMaterial, kSideWalkMaterial, 3, 53)        \
+    X(Field, Double, roadWidth, kRoadWidth, 4, 6.0)                    \
+    X(Field, Text, position, kPosition, 5, "left")                     \
+    X(Field, Short, fill, kFill, 6, 24)                                \
+    X(Field, Short, fillPen, kFillPen, 7, 102)                         \
+    X(Field, Short, fillBackgroundPen, kFillBackgroundPen, 8, 24)      \
+    X(Field, Short, pen2D, kPen2D, 9, 1)                               \
+    X(Field, Int, layer, kLayer, 10, 1)                                \
+    X(Field, Text, name, kName, 11, "BRIDGE")                          \
+    X(Field, Double, thickness, kThickness, 12, 0.2) /* of the deck */ \
+    X(Field, Short, sideWalkLeft, kSideWalkLeft, 13, 1)                \
+    X(Field, Short, sideWalkRight, kSideWalkRight, 14, 1)              \
+    X(Field, Double, sideWalkWidthLeft, kSideWalkWidthLeft, 15, 0.5)   \
+    X(Field, Double, sideWalkThickLeft, kSideWalkThickLeft, 16, 0.1)   \
+    X(Field, Double, sideWalkWidthRight, kSideWalkWidthRight, 17, 0.5) \
+    X(Field, Double, sideWalkThickRight, kSideWalkThickRight, 18, 0.1) \
+    X(Field, Short, railingLeft, kRailingLeft, 19, 1)                  \
+    X(Field, Short, railingRight, kRailingRight, 20, 1)                \
+    X(Field, Short, railway, kRailway, 21, 0)                          \
+    X(Field, Short, doubleTrack, kDoubleTrack, 22, 0)                  \
+    X(Field, Double, tieDistance, kTieDistance, 23, 0.9)               \
+    X(Field, Double, trackGauge, kTrackGauge, 24, 1.435)
 struct BridgeSettings : SettingsRecord<BridgeSettings> {
     BridgeSettings() { Clear(); }
     void Clear();
@@ -957,135 +766,59 @@ struct BridgeSettings : SettingsRecord<BridgeSettings> {
     static void CopyChangedFields(const UInt8* flags, BridgeSettings& target,
                                   const BridgeSettings& source);
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kPen3D = 0,
-        kMaterial = 1,
-        kRoadMaterial = 2,
-        kSideWalkMaterial = 3,
-        kRoadWidth = 4,
-        kPosition = 5,
-        kFill = 6,
-        kFillPen = 7,
-        kFillBackgroundPen = 8,
-        kPen2D = 9,
-        kLayer = 10,
-        kName = 11,
-        kThickness = 12,
-        kSideWalkLeft = 13,
-        kSideWalkRight = 14,
-        kSideWalkWidthLeft = 15,
-        kSideWalkThickLeft = 16,
-        kSideWalkWidthRight = 17,
-        kSideWalkThickRight = 18,
-        kRailingLeft = 19,
-        kRailingRight = 20,
-        kRailway = 21,
-        kDoubleTrack = 22,
-        kTieDistance = 23,
-        kTrackGauge = 24,
-    };
+    enum FieldId : UInt16 { LV_BRIDGE_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 pen3D = 0;
-    Int16 material = 0;
-    Int16 roadMaterial = 0;
-    Int16 sideWalkMaterial = 0;
-    double roadWidth = 0.0;
-    TQ_String position;
-    Int16 fill = 0;
-    Int16 fillPen = 0;
-    Int16 fillBackgroundPen = 0;
-    Int16 pen2D = 0;
-    Int32 layer = 0;
-    TQ_String name;
-    double thickness = 0.0;  // of the deck
-    Int16 sideWalkLeft = 0;
-    Int16 sideWalkRight = 0;
-    double sideWalkWidthLeft = 0.0;
-    double sideWalkThickLeft = 0.0;
-    double sideWalkWidthRight = 0.0;
-    double sideWalkThickRight = 0.0;
-    Int16 railingLeft = 0;
-    Int16 railingRight = 0;
-    Int16 railway = 0;
-    Int16 doubleTrack = 0;
-    double tieDistance = 0.0;
-    double trackGauge = 0.0;
+    LV_BRIDGE_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // The retaining wall; its thickness is GeneralSettings::retainingThickness.
+#define LV_OBSTACLE_SETTINGS(X)                                   \
+    X(Field, Double, height, kHeight, 0, 0.5)                     \
+    X(Field, Double, leftAngle, kLeftAngle, 1, kPi / 2.0)         \
+    X(Field, Double, rightAngle, kRightAngle, 2, kPi / 2.0)       \
+    X(Field, Short, pen3D, kPen3D, 3, 1)                          \
+    X(Field, Short, resolution, kResolution, 4, 6)                \
+    X(Field, Short, material, kMaterial, 5, 53)                   \
+    X(Field, Short, pen2D, kPen2D, 6, 1)                          \
+    X(Field, Short, fill, kFill, 7, 4)                            \
+    X(Field, Short, fillPen, kFillPen, 8, 2)                      \
+    X(Field, Short, fillBackgroundPen, kFillBackgroundPen, 9, 19) \
+    X(Field, Text, name, kName, 10, "RETAINING WALL")             \
+    X(Field, Int, layer, kLayer, 11, 1)
 struct ObstacleSettings : SettingsRecord<ObstacleSettings> {
     ObstacleSettings() { Clear(); }
     void Clear();
     void SetDefaults();
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kHeight = 0,
-        kLeftAngle = 1,
-        kRightAngle = 2,
-        kPen3D = 3,
-        kResolution = 4,
-        kMaterial = 5,
-        kPen2D = 6,
-        kFill = 7,
-        kFillPen = 8,
-        kFillBackgroundPen = 9,
-        kName = 10,
-        kLayer = 11,
-    };
+    enum FieldId : UInt16 { LV_OBSTACLE_SETTINGS(LV_SETTINGS_ID) };
 
-    double height = 0.0;
-    double leftAngle = 0.0;
-    double rightAngle = 0.0;
-    Int16 pen3D = 0;
-    Int16 resolution = 0;
-    Int16 material = 0;
-    Int16 pen2D = 0;
-    Int16 fill = 0;
-    Int16 fillPen = 0;
-    Int16 fillBackgroundPen = 0;
-    TQ_String name;
-    Int32 layer = 0;
+    LV_OBSTACLE_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
 // The level marker and the point marker share one record.
+#define LV_MARKER_SETTINGS(X)                                                                   \
+    X(Field, Short, markerFlag, kMarkerFlag, 0, 0) /* selects the tools' two ways of placing */ \
+    X(Field, Int, layer, kLayer, 1, 1)                                                          \
+    X(Field, Short, type, kType, 2, 3) /* symbol type */                                        \
+    X(Field, Double, size, kSize, 3, 3.0)                                                       \
+    X(Field, Short, markerPen, kMarkerPen, 4, 1)                                                \
+    X(Field, Double, textAngle, kTextAngle, 5, 0.0)                                             \
+    X(Field, Short, textPen, kTextPen, 6, 1)                                                    \
+    X(Field, Text, font, kFont, 7, fontName)                                                    \
+    X(Field, Double, textSize, kTextSize, 8, 2.5)                                               \
+    X(Field, Short, italic, kItalic, 9, 0)                                                      \
+    X(Field, Short, showLevel, kShowLevel, 10, 1)                                               \
+    X(Field, Short, showCode, kShowCode, 11, 0)                                                 \
+    X(Field, Short, showComment, kShowComment, 12, 0)                                           \
+    X(Field, Double, markerStep1, kMarkerStep1, 13, 10.0)                                       \
+    X(Field, Double, markerStep2, kMarkerStep2, 14, 10.0)                                       \
+    X(Field, Short, active, kActive, 15, 1)
 struct MarkerSettings : SettingsRecord<MarkerSettings> {
     MarkerSettings() { Clear(); }
     void Clear();
     void SetDefaults(const TQ_String& fontName);
     static const SettingsFieldTable kFields;
-    enum FieldId : UInt16 {
-        kMarkerFlag = 0,
-        kLayer = 1,
-        kType = 2,
-        kSize = 3,
-        kMarkerPen = 4,
-        kTextAngle = 5,
-        kTextPen = 6,
-        kFont = 7,
-        kTextSize = 8,
-        kItalic = 9,
-        kShowLevel = 10,
-        kShowCode = 11,
-        kShowComment = 12,
-        kMarkerStep1 = 13,
-        kMarkerStep2 = 14,
-        kActive = 15,
-    };
+    enum FieldId : UInt16 { LV_MARKER_SETTINGS(LV_SETTINGS_ID) };
 
-    Int16 markerFlag = 0;  // selects the tools' two ways of placing
-    Int32 layer = 0;
-    Int16 type = 0;  // symbol type
-    double size = 0.0;
-    Int16 markerPen = 0;
-    double textAngle = 0.0;
-    Int16 textPen = 0;
-    TQ_String font;
-    double textSize = 0.0;
-    Int16 italic = 0;
-    Int16 showLevel = 0;
-    Int16 showCode = 0;
-    Int16 showComment = 0;
-    double markerStep1 = 0.0;
-    double markerStep2 = 0.0;
-    Int16 active = 0;
+    LV_MARKER_SETTINGS(LV_SETTINGS_MEMBER)
 };
