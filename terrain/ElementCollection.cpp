@@ -93,6 +93,12 @@ bool CollectTaggedElements(TagKind kind, Int32 elementType, bool onFloorPlan,
                          [&](const API_Element& element) { out.Insert(element, -1); });
 }
 
+bool ForEachTaggedElement(TagKind kind, Int32 elementType, bool onFloorPlan,
+                          const std::function<void(const API_Element&)>& visit)
+{
+    return CollectTagged(kind, elementType, onFloorPlan, visit);
+}
+
 bool CollectTaggedElementHeads(TagKind kind, Int32 elementType, bool onFloorPlan,
                                TQ_List<API_Elem_Head>& out)
 {
