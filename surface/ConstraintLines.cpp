@@ -660,7 +660,7 @@ Int32 RemoveCrossingConstraints(void*)
     ForEachElementByUserData(
         API_LineID,
         [&](const API_Element&, const API_ElementUserData& data) {
-            return tag.Parse(TagKind::ConstraintLine, data);
+            return tag.Is(TagKind::ConstraintLine, data);
         },
         [&](const API_Element& e) {
             lines.push_back({e.line.begin, e.line.end, e.header.guid});

@@ -49,7 +49,7 @@ bool CollectTagged(TagKind kind, Int32 elementType, bool onFloorPlan, Append app
     ElementTag tag;
     ForEachElementByUserData(
         elementType,
-        [&](const API_Element&, const API_ElementUserData& data) { return tag.Parse(kind, data); },
+        [&](const API_Element&, const API_ElementUserData& data) { return tag.Is(kind, data); },
         append);
     return true;
 }
