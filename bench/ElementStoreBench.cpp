@@ -29,7 +29,9 @@ void Sizes(benchmark::internal::Benchmark* b)
 // A host with n survey points, each with a few bytes of user data.
 class Site {
 public:
-    explicit Site(size_t n) : host(std::make_unique<sim::HostSim>())
+    explicit Site(size_t n) : host(std::make_unique<sim::HostSim>()) { Add(n); }
+    // n survey points more.
+    void Add(size_t n)
     {
         sim::ElementDatabase& db = host->Elements();
         char bytes[24] = "survey point tag";
@@ -38,7 +40,7 @@ public:
         API_ElementUserData user{};
         user.dataVersion = 1;
         user.dataHdl = data;
-        guids.reserve(n);
+        guids.reserve(guids.size() + n);
         for (size_t i = 0; i < n; ++i) {
             API_Element element{};
             element.header.type = API_HotspotID;
@@ -84,6 +86,25 @@ void ElementCreation(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(ElementCreation)->Apply(Sizes);
+
+// The same n points made after n others in the same host: a step costs what
+// it makes, whatever the store held before it.
+void ElementCreationAfterAnother(benchmark::State& state)
+{
+    const size_t n = size_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto site = std::make_unique<Site>(n);
+        state.ResumeTiming();
+        site->Add(n);
+        benchmark::DoNotOptimize(site->guids.data());
+        state.PauseTiming();
+        site.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ElementCreationAfterAnother)->Apply(Sizes);
 
 void LookupsInCreationOrder(benchmark::State& state)
 {

@@ -220,14 +220,28 @@ bool ElementTag::FillBlock(TagKind kind, ElementTagRecord& block) const
     return ok;
 }
 
-bool ElementTag::FillMembers(TagKind kind, const ElementTagRecord& block, bool splitNumber)
+bool ElementTag::FillMembers(TagKind kind, const ElementTagRecord& block, bool splitNumber,
+                             bool fill)
 {
+    // Without fill, only whether every field of the kind reads.
+    const auto readText = [fill](const auto& field, TQ_String& out) {
+        size_t length = 0;
+        return TextLengthIn(field, sizeof field, &length) &&
+               (!fill || AssignBytes(out, field, length));
+    };
+    const auto readNumber = [fill](const auto& field, double& out) {
+        double read = 0.0;
+        if (!GetDouble(field, read)) return false;
+        if (fill) out = read;
+        return true;
+    };
     bool ok = true;
     switch (static_cast<Int32>(kind)) {
         case 1: {
-            ok = GetDouble(block.value, value) && GetText(block.comment, comment);
+            ok = readNumber(block.value, value) && readText(block.comment, comment);
             size_t length = 0;
             if (!ok || !TextLengthIn(block.name, sizeof block.name, &length)) return false;
+            if (!fill) return true;
             size_t start = length;
             if (splitNumber) {
                 while (start > 0 && block.name[start - 1] >= '0' && block.name[start - 1] <= '9')
@@ -247,26 +261,26 @@ bool ElementTag::FillMembers(TagKind kind, const ElementTagRecord& block, bool s
             break;
         }
         case 4:
-            ok = GetText(block.meshRef, meshRef) && GetDouble(block.meshNumber1, meshNumber1) &&
-                 GetDouble(block.meshNumber2, meshNumber2) &&
-                 GetDouble(block.meshNumber3, meshNumber3);
+            ok = readText(block.meshRef, meshRef) && readNumber(block.meshNumber1, meshNumber1) &&
+                 readNumber(block.meshNumber2, meshNumber2) &&
+                 readNumber(block.meshNumber3, meshNumber3);
             break;
         default:
             break;
     }
-    if (IsAnyOf(kind, {5})) ok = ok && GetText(block.contourSourceRef, contourSourceRef);
-    if (IsAnyOf(kind, {8})) ok = ok && GetText(block.paintSourceRef, paintSourceRef);
-    if (IsAnyOf(kind, {6, 7, 11, 19, 21, 22})) ok = ok && GetText(block.resultRef, resultRef);
-    if (IsAnyOf(kind, {23})) ok = ok && GetText(block.resultRef, curbRef);
-    if (IsAnyOf(kind, {6, 7, 11, 19, 21})) ok = ok && GetText(block.fillRef, fillRef);
-    if (IsAnyOf(kind, {6, 7, 11, 19, 21, 22})) ok = ok && GetText(block.cutRef, cutRef);
+    if (IsAnyOf(kind, {5})) ok = ok && readText(block.contourSourceRef, contourSourceRef);
+    if (IsAnyOf(kind, {8})) ok = ok && readText(block.paintSourceRef, paintSourceRef);
+    if (IsAnyOf(kind, {6, 7, 11, 19, 21, 22})) ok = ok && readText(block.resultRef, resultRef);
+    if (IsAnyOf(kind, {23})) ok = ok && readText(block.resultRef, curbRef);
+    if (IsAnyOf(kind, {6, 7, 11, 19, 21})) ok = ok && readText(block.fillRef, fillRef);
+    if (IsAnyOf(kind, {6, 7, 11, 19, 21, 22})) ok = ok && readText(block.cutRef, cutRef);
     if (IsAnyOf(kind, {5, 6, 7, 8, 9, 10, 11, 12, 15, 19, 20, 21, 22, 23, 24}))
-        ok = ok && GetText(block.terrainRef, terrainRef);
-    if (IsAnyOf(kind, {6, 16, 22})) ok = ok && GetText(block.ownerRef, ownerRef);
+        ok = ok && readText(block.terrainRef, terrainRef);
+    if (IsAnyOf(kind, {6, 16, 22})) ok = ok && readText(block.ownerRef, ownerRef);
     // Kind 22 writes its owner from ditchOwnerRef: read it back there as
     // well, so that a tag read and written again keeps its owner.
-    if (IsAnyOf(kind, {22})) ok = ok && GetText(block.ownerRef, ditchOwnerRef);
-    if (IsAnyOf(kind, {21})) ok = ok && GetText(block.extraRef, extraRef);
+    if (IsAnyOf(kind, {22})) ok = ok && readText(block.ownerRef, ditchOwnerRef);
+    if (IsAnyOf(kind, {21})) ok = ok && readText(block.extraRef, extraRef);
     return ok;
 }
 
@@ -320,6 +334,14 @@ bool ElementTag::Parse(TagKind kind, const API_ElementUserData& record)
     if (FillMembers(kind, *block, false)) return true;
     Clear();
     return false;
+}
+
+bool ElementTag::Is(TagKind kind, const API_ElementUserData& record)
+{
+    if (KindChar(kind) == 0) return false;
+    const ElementTagRecord* block = CurrentBlock(record);
+    return block != nullptr && block->kind == KindChar(kind) &&
+           FillMembers(kind, *block, false, false);
 }
 
 bool ElementTag::FetchBlock(const API_Element& element, bool onFloorPlan,

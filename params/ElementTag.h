@@ -84,6 +84,9 @@ public:
     // Fills the tag from fetched user data; false unless it is a current tag
     // of this kind. Doubles as the kind test.
     bool Parse(TagKind kind, const API_ElementUserData& record);
+    // The kind test alone: true where Parse would fill the tag, which stays
+    // as it is.
+    bool Is(TagKind kind, const API_ElementUserData& record);
     bool Read(TagKind kind, const API_Element& element);
     // Fills the members of the kind whatever the kind character says; kind 1
     // splits the trailing digits of the name into number.
@@ -115,7 +118,9 @@ public:
 
 private:
     bool FillBlock(TagKind kind, ElementTagRecord& block) const;
-    bool FillMembers(TagKind kind, const ElementTagRecord& block, bool splitNumber);
+    // Without fill, only whether the fields of the kind read; nothing changes.
+    bool FillMembers(TagKind kind, const ElementTagRecord& block, bool splitNumber,
+                     bool fill = true);
     bool FetchBlock(const API_Element& element, bool onFloorPlan, API_ElementUserData* record);
 };
 

@@ -438,6 +438,15 @@ bool LinesCross(const PlanLine& a, const PlanLine& b)
     return t >= 0.0 && t <= 1.0 && s >= 0.0 && s <= 1.0;
 }
 
+// Only lines have ends to check: a batch of points and other elements asks
+// nothing of the survey points. A head without its type may be a line.
+bool HoldsLines(const TQ_List<API_Elem_Head>& heads)
+{
+    for (Int32 i = 0; i < heads.Count(); ++i)
+        if (heads[i].type == API_LineID || heads[i].type == API_ZombieElemID) return true;
+    return false;
+}
+
 void ShowCrossingRemoved(Int32 removed)
 {
     TQ_String text =
@@ -455,9 +464,9 @@ void ShowCrossingRemoved(Int32 removed)
 bool SurveyPointIndex::Collect()
 {
     positions.Clear();
-    TQ_List<API_Element> points;
-    if (!CollectTaggedElements(TagKind::TerrainPoint, API_HotspotID, true, points)) return false;
-    for (Int32 i = 0; i < points.Count(); ++i) Add(points[i].hotspot.position);
+    if (!ForEachTaggedElement(TagKind::TerrainPoint, API_HotspotID, true,
+                              [&](const API_Element& point) { Add(point.hotspot.position); }))
+        return false;
     Finish();
     return true;
 }
@@ -590,7 +599,7 @@ Int32 EditSelectedConstraint(ConstraintToolData& tool, TQ_List<API_Element>& sel
 
 bool CheckNewConstraintEnds(void*, TQ_List<API_Elem_Head>& heads)
 {
-    if (!IsCurrentWindowFloorPlan() || heads.Count() == 0) return true;
+    if (!IsCurrentWindowFloorPlan() || !HoldsLines(heads)) return true;
     SurveyPointIndex points;
     if (!points.Collect()) return false;
     GS::Array<API_Guid> detached;
@@ -615,7 +624,7 @@ bool CheckNewConstraintEnds(void*, TQ_List<API_Elem_Head>& heads)
 
 bool RestoreConstraintEnds(void*, TQ_List<API_Elem_Head>& heads, TQ_List<API_Element>& before)
 {
-    if (!IsCurrentWindowFloorPlan() || heads.Count() == 0) return true;
+    if (!IsCurrentWindowFloorPlan() || !HoldsLines(heads)) return true;
     SurveyPointIndex points;
     if (!points.Collect()) return false;
     for (Int32 i = 0; i < heads.Count(); ++i) {
@@ -651,7 +660,7 @@ Int32 RemoveCrossingConstraints(void*)
     ForEachElementByUserData(
         API_LineID,
         [&](const API_Element&, const API_ElementUserData& data) {
-            return tag.Parse(TagKind::ConstraintLine, data);
+            return tag.Is(TagKind::ConstraintLine, data);
         },
         [&](const API_Element& e) {
             lines.push_back({e.line.begin, e.line.end, e.header.guid});

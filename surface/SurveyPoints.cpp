@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "APIAddon.h"
 #include "APIErrors.h"
@@ -288,15 +289,24 @@ bool RenumberNewPoints(TQ_List<API_Elem_Head>* heads)
     return true;
 }
 
+// A survey point as the moved points are checked against it.
+struct PointPlace {
+    API_Guid guid;
+    API_Coord position;
+};
+
 bool FollowMovedPoints(TQ_List<API_Elem_Head>* heads, TQ_List<API_Element>* before)
 {
     if (heads == nullptr || heads->Count() == 0) return true;
     FloorPlanDatabase floorPlan;
     if (floorPlan.Failed()) return false;
-    TQ_List<API_Element> points;
-    TQ_List<API_Element> lines;
-    if (!CollectTaggedElements(TagKind::TerrainPoint, API_HotspotID, false, points) ||
-        !CollectTaggedElements(TagKind::ConstraintLine, API_LineID, false, lines))
+    // The points' places only, and the lines read one at a time below: a
+    // drag among many lines copies no list of whole records.
+    std::vector<PointPlace> points;
+    if (!ForEachTaggedElement(TagKind::TerrainPoint, API_HotspotID, false,
+                              [&](const API_Element& point) {
+                                  points.push_back({point.header.guid, point.hotspot.position});
+                              }))
         return false;
 
     TQ_List<API_Element> moved;
@@ -315,12 +325,11 @@ bool FollowMovedPoints(TQ_List<API_Elem_Head>* heads, TQ_List<API_Element>* befo
     }
 
     for (Int32 i = 0; i < moved.Count();) {
-        Int32 hit = -1;
-        for (Int32 k = 0; k < points.Count() && hit < 0; ++k)
-            if (!(points[k].header.guid == moved[i].header.guid) &&
-                PointsCoincide(points[k].hotspot.position, moved[i].hotspot.position, kCoincide))
-                hit = k;
-        if (hit < 0) {
+        bool hit = false;
+        for (size_t k = 0; k < points.size() && !hit; ++k)
+            hit = !(points[k].guid == moved[i].header.guid) &&
+                  PointsCoincide(points[k].position, moved[i].hotspot.position, kCoincide);
+        if (!hit) {
             ++i;
             continue;
         }
@@ -330,35 +339,36 @@ bool FollowMovedPoints(TQ_List<API_Elem_Head>* heads, TQ_List<API_Element>* befo
         std::memset(&mask, 0, sizeof mask);
         std::memset(&mask.hotspot.position, 0xff, sizeof mask.hotspot.position);
         HostChangeElement(&back, &mask, nullptr, 0, true);
-        for (Int32 k = 0; k < points.Count(); ++k)
-            if (points[k].header.guid == back.header.guid) points[k] = back;
+        for (PointPlace& point : points)
+            if (point.guid == back.header.guid) point.position = back.hotspot.position;
         RemoveAt(moved, i);
         RemoveAt(old, i);
         i = 0;
     }
 
-    if (moved.Count() == 0 || lines.Count() == 0) return true;
-    for (Int32 l = 0; l < lines.Count(); ++l) {
-        API_Element line = lines[l];
-        Int32 start = -1;
-        Int32 finish = -1;
-        for (Int32 j = 0; j < old.Count(); ++j) {
-            if (old[j].header.type != API_HotspotID) continue;
-            if (start < 0 && PointsCoincide(old[j].hotspot.position, line.line.begin, kCoincide))
-                start = j;
-            if (finish < 0 && PointsCoincide(old[j].hotspot.position, line.line.end, kCoincide))
-                finish = j;
-        }
-        if (start < 0 && finish < 0) continue;
-        if (start >= 0) line.line.begin = moved[start].hotspot.position;
-        if (finish >= 0) line.line.end = moved[finish].hotspot.position;
-        API_Element mask;
-        std::memset(&mask, 0, sizeof mask);
-        std::memset(&mask.line.begin, 0xff, sizeof mask.line.begin);
-        std::memset(&mask.line.end, 0xff, sizeof mask.line.end);
-        HostChangeElement(&line, &mask, nullptr, 0, true);
-    }
-    return true;
+    if (moved.Count() == 0) return true;
+    return ForEachTaggedElement(
+        TagKind::ConstraintLine, API_LineID, false, [&](const API_Element& found) {
+            API_Element line = found;
+            Int32 start = -1;
+            Int32 finish = -1;
+            for (Int32 j = 0; j < old.Count(); ++j) {
+                if (old[j].header.type != API_HotspotID) continue;
+                if (start < 0 &&
+                    PointsCoincide(old[j].hotspot.position, line.line.begin, kCoincide))
+                    start = j;
+                if (finish < 0 && PointsCoincide(old[j].hotspot.position, line.line.end, kCoincide))
+                    finish = j;
+            }
+            if (start < 0 && finish < 0) return;
+            if (start >= 0) line.line.begin = moved[start].hotspot.position;
+            if (finish >= 0) line.line.end = moved[finish].hotspot.position;
+            API_Element mask;
+            std::memset(&mask, 0, sizeof mask);
+            std::memset(&mask.line.begin, 0xff, sizeof mask.line.begin);
+            std::memset(&mask.line.end, 0xff, sizeof mask.line.end);
+            HostChangeElement(&line, &mask, nullptr, 0, true);
+        });
 }
 
 bool RemoveDetachedConstraintLines()

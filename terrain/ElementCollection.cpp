@@ -49,7 +49,7 @@ bool CollectTagged(TagKind kind, Int32 elementType, bool onFloorPlan, Append app
     ElementTag tag;
     ForEachElementByUserData(
         elementType,
-        [&](const API_Element&, const API_ElementUserData& data) { return tag.Parse(kind, data); },
+        [&](const API_Element&, const API_ElementUserData& data) { return tag.Is(kind, data); },
         append);
     return true;
 }
@@ -91,6 +91,12 @@ bool CollectTaggedElements(TagKind kind, Int32 elementType, bool onFloorPlan,
 {
     return CollectTagged(kind, elementType, onFloorPlan,
                          [&](const API_Element& element) { out.Insert(element, -1); });
+}
+
+bool ForEachTaggedElement(TagKind kind, Int32 elementType, bool onFloorPlan,
+                          const std::function<void(const API_Element&)>& visit)
+{
+    return CollectTagged(kind, elementType, onFloorPlan, visit);
 }
 
 bool CollectTaggedElementHeads(TagKind kind, Int32 elementType, bool onFloorPlan,

@@ -24,6 +24,9 @@
 // (out is then unchanged).
 bool CollectTaggedElements(TagKind kind, Int32 elementType, bool onFloorPlan,
                            TQ_List<API_Element>& out);
+// Hands visit() each of those elements in turn, keeping no list of them.
+bool ForEachTaggedElement(TagKind kind, Int32 elementType, bool onFloorPlan,
+                          const std::function<void(const API_Element&)>& visit);
 bool CollectTaggedElementHeads(TagKind kind, Int32 elementType, bool onFloorPlan,
                                TQ_List<API_Elem_Head>& out);
 // Each element with the kind it was collected for.

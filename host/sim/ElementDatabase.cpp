@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <set>
+#include <utility>
 
 #include "HostSim.h"
 #include "SimAttributes.h"
@@ -582,12 +584,59 @@ ElementDatabase::StoredElement* ElementDatabase::Find(const API_Guid& guid)
     return project.elements.Find(guid);
 }
 
+void ElementDatabase::Store::ChunkMemory::operator()(Slot* slots) const
+{
+    ::operator delete(slots);
+}
+
+ElementDatabase::Store::Store(Store&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+ElementDatabase::Store& ElementDatabase::Store::operator=(Store&& other) noexcept
+{
+    if (this == &other) return *this;
+    Release();
+    chunks = std::exchange(other.chunks, {});
+    used = std::exchange(other.used, 0);
+    freeSlots = std::exchange(other.freeSlots, {});
+    index = std::move(other.index);
+    other.index.Clear();
+    observedGone = std::move(other.observedGone);
+    other.observedGone.Clear();
+    hint = std::exchange(other.hint, 0);
+    walk = std::exchange(other.walk, {});
+    walkNext = std::exchange(other.walkNext, 0);
+    return *this;
+}
+
+ElementDatabase::Store::~Store()
+{
+    Release();
+}
+
+void ElementDatabase::Store::Release()
+{
+    for (UInt32 slot = 0; slot < used; ++slot) SlotAt(slot).~Slot();
+    used = 0;
+    chunks.clear();
+}
+
 UInt32 ElementDatabase::Store::SlotOf(const API_Guid& guid) const
 {
     for (UInt32 slot = hint; slot < used && slot <= hint + 1; ++slot)
         if (Holds(slot, guid)) {
             hint = slot;
             return slot;
+        }
+    // The list's next element, or its first: a caller may go through it
+    // twice (a filter pass, then a read pass).
+    for (size_t at : {walkNext, size_t(0)})
+        if (at < walk.size() && Holds(walk[at], guid)) {
+            walkNext = at + 1;
+            hint = walk[at];
+            return hint;
         }
     const UInt32 slot = index.Find(guid, KeyOf());
     if (slot != GuidIndex::kNone) hint = slot;
@@ -619,8 +668,15 @@ UInt32 ElementDatabase::Store::Add(const API_Guid& guid, StoredElement&& element
         slot = freeSlots.back();
         freeSlots.pop_back();
     } else {
-        if (used % kChunkSize == 0) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
-        slot = used++;
+        if (used % kChunkSize == 0)
+            chunks.emplace_back(static_cast<Slot*>(::operator new(kChunkSize * sizeof(Slot))));
+        slot = used;
+        new (&SlotAt(slot)) Slot{std::move(element)};
+        ++used;
+        StoredElement& stored = SlotAt(slot).element;
+        if (observedGone.Size() > 0 && observedGone.Contains(guid)) stored.observed = true;
+        index.Insert(guid, slot);
+        return slot;
     }
     StoredElement& stored = SlotAt(slot).element;
     stored = std::move(element);
@@ -1127,10 +1183,15 @@ GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids
     if (guids == nullptr) return Log(line, APIERR_BADPARS);
     guids->Clear();
     const Int32 sheet = ActiveWorksheet();
+    std::vector<UInt32> slots;
     for (const Placed& placed : project.order) {
         if (placed.worksheet != sheet) continue;
-        if (type == API_ZombieElemID || placed.type == type) guids->Push(placed.guid);
+        if (type == API_ZombieElemID || placed.type == type) {
+            guids->Push(placed.guid);
+            slots.push_back(placed.slot);
+        }
     }
+    project.elements.StartWalk(std::move(slots));
     return Log(line, NoError);
 }
 

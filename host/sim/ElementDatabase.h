@@ -361,6 +361,13 @@ private:
     // one element in a row.
     class Store {
     public:
+        Store() = default;
+        Store(Store&& other) noexcept;
+        Store& operator=(Store&& other) noexcept;
+        Store(const Store&) = delete;
+        Store& operator=(const Store&) = delete;
+        ~Store();
+
         StoredElement* Find(const API_Guid& guid);
         const StoredElement* Find(const API_Guid& guid) const;
         UInt32 SlotOf(const API_Guid& guid) const;
@@ -380,6 +387,14 @@ private:
         bool IsObserved(const API_Guid& guid) const;
         size_t Size() const { return index.Size(); }
         void Reserve(size_t n);
+        // The slots of a list just handed out: a caller going through the
+        // list, once or twice, then finds each element without the index,
+        // whatever lies between them.
+        void StartWalk(std::vector<UInt32>&& slots) const
+        {
+            walk = std::move(slots);
+            walkNext = 0;
+        }
         void Prefetch(const API_Guid& guid) const { index.Prefetch(guid); }
 
     private:
@@ -390,10 +405,22 @@ private:
         struct Slot {
             StoredElement element;
         };
-        Slot& SlotAt(UInt32 slot) { return chunks[slot >> kChunkBits][slot & (kChunkSize - 1)]; }
+        // A chunk's memory is taken as it is: a slot is made when it is
+        // first handed out, so the pages of slots not yet used stay
+        // untouched and a step pays only for the elements it makes.
+        struct ChunkMemory {
+            void operator()(Slot* slots) const;
+        };
+        using Chunk = std::unique_ptr<Slot, ChunkMemory>;
+        // Ends the slots handed out and gives the chunks back.
+        void Release();
+        Slot& SlotAt(UInt32 slot)
+        {
+            return chunks[slot >> kChunkBits].get()[slot & (kChunkSize - 1)];
+        }
         const Slot& SlotAt(UInt32 slot) const
         {
-            return chunks[slot >> kChunkBits][slot & (kChunkSize - 1)];
+            return chunks[slot >> kChunkBits].get()[slot & (kChunkSize - 1)];
         }
         auto KeyOf() const
         {
@@ -402,12 +429,14 @@ private:
             };
         }
 
-        std::vector<std::unique_ptr<Slot[]>> chunks;
+        std::vector<Chunk> chunks;
         UInt32 used = 0;  // slots handed out, held or freed since
         std::vector<UInt32> freeSlots;
         GuidIndex index;
         GuidSet observedGone;  // observed elements the store no longer holds
         mutable UInt32 hint = 0;
+        mutable std::vector<UInt32> walk;
+        mutable size_t walkNext = 0;
     };
 
     // An element in the creation order with its slot, and what lists of

@@ -222,13 +222,22 @@ TEST_F(ElementTagTest, EveryKindWritesItsBytesAndReadsThemBack)
         for (size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(stored[i], expected[i]) << "byte " << i;
 
-        // Parse answers only for the kind's own character.
+        // Parse answers only for the kind's own character, and the kind test
+        // alone answers as it does, leaving the tag as it was.
         API_ElementUserData record{};
         ASSERT_EQ(HostGetElementUserData(&element.header, &record), NoError);
         for (Int32 other = 0; other <= 25; ++other) {
             ElementTag probe;
             EXPECT_EQ(probe.Parse(Kind(other), record), other == row.kind && row.kind != 17)
                 << "parsed as " << other;
+            ElementTag kept;
+            FillAll(kept);
+            EXPECT_EQ(kept.Is(Kind(other), record), other == row.kind && row.kind != 17)
+                << "taken as " << other;
+            ElementTag filled;
+            FillAll(filled);
+            EXPECT_EQ(TextsOf(kept), TextsOf(filled));
+            EXPECT_EQ(kept.number, 42);
         }
         ElementTag parsed;
         EXPECT_EQ(parsed.Parse(Kind(row.kind), record), row.kind != 17);
@@ -466,6 +475,10 @@ TEST_F(ElementTagTest, CorruptBlocksAreRejectedAndLeaveTheTagCleared)
         FillAll(tag);
         EXPECT_FALSE(tag.Read(Kind(c.kind), element));
         EXPECT_EQ(TextsOf(tag), Expected({}));
+        API_ElementUserData record{};
+        ASSERT_EQ(HostGetElementUserData(&element.header, &record), NoError);
+        EXPECT_FALSE(tag.Is(Kind(c.kind), record));
+        BMKillHandle(&record.dataHdl);
         FillAll(tag);
         EXPECT_FALSE(tag.ReadFields(Kind(c.kind), element, false));
         EXPECT_EQ(TextsOf(tag), Expected({}));
