@@ -74,22 +74,29 @@ public:
     {
         x -= plan.originX, y -= plan.originY;
         if (x < x0 || x > x1 || y < y0 || y > y1) return NAN;
-        for (size_t i : cells[Row(y) * columns + Column(x)]) {
-            const PlanTriangle& t = plan.triangles[i];
-            const double d =
-                (t.y[1] - t.y[2]) * (t.x[0] - t.x[2]) + (t.x[2] - t.x[1]) * (t.y[0] - t.y[2]);
-            const double a =
-                ((t.y[1] - t.y[2]) * (x - t.x[2]) + (t.x[2] - t.x[1]) * (y - t.y[2])) / d;
-            const double b =
-                ((t.y[2] - t.y[0]) * (x - t.x[2]) + (t.x[0] - t.x[2]) * (y - t.y[2])) / d;
-            const double c = 1 - a - b;
-            if (a >= -1e-9 && b >= -1e-9 && c >= -1e-9) return a * t.z[0] + b * t.z[1] + c * t.z[2];
-        }
+        // The grids walk point by point: the last triangle mostly holds the next.
+        double z = NAN;
+        if (last < plan.triangles.size() && In(last, x, y, &z)) return z;
+        for (size_t i : cells[Row(y) * columns + Column(x)])
+            if (In(i, x, y, &z)) return last = i, z;
         return NAN;
     }
     double Z(const XY& p) const { return Z(p.x, p.y); }
 
 private:
+    bool In(size_t i, double x, double y, double* z) const
+    {
+        const PlanTriangle& t = plan.triangles[i];
+        const double ax = t.x[0], bx = t.x[1], cx = t.x[2], ay = t.y[0], by = t.y[1], cy = t.y[2];
+        const double d = (by - cy) * (ax - cx) + (cx - bx) * (ay - cy);
+        const double a = ((by - cy) * (x - cx) + (cx - bx) * (y - cy)) / d;
+        if (a < -1e-9) return false;
+        const double b = ((cy - ay) * (x - cx) + (ax - cx) * (y - cy)) / d;
+        const double c = 1 - a - b;
+        if (b < -1e-9 || c < -1e-9) return false;
+        *z = a * t.z[0] + b * t.z[1] + c * t.z[2];
+        return true;
+    }
     size_t Column(double x) const
     {
         return std::min(columns - 1, size_t(std::max(0.0, (x - x0) / cell)));
@@ -103,6 +110,7 @@ private:
     double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf, cell = 1.0;
     size_t columns = 1, rows = 1;
     std::vector<std::vector<size_t>> cells;
+    mutable size_t last = std::numeric_limits<size_t>::max();
 };
 
 // ---- Plain plane geometry.
@@ -123,11 +131,13 @@ Nearest NearestOn(const std::vector<XYZ>& line, double x, double y)
         const XYZ& a = line[i];
         const XYZ& b = line[i + 1];
         const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-        const double t =
-            length2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
-        const double d = std::hypot(x - a.x - t * dx, y - a.y - t * dy);
-        if (d < best.distance) best = {d, a.z + t * (b.z - a.z)};
+        double t = length2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / length2 : 0.0;
+        t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
+        const double ex = x - a.x - t * dx, ey = y - a.y - t * dy, d2 = ex * ex + ey * ey;
+        // Squared until the end: this runs for every sample of every slope.
+        if (d2 < best.distance) best = {d2, a.z + t * (b.z - a.z)};
     }
+    best.distance = std::sqrt(best.distance);
     return best;
 }
 
@@ -721,6 +731,8 @@ PlanMiss ComparePlan(const Ground& ground, const Ground& graded, const std::vect
         const double z = graded.Z(x, y);
         if (std::isnan(want) && std::isnan(z)) return;
         ++checked;
+        // The steps' probes only widen what the plan may take.
+        if (!std::isnan(z) && !std::isnan(want) && std::abs(z - want) <= kTolerance) return;
         double low = want, high = want;
         for (const auto& [dx, dy] : {std::array<double, 2>{kNearStep, 0.0},
                                      {-kNearStep, 0.0},
