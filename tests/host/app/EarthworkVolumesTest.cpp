@@ -277,14 +277,16 @@ struct Row {
 struct Triangles {
     std::vector<std::array<XYZ, 3>> faces;
     std::vector<Box> boxes;
+    Box all;
     void Add(const XYZ& a, const XYZ& b, const XYZ& c)
     {
         faces.push_back({a, b, c});
         boxes.emplace_back();
-        for (const XYZ& p : {a, b, c}) boxes.back().Add(p.x, p.y);
+        for (const XYZ& p : {a, b, c}) boxes.back().Add(p.x, p.y), all.Add(p.x, p.y);
     }
     double Z(double x, double y) const
     {
+        if (!all.Holds(x, y)) return NAN;
         for (size_t i = 0; i < faces.size(); ++i) {
             if (!boxes[i].Holds(x, y)) continue;
             const auto& t = faces[i];
