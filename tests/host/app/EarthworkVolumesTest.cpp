@@ -127,14 +127,17 @@ struct Nearest {
 Nearest NearestOn(const std::vector<XYZ>& line, double x, double y)
 {
     Nearest best;
+    // Plain pointers: the tests are built unoptimised, and this runs for
+    // every sample of every slope.
+    const XYZ* p = line.data();
     for (size_t i = 0; i + 1 < line.size(); ++i) {
-        const XYZ& a = line[i];
-        const XYZ& b = line[i + 1];
+        const XYZ& a = p[i];
+        const XYZ& b = p[i + 1];
         const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
         double t = length2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / length2 : 0.0;
         t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
         const double ex = x - a.x - t * dx, ey = y - a.y - t * dy, d2 = ex * ex + ey * ey;
-        // Squared until the end: this runs for every sample of every slope.
+        // Squared until the end.
         if (d2 < best.distance) best = {d2, a.z + t * (b.z - a.z)};
     }
     best.distance = std::sqrt(best.distance);
@@ -144,9 +147,10 @@ Nearest NearestOn(const std::vector<XYZ>& line, double x, double y)
 bool InsidePolygon(const std::vector<XY>& ring, double x, double y)
 {
     bool inside = false;
+    const XY* p = ring.data();
     for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
-        if ((ring[i].y > y) != (ring[j].y > y) &&
-            x < ring[j].x + (y - ring[j].y) / (ring[i].y - ring[j].y) * (ring[i].x - ring[j].x))
+        if ((p[i].y > y) != (p[j].y > y) &&
+            x < p[j].x + (y - p[j].y) / (p[i].y - p[j].y) * (p[i].x - p[j].x))
             inside = !inside;
     return inside;
 }
