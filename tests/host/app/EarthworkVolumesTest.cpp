@@ -74,22 +74,29 @@ public:
     {
         x -= plan.originX, y -= plan.originY;
         if (x < x0 || x > x1 || y < y0 || y > y1) return NAN;
-        for (size_t i : cells[Row(y) * columns + Column(x)]) {
-            const PlanTriangle& t = plan.triangles[i];
-            const double d =
-                (t.y[1] - t.y[2]) * (t.x[0] - t.x[2]) + (t.x[2] - t.x[1]) * (t.y[0] - t.y[2]);
-            const double a =
-                ((t.y[1] - t.y[2]) * (x - t.x[2]) + (t.x[2] - t.x[1]) * (y - t.y[2])) / d;
-            const double b =
-                ((t.y[2] - t.y[0]) * (x - t.x[2]) + (t.x[0] - t.x[2]) * (y - t.y[2])) / d;
-            const double c = 1 - a - b;
-            if (a >= -1e-9 && b >= -1e-9 && c >= -1e-9) return a * t.z[0] + b * t.z[1] + c * t.z[2];
-        }
+        // The grids walk point by point: the last triangle mostly holds the next.
+        double z = NAN;
+        if (last < plan.triangles.size() && In(last, x, y, &z)) return z;
+        for (size_t i : cells[Row(y) * columns + Column(x)])
+            if (In(i, x, y, &z)) return last = i, z;
         return NAN;
     }
     double Z(const XY& p) const { return Z(p.x, p.y); }
 
 private:
+    bool In(size_t i, double x, double y, double* z) const
+    {
+        const PlanTriangle& t = plan.triangles[i];
+        const double ax = t.x[0], bx = t.x[1], cx = t.x[2], ay = t.y[0], by = t.y[1], cy = t.y[2];
+        const double d = (by - cy) * (ax - cx) + (cx - bx) * (ay - cy);
+        const double a = ((by - cy) * (x - cx) + (cx - bx) * (y - cy)) / d;
+        if (a < -1e-9) return false;
+        const double b = ((cy - ay) * (x - cx) + (ax - cx) * (y - cy)) / d;
+        const double c = 1 - a - b;
+        if (b < -1e-9 || c < -1e-9) return false;
+        *z = a * t.z[0] + b * t.z[1] + c * t.z[2];
+        return true;
+    }
     size_t Column(double x) const
     {
         return std::min(columns - 1, size_t(std::max(0.0, (x - x0) / cell)));
@@ -103,6 +110,7 @@ private:
     double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf, cell = 1.0;
     size_t columns = 1, rows = 1;
     std::vector<std::vector<size_t>> cells;
+    mutable size_t last = std::numeric_limits<size_t>::max();
 };
 
 // ---- Plain plane geometry.
@@ -119,24 +127,30 @@ struct Nearest {
 Nearest NearestOn(const std::vector<XYZ>& line, double x, double y)
 {
     Nearest best;
+    // Plain pointers: the tests are built unoptimised, and this runs for
+    // every sample of every slope.
+    const XYZ* p = line.data();
     for (size_t i = 0; i + 1 < line.size(); ++i) {
-        const XYZ& a = line[i];
-        const XYZ& b = line[i + 1];
+        const XYZ& a = p[i];
+        const XYZ& b = p[i + 1];
         const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-        const double t =
-            length2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
-        const double d = std::hypot(x - a.x - t * dx, y - a.y - t * dy);
-        if (d < best.distance) best = {d, a.z + t * (b.z - a.z)};
+        double t = length2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / length2 : 0.0;
+        t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
+        const double ex = x - a.x - t * dx, ey = y - a.y - t * dy, d2 = ex * ex + ey * ey;
+        // Squared until the end.
+        if (d2 < best.distance) best = {d2, a.z + t * (b.z - a.z)};
     }
+    best.distance = std::sqrt(best.distance);
     return best;
 }
 
 bool InsidePolygon(const std::vector<XY>& ring, double x, double y)
 {
     bool inside = false;
+    const XY* p = ring.data();
     for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
-        if ((ring[i].y > y) != (ring[j].y > y) &&
-            x < ring[j].x + (y - ring[j].y) / (ring[i].y - ring[j].y) * (ring[i].x - ring[j].x))
+        if ((p[i].y > y) != (p[j].y > y) &&
+            x < p[j].x + (y - p[j].y) / (p[i].y - p[j].y) * (p[i].x - p[j].x))
             inside = !inside;
     return inside;
 }
@@ -267,14 +281,16 @@ struct Row {
 struct Triangles {
     std::vector<std::array<XYZ, 3>> faces;
     std::vector<Box> boxes;
+    Box all;
     void Add(const XYZ& a, const XYZ& b, const XYZ& c)
     {
         faces.push_back({a, b, c});
         boxes.emplace_back();
-        for (const XYZ& p : {a, b, c}) boxes.back().Add(p.x, p.y);
+        for (const XYZ& p : {a, b, c}) boxes.back().Add(p.x, p.y), all.Add(p.x, p.y);
     }
     double Z(double x, double y) const
     {
+        if (!all.Holds(x, y)) return NAN;
         for (size_t i = 0; i < faces.size(); ++i) {
             if (!boxes[i].Holds(x, y)) continue;
             const auto& t = faces[i];
@@ -721,6 +737,8 @@ PlanMiss ComparePlan(const Ground& ground, const Ground& graded, const std::vect
         const double z = graded.Z(x, y);
         if (std::isnan(want) && std::isnan(z)) return;
         ++checked;
+        // The steps' probes only widen what the plan may take.
+        if (!std::isnan(z) && !std::isnan(want) && std::abs(z - want) <= kTolerance) return;
         double low = want, high = want;
         for (const auto& [dx, dy] : {std::array<double, 2>{kNearStep, 0.0},
                                      {-kNearStep, 0.0},
