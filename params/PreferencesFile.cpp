@@ -432,8 +432,27 @@ void ApplyTexts(TQ_ParamList& params, const Elem& elem)
         ParamListSetTextCell(params, TQ_String(), k, -1, elem.textValues[k]);
 }
 
+// An array element kept as read so far from a damaged file: its sizes came
+// from the file but none of its cells did. Sizes a file could not hold would
+// otherwise build an array of millions of empty cells.
+bool CellsNeverRead(const Elem& elem)
+{
+    if (elem.dim1 <= 0 || elem.dim2 <= 0) return false;
+    switch (elem.type) {
+        case TQ_Preferences::IntArrayType:
+            return elem.intValues.Count() == 0;
+        case TQ_Preferences::DoubleArrayType:
+            return elem.doubleValues.Count() == 0;
+        case TQ_Preferences::TextArrayType:
+            return elem.textValues.Count() == 0;
+        default:
+            return false;
+    }
+}
+
 bool ApplyElem(TQ_ParamList& params, const Elem& elem)
 {
+    if (CellsNeverRead(elem)) return false;
     const Int32 index = ParamListFindIndex(params, elem.name);
     if (index < 0) return false;
     params.lastIndex = index;

@@ -439,6 +439,17 @@ TEST_F(PreferencesFileTest, ApplyWritesValuesWhereTheyFit)
     ASSERT_TRUE(ApplyPrefListToParams(list, params));
     EXPECT_EQ(ParamText(params, 1), std::u16string(255, u'w'));
 
+    // An array whose sizes were read but none of its cells (a damaged file's
+    // element, kept as read so far) changes nothing, however large it says it is.
+    list.Clear();
+    Elem damaged = Scalar(TQ_Preferences::TextArrayType, "names");
+    damaged.dim1 = 2;
+    damaged.dim2 = 4128769;
+    ASSERT_TRUE(list.Insert(damaged, -1));
+    EXPECT_FALSE(ApplyPrefListToParams(list, params));
+    EXPECT_EQ(ParamRecord(params, 3).dim2, 2);
+    EXPECT_EQ(ParamTexts(params, 3), (std::vector<std::u16string>{u"a", u"", u"c", u""}));
+
     // With no element before it, a nameless element addresses nothing.
     list.Clear();
     ASSERT_TRUE(list.Insert(nameless, -1));
