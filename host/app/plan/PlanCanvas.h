@@ -4,10 +4,12 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "APIElements.h"
@@ -94,8 +96,24 @@ public:
     static std::string Number(double value)
     {
         char text[32];
-        std::snprintf(text, sizeof text, "%.2f", std::isfinite(value) ? value : 0.0);
-        return text;
+        return std::string(text, WriteNumber(value, text));
+    }
+    // Number's text into text[32], without its end; where it ends.
+    static char* WriteNumber(double value, char* text)
+    {
+        const double v = std::isfinite(value) ? value : 0.0;
+        const auto written = std::to_chars(text, text + 31, v, std::chars_format::fixed, 2);
+        if (written.ec == std::errc()) return written.ptr;
+        // A number too long for the field is cut there.
+        return text + std::min(31, std::max(0, std::snprintf(text, 32, "%.2f", v)));
+    }
+    char* WriteX(double x, char* text) const
+    {
+        return WriteNumber((x - xMin) * scale + margin, text);
+    }
+    char* WriteY(double y, char* text) const
+    {
+        return WriteNumber((yMax - y) * scale + margin, text);
     }
 
 private:

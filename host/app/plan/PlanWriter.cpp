@@ -361,9 +361,24 @@ void WriteSurveyPoints(const std::vector<const API_Element*>& hotspots, double d
     if (!hotspots.empty()) {
         svg << "<path class=\"survey-points\" fill=\"none\" stroke=\"black\" stroke-width=\""
             << PlanFrame::Number(dot) << "\" stroke-linecap=\"round\" d=\"";
-        for (const API_Element* e : hotspots)
-            svg << 'M' << frame.X(e->hotspot.position.x) << ',' << frame.Y(e->hotspot.position.y)
-                << "h0";
+        // Through a buffer of its own: the stream's call per piece costs more
+        // than the numbers.
+        std::vector<char> buffer(size_t(1) << 16);
+        char* at = buffer.data();
+        char* const flushAt = buffer.data() + buffer.size() - 80;
+        for (const API_Element* e : hotspots) {
+            *at++ = 'M';
+            at = frame.WriteX(e->hotspot.position.x, at);
+            *at++ = ',';
+            at = frame.WriteY(e->hotspot.position.y, at);
+            *at++ = 'h';
+            *at++ = '0';
+            if (at >= flushAt) {
+                svg.write(buffer.data(), at - buffer.data());
+                at = buffer.data();
+            }
+        }
+        svg.write(buffer.data(), at - buffer.data());
         svg << "\"/>\n";
     }
     svg << "</g>\n";
