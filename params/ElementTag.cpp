@@ -1,9 +1,11 @@
 #include "params/ElementTag.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <system_error>
 
 #include "APIOperations.h"
 #include "foundation/LibPartLookup.h"
@@ -45,6 +47,8 @@ bool IsAnyOf(TagKind kind, std::initializer_list<Int32> numbers)
 template <size_t Width>
 bool PutText(char (&field)[Width], const TQ_String& text, size_t limit = Width - 1)
 {
+    // No text leaves the zero-filled field as it is.
+    if (text.Length() == 0) return true;
     TQ_ByteText bytes = text.ToBytes(TQ_Enc_Ansi);
     if (bytes.bytes == nullptr) return false;
     size_t count = bytes.count > 0 ? bytes.count - 1 : 0;
@@ -54,11 +58,17 @@ bool PutText(char (&field)[Width], const TQ_String& text, size_t limit = Width -
     return true;
 }
 
+// The number as FormatDoubleWidth(number, 0, 0) gives it: plain ASCII, so
+// its ANSI bytes are its characters.
 template <size_t Width>
 bool PutDouble(char (&field)[Width], double number)
 {
-    const TQ_String text = FormatDoubleWidth(number, 0, 0);
-    return !text.IsNull() && PutText(field, text);
+    char text[32];
+    const auto written =
+        std::to_chars(text, text + sizeof text, number, std::chars_format::general, 6);
+    if (written.ec != std::errc()) return false;
+    std::memcpy(field, text, std::min(size_t(written.ptr - text), Width - 1));
+    return true;
 }
 
 // The text of count ANSI bytes (count 0: the empty text).
