@@ -377,6 +377,27 @@ bool ElementTag::Read(TagKind kind, const API_Element& element)
     return parsed;
 }
 
+bool ElementTag::ReadHeight(const API_Element& element, double* height)
+{
+    API_ElementUserData record{};
+    if (!FetchBlock(element, false, &record)) {
+        Clear();
+        return false;
+    }
+    const ElementTagRecord* block = CurrentBlock(record);
+    bool parsed = false;
+    if (block != nullptr && block->kind == KindChar(TagKind::TerrainPoint) && block->name[0] == 0 &&
+        block->comment[0] == 0) {
+        // Empty texts always read: the height decides, as in FillMembers.
+        parsed = GetDouble(block->value, *height);
+    } else {
+        parsed = Parse(TagKind::TerrainPoint, record);
+        if (parsed) *height = value;
+    }
+    ReleaseBlock(record);
+    return parsed;
+}
+
 bool ElementTag::ReadFields(TagKind kind, const API_Element& element, bool onFloorPlan)
 {
     Clear();

@@ -88,6 +88,10 @@ public:
     // as it is.
     bool Is(TagKind kind, const API_ElementUserData& record);
     bool Read(TagKind kind, const API_Element& element);
+    // Read's answer for a survey point and its height, without filling the
+    // texts a point without name or comment does not have; the members are
+    // then left as they were.
+    bool ReadHeight(const API_Element& element, double* height);
     // Fills the members of the kind whatever the kind character says; kind 1
     // splits the trailing digits of the name into number.
     bool ReadFields(TagKind kind, const API_Element& element, bool onFloorPlan);

@@ -84,6 +84,15 @@ double Direction(const API_Coord& from, const API_Coord& to)
 
 bool OnSegment(const API_Coord& p, const API_Coord& a, const API_Coord& b)
 {
+    // The points the test takes lie within sqrt(k (|ab| + k)) of the segment
+    // (k the tolerance): a point well beyond the segment's box is none of
+    // them, and a survey of a million points spares three distances each.
+    const double reach =
+        2.0 * std::sqrt(kCoincide * (std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + kCoincide)) +
+        1e-6;
+    if (p.x < std::min(a.x, b.x) - reach || p.x > std::max(a.x, b.x) + reach ||
+        p.y < std::min(a.y, b.y) - reach || p.y > std::max(a.y, b.y) + reach)
+        return false;
     return Distance(p, a) + Distance(p, b) - Distance(a, b) < kCoincide;
 }
 

@@ -219,10 +219,7 @@ bool ReadSurveyHotspots(std::vector<SurveyHotspot>& out, bool withShown, Progres
         if (HostGetElement(&element) == NoError) {
             hotspot.story = element.header.story;
             hotspot.point = {element.hotspot.position.x, element.hotspot.position.y, 0.0};
-            if (tag.Read(TagKind::TerrainPoint, element)) {
-                hotspot.surveyPoint = true;
-                hotspot.point.z = tag.value;
-            }
+            if (tag.ReadHeight(element, &hotspot.point.z)) hotspot.surveyPoint = true;
         }
         out.push_back(hotspot);
     }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostSim.h"
@@ -27,21 +28,31 @@ using lvhost::TopLevel;
 
 // The survey points the terrain leaves out: those none of its vertices
 // stands for. A vertex is one survey point's copy (they coincide to the
-// micrometre); of two points at one place, one is left out.
+// micrometre); of two points at one place, one is left out. Both sides
+// sorted by place: at each place, the points beyond its vertices are out.
 static size_t PointsLeftOut(const Terrain& terrain, const std::vector<const API_Element*>& points)
 {
+    using Key = std::pair<long long, long long>;
     const auto key = [](double x, double y) {
         return std::make_pair(std::llround(x * 1e6), std::llround(y * 1e6));
     };
-    std::map<std::pair<long long, long long>, size_t> vertices;
-    for (const API_Coord3D& v : terrain.ground->vertices) ++vertices[key(v.x, v.y)];
+    std::vector<Key> vertices, placed;
+    vertices.reserve(terrain.ground->vertices.size());
+    for (const API_Coord3D& v : terrain.ground->vertices) vertices.push_back(key(v.x, v.y));
+    placed.reserve(points.size());
+    for (const API_Element* e : points)
+        placed.push_back(key(e->hotspot.position.x, e->hotspot.position.y));
+    std::sort(vertices.begin(), vertices.end());
+    std::sort(placed.begin(), placed.end());
     size_t out = 0;
-    for (const API_Element* e : points) {
-        const auto found = vertices.find(key(e->hotspot.position.x, e->hotspot.position.y));
-        if (found != vertices.end() && found->second > 0)
-            --found->second;
-        else
-            ++out;
+    auto vertex = vertices.begin();
+    for (auto point = placed.begin(); point != placed.end();) {
+        const auto pointEnd = std::upper_bound(point, placed.end(), *point);
+        vertex = std::lower_bound(vertex, vertices.end(), *point);
+        const auto vertexEnd = std::upper_bound(vertex, vertices.end(), *point);
+        const size_t here = size_t(pointEnd - point), standing = size_t(vertexEnd - vertex);
+        if (here > standing) out += here - standing;
+        point = pointEnd, vertex = vertexEnd;
     }
     return out;
 }
