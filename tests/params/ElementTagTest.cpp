@@ -487,6 +487,42 @@ TEST_F(ElementTagTest, CorruptBlocksAreRejectedAndLeaveTheTagCleared)
     ExpectNoLeaks();
 }
 
+// A point's height read alone answers as the whole read does, texts or not.
+TEST_F(ElementTagTest, HeightAloneReadsAsTheWholeTag)
+{
+    const API_Element element = NewHotspot();
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;
+        Int32 version;
+    };
+    const std::string full26(26, 'x');
+    const Case cases[] = {
+        {"height alone", Block({{1, "152.25"}}, '1'), 2},
+        {"empty height", Block({}, '1'), 2},
+        {"with a name", Block({{1, "-3.5"}, {27, "P17"}}, '1'), 2},
+        {"with a comment", Block({{1, "7"}, {603, "kerb"}}, '1'), 2},
+        {"height without digits", Block({{1, "abc"}}, '1'), 2},
+        {"infinite height", Block({{1, "1e999"}}, '1'), 2},
+        {"unterminated height", Block({{1, full26}}, '1'), 2},
+        {"unterminated name", Block({{1, "4"}, {27, full26}}, '1'), 2},
+        {"another kind", Block({{1, "4"}}, '7'), 2},
+        {"wrong version", Block({{1, "4"}}, '1'), 1},
+        {"short block", Block({{1, "4"}}, '1', 749), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreRaw(element, c.bytes, c.version);
+        ElementTag whole;
+        const bool read = whole.Read(TagKind::TerrainPoint, element);
+        ElementTag alone;
+        double height = -1.0;
+        EXPECT_EQ(alone.ReadHeight(element, &height), read);
+        EXPECT_EQ(height, read ? whole.value : -1.0);
+    }
+    ExpectNoLeaks();
+}
+
 TEST_F(ElementTagTest, ElementsWithoutTagOrOutsideTheKindsAreNoTag)
 {
     {
