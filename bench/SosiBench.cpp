@@ -3,8 +3,9 @@
 //   lv_bench_sosi FILE [ROUNDS]
 // Each round reads, decodes and parses the file through the host's files,
 // then interprets every object type with the default filter distances.
-// Prints RESULT lines for "parse", "interpret" and "read" (both), and the
-// peak memory.
+// Prints RESULT lines for "parse", "interpret" and "read" (both), the first
+// round's "read-first" (cold: see sosi-cold.sh for a fresh process beside the
+// peer's), and the peak memory.
 //
 // Run from a Release build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
@@ -76,6 +77,10 @@ int main(int argc, char** argv)
         both.items = coordinates;
         both.check = check;
     }
+    // The first round apart: it alone pays for the process's fresh memory.
+    bench::Phase cold = both;
+    cold.times.assign(1, both.times.front());
+    bench::Report("read-first", input, cold, bytes);
     bench::Report("parse", input, parse, bytes);
     bench::Report("interpret", input, interpret, bytes);
     bench::Report("read", input, both, bytes);

@@ -83,38 +83,45 @@ UInt32 DeclaredEncoding(const char* bytes, UInt32 count)
     return 0;
 }
 
-// Through a small buffer that stays in the cache, into a string of the whole
-// length allocated once: no second copy of the file's text. ASCII is taken
-// as it is; next(i, out) writes the units of any other character at byte i,
-// moving out past them, and answers its length in bytes, which is never
-// less than its units.
+// Writes the units of the count bytes from units on and answers how many.
+// The bytes may lie in the units' own buffer, from count + 2 bytes past its
+// start: the output then never overtakes the input, since no character has
+// more units than bytes and a run of 8 ASCII bytes is read before its units
+// are written. ASCII is taken as it is; next(i, out) writes the units of any
+// other character at byte i, moving out past them, and answers its length in
+// bytes.
 template <typename Next>
-bool DecodeInChunks(const char* bytes, UInt32 count, TQ_String& text, Next next)
+UInt32 DecodeInto(const char* bytes, UInt32 count, GSUniChar* units, Next next)
 {
-    text = TQ_String("");
-    if (text.IsNull() || !text.Reserve(count + 1, false)) return false;
-    constexpr UInt32 kChunk = 16 * 1024;
-    GSUniChar units[kChunk + 4];
-    for (UInt32 i = 0; i < count;) {
-        GSUniChar* out = units;
-        const UInt32 stop = std::min(count, i + kChunk);
-        while (i < stop) {
-            const unsigned char b = static_cast<unsigned char>(bytes[i]);
-            if (b < 0x80) {
-                *out++ = GSUniChar(b);
-                ++i;
-            } else {
-                i += next(i, out);
+    GSUniChar* out = units;
+    UInt32 i = 0;
+    while (i < count) {
+        if (i + 8 <= count) {
+            unsigned char run[8];
+            std::memcpy(run, bytes + i, 8);
+            UInt64 word = 0;
+            std::memcpy(&word, run, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                for (int k = 0; k < 8; ++k) out[k] = GSUniChar(run[k]);
+                out += 8;
+                i += 8;
+                continue;
             }
         }
-        if (!text.AppendChars(units, UInt32(out - units))) return false;
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            *out++ = GSUniChar(b);
+            ++i;
+        } else {
+            i += next(i, out);
+        }
     }
-    return true;
+    return UInt32(out - units);
 }
 
-bool DecodeSingleByte(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
+UInt32 DecodeSingleByte(const char* bytes, UInt32 count, UInt32 encoding, GSUniChar* units)
 {
-    return DecodeInChunks(bytes, count, text, [&](UInt32 i, GSUniChar*& out) {
+    return DecodeInto(bytes, count, units, [&](UInt32 i, GSUniChar*& out) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
         if (encoding == kSosiEncIso8859_10 && b >= 0xA0)
             *out++ = kIso8859_10High[b - 0xA0];
@@ -128,10 +135,10 @@ bool DecodeSingleByte(const char* bytes, UInt32 count, UInt32 encoding, TQ_Strin
 
 // Well-formed UTF-8 only (checked before), as the host's conversion reads it
 // but without its passes over the whole file.
-bool DecodeUtf8(const char* bytes, UInt32 count, TQ_String& text)
+UInt32 DecodeUtf8(const char* bytes, UInt32 count, GSUniChar* units)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    return DecodeInChunks(bytes, count, text, [&](UInt32 i, GSUniChar*& out) {
+    return DecodeInto(bytes, count, units, [&](UInt32 i, GSUniChar*& out) {
         const UInt32 lead = p[i];
         const UInt32 length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
         UInt32 value = lead & (0x7F >> length);
@@ -146,15 +153,26 @@ bool DecodeUtf8(const char* bytes, UInt32 count, TQ_String& text)
     });
 }
 
-bool Decode(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
+// The encodings the reader decodes itself (see DecodeInto), UTF-8 only when
+// well-formed.
+bool DecodesItself(const char* bytes, UInt32 count, UInt32 encoding)
 {
-    if (IsSingleByte(encoding)) return DecodeSingleByte(bytes, count, encoding, text);
+    return IsSingleByte(encoding) || (encoding == TQ_Enc_Utf8 && IsValidUtf8(bytes, count, false));
+}
+
+UInt32 DecodeItself(const char* bytes, UInt32 count, UInt32 encoding, GSUniChar* units)
+{
+    return IsSingleByte(encoding) ? DecodeSingleByte(bytes, count, encoding, units)
+                                  : DecodeUtf8(bytes, count, units);
+}
+
+// Through the host's conversion, into a text of its own.
+bool DecodeByHost(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& text)
+{
     if (count == 0) {
         text = TQ_String("");
         return !text.IsNull();
     }
-    if (encoding == TQ_Enc_Utf8 && IsValidUtf8(bytes, count, false))
-        return DecodeUtf8(bytes, count, text);
     text.Clear();
     return text.AssignEncoded(bytes, count, encoding) && !text.IsNull();
 }
@@ -441,9 +459,19 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
     UInt64 size = 0;
     if (GetFileSize(&source, size) != 0 || size > kSosiMaxFileBytes || SeekFile(&source, 0) != 0)
         return TQ_ErrReadingFile;
-    // Not cleared first: every byte is read into it.
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[size_t(size) + 1]);
-    if (!bytes) return TQ_ErrMemory;
+    // The bytes are read into the far end of the text's own buffer and, in
+    // the encodings the reader decodes itself, decoded forward into its start
+    // (see DecodeInto): a cold read touches fresh memory for the text only,
+    // not for a copy of the file too. The buffer is not cleared first: every
+    // byte is read into it.
+    const UInt32 count = UInt32(size);
+    file.text = TQ_String("");
+    if (file.text.IsNull() || !file.text.Reserve(count + 1, false)) {
+        file.Clear();
+        return TQ_ErrMemory;
+    }
+    GSUniChar* const buffer = const_cast<GSUniChar*>(file.text.Units());
+    char* const bytes = reinterpret_cast<char*>(buffer) + count + 2;
     // In pieces, so that the window moves and a cancel is heard.
     constexpr UInt64 kPiece = UInt64(4) << 20;
     if (import.progress != nullptr) {
@@ -453,13 +481,16 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
     for (UInt64 done = 0; done < size;) {
         const UInt64 want = std::min(kPiece, size - done);
         UInt64 read = 0;
-        if (ReadFileBytes(&source, bytes.get() + done, want, read) != 0 || read != want)
+        if (ReadFileBytes(&source, bytes + done, want, read) != 0 || read != want) {
+            file.Clear();
             return TQ_ErrReadingFile;
+        }
         done += read;
         if (import.progress != nullptr) {
             import.progress->Set(Int32(done));
             if (import.progress->Cancelled()) {
                 import.cancelled = true;
+                file.Clear();
                 return TQ_ErrReadingFile;
             }
         }
@@ -467,22 +498,34 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
     import.fileSize = size;
     import.position = size;
 
-    const UInt32 count = UInt32(size);
     UInt32 markLength = 0;
     UInt32 overruled = 0;
-    UInt32 encoding = DecideSosiEncoding(bytes.get(), count, markLength, &overruled);
-    if (!Decode(bytes.get() + markLength, count - markLength, encoding, file.text)) {
-        // Bytes that are not what the header declared: read them as the
-        // system's characters rather than refuse the file.
-        encoding = TQ_Enc_Ansi;
-        if (!Decode(bytes.get(), count, encoding, file.text)) {
+    UInt32 encoding = DecideSosiEncoding(bytes, count, markLength, &overruled);
+    const char* const content = bytes + markLength;
+    const UInt32 contentCount = count - markLength;
+    if (DecodesItself(content, contentCount, encoding)) {
+        // Sets the length over the units written in place.
+        file.text.AppendChars(buffer, DecodeItself(content, contentCount, encoding, buffer));
+    } else {
+        // The host's conversion writes a text of its own, from a copy.
+        std::unique_ptr<char[]> copy(new (std::nothrow) char[size_t(count) + 1]);
+        if (!copy) {
             file.Clear();
-            return TQ_ErrReadingFile;
+            return TQ_ErrMemory;
+        }
+        std::memcpy(copy.get(), bytes, count);
+        if (!DecodeByHost(copy.get() + markLength, contentCount, encoding, file.text)) {
+            // Bytes that are not what the header declared: read them as the
+            // system's characters rather than refuse the file.
+            encoding = TQ_Enc_Ansi;
+            if (!DecodeByHost(copy.get(), count, encoding, file.text)) {
+                file.Clear();
+                return TQ_ErrReadingFile;
+            }
         }
     }
     file.encoding = encoding;
     file.overruledEncoding = encoding == TQ_Enc_Utf8 ? overruled : 0;
-    bytes.reset();
 
     const GSUniChar* units = file.text.Units();
     const UInt32 length = file.text.Length();

@@ -102,29 +102,47 @@ private:
 // none is shorter than the distance; a closed line keeps its first point.
 // The segments wait in a heap, so a long dense line is not rescanned after
 // every removal; the answer is that of the rescan.
-void ThinPoints(Points& points, double distance, bool closed)
+struct ThinEntry {
+    double length;
+    Int32 start;
+    UInt32 version;
+};
+
+// The thinning's working lists, kept from line to line so that each line does
+// not take and touch fresh memory.
+struct ThinScratch {
+    std::vector<Int32> next;
+    std::vector<Int32> previous;
+    std::vector<UInt32> version;
+    std::vector<char> alive;
+    std::vector<ThinEntry> heap;
+    Points kept;
+};
+
+void ThinPoints(Points& points, double distance, bool closed, ThinScratch& scratch)
 {
     if (!(distance > 0.0) || points.size() < 3) return;
     const double limit = distance * distance;
     const Int32 n = Int32(points.size());
-    std::vector<Int32> next(static_cast<size_t>(n));
-    std::vector<Int32> previous(static_cast<size_t>(n));
-    std::vector<UInt32> version(size_t(n), 0);
-    std::vector<char> alive(size_t(n), 1);
+    std::vector<Int32>& next = scratch.next;
+    std::vector<Int32>& previous = scratch.previous;
+    std::vector<UInt32>& version = scratch.version;
+    std::vector<char>& alive = scratch.alive;
+    next.resize(size_t(n));
+    previous.resize(size_t(n));
+    version.assign(size_t(n), 0);
+    alive.assign(size_t(n), 1);
     for (Int32 i = 0; i < n; ++i) {
         next[size_t(i)] = i + 1 < n ? i + 1 : -1;
         previous[size_t(i)] = i - 1;
     }
-    struct Entry {
-        double length;
-        Int32 start;
-        UInt32 version;
-    };
+    using Entry = ThinEntry;
     // The shortest on top, and of equal ones the first in the line.
     const auto later = [](const Entry& a, const Entry& b) {
         return a.length > b.length || (a.length == b.length && a.start > b.start);
     };
-    std::vector<Entry> heap;
+    std::vector<Entry>& heap = scratch.heap;
+    heap.clear();
     heap.reserve(size_t(n));
     for (Int32 i = 0; i + 1 < n; ++i)
         heap.push_back(Entry{Plan2(points[size_t(i)], points[size_t(i + 1)]), i, 0});
@@ -154,7 +172,8 @@ void ThinPoints(Points& points, double distance, bool closed)
             ++version[size_t(before)];
         }
     }
-    Points kept;
+    Points& kept = scratch.kept;
+    kept.clear();
     kept.reserve(size_t(remaining));
     for (Int32 i = 0; i < n; ++i)
         if (alive[size_t(i)] != 0) kept.push_back(points[size_t(i)]);
@@ -162,7 +181,7 @@ void ThinPoints(Points& points, double distance, bool closed)
 }
 
 // Thins a LINJE or KURVE; true when it keeps more than one point.
-bool ThinLine(Points& points, double distance)
+bool ThinLine(Points& points, double distance, ThinScratch& scratch)
 {
     if (points.size() < 2) return false;
     const bool closed = Same3D(points.front(), points.back(), kZero);
@@ -171,7 +190,7 @@ bool ThinLine(Points& points, double distance)
         last = points.back();
         points.pop_back();
     }
-    ThinPoints(points, distance, closed);
+    ThinPoints(points, distance, closed, scratch);
     if (closed && points.size() == 2 && Plan2(points[0], points[1]) < distance * distance)
         points.pop_back();
     if (!closed) points.push_back(last);
@@ -263,6 +282,7 @@ private:
     // One grid of the PUNKT objects' first points per filter distance met.
     std::vector<PointGrid> punktGrids;
     PointGrid& PunktGrid(double distance);
+    ThinScratch thin;
 };
 
 double Interpreter::TypeValue(const TQ_String& objectType, bool& has) const
@@ -527,7 +547,10 @@ void Interpreter::FilterSwarm(Points& points, double distance)
 
 void Interpreter::AddObject(const SOSIPrim& group, Int32 fileIndex, const Points& points)
 {
-    SOSIData data;
+    // Built in its slot: a copy into the list would take and clear fresh
+    // memory for every point a second time.
+    if (!import.objects.Insert(SOSIData(), -1)) return;
+    SOSIData& data = import.objects[import.objects.Count() - 1];
     data.name.CopyFrom(group.name);
     data.serial.CopyFrom(group.serial);
     data.kind = group.kind;
@@ -537,7 +560,6 @@ void Interpreter::AddObject(const SOSIPrim& group, Int32 fileIndex, const Points
     data.references = import.currentReferences;
     data.radius = import.currentRadius;
     data.fileIndex = fileIndex;
-    if (!import.objects.Insert(data, -1)) return;
     removed.push_back(0);
     const Int32 index = import.objects.Count() - 1;
     const Int64 number = SerialNumber(Span{group.serial.Units(), group.serial.Length()});
@@ -649,7 +671,7 @@ void Interpreter::Run()
                     break;
                 case SosiKind_Linje:
                 case SosiKind_Kurve:
-                    keep = ThinLine(points, lineDistance);
+                    keep = ThinLine(points, lineDistance, thin);
                     break;
                 case SosiKind_Bezier:
                     keep = ThinBezier(points, lineDistance);
@@ -737,7 +759,7 @@ void Interpreter::BuildSurfaces()
                 continue;
             }
             if (ring.size() >= 2 && Same3D(ring.front(), ring.back(), kZero))
-                ThinPoints(ring, distance, true);
+                ThinPoints(ring, distance, true, thin);
             if (ring.size() < 4 || !SamePlan(ring.front(), ring.back(), kZero)) {
                 ++import.droppedRings;
                 continue;

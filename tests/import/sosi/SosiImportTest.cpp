@@ -37,6 +37,11 @@ std::string ToLatin1(const std::string& utf8)
     return out;
 }
 
+std::u16string U16(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
 std::string ToUtf16LE(const std::string& utf8)
 {
     std::string out = "\xFF\xFE";
@@ -904,6 +909,39 @@ TEST_F(SosiImportTest, Utf8CharactersOfEveryLength)
             const std::u16string head(before.begin(), before.end());
             EXPECT_EQ(U(import.files[0].groups[0].objectType), head + c.expected);
         }
+}
+
+// The text is decoded in the buffer the bytes were read into, ASCII in runs of
+// eight: a character at every place in a run, and as the file's last byte,
+// comes out whole, in every encoding the reader decodes itself.
+TEST_F(SosiImportTest, EveryCharacterDecodedWhereverItFalls)
+{
+    const struct {
+        const char* what;
+        std::string head;
+        std::string bytes;
+        std::u16string units;
+    } cases[] = {
+        {"ISO8859-10", "..TEGNSETT ISO8859-10", "\xAF", u"\u014A"},
+        {"DOSN8", "..TEGNSETT DOSN8", "\x9B", u"\u00F8"},
+        {"UTF-8", "..TEGNSETT UTF-8", "\xE2\x82\xAC", u"\u20AC"},
+        {"UTF-8 of four bytes", "..TEGNSETT UTF-8", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"UTF-8 after its mark", "", "\xC3\xB8", u"\u00F8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = c.head.empty() ? "\xEF\xBB\xBF.HODE\n" : ".HODE\n" + c.head + "\n";
+        std::u16string expected = c.head.empty() ? u".HODE\n" : u".HODE\n" + U16(c.head) + u"\n";
+        for (size_t k = 0; k < 18; ++k) {
+            bytes += std::string(k, 'a') + c.bytes + "\n";
+            expected += std::u16string(k, u'a') + c.units + u"\n";
+        }
+        bytes += ".SLUTT " + c.bytes;
+        expected += u".SLUTT " + c.units;
+        import.Reset();
+        ASSERT_EQ(Read(bytes), 0);
+        EXPECT_EQ(U(import.files[0].text), expected);
+    }
 }
 
 // Values beyond the largest survey coordinate: a coordinate or height on a
