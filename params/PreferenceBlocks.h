@@ -1,6 +1,8 @@
 // The preference blocks: each moves one settings record to or from the
 // parameters of the preferences part "LV_PREFS", value by value, through a
-// PrefsLP view bound to the part's parameter handle.
+// PrefsLP view bound to the part's parameter handle. A block walks its
+// kind's field list (SettingsRecords.h) in member order, each field to the
+// parameter its preference column names.
 //
 // Mode 1 writes the record into the parameters; mode 0 reads them into the
 // record; any other mode reads without touching the record. A block answers
@@ -17,7 +19,9 @@
 //   and read back by the general, plateau, road and railway blocks alike;
 // - font names read are cut to 255 ANSI bytes, and a font the host lacks is
 //   replaced by the text tool's default font;
-// - the ditch's sizeA and the gradient's gradientValue read as 0.
+// - the ditch's sizeA and the gradient's gradientValue read as 0;
+// - the contour lines' four depth colours are one array parameter, moved
+//   after the fields.
 #pragma once
 
 #include "GSRoot.h"

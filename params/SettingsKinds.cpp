@@ -14,43 +14,27 @@
 namespace {
 
 // The contour group reads the contour record's fields by the group's own
-// ids: its 32-bit ids are the layer and line type, where the record's GetInt
-// reaches its 16-bit fields.
+// ids: its 32-bit ids are the layer and line type (Direct), where the
+// record's GetInt reaches its 16-bit fields.
 constexpr SettingsField ContourField(SettingsAccess access, SettingsStore store, UInt16 id,
                                      size_t offset)
 {
     return {access, store, kSettingsReadWrite, id, UInt16(offset)};
 }
 
-#define LV_CONTOUR(access, store, id, member)                                           \
-    ContourField(SettingsAccess::access, SettingsStore::store, ContourLineSettings::id, \
-                 offsetof(ContourLineSettings, member))
+#define LV_GROUP_STORE_Short SettingsStore::I16
+#define LV_GROUP_STORE_Int SettingsStore::I32
+#define LV_GROUP_STORE_Double SettingsStore::F64
+#define LV_GROUP_ROW_Field(Type, Id, member)                                           \
+    ContourField(SettingsAccess::Type, LV_GROUP_STORE_##Type, ContourLineSettings::Id, \
+                 offsetof(ContourLineSettings, member)),
+#define LV_GROUP_ROW_Wide(Type, Id, member) LV_GROUP_ROW_Field(Type, Id, member)
+#define LV_GROUP_ROW_Direct(Type, Id, member) LV_GROUP_ROW_Field(Type, Id, member)
+#define LV_GROUP_ROW_Flag(Type, Id, member)
+#define LV_GROUP_ROW(role, Type, member, Id, number, value, pref) \
+    LV_GROUP_ROW_##role(Type, Id, member)
 
-const SettingsField kContourGroupFields[] = {
-    LV_CONTOUR(Double, F64, kMinLevel, minLevel),
-    LV_CONTOUR(Double, F64, kMaxLevel, maxLevel),
-    LV_CONTOUR(Double, F64, kStep, step),
-    LV_CONTOUR(Int, I32, kLayer, layer),
-    LV_CONTOUR(Int, I32, kLineType, lineType),
-    LV_CONTOUR(Short, I16, kPen, pen),
-    LV_CONTOUR(Short, I16, kShow2D, show2D),
-    LV_CONTOUR(Short, I16, kShow3D, show3D),
-    LV_CONTOUR(Short, I16, kShowSection, showSection),
-    LV_CONTOUR(Short, I16, kMainLines, mainLines),
-    LV_CONTOUR(Short, I16, kMainPen, mainPen),
-    LV_CONTOUR(Short, I16, kUseMeanLevel, useMeanLevel),
-    LV_CONTOUR(Short, I16, kUseMeanLevel2, useMeanLevel2),
-    LV_CONTOUR(Double, F64, kMinDepth, minDepth),
-    LV_CONTOUR(Double, F64, kMeanLevel, meanLevel),
-    LV_CONTOUR(Double, F64, kMeanLevel2, meanLevel2),
-    LV_CONTOUR(Double, F64, kMaxDepth, maxDepth),
-    LV_CONTOUR(Short, I16, kDepthPen, depthPen),
-    LV_CONTOUR(Short, I16, kDepthColourPen1, depthColourPen1),
-    LV_CONTOUR(Short, I16, kDepthColourPen2, depthColourPen2),
-    LV_CONTOUR(Short, I16, kDepthColourPen3, depthColourPen3),
-    LV_CONTOUR(Short, I16, kDepthColourPen4, depthColourPen4),
-};
-#undef LV_CONTOUR
+const SettingsField kContourGroupFields[] = {LV_CONTOUR_LINE_SETTINGS(LV_GROUP_ROW)};
 
 const SettingsFieldTable kContourGroupTable = {kContourGroupFields,
                                                UInt16(std::size(kContourGroupFields))};
@@ -80,11 +64,6 @@ void DefaultRecord(Record& record, const TQ_String& fontName)
 void DefaultRecord(PointSettings& record, const TQ_String&)
 {
     record.SetDefaults(4);
-}
-
-ColourTriple ByteColour(int red, int green, int blue)
-{
-    return {red / 255.0, green / 255.0, blue / 255.0};
 }
 
 void ForcePoint(AppData& data)

@@ -118,6 +118,11 @@ void ClearField(TQ_String& text)
     MakeEmpty(text);
 }
 
+void ClearField(ColourTriple& colour)
+{
+    colour = ColourTriple{};
+}
+
 // A default SetDefaults leaves alone.
 struct KeepValue {};
 constexpr KeepValue kKeep;
@@ -151,15 +156,7 @@ constexpr SettingsField Field(SettingsAccess access, SettingsStore store, UInt16
 
 }  // namespace
 
-// Field table entries of the record type Rec in scope, by the field's name.
-#define LV_SHORT(id, member) \
-    Field(SettingsAccess::Short, SettingsStore::I16, Rec::id, offsetof(Rec, member))
-#define LV_INT(id, member) \
-    Field(SettingsAccess::Int, SettingsStore::I32, Rec::id, offsetof(Rec, member))
-#define LV_DOUBLE(id, member) \
-    Field(SettingsAccess::Double, SettingsStore::F64, Rec::id, offsetof(Rec, member))
-#define LV_TEXT(id, member) \
-    Field(SettingsAccess::Text, SettingsStore::Text, Rec::id, offsetof(Rec, member))
+// The table of Record, from its entries.
 #define LV_TABLE(Record, fields)                      \
     static_assert(std::is_standard_layout_v<Record>); \
     const SettingsFieldTable Record::kFields = {fields, UInt16(std::size(fields))}
@@ -171,12 +168,26 @@ constexpr SettingsField Field(SettingsAccess access, SettingsStore store, UInt16
 #define LV_SETTINGS_STORE_Text SettingsStore::Text
 #define LV_SETTINGS_ROW_Field(Type, Id, member) \
     Field(SettingsAccess::Type, LV_SETTINGS_STORE_##Type, Rec::Id, offsetof(Rec, member)),
+#define LV_SETTINGS_ROW_Wide(Type, Id, member) \
+    LV_SETTINGS_ROW_Field(Type, Id, member)    \
+        Field(SettingsAccess::Int, SettingsStore::I16, Rec::Id, offsetof(Rec, member)),
 #define LV_SETTINGS_ROW_Flag(Type, Id, member)
+#define LV_SETTINGS_ROW_Direct(Type, Id, member)
 #define LV_SETTINGS_ROW_Plain(Type, Id, member)
-#define LV_SETTINGS_ROW(role, Type, member, Id, number, value) \
+#define LV_SETTINGS_ROW(role, Type, member, Id, number, value, pref) \
     LV_SETTINGS_ROW_##role(Type, Id, member)
-#define LV_SETTINGS_CLEAR(role, Type, member, Id, number, value) ClearField(member);
-#define LV_SETTINGS_DEFAULT(role, Type, member, Id, number, value) SetDefault(member, value);
+#define LV_SETTINGS_CLEAR(role, Type, member, Id, number, value, pref) ClearField(member);
+#define LV_SETTINGS_DEFAULT(role, Type, member, Id, number, value, pref) SetDefault(member, value);
+// The colour fields by id.
+#define LV_SETTINGS_COLOUR_Colour(Id, member) \
+    case Rec::Id:                             \
+        return &record.member;
+#define LV_SETTINGS_COLOUR_Short(Id, member)
+#define LV_SETTINGS_COLOUR_Int(Id, member)
+#define LV_SETTINGS_COLOUR_Double(Id, member)
+#define LV_SETTINGS_COLOUR_Text(Id, member)
+#define LV_SETTINGS_COLOUR(role, Type, member, Id, number, value, pref) \
+    LV_SETTINGS_COLOUR_##Type(Id, member)
 // The table of Record from its list, then any entries the list cannot say.
 #define LV_SETTINGS_TABLE(Record, LIST, ...)                                 \
     namespace Record##_fields                                                \
@@ -341,137 +352,49 @@ void CopyTerrainSettingsHead(TerrainSettingsHead& target, const TerrainSettingsH
 // ---------------------------------------------------------------------------
 // ContourLineSettings
 
-namespace contour_fields {
-using Rec = ContourLineSettings;
-#define LV_SHORT_AS_INT(id, member) \
-    Field(SettingsAccess::Int, SettingsStore::I16, Rec::id, offsetof(Rec, member))
-const SettingsField kFields[] = {
-    LV_DOUBLE(kMinLevel, minLevel),
-    LV_DOUBLE(kMaxLevel, maxLevel),
-    LV_DOUBLE(kStep, step),
-    LV_DOUBLE(kMinDepth, minDepth),
-    LV_DOUBLE(kMeanLevel, meanLevel),
-    LV_DOUBLE(kMeanLevel2, meanLevel2),
-    LV_DOUBLE(kMaxDepth, maxDepth),
-    LV_SHORT(kPen, pen),
-    LV_SHORT(kShow2D, show2D),
-    LV_SHORT(kShow3D, show3D),
-    LV_SHORT(kShowSection, showSection),
-    LV_SHORT(kMainLines, mainLines),
-    LV_SHORT(kMainPen, mainPen),
-    LV_SHORT(kUseMeanLevel, useMeanLevel),
-    LV_SHORT(kUseMeanLevel2, useMeanLevel2),
-    LV_SHORT(kDepthPen, depthPen),
-    LV_SHORT(kDepthColourPen1, depthColourPen1),
-    LV_SHORT(kDepthColourPen2, depthColourPen2),
-    LV_SHORT(kDepthColourPen3, depthColourPen3),
-    LV_SHORT(kDepthColourPen4, depthColourPen4),
-    LV_SHORT_AS_INT(kPen, pen),
-    LV_SHORT_AS_INT(kShow2D, show2D),
-    LV_SHORT_AS_INT(kShow3D, show3D),
-    LV_SHORT_AS_INT(kShowSection, showSection),
-    LV_SHORT_AS_INT(kMainLines, mainLines),
-    LV_SHORT_AS_INT(kMainPen, mainPen),
-    LV_SHORT_AS_INT(kUseMeanLevel, useMeanLevel),
-    LV_SHORT_AS_INT(kUseMeanLevel2, useMeanLevel2),
-    LV_SHORT_AS_INT(kDepthPen, depthPen),
-    LV_SHORT_AS_INT(kDepthColourPen1, depthColourPen1),
-    LV_SHORT_AS_INT(kDepthColourPen2, depthColourPen2),
-    LV_SHORT_AS_INT(kDepthColourPen3, depthColourPen3),
-    LV_SHORT_AS_INT(kDepthColourPen4, depthColourPen4),
-};
-#undef LV_SHORT_AS_INT
-}  // namespace contour_fields
-LV_TABLE(ContourLineSettings, contour_fields::kFields);
+LV_SETTINGS_TABLE(ContourLineSettings, LV_CONTOUR_LINE_SETTINGS);
 
 void ContourLineSettings::Clear()
 {
-    minLevel = maxLevel = step = minDepth = meanLevel = meanLevel2 = maxDepth = 0.0;
-    layer = lineType = mainEvery = 0;
-    pen = show2D = show3D = showSection = mainLines = mainPen = 0;
-    useMeanLevel = useMeanLevel2 = 0;
-    depthColour1 = depthColour2 = depthColour3 = depthColour4 = ColourTriple{};
-    depthPen = depthColourPen1 = depthColourPen2 = depthColourPen3 = depthColourPen4 = 0;
-    editElementInfo = 0.0;
-    editPointPen = editConstraintPen = 0;
-    editConstraintLineType = editLayer = 0;
+    LV_CONTOUR_LINE_SETTINGS(LV_SETTINGS_CLEAR)
+    LV_CONTOUR_EDIT_SETTINGS(LV_SETTINGS_CLEAR)
 }
 
 void ContourLineSettings::SetDefaults()
 {
-    minLevel = 0.0;
-    maxLevel = 30.0;
-    step = 1.0;
-    layer = 1;
-    lineType = 1;
-    pen = 8;
-    show2D = 1;
-    show3D = 1;
-    showSection = 0;
-    mainLines = 0;
-    mainPen = 54;
-    mainEvery = 5;
-    useMeanLevel = 0;
-    useMeanLevel2 = 0;
-    minDepth = 0.0;
-    meanLevel = 20.0;
-    meanLevel2 = 25.0;
-    maxDepth = 30.0;
-    depthColour1 = {133 / 255.0, 36 / 255.0, 5 / 255.0};
-    depthColour2 = {182 / 255.0, 116 / 255.0, 40 / 255.0};
-    depthColour3 = {114 / 255.0, 166 / 255.0, 11 / 255.0};
-    depthColour4 = {210 / 255.0, 240 / 255.0, 4 / 255.0};
-    depthPen = 4;
-    depthColourPen1 = 104;
-    depthColourPen2 = 19;
-    depthColourPen3 = 144;
-    depthColourPen4 = 121;
+    LV_CONTOUR_LINE_SETTINGS(LV_SETTINGS_DEFAULT)
     SetEditDefaults();
 }
 
 void ContourLineSettings::SetEditDefaults()
 {
-    editElementInfo = 0.0;
-    editPointPen = 4;
-    editConstraintPen = 64;
-    editConstraintLineType = 1;
-    editLayer = 1;
+    LV_CONTOUR_EDIT_SETTINGS(LV_SETTINGS_DEFAULT)
 }
+
+namespace {
+
+template <class Record>
+auto ColourField(Record& record, UInt16 id) -> decltype(&record.depthColour1)
+{
+    using Rec = std::remove_const_t<Record>;
+    switch (id) {
+        LV_CONTOUR_LINE_SETTINGS(LV_SETTINGS_COLOUR)
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
 
 ColourTriple ContourLineSettings::GetColor(UInt16 id) const
 {
-    switch (id) {
-        case kDepthColour1:
-            return depthColour1;
-        case kDepthColour2:
-            return depthColour2;
-        case kDepthColour3:
-            return depthColour3;
-        case kDepthColour4:
-            return depthColour4;
-        default:
-            return ColourTriple{};
-    }
+    const ColourTriple* colour = ColourField(*this, id);
+    return colour != nullptr ? *colour : ColourTriple{};
 }
 
 void ContourLineSettings::SetColor(UInt16 id, const ColourTriple& colour)
 {
-    switch (id) {
-        case kDepthColour1:
-            depthColour1 = colour;
-            break;
-        case kDepthColour2:
-            depthColour2 = colour;
-            break;
-        case kDepthColour3:
-            depthColour3 = colour;
-            break;
-        case kDepthColour4:
-            depthColour4 = colour;
-            break;
-        default:
-            break;
-    }
+    if (ColourTriple* field = ColourField(*this, id)) *field = colour;
 }
 
 void CopyContourLineSettings(ContourLineSettings& target, const ContourLineSettings& source)

@@ -149,6 +149,20 @@ public:
     {
         return Reading() ? Double(index, field) : *this;
     }
+    // A parameter written as 0 and read for nothing.
+    TransferSteps& ZeroShort(Int32 index)
+    {
+        if (!ok) return *this;
+        Int16 value = 0;
+        ok = view.AccessShort(value, index, mode);
+        return *this;
+    }
+    // No parameter: a read gives field this value.
+    TransferSteps& ReadsAs(Int16& field, Int16 value)
+    {
+        if (ok && Reading()) ok = shorts.Add(field, value);
+        return *this;
+    }
 
     // The transfer's result; in mode 0 a successful read is stored first. A
     // font name that cannot be resolved (memory) fails the transfer before

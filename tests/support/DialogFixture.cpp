@@ -36,8 +36,11 @@ void ExpectControls(const sim::DialogDriver& d, std::initializer_list<ControlKin
 
 void ExpectTexts(const sim::DialogDriver& d, std::initializer_list<ItemText> texts)
 {
-    for (const ItemText& shown : texts)
-        EXPECT_EQ(d.Text(shown.item), shown.text) << "item " << shown.item;
+    for (const ItemText& shown : texts) {
+        const Int16 item =
+            shown.key.name != nullptr ? ItemNamed(d, shown.key.name) : shown.key.item;
+        EXPECT_EQ(d.Text(item), shown.text) << "item " << item;
+    }
 }
 
 void ExpectHiddenLayerRefused(sim::HostSim& host, Int32 dialogId, Int16 layerItem, Int32 layer)

@@ -68,9 +68,17 @@ struct ControlKind {
 // Checks the kinds of the dialog's user controls.
 void ExpectControls(const sim::DialogDriver& d, std::initializer_list<ControlKind> controls);
 
+// An item of the dialog, by its name (as ItemNamed finds it) or number.
+struct ItemKey {
+    ItemKey(Int16 number) : item(number) {}
+    ItemKey(const char* itemName) : name(itemName) {}
+    Int16 item = 0;
+    const char* name = nullptr;
+};
+
 // The text an item of the dialog shows.
 struct ItemText {
-    Int16 item;
+    ItemKey key;
     const char* text;
 };
 

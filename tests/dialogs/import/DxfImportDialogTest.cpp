@@ -90,7 +90,7 @@ TEST_F(DxfImportDialogTest, OpensWithTheReadersChoices)
     reader.groupEntities = true;
     host.UI().ExpectDialog(kDxfImportDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "DXF File import", 350, 643);
-        ExpectTexts(d, {{4, "Select the layers containing the survey only:"},
+        ExpectTexts(d, {{"layers-label", "Select the layers containing the survey only:"},
                         {kMillimetre, "mm"},
                         {kInches, "inches"}});
         const sim::DialogItem& list = d.Item(kList);

@@ -77,8 +77,8 @@ TEST_F(ImportResultsDialogTest, OpensWithTheCountsAndTheBoxLessTheOffset)
         ExpectFrame(d, "Import results", 510, 390);
         ExpectTexts(d, {{kImportAgain, "Import again..."},
                         {kArea, "Import area"},
-                        {20, "x min:"},
-                        {26, "y max:"}});
+                        {"x-min-label", "x min:"},
+                        {"y-max-label", "y max:"}});
         // Whole numbers, not their first six characters.
         ExpectTexts(d, {{kRead, "1234567"}, {kImported, "1000"}, {kSkipped, "1233567"}});
         EXPECT_EQ(d.Real(kXMin), 0.0);

@@ -71,11 +71,11 @@ TEST_F(SosiChoiceDialogsTest, EachStepButtonChoosesItsImportMode)
             ExpectFrame(d, "SOSI File Import", 500, 181);
             EXPECT_FALSE(d.Visible(kOk));
             ExpectTexts(d, {{kCancel, "Cancel"},
-                            {4, "Step 1:"},
-                            {6, "Step 3:"},
-                            {7, "Import SOSI file as Independent Worksheet..."},
-                            {8, "Import terrain survey from SOSI files..."},
-                            {9, "Convert SOSI entities to GDL objects..."}});
+                            {"step-1-label", "Step 1:"},
+                            {"step-3-label", "Step 3:"},
+                            {"as-worksheet", "Import SOSI file as Independent Worksheet..."},
+                            {"as-terrain", "Import terrain survey from SOSI files..."},
+                            {"as-gdl-objects", "Convert SOSI entities to GDL objects..."}});
             d.Click(c.item);
             EXPECT_TRUE(d.Closed());
         });
@@ -89,12 +89,13 @@ TEST_F(SosiChoiceDialogsTest, LocatorOpensWithTheRecordAndMirrorsEachPenPair)
 {
     host.UI().ExpectDialog(kSosiLocatorDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Coordinate Locator object", 420, 363);
-        ExpectTexts(d, {{3, "Real World Coordinates of the Coordinate Locator object:"},
-                        {4, "X:"},
-                        {10, "2D Symbol Settings:"},
-                        {13, "mm"},
-                        {kBold, "Bold"},
-                        {kItalic, "Italic"}});
+        ExpectTexts(
+            d, {{"coordinates-label", "Real World Coordinates of the Coordinate Locator object:"},
+                {"x-label", "X:"},
+                {"symbol-label", "2D Symbol Settings:"},
+                {"mm-label", "mm"},
+                {kBold, "Bold"},
+                {kItalic, "Italic"}});
         EXPECT_EQ(d.Real(kX), 900.0);
         EXPECT_EQ(d.Real(kY), 800.0);
         EXPECT_EQ(d.Real(kZ), 12.5);

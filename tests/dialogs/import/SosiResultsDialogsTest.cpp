@@ -107,8 +107,8 @@ TEST_F(SosiResultsDialogsTest, TerrainResultsOpenWithWholeCountsTheExtentAndTheK
     host.UI().ExpectDialog(kSosiTerrainResultsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "SOSI File Import", 510, 613);
         EXPECT_EQ(d.Item(kPicture).image, 32501);
-        ExpectTexts(d, {{6, "Import results"},
-                        {7, "read:"},
+        ExpectTexts(d, {{"results-label", "Import results"},
+                        {"read-label", "read:"},
                         {kImportAgain, "Import again..."},
                         {kPreviousOffset, "Use previous offset"},
                         {kUseLocator, "Use offset from Coordinate Locator object"},

@@ -18,9 +18,9 @@ TEST_F(SosiSegmentationDialogTest, ShowsTheSettingsAndReadsThemBackOnOk)
         SosiArcSegmentationData data;  // 12, 0.1, 3
         host.UI().ExpectDialog(kSosiSegmentationDialogId, [&](sim::DialogDriver& d) {
             EXPECT_EQ(d.State().title, "Curve segmentation settings");
-            ExpectTexts(d, {{3, "Curved side segmentation"},
-                            {4, "Segments along arc:"},
-                            {8, "Segments along arc with radius of less than:"}});
+            ExpectTexts(d, {{"segmentation-label", "Curved side segmentation"},
+                            {"segments-label", "Segments along arc:"},
+                            {"radius-label", "Segments along arc with radius of less than:"}});
             EXPECT_EQ(d.Value(ItemNamed(d, "segments")), 12);
             EXPECT_EQ(d.Value(ItemNamed(d, "small-segments")), 3);
             EXPECT_EQ(d.Real(ItemNamed(d, "small-radius")), 0.1);

@@ -101,7 +101,7 @@ TEST_F(SosiTerrainImportDialogTest, OpensOnTheTerrainTypesWithTheFileAndSettings
     host.UI().ExpectDialog(kSosiTerrainTypeDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "SOSI File Import", 675, 595);
         EXPECT_EQ(d.Item(kPicture).image, 32501);
-        ExpectTexts(d, {{10, "Import terrain data from SOSI file:"},
+        ExpectTexts(d, {{"import-label", "Import terrain data from SOSI file:"},
                         {kShowAll, "Show ALL Object Types"},
                         {kSkipHeights, "Skip HEIGHTS <= 0.0"}});
         EXPECT_EQ(d.Item(kList).tabFieldCount, 12);

@@ -88,8 +88,8 @@ TEST_F(SosiTypeDialogsTest, OpensWithTheFileTypesIconsColoursAndSettings)
     host.UI().ExpectDialog(kSosiObjectsTypeDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "SOSI File Import", 555, 535);
         ExpectTexts(d, {{kOk, "OK"},
-                        {9, "Select only the OBJEKTTYPE you want to import:"},
-                        {17, "Filter Distance and Settings:"}});
+                        {"object-types-label", "Select only the OBJEKTTYPE you want to import:"},
+                        {"filter-label", "Filter Distance and Settings:"}});
         ASSERT_EQ(d.Item(kList).rows.size(), 4u);
         EXPECT_EQ(d.Item(kList).rowHeight, 22);
         EXPECT_EQ(d.Item(kList).tabFieldCount, 8);

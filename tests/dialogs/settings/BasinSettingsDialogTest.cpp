@@ -60,7 +60,8 @@ TEST_F(BasinSettingsDialogTest, OpensWithTheRecordInEveryMode)
         host.UI().ExpectDialog(kBasinSettingsDialogId, [&c](sim::DialogDriver& d) {
             ExpectFrame(d, "Basin settings", 350, 529);
             EXPECT_EQ(d.Text(kModeHeader), c.header);
-            ExpectTexts(d, {{6, "Basin"}, {13, "2D view"}, {32, "ID:"}});
+            ExpectTexts(d,
+                        {{"basin-label", "Basin"}, {"view-label", "2D view"}, {"id-label", "ID:"}});
             EXPECT_EQ(d.Value(kPen3D), 6);
             EXPECT_EQ(d.Value(kPen3DPicker), 6);
             EXPECT_EQ(d.Value(kMaterial), 28);

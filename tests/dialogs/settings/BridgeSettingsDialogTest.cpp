@@ -71,7 +71,10 @@ TEST_F(BridgeSettingsDialogTest, OpensWithTheRecordAndTheBordersItHas)
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [&c](sim::DialogDriver& d) {
             ExpectFrame(d, "Bridge settings", 760, 610);
             EXPECT_EQ(d.Text(kModeHeader), c.header);
-            ExpectTexts(d, {{6, "Bridge"}, {33, "3D view"}, {45, "2D view"}, {65, "ID:"}});
+            ExpectTexts(d, {{"bridge-label", "Bridge"},
+                            {"view-3d-label", "3D view"},
+                            {"view-2d-label", "2D view"},
+                            {"id-label", "ID:"}});
             EXPECT_EQ(d.Real(kThickness), 0.2);
             EXPECT_EQ(d.Real(kWidth), 6.0);
             EXPECT_EQ(d.Real(kBorderWidthLeft), 0.5);

@@ -89,11 +89,11 @@ TEST_F(ContourLineDialogsTest, CreationProposesTheTerrainsRangeAndHoldsTheAltitu
         ExpectFrame(d, "Contour line settings", 360, 538);
         ExpectTexts(d, {{kHeader, "Creation"},
                         {kRange, "Terrain min: 100     max: 130"},
-                        {8, "Primary Contour lines"},
-                        {10, "First altitude:"},
-                        {12, "Final altitude:"},
-                        {14, "Equidistance:"},
-                        {24, "Secondary Contour lines"},
+                        {"primary-label", "Primary Contour lines"},
+                        {"first-altitude-label", "First altitude:"},
+                        {"final-altitude-label", "Final altitude:"},
+                        {"equidistance-label", "Equidistance:"},
+                        {"secondary-label", "Secondary Contour lines"},
                         {kEveryLabel, "Step"}});
         EXPECT_EQ(d.Real(kFirst), 100.0);
         EXPECT_EQ(d.Real(kFinal), 130.0);
@@ -313,10 +313,10 @@ TEST_F(ContourLineDialogsTest, AltitudeDialogShowsAndWritesBackItsRecord)
     host.UI().ExpectDialog(kContourLineAltitudeDialogId, [&](sim::DialogDriver& d) {
         ExpectFrame(d, "Contour line settings", 350, 334);
         ExpectTexts(d, {{kAltHeader, "Creation"},
-                        {5, "Contour Line altitudes"},
-                        {7, "Altitude:"},
-                        {9, "Points"},
-                        {14, "Constraints"}});
+                        {"altitudes-label", "Contour Line altitudes"},
+                        {"altitude-label", "Altitude:"},
+                        {"points-label", "Points"},
+                        {"constraints-label", "Constraints"}});
         EXPECT_EQ(d.Real(kAltitude), 12.5);
         EXPECT_EQ(d.Value(kPointPen), 4);
         EXPECT_EQ(d.Value(kPointPenPicker), 4);

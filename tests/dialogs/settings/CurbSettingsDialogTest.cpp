@@ -51,12 +51,12 @@ TEST_F(CurbSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
 {
     host.UI().ExpectDialog(kCurbSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Curb settings", 630, 468);
-        ExpectTexts(d, {{4, "Default"},
-                        {6, "Curb geometry"},
+        ExpectTexts(d, {{"mode-header", "Default"},
+                        {"geometry-label", "Curb geometry"},
                         {kSimple, "Simple geometry"},
                         {kProfileRadio, "Profile from Profile Manager"},
-                        {20, "2D/3D view"},
-                        {36, "ID:"}});
+                        {"view-label", "2D/3D view"},
+                        {"id-label", "ID:"}});
         EXPECT_EQ(d.Value(kSimple), 1);
         EXPECT_EQ(d.Real(kHeight), 0.2);
         EXPECT_EQ(d.Real(kTopWidth), 0.1);

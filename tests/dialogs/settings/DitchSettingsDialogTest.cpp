@@ -62,15 +62,15 @@ TEST_F(DitchSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
 {
     host.UI().ExpectDialog(kDitchSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Ditch settings", 630, 615);
-        ExpectTexts(d, {{4, "Creation"},
+        ExpectTexts(d, {{"mode-header", "Creation"},
                         {kAttached, "Attached to the road"},
                         {kOwnPath, "User defined path"},
-                        {8, "Road distance"},
-                        {12, "Ditch geometry"},
-                        {24, "Ditch"},
+                        {"road-distance-label", "Road distance"},
+                        {"geometry-label", "Ditch geometry"},
+                        {"ditch-label", "Ditch"},
                         {kPlainLabel, "Simple ditch"},
                         {kLinedLabel, "With lining"},
-                        {49, "ID:"}});
+                        {"id-label", "ID:"}});
         EXPECT_EQ(d.Value(kAttached), 1);
         EXPECT_TRUE(d.Enabled(kDistance));
         EXPECT_EQ(d.Item(kRoadPicture).image, 32302);

@@ -45,12 +45,12 @@ TEST_F(GradientSettingsDialogTest, OpensWithTheRecordAndCancelKeepsIt)
     record.gradientValue = 1;
     host.UI().ExpectDialog(kGradientSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Gradient settings", 630, 408);
-        ExpectTexts(d, {{4, "Creation"},
-                        {6, "Text settings"},
-                        {17, "mm"},
-                        {18, "Arrow settings"},
-                        {23, "Unit settings"},
-                        {30, "ID:"}});
+        ExpectTexts(d, {{"mode-header", "Creation"},
+                        {"text-label", "Text settings"},
+                        {"mm-label", "mm"},
+                        {"arrow-label", "Arrow settings"},
+                        {"unit-label", "Unit settings"},
+                        {"id-label", "ID:"}});
         EXPECT_EQ(d.Value(kTextPen), 5);
         EXPECT_EQ(d.Value(kTextPenPicker), 5);
         EXPECT_EQ(d.Value(kArrowPen), 5);

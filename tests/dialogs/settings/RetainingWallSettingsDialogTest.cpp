@@ -68,7 +68,10 @@ TEST_F(RetainingWallSettingsDialogTest, OpensWithTheRecordAndLocksWhatEditingKee
         host.UI().ExpectDialog(kRetainingWallSettingsDialogId, [&c](sim::DialogDriver& d) {
             ExpectFrame(d, "Retainer wall settings", 390, 608);
             EXPECT_EQ(d.Text(kModeHeader).rfind(c.header, 0), 0u) << d.Text(kModeHeader);
-            ExpectTexts(d, {{6, "Wall"}, {19, "3D view"}, {25, "2D view"}, {35, "ID:"}});
+            ExpectTexts(d, {{"wall-label", "Wall"},
+                            {"view-3d-label", "3D view"},
+                            {"view-2d-label", "2D view"},
+                            {"id-label", "ID:"}});
             EXPECT_EQ(d.Real(kHeight), 0.5);
             EXPECT_EQ(d.Real(kThickness), 0.4);
             EXPECT_NEAR(d.Real(kLeftAngle), 90.0, 1e-12);

@@ -57,7 +57,9 @@ TEST_F(SidewalkSettingsDialogTest, OpensWithTheRecordInEachMode)
         host.UI().ExpectDialog(kSidewalkSettingsDialogId, [&c](sim::DialogDriver& d) {
             ExpectFrame(d, "Sidewalk settings", 630, 445);
             EXPECT_EQ(d.Text(kHeader), c.header);
-            ExpectTexts(d, {{6, "Sidewalk"}, {14, "2D/3D view"}, {32, "ID:"}});
+            ExpectTexts(d, {{"sidewalk-label", "Sidewalk"},
+                            {"view-label", "2D/3D view"},
+                            {"id-label", "ID:"}});
             EXPECT_EQ(d.Real(kWidth), 0.6);
             EXPECT_EQ(d.Real(kThickness), 0.15);
             EXPECT_EQ(d.Value(kResolution), 6);

@@ -91,12 +91,12 @@ TEST_F(TerrainSettingsDialogTest, OpensWithTheRecordAndTheTerrainRangeInCreation
     host.UI().ExpectDialog(kTerrainSettingsDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Terrain settings", 430, 698);
         ExpectTexts(d, {{kHeader, "Creation"},
-                        {6, "Plan attributes"},
+                        {"plan-label", "Plan attributes"},
                         {kShow2D, "Show triangles"},
                         {kHide3D, "Hide triangles"},
-                        {17, "3D Model Attributes"},
-                        {25, "Show Morphology"},
-                        {46, "ID:"}});
+                        {"model-label", "3D Model Attributes"},
+                        {"morphology-label", "Show Morphology"},
+                        {"id-label", "ID:"}});
         ExpectControls(d, {{kLineType, APIUserControlType_TerrainLineType},
                            {kTopMaterial, APIUserControlType_Material},
                            {kLayer, APIUserControlType_Layer}});

@@ -240,8 +240,9 @@ TEST_F(SmallToolDialogsTest, CaptureAndRestoreEachCloseTheDialogAtOnce)
     host.UI().ExpectDialog(kCaptureSettingsDialogId, [](sim::DialogDriver& d) {
         EXPECT_EQ(d.State().title, "Settings");
         EXPECT_FALSE(d.Visible(kOk));
-        ExpectTexts(d, {{3, "Lomvandor settings"},
-                        {6, "the current configuration of the Lomvandor dialog settings."},
+        ExpectTexts(d, {{"settings-label", "Lomvandor settings"},
+                        {"configuration-label",
+                         "the current configuration of the Lomvandor dialog settings."},
                         {ItemNamed(d, "capture"), "Capture settings"},
                         {ItemNamed(d, "restore"), "Restore settings"}});
         d.Click(ItemNamed(d, "capture"));

@@ -38,7 +38,7 @@ TEST_F(TextExportDialogTest, AFirstRunShowsTheFileAndTheExportsDefaults)
 {
     host.UI().ExpectDialog(kTextExportDialogId, [](sim::DialogDriver& d) {
         ExpectFrame(d, "Settings", 415, 293);
-        ExpectTexts(d, {{4, "Destination:"},
+        ExpectTexts(d, {{"destination-label", "Destination:"},
                         {kFileName, "points.txt"},
                         {kXFirst, "X - Y - Z"},
                         {kYFirst, "Y - X - Z"},
