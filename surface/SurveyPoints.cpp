@@ -289,7 +289,14 @@ bool RenumberNewPoints(TQ_List<API_Elem_Head>* heads)
     return true;
 }
 
-// A survey point as the moved points are checked against it.
+// The place around a point where another coincides with it.
+API_Box3D Around(const API_Coord& at)
+{
+    return API_Box3D{at.x - kCoincide, at.y - kCoincide, 0.0,
+                     at.x + kCoincide, at.y + kCoincide, 0.0};
+}
+
+// A moved point put back where it was, as the checks after it see it.
 struct PointPlace {
     API_Guid guid;
     API_Coord position;
@@ -300,14 +307,6 @@ bool FollowMovedPoints(TQ_List<API_Elem_Head>* heads, TQ_List<API_Element>* befo
     if (heads == nullptr || heads->Count() == 0) return true;
     FloorPlanDatabase floorPlan;
     if (floorPlan.Failed()) return false;
-    // The points' places only, and the lines read one at a time below: a
-    // drag among many lines copies no list of whole records.
-    std::vector<PointPlace> points;
-    if (!ForEachTaggedElement(TagKind::TerrainPoint, API_HotspotID, false,
-                              [&](const API_Element& point) {
-                                  points.push_back({point.header.guid, point.hotspot.position});
-                              }))
-        return false;
 
     TQ_List<API_Element> moved;
     TQ_List<API_Element> old;
@@ -324,11 +323,24 @@ bool FollowMovedPoints(TQ_List<API_Elem_Head>* heads, TQ_List<API_Element>* befo
         old.Insert(previous, -1);
     }
 
+    // Only the points and lines near a moved point are read: a drag costs
+    // what it touches, however large the survey.
+    std::vector<PointPlace> putBack;
     for (Int32 i = 0; i < moved.Count();) {
+        const API_Coord at = moved[i].hotspot.position;
         bool hit = false;
-        for (size_t k = 0; k < points.size() && !hit; ++k)
-            hit = !(points[k].guid == moved[i].header.guid) &&
-                  PointsCoincide(points[k].position, moved[i].hotspot.position, kCoincide);
+        ForEachTaggedElementIn(TagKind::TerrainPoint, API_HotspotID, Around(at), false,
+                               [&](const API_Element& point) {
+                                   if (hit || point.header.guid == moved[i].header.guid) return;
+                                   API_Coord position = point.hotspot.position;
+                                   for (const PointPlace& back : putBack)
+                                       if (back.guid == point.header.guid) position = back.position;
+                                   hit = PointsCoincide(position, at, kCoincide);
+                               });
+        // A point put back where this one is.
+        for (const PointPlace& back : putBack)
+            hit = hit || (!(back.guid == moved[i].header.guid) &&
+                          PointsCoincide(back.position, at, kCoincide));
         if (!hit) {
             ++i;
             continue;
@@ -339,36 +351,47 @@ bool FollowMovedPoints(TQ_List<API_Elem_Head>* heads, TQ_List<API_Element>* befo
         std::memset(&mask, 0, sizeof mask);
         std::memset(&mask.hotspot.position, 0xff, sizeof mask.hotspot.position);
         HostChangeElement(&back, &mask, nullptr, 0, true);
-        for (PointPlace& point : points)
-            if (point.guid == back.header.guid) point.position = back.hotspot.position;
+        putBack.push_back({back.header.guid, back.hotspot.position});
         RemoveAt(moved, i);
         RemoveAt(old, i);
         i = 0;
     }
 
     if (moved.Count() == 0) return true;
-    return ForEachTaggedElement(
-        TagKind::ConstraintLine, API_LineID, false, [&](const API_Element& found) {
-            API_Element line = found;
-            Int32 start = -1;
-            Int32 finish = -1;
-            for (Int32 j = 0; j < old.Count(); ++j) {
-                if (old[j].header.type != API_HotspotID) continue;
-                if (start < 0 &&
-                    PointsCoincide(old[j].hotspot.position, line.line.begin, kCoincide))
-                    start = j;
-                if (finish < 0 && PointsCoincide(old[j].hotspot.position, line.line.end, kCoincide))
-                    finish = j;
-            }
-            if (start < 0 && finish < 0) return;
-            if (start >= 0) line.line.begin = moved[start].hotspot.position;
-            if (finish >= 0) line.line.end = moved[finish].hotspot.position;
-            API_Element mask;
-            std::memset(&mask, 0, sizeof mask);
-            std::memset(&mask.line.begin, 0xff, sizeof mask.line.begin);
-            std::memset(&mask.line.end, 0xff, sizeof mask.line.end);
-            HostChangeElement(&line, &mask, nullptr, 0, true);
-        });
+    std::vector<API_Element> lines;
+    std::vector<API_Guid> seen;
+    for (Int32 j = 0; j < old.Count(); ++j) {
+        if (old[j].header.type != API_HotspotID) continue;
+        if (!ForEachTaggedElementIn(TagKind::ConstraintLine, API_LineID,
+                                    Around(old[j].hotspot.position), false,
+                                    [&](const API_Element& line) {
+                                        for (const API_Guid& guid : seen)
+                                            if (guid == line.header.guid) return;
+                                        seen.push_back(line.header.guid);
+                                        lines.push_back(line);
+                                    }))
+            return false;
+    }
+    for (API_Element& line : lines) {
+        Int32 start = -1;
+        Int32 finish = -1;
+        for (Int32 j = 0; j < old.Count(); ++j) {
+            if (old[j].header.type != API_HotspotID) continue;
+            if (start < 0 && PointsCoincide(old[j].hotspot.position, line.line.begin, kCoincide))
+                start = j;
+            if (finish < 0 && PointsCoincide(old[j].hotspot.position, line.line.end, kCoincide))
+                finish = j;
+        }
+        if (start < 0 && finish < 0) continue;
+        if (start >= 0) line.line.begin = moved[start].hotspot.position;
+        if (finish >= 0) line.line.end = moved[finish].hotspot.position;
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        std::memset(&mask.line.begin, 0xff, sizeof mask.line.begin);
+        std::memset(&mask.line.end, 0xff, sizeof mask.line.end);
+        HostChangeElement(&line, &mask, nullptr, 0, true);
+    }
+    return true;
 }
 
 bool RemoveDetachedConstraintLines()

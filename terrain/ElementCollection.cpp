@@ -41,6 +41,25 @@ private:
     bool switched = false;
 };
 
+// Hands use() each listed element that accept() takes, its user data
+// released first.
+void ForEachListedByUserData(const GS::Array<API_Guid>& guids, const UserDataFilter& accept,
+                             const std::function<void(const API_Element&)>& use)
+{
+    for (const API_Guid& guid : guids) {
+        API_Element element;
+        std::memset(&element, 0, sizeof element);
+        element.header.guid = guid;
+        if (HostGetElement(&element) != NoError) continue;
+        API_ElementUserData data;
+        std::memset(&data, 0, sizeof data);
+        if (HostGetElementUserData(&element.header, &data) != NoError) continue;
+        const bool accepted = accept(element, data);
+        if (data.dataHdl != nullptr) BMKillHandle(&data.dataHdl);
+        if (accepted) use(element);
+    }
+}
+
 template <typename Append>
 bool CollectTagged(TagKind kind, Int32 elementType, bool onFloorPlan, Append append)
 {
@@ -97,6 +116,25 @@ bool ForEachTaggedElement(TagKind kind, Int32 elementType, bool onFloorPlan,
                           const std::function<void(const API_Element&)>& visit)
 {
     return CollectTagged(kind, elementType, onFloorPlan, visit);
+}
+
+bool ForEachTaggedElementIn(TagKind kind, Int32 elementType, const API_Box3D& box, bool onFloorPlan,
+                            const std::function<void(const API_Element&)>& visit)
+{
+    FloorPlanScope floorPlan(onFloorPlan);
+    if (floorPlan.Failed()) return false;
+    GS::Array<API_Guid> guids;
+    // As a list the host cannot give: nothing to visit.
+    if (HostGetElementListIn(elementType, box, &guids) != NoError) return true;
+    GS::Array<API_Guid> passing;
+    for (const API_Guid& guid : guids)
+        if (HostFilterElement(guid, 0)) passing.Push(guid);
+    ElementTag tag;
+    ForEachListedByUserData(
+        passing,
+        [&](const API_Element&, const API_ElementUserData& data) { return tag.Is(kind, data); },
+        visit);
+    return true;
 }
 
 bool CollectTaggedElementHeads(TagKind kind, Int32 elementType, bool onFloorPlan,

@@ -24,6 +24,10 @@
 // (out is then unchanged).
 bool CollectTaggedElements(TagKind kind, Int32 elementType, bool onFloorPlan,
                            TQ_List<API_Element>& out);
+// Hands visit() each of those elements (hotspots or lines) whose place in
+// plan meets the box, reading only the elements near it.
+bool ForEachTaggedElementIn(TagKind kind, Int32 elementType, const API_Box3D& box, bool onFloorPlan,
+                            const std::function<void(const API_Element&)>& visit);
 // Hands visit() each of those elements in turn, keeping no list of them.
 bool ForEachTaggedElement(TagKind kind, Int32 elementType, bool onFloorPlan,
                           const std::function<void(const API_Element&)>& visit);

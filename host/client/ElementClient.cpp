@@ -74,6 +74,13 @@ GSErrCode HostGetElementList(Int32 type, GS::Array<API_Guid>* guids)
     return t != nullptr ? t->getElementList(type, guids) : APIERR_GENERAL;
 }
 
+GSErrCode HostGetElementListIn(Int32 type, const API_Box3D& box, GS::Array<API_Guid>* guids)
+{
+    const HostElementTable* t = Elements();
+    return t != nullptr && t->getElementListIn != nullptr ? t->getElementListIn(type, &box, guids)
+                                                          : APIERR_GENERAL;
+}
+
 bool HostFilterElement(const API_Guid& guid, UInt32 flags, Int32 variation,
                        const API_Guid& renovationFilter)
 {

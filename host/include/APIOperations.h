@@ -43,6 +43,10 @@ GSErrCode HostChangeElementParameters(const GS::Array<API_Guid>& guids, const AP
 GSErrCode HostDeleteElements(const GS::Array<API_Guid>& guids);
 // The elements of a type (API_ZombieElemID: all) in creation order.
 GSErrCode HostGetElementList(Int32 type, GS::Array<API_Guid>* guids);
+// The hotspots or lines whose place in plan (a hotspot's position, the box of
+// a line's ends) meets the box's x and y, each once; a search by place
+// reads only the elements near it.
+GSErrCode HostGetElementListIn(Int32 type, const API_Box3D& box, GS::Array<API_Guid>* guids);
 // Whether the element passes every filter flag given.
 bool HostFilterElement(const API_Guid& guid, UInt32 flags, Int32 variation = 0,
                        const API_Guid& renovationFilter = APINULLGuid);

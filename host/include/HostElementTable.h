@@ -53,4 +53,6 @@ struct HostElementTable {
                                        const API_Element* mask);
     GSErrCode (*elementTool)(const API_Guid* guids, UInt32 count, UInt32 code);
     GSErrCode (*shapePrims)(const API_Elem_Head* head, API_ShapePrimsProc proc) = nullptr;
+    GSErrCode (*getElementListIn)(Int32 type, const API_Box3D* box,
+                                  GS::Array<API_Guid>* guids) = nullptr;
 };

@@ -425,6 +425,11 @@ GSErrCode TableGetElementList(Int32 type, GS::Array<API_Guid>* guids)
     ElementDatabase* db = Db();
     return db != nullptr ? db->GetElementList(type, guids) : APIERR_GENERAL;
 }
+GSErrCode TableGetElementListIn(Int32 type, const API_Box3D* box, GS::Array<API_Guid>* guids)
+{
+    ElementDatabase* db = Db();
+    return db != nullptr ? db->GetElementListIn(type, box, guids) : APIERR_GENERAL;
+}
 // Variations and renovation filters are not modelled: every element passes them.
 bool TableFilterElement(const API_Guid* guid, UInt32 flags, Int32, const API_Guid*)
 {
@@ -559,7 +564,9 @@ const HostElementTable& ElementDatabase::Table()
                                            TableAttachElementObserver,
                                            TableGetAttributeCount,
                                            TableChangeElementDefaults,
-                                           nullptr};  // element tools: the toolbox's
+                                           nullptr,  // element tools: the toolbox's
+                                           nullptr,
+                                           TableGetElementListIn};
     return table;
 }
 
@@ -605,6 +612,8 @@ ElementDatabase::Store& ElementDatabase::Store::operator=(Store&& other) noexcep
     other.index.Clear();
     observedGone = std::move(other.observedGone);
     other.observedGone.Clear();
+    places = std::move(other.places);
+    other.places.Clear();
     hint = std::exchange(other.hint, 0);
     walk = std::exchange(other.walk, {});
     walkNext = std::exchange(other.walkNext, 0);
@@ -621,6 +630,7 @@ void ElementDatabase::Store::Release()
     for (UInt32 slot = 0; slot < used; ++slot) SlotAt(slot).~Slot();
     used = 0;
     chunks.clear();
+    places.Clear();
 }
 
 UInt32 ElementDatabase::Store::SlotOf(const API_Guid& guid) const
@@ -676,12 +686,14 @@ UInt32 ElementDatabase::Store::Add(const API_Guid& guid, StoredElement&& element
         StoredElement& stored = SlotAt(slot).element;
         if (observedGone.Size() > 0 && observedGone.Contains(guid)) stored.observed = true;
         index.Insert(guid, slot);
+        if (places.Built()) places.File(slot, stored.record);
         return slot;
     }
     StoredElement& stored = SlotAt(slot).element;
     stored = std::move(element);
     if (observedGone.Size() > 0 && observedGone.Contains(guid)) stored.observed = true;
     index.Insert(guid, slot);
+    if (places.Built()) places.File(slot, stored.record);
     return slot;
 }
 
@@ -689,8 +701,10 @@ void ElementDatabase::Store::Put(const API_Guid& guid, StoredElement&& element)
 {
     if (StoredElement* stored = Find(guid)) {
         const bool observed = stored->observed;
+        if (places.Built()) places.Unfile(SlotOf(guid), stored->record);
         *stored = std::move(element);
         stored->observed = stored->observed || observed;
+        if (places.Built()) places.File(SlotOf(guid), stored->record);
     } else {
         Add(guid, std::move(element));
     }
@@ -700,6 +714,7 @@ bool ElementDatabase::Store::Erase(const API_Guid& guid)
 {
     const UInt32 slot = SlotOf(guid);
     if (slot == GuidIndex::kNone) return false;
+    if (places.Built()) places.Unfile(slot, SlotAt(slot).element.record);
     index.Erase(guid, KeyOf());
     if (SlotAt(slot).element.observed) observedGone.Insert(guid);
     SlotAt(slot).element = StoredElement{};
@@ -711,6 +726,139 @@ bool ElementDatabase::Store::IsObserved(const API_Guid& guid) const
 {
     if (const StoredElement* stored = Find(guid)) return stored->observed;
     return observedGone.Contains(guid);
+}
+
+void ElementDatabase::Store::Refile(const API_Guid& guid, const API_Element& before)
+{
+    if (!places.Built()) return;
+    const UInt32 slot = SlotOf(guid);
+    if (slot == GuidIndex::kNone) return;
+    places.Unfile(slot, before);
+    places.File(slot, SlotAt(slot).element.record);
+}
+
+std::vector<UInt32> ElementDatabase::Store::SlotsIn(const API_Box3D& box) const
+{
+    if (!places.Built()) {
+        places.Build();
+        for (UInt32 slot = 0; slot < used; ++slot)
+            if (SlotAt(slot).element.record.header.type != API_ZombieElemID)
+                places.File(slot, SlotAt(slot).element.record);
+    }
+    std::vector<UInt32> found;
+    places.Candidates(box, [&](UInt32 slot) {
+        const API_Element& record = SlotAt(slot).element.record;
+        API_Box3D at;
+        if (record.header.type == API_ZombieElemID || !Places::PlaceOf(record, at)) return;
+        if (at.xMax < box.xMin || at.xMin > box.xMax || at.yMax < box.yMin || at.yMin > box.yMax)
+            return;
+        found.push_back(slot);
+    });
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+namespace {
+// Survey points lie metres apart: a cell holds a few and a short line
+// touches one to four.
+constexpr double kPlaceCell = 4.0;
+// Beyond this far out, or across more cells than this, an element is wide.
+constexpr double kPlaceReach = 1e9;
+constexpr std::int64_t kMostPlaceCells = 256;
+}  // namespace
+
+void ElementDatabase::Store::Places::Clear()
+{
+    built = false;
+    cells.clear();
+    wide.clear();
+}
+
+bool ElementDatabase::Store::Places::PlaceOf(const API_Element& record, API_Box3D& box)
+{
+    API_Coord a, b;
+    if (record.header.type == API_HotspotID) {
+        a = b = record.hotspot.position;
+    } else if (record.header.type == API_LineID) {
+        a = record.line.begin;
+        b = record.line.end;
+    } else {
+        return false;
+    }
+    box = API_Box3D{std::min(a.x, b.x), std::min(a.y, b.y), 0.0,
+                    std::max(a.x, b.x), std::max(a.y, b.y), 0.0};
+    return true;
+}
+
+bool ElementDatabase::Store::Places::CellsOf(const API_Box3D& box, Cells& cells)
+{
+    // Written so that a coordinate that is not a number fails.
+    if (!(box.xMin >= -kPlaceReach && box.xMax <= kPlaceReach && box.yMin >= -kPlaceReach &&
+          box.yMax <= kPlaceReach))
+        return false;
+    cells.x0 = std::int64_t(std::floor(box.xMin / kPlaceCell));
+    cells.x1 = std::int64_t(std::floor(box.xMax / kPlaceCell));
+    cells.y0 = std::int64_t(std::floor(box.yMin / kPlaceCell));
+    cells.y1 = std::int64_t(std::floor(box.yMax / kPlaceCell));
+    return (cells.x1 - cells.x0 + 1) * (cells.y1 - cells.y0 + 1) <= kMostPlaceCells;
+}
+
+void ElementDatabase::Store::Places::File(UInt32 slot, const API_Element& record)
+{
+    if (!Indexed(record.header.type)) return;
+    API_Box3D box;
+    Cells at;
+    if (!PlaceOf(record, box) || !CellsOf(box, at)) {
+        wide.push_back(slot);
+        return;
+    }
+    for (std::int64_t x = at.x0; x <= at.x1; ++x)
+        for (std::int64_t y = at.y0; y <= at.y1; ++y) cells[Key(x, y)].push_back(slot);
+}
+
+void ElementDatabase::Store::Places::Unfile(UInt32 slot, const API_Element& record)
+{
+    if (!Indexed(record.header.type)) return;
+    auto drop = [slot](std::vector<UInt32>& slots) {
+        const auto found = std::find(slots.begin(), slots.end(), slot);
+        if (found == slots.end()) return;
+        *found = slots.back();
+        slots.pop_back();
+    };
+    API_Box3D box;
+    Cells at;
+    if (!PlaceOf(record, box) || !CellsOf(box, at)) {
+        drop(wide);
+        return;
+    }
+    for (std::int64_t x = at.x0; x <= at.x1; ++x)
+        for (std::int64_t y = at.y0; y <= at.y1; ++y) {
+            const auto cell = cells.find(Key(x, y));
+            if (cell == cells.end()) continue;
+            drop(cell->second);
+            if (cell->second.empty()) cells.erase(cell);
+        }
+}
+
+template <class Visit>
+void ElementDatabase::Store::Places::Candidates(const API_Box3D& box, Visit&& visit) const
+{
+    for (UInt32 slot : wide) visit(slot);
+    Cells at;
+    API_Box3D reach = box;
+    if (!CellsOf(reach, at)) {
+        // A box across many cells reads every filed slot.
+        for (const auto& [key, slots] : cells)
+            for (UInt32 slot : slots) visit(slot);
+        return;
+    }
+    for (std::int64_t x = at.x0; x <= at.x1; ++x)
+        for (std::int64_t y = at.y0; y <= at.y1; ++y) {
+            const auto cell = cells.find(Key(x, y));
+            if (cell == cells.end()) continue;
+            for (UInt32 slot : cell->second) visit(slot);
+        }
 }
 
 void ElementDatabase::Store::Reserve(size_t n)
@@ -1059,8 +1207,10 @@ GSErrCode ElementDatabase::ChangeElement(API_Element* element, const API_Element
 
     changed.header.stamp = nextStamp++;
     Touch(element->header.guid);
+    const API_Element before = stored->record;
     stored->record = changed;
     stored->memo = std::move(changedMemo);
+    project.elements.Refile(element->header.guid, before);
     *element = changed;
     return Log(line, NoError);
 }
@@ -1121,7 +1271,9 @@ GSErrCode ElementDatabase::ChangeElementParameters(const API_Guid* guids, UInt32
     for (auto& [stored, changed] : changes) {
         changed.record.header.stamp = nextStamp++;
         Touch(stored->record.header.guid);
+        const API_Element before = stored->record;
         *stored = std::move(changed);
+        project.elements.Refile(before.header.guid, before);
     }
     return Log(line, NoError);
 }
@@ -1192,6 +1344,24 @@ GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids
         }
     }
     project.elements.StartWalk(std::move(slots));
+    return Log(line, NoError);
+}
+
+GSErrCode ElementDatabase::GetElementListIn(Int32 type, const API_Box3D* box,
+                                            GS::Array<API_Guid>* guids)
+{
+    if (GSErrCode err = host.Failures().Check("HostGetElementListIn"))
+        return Log("HostGetElementListIn", err);
+    const std::string line = "HostGetElementListIn " + std::to_string(type);
+    if (guids == nullptr || box == nullptr || (type != API_HotspotID && type != API_LineID))
+        return Log(line, APIERR_BADPARS);
+    guids->Clear();
+    const Int32 sheet = ActiveWorksheet();
+    for (UInt32 slot : project.elements.SlotsIn(*box)) {
+        const StoredElement& stored = project.elements.At(slot);
+        if (stored.record.header.type == type && stored.worksheet == sheet)
+            guids->Push(stored.record.header.guid);
+    }
     return Log(line, NoError);
 }
 
@@ -1662,8 +1832,10 @@ bool ElementDatabase::EditStored(const API_Guid& guid,
     parts.arcs = arcs.Get();
     parts.splineDirs = dirs.Get();
     parts.levelCoords = levels.Get();
+    const API_Element before = stored->record;
     edit(stored->record, parts);
     stored->record.header.stamp = nextStamp++;
+    project.elements.Refile(guid, before);
     return true;
 }
 

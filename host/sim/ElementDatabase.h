@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -45,6 +46,7 @@ public:
                                       const API_Element* mask);
     GSErrCode DeleteElements(const API_Guid* guids, UInt32 count);
     GSErrCode GetElementList(Int32 type, GS::Array<API_Guid>* guids);
+    GSErrCode GetElementListIn(Int32 type, const API_Box3D* box, GS::Array<API_Guid>* guids);
     bool FilterElement(const API_Guid* guid, UInt32 flags);
     GSErrCode GetUserData(const API_Elem_Head* head, API_ElementUserData* userData);
     GSErrCode SetUserData(const API_Elem_Head* head, const API_ElementUserData* userData);
@@ -396,8 +398,49 @@ private:
             walkNext = 0;
         }
         void Prefetch(const API_Guid& guid) const { index.Prefetch(guid); }
+        // After the record of guid changed in place from before: where it
+        // lies in plan may have changed.
+        void Refile(const API_Guid& guid, const API_Element& before);
+        // The slots of the hotspots and lines whose place in plan meets the
+        // box (x and y), each once, in slot order.
+        std::vector<UInt32> SlotsIn(const API_Box3D& box) const;
 
     private:
+        // Where hotspots and lines lie in plan, in square cells: a query by
+        // place reads the elements near it only. Made at the first query, so
+        // that a project never asked pays nothing; kept from then on with
+        // every element that comes, goes or moves.
+        class Places {
+        public:
+            bool Built() const { return built; }
+            void Build() { built = true; }
+            void Clear();
+            void File(UInt32 slot, const API_Element& record);
+            void Unfile(UInt32 slot, const API_Element& record);
+            // Calls visit(slot) for every slot filed in a cell the box meets;
+            // a slot may come more than once.
+            template <class Visit>
+            void Candidates(const API_Box3D& box, Visit&& visit) const;
+            // False for a record without a place (other types).
+            static bool PlaceOf(const API_Element& record, API_Box3D& box);
+
+        private:
+            struct Cells {
+                std::int64_t x0, y0, x1, y1;
+            };
+            // False when the box has a coordinate that is not a number, lies
+            // too far out or spans too many cells: its element is wide.
+            static bool CellsOf(const API_Box3D& box, Cells& cells);
+            static UInt64 Key(std::int64_t x, std::int64_t y)
+            {
+                return (UInt64(x) << 32) ^ (UInt64(y) & 0xFFFFFFFFu);
+            }
+            static bool Indexed(Int32 type) { return type == API_HotspotID || type == API_LineID; }
+            bool built = false;
+            std::unordered_map<UInt64, std::vector<UInt32>> cells;
+            std::vector<UInt32> wide;  // across too many cells, or without a place
+        };
+
         static constexpr UInt32 kChunkBits = 10;
         static constexpr UInt32 kChunkSize = 1u << kChunkBits;
         // The slot's element is keyed by its record's GUID; a free slot's
@@ -434,6 +477,7 @@ private:
         std::vector<UInt32> freeSlots;
         GuidIndex index;
         GuidSet observedGone;  // observed elements the store no longer holds
+        mutable Places places;
         mutable UInt32 hint = 0;
         mutable std::vector<UInt32> walk;
         mutable size_t walkNext = 0;

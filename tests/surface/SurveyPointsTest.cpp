@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -250,6 +251,94 @@ TEST_F(SurveyPointsTest, TheLaterOfTwoCrossingLinesIsDeletedAndTheUserIsTold)
     EXPECT_FALSE(Exists(second));
     EXPECT_TRUE(Exists(touching));
     EXPECT_EQ(AlertsWith("crossed other constraint lines: 1"), 1u);
+}
+
+// The drag reads only the points and lines near the moved point: after
+// undo, redo, new and deleted elements and the lines the hooks moved, each
+// drag is checked against a scan of the whole project made before it.
+TEST_F(SurveyPointsTest, EachDragDoesWhatAScanOfTheWholeProjectSays)
+{
+    auto coincide = [](const API_Coord& a, const API_Coord& b) {
+        return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7;
+    };
+    auto tagged = [](const API_Element& e, TagKind kind) {
+        ElementTag tag;
+        return tag.Read(kind, e);
+    };
+    auto drag = [&](const API_Element& point, double dx, double dy) {
+        const API_Coord from = Read(point).hotspot.position;
+        const API_Coord to{from.x + dx, from.y + dy};
+        bool blocked = false;
+        for (const API_Element& other : ElementsOfType(API_HotspotID))
+            blocked = blocked || (!(other.header.guid == point.header.guid) &&
+                                  tagged(other, TagKind::TerrainPoint) &&
+                                  coincide(other.hotspot.position, to));
+        std::vector<API_Element> lines = ElementsOfType(API_LineID);
+        for (API_Element& line : lines) {
+            if (blocked || !tagged(line, TagKind::ConstraintLine)) continue;
+            if (coincide(line.line.begin, from)) line.line.begin = to;
+            if (coincide(line.line.end, from)) line.line.end = to;
+        }
+        ASSERT_TRUE(host.Elements().UserCommand("drag", [&] {
+            host.Notify().Edit({point.header.guid}, sim::Notifications::Drag(dx, dy));
+        }));
+        const API_Coord at = Read(point).hotspot.position;
+        EXPECT_TRUE(coincide(at, blocked ? from : to)) << at.x << " " << at.y;
+        const std::vector<API_Element> now = ElementsOfType(API_LineID);
+        ASSERT_EQ(now.size(), lines.size());
+        for (size_t i = 0; i < now.size(); ++i) {
+            EXPECT_TRUE(coincide(now[i].line.begin, lines[i].line.begin)) << "line " << i;
+            EXPECT_TRUE(coincide(now[i].line.end, lines[i].line.end)) << "line " << i;
+        }
+    };
+
+    // Rows of points 10 m apart, 5 m between neighbours, each row's
+    // neighbours joined by a line, and an untagged point and line that a
+    // drag leaves alone. The drags go metres, from one neighbourhood of the
+    // project to another.
+    std::vector<std::vector<API_Element>> grid(5);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 6; ++c) {
+            grid[size_t(r)].push_back(Point(5.0 * c, 10.0 * r));
+            if (c > 0) Line(grid[size_t(r)][size_t(c - 1)], grid[size_t(r)][size_t(c)]);
+        }
+    API_Element loose;
+    std::memset(&loose, 0, sizeof loose);
+    loose.header.type = API_LineID;
+    loose.header.layer = 1;
+    loose.line.begin = {10.0, 20.0};
+    loose.line.end = {10.0, 22.0};
+    ASSERT_EQ(HostCreateElement(&loose, nullptr), NoError);
+
+    drag(grid[2][2], 0.0, 5.0);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    drag(grid[2][2], 0.0, -5.0);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    ASSERT_TRUE(host.Elements().RedoLastStep());
+    drag(grid[2][3], 2.5, 0.0);
+    drag(grid[2][2], 0.0, 2.5);
+    drag(grid[3][2], 0.0, -2.5);
+
+    // A point made after the first drag, points dragged onto others.
+    const API_Element late = Point(50.0, 50.0);
+    drag(grid[1][1], 45.0, 40.0);
+    drag(grid[1][1], -5.0, -10.0);
+    drag(late, -45.0, -30.0);
+    drag(late, -45.0, -35.0);
+
+    // A point deleted with its lines, one made in its slot elsewhere.
+    ASSERT_EQ(host.Notify().Delete({grid[4][5].header.guid}), NoError);
+    const API_Element fresh = Point(100.0, 0.0);
+    const API_Element freshLine = Line(grid[0][5], fresh);
+    drag(fresh, 0.0, 5.0);
+    drag(grid[0][5], 2.5, 2.5);
+
+    // A line dragged alone is put back by its ends; a drag of an end then.
+    ASSERT_EQ(host.Notify().Edit({freshLine.header.guid}, sim::Notifications::Drag(15.0, 15.0)),
+              NoError);
+    drag(fresh, 5.0, 0.0);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    drag(grid[0][5], -2.5, -2.5);
 }
 
 }  // namespace
