@@ -1456,7 +1456,7 @@ bool ElementDatabase::UserCommand(const std::string& name, const std::function<v
     return true;
 }
 
-bool ElementDatabase::UndoLastStep()
+bool ElementDatabase::UndoLastStep(std::vector<API_Guid>* restored)
 {
     if (undoSteps.empty() || inCommand) return false;
     UndoStep redo = Inverse(undoSteps.back());
@@ -1464,22 +1464,34 @@ bool ElementDatabase::UndoLastStep()
     host.Log().Add("Undo \"" + undoSteps.back().name + "\"");
     undoSteps.pop_back();
     undoNames.pop_back();
+    // The inverse names every element the step touched.
+    if (restored != nullptr) HeldElementsOf(redo, restored);
     redoSteps.push_back(std::move(redo));
     PruneSelection();
     return true;
 }
 
-bool ElementDatabase::RedoLastStep()
+bool ElementDatabase::RedoLastStep(std::vector<API_Guid>* restored)
 {
     if (redoSteps.empty() || inCommand) return false;
     UndoStep undo = Inverse(redoSteps.back());
     RestoreStep(redoSteps.back());
     host.Log().Add("Redo \"" + redoSteps.back().name + "\"");
     redoSteps.pop_back();
+    if (restored != nullptr) HeldElementsOf(undo, restored);
     undoNames.push_back(undo.name);
     undoSteps.push_back(std::move(undo));
     PruneSelection();
     return true;
+}
+
+void ElementDatabase::HeldElementsOf(const UndoStep& step, std::vector<API_Guid>* guids) const
+{
+    guids->clear();
+    for (const BeforeStates::Entry& entry : step.before)
+        if (project.elements.Find(entry.guid) != nullptr) guids->push_back(entry.guid);
+    for (const API_Guid& guid : step.made)
+        if (project.elements.Find(guid) != nullptr) guids->push_back(guid);
 }
 
 ElementDatabase::UndoStep ElementDatabase::StepFromNow(const std::string& name) const
