@@ -1652,6 +1652,31 @@ private:
     std::vector<T> entries;
 };
 
+// Runs the edit on the record and the plan geometry of its memo, which
+// takes the geometry back when the edit is over.
+template <class Memo>
+void EditWithPlanParts(
+    API_Element& record, Memo& memo,
+    const std::function<void(API_Element&, const ElementDatabase::PlanParts&)>& edit)
+{
+    using Part = ElementDatabase::MemoPart;
+    const bool mesh = record.header.type == API_MeshID;
+    const bool spline = record.header.type == API_SplineID;
+    PartEntries<API_Coord> coords(memo.bytes[Part::Coords], memo.present[Part::Coords]);
+    PartEntries<API_PolyArc> arcs(memo.bytes[Part::Arcs], memo.present[Part::Arcs]);
+    PartEntries<API_SplineDir> dirs(memo.bytes[Part::BezierDirs],
+                                    spline && memo.present[Part::BezierDirs]);
+    PartEntries<API_MeshLevelCoord> levels(memo.bytes[Part::LevelCoords],
+                                           mesh && memo.present[Part::LevelCoords]);
+    ElementDatabase::PlanParts parts;
+    parts.coords = coords.Get();
+    parts.firstCoord = spline ? 0 : 1;
+    parts.arcs = arcs.Get();
+    parts.splineDirs = dirs.Get();
+    parts.levelCoords = levels.Get();
+    edit(record, parts);
+}
+
 }  // namespace
 
 bool ElementDatabase::EditStored(const API_Guid& guid,
@@ -1660,21 +1685,7 @@ bool ElementDatabase::EditStored(const API_Guid& guid,
     StoredElement* stored = Find(guid);
     if (stored == nullptr || CheckEditable(*stored) != NoError) return false;
     Touch(guid);
-    StoredMemo& memo = stored->memo;
-    const bool mesh = stored->record.header.type == API_MeshID;
-    const bool spline = stored->record.header.type == API_SplineID;
-    PartEntries<API_Coord> coords(memo.bytes[Coords], memo.present[Coords]);
-    PartEntries<API_PolyArc> arcs(memo.bytes[Arcs], memo.present[Arcs]);
-    PartEntries<API_SplineDir> dirs(memo.bytes[BezierDirs], spline && memo.present[BezierDirs]);
-    PartEntries<API_MeshLevelCoord> levels(memo.bytes[LevelCoords],
-                                           mesh && memo.present[LevelCoords]);
-    PlanParts parts;
-    parts.coords = coords.Get();
-    parts.firstCoord = spline ? 0 : 1;
-    parts.arcs = arcs.Get();
-    parts.splineDirs = dirs.Get();
-    parts.levelCoords = levels.Get();
-    edit(stored->record, parts);
+    EditWithPlanParts(stored->record, stored->memo, edit);
     stored->record.header.stamp = nextStamp++;
     return true;
 }
@@ -1686,20 +1697,7 @@ bool ElementDatabase::EditCopy(
     if (stored == nullptr) return false;
     StoredMemo memo = stored->memo;
     API_Element record = stored->record;
-    const bool mesh = record.header.type == API_MeshID;
-    const bool spline = record.header.type == API_SplineID;
-    PartEntries<API_Coord> coords(memo.bytes[Coords], memo.present[Coords]);
-    PartEntries<API_PolyArc> arcs(memo.bytes[Arcs], memo.present[Arcs]);
-    PartEntries<API_SplineDir> dirs(memo.bytes[BezierDirs], spline && memo.present[BezierDirs]);
-    PartEntries<API_MeshLevelCoord> levels(memo.bytes[LevelCoords],
-                                           mesh && memo.present[LevelCoords]);
-    PlanParts parts;
-    parts.coords = coords.Get();
-    parts.firstCoord = spline ? 0 : 1;
-    parts.arcs = arcs.Get();
-    parts.splineDirs = dirs.Get();
-    parts.levelCoords = levels.Get();
-    edit(record, parts);
+    EditWithPlanParts(record, memo, edit);
     return true;
 }
 
