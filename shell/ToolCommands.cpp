@@ -268,7 +268,10 @@ void StopXyzSwitchRuns()
 
 void NoteRestoredElement(const API_Elem_Head& head)
 {
-    if (gXyzSwitchRuns.IsBuilt()) gXyzSwitchRuns->restored.Insert(head.guid, -1);
+    // Without a run there is nothing to follow: an undone import's points
+    // are not kept.
+    if (gXyzSwitchRuns.IsBuilt() && gXyzSwitchRuns->states.Count() > 0)
+        gXyzSwitchRuns->restored.Insert(head.guid, -1);
 }
 
 void FollowXyzSwitch(Int32 code)
