@@ -174,13 +174,24 @@ bool ClearMacroName(BaseIDLP& view, const API_Element& element)
     return bound.Apply(element) == NoError;
 }
 
-bool SetChangeLevelFlag(BaseIDLP& view, const API_Element& element, bool flag)
+bool SetChangeLevelFlag(BaseIDLP& view, const API_Element& element, bool flag, Int16* previous)
 {
     BoundParams bound(view, element);
     if (!bound.Fetched()) return false;
+    if (previous != nullptr && !view.AccessShort(*previous, kChangeLevel, 0)) return false;
     Int16 value = flag ? 0 : 1;
     if (!view.AccessShort(value, kChangeLevel, 1)) return false;
     return bound.Apply(element) == NoError;
+}
+
+bool ReadChangeLevel(BaseIDLP& view, const API_Element& element, Int16& value)
+{
+    BoundParams bound(view, element);
+    if (!bound.Fetched()) return false;
+    Int16 read = 0;
+    if (!view.AccessShort(read, kChangeLevel, 0)) return false;
+    value = read;
+    return true;
 }
 
 bool WriteMeshSkirtParams(BaseIDLP& view, const API_Element& element, const API_Element& mesh,

@@ -49,8 +49,12 @@ bool ReadArcResolution(BaseIDLP& view, const API_Element& element, Int16& resolu
 // The writers apply the changed parameters to the element; a failing write
 // leaves the element as it was.
 bool ClearMacroName(BaseIDLP& view, const API_Element& element);
-// "change_level" becomes 0 with the flag and 1 without.
-bool SetChangeLevelFlag(BaseIDLP& view, const API_Element& element, bool flag);
+// "change_level" becomes 0 with the flag and 1 without; previous, when
+// given, receives the value it held.
+bool SetChangeLevelFlag(BaseIDLP& view, const API_Element& element, bool flag,
+                        Int16* previous = nullptr);
+// "change_level"; value is left alone on failure.
+bool ReadChangeLevel(BaseIDLP& view, const API_Element& element, Int16& value);
 // Takes the skirt material and level of the mesh into the object; with both
 // flags false nothing is done.
 bool WriteMeshSkirtParams(BaseIDLP& view, const API_Element& element, const API_Element& mesh,

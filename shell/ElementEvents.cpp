@@ -7,6 +7,7 @@
 #include "foundation/HostCallGuard.h"
 #include "shell/ElementKinds.h"
 #include "shell/Globals.h"
+#include "shell/ToolCommands.h"
 #include "shell/ToolSeam.h"
 #include "surface/ConstraintLines.h"
 #include "surface/ContourLines.h"
@@ -101,12 +102,14 @@ static GSErrCode HandleElementEvent(const API_NotifyElementType* event)
     const Int32 code = event->notifyCode;
     switch (code) {
         case APINotifyElement_EndEvents:
+            FollowXyzSwitch(pending.lastEventCode);
             RunEngine(pending);
             ResetPendingElementEvents(pending);
             break;
         case APINotifyElement_BeginEvents:
             pending.lastEventCode = code;
             ResetPendingElementEvents(pending);
+            FollowXyzSwitch(code);
             // An import's batch holds every point it made: room for all at once.
             pending.elementHeads.Reserve(gElementsMadeSinceBatch);
             pending.eventCodes.Reserve(gElementsMadeSinceBatch);
@@ -126,6 +129,8 @@ static GSErrCode HandleElementEvent(const API_NotifyElementType* event)
             break;
         default:
             pending.lastEventCode = code;
+            if (code == APINotifyElement_Undo || code == APINotifyElement_Redo)
+                NoteRestoredElement(event->elemHead);
             break;
     }
     return NoError;

@@ -1,8 +1,8 @@
 #include "shell/Globals.h"
 
 #include "AddonEntry.h"
-#include "dialogs/import/GisObjectDialogs.h"
 #include "dialogs/framework/DialogFramework.h"
+#include "dialogs/import/GisObjectDialogs.h"
 #include "elements/site/Trees.h"
 #include "foundation/Localization.h"
 #include "foundation/PolyBoolean.h"
@@ -11,6 +11,7 @@
 #include "params/AppData.h"
 #include "params/FontList.h"
 #include "params/ProjectOffset.h"
+#include "shell/ToolCommands.h"
 #include "sosi/SosiPlacement.h"
 #include "terrain/HeightEngine.h"
 
@@ -118,6 +119,7 @@ void AddonStartup()
     gHeightFaceSet.Build();
     BuildLanguageCodes();
     gSosi2DLayers.Build();
+    StartXyzSwitchRuns();
     gFontList.Build();
     gVersionLanguageCodes.Build();
     for (UInt16 i = 0; i < TQ_LanguageCount; ++i) (*gVersionLanguageCodes)[i] = gLanguageCodes[i];
@@ -129,6 +131,7 @@ void AddonShutdown()
     ReleaseSettingsStore();
     gVersionLanguageCodes.Destroy();
     gFontList.Destroy();
+    StopXyzSwitchRuns();
     gSosi2DLayers.Destroy();
     ReleaseLanguageCodes();
     gHeightFaceSet.Destroy();

@@ -310,6 +310,18 @@ void EnableSubPalette(SubPaletteState& state, bool enable)
     for (Int16 item = 1; item <= count; ++item) DGRedrawItem(dialog, item);
 }
 
+void RedrawSwitchButtons()
+{
+    for (Int32 kind = 0; kind < kSubPaletteCount; ++kind) {
+        const SubPaletteState& state = gSubPaletteStates[kind];
+        if (state.dialogId == 0 || !DGIsDialogOpen(Int16(state.dialogId))) continue;
+        const SubPaletteInfo& info = SubPaletteInfoOf(SubPaletteKind(kind));
+        for (Int16 item = 1; item <= info.buttonCount; ++item)
+            if (info.buttons[item - 1].style == ButtonStyle_Switch)
+                DGRedrawItem(Int16(state.dialogId), item);
+    }
+}
+
 void SetSubPaletteTooltips(SubPaletteState& state)
 {
     const Int32 kind = SubPaletteKindOf(state);

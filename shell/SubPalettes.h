@@ -67,6 +67,9 @@ void SubPaletteClick(SubPaletteState& state, Int16 item);
 void EnableSubPalette(SubPaletteState& state, bool enable);
 void SetSubPaletteTooltips(SubPaletteState& state);
 void DrawSubPaletteButton(SubPaletteState& state, Int16 item, const DGUserUpdateData* data);
+// Redraws the switch buttons of the open sub-palettes, once gXyzSwitch
+// changed outside their click.
+void RedrawSwitchButtons();
 
 // The picture names of a button (empty for an item without a button). The
 // buffer takes at least kPictureNameSize bytes.

@@ -8,12 +8,14 @@
 #include "elements/site/Trees.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
+#include "foundation/Localization.h"
+#include "foundation/ModuleGlobal.h"
 #include "params/AppData.h"
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
-#include "foundation/Localization.h"
 #include "shell/ElementKinds.h"
 #include "shell/Globals.h"
+#include "shell/SubPalettes.h"
 #include "shell/ToolSeam.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
@@ -37,14 +39,69 @@ void AppendAll(TQ_List<ElemData>& to, const TQ_List<ElemData>& from)
     for (Int32 i = 0; i < from.Count(); ++i) to.Insert(from[i], -1);
 }
 
+struct XyzSwitchRuns {
+    TQ_List<bool> states;        // each run's new state, oldest first
+    TQ_List<Int32> firstObject;  // where each run's objects start in objects
+    TQ_List<API_Guid> objects;
+    Int32 done = 0;              // the runs not taken back; the rest can be redone
+    TQ_List<API_Guid> restored;  // of the batch under way
+};
+
+ModuleGlobal<XyzSwitchRuns> gXyzSwitchRuns;
+
 // The body of the switch's command. A failed write answers an error, so
-// that the host takes back the writes made before it.
-GSErrCode WriteChangeLevel(TQ_List<ElemData>& objects, bool newSwitch)
+// that the host takes back the writes made before it. changed receives the
+// objects whose value the run changed.
+GSErrCode WriteChangeLevel(TQ_List<ElemData>& objects, bool newSwitch, TQ_List<API_Guid>& changed)
 {
     BaseIDLP view;
-    for (Int32 i = 0; i < objects.Count(); ++i)
-        if (!SetChangeLevelFlag(view, objects[i].element, newSwitch)) return APIERR_GENERAL;
+    const Int16 written = newSwitch ? 0 : 1;
+    for (Int32 i = 0; i < objects.Count(); ++i) {
+        Int16 previous = written;
+        if (!SetChangeLevelFlag(view, objects[i].element, newSwitch, &previous))
+            return APIERR_GENERAL;
+        if (previous != written) changed.Insert(objects[i].element.header.guid, -1);
+    }
     return NoError;
+}
+
+// A new run drops the runs taken back, as the host drops its redo steps.
+void KeepXyzSwitchRun(bool state, const TQ_List<API_Guid>& changed)
+{
+    if (!gXyzSwitchRuns.IsBuilt()) return;
+    XyzSwitchRuns& runs = *gXyzSwitchRuns;
+    if (runs.done < runs.states.Count()) {
+        runs.objects.Resize(runs.firstObject[runs.done], true);
+        runs.states.Resize(runs.done, true);
+        runs.firstObject.Resize(runs.done, true);
+    }
+    runs.states.Insert(state, -1);
+    runs.firstObject.Insert(runs.objects.Count(), -1);
+    for (Int32 i = 0; i < changed.Count(); ++i) runs.objects.Insert(changed[i], -1);
+    runs.done = runs.states.Count();
+}
+
+// Whether a restored element of the run reads its written value (redo) or
+// no longer does (undo).
+bool RunFollowed(const XyzSwitchRuns& runs, Int32 run, bool undo)
+{
+    const Int16 written = runs.states[run] ? 0 : 1;
+    const Int32 end =
+        run + 1 < runs.firstObject.Count() ? runs.firstObject[run + 1] : runs.objects.Count();
+    BaseIDLP view;
+    for (Int32 i = 0; i < runs.restored.Count(); ++i)
+        for (Int32 k = runs.firstObject[run]; k < end; ++k) {
+            if (runs.objects[k] != runs.restored[i]) continue;
+            API_Element element;
+            std::memset(&element, 0, sizeof element);
+            element.header.guid = runs.restored[i];
+            Int16 value = written;
+            if (HostGetElement(&element) == NoError && ReadChangeLevel(view, element, value) &&
+                (value == written) != undo)
+                return true;
+            break;
+        }
+    return false;
 }
 
 }  // namespace
@@ -176,10 +233,13 @@ void RunXyzCommand(AppData& appData)
     AppendAll(work, buildings);
 
     const bool newSwitch = !gXyzSwitch;
-    if (HostUndoableCommand(ExternalCommandName(),
-                            [&] { return WriteChangeLevel(work, newSwitch); }) == NoError) {
+    TQ_List<API_Guid> changed;
+    if (HostUndoableCommand(ExternalCommandName(), [&] {
+            return WriteChangeLevel(work, newSwitch, changed);
+        }) == NoError) {
         gXyzSwitch = newSwitch;
         gCommandResult = 0;
+        KeepXyzSwitchRun(newSwitch, changed);
     }
 
     // With only buildings no layer was opened: the state list is empty.
@@ -194,6 +254,39 @@ void RunXyzCommand(AppData& appData)
     }
     SwitchTo3DAndRebuild(began3D, true, 0);
     ShowErrorAlert(gCommandResult);
+}
+
+void StartXyzSwitchRuns()
+{
+    gXyzSwitchRuns.Build();
+}
+
+void StopXyzSwitchRuns()
+{
+    gXyzSwitchRuns.Destroy();
+}
+
+void NoteRestoredElement(const API_Elem_Head& head)
+{
+    // Without a run there is nothing to follow: an undone import's points
+    // are not kept.
+    if (gXyzSwitchRuns.IsBuilt() && gXyzSwitchRuns->states.Count() > 0)
+        gXyzSwitchRuns->restored.Insert(head.guid, -1);
+}
+
+void FollowXyzSwitch(Int32 code)
+{
+    if (!gXyzSwitchRuns.IsBuilt()) return;
+    XyzSwitchRuns& runs = *gXyzSwitchRuns;
+    const bool undo = code == APINotifyElement_Undo;
+    const Int32 run = undo ? runs.done - 1 : runs.done;
+    if ((undo || code == APINotifyElement_Redo) && run >= 0 && run < runs.states.Count() &&
+        RunFollowed(runs, run, undo)) {
+        runs.done += undo ? -1 : 1;
+        gXyzSwitch = undo ? !runs.states[run] : runs.states[run];
+        RedrawSwitchButtons();
+    }
+    runs.restored.Clear();
 }
 
 void RunSettingsCommand(AppData&)

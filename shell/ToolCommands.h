@@ -4,6 +4,8 @@
 // observer follow the module's elements of an opened project.
 #pragma once
 
+#include "APIElements.h"
+
 class AppData;
 
 // Choose the host's polyline tool (drawing segment by segment) or fill tool.
@@ -18,6 +20,22 @@ void RunTreeCommand(AppData& appData);
 // and flips gXyzSwitch. All objects change, or none: a failed write leaves
 // the objects and the switch as they were, with code 43.
 void RunXyzCommand(AppData& appData);
+
+// The host takes back and brings back the switch's command as one undo
+// step, and reports the objects it restores to the element observer. Each
+// run keeps its new state and the objects whose "change_level" it changed:
+// an undo batch that gives one of the last run's objects its earlier value
+// takes the run back, and the switch with it; a redo batch that gives one of
+// the next run's objects its written value brings it back. A batch of any
+// other step leaves these objects' values as they were and the switch alone.
+// Built and released with the module's other globals.
+void StartXyzSwitchRuns();
+void StopXyzSwitchRuns();
+// An element of the undo or redo batch under way.
+void NoteRestoredElement(const API_Elem_Head& head);
+// At the end of a batch of the code: follows an undo or redo of a run as
+// above and redraws the switch's button; forgets the batch's elements.
+void FollowXyzSwitch(Int32 code);
 
 void RunSettingsCommand(AppData& appData);
 

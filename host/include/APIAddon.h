@@ -74,6 +74,9 @@ constexpr Int32 APINotifyElement_Copy = 2;
 constexpr Int32 APINotifyElement_Change = 3;
 constexpr Int32 APINotifyElement_Edit = 4;
 constexpr Int32 APINotifyElement_Delete = 5;
+// An undo or a redo put the element back to an earlier or a later state.
+constexpr Int32 APINotifyElement_Undo = 6;
+constexpr Int32 APINotifyElement_Redo = 7;
 
 struct API_NotifyElementType {
     Int32 notifyCode;

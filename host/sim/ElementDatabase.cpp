@@ -1626,7 +1626,7 @@ bool ElementDatabase::UserCommand(const std::string& name, const std::function<v
     return true;
 }
 
-bool ElementDatabase::UndoLastStep()
+bool ElementDatabase::UndoLastStep(std::vector<API_Guid>* restored)
 {
     if (undoSteps.empty() || inCommand) return false;
     UndoStep redo = Inverse(undoSteps.back());
@@ -1634,22 +1634,34 @@ bool ElementDatabase::UndoLastStep()
     host.Log().Add("Undo \"" + undoSteps.back().name + "\"");
     undoSteps.pop_back();
     undoNames.pop_back();
+    // The inverse names every element the step touched.
+    if (restored != nullptr) HeldElementsOf(redo, restored);
     redoSteps.push_back(std::move(redo));
     PruneSelection();
     return true;
 }
 
-bool ElementDatabase::RedoLastStep()
+bool ElementDatabase::RedoLastStep(std::vector<API_Guid>* restored)
 {
     if (redoSteps.empty() || inCommand) return false;
     UndoStep undo = Inverse(redoSteps.back());
     RestoreStep(redoSteps.back());
     host.Log().Add("Redo \"" + redoSteps.back().name + "\"");
     redoSteps.pop_back();
+    if (restored != nullptr) HeldElementsOf(undo, restored);
     undoNames.push_back(undo.name);
     undoSteps.push_back(std::move(undo));
     PruneSelection();
     return true;
+}
+
+void ElementDatabase::HeldElementsOf(const UndoStep& step, std::vector<API_Guid>* guids) const
+{
+    guids->clear();
+    for (const BeforeStates::Entry& entry : step.before)
+        if (project.elements.Find(entry.guid) != nullptr) guids->push_back(entry.guid);
+    for (const API_Guid& guid : step.made)
+        if (project.elements.Find(guid) != nullptr) guids->push_back(guid);
 }
 
 ElementDatabase::UndoStep ElementDatabase::StepFromNow(const std::string& name) const
@@ -1810,6 +1822,31 @@ private:
     std::vector<T> entries;
 };
 
+// Runs the edit on the record and the plan geometry of its memo, which
+// takes the geometry back when the edit is over.
+template <class Memo>
+void EditWithPlanParts(
+    API_Element& record, Memo& memo,
+    const std::function<void(API_Element&, const ElementDatabase::PlanParts&)>& edit)
+{
+    using Part = ElementDatabase::MemoPart;
+    const bool mesh = record.header.type == API_MeshID;
+    const bool spline = record.header.type == API_SplineID;
+    PartEntries<API_Coord> coords(memo.bytes[Part::Coords], memo.present[Part::Coords]);
+    PartEntries<API_PolyArc> arcs(memo.bytes[Part::Arcs], memo.present[Part::Arcs]);
+    PartEntries<API_SplineDir> dirs(memo.bytes[Part::BezierDirs],
+                                    spline && memo.present[Part::BezierDirs]);
+    PartEntries<API_MeshLevelCoord> levels(memo.bytes[Part::LevelCoords],
+                                           mesh && memo.present[Part::LevelCoords]);
+    ElementDatabase::PlanParts parts;
+    parts.coords = coords.Get();
+    parts.firstCoord = spline ? 0 : 1;
+    parts.arcs = arcs.Get();
+    parts.splineDirs = dirs.Get();
+    parts.levelCoords = levels.Get();
+    edit(record, parts);
+}
+
 }  // namespace
 
 bool ElementDatabase::EditStored(const API_Guid& guid,
@@ -1818,22 +1855,8 @@ bool ElementDatabase::EditStored(const API_Guid& guid,
     StoredElement* stored = Find(guid);
     if (stored == nullptr || CheckEditable(*stored) != NoError) return false;
     Touch(guid);
-    StoredMemo& memo = stored->memo;
-    const bool mesh = stored->record.header.type == API_MeshID;
-    const bool spline = stored->record.header.type == API_SplineID;
-    PartEntries<API_Coord> coords(memo.bytes[Coords], memo.present[Coords]);
-    PartEntries<API_PolyArc> arcs(memo.bytes[Arcs], memo.present[Arcs]);
-    PartEntries<API_SplineDir> dirs(memo.bytes[BezierDirs], spline && memo.present[BezierDirs]);
-    PartEntries<API_MeshLevelCoord> levels(memo.bytes[LevelCoords],
-                                           mesh && memo.present[LevelCoords]);
-    PlanParts parts;
-    parts.coords = coords.Get();
-    parts.firstCoord = spline ? 0 : 1;
-    parts.arcs = arcs.Get();
-    parts.splineDirs = dirs.Get();
-    parts.levelCoords = levels.Get();
     const API_Element before = stored->record;
-    edit(stored->record, parts);
+    EditWithPlanParts(stored->record, stored->memo, edit);
     stored->record.header.stamp = nextStamp++;
     project.elements.Refile(guid, before);
     return true;
@@ -1846,20 +1869,7 @@ bool ElementDatabase::EditCopy(
     if (stored == nullptr) return false;
     StoredMemo memo = stored->memo;
     API_Element record = stored->record;
-    const bool mesh = record.header.type == API_MeshID;
-    const bool spline = record.header.type == API_SplineID;
-    PartEntries<API_Coord> coords(memo.bytes[Coords], memo.present[Coords]);
-    PartEntries<API_PolyArc> arcs(memo.bytes[Arcs], memo.present[Arcs]);
-    PartEntries<API_SplineDir> dirs(memo.bytes[BezierDirs], spline && memo.present[BezierDirs]);
-    PartEntries<API_MeshLevelCoord> levels(memo.bytes[LevelCoords],
-                                           mesh && memo.present[LevelCoords]);
-    PlanParts parts;
-    parts.coords = coords.Get();
-    parts.firstCoord = spline ? 0 : 1;
-    parts.arcs = arcs.Get();
-    parts.splineDirs = dirs.Get();
-    parts.levelCoords = levels.Get();
-    edit(record, parts);
+    EditWithPlanParts(record, memo, edit);
     return true;
 }
 

@@ -120,8 +120,10 @@ public:
     void SetNextStamp(UInt64 stamp) { nextStamp = stamp; }
     // Undoes the last undo step, which the redo list then holds; false when
     // there is none. Redo does it again. A new step empties the redo list.
-    bool UndoLastStep();
-    bool RedoLastStep();
+    // restored, when given, receives the elements the step put back or
+    // changed that the project holds afterwards.
+    bool UndoLastStep(std::vector<API_Guid>* restored = nullptr);
+    bool RedoLastStep(std::vector<API_Guid>* restored = nullptr);
     // Counts the undo steps restored: only they bring a deleted element back.
     UInt64 Restorations() const { return restorations; }
     const std::vector<std::string>& UndoStepNames() const { return undoNames; }
@@ -556,6 +558,8 @@ private:
     void RestoreStep(UndoStep& step);
     // The step that takes the project back to how it is now from after step.
     UndoStep Inverse(const UndoStep& step);
+    // The elements of the step the project holds now, for the notices.
+    void HeldElementsOf(const UndoStep& step, std::vector<API_Guid>* guids) const;
     // Starts the running command's step; KeepStep makes it the last undo step.
     void OpenStep(const std::string& name);
     void KeepStep();

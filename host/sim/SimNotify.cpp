@@ -278,6 +278,14 @@ void Notifications::SendNew(const std::vector<API_Guid>& guids)
     });
 }
 
+void Notifications::SendRestored(Int32 code, const std::vector<API_Guid>& guids)
+{
+    SendEach(code, guids.size(), [this, &guids](size_t i) -> const API_Elem_Head* {
+        const API_Element* stored = host.Elements().StoredRecord(guids[i]);
+        return stored != nullptr ? &stored->header : nullptr;
+    });
+}
+
 GSErrCode Notifications::Copy(const std::vector<API_Guid>& guids, std::vector<API_Guid>* copies,
                               const API_EditPars* move)
 {

@@ -2,9 +2,9 @@
 // the user does to elements, and project events. A batch is begin (-1), one
 // event per element, end (-2). New and copied elements go to the handler
 // that catches new elements (when its type filter takes them); changes,
-// edits and deletions go to the element observer, for observed elements
-// only. While the handler runs for a change or an edit, the host gives it
-// the element as it was before, and for an edit the edit itself.
+// edits, deletions and what an undo or a redo restores go to the element
+// observer, for observed elements only. While the handler runs for a change or an edit, the host
+// gives it the element as it was before, and for an edit the edit itself.
 #pragma once
 
 #include <functional>
@@ -36,6 +36,9 @@ public:
                         const API_EditPars* edit = nullptr);
     // The batch of new elements the user just placed.
     void SendNew(const std::vector<API_Guid>& guids);
+    // The batch of an undo or a redo (the code) to the element observer:
+    // the observed elements the step put back or changed.
+    void SendRestored(Int32 code, const std::vector<API_Guid>& guids);
     // The batch of new elements the add-on created since the last report,
     // which the host sends once the add-on's call has returned.
     void ReportAddonCreations();

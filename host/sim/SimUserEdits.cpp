@@ -132,12 +132,18 @@ size_t UserEdits::SetElevation(double z)
 
 bool UserEdits::Undo()
 {
-    return host.Elements().UndoLastStep();
+    std::vector<API_Guid> restored;
+    if (!host.Elements().UndoLastStep(&restored)) return false;
+    host.Notify().SendRestored(APINotifyElement_Undo, restored);
+    return true;
 }
 
 bool UserEdits::Redo()
 {
-    return host.Elements().RedoLastStep();
+    std::vector<API_Guid> restored;
+    if (!host.Elements().RedoLastStep(&restored)) return false;
+    host.Notify().SendRestored(APINotifyElement_Redo, restored);
+    return true;
 }
 
 }  // namespace sim

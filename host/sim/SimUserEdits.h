@@ -1,7 +1,8 @@
 // What the user does to the selected elements in the simulated host, each
 // as one undoable command: the host edits the elements, sends the element
 // notifications a real host sends, and keeps what the add-on does in answer
-// in the same undo step. Undo and redo restore whole steps and send nothing.
+// in the same undo step. Undo and redo restore whole steps and tell the
+// element observer which of its elements they restored.
 #pragma once
 
 #include <functional>

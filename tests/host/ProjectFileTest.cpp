@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
+
+#include "HostSim.h"
+#include "SimParams.h"
 
 namespace LV_TEST_UNIT {
 
@@ -231,5 +237,45 @@ TEST(ProjectFileTest, ContentsTheHostCouldNotHaveMadeAreRefused)
 }
 
 }  // namespace
+
+// The project-file fuzz target's seed of a small saved survey with its
+// terrain and a point marker, within the fuzz run's input limit: the host
+// opens it, and the marker's parameters read back with a row for each of
+// the five survey points, so the target reaches the parameter reading from
+// its first input.
+TEST(ProjectFileTest, TheSeedWithAPlacedObjectGivesItsParameters)
+{
+    std::ifstream in(LV_TEST_DATA_DIR "/../../fuzz/corpus/ProjectFile/survey_point_marker.bin",
+                     std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_LE(bytes.size(), 65536u);
+    ProjectContents contents;
+    std::string fault;
+    ASSERT_TRUE(sim::ReadProjectFile(bytes, &contents, &fault)) << fault;
+    std::vector<sim::PartParam> params;
+    sim::HostSim host;
+    for (const ElementDatabase::SavedElement& element : contents.elements.elements) {
+        if (element.record.header.type != API_ObjectID ||
+            (element.memoParts & (1u << ElementDatabase::Params)) == 0)
+            continue;
+        GSHandle handle =
+            sim::InflateParamHandle(host.Mem(), element.parts[ElementDatabase::Params]);
+        ASSERT_NE(handle, nullptr);
+        params = sim::ReadParamHandle(host.Mem(), handle);
+        sim::KillParamHandle(host.Mem(), handle);
+    }
+    ASSERT_EQ(params.size(), 20u);
+    const auto coordinates =
+        std::find_if(params.begin(), params.end(),
+                     [](const sim::PartParam& p) { return p.name == "coordinates"; });
+    ASSERT_NE(coordinates, params.end());
+    EXPECT_EQ(coordinates->rows, 5);
+    // The points of the survey, each with its height, lie among the cells.
+    for (const double height : {10.0, 12.0, 15.0, 11.0, 13.0})
+        EXPECT_NE(std::find(coordinates->numbers.begin(), coordinates->numbers.end(), height),
+                  coordinates->numbers.end())
+            << height;
+}
 
 }  // namespace LV_TEST_UNIT

@@ -117,16 +117,20 @@ TEST_F(SimUserEditsTest, ACommandIsOneBatchAndOneStepWithTheAddOnsAnswer)
     EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"Drag"});
 
     // Undo takes back the user's edit and the add-on's answer together, and
-    // sends nothing; redo brings both again.
+    // tells the observer of both in one batch; redo brings both again.
     gCodes.clear();
     ASSERT_TRUE(edits.Undo());
     EXPECT_DOUBLE_EQ(Record(point).hotspot.position.x, 1.0);
     EXPECT_DOUBLE_EQ(Record(gFollower).hotspot.position.x, 5.0);
+    EXPECT_EQ(gCodes, (std::vector<Int32>{-1, APINotifyElement_Undo, APINotifyElement_Undo, -2}));
+    gCodes.clear();
     ASSERT_TRUE(edits.Redo());
     EXPECT_DOUBLE_EQ(Record(point).hotspot.position.x, 11.0);
     EXPECT_DOUBLE_EQ(Record(gFollower).hotspot.position.x, 6.0);
-    EXPECT_TRUE(gCodes.empty());
+    EXPECT_EQ(gCodes, (std::vector<Int32>{-1, APINotifyElement_Redo, APINotifyElement_Redo, -2}));
+    gCodes.clear();
     EXPECT_FALSE(edits.Redo());
+    EXPECT_TRUE(gCodes.empty());
 }
 
 TEST_F(SimUserEditsTest, EachCommandSendsItsCode)
