@@ -26,9 +26,7 @@ struct VertexInfo {
     Int32 output = -1;
 };
 
-// One number a face, so that a face with its three constraint flags fits
-// in 56 bytes rather than 64: the faces are most of the memory the
-// triangulation touches.
+// Whether a face is inside, and once written out its triangle's index.
 struct FaceInfo {
     static constexpr Int32 kUnknown = -1;
     static constexpr Int32 kOutside = -2;
@@ -40,14 +38,16 @@ struct FaceInfo {
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Point = Kernel::Point_2;
 using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, Kernel>;
-// The information after the constraint flags, where it takes their padding.
-using FaceBase = CGAL::Triangulation_face_base_with_info_2<
-    FaceInfo, Kernel, CGAL::Constrained_triangulation_face_base_2<Kernel>>;
+// A face of 64 bytes: with the information after the constraint flags, in
+// their padding, it would be 56, but most faces would then straddle two
+// cache lines, which cost a triangulation of 10,000 points a fifth more and
+// saved nothing that could be measured at a million.
+using FaceInfoBase = CGAL::Triangulation_face_base_with_info_2<FaceInfo, Kernel>;
+using FaceBase = CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfoBase>;
 using Tds = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>;
 // Crossing constraints are split where they cross.
 using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel, Tds, CGAL::Exact_predicates_tag>;
 using VertexHandle = Cdt::Vertex_handle;
-static_assert(sizeof(Tds::Face) <= 56, "a face's information fits beside its constraint flags");
 using FaceHandle = Cdt::Face_handle;
 
 constexpr double kCoordinateLimit = 1e9;
