@@ -146,8 +146,10 @@ using PeerCdt = CGAL::Constrained_Delaunay_triangulation_2<
         CGAL::Constrained_triangulation_face_base_2<PeerKernel>>,
     CGAL::Exact_predicates_tag>;
 
-// The peer: the plan's loose points by range insert, then each breakline's
-// vertices and its segments as constraints.
+// The peer: the plan's loose points by range insert, then, unless the
+// second argument is 0, each breakline's vertices and its segments as
+// constraints. Without them it is the yardstick of the survey job's
+// terrain step, which has points only.
 void BM_Peer(benchmark::State& state)
 {
     const sim::MeshPlan plan = Plan(int(state.range(0)));
@@ -159,6 +161,7 @@ void BM_Peer(benchmark::State& state)
         PeerCdt cdt;
         cdt.insert(points.begin(), points.end());
         for (const auto& line : plan.levelLines) {
+            if (state.range(1) == 0) break;
             if (line.size() < 2) continue;
             PeerCdt::Vertex_handle previous;
             PeerCdt::Face_handle hint;
@@ -179,9 +182,8 @@ void BM_Peer(benchmark::State& state)
 }
 
 BENCHMARK(BM_Peer)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
+    ->ArgNames({"", "breaklines"})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 
