@@ -2,11 +2,18 @@
 // performance inputs (pts_1m.xyz) and their 12 breaklines as level lines,
 // inside the square outline of the site. The label carries the counts and a
 // hash of every output array, so that a change to the triangulation can be
-// checked to give the same surface bit for bit.
+// checked to give the same surface bit for bit. Beside it, the peer: CGAL's
+// constrained Delaunay triangulation of the same points (its range insert)
+// and the same breaklines as constraints, as the shared peer program builds
+// it, without an outline, merging or the surface's arrays.
 //
 // Inputs: LV_PERF_DATA (default /tmp/lvperf/data). Pin to one core:
 //   taskset -c 7 build-bench/bench/lv_bench_triangulation
 #include <benchmark/benchmark.h>
+
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
 #include <charconv>
 #include <cstdio>
@@ -129,6 +136,56 @@ void BM_TriangulateCrossings(benchmark::State& state)
     }
     state.SetLabel(Summary(surface));
 }
+
+using PeerKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using PeerPoint = PeerKernel::Point_2;
+using PeerCdt = CGAL::Constrained_Delaunay_triangulation_2<
+    PeerKernel,
+    CGAL::Triangulation_data_structure_2<
+        CGAL::Triangulation_vertex_base_with_info_2<double, PeerKernel>,
+        CGAL::Constrained_triangulation_face_base_2<PeerKernel>>,
+    CGAL::Exact_predicates_tag>;
+
+// The peer: the plan's loose points by range insert, then, unless the
+// second argument is 0, each breakline's vertices and its segments as
+// constraints. Without them it is the yardstick of the survey job's
+// terrain step, which has points only.
+void BM_Peer(benchmark::State& state)
+{
+    const sim::MeshPlan plan = Plan(int(state.range(0)));
+    std::vector<std::pair<PeerPoint, double>> points;
+    for (const auto& line : plan.levelLines)
+        if (line.size() == 1) points.push_back({PeerPoint(line[0].x, line[0].y), line[0].z});
+    size_t faces = 0;
+    for (auto _ : state) {
+        PeerCdt cdt;
+        cdt.insert(points.begin(), points.end());
+        for (const auto& line : plan.levelLines) {
+            if (state.range(1) == 0) break;
+            if (line.size() < 2) continue;
+            PeerCdt::Vertex_handle previous;
+            PeerCdt::Face_handle hint;
+            for (const API_Coord3D& c : line) {
+                const PeerCdt::Vertex_handle v = cdt.insert(PeerPoint(c.x, c.y), hint);
+                v->info() = c.z;
+                hint = v->face();
+                if (previous != PeerCdt::Vertex_handle() && previous != v)
+                    cdt.insert_constraint(previous, v);
+                previous = v;
+            }
+        }
+        faces = cdt.number_of_faces();
+        benchmark::DoNotOptimize(faces);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetLabel("F=" + std::to_string(faces));
+}
+
+BENCHMARK(BM_Peer)
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
+    ->ArgNames({"", "breaklines"})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
 
 BENCHMARK(BM_TriangulateCrossings)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

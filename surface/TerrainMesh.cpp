@@ -510,7 +510,10 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
     std::vector<bool> matched(size_t(std::max(n, 0)), false);
     const VertexColumn column(outline, kCoincide);
 
+    // Sized once: grown by doubling, a million points would be copied
+    // through fresh memory again and again.
     std::vector<API_Coord3D> inner;
+    inner.reserve(hotspots.size());
     for (const SurveyHotspot& hotspot : hotspots) {
         if (!hotspot.shown || !hotspot.surveyPoint) continue;
         const API_Coord3D& point = hotspot.point;

@@ -26,14 +26,22 @@ struct VertexInfo {
     Int32 output = -1;
 };
 
+// Whether a face is inside, and once written out its triangle's index.
 struct FaceInfo {
-    Int32 nesting = -1;  // outline edges crossed from outside; odd inside
-    Int32 output = -1;
+    static constexpr Int32 kUnknown = -1;
+    static constexpr Int32 kOutside = -2;
+    static constexpr Int32 kInside = -3;  // and not yet written out
+    // The triangle's index in the surface once written out.
+    Int32 state = kUnknown;
 };
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Point = Kernel::Point_2;
 using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, Kernel>;
+// A face of 64 bytes: with the information after the constraint flags, in
+// their padding, it would be 56, but most faces would then straddle two
+// cache lines, which cost a triangulation of 10,000 points a fifth more and
+// saved nothing that could be measured at a million.
 using FaceInfoBase = CGAL::Triangulation_face_base_with_info_2<FaceInfo, Kernel>;
 using FaceBase = CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfoBase>;
 using Tds = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>;
@@ -375,26 +383,33 @@ void PrefetchFace(FaceHandle f)
     __builtin_prefetch(at + sizeof(*f) - 1);
 }
 
-// Nesting levels by flood fill from the outside: crossing an outline edge
-// goes one level deeper; level lines do not count. The triangulation is
-// new: its faces were made with no level.
-void MarkNesting(MeshCdt& cdt, Int32 outlineConstraints)
+// Inside or outside by nesting level, flood filled from the outside:
+// crossing an outline edge goes one level deeper, an odd level is inside;
+// level lines do not count. The triangulation is new: its faces were made
+// with no level. Each face found inside goes to inside().
+template <typename Visit>
+void MarkNesting(MeshCdt& cdt, Int32 outlineConstraints, Visit inside)
 {
+    const auto mark = [&](FaceHandle f, Int32 level) {
+        const bool in = level % 2 == 1 && !cdt.is_infinite(f);
+        f->info().state = in ? FaceInfo::kInside : FaceInfo::kOutside;
+    };
     std::deque<std::pair<FaceHandle, Int32>> border;
     border.push_back({cdt.infinite_face(), 0});
     std::vector<FaceHandle> queue;
     while (!border.empty()) {
         auto [start, level] = border.front();
         border.pop_front();
-        if (start->info().nesting != -1) continue;
-        start->info().nesting = level;
+        if (start->info().state != FaceInfo::kUnknown) continue;
+        mark(start, level);
         queue.assign(1, start);
         while (!queue.empty()) {
             FaceHandle f = queue.back();
             queue.pop_back();
+            if (f->info().state == FaceInfo::kInside) inside(f);
             for (int i = 0; i < 3; ++i) {
                 FaceHandle n = f->neighbor(i);
-                if (n->info().nesting != -1) continue;
+                if (n->info().state != FaceInfo::kUnknown) continue;
                 const bool outline = f->is_constrained(i) && [&] {
                     const Int32 owner = cdt.Owner(f->vertex(f->cw(i)), f->vertex(f->ccw(i)));
                     return owner >= 0 && owner < outlineConstraints;
@@ -402,9 +417,13 @@ void MarkNesting(MeshCdt& cdt, Int32 outlineConstraints)
                 if (outline) {
                     border.push_back({n, level + 1});
                 } else {
-                    n->info().nesting = level;
-                    // Its neighbours are read when it comes off the stack.
-                    for (int k = 0; k < 3; ++k) PrefetchFace(n->neighbor(k));
+                    mark(n, level);
+                    // Its neighbours and vertices are read when it comes off
+                    // the stack.
+                    for (int k = 0; k < 3; ++k) {
+                        PrefetchFace(n->neighbor(k));
+                        __builtin_prefetch(&*n->vertex(k));
+                    }
                     queue.push_back(n);
                 }
             }
@@ -412,9 +431,10 @@ void MarkNesting(MeshCdt& cdt, Int32 outlineConstraints)
     }
 }
 
-bool Inside(const Cdt& cdt, FaceHandle f)
+bool Inside(FaceHandle f)
 {
-    return !cdt.is_infinite(f) && f->info().nesting % 2 == 1;
+    const Int32 state = f->info().state;
+    return state >= 0 || state == FaceInfo::kInside;
 }
 
 // The faces inside in the container's order. Two faces further on are
@@ -431,14 +451,14 @@ void EachInsideFace(const Cdt& cdt, Far far, Near near, Visit visit)
     for (int k = 0; k < kAhead && farAhead != end; ++k) ++farAhead;
     for (auto f = cdt.finite_faces_begin(); f != end; ++f) {
         if (farAhead != end) {
-            if (Inside(cdt, farAhead)) far(FaceHandle(farAhead));
+            if (Inside(farAhead)) far(FaceHandle(farAhead));
             ++farAhead;
         }
         if (nearAhead != end) {
-            if (Inside(cdt, nearAhead)) near(FaceHandle(nearAhead));
+            if (Inside(nearAhead)) near(FaceHandle(nearAhead));
             ++nearAhead;
         }
-        if (Inside(cdt, f)) visit(FaceHandle(f));
+        if (Inside(f)) visit(FaceHandle(f));
     }
 }
 
@@ -602,29 +622,26 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     }
     // Points all on one line have faces of two sides, and no surface.
     if (cdt.dimension() < 2) return false;
-    MarkNesting(cdt, outlineConstraints);
-
+    // The vertices of the faces inside are marked as the faces are found.
     // Output vertices in input order, the crossings after them.
     // Each input point is the source of one vertex at most: those go by their
     // source, only the crossings need sorting.
     std::vector<VertexHandle>& crossingVertices = work.crossingVertices;
     crossingVertices.clear();
     size_t insideFaces = 0;
+    MarkNesting(cdt, outlineConstraints, [&](FaceHandle f) {
+        ++insideFaces;
+        for (int i = 0; i < 3; ++i) {
+            VertexHandle v = f->vertex(i);
+            if (v->info().output == -1) {
+                v->info().output = -2;
+                if (v->info().source < 0) crossingVertices.push_back(v);
+            }
+        }
+    });
     const auto fetchVertices = [](FaceHandle f) {
         for (int i = 0; i < 3; ++i) __builtin_prefetch(&*f->vertex(i));
     };
-    EachInsideFace(
-        cdt, fetchVertices, [](FaceHandle) {},
-        [&](FaceHandle f) {
-            ++insideFaces;
-            for (int i = 0; i < 3; ++i) {
-                VertexHandle v = f->vertex(i);
-                if (v->info().output == -1) {
-                    v->info().output = -2;
-                    if (v->info().source < 0) crossingVertices.push_back(v);
-                }
-            }
-        });
     std::sort(crossingVertices.begin(), crossingVertices.end(),
               [](VertexHandle a, VertexHandle b) { return a->point() < b->point(); });
     // A point merged into another, or one given twice, shares its vertex:
@@ -664,13 +681,13 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     const auto fetchEdges = [&](FaceHandle f) {
         for (int i = 0; i < 3; ++i) {
             const FaceHandle n = f->neighbor(i);
-            if (n->info().output >= 0)
-                __builtin_prefetch(&surface->triangleEdges[size_t(n->info().output)]);
+            if (n->info().state >= 0)
+                __builtin_prefetch(&surface->triangleEdges[size_t(n->info().state)]);
         }
     };
     EachInsideFace(cdt, fetchAround, fetchEdges, [&](FaceHandle f) {
         const Int32 t = Int32(surface->triangles.size());
-        f->info().output = t;
+        f->info().state = t;
         const std::array<Int32, 3> tri{f->vertex(0)->info().output, f->vertex(1)->info().output,
                                        f->vertex(2)->info().output};
         surface->triangles.push_back(tri);
@@ -678,11 +695,11 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
         for (int k = 0; k < 3; ++k) {
             // Ring edge k runs from vertex k to k + 1, opposite vertex k + 2.
             FaceHandle n = f->neighbor((k + 2) % 3);
-            const bool shared = Inside(cdt, n);
-            if (shared && n->info().output >= 0) {
+            const bool shared = Inside(n);
+            if (shared && n->info().state >= 0) {
                 const int j = n->index(f);
                 triEdges[size_t(k)] =
-                    -surface->triangleEdges[size_t(n->info().output)][size_t((j + 1) % 3)];
+                    -surface->triangleEdges[size_t(n->info().state)][size_t((j + 1) % 3)];
                 continue;
             }
             surface->edges.push_back({tri[size_t(k)], tri[size_t((k + 1) % 3)]});
