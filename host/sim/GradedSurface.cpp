@@ -21,6 +21,8 @@ constexpr double kGridLines = 250.0;
 // kStepHeight right where it begins.
 constexpr double kFenceOffset = 1e-2;
 constexpr double kStepHeight = 1e-4;
+// Steeper than this is a step.
+constexpr double kUpright = 100.0;
 // How far, in grid steps, a narrow body's fence is sought from its lines.
 constexpr double kProbeSteps = 32.0;
 // A ray of a body's slope is followed at most this many grid steps.
@@ -213,19 +215,57 @@ double GradedAbove(const std::vector<const GradedOperation*>& operations, double
     return graded == ground ? z : graded - base;
 }
 
+// The graded height on a line of the body the links in same belong to:
+// those links take the line's own height there, which an upright side
+// would leave to rounding (the core's or the ground's).
+double GradedOnLine(const std::vector<const GradedOperation*>& operations,
+                    const std::vector<char>& same, double lineZ, double x, double y, double base,
+                    double z)
+{
+    const double ground = base + z;
+    double graded = ground;
+    for (size_t o = 0; o < operations.size(); ++o) {
+        const GradedOperation* op = operations[o];
+        if (!same[o] && !op->reach.Holds(x, y)) continue;
+        if (op->cut)
+            graded = std::min(graded, same[o] ? lineZ : op->body->Cut(x, y, graded));
+        else
+            graded = std::max(graded, same[o] ? lineZ : op->body->Fill(x, y, graded));
+    }
+    // Where the two agree but for rounding, the links' own height.
+    const double linked = GradedAbove(operations, x, y, base, z);
+    if (!(std::fabs(graded - base - linked) > kStepHeight)) return linked;
+    return graded == ground ? z : graded - base;
+}
+
+// A point of a fence of the wide bodies, on the ground: lifted where a
+// narrow body changes it, as the wide ones do not.
+double NarrowlyGraded(const std::vector<const GradedOperation*>& all,
+                      const std::vector<const GradedOperation*>& wide, const API_Coord3D& p,
+                      double base)
+{
+    const double graded = GradedAbove(all, p.x, p.y, base, p.z);
+    return graded != GradedAbove(wide, p.x, p.y, base, p.z) ? graded : p.z;
+}
+
 // From an unchanged point towards a changed one: the last point the links
-// leave as it is, by halving, at the ground's height.
+// leave as it is, by halving, at its height. Unchanged is the ground, or
+// the surface the links under make (a narrow body over wide ones).
 API_Coord3D ChangeBegins(const GroundFinder& finder,
                          const std::vector<const GradedOperation*>& operations, double base,
-                         const API_Coord3D& same, const API_Coord3D& changed)
+                         const API_Coord3D& same, const API_Coord3D& changed,
+                         const std::vector<const GradedOperation*>* under = nullptr)
 {
+    const auto reference = [&](double x, double y, double g) {
+        return under == nullptr ? g : GradedAbove(*under, x, y, base, g);
+    };
     const double dx = changed.x - same.x, dy = changed.y - same.y;
     double kept = 0, moved = 1;
     for (int k = 0; k < 40; ++k) {
         const double f = 0.5 * (kept + moved);
         double g = 0;
         const double x = same.x + f * dx, y = same.y + f * dy;
-        if (finder.At(x, y, &g) && GradedAbove(operations, x, y, base, g) == g)
+        if (finder.At(x, y, &g) && GradedAbove(operations, x, y, base, g) == reference(x, y, g))
             kept = f;
         else
             moved = f;
@@ -236,10 +276,13 @@ API_Coord3D ChangeBegins(const GroundFinder& finder,
     double g = 0;
     const double x = same.x + moved * dx, y = same.y + moved * dy;
     if (length > 0 && finder.At(x, y, &g) &&
-        std::fabs(GradedAbove(operations, x, y, base, g) - g) > kStepHeight)
+        std::fabs(GradedAbove(operations, x, y, base, g) - reference(x, y, g)) > kStepHeight)
         kept = std::max(0.0, kept - kFenceOffset / length);
     API_Coord3D at{same.x + kept * dx, same.y + kept * dy, 0.0};
-    if (!finder.At(at.x, at.y, &at.z)) at.z = same.z;
+    if (!finder.At(at.x, at.y, &at.z))
+        at.z = same.z;
+    else
+        at.z = reference(at.x, at.y, at.z);
     return at;
 }
 
@@ -351,6 +394,10 @@ struct Run {
     std::vector<API_Coord3D> points;
     const PartBody* body;
     bool inner = false;  // a crease inside the core: no fence
+    // The body's own heights along it, and the links of that body (none
+    // for a ray, which runs over its slopes).
+    std::vector<double> design;
+    std::vector<char> same;
 };
 
 // The display's lines where the bodies bend, cut into steps of the grid's
@@ -360,11 +407,14 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
 {
     std::vector<Run> runs;
     std::vector<API_Coord3D> run;
+    std::vector<double> design;
+    std::vector<char> same;
     const PartBody* body = nullptr;
     bool inner = false;
     const auto close = [&]() {
-        if (run.size() >= 2) runs.push_back({std::move(run), body, inner});
+        if (run.size() >= 2) runs.push_back({std::move(run), body, inner, design, same});
         run.clear();
+        design.clear();
     };
     for (size_t o = 0; o < all.size(); ++o) {
         body = all[o]->body.get();
@@ -372,6 +422,9 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
         for (size_t before = 0; before < o && !again; ++before)
             again = SameLines(all[before]->body->BendLines(), body->BendLines());
         if (again) continue;
+        same.assign(all.size(), 0);
+        for (size_t other = 0; other < all.size(); ++other)
+            same[other] = other == o || SameLines(all[other]->body->BendLines(), body->BendLines());
         std::vector<const std::vector<API_Coord3D>*> lines;
         for (const auto& line : body->BendLines()) lines.push_back(&line);
         const size_t outer = lines.size();
@@ -393,20 +446,26 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
                     if (k > 0) {
                         p.x += f * (line[i + 1].x - a.x);
                         p.y += f * (line[i + 1].y - a.y);
+                        p.z += f * (line[i + 1].z - a.z);
                     }
                     double z = 0;
                     if (!finder.At(p.x, p.y, &z)) {
                         close();
                         continue;
                     }
-                    p.z = GradedAbove(all, p.x, p.y, base, z);
-                    if (run.empty() || run.back().x != p.x || run.back().y != p.y) run.push_back(p);
+                    const double own = p.z;
+                    p.z = GradedOnLine(all, same, own, p.x, p.y, base, z);
+                    if (run.empty() || run.back().x != p.x || run.back().y != p.y) {
+                        run.push_back(p);
+                        design.push_back(own);
+                    }
                 }
             }
             close();
         }
         // Out along each ray while the links change the ground.
         inner = true;
+        same.assign(all.size(), 0);
         for (const PartBody::Ray& ray : body->Rays()) {
             for (int k = 0; k < kRaySteps; ++k) {
                 const double d = double(k) * step;
@@ -418,6 +477,7 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
                 // between its last point and the ground would stand off both.
                 if (p.z == z && k > 0) break;
                 run.push_back(p);
+                design.push_back(p.z);
             }
             close();
         }
@@ -438,12 +498,15 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
 // where the change begins, unless that is nearer another line (across
 // the body, along its side from a corner).
 void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
-                     const GroundFinder& finder, double base, double step,
-                     std::vector<std::vector<API_Coord3D>>* lines)
+                     const std::vector<const GradedOperation*>& wide, const GroundFinder& finder,
+                     double base, double step, std::vector<std::vector<API_Coord3D>>* lines)
 {
+    // Unchanged: as the wide bodies leave it (the ground, where they do
+    // not reach).
     const auto unchanged = [&](double x, double y) {
         double g = 0;
-        return finder.At(x, y, &g) && GradedAbove(all, x, y, base, g) == g;
+        return finder.At(x, y, &g) &&
+               GradedAbove(all, x, y, base, g) == GradedAbove(wide, x, y, base, g);
     };
     const auto distance = [](const std::vector<API_Coord3D>& line, double x, double y) {
         double best = PartBody::kNone;
@@ -469,23 +532,31 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
             if (found) {
                 // Where the line leaves the ground as it is, its fence
                 // runs alongside.
-                const bool same = p.z == g;
+                const bool same = p.z == GradedAbove(wide, p.x, p.y, base, g);
                 found = false;
                 for (double d = kFenceOffset, inner = 0; d <= kProbeSteps * step;
                      inner = d, d *= 2) {
                     const API_Coord3D out{p.x + d * ux, p.y + d * uy, 0};
                     if (!unchanged(out.x, out.y)) continue;
-                    at = same && inner == 0 ? out
-                                            : ChangeBegins(finder, all, base, out,
-                                                           {p.x + inner * ux, p.y + inner * uy, 0});
+                    at = same && inner == 0
+                             ? out
+                             : ChangeBegins(finder, all, base, out,
+                                            {p.x + inner * ux, p.y + inner * uy, 0}, &wide);
+                    // Where an upright side leaves the ground at the line,
+                    // the fence stays off it.
+                    const double off = std::hypot(at.x - p.x, at.y - p.y);
+                    if (inner == 0 && off < 0.5 * kFenceOffset &&
+                        std::fabs(p.z - at.z) > kUpright * off + kStepHeight)
+                        at = out;
                     found = finder.At(at.x, at.y, &at.z);
+                    if (found) at.z = GradedAbove(wide, at.x, at.y, base, at.z);
                     break;
                 }
             }
             if (found) {
                 const double own = distance(points, at.x, at.y);
                 for (size_t other = 0; other < runs.size() && found; ++other)
-                    if (other != r && !runs[other].inner)
+                    if (other != r && !runs[other].inner && runs[other].body == runs[r].body)
                         found =
                             distance(runs[other].points, at.x, at.y) >= own - 0.5 * kFenceOffset;
             }
@@ -621,7 +692,8 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
     for (const Run& run : runs) lines.push_back(run.points);
     const size_t bendCount = lines.size();
 
-    AddNarrowFences(runs, all, finder, base, step, &lines);
+    AddNarrowFences(runs, all, wide, finder, base, step, &lines);
+    const size_t gridFrom = lines.size();
 
     // The grid's points where the links change the ground, and their
     // neighbours; each found in the ground triangle that holds it. Where a
@@ -698,6 +770,10 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                     cross[k] = ChangeBegins(finder, wide, base,
                                             nodeAt(i + kCorner[from][0], j + kCorner[from][1]),
                                             nodeAt(i + kCorner[to][0], j + kCorner[to][1]));
+                    // A narrow body may change the ground where the wide
+                    // ones leave it.
+                    if (wide.size() != all.size())
+                        cross[k].z = NarrowlyGraded(all, wide, cross[k], base);
                 }
                 // A saddle: the changed corners are fenced off each alone.
                 if (changed == 2 && s[0] == s[2]) {
@@ -772,9 +848,21 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                             continue;
                         }
                         found.edge = UInt32(e), found.segment = UInt32(segment);
-                        // A fence runs on the ground.
-                        if (l < bendCount)
-                            found.at.z = GradedAbove(all, found.at.x, found.at.y, base, found.at.z);
+                        // A fence runs on the ground, but a narrow body
+                        // may change it where the wide ones do not.
+                        if (l < bendCount) {
+                            const Run& run = runs[l];
+                            const double own =
+                                run.design[i] +
+                                std::clamp(found.s, 0.0, 1.0) * (run.design[i + 1] - run.design[i]);
+                            found.at.z = GradedOnLine(all, run.same, own, found.at.x, found.at.y,
+                                                      base, found.at.z);
+                        } else if (l < gridFrom) {
+                            found.at.z =
+                                GradedAbove(wide, found.at.x, found.at.y, base, found.at.z);
+                        } else if (wide.size() != all.size()) {
+                            found.at.z = NarrowlyGraded(all, wide, found.at, base);
+                        }
                         crossings.push_back(found);
                     }
                 }

@@ -1071,7 +1071,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
         {"road-edit",
          kSurvey,
          {Road("MAIN ROAD", roadLine), Sidewalk("WALK", {{440950, 3750440}, {441150, 3750480}})},
-         false},
+         true},
         {"L-shaped yard",
          kSurvey,
          {Plateau("L YARD",
@@ -1099,6 +1099,8 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
         std::printf("%s\n", c.name);
         planMiss = PlanMiss{};
         Check(c.terrain, "", c.earthworks, true);
+        for (const std::string& place : planMiss.place)
+            if (!place.empty()) std::printf("  worst at %s\n", place.c_str());
         if (!c.cores) continue;
         EXPECT_LE(planMiss.worst[0], 0.01) << planMiss.place[0];
         EXPECT_EQ(planMiss.inside, 0u) << planMiss.place[0];
