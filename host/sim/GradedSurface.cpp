@@ -388,6 +388,64 @@ void Overlaps(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a,
     }
 }
 
+// Between a point on the surface and one off it: the last point on it, by
+// halving; its height the line's, from inside to outside.
+API_Coord3D Outline(const GroundFinder& finder, const API_Coord3D& inside,
+                    const API_Coord3D& outside)
+{
+    double kept = 0, moved = 1, z = 0;
+    for (int k = 0; k < 60; ++k) {
+        const double f = 0.5 * (kept + moved);
+        (finder.At(inside.x + f * (outside.x - inside.x), inside.y + f * (outside.y - inside.y), &z)
+             ? kept
+             : moved) = f;
+    }
+    return {inside.x + kept * (outside.x - inside.x), inside.y + kept * (outside.y - inside.y),
+            inside.z + kept * (outside.z - inside.z)};
+}
+
+// Points along an outline edge of the ground where the links change the
+// ground, each step and where their change begins, with graded heights.
+void SplitOutline(const MeshSurface& ground, size_t e,
+                  const std::vector<const GradedOperation*>& all, double base, double step,
+                  std::vector<Crossing>* out)
+{
+    const API_Coord3D& a = ground.vertices[size_t(ground.edges[e][0])];
+    const API_Coord3D& b = ground.vertices[size_t(ground.edges[e][1])];
+    const auto at = [&](double t) {
+        API_Coord3D p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+        const double graded = GradedAbove(all, p.x, p.y, base, p.z);
+        const bool changed = graded != p.z;
+        p.z = graded;
+        return std::make_pair(p, changed);
+    };
+    const size_t pieces =
+        std::max<size_t>(1, size_t(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / step)));
+    std::vector<std::pair<API_Coord3D, bool>> samples;
+    bool any = false;
+    for (size_t k = 0; k <= pieces; ++k) {
+        samples.push_back(at(double(k) / double(pieces)));
+        any = any || samples.back().second;
+    }
+    if (!any) return;
+    const auto add = [&](double t, const API_Coord3D& p) {
+        Crossing c;
+        c.edge = UInt32(e), c.t = t, c.at = p;
+        out->push_back(c);
+    };
+    for (size_t k = 0; k < pieces; ++k) {
+        if (k > 0) add(double(k) / double(pieces), samples[k].first);
+        if (samples[k].second == samples[k + 1].second) continue;
+        double kept = double(k) / double(pieces), moved = double(k + 1) / double(pieces);
+        if (samples[k].second) std::swap(kept, moved);
+        for (int i = 0; i < 50; ++i) {
+            const double f = 0.5 * (kept + moved);
+            (at(f).second ? moved : kept) = f;
+        }
+        add(kept, at(kept).first);
+    }
+}
+
 // A polyline of the display where a body bends, with its heights, and the
 // body it comes from.
 struct Run {
@@ -429,6 +487,19 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
         for (const auto& line : body->BendLines()) lines.push_back(&line);
         const size_t outer = lines.size();
         for (const auto& line : body->Creases()) lines.push_back(&line);
+        API_Coord3D last{};
+        bool lastOn = false;
+        // A point of the line with the body's own height, lifted.
+        const auto add = [&](API_Coord3D p) {
+            double z = 0;
+            if (!finder.At(p.x, p.y, &z)) return;
+            const double own = p.z;
+            p.z = GradedOnLine(all, same, own, p.x, p.y, base, z);
+            if (run.empty() || run.back().x != p.x || run.back().y != p.y) {
+                run.push_back(p);
+                design.push_back(own);
+            }
+        };
         for (size_t l = 0; l < lines.size(); ++l) {
             const auto& line = *lines[l];
             inner = l >= outer;
@@ -449,16 +520,16 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
                         p.z += f * (line[i + 1].z - a.z);
                     }
                     double z = 0;
-                    if (!finder.At(p.x, p.y, &z)) {
+                    const bool on = finder.At(p.x, p.y, &z);
+                    // A line across the terrain's outline runs to it.
+                    if (on != lastOn && (i > 0 || k > 0))
+                        add(Outline(finder, on ? p : last, on ? last : p));
+                    last = p, lastOn = on;
+                    if (!on) {
                         close();
                         continue;
                     }
-                    const double own = p.z;
-                    p.z = GradedOnLine(all, same, own, p.x, p.y, base, z);
-                    if (run.empty() || run.back().x != p.x || run.back().y != p.y) {
-                        run.push_back(p);
-                        design.push_back(own);
-                    }
+                    add(p);
                 }
             }
             close();
@@ -471,7 +542,17 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
                 const double d = double(k) * step;
                 API_Coord3D p{ray.from.x + d * ray.ux, ray.from.y + d * ray.uy, 0.0};
                 double z = 0;
-                if (!finder.At(p.x, p.y, &z)) break;
+                if (!finder.At(p.x, p.y, &z)) {
+                    if (k > 0) {
+                        p = Outline(finder, run.empty() ? ray.from : run.back(), p);
+                        if (finder.At(p.x, p.y, &z)) {
+                            p.z = GradedAbove(all, p.x, p.y, base, z);
+                            run.push_back(p);
+                            design.push_back(p.z);
+                        }
+                    }
+                    break;
+                }
                 p.z = GradedAbove(all, p.x, p.y, base, z);
                 // It stops short of the fence: where they crossed, a vertex
                 // between its last point and the ground would stand off both.
@@ -825,8 +906,10 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
 
     // Where the lines cross the ground edges inside the region. A line that
     // leaves the region (off the surface) loses that segment.
-    std::vector<Crossing> crossings, along;
+    std::vector<Crossing> crossings, along, outlineSplits;
     std::vector<char> dropped(firstSegment.back(), 0);
+    std::vector<char> outline(groundSurface.edges.size(), 0);
+    for (const auto& b : groundSurface.border) outline[size_t(b[2] - 1)] = 1;
     for (size_t l = 0; l < lines.size(); ++l)
         for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
             const size_t segment = firstSegment[l] + i;
@@ -844,7 +927,14 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                                  vertices[size_t(ends[1])], &along);
                     for (Crossing& found : along) {
                         if (uses[e] < 2) {
-                            if (found.splitsEdge) dropped[segment] = 1;
+                            // A line ending on the terrain's outline splits it.
+                            if (outline[e] && found.splitsEdge && !found.splitsSegment) {
+                                found.edge = UInt32(e);
+                                found.at.z = found.s < 0.5 ? lines[l][i].z : lines[l][i + 1].z;
+                                outlineSplits.push_back(found);
+                            } else if (found.splitsEdge) {
+                                dropped[segment] = 1;
+                            }
                             continue;
                         }
                         found.edge = UInt32(e), found.segment = UInt32(segment);
@@ -881,12 +971,22 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
     // The region's border, ring by ring: directed edges with the region on
     // their left.
     {
-        std::vector<std::array<Int32, 2>> rim;
+        // The terrain's outline in the region is split where the links
+        // bend along it, where their change begins and where lines end on it.
+        for (size_t e = 0; e < uses.size(); ++e)
+            if (uses[e] == 1 && outline[e])
+                SplitOutline(groundSurface, e, all, base, step, &outlineSplits);
+        std::sort(outlineSplits.begin(), outlineSplits.end(),
+                  [](const Crossing& a, const Crossing& b) {
+                      return std::tie(a.edge, a.t) < std::tie(b.edge, b.t);
+                  });
+        std::vector<std::array<Int32, 3>> rim;
         for (size_t t = 0; t < triangles.size(); ++t)
             if (region[t])
                 for (int k = 0; k < 3; ++k)
                     if (uses[edgeOf(t, k)] == 1)
-                        rim.push_back({triangles[t][size_t(k)], triangles[t][size_t((k + 1) % 3)]});
+                        rim.push_back({triangles[t][size_t(k)], triangles[t][size_t((k + 1) % 3)],
+                                       Int32(edgeOf(t, k))});
         std::sort(rim.begin(), rim.end());
         std::vector<char> used(rim.size(), 0);
         for (size_t first = 0; first < rim.size(); ++first) {
@@ -895,8 +995,26 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
             for (size_t at = first;;) {
                 used[at] = 1;
                 ring.push_back(vertices[size_t(rim[at][0])]);
+                const size_t e = size_t(rim[at][2]);
+                if (outline[e]) {
+                    auto from = std::lower_bound(
+                        outlineSplits.begin(), outlineSplits.end(), e,
+                        [](const Crossing& c, size_t edge) { return c.edge < edge; });
+                    auto to = from;
+                    while (to != outlineSplits.end() && to->edge == e) ++to;
+                    const size_t before = ring.size();
+                    double lastT = -1;
+                    for (auto c = from; c != to; ++c)
+                        if (c->t > 0 && c->t < 1 && c->t != lastT) {
+                            ring.push_back(c->at);
+                            lastT = c->t;
+                        }
+                    if (groundSurface.edges[e][0] != rim[at][0])
+                        std::reverse(ring.begin() + Int64(before), ring.end());
+                }
                 const Int32 next = rim[at][1];
-                auto from = std::lower_bound(rim.begin(), rim.end(), std::array<Int32, 2>{next, 0});
+                auto from =
+                    std::lower_bound(rim.begin(), rim.end(), std::array<Int32, 3>{next, -1, -1});
                 while (from != rim.end() && (*from)[0] == next && used[size_t(from - rim.begin())])
                     ++from;
                 if (from == rim.end() || (*from)[0] != next) break;

@@ -1086,7 +1086,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
         {"yard across the outline",
          kSurvey,
          {Plateau("EDGE YARD", Rectangle(440700, 3750700, 440800, 3750800), 115)},
-         false},
+         true},
         {"road across a yard",
          kSurvey,
          {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115),
