@@ -1,4 +1,5 @@
 #include "GradedSurface.h"
+#include "GradedSurfacePhases.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,10 @@ double Cross(const API_Coord3D& a, const API_Coord3D& b, double x, double y)
 {
     return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
 }
+
+}  // namespace
+
+namespace grading {
 
 // Ground triangles found by their boxes, for points off the resampled grid.
 class GroundFinder {
@@ -122,6 +127,12 @@ private:
     Int32 nx = 1, ny = 1;
     std::vector<UInt32> start, items;
 };
+
+}  // namespace grading
+
+using namespace grading;
+
+namespace {
 
 struct Piece {
     API_Coord3D p[3];  // z: the graded height less the ground's
@@ -323,6 +334,10 @@ bool Meets(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a, con
     return left < 3 && right < 3;
 }
 
+}  // namespace
+
+namespace grading {
+
 // Where a line's segment crosses a ground edge: found once for both, so
 // that they share the vertex.
 struct Crossing {
@@ -331,6 +346,10 @@ struct Crossing {
     API_Coord3D at{};
     bool splitsEdge = false, splitsSegment = false;
 };
+
+}  // namespace grading
+
+namespace {
 
 // The crossing of segment p q with edge a b, if any; within kSnap of an
 // end it is that end.
@@ -447,6 +466,10 @@ void SplitOutline(const MeshSurface& ground, size_t e,
     }
 }
 
+}  // namespace
+
+namespace grading {
+
 // A polyline of the display where a body bends, with its heights, and the
 // body it comes from.
 struct Run {
@@ -458,6 +481,10 @@ struct Run {
     std::vector<double> design;
     std::vector<char> same;
 };
+
+}  // namespace grading
+
+namespace {
 
 // The display's lines where the bodies bend, cut into steps of the grid's
 // and lifted to the graded height. A body linked twice gives its lines once.
@@ -679,541 +706,498 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
     }
 }
 
-// One grading of a ground surface, phase by phase: each phase reads what
-// the ones before it left in the members.
-class Grading {
-public:
-    Grading(const MeshSurface& groundSurface, double base,
-            const std::vector<GradedOperation>& operations)
-        : groundSurface(groundSurface),
-          vertices(groundSurface.vertices),
-          triangles(groundSurface.triangles),
-          base(base)
-    {
-        for (const API_Coord3D& v : vertices) mesh.Add(v.x, v.y);
-        all.reserve(operations.size());
-        for (const GradedOperation& op : operations) {
-            if (!op.reach.Meets(mesh)) continue;
-            all.push_back(&op);
-            reached.Add(std::max(op.reach.x0, mesh.x0), std::max(op.reach.y0, mesh.y0));
-            reached.Add(std::min(op.reach.x1, mesh.x1), std::min(op.reach.y1, mesh.y1));
-        }
-        step = std::max(mesh.x1 - mesh.x0, mesh.y1 - mesh.y0) / kGridLines;
-        if (!Reaches()) return;
-        // A body narrower than two grid steps changes the ground between the
-        // grid's nodes: its own lines and fences draw it, and the grid sees
-        // only the wider ones.
-        for (const GradedOperation* op : all)
-            if (!(op->body->Narrowest() < 2 * step)) wide.push_back(op);
-        finderStore = std::make_unique<GroundFinder>(groundSurface, mesh);
+}  // namespace
+
+namespace grading {
+
+Grading::Grading(const MeshSurface& groundSurface, double base,
+                 const std::vector<GradedOperation>& operations)
+    : groundSurface(groundSurface),
+      vertices(groundSurface.vertices),
+      triangles(groundSurface.triangles),
+      base(base)
+{
+    for (const API_Coord3D& v : vertices) mesh.Add(v.x, v.y);
+    all.reserve(operations.size());
+    for (const GradedOperation& op : operations) {
+        if (!op.reach.Meets(mesh)) continue;
+        all.push_back(&op);
+        reached.Add(std::max(op.reach.x0, mesh.x0), std::max(op.reach.y0, mesh.y0));
+        reached.Add(std::min(op.reach.x1, mesh.x1), std::min(op.reach.y1, mesh.y1));
     }
+    step = std::max(mesh.x1 - mesh.x0, mesh.y1 - mesh.y0) / kGridLines;
+    if (!Reaches()) return;
+    // A body narrower than two grid steps changes the ground between the
+    // grid's nodes: its own lines and fences draw it, and the grid sees
+    // only the wider ones.
+    for (const GradedOperation* op : all)
+        if (!(op->body->Narrowest() < 2 * step)) wide.push_back(op);
+    finderStore = std::make_unique<GroundFinder>(groundSurface, mesh);
+}
 
-    // Whether any link reaches the mesh: else the ground is the graded surface.
-    bool Reaches() const { return !all.empty() && step > 0 && std::isfinite(step); }
+Grading::~Grading() = default;
 
-    // The vertices' graded heights; the triangles they change.
-    void GradeVertices()
-    {
-        // The region re-triangulated: the ground triangles the links change or
-        // a line of the display runs through. Every other ground triangle stays
-        // as it is, and the region's border is ground the links leave alone.
-        region.assign(triangles.size(), 0);
-        heights.resize(vertices.size());
-        for (size_t v = 0; v < vertices.size(); ++v) {
-            const API_Coord3D& p = vertices[v];
-            heights[v] = reached.Holds(p.x, p.y) ? GradedAbove(all, p.x, p.y, base, p.z) : p.z;
-        }
-        for (size_t t = 0; t < triangles.size(); ++t)
-            for (Int32 v : triangles[t])
-                if (heights[size_t(v)] != vertices[size_t(v)].z) region[t] = 1;
+const API_Coord3D& Grading::corner(size_t t, int k) const
+{
+    return vertices[size_t(triangles[t][size_t(k)])];
+}
+
+size_t Grading::edgeOf(size_t t, int k) const
+{
+    return size_t(std::abs(groundSurface.triangleEdges[t][size_t(k)]) - 1);
+}
+
+template <class Visit>
+void Grading::eachMet(const API_Coord3D& p, const API_Coord3D& q, Visit visit) const
+{
+    PlanBox box;
+    box.Add(p.x, p.y), box.Add(q.x, q.y);
+    finderStore->Near(box.Grown(kSnap), [&](size_t t) {
+        if (Meets(p, q, corner(t, 0), corner(t, 1), corner(t, 2))) visit(t);
+    });
+}
+
+void Grading::GradeVertices()
+{
+    // The region re-triangulated: the ground triangles the links change or
+    // a line of the display runs through. Every other ground triangle stays
+    // as it is, and the region's border is ground the links leave alone.
+    region.assign(triangles.size(), 0);
+    heights.resize(vertices.size());
+    for (size_t v = 0; v < vertices.size(); ++v) {
+        const API_Coord3D& p = vertices[v];
+        heights[v] = reached.Holds(p.x, p.y) ? GradedAbove(all, p.x, p.y, base, p.z) : p.z;
     }
+    for (size_t t = 0; t < triangles.size(); ++t)
+        for (Int32 v : triangles[t])
+            if (heights[size_t(v)] != vertices[size_t(v)].z) region[t] = 1;
+}
 
-    void CollectLines()
-    {
-        const GroundFinder& finder = *finderStore;
-        // The lines of the display: where a body bends, then the fences around
-        // each change, each a polyline with its heights. A body linked twice
-        // gives its lines once.
-        runs = BendRuns(all, finder, base, step);
-        lines.reserve(runs.size());
-        for (const Run& run : runs) lines.push_back(run.points);
-        bendCount = lines.size();
+void Grading::CollectLines()
+{
+    const GroundFinder& finder = *finderStore;
+    // The lines of the display: where a body bends, then the fences around
+    // each change, each a polyline with its heights. A body linked twice
+    // gives its lines once.
+    runs = BendRuns(all, finder, base, step);
+    lines.reserve(runs.size());
+    for (const Run& run : runs) lines.push_back(run.points);
+    bendCount = lines.size();
 
-        AddNarrowFences(runs, all, wide, finder, base, step, &lines);
-        gridFrom = lines.size();
+    AddNarrowFences(runs, all, wide, finder, base, step, &lines);
+    gridFrom = lines.size();
+}
+
+void Grading::ResampleGrid()
+{
+    // The grid's points where the links change the ground, and their
+    // neighbours; each found in the ground triangle that holds it. Where a
+    // grid line runs from a changed node to an unchanged one, the last point
+    // of the ground on it is where the change begins: joined cell by cell,
+    // these points fence the change in, so that no triangle spans from a
+    // changed point over unchanged ground.
+    nx = Int64((mesh.x1 - mesh.x0) / step) + 1;
+    ny = Int64((mesh.y1 - mesh.y0) / step) + 1;
+    // Per node: 0 not on the surface or far from the links, 1 unchanged,
+    // 2 changed.
+    state.assign(size_t(nx * ny), 0);
+    nodeHeights.assign(size_t(nx * ny), 0.0);
+    nodeTriangles.assign(size_t(nx * ny), 0);
+    PlanBox near;
+    for (const GradedOperation* op : wide)
+        near.Add(op->reach.x0, op->reach.y0), near.Add(op->reach.x1, op->reach.y1);
+    near = near.Grown(step);
+    for (size_t t = 0; t < triangles.size() && !wide.empty(); ++t) {
+        const API_Coord3D& a = vertices[size_t(triangles[t][0])];
+        const API_Coord3D& b = vertices[size_t(triangles[t][1])];
+        const API_Coord3D& c = vertices[size_t(triangles[t][2])];
+        PlanBox box;
+        box.Add(a.x, a.y), box.Add(b.x, b.y), box.Add(c.x, c.y);
+        if (!box.Meets(near)) continue;
+        const double area = Cross(a, b, c.x, c.y);
+        if (!(area > 0)) continue;
+        const Int64 i0 = std::max<Int64>(0, Int64(std::ceil((box.x0 - mesh.x0) / step)));
+        const Int64 i1 = std::min<Int64>(nx - 1, Int64(std::floor((box.x1 - mesh.x0) / step)));
+        const Int64 j0 = std::max<Int64>(0, Int64(std::ceil((box.y0 - mesh.y0) / step)));
+        const Int64 j1 = std::min<Int64>(ny - 1, Int64(std::floor((box.y1 - mesh.y0) / step)));
+        for (Int64 j = j0; j <= j1; ++j)
+            for (Int64 i = i0; i <= i1; ++i) {
+                const size_t at = size_t(j * nx + i);
+                if (state[at] != 0) continue;
+                const double x = mesh.x0 + double(i) * step, y = mesh.y0 + double(j) * step;
+                const double wa = Cross(b, c, x, y), wb = Cross(c, a, x, y), wc = Cross(a, b, x, y);
+                if (wa < 0 || wb < 0 || wc < 0) continue;
+                const double z = (wa * a.z + wb * b.z + wc * c.z) / area;
+                nodeHeights[at] = GradedAbove(all, x, y, base, z);
+                nodeTriangles[at] = UInt32(t);
+                const double widely =
+                    wide.size() == all.size() ? nodeHeights[at] : GradedAbove(wide, x, y, base, z);
+                state[at] = widely != z ? 2 : 1;
+                if (nodeHeights[at] != z) region[t] = 1;
+                // Where a narrow body changes it, the node is no point.
+                if (widely != nodeHeights[at]) state[at] |= 4;
+            }
     }
+}
 
-    void ResampleGrid()
+void Grading::FenceGrid()
+{
+    const GroundFinder& finder = *finderStore;
+    const auto node = [&](Int64 i, Int64 j) { return char(state[size_t(j * nx + i)] & 3); };
+    const auto nodeAt = [&](Int64 i, Int64 j) {
+        return API_Coord3D{mesh.x0 + double(i) * step, mesh.y0 + double(j) * step, 0.0};
+    };
     {
-        // The grid's points where the links change the ground, and their
-        // neighbours; each found in the ground triangle that holds it. Where a
-        // grid line runs from a changed node to an unchanged one, the last point
-        // of the ground on it is where the change begins: joined cell by cell,
-        // these points fence the change in, so that no triangle spans from a
-        // changed point over unchanged ground.
-        nx = Int64((mesh.x1 - mesh.x0) / step) + 1;
-        ny = Int64((mesh.y1 - mesh.y0) / step) + 1;
-        // Per node: 0 not on the surface or far from the links, 1 unchanged,
-        // 2 changed.
-        state.assign(size_t(nx * ny), 0);
-        nodeHeights.assign(size_t(nx * ny), 0.0);
-        nodeTriangles.assign(size_t(nx * ny), 0);
-        PlanBox near;
-        for (const GradedOperation* op : wide)
-            near.Add(op->reach.x0, op->reach.y0), near.Add(op->reach.x1, op->reach.y1);
-        near = near.Grown(step);
-        for (size_t t = 0; t < triangles.size() && !wide.empty(); ++t) {
-            const API_Coord3D& a = vertices[size_t(triangles[t][0])];
-            const API_Coord3D& b = vertices[size_t(triangles[t][1])];
-            const API_Coord3D& c = vertices[size_t(triangles[t][2])];
-            PlanBox box;
-            box.Add(a.x, a.y), box.Add(b.x, b.y), box.Add(c.x, c.y);
-            if (!box.Meets(near)) continue;
-            const double area = Cross(a, b, c.x, c.y);
-            if (!(area > 0)) continue;
-            const Int64 i0 = std::max<Int64>(0, Int64(std::ceil((box.x0 - mesh.x0) / step)));
-            const Int64 i1 = std::min<Int64>(nx - 1, Int64(std::floor((box.x1 - mesh.x0) / step)));
-            const Int64 j0 = std::max<Int64>(0, Int64(std::ceil((box.y0 - mesh.y0) / step)));
-            const Int64 j1 = std::min<Int64>(ny - 1, Int64(std::floor((box.y1 - mesh.y0) / step)));
-            for (Int64 j = j0; j <= j1; ++j)
-                for (Int64 i = i0; i <= i1; ++i) {
-                    const size_t at = size_t(j * nx + i);
-                    if (state[at] != 0) continue;
-                    const double x = mesh.x0 + double(i) * step, y = mesh.y0 + double(j) * step;
-                    const double wa = Cross(b, c, x, y), wb = Cross(c, a, x, y),
-                                 wc = Cross(a, b, x, y);
-                    if (wa < 0 || wb < 0 || wc < 0) continue;
-                    const double z = (wa * a.z + wb * b.z + wc * c.z) / area;
-                    nodeHeights[at] = GradedAbove(all, x, y, base, z);
-                    nodeTriangles[at] = UInt32(t);
-                    const double widely = wide.size() == all.size()
-                                              ? nodeHeights[at]
-                                              : GradedAbove(wide, x, y, base, z);
-                    state[at] = widely != z ? 2 : 1;
-                    if (nodeHeights[at] != z) region[t] = 1;
-                    // Where a narrow body changes it, the node is no point.
-                    if (widely != nodeHeights[at]) state[at] |= 4;
+        // Per cell, its corners counter-clockwise from (i, j); side k runs
+        // from corner k to corner k + 1.
+        static constexpr Int64 kCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (Int64 j = 0; j + 1 < ny; ++j)
+            for (Int64 i = 0; i + 1 < nx; ++i) {
+                char s[4];
+                int changed = 0;
+                for (int k = 0; k < 4; ++k) {
+                    s[k] = node(i + kCorner[k][0], j + kCorner[k][1]);
+                    changed += s[k] == 2 ? 1 : 0;
                 }
-        }
-    }
-
-    // Where the wide bodies' change begins, cell by cell.
-    void FenceGrid()
-    {
-        const GroundFinder& finder = *finderStore;
-        const auto node = [&](Int64 i, Int64 j) { return char(state[size_t(j * nx + i)] & 3); };
-        const auto nodeAt = [&](Int64 i, Int64 j) {
-            return API_Coord3D{mesh.x0 + double(i) * step, mesh.y0 + double(j) * step, 0.0};
-        };
-        {
-            // Per cell, its corners counter-clockwise from (i, j); side k runs
-            // from corner k to corner k + 1.
-            static constexpr Int64 kCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (Int64 j = 0; j + 1 < ny; ++j)
-                for (Int64 i = 0; i + 1 < nx; ++i) {
-                    char s[4];
-                    int changed = 0;
-                    for (int k = 0; k < 4; ++k) {
-                        s[k] = node(i + kCorner[k][0], j + kCorner[k][1]);
-                        changed += s[k] == 2 ? 1 : 0;
-                    }
-                    if (changed == 0 || changed == 4 || std::find(s, s + 4, 0) != s + 4) continue;
-                    API_Coord3D cross[4];
-                    for (int k = 0; k < 4; ++k) {
-                        const int n = (k + 1) % 4;
-                        if (s[k] == s[n]) continue;
-                        const int from = s[k] == 1 ? k : n, to = s[k] == 1 ? n : k;
-                        cross[k] = ChangeBegins(finder, wide, base,
-                                                nodeAt(i + kCorner[from][0], j + kCorner[from][1]),
-                                                nodeAt(i + kCorner[to][0], j + kCorner[to][1]));
-                        // A narrow body may change the ground where the wide
-                        // ones leave it.
-                        if (wide.size() != all.size())
-                            cross[k].z = NarrowlyGraded(all, wide, cross[k], base);
-                    }
-                    // A saddle: the changed corners are fenced off each alone.
-                    if (changed == 2 && s[0] == s[2]) {
-                        for (int k = 0; k < 4; ++k)
-                            if (s[k] == 2) lines.push_back({cross[(k + 3) % 4], cross[k]});
-                        continue;
-                    }
-                    API_Coord3D ends[2];
-                    int found = 0;
+                if (changed == 0 || changed == 4 || std::find(s, s + 4, 0) != s + 4) continue;
+                API_Coord3D cross[4];
+                for (int k = 0; k < 4; ++k) {
+                    const int n = (k + 1) % 4;
+                    if (s[k] == s[n]) continue;
+                    const int from = s[k] == 1 ? k : n, to = s[k] == 1 ? n : k;
+                    cross[k] = ChangeBegins(finder, wide, base,
+                                            nodeAt(i + kCorner[from][0], j + kCorner[from][1]),
+                                            nodeAt(i + kCorner[to][0], j + kCorner[to][1]));
+                    // A narrow body may change the ground where the wide
+                    // ones leave it.
+                    if (wide.size() != all.size())
+                        cross[k].z = NarrowlyGraded(all, wide, cross[k], base);
+                }
+                // A saddle: the changed corners are fenced off each alone.
+                if (changed == 2 && s[0] == s[2]) {
                     for (int k = 0; k < 4; ++k)
-                        if (s[k] != s[(k + 1) % 4]) ends[found++] = cross[k];
-                    lines.push_back({ends[0], ends[1]});
-                }
-        }
-    }
-
-    // False when the region is empty.
-    bool JoinRegion()
-    {
-        // Every ground triangle a line runs through joins the region.
-        firstSegment.assign(lines.size() + 1, 0);
-        for (size_t l = 0; l < lines.size(); ++l)
-            firstSegment[l + 1] = firstSegment[l] + lines[l].size() - 1;
-        for (const auto& line : lines)
-            for (size_t i = 0; i + 1 < line.size(); ++i)
-                eachMet(line[i], line[i + 1], [&](size_t t) { region[t] = 1; });
-
-        // Each ground edge's number of region triangles: 2 inside, 1 on its border.
-        uses.assign(groundSurface.edges.size(), 0);
-        inRegion = 0;
-        for (size_t t = 0; t < triangles.size(); ++t) {
-            if (!region[t]) continue;
-            ++inRegion;
-            for (int k = 0; k < 3; ++k) ++uses[edgeOf(t, k)];
-        }
-        return inRegion > 0;
-    }
-
-    void CrossEdges()
-    {
-        // Where the lines cross the ground edges inside the region. A line that
-        // leaves the region (off the surface) loses that segment.
-        std::vector<Crossing> along;
-        dropped.assign(firstSegment.back(), 0);
-        outline.assign(groundSurface.edges.size(), 0);
-        for (const auto& b : groundSurface.border) outline[size_t(b[2] - 1)] = 1;
-        for (size_t l = 0; l < lines.size(); ++l)
-            for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
-                const size_t segment = firstSegment[l] + i;
-                eachMet(lines[l][i], lines[l][i + 1], [&](size_t t) {
-                    for (int k = 0; k < 3; ++k) {
-                        const size_t e = edgeOf(t, k);
-                        const auto& ends = groundSurface.edges[e];
-                        Crossing c;
-                        along.clear();
-                        if (Crosses(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
-                                    vertices[size_t(ends[1])], &c))
-                            along.push_back(c);
-                        else
-                            Overlaps(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
-                                     vertices[size_t(ends[1])], &along);
-                        for (Crossing& found : along) {
-                            if (uses[e] < 2) {
-                                // A line ending on the terrain's outline splits it.
-                                if (outline[e] && found.splitsEdge && !found.splitsSegment) {
-                                    found.edge = UInt32(e);
-                                    found.at.z = found.s < 0.5 ? lines[l][i].z : lines[l][i + 1].z;
-                                    outlineSplits.push_back(found);
-                                } else if (found.splitsEdge) {
-                                    dropped[segment] = 1;
-                                }
-                                continue;
-                            }
-                            found.edge = UInt32(e), found.segment = UInt32(segment);
-                            // A fence runs on the ground, but a narrow body
-                            // may change it where the wide ones do not.
-                            if (l < bendCount) {
-                                const Run& run = runs[l];
-                                const double own =
-                                    run.design[i] + std::clamp(found.s, 0.0, 1.0) *
-                                                        (run.design[i + 1] - run.design[i]);
-                                found.at.z = GradedOnLine(all, run.same, own, found.at.x,
-                                                          found.at.y, base, found.at.z);
-                            } else if (l < gridFrom) {
-                                found.at.z =
-                                    GradedAbove(wide, found.at.x, found.at.y, base, found.at.z);
-                            } else if (wide.size() != all.size()) {
-                                found.at.z = NarrowlyGraded(all, wide, found.at, base);
-                            }
-                            crossings.push_back(found);
-                        }
-                    }
-                });
-            }
-        std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
-            return std::tie(a.segment, a.s, a.edge) < std::tie(b.segment, b.s, b.edge);
-        });
-        crossings.erase(std::unique(crossings.begin(), crossings.end(),
-                                    [](const Crossing& a, const Crossing& b) {
-                                        return a.segment == b.segment && a.edge == b.edge &&
-                                               a.s == b.s;
-                                    }),
-                        crossings.end());
-    }
-
-    void BorderRings(MeshPlan& plan)
-    {
-        // The region's border, ring by ring: directed edges with the region on
-        // their left.
-        {
-            // The terrain's outline in the region is split where the links
-            // bend along it, where their change begins and where lines end on it.
-            for (size_t e = 0; e < uses.size(); ++e)
-                if (uses[e] == 1 && outline[e])
-                    SplitOutline(groundSurface, e, all, base, step, &outlineSplits);
-            std::sort(outlineSplits.begin(), outlineSplits.end(),
-                      [](const Crossing& a, const Crossing& b) {
-                          return std::tie(a.edge, a.t) < std::tie(b.edge, b.t);
-                      });
-            std::vector<std::array<Int32, 3>> rim;
-            for (size_t t = 0; t < triangles.size(); ++t)
-                if (region[t])
-                    for (int k = 0; k < 3; ++k)
-                        if (uses[edgeOf(t, k)] == 1)
-                            rim.push_back({triangles[t][size_t(k)],
-                                           triangles[t][size_t((k + 1) % 3)], Int32(edgeOf(t, k))});
-            std::sort(rim.begin(), rim.end());
-            std::vector<char> used(rim.size(), 0);
-            for (size_t first = 0; first < rim.size(); ++first) {
-                if (used[first]) continue;
-                std::vector<API_Coord3D> ring;
-                for (size_t at = first;;) {
-                    used[at] = 1;
-                    ring.push_back(vertices[size_t(rim[at][0])]);
-                    const size_t e = size_t(rim[at][2]);
-                    if (outline[e]) {
-                        auto from = std::lower_bound(
-                            outlineSplits.begin(), outlineSplits.end(), e,
-                            [](const Crossing& c, size_t edge) { return c.edge < edge; });
-                        auto to = from;
-                        while (to != outlineSplits.end() && to->edge == e) ++to;
-                        const size_t before = ring.size();
-                        double lastT = -1;
-                        for (auto c = from; c != to; ++c)
-                            if (c->t > 0 && c->t < 1 && c->t != lastT) {
-                                ring.push_back(c->at);
-                                lastT = c->t;
-                            }
-                        if (groundSurface.edges[e][0] != rim[at][0])
-                            std::reverse(ring.begin() + Int64(before), ring.end());
-                    }
-                    const Int32 next = rim[at][1];
-                    auto from = std::lower_bound(rim.begin(), rim.end(),
-                                                 std::array<Int32, 3>{next, -1, -1});
-                    while (from != rim.end() && (*from)[0] == next &&
-                           used[size_t(from - rim.begin())])
-                        ++from;
-                    if (from == rim.end() || (*from)[0] != next) break;
-                    at = size_t(from - rim.begin());
-                }
-                if (ring.size() >= 3) plan.contours.push_back(std::move(ring));
-            }
-        }
-    }
-
-    void RegionLines(MeshPlan& plan)
-    {
-        // The ground's edges inside the region, split where lines cross them:
-        // a display triangle never spans a ground edge, so where the links leave
-        // the ground it is the ground's own plane.
-        {
-            std::vector<const Crossing*> byEdge;
-            byEdge.reserve(crossings.size());
-            for (const Crossing& c : crossings)
-                if (c.splitsEdge) byEdge.push_back(&c);
-            std::sort(byEdge.begin(), byEdge.end(), [](const Crossing* a, const Crossing* b) {
-                return std::tie(a->edge, a->t) < std::tie(b->edge, b->t);
-            });
-            auto split = byEdge.begin();
-            for (size_t e = 0; e < uses.size(); ++e) {
-                if (uses[e] != 2) continue;
-                const auto& ends = groundSurface.edges[e];
-                std::vector<API_Coord3D> line{vertices[size_t(ends[0])]};
-                line.back().z = heights[size_t(ends[0])];
-                while (split != byEdge.end() && (*split)->edge < e) ++split;
-                for (; split != byEdge.end() && (*split)->edge == e; ++split)
-                    line.push_back((*split)->at);
-                line.push_back(vertices[size_t(ends[1])]);
-                line.back().z = heights[size_t(ends[1])];
-                plan.levelLines.push_back(std::move(line));
-            }
-        }
-        // The bend lines before the fences: where they cross, the vertex is on
-        // the bend line.
-        for (size_t l = 0; l < lines.size(); ++l) {
-            auto split =
-                std::lower_bound(crossings.begin(), crossings.end(), firstSegment[l],
-                                 [](const Crossing& c, size_t s) { return c.segment < s; });
-            std::vector<API_Coord3D> out{lines[l][0]};
-            for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
-                const size_t segment = firstSegment[l] + i;
-                if (dropped[segment]) {
-                    if (out.size() >= 2) plan.levelLines.push_back(std::move(out));
-                    out = {lines[l][i + 1]};
+                        if (s[k] == 2) lines.push_back({cross[(k + 3) % 4], cross[k]});
                     continue;
                 }
-                while (split != crossings.end() && split->segment < segment) ++split;
-                for (; split != crossings.end() && split->segment == segment; ++split)
-                    if (split->splitsSegment) out.push_back(split->at);
-                out.push_back(lines[l][i + 1]);
-            }
-            if (out.size() >= 2) plan.levelLines.push_back(std::move(out));
-        }
-        // The grid's points in the region, off its ground edges.
-        const auto node = [&](Int64 i, Int64 j) { return char(state[size_t(j * nx + i)] & 3); };
-        const auto nodeAt = [&](Int64 i, Int64 j) {
-            return API_Coord3D{mesh.x0 + double(i) * step, mesh.y0 + double(j) * step, 0.0};
-        };
-        for (Int64 j = 0; j < ny; ++j)
-            for (Int64 i = 0; i < nx; ++i) {
-                const size_t at = size_t(j * nx + i);
-                if (node(i, j) == 0 || (state[at] & 4) || !region[nodeTriangles[at]]) continue;
-                bool kept = false;
-                for (Int64 v = std::max<Int64>(0, j - 1); v <= std::min(ny - 1, j + 1); ++v)
-                    for (Int64 u = std::max<Int64>(0, i - 1); u <= std::min(nx - 1, i + 1); ++u)
-                        kept = kept || node(u, v) == 2;
-                if (!kept) continue;
-                API_Coord3D p = nodeAt(i, j);
-                const size_t t = nodeTriangles[at];
-                for (int k = 0; k < 3 && kept; ++k) {
-                    const API_Coord3D& a = corner(t, k);
-                    const API_Coord3D& b = corner(t, (k + 1) % 3);
-                    kept =
-                        std::fabs(Cross(a, b, p.x, p.y)) > kSnap * std::hypot(b.x - a.x, b.y - a.y);
-                }
-                if (!kept) continue;
-                p.z = nodeHeights[at];
-                plan.levelLines.push_back({p});
+                API_Coord3D ends[2];
+                int found = 0;
+                for (int k = 0; k < 4; ++k)
+                    if (s[k] != s[(k + 1) % 4]) ends[found++] = cross[k];
+                lines.push_back({ends[0], ends[1]});
             }
     }
+}
 
-    void Merge(const MeshSurface& inside, MeshSurface& out) const
+bool Grading::JoinRegion()
+{
+    // Every ground triangle a line runs through joins the region.
+    firstSegment.assign(lines.size() + 1, 0);
+    for (size_t l = 0; l < lines.size(); ++l)
+        firstSegment[l + 1] = firstSegment[l] + lines[l].size() - 1;
+    for (const auto& line : lines)
+        for (size_t i = 0; i + 1 < line.size(); ++i)
+            eachMet(line[i], line[i + 1], [&](size_t t) { region[t] = 1; });
+
+    // Each ground edge's number of region triangles: 2 inside, 1 on its border.
+    uses.assign(groundSurface.edges.size(), 0);
+    inRegion = 0;
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        if (!region[t]) continue;
+        ++inRegion;
+        for (int k = 0; k < 3; ++k) ++uses[edgeOf(t, k)];
+    }
+    return inRegion > 0;
+}
+
+void Grading::CrossEdges()
+{
+    // Where the lines cross the ground edges inside the region. A line that
+    // leaves the region (off the surface) loses that segment.
+    std::vector<Crossing> along;
+    dropped.assign(firstSegment.back(), 0);
+    outline.assign(groundSurface.edges.size(), 0);
+    for (const auto& b : groundSurface.border) outline[size_t(b[2] - 1)] = 1;
+    for (size_t l = 0; l < lines.size(); ++l)
+        for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
+            const size_t segment = firstSegment[l] + i;
+            eachMet(lines[l][i], lines[l][i + 1], [&](size_t t) {
+                for (int k = 0; k < 3; ++k) {
+                    const size_t e = edgeOf(t, k);
+                    const auto& ends = groundSurface.edges[e];
+                    Crossing c;
+                    along.clear();
+                    if (Crosses(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
+                                vertices[size_t(ends[1])], &c))
+                        along.push_back(c);
+                    else
+                        Overlaps(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
+                                 vertices[size_t(ends[1])], &along);
+                    for (Crossing& found : along) {
+                        if (uses[e] < 2) {
+                            // A line ending on the terrain's outline splits it.
+                            if (outline[e] && found.splitsEdge && !found.splitsSegment) {
+                                found.edge = UInt32(e);
+                                found.at.z = found.s < 0.5 ? lines[l][i].z : lines[l][i + 1].z;
+                                outlineSplits.push_back(found);
+                            } else if (found.splitsEdge) {
+                                dropped[segment] = 1;
+                            }
+                            continue;
+                        }
+                        found.edge = UInt32(e), found.segment = UInt32(segment);
+                        // A fence runs on the ground, but a narrow body
+                        // may change it where the wide ones do not.
+                        if (l < bendCount) {
+                            const Run& run = runs[l];
+                            const double own =
+                                run.design[i] +
+                                std::clamp(found.s, 0.0, 1.0) * (run.design[i + 1] - run.design[i]);
+                            found.at.z = GradedOnLine(all, run.same, own, found.at.x, found.at.y,
+                                                      base, found.at.z);
+                        } else if (l < gridFrom) {
+                            found.at.z =
+                                GradedAbove(wide, found.at.x, found.at.y, base, found.at.z);
+                        } else if (wide.size() != all.size()) {
+                            found.at.z = NarrowlyGraded(all, wide, found.at, base);
+                        }
+                        crossings.push_back(found);
+                    }
+                }
+            });
+        }
+    std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
+        return std::tie(a.segment, a.s, a.edge) < std::tie(b.segment, b.s, b.edge);
+    });
+    crossings.erase(std::unique(crossings.begin(), crossings.end(),
+                                [](const Crossing& a, const Crossing& b) {
+                                    return a.segment == b.segment && a.edge == b.edge && a.s == b.s;
+                                }),
+                    crossings.end());
+}
+
+void Grading::BorderRings(MeshPlan& plan)
+{
+    // The region's border, ring by ring: directed edges with the region on
+    // their left.
     {
-        // The ground's triangles outside the region, then the region's.
-        const auto key = [](const API_Coord3D& p) { return std::make_pair(p.x, p.y); };
-        std::vector<std::pair<std::pair<double, double>, Int32>> known;
+        // The terrain's outline in the region is split where the links
+        // bend along it, where their change begins and where lines end on it.
+        for (size_t e = 0; e < uses.size(); ++e)
+            if (uses[e] == 1 && outline[e])
+                SplitOutline(groundSurface, e, all, base, step, &outlineSplits);
+        std::sort(outlineSplits.begin(), outlineSplits.end(),
+                  [](const Crossing& a, const Crossing& b) {
+                      return std::tie(a.edge, a.t) < std::tie(b.edge, b.t);
+                  });
+        std::vector<std::array<Int32, 3>> rim;
         for (size_t t = 0; t < triangles.size(); ++t)
             if (region[t])
-                for (Int32 v : triangles[t]) known.push_back({key(vertices[size_t(v)]), v});
-        std::sort(known.begin(), known.end());
-        out = MeshSurface{};
-        out.vertices.reserve(vertices.size() + inside.vertices.size());
-        out.vertices = vertices;
-        for (size_t v = 0; v < vertices.size(); ++v) out.vertices[v].z = heights[v];
-        std::vector<Int32> index(inside.vertices.size());
-        for (size_t v = 0; v < inside.vertices.size(); ++v) {
-            const auto at = std::lower_bound(known.begin(), known.end(),
-                                             std::make_pair(key(inside.vertices[v]), Int32(-1)));
-            if (at != known.end() && at->first == key(inside.vertices[v])) {
-                index[v] = at->second;
-                continue;
+                for (int k = 0; k < 3; ++k)
+                    if (uses[edgeOf(t, k)] == 1)
+                        rim.push_back({triangles[t][size_t(k)], triangles[t][size_t((k + 1) % 3)],
+                                       Int32(edgeOf(t, k))});
+        std::sort(rim.begin(), rim.end());
+        std::vector<char> used(rim.size(), 0);
+        for (size_t first = 0; first < rim.size(); ++first) {
+            if (used[first]) continue;
+            std::vector<API_Coord3D> ring;
+            for (size_t at = first;;) {
+                used[at] = 1;
+                ring.push_back(vertices[size_t(rim[at][0])]);
+                const size_t e = size_t(rim[at][2]);
+                if (outline[e]) {
+                    auto from = std::lower_bound(
+                        outlineSplits.begin(), outlineSplits.end(), e,
+                        [](const Crossing& c, size_t edge) { return c.edge < edge; });
+                    auto to = from;
+                    while (to != outlineSplits.end() && to->edge == e) ++to;
+                    const size_t before = ring.size();
+                    double lastT = -1;
+                    for (auto c = from; c != to; ++c)
+                        if (c->t > 0 && c->t < 1 && c->t != lastT) {
+                            ring.push_back(c->at);
+                            lastT = c->t;
+                        }
+                    if (groundSurface.edges[e][0] != rim[at][0])
+                        std::reverse(ring.begin() + Int64(before), ring.end());
+                }
+                const Int32 next = rim[at][1];
+                auto from =
+                    std::lower_bound(rim.begin(), rim.end(), std::array<Int32, 3>{next, -1, -1});
+                while (from != rim.end() && (*from)[0] == next && used[size_t(from - rim.begin())])
+                    ++from;
+                if (from == rim.end() || (*from)[0] != next) break;
+                at = size_t(from - rim.begin());
             }
-            index[v] = Int32(out.vertices.size());
-            out.vertices.push_back(inside.vertices[v]);
+            if (ring.size() >= 3) plan.contours.push_back(std::move(ring));
         }
-        out.crossings = inside.crossings;
-        out.triangles.reserve(triangles.size() - inRegion + inside.triangles.size());
-        for (size_t t = 0; t < triangles.size(); ++t)
-            if (!region[t]) out.triangles.push_back(triangles[t]);
-        for (const auto& t : inside.triangles)
-            out.triangles.push_back(
-                {index[size_t(t[0])], index[size_t(t[1])], index[size_t(t[2])]});
-        // The ground's edges a kept triangle has keep their order and way; the
-        // region's own come after them. A region edge on its border is the
-        // ground's edge there.
-        std::vector<Int32> renumbered(groundSurface.edges.size(), 0);
-        for (size_t t = 0; t < triangles.size(); ++t)
-            if (!region[t])
-                for (int k = 0; k < 3; ++k) renumbered[edgeOf(t, k)] = 1;
-        out.edges.reserve(groundSurface.edges.size() + inside.edges.size());
-        for (size_t e = 0; e < renumbered.size(); ++e)
-            if (renumbered[e] != 0) {
-                out.edges.push_back(groundSurface.edges[e]);
-                renumbered[e] = Int32(out.edges.size());
-            }
-        out.triangleEdges.reserve(out.triangles.size());
-        for (size_t t = 0; t < triangles.size(); ++t) {
-            if (region[t]) continue;
-            std::array<Int32, 3>& edges = out.triangleEdges.emplace_back();
-            for (size_t k = 0; k < 3; ++k) {
-                const Int32 e = groundSurface.triangleEdges[t][k];
-                edges[k] = e > 0 ? renumbered[size_t(e - 1)] : -renumbered[size_t(-e - 1)];
-            }
-        }
-        for (const auto& b : groundSurface.border)
-            if (renumbered[size_t(b[2] - 1)] != 0)
-                out.border.push_back({b[0], b[1], renumbered[size_t(b[2] - 1)]});
-        std::unordered_map<UInt64, size_t> rimEdges;
-        const auto pairKey = [](Int32 a, Int32 b) {
-            return (UInt64(UInt32(std::min(a, b))) << 32) | UInt32(std::max(a, b));
-        };
-        for (size_t e = 0; e < uses.size(); ++e)
-            if (uses[e] == 1)
-                rimEdges.emplace(pairKey(groundSurface.edges[e][0], groundSurface.edges[e][1]), e);
-        // Per region edge, its number and whether it runs the other way.
-        std::vector<Int32> mapped(inside.edges.size());
-        std::vector<char> shared(inside.edges.size(), 0);
-        for (size_t j = 0; j < inside.edges.size(); ++j) {
-            const Int32 a = index[size_t(inside.edges[j][0])],
-                        b = index[size_t(inside.edges[j][1])];
-            const auto rim = rimEdges.find(pairKey(a, b));
-            const Int32 kept = rim == rimEdges.end() ? 0 : renumbered[rim->second];
-            if (kept != 0) {
-                mapped[j] = out.edges[size_t(kept - 1)][0] == a ? kept : -kept;
-                shared[j] = 1;
-                continue;
-            }
-            out.edges.push_back({a, b});
-            mapped[j] = Int32(out.edges.size());
-        }
-        for (const auto& t : inside.triangleEdges) {
-            std::array<Int32, 3>& edges = out.triangleEdges.emplace_back();
-            for (size_t k = 0; k < 3; ++k)
-                edges[k] = t[k] > 0 ? mapped[size_t(t[k] - 1)] : -mapped[size_t(-t[k] - 1)];
-        }
-        // The region's border is the mesh's where no kept triangle lies beyond.
-        for (const auto& b : inside.border)
-            if (!shared[size_t(b[2] - 1)])
-                out.border.push_back(
-                    {index[size_t(b[0])], index[size_t(b[1])], mapped[size_t(b[2] - 1)]});
     }
+}
 
-private:
-    const API_Coord3D& corner(size_t t, int k) const
+void Grading::RegionLines(MeshPlan& plan)
+{
+    // The ground's edges inside the region, split where lines cross them:
+    // a display triangle never spans a ground edge, so where the links leave
+    // the ground it is the ground's own plane.
     {
-        return vertices[size_t(triangles[t][size_t(k)])];
-    }
-    size_t edgeOf(size_t t, int k) const
-    {
-        return size_t(std::abs(groundSurface.triangleEdges[t][size_t(k)]) - 1);
-    }
-    // Each ground triangle the segment from p to q meets.
-    template <class Visit>
-    void eachMet(const API_Coord3D& p, const API_Coord3D& q, Visit visit) const
-    {
-        PlanBox box;
-        box.Add(p.x, p.y), box.Add(q.x, q.y);
-        finderStore->Near(box.Grown(kSnap), [&](size_t t) {
-            if (Meets(p, q, corner(t, 0), corner(t, 1), corner(t, 2))) visit(t);
+        std::vector<const Crossing*> byEdge;
+        byEdge.reserve(crossings.size());
+        for (const Crossing& c : crossings)
+            if (c.splitsEdge) byEdge.push_back(&c);
+        std::sort(byEdge.begin(), byEdge.end(), [](const Crossing* a, const Crossing* b) {
+            return std::tie(a->edge, a->t) < std::tie(b->edge, b->t);
         });
+        auto split = byEdge.begin();
+        for (size_t e = 0; e < uses.size(); ++e) {
+            if (uses[e] != 2) continue;
+            const auto& ends = groundSurface.edges[e];
+            std::vector<API_Coord3D> line{vertices[size_t(ends[0])]};
+            line.back().z = heights[size_t(ends[0])];
+            while (split != byEdge.end() && (*split)->edge < e) ++split;
+            for (; split != byEdge.end() && (*split)->edge == e; ++split)
+                line.push_back((*split)->at);
+            line.push_back(vertices[size_t(ends[1])]);
+            line.back().z = heights[size_t(ends[1])];
+            plan.levelLines.push_back(std::move(line));
+        }
     }
+    // The bend lines before the fences: where they cross, the vertex is on
+    // the bend line.
+    for (size_t l = 0; l < lines.size(); ++l) {
+        auto split = std::lower_bound(crossings.begin(), crossings.end(), firstSegment[l],
+                                      [](const Crossing& c, size_t s) { return c.segment < s; });
+        std::vector<API_Coord3D> out{lines[l][0]};
+        for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
+            const size_t segment = firstSegment[l] + i;
+            if (dropped[segment]) {
+                if (out.size() >= 2) plan.levelLines.push_back(std::move(out));
+                out = {lines[l][i + 1]};
+                continue;
+            }
+            while (split != crossings.end() && split->segment < segment) ++split;
+            for (; split != crossings.end() && split->segment == segment; ++split)
+                if (split->splitsSegment) out.push_back(split->at);
+            out.push_back(lines[l][i + 1]);
+        }
+        if (out.size() >= 2) plan.levelLines.push_back(std::move(out));
+    }
+    // The grid's points in the region, off its ground edges.
+    const auto node = [&](Int64 i, Int64 j) { return char(state[size_t(j * nx + i)] & 3); };
+    const auto nodeAt = [&](Int64 i, Int64 j) {
+        return API_Coord3D{mesh.x0 + double(i) * step, mesh.y0 + double(j) * step, 0.0};
+    };
+    for (Int64 j = 0; j < ny; ++j)
+        for (Int64 i = 0; i < nx; ++i) {
+            const size_t at = size_t(j * nx + i);
+            if (node(i, j) == 0 || (state[at] & 4) || !region[nodeTriangles[at]]) continue;
+            bool kept = false;
+            for (Int64 v = std::max<Int64>(0, j - 1); v <= std::min(ny - 1, j + 1); ++v)
+                for (Int64 u = std::max<Int64>(0, i - 1); u <= std::min(nx - 1, i + 1); ++u)
+                    kept = kept || node(u, v) == 2;
+            if (!kept) continue;
+            API_Coord3D p = nodeAt(i, j);
+            const size_t t = nodeTriangles[at];
+            for (int k = 0; k < 3 && kept; ++k) {
+                const API_Coord3D& a = corner(t, k);
+                const API_Coord3D& b = corner(t, (k + 1) % 3);
+                kept = std::fabs(Cross(a, b, p.x, p.y)) > kSnap * std::hypot(b.x - a.x, b.y - a.y);
+            }
+            if (!kept) continue;
+            p.z = nodeHeights[at];
+            plan.levelLines.push_back({p});
+        }
+}
 
-    const MeshSurface& groundSurface;
-    const std::vector<API_Coord3D>& vertices;
-    const std::vector<std::array<Int32, 3>>& triangles;
-    double base;
-    PlanBox mesh, reached;
-    double step = 0;
-    std::vector<const GradedOperation*> all, wide;
-    std::unique_ptr<GroundFinder> finderStore;
-    // Per ground triangle whether it is triangulated again; per vertex its
-    // graded height.
-    std::vector<char> region;
-    std::vector<double> heights;
-    // The display's lines: bend runs, then narrow fences from bendCount,
-    // then the grid's fences from gridFrom.
-    std::vector<Run> runs;
-    std::vector<std::vector<API_Coord3D>> lines;
-    size_t bendCount = 0, gridFrom = 0;
-    // The grid's nodes.
-    Int64 nx = 0, ny = 0;
-    std::vector<char> state;
-    std::vector<double> nodeHeights;
-    std::vector<UInt32> nodeTriangles;
-    // Per ground edge: its region triangles, whether it is on the outline.
-    std::vector<char> uses, outline;
-    size_t inRegion = 0;
-    // Per line its first segment; the crossings with ground edges.
-    std::vector<size_t> firstSegment;
-    std::vector<Crossing> crossings, outlineSplits;
-    std::vector<char> dropped;
-};
+void Grading::Merge(const MeshSurface& inside, MeshSurface& out) const
+{
+    // The ground's triangles outside the region, then the region's.
+    const auto key = [](const API_Coord3D& p) { return std::make_pair(p.x, p.y); };
+    std::vector<std::pair<std::pair<double, double>, Int32>> known;
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (region[t])
+            for (Int32 v : triangles[t]) known.push_back({key(vertices[size_t(v)]), v});
+    std::sort(known.begin(), known.end());
+    out = MeshSurface{};
+    out.vertices.reserve(vertices.size() + inside.vertices.size());
+    out.vertices = vertices;
+    for (size_t v = 0; v < vertices.size(); ++v) out.vertices[v].z = heights[v];
+    std::vector<Int32> index(inside.vertices.size());
+    for (size_t v = 0; v < inside.vertices.size(); ++v) {
+        const auto at = std::lower_bound(known.begin(), known.end(),
+                                         std::make_pair(key(inside.vertices[v]), Int32(-1)));
+        if (at != known.end() && at->first == key(inside.vertices[v])) {
+            index[v] = at->second;
+            continue;
+        }
+        index[v] = Int32(out.vertices.size());
+        out.vertices.push_back(inside.vertices[v]);
+    }
+    out.crossings = inside.crossings;
+    out.triangles.reserve(triangles.size() - inRegion + inside.triangles.size());
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (!region[t]) out.triangles.push_back(triangles[t]);
+    for (const auto& t : inside.triangles)
+        out.triangles.push_back({index[size_t(t[0])], index[size_t(t[1])], index[size_t(t[2])]});
+    // The ground's edges a kept triangle has keep their order and way; the
+    // region's own come after them. A region edge on its border is the
+    // ground's edge there.
+    std::vector<Int32> renumbered(groundSurface.edges.size(), 0);
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (!region[t])
+            for (int k = 0; k < 3; ++k) renumbered[edgeOf(t, k)] = 1;
+    out.edges.reserve(groundSurface.edges.size() + inside.edges.size());
+    for (size_t e = 0; e < renumbered.size(); ++e)
+        if (renumbered[e] != 0) {
+            out.edges.push_back(groundSurface.edges[e]);
+            renumbered[e] = Int32(out.edges.size());
+        }
+    out.triangleEdges.reserve(out.triangles.size());
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        if (region[t]) continue;
+        std::array<Int32, 3>& edges = out.triangleEdges.emplace_back();
+        for (size_t k = 0; k < 3; ++k) {
+            const Int32 e = groundSurface.triangleEdges[t][k];
+            edges[k] = e > 0 ? renumbered[size_t(e - 1)] : -renumbered[size_t(-e - 1)];
+        }
+    }
+    for (const auto& b : groundSurface.border)
+        if (renumbered[size_t(b[2] - 1)] != 0)
+            out.border.push_back({b[0], b[1], renumbered[size_t(b[2] - 1)]});
+    std::unordered_map<UInt64, size_t> rimEdges;
+    const auto pairKey = [](Int32 a, Int32 b) {
+        return (UInt64(UInt32(std::min(a, b))) << 32) | UInt32(std::max(a, b));
+    };
+    for (size_t e = 0; e < uses.size(); ++e)
+        if (uses[e] == 1)
+            rimEdges.emplace(pairKey(groundSurface.edges[e][0], groundSurface.edges[e][1]), e);
+    // Per region edge, its number and whether it runs the other way.
+    std::vector<Int32> mapped(inside.edges.size());
+    std::vector<char> shared(inside.edges.size(), 0);
+    for (size_t j = 0; j < inside.edges.size(); ++j) {
+        const Int32 a = index[size_t(inside.edges[j][0])], b = index[size_t(inside.edges[j][1])];
+        const auto rim = rimEdges.find(pairKey(a, b));
+        const Int32 kept = rim == rimEdges.end() ? 0 : renumbered[rim->second];
+        if (kept != 0) {
+            mapped[j] = out.edges[size_t(kept - 1)][0] == a ? kept : -kept;
+            shared[j] = 1;
+            continue;
+        }
+        out.edges.push_back({a, b});
+        mapped[j] = Int32(out.edges.size());
+    }
+    for (const auto& t : inside.triangleEdges) {
+        std::array<Int32, 3>& edges = out.triangleEdges.emplace_back();
+        for (size_t k = 0; k < 3; ++k)
+            edges[k] = t[k] > 0 ? mapped[size_t(t[k] - 1)] : -mapped[size_t(-t[k] - 1)];
+    }
+    // The region's border is the mesh's where no kept triangle lies beyond.
+    for (const auto& b : inside.border)
+        if (!shared[size_t(b[2] - 1)])
+            out.border.push_back(
+                {index[size_t(b[0])], index[size_t(b[1])], mapped[size_t(b[2] - 1)]});
+}
 
-}  // namespace
+}  // namespace grading
 
 void SetReaches(std::vector<GradedOperation>& operations, double low, double high)
 {
@@ -1260,7 +1244,7 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
                   MeshWorkspace* workspace)
 {
-    Grading grading(groundSurface, base, operations);
+    grading::Grading grading(groundSurface, base, operations);
     if (!grading.Reaches()) {
         *graded = groundSurface;
         return true;
