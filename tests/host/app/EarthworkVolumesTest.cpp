@@ -708,9 +708,9 @@ double Graded(const Ground& ground, const std::vector<Body>& bodies, double x, d
     return z;
 }
 
-// How far the graded plan's triangles lie from the oracle, on a 1 m grid
-// over every body's reach (0.25 m takes too long for the test, and the
-// faults it finds are as large at 1 m) and every 2 m elsewhere. Within
+// How far the graded plan's triangles lie from the oracle, on a 0.25 m
+// grid over every body's reach (this file is built optimised for it) and
+// every 2 m elsewhere. Within
 // 1.5 cm of a step (an upright side, where the plan's triangles stand steep
 // beside it) the plan may take any height the step spans there.
 struct PlanMiss {
@@ -780,7 +780,7 @@ PlanMiss ComparePlan(const Ground& ground, const Ground& graded, const std::vect
     for (double x = std::floor(terrain.x0); x <= terrain.x1; x += 2.0)
         for (double y = std::floor(terrain.y0); y <= terrain.y1; y += 2.0)
             if (!inBody(x, y)) check(x, y);
-    constexpr double kBlock = 2.0, kStep = 1.0;
+    constexpr double kBlock = 2.0, kStep = 0.25;
     for (const Body& body : bodies)
         for (double bx = std::floor(body.box.x0); bx < body.box.x1; bx += kBlock)
             for (double by = std::floor(body.box.y0); by < body.box.y1; by += kBlock) {
