@@ -1,7 +1,9 @@
 #include "GradedSurface.h"
+#include "GradedSurfacePhases.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 
@@ -21,6 +23,8 @@ constexpr double kGridLines = 250.0;
 // kStepHeight right where it begins.
 constexpr double kFenceOffset = 1e-2;
 constexpr double kStepHeight = 1e-4;
+// Steeper than this is a step.
+constexpr double kUpright = 100.0;
 // How far, in grid steps, a narrow body's fence is sought from its lines.
 constexpr double kProbeSteps = 32.0;
 // A ray of a body's slope is followed at most this many grid steps.
@@ -32,6 +36,10 @@ double Cross(const API_Coord3D& a, const API_Coord3D& b, double x, double y)
 {
     return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
 }
+
+}  // namespace
+
+namespace grading {
 
 // Ground triangles found by their boxes, for points off the resampled grid.
 class GroundFinder {
@@ -119,6 +127,12 @@ private:
     Int32 nx = 1, ny = 1;
     std::vector<UInt32> start, items;
 };
+
+}  // namespace grading
+
+using namespace grading;
+
+namespace {
 
 struct Piece {
     API_Coord3D p[3];  // z: the graded height less the ground's
@@ -213,19 +227,57 @@ double GradedAbove(const std::vector<const GradedOperation*>& operations, double
     return graded == ground ? z : graded - base;
 }
 
+// The graded height on a line of the body the links in same belong to:
+// those links take the line's own height there, which an upright side
+// would leave to rounding (the core's or the ground's).
+double GradedOnLine(const std::vector<const GradedOperation*>& operations,
+                    const std::vector<char>& same, double lineZ, double x, double y, double base,
+                    double z)
+{
+    const double ground = base + z;
+    double graded = ground;
+    for (size_t o = 0; o < operations.size(); ++o) {
+        const GradedOperation* op = operations[o];
+        if (!same[o] && !op->reach.Holds(x, y)) continue;
+        if (op->cut)
+            graded = std::min(graded, same[o] ? lineZ : op->body->Cut(x, y, graded));
+        else
+            graded = std::max(graded, same[o] ? lineZ : op->body->Fill(x, y, graded));
+    }
+    // Where the two agree but for rounding, the links' own height.
+    const double linked = GradedAbove(operations, x, y, base, z);
+    if (!(std::fabs(graded - base - linked) > kStepHeight)) return linked;
+    return graded == ground ? z : graded - base;
+}
+
+// A point of a fence of the wide bodies, on the ground: lifted where a
+// narrow body changes it, as the wide ones do not.
+double NarrowlyGraded(const std::vector<const GradedOperation*>& all,
+                      const std::vector<const GradedOperation*>& wide, const API_Coord3D& p,
+                      double base)
+{
+    const double graded = GradedAbove(all, p.x, p.y, base, p.z);
+    return graded != GradedAbove(wide, p.x, p.y, base, p.z) ? graded : p.z;
+}
+
 // From an unchanged point towards a changed one: the last point the links
-// leave as it is, by halving, at the ground's height.
+// leave as it is, by halving, at its height. Unchanged is the ground, or
+// the surface the links under make (a narrow body over wide ones).
 API_Coord3D ChangeBegins(const GroundFinder& finder,
                          const std::vector<const GradedOperation*>& operations, double base,
-                         const API_Coord3D& same, const API_Coord3D& changed)
+                         const API_Coord3D& same, const API_Coord3D& changed,
+                         const std::vector<const GradedOperation*>* under = nullptr)
 {
+    const auto reference = [&](double x, double y, double g) {
+        return under == nullptr ? g : GradedAbove(*under, x, y, base, g);
+    };
     const double dx = changed.x - same.x, dy = changed.y - same.y;
     double kept = 0, moved = 1;
     for (int k = 0; k < 40; ++k) {
         const double f = 0.5 * (kept + moved);
         double g = 0;
         const double x = same.x + f * dx, y = same.y + f * dy;
-        if (finder.At(x, y, &g) && GradedAbove(operations, x, y, base, g) == g)
+        if (finder.At(x, y, &g) && GradedAbove(operations, x, y, base, g) == reference(x, y, g))
             kept = f;
         else
             moved = f;
@@ -236,10 +288,13 @@ API_Coord3D ChangeBegins(const GroundFinder& finder,
     double g = 0;
     const double x = same.x + moved * dx, y = same.y + moved * dy;
     if (length > 0 && finder.At(x, y, &g) &&
-        std::fabs(GradedAbove(operations, x, y, base, g) - g) > kStepHeight)
+        std::fabs(GradedAbove(operations, x, y, base, g) - reference(x, y, g)) > kStepHeight)
         kept = std::max(0.0, kept - kFenceOffset / length);
     API_Coord3D at{same.x + kept * dx, same.y + kept * dy, 0.0};
-    if (!finder.At(at.x, at.y, &at.z)) at.z = same.z;
+    if (!finder.At(at.x, at.y, &at.z))
+        at.z = same.z;
+    else
+        at.z = reference(at.x, at.y, at.z);
     return at;
 }
 
@@ -279,6 +334,10 @@ bool Meets(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a, con
     return left < 3 && right < 3;
 }
 
+}  // namespace
+
+namespace grading {
+
 // Where a line's segment crosses a ground edge: found once for both, so
 // that they share the vertex.
 struct Crossing {
@@ -287,6 +346,10 @@ struct Crossing {
     API_Coord3D at{};
     bool splitsEdge = false, splitsSegment = false;
 };
+
+}  // namespace grading
+
+namespace {
 
 // The crossing of segment p q with edge a b, if any; within kSnap of an
 // end it is that end.
@@ -345,13 +408,83 @@ void Overlaps(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a,
     }
 }
 
+// Between a point on the surface and one off it: the last point on it, by
+// halving; its height the line's, from inside to outside.
+API_Coord3D Outline(const GroundFinder& finder, const API_Coord3D& inside,
+                    const API_Coord3D& outside)
+{
+    double kept = 0, moved = 1, z = 0;
+    for (int k = 0; k < 60; ++k) {
+        const double f = 0.5 * (kept + moved);
+        (finder.At(inside.x + f * (outside.x - inside.x), inside.y + f * (outside.y - inside.y), &z)
+             ? kept
+             : moved) = f;
+    }
+    return {inside.x + kept * (outside.x - inside.x), inside.y + kept * (outside.y - inside.y),
+            inside.z + kept * (outside.z - inside.z)};
+}
+
+// Points along an outline edge of the ground where the links change the
+// ground, each step and where their change begins, with graded heights.
+void SplitOutline(const MeshSurface& ground, size_t e,
+                  const std::vector<const GradedOperation*>& all, double base, double step,
+                  std::vector<Crossing>* out)
+{
+    const API_Coord3D& a = ground.vertices[size_t(ground.edges[e][0])];
+    const API_Coord3D& b = ground.vertices[size_t(ground.edges[e][1])];
+    const auto at = [&](double t) {
+        API_Coord3D p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+        const double graded = GradedAbove(all, p.x, p.y, base, p.z);
+        const bool changed = graded != p.z;
+        p.z = graded;
+        return std::make_pair(p, changed);
+    };
+    const size_t pieces =
+        std::max<size_t>(1, size_t(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / step)));
+    std::vector<std::pair<API_Coord3D, bool>> samples;
+    bool any = false;
+    for (size_t k = 0; k <= pieces; ++k) {
+        samples.push_back(at(double(k) / double(pieces)));
+        any = any || samples.back().second;
+    }
+    if (!any) return;
+    const auto add = [&](double t, const API_Coord3D& p) {
+        Crossing c;
+        c.edge = UInt32(e), c.t = t, c.at = p;
+        out->push_back(c);
+    };
+    for (size_t k = 0; k < pieces; ++k) {
+        if (k > 0) add(double(k) / double(pieces), samples[k].first);
+        if (samples[k].second == samples[k + 1].second) continue;
+        double kept = double(k) / double(pieces), moved = double(k + 1) / double(pieces);
+        if (samples[k].second) std::swap(kept, moved);
+        for (int i = 0; i < 50; ++i) {
+            const double f = 0.5 * (kept + moved);
+            (at(f).second ? moved : kept) = f;
+        }
+        add(kept, at(kept).first);
+    }
+}
+
+}  // namespace
+
+namespace grading {
+
 // A polyline of the display where a body bends, with its heights, and the
 // body it comes from.
 struct Run {
     std::vector<API_Coord3D> points;
     const PartBody* body;
     bool inner = false;  // a crease inside the core: no fence
+    // The body's own heights along it, and the links of that body (none
+    // for a ray, which runs over its slopes).
+    std::vector<double> design;
+    std::vector<char> same;
 };
+
+}  // namespace grading
+
+namespace {
 
 // The display's lines where the bodies bend, cut into steps of the grid's
 // and lifted to the graded height. A body linked twice gives its lines once.
@@ -360,11 +493,14 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
 {
     std::vector<Run> runs;
     std::vector<API_Coord3D> run;
+    std::vector<double> design;
+    std::vector<char> same;
     const PartBody* body = nullptr;
     bool inner = false;
     const auto close = [&]() {
-        if (run.size() >= 2) runs.push_back({std::move(run), body, inner});
+        if (run.size() >= 2) runs.push_back({std::move(run), body, inner, design, same});
         run.clear();
+        design.clear();
     };
     for (size_t o = 0; o < all.size(); ++o) {
         body = all[o]->body.get();
@@ -372,10 +508,26 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
         for (size_t before = 0; before < o && !again; ++before)
             again = SameLines(all[before]->body->BendLines(), body->BendLines());
         if (again) continue;
+        same.assign(all.size(), 0);
+        for (size_t other = 0; other < all.size(); ++other)
+            same[other] = other == o || SameLines(all[other]->body->BendLines(), body->BendLines());
         std::vector<const std::vector<API_Coord3D>*> lines;
         for (const auto& line : body->BendLines()) lines.push_back(&line);
         const size_t outer = lines.size();
         for (const auto& line : body->Creases()) lines.push_back(&line);
+        API_Coord3D last{};
+        bool lastOn = false;
+        // A point of the line with the body's own height, lifted.
+        const auto add = [&](API_Coord3D p) {
+            double z = 0;
+            if (!finder.At(p.x, p.y, &z)) return;
+            const double own = p.z;
+            p.z = GradedOnLine(all, same, own, p.x, p.y, base, z);
+            if (run.empty() || run.back().x != p.x || run.back().y != p.y) {
+                run.push_back(p);
+                design.push_back(own);
+            }
+        };
         for (size_t l = 0; l < lines.size(); ++l) {
             const auto& line = *lines[l];
             inner = l >= outer;
@@ -393,31 +545,48 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
                     if (k > 0) {
                         p.x += f * (line[i + 1].x - a.x);
                         p.y += f * (line[i + 1].y - a.y);
+                        p.z += f * (line[i + 1].z - a.z);
                     }
                     double z = 0;
-                    if (!finder.At(p.x, p.y, &z)) {
+                    const bool on = finder.At(p.x, p.y, &z);
+                    // A line across the terrain's outline runs to it.
+                    if (on != lastOn && (i > 0 || k > 0))
+                        add(Outline(finder, on ? p : last, on ? last : p));
+                    last = p, lastOn = on;
+                    if (!on) {
                         close();
                         continue;
                     }
-                    p.z = GradedAbove(all, p.x, p.y, base, z);
-                    if (run.empty() || run.back().x != p.x || run.back().y != p.y) run.push_back(p);
+                    add(p);
                 }
             }
             close();
         }
         // Out along each ray while the links change the ground.
         inner = true;
+        same.assign(all.size(), 0);
         for (const PartBody::Ray& ray : body->Rays()) {
             for (int k = 0; k < kRaySteps; ++k) {
                 const double d = double(k) * step;
                 API_Coord3D p{ray.from.x + d * ray.ux, ray.from.y + d * ray.uy, 0.0};
                 double z = 0;
-                if (!finder.At(p.x, p.y, &z)) break;
+                if (!finder.At(p.x, p.y, &z)) {
+                    if (k > 0) {
+                        p = Outline(finder, run.empty() ? ray.from : run.back(), p);
+                        if (finder.At(p.x, p.y, &z)) {
+                            p.z = GradedAbove(all, p.x, p.y, base, z);
+                            run.push_back(p);
+                            design.push_back(p.z);
+                        }
+                    }
+                    break;
+                }
                 p.z = GradedAbove(all, p.x, p.y, base, z);
                 // It stops short of the fence: where they crossed, a vertex
                 // between its last point and the ground would stand off both.
                 if (p.z == z && k > 0) break;
                 run.push_back(p);
+                design.push_back(p.z);
             }
             close();
         }
@@ -438,12 +607,15 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
 // where the change begins, unless that is nearer another line (across
 // the body, along its side from a corner).
 void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
-                     const GroundFinder& finder, double base, double step,
-                     std::vector<std::vector<API_Coord3D>>* lines)
+                     const std::vector<const GradedOperation*>& wide, const GroundFinder& finder,
+                     double base, double step, std::vector<std::vector<API_Coord3D>>* lines)
 {
+    // Unchanged: as the wide bodies leave it (the ground, where they do
+    // not reach).
     const auto unchanged = [&](double x, double y) {
         double g = 0;
-        return finder.At(x, y, &g) && GradedAbove(all, x, y, base, g) == g;
+        return finder.At(x, y, &g) &&
+               GradedAbove(all, x, y, base, g) == GradedAbove(wide, x, y, base, g);
     };
     const auto distance = [](const std::vector<API_Coord3D>& line, double x, double y) {
         double best = PartBody::kNone;
@@ -469,23 +641,31 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
             if (found) {
                 // Where the line leaves the ground as it is, its fence
                 // runs alongside.
-                const bool same = p.z == g;
+                const bool same = p.z == GradedAbove(wide, p.x, p.y, base, g);
                 found = false;
                 for (double d = kFenceOffset, inner = 0; d <= kProbeSteps * step;
                      inner = d, d *= 2) {
                     const API_Coord3D out{p.x + d * ux, p.y + d * uy, 0};
                     if (!unchanged(out.x, out.y)) continue;
-                    at = same && inner == 0 ? out
-                                            : ChangeBegins(finder, all, base, out,
-                                                           {p.x + inner * ux, p.y + inner * uy, 0});
+                    at = same && inner == 0
+                             ? out
+                             : ChangeBegins(finder, all, base, out,
+                                            {p.x + inner * ux, p.y + inner * uy, 0}, &wide);
+                    // Where an upright side leaves the ground at the line,
+                    // the fence stays off it.
+                    const double off = std::hypot(at.x - p.x, at.y - p.y);
+                    if (inner == 0 && off < 0.5 * kFenceOffset &&
+                        std::fabs(p.z - at.z) > kUpright * off + kStepHeight)
+                        at = out;
                     found = finder.At(at.x, at.y, &at.z);
+                    if (found) at.z = GradedAbove(wide, at.x, at.y, base, at.z);
                     break;
                 }
             }
             if (found) {
                 const double own = distance(points, at.x, at.y);
                 for (size_t other = 0; other < runs.size() && found; ++other)
-                    if (other != r && !runs[other].inner)
+                    if (other != r && !runs[other].inner && runs[other].body == runs[r].body)
                         found =
                             distance(runs[other].points, at.x, at.y) >= own - 0.5 * kFenceOffset;
             }
@@ -528,82 +708,62 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
 
 }  // namespace
 
-void SetReaches(std::vector<GradedOperation>& operations, double low, double high)
-{
-    for (const GradedOperation& op : operations) {
-        low = std::min(low, op.body->LowestDesign());
-        high = std::max(high, op.body->HighestDesign());
-    }
-    for (GradedOperation& op : operations)
-        op.reach = op.cut ? op.body->CutReach(high) : op.body->FillReach(low);
-}
+namespace grading {
 
-double GradedHeight(const std::vector<const GradedOperation*>& operations, double x, double y,
-                    double z)
+Grading::Grading(const MeshSurface& groundSurface, double base,
+                 const std::vector<GradedOperation>& operations)
+    : groundSurface(groundSurface),
+      vertices(groundSurface.vertices),
+      triangles(groundSurface.triangles),
+      base(base)
 {
-    for (const GradedOperation* op : operations) {
-        if (!op->reach.Holds(x, y)) continue;
-        if (op->cut)
-            z = std::min(z, op->body->Cut(x, y, z));
-        else
-            z = std::max(z, op->body->Fill(x, y, z));
-    }
-    return z;
-}
-
-double GradedDifference(const API_Coord3D (&t)[3],
-                        const std::vector<const GradedOperation*>& operations)
-{
-    // The ground's plane: z = g0 + gx x + gy y, taken about the first corner
-    // so that large coordinates keep their digits.
-    const double det =
-        (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
-    if (!(std::fabs(det) > 0)) return 0.0;
-    const double dz1 = t[1].z - t[0].z, dz2 = t[2].z - t[0].z;
-    const double gx = (dz1 * (t[2].y - t[0].y) - dz2 * (t[1].y - t[0].y)) / det;
-    const double gy = ((t[1].x - t[0].x) * dz2 - (t[2].x - t[0].x) * dz1) / det;
-    const Integrator integrator(operations, gx, gy, t[0].z - gx * t[0].x - gy * t[0].y);
-    API_Coord3D corners[3];
-    for (int k = 0; k < 3; ++k)
-        corners[k] = {t[k].x, t[k].y, GradedHeight(operations, t[k].x, t[k].y, t[k].z) - t[k].z};
-    return integrator.Integrate(corners[0], corners[1], corners[2], 0);
-}
-
-bool GradeSurface(const MeshSurface& groundSurface, double base,
-                  const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  MeshWorkspace* workspace)
-{
-    const auto& vertices = groundSurface.vertices;
-    const auto& triangles = groundSurface.triangles;
-    PlanBox mesh;
     for (const API_Coord3D& v : vertices) mesh.Add(v.x, v.y);
-    std::vector<const GradedOperation*> all;
     all.reserve(operations.size());
-    PlanBox reached;
     for (const GradedOperation& op : operations) {
         if (!op.reach.Meets(mesh)) continue;
         all.push_back(&op);
         reached.Add(std::max(op.reach.x0, mesh.x0), std::max(op.reach.y0, mesh.y0));
         reached.Add(std::min(op.reach.x1, mesh.x1), std::min(op.reach.y1, mesh.y1));
     }
-    const double step = std::max(mesh.x1 - mesh.x0, mesh.y1 - mesh.y0) / kGridLines;
-    if (all.empty() || !(step > 0) || !std::isfinite(step)) {
-        *graded = groundSurface;
-        return true;
-    }
+    step = std::max(mesh.x1 - mesh.x0, mesh.y1 - mesh.y0) / kGridLines;
+    if (!Reaches()) return;
     // A body narrower than two grid steps changes the ground between the
-    // grid's nodes: its own lines and fences draw it, and the grid sees only
-    // the wider ones.
-    std::vector<const GradedOperation*> wide;
+    // grid's nodes: its own lines and fences draw it, and the grid sees
+    // only the wider ones.
     for (const GradedOperation* op : all)
         if (!(op->body->Narrowest() < 2 * step)) wide.push_back(op);
-    const GroundFinder finder(groundSurface, mesh);
+    finderStore = std::make_unique<GroundFinder>(groundSurface, mesh);
+}
 
+Grading::~Grading() = default;
+
+const API_Coord3D& Grading::corner(size_t t, int k) const
+{
+    return vertices[size_t(triangles[t][size_t(k)])];
+}
+
+size_t Grading::edgeOf(size_t t, int k) const
+{
+    return size_t(std::abs(groundSurface.triangleEdges[t][size_t(k)]) - 1);
+}
+
+template <class Visit>
+void Grading::eachMet(const API_Coord3D& p, const API_Coord3D& q, Visit visit) const
+{
+    PlanBox box;
+    box.Add(p.x, p.y), box.Add(q.x, q.y);
+    finderStore->Near(box.Grown(kSnap), [&](size_t t) {
+        if (Meets(p, q, corner(t, 0), corner(t, 1), corner(t, 2))) visit(t);
+    });
+}
+
+void Grading::GradeVertices()
+{
     // The region re-triangulated: the ground triangles the links change or
     // a line of the display runs through. Every other ground triangle stays
     // as it is, and the region's border is ground the links leave alone.
-    std::vector<char> region(triangles.size(), 0);
-    std::vector<double> heights(vertices.size());
+    region.assign(triangles.size(), 0);
+    heights.resize(vertices.size());
     for (size_t v = 0; v < vertices.size(); ++v) {
         const API_Coord3D& p = vertices[v];
         heights[v] = reached.Holds(p.x, p.y) ? GradedAbove(all, p.x, p.y, base, p.z) : p.z;
@@ -611,33 +771,38 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
     for (size_t t = 0; t < triangles.size(); ++t)
         for (Int32 v : triangles[t])
             if (heights[size_t(v)] != vertices[size_t(v)].z) region[t] = 1;
+}
 
+void Grading::CollectLines()
+{
+    const GroundFinder& finder = *finderStore;
     // The lines of the display: where a body bends, then the fences around
     // each change, each a polyline with its heights. A body linked twice
     // gives its lines once.
-    const std::vector<Run> runs = BendRuns(all, finder, base, step);
-    std::vector<std::vector<API_Coord3D>> lines;
+    runs = BendRuns(all, finder, base, step);
     lines.reserve(runs.size());
     for (const Run& run : runs) lines.push_back(run.points);
-    const size_t bendCount = lines.size();
+    bendCount = lines.size();
 
-    AddNarrowFences(runs, all, finder, base, step, &lines);
+    AddNarrowFences(runs, all, wide, finder, base, step, &lines);
+    gridFrom = lines.size();
+}
 
+void Grading::ResampleGrid()
+{
     // The grid's points where the links change the ground, and their
     // neighbours; each found in the ground triangle that holds it. Where a
     // grid line runs from a changed node to an unchanged one, the last point
     // of the ground on it is where the change begins: joined cell by cell,
     // these points fence the change in, so that no triangle spans from a
     // changed point over unchanged ground.
-    std::vector<API_Coord3D> points;
-    std::vector<size_t> pointTriangles;
-    const Int64 nx = Int64((mesh.x1 - mesh.x0) / step) + 1;
-    const Int64 ny = Int64((mesh.y1 - mesh.y0) / step) + 1;
+    nx = Int64((mesh.x1 - mesh.x0) / step) + 1;
+    ny = Int64((mesh.y1 - mesh.y0) / step) + 1;
     // Per node: 0 not on the surface or far from the links, 1 unchanged,
     // 2 changed.
-    std::vector<char> state(size_t(nx * ny), 0);
-    std::vector<double> nodeHeights(size_t(nx * ny), 0.0);
-    std::vector<UInt32> nodeTriangles(size_t(nx * ny), 0);
+    state.assign(size_t(nx * ny), 0);
+    nodeHeights.assign(size_t(nx * ny), 0.0);
+    nodeTriangles.assign(size_t(nx * ny), 0);
     PlanBox near;
     for (const GradedOperation* op : wide)
         near.Add(op->reach.x0, op->reach.y0), near.Add(op->reach.x1, op->reach.y1);
@@ -673,6 +838,11 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                 if (widely != nodeHeights[at]) state[at] |= 4;
             }
     }
+}
+
+void Grading::FenceGrid()
+{
+    const GroundFinder& finder = *finderStore;
     const auto node = [&](Int64 i, Int64 j) { return char(state[size_t(j * nx + i)] & 3); };
     const auto nodeAt = [&](Int64 i, Int64 j) {
         return API_Coord3D{mesh.x0 + double(i) * step, mesh.y0 + double(j) * step, 0.0};
@@ -698,6 +868,10 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                     cross[k] = ChangeBegins(finder, wide, base,
                                             nodeAt(i + kCorner[from][0], j + kCorner[from][1]),
                                             nodeAt(i + kCorner[to][0], j + kCorner[to][1]));
+                    // A narrow body may change the ground where the wide
+                    // ones leave it.
+                    if (wide.size() != all.size())
+                        cross[k].z = NarrowlyGraded(all, wide, cross[k], base);
                 }
                 // A saddle: the changed corners are fenced off each alone.
                 if (changed == 2 && s[0] == s[2]) {
@@ -712,45 +886,37 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                 lines.push_back({ends[0], ends[1]});
             }
     }
+}
 
+bool Grading::JoinRegion()
+{
     // Every ground triangle a line runs through joins the region.
-    std::vector<size_t> firstSegment(lines.size() + 1, 0);
+    firstSegment.assign(lines.size() + 1, 0);
     for (size_t l = 0; l < lines.size(); ++l)
         firstSegment[l + 1] = firstSegment[l] + lines[l].size() - 1;
-    const auto corner = [&](size_t t, int k) -> const API_Coord3D& {
-        return vertices[size_t(triangles[t][size_t(k)])];
-    };
-    const auto eachMet = [&](const API_Coord3D& p, const API_Coord3D& q, auto visit) {
-        PlanBox box;
-        box.Add(p.x, p.y), box.Add(q.x, q.y);
-        finder.Near(box.Grown(kSnap), [&](size_t t) {
-            if (Meets(p, q, corner(t, 0), corner(t, 1), corner(t, 2))) visit(t);
-        });
-    };
     for (const auto& line : lines)
         for (size_t i = 0; i + 1 < line.size(); ++i)
             eachMet(line[i], line[i + 1], [&](size_t t) { region[t] = 1; });
 
     // Each ground edge's number of region triangles: 2 inside, 1 on its border.
-    std::vector<char> uses(groundSurface.edges.size(), 0);
-    const auto edgeOf = [&](size_t t, int k) {
-        return size_t(std::abs(groundSurface.triangleEdges[t][size_t(k)]) - 1);
-    };
-    size_t inRegion = 0;
+    uses.assign(groundSurface.edges.size(), 0);
+    inRegion = 0;
     for (size_t t = 0; t < triangles.size(); ++t) {
         if (!region[t]) continue;
         ++inRegion;
         for (int k = 0; k < 3; ++k) ++uses[edgeOf(t, k)];
     }
-    if (inRegion == 0) {
-        *graded = groundSurface;
-        return true;
-    }
+    return inRegion > 0;
+}
 
+void Grading::CrossEdges()
+{
     // Where the lines cross the ground edges inside the region. A line that
     // leaves the region (off the surface) loses that segment.
-    std::vector<Crossing> crossings, along;
-    std::vector<char> dropped(firstSegment.back(), 0);
+    std::vector<Crossing> along;
+    dropped.assign(firstSegment.back(), 0);
+    outline.assign(groundSurface.edges.size(), 0);
+    for (const auto& b : groundSurface.border) outline[size_t(b[2] - 1)] = 1;
     for (size_t l = 0; l < lines.size(); ++l)
         for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
             const size_t segment = firstSegment[l] + i;
@@ -768,13 +934,32 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                                  vertices[size_t(ends[1])], &along);
                     for (Crossing& found : along) {
                         if (uses[e] < 2) {
-                            if (found.splitsEdge) dropped[segment] = 1;
+                            // A line ending on the terrain's outline splits it.
+                            if (outline[e] && found.splitsEdge && !found.splitsSegment) {
+                                found.edge = UInt32(e);
+                                found.at.z = found.s < 0.5 ? lines[l][i].z : lines[l][i + 1].z;
+                                outlineSplits.push_back(found);
+                            } else if (found.splitsEdge) {
+                                dropped[segment] = 1;
+                            }
                             continue;
                         }
                         found.edge = UInt32(e), found.segment = UInt32(segment);
-                        // A fence runs on the ground.
-                        if (l < bendCount)
-                            found.at.z = GradedAbove(all, found.at.x, found.at.y, base, found.at.z);
+                        // A fence runs on the ground, but a narrow body
+                        // may change it where the wide ones do not.
+                        if (l < bendCount) {
+                            const Run& run = runs[l];
+                            const double own =
+                                run.design[i] +
+                                std::clamp(found.s, 0.0, 1.0) * (run.design[i + 1] - run.design[i]);
+                            found.at.z = GradedOnLine(all, run.same, own, found.at.x, found.at.y,
+                                                      base, found.at.z);
+                        } else if (l < gridFrom) {
+                            found.at.z =
+                                GradedAbove(wide, found.at.x, found.at.y, base, found.at.z);
+                        } else if (wide.size() != all.size()) {
+                            found.at.z = NarrowlyGraded(all, wide, found.at, base);
+                        }
                         crossings.push_back(found);
                     }
                 }
@@ -788,17 +973,29 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                                     return a.segment == b.segment && a.edge == b.edge && a.s == b.s;
                                 }),
                     crossings.end());
+}
 
-    MeshPlan plan;
+void Grading::BorderRings(MeshPlan& plan)
+{
     // The region's border, ring by ring: directed edges with the region on
     // their left.
     {
-        std::vector<std::array<Int32, 2>> rim;
+        // The terrain's outline in the region is split where the links
+        // bend along it, where their change begins and where lines end on it.
+        for (size_t e = 0; e < uses.size(); ++e)
+            if (uses[e] == 1 && outline[e])
+                SplitOutline(groundSurface, e, all, base, step, &outlineSplits);
+        std::sort(outlineSplits.begin(), outlineSplits.end(),
+                  [](const Crossing& a, const Crossing& b) {
+                      return std::tie(a.edge, a.t) < std::tie(b.edge, b.t);
+                  });
+        std::vector<std::array<Int32, 3>> rim;
         for (size_t t = 0; t < triangles.size(); ++t)
             if (region[t])
                 for (int k = 0; k < 3; ++k)
                     if (uses[edgeOf(t, k)] == 1)
-                        rim.push_back({triangles[t][size_t(k)], triangles[t][size_t((k + 1) % 3)]});
+                        rim.push_back({triangles[t][size_t(k)], triangles[t][size_t((k + 1) % 3)],
+                                       Int32(edgeOf(t, k))});
         std::sort(rim.begin(), rim.end());
         std::vector<char> used(rim.size(), 0);
         for (size_t first = 0; first < rim.size(); ++first) {
@@ -807,8 +1004,26 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
             for (size_t at = first;;) {
                 used[at] = 1;
                 ring.push_back(vertices[size_t(rim[at][0])]);
+                const size_t e = size_t(rim[at][2]);
+                if (outline[e]) {
+                    auto from = std::lower_bound(
+                        outlineSplits.begin(), outlineSplits.end(), e,
+                        [](const Crossing& c, size_t edge) { return c.edge < edge; });
+                    auto to = from;
+                    while (to != outlineSplits.end() && to->edge == e) ++to;
+                    const size_t before = ring.size();
+                    double lastT = -1;
+                    for (auto c = from; c != to; ++c)
+                        if (c->t > 0 && c->t < 1 && c->t != lastT) {
+                            ring.push_back(c->at);
+                            lastT = c->t;
+                        }
+                    if (groundSurface.edges[e][0] != rim[at][0])
+                        std::reverse(ring.begin() + Int64(before), ring.end());
+                }
                 const Int32 next = rim[at][1];
-                auto from = std::lower_bound(rim.begin(), rim.end(), std::array<Int32, 2>{next, 0});
+                auto from =
+                    std::lower_bound(rim.begin(), rim.end(), std::array<Int32, 3>{next, -1, -1});
                 while (from != rim.end() && (*from)[0] == next && used[size_t(from - rim.begin())])
                     ++from;
                 if (from == rim.end() || (*from)[0] != next) break;
@@ -817,6 +1032,10 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
             if (ring.size() >= 3) plan.contours.push_back(std::move(ring));
         }
     }
+}
+
+void Grading::RegionLines(MeshPlan& plan)
+{
     // The ground's edges inside the region, split where lines cross them:
     // a display triangle never spans a ground edge, so where the links leave
     // the ground it is the ground's own plane.
@@ -863,6 +1082,10 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
         if (out.size() >= 2) plan.levelLines.push_back(std::move(out));
     }
     // The grid's points in the region, off its ground edges.
+    const auto node = [&](Int64 i, Int64 j) { return char(state[size_t(j * nx + i)] & 3); };
+    const auto nodeAt = [&](Int64 i, Int64 j) {
+        return API_Coord3D{mesh.x0 + double(i) * step, mesh.y0 + double(j) * step, 0.0};
+    };
     for (Int64 j = 0; j < ny; ++j)
         for (Int64 i = 0; i < nx; ++i) {
             const size_t at = size_t(j * nx + i);
@@ -883,10 +1106,10 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
             p.z = nodeHeights[at];
             plan.levelLines.push_back({p});
         }
+}
 
-    MeshSurface inside;
-    if (!TriangulateMesh(plan, &inside, workspace)) return false;
-
+void Grading::Merge(const MeshSurface& inside, MeshSurface& out) const
+{
     // The ground's triangles outside the region, then the region's.
     const auto key = [](const API_Coord3D& p) { return std::make_pair(p.x, p.y); };
     std::vector<std::pair<std::pair<double, double>, Int32>> known;
@@ -894,7 +1117,6 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
         if (region[t])
             for (Int32 v : triangles[t]) known.push_back({key(vertices[size_t(v)]), v});
     std::sort(known.begin(), known.end());
-    MeshSurface& out = *graded;
     out = MeshSurface{};
     out.vertices.reserve(vertices.size() + inside.vertices.size());
     out.vertices = vertices;
@@ -973,6 +1195,76 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
         if (!shared[size_t(b[2] - 1)])
             out.border.push_back(
                 {index[size_t(b[0])], index[size_t(b[1])], mapped[size_t(b[2] - 1)]});
+}
+
+}  // namespace grading
+
+void SetReaches(std::vector<GradedOperation>& operations, double low, double high)
+{
+    for (const GradedOperation& op : operations) {
+        low = std::min(low, op.body->LowestDesign());
+        high = std::max(high, op.body->HighestDesign());
+    }
+    for (GradedOperation& op : operations)
+        op.reach = op.cut ? op.body->CutReach(high) : op.body->FillReach(low);
+}
+
+double GradedHeight(const std::vector<const GradedOperation*>& operations, double x, double y,
+                    double z)
+{
+    for (const GradedOperation* op : operations) {
+        if (!op->reach.Holds(x, y)) continue;
+        if (op->cut)
+            z = std::min(z, op->body->Cut(x, y, z));
+        else
+            z = std::max(z, op->body->Fill(x, y, z));
+    }
+    return z;
+}
+
+double GradedDifference(const API_Coord3D (&t)[3],
+                        const std::vector<const GradedOperation*>& operations)
+{
+    // The ground's plane: z = g0 + gx x + gy y, taken about the first corner
+    // so that large coordinates keep their digits.
+    const double det =
+        (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
+    if (!(std::fabs(det) > 0)) return 0.0;
+    const double dz1 = t[1].z - t[0].z, dz2 = t[2].z - t[0].z;
+    const double gx = (dz1 * (t[2].y - t[0].y) - dz2 * (t[1].y - t[0].y)) / det;
+    const double gy = ((t[1].x - t[0].x) * dz2 - (t[2].x - t[0].x) * dz1) / det;
+    const Integrator integrator(operations, gx, gy, t[0].z - gx * t[0].x - gy * t[0].y);
+    API_Coord3D corners[3];
+    for (int k = 0; k < 3; ++k)
+        corners[k] = {t[k].x, t[k].y, GradedHeight(operations, t[k].x, t[k].y, t[k].z) - t[k].z};
+    return integrator.Integrate(corners[0], corners[1], corners[2], 0);
+}
+
+bool GradeSurface(const MeshSurface& groundSurface, double base,
+                  const std::vector<GradedOperation>& operations, MeshSurface* graded,
+                  MeshWorkspace* workspace)
+{
+    grading::Grading grading(groundSurface, base, operations);
+    if (!grading.Reaches()) {
+        *graded = groundSurface;
+        return true;
+    }
+    grading.GradeVertices();
+    grading.CollectLines();
+    grading.ResampleGrid();
+    grading.FenceGrid();
+    if (!grading.JoinRegion()) {
+        *graded = groundSurface;
+        return true;
+    }
+    grading.CrossEdges();
+    MeshPlan plan;
+    grading.BorderRings(plan);
+    grading.RegionLines(plan);
+    MeshSurface inside;
+    if (!TriangulateMesh(plan, &inside, workspace)) return false;
+    *graded = MeshSurface{};
+    grading.Merge(inside, *graded);
     return true;
 }
 

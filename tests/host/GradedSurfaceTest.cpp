@@ -2,6 +2,7 @@
 // the test's own: the bodies written out here and summed on fine grids.
 
 #include "GradedSurface.h"
+#include "GradedSurfacePhases.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,153 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
         EXPECT_GT(checked, size_t(n) * size_t(n) / 2);
         EXPECT_EQ(moved, 0u) << "first at " << first;
     }
+}
+
+// ---- The phases of one grading, each run up to itself and read.
+
+// The plane ground over the 200 m square on a few points.
+sim::MeshSurface PlaneGround()
+{
+    sim::MeshPlan plan;
+    plan.contours.push_back(Square(Ground));
+    for (int i = 1; i < 10; ++i)
+        plan.levelLines.push_back(
+            {{20.0 * i + 3, 17.0 * i + 5, Ground(20.0 * i + 3, 17.0 * i + 5)}});
+    sim::MeshSurface ground;
+    EXPECT_TRUE(sim::TriangulateMesh(plan, &ground));
+    return ground;
+}
+
+// A yard on the plane ground: level at 110 m over [x0, x1] x [80, 120],
+// cut at 60 and fill at 45 degrees; its graded height written out here.
+struct Yard {
+    double x0 = 70, x1 = 130;
+    double tanCut = std::tan(60 * M_PI / 180), tanFill = 1.0;
+    std::shared_ptr<PartBody> Body() const
+    {
+        return PartBody::Platform({{x0, 80}, {x1, 80}, {x1, 120}, {x0, 120}}, 110.0, {0, 0}, {0, 0},
+                                  tanCut, tanFill);
+    }
+    double Graded(double x, double y) const
+    {
+        const double dx = std::max({x0 - x, 0.0, x - x1}), dy = std::max({80 - y, 0.0, y - 120});
+        const double d = std::hypot(dx, dy);
+        return std::max(std::min(Ground(x, y), 110 + d * tanCut), 110 - d * tanFill);
+    }
+};
+
+TEST(GradedSurfaceTest, GradingTheVerticesTakesTheLinksHeightsAndMarksTheTrianglesTheyChange)
+{
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const auto ops = CutThenFill(yard.Body());
+    sim::grading::Grading grading(ground, 0.0, ops);
+    ASSERT_TRUE(grading.Reaches());
+    grading.GradeVertices();
+    size_t changed = 0;
+    for (size_t v = 0; v < ground.vertices.size(); ++v) {
+        const API_Coord3D& p = ground.vertices[v];
+        EXPECT_NEAR(grading.Heights()[v], yard.Graded(p.x, p.y), 1e-9);
+        changed += grading.Heights()[v] != p.z ? 1 : 0;
+    }
+    EXPECT_GT(changed, 0u);
+    for (size_t t = 0; t < ground.triangles.size(); ++t) {
+        bool moved = false;
+        for (Int32 v : ground.triangles[t])
+            moved = moved || grading.Heights()[size_t(v)] != ground.vertices[size_t(v)].z;
+        EXPECT_EQ(grading.Region()[t] != 0, moved);
+    }
+}
+
+TEST(GradedSurfaceTest, CollectingTheLinesPutsAnUprightStripsEdgesAtItsHeightAndFencesItOnTheGround)
+{
+    // A strip 0.4 m wide and 0.3 m above the plane ground, upright all round,
+    // at no simple angle: its edges are the border between its core and
+    // the ground, which rounding alone would give either height.
+    const sim::MeshSurface ground = PlaneGround();
+    const auto raised = [](double x, double y) { return API_Coord3D{x, y, Ground(x, y) + 0.3}; };
+    const auto strip = PartBody::Strip({raised(30, 150), raised(170, 160)},
+                                       {raised(30, 149.6), raised(170, 159.6)}, PartBody::kNone,
+                                       PartBody::kNone, PartBody::kNone, PartBody::kNone);
+    ASSERT_TRUE(strip);
+    const auto ops = CutThenFill(strip);
+    sim::grading::Grading grading(ground, 0.0, ops);
+    ASSERT_TRUE(grading.Reaches());
+    grading.GradeVertices();
+    grading.CollectLines();
+    const auto& lines = grading.Lines();
+    ASSERT_GT(grading.BendCount(), 0u);
+    ASSERT_GT(grading.GridFrom(), grading.BendCount());
+    size_t bends = 0, fences = 0;
+    for (size_t l = 0; l < grading.GridFrom(); ++l)
+        for (const API_Coord3D& p : lines[l]) {
+            if (l < grading.BendCount()) {
+                ++bends;
+                EXPECT_NEAR(p.z, Ground(p.x, p.y) + 0.3, 1e-9) << p.x << " " << p.y;
+                continue;
+            }
+            ++fences;
+            EXPECT_NEAR(p.z, Ground(p.x, p.y), 1e-9) << p.x << " " << p.y;
+            // Just off the strip: a triangle up its side is steep, not upright.
+            const double inside = strip->Fill(p.x, p.y, -1e6);
+            EXPECT_LT(inside, Ground(p.x, p.y)) << p.x << " " << p.y;
+        }
+    EXPECT_GT(bends, 60u);
+    EXPECT_GT(fences, 60u);
+}
+
+TEST(GradedSurfaceTest, TheGridsFencesStandWhereAWideBodysChangeBegins)
+{
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const auto ops = CutThenFill(yard.Body());
+    sim::grading::Grading grading(ground, 0.0, ops);
+    grading.GradeVertices();
+    grading.CollectLines();
+    grading.ResampleGrid();
+    grading.FenceGrid();
+    const auto& lines = grading.Lines();
+    ASSERT_GT(lines.size(), grading.GridFrom());
+    for (size_t l = grading.GridFrom(); l < lines.size(); ++l)
+        for (const API_Coord3D& p : lines[l]) {
+            // Unchanged there, changed 5 cm nearer the yard.
+            EXPECT_NEAR(p.z, Ground(p.x, p.y), 1e-9);
+            EXPECT_NEAR(yard.Graded(p.x, p.y), Ground(p.x, p.y), 1e-9);
+            const double dx = 100 - p.x, dy = 100 - p.y, d = std::hypot(dx, dy);
+            const double x = p.x + 0.05 * dx / d, y = p.y + 0.05 * dy / d;
+            EXPECT_GT(std::fabs(yard.Graded(x, y) - Ground(x, y)), 1e-4) << p.x << " " << p.y;
+        }
+    // Its border lies on ground the links leave as it is.
+    ASSERT_TRUE(grading.JoinRegion());
+    for (size_t e = 0; e < ground.edges.size(); ++e) {
+        if (grading.Uses()[e] != 1) continue;
+        for (Int32 v : ground.edges[e])
+            EXPECT_EQ(grading.Heights()[size_t(v)], ground.vertices[size_t(v)].z);
+    }
+}
+
+TEST(GradedSurfaceTest, AYardAcrossTheOutlineIsGradedAlongIt)
+{
+    // The yard runs 20 m past the square's west side.
+    const sim::MeshSurface ground = PlaneGround();
+    Yard yard;
+    yard.x0 = -20, yard.x1 = 40;
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    const double cell = 0.25;
+    const int n = int(200 / cell);
+    const std::vector<double> at = Sampled(graded, cell, n);
+    double worst = 0;
+    std::string where;
+    // The samples within 2 m of the outline, the first 12.5 cm inside it.
+    for (int i = 0; i < int(2 / cell); ++i)
+        for (int j = 0; j < n; ++j) {
+            const double x = (i + 0.5) * cell, y = (j + 0.5) * cell;
+            const double miss =
+                std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - yard.Graded(x, y));
+            if (miss > worst) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        }
+    EXPECT_LT(worst, 0.01) << where;
 }
 
 }  // namespace

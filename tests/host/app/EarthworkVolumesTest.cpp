@@ -708,9 +708,9 @@ double Graded(const Ground& ground, const std::vector<Body>& bodies, double x, d
     return z;
 }
 
-// How far the graded plan's triangles lie from the oracle, on a 1 m grid
-// over every body's reach (0.25 m takes too long for the test, and the
-// faults it finds are as large at 1 m) and every 2 m elsewhere. Within
+// How far the graded plan's triangles lie from the oracle, on a 0.25 m
+// grid over every body's reach (this file is built optimised for it) and
+// every 2 m elsewhere. Within
 // 1.5 cm of a step (an upright side, where the plan's triangles stand steep
 // beside it) the plan may take any height the step spans there.
 struct PlanMiss {
@@ -780,7 +780,7 @@ PlanMiss ComparePlan(const Ground& ground, const Ground& graded, const std::vect
     for (double x = std::floor(terrain.x0); x <= terrain.x1; x += 2.0)
         for (double y = std::floor(terrain.y0); y <= terrain.y1; y += 2.0)
             if (!inBody(x, y)) check(x, y);
-    constexpr double kBlock = 2.0, kStep = 1.0;
+    constexpr double kBlock = 2.0, kStep = 0.25;
     for (const Body& body : bodies)
         for (double bx = std::floor(body.box.x0); bx < body.box.x1; bx += kBlock)
             for (double by = std::floor(body.box.y0); by < body.box.y1; by += kBlock) {
@@ -1071,7 +1071,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
         {"road-edit",
          kSurvey,
          {Road("MAIN ROAD", roadLine), Sidewalk("WALK", {{440950, 3750440}, {441150, 3750480}})},
-         false},
+         true},
         {"L-shaped yard",
          kSurvey,
          {Plateau("L YARD",
@@ -1086,7 +1086,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
         {"yard across the outline",
          kSurvey,
          {Plateau("EDGE YARD", Rectangle(440700, 3750700, 440800, 3750800), 115)},
-         false},
+         true},
         {"road across a yard",
          kSurvey,
          {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115),
@@ -1099,6 +1099,8 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
         std::printf("%s\n", c.name);
         planMiss = PlanMiss{};
         Check(c.terrain, "", c.earthworks, true);
+        for (const std::string& place : planMiss.place)
+            if (!place.empty()) std::printf("  worst at %s\n", place.c_str());
         if (!c.cores) continue;
         EXPECT_LE(planMiss.worst[0], 0.01) << planMiss.place[0];
         EXPECT_EQ(planMiss.inside, 0u) << planMiss.place[0];

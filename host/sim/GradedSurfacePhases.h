@@ -1,0 +1,95 @@
+// The phases of GradeSurface, each a step of one grading, so that each can
+// be run and read alone. Only GradedSurface.cpp and its tests include this.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "GradedSurface.h"
+
+namespace sim::grading {
+
+class GroundFinder;
+struct Crossing;
+struct Run;
+
+// One grading of a ground surface, phase by phase: each phase reads what
+// the ones before it left in the members.
+class Grading {
+public:
+    Grading(const MeshSurface& groundSurface, double base,
+            const std::vector<GradedOperation>& operations);
+    ~Grading();
+
+    // Whether any link reaches the mesh: else the ground is the graded surface.
+    bool Reaches() const { return !all.empty() && step > 0 && step < 1e300; }
+
+    // The vertices' graded heights; the triangles they change.
+    void GradeVertices();
+
+    void CollectLines();
+
+    void ResampleGrid();
+
+    // Where the wide bodies' change begins, cell by cell.
+    void FenceGrid();
+
+    // False when the region is empty.
+    bool JoinRegion();
+
+    void CrossEdges();
+
+    void BorderRings(MeshPlan& plan);
+
+    void RegionLines(MeshPlan& plan);
+
+    void Merge(const MeshSurface& inside, MeshSurface& out) const;
+
+    // What the phases left.
+    const std::vector<char>& Region() const { return region; }
+    const std::vector<double>& Heights() const { return heights; }
+    const std::vector<std::vector<API_Coord3D>>& Lines() const { return lines; }
+    size_t BendCount() const { return bendCount; }
+    size_t GridFrom() const { return gridFrom; }
+    const std::vector<char>& Uses() const { return uses; }
+
+private:
+    const API_Coord3D& corner(size_t t, int k) const;
+    size_t edgeOf(size_t t, int k) const;
+    // Each ground triangle the segment from p to q meets.
+    template <class Visit>
+    void eachMet(const API_Coord3D& p, const API_Coord3D& q, Visit visit) const;
+
+    const MeshSurface& groundSurface;
+    const std::vector<API_Coord3D>& vertices;
+    const std::vector<std::array<Int32, 3>>& triangles;
+    double base;
+    PlanBox mesh, reached;
+    double step = 0;
+    std::vector<const GradedOperation*> all, wide;
+    std::unique_ptr<GroundFinder> finderStore;
+    // Per ground triangle whether it is triangulated again; per vertex its
+    // graded height.
+    std::vector<char> region;
+    std::vector<double> heights;
+    // The display's lines: bend runs, then narrow fences from bendCount,
+    // then the grid's fences from gridFrom.
+    std::vector<Run> runs;
+    std::vector<std::vector<API_Coord3D>> lines;
+    size_t bendCount = 0, gridFrom = 0;
+    // The grid's nodes.
+    Int64 nx = 0, ny = 0;
+    std::vector<char> state;
+    std::vector<double> nodeHeights;
+    std::vector<UInt32> nodeTriangles;
+    // Per ground edge: its region triangles, whether it is on the outline.
+    std::vector<char> uses, outline;
+    size_t inRegion = 0;
+    // Per line its first segment; the crossings with ground edges.
+    std::vector<size_t> firstSegment;
+    std::vector<Crossing> crossings, outlineSplits;
+    std::vector<char> dropped;
+};
+
+}  // namespace sim::grading
