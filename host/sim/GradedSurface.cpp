@@ -190,7 +190,7 @@ private:
         for (const GradedOperation* op : operations) {
             if (!op->reach.Meets(box)) continue;
             if (op->body->Stepped(op->cut) && op->body->BendDistance(cx, cy, r) <= r) return true;
-            const double margin = (op->body->Steepest() + rise) * r + kStepHeight;
+            const double margin = (op->body->Steepest(op->cut) + rise) * r + kStepHeight;
             if (op->cut ? op->body->Cut(cx, cy, ground + margin) < ground + margin
                         : op->body->Fill(cx, cy, ground - margin) > ground - margin)
                 return true;

@@ -70,11 +70,11 @@ public:
     const std::vector<Ray>& Rays() const { return rays; }
     // The body's narrowest width: finer features are not expected.
     double Narrowest() const { return narrowest; }
-    // The steepest its surfaces rise anywhere, and whether its cut (or fill)
-    // surface steps up or down where a border part stands upright: a piece
-    // of plan whose middle lies farther from the ground than this allows
-    // over its size is not reached.
-    double Steepest() const { return steepest; }
+    // The steepest its cut (or fill) surface rises anywhere, and whether it
+    // steps up or down where a border part stands upright: a piece of plan
+    // whose middle lies farther from the ground than this allows over its
+    // size is not reached.
+    double Steepest(bool cut) const { return cut ? steepestCut : steepestFill; }
     bool Stepped(bool cut) const { return cut ? steppedCut : steppedFill; }
     double LowestDesign() const { return designLow; }
     double HighestDesign() const { return designHigh; }
@@ -121,7 +121,7 @@ private:
     double minTanCut = kNone, minTanFill = kNone;
     double designLow = 0, designHigh = 0;
     double narrowest = 0;
-    double steepest = 0;
+    double steepestCut = 0, steepestFill = 0;
     bool steppedCut = false, steppedFill = false;
     PlanBox box;
     std::vector<std::vector<API_Coord3D>> bends, creases;
