@@ -1,7 +1,9 @@
 // Earthworks on terrains of 10,000 and 100,000 survey points (and more when
 // asked): ten plateaus of 150 x 120 m with their slopes placed through the
-// plateau command, then the volume calculation over all of them. The
-// number of plateaus is LV_BENCH_PLATEAUS (1 to 25, 10 when not set).
+// plateau command (the first and the last placement timed apart), then the
+// volume calculation over all of them. The number of plateaus is
+// LV_BENCH_PLATEAUS (1 to 25, 10 when not set); with LV_BENCH_EACH set each
+// placement's time is printed.
 //
 //   lv_bench_volume [POINTS...] [ROUNDS]
 //
@@ -64,18 +66,24 @@ int main(int argc, char** argv)
     gAppData->diggingSettings.SetDefaults();
     gAppData->generalSettings.SetDefaults();
 
-    std::printf("%d plateaus\n%-10s %12s %14s %14s %16s\n", plateaus, "points", "place ms",
-                "first calc ms", "median calc ms", "net m3");
+    std::printf("%d plateaus\n%-10s %12s %10s %10s %14s %14s %16s\n", plateaus, "points",
+                "place ms", "first ms", "last ms", "first calc ms", "median calc ms", "net m3");
     double previous = 0.0;
     for (const int n : sizes) {
         const API_Element terrain = bench::Terrain(n);
-        const bench::Stopwatch placing;
-        for (int k = 0; k < plateaus; ++k)
+        double placeMs = 0.0, firstMs = 0.0, lastMs = 0.0;
+        for (int k = 0; k < plateaus; ++k) {
+            const bench::Stopwatch placing;
             if (!Plateau(host, terrain, k)) {
                 std::fprintf(stderr, "plateau %d failed on %d points\n", k + 1, n);
                 return 1;
             }
-        const double placeMs = placing.Ms();
+            lastMs = placing.Ms();
+            if (std::getenv("LV_BENCH_EACH") != nullptr)
+                std::printf("  plateau %d: %.1f ms\n", k + 1, lastMs);
+            if (k == 0) firstMs = lastMs;
+            placeMs += lastMs;
+        }
         std::vector<double> times;
         double net = 0.0;
         for (int r = 0; r < rounds; ++r) {
@@ -94,8 +102,8 @@ int main(int argc, char** argv)
         const double first = times.front();
         std::sort(times.begin(), times.end());
         const double median = times[times.size() / 2];
-        std::printf("%-10d %12.1f %14.1f %14.1f %16.1f  growth x%.2f\n", n, placeMs, first, median,
-                    net, previous > 0 ? median / previous : 1.0);
+        std::printf("%-10d %12.1f %10.1f %10.1f %14.1f %14.1f %16.1f  growth x%.2f\n", n, placeMs,
+                    firstMs, lastMs, first, median, net, previous > 0 ? median / previous : 1.0);
         previous = median;
     }
     return 0;

@@ -169,6 +169,9 @@ public:
             if (!plane) return Centres(a, b, c, 2);
         } else {
             split = !plane;
+            // Where no sample is changed, a body may still reach in between.
+            if (!split && a.z == 0 && b.z == 0 && c.z == 0 && ab.z == 0 && bc.z == 0 && ca.z == 0)
+                split = MayReach(a, b, c);
             if (!split) {
                 const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
                 for (const GradedOperation* op : operations) {
@@ -188,6 +191,27 @@ public:
     }
 
 private:
+    // Whether a body may change the ground somewhere on the triangle: its
+    // surface, rising no steeper than its steepest, comes within reach of
+    // the ground from the middle, or a step of it lies on the triangle.
+    bool MayReach(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c) const
+    {
+        const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
+        const double r = std::max({std::hypot(a.x - cx, a.y - cy), std::hypot(b.x - cx, b.y - cy),
+                                   std::hypot(c.x - cx, c.y - cy)});
+        const PlanBox box{cx - r, cy - r, cx + r, cy + r};
+        const double ground = g0 + gx * cx + gy * cy, rise = std::hypot(gx, gy);
+        for (const GradedOperation* op : operations) {
+            if (!op->reach.Meets(box)) continue;
+            if (op->body->Stepped(op->cut) && op->body->BendDistance(cx, cy, r) <= r) return true;
+            const double margin = (op->body->Steepest(op->cut) + rise) * r + kStepHeight;
+            if (op->cut ? op->body->Cut(cx, cy, ground + margin) < ground + margin
+                        : op->body->Fill(cx, cy, ground - margin) > ground - margin)
+                return true;
+        }
+        return false;
+    }
+
     double Centres(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
                    int levels) const
     {

@@ -40,7 +40,8 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
 // The integral over the triangle (absolute heights, ground linear on it) of
 // the graded height less the ground's. Cut in four until each piece is plane
 // to 2 cm and, near where a body bends, no wider than a third of the body's
-// narrowest part.
+// narrowest part; a piece whose samples are all unchanged is cut while a
+// body could still reach the ground on it.
 double GradedDifference(const API_Coord3D (&triangle)[3],
                         const std::vector<const GradedOperation*>& operations);
 

@@ -278,6 +278,27 @@ void PartBody::Finish()
         // The channel's sides rise from its bottom at h over (top - bottom).
         minTanCut = halfTop > halfBottom ? depth / (halfTop - halfBottom) : kNone;
     }
+    // A slope rises at its tangent across its part and at the part's own
+    // grade along it.
+    double steepest = std::hypot(gradient.x, gradient.y);
+    for (const auto& t : triangles) {
+        const double ux = t[1].x - t[0].x, uy = t[1].y - t[0].y, uz = t[1].z - t[0].z;
+        const double vx = t[2].x - t[0].x, vy = t[2].y - t[0].y, vz = t[2].z - t[0].z;
+        const double det = ux * vy - vx * uy;
+        if (det != 0)
+            steepest = std::max(steepest,
+                                std::hypot(uz * vy - vz * uy, ux * vz - vx * uz) / std::fabs(det));
+    }
+    steepestCut = steepestFill = steepest;
+    for (const BorderPart& part : parts) {
+        const double length = std::hypot(part.b.x - part.a.x, part.b.y - part.a.y);
+        const double along = length > 0 ? std::fabs(part.b.z - part.a.z) / length : 0.0;
+        const double tanCut = channel ? minTanCut : part.tanCut;
+        steepestCut = std::max(steepestCut, along + (tanCut != kNone ? tanCut : 0.0));
+        steepestFill = std::max(steepestFill, along + (part.tanFill != kNone ? part.tanFill : 0.0));
+        steppedCut = steppedCut || tanCut == kNone;
+        steppedFill = steppedFill || part.tanFill == kNone;
+    }
     if (parts.size() > kScanned) partBuckets.Build(box, parts.size(), boxes);
     if (triangles.size() > kScanned) {
         std::vector<PlanBox> triangleBoxes;

@@ -70,6 +70,12 @@ public:
     const std::vector<Ray>& Rays() const { return rays; }
     // The body's narrowest width: finer features are not expected.
     double Narrowest() const { return narrowest; }
+    // The steepest its cut (or fill) surface rises anywhere, and whether it
+    // steps up or down where a border part stands upright: a piece of plan
+    // whose middle lies farther from the ground than this allows over its
+    // size is not reached.
+    double Steepest(bool cut) const { return cut ? steepestCut : steepestFill; }
+    bool Stepped(bool cut) const { return cut ? steppedCut : steppedFill; }
     double LowestDesign() const { return designLow; }
     double HighestDesign() const { return designHigh; }
 
@@ -115,6 +121,8 @@ private:
     double minTanCut = kNone, minTanFill = kNone;
     double designLow = 0, designHigh = 0;
     double narrowest = 0;
+    double steepestCut = 0, steepestFill = 0;
+    bool steppedCut = false, steppedFill = false;
     PlanBox box;
     std::vector<std::vector<API_Coord3D>> bends, creases;
     std::vector<Ray> rays;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostProgram.h"
+#include "SurveyTerrain.h"
 
 namespace LV_TEST_UNIT {
 
@@ -19,26 +20,10 @@ namespace fs = std::filesystem;
 using hostprogram::Outcome;
 using hostprogram::ReadAll;
 
-// The survey job's terrain with its contour lines every 5 m.
-constexpr char kTerrain[] = R"(handover
-register
-initialize
-choose lomvandor show-lomvandor-palette
-click main-palette input
-file C:\Scenario\data\data.txt
-answer text-import click ok
-answer import-results click ok
-click input-palette txt-file-import
-answer outline-settings click polygonal-search type corridor-width 20 click ok
-point 440750 3750150
-polygon 440750 3751290 441890 3751290 441890 3750150 440750 3750150
-click input-palette outline
-answer terrain-settings click ok
-click input-palette terrain
-answer contour-line-settings type equidistance 5 click ok
-click input-palette contour-lines
-click main-palette earthmoving
-)";
+// The survey job's terrain with its contour lines every 5 m, the
+// earthmoving palette open.
+const std::string kTerrain =
+    std::string(surveyterrain::kLines) + "click main-palette earthmoving\n";
 
 struct Kind {
     const char* name;
@@ -163,7 +148,7 @@ TEST_F(EarthworkUndoTest, TheReportMarksTheContourLinesStaleAfterAMoveOrADelete)
 {
     fs::create_directories(work / "data");
     fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "data.txt", work / "data" / "data.txt");
-    const std::string text = std::string(kTerrain) + kKinds[0].lines +
+    const std::string text = kTerrain + kKinds[0].lines +
                              "report\nselect object 3\ndrag 20 0\nreport\nselect object 3\n"
                              "click main-palette data-update\nreport\nselect object 3\ndelete\n"
                              "report\nrelease\n";

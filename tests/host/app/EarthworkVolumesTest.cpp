@@ -24,6 +24,7 @@
 
 #include "HostProgram.h"
 #include "PlanReading.h"
+#include "SurveyTerrain.h"
 
 namespace LV_TEST_UNIT {
 
@@ -610,24 +611,7 @@ struct Terrain {
     const char* lines;
 };
 
-const Terrain kSurvey{"survey", "data.txt", R"(handover
-register
-initialize
-choose lomvandor show-lomvandor-palette
-click main-palette input
-file C:\Scenario\data\data.txt
-answer text-import click ok
-answer import-results click ok
-click input-palette txt-file-import
-answer outline-settings click polygonal-search type corridor-width 20 click ok
-point 440750 3750150
-polygon 440750 3751290 441890 3751290 441890 3750150 440750 3750150
-click input-palette outline
-answer terrain-settings click ok
-click input-palette terrain
-answer contour-line-settings type equidistance 5 click ok
-click input-palette contour-lines
-)"};
+const Terrain kSurvey{"survey", "data.txt", surveyterrain::kLines};
 
 const Terrain kGrid{"grid", "hugo_site.asc", R"(host-version AUT
 handover
@@ -1037,6 +1021,47 @@ TEST_F(EarthworkVolumesTest, EachAndAllOnTheGridTerrain)
     }
     SCOPED_TRACE("all");
     Check(kGrid, layout.standing, layout.earthworks);
+}
+
+// The bundled yard at six places on the survey terrain, so that its sides
+// and slopes meet the ground's triangles each time differently: its printed
+// fill and cut within 0.02 % of the oracle's. The oracle on cells of 0.25 m
+// and of 0.125 m shows its own convergence.
+TEST_F(EarthworkVolumesTest, YardVolumesHoldWhereverTheYardStands)
+{
+    fs::create_directories(work / "data");
+    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / kSurvey.file, work / "data" / kSurvey.file,
+                  fs::copy_options::overwrite_existing);
+    const XY shifts[] = {{0, 0},       {20, 0},      {11.3, -23.9},
+                         {7.77, 53.3}, {29.9, -7.1}, {-33.3, -33.3}};
+    for (const XY& shift : shifts) {
+        const double x0 = 441100 + shift.x, y0 = 3750500 + shift.y;
+        const Earthwork yard = Plateau("YARD", Rectangle(x0, y0, x0 + 300, y0 + 250), 115);
+        SCOPED_TRACE(Coordinates({shift}));
+        const fs::path scenario = work / "yard.scenario";
+        std::ofstream(scenario) << ScenarioText(kSurvey, "", {yard});
+        const Outcome outcome = hostprogram::Play(work, scenario, {"--plan-triangles"});
+        ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+        std::string problem;
+        const std::vector<Row> printed = PrintedRows(outcome.out, &problem);
+        ASSERT_TRUE(problem.empty()) << problem;
+        ASSERT_EQ(printed.size(), 1u);
+
+        const PlanContours plan = planreading::ReadTerrain(ReadAll(work / "out" / "ground.svg"));
+        const Ground ground(plan);
+        Body body = yard.body([&ground](double x, double y) { return ground.Z(x, y); });
+        const Replay coarse = ReplayLinks(ground, {body});
+        body.cell = 0.125;
+        const Replay fine = ReplayLinks(ground, {body});
+        std::printf("yard at%s: fill %.2f / %.2f (%.2f), cut %.2f / %.2f (%.2f)\n",
+                    Coordinates({shift}).c_str(), printed[0].fill, fine.fill[0], coarse.fill[0],
+                    printed[0].cut, fine.cut[0], coarse.cut[0]);
+        // The oracle has converged well below the bound it holds the rows to.
+        EXPECT_NEAR(coarse.fill[0], fine.fill[0], 5e-5 * fine.fill[0]);
+        EXPECT_NEAR(coarse.cut[0], fine.cut[0], 5e-5 * fine.cut[0]);
+        EXPECT_NEAR(printed[0].fill, fine.fill[0], 2e-4 * fine.fill[0]);
+        EXPECT_NEAR(printed[0].cut, fine.cut[0], 2e-4 * fine.cut[0]);
+    }
 }
 
 // The graded terrain's plan, compared with the oracle on and off the
