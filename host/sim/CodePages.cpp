@@ -1,5 +1,6 @@
 // Code-page services of the simulated operating system, on top of iconv.
-// Single-byte code pages run through 256-entry tables built from iconv once;
+// Single-byte code pages run through 256-entry tables built once, from iconv
+// but for the Latin-1 ones;
 // UTF-8 and UTF-7 go through iconv directly.
 #include <iconv.h>
 
@@ -55,12 +56,34 @@ SingleByteTable BuildTable(const char* name, bool holesRoundTrip)
     return table;
 }
 
+// Windows-1252 and ISO-8859-1 are Latin-1 but for Windows-1252's bytes
+// 0x80..0x9F (0 marks a hole): built in, so the system's own code page does
+// not load iconv's modules at every start.
+constexpr std::array<char16_t, 32> kWindows1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+SingleByteTable Latin1Table(const std::array<char16_t, 32>* high)
+{
+    SingleByteTable table;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char16_t mapped =
+            high != nullptr && byte >= 0x80 && byte < 0xA0 ? (*high)[byte - 0x80] : char16_t(0);
+        const char16_t unit = mapped != 0 ? mapped : char16_t(byte);
+        table.decode[byte] = unit;
+        table.encode.emplace(unit, static_cast<unsigned char>(byte));
+    }
+    table.ready = true;
+    return table;
+}
+
 const SingleByteTable* SingleByte(UInt32 codePage)
 {
     switch (codePage) {
         case 0:  // the system ANSI code page
         case 1252: {
-            static const SingleByteTable table = BuildTable("WINDOWS-1252", true);
+            static const SingleByteTable table = Latin1Table(&kWindows1252High);
             return &table;
         }
         case 20127: {
@@ -72,7 +95,7 @@ const SingleByteTable* SingleByte(UInt32 codePage)
             return &table;
         }
         case 28591: {
-            static const SingleByteTable table = BuildTable("ISO-8859-1", true);
+            static const SingleByteTable table = Latin1Table(nullptr);
             return &table;
         }
         default:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 
@@ -57,6 +58,38 @@ TEST(CodePagesTest, UndefinedSingleBytesKeepTheirValue)
     // US-ASCII reads its upper half the same way but cannot write it back.
     EXPECT_EQ(Decode(20127, "a\xE9"), u"a\u00E9");
     EXPECT_EQ(Encode(20127, u"\u0081"), "?");
+}
+
+// The built-in Latin-1 tables against iconv's: every byte decodes as iconv
+// reads it (a byte iconv leaves undefined keeps its value) and encodes back.
+TEST(CodePagesTest, LatinSingleBytesReadAsIconvReadsThem)
+{
+    const struct {
+        UInt32 codePage;
+        const char* name;
+    } cases[] = {{1252, "WINDOWS-1252"}, {0, "WINDOWS-1252"}, {28591, "ISO-8859-1"}};
+    for (const auto& c : cases) {
+        iconv_t cd = iconv_open("UTF-16LE", c.name);
+        ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << c.name;
+        for (int byte = 0; byte < 256; ++byte) {
+            char in = static_cast<char>(byte);
+            unsigned char out[4];
+            char* inPtr = &in;
+            size_t inLeft = 1;
+            char* outPtr = reinterpret_cast<char*>(out);
+            size_t outLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            const bool defined = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) &&
+                                 sizeof out - outLeft == 2;
+            const char16_t expected = defined ? char16_t(out[0] | (out[1] << 8)) : char16_t(byte);
+            const std::string bytes(1, in);
+            EXPECT_EQ(Decode(c.codePage, bytes), std::u16string(1, expected))
+                << c.codePage << " byte " << byte;
+            EXPECT_EQ(Encode(c.codePage, std::u16string(1, expected)), bytes)
+                << c.codePage << " byte " << byte;
+        }
+        iconv_close(cd);
+    }
 }
 
 TEST(CodePagesTest, IllFormedUtf8BecomesReplacementCharacters)
