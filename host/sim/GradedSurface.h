@@ -41,7 +41,8 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
 // the graded height less the ground's. Cut in four until each piece is plane
 // to 2 cm and, near where a body bends, no wider than a third of the body's
 // narrowest part; a piece whose samples are all unchanged is cut while a
-// body could still reach the ground on it.
+// body could still reach the ground on it. (MeshVolumes.cpp, beside the
+// loop over a mesh's triangles.)
 double GradedDifference(const API_Coord3D (&triangle)[3],
                         const std::vector<const GradedOperation*>& operations);
 

@@ -3,6 +3,7 @@
 // difference from the ground integrated over it. A triangle's difference is
 // kept while the operations that reach it stay the same, so that reading the
 // volume again after one link is removed integrates only where it reached.
+// The integral over one triangle lives here too, beside its loop.
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,148 @@
 #include "SimText.h"
 
 namespace sim {
+
+namespace {
+
+// A piece is plane enough when its middles lie within 2 cm of the plane
+// through its corners, or when what they stray from it amounts to less than
+// this volume.
+constexpr double kPlaneTolerance = 0.02;
+constexpr double kStrayVolume = 0.0005;
+constexpr double kSmallestPiece = 0.05;
+constexpr int kDeepest = 18;
+// A body within this of the ground may change it: the graded surface's
+// least step.
+constexpr double kReachMargin = 1e-4;
+
+double Cross(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+class Integrator {
+public:
+    Integrator(const std::vector<const GradedOperation*>& operations, double groundGradientX,
+               double groundGradientY, double groundAt0)
+        : operations(operations), gx(groundGradientX), gy(groundGradientY), g0(groundAt0)
+    {
+    }
+
+    double Difference(double x, double y) const
+    {
+        const double ground = g0 + gx * x + gy * y;
+        return GradedHeight(operations, x, y, ground) - ground;
+    }
+
+    double Integrate(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
+                     int depth) const
+    {
+        const API_Coord3D ab = Middle(a, b), bc = Middle(b, c), ca = Middle(c, a);
+        const double area = 0.5 * std::fabs(Cross(a, b, c));
+        const double wide = std::max({Length(a, b), Length(b, c), Length(c, a)});
+        bool split = false;
+        const double stray =
+            std::max({std::fabs(ab.z - 0.5 * (a.z + b.z)), std::fabs(bc.z - 0.5 * (b.z + c.z)),
+                      std::fabs(ca.z - 0.5 * (c.z + a.z))});
+        const bool plane = !(stray > kPlaneTolerance && stray * area > kStrayVolume);
+        if (depth >= kDeepest || !(wide > kSmallestPiece)) {
+            // The smallest piece across a step (an upright side): its middles
+            // would weigh the step by thirds; sixteen centres weigh it finer.
+            if (!plane) return Centres(a, b, c, 2);
+        } else {
+            split = !plane;
+            // Where no sample is changed, a body may still reach in between.
+            if (!split && a.z == 0 && b.z == 0 && c.z == 0 && ab.z == 0 && bc.z == 0 && ca.z == 0)
+                split = MayReach(a, b, c);
+            if (!split) {
+                const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
+                for (const GradedOperation* op : operations) {
+                    if (!(wide > op->body->Narrowest() / 3)) continue;
+                    if (!op->reach.Meets(PlanBox{cx - wide, cy - wide, cx + wide, cy + wide}))
+                        continue;
+                    if (op->body->BendDistance(cx, cy, wide) <= wide) {
+                        split = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!split) return area * (ab.z + bc.z + ca.z) / 3;
+        return Integrate(a, ab, ca, depth + 1) + Integrate(ab, b, bc, depth + 1) +
+               Integrate(ca, bc, c, depth + 1) + Integrate(ab, bc, ca, depth + 1);
+    }
+
+private:
+    // Whether a body may change the ground somewhere on the triangle: its
+    // surface, rising no steeper than its steepest, comes within reach of
+    // the ground from the middle, or a step of it lies on the triangle.
+    bool MayReach(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c) const
+    {
+        const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
+        const double r = std::max({std::hypot(a.x - cx, a.y - cy), std::hypot(b.x - cx, b.y - cy),
+                                   std::hypot(c.x - cx, c.y - cy)});
+        const PlanBox box{cx - r, cy - r, cx + r, cy + r};
+        const double ground = g0 + gx * cx + gy * cy, rise = std::hypot(gx, gy);
+        for (const GradedOperation* op : operations) {
+            if (!op->reach.Meets(box)) continue;
+            if (op->body->Stepped(op->cut) && op->body->BendDistance(cx, cy, r) <= r) return true;
+            const double margin = (op->body->Steepest(op->cut) + rise) * r + kReachMargin;
+            if (op->cut ? op->body->Cut(cx, cy, ground + margin) < ground + margin
+                        : op->body->Fill(cx, cy, ground - margin) > ground - margin)
+                return true;
+        }
+        return false;
+    }
+
+    double Centres(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
+                   int levels) const
+    {
+        if (levels == 0) {
+            const double area = 0.5 * std::fabs(Cross(a, b, c));
+            return area * Difference((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3);
+        }
+        const auto half = [](const API_Coord3D& p, const API_Coord3D& q) {
+            return API_Coord3D{0.5 * (p.x + q.x), 0.5 * (p.y + q.y), 0.0};
+        };
+        const API_Coord3D ab = half(a, b), bc = half(b, c), ca = half(c, a);
+        return Centres(a, ab, ca, levels - 1) + Centres(ab, b, bc, levels - 1) +
+               Centres(ca, bc, c, levels - 1) + Centres(ab, bc, ca, levels - 1);
+    }
+
+    API_Coord3D Middle(const API_Coord3D& p, const API_Coord3D& q) const
+    {
+        const double x = 0.5 * (p.x + q.x), y = 0.5 * (p.y + q.y);
+        return {x, y, Difference(x, y)};
+    }
+
+    static double Length(const API_Coord3D& p, const API_Coord3D& q)
+    {
+        return std::hypot(p.x - q.x, p.y - q.y);
+    }
+
+    const std::vector<const GradedOperation*>& operations;
+    double gx, gy, g0;
+};
+
+}  // namespace
+
+double GradedDifference(const API_Coord3D (&t)[3],
+                        const std::vector<const GradedOperation*>& operations)
+{
+    // The ground's plane: z = g0 + gx x + gy y, taken about the first corner
+    // so that large coordinates keep their digits.
+    const double det =
+        (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
+    if (!(std::fabs(det) > 0)) return 0.0;
+    const double dz1 = t[1].z - t[0].z, dz2 = t[2].z - t[0].z;
+    const double gx = (dz1 * (t[2].y - t[0].y) - dz2 * (t[1].y - t[0].y)) / det;
+    const double gy = ((t[1].x - t[0].x) * dz2 - (t[2].x - t[0].x) * dz1) / det;
+    const Integrator integrator(operations, gx, gy, t[0].z - gx * t[0].x - gy * t[0].y);
+    API_Coord3D corners[3];
+    for (int k = 0; k < 3; ++k)
+        corners[k] = {t[k].x, t[k].y, GradedHeight(operations, t[k].x, t[k].y, t[k].z) - t[k].z};
+    return integrator.Integrate(corners[0], corners[1], corners[2], 0);
+}
 
 bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
 {
