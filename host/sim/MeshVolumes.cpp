@@ -26,6 +26,9 @@ constexpr double kPlaneTolerance = 0.02;
 constexpr double kStrayVolume = 0.0005;
 constexpr double kSmallestPiece = 0.05;
 constexpr int kDeepest = 18;
+// A bend running along a line of a piece's samples can leave them all on
+// one plane: no piece wider than this lies within its own width of a bend.
+constexpr double kBendPiece = 3.0;
 // A body within this of the ground may change it: the graded surface's
 // least step.
 constexpr double kReachMargin = 1e-4;
@@ -72,7 +75,7 @@ public:
             if (!split) {
                 const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
                 for (const GradedOperation* op : operations) {
-                    if (!(wide > op->body->Narrowest() / 3)) continue;
+                    if (!(wide > std::min(op->body->Narrowest() / 3, kBendPiece))) continue;
                     if (!op->reach.Meets(PlanBox{cx - wide, cy - wide, cx + wide, cy + wide}))
                         continue;
                     if (op->body->BendDistance(cx, cy, wide) <= wide) {

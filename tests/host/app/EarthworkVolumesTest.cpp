@@ -1032,8 +1032,9 @@ TEST_F(EarthworkVolumesTest, YardVolumesHoldWhereverTheYardStands)
     fs::create_directories(work / "data");
     fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / kSurvey.file, work / "data" / kSurvey.file,
                   fs::copy_options::overwrite_existing);
-    const XY shifts[] = {{0, 0},       {20, 0},      {11.3, -23.9},
-                         {7.77, 53.3}, {29.9, -7.1}, {-33.3, -33.3}};
+    const XY shifts[] = {{0, 0},       {20, 0},        {11.3, -23.9},  {7.77, 53.3},
+                         {29.9, -7.1}, {-33.3, -33.3}, {55, 55},       {-61.2, 5.5},
+                         {-18, -41},   {3.1, 17.9},    {-37.5, 12.25}, {43.7, 31.1}};
     for (const XY& shift : shifts) {
         const double x0 = 441100 + shift.x, y0 = 3750500 + shift.y;
         const Earthwork yard = Plateau("YARD", Rectangle(x0, y0, x0 + 300, y0 + 250), 115);
