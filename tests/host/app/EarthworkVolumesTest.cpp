@@ -611,7 +611,7 @@ struct Terrain {
     const char* lines;
 };
 
-const Terrain kSurvey{"survey", "data.txt", surveyterrain::kLines};
+const Terrain kSurvey{"survey", "data.txt", surveyterrain::kLines.c_str()};
 
 const Terrain kGrid{"grid", "hugo_site.asc", R"(host-version AUT
 handover

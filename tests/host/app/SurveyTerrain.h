@@ -3,9 +3,12 @@
 // and its contour lines every 5 m. The scenario's data folder needs data.txt.
 #pragma once
 
+#include <string>
+
 namespace surveyterrain {
 
-inline constexpr char kLines[] = R"(handover
+// Up to the terrain, without its contour lines.
+inline constexpr char kTerrain[] = R"(handover
 register
 initialize
 choose lomvandor show-lomvandor-palette
@@ -20,7 +23,10 @@ polygon 440750 3751290 441890 3751290 441890 3750150 440750 3750150
 click input-palette outline
 answer terrain-settings click ok
 click input-palette terrain
-answer contour-line-settings type equidistance 5 click ok
+)";
+
+inline const std::string kLines =
+    std::string(kTerrain) + R"(answer contour-line-settings type equidistance 5 click ok
 click input-palette contour-lines
 )";
 

@@ -12,6 +12,7 @@
 #include "HostSim.h"
 #include "ProjectElements.h"
 #include "ProjectFile.h"
+#include "SurveyTerrain.h"
 
 namespace LV_TEST_UNIT {
 
@@ -21,24 +22,9 @@ namespace fs = std::filesystem;
 using hostprogram::Outcome;
 using hostprogram::ReadAll;
 
-// The survey job's terrain and a building on one plot; the street furniture
+// A building on one plot of the survey job's terrain; the street furniture
 // palette stays open.
-constexpr char kBuilding[] = R"(handover
-register
-initialize
-choose lomvandor show-lomvandor-palette
-click main-palette input
-file C:\Scenario\data\data.txt
-answer text-import click ok
-answer import-results click ok
-click input-palette txt-file-import
-answer outline-settings click polygonal-search type corridor-width 20 click ok
-point 440750 3750150
-polygon 440750 3751290 441890 3751290 441890 3750150 440750 3750150
-click input-palette outline
-answer terrain-settings click ok
-click input-palette terrain
-click main-palette street-furniture
+constexpr char kBuilding[] = R"(click main-palette street-furniture
 click street-furniture-palette hatch
 draw 441500 3750900 441540 3750900 441540 3750930 441500 3750930
 select fill 2
@@ -92,7 +78,7 @@ TEST_F(SwitchScenarioTest, UndoAndRedoTakeTheButtonWithTheObjects)
 {
     fs::create_directories(work / "data");
     fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "data.txt", work / "data" / "data.txt");
-    const std::string text = std::string(kBuilding) +
+    const std::string text = std::string(surveyterrain::kTerrain) + kBuilding +
                              "palettes\nsave C:\\Output\\start.lvproj\n"
                              "click street-furniture-palette edit-x-y-edit-z\n"
                              "palettes\nsave C:\\Output\\switched.lvproj\n"
