@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "APIOperations.h"
 #include "HostSim.h"
@@ -33,7 +34,7 @@ API_Element Create(const API_Element& record, TagKind kind)
 
 // Rows of 100 points, each row's neighbours joined by a line: n lines that
 // never cross.
-API_Guid BuildProject(int lines)
+API_Guid BuildProject(int lines, std::vector<API_Guid>* points = nullptr)
 {
     const int perRow = 100;
     const int rows = (lines + perRow - 2) / (perRow - 1);
@@ -47,6 +48,7 @@ API_Guid BuildProject(int lines)
             point.header.layer = 1;
             point.hotspot.position = {double(c), double(r) * 2.0};
             const API_Element created = Create(point, TagKind::TerrainPoint);
+            if (points != nullptr) points->push_back(created.header.guid);
             if (r == rows / 2 && c == perRow / 2) dragged = created.header.guid;
             if (c == 0 || made >= lines) continue;
             API_Element line;
@@ -78,7 +80,27 @@ void DragOneSurveyPoint(benchmark::State& state)
     SetImportedFuncAddrs(nullptr);
 }
 
+// The whole survey moved at once: a drag of every point and its lines
+// costs what it moves, not the points times the lines.
+void DragEverySurveyPoint(benchmark::State& state)
+{
+    auto host = std::make_unique<sim::HostSim>();
+    SetImportedFuncAddrs(&host->Table());
+    HostCatchNewElements(API_ZombieElemID, ElementEventHandler);
+    HostInstallElementObserver(ElementEventHandler);
+    std::vector<API_Guid> points;
+    BuildProject(int(state.range(0)), &points);
+    double dy = 0.5;
+    for (auto _ : state) {
+        host->Notify().Edit(points, sim::Notifications::Drag(0.0, dy));
+        dy = -dy;
+    }
+    state.counters["lines"] = double(state.range(0));
+    SetImportedFuncAddrs(nullptr);
+}
+
 }  // namespace
 
+BENCHMARK(DragEverySurveyPoint)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DragOneSurveyPoint)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "APIAddon.h"
@@ -296,6 +297,15 @@ API_Box3D Around(const API_Coord& at)
                      at.x + kCoincide, at.y + kCoincide, 0.0};
 }
 
+struct GuidKey {
+    size_t operator()(const API_Guid& guid) const
+    {
+        UInt64 half[2];
+        std::memcpy(half, &guid, sizeof half);
+        return size_t(half[0] ^ (half[1] * 0x9e3779b97f4a7c15ull));
+    }
+};
+
 // A moved point put back where it was, as the checks after it see it.
 struct PointPlace {
     API_Guid guid;
@@ -358,25 +368,32 @@ bool FollowMovedPoints(TQ_List<API_Elem_Head>* heads, TQ_List<API_Element>* befo
     }
 
     if (moved.Count() == 0) return true;
+    // Each line with the old places whose search found it, in their order:
+    // an end that coincides with an old place lies in that place's box, so
+    // a line is matched against those alone, and a move of many points
+    // costs what it touches.
     std::vector<API_Element> lines;
-    std::vector<API_Guid> seen;
+    std::vector<std::vector<Int32>> near;
+    std::unordered_map<API_Guid, size_t, GuidKey> lineAt;
     for (Int32 j = 0; j < old.Count(); ++j) {
         if (old[j].header.type != API_HotspotID) continue;
-        if (!ForEachTaggedElementIn(TagKind::ConstraintLine, API_LineID,
-                                    Around(old[j].hotspot.position), false,
-                                    [&](const API_Element& line) {
-                                        for (const API_Guid& guid : seen)
-                                            if (guid == line.header.guid) return;
-                                        seen.push_back(line.header.guid);
-                                        lines.push_back(line);
-                                    }))
+        if (!ForEachTaggedElementIn(
+                TagKind::ConstraintLine, API_LineID, Around(old[j].hotspot.position), false,
+                [&](const API_Element& line) {
+                    const auto [at, fresh] = lineAt.try_emplace(line.header.guid, lines.size());
+                    if (fresh) {
+                        lines.push_back(line);
+                        near.emplace_back();
+                    }
+                    near[at->second].push_back(j);
+                }))
             return false;
     }
-    for (API_Element& line : lines) {
+    for (size_t k = 0; k < lines.size(); ++k) {
+        API_Element& line = lines[k];
         Int32 start = -1;
         Int32 finish = -1;
-        for (Int32 j = 0; j < old.Count(); ++j) {
-            if (old[j].header.type != API_HotspotID) continue;
+        for (const Int32 j : near[k]) {
             if (start < 0 && PointsCoincide(old[j].hotspot.position, line.line.begin, kCoincide))
                 start = j;
             if (finish < 0 && PointsCoincide(old[j].hotspot.position, line.line.end, kCoincide))
