@@ -207,6 +207,15 @@ API_Coord3D ChangeBegins(const GroundFinder& finder,
     return at;
 }
 
+// Whether (x, y) is on a body's core, where its cut and fill surfaces meet.
+bool OnCore(const std::vector<const GradedOperation*>& operations, double x, double y)
+{
+    for (const GradedOperation* op : operations)
+        if (op->reach.Holds(x, y) && op->body->Cut(x, y, 1e300) == op->body->Fill(x, y, -1e300))
+            return true;
+    return false;
+}
+
 // Two links of one object give two bodies with the same lines.
 bool SameLines(const std::vector<std::vector<API_Coord3D>>& a,
                const std::vector<std::vector<API_Coord3D>>& b)
@@ -895,6 +904,16 @@ void Grading::CrossEdges()
                         // Where it crosses a bend line, the vertex is on the
                         // body's surface, whatever the fence's rule.
                         if (l >= bendCount) OnBendLine(bendAlong, e, &found.at);
+                        // A grid fence is a chord: where it cuts across a
+                        // core, the vertex is on the core.
+                        if (l >= gridFrom && OnCore(wide, found.at.x, found.at.y)) {
+                            const auto& ends = groundSurface.edges[e];
+                            const API_Coord3D& a = vertices[size_t(ends[0])];
+                            const API_Coord3D& b = vertices[size_t(ends[1])];
+                            found.at.z =
+                                GradedAbove(all, found.at.x, found.at.y, base,
+                                            a.z + std::clamp(found.t, 0.0, 1.0) * (b.z - a.z));
+                        }
                         crossings.push_back(found);
                     }
                 }
