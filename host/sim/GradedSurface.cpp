@@ -907,7 +907,6 @@ void Grading::CrossEdges()
                         // A grid fence is a chord: where it cuts across a
                         // core, the vertex is on the core.
                         if (l >= gridFrom && OnCore(wide, found.at.x, found.at.y)) {
-                            const auto& ends = groundSurface.edges[e];
                             const API_Coord3D& a = vertices[size_t(ends[0])];
                             const API_Coord3D& b = vertices[size_t(ends[1])];
                             found.at.z =
