@@ -207,6 +207,15 @@ API_Coord3D ChangeBegins(const GroundFinder& finder,
     return at;
 }
 
+// Whether (x, y) is on a body's core, where its cut and fill surfaces meet.
+bool OnCore(const std::vector<const GradedOperation*>& operations, double x, double y)
+{
+    for (const GradedOperation* op : operations)
+        if (op->reach.Holds(x, y) && op->body->Cut(x, y, 1e300) == op->body->Fill(x, y, -1e300))
+            return true;
+    return false;
+}
+
 // Two links of one object give two bodies with the same lines.
 bool SameLines(const std::vector<std::vector<API_Coord3D>>& a,
                const std::vector<std::vector<API_Coord3D>>& b)
@@ -286,6 +295,21 @@ bool Crosses(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a, c
     }
     c.at.z = a.z + std::clamp(t, 0.0, 1.0) * (b.z - a.z);
     return true;
+}
+
+// Whether segment p q runs along edge a b, sharing more than a point.
+bool Along(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a, const API_Coord3D& b)
+{
+    const double edge = std::hypot(b.x - a.x, b.y - a.y), line = std::hypot(q.x - p.x, q.y - p.y);
+    if (!(edge > 0) || !(line > 0)) return false;
+    if (std::fabs(Cross(p, q, a.x, a.y)) > kSnap * line ||
+        std::fabs(Cross(p, q, b.x, b.y)) > kSnap * line)
+        return false;
+    const auto along = [&](const API_Coord3D& v) {
+        return ((v.x - p.x) * (q.x - p.x) + (v.y - p.y) * (q.y - p.y)) / line;
+    };
+    const double from = std::min(along(a), along(b)), to = std::max(along(a), along(b));
+    return to - kSnap > 0 && from + kSnap < line;
 }
 
 // Where segment p q runs along edge a b: each end of either lying inside
@@ -826,13 +850,21 @@ void Grading::CrossEdges()
     dropped.assign(firstSegment.back(), 0);
     outline.assign(groundSurface.edges.size(), 0);
     for (const auto& b : groundSurface.border) outline[size_t(b[2] - 1)] = 1;
-    for (size_t l = 0; l < lines.size(); ++l)
+    // Per ground edge a bend line runs along: the edge, the line and its
+    // segment. A fence crossing such an edge crosses the bend line there.
+    std::vector<std::array<size_t, 3>> bendAlong;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        if (l == bendCount) std::sort(bendAlong.begin(), bendAlong.end());
         for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
             const size_t segment = firstSegment[l] + i;
             eachMet(lines[l][i], lines[l][i + 1], [&](size_t t) {
                 for (int k = 0; k < 3; ++k) {
                     const size_t e = edgeOf(t, k);
                     const auto& ends = groundSurface.edges[e];
+                    if (l < bendCount &&
+                        Along(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
+                              vertices[size_t(ends[1])]))
+                        bendAlong.push_back({e, l, i});
                     Crossing c;
                     along.clear();
                     if (Crosses(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
@@ -869,11 +901,24 @@ void Grading::CrossEdges()
                         } else if (wide.size() != all.size()) {
                             found.at.z = NarrowlyGraded(all, wide, found.at, base);
                         }
+                        // Where it crosses a bend line, the vertex is on the
+                        // body's surface, whatever the fence's rule.
+                        if (l >= bendCount) OnBendLine(bendAlong, e, &found.at);
+                        // A grid fence is a chord: where it cuts across a
+                        // core, the vertex is on the core.
+                        if (l >= gridFrom && OnCore(wide, found.at.x, found.at.y)) {
+                            const API_Coord3D& a = vertices[size_t(ends[0])];
+                            const API_Coord3D& b = vertices[size_t(ends[1])];
+                            found.at.z =
+                                GradedAbove(all, found.at.x, found.at.y, base,
+                                            a.z + std::clamp(found.t, 0.0, 1.0) * (b.z - a.z));
+                        }
                         crossings.push_back(found);
                     }
                 }
             });
         }
+    }
     std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
         return std::tie(a.segment, a.s, a.edge) < std::tie(b.segment, b.s, b.edge);
     });
@@ -882,6 +927,33 @@ void Grading::CrossEdges()
                                     return a.segment == b.segment && a.edge == b.edge && a.s == b.s;
                                 }),
                     crossings.end());
+}
+
+void Grading::OnBendLine(const std::vector<std::array<size_t, 3>>& bendAlong, size_t e,
+                         API_Coord3D* at) const
+{
+    auto found =
+        std::lower_bound(bendAlong.begin(), bendAlong.end(), std::array<size_t, 3>{e, 0, 0});
+    for (; found != bendAlong.end() && (*found)[0] == e; ++found) {
+        const size_t l = (*found)[1], i = (*found)[2];
+        const API_Coord3D& p = lines[l][i];
+        const API_Coord3D& q = lines[l][i + 1];
+        const double length2 = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+        const double s = ((at->x - p.x) * (q.x - p.x) + (at->y - p.y) * (q.y - p.y)) / length2;
+        const double snap = kSnap / std::sqrt(length2);
+        if (s < -snap || s > 1 + snap) continue;
+        const auto& ends = groundSurface.edges[e];
+        const API_Coord3D& a = vertices[size_t(ends[0])];
+        const API_Coord3D& b = vertices[size_t(ends[1])];
+        const double edge2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        const double t = std::clamp(
+            ((at->x - a.x) * (b.x - a.x) + (at->y - a.y) * (b.y - a.y)) / edge2, 0.0, 1.0);
+        const Run& run = runs[l];
+        const double own =
+            run.design[i] + std::clamp(s, 0.0, 1.0) * (run.design[i + 1] - run.design[i]);
+        at->z = GradedOnLine(all, run.same, own, at->x, at->y, base, a.z + t * (b.z - a.z));
+        return;
+    }
 }
 
 void Grading::BorderRings(MeshPlan& plan)

@@ -57,6 +57,10 @@ public:
 private:
     const API_Coord3D& corner(size_t t, int k) const;
     size_t edgeOf(size_t t, int k) const;
+    // A fence's crossing with ground edge e lifted onto the bend line that
+    // runs along e there, if one does.
+    void OnBendLine(const std::vector<std::array<size_t, 3>>& bendAlong, size_t e,
+                    API_Coord3D* at) const;
     // Each ground triangle the segment from p to q meets.
     template <class Visit>
     void eachMet(const API_Coord3D& p, const API_Coord3D& q, Visit visit) const;

@@ -423,6 +423,37 @@ TEST(GradedSurfaceTest, AYardAcrossTheOutlineIsGradedAlongIt)
     EXPECT_LT(worst, 0.01) << where;
 }
 
+TEST(GradedSurfaceTest, AVertexOnAYardsSideWhereAGroundEdgeRunsAlongItIsAtTheYardsLevel)
+{
+    // The ground has an edge along the yard's east side, and meets the
+    // yard's level near its north-east corner: the change begins right at
+    // the corner, and the grid's fences cut across the side near it.
+    const double east = 130.3, north = 120.3;
+    sim::MeshPlan plan;
+    plan.contours.push_back(Square(Ground));
+    plan.levelLines.push_back({{east, 60, Ground(east, 60)}, {east, 140, Ground(east, 140)}});
+    for (int i = 1; i < 10; ++i)
+        plan.levelLines.push_back(
+            {{20.0 * i + 3, 17.0 * i + 5, Ground(20.0 * i + 3, 17.0 * i + 5)}});
+    sim::MeshSurface ground;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    size_t checked = 0;
+    for (const double d : {-1.0, -0.5, -0.25}) {
+        const double level = Ground(east, north + d);
+        const auto body = PartBody::Platform({{70, 80}, {east, 80}, {east, north}, {70, north}},
+                                             level, {0, 0}, {0, 0}, std::tan(60 * M_PI / 180), 1.0);
+        ASSERT_TRUE(body);
+        sim::MeshSurface graded;
+        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
+        for (const API_Coord3D& v : graded.vertices) {
+            if (v.x != east || v.y < 80 || v.y > north) continue;
+            ++checked;
+            EXPECT_NEAR(v.z, level, 1e-9) << d << ": " << v.x << " " << v.y;
+        }
+    }
+    EXPECT_GT(checked, 3u);
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT

@@ -1118,7 +1118,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
          {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115),
           Road("CROSSING", {{441000, 3750600}, {441500, 3750650}})},
          false},
-        {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, false},
+        {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
