@@ -127,7 +127,8 @@ std::vector<API_Coord3D> Square(double (*ground)(double, double))
             {0, 200, ground(0, 200)}};
 }
 
-TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
+// The plane ground over the 200 m square on a few points.
+sim::MeshSurface PlaneGround()
 {
     sim::MeshPlan plan;
     plan.contours.push_back(Square(Ground));
@@ -135,7 +136,14 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
         plan.levelLines.push_back(
             {{20.0 * i + 3, 17.0 * i + 5, Ground(20.0 * i + 3, 17.0 * i + 5)}});
     sim::MeshSurface ground;
-    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    EXPECT_TRUE(sim::TriangulateMesh(plan, &ground));
+    return ground;
+}
+
+TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
+{
+    const sim::MeshSurface ground = PlaneGround();
+    ASSERT_FALSE(ground.triangles.empty());
     const auto body = PartBody::Platform({{70.3, 80.1}, {130.2, 81}, {128.7, 119.4}, {71.1, 120.2}},
                                          110.0, {0, 0}, {0, 0}, 1.7, 1.0);
     ASSERT_TRUE(body);
@@ -277,19 +285,6 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
 }
 
 // ---- The phases of one grading, each run up to itself and read.
-
-// The plane ground over the 200 m square on a few points.
-sim::MeshSurface PlaneGround()
-{
-    sim::MeshPlan plan;
-    plan.contours.push_back(Square(Ground));
-    for (int i = 1; i < 10; ++i)
-        plan.levelLines.push_back(
-            {{20.0 * i + 3, 17.0 * i + 5, Ground(20.0 * i + 3, 17.0 * i + 5)}});
-    sim::MeshSurface ground;
-    EXPECT_TRUE(sim::TriangulateMesh(plan, &ground));
-    return ground;
-}
 
 // A yard on the plane ground: level at 110 m over [x0, x1] x [80, 120],
 // cut at 60 and fill at 45 degrees; its graded height written out here.
