@@ -639,6 +639,202 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
     }
 }
 
+// A point added to a run: on its segment j at s along it.
+struct RunPoint {
+    size_t r, j;
+    double s;
+    API_Coord3D at;
+};
+
+void AddToRuns(std::vector<RunPoint>& added, std::vector<Run>& runs,
+               std::vector<std::vector<API_Coord3D>>* lines)
+{
+    std::sort(added.begin(), added.end(), [](const RunPoint& a, const RunPoint& b) {
+        return std::tie(a.r, a.j, a.s) < std::tie(b.r, b.j, b.s);
+    });
+    for (size_t k = 0; k < added.size();) {
+        const size_t r = added[k].r;
+        Run& run = runs[r];
+        std::vector<API_Coord3D> points;
+        std::vector<double> design;
+        for (size_t j = 0; j < run.points.size(); ++j) {
+            points.push_back(run.points[j]);
+            design.push_back(run.design[j]);
+            for (; k < added.size() && added[k].r == r && added[k].j == j; ++k) {
+                const API_Coord3D& p = added[k].at;
+                if (p.x == points.back().x && p.y == points.back().y) continue;
+                points.push_back(p);
+                design.push_back(run.design[j] + added[k].s * (run.design[j + 1] - run.design[j]));
+            }
+        }
+        run.points = std::move(points);
+        run.design = std::move(design);
+        (*lines)[r] = run.points;
+    }
+}
+
+// Where lines of two bodies cross, the surface bends along both: a vertex
+// of each, at the height the later body's line gives there. Else the
+// earlier line's chord, not the surface, gives the crossing its height.
+void CrossRuns(std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
+               const GroundFinder& finder, double base, double step,
+               std::vector<std::vector<API_Coord3D>>* lines)
+{
+    // Each segment filed under the cells of step its box meets.
+    std::vector<std::pair<UInt64, std::array<UInt32, 2>>> filed;
+    const auto cellOf = [step](double v) { return Int64(std::floor(v / step)); };
+    const auto key = [](Int64 i, Int64 j) { return (UInt64(UInt32(i)) << 32) | UInt32(j); };
+    for (size_t r = 0; r < runs.size(); ++r)
+        for (size_t j = 0; j + 1 < runs[r].points.size(); ++j) {
+            const API_Coord3D& p = runs[r].points[j];
+            const API_Coord3D& q = runs[r].points[j + 1];
+            for (Int64 i = cellOf(std::min(p.x, q.x)); i <= cellOf(std::max(p.x, q.x)); ++i)
+                for (Int64 k = cellOf(std::min(p.y, q.y)); k <= cellOf(std::max(p.y, q.y)); ++k)
+                    filed.push_back({key(i, k), {UInt32(r), UInt32(j)}});
+        }
+    std::sort(filed.begin(), filed.end());
+    // Per run the place of its body's last link.
+    std::vector<size_t> order(runs.size(), 0);
+    for (size_t r = 0; r < runs.size(); ++r)
+        for (size_t o = 0; o < all.size(); ++o)
+            if (all[o]->body.get() == runs[r].body) order[r] = o;
+    std::vector<RunPoint> added;
+    for (size_t from = 0; from < filed.size();) {
+        size_t to = from;
+        while (to < filed.size() && filed[to].first == filed[from].first) ++to;
+        for (size_t u = from; u < to; ++u)
+            for (size_t v = u + 1; v < to; ++v) {
+                size_t r1 = filed[u].second[0], j1 = filed[u].second[1];
+                size_t r2 = filed[v].second[0], j2 = filed[v].second[1];
+                if (runs[r1].body == runs[r2].body) continue;
+                const API_Coord3D& p = runs[r1].points[j1];
+                const API_Coord3D& q = runs[r1].points[j1 + 1];
+                const API_Coord3D& a = runs[r2].points[j2];
+                const API_Coord3D& b = runs[r2].points[j2 + 1];
+                const double d1 = Cross(a, b, p.x, p.y), d2 = Cross(a, b, q.x, q.y);
+                const double d3 = Cross(p, q, a.x, a.y), d4 = Cross(p, q, b.x, b.y);
+                if ((d1 < 0) == (d2 < 0) || (d3 < 0) == (d4 < 0) || d1 == d2 || d3 == d4) continue;
+                double s1 = d1 / (d1 - d2), s2 = d3 / (d3 - d4);
+                API_Coord3D at{p.x + s1 * (q.x - p.x), p.y + s1 * (q.y - p.y), 0.0};
+                // Once, in the cell that holds it.
+                if (key(cellOf(at.x), cellOf(at.y)) != filed[from].first) continue;
+                const double l1 = std::hypot(q.x - p.x, q.y - p.y);
+                const double l2 = std::hypot(b.x - a.x, b.y - a.y);
+                const bool end1 = s1 * l1 <= kSnap || (1 - s1) * l1 <= kSnap;
+                const bool end2 = s2 * l2 <= kSnap || (1 - s2) * l2 <= kSnap;
+                if (end1 && end2) continue;
+                // Near one line's point, that point is the crossing.
+                if (end1) at = s1 < 0.5 ? p : q;
+                if (end2) at = s2 < 0.5 ? a : b;
+                const size_t later = order[r1] >= order[r2] ? r1 : r2;
+                const Run& run = runs[later];
+                const size_t j = later == r1 ? j1 : j2;
+                const double s = later == r1 ? s1 : s2;
+                const bool ownPoint = later == r1 ? end1 : end2;
+                if (!ownPoint) {
+                    double g = 0;
+                    if (!finder.At(at.x, at.y, &g)) continue;
+                    const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
+                    at.z = GradedOnLine(all, run.same, own, at.x, at.y, base, g);
+                }
+                if (!end1) added.push_back({r1, j1, s1, at});
+                if (!end2) added.push_back({r2, j2, s2, at});
+            }
+        from = to;
+    }
+    AddToRuns(added, runs, lines);
+}
+
+// Where a narrow body's change begins on a wide body's line, the narrow
+// body's fence there takes the same point, at the line's height. Else the
+// line's chord runs over the narrow body's slope and the fence's cuts into
+// it, since the change bends where the wide body does.
+void JoinFencesToWideRuns(std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
+                          const std::vector<const GradedOperation*>& wide,
+                          const GroundFinder& finder, double base, double step,
+                          std::vector<std::vector<API_Coord3D>>* lines)
+{
+    const size_t bendCount = runs.size();
+    if (lines->size() == bendCount || wide.empty()) return;
+    const auto unchanged = [&](const API_Coord3D& p) {
+        double g = 0;
+        return finder.At(p.x, p.y, &g) &&
+               GradedAbove(all, p.x, p.y, base, g) == GradedAbove(wide, p.x, p.y, base, g);
+    };
+    std::vector<PlanBox> fenceBoxes;
+    for (size_t f = bendCount; f < lines->size(); ++f) {
+        PlanBox box;
+        for (const API_Coord3D& p : (*lines)[f]) box.Add(p.x, p.y);
+        fenceBoxes.push_back(box);
+    }
+    // A point to add to fence f's segment i, at t along it.
+    struct FencePoint {
+        size_t f, i;
+        double t;
+        API_Coord3D at;
+    };
+    std::vector<FencePoint> fenced;
+    std::vector<RunPoint> added;
+    for (size_t r = 0; r < bendCount; ++r) {
+        const Run& run = runs[r];
+        if (std::none_of(wide.begin(), wide.end(),
+                         [&](const GradedOperation* op) { return op->body.get() == run.body; }))
+            continue;
+        std::vector<char> moved;
+        for (const API_Coord3D& p : run.points) moved.push_back(unchanged(p) ? 0 : 1);
+        for (size_t j = 0; j + 1 < moved.size(); ++j) {
+            if (moved[j] == moved[j + 1]) continue;
+            const API_Coord3D& p = run.points[j];
+            const API_Coord3D& q = run.points[j + 1];
+            API_Coord3D at = moved[j] ? ChangeBegins(finder, all, base, q, p, &wide)
+                                      : ChangeBegins(finder, all, base, p, q, &wide);
+            const double length = std::hypot(q.x - p.x, q.y - p.y);
+            const double s = std::hypot(at.x - p.x, at.y - p.y) / length;
+            if (s * length <= kSnap || (1 - s) * length <= kSnap) continue;
+            // The fence of that change: the nearest, within a grid step.
+            FencePoint join{0, 0, 0.0, at};
+            double nearest = step;
+            const PlanBox around = PlanBox{at.x, at.y, at.x, at.y}.Grown(step);
+            for (size_t f = bendCount; f < lines->size(); ++f) {
+                if (!fenceBoxes[f - bendCount].Meets(around)) continue;
+                const std::vector<API_Coord3D>& fence = (*lines)[f];
+                for (size_t i = 0; i + 1 < fence.size(); ++i) {
+                    const API_Coord3D& a = fence[i];
+                    const API_Coord3D& b = fence[i + 1];
+                    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+                    if (!(length2 > 0)) continue;
+                    const double t =
+                        std::clamp(((at.x - a.x) * dx + (at.y - a.y) * dy) / length2, 0.0, 1.0);
+                    const double d = std::hypot(a.x + t * dx - at.x, a.y + t * dy - at.y);
+                    if (d < nearest) nearest = d, join.f = f, join.i = i, join.t = t;
+                }
+            }
+            if (join.f == 0) continue;
+            double g = 0;
+            finder.At(at.x, at.y, &g);
+            const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
+            at.z = join.at.z = GradedOnLine(all, run.same, own, at.x, at.y, base, g);
+            fenced.push_back(join);
+            added.push_back({r, j, s, at});
+        }
+    }
+    std::sort(fenced.begin(), fenced.end(), [](const FencePoint& a, const FencePoint& b) {
+        return std::tie(a.f, a.i, a.t) < std::tie(b.f, b.i, b.t);
+    });
+    for (size_t k = 0; k < fenced.size();) {
+        const size_t f = fenced[k].f;
+        const std::vector<API_Coord3D>& fence = (*lines)[f];
+        std::vector<API_Coord3D> joined;
+        for (size_t i = 0; i < fence.size(); ++i) {
+            joined.push_back(fence[i]);
+            for (; k < fenced.size() && fenced[k].f == f && fenced[k].i == i; ++k)
+                joined.push_back(fenced[k].at);
+        }
+        (*lines)[f] = std::move(joined);
+    }
+    AddToRuns(added, runs, lines);
+}
+
 }  // namespace
 
 namespace grading {
@@ -717,7 +913,9 @@ void Grading::CollectLines()
     for (const Run& run : runs) lines.push_back(run.points);
     bendCount = lines.size();
 
+    CrossRuns(runs, all, finder, base, step, &lines);
     AddNarrowFences(runs, all, wide, finder, base, step, &lines);
+    JoinFencesToWideRuns(runs, all, wide, finder, base, step, &lines);
     gridFrom = lines.size();
 }
 

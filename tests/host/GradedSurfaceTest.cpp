@@ -170,15 +170,16 @@ double Bumpy(double x, double y)
     return 100 + 6 * std::sin(x / 23) + 4 * std::cos(y / 17);
 }
 
-// The surface's heights on the lattice (i + 0.5) cell, (j + 0.5) cell,
-// i, j < n; NaN off it. Each point from the first triangle holding it.
-std::vector<double> Sampled(const sim::MeshSurface& s, double cell, int n)
+// The surface's heights on the lattice x0 + (i + 0.5) cell, y0 + (j + 0.5)
+// cell, i, j < n; NaN off it. Each point from the first triangle holding it.
+std::vector<double> Sampled(const sim::MeshSurface& s, double cell, int n, double x0 = 0,
+                            double y0 = 0)
 {
     std::vector<double> z(size_t(n) * size_t(n), std::nan(""));
     for (const auto& t : s.triangles) {
-        const API_Coord3D& a = s.vertices[size_t(t[0])];
-        const API_Coord3D& b = s.vertices[size_t(t[1])];
-        const API_Coord3D& c = s.vertices[size_t(t[2])];
+        API_Coord3D a = s.vertices[size_t(t[0])], b = s.vertices[size_t(t[1])],
+                    c = s.vertices[size_t(t[2])];
+        for (API_Coord3D* v : {&a, &b, &c}) v->x -= x0, v->y -= y0;
         const auto cross = [](const API_Coord3D& p, const API_Coord3D& q, double x, double y) {
             return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
         };
@@ -447,6 +448,49 @@ TEST(GradedSurfaceTest, AVertexOnAYardsSideWhereAGroundEdgeRunsAlongItIsAtTheYar
         }
     }
     EXPECT_GT(checked, 3u);
+}
+
+TEST(GradedSurfaceTest, ANarrowStripOverAYardsSideIsDrawnAsItBendsThere)
+{
+    // A strip 1 m wide, level at 110.5 m with fill slopes at 45 degrees,
+    // linked after the yard and running aslant across its east side: on
+    // the yard its slopes end 0.5 m off its edges, and along the side the
+    // surface bends at those ends and at its edges, between the side's
+    // samples.
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const double deck = 110.5, rise = 0.3, norm = std::hypot(1.0, rise);
+    // Its middle line crosses the side at (130, 100.3).
+    const auto middle = [rise](double x) { return 100.3 + rise * (x - 130); };
+    const auto side = [&](double x, double by) {
+        return API_Coord3D{x - by * rise / norm, middle(x) + by / norm, deck};
+    };
+    const auto strip =
+        PartBody::Strip({side(120, 0.5), side(140, 0.5)}, {side(120, -0.5), side(140, -0.5)},
+                        PartBody::kNone, 1.0, PartBody::kNone, 1.0);
+    ASSERT_TRUE(strip);
+    std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    for (const GradedOperation& op : CutThenFill(strip)) ops.push_back(op);
+    ops[2].identity = 3, ops[3].identity = 4;
+    sim::SetReaches(ops, 90, 130);
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, ops, &graded, nullptr));
+    // On the yard within 8 m of its side: the yard's level, or the strip's
+    // slope or deck above it.
+    const double cell = 0.05;
+    const int n = int(8 / cell);
+    const std::vector<double> z = Sampled(graded, cell, n, 122, 97);
+    double worst = 0;
+    std::string where;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double x = 122 + (i + 0.5) * cell, y = 97 + (j + 0.5) * cell;
+            const double off = std::fabs(y - middle(x)) / norm;
+            const double want = std::max(110.0, deck - std::max(0.0, off - 0.5));
+            const double miss = std::fabs(z[size_t(j) * size_t(n) + size_t(i)] - want);
+            if (miss > worst) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        }
+    EXPECT_LT(worst, 1e-3) << where;
 }
 
 }  // namespace

@@ -777,7 +777,8 @@ PlanMiss ComparePlan(const Ground& ground, const Ground& graded, const std::vect
     PlanMiss result;
     for (int k = 0; k < 3; ++k) result.worst[k] = worstOf[k], result.place[k] = placeOf[k];
 
-    // No contour line inside a level platform.
+    // No contour line inside a level platform, where no later body lies
+    // over it (a road across a yard).
     size_t inside = 0;
     std::string where;
     for (const auto& [level, segments] : plan.levels)
@@ -785,7 +786,8 @@ PlanMiss ComparePlan(const Ground& ground, const Ground& graded, const std::vect
             const double x = plan.originX + 0.5 * (s[0] + s[2]),
                          y = plan.originY + 0.5 * (s[1] + s[3]);
             for (const Body& body : bodies)
-                if (body.level && body.level(x, y) && inside++ == 0)
+                if (body.level && body.level(x, y) &&
+                    Graded(ground, bodies, x, y) == body.at(x, y).cut && inside++ == 0)
                     where = std::to_string(level) + " at " + std::to_string(x) + " " +
                             std::to_string(y);
         }
@@ -1117,7 +1119,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
          kSurvey,
          {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115),
           Road("CROSSING", {{441000, 3750600}, {441500, 3750650}})},
-         false},
+         true},
         {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, true},
     };
     for (const auto& c : cases) {
