@@ -680,11 +680,26 @@ void CrossRuns(std::vector<Run>& runs, const std::vector<const GradedOperation*>
                const GroundFinder& finder, double base, double step,
                std::vector<std::vector<API_Coord3D>>* lines)
 {
+    // Only runs that meet another body's lines' box.
+    std::vector<std::pair<const PartBody*, PlanBox>> bodies;
+    std::vector<PlanBox> boxes(runs.size());
+    for (size_t r = 0; r < runs.size(); ++r) {
+        for (const API_Coord3D& p : runs[r].points) boxes[r].Add(p.x, p.y);
+        auto at = std::find_if(bodies.begin(), bodies.end(),
+                               [&](const auto& b) { return b.first == runs[r].body; });
+        if (at == bodies.end()) at = bodies.insert(bodies.end(), {runs[r].body, PlanBox{}});
+        at->second.Add(boxes[r].x0, boxes[r].y0), at->second.Add(boxes[r].x1, boxes[r].y1);
+    }
+    if (bodies.size() < 2) return;
     // Each segment filed under the cells of step its box meets.
     std::vector<std::pair<UInt64, std::array<UInt32, 2>>> filed;
     const auto cellOf = [step](double v) { return Int64(std::floor(v / step)); };
     const auto key = [](Int64 i, Int64 j) { return (UInt64(UInt32(i)) << 32) | UInt32(j); };
-    for (size_t r = 0; r < runs.size(); ++r)
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (std::none_of(bodies.begin(), bodies.end(), [&](const auto& b) {
+                return b.first != runs[r].body && b.second.Meets(boxes[r]);
+            }))
+            continue;
         for (size_t j = 0; j + 1 < runs[r].points.size(); ++j) {
             const API_Coord3D& p = runs[r].points[j];
             const API_Coord3D& q = runs[r].points[j + 1];
@@ -692,6 +707,7 @@ void CrossRuns(std::vector<Run>& runs, const std::vector<const GradedOperation*>
                 for (Int64 k = cellOf(std::min(p.y, q.y)); k <= cellOf(std::max(p.y, q.y)); ++k)
                     filed.push_back({key(i, k), {UInt32(r), UInt32(j)}});
         }
+    }
     std::sort(filed.begin(), filed.end());
     // Per run the place of its body's last link.
     std::vector<size_t> order(runs.size(), 0);
