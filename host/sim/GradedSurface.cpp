@@ -254,19 +254,6 @@ bool Meets(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a, con
 
 }  // namespace
 
-namespace grading {
-
-// Where a line's segment crosses a ground edge: found once for both, so
-// that they share the vertex.
-struct Crossing {
-    UInt32 edge = 0, segment = 0;
-    double t = 0, s = 0;  // along the edge, along the segment
-    API_Coord3D at{};
-    bool splitsEdge = false, splitsSegment = false;
-};
-
-}  // namespace grading
-
 namespace {
 
 // The crossing of segment p q with edge a b, if any; within kSnap of an

@@ -11,8 +11,16 @@
 namespace sim::grading {
 
 class GroundFinder;
-struct Crossing;
 struct Run;
+
+// Where a line's segment crosses a ground edge: found once for both, so
+// that they share the vertex.
+struct Crossing {
+    UInt32 edge = 0, segment = 0;
+    double t = 0, s = 0;  // along the edge, along the segment
+    API_Coord3D at{};
+    bool splitsEdge = false, splitsSegment = false;
+};
 
 // One grading of a ground surface, phase by phase: each phase reads what
 // the ones before it left in the members.
@@ -53,6 +61,8 @@ public:
     size_t BendCount() const { return bendCount; }
     size_t GridFrom() const { return gridFrom; }
     const std::vector<char>& Uses() const { return uses; }
+    // By segment (the lines' segments numbered in order), then along it.
+    const std::vector<Crossing>& Crossings() const { return crossings; }
 
 private:
     const API_Coord3D& corner(size_t t, int k) const;

@@ -395,6 +395,269 @@ TEST(GradedSurfaceTest, TheGridsFencesStandWhereAWideBodysChangeBegins)
     }
 }
 
+// The yard on the plane ground graded up to its edge crossings.
+void GradeUpToTheCrossings(sim::grading::Grading& grading)
+{
+    ASSERT_TRUE(grading.Reaches());
+    grading.GradeVertices();
+    grading.CollectLines();
+    grading.ResampleGrid();
+    grading.FenceGrid();
+    ASSERT_TRUE(grading.JoinRegion());
+    grading.CrossEdges();
+}
+
+// Where segment p q crosses segment a b at least 0.1 mm from the ends of
+// both: s along p q, t along a b.
+bool CrossesInside(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a,
+                   const API_Coord3D& b, double* s, double* t)
+{
+    const double d = (q.x - p.x) * (b.y - a.y) - (q.y - p.y) * (b.x - a.x);
+    if (d == 0) return false;
+    *s = ((a.x - p.x) * (b.y - a.y) - (a.y - p.y) * (b.x - a.x)) / d;
+    *t = ((a.x - p.x) * (q.y - p.y) - (a.y - p.y) * (q.x - p.x)) / d;
+    const double margin = 1e-4;
+    const double pq = std::hypot(q.x - p.x, q.y - p.y), ab = std::hypot(b.x - a.x, b.y - a.y);
+    return *s * pq > margin && (1 - *s) * pq > margin && *t * ab > margin && (1 - *t) * ab > margin;
+}
+
+// How far (x, y) lies from the segment a b.
+double Off(const API_Coord3D& a, const API_Coord3D& b, double x, double y)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
+}
+
+TEST(GradedSurfaceTest, EachLineCrossesTheRegionsGroundEdgesAtOneVertexAtItsHeight)
+{
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const auto ops = CutThenFill(yard.Body());
+    sim::grading::Grading grading(ground, 0.0, ops);
+    GradeUpToTheCrossings(grading);
+    const auto& lines = grading.Lines();
+    const auto& found = grading.Crossings();
+    const auto end = [&](size_t e, int k) { return ground.vertices[size_t(ground.edges[e][k])]; };
+    // Every segment against every ground edge inside the region.
+    size_t segment = 0, scanned = 0;
+    std::vector<std::array<size_t, 2>> lineOf;
+    for (size_t l = 0; l < lines.size(); ++l)
+        for (size_t i = 0; i + 1 < lines[l].size(); ++i, ++segment) {
+            lineOf.push_back({l, i});
+            for (size_t e = 0; e < ground.edges.size(); ++e) {
+                double s = 0, t = 0;
+                if (grading.Uses()[e] != 2 ||
+                    !CrossesInside(lines[l][i], lines[l][i + 1], end(e, 0), end(e, 1), &s, &t))
+                    continue;
+                ++scanned;
+                const double x = lines[l][i].x + s * (lines[l][i + 1].x - lines[l][i].x);
+                const double y = lines[l][i].y + s * (lines[l][i + 1].y - lines[l][i].y);
+                SCOPED_TRACE(std::to_string(l) + ": " + std::to_string(x) + " " +
+                             std::to_string(y));
+                const auto same = [&](const sim::grading::Crossing& c) {
+                    return c.segment == segment && c.edge == e;
+                };
+                ASSERT_EQ(std::count_if(found.begin(), found.end(), same), 1);
+                const auto& c = *std::find_if(found.begin(), found.end(), same);
+                EXPECT_NEAR(c.at.x, x, 1e-9);
+                EXPECT_NEAR(c.at.y, y, 1e-9);
+                EXPECT_TRUE(c.splitsEdge && c.splitsSegment);
+                // A bend line's on the yard's surface; a fence's on the
+                // ground, but on the yard's core.
+                const bool core = x >= 70 && x <= 130 && y >= 80 && y <= 120;
+                const double want =
+                    l < grading.BendCount() || core ? yard.Graded(x, y) : Ground(x, y);
+                EXPECT_NEAR(c.at.z, want, 1e-9);
+            }
+        }
+    EXPECT_GT(scanned, 10u);
+    // Each one found lies on its segment and its edge, in the segments'
+    // order and along each.
+    for (const auto& c : found) {
+        ASSERT_LT(c.segment, lineOf.size());
+        const auto [l, i] = lineOf[c.segment];
+        EXPECT_LT(Off(lines[l][i], lines[l][i + 1], c.at.x, c.at.y), 1e-6);
+        EXPECT_LT(Off(end(c.edge, 0), end(c.edge, 1), c.at.x, c.at.y), 1e-6);
+    }
+    EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::make_pair(a.segment, a.s) < std::make_pair(b.segment, b.s);
+    }));
+}
+
+TEST(GradedSurfaceTest, TheRegionsLinesAreItsGroundEdgesTheLinesAndTheGridsPoints)
+{
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const auto ops = CutThenFill(yard.Body());
+    sim::grading::Grading grading(ground, 0.0, ops);
+    GradeUpToTheCrossings(grading);
+    sim::MeshPlan plan;
+    grading.RegionLines(plan);
+    const auto& out = plan.levelLines;
+    const auto& lines = grading.Lines();
+    const auto on = [](const API_Coord3D& p, const API_Coord3D& q) {
+        return p.x == q.x && p.y == q.y;
+    };
+    // The ground's edges inside the region, end to end at the graded
+    // heights, split in order along them.
+    std::vector<size_t> inner;
+    for (size_t e = 0; e < ground.edges.size(); ++e)
+        if (grading.Uses()[e] == 2) inner.push_back(e);
+    ASSERT_GT(inner.size(), 3u);
+    ASSERT_GE(out.size(), inner.size() + lines.size());
+    for (size_t k = 0; k < inner.size(); ++k) {
+        const API_Coord3D& a = ground.vertices[size_t(ground.edges[inner[k]][0])];
+        const API_Coord3D& b = ground.vertices[size_t(ground.edges[inner[k]][1])];
+        const auto& line = out[k];
+        ASSERT_GE(line.size(), 2u);
+        EXPECT_TRUE(on(line.front(), a) && on(line.back(), b));
+        EXPECT_NEAR(line.front().z, yard.Graded(a.x, a.y), 1e-9);
+        EXPECT_NEAR(line.back().z, yard.Graded(b.x, b.y), 1e-9);
+        double last = 0;
+        for (const API_Coord3D& p : line) {
+            const double along = std::hypot(p.x - a.x, p.y - a.y);
+            EXPECT_LT(Off(a, b, p.x, p.y), 1e-6);
+            EXPECT_TRUE(&p == &line.front() || along > last);
+            last = along;
+        }
+    }
+    // Then each line with those points added: its own in order, first and
+    // last included; a bend line's added ones on the yard's surface.
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const auto& line = out[inner.size() + l];
+        EXPECT_TRUE(on(line.front(), lines[l].front()) && on(line.back(), lines[l].back()));
+        size_t next = 0;
+        for (const API_Coord3D& p : line) {
+            if (next < lines[l].size() && on(p, lines[l][next])) {
+                ++next;
+                continue;
+            }
+            if (l < grading.BendCount()) {
+                EXPECT_NEAR(p.z, yard.Graded(p.x, p.y), 1e-9);
+            }
+        }
+        EXPECT_EQ(next, lines[l].size()) << l;
+    }
+    // The rest are the grid's nodes the yard changes, or next to one, off
+    // the ground's edges, at the graded height; every changed one is there.
+    const double step = 200.0 / 250;
+    const auto changed = [&](long i, long j) {
+        return yard.Graded(double(i) * step, double(j) * step) != Ground(i * step, j * step);
+    };
+    const auto onEdge = [&](double x, double y) {
+        for (const auto& ends : ground.edges)
+            if (Off(ground.vertices[size_t(ends[0])], ground.vertices[size_t(ends[1])], x, y) <
+                1e-6)
+                return true;
+        return false;
+    };
+    size_t points = 0, changedNodes = 0;
+    for (size_t k = inner.size() + lines.size(); k < out.size(); ++k) {
+        ASSERT_EQ(out[k].size(), 1u);
+        const API_Coord3D& p = out[k][0];
+        const long i = std::lround(p.x / step), j = std::lround(p.y / step);
+        EXPECT_NEAR(p.x, double(i) * step, 1e-9);
+        EXPECT_NEAR(p.y, double(j) * step, 1e-9);
+        EXPECT_NEAR(p.z, yard.Graded(p.x, p.y), 1e-9);
+        bool near = false;
+        for (long v = j - 1; v <= j + 1; ++v)
+            for (long u = i - 1; u <= i + 1; ++u) near = near || changed(u, v);
+        EXPECT_TRUE(near) << p.x << " " << p.y;
+        ++points;
+        changedNodes += changed(i, j) ? 1 : 0;
+    }
+    size_t want = 0;
+    for (long i = 0; i <= 250; ++i)
+        for (long j = 0; j <= 250; ++j)
+            if (changed(i, j) && !onEdge(double(i) * step, double(j) * step)) ++want;
+    EXPECT_GT(want, 1000u);
+    EXPECT_EQ(changedNodes, want);
+    EXPECT_GT(points, want);
+}
+
+TEST(GradedSurfaceTest, MergingKeepsTheGroundOutsideTheRegionAndJoinsTheRegionAtItsBorder)
+{
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const auto ops = CutThenFill(yard.Body());
+    sim::grading::Grading grading(ground, 0.0, ops);
+    GradeUpToTheCrossings(grading);
+    sim::MeshPlan plan;
+    grading.BorderRings(plan);
+    grading.RegionLines(plan);
+    sim::MeshSurface inside, out;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &inside));
+    grading.Merge(inside, out);
+    // The ground's vertices first, at the graded heights; then the region's
+    // new ones, no two at one place.
+    ASSERT_GE(out.vertices.size(), ground.vertices.size());
+    std::vector<std::pair<double, double>> places;
+    for (size_t v = 0; v < out.vertices.size(); ++v) {
+        const API_Coord3D& p = out.vertices[v];
+        if (v < ground.vertices.size()) {
+            EXPECT_EQ(p.x, ground.vertices[v].x);
+            EXPECT_EQ(p.y, ground.vertices[v].y);
+        }
+        EXPECT_NEAR(p.z, yard.Graded(p.x, p.y), 1e-6) << p.x << " " << p.y;
+        places.push_back({p.x, p.y});
+    }
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());
+    // The ground's triangles outside the region as they were, then the
+    // region's at its own vertices' places.
+    size_t kept = 0;
+    for (size_t t = 0; t < ground.triangles.size(); ++t)
+        if (!grading.Region()[t]) {
+            EXPECT_EQ(out.triangles[kept++], ground.triangles[t]);
+        }
+    ASSERT_EQ(out.triangles.size(), kept + inside.triangles.size());
+    for (size_t t = 0; t < inside.triangles.size(); ++t)
+        for (size_t k = 0; k < 3; ++k) {
+            const API_Coord3D& want = inside.vertices[size_t(inside.triangles[t][k])];
+            const API_Coord3D& got = out.vertices[size_t(out.triangles[kept + t][k])];
+            EXPECT_TRUE(got.x == want.x && got.y == want.y);
+        }
+    // The square covered once over: its area, each edge between two
+    // triangles but on the square's outline, each triangle's edges its own.
+    double area = 0;
+    std::vector<int> sides(out.edges.size(), 0);
+    for (size_t t = 0; t < out.triangles.size(); ++t) {
+        const auto& tri = out.triangles[t];
+        const API_Coord3D& a = out.vertices[size_t(tri[0])];
+        const API_Coord3D& b = out.vertices[size_t(tri[1])];
+        const API_Coord3D& c = out.vertices[size_t(tri[2])];
+        area += 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        for (size_t k = 0; k < 3; ++k) {
+            const Int32 e = out.triangleEdges[t][k];
+            const auto& ends = out.edges[size_t(std::abs(e) - 1)];
+            EXPECT_TRUE(e > 0 ? ends[0] == tri[k] && ends[1] == tri[(k + 1) % 3]
+                              : ends[0] == tri[(k + 1) % 3] && ends[1] == tri[k]);
+            ++sides[size_t(std::abs(e) - 1)];
+        }
+    }
+    EXPECT_NEAR(area, 200.0 * 200.0, 1e-6);
+    for (size_t e = 0; e < out.edges.size(); ++e) {
+        const API_Coord3D& p = out.vertices[size_t(out.edges[e][0])];
+        const API_Coord3D& q = out.vertices[size_t(out.edges[e][1])];
+        const bool rim =
+            (p.x == q.x && (p.x == 0 || p.x == 200)) || (p.y == q.y && (p.y == 0 || p.y == 200));
+        EXPECT_EQ(sides[e], rim ? 1 : 2) << p.x << " " << p.y << " " << q.x << " " << q.y;
+    }
+    EXPECT_EQ(size_t(std::count(sides.begin(), sides.end(), 1)), out.border.size());
+    // The kept triangles' ground edges keep their order and way.
+    std::vector<char> keptEdge(ground.edges.size(), 0);
+    for (size_t t = 0; t < ground.triangles.size(); ++t)
+        if (!grading.Region()[t])
+            for (Int32 e : ground.triangleEdges[t]) keptEdge[size_t(std::abs(e) - 1)] = 1;
+    size_t next = 0;
+    for (size_t e = 0; e < ground.edges.size(); ++e)
+        if (keptEdge[e]) {
+            EXPECT_EQ(out.edges[next++], ground.edges[e]) << e;
+        }
+    EXPECT_GT(next, 0u);
+}
+
 TEST(GradedSurfaceTest, AYardAcrossTheOutlineIsGradedAlongIt)
 {
     // The yard runs 20 m past the square's west side.
