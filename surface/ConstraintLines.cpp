@@ -306,6 +306,19 @@ struct CrossingRecord {
     bool complete = false;
     NotedLines changed;
     NotedLines copies;
+
+    void Note(const API_Guid& guid, bool copy)
+    {
+        try {
+            changed.Note(guid);
+            if (copy) copies.Note(guid);
+        } catch (...) {
+            // A line left out would hide its crossings: read every line
+            // next time.
+            complete = false;
+            throw;
+        }
+    }
 };
 CrossingRecord gCrossingRecord;
 
@@ -730,7 +743,7 @@ Int32 DeleteCrossingLines(const GS::Array<API_Guid>& doomed)
             if (HostDeleteElements(one) == NoError)
                 ++removed;
             else
-                gCrossingRecord.changed.Note(doomed[i]);
+                gCrossingRecord.Note(doomed[i], false);
         }
     }
     if (removed > 0) ShowCrossingRemoved(removed);
@@ -749,9 +762,11 @@ Int32 RemoveEveryCrossing()
         [&](const API_Element& e) {
             lines.push_back({e.line.begin, e.line.end, e.header.guid});
         });
-    gCrossingRecord.complete = true;
-    gCrossingRecord.changed.Clear();
-    if (lines.size() < 2) return 0;
+    if (lines.size() < 2) {
+        gCrossingRecord.complete = true;
+        gCrossingRecord.changed.Clear();
+        return 0;
+    }
     CrossingCells cells(lines);
     std::vector<unsigned char> deleted(lines.size(), 0);
     // Every pair is decided alone, so going through A's neighbours in the
@@ -768,6 +783,8 @@ Int32 RemoveEveryCrossing()
             doomed.Push(lineB.guid);
         });
     }
+    gCrossingRecord.complete = true;
+    gCrossingRecord.changed.Clear();
     return DeleteCrossingLines(doomed);
 }
 
@@ -837,14 +854,13 @@ Int32 RemoveCrossingsOfNotedLines()
             if (!ShareEnd(line, other) && (LinesCross(line, other) || LinesCross(other, line)))
                 pairs.emplace_back(at, add(other));
     }
-    gCrossingRecord.changed.Clear();
-    if (pairs.empty()) return 0;
-
-    // Which line of a pair comes first decides which goes: the host's order.
-    if (!haveList && HostGetElementList(API_LineID, &listed) != NoError) {
-        for (const API_Guid& guid : noted) gCrossingRecord.changed.Note(guid);
+    if (pairs.empty()) {
+        gCrossingRecord.changed.Clear();
         return 0;
     }
+
+    // Which line of a pair comes first decides which goes: the host's order.
+    if (!haveList && HostGetElementList(API_LineID, &listed) != NoError) return 0;
     std::vector<Int32> rank(lines.size(), -1);
     for (UInt32 i = 0; i < listed.GetSize(); ++i) {
         const auto at = lineAt.find(listed[i]);
@@ -871,6 +887,7 @@ Int32 RemoveCrossingsOfNotedLines()
         deleted[size_t(c.later)] = 1;
         doomed.Push(lines[size_t(c.later)].guid);
     }
+    gCrossingRecord.changed.Clear();
     return DeleteCrossingLines(doomed);
 }
 
@@ -880,8 +897,7 @@ void NoteConstraintLineChange(const API_Elem_Head& head, bool copy)
 {
     // A head without its type may be a line.
     if (head.type != API_LineID && head.type != API_ZombieElemID) return;
-    gCrossingRecord.changed.Note(head.guid);
-    if (copy) gCrossingRecord.copies.Note(head.guid);
+    gCrossingRecord.Note(head.guid, copy);
 }
 
 void ForgetConstraintLineChanges()
