@@ -788,15 +788,28 @@ Int32 RemoveEveryCrossing()
     return DeleteCrossingLines(doomed);
 }
 
-// The box a line's crossings lie in, with room for the rounding of the
-// crossing test.
-API_Box3D CrossingReach(const PlanLine& l)
+// The boxes a line's crossings lie in, with room for the rounding of the
+// crossing test: one for each piece of a long line, so that a diagonal
+// across the survey reads the lines along it, not every line of its box.
+std::vector<API_Box3D> CrossingReach(const PlanLine& l)
 {
+    constexpr double kPiece = 16.0;
     const double reach = 0.1 + 1e-8 * std::max({std::fabs(l.begin.x), std::fabs(l.begin.y),
                                                 std::fabs(l.end.x), std::fabs(l.end.y)});
-    return API_Box3D{
-        std::min(l.begin.x, l.end.x) - reach, std::min(l.begin.y, l.end.y) - reach, 0.0,
-        std::max(l.begin.x, l.end.x) + reach, std::max(l.begin.y, l.end.y) + reach, 0.0};
+    const double dx = l.end.x - l.begin.x, dy = l.end.y - l.begin.y;
+    const double pieces =
+        std::min(1024.0, std::max(1.0, std::ceil(std::max(std::fabs(dx), std::fabs(dy)) / kPiece)));
+    std::vector<API_Box3D> boxes;
+    API_Coord from = l.begin;
+    for (Int32 k = 1; k <= Int32(pieces); ++k) {
+        const API_Coord to = k == Int32(pieces) ? l.end
+                                                : API_Coord{l.begin.x + dx * (k / pieces),
+                                                            l.begin.y + dy * (k / pieces)};
+        boxes.push_back({std::min(from.x, to.x) - reach, std::min(from.y, to.y) - reach, 0.0,
+                         std::max(from.x, to.x) + reach, std::max(from.y, to.y) + reach, 0.0});
+        from = to;
+    }
+    return boxes;
 }
 
 // Past this share of the project's lines the noted ones are read with every
@@ -839,16 +852,22 @@ Int32 RemoveCrossingsOfNotedLines()
         // lines, as the whole scan reads it.
         bool found = false;
         near.clear();
-        if (!ForEachTaggedElementIn(
-                TagKind::ConstraintLine, API_LineID, CrossingReach(line), false,
-                [&](const API_Element& e) {
-                    if (e.header.guid == guid)
-                        found = true;
-                    else
-                        near.push_back({e.line.begin, e.line.end, e.header.guid});
-                }))
-            return RemoveEveryCrossing();
+        for (const API_Box3D& box : CrossingReach(line))
+            if (!ForEachTaggedElementIn(
+                    TagKind::ConstraintLine, API_LineID, box, false, [&](const API_Element& e) {
+                        if (e.header.guid == guid)
+                            found = true;
+                        else
+                            near.push_back({e.line.begin, e.line.end, e.header.guid});
+                    }))
+                return RemoveEveryCrossing();
         if (!found) continue;
+        std::sort(near.begin(), near.end(),
+                  [](const PlanLine& a, const PlanLine& b) { return GuidLess(a.guid, b.guid); });
+        near.erase(
+            std::unique(near.begin(), near.end(),
+                        [](const PlanLine& a, const PlanLine& b) { return a.guid == b.guid; }),
+            near.end());
         const Int32 at = add(line);
         for (const PlanLine& other : near)
             if (!ShareEnd(line, other) && (LinesCross(line, other) || LinesCross(other, line)))

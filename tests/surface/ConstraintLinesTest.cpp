@@ -231,7 +231,8 @@ TEST_F(ConstraintLinesTest, EachBatchDeletesWhatAPairwiseScanOfTheWholeProjectDe
 
     // As a saved project holds them, every one watched: survey points 5 m
     // apart in rows 10 m apart, each row's neighbours joined, a diagonal
-    // line, a line crossing the first row and one on the lockable layer.
+    // line, a long line and a short one beside its middle, a line crossing
+    // the first row and one on the lockable layer.
     auto watched = [](const API_Element& e) {
         EXPECT_EQ(HostAttachElementObserver(e.header.guid, 0), NoError);
         return e;
@@ -243,6 +244,10 @@ TEST_F(ConstraintLinesTest, EachBatchDeletesWhatAPairwiseScanOfTheWholeProjectDe
             if (c > 0) watched(Line(5.0 * (c - 1), 10.0 * r, 5.0 * c, 10.0 * r));
         }
     const API_Element diagonal = watched(Line(30.0, 0.0, 35.0, 10.0));
+    watched(PlaceSurveyPoint(70.0, 0.0));
+    const API_Element far = watched(PlaceSurveyPoint(130.0, 60.0));
+    watched(Line(70.0, 0.0, 130.0, 60.0));
+    watched(Line(100.0, 40.0, 104.0, 36.0));
     watched(Line(2.5, -2.0, 2.5, 2.0));
     API_Element onLockable = watched(Line(32.5, 32.0, 32.5, 38.0));
     onLockable.header.layer = lockable;
@@ -366,6 +371,9 @@ TEST_F(ConstraintLinesTest, EachBatchDeletesWhatAPairwiseScanOfTheWholeProjectDe
     ASSERT_EQ(host.Project().OpenProject("C:\\Projects\\crossing.lvproj"), NoError);
     expectDrag(grid[3][0], -1.0, 0.0);
     EXPECT_EQ(count(), all - 5);
+    // 11: the long line swung across the short one by its far end.
+    expectDrag(far, 0.0, 6.0);
+    EXPECT_EQ(count(), all - 6);
 }
 
 }  // namespace
