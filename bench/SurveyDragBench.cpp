@@ -1,6 +1,7 @@
 // One drag of a survey point in a project holding n constraint lines: the
 // whole notification batch the host sends for it (the points' hooks, the
-// constraint end check and the crossing clean-up over every line).
+// constraint end check and the crossing clean-up of the lines it moved),
+// which should cost the same at any n.
 //
 // Run from a Release build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON

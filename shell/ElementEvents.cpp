@@ -126,11 +126,20 @@ static GSErrCode HandleElementEvent(const API_NotifyElementType* event)
                 StoreEventParentElement(pending);
             pending.elementHeads.Insert(event->elemHead, -1);
             pending.eventCodes.Insert(code, -1);
+            // Noted at once: the batch's chain may end before its clean-up.
+            // A user's new line is not the add-on's, and no more watched than
+            // a copy.
+            if (code != APINotifyElement_Delete)
+                NoteConstraintLineChange(
+                    event->elemHead, code == APINotifyElement_Copy ||
+                                         (code == APINotifyElement_New && !gOwnElementCreation));
             break;
         default:
             pending.lastEventCode = code;
-            if (code == APINotifyElement_Undo || code == APINotifyElement_Redo)
+            if (code == APINotifyElement_Undo || code == APINotifyElement_Redo) {
                 NoteRestoredElement(event->elemHead);
+                NoteConstraintLineChange(event->elemHead);
+            }
             break;
     }
     return NoError;

@@ -13,6 +13,7 @@
 #include "params/ProjectOffset.h"
 #include "shell/ToolCommands.h"
 #include "sosi/SosiPlacement.h"
+#include "surface/ConstraintLines.h"
 #include "terrain/HeightEngine.h"
 
 ModuleGlobal<PendingElementEvents> gPendingElementEvents;
@@ -102,6 +103,7 @@ void ResetInitialisedData()
 void AddonStartup()
 {
     ResetInitialisedData();
+    ForgetConstraintLineChanges();
     gPendingElementEvents.Build();
     gOperatorLayerNames.Build();
     InitOperatorLayerNames(*gOperatorLayerNames);
@@ -147,4 +149,5 @@ void AddonShutdown()
     gCurveDivision = {false, 0.0, 0};
     gOperatorLayerNames.Destroy();
     gPendingElementEvents.Destroy();
+    ForgetConstraintLineChanges();
 }

@@ -96,21 +96,32 @@ TQ_String OffsetText()
     return text;
 }
 
+// The lines of another project, or lines whose tags the conversion
+// rewrote, were never reported: the next crossing clean-up reads them all.
 void OnNewProject()
 {
+    ForgetConstraintLineChanges();
     OnProjectNewOrOpen(*gAppData);
 }
 
 void OnOpenProject()
 {
+    ForgetConstraintLineChanges();
     OnProjectNewOrOpen(*gAppData);
     ReadProjectOffset();
 }
 
 void OnCloseProject()
 {
+    ForgetConstraintLineChanges();
     gPalette->ClosePalette();
     gPaletteClosed = true;
+}
+
+void OnConvertIds()
+{
+    OnConvertElementIds();
+    ForgetConstraintLineChanges();
 }
 
 void OnChangeWindow()
@@ -134,7 +145,7 @@ constexpr ProjectEventAction kProjectEventActions[] = {
     {APINotify_NewAndReset, OnNewProject},
     {APINotify_Open, OnOpenProject},
     {APINotify_Close, OnCloseProject},
-    {APINotify_ConvertElementIds, OnConvertElementIds},
+    {APINotify_ConvertElementIds, OnConvertIds},
     {APINotify_ChangeWindow, OnChangeWindow},
     {APINotify_ChangeUnits, OnChangeUnits},
 };

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "APIErrors.h"
 #include "APIInterface.h"
@@ -253,6 +256,81 @@ struct PlanLine {
     API_Guid guid;
 };
 
+bool Finite(const PlanLine& l)
+{
+    return std::isfinite(l.begin.x) && std::isfinite(l.begin.y) && std::isfinite(l.end.x) &&
+           std::isfinite(l.end.y);
+}
+
+bool GuidLess(const API_Guid& a, const API_Guid& b)
+{
+    return std::memcmp(&a, &b, sizeof a) < 0;
+}
+
+void SortUnique(std::vector<API_Guid>& guids)
+{
+    std::sort(guids.begin(), guids.end(), GuidLess);
+    guids.erase(std::unique(guids.begin(), guids.end()), guids.end());
+}
+
+// A list of lines noted again and again while no clean-up runs (the 3D
+// window): kept unique whenever it has doubled.
+class NotedLines {
+public:
+    void Note(const API_Guid& guid)
+    {
+        guids.push_back(guid);
+        if (guids.size() < 2 * uniqueSize + 64) return;
+        SortUnique(guids);
+        uniqueSize = guids.size();
+    }
+    void Clear()
+    {
+        guids.clear();
+        uniqueSize = 0;
+    }
+    const std::vector<API_Guid>& Guids() const { return guids; }
+
+private:
+    std::vector<API_Guid> guids;
+    size_t uniqueSize = 0;
+};
+
+// The lines a clean-up must read, with their neighbours, to delete what a
+// scan of every line deletes. Once a whole scan has run, every crossing pair
+// of the project holds one of them: a line the host reported new, copied,
+// changed, edited, undone or redone since the last clean-up, one a hook
+// moved, or one a clean-up could not delete. Copies stay for good: the host
+// reports none of their later changes.
+struct CrossingRecord {
+    bool complete = false;
+    NotedLines changed;
+    NotedLines copies;
+
+    void Note(const API_Guid& guid, bool copy)
+    {
+        try {
+            changed.Note(guid);
+            if (copy) copies.Note(guid);
+        } catch (...) {
+            // A line left out would hide its crossings: read every line
+            // next time.
+            complete = false;
+            throw;
+        }
+    }
+};
+CrossingRecord gCrossingRecord;
+
+struct GuidHash {
+    size_t operator()(const API_Guid& guid) const
+    {
+        UInt64 half[2];
+        std::memcpy(half, &guid, sizeof half);
+        return size_t(half[0] ^ (half[1] * 0x9e3779b97f4a7c15ull));
+    }
+};
+
 // The lines cut into pieces in square cells about twice as wide as the
 // median line is long, each piece in every cell its box touches: a line
 // meets only the lines near it, however long it is or however far apart the
@@ -325,11 +403,6 @@ private:
     // Cell numbers along an axis fit in 32 bits with room to spare.
     static constexpr double kMostCellsAcross = 1073741824.0;
 
-    static bool Finite(const PlanLine& l)
-    {
-        return std::isfinite(l.begin.x) && std::isfinite(l.begin.y) && std::isfinite(l.end.x) &&
-               std::isfinite(l.end.y);
-    }
     static double Extent(const PlanLine& l)
     {
         return std::max(std::fabs(l.end.x - l.begin.x), std::fabs(l.end.y - l.begin.y));
@@ -652,9 +725,33 @@ bool RestoreConstraintEnds(void*, TQ_List<API_Elem_Head>& heads, TQ_List<API_Ele
     return true;
 }
 
-Int32 RemoveCrossingConstraints(void*)
+namespace {
+
+// Deletes the doomed lines in one host call: each call costs as much as the
+// project is large. Only when the host refuses the whole list (a line it
+// will not delete) does each line go alone, so the count told stays the
+// count deleted; a line left keeps its crossing and is read again next time.
+Int32 DeleteCrossingLines(const GS::Array<API_Guid>& doomed)
 {
-    if (!IsCurrentWindowFloorPlan()) return 0;
+    Int32 removed = 0;
+    if (doomed.GetSize() > 0 && HostDeleteElements(doomed) == NoError) {
+        removed = Int32(doomed.GetSize());
+    } else {
+        for (UInt32 i = 0; i < doomed.GetSize(); ++i) {
+            GS::Array<API_Guid> one;
+            one.Push(doomed[i]);
+            if (HostDeleteElements(one) == NoError)
+                ++removed;
+            else
+                gCrossingRecord.Note(doomed[i], false);
+        }
+    }
+    if (removed > 0) ShowCrossingRemoved(removed);
+    return removed;
+}
+
+Int32 RemoveEveryCrossing()
+{
     std::vector<PlanLine> lines;
     ElementTag tag;
     ForEachElementByUserData(
@@ -665,7 +762,11 @@ Int32 RemoveCrossingConstraints(void*)
         [&](const API_Element& e) {
             lines.push_back({e.line.begin, e.line.end, e.header.guid});
         });
-    if (lines.size() < 2) return 0;
+    if (lines.size() < 2) {
+        gCrossingRecord.complete = true;
+        gCrossingRecord.changed.Clear();
+        return 0;
+    }
     CrossingCells cells(lines);
     std::vector<unsigned char> deleted(lines.size(), 0);
     // Every pair is decided alone, so going through A's neighbours in the
@@ -682,19 +783,151 @@ Int32 RemoveCrossingConstraints(void*)
             doomed.Push(lineB.guid);
         });
     }
-    // One host call for all: each call costs as much as the project is large.
-    // Only when the host refuses the whole list (a line it will not delete)
-    // does each line go alone, so the count told stays the count deleted.
-    Int32 removed = 0;
-    if (doomed.GetSize() > 0 && HostDeleteElements(doomed) == NoError) {
-        removed = Int32(doomed.GetSize());
-    } else {
-        for (UInt32 i = 0; i < doomed.GetSize(); ++i) {
-            GS::Array<API_Guid> one;
-            one.Push(doomed[i]);
-            if (HostDeleteElements(one) == NoError) ++removed;
-        }
+    gCrossingRecord.complete = true;
+    gCrossingRecord.changed.Clear();
+    return DeleteCrossingLines(doomed);
+}
+
+// The boxes a line's crossings lie in, with room for the rounding of the
+// crossing test: one for each piece of a long line, so that a diagonal
+// across the survey reads the lines along it, not every line of its box.
+std::vector<API_Box3D> CrossingReach(const PlanLine& l)
+{
+    constexpr double kPiece = 16.0;
+    const double reach = 0.1 + 1e-8 * std::max({std::fabs(l.begin.x), std::fabs(l.begin.y),
+                                                std::fabs(l.end.x), std::fabs(l.end.y)});
+    const double dx = l.end.x - l.begin.x, dy = l.end.y - l.begin.y;
+    const double pieces =
+        std::min(1024.0, std::max(1.0, std::ceil(std::max(std::fabs(dx), std::fabs(dy)) / kPiece)));
+    std::vector<API_Box3D> boxes;
+    API_Coord from = l.begin;
+    for (Int32 k = 1; k <= Int32(pieces); ++k) {
+        const API_Coord to = k == Int32(pieces) ? l.end
+                                                : API_Coord{l.begin.x + dx * (k / pieces),
+                                                            l.begin.y + dy * (k / pieces)};
+        boxes.push_back({std::min(from.x, to.x) - reach, std::min(from.y, to.y) - reach, 0.0,
+                         std::max(from.x, to.x) + reach, std::max(from.y, to.y) + reach, 0.0});
+        from = to;
     }
-    if (removed > 0) ShowCrossingRemoved(removed);
-    return removed;
+    return boxes;
+}
+
+// Past this share of the project's lines the noted ones are read with every
+// other (an import's batch): one pass costs less than a search around each.
+constexpr size_t kNotedPerWholeScan = 4;
+
+// The clean-up of the noted lines: their neighbours by place, and the
+// pairwise scan in the host's order over the crossing pairs they are in,
+// which are all the project's.
+Int32 RemoveCrossingsOfNotedLines()
+{
+    std::vector<API_Guid> noted = gCrossingRecord.changed.Guids();
+    noted.insert(noted.end(), gCrossingRecord.copies.Guids().begin(),
+                 gCrossingRecord.copies.Guids().end());
+    SortUnique(noted);
+    GS::Array<API_Guid> listed;
+    bool haveList = false;
+    if (noted.size() > 64) {
+        haveList = HostGetElementList(API_LineID, &listed) == NoError;
+        if (haveList && noted.size() * kNotedPerWholeScan > listed.GetSize())
+            return RemoveEveryCrossing();
+    }
+
+    std::vector<PlanLine> lines;
+    std::unordered_map<API_Guid, Int32, GuidHash> lineAt;
+    const auto add = [&](const PlanLine& l) {
+        const auto [at, fresh] = lineAt.try_emplace(l.guid, Int32(lines.size()));
+        if (fresh) lines.push_back(l);
+        return at->second;
+    };
+    std::vector<std::pair<Int32, Int32>> pairs;
+    std::vector<PlanLine> near;
+    for (const API_Guid& guid : noted) {
+        API_Element element;
+        if (GetElementByGuid(element, guid) != NoError || element.header.type != API_LineID)
+            continue;
+        const PlanLine line{element.line.begin, element.line.end, guid};
+        if (!Finite(line)) continue;  // crosses nothing
+        // A line counts only where the search finds it among the tagged
+        // lines, as the whole scan reads it.
+        bool found = false;
+        near.clear();
+        for (const API_Box3D& box : CrossingReach(line))
+            if (!ForEachTaggedElementIn(
+                    TagKind::ConstraintLine, API_LineID, box, false, [&](const API_Element& e) {
+                        if (e.header.guid == guid)
+                            found = true;
+                        else
+                            near.push_back({e.line.begin, e.line.end, e.header.guid});
+                    }))
+                return RemoveEveryCrossing();
+        if (!found) continue;
+        std::sort(near.begin(), near.end(),
+                  [](const PlanLine& a, const PlanLine& b) { return GuidLess(a.guid, b.guid); });
+        near.erase(
+            std::unique(near.begin(), near.end(),
+                        [](const PlanLine& a, const PlanLine& b) { return a.guid == b.guid; }),
+            near.end());
+        const Int32 at = add(line);
+        for (const PlanLine& other : near)
+            if (!ShareEnd(line, other) && (LinesCross(line, other) || LinesCross(other, line)))
+                pairs.emplace_back(at, add(other));
+    }
+    if (pairs.empty()) {
+        gCrossingRecord.changed.Clear();
+        return 0;
+    }
+
+    // Which line of a pair comes first decides which goes: the host's order.
+    if (!haveList && HostGetElementList(API_LineID, &listed) != NoError) return 0;
+    std::vector<Int32> rank(lines.size(), -1);
+    for (UInt32 i = 0; i < listed.GetSize(); ++i) {
+        const auto at = lineAt.find(listed[i]);
+        if (at != lineAt.end()) rank[size_t(at->second)] = Int32(i);
+    }
+    // Each crossing as its earlier and later line, in the order the whole
+    // scan meets them.
+    struct Crossing {
+        Int32 earlier, later;
+    };
+    std::vector<Crossing> crossings;
+    for (auto [a, b] : pairs) {
+        if (rank[size_t(a)] < 0 || rank[size_t(b)] < 0) continue;
+        if (rank[size_t(a)] > rank[size_t(b)]) std::swap(a, b);
+        if (LinesCross(lines[size_t(a)], lines[size_t(b)])) crossings.push_back({a, b});
+    }
+    std::sort(crossings.begin(), crossings.end(), [&](const Crossing& x, const Crossing& y) {
+        return rank[size_t(x.earlier)] < rank[size_t(y.earlier)];
+    });
+    std::vector<unsigned char> deleted(lines.size(), 0);
+    GS::Array<API_Guid> doomed;
+    for (const Crossing& c : crossings) {
+        if (deleted[size_t(c.earlier)] || deleted[size_t(c.later)]) continue;
+        deleted[size_t(c.later)] = 1;
+        doomed.Push(lines[size_t(c.later)].guid);
+    }
+    gCrossingRecord.changed.Clear();
+    return DeleteCrossingLines(doomed);
+}
+
+}  // namespace
+
+void NoteConstraintLineChange(const API_Elem_Head& head, bool copy)
+{
+    // A head without its type may be a line.
+    if (head.type != API_LineID && head.type != API_ZombieElemID) return;
+    gCrossingRecord.Note(head.guid, copy);
+}
+
+void ForgetConstraintLineChanges()
+{
+    gCrossingRecord.complete = false;
+    gCrossingRecord.changed.Clear();
+    gCrossingRecord.copies.Clear();
+}
+
+Int32 RemoveCrossingConstraints(void*)
+{
+    if (!IsCurrentWindowFloorPlan()) return 0;
+    return gCrossingRecord.complete ? RemoveCrossingsOfNotedLines() : RemoveEveryCrossing();
 }

@@ -60,8 +60,18 @@ bool CheckNewConstraintEnds(void* context, TQ_List<API_Elem_Head>& heads);
 bool RestoreConstraintEnds(void* context, TQ_List<API_Elem_Head>& heads,
                            TQ_List<API_Element>& before);
 // Deletes the later line of every crossing pair of constraint lines and
-// tells the user how many went; the number deleted.
+// tells the user how many went; the number deleted. After its first run it
+// reads only the lines noted since (and those it could not delete) with
+// their neighbours, which gives the same answer as long as every change of
+// a constraint line is noted.
 Int32 RemoveCrossingConstraints(void* context);
+// Notes a line the host reported new, copied, changed, edited, undone or
+// redone, or one the add-on moved; other heads are passed over. A copy is
+// read at every clean-up from then on: the host reports none of its changes.
+void NoteConstraintLineChange(const API_Elem_Head& head, bool copy = false);
+// The next clean-up reads every line: the project was opened, made anew or
+// closed, or its elements changed unreported.
+void ForgetConstraintLineChanges();
 
 // Clears the record, puts the GUID in its head and reads the element.
 GSErrCode GetElementByGuid(API_Element& element, const API_Guid& guid);

@@ -406,7 +406,8 @@ bool FollowMovedPoints(TQ_List<API_Elem_Head>* heads, TQ_List<API_Element>* befo
         std::memset(&mask, 0, sizeof mask);
         std::memset(&mask.line.begin, 0xff, sizeof mask.line.begin);
         std::memset(&mask.line.end, 0xff, sizeof mask.line.end);
-        HostChangeElement(&line, &mask, nullptr, 0, true);
+        if (HostChangeElement(&line, &mask, nullptr, 0, true) == NoError)
+            NoteConstraintLineChange(line.header);
     }
     return true;
 }

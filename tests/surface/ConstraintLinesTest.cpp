@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -18,14 +19,54 @@
 #include "HostFixture.h"
 #include "SimInput.h"
 #include "SimInterface.h"
+#include "SimProjectData.h"
+#include "SimUserEdits.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
+#include "shell/ElementEvents.h"
 #include "shell/Globals.h"
+#include "shell/ProjectEvents.h"
 #include "terrain/ElementAccess.h"
+#include "terrain/OperatorEngine.h"
 
 namespace LV_TEST_UNIT {
 
 namespace {
+
+struct Segment {
+    double x0, y0, x1, y1;
+};
+
+// The crossing test the pruning is defined by: ends included, lines sharing
+// an end and parallel lines never.
+bool Crosses(const Segment& a, const Segment& b)
+{
+    auto same = [](double ax, double ay, double bx, double by) {
+        return std::fabs(ax - bx) < 1e-7 && std::fabs(ay - by) < 1e-7;
+    };
+    if (same(a.x0, a.y0, b.x0, b.y0) || same(a.x0, a.y0, b.x1, b.y1) ||
+        same(a.x1, a.y1, b.x0, b.y0) || same(a.x1, a.y1, b.x1, b.y1))
+        return false;
+    const double d = (b.y1 - b.y0) * (a.x1 - a.x0) - (b.x1 - b.x0) * (a.y1 - a.y0);
+    if (std::fabs(d) < 1e-5) return false;
+    const double t = ((a.y0 - b.y0) * (a.x1 - a.x0) + (b.x0 - a.x0) * (a.y1 - a.y0)) / d;
+    const double s = std::fabs(a.x1 - a.x0) >= 1e-5
+                         ? (t * (b.x1 - b.x0) + b.x0 - a.x0) / (a.x1 - a.x0)
+                         : (t * (b.y1 - b.y0) + b.y0 - a.y0) / (a.y1 - a.y0);
+    return t >= 0 && t <= 1 && s >= 0 && s <= 1;
+}
+
+// The pairwise scan in the host's order: which segments go.
+std::vector<bool> PairwiseScan(const std::vector<Segment>& segments)
+{
+    std::vector<bool> gone(segments.size(), false);
+    for (size_t a = 0; a < segments.size(); ++a) {
+        if (gone[a]) continue;
+        for (size_t b = a + 1; b < segments.size(); ++b)
+            if (!gone[b] && Crosses(segments[a], segments[b])) gone[b] = true;
+    }
+    return gone;
+}
 
 class ConstraintLinesTest : public HostTest {
 protected:
@@ -133,9 +174,6 @@ TEST_F(ConstraintLinesTest, TheGridDeletesExactlyWhatThePairwiseScanDeletes)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> coordinate(0.0, 50.0);
-    struct Segment {
-        double x0, y0, x1, y1;
-    };
     std::vector<Segment> segments;
     std::vector<API_Guid> guids;
     for (int i = 0; i < 300; ++i) {
@@ -154,32 +192,8 @@ TEST_F(ConstraintLinesTest, TheGridDeletesExactlyWhatThePairwiseScanDeletes)
         segments.push_back(s);
         guids.push_back(Line(s.x0, s.y0, s.x1, s.y1).header.guid);
     }
-    // The pairwise scan as the host's order gives it.
-    auto crosses = [](const Segment& a, const Segment& b) {
-        auto same = [](double ax, double ay, double bx, double by) {
-            return std::fabs(ax - bx) < 1e-7 && std::fabs(ay - by) < 1e-7;
-        };
-        if (same(a.x0, a.y0, b.x0, b.y0) || same(a.x0, a.y0, b.x1, b.y1) ||
-            same(a.x1, a.y1, b.x0, b.y0) || same(a.x1, a.y1, b.x1, b.y1))
-            return false;
-        const double d = (b.y1 - b.y0) * (a.x1 - a.x0) - (b.x1 - b.x0) * (a.y1 - a.y0);
-        if (std::fabs(d) < 1e-5) return false;
-        const double t = ((a.y0 - b.y0) * (a.x1 - a.x0) + (b.x0 - a.x0) * (a.y1 - a.y0)) / d;
-        const double s = std::fabs(a.x1 - a.x0) >= 1e-5
-                             ? (t * (b.x1 - b.x0) + b.x0 - a.x0) / (a.x1 - a.x0)
-                             : (t * (b.y1 - b.y0) + b.y0 - a.y0) / (a.y1 - a.y0);
-        return t >= 0 && t <= 1 && s >= 0 && s <= 1;
-    };
-    std::vector<bool> gone(segments.size(), false);
-    int expected = 0;
-    for (size_t a = 0; a < segments.size(); ++a) {
-        if (gone[a]) continue;
-        for (size_t b = a + 1; b < segments.size(); ++b)
-            if (!gone[b] && crosses(segments[a], segments[b])) {
-                gone[b] = true;
-                ++expected;
-            }
-    }
+    std::vector<bool> gone = PairwiseScan(segments);
+    const int expected = int(std::count(gone.begin(), gone.end(), true));
     ASSERT_GT(expected, 10);
     host.Log().Keep(true);
     host.Log().Clear();
@@ -192,6 +206,174 @@ TEST_F(ConstraintLinesTest, TheGridDeletesExactlyWhatThePairwiseScanDeletes)
               std::vector<std::string>{"HostDeleteElements " + std::to_string(expected) + ": ok"});
     for (size_t i = 0; i < guids.size(); ++i) EXPECT_EQ(Exists(guids[i]), !gone[i]) << i;
     EXPECT_EQ(RemoveCrossingConstraints(nullptr), 0);
+}
+
+// After its first run the clean-up reads only the lines noted since: each
+// batch must still delete what a pairwise scan of the whole project deletes,
+// with a crossing the project held from the start, a line on a locked
+// layer, lines moved in the 3D window, undo and redo, a copy whose later
+// moves the host does not report, and a project opened from file.
+TEST_F(ConstraintLinesTest, EachBatchDeletesWhatAPairwiseScanOfTheWholeProjectDeletes)
+{
+    ASSERT_TRUE(LoadAddonLibrary(host));
+    ASSERT_EQ(HostCatchProjectEvents(APINotify_All, ProjectEventHandler), NoError);
+    ResetPendingElementEvents(*gPendingElementEvents);
+    ASSERT_EQ(HostCatchNewElements(API_ZombieElemID, ElementEventHandler), NoError);
+    ASSERT_EQ(HostInstallElementObserver(ElementEventHandler), NoError);
+    sim::UserEdits edits(host);
+    API_Attribute attribute;
+    std::memset(&attribute, 0, sizeof attribute);
+    attribute.header.typeID = API_LayerAttrID;
+    std::strncpy(attribute.header.name, "Locked", sizeof attribute.header.name - 1);
+    ASSERT_EQ(HostCreateAttribute(&attribute), NoError);
+    const Int32 lockable = attribute.header.index;
+    bool locked = false;
+
+    // As a saved project holds them, every one watched: survey points 5 m
+    // apart in rows 10 m apart, each row's neighbours joined, a diagonal
+    // line, a long line and a short one beside its middle, a line crossing
+    // the first row and one on the lockable layer.
+    auto watched = [](const API_Element& e) {
+        EXPECT_EQ(HostAttachElementObserver(e.header.guid, 0), NoError);
+        return e;
+    };
+    std::vector<std::vector<API_Element>> grid(4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 10; ++c) {
+            grid[size_t(r)].push_back(watched(PlaceSurveyPoint(5.0 * c, 10.0 * r)));
+            if (c > 0) watched(Line(5.0 * (c - 1), 10.0 * r, 5.0 * c, 10.0 * r));
+        }
+    const API_Element diagonal = watched(Line(30.0, 0.0, 35.0, 10.0));
+    watched(PlaceSurveyPoint(70.0, 0.0));
+    const API_Element far = watched(PlaceSurveyPoint(130.0, 60.0));
+    watched(Line(70.0, 0.0, 130.0, 60.0));
+    watched(Line(100.0, 40.0, 104.0, 36.0));
+    watched(Line(2.5, -2.0, 2.5, 2.0));
+    API_Element onLockable = watched(Line(32.5, 32.0, 32.5, 38.0));
+    onLockable.header.layer = lockable;
+    API_Element layerMask;
+    std::memset(&layerMask, 0, sizeof layerMask);
+    std::memset(&layerMask.header.layer, 0xff, sizeof layerMask.header.layer);
+    ASSERT_EQ(HostChangeElement(&onLockable, &layerMask, nullptr, 0, true), NoError);
+
+    struct Held {
+        API_Guid guid;
+        Segment at;
+        bool locked;
+    };
+    // The constraint lines in the host's order.
+    auto held = [&] {
+        std::vector<Held> lines;
+        for (const API_Element& e : ElementsOfType(API_LineID)) {
+            ElementTag tag;
+            if (!tag.Read(TagKind::ConstraintLine, e)) continue;
+            const Segment at{e.line.begin.x, e.line.begin.y, e.line.end.x, e.line.end.y};
+            lines.push_back({e.header.guid, at, locked && e.header.layer == lockable});
+        }
+        return lines;
+    };
+    auto select = [&](const std::vector<API_Guid>& guids) {
+        std::vector<API_Neig> neigs;
+        for (const API_Guid& guid : guids) {
+            API_Neig neig{};
+            neig.guid = guid;
+            neig.kind = 50;
+            neigs.push_back(neig);
+        }
+        ASSERT_EQ(edits.Select(neigs), NoError);
+    };
+    // Drags the point and expects the lines with an end where it was to go
+    // with it; then, unless in the 3D window, the later line of every
+    // crossing pair to go but for those on a locked layer.
+    int step = 0;
+    auto expectDrag = [&](const API_Element& point, double dx, double dy, bool inThreeD = false) {
+        ++step;
+        API_Element read;
+        ASSERT_EQ(GetElementByGuid(read, point.header.guid), NoError);
+        const API_Coord from = read.hotspot.position;
+        auto at = [&](double x, double y) {
+            return std::fabs(x - from.x) < 1e-7 && std::fabs(y - from.y) < 1e-7;
+        };
+        std::vector<Held> expected = held();
+        std::vector<Segment> segments;
+        for (Held& line : expected) {
+            if (at(line.at.x0, line.at.y0))
+                line.at = {from.x + dx, from.y + dy, line.at.x1, line.at.y1};
+            if (at(line.at.x1, line.at.y1))
+                line.at = {line.at.x0, line.at.y0, from.x + dx, from.y + dy};
+            segments.push_back(line.at);
+        }
+        const std::vector<bool> gone =
+            inThreeD ? std::vector<bool>(segments.size(), false) : PairwiseScan(segments);
+        std::vector<Held> kept;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (!gone[i] || expected[i].locked) kept.push_back(expected[i]);
+
+        if (inThreeD) BringToFront(APIWind_3DModel);
+        select({point.header.guid});
+        ASSERT_EQ(edits.Drag(dx, dy), 1u) << "step " << step;
+        if (inThreeD) BringToFront(APIWind_FloorPlan);
+        const std::vector<Held> now = held();
+        ASSERT_EQ(now.size(), kept.size()) << "step " << step;
+        for (size_t i = 0; i < now.size(); ++i) {
+            EXPECT_TRUE(now[i].guid == kept[i].guid) << "step " << step << ", line " << i;
+            EXPECT_NEAR(now[i].at.x0, kept[i].at.x0, 1e-9) << "step " << step << ", line " << i;
+            EXPECT_NEAR(now[i].at.y0, kept[i].at.y0, 1e-9) << "step " << step << ", line " << i;
+            EXPECT_NEAR(now[i].at.x1, kept[i].at.x1, 1e-9) << "step " << step << ", line " << i;
+            EXPECT_NEAR(now[i].at.y1, kept[i].at.y1, 1e-9) << "step " << step << ", line " << i;
+        }
+    };
+    auto count = [&] { return held().size(); };
+
+    // 1: the first clean-up finds the crossing the project held.
+    const size_t all = count();
+    expectDrag(grid[0][9], 1.0, 0.0);
+    EXPECT_EQ(count(), all - 1);
+    // 2: a drag across the next row takes two of its lines.
+    expectDrag(grid[1][1], 0.0, 12.0);
+    EXPECT_EQ(count(), all - 3);
+    // 3, 4: a line on a locked layer stays crossed until the layer opens.
+    ASSERT_TRUE(host.Elements().SetLayerFlags(lockable, API_LayerFlag_Locked));
+    locked = true;
+    expectDrag(grid[3][7], 0.0, 5.0);
+    EXPECT_EQ(count(), all - 3);
+    ASSERT_TRUE(host.Elements().SetLayerFlags(lockable, 0));
+    locked = false;
+    expectDrag(grid[0][8], 0.0, -1.0);
+    EXPECT_EQ(count(), all - 4);
+    // 5, 6: a crossing made in the 3D window goes at the next batch on the
+    // floor plan.
+    expectDrag(grid[1][4], 0.0, 12.0, true);
+    expectDrag(grid[1][9], 1.0, 0.0);
+    EXPECT_EQ(count(), all - 6);
+    // 7: the undo brings the crossing back; the next batch takes it again.
+    ASSERT_TRUE(edits.Undo());
+    EXPECT_EQ(count(), all - 4);
+    expectDrag(grid[2][9], 1.0, 0.0);
+    EXPECT_EQ(count(), all - 6);
+    // 8: undone and redone, nothing is left to take.
+    ASSERT_TRUE(edits.Undo());
+    ASSERT_TRUE(edits.Redo());
+    expectDrag(grid[3][9], 1.0, 0.0);
+    EXPECT_EQ(count(), all - 6);
+    // 9: a copy of the diagonal with its points, moved where the host tells
+    // nothing (a copy is not watched) across a row.
+    select({grid[0][6].header.guid, grid[1][7].header.guid, diagonal.header.guid});
+    ASSERT_EQ(edits.Copy(30.0, 0.0), 3u);
+    EXPECT_EQ(count(), all - 5);
+    ASSERT_EQ(edits.Drag(-33.0, 15.0), 3u);
+    expectDrag(grid[0][0], -1.0, 0.0);
+    EXPECT_EQ(count(), all - 6);
+    // 10: a project opened from file, holding a crossing no batch reported.
+    watched(Line(50.0, 50.0, 55.0, 55.0));
+    watched(Line(50.0, 55.0, 55.0, 50.0));
+    ASSERT_EQ(host.Project().SaveProject("C:\\Projects\\crossing.lvproj"), NoError);
+    ASSERT_EQ(host.Project().OpenProject("C:\\Projects\\crossing.lvproj"), NoError);
+    expectDrag(grid[3][0], -1.0, 0.0);
+    EXPECT_EQ(count(), all - 5);
+    // 11: the long line swung across the short one by its far end.
+    expectDrag(far, 0.0, 6.0);
+    EXPECT_EQ(count(), all - 6);
 }
 
 }  // namespace
