@@ -689,7 +689,8 @@ bool PlaceHotspots(PointFileReader& reader)
                     continue;
                 }
                 RegisterCreatedElement(element);
-                tag.Clear();
+                // Each field a survey point's tag holds is set here; the
+                // others stay as cleared before the loop.
                 tag.name = reader.overwriteCode ? reader.pointSettings.name : point.code;
                 tag.value = point.z;
                 tag.joinNumber = reader.overwriteCode;
