@@ -190,10 +190,9 @@ public:
             auto column = std::lower_bound(columns.begin(), columns.end() - 1, home.x - 1,
                                            [](const Column& c, Int64 x) { return c.x < x; });
             for (; column != columns.end() - 1 && column->x <= home.x + 1; ++column) {
-                const auto end = cells.begin() + column[1].first;
-                auto cell = std::lower_bound(cells.begin() + column->first, end, home.y - 1,
-                                             [](const Cell& c, Int64 y) { return c.key.y < y; });
-                for (; cell != end && cell->key.y <= home.y + 1; ++cell)
+                Cell* const end = cells.data() + column[1].first;
+                for (Cell* cell = FirstCellFrom(cells.data() + column->first, end, home.y - 1);
+                     cell != end && cell->key.y <= home.y + 1; ++cell)
                     any |= DropNear(i, stop, *cell);
             }
         }
@@ -239,6 +238,21 @@ private:
         return Int64(q);
     }
     CellKey KeyOf(Int32 k) const { return {CellOf(p.X(k)), CellOf(p.Y(k))}; }
+
+    // std::lower_bound on a column's cells by y, without branches on the
+    // comparisons: the y looked for are in no order, so a branch there is a
+    // guess that fails half the time.
+    static Cell* FirstCellFrom(Cell* first, Cell* end, Int64 y)
+    {
+        size_t count = size_t(end - first);
+        if (count == 0) return first;
+        while (count > 1) {
+            const size_t half = count / 2;
+            first = first[half].key.y < y ? first + half : first;
+            count -= half;
+        }
+        return first + (first->key.y < y ? 1 : 0);
+    }
     bool IsFinite(Int32 k) const { return std::isfinite(p.X(k)) && std::isfinite(p.Y(k)); }
 
     // The cells in key order, their points side by side: one sort instead of
@@ -675,7 +689,8 @@ bool PlaceHotspots(PointFileReader& reader)
                     continue;
                 }
                 RegisterCreatedElement(element);
-                tag.Clear();
+                // Each field a survey point's tag holds is set here; the
+                // others stay as cleared before the loop.
                 tag.name = reader.overwriteCode ? reader.pointSettings.name : point.code;
                 tag.value = point.z;
                 tag.joinNumber = reader.overwriteCode;
