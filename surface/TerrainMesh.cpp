@@ -263,7 +263,16 @@ public:
         return polygon.ClassifyPoint(p, nullptr, kCoincide) == 1;
     }
 
-    bool Holds(const API_Coord& p) const { return OnBoundary(p) || Inside(p); }
+    bool Holds(const API_Coord& p) const
+    {
+        if (!indexed) return OnBoundary(p) || Inside(p);
+        // Most points lie in a cell no edge comes near: found once, its side
+        // decides.
+        const Int64 c = CellOf(p);
+        if (c < 0) return false;
+        if (cellEdges[size_t(c)].empty()) return cellClass[size_t(c)] == 1;
+        return OnBoundary(p) || Inside(p);
+    }
 
 private:
     static double SegmentDistance(const API_Coord& p, const API_Coord& a, const API_Coord& b)
@@ -532,7 +541,7 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
             }
             continue;
         }
-        if (index.OnBoundary(p) || index.Inside(p)) inner.push_back(point);
+        if (index.Holds(p)) inner.push_back(point);
     }
     AssignList(settings.innerPoints, inner);
     for (Int32 j = 0; j + 1 < n; ++j)

@@ -192,11 +192,17 @@ bool ReadSurveyHotspots(std::vector<SurveyHotspot>& out, bool withShown, Progres
     // Per listed hotspot: 1 passes filter 0, 3 also the filters 2 and 4.
     std::vector<UInt8> passes(listed.GetSize(), 0);
     size_t count = 0;
+    // A filter passes when every condition in it holds: a shown point, as
+    // most are, is known by one ask.
+    constexpr UInt32 kShown = API_Filter_OnVisibleLayer | API_Filter_OnCurrentStory;
     for (UInt32 i = 0; i < listed.GetSize(); ++i) {
-        if (!HostFilterElement(listed[i], 0)) continue;
+        if (withShown && HostFilterElement(listed[i], kShown))
+            passes[i] = 3;
+        else if (HostFilterElement(listed[i], 0))
+            passes[i] = 1;
+        else
+            continue;
         ++count;
-        passes[i] =
-            withShown && HostFilterElement(listed[i], 2) && HostFilterElement(listed[i], 4) ? 3 : 1;
     }
     if (progress != nullptr) progress->NextPhase(Int32(count));
     out.reserve(count);

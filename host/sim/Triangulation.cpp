@@ -112,13 +112,14 @@ public:
         seen.assign(size / 8, 0);
         seenMask = size * 8 - 1;
         next.reserve(expected);
+        fetching = size * sizeof(Slot) > kCachedTable;
     }
 
     // Points come in input order, each to a random slot: a point's slot
     // and bits are fetched while the points before it are added.
     void Prefetch(const API_Coord3D& c) const
     {
-        if (!Usable(c)) return;
+        if (!fetching || !Usable(c)) return;
         const Cells k = CellsOf(c);
         for (int dx = k.x0; dx <= k.x1; ++dx)
             for (int dy = k.y0; dy <= k.y1; ++dy) {
@@ -237,12 +238,16 @@ private:
             }
     }
     static constexpr double kCell = 16 * kMeshMergeDistance;
+    // A table this small stays in the core's cache, where working out a
+    // fetch costs more than the miss it would spare.
+    static constexpr size_t kCachedTable = 256 * 1024;
     std::vector<Slot> slots;
     std::vector<Int32> next;  // the point before it in its cell
     std::vector<UInt64> seen;
     size_t mask = 0;
     size_t seenMask = 0;
     size_t used = 0;
+    bool fetching = true;
 };
 
 struct EdgeKey {
