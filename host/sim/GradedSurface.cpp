@@ -919,6 +919,9 @@ void Grading::CrossEdges()
     // Where the lines cross the ground edges inside the region. A line that
     // leaves the region (off the surface) loses that segment.
     std::vector<Crossing> along;
+    // Where each fence segment's crossing with a ground edge went: both
+    // triangles of the edge meet it.
+    std::unordered_map<UInt64, Crossing> toeOf;
     dropped.assign(firstSegment.back(), 0);
     outline.assign(groundSurface.edges.size(), 0);
     for (const auto& b : groundSurface.border) outline[size_t(b[2] - 1)] = 1;
@@ -962,8 +965,12 @@ void Grading::CrossEdges()
                         // begins, which bends at every ground edge: its
                         // vertex on the edge goes to where that line
                         // crosses it.
-                        if (l >= bendCount && found.splitsEdge && found.splitsSegment)
-                            ToeOnEdge(e, l < gridFrom, &found);
+                        if (l >= bendCount && found.splitsEdge && found.splitsSegment) {
+                            const auto [known, fresh] =
+                                toeOf.try_emplace((UInt64(segment) << 32) | e, found);
+                            if (fresh) ToeOnEdge(e, l < gridFrom, &known->second);
+                            found = known->second;
+                        }
                         // A fence runs on the ground, but a narrow body
                         // may change it where the wide ones do not.
                         if (l < bendCount) {
@@ -1026,22 +1033,24 @@ void Grading::ToeOnEdge(size_t e, bool narrow, Crossing* crossing) const
     };
     const bool here = change(crossing->t) != 0;
     const double ends0 = 2 * kSnap / length;
-    double best = -1, bestOff = 1e300;
+    // The nearer of the two ways, no farther than a grid step.
+    double best = -1, bestOff = step;
     for (const double way : {-1.0, 1.0}) {
         double last = crossing->t;
-        for (double d = kFenceOffset; d < 2 * step; d *= 2) {
+        for (double d = kFenceOffset; d < 2 * bestOff; d *= 2) {
             const double t =
-                std::clamp(crossing->t + way * std::min(d, step) / length, ends0, 1 - ends0);
+                std::clamp(crossing->t + way * std::min(d, bestOff) / length, ends0, 1 - ends0);
             if ((change(t) != 0) != here) {
                 // Halve towards the last unchanged point.
                 double kept = here ? t : last, moved = here ? last : t;
-                for (int k = 0; k < 50; ++k) {
+                while (std::fabs(moved - kept) * length > 1e-3 * kSnap) {
                     const double f = 0.5 * (kept + moved);
+                    if (f == kept || f == moved) break;
                     (change(f) != 0 ? moved : kept) = f;
                 }
                 // Where the change begins with a step, the fence stays off it.
                 const double off = std::fabs(kept - crossing->t) * length;
-                if (!(std::fabs(change(moved)) > kStepHeight) && off < bestOff)
+                if (!(std::fabs(change(moved)) > kStepHeight) && off <= bestOff)
                     best = kept, bestOff = off;
                 break;
             }
