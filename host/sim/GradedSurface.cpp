@@ -409,7 +409,9 @@ namespace {
 // The display's lines where the bodies bend, cut into steps of the grid's
 // and lifted to the graded height. A body linked twice gives its lines once.
 std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
-                          const GroundFinder& finder, double base, double step)
+                          const std::vector<const GradedOperation*>& wide,
+                          const GroundFinder& finder, double base, double step,
+                          std::vector<std::pair<API_Coord3D, bool>>* toes)
 {
     std::vector<Run> runs;
     std::vector<API_Coord3D> run;
@@ -502,9 +504,21 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
                     break;
                 }
                 p.z = GradedAbove(all, p.x, p.y, base, z);
-                // It stops short of the fence: where they crossed, a vertex
-                // between its last point and the ground would stand off both.
-                if (p.z == z && k > 0) break;
+                // It ends where the change begins, a point the fence then
+                // takes: the line where the slope meets the ground bends
+                // there.
+                if (p.z == z && k > 0) {
+                    const bool narrow = body->Narrowest() < 2 * step;
+                    const API_Coord3D toe =
+                        narrow ? ChangeBegins(finder, all, base, p, run.back(), &wide)
+                               : ChangeBegins(finder, wide, base, p, run.back());
+                    if (toe.x != run.back().x || toe.y != run.back().y) {
+                        run.push_back(toe);
+                        design.push_back(toe.z);
+                        toes->push_back({toe, narrow});
+                    }
+                    break;
+                }
                 run.push_back(p);
                 design.push_back(p.z);
             }
@@ -911,7 +925,7 @@ void Grading::CollectLines()
     // The lines of the display: where a body bends, then the fences around
     // each change, each a polyline with its heights. A body linked twice
     // gives its lines once.
-    runs = BendRuns(all, finder, base, step);
+    runs = BendRuns(all, wide, finder, base, step, &toes);
     lines.reserve(runs.size());
     for (const Run& run : runs) lines.push_back(run.points);
     bendCount = lines.size();
@@ -1022,6 +1036,64 @@ void Grading::FenceGrid()
     }
 }
 
+void Grading::BendFences()
+{
+    // Each fence segment by the grid's cells its box meets.
+    const auto cellOf = [&](double x, double y) {
+        return std::make_pair(Int64(std::floor((x - mesh.x0) / step)),
+                              Int64(std::floor((y - mesh.y0) / step)));
+    };
+    std::unordered_map<Int64, std::vector<std::array<size_t, 2>>> cells;
+    const auto key = [](Int64 i, Int64 j) { return (j << 32) ^ (i & 0xffffffff); };
+    for (size_t l = bendCount; l < lines.size(); ++l)
+        for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
+            const auto [i0, j0] = cellOf(std::min(lines[l][i].x, lines[l][i + 1].x),
+                                         std::min(lines[l][i].y, lines[l][i + 1].y));
+            const auto [i1, j1] = cellOf(std::max(lines[l][i].x, lines[l][i + 1].x),
+                                         std::max(lines[l][i].y, lines[l][i + 1].y));
+            for (Int64 v = j0; v <= j1; ++v)
+                for (Int64 u = i0; u <= i1; ++u) cells[key(u, v)].push_back({l, i});
+        }
+    // A ray's end is a bend of the line where the slope meets the ground:
+    // the nearest fence of its kind runs through it.
+    struct Insert {
+        size_t line, segment;
+        double along;
+        API_Coord3D at;
+    };
+    std::vector<Insert> inserts;
+    for (const auto& [toe, narrow] : toes) {
+        const auto [ci, cj] = cellOf(toe.x, toe.y);
+        double best = step;
+        Insert found{0, 0, 0, toe};
+        bool any = false;
+        for (Int64 v = cj - 1; v <= cj + 1; ++v)
+            for (Int64 u = ci - 1; u <= ci + 1; ++u) {
+                const auto cell = cells.find(key(u, v));
+                if (cell == cells.end()) continue;
+                for (const auto& [l, i] : cell->second) {
+                    if ((l < gridFrom) != narrow) continue;
+                    const API_Coord3D& p = lines[l][i];
+                    const API_Coord3D& q = lines[l][i + 1];
+                    const double dx = q.x - p.x, dy = q.y - p.y, length2 = dx * dx + dy * dy;
+                    if (!(length2 > 0)) continue;
+                    const double f = ((toe.x - p.x) * dx + (toe.y - p.y) * dy) / length2;
+                    const double length = std::sqrt(length2);
+                    if (f * length <= 10 * kSnap || (1 - f) * length <= 10 * kSnap) continue;
+                    const double off = std::hypot(p.x + f * dx - toe.x, p.y + f * dy - toe.y);
+                    if (off < best) best = off, found = {l, i, f, toe}, any = true;
+                }
+            }
+        if (any) inserts.push_back(found);
+    }
+    std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
+        return std::tie(a.line, a.segment, a.along) > std::tie(b.line, b.segment, b.along);
+    });
+    for (const Insert& insert : inserts)
+        lines[insert.line].insert(lines[insert.line].begin() + Int64(insert.segment) + 1,
+                                  insert.at);
+}
+
 bool Grading::JoinRegion()
 {
     // Every ground triangle a line runs through joins the region.
@@ -1048,6 +1120,9 @@ void Grading::CrossEdges()
     // Where the lines cross the ground edges inside the region. A line that
     // leaves the region (off the surface) loses that segment.
     std::vector<Crossing> along;
+    // Where each fence segment's crossing with a ground edge went: both
+    // triangles of the edge meet it.
+    std::unordered_map<UInt64, Crossing> toeOf;
     dropped.assign(firstSegment.back(), 0);
     outline.assign(groundSurface.edges.size(), 0);
     for (const auto& b : groundSurface.border) outline[size_t(b[2] - 1)] = 1;
@@ -1087,6 +1162,16 @@ void Grading::CrossEdges()
                             continue;
                         }
                         found.edge = UInt32(e), found.segment = UInt32(segment);
+                        // A fence is a chord of the line where the change
+                        // begins, which bends at every ground edge: its
+                        // vertex on the edge goes to where that line
+                        // crosses it.
+                        if (l >= bendCount && found.splitsEdge && found.splitsSegment) {
+                            const auto [known, fresh] =
+                                toeOf.try_emplace((UInt64(segment) << 32) | e, found);
+                            if (fresh) ToeOnEdge(e, l < gridFrom, &known->second);
+                            found = known->second;
+                        }
                         // A fence runs on the ground, but a narrow body
                         // may change it where the wide ones do not.
                         if (l < bendCount) {
@@ -1128,6 +1213,55 @@ void Grading::CrossEdges()
                                     return a.segment == b.segment && a.edge == b.edge && a.s == b.s;
                                 }),
                     crossings.end());
+}
+
+void Grading::ToeOnEdge(size_t e, bool narrow, Crossing* crossing) const
+{
+    // Unchanged is the ground for the wide bodies' fences, the surface the
+    // wide bodies make for a narrow body's.
+    const std::vector<const GradedOperation*>& operations = narrow ? all : wide;
+    const auto& ends = groundSurface.edges[e];
+    const API_Coord3D& a = vertices[size_t(ends[0])];
+    const API_Coord3D& b = vertices[size_t(ends[1])];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(length > 0)) return;
+    // How far the links change the edge's point at t from the unchanged.
+    const auto change = [&](double t) {
+        const double x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y);
+        const double z = a.z + t * (b.z - a.z);
+        const double reference = narrow ? GradedAbove(wide, x, y, base, z) : z;
+        return GradedAbove(operations, x, y, base, z) - reference;
+    };
+    const bool here = change(crossing->t) != 0;
+    const double ends0 = 2 * kSnap / length;
+    // The nearer of the two ways, no farther than a grid step.
+    double best = -1, bestOff = step;
+    for (const double way : {-1.0, 1.0}) {
+        double last = crossing->t;
+        for (double d = kFenceOffset; d < 2 * bestOff; d *= 2) {
+            const double t =
+                std::clamp(crossing->t + way * std::min(d, bestOff) / length, ends0, 1 - ends0);
+            if ((change(t) != 0) != here) {
+                // Halve towards the last unchanged point.
+                double kept = here ? t : last, moved = here ? last : t;
+                while (std::fabs(moved - kept) * length > 1e-3 * kSnap) {
+                    const double f = 0.5 * (kept + moved);
+                    if (f == kept || f == moved) break;
+                    (change(f) != 0 ? moved : kept) = f;
+                }
+                // Where the change begins with a step, the fence stays off it.
+                const double off = std::fabs(kept - crossing->t) * length;
+                if (!(std::fabs(change(moved)) > kStepHeight) && off <= bestOff)
+                    best = kept, bestOff = off;
+                break;
+            }
+            if (t == ends0 || t == 1 - ends0) break;
+            last = t;
+        }
+    }
+    if (best < 0) return;
+    crossing->t = best;
+    crossing->at = {a.x + best * (b.x - a.x), a.y + best * (b.y - a.y), a.z + best * (b.z - a.z)};
 }
 
 void Grading::OnBendLine(const std::vector<std::array<size_t, 3>>& bendAlong, size_t e,
@@ -1417,6 +1551,7 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
     grading.CollectLines();
     grading.ResampleGrid();
     grading.FenceGrid();
+    grading.BendFences();
     if (!grading.JoinRegion()) {
         *graded = groundSurface;
         return true;

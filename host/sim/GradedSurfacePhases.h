@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "GradedSurface.h"
@@ -43,6 +44,9 @@ public:
     // Where the wide bodies' change begins, cell by cell.
     void FenceGrid();
 
+    // Each ray's end, where its slope meets the ground, on the nearest fence.
+    void BendFences();
+
     // False when the region is empty.
     bool JoinRegion();
 
@@ -71,6 +75,9 @@ private:
     // runs along e there, if one does.
     void OnBendLine(const std::vector<std::array<size_t, 3>>& bendAlong, size_t e,
                     API_Coord3D* at) const;
+    // A fence's crossing with ground edge e moved along e to where the
+    // change begins, if it begins near with no step.
+    void ToeOnEdge(size_t e, bool narrow, Crossing* crossing) const;
     // Each ground triangle the segment from p to q meets.
     template <class Visit>
     void eachMet(const API_Coord3D& p, const API_Coord3D& q, Visit visit) const;
@@ -90,6 +97,8 @@ private:
     // The display's lines: bend runs, then narrow fences from bendCount,
     // then the grid's fences from gridFrom.
     std::vector<Run> runs;
+    // Where the rays end on the ground, and whether a narrow body's.
+    std::vector<std::pair<API_Coord3D, bool>> toes;
     std::vector<std::vector<API_Coord3D>> lines;
     size_t bendCount = 0, gridFrom = 0;
     // The grid's nodes.

@@ -285,6 +285,46 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
     }
 }
 
+TEST(GradedSurfaceTest, TheDisplayedSlopeMeetsABumpyGroundWhereTheSlopeDoes)
+{
+    // Wide ground triangles that bend at their edges: the line where the
+    // slope meets the ground bends at each of them and at each ray of a
+    // corner's cone.
+    sim::MeshPlan plan;
+    plan.contours.push_back(Square(Bumpy));
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) {
+            const double x = 13 + 27 * i + 3 * j, y = 11 + 26 * j + 2 * i;
+            plan.levelLines.push_back({{x, y, Bumpy(x, y)}});
+        }
+    sim::MeshSurface ground;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    // A yard at 113 m over [70, 130] x [80, 120], above all the ground:
+    // its fill slope falls at 0.6 until it meets the ground.
+    const auto body = PartBody::Platform({{70, 80}, {130, 80}, {130, 120}, {70, 120}}, 113.0,
+                                         {0, 0}, {0, 0}, 1.7, 0.6);
+    ASSERT_TRUE(body);
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
+    const double cell = 0.37;
+    const int n = int(200 / cell);
+    const std::vector<double> groundAt = Sampled(ground, cell, n);
+    const std::vector<double> gradedAt = Sampled(graded, cell, n);
+    double worst = 0;
+    std::string where;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x = (i + 0.5) * cell, y = (j + 0.5) * cell;
+            const double dx = std::max({70 - x, 0.0, x - 130}),
+                         dy = std::max({80 - y, 0.0, y - 120});
+            const double want = std::max(groundAt[size_t(j) * size_t(n) + size_t(i)],
+                                         113 - 0.6 * std::hypot(dx, dy));
+            const double miss = std::fabs(gradedAt[size_t(j) * size_t(n) + size_t(i)] - want);
+            if (miss > worst) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        }
+    EXPECT_LT(worst, 0.01) << "at " << where;
+}
+
 // ---- The phases of one grading, each run up to itself and read.
 
 // A yard on the plane ground: level at 110 m over [x0, x1] x [80, 120],

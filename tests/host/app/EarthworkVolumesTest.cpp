@@ -1078,28 +1078,31 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
         {440900, 3750500}, {441200, 3750560}, {441450, 3750800}, {441700, 3750850}};
     const Layout grid = GridLayout();
     // Whether the plan is held to the oracle on the cores (decks and
-    // platforms): the cases where it is not still show faults of the
-    // display, printed for the record.
+    // platforms), and on the slopes and the ground too: the cases where it
+    // is not still show faults of the display, printed for the record.
     const struct {
         const char* name;
         const Terrain& terrain;
         std::vector<Earthwork> earthworks;
-        bool cores;
+        bool cores, slopes;
     } cases[] = {
         {"plateau",
          kSurvey,
          {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115)},
-         true},
-        {"road", kSurvey, {Road("MAIN ROAD", roadLine)}, true},
+         true,
+         false},
+        {"road", kSurvey, {Road("MAIN ROAD", roadLine)}, true, false},
         {"railway",
          kSurvey,
          {Railway("LINE 1", {{440900, 3750500}, {441200, 3750560}, {441450, 3750800}}),
           Ditch("DRAIN", {{441000, 3750900}, {441300, 3750950}})},
-         true},
+         true,
+         false},
         {"road-edit",
          kSurvey,
          {Road("MAIN ROAD", roadLine), Sidewalk("WALK", {{440950, 3750440}, {441150, 3750480}})},
-         true},
+         true,
+         false},
         {"L-shaped yard",
          kSurvey,
          {Plateau("L YARD",
@@ -1110,17 +1113,20 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
                    {441110, 3750600},
                    {441050, 3750600}},
                   120)},
-         true},
+         true,
+         false},
         {"yard across the outline",
          kSurvey,
          {Plateau("EDGE YARD", Rectangle(440700, 3750700, 440800, 3750800), 115)},
+         true,
          true},
         {"road across a yard",
          kSurvey,
          {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115),
           Road("CROSSING", {{441000, 3750600}, {441500, 3750650}})},
-         true},
-        {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, true},
+         true,
+         false},
+        {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1133,6 +1139,9 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
         EXPECT_LE(planMiss.worst[0], 0.01) << planMiss.place[0];
         EXPECT_EQ(planMiss.inside, 0u) << planMiss.place[0];
         EXPECT_EQ(planMiss.contours, "");
+        if (!c.slopes) continue;
+        EXPECT_LE(planMiss.worst[1], 0.01) << planMiss.place[1];
+        EXPECT_LE(planMiss.worst[2], 0.01) << planMiss.place[2];
     }
 }
 
