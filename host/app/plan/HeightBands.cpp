@@ -134,6 +134,12 @@ public:
             return index >= 0 && size_t(index) < net.size() ? size_t(index) : net.size();
         };
         for (size_t i = 0; i < n; ++i) {
+            // The vertices lie in the order they were read, the triangles
+            // side by side: ask early for those a few triangles on.
+            if (i + kAhead < n)
+                for (Int32 v : surface.triangles[i + kAhead])
+                    if (v >= 0 && size_t(v) < surface.vertices.size())
+                        __builtin_prefetch(&surface.vertices[size_t(v)]);
             std::array<Int32, 3> t{};
             if (!tracer.Corners(surface.triangles[i], &t)) continue;
             if (t[1] != surface.triangles[i][1]) left[i] = kTurned;
@@ -180,6 +186,7 @@ public:
 private:
     static constexpr int kMixed = std::numeric_limits<int>::min();
     static constexpr uint8_t kTurned = 8;
+    static constexpr size_t kAhead = 16;
     std::vector<std::pair<int, int>> reach;
     std::vector<uint8_t> left;
 };
