@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -103,6 +104,91 @@ public:
     const sim::MeshSurface& surface;
     const double base;
     const HeightBands& bands;
+};
+
+constexpr unsigned kAllEdges = 7;
+
+// Each triangle's bands, and the edges its pieces can leave out before the
+// outline sorts: an edge between two vertices strictly inside one band lies
+// in that band's piece of every triangle that holds it, and in no other
+// band's; where the triangles that name it in the surface's edge list run it
+// as often one way as the other, those pieces cancel in the outline whatever
+// else is there. Most of a fine terrain's edges are such, and so are all
+// three of most of its triangles: those add nothing to any band.
+class TriangleBands {
+public:
+    explicit TriangleBands(const BandTracer& tracer)
+    {
+        const sim::MeshSurface& surface = tracer.surface;
+        const size_t n = surface.triangles.size();
+        reach.assign(n, {0, -1});
+        left.assign(n, 0);
+        const bool listed = surface.triangleEdges.size() == n;
+        // Each listed edge's runs along its own direction less those against
+        // it; kMixed where a triangle names it for another pair of vertices.
+        std::vector<int> net(listed ? surface.edges.size() : 0, 0);
+        auto edgeOf = [&](size_t i, unsigned e) {
+            // The stored triangle's edge from its corner k to k + 1.
+            const size_t k = (left[i] & kTurned) != 0 ? 2 - e : e;
+            const Int64 index = std::llabs(Int64(surface.triangleEdges[i][k])) - 1;
+            return index >= 0 && size_t(index) < net.size() ? size_t(index) : net.size();
+        };
+        for (size_t i = 0; i < n; ++i) {
+            // The vertices lie in the order they were read, the triangles
+            // side by side: ask early for those a few triangles on.
+            if (i + kAhead < n)
+                for (Int32 v : surface.triangles[i + kAhead])
+                    if (v >= 0 && size_t(v) < surface.vertices.size())
+                        __builtin_prefetch(&surface.vertices[size_t(v)]);
+            std::array<Int32, 3> t{};
+            if (!tracer.Corners(surface.triangles[i], &t)) continue;
+            if (t[1] != surface.triangles[i][1]) left[i] = kTurned;
+            std::array<int, 3> band{};
+            std::array<bool, 3> inside{};
+            double lo = std::numeric_limits<double>::max(), hi = -lo;
+            for (size_t c = 0; c < 3; ++c) {
+                const double z = tracer.base + surface.vertices[size_t(t[c])].z;
+                lo = std::min(lo, z), hi = std::max(hi, z);
+                band[c] = tracer.BandOf(z);
+                inside[c] = z > tracer.bands.Level(band[c]) && z < tracer.bands.Level(band[c] + 1);
+            }
+            reach[i] = {tracer.BandOf(lo), tracer.BandOf(hi)};
+            if (!listed) continue;
+            for (unsigned e = 0; e < 3; ++e) {
+                const size_t c = (e + 1) % 3;
+                if (!inside[e] || !inside[c] || band[e] != band[c]) continue;
+                const size_t index = edgeOf(i, e);
+                if (index == net.size() || net[index] == kMixed) continue;
+                left[i] |= uint8_t(1u << e);
+                const std::array<Int32, 2>& ends = surface.edges[index];
+                if (ends[0] == t[e] && ends[1] == t[c])
+                    ++net[index];
+                else if (ends[0] == t[c] && ends[1] == t[e])
+                    --net[index];
+                else
+                    net[index] = kMixed;
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            for (unsigned e = 0; e < 3; ++e)
+                if ((left[i] >> e & 1) != 0 && net[edgeOf(i, e)] != 0)
+                    left[i] &= uint8_t(~(1u << e));
+            if (Left(i) == kAllEdges) reach[i] = {0, -1};
+        }
+    }
+
+    // The bands the triangle reaches, first to last; none for one left out.
+    std::pair<int, int> Reach(size_t triangle) const { return reach[triangle]; }
+    // Bit e set: the edge from the triangle's counter-clockwise corner e to
+    // the next is left out.
+    unsigned Left(size_t triangle) const { return left[triangle] & kAllEdges; }
+
+private:
+    static constexpr int kMixed = std::numeric_limits<int>::min();
+    static constexpr uint8_t kTurned = 8;
+    static constexpr size_t kAhead = 16;
+    std::vector<std::pair<int, int>> reach;
+    std::vector<uint8_t> left;
 };
 
 // The edges that bound the band: every edge two pieces share runs both ways
@@ -211,28 +297,19 @@ void WriteHeightBands(const std::vector<Terrain>& terrains, const PlanFrame& fra
         const sim::MeshSurface& surface = *terrain.surface;
         if (surface.vertices.size() >= kMostVertices) continue;
         const BandTracer tracer(surface, terrain.base, bands);
+        const TriangleBands triangles(tracer);
         // Each triangle under every band it reaches, counted first so that
         // the lists take one allocation.
         std::vector<size_t> starts(size_t(bands.count) + 1, 0);
-        std::vector<std::pair<int, int>> reach(surface.triangles.size(), {0, -1});
-        for (size_t i = 0; i < surface.triangles.size(); ++i) {
-            std::array<Int32, 3> t{};
-            if (!tracer.Corners(surface.triangles[i], &t)) continue;
-            double lo = std::numeric_limits<double>::max(), hi = -lo;
-            for (Int32 v : t) {
-                const double z = terrain.base + surface.vertices[size_t(v)].z;
-                lo = std::min(lo, z), hi = std::max(hi, z);
-            }
-            reach[i] = {tracer.BandOf(lo), tracer.BandOf(hi)};
-            for (int k = reach[i].first; k <= reach[i].second; ++k) ++starts[size_t(k) + 1];
-        }
+        for (size_t i = 0; i < surface.triangles.size(); ++i)
+            for (int k = triangles.Reach(i).first; k <= triangles.Reach(i).second; ++k)
+                ++starts[size_t(k) + 1];
         for (size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
         std::vector<Int32> members(starts.back());
         std::vector<size_t> fill(starts.begin(), starts.end() - 1);
-        for (size_t i = 0; i < reach.size(); ++i)
-            for (int k = reach[i].first; k <= reach[i].second; ++k)
+        for (size_t i = 0; i < surface.triangles.size(); ++i)
+            for (int k = triangles.Reach(i).first; k <= triangles.Reach(i).second; ++k)
                 members[fill[size_t(k)]++] = Int32(i);
-        std::vector<std::pair<int, int>>().swap(reach);
 
         std::vector<Corner> outline;
         std::vector<Edge> edges;
@@ -240,9 +317,18 @@ void WriteHeightBands(const std::vector<Terrain>& terrains, const PlanFrame& fra
             const double from = bands.Level(k), to = bands.Level(k + 1);
             edges.clear();
             for (size_t m = starts[size_t(k)]; m < starts[size_t(k) + 1]; ++m) {
+                const size_t i = size_t(members[m]);
                 std::array<Int32, 3> t{};
-                tracer.Corners(surface.triangles[size_t(members[m])], &t);
+                tracer.Corners(surface.triangles[i], &t);
                 tracer.Outline(t, &outline);
+                const unsigned left = triangles.Left(i);
+                auto add = [&](const Corner& a, const Corner& b) {
+                    for (unsigned e = 0; e < 3; ++e)
+                        if ((left >> e & 1) != 0 && a.key == uint64_t(t[e]) &&
+                            b.key == uint64_t(t[(e + 1) % 3]))
+                            return;
+                    edges.push_back({a.key, b.key, a.x, a.y});
+                };
                 // The piece of the triangle within the band: the outline's
                 // points at its heights, in order; where the band leaves the
                 // triangle's edge it crosses along a level.
@@ -250,13 +336,11 @@ void WriteHeightBands(const std::vector<Terrain>& terrains, const PlanFrame& fra
                 const Corner* last = nullptr;
                 for (const Corner& c : outline) {
                     if (c.z < from || c.z > to) continue;
-                    if (last != nullptr && last->key != c.key)
-                        edges.push_back({last->key, c.key, last->x, last->y});
+                    if (last != nullptr && last->key != c.key) add(*last, c);
                     if (first == nullptr) first = &c;
                     last = &c;
                 }
-                if (last != nullptr && last->key != first->key)
-                    edges.push_back({last->key, first->key, last->x, last->y});
+                if (last != nullptr && last->key != first->key) add(*last, *first);
             }
             KeepOutline(&edges);
             if (edges.empty()) continue;

@@ -92,12 +92,17 @@ private:
     size_t mask = 0;
 };
 
-// The least distance from p to the points of a cell, over those at least
-// about as near as the nearest yet: the squares choose, and the distance
-// itself is taken only for a point that may be the nearest, so that the
-// least distance is the one every candidate's would give.
+// The points of a cell at least about as near to p as the nearest yet, as
+// candidates for the nearest: the squares choose, and the distance itself is
+// taken only at the end of a ring, of the candidates still that near, so
+// that the least distance is the one every candidate's would give.
+struct Candidate {
+    double square, dx, dy;
+};
+
 template <typename Others>
-void Nearer(const API_Coord& p, const Others& others, double* best, double* bestSquare)
+void Nearer(const API_Coord& p, const Others& others, std::vector<Candidate>* candidates,
+            double* bestSquare)
 {
     for (const auto& [other, mine] : others) {
         const double dx = other.x - p.x, dy = other.y - p.y;
@@ -105,8 +110,19 @@ void Nearer(const API_Coord& p, const Others& others, double* best, double* best
         const double square = dx * dx + dy * dy;
         if (!(square <= *bestSquare * (1 + 1e-9)) && square > 1e-280) continue;
         *bestSquare = std::min(*bestSquare, square);
-        *best = std::min(*best, std::hypot(dx, dy));
+        candidates->push_back({square, dx, dy});
     }
+}
+
+// The least distance of the candidates: one left out was further than the
+// nearest by far more than the distances' rounding.
+double NearestOf(const std::vector<Candidate>& candidates, double bestSquare)
+{
+    double best = HUGE_VAL;
+    for (const Candidate& c : candidates)
+        if (c.square <= bestSquare * (1 + 1e-9) || !(c.square > 1e-280))
+            best = std::min(best, std::hypot(c.dx, c.dy));
+    return best;
 }
 
 // The points of a cell as Nearer reads them.
@@ -167,15 +183,18 @@ double TypicalSpacing(const std::vector<API_Coord>& points)
     // Widens the ring round cell (i, j) until a neighbour is found and no
     // nearer one can lie beyond it; a point alone far out gives up after a
     // few rings.
+    std::vector<Candidate> candidates;
     auto search = [&](int64_t i, int64_t j, auto&& visit) {
         double best = HUGE_VAL, bestSquare = HUGE_VAL;
+        candidates.clear();
         for (int64_t ring = 1; ring <= 4; ++ring) {
             for (int64_t a = i - ring; a <= i + ring; ++a)
                 for (int64_t b = j - ring; b <= j + ring; ++b) {
                     const int64_t away = std::max(std::abs(a - i), std::abs(b - j));
                     if (away != ring && !(ring == 1 && away == 0)) continue;
-                    visit(a, b, &best, &bestSquare);
+                    visit(a, b, &candidates, &bestSquare);
                 }
+            best = NearestOf(candidates, bestSquare);
             if (best <= double(ring) * cell) break;
         }
         if (std::isfinite(best)) nearest.push_back(best);
@@ -202,14 +221,16 @@ double TypicalSpacing(const std::vector<API_Coord>& points)
             for (int64_t j = 0; j < rows; ++j) {
                 const size_t home = size_t(i * rows + j);
                 for (uint32_t at = starts[home]; at < starts[home + 1]; ++at)
-                    search(i, j, [&](int64_t a, int64_t b, double* best, double* bestSquare) {
-                        if (a < 0 || a >= columns || b < 0 || b >= rows) return;
-                        const size_t c = size_t(a * rows + b);
-                        Nearer(byCell[at],
-                               CellPoints(byCell.data() + starts[c], byCell.data() + starts[c + 1],
-                                          byCell.data() + at),
-                               best, bestSquare);
-                    });
+                    search(i, j,
+                           [&](int64_t a, int64_t b, std::vector<Candidate>* found,
+                               double* bestSquare) {
+                               if (a < 0 || a >= columns || b < 0 || b >= rows) return;
+                               const size_t c = size_t(a * rows + b);
+                               Nearer(byCell[at],
+                                      CellPoints(byCell.data() + starts[c],
+                                                 byCell.data() + starts[c + 1], byCell.data() + at),
+                                      found, bestSquare);
+                           });
             }
     } else {
         // Points spread thin over a wide box: only the cells that hold one.
@@ -227,14 +248,14 @@ double TypicalSpacing(const std::vector<API_Coord>& points)
         for (size_t k = 0; k < points.size(); ++k) {
             if (!finiteAt(k)) continue;
             search(index(points[k].x, xMin), index(points[k].y, yMin),
-                   [&](int64_t a, int64_t b, double* best, double* bestSquare) {
+                   [&](int64_t a, int64_t b, std::vector<Candidate>* found, double* bestSquare) {
                        const uint32_t* member = nullptr;
                        const uint32_t* end = nullptr;
                        if (!cells.Find(key(a, b), &member, &end)) return;
                        others.clear();
                        for (; member != end; ++member)
                            others.push_back({points[*member], *member == k});
-                       Nearer(points[k], others, best, bestSquare);
+                       Nearer(points[k], others, found, bestSquare);
                    });
         }
     }

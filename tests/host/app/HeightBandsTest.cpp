@@ -1,0 +1,153 @@
+// The plan's height bands: the rings of a terrain whose edge list lets the
+// pieces inside a band cancel before the sort must be those of the same
+// terrain without one, where every piece goes through the sort.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plan/HeightBands.h"
+
+namespace LV_TEST_UNIT {
+
+namespace {
+
+using lvhost::Terrain;
+using lvhost::plan::HeightBands;
+using lvhost::plan::PlanFrame;
+
+// The surface's edge list and each triangle's edges into it, as the
+// triangulation gives them: each pair of vertices once, signed by the way
+// the triangle runs along it.
+void ListEdges(sim::MeshSurface* surface)
+{
+    std::map<std::pair<Int32, Int32>, Int32> index;
+    surface->edges.clear();
+    surface->triangleEdges.clear();
+    for (const auto& t : surface->triangles) {
+        std::array<Int32, 3>& named = surface->triangleEdges.emplace_back();
+        for (size_t k = 0; k < 3; ++k) {
+            const Int32 p = t[k], q = t[(k + 1) % 3];
+            const auto key = std::minmax(p, q);
+            auto [at, added] = index.insert({{key.first, key.second}, 0});
+            if (added) {
+                surface->edges.push_back({p, q});
+                at->second = Int32(surface->edges.size());
+            }
+            const std::array<Int32, 2>& edge = surface->edges[size_t(at->second) - 1];
+            named[k] = edge[0] == p ? at->second : -at->second;
+        }
+    }
+}
+
+// A 9 x 9 grid 10 m apart, two triangles a cell, some of them listed
+// clockwise, with heights from a slope and a hill; the heights in `exact`
+// are set exactly on a level of the 5 m bands. Terraced, it rises half a
+// band a column instead: every other column lies on a level, with the band
+// below on one side and the band above on the other.
+sim::MeshSurface Grid(const std::vector<std::pair<int, double>>& exact, bool terraced = false)
+{
+    sim::MeshSurface surface;
+    const int n = 9;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double dx = i - 4.3, dy = j - 3.7;
+            surface.vertices.push_back(
+                {10.0 * i, 10.0 * j, 101.3 + 1.7 * i + 0.9 * j + 9.0 / (1 + dx * dx + dy * dy)});
+        }
+    if (terraced)
+        for (API_Coord3D& v : surface.vertices) v.z = 100.0 + v.x / 4;
+    for (const auto& [v, z] : exact) surface.vertices[size_t(v)].z = z;
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            const Int32 a = j * n + i, b = a + 1, c = a + n, d = c + 1;
+            if ((i + j) % 3 == 0) {
+                surface.triangles.push_back({a, c, b});  // clockwise
+                surface.triangles.push_back({b, d, c});
+            } else {
+                surface.triangles.push_back({a, b, d});
+                surface.triangles.push_back({a, d, c});
+            }
+        }
+    return surface;
+}
+
+std::string Bands(const sim::MeshSurface& surface)
+{
+    PlanFrame frame;
+    for (const API_Coord3D& v : surface.vertices) frame.Add(v.x, v.y);
+    frame.Fix();
+    double low = 1e300, high = -1e300;
+    for (const API_Coord3D& v : surface.vertices)
+        low = std::min(low, v.z), high = std::max(high, v.z);
+    const HeightBands bands = lvhost::plan::BandsOver(low, high, 5.0);
+    std::ostringstream svg;
+    lvhost::plan::WriteHeightBands(
+        {Terrain{nullptr, std::make_shared<const sim::MeshSurface>(surface), 0.0, nullptr}}, frame,
+        bands, low, high, svg);
+    return svg.str();
+}
+
+// The same rings with the edge list as without it.
+void ExpectSameBands(sim::MeshSurface surface)
+{
+    const std::string listed = Bands(surface);
+    surface.triangleEdges.clear();
+    const std::string plain = Bands(surface);
+    EXPECT_EQ(listed, plain);
+    EXPECT_GT(std::count(plain.begin(), plain.end(), 'Z'), 3);
+}
+
+}  // namespace
+
+TEST(HeightBandsTest, PiecesInsideABandCancelAsTheSortWouldHaveThem)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, double>> exact;  // vertex, height on a level
+        bool terraced;
+    };
+    const std::vector<Case> cases = {
+        {"no vertex on a level", {}, false},
+        {"columns on levels", {{40, 111.0}}, true},
+        // A saddle vertex on a level pinches the band there; a row of them
+        // makes a level line along edges that both bands hold.
+        {"vertices on levels",
+         {{40, 115.0}, {41, 115.0}, {42, 115.0}, {12, 110.0}, {70, 120.0}},
+         false},
+        {"a border vertex on a level", {{0, 105.0}, {1, 105.0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::MeshSurface surface = Grid(c.exact, c.terraced);
+        ListEdges(&surface);
+        ExpectSameBands(surface);
+    }
+}
+
+TEST(HeightBandsTest, ATerrainWhoseEdgeListDisagreesKeepsItsRings)
+{
+    sim::MeshSurface surface = Grid({});
+    // A triangle twice and one of no area, both named in the edge list.
+    surface.triangles.push_back(surface.triangles[20]);
+    surface.triangles.push_back({30, 31, 32});
+    ListEdges(&surface);
+    SCOPED_TRACE("a triangle twice, one of no area");
+    ExpectSameBands(surface);
+
+    // A triangle that names another pair's edge, and one whose edge index
+    // lies outside the list.
+    sim::MeshSurface wrong = Grid({});
+    ListEdges(&wrong);
+    std::swap(wrong.triangleEdges[50][0], wrong.triangleEdges[50][1]);
+    wrong.triangleEdges[60][2] = Int32(wrong.edges.size()) + 5;
+    SCOPED_TRACE("edges named wrongly");
+    ExpectSameBands(wrong);
+}
+
+}  // namespace LV_TEST_UNIT
