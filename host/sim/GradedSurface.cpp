@@ -852,6 +852,58 @@ void JoinFencesToWideRuns(std::vector<Run>& runs, const std::vector<const Graded
     AddToRuns(added, runs, lines);
 }
 
+// Where a wide body's edge crosses the ground at the edge's own height,
+// its slope there has no width: the cut slope's toe and the fill slope's
+// both start at that spot, with a wedge of untouched ground between them
+// that the grid misses. The spot becomes a vertex of the edge and a toe
+// the fences pass through.
+void AddLevelSpots(std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
+                   const std::vector<const GradedOperation*>& wide, const GroundFinder& finder,
+                   double base, std::vector<std::pair<API_Coord3D, bool>>* toes,
+                   std::vector<std::vector<API_Coord3D>>* lines)
+{
+    std::vector<RunPoint> added;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        if (run.inner || std::none_of(wide.begin(), wide.end(), [&](const GradedOperation* op) {
+                return op->body.get() == run.body;
+            }))
+            continue;
+        const auto above = [&](size_t j, double s, double* x, double* y) {
+            const API_Coord3D& p = run.points[j];
+            const API_Coord3D& q = run.points[j + 1];
+            *x = p.x + s * (q.x - p.x), *y = p.y + s * (q.y - p.y);
+            double g = 0;
+            if (!finder.At(*x, *y, &g)) return 0.0;
+            return run.design[j] + s * (run.design[j + 1] - run.design[j]) - (base + g);
+        };
+        for (size_t j = 0; j + 1 < run.points.size(); ++j) {
+            double x = 0, y = 0;
+            const double from = above(j, 0, &x, &y), to = above(j, 1, &x, &y);
+            if (!((from < 0 && to > 0) || (from > 0 && to < 0))) continue;
+            double lo = 0, hi = 1;
+            for (int k = 0; k < 60; ++k) {
+                const double f = 0.5 * (lo + hi);
+                ((above(j, f, &x, &y) < 0) == (from < 0) ? lo : hi) = f;
+            }
+            const double s = 0.5 * (lo + hi);
+            above(j, s, &x, &y);
+            const API_Coord3D& p = run.points[j];
+            const API_Coord3D& q = run.points[j + 1];
+            const double length = std::hypot(q.x - p.x, q.y - p.y);
+            if (s * length <= 10 * kSnap || (1 - s) * length <= 10 * kSnap) continue;
+            API_Coord3D at{x, y, 0.0};
+            double g = 0;
+            finder.At(x, y, &g);
+            const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
+            at.z = GradedOnLine(all, run.same, own, x, y, base, g);
+            added.push_back({r, j, s, at});
+            toes->push_back({at, false});
+        }
+    }
+    AddToRuns(added, runs, lines);
+}
+
 }  // namespace
 
 namespace grading {
@@ -931,6 +983,7 @@ void Grading::CollectLines()
     bendCount = lines.size();
 
     CrossRuns(runs, all, finder, base, step, &lines);
+    AddLevelSpots(runs, all, wide, finder, base, &toes, &lines);
     AddNarrowFences(runs, all, wide, finder, base, step, &lines);
     JoinFencesToWideRuns(runs, all, wide, finder, base, step, &lines);
     gridFrom = lines.size();

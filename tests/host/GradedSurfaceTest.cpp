@@ -345,6 +345,35 @@ struct Yard {
     }
 };
 
+TEST(GradedSurfaceTest, WhereAYardsSideCrossesTheGroundAtItsLevelBothSlopesStartThere)
+{
+    // The plane ground passes 110 m on the yard's south side at x = 95 and
+    // on its north side at x = 80: the cut slope's toe and the fill slope's
+    // start there, a wedge of untouched ground between them.
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    for (const auto& [x, y] : {std::pair{95.0, 80.0}, std::pair{80.0, 120.0}}) {
+        SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
+        ASSERT_NEAR(Ground(x, y), 110.0, 1e-9);
+        const double cell = 0.05, half = 6;
+        const int n = int(2 * half / cell);
+        const std::vector<double> at = Sampled(graded, cell, n, x - half, y - half);
+        double worst = 0;
+        std::string where;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const double px = x - half + (i + 0.5) * cell, py = y - half + (j + 0.5) * cell;
+                const double miss =
+                    std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - yard.Graded(px, py));
+                if (!(miss <= worst))
+                    worst = miss, where = std::to_string(px) + " " + std::to_string(py);
+            }
+        EXPECT_LT(worst, 1e-6) << "at " << where;
+    }
+}
+
 TEST(GradedSurfaceTest, GradingTheVerticesTakesTheLinksHeightsAndMarksTheTrianglesTheyChange)
 {
     const sim::MeshSurface ground = PlaneGround();
