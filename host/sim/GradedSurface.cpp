@@ -542,7 +542,9 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
 // the body, along its side from a corner).
 void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
                      const std::vector<const GradedOperation*>& wide, const GroundFinder& finder,
-                     double base, double step, std::vector<std::vector<API_Coord3D>>* lines)
+                     double base, double step,
+                     const std::vector<std::pair<API_Coord3D, bool>>& toes,
+                     std::vector<std::vector<API_Coord3D>>* lines)
 {
     // Unchanged: as the wide bodies leave it (the ground, where they do
     // not reach).
@@ -574,15 +576,18 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
             API_Coord3D at{};
             if (found) {
                 // Where the line leaves the ground as it is, its fence
-                // runs alongside.
+                // runs alongside; where it only crosses it, through there.
                 const bool same = p.z == GradedAbove(wide, p.x, p.y, base, g);
+                const bool spot = same && std::any_of(toes.begin(), toes.end(), [&](const auto& t) {
+                                      return t.second && t.first.x == p.x && t.first.y == p.y;
+                                  });
                 found = false;
                 for (double d = kFenceOffset, inner = 0; d <= kProbeSteps * step;
                      inner = d, d *= 2) {
                     const API_Coord3D out{p.x + d * ux, p.y + d * uy, 0};
                     if (!unchanged(out.x, out.y)) continue;
                     at = same && inner == 0
-                             ? out
+                             ? (spot ? p : out)
                              : ChangeBegins(finder, all, base, out,
                                             {p.x + inner * ux, p.y + inner * uy, 0}, &wide);
                     // Where an upright side leaves the ground at the line,
@@ -865,10 +870,10 @@ void AddLevelSpots(std::vector<Run>& runs, const std::vector<const GradedOperati
     std::vector<RunPoint> added;
     for (size_t r = 0; r < runs.size(); ++r) {
         const Run& run = runs[r];
-        if (run.inner || std::none_of(wide.begin(), wide.end(), [&](const GradedOperation* op) {
-                return op->body.get() == run.body;
-            }))
-            continue;
+        if (run.inner) continue;
+        const bool narrow = std::none_of(wide.begin(), wide.end(), [&](const GradedOperation* op) {
+            return op->body.get() == run.body;
+        });
         const auto above = [&](size_t j, double s, double* x, double* y) {
             const API_Coord3D& p = run.points[j];
             const API_Coord3D& q = run.points[j + 1];
@@ -898,7 +903,7 @@ void AddLevelSpots(std::vector<Run>& runs, const std::vector<const GradedOperati
             const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
             at.z = GradedOnLine(all, run.same, own, x, y, base, g);
             added.push_back({r, j, s, at});
-            toes->push_back({at, false});
+            toes->push_back({at, narrow});
         }
     }
     AddToRuns(added, runs, lines);
@@ -984,7 +989,7 @@ void Grading::CollectLines()
 
     CrossRuns(runs, all, finder, base, step, &lines);
     AddLevelSpots(runs, all, wide, finder, base, &toes, &lines);
-    AddNarrowFences(runs, all, wide, finder, base, step, &lines);
+    AddNarrowFences(runs, all, wide, finder, base, step, toes, &lines);
     JoinFencesToWideRuns(runs, all, wide, finder, base, step, &lines);
     gridFrom = lines.size();
 }

@@ -374,6 +374,33 @@ TEST(GradedSurfaceTest, WhereAYardsSideCrossesTheGroundAtItsLevelBothSlopesStart
     }
 }
 
+TEST(GradedSurfaceTest, WhereANarrowStripsEdgeCrossesTheGroundAtItsLevelBothSlopesStartThere)
+{
+    // A level strip 1 m wide at 110 m along y = 100, slopes at 1:1: the
+    // plane ground passes 110 m on its edges near x = 87.5.
+    const sim::MeshSurface ground = PlaneGround();
+    const auto level = [](double x, double y) { return API_Coord3D{x, y, 110.0}; };
+    const auto strip = PartBody::Strip({level(60, 100.5), level(140, 100.5)},
+                                       {level(60, 99.5), level(140, 99.5)}, 1.0, 1.0, 1.0, 1.0);
+    ASSERT_TRUE(strip);
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded, nullptr));
+    const double x0 = 81.5, y0 = 94, cell = 0.05;
+    const int n = int(12 / cell);
+    const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
+    double worst = 0;
+    std::string where;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
+            const double d = std::max(0.0, std::fabs(y - 100) - 0.5);
+            const double want = std::max(std::min(Ground(x, y), 110 + d), 110 - d);
+            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
+            if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        }
+    EXPECT_LT(worst, 1e-6) << "at " << where;
+}
+
 TEST(GradedSurfaceTest, GradingTheVerticesTakesTheLinksHeightsAndMarksTheTrianglesTheyChange)
 {
     const sim::MeshSurface ground = PlaneGround();
