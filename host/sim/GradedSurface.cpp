@@ -542,7 +542,9 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
 // the body, along its side from a corner).
 void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
                      const std::vector<const GradedOperation*>& wide, const GroundFinder& finder,
-                     double base, double step, std::vector<std::vector<API_Coord3D>>* lines)
+                     double base, double step,
+                     const std::vector<std::pair<API_Coord3D, bool>>& toes,
+                     std::vector<std::vector<API_Coord3D>>* lines)
 {
     // Unchanged: as the wide bodies leave it (the ground, where they do
     // not reach).
@@ -574,15 +576,18 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
             API_Coord3D at{};
             if (found) {
                 // Where the line leaves the ground as it is, its fence
-                // runs alongside.
+                // runs alongside; where it only crosses it, through there.
                 const bool same = p.z == GradedAbove(wide, p.x, p.y, base, g);
+                const bool spot = same && std::any_of(toes.begin(), toes.end(), [&](const auto& t) {
+                                      return t.second && t.first.x == p.x && t.first.y == p.y;
+                                  });
                 found = false;
                 for (double d = kFenceOffset, inner = 0; d <= kProbeSteps * step;
                      inner = d, d *= 2) {
                     const API_Coord3D out{p.x + d * ux, p.y + d * uy, 0};
                     if (!unchanged(out.x, out.y)) continue;
                     at = same && inner == 0
-                             ? out
+                             ? (spot ? p : out)
                              : ChangeBegins(finder, all, base, out,
                                             {p.x + inner * ux, p.y + inner * uy, 0}, &wide);
                     // Where an upright side leaves the ground at the line,
@@ -852,6 +857,58 @@ void JoinFencesToWideRuns(std::vector<Run>& runs, const std::vector<const Graded
     AddToRuns(added, runs, lines);
 }
 
+// Where a wide body's edge crosses the ground at the edge's own height,
+// its slope there has no width: the cut slope's toe and the fill slope's
+// both start at that spot, with a wedge of untouched ground between them
+// that the grid misses. The spot becomes a vertex of the edge and a toe
+// the fences pass through.
+void AddLevelSpots(std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
+                   const std::vector<const GradedOperation*>& wide, const GroundFinder& finder,
+                   double base, std::vector<std::pair<API_Coord3D, bool>>* toes,
+                   std::vector<std::vector<API_Coord3D>>* lines)
+{
+    std::vector<RunPoint> added;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        if (run.inner) continue;
+        const bool narrow = std::none_of(wide.begin(), wide.end(), [&](const GradedOperation* op) {
+            return op->body.get() == run.body;
+        });
+        const auto above = [&](size_t j, double s, double* x, double* y) {
+            const API_Coord3D& p = run.points[j];
+            const API_Coord3D& q = run.points[j + 1];
+            *x = p.x + s * (q.x - p.x), *y = p.y + s * (q.y - p.y);
+            double g = 0;
+            if (!finder.At(*x, *y, &g)) return 0.0;
+            return run.design[j] + s * (run.design[j + 1] - run.design[j]) - (base + g);
+        };
+        for (size_t j = 0; j + 1 < run.points.size(); ++j) {
+            double x = 0, y = 0;
+            const double from = above(j, 0, &x, &y), to = above(j, 1, &x, &y);
+            if (!((from < 0 && to > 0) || (from > 0 && to < 0))) continue;
+            double lo = 0, hi = 1;
+            for (int k = 0; k < 60; ++k) {
+                const double f = 0.5 * (lo + hi);
+                ((above(j, f, &x, &y) < 0) == (from < 0) ? lo : hi) = f;
+            }
+            const double s = 0.5 * (lo + hi);
+            above(j, s, &x, &y);
+            const API_Coord3D& p = run.points[j];
+            const API_Coord3D& q = run.points[j + 1];
+            const double length = std::hypot(q.x - p.x, q.y - p.y);
+            if (s * length <= 10 * kSnap || (1 - s) * length <= 10 * kSnap) continue;
+            API_Coord3D at{x, y, 0.0};
+            double g = 0;
+            finder.At(x, y, &g);
+            const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
+            at.z = GradedOnLine(all, run.same, own, x, y, base, g);
+            added.push_back({r, j, s, at});
+            toes->push_back({at, narrow});
+        }
+    }
+    AddToRuns(added, runs, lines);
+}
+
 }  // namespace
 
 namespace grading {
@@ -931,7 +988,8 @@ void Grading::CollectLines()
     bendCount = lines.size();
 
     CrossRuns(runs, all, finder, base, step, &lines);
-    AddNarrowFences(runs, all, wide, finder, base, step, &lines);
+    AddLevelSpots(runs, all, wide, finder, base, &toes, &lines);
+    AddNarrowFences(runs, all, wide, finder, base, step, toes, &lines);
     JoinFencesToWideRuns(runs, all, wide, finder, base, step, &lines);
     gridFrom = lines.size();
 }

@@ -345,6 +345,62 @@ struct Yard {
     }
 };
 
+TEST(GradedSurfaceTest, WhereAYardsSideCrossesTheGroundAtItsLevelBothSlopesStartThere)
+{
+    // The plane ground passes 110 m on the yard's south side at x = 95 and
+    // on its north side at x = 80: the cut slope's toe and the fill slope's
+    // start there, a wedge of untouched ground between them.
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    for (const auto& [x, y] : {std::pair{95.0, 80.0}, std::pair{80.0, 120.0}}) {
+        SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
+        ASSERT_NEAR(Ground(x, y), 110.0, 1e-9);
+        const double cell = 0.05, half = 6;
+        const int n = int(2 * half / cell);
+        const std::vector<double> at = Sampled(graded, cell, n, x - half, y - half);
+        double worst = 0;
+        std::string where;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const double px = x - half + (i + 0.5) * cell, py = y - half + (j + 0.5) * cell;
+                const double miss =
+                    std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - yard.Graded(px, py));
+                if (!(miss <= worst))
+                    worst = miss, where = std::to_string(px) + " " + std::to_string(py);
+            }
+        EXPECT_LT(worst, 1e-6) << "at " << where;
+    }
+}
+
+TEST(GradedSurfaceTest, WhereANarrowStripsEdgeCrossesTheGroundAtItsLevelBothSlopesStartThere)
+{
+    // A level strip 1 m wide at 110 m along y = 100, slopes at 1:1: the
+    // plane ground passes 110 m on its edges near x = 87.5.
+    const sim::MeshSurface ground = PlaneGround();
+    const auto level = [](double x, double y) { return API_Coord3D{x, y, 110.0}; };
+    const auto strip = PartBody::Strip({level(60, 100.5), level(140, 100.5)},
+                                       {level(60, 99.5), level(140, 99.5)}, 1.0, 1.0, 1.0, 1.0);
+    ASSERT_TRUE(strip);
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded, nullptr));
+    const double x0 = 81.5, y0 = 94, cell = 0.05;
+    const int n = int(12 / cell);
+    const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
+    double worst = 0;
+    std::string where;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
+            const double d = std::max(0.0, std::fabs(y - 100) - 0.5);
+            const double want = std::max(std::min(Ground(x, y), 110 + d), 110 - d);
+            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
+            if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        }
+    EXPECT_LT(worst, 1e-6) << "at " << where;
+}
+
 TEST(GradedSurfaceTest, GradingTheVerticesTakesTheLinksHeightsAndMarksTheTrianglesTheyChange)
 {
     const sim::MeshSurface ground = PlaneGround();
