@@ -170,6 +170,21 @@ double Bumpy(double x, double y)
     return 100 + 6 * std::sin(x / 23) + 4 * std::cos(y / 17);
 }
 
+// The bumpy ground over the 200 m square on a skewed 7 x 7 lattice.
+sim::MeshSurface BumpyGround()
+{
+    sim::MeshPlan plan;
+    plan.contours.push_back(Square(Bumpy));
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) {
+            const double x = 13 + 27 * i + 3 * j, y = 11 + 26 * j + 2 * i;
+            plan.levelLines.push_back({{x, y, Bumpy(x, y)}});
+        }
+    sim::MeshSurface ground;
+    EXPECT_TRUE(sim::TriangulateMesh(plan, &ground));
+    return ground;
+}
+
 // The surface's heights on the lattice x0 + (i + 0.5) cell, y0 + (j + 0.5)
 // cell, i, j < n; NaN off it. Each point from the first triangle holding it.
 std::vector<double> Sampled(const sim::MeshSurface& s, double cell, int n, double x0 = 0,
@@ -202,15 +217,7 @@ std::vector<double> Sampled(const sim::MeshSurface& s, double cell, int n, doubl
 
 TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
 {
-    sim::MeshPlan plan;
-    plan.contours.push_back(Square(Bumpy));
-    for (int i = 0; i < 7; ++i)
-        for (int j = 0; j < 7; ++j) {
-            const double x = 13 + 27 * i + 3 * j, y = 11 + 26 * j + 2 * i;
-            plan.levelLines.push_back({{x, y, Bumpy(x, y)}});
-        }
-    sim::MeshSurface ground;
-    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    const sim::MeshSurface ground = BumpyGround();
     const auto raised = [](double x, double y, double by) {
         return API_Coord3D{x, y, Bumpy(x, y) + by};
     };
@@ -290,15 +297,7 @@ TEST(GradedSurfaceTest, TheDisplayedSlopeMeetsABumpyGroundWhereTheSlopeDoes)
     // Wide ground triangles that bend at their edges: the line where the
     // slope meets the ground bends at each of them and at each ray of a
     // corner's cone.
-    sim::MeshPlan plan;
-    plan.contours.push_back(Square(Bumpy));
-    for (int i = 0; i < 7; ++i)
-        for (int j = 0; j < 7; ++j) {
-            const double x = 13 + 27 * i + 3 * j, y = 11 + 26 * j + 2 * i;
-            plan.levelLines.push_back({{x, y, Bumpy(x, y)}});
-        }
-    sim::MeshSurface ground;
-    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    const sim::MeshSurface ground = BumpyGround();
     // A yard at 113 m over [70, 130] x [80, 120], above all the ground:
     // its fill slope falls at 0.6 until it meets the ground.
     const auto body = PartBody::Platform({{70, 80}, {130, 80}, {130, 120}, {70, 120}}, 113.0,
