@@ -20,6 +20,9 @@ constexpr double kStepHeight = 1e-4;
 constexpr double kUpright = 100.0;
 // How far, in grid steps, a narrow body's fence is sought from its lines.
 constexpr double kProbeSteps = 32.0;
+// A narrow body's fence round the end of a line: its probes stand this far
+// apart (radians), so that over a cone 10 m out its chords stray by 0.5 mm.
+constexpr double kEndStep = 0.02;
 // A ray of a body's slope is followed at most this many grid steps.
 constexpr int kRaySteps = 256;
 // Points closer than this to a ground vertex or edge are taken onto it.
@@ -28,6 +31,13 @@ constexpr double kSnap = 1e-6;
 double Cross(const API_Coord3D& a, const API_Coord3D& b, double x, double y)
 {
     return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+}
+
+// How far a line turns left at b, in radians (right: negative).
+double Turn(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
+{
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
 }
 
 }  // namespace
@@ -440,11 +450,41 @@ std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
         API_Coord3D last{};
         bool lastOn = false;
         // A point of the line with the body's own height, lifted.
+        const bool narrow = body->Narrowest() < 2 * step;
         const auto add = [&](API_Coord3D p) {
             double z = 0;
             if (!finder.At(p.x, p.y, &z)) return;
             const double own = p.z;
             p.z = GradedOnLine(all, same, own, p.x, p.y, base, z);
+            // Where a narrow body's line leaves the ground, the surface
+            // bends on it: a vertex there.
+            double back = 0;
+            if (narrow && !run.empty() && finder.At(run.back().x, run.back().y, &back) &&
+                (run.back().z == back) != (p.z == z)) {
+                const API_Coord3D a = run.back();
+                const double from = design.back();
+                double lo = 0, hi = 1;  // lo on a's side
+                API_Coord3D at = (p.z == z) ? p : a;
+                double atOwn = (p.z == z) ? own : from;
+                for (int k = 0; k < 48; ++k) {
+                    const double f = (lo + hi) / 2;
+                    API_Coord3D q{a.x + f * (p.x - a.x), a.y + f * (p.y - a.y), 0};
+                    const double qOwn = from + f * (own - from);
+                    if (!finder.At(q.x, q.y, &q.z)) break;
+                    const bool unchanged =
+                        GradedOnLine(all, same, qOwn, q.x, q.y, base, q.z) == q.z;
+                    if (unchanged == (a.z == back)) {
+                        lo = f;
+                    } else {
+                        hi = f;
+                    }
+                    if (unchanged) at = q, atOwn = qOwn;
+                }
+                if ((at.x != a.x || at.y != a.y) && (at.x != p.x || at.y != p.y)) {
+                    run.push_back(at);
+                    design.push_back(atOwn);
+                }
+            }
             if (run.empty() || run.back().x != p.x || run.back().y != p.y) {
                 run.push_back(p);
                 design.push_back(own);
@@ -626,17 +666,37 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
             points.front().x == points.back().x && points.front().y == points.back().y;
         for (const double side : {1.0, -1.0}) {
             std::vector<API_Coord3D> fence;
+            // Round an end the change begins on a cone: a fan of probes
+            // from the side round to straight on (or back), kEndStep apart.
             const auto end = [&](size_t i, double forward) {
                 const auto t = along(i);
-                const double ux = forward * t[0] - side * t[1], uy = forward * t[1] + side * t[0];
-                const double length = std::hypot(ux, uy);
-                if (forward < 0) probe(points[i], -t[0], -t[1], &fence);
-                probe(points[i], ux / length, uy / length, &fence);
-                if (forward > 0) probe(points[i], t[0], t[1], &fence);
+                const int steps = int(std::ceil(1.5707963267948966 / kEndStep));
+                for (int k = 1; k <= steps; ++k) {
+                    const double a =
+                        1.5707963267948966 * double(forward > 0 ? k : steps + 1 - k) / steps;
+                    const double c = std::cos(a), s = std::sin(a);
+                    probe(points[i], -side * t[1] * c + forward * t[0] * s,
+                          side * t[0] * c + forward * t[1] * s, &fence);
+                }
             };
             if (!ring) end(0, -1.0);
             for (size_t i = 0; i < n; ++i) {
                 const auto t = along(i);
+                // Outside a turn too the change begins on a cone.
+                const double turn =
+                    i > 0 && i + 1 < n ? Turn(points[i - 1], points[i], points[i + 1]) : 0.0;
+                if (side * turn < -kEndStep) {
+                    const double dx = points[i].x - points[i - 1].x,
+                                 dy = points[i].y - points[i - 1].y, length = std::hypot(dx, dy);
+                    const double nx = -side * dy / length, ny = side * dx / length;
+                    const int steps = int(std::ceil(std::fabs(turn) / kEndStep));
+                    for (int k = 0; k <= steps; ++k) {
+                        const double a = turn * double(k) / steps;
+                        const double c = std::cos(a), s = std::sin(a);
+                        probe(points[i], nx * c - ny * s, nx * s + ny * c, &fence);
+                    }
+                    continue;
+                }
                 probe(points[i], -side * t[1], side * t[0], &fence);
             }
             if (!ring) end(n - 1, 1.0);

@@ -205,7 +205,81 @@ std::shared_ptr<PartBody> PartBody::Channel(const std::vector<API_Coord3D>& path
     body->hasCut = true;
     body->Finish();
     body->narrowest = 2 * std::max(halfTop, halfBottom);
+    if (halfBottom > 0) body->AddBottomEdge(path);
     return body;
+}
+
+void PartBody::AddBottomEdge(const std::vector<API_Coord3D>& path)
+{
+    // The sides rise from the bottom's edge, a ring round the path at half
+    // the bottom's width, round at the ends and at the outer side of each
+    // turn, where the sides form a cone. Its chords stray by at most 2 mm.
+    const double b = halfBottom;
+    const double arcStep = 2 * std::acos(std::max(0.0, 1 - 0.002 / b));
+    std::vector<API_Coord> dirs;  // each segment's unit direction
+    std::vector<API_Coord3D> nodes;
+    for (const API_Coord3D& p : path) {
+        if (!nodes.empty()) {
+            const double dx = p.x - nodes.back().x, dy = p.y - nodes.back().y;
+            const double length = std::hypot(dx, dy);
+            if (!(length > 0)) continue;
+            dirs.push_back({dx / length, dy / length});
+        }
+        nodes.push_back(p);
+    }
+    if (dirs.empty()) return;
+    std::vector<API_Coord3D> ring;
+    const auto add = [&](const API_Coord3D& centre, double ux, double uy) {
+        const double x = centre.x + b * ux, y = centre.y + b * uy;
+        if (!ring.empty() && ring.back().x == x && ring.back().y == y) return;
+        ring.push_back({x, y, centre.z});
+    };
+    // Round from direction angle `from`, turning left by `turn`, about c.
+    const auto arc = [&](const API_Coord3D& c, double from, double turn) {
+        const int steps = std::max(1, int(std::ceil(std::fabs(turn) / arcStep)));
+        for (int k = 0; k <= steps; ++k) {
+            const double a = from + turn * double(k) / double(steps);
+            add(c, std::cos(a), std::sin(a));
+        }
+    };
+    // One side, walking the path forward (right side) then back.
+    const auto side = [&](const std::vector<API_Coord3D>& at, const std::vector<API_Coord>& u) {
+        bool mitred = false;
+        for (size_t i = 0; i + 1 < at.size(); ++i) {
+            const double right = std::atan2(-u[i].x, u[i].y);  // the right normal's angle
+            if (!mitred) add(at[i], std::cos(right), std::sin(right));
+            mitred = false;
+            if (i + 2 == at.size()) {
+                // Round the far end: from the right normal to the left one.
+                arc(at[i + 1], right, 3.141592653589793);
+                break;
+            }
+            const double turn = std::atan2(u[i].x * u[i + 1].y - u[i].y * u[i + 1].x,
+                                           u[i].x * u[i + 1].x + u[i].y * u[i + 1].y);
+            if (turn > 0) {
+                // Turning left: the right side is outside, a cone.
+                arc(at[i + 1], right, turn);
+            } else if (turn < 0) {
+                mitred = true;
+                // Inside: where the two sides' edges meet, and from there
+                // the line where their slopes meet.
+                const double h = std::tan(-turn / 2);
+                add(at[i + 1], std::cos(right) - h * u[i].x, std::sin(right) - h * u[i].y);
+                const double ux = std::cos(right) + u[i + 1].y, uy = std::sin(right) - u[i + 1].x;
+                const double length = std::hypot(ux, uy);
+                if (length > 0) rays.push_back({ring.back(), ux / length, uy / length});
+            }
+        }
+    };
+    side(nodes, dirs);
+    std::vector<API_Coord3D> back(nodes.rbegin(), nodes.rend());
+    std::vector<API_Coord> backDirs;
+    for (size_t i = dirs.size(); i-- > 0;) backDirs.push_back({-dirs[i].x, -dirs[i].y});
+    side(back, backDirs);
+    ring.push_back(ring.front());
+    // Each point at the body's own bottom height.
+    for (API_Coord3D& p : ring) p.z = NearestPart(p.x, p.y, 2 * b + 1).z;
+    creases.push_back(std::move(ring));
 }
 
 void PartBody::AddRays(const std::vector<API_Coord3D>& ring, const std::vector<char>& sloped)

@@ -58,7 +58,8 @@ public:
     // Lines where the surfaces bend, in plan with absolute heights.
     const std::vector<std::vector<API_Coord3D>>& BendLines() const { return bends; }
     // Lines inside the core where its design height bends (a deck's edges
-    // between its triangles), in plan with absolute heights.
+    // between its triangles, a channel bottom's edges), in plan with
+    // absolute heights.
     const std::vector<std::vector<API_Coord3D>>& Creases() const { return creases; }
     // Rays out of the core's corners along which its slopes bend: a fan
     // across a convex corner (the slope is a cone there), the line where
@@ -127,6 +128,7 @@ private:
     std::vector<std::vector<API_Coord3D>> bends, creases;
     std::vector<Ray> rays;
     void AddRays(const std::vector<API_Coord3D>& ring, const std::vector<char>& sloped);
+    void AddBottomEdge(const std::vector<API_Coord3D>& path);
 
     // Buckets of parts and triangles over the box.
     struct Buckets {

@@ -324,6 +324,73 @@ TEST(GradedSurfaceTest, TheDisplayedSlopeMeetsABumpyGroundWhereTheSlopeDoes)
     EXPECT_LT(worst, 0.01) << "at " << where;
 }
 
+TEST(GradedSurfaceTest, TheDisplayedChannelBendsWhereItsBottomMeetsItsSides)
+{
+    // A channel narrower than the display's grid, with a flat bottom 1 m
+    // wide: its surface bends along the path, at the bottom's edges, where
+    // its sides meet the ground (round its ends and outside its turn) and
+    // where its bottom comes out of the ground.
+    sim::MeshPlan plan;
+    plan.contours.push_back(Square(Bumpy));
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) {
+            const double x = 13 + 27 * i + 3 * j, y = 11 + 26 * j + 2 * i;
+            plan.levelLines.push_back({{x, y, Bumpy(x, y)}});
+        }
+    sim::MeshSurface ground;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    const double bottom = 0.5, top = 0.75, depth = 0.5, rise = depth / (top - bottom);
+    // Its bottom falls at 8 % to the turn from both sides, 1 to 6.6 m below
+    // the ground: inside the turn the two sides then meet without a step.
+    std::vector<API_Coord3D> turning{
+        {40.3, 60.2, 0}, {110.1, 75.3, Bumpy(110.1, 75.3) - 2}, {150.2, 140.1, 0}};
+    for (const size_t k : {0, 2})
+        turning[k].z = turning[1].z +
+                       0.08 * std::hypot(turning[k].x - turning[1].x, turning[k].y - turning[1].y);
+    const struct {
+        const char* name;
+        std::vector<API_Coord3D> path;
+    } cases[] = {
+        {"turning below the ground", turning},
+        // The ground runs from 90 to 103 m along it; it runs on past the
+        // terrain's outline.
+        {"level, in and out of the ground", {{-10.2, 147.1, 96}, {210.3, 168.2, 96}}},
+    };
+    const double cell = 0.37;
+    const int n = int(200 / cell);
+    const std::vector<double> groundAt = Sampled(ground, cell, n);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<API_Coord3D>& path = c.path;
+        const auto body = PartBody::Channel(path, top, bottom, depth);
+        ASSERT_TRUE(body);
+        sim::MeshSurface graded;
+        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
+        const std::vector<double> gradedAt = Sampled(graded, cell, n);
+        double worst = 0;
+        std::string where;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const double x = (i + 0.5) * cell, y = (j + 0.5) * cell;
+                // The nearest path point, the first segment's where two tie.
+                double d = 1e9, z = 0;
+                for (size_t k = 0; k + 1 < path.size(); ++k) {
+                    const API_Coord3D &a = path[k], &b = path[k + 1];
+                    const double dx = b.x - a.x, dy = b.y - a.y;
+                    const double f = std::clamp(
+                        ((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                    const double e = std::hypot(a.x + f * dx - x, a.y + f * dy - y);
+                    if (e < d) d = e, z = a.z + f * (b.z - a.z);
+                }
+                const double want = std::min(groundAt[size_t(j) * size_t(n) + size_t(i)],
+                                             z + rise * std::max(0.0, d - bottom));
+                const double miss = std::fabs(gradedAt[size_t(j) * size_t(n) + size_t(i)] - want);
+                if (miss > worst) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+            }
+        EXPECT_LT(worst, 0.01) << "at " << where;
+    }
+}
+
 // ---- The phases of one grading, each run up to itself and read.
 
 // A yard on the plane ground: level at 110 m over [x0, x1] x [80, 120],
