@@ -330,15 +330,7 @@ TEST(GradedSurfaceTest, TheDisplayedChannelBendsWhereItsBottomMeetsItsSides)
     // wide: its surface bends along the path, at the bottom's edges, where
     // its sides meet the ground (round its ends and outside its turn) and
     // where its bottom comes out of the ground.
-    sim::MeshPlan plan;
-    plan.contours.push_back(Square(Bumpy));
-    for (int i = 0; i < 7; ++i)
-        for (int j = 0; j < 7; ++j) {
-            const double x = 13 + 27 * i + 3 * j, y = 11 + 26 * j + 2 * i;
-            plan.levelLines.push_back({{x, y, Bumpy(x, y)}});
-        }
-    sim::MeshSurface ground;
-    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    const sim::MeshSurface ground = BumpyGround();
     const double bottom = 0.5, top = 0.75, depth = 0.5, rise = depth / (top - bottom);
     // Its bottom falls at 8 % to the turn from both sides, 1 to 6.6 m below
     // the ground: inside the turn the two sides then meet without a step.
