@@ -169,6 +169,17 @@ double GradedOnLine(const std::vector<const GradedOperation*>& operations,
     return graded == ground ? z : graded - base;
 }
 
+// Narrows [kept, moved] by halving `times` over to where `keeps` turns:
+// kept stays on its side, moved on the other.
+template <class Keeps>
+void Halve(double& kept, double& moved, int times, Keeps keeps)
+{
+    for (int k = 0; k < times; ++k) {
+        const double f = 0.5 * (kept + moved);
+        (keeps(f) ? kept : moved) = f;
+    }
+}
+
 // A point of a fence of the wide bodies, on the ground: lifted where a
 // narrow body changes it, as the wide ones do not.
 double NarrowlyGraded(const std::vector<const GradedOperation*>& all,
@@ -192,15 +203,11 @@ API_Coord3D ChangeBegins(const GroundFinder& finder,
     };
     const double dx = changed.x - same.x, dy = changed.y - same.y;
     double kept = 0, moved = 1;
-    for (int k = 0; k < 40; ++k) {
-        const double f = 0.5 * (kept + moved);
+    Halve(kept, moved, 40, [&](double f) {
         double g = 0;
         const double x = same.x + f * dx, y = same.y + f * dy;
-        if (finder.At(x, y, &g) && GradedAbove(operations, x, y, base, g) == reference(x, y, g))
-            kept = f;
-        else
-            moved = f;
-    }
+        return finder.At(x, y, &g) && GradedAbove(operations, x, y, base, g) == reference(x, y, g);
+    });
     // Where the change begins with a step (an upright side), the fence
     // stays a little off it: a triangle up the step is steep but not upright.
     const double length = std::hypot(dx, dy);
@@ -388,10 +395,7 @@ void SplitOutline(const MeshSurface& ground, size_t e,
         if (samples[k].second == samples[k + 1].second) continue;
         double kept = double(k) / double(pieces), moved = double(k + 1) / double(pieces);
         if (samples[k].second) std::swap(kept, moved);
-        for (int i = 0; i < 50; ++i) {
-            const double f = 0.5 * (kept + moved);
-            (at(f).second ? moved : kept) = f;
-        }
+        Halve(kept, moved, 50, [&](double f) { return !at(f).second; });
         add(kept, at(kept).first);
     }
 }
@@ -947,10 +951,7 @@ void AddLevelSpots(std::vector<Run>& runs, const std::vector<const GradedOperati
             const double from = above(j, 0, &x, &y), to = above(j, 1, &x, &y);
             if (!((from < 0 && to > 0) || (from > 0 && to < 0))) continue;
             double lo = 0, hi = 1;
-            for (int k = 0; k < 60; ++k) {
-                const double f = 0.5 * (lo + hi);
-                ((above(j, f, &x, &y) < 0) == (from < 0) ? lo : hi) = f;
-            }
+            Halve(lo, hi, 60, [&](double f) { return (above(j, f, &x, &y) < 0) == (from < 0); });
             const double s = 0.5 * (lo + hi);
             above(j, s, &x, &y);
             const API_Coord3D& p = run.points[j];
