@@ -19,10 +19,10 @@ namespace sim {
 
 namespace {
 
-// A piece is plane enough when its middles lie within 2 cm of the plane
+// A piece is plane enough when its middles lie within 5 mm of the plane
 // through its corners, or when what they stray from it amounts to less than
 // this volume.
-constexpr double kPlaneTolerance = 0.02;
+constexpr double kPlaneTolerance = 0.005;
 constexpr double kStrayVolume = 0.0005;
 constexpr double kSmallestPiece = 0.05;
 constexpr int kDeepest = 18;

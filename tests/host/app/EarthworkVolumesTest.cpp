@@ -1067,6 +1067,39 @@ TEST_F(EarthworkVolumesTest, YardVolumesHoldWhereverTheYardStands)
     }
 }
 
+// A road on the grid sample, whose ground triangles are small beside the
+// road's slopes: pieces whose middles stray from their plane by less than
+// a hand's breadth add up along the road's edges.
+TEST_F(EarthworkVolumesTest, RoadVolumeHoldsOnTheGrid)
+{
+    fs::create_directories(work / "data");
+    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / kGrid.file, work / "data" / kGrid.file,
+                  fs::copy_options::overwrite_existing);
+    const Earthwork road = GridLayout().earthworks[2];
+    const fs::path scenario = work / "road.scenario";
+    std::ofstream(scenario) << ScenarioText(kGrid, "", {road});
+    const Outcome outcome = hostprogram::Play(work, scenario, {"--plan-triangles"});
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    std::string problem;
+    const std::vector<Row> printed = PrintedRows(outcome.out, &problem);
+    ASSERT_TRUE(problem.empty()) << problem;
+    ASSERT_EQ(printed.size(), 1u);
+
+    const PlanContours plan = planreading::ReadTerrain(ReadAll(work / "out" / "ground.svg"));
+    const Ground ground(plan);
+    Body body = road.body([&ground](double x, double y) { return ground.Z(x, y); });
+    body.cell = 0.125;
+    const Replay coarse = ReplayLinks(ground, {body});
+    body.cell = 0.0625;
+    const Replay fine = ReplayLinks(ground, {body});
+    std::printf("road: fill %.3f / %.3f (%.3f), cut %.3f / %.3f (%.3f)\n", printed[0].fill,
+                fine.fill[0], coarse.fill[0], printed[0].cut, fine.cut[0], coarse.cut[0]);
+    EXPECT_NEAR(coarse.fill[0], fine.fill[0], 5e-5 * fine.fill[0]);
+    EXPECT_NEAR(coarse.cut[0], fine.cut[0], 5e-5 * fine.cut[0]);
+    EXPECT_NEAR(printed[0].fill, fine.fill[0], 2e-4 * fine.fill[0]);
+    EXPECT_NEAR(printed[0].cut, fine.cut[0], 2e-4 * fine.cut[0]);
+}
+
 // The graded terrain's plan, compared with the oracle on and off the
 // bodies: the bundled samples' earthworks, an L-shaped yard whose corner
 // lies on a ground edge (the survey points stand every 60 m), a yard across
