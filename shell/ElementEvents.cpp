@@ -124,8 +124,6 @@ static GSErrCode HandleElementEvent(const API_NotifyElementType* event)
             if (code == APINotifyElement_Edit) ComputeEditTransform(pending);
             if (code == APINotifyElement_Change || code == APINotifyElement_Edit)
                 StoreEventParentElement(pending);
-            pending.elementHeads.Insert(event->elemHead, -1);
-            pending.eventCodes.Insert(code, -1);
             // Noted at once: the batch's chain may end before its clean-up.
             // A user's new line is not the add-on's, and no more watched than
             // a copy.
@@ -133,6 +131,11 @@ static GSErrCode HandleElementEvent(const API_NotifyElementType* event)
                 NoteConstraintLineChange(
                     event->elemHead, code == APINotifyElement_Copy ||
                                          (code == APINotifyElement_New && !gOwnElementCreation));
+            if (code == APINotifyElement_New && gOwnElementCreation &&
+                !KeepsOwnNewHead(pending, event->elemHead, ModuleElementEventHooks()))
+                break;
+            pending.elementHeads.Insert(event->elemHead, -1);
+            pending.eventCodes.Insert(code, -1);
             break;
         default:
             pending.lastEventCode = code;

@@ -198,6 +198,20 @@ void FilterOwnElementEvents(PendingElementEvents& pending, const ElementEventHoo
     if (kept < codes.Count()) codes.Resize(kept, true);
 }
 
+bool KeepsOwnNewHead(PendingElementEvents& pending, const API_Elem_Head& head,
+                     const ElementEventHooks& hooks)
+{
+    if (head.type == API_ObjectID) return true;
+    if (pending.ownPlainNewKept) return false;
+    FloorPlanDatabaseScope floorPlan;
+    // As the filter does: without the floor plan nothing is dropped.
+    if (floorPlan.Failed()) return true;
+    AllObjectsCount allObjects;
+    ElementTag scratch;
+    pending.ownPlainNewKept = IsOwnElement(head, allObjects, hooks, scratch);
+    return pending.ownPlainNewKept;
+}
+
 void CollectRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_Elem_Head>& walls)
 {
     walls.Clear();
@@ -350,6 +364,7 @@ void ResetPendingElementEvents(PendingElementEvents& pending)
 {
     pending.lastEventCode = -5;
     pending.skirtChanged = 0;
+    pending.ownPlainNewKept = false;
     pending.elementHeads.Clear();
     pending.previousElements.Clear();
     pending.eventCodes.Clear();

@@ -24,6 +24,9 @@ struct PendingElementEvents {
     TQ_List<API_Element> previousElements;
     TQ_List<Int32> eventCodes;
     Int32 skirtChanged = 0;
+    // Whether the batch holds one of the add-on's own new elements of a
+    // plain type (see KeepsOwnNewHead).
+    bool ownPlainNewKept = false;
     unsigned char editRecord[152] = {};
     unsigned char transformRecord[160] = {};
 };
@@ -102,6 +105,13 @@ bool RunOperatorObjectHandlers(TagKind kind, Int32 code, TQ_List<API_Elem_Head>&
 // Drops the heads (with their codes) of elements that are not the add-on's
 // own kinds of their host type; deletion batches stay as they are.
 void FilterOwnElementEvents(PendingElementEvents& pending, const ElementEventHooks& hooks);
+// Whether a new element's head goes into the batch while the add-on
+// creates elements itself. The hooks read only the objects among them; of
+// the others, the first of the add-on's kinds is kept so that the batch's
+// chain runs as it would for all of them, and the rest are left out: an
+// import's batch would hold a head for each of a million points.
+bool KeepsOwnNewHead(PendingElementEvents& pending, const API_Elem_Head& head,
+                     const ElementEventHooks& hooks);
 // The heads of notified retaining-wall objects (not for deletions).
 void CollectRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_Elem_Head>& walls);
 // Drops the walls whose terrain is among the notified heads of host type 0.
@@ -111,8 +121,8 @@ void PruneRetainingWallEvents(const PendingElementEvents& pending, TQ_List<API_E
 // edit record and derives its transform record.
 void ComputeEditTransform(PendingElementEvents& pending);
 
-// Code -5, skirtChanged 0, the lists empty (their handles kept), both
-// records zero.
+// Code -5, skirtChanged 0, no own plain element kept, the lists empty
+// (their handles kept), both records zero.
 void ResetPendingElementEvents(PendingElementEvents& pending);
 
 // The records of the block as their types.

@@ -15,6 +15,7 @@
 #include "SimNotify.h"
 #include "shell/Globals.h"
 #include "shell/ToolSeam.h"
+#include "terrain/ElementAccess.h"
 #include "terrain/OperatorEngine.h"
 
 namespace LV_TEST_UNIT {
@@ -53,6 +54,8 @@ class ElementEventsTest : public HostTest {
 protected:
     ElementEventsTest() : observer(RecordEngineCall, &calls)
     {
+        // An earlier test may leave it set; the heads here are the user's.
+        gOwnElementCreation = false;
         ResetPendingElementEvents(*gPendingElementEvents);
         HostCatchNewElements(API_ZombieElemID, ElementEventHandler);
         HostInstallElementObserver(ElementEventHandler);

@@ -322,6 +322,36 @@ TEST_F(OperatorEngineTest, RetainingWallsAndTheSkirtShowOneMessagePerBatch)
     EXPECT_EQ(AlertsWith(kWallText), 3u);
 }
 
+TEST_F(OperatorEngineTest, TheAddonsOwnNewPlainElementsReachTheHooksAsTheFirstOfItsKinds)
+{
+    const API_Element untagged = CreateTagged(API_HotspotID, 0);
+    const API_Element first = CreateTagged(API_HotspotID, 1);
+    const API_Element second = CreateTagged(API_HotspotID, 1);
+    const API_Element wall = CreateTagged(API_ObjectID, 15);
+    const API_Element line = CreateTagged(API_LineID, 0);
+    ASSERT_TRUE(LoadAddonLibrary(host));
+
+    // Objects all go on; of the rest, only the first of the add-on's kinds.
+    gOwnElementCreation = true;
+    host.Notify().SendNew(
+        {untagged.header.guid, first.header.guid, wall.header.guid, second.header.guid});
+    ASSERT_EQ(spy.pointBatches.size(), 1u);
+    EXPECT_EQ(spy.pointBatches[0].second,
+              (std::vector<API_Guid>{first.header.guid, wall.header.guid}));
+    EXPECT_EQ(spy.calls.back(), "crossing");
+
+    // Without one of its kinds, the chain does not run; the user's new
+    // elements all go on.
+    spy.calls.clear();
+    gOwnElementCreation = true;
+    host.Notify().SendNew({untagged.header.guid, line.header.guid});
+    EXPECT_TRUE(spy.calls.empty());
+    host.Notify().SendNew({first.header.guid, second.header.guid});
+    ASSERT_EQ(spy.pointBatches.size(), 2u);
+    EXPECT_EQ(spy.pointBatches[1].second,
+              (std::vector<API_Guid>{first.header.guid, second.header.guid}));
+}
+
 TEST_F(OperatorEngineTest, AMixedBatchHandsEachElementOnWithItsOwnCode)
 {
     const API_Element placed = Observed(API_HotspotID, 1);
