@@ -117,7 +117,7 @@ inline bool ParseNumber(Span s, double& value)
     const UInt32 signLength = (s.n > 0 && (s.p[0] == '-' || s.p[0] == '+')) ? 1 : 0;
     if (s.n == signLength) return false;
     if (exact && mantissa < (UInt64(1) << 53) && decimals <= 22) {
-        value = double(mantissa) / kPow10[decimals];
+        value = decimals == 0 ? double(mantissa) : double(mantissa) / kPow10[decimals];
     } else {
         // Long digit runs: the library's correctly rounded reading.
         if (s.n > 400) return false;
