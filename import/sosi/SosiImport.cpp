@@ -177,6 +177,26 @@ bool DecodeByHost(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& t
     return text.AssignEncoded(bytes, count, encoding) && !text.IsNull();
 }
 
+// The first CR or LF at or after start, else length. Four units are looked at
+// together while none of them is one.
+UInt32 LineEnd(const GSUniChar* units, UInt32 start, UInt32 length)
+{
+    constexpr UInt64 kOnes = 0x0001000100010001ULL;
+    constexpr UInt64 kHighs = 0x8000800080008000ULL;
+    const auto hasUnit = [](UInt64 word, UInt64 unit) {
+        const UInt64 x = word ^ (unit * kOnes);
+        return ((x - kOnes) & ~x & kHighs) != 0;
+    };
+    UInt32 i = start;
+    for (; i + 4 <= length; i += 4) {
+        UInt64 word = 0;
+        std::memcpy(&word, units + i, sizeof word);
+        if (hasUnit(word, '\n') || hasUnit(word, '\r')) break;
+    }
+    while (i < length && units[i] != '\n' && units[i] != '\r') ++i;
+    return i;
+}
+
 // The 1-based line of the file a kept line is on, for the user: dropped
 // short lines count here.
 Int32 PhysicalLine(const SOSIFileData& file, Int32 index)
@@ -539,8 +559,7 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
     UInt32 start = 0;
     Int32 physicalLine = 0;
     while (start <= length) {
-        UInt32 end = start;
-        while (end < length && units[end] != '\n' && units[end] != '\r') ++end;
+        const UInt32 end = LineEnd(units, start, length);
         ++physicalLine;
         if (end - start > kSosiMaxLineUnits) {
             file.Clear();
