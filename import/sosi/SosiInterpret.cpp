@@ -289,6 +289,8 @@ private:
     std::vector<PointGrid> punktGrids;
     PointGrid& PunktGrid(double distance);
     ThinScratch thin;
+    // The lines of the group being read.
+    LineCursor groupLines;
 };
 
 double Interpreter::TypeValue(const TQ_String& objectType, bool& has) const
@@ -421,11 +423,12 @@ void Interpreter::ReadReferences(SOSIFileData& file, Int32 fileIndex, Words& wor
             first = false;
         }
     };
+    (void)file;
     (void)words;
-    allWords(LineAt(file, import.lineIndex), true);
+    allWords(groupLines.At(import.lineIndex), true);
     ++import.lineIndex;
     while (import.lineIndex <= import.groupEndIndex) {
-        const Span line = LineAt(file, import.lineIndex);
+        const Span line = groupLines.At(import.lineIndex);
         if (!(Begins(line, ":") || Begins(line, "(:"))) break;
         allWords(line, false);
         ++import.lineIndex;
@@ -454,10 +457,11 @@ void Interpreter::ReadGroup(SOSIFileData& file, Int32 fileIndex, const SOSIPrim&
     points.clear();
     import.lineIndex = group.firstLine;
     import.groupEndIndex = std::min(group.lastLine, file.LineCount() - 1);
+    groupLines = LineCursor(file, group.textStart, group.textEnd, group.firstLine);
     bool keyMet = false;
     bool afterKey = false;
     while (import.lineIndex <= import.groupEndIndex) {
-        const Span line = LineAt(file, import.lineIndex);
+        const Span line = groupLines.At(import.lineIndex);
         if (!afterKey && line.n > 0 && line.p[0] == '.' && import.lineIndex != group.firstLine) {
             Words words;
             SplitWords(line, words);

@@ -175,6 +175,8 @@ TEST_F(SosiImportTest, LineEndsAndEncodingsGiveTheSameLines)
         // Split only after decoding: its 0x0A bytes are half a character.
         {"UTF-16 with mark", ToUtf16LE(utf8), TQ_Enc_Utf16LE},
         {"blank and one-character lines", "  \n.\n" + Lines(kTenLines, "  \n"), TQ_Enc_Utf8},
+        {"CR LF, blank and one-character lines between", Lines(kTenLines, " \r\n\r\n  x\r\n"),
+         TQ_Enc_Utf8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,6 +188,13 @@ TEST_F(SosiImportTest, LineEndsAndEncodingsGiveTheSameLines)
         EXPECT_EQ(U(file.groups[0].objectType), u"Høydekurve");
         EXPECT_EQ(file.unit, 0.01);
         EXPECT_EQ(file.groups[1].firstLine - file.groups[0].firstLine, 6);
+        // And the curve reads its own two points, wherever its lines lie.
+        ImportAll();
+        ASSERT_GE(import.objects.Count(), 1);
+        const auto points = Points(import.objects[0].points);
+        ASSERT_EQ(points.size(), 2u);
+        ExpectPoint(points[0], 3, 7, 100);
+        ExpectPoint(points[1], 4, 8, 100);
     }
 }
 
