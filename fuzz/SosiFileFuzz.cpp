@@ -29,13 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (Int32 g = 0; g < file.groups.Count(); ++g) {
                 const SOSIPrim& group = file.groups[g];
                 if (group.firstLine < 0 || group.lastLine < group.firstLine ||
-                    group.lastLine >= file.LineCount())
+                    group.lastLine >= file.LineCount() || group.textStart >= group.textEnd ||
+                    group.textEnd > file.textEnd)
                     __builtin_trap();
             }
-            for (Int32 l = 0; l < file.lines.Count(); ++l)
-                if (file.lines[l].length < 2 || file.lines[l].length > kSosiMaxLineUnits ||
-                    UInt64(file.lines[l].start) + file.lines[l].length > file.text.Length())
-                    __builtin_trap();
+            if (file.textEnd > file.text.Length()) __builtin_trap();
         }
         for (Int32 t = 0; t < import.objectTypes.Count(); ++t) {
             import.objectTypes[t].import = 1;

@@ -179,10 +179,10 @@ bool DecodeByHost(const char* bytes, UInt32 count, UInt32 encoding, TQ_String& t
 
 // The 1-based line of the file a kept line is on, for the user: dropped
 // short lines count here.
-Int32 PhysicalLine(const SOSIFileData& file, Int32 index)
+Int32 PhysicalLine(const SOSIFileData& file, Span kept)
 {
     const GSUniChar* units = file.text.Units();
-    const UInt32 end = file.lines[index].start;
+    const UInt32 end = UInt32(kept.p - units);
     Int32 line = 1;
     for (UInt32 i = 0; i < end; ++i) {
         if (units[i] == '\r' && i + 1 < end && units[i + 1] == '\n') continue;
@@ -208,12 +208,12 @@ bool ParseGroupStart(SOSIFileCls& import, Span line)
     return true;
 }
 
-// The object type of the group starting at groupLine: its own "..OBJTYPE",
+// The object type of the group whose lines follow: its own "..OBJTYPE",
 // never one of a later group.
-void FindObjectType(SOSIFileCls& import, const SOSIFileData& file, Int32 groupLine)
+void FindObjectType(SOSIFileCls& import, LineCursor lines)
 {
-    for (Int32 i = groupLine + 1; i < file.LineCount(); ++i) {
-        const Span line = LineAt(file, i);
+    Span line;
+    while (lines.Next(line)) {
         if (IsGroupLine(line)) return;
         if (!Begins(line, "..OBJTYPE")) continue;
         Words words;
@@ -290,7 +290,8 @@ void SOSIFileData::Clear()
 {
     encoding = 0;
     text.Clear();
-    lines.Clear();
+    lineCount = 0;
+    textEnd = 0;
     originEast = originNorth = minEast = minNorth = maxEast = maxNorth = 0.0;
     unit = 1.0;
     groupUnit = 1.0;
@@ -527,20 +528,17 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
     file.encoding = encoding;
     file.overruledEncoding = encoding == TQ_Enc_Utf8 ? overruled : 0;
 
+    // The lines are counted and checked here and found again where they are
+    // read: a record for each would take fresh memory for them all.
     const GSUniChar* units = file.text.Units();
     const UInt32 length = file.text.Length();
-    UInt32 lineEnds = 0;
-    for (UInt32 i = 0; i < length; ++i)
-        if (units[i] == '\n' || units[i] == '\r') ++lineEnds;
-    if (!file.lines.Reserve(Int32(std::min<UInt32>(lineEnds + 1, INT32_MAX - 1)))) {
-        file.Clear();
-        return TQ_ErrMemory;
-    }
+    Int32 groupLines = 0;
+    Int64 lastStart = -1;
+    Span lastGroup;
     UInt32 start = 0;
     Int32 physicalLine = 0;
     while (start <= length) {
-        UInt32 end = start;
-        while (end < length && units[end] != '\n' && units[end] != '\r') ++end;
+        const UInt32 end = LineEnd(units, start, length);
         ++physicalLine;
         if (end - start > kSosiMaxLineUnits) {
             file.Clear();
@@ -552,8 +550,13 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
         while (a < b && units[a] == ' ') ++a;
         while (b > a && units[b - 1] == ' ') --b;
         if (b - a >= 2) {
-            const SosiLine line{a, b - a};
-            file.lines.Append(&line, 1);
+            const Span line{units + a, b - a};
+            ++file.lineCount;
+            lastStart = a;
+            if (IsGroupLine(line)) {
+                ++groupLines;
+                lastGroup = line;
+            }
         }
         if (end >= length) break;
         start = end + 1;
@@ -562,19 +565,18 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
     // A file whose last group is not ".SLUTT" was cut short; a last line
     // without its line end was then cut too (a coordinate pair cut inside
     // its second number reads as a whole pair far off), so it is left out.
-    Int32 lastGroup = file.LineCount() - 1;
-    while (lastGroup >= 0 && !IsGroupLine(LineAt(file, lastGroup))) --lastGroup;
-    if (lastGroup < 0 || !Begins(LineAt(file, lastGroup), ".SLUTT")) {
+    file.textEnd = length;
+    if (lastGroup.n == 0 || !Begins(lastGroup, ".SLUTT")) {
         file.endsEarly = 1;
         Int64 lastBreak = Int64(length) - 1;
         while (lastBreak >= 0 && units[lastBreak] != '\n' && units[lastBreak] != '\r') --lastBreak;
-        const Int32 last = file.LineCount() - 1;
-        if (lastBreak + 1 < Int64(length) && last >= 0 &&
-            Int64(file.lines[last].start) > lastBreak) {
+        if (lastBreak + 1 < Int64(length) && lastStart > lastBreak) {
             file.cutLine = physicalLine;
-            file.lines.Resize(last, true);
+            --file.lineCount;
+            file.textEnd = UInt32(lastStart);
         }
     }
+    if (!file.groups.Reserve(groupLines)) return TQ_ErrMemory;
     return ParseSosiFile(import, file);
 }
 
@@ -593,9 +595,7 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
                 .ToUniString(),
             lineCount);
     }
-    Int32 groupLines = 0;
-    for (Int32 i = 0; i < file.LineCount(); ++i) groupLines += IsGroupLine(LineAt(file, i)) ? 1 : 0;
-    if (!file.groups.Reserve(file.groups.Count() + groupLines)) return TQ_ErrMemory;
+    LineCursor lines(file, 0, file.textEnd, 0);
     bool headerMet = false;
     bool origin = false, unit = false, min = false, max = false;
     const Int32 count = file.LineCount();
@@ -609,7 +609,7 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
                 return TQ_ErrReadingFile;
             }
         }
-        const Span line = LineAt(file, import.lineIndex);
+        const Span line = lines.At(import.lineIndex);
         if (!headerMet) {
             Words words;
             SplitWords(line, words);
@@ -617,7 +617,7 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
                 headerMet = true;
                 ++import.lineIndex;
                 while (import.lineIndex < count) {
-                    const Span headerLine = LineAt(file, import.lineIndex);
+                    const Span headerLine = lines.At(import.lineIndex);
                     if (IsGroupLine(headerLine)) break;
                     int taken = 0;
                     if (!origin && taken == 0 &&
@@ -633,7 +633,7 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
                         (taken = ParseHeaderKey(file, headerLine, HeaderKey::Max)) > 0)
                         max = true;
                     if (taken < 0) {
-                        import.errorLine = PhysicalLine(file, import.lineIndex);
+                        import.errorLine = PhysicalLine(file, headerLine);
                         file.groups.Clear();
                         return TQ_ErrReadingFile;
                     }
@@ -646,7 +646,7 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
             ++import.lineIndex;
             continue;
         }
-        FindObjectType(import, file, import.lineIndex);
+        FindObjectType(import, lines);
         if (!import.currentObjectType.IsNull() && import.currentObjectType.Length() > 0) {
             const Int32 at = FindObjectTypeIndex(import.objectTypes, import.currentObjectType);
             if (at < 0) {
@@ -658,8 +658,12 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
                 if (!import.objectTypes.Insert(type, ~at)) return TQ_ErrMemory;
             }
         }
-        if (file.groups.Count() > 0)
-            file.groups[file.groups.Count() - 1].lastLine = import.lineIndex - 1;
+        const UInt32 textStart = lines.Offset(line);
+        if (file.groups.Count() > 0) {
+            SOSIPrim& previous = file.groups[file.groups.Count() - 1];
+            previous.lastLine = import.lineIndex - 1;
+            previous.textEnd = textStart;
+        }
         SOSIPrim group;
         group.name.CopyFrom(import.currentGroupName);
         group.serial.CopyFrom(import.currentSerial);
@@ -667,17 +671,22 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
         group.objectType.CopyFrom(import.currentObjectType);
         group.firstLine = import.lineIndex;
         group.lastLine = -1;
+        group.textStart = textStart;
         if (!file.groups.Insert(group, -1)) return TQ_ErrMemory;
         ++import.lineIndex;
     }
     // What a line that is no group leaves; cleared once rather than per line.
-    if (count == 0 || !IsGroupLine(LineAt(file, count - 1))) {
+    if (count == 0 || !IsGroupLine(lines.At(count - 1))) {
         import.currentGroupName = TQ_String("");
         import.currentSerial = TQ_String("");
         import.currentKind = SosiKind_Other;
     }
     // The last group runs to the end of the file.
-    if (file.groups.Count() > 0) file.groups[file.groups.Count() - 1].lastLine = count - 1;
+    if (file.groups.Count() > 0) {
+        SOSIPrim& last = file.groups[file.groups.Count() - 1];
+        last.lastLine = count - 1;
+        last.textEnd = file.textEnd;
+    }
     if (import.progress != nullptr) import.progress->Set(lineCount);
     return 0;
 }

@@ -57,6 +57,10 @@ struct SOSIPrim {
     TQ_String objectType;
     Int32 firstLine = -1;  // the group line
     Int32 lastLine = -1;
+    // Its lines' stretch of the file's text: from the group line to where the
+    // next group's starts.
+    UInt32 textStart = 0;
+    UInt32 textEnd = 0;
     UInt8 selected = 0;
 };
 
@@ -82,17 +86,15 @@ struct SOSIData {
     Int32 fileIndex = -1;
 };
 
-// One kept line: a span of the file's decoded text, trimmed of blanks.
-struct SosiLine {
-    UInt32 start;
-    UInt32 length;
-};
-
 struct SOSIFileData {
     TQ_String name;
     UInt32 encoding = 0;  // decided once for the whole file
     TQ_String text;       // the whole file, decoded
-    TQ_List<SosiLine> lines;
+    // Its kept lines are found in the text where they are read (see
+    // LineCursor): their count, and where the last ends (before a line cut
+    // off at the end of a file that ends early).
+    Int32 lineCount = 0;
+    UInt32 textEnd = 0;
     double originEast = 0.0;
     double originNorth = 0.0;
     double minEast = 0.0;
@@ -112,7 +114,7 @@ struct SOSIFileData {
     Int32 cutLine = 0;
 
     void Clear();
-    Int32 LineCount() const { return lines.Count(); }
+    Int32 LineCount() const { return lineCount; }
 };
 
 class SOSIFileCls : public BaseFileCls {

@@ -124,6 +124,16 @@ void ThinPoints(Points& points, double distance, bool closed, ThinScratch& scrat
     if (!(distance > 0.0) || points.size() < 3) return;
     const double limit = distance * distance;
     const Int32 n = Int32(points.size());
+    // Only segments shorter than the distance ever leave the heap before the
+    // thinning stops, so longer ones never enter it; most lines hold none.
+    using Entry = ThinEntry;
+    std::vector<Entry>& heap = scratch.heap;
+    heap.clear();
+    for (Int32 i = 0; i + 1 < n; ++i) {
+        const double length = Plan2(points[size_t(i)], points[size_t(i + 1)]);
+        if (length < limit) heap.push_back(Entry{length, i, 0});
+    }
+    if (heap.empty()) return;
     std::vector<Int32>& next = scratch.next;
     std::vector<Int32>& previous = scratch.previous;
     std::vector<UInt32>& version = scratch.version;
@@ -136,16 +146,10 @@ void ThinPoints(Points& points, double distance, bool closed, ThinScratch& scrat
         next[size_t(i)] = i + 1 < n ? i + 1 : -1;
         previous[size_t(i)] = i - 1;
     }
-    using Entry = ThinEntry;
     // The shortest on top, and of equal ones the first in the line.
     const auto later = [](const Entry& a, const Entry& b) {
         return a.length > b.length || (a.length == b.length && a.start > b.start);
     };
-    std::vector<Entry>& heap = scratch.heap;
-    heap.clear();
-    heap.reserve(size_t(n));
-    for (Int32 i = 0; i + 1 < n; ++i)
-        heap.push_back(Entry{Plan2(points[size_t(i)], points[size_t(i + 1)]), i, 0});
     std::make_heap(heap.begin(), heap.end(), later);
     Int32 remaining = n;
     while (remaining >= 3 && !heap.empty()) {
@@ -165,9 +169,11 @@ void ThinPoints(Points& points, double distance, bool closed, ThinScratch& scrat
         --remaining;
         if (before >= 0 && after >= 0) {
             ++version[size_t(before)];
-            heap.push_back(Entry{Plan2(points[size_t(before)], points[size_t(after)]), before,
-                                 version[size_t(before)]});
-            std::push_heap(heap.begin(), heap.end(), later);
+            const double length = Plan2(points[size_t(before)], points[size_t(after)]);
+            if (length < limit) {
+                heap.push_back(Entry{length, before, version[size_t(before)]});
+                std::push_heap(heap.begin(), heap.end(), later);
+            }
         } else if (before >= 0) {
             ++version[size_t(before)];
         }
@@ -283,6 +289,8 @@ private:
     std::vector<PointGrid> punktGrids;
     PointGrid& PunktGrid(double distance);
     ThinScratch thin;
+    // The lines of the group being read.
+    LineCursor groupLines;
 };
 
 double Interpreter::TypeValue(const TQ_String& objectType, bool& has) const
@@ -297,6 +305,41 @@ double Interpreter::TypeValue(const TQ_String& objectType, bool& has) const
     return 0.0;
 }
 
+// A word of at most 15 digits with an optional sign, which ParseNumber would
+// read as this same whole number; moves p past it. False for anything else,
+// which is left to ParseNumber.
+bool PlainInteger(const GSUniChar*& p, const GSUniChar* end, double& value)
+{
+    const GSUniChar* q = p;
+    const bool negative = q < end && *q == '-';
+    if (q < end && (*q == '-' || *q == '+')) ++q;
+    const GSUniChar* const digits = q;
+    UInt64 mantissa = 0;
+    while (q < end && UInt32(*q - '0') <= 9) mantissa = mantissa * 10 + UInt64(*q++ - '0');
+    if (q == digits || q - digits > 15 || (q < end && *q != ' ')) return false;
+    value = negative ? -double(mantissa) : double(mantissa);
+    p = q;
+    return true;
+}
+
+void SkipBlanks(const GSUniChar*& p, const GSUniChar* end)
+{
+    while (p < end && *p == ' ') ++p;
+}
+
+// The usual coordinate line: whole numbers only, as many as the layout needs.
+bool ReadPlainCoordinate(Span line, bool withHeight, double& north, double& east, double& height)
+{
+    const GSUniChar* p = line.p;
+    const GSUniChar* const end = line.p + line.n;
+    if (!PlainInteger(p, end, north)) return false;
+    SkipBlanks(p, end);
+    if (p == end || !PlainInteger(p, end, east)) return false;
+    if (!withHeight) return true;
+    SkipBlanks(p, end);
+    return p < end && PlainInteger(p, end, height);
+}
+
 bool Interpreter::ReadCoordinate(SOSIFileData& file, Span line, bool useGroupUnit,
                                  API_Coord3D& point, bool& bad, bool& far)
 {
@@ -304,26 +347,32 @@ bool Interpreter::ReadCoordinate(SOSIFileData& file, Span line, bool useGroupUni
     far = false;
     point = API_Coord3D{0.0, 0.0, 0.0};
     if (line.n == 0 || line.p[0] == '.') return false;
-    Words words;
-    SplitWords(line, words);
-    if (words.count < 2) return false;
     const double unit = useGroupUnit ? file.groupUnit : file.unit;
     double north = 0.0;
     double east = 0.0;
-    if (!ParseNumber(words.w[0], north) || !ParseNumber(words.w[1], east)) {
-        bad = true;
-        return false;
-    }
-    point.x = east * unit;
-    point.y = north * unit;
-    point.z = import.currentHeight;
-    if (file.layout == 3) {
-        double height = 0.0;
-        if (words.count < 3 || !ParseNumber(words.w[2], height)) {
+    double height = 0.0;
+    if (ReadPlainCoordinate(line, file.layout == 3, north, east, height)) {
+        point.x = east * unit;
+        point.y = north * unit;
+        point.z = file.layout == 3 ? height * unit : import.currentHeight;
+    } else {
+        Words words;
+        SplitWords(line, words);
+        if (words.count < 2) return false;
+        if (!ParseNumber(words.w[0], north) || !ParseNumber(words.w[1], east)) {
             bad = true;
             return false;
         }
-        point.z = height * unit;
+        point.x = east * unit;
+        point.y = north * unit;
+        point.z = import.currentHeight;
+        if (file.layout == 3) {
+            if (words.count < 3 || !ParseNumber(words.w[2], height)) {
+                bad = true;
+                return false;
+            }
+            point.z = height * unit;
+        }
     }
     // The origin is added at the end: the point must lie within the bound
     // where it will be.
@@ -374,11 +423,12 @@ void Interpreter::ReadReferences(SOSIFileData& file, Int32 fileIndex, Words& wor
             first = false;
         }
     };
+    (void)file;
     (void)words;
-    allWords(LineAt(file, import.lineIndex), true);
+    allWords(groupLines.At(import.lineIndex), true);
     ++import.lineIndex;
     while (import.lineIndex <= import.groupEndIndex) {
-        const Span line = LineAt(file, import.lineIndex);
+        const Span line = groupLines.At(import.lineIndex);
         if (!(Begins(line, ":") || Begins(line, "(:"))) break;
         allWords(line, false);
         ++import.lineIndex;
@@ -407,10 +457,11 @@ void Interpreter::ReadGroup(SOSIFileData& file, Int32 fileIndex, const SOSIPrim&
     points.clear();
     import.lineIndex = group.firstLine;
     import.groupEndIndex = std::min(group.lastLine, file.LineCount() - 1);
+    groupLines = LineCursor(file, group.textStart, group.textEnd, group.firstLine);
     bool keyMet = false;
     bool afterKey = false;
     while (import.lineIndex <= import.groupEndIndex) {
-        const Span line = LineAt(file, import.lineIndex);
+        const Span line = groupLines.At(import.lineIndex);
         if (!afterKey && line.n > 0 && line.p[0] == '.' && import.lineIndex != group.firstLine) {
             Words words;
             SplitWords(line, words);

@@ -117,7 +117,7 @@ inline bool ParseNumber(Span s, double& value)
     const UInt32 signLength = (s.n > 0 && (s.p[0] == '-' || s.p[0] == '+')) ? 1 : 0;
     if (s.n == signLength) return false;
     if (exact && mantissa < (UInt64(1) << 53) && decimals <= 22) {
-        value = double(mantissa) / kPow10[decimals];
+        value = decimals == 0 ? double(mantissa) : double(mantissa) / kPow10[decimals];
     } else {
         // Long digit runs: the library's correctly rounded reading.
         if (s.n > 400) return false;
@@ -135,11 +135,78 @@ inline bool ParseNumber(Span s, double& value)
 // ---------------------------------------------------------------------------
 // Lines
 
-inline Span LineAt(const SOSIFileData& file, Int32 index)
+// The first CR or LF at or after start, else length. Four units are looked at
+// together, and one by one only when one of them lies below CR + 1.
+inline UInt32 LineEnd(const GSUniChar* units, UInt32 start, UInt32 length)
 {
-    const SosiLine& line = file.lines[index];
-    return Span{file.text.Units() + line.start, line.length};
+    constexpr UInt64 kOnes = 0x0001000100010001ULL;
+    constexpr UInt64 kHighs = 0x8000800080008000ULL;
+    UInt32 i = start;
+    for (; i + 4 <= length; i += 4) {
+        UInt64 word = 0;
+        std::memcpy(&word, units + i, sizeof word);
+        if (((word - ('\r' + 1) * kOnes) & ~word & kHighs) == 0) continue;
+        for (UInt32 k = i; k < i + 4; ++k)
+            if (units[k] == '\n' || units[k] == '\r') return k;
+    }
+    while (i < length && units[i] != '\n' && units[i] != '\r') ++i;
+    return i;
 }
+
+// The kept lines of a stretch of the file's text, one after another: split
+// at CR LF, CR or LF and trimmed of blanks, lines of fewer than two units
+// left out. A stretch starts on a kept line and ends where one starts (or at
+// the text's end), so its lines are the file's lines from that one on.
+class LineCursor {
+public:
+    LineCursor() = default;
+    LineCursor(const SOSIFileData& file, UInt32 start, UInt32 end, Int32 firstIndex)
+        : units(file.text.Units()), position(start), end(end), index(firstIndex - 1)
+    {
+    }
+
+    // The next kept line; false past the last.
+    bool Next(Span& line)
+    {
+        while (position < end) {
+            const UInt32 lineEnd = LineEnd(units, position, end);
+            UInt32 a = position;
+            UInt32 b = lineEnd;
+            while (a < b && units[a] == ' ') ++a;
+            while (b > a && units[b - 1] == ' ') --b;
+            position = lineEnd + 1;
+            if (lineEnd < end && units[lineEnd] == '\r' && position < end &&
+                units[position] == '\n')
+                ++position;
+            if (b - a >= 2) {
+                line = Span{units + a, b - a};
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The line of the given index, never one before the last asked; an
+    // empty line past the stretch.
+    Span At(Int32 wanted)
+    {
+        while (index < wanted) {
+            if (!Next(current)) current = Span{};
+            ++index;
+        }
+        return current;
+    }
+
+    // Where a line of the text starts, as an offset.
+    UInt32 Offset(Span line) const { return UInt32(line.p - units); }
+
+private:
+    const GSUniChar* units = nullptr;
+    UInt32 position = 0;
+    UInt32 end = 0;
+    Int32 index = -1;
+    Span current;
+};
 
 inline bool IsGroupLine(Span line)
 {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,8 @@ TEST_F(SosiImportTest, LineEndsAndEncodingsGiveTheSameLines)
         // Split only after decoding: its 0x0A bytes are half a character.
         {"UTF-16 with mark", ToUtf16LE(utf8), TQ_Enc_Utf16LE},
         {"blank and one-character lines", "  \n.\n" + Lines(kTenLines, "  \n"), TQ_Enc_Utf8},
+        {"CR LF, blank and one-character lines between", Lines(kTenLines, " \r\n\r\n  x\r\n"),
+         TQ_Enc_Utf8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,6 +188,13 @@ TEST_F(SosiImportTest, LineEndsAndEncodingsGiveTheSameLines)
         EXPECT_EQ(U(file.groups[0].objectType), u"Høydekurve");
         EXPECT_EQ(file.unit, 0.01);
         EXPECT_EQ(file.groups[1].firstLine - file.groups[0].firstLine, 6);
+        // And the curve reads its own two points, wherever its lines lie.
+        ImportAll();
+        ASSERT_GE(import.objects.Count(), 1);
+        const auto points = Points(import.objects[0].points);
+        ASSERT_EQ(points.size(), 2u);
+        ExpectPoint(points[0], 3, 7, 100);
+        ExpectPoint(points[1], 4, 8, 100);
     }
 }
 
@@ -357,6 +367,59 @@ TEST_F(SosiImportTest, CoordinatesUnitsAndHeights)
     ExpectPoint(three->points[2], 2010, 1009, 5);
     EXPECT_EQ(Texts(three->texts), std::vector<std::u16string>{u"a b"});
     EXPECT_EQ(import.badCoordinateLines, 1);
+}
+
+// Coordinate words read as the numbers they write, whatever their sign,
+// leading zeros, digit count or decimal separator; a word that is no number
+// makes the line bad, a line of one word holds no point.
+TEST_F(SosiImportTest, CoordinateWordsAreTheNumbersTheyWrite)
+{
+    struct Case {
+        const char* line;
+        bool withHeight;
+        bool point;
+        bool bad;
+    };
+    const Case cases[] = {
+        {"100 200 300", true, true, false},
+        {"-000100 +200 -0", true, true, false},
+        {"000001234567890 1 1", true, true, false},
+        {"0000000000000001 2 3", true, true, false},
+        {"12,5 7.25 1", true, true, false},
+        {"1 2 3 4", true, true, false},
+        {"100 200 x", false, true, false},
+        {"100 200", false, true, false},
+        {"1 2", true, false, true},
+        {"5", false, false, false},
+        {"5 x 1", true, false, true},
+        {"5 -", false, false, true},
+        {"+ 1 2", true, false, true},
+        {"1\t2 3", true, false, true},
+        {"1. 2 3", true, false, true},
+    };
+    // A word as a number: ',' read as '.', then the file's unit.
+    const auto number = [](std::string word) {
+        std::replace(word.begin(), word.end(), ',', '.');
+        return std::stod(word) * 0.01;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        import.Reset();
+        const std::string line = c.line;
+        Interpret({".HODE", "...ENHET 0.01", ".PUNKT 1:", "..OBJTYPE A", "..HØYDE 7",
+                   c.withHeight ? "..NØH" : "..NØ", line});
+        EXPECT_EQ(import.badCoordinateLines, c.bad ? 1 : 0);
+        if (!c.point) {
+            EXPECT_EQ(import.objects.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(import.objects.Count(), 1);
+        std::istringstream words(line);
+        std::string north, east, height;
+        words >> north >> east >> height;
+        ExpectPoint(import.objects[0].points[0], number(east), number(north),
+                    c.withHeight ? number(height) : 7.0);
+    }
 }
 
 TEST_F(SosiImportTest, PointFilter)
