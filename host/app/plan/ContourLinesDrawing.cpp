@@ -41,49 +41,58 @@ std::shared_ptr<const std::vector<char>> PartSection(sim::HostSim& host, const s
     return nullptr;
 }
 
-// One face of a saved model that faces up, as its directed edges (all of its
-// rings), with the heights it spans. Millions of them make a terrain: the
-// normal, needed only for faces of more than three corners, is worked out
-// again there.
-struct UpFace {
-    UInt32 first, count;  // its edges in the faces' shared list
-    double low, high;
-};
+// A body of a saved model ("MDL3": bodies of vertices, edges and faces),
+// read where it lies in the part's bytes: a terrain's model holds millions
+// of faces, and lists of them would be the plan's largest fresh memory.
+struct ModelBody {
+    const char* vertices;  // x, y, z each
+    size_t vertexCount;
+    const char* edges;  // two vertex numbers from 1 each
+    const char* faces;  // each its step count and steps: edge numbers from 1,
+                        // negative run backwards, 0 between rings
+    size_t faceCount;
 
-// The faces that look up of the model a saved part carries ("MDL3", bodies
-// of vertices, edges and faces). False, with nothing kept, for a model that
-// does not read whole.
-struct UpFaces {
-    std::vector<API_Coord3D> vertices;         // of every body
-    std::vector<std::array<UInt32, 2>> edges;  // directed, by vertex
-    std::vector<UpFace> faces;
-};
-
-// Newell's normal of a face: exact zero in z for the vertical skirt.
-API_Coord3D FaceNormal(const UpFaces& all, const UpFace& face)
-{
-    API_Coord3D normal{0, 0, 0};
-    for (size_t e = face.first; e < size_t(face.first) + face.count; ++e) {
-        const API_Coord3D& p = all.vertices[all.edges[e][0]];
-        const API_Coord3D& q = all.vertices[all.edges[e][1]];
-        normal.x += (p.y - q.y) * (p.z + q.z);
-        normal.y += (p.z - q.z) * (p.x + q.x);
-        normal.z += (p.x - q.x) * (p.y + q.y);
+    API_Coord3D Vertex(size_t i) const
+    {
+        API_Coord3D v;
+        std::memcpy(&v.x, vertices + 24 * i, 8);
+        std::memcpy(&v.y, vertices + 24 * i + 8, 8);
+        std::memcpy(&v.z, vertices + 24 * i + 16, 8);
+        return v;
     }
-    return normal;
+    // The step's edge's vertices from 0, in the step's direction.
+    std::array<UInt32, 2> Edge(Int32 step) const
+    {
+        std::array<Int32, 2> ends;
+        std::memcpy(ends.data(), edges + 8 * size_t((step > 0 ? step : -Int64(step)) - 1), 8);
+        return step > 0 ? std::array<UInt32, 2>{UInt32(ends[0] - 1), UInt32(ends[1] - 1)}
+                        : std::array<UInt32, 2>{UInt32(ends[1] - 1), UInt32(ends[0] - 1)};
+    }
+};
+
+// The face record at `at`: its step count, and where its steps start.
+Int32 FaceSteps(const char*& at)
+{
+    Int32 n = 0;
+    std::memcpy(&n, at, 4);
+    at += 4;
+    return n;
 }
 
-// Without withFaces only the vertices are kept, the faces only checked: the
-// plan's first pass asks only how far the model reaches.
-bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all, bool withFaces)
+Int32 StepAt(const char* steps, Int32 k)
 {
-    std::vector<UpFace>* faces = &all->faces;
-    all->edges.clear();
-    all->vertices.clear();
+    Int32 step = 0;
+    std::memcpy(&step, steps + 4 * size_t(k), 4);
+    return step;
+}
+
+// The model's bodies; false, with none, for a model that does not read whole.
+bool ReadModel(const std::vector<char>& bytes, std::vector<ModelBody>* bodies)
+{
+    bodies->clear();
     size_t at = 0;
-    bool ok = true;
-    auto get = [&](auto* value) {
-        if (!ok || bytes.size() - at < sizeof *value) return ok = false;
+    auto get = [&](Int32* value) {
+        if (bytes.size() - at < sizeof *value) return false;
         std::memcpy(value, bytes.data() + at, sizeof *value);
         at += sizeof *value;
         return true;
@@ -92,75 +101,63 @@ bool ReadUpFaces(const std::vector<char>& bytes, UpFaces* all, bool withFaces)
     auto count = [&](size_t itemSize, Int32* n) {
         return get(n) && *n >= 0 && size_t(*n) <= (bytes.size() - at) / itemSize;
     };
-    faces->clear();
-    Int32 bodies = 0;
+    Int32 bodyCount = 0;
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "MDL3", 4) != 0) return false;
     at = 4;
-    if (!count(12, &bodies)) return false;
-    for (Int32 b = 0; b < bodies; ++b) {
+    if (!count(12, &bodyCount)) return false;
+    size_t vertices = 0;
+    for (Int32 b = 0; b < bodyCount; ++b) {
+        ModelBody body{};
         Int32 n = 0;
-        if (!count(24, &n)) return faces->clear(), false;
-        if (all->vertices.size() + size_t(n) > std::numeric_limits<UInt32>::max())
-            return faces->clear(), false;
-        const size_t base = all->vertices.size();
-        all->vertices.resize(base + size_t(n), API_Coord3D{});
-        const API_Coord3D* vertices = all->vertices.data() + base;
-        for (size_t i = base; i < all->vertices.size(); ++i) {
-            API_Coord3D& v = all->vertices[i];
-            get(&v.x), get(&v.y), get(&v.z);
+        if (!count(24, &n)) return bodies->clear(), false;
+        vertices += size_t(n);
+        if (vertices > std::numeric_limits<UInt32>::max()) return bodies->clear(), false;
+        body.vertices = bytes.data() + at;
+        body.vertexCount = size_t(n);
+        at += 24 * size_t(n);
+        if (!count(8, &n)) return bodies->clear(), false;
+        body.edges = bytes.data() + at;
+        const size_t edgeCount = size_t(n);
+        for (size_t e = 0; e < edgeCount; ++e) {
+            Int32 from = 0, to = 0;
+            get(&from), get(&to);
+            if (from < 1 || to < 1 || size_t(from) > body.vertexCount ||
+                size_t(to) > body.vertexCount)
+                return bodies->clear(), false;
         }
-        const size_t vertexCount = size_t(n);
-        if (!count(8, &n)) return faces->clear(), false;
-        std::vector<std::array<Int32, 2>> edges(size_t(n), std::array<Int32, 2>{});
-        for (auto& e : edges) {
-            get(&e[0]), get(&e[1]);
-            if (e[0] < 1 || e[1] < 1 || size_t(e[0]) > vertexCount || size_t(e[1]) > vertexCount)
-                ok = false;
-        }
-        Int32 faceCount = 0;
-        if (!ok || !count(4, &faceCount)) return faces->clear(), false;
-        // Triangles mostly: room for the body's faces at once, not face by
-        // face, and still doubling over many bodies.
-        const auto room = [](auto& list, size_t more) {
-            if (list.capacity() - list.size() < more)
-                list.reserve(std::max(list.size() + more, 2 * list.capacity()));
-        };
-        if (withFaces) {
-            room(*faces, size_t(faceCount));
-            room(all->edges, 3 * size_t(faceCount));
-        }
-        for (Int32 f = 0; f < faceCount; ++f) {
-            if (!count(4, &n)) return faces->clear(), false;
-            if (all->edges.size() + size_t(n) > std::numeric_limits<UInt32>::max())
-                return faces->clear(), false;
-            UpFace face{UInt32(all->edges.size()), 0, std::numeric_limits<double>::max(),
-                        std::numeric_limits<double>::lowest()};
+        if (!count(4, &n)) return bodies->clear(), false;
+        body.faces = bytes.data() + at;
+        body.faceCount = size_t(n);
+        for (size_t f = 0; f < body.faceCount; ++f) {
+            if (!count(4, &n)) return bodies->clear(), false;
             for (Int32 k = 0; k < n; ++k) {
                 Int32 step = 0;
                 get(&step);
                 if (step == 0) continue;
-                const size_t e = size_t(step > 0 ? step : -Int64(step)) - 1;
-                if (e >= edges.size()) return faces->clear(), false;
-                if (!withFaces) continue;
-                const size_t from = size_t(edges[e][step > 0 ? 0 : 1] - 1);
-                const size_t to = size_t(edges[e][step > 0 ? 1 : 0] - 1);
-                const API_Coord3D& p = vertices[from];
-                const API_Coord3D& q = vertices[to];
-                all->edges.push_back({UInt32(base + from), UInt32(base + to)});
-                ++face.count;
-                face.low = std::min({face.low, p.z, q.z});
-                face.high = std::max({face.high, p.z, q.z});
+                if (size_t(step > 0 ? step : -Int64(step)) - 1 >= edgeCount)
+                    return bodies->clear(), false;
             }
-            if (!withFaces) continue;
-            const API_Coord3D normal = FaceNormal(*all, face);
-            const double size = std::fabs(normal.x) + std::fabs(normal.y) + std::fabs(normal.z);
-            if (normal.z > 1e-9 * size)
-                faces->push_back(face);
-            else
-                all->edges.resize(face.first);
         }
+        bodies->push_back(body);
     }
-    return ok;
+    return true;
+}
+
+// A face's directed edges, as their two ends.
+struct FaceEdge {
+    API_Coord3D p, q;
+};
+
+// Newell's normal of a face: exact zero in z for the vertical skirt.
+API_Coord3D FaceNormal(const std::vector<FaceEdge>& face)
+{
+    API_Coord3D normal{0, 0, 0};
+    for (const auto& [p, q] : face) {
+        normal.x += (p.y - q.y) * (p.z + q.z);
+        normal.y += (p.z - q.z) * (p.x + q.x);
+        normal.z += (p.x - q.x) * (p.y + q.y);
+    }
+    return normal;
 }
 
 struct Segment {
@@ -174,13 +171,11 @@ struct Segment {
 // Each crossing is taken from the edge's lower end, so faces sharing an edge
 // share the point. Coordinates are near the plan's corner: far from it, a
 // crossing a fraction of a micrometre from a vertex would fall on the vertex.
-void ContourFace(const UpFaces& all, const UpFace& face, double level,
-                 std::vector<API_Coord>& crossings, std::vector<Segment>* out)
+void ContourFace(const std::vector<FaceEdge>& face, double level, std::vector<API_Coord>& crossings,
+                 std::vector<Segment>* out)
 {
     crossings.clear();
-    for (size_t e = face.first; e < face.first + face.count; ++e) {
-        const API_Coord3D& p = all.vertices[all.edges[e][0]];
-        const API_Coord3D& q = all.vertices[all.edges[e][1]];
+    for (const auto& [p, q] : face) {
         const bool pAbove = p.z >= level, qAbove = q.z >= level;
         if (pAbove == qAbove) continue;
         const API_Coord3D& low = pAbove ? q : p;
@@ -194,7 +189,7 @@ void ContourFace(const UpFaces& all, const UpFace& face, double level,
     }
     if (crossings.size() > 2) {
         // A face of more than three corners: pairs along the level's direction.
-        const API_Coord3D normal = FaceNormal(all, face);
+        const API_Coord3D normal = FaceNormal(face);
         const API_Coord along{-normal.y, normal.x};
         std::sort(crossings.begin(), crossings.end(),
                   [&along](const API_Coord& a, const API_Coord& b) {
@@ -209,14 +204,28 @@ void ContourFace(const UpFaces& all, const UpFace& face, double level,
 // More lines than a plan can show are not drawn.
 constexpr size_t kMaxContourSegments = 4000000;
 
-struct ContourLevel {
-    Int64 n;  // the level is n steps above 0
-    std::vector<Segment> segments;
-};
+// How many faces ahead the vertices are asked for: a terrain's faces lie
+// side by side, its vertices in the order they were surveyed.
+constexpr size_t kFacesAhead = 12;
 
-// The contour lines of the faces: every multiple of the step from the first
-// to the final altitude. False when there are more than the plan can show.
-bool ContourLines(const UpFaces& all, double from, double to, double step,
+// Asks early for the vertices of the face whose record is at `at`, and
+// moves past it.
+void PrefetchFace(const ModelBody& body, const char*& at)
+{
+    const Int32 n = FaceSteps(at);
+    for (Int32 k = 0; k < n; ++k) {
+        const Int32 step = StepAt(at, k);
+        if (step != 0) __builtin_prefetch(body.vertices + 24 * size_t(body.Edge(step)[0]));
+    }
+    at += 4 * size_t(n);
+}
+
+// The contour lines of the model's faces that look up, placed by `shift`
+// and counted from the plan's corner: every multiple of the step from the
+// first to the final altitude. False when there are more than the plan can
+// show.
+bool ContourLines(const std::vector<ModelBody>& bodies, const API_Coord& shift,
+                  const API_Coord& corner, double from, double to, double step,
                   std::map<Int64, std::vector<Segment>>* levels)
 {
     if (!(step > 0) || !std::isfinite(from) || !std::isfinite(to) || from > to) return true;
@@ -224,17 +233,55 @@ bool ContourLines(const UpFaces& all, double from, double to, double step,
     if (!(std::fabs(first) < 1e15 && std::fabs(last) < 1e15)) return false;
     size_t total = 0;
     std::vector<API_Coord> crossings;
-    for (const UpFace& face : all.faces) {
-        const double low = std::max(first, std::floor(face.low / step));
-        const double high = std::min(last, std::ceil(face.high / step));
-        if (high - low > double(kMaxContourSegments)) return false;
-        for (Int64 n = Int64(low); n <= Int64(high); ++n) {
-            std::vector<Segment>& segments = (*levels)[n];
-            const size_t before = segments.size();
-            ContourFace(all, face, double(n) * step, crossings, &segments);
-            total += segments.size() - before;
-            if (segments.empty()) levels->erase(n);
-            if (total > kMaxContourSegments) return false;
+    std::vector<FaceEdge> face, placed;
+    for (const ModelBody& body : bodies) {
+        const char* at = body.faces;
+        const char* ahead = body.faces;
+        for (size_t f = 0; f < body.faceCount + kFacesAhead; ++f) {
+            if (f < body.faceCount) PrefetchFace(body, ahead);
+            if (f < kFacesAhead) continue;
+            const Int32 n = FaceSteps(at);
+            face.clear();
+            double low = std::numeric_limits<double>::max();
+            double high = std::numeric_limits<double>::lowest();
+            bool finite = true;
+            for (Int32 k = 0; k < n; ++k) {
+                const Int32 s = StepAt(at, k);
+                if (s == 0) continue;
+                const auto [p, q] = body.Edge(s);
+                face.push_back({body.Vertex(p), body.Vertex(q)});
+                const double zp = face.back().p.z, zq = face.back().q.z;
+                low = std::min({low, zp, zq});
+                high = std::max({high, zp, zq});
+                finite = finite && !std::isnan(zp) && !std::isnan(zq);
+            }
+            at += 4 * size_t(n);
+            const API_Coord3D normal = FaceNormal(face);
+            const double size = std::fabs(normal.x) + std::fabs(normal.y) + std::fabs(normal.z);
+            if (!(normal.z > 1e-9 * size)) continue;
+            const double lowest = std::max(first, std::floor(low / step));
+            const double highest = std::min(last, std::ceil(high / step));
+            if (highest - lowest > double(kMaxContourSegments)) return false;
+            bool isPlaced = false;
+            for (Int64 k = Int64(lowest); k <= Int64(highest); ++k) {
+                // Only a level with corners on both sides crosses the face.
+                const double level = double(k) * step;
+                if (finite && !(low < level && level <= high)) continue;
+                if (!isPlaced) {
+                    placed = face;
+                    for (auto& [p, q] : placed) {
+                        p.x = (p.x + shift.x) - corner.x, p.y = (p.y + shift.y) - corner.y;
+                        q.x = (q.x + shift.x) - corner.x, q.y = (q.y + shift.y) - corner.y;
+                    }
+                    isPlaced = true;
+                }
+                std::vector<Segment>& segments = (*levels)[k];
+                const size_t before = segments.size();
+                ContourFace(placed, level, crossings, &segments);
+                total += segments.size() - before;
+                if (segments.empty()) levels->erase(k);
+                if (total > kMaxContourSegments) return false;
+            }
         }
     }
     return true;
@@ -252,28 +299,28 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
     const std::string part = "LV_CONTOURLINES";
     const std::string macro = params.Text("macro_name");
     const auto model = PartSection(host, macro, HostRequestCode("3DBN"));
-    UpFaces faces;
-    if (!model || !ReadUpFaces(*model, &faces, !frame.Recording())) {
+    std::vector<ModelBody> bodies;
+    if (!model || !ReadModel(*model, &bodies)) {
         notes.lines.push_back(part + ": no terrain model in part \"" + macro + "\", no lines");
         return;
     }
     const API_Coord at = object.object.position;
-    for (API_Coord3D& v : faces.vertices) {
-        v.x += at.x, v.y += at.y;
-        frame.Cover(v.x, v.y, 0.0);
-    }
     // The first pass of the plan only asks how far the lines reach.
     if (frame.Recording()) {
+        for (const ModelBody& body : bodies)
+            for (size_t i = 0; i < body.vertexCount; ++i) {
+                const API_Coord3D v = body.Vertex(i);
+                frame.Cover(v.x + at.x, v.y + at.y, 0.0);
+            }
         notes.legend.push_back({"", "contour lines", 0.7});
         return;
     }
-    for (API_Coord3D& v : faces.vertices) v.x -= frame.Left(), v.y -= frame.Bottom();
     const double step = params.Number("passo", 1);
     const Int64 every = Int64(std::clamp(params.Number("passo_main", 5), 0.0, 1e9));
     const bool mains = params.Number("main_secondary", 0) != 0 && every > 0;
     std::map<Int64, std::vector<Segment>> levels;
-    if (!ContourLines(faces, params.Number("quota_minima", 0), params.Number("quota_massima", 0),
-                      step, &levels)) {
+    if (!ContourLines(bodies, at, {frame.Left(), frame.Bottom()}, params.Number("quota_minima", 0),
+                      params.Number("quota_massima", 0), step, &levels)) {
         notes.lines.push_back(part + ": more contour lines than the plan can show, none drawn");
         return;
     }
@@ -302,8 +349,10 @@ bool ContourLinesStale(sim::HostSim& host, const API_Element& object)
 {
     const ObjectParams params(host, object.header.guid);
     const auto model = PartSection(host, params.Text("macro_name"), HostRequestCode("3DBN"));
-    UpFaces saved;
-    if (!model || !ReadUpFaces(*model, &saved, false)) return false;
+    std::vector<ModelBody> bodies;
+    if (!model || !ReadModel(*model, &bodies)) return false;
+    size_t count = 0;
+    for (const ModelBody& body : bodies) count += body.vertexCount;
     // Where the object stands: its level counts from its story, and it was
     // placed at the story's foot.
     const API_Coord at = object.object.position;
@@ -315,17 +364,22 @@ bool ContourLinesStale(sim::HostSim& host, const API_Element& object)
         if (host.Models().GetElement3DInfo(&mesh->header, &info) != NoError) continue;
         size_t n = 0;
         bool same = true;
+        // The saved vertices one after another, body by body.
+        auto saved = bodies.begin();
+        size_t i = 0;
         for (Int32 b = info.firstBody; same && b > 0 && b <= info.lastBody; ++b) {
             const sim::Body3D* body = host.Models().BodyAt(b);
-            for (Int32 i = 1; same && body != nullptr && i <= body->VertexCount(); ++i, ++n) {
-                const API_Coord3D v = body->Vertex(i);
-                same = n < saved.vertices.size() &&
-                       std::fabs(saved.vertices[n].x + at.x - v.x) < 1e-6 &&
-                       std::fabs(saved.vertices[n].y + at.y - v.y) < 1e-6 &&
-                       std::fabs(saved.vertices[n].z + dz - v.z) < 1e-6;
+            for (Int32 k = 1; same && body != nullptr && k <= body->VertexCount(); ++k, ++n) {
+                const API_Coord3D v = body->Vertex(k);
+                while (saved != bodies.end() && i == saved->vertexCount) ++saved, i = 0;
+                same = n < count;
+                if (!same) break;
+                const API_Coord3D s = saved->Vertex(i++);
+                same = std::fabs(s.x + at.x - v.x) < 1e-6 && std::fabs(s.y + at.y - v.y) < 1e-6 &&
+                       std::fabs(s.z + dz - v.z) < 1e-6;
             }
         }
-        if (same && n == saved.vertices.size()) return false;
+        if (same && n == count) return false;
     }
     return true;
 }

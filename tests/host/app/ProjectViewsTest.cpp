@@ -416,6 +416,57 @@ std::vector<double> PathNumbers(const std::string& svg, const std::string& marke
     return numbers;
 }
 
+// A model of two bodies, each numbering its vertices and edges from 1: a
+// triangle, then on the plane z = y a square with a square hole in one face
+// (two rings) and the same square run backwards, which looks down. The 5 m
+// line crosses the triangle once and the holed face on either side of the
+// hole; the 10 m line runs along the square's top edge.
+TEST_F(ProjectViewsTest, ContourLinesReadEveryBodyOfTheModel)
+{
+    std::vector<char> bytes{'M', 'D', 'L', '3'};
+    auto put = [&bytes](auto value) {
+        const char* raw = reinterpret_cast<const char*>(&value);
+        bytes.insert(bytes.end(), raw, raw + sizeof value);
+    };
+    auto body = [&put](const std::vector<std::array<double, 3>>& vertices,
+                       const std::vector<std::array<Int32, 2>>& edges,
+                       const std::vector<std::vector<Int32>>& faces) {
+        put(Int32(vertices.size()));
+        for (const auto& v : vertices) put(v[0]), put(v[1]), put(v[2]);
+        put(Int32(edges.size()));
+        for (const auto& e : edges) put(e[0]), put(e[1]);
+        put(Int32(faces.size()));
+        for (const auto& face : faces) {
+            put(Int32(face.size()));
+            for (Int32 step : face) put(step);
+        }
+    };
+    put(Int32(2));
+    body({{0, 0, 0}, {10, 0, 0}, {0, 10, 10}}, {{1, 2}, {2, 3}, {3, 1}}, {{1, 2, 3}});
+    body({{20, 0, 0},
+          {30, 0, 0},
+          {30, 10, 10},
+          {20, 10, 10},
+          {23, 3, 3},
+          {23, 7, 7},
+          {27, 7, 7},
+          {27, 3, 3}},
+         {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7}, {7, 8}, {8, 5}},
+         {{1, 2, 3, 4, 0, 5, 6, 7, 8}, {-4, -3, -2, -1}});
+    sim::SectionService::NewSection section;
+    section.type = sim::kSectModel3D;
+    section.data = bytes;
+    ASSERT_NE(host.Sections().WritePart("C:\\Project\\Embedded", "CLbodies", {section}), 0);
+    PlaceObject(LibraryPart("LV_CONTOURLINES"),
+                {Text("macro_name", u"CLbodies"), Number("quota_massima", 10), Number("passo", 5)});
+
+    const std::string svg = Plan();
+    EXPECT_EQ(Count(svg, "class=\"contour\""), 2u) << svg;
+    EXPECT_EQ(PathNumbers(svg, "data-level=\"5\""),
+              (std::vector<double>{5, 5, 0, 5, 20, 5, 23, 5, 27, 5, 30, 5}));
+    EXPECT_EQ(PathNumbers(svg, "data-level=\"10\""), (std::vector<double>{30, 10, 20, 10}));
+}
+
 // A slope range colours each face by the class of its slope (in percent),
 // a coloured area fills its outline taken out of the object's frame (turned
 // and mirrored), each in the pens its object names.
