@@ -1125,7 +1125,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
          {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115),
           Road("CROSSING", {{441000, 3750600}, {441500, 3750650}})},
          true,
-         false},
+         true},
         {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, true, false},
     };
     for (const auto& c : cases) {
