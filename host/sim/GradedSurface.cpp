@@ -617,6 +617,7 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
                                std::vector<API_Coord3D>* fence) {
             double g = 0;
             bool found = finder.At(p.x, p.y, &g);
+            const bool interior = &p != &points.front() && &p != &points.back();
             API_Coord3D at{};
             if (found) {
                 // Where the line leaves the ground as it is, its fence
@@ -624,7 +625,10 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
                 const bool same = p.z == GradedAbove(wide, p.x, p.y, base, g);
                 const bool spot =
                     same && std::any_of(toes.begin(), toes.end(), [&](const auto& t) {
-                        return t.second && std::hypot(t.first.x - p.x, t.first.y - p.y) <= kSnap;
+                        // Within rounding on a point between the ends.
+                        return t.second &&
+                               (interior ? std::hypot(t.first.x - p.x, t.first.y - p.y) <= kSnap
+                                         : t.first.x == p.x && t.first.y == p.y);
                     });
                 found = false;
                 for (double d = kFenceOffset, inner = 0; d <= kProbeSteps * step;
