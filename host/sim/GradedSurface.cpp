@@ -617,14 +617,19 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
                                std::vector<API_Coord3D>* fence) {
             double g = 0;
             bool found = finder.At(p.x, p.y, &g);
+            const bool interior = &p != &points.front() && &p != &points.back();
             API_Coord3D at{};
             if (found) {
                 // Where the line leaves the ground as it is, its fence
                 // runs alongside; where it only crosses it, through there.
                 const bool same = p.z == GradedAbove(wide, p.x, p.y, base, g);
-                const bool spot = same && std::any_of(toes.begin(), toes.end(), [&](const auto& t) {
-                                      return t.second && t.first.x == p.x && t.first.y == p.y;
-                                  });
+                const bool spot =
+                    same && std::any_of(toes.begin(), toes.end(), [&](const auto& t) {
+                        // Within rounding on a point between the ends.
+                        return t.second &&
+                               (interior ? std::hypot(t.first.x - p.x, t.first.y - p.y) <= kSnap
+                                         : t.first.x == p.x && t.first.y == p.y);
+                    });
                 found = false;
                 for (double d = kFenceOffset, inner = 0; d <= kProbeSteps * step;
                      inner = d, d *= 2) {
@@ -921,11 +926,11 @@ void JoinFencesToWideRuns(std::vector<Run>& runs, const std::vector<const Graded
     AddToRuns(added, runs, lines);
 }
 
-// Where a wide body's edge crosses the ground at the edge's own height,
-// its slope there has no width: the cut slope's toe and the fill slope's
-// both start at that spot, with a wedge of untouched ground between them
-// that the grid misses. The spot becomes a vertex of the edge and a toe
-// the fences pass through.
+// Where a body's edge crosses the ground (a narrow body's: the surface the
+// wide ones make) at the edge's own height, its slope there has no width:
+// the cut slope's toe and the fill slope's both start at that spot, with a
+// wedge of untouched ground between them that the grid misses. The spot
+// becomes a vertex of the edge and a toe the fences pass through.
 void AddLevelSpots(std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
                    const std::vector<const GradedOperation*>& wide, const GroundFinder& finder,
                    double base, std::vector<std::pair<API_Coord3D, bool>>* toes,
@@ -944,6 +949,7 @@ void AddLevelSpots(std::vector<Run>& runs, const std::vector<const GradedOperati
             *x = p.x + s * (q.x - p.x), *y = p.y + s * (q.y - p.y);
             double g = 0;
             if (!finder.At(*x, *y, &g)) return 0.0;
+            if (narrow) g = GradedAbove(wide, *x, *y, base, g);
             return run.design[j] + s * (run.design[j + 1] - run.design[j]) - (base + g);
         };
         for (size_t j = 0; j + 1 < run.points.size(); ++j) {
@@ -1205,6 +1211,118 @@ void Grading::BendFences()
             }
         if (any) inserts.push_back(found);
     }
+    std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
+        return std::tie(a.line, a.segment, a.along) > std::tie(b.line, b.segment, b.along);
+    });
+    for (const Insert& insert : inserts)
+        lines[insert.line].insert(lines[insert.line].begin() + Int64(insert.segment) + 1,
+                                  insert.at);
+}
+
+template <class Changed>
+bool Grading::NearestTurn(API_Coord3D* p, double ux, double uy, Changed changed) const
+{
+    const auto at = [&](double d) { return changed(p->x + d * ux, p->y + d * uy); };
+    const bool here = at(0);
+    double best = 0, bestOff = step;
+    bool found = false;
+    for (const double way : {-1.0, 1.0}) {
+        double last = 0;
+        for (double d = kFenceOffset; d < 2 * bestOff; d *= 2) {
+            const double t = way * std::min(d, bestOff);
+            if (at(t) != here) {
+                double kept = here ? t : last, moved = here ? last : t;
+                Halve(kept, moved, 48, [&](double f) { return !at(f); });
+                if (std::fabs(kept) <= bestOff)
+                    best = kept, bestOff = std::fabs(kept), found = true;
+                break;
+            }
+            last = t;
+        }
+    }
+    if (!found) return false;
+    p->x += best * ux, p->y += best * uy;
+    return true;
+}
+
+void Grading::MeetToes()
+{
+    if (wide.empty() || wide.size() == all.size() || bendCount == gridFrom ||
+        gridFrom == lines.size())
+        return;
+    const GroundFinder& finder = *finderStore;
+    // Changed by the wide bodies; by the narrow ones over the wide ones.
+    const auto widely = [&](double x, double y) {
+        double g = 0;
+        return finder.At(x, y, &g) && GradedAbove(wide, x, y, base, g) != g;
+    };
+    const auto narrowly = [&](double x, double y) {
+        double g = 0;
+        return finder.At(x, y, &g) &&
+               GradedAbove(all, x, y, base, g) != GradedAbove(wide, x, y, base, g);
+    };
+    // The grid's fence segments by the cells their boxes meet.
+    const auto cellOf = [&](double v, double from) { return Int64(std::floor((v - from) / step)); };
+    const auto key = [](Int64 i, Int64 j) { return (j << 32) ^ (i & 0xffffffff); };
+    std::unordered_map<Int64, std::vector<std::array<size_t, 2>>> cells;
+    for (size_t l = gridFrom; l < lines.size(); ++l)
+        for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
+            const API_Coord3D& a = lines[l][i];
+            const API_Coord3D& b = lines[l][i + 1];
+            for (Int64 v = cellOf(std::min(a.y, b.y), mesh.y0);
+                 v <= cellOf(std::max(a.y, b.y), mesh.y0); ++v)
+                for (Int64 u = cellOf(std::min(a.x, b.x), mesh.x0);
+                     u <= cellOf(std::max(a.x, b.x), mesh.x0); ++u)
+                    cells[key(u, v)].push_back({l, i});
+        }
+    struct Insert {
+        size_t line, segment;
+        double along;
+        API_Coord3D at;
+    };
+    std::vector<Insert> inserts;
+    for (size_t l = bendCount; l < gridFrom; ++l)
+        for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
+            const API_Coord3D& p = lines[l][i];
+            const API_Coord3D& q = lines[l][i + 1];
+            const double length = std::hypot(q.x - p.x, q.y - p.y);
+            if (!(length > 0)) continue;
+            std::vector<std::array<size_t, 2>> met;
+            for (Int64 v = cellOf(std::min(p.y, q.y), mesh.y0);
+                 v <= cellOf(std::max(p.y, q.y), mesh.y0); ++v)
+                for (Int64 u = cellOf(std::min(p.x, q.x), mesh.x0);
+                     u <= cellOf(std::max(p.x, q.x), mesh.x0); ++u) {
+                    const auto cell = cells.find(key(u, v));
+                    if (cell != cells.end())
+                        met.insert(met.end(), cell->second.begin(), cell->second.end());
+                }
+            std::sort(met.begin(), met.end());
+            met.erase(std::unique(met.begin(), met.end()), met.end());
+            for (const auto& [g, j] : met) {
+                const API_Coord3D& a = lines[g][j];
+                const API_Coord3D& b = lines[g][j + 1];
+                Crossing c;
+                if (!Crosses(p, q, a, b, &c) || !c.splitsEdge || !c.splitsSegment) continue;
+                // The crossing of the chords, moved in turns onto the wide
+                // toe across the narrow fence and onto the narrow body's
+                // change along the wide fence: both are straight near it.
+                const double edge = std::hypot(b.x - a.x, b.y - a.y);
+                const double vx = (q.x - p.x) / length, vy = (q.y - p.y) / length;
+                const double ux = (b.x - a.x) / edge, uy = (b.y - a.y) / edge;
+                API_Coord3D at = c.at;
+                bool meets = NearestTurn(&at, vx, vy, widely);
+                for (int k = 0; k < 8 && meets; ++k) {
+                    const API_Coord3D before = at;
+                    meets = NearestTurn(&at, ux, uy, narrowly) && NearestTurn(&at, vx, vy, widely);
+                    if (std::hypot(at.x - before.x, at.y - before.y) < kSnap) break;
+                }
+                double z = 0;
+                if (!meets || !finder.At(at.x, at.y, &z)) continue;
+                at.z = GradedAbove(all, at.x, at.y, base, z);
+                inserts.push_back({l, i, c.s, at});
+                inserts.push_back({g, j, c.t, at});
+            }
+        }
     std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
         return std::tie(a.line, a.segment, a.along) > std::tie(b.line, b.segment, b.along);
     });
@@ -1671,6 +1789,7 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
     grading.ResampleGrid();
     grading.FenceGrid();
     grading.BendFences();
+    grading.MeetToes();
     if (!grading.JoinRegion()) {
         *graded = groundSurface;
         return true;

@@ -47,6 +47,10 @@ public:
     // Each ray's end, where its slope meets the ground, on the nearest fence.
     void BendFences();
 
+    // Where a narrow body's fence crosses a wide body's, both bend at one
+    // vertex on the wide body's toe.
+    void MeetToes();
+
     // False when the region is empty.
     bool JoinRegion();
 
@@ -78,6 +82,10 @@ private:
     // A fence's crossing with ground edge e moved along e to where the
     // change begins, if it begins near with no step.
     void ToeOnEdge(size_t e, bool narrow, Crossing* crossing) const;
+    // From p along (ux, uy), either way, the nearest point where changed
+    // turns, at most a grid step off, on its unchanged side; false if none.
+    template <class Changed>
+    bool NearestTurn(API_Coord3D* p, double ux, double uy, Changed changed) const;
     // Each ground triangle the segment from p to q meets.
     template <class Visit>
     void eachMet(const API_Coord3D& p, const API_Coord3D& q, Visit visit) const;

@@ -910,6 +910,56 @@ TEST(GradedSurfaceTest, ANarrowStripOverAYardsSideIsDrawnAsItBendsThere)
     EXPECT_LT(worst, 1e-3) << where;
 }
 
+TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
+{
+    // A yard 13 m below the ground at its east side, whose cut slope meets
+    // the ground near x = 138; a strip 1 m wide runs aslant out of the yard
+    // over that toe, its deck rising slower than the yard's slope, so that
+    // it cuts slopes of 2 in 1 into the yard's slope and then into the
+    // ground. Where the strip's change begins it bends on the toe, between
+    // the strip's probes.
+    const sim::MeshSurface ground = PlaneGround();
+    const double tanCut = std::tan(60 * M_PI / 180);
+    const auto yard = PartBody::Platform({{70, 80}, {130, 80}, {130, 120}, {70, 120}}, 100.0,
+                                         {0, 0}, {0, 0}, tanCut, 1.0);
+    const double rise = 0.3, norm = std::hypot(1.0, rise);
+    const auto deck = [](double x) { return 99 + 0.2 * (x - 120); };
+    const auto side = [&](double x, double by) {
+        return API_Coord3D{x - by * rise / norm, 100.3 + rise * (x - 130) + by / norm, deck(x)};
+    };
+    const auto strip = PartBody::Strip({side(120, 0.5), side(175, 0.5)},
+                                       {side(120, -0.5), side(175, -0.5)}, 2.0, 1.0, 2.0, 1.0);
+    ASSERT_TRUE(yard && strip);
+    std::vector<GradedOperation> ops = CutThenFill(yard);
+    for (const GradedOperation& op : CutThenFill(strip)) ops.push_back(op);
+    ops[2].identity = 3, ops[3].identity = 4;
+    sim::SetReaches(ops, 90, 130);
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, ops, &graded, nullptr));
+    // Around the toe's crossing: the yard's slope or the ground, cut by the
+    // strip's slopes (its ends far off).
+    const auto want = [&](double x, double y) {
+        const double dx = std::max(0.0, x - 130), dy = std::max({80 - y, 0.0, y - 120});
+        const double d = std::hypot(dx, dy);
+        const double z = std::max(std::min(Ground(x, y), 100 + d * tanCut), 100 - d);
+        const double along = 130 + ((x - 130) + rise * (y - 100.3)) / (norm * norm);
+        const double off = std::max(0.0, std::fabs(y - 100.3 - rise * (x - 130)) / norm - 0.5);
+        return std::max(std::min(z, deck(along) + 2 * off), deck(along) - off);
+    };
+    const double cell = 0.1, x0 = 126, y0 = 89;
+    const int n = int(28 / cell);
+    const std::vector<double> z = Sampled(graded, cell, n, x0, y0);
+    double worst = 0;
+    std::string where;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
+            const double miss = std::fabs(z[size_t(j) * size_t(n) + size_t(i)] - want(x, y));
+            if (miss > worst) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        }
+    EXPECT_LT(worst, 1e-3) << where;
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT

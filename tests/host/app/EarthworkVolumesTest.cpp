@@ -1124,7 +1124,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
          {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115)},
          true,
          true},
-        {"road", kSurvey, {Road("MAIN ROAD", roadLine)}, true, false},
+        {"road", kSurvey, {Road("MAIN ROAD", roadLine)}, true, true},
         {"railway",
          kSurvey,
          {Railway("LINE 1", {{440900, 3750500}, {441200, 3750560}, {441450, 3750800}}),
@@ -1135,7 +1135,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
          kSurvey,
          {Road("MAIN ROAD", roadLine), Sidewalk("WALK", {{440950, 3750440}, {441150, 3750480}})},
          true,
-         false},
+         true},
         {"L-shaped yard",
          kSurvey,
          {Plateau("L YARD",
@@ -1158,7 +1158,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
          {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115),
           Road("CROSSING", {{441000, 3750600}, {441500, 3750650}})},
          true,
-         false},
+         true},
         {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, true, false},
     };
     for (const auto& c : cases) {
