@@ -23,7 +23,12 @@ struct VertexInfo {
     // The merged input point; for a crossing -2 less its index among the
     // crossings; -1 while not known.
     Int32 source = -1;
+    // The vertex's index in the surface once written out; before that one
+    // of the marks below, or -1.
     Int32 output = -1;
+    static constexpr Int32 kShown = -2;    // an inside face has it
+    static constexpr Int32 kLeftOut = -3;  // no inside face has it
+    static constexpr Int32 kChecked = -4;  // an inside face has it
 };
 
 // Whether a face is inside, and once written out its triangle's index.
@@ -278,6 +283,14 @@ public:
     // Per constraint its two ends as given.
     std::vector<std::array<VertexHandle, 2>> ends;
     std::vector<double> crossingHeights;
+    // The vertices added where constraints cross, as they were made.
+    std::vector<VertexHandle> crossingVertices;
+    // Calls to intersect(), whether or not a vertex was added.
+    size_t crossingCalls = 0;
+    // The vertices constraints passed through between their ends, and
+    // whether the edges of one could not be followed from end to end.
+    std::vector<VertexHandle> passed;
+    bool lost = false;
     const std::vector<double>* heights = nullptr;  // the merged points'
 
     double Height(VertexHandle v) const
@@ -308,6 +321,7 @@ public:
     Vertex_handle intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_handle vbb) override
     {
         crossed = true;
+        ++crossingCalls;
         const VertexHandle vcc = f->vertex(cw(i));
         const VertexHandle vdd = f->vertex(ccw(i));
         const Int32 found = Owner(vcc, vdd);
@@ -331,6 +345,7 @@ public:
             const double z0 = Height(first);
             vi->info().source = -2 - Int32(crossingHeights.size());
             crossingHeights.push_back(z0 + std::clamp(t, 0.0, 1.0) * (Height(last) - z0));
+            crossingVertices.push_back(vi);
         }
         return vi;
     }
@@ -364,11 +379,13 @@ private:
                     }
                 }
             } while (++edge != done);
-            if (best == VertexHandle()) return;
+            if (best == VertexHandle()) break;
             owners.emplace(UndirectedKey(at, best), current);
             previous = at;
             at = best;
+            if (at != b) passed.push_back(at);
         }
+        if (at != b) lost = true;
     }
 
     std::unordered_map<EdgeKey, Int32, EdgeKeyHash> owners;
@@ -436,17 +453,80 @@ void MarkNesting(MeshCdt& cdt, Int32 outlineConstraints, Visit inside)
     }
 }
 
-bool Inside(FaceHandle f)
+// For one outline that is a simple polygon: its inside is one region, at
+// level one, so only the faces outside are flood filled and the faces left
+// unknown are inside. A vertex of a face outside whose faces are all
+// outside is marked as left out. The number of finite faces outside.
+size_t MarkOutside(MeshCdt& cdt, Int32 outlineConstraints)
+{
+    // The faces found, each marked when found; those after `next` are
+    // still to be spread from.
+    std::vector<FaceHandle> found{cdt.infinite_face()};
+    cdt.infinite_face()->info().state = FaceInfo::kOutside;
+    for (size_t next = 0; next < found.size(); ++next) {
+        const FaceHandle f = found[next];
+        for (int i = 0; i < 3; ++i) {
+            const FaceHandle n = f->neighbor(i);
+            if (n->info().state != FaceInfo::kUnknown) continue;
+            if (f->is_constrained(i)) {
+                const Int32 owner = cdt.Owner(f->vertex(f->cw(i)), f->vertex(f->ccw(i)));
+                if (owner >= 0 && owner < outlineConstraints) continue;
+            }
+            n->info().state = FaceInfo::kOutside;
+            found.push_back(n);
+        }
+    }
+    size_t finite = 0;
+    for (const FaceHandle f : found) {
+        if (cdt.is_infinite(f)) continue;
+        ++finite;
+        for (int i = 0; i < 3; ++i) {
+            const VertexHandle v = f->vertex(i);
+            if (v->info().output != -1) continue;
+            bool shown = false;
+            auto around = cdt.incident_faces(v);
+            const auto done = around;
+            do {
+                shown = around->info().state != FaceInfo::kOutside;
+            } while (!shown && ++around != done);
+            v->info().output = shown ? VertexInfo::kChecked : VertexInfo::kLeftOut;
+        }
+    }
+    return finite;
+}
+
+// Whether the outline is one ring that is a simple polygon: its vertices
+// differ, no edge of it crossed another or passed through one of its
+// vertices (level points on its edges may split them). Asked before the
+// level lines go in.
+bool SimpleOutline(const MeshCdt& cdt, const std::vector<std::vector<Int32>>& rings,
+                   size_t ringCount, const std::vector<VertexHandle>& handles)
+{
+    if (ringCount != 1 || cdt.crossingCalls != 0 || cdt.lost) return false;
+    const std::vector<Int32>& ring = rings[0];
+    std::vector<const void*> vertices;
+    vertices.reserve(ring.size());
+    for (const Int32 id : ring) vertices.push_back(&*handles[size_t(id)]);
+    std::sort(vertices.begin(), vertices.end());
+    if (std::adjacent_find(vertices.begin(), vertices.end()) != vertices.end()) return false;
+    for (const VertexHandle v : cdt.passed)
+        if (std::binary_search(vertices.begin(), vertices.end(), &*v)) return false;
+    return true;
+}
+
+// Faces inside are marked insideMark (kInside, or kUnknown after
+// MarkOutside) until written out.
+bool Inside(FaceHandle f, Int32 insideMark)
 {
     const Int32 state = f->info().state;
-    return state >= 0 || state == FaceInfo::kInside;
+    return state >= 0 || state == insideMark;
 }
 
 // The faces inside in the container's order. Two faces further on are
 // handed to fetch meanwhile: the one 2 kAhead on (whose faces and vertices
 // are to be read) and the one kAhead on (whose neighbours have come).
 template <typename Far, typename Near, typename Visit>
-void EachInsideFace(const Cdt& cdt, Far far, Near near, Visit visit)
+void EachInsideFace(const Cdt& cdt, Int32 insideMark, Far far, Near near, Visit visit)
 {
     const auto end = cdt.finite_faces_end();
     auto farAhead = cdt.finite_faces_begin();
@@ -456,14 +536,14 @@ void EachInsideFace(const Cdt& cdt, Far far, Near near, Visit visit)
     for (int k = 0; k < kAhead && farAhead != end; ++k) ++farAhead;
     for (auto f = cdt.finite_faces_begin(); f != end; ++f) {
         if (farAhead != end) {
-            if (Inside(farAhead)) far(FaceHandle(farAhead));
+            if (Inside(farAhead, insideMark)) far(FaceHandle(farAhead));
             ++farAhead;
         }
         if (nearAhead != end) {
-            if (Inside(nearAhead)) near(FaceHandle(nearAhead));
+            if (Inside(nearAhead, insideMark)) near(FaceHandle(nearAhead));
             ++nearAhead;
         }
-        if (Inside(f)) visit(FaceHandle(f));
+        if (Inside(f, insideMark)) visit(FaceHandle(f));
     }
 }
 
@@ -519,12 +599,11 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     size_t total = plan.levelPoints.size();
     for (const auto& ring : plan.contours) total += ring.size();
     for (const auto& line : plan.levelLines) total += line.size();
-    // The surface's arrays are sized first, at most what the points can make
-    // (a vertex each, a planar graph's faces and edges, before crossings):
-    // they take room freed before the call, the edges the plan's once it has
-    // gone, and what the call uses and gives back lies in one piece after
-    // them, for the steps after this one.
-    surface->vertices.reserve(total);
+    // The surface's faces and edges are sized first, at most what the points
+    // can make (a planar graph's, before crossings): they take room freed
+    // before the call, the edges the plan's once it has gone, and what the
+    // call uses and gives back lies in one piece after them, for the steps
+    // after this one. The vertices take the sorted points' room later.
     surface->triangles.reserve(2 * total);
     surface->triangleEdges.reserve(2 * total);
     // The big arrays are the call's own: each goes back as soon as it is done
@@ -606,6 +685,9 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
             hint = v->face();
         }
         Release(placed);
+        // The vertices take the room of the points just let go, before
+        // anything smaller splits it.
+        surface->vertices.reserve(handles.size());
     }
     // Outline edges first: a crossing takes its height from the first
     // constraint through it.
@@ -619,6 +701,7 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
         }
     }
     const Int32 outlineConstraints = Int32(cdt.ends.size());
+    const bool simple = SimpleOutline(cdt, rings, ringCount, handles);
     for (const auto& s : segments) {
         if (stop()) return false;
         VertexHandle a = handles[size_t(s[0])];
@@ -634,16 +717,29 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     std::vector<VertexHandle>& crossingVertices = work.crossingVertices;
     crossingVertices.clear();
     size_t insideFaces = 0;
-    MarkNesting(cdt, outlineConstraints, [&](FaceHandle f) {
-        ++insideFaces;
-        for (int i = 0; i < 3; ++i) {
-            VertexHandle v = f->vertex(i);
-            if (v->info().output == -1) {
-                v->info().output = -2;
-                if (v->info().source < 0) crossingVertices.push_back(v);
+    Int32 insideMark = FaceInfo::kInside;
+    if (simple) {
+        // Only the faces outside are visited: most are inside.
+        insideFaces = cdt.number_of_faces() - MarkOutside(cdt, outlineConstraints);
+        insideMark = FaceInfo::kUnknown;
+        for (const VertexHandle v : cdt.crossingVertices)
+            if (v->info().output != VertexInfo::kLeftOut) crossingVertices.push_back(v);
+    } else {
+        MarkNesting(cdt, outlineConstraints, [&](FaceHandle f) {
+            ++insideFaces;
+            for (int i = 0; i < 3; ++i) {
+                VertexHandle v = f->vertex(i);
+                if (v->info().output == -1) {
+                    v->info().output = VertexInfo::kShown;
+                    if (v->info().source < 0) crossingVertices.push_back(v);
+                }
             }
-        }
-    });
+        });
+    }
+    const auto shown = [simple](VertexHandle v) {
+        const Int32 output = v->info().output;
+        return simple ? output != VertexInfo::kLeftOut : output == VertexInfo::kShown;
+    };
     const auto fetchVertices = [](FaceHandle f) {
         for (int i = 0; i < 3; ++i) __builtin_prefetch(&*f->vertex(i));
     };
@@ -659,7 +755,7 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     for (size_t i = 0; i < handles.size(); ++i) {
         if (i + 2 * kAhead < handles.size()) __builtin_prefetch(&*handles[i + 2 * kAhead], 1);
         const VertexHandle v = handles[i];
-        if (v->info().source == Int32(i) && v->info().output == -2) add(v);
+        if (v->info().source == Int32(i) && shown(v)) add(v);
     }
     for (VertexHandle v : crossingVertices) {
         add(v);
@@ -690,7 +786,7 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
                 __builtin_prefetch(&surface->triangleEdges[size_t(n->info().state)]);
         }
     };
-    EachInsideFace(cdt, fetchAround, fetchEdges, [&](FaceHandle f) {
+    EachInsideFace(cdt, insideMark, fetchAround, fetchEdges, [&](FaceHandle f) {
         const Int32 t = Int32(surface->triangles.size());
         f->info().state = t;
         const std::array<Int32, 3> tri{f->vertex(0)->info().output, f->vertex(1)->info().output,
@@ -700,7 +796,7 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
         for (int k = 0; k < 3; ++k) {
             // Ring edge k runs from vertex k to k + 1, opposite vertex k + 2.
             FaceHandle n = f->neighbor((k + 2) % 3);
-            const bool shared = Inside(n);
+            const bool shared = Inside(n, insideMark);
             if (shared && n->info().state >= 0) {
                 const int j = n->index(f);
                 triEdges[size_t(k)] =

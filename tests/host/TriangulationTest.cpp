@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -288,6 +289,83 @@ TEST(TriangulationTest, UnusableOutlinesGiveNoSurface)
     MeshSurface surface;
     EXPECT_TRUE(TriangulateMesh(plan, &surface));
     EXPECT_EQ(surface.vertices.size(), 3u);
+}
+
+// Inside by the crossing parity of a ray, from a plain scan of the ring's
+// edges: one ring's nesting levels are that parity.
+bool InsideRing(const std::vector<API_Coord3D>& ring, double x, double y)
+{
+    bool inside = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+        if ((ring[i].y > y) != (ring[j].y > y) &&
+            x < ring[j].x + (y - ring[j].y) * (ring[i].x - ring[j].x) / (ring[i].y - ring[j].y))
+            inside = !inside;
+    return inside;
+}
+
+bool InTriangle(const MeshSurface& s, const std::array<Int32, 3>& t, double x, double y)
+{
+    const API_Coord3D p{x, y, 0};
+    const API_Coord3D& a = s.vertices[size_t(t[0])];
+    const API_Coord3D& b = s.vertices[size_t(t[1])];
+    const API_Coord3D& c = s.vertices[size_t(t[2])];
+    return Orient(a, b, p) >= 0 && Orient(b, c, p) >= 0 && Orient(c, a, p) >= 0;
+}
+
+// One outline ring: a simple one, with level points on its edges and a
+// level line leaving it, is read apart from rings that touch or cross
+// themselves, whose lobes within lobes lie outside.
+TEST(TriangulationTest, OneRingsInsideIsItsCrossingParity)
+{
+    const std::vector<std::pair<const char*, std::vector<API_Coord3D>>> rings = {
+        {"notched",
+         {{0, 0, 1},
+          {10, 0, 2},
+          {10, 10, 3},
+          {6, 10, 4},
+          {6, 4, 5},
+          {4, 4, 6},
+          {4, 10, 7},
+          {0, 10, 8}}},
+        {"lobe at a corner",
+         {{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}, {0, 0, 5}, {2, 6, 6}, {6, 2, 7}}},
+        {"pentagram", {{5, 0, 1}, {8, 9.5, 2}, {0, 3.6, 3}, {10, 3.6, 4}, {2, 9.5, 5}}},
+        {"corner on an edge", {{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {5, 0, 4}}},
+    };
+    for (const auto& [name, ring] : rings) {
+        MeshPlan plan;
+        plan.contours.push_back(ring);
+        // Points on the notched ring's edges, inside and outside it; a line
+        // from outside into the notch and on.
+        for (const API_Coord3D& p : std::vector<API_Coord3D>{{5, 0, 9},
+                                                             {10, 5, 9},
+                                                             {6, 7, 9},
+                                                             {2.5, 2.5, 9},
+                                                             {7.5, 2.5, 9},
+                                                             {5, 8, 9},
+                                                             {12, 5, 9},
+                                                             {5, 3, 9},
+                                                             {1, 9, 9},
+                                                             {9, 9, 9}})
+            plan.levelLines.push_back({p});
+        plan.levelLines.push_back({{-2, 6, 0}, {5, 6.5, 10}, {8, 7, 20}});
+        MeshSurface surface;
+        ASSERT_TRUE(TriangulateMesh(plan, &surface)) << name;
+        for (double x = 0.0137; x < 10; x += 0.25)
+            for (double y = 0.0291; y < 10; y += 0.25) {
+                bool covered = false;
+                for (const auto& t : surface.triangles)
+                    covered = covered || InTriangle(surface, t, x, y);
+                EXPECT_EQ(covered, InsideRing(ring, x, y)) << name << " at " << x << " " << y;
+            }
+        // A vertex no triangle has is not written out.
+        std::vector<bool> used(surface.vertices.size(), false);
+        for (const auto& t : surface.triangles)
+            for (const Int32 k : t) used[size_t(k)] = true;
+        for (size_t k = 0; k < used.size(); ++k) EXPECT_TRUE(used[k]) << name << " vertex " << k;
+        for (const API_Coord3D& v : surface.vertices)
+            EXPECT_TRUE(v.x != -2.0 && v.x != 12.0) << name << " keeps a point outside";
+    }
 }
 
 bool SameSurface(const MeshSurface& a, const MeshSurface& b)
