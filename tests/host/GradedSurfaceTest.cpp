@@ -384,6 +384,47 @@ TEST(GradedSurfaceTest, TheDisplayedChannelBendsWhereItsBottomMeetsItsSides)
     }
 }
 
+TEST(GradedSurfaceTest, TheDisplayedChannelRisesRoundItsEndsAsACone)
+{
+    // A channel 1 m wide at the bottom, its sides rising at 1:1, 3 m below
+    // the plane ground: round each end its sides are a cone out to where
+    // they meet the ground, some 3.3 m from the path's end.
+    const sim::MeshSurface ground = PlaneGround();
+    const API_Coord3D a{60.3, 100.2, Ground(60.3, 100.2) - 3};
+    const API_Coord3D b{140.1, 110.3, Ground(140.1, 110.3) - 3};
+    const double bottom = 0.5, top = 1.5, depth = 1.0;
+    const auto body = PartBody::Channel({a, b}, top, bottom, depth);
+    ASSERT_TRUE(body);
+    std::vector<GradedOperation> cut(1);
+    cut[0].body = body, cut[0].identity = 1;
+    sim::SetReaches(cut, 90, 130);
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, cut, &graded, nullptr));
+    for (const API_Coord3D& end : {a, b}) {
+        SCOPED_TRACE(std::to_string(end.x));
+        const double half = 5, cell = 0.05;
+        const int n = int(2 * half / cell);
+        const std::vector<double> at = Sampled(graded, cell, n, end.x - half, end.y - half);
+        double worst = 0;
+        std::string where;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const double x = end.x - half + (i + 0.5) * cell;
+                const double y = end.y - half + (j + 0.5) * cell;
+                const double dx = b.x - a.x, dy = b.y - a.y;
+                const double f =
+                    std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                const double d = std::hypot(a.x + f * dx - x, a.y + f * dy - y);
+                const double z = a.z + f * (b.z - a.z) + std::max(0.0, d - bottom);
+                const double miss =
+                    std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - std::min(Ground(x, y), z));
+                if (!(miss <= worst))
+                    worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+            }
+        EXPECT_LT(worst, 0.01) << "at " << where;
+    }
+}
+
 // ---- The phases of one grading, each run up to itself and read.
 
 // A yard on the plane ground: level at 110 m over [x0, x1] x [80, 120],
