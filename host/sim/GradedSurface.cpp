@@ -945,23 +945,6 @@ void JoinFencesToWideRuns(std::vector<Run>& runs, const std::vector<const Graded
     AddToRuns(added, runs, lines);
 }
 
-// Whether the links change a run's line a fence offset from one end of its
-// segment j: from its start (way 1) or its end (way -1).
-bool ChangedOnRun(const Run& run, size_t j, int way, const std::vector<const GradedOperation*>& all,
-                  const GroundFinder& finder, double base)
-{
-    const API_Coord3D& p = run.points[j];
-    const API_Coord3D& q = run.points[j + 1];
-    const double length = std::hypot(q.x - p.x, q.y - p.y);
-    if (!(length > 0)) return false;
-    const double f = std::min(1.0, kFenceOffset / length), s = way > 0 ? f : 1 - f;
-    const double x = p.x + s * (q.x - p.x), y = p.y + s * (q.y - p.y);
-    double g = 0;
-    if (!finder.At(x, y, &g)) return false;
-    const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
-    return GradedOnLine(all, run.same, own, x, y, base, g) != g;
-}
-
 // Where a wide body's edge crosses the ground at the edge's own height,
 // its slope there has no width: the cut slope's toe and the fill slope's
 // both start at that spot, with a wedge of untouched ground between them
@@ -995,16 +978,7 @@ void AddLevelSpots(std::vector<Run>& runs, const std::vector<const GradedOperati
             finder.Bends(run.points[j], run.points[j + 1], &pieces);
             pieces.insert(pieces.begin(), 0.0);
             pieces.push_back(1.0);
-            // A narrow body's point the links leave as it is, where they
-            // change the line right beside it, is a spot as well (a road's
-            // edge takes the ground's heights): its fence passes through
-            // it, not a fence offset away.
             double x = 0, y = 0, g = 0;
-            if (narrow && j > 0 && finder.At(run.points[j].x, run.points[j].y, &g) &&
-                run.points[j].z == g &&
-                (ChangedOnRun(run, j - 1, -1, all, finder, base) ||
-                 ChangedOnRun(run, j, 1, all, finder, base)))
-                toes->push_back({run.points[j], narrow});
             for (size_t k = 0; k + 1 < pieces.size(); ++k) {
                 const double from = above(j, pieces[k], &x, &y);
                 const double to = above(j, pieces[k + 1], &x, &y);

@@ -545,11 +545,6 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeMeetsABendingGroundBothSlopesStart
         {"edge under the ridge between its points",
          edges({{60, 111.9}, {99.75, 111.9}, {100.25, 111.9}, {140, 111.9}}),
          [](double) { return 111.9; }},
-        // Rising from 4 m below the ground to the ridge's top and on to 4 m
-        // above it: cut, then fill from an edge point on the ground.
-        {"edge point on the ground",
-         edges({{60, Ridge(60, 0) - 4}, {100, 112}, {140, Ridge(140, 0) + 4}}),
-         [](double x) { return x <= 100 ? 88 + 0.6 * (x - 60) : 112 - 0.4 * (x - 100); }},
     };
     const sim::MeshSurface ground = RidgeGround();
     for (const auto& c : cases) {
