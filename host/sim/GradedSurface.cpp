@@ -89,6 +89,30 @@ public:
         return -1;
     }
 
+    // Where the segment from p to q crosses the ground's edges, as sorted
+    // fractions strictly inside it: the ground bends only there.
+    void Bends(const API_Coord3D& p, const API_Coord3D& q, std::vector<double>* at) const
+    {
+        at->clear();
+        PlanBox box;
+        box.Add(p.x, p.y), box.Add(q.x, q.y);
+        Near(box, [&](size_t t) {
+            const auto& corners = surface.triangles[t];
+            for (size_t k = 0; k < 3; ++k) {
+                const API_Coord3D& a = surface.vertices[size_t(corners[k])];
+                const API_Coord3D& b = surface.vertices[size_t(corners[(k + 1) % 3])];
+                const double d1 = Cross(a, b, p.x, p.y), d2 = Cross(a, b, q.x, q.y);
+                const double d3 = Cross(p, q, a.x, a.y), d4 = Cross(p, q, b.x, b.y);
+                if ((d1 >= 0) == (d2 >= 0) || (d1 <= 0) == (d2 <= 0)) continue;
+                if ((d3 > 0 && d4 > 0) || (d3 < 0 && d4 < 0)) continue;
+                const double s = d1 / (d1 - d2);
+                if (s > 0 && s < 1) at->push_back(s);
+            }
+        });
+        std::sort(at->begin(), at->end());
+        at->erase(std::unique(at->begin(), at->end()), at->end());
+    }
+
     // Each triangle whose box may meet the box, some more than once.
     template <class Visit>
     void Near(const PlanBox& b, Visit visit) const
@@ -952,25 +976,35 @@ void AddLevelSpots(std::vector<Run>& runs, const std::vector<const GradedOperati
             if (narrow) g = GradedAbove(wide, *x, *y, base, g);
             return run.design[j] + s * (run.design[j + 1] - run.design[j]) - (base + g);
         };
+        std::vector<double> pieces;
         for (size_t j = 0; j + 1 < run.points.size(); ++j) {
-            double x = 0, y = 0;
-            const double from = above(j, 0, &x, &y), to = above(j, 1, &x, &y);
-            if (!((from < 0 && to > 0) || (from > 0 && to < 0))) continue;
-            double lo = 0, hi = 1;
-            Halve(lo, hi, 60, [&](double f) { return (above(j, f, &x, &y) < 0) == (from < 0); });
-            const double s = 0.5 * (lo + hi);
-            above(j, s, &x, &y);
-            const API_Coord3D& p = run.points[j];
-            const API_Coord3D& q = run.points[j + 1];
-            const double length = std::hypot(q.x - p.x, q.y - p.y);
-            if (s * length <= 10 * kSnap || (1 - s) * length <= 10 * kSnap) continue;
-            API_Coord3D at{x, y, 0.0};
-            double g = 0;
-            finder.At(x, y, &g);
-            const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
-            at.z = GradedOnLine(all, run.same, own, x, y, base, g);
-            added.push_back({r, j, s, at});
-            toes->push_back({at, narrow});
+            // Between the ground's bends the edge's height over the ground
+            // is linear: one spot at most in each piece, also where both
+            // ends of the segment lie on one side.
+            finder.Bends(run.points[j], run.points[j + 1], &pieces);
+            pieces.insert(pieces.begin(), 0.0);
+            pieces.push_back(1.0);
+            double x = 0, y = 0, g = 0;
+            for (size_t k = 0; k + 1 < pieces.size(); ++k) {
+                const double from = above(j, pieces[k], &x, &y);
+                const double to = above(j, pieces[k + 1], &x, &y);
+                if (!((from < 0 && to > 0) || (from > 0 && to < 0))) continue;
+                double lo = pieces[k], hi = pieces[k + 1];
+                Halve(lo, hi, 60,
+                      [&](double f) { return (above(j, f, &x, &y) < 0) == (from < 0); });
+                const double s = 0.5 * (lo + hi);
+                above(j, s, &x, &y);
+                const API_Coord3D& p = run.points[j];
+                const API_Coord3D& q = run.points[j + 1];
+                const double length = std::hypot(q.x - p.x, q.y - p.y);
+                if (s * length <= 10 * kSnap || (1 - s) * length <= 10 * kSnap) continue;
+                API_Coord3D at{x, y, 0.0};
+                finder.At(x, y, &g);
+                const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
+                at.z = GradedOnLine(all, run.same, own, x, y, base, g);
+                added.push_back({r, j, s, at});
+                toes->push_back({at, narrow});
+            }
         }
     }
     AddToRuns(added, runs, lines);

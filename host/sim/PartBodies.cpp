@@ -100,6 +100,10 @@ Int32 PartBody::Buckets::Row(double y) const
     return std::clamp(Int32(std::floor((y - y0) / cell)), Int32(0), ny - 1);
 }
 
+// A fan's rays stand this far apart (radians): over a cone 30 m out at 60
+// degrees the chords between them stray by less than 5 mm.
+constexpr double kFanStep = 0.02;
+
 std::shared_ptr<PartBody> PartBody::Platform(const std::vector<API_Coord>& ring, double level,
                                              API_Coord origin, API_Coord gradient, double tanCut,
                                              double tanFill)
@@ -235,12 +239,21 @@ void PartBody::AddBottomEdge(const std::vector<API_Coord3D>& path)
         ring.push_back({x, y, centre.z});
     };
     // Round from direction angle `from`, turning left by `turn`, about c.
+    // The sides form a cone there: a ray out of each point between the
+    // arc's ends, as from a plateau's convex corner, so that the display's
+    // triangles run up the cone, not across it. The rays stand halfway
+    // between the directions the display probes for the cone's toe, so
+    // that their ends fall between the fence's points, not onto them.
     const auto arc = [&](const API_Coord3D& c, double from, double turn) {
-        const int steps = std::max(1, int(std::ceil(std::fabs(turn) / arcStep)));
-        for (int k = 0; k <= steps; ++k) {
-            const double a = from + turn * double(k) / double(steps);
+        const int steps =
+            std::max(1, int(std::ceil(std::fabs(turn) / std::min(arcStep, kFanStep))));
+        add(c, std::cos(from), std::sin(from));
+        for (int k = 0; k < steps; ++k) {
+            const double a = from + turn * (double(k) + 0.5) / double(steps);
             add(c, std::cos(a), std::sin(a));
+            rays.push_back({ring.back(), std::cos(a), std::sin(a)});
         }
+        add(c, std::cos(from + turn), std::sin(from + turn));
     };
     // One side, walking the path forward (right side) then back.
     const auto side = [&](const std::vector<API_Coord3D>& at, const std::vector<API_Coord>& u) {
@@ -284,9 +297,6 @@ void PartBody::AddBottomEdge(const std::vector<API_Coord3D>& path)
 
 void PartBody::AddRays(const std::vector<API_Coord3D>& ring, const std::vector<char>& sloped)
 {
-    // A fan's rays stand this far apart (radians): over a cone 30 m out
-    // at 60 degrees the chords between them stray by less than 5 mm.
-    constexpr double kFanStep = 0.02;
     const size_t n = ring.size();
     if (n < 3) return;
     double area = 0;

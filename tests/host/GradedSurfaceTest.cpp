@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -383,6 +384,47 @@ TEST(GradedSurfaceTest, TheDisplayedChannelBendsWhereItsBottomMeetsItsSides)
     }
 }
 
+TEST(GradedSurfaceTest, TheDisplayedChannelRisesRoundItsEndsAsACone)
+{
+    // A channel 1 m wide at the bottom, its sides rising at 1:1, 3 m below
+    // the plane ground: round each end its sides are a cone out to where
+    // they meet the ground, some 3.3 m from the path's end.
+    const sim::MeshSurface ground = PlaneGround();
+    const API_Coord3D a{60.3, 100.2, Ground(60.3, 100.2) - 3};
+    const API_Coord3D b{140.1, 110.3, Ground(140.1, 110.3) - 3};
+    const double bottom = 0.5, top = 1.5, depth = 1.0;
+    const auto body = PartBody::Channel({a, b}, top, bottom, depth);
+    ASSERT_TRUE(body);
+    std::vector<GradedOperation> cut(1);
+    cut[0].body = body, cut[0].identity = 1;
+    sim::SetReaches(cut, 90, 130);
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, cut, &graded, nullptr));
+    for (const API_Coord3D& end : {a, b}) {
+        SCOPED_TRACE(std::to_string(end.x));
+        const double half = 5, cell = 0.05;
+        const int n = int(2 * half / cell);
+        const std::vector<double> at = Sampled(graded, cell, n, end.x - half, end.y - half);
+        double worst = 0;
+        std::string where;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const double x = end.x - half + (i + 0.5) * cell;
+                const double y = end.y - half + (j + 0.5) * cell;
+                const double dx = b.x - a.x, dy = b.y - a.y;
+                const double f =
+                    std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                const double d = std::hypot(a.x + f * dx - x, a.y + f * dy - y);
+                const double z = a.z + f * (b.z - a.z) + std::max(0.0, d - bottom);
+                const double miss =
+                    std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - std::min(Ground(x, y), z));
+                if (!(miss <= worst))
+                    worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+            }
+        EXPECT_LT(worst, 0.01) << "at " << where;
+    }
+}
+
 // ---- The phases of one grading, each run up to itself and read.
 
 // A yard on the plane ground: level at 110 m over [x0, x1] x [80, 120],
@@ -457,6 +499,76 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeCrossesTheGroundAtItsLevelBothSlop
             if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
         }
     EXPECT_LT(worst, 1e-6) << "at " << where;
+}
+
+// A ridge along x = 100 falling at 1:2 to either side: two planes that
+// meet on a ground edge.
+double Ridge(double x, double)
+{
+    return 112 - 0.5 * std::fabs(x - 100);
+}
+
+sim::MeshSurface RidgeGround()
+{
+    sim::MeshPlan plan;
+    plan.contours.push_back({{0, 0, Ridge(0, 0)},
+                             {100, 0, Ridge(100, 0)},
+                             {200, 0, Ridge(200, 0)},
+                             {200, 200, Ridge(200, 200)},
+                             {100, 200, Ridge(100, 200)},
+                             {0, 200, Ridge(0, 200)}});
+    plan.levelLines.push_back({{100, 0, Ridge(100, 0)}, {100, 200, Ridge(100, 200)}});
+    sim::MeshSurface ground;
+    EXPECT_TRUE(sim::TriangulateMesh(plan, &ground));
+    return ground;
+}
+
+TEST(GradedSurfaceTest, WhereANarrowStripsEdgeMeetsABendingGroundBothSlopesStartThere)
+{
+    // Strips 1 m wide along y = 100 across the ridge, slopes at 1:1, their
+    // edges the same on both sides; each with the heights along its edges.
+    const auto edges = [](const std::vector<std::array<double, 2>>& heights) {
+        std::vector<API_Coord3D> left, right;
+        for (const auto& [x, z] : heights) {
+            left.push_back({x, 100.5, z});
+            right.push_back({x, 99.5, z});
+        }
+        return PartBody::Strip(left, right, 1.0, 1.0, 1.0, 1.0);
+    };
+    const struct {
+        const char* name;
+        std::shared_ptr<PartBody> strip;
+        double (*design)(double x);
+    } cases[] = {
+        // Level at 111.9 m: its edge points next to the ridge are above
+        // the ground, and under the ridge between them it cuts.
+        {"edge under the ridge between its points",
+         edges({{60, 111.9}, {99.75, 111.9}, {100.25, 111.9}, {140, 111.9}}),
+         [](double) { return 111.9; }},
+    };
+    const sim::MeshSurface ground = RidgeGround();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.strip);
+        sim::MeshSurface graded;
+        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(c.strip), &graded, nullptr));
+        const double x0 = 97, y0 = 97, cell = 0.05;
+        const int n = int(6 / cell);
+        const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
+        double worst = 0;
+        std::string where;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
+                const double d = std::max(0.0, std::fabs(y - 100) - 0.5);
+                const double z = c.design(x);
+                const double want = std::max(std::min(Ridge(x, y), z + d), z - d);
+                const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
+                if (!(miss <= worst))
+                    worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+            }
+        EXPECT_LT(worst, 1e-6) << "at " << where;
+    }
 }
 
 TEST(GradedSurfaceTest, GradingTheVerticesTakesTheLinksHeightsAndMarksTheTrianglesTheyChange)
