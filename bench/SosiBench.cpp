@@ -5,15 +5,23 @@
 // then interprets every object type with the default filter distances.
 // Prints RESULT lines for "parse", "interpret" and "read" (both), the first
 // round's "read-first" (cold: see sosi-cold.sh for a fresh process beside the
-// peer's), and the peak memory.
+// peer's), and the peak memory. Like the host program, it runs on huge
+// pages and keeps what it frees, so the cold read pays what the import pays
+// there (GLIBC_TUNABLES=glibc.malloc.hugetlb=0 keeps it on 4 KB pages).
 //
 // Run from a Release build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
 //   cmake --build build-bench --target lv_bench_sosi
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,8 +32,36 @@
 #include "import/SurveyFileBase.h"
 #include "import/sosi/SosiImport.h"
 
+namespace {
+
+// As the host program, which restarts itself on huge pages and keeps what it
+// frees: here without a second start, the heap grows once, far enough for the
+// read, and asks for huge pages, unless the caller set the allocator's pages.
+void KeepHeapOnHugePages()
+{
+    const char* given = std::getenv("GLIBC_TUNABLES");
+    if (given != nullptr && std::strstr(given, "glibc.malloc.hugetlb") != nullptr) {
+        if (std::strstr(given, "glibc.malloc.hugetlb=1") == nullptr) return;
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, INT_MAX);
+        return;
+    }
+    constexpr size_t kReserve = size_t(64) << 20;
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    void* grown = std::malloc(kReserve);
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(grown) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(sbrk(0)) & ~(kHuge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    std::free(grown);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    KeepHeapOnHugePages();
     using bench::Clock;
     using bench::Seconds;
     if (!bench::HasArguments(argc, argv, 1, "FILE [ROUNDS]")) return 2;

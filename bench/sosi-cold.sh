@@ -4,7 +4,9 @@
 # FILE, a program of the peers in ../shared/perf), taken in turns on one
 # pinned CPU so that both meet the same load. Prints the wall time of each
 # process and its time on the CPU (median and fastest of the rounds, in ms),
-# their ratios and the load.
+# their ratios and the load. Both get the caller's environment: ours puts
+# its heap on huge pages unless GLIBC_TUNABLES names glibc.malloc.hugetlb, so
+# GLIBC_TUNABLES=glibc.malloc.hugetlb=1 puts the peer on the same pages.
 #
 #   LV_BENCH_BUILD  the Release build with the benchmarks (default build-bench
 #                   in the repository)
