@@ -104,6 +104,26 @@ public:
             }
     }
 
+    // Where the segment from p to q crosses the ground's edges, as parts
+    // of its length in (0, 1), some more than once: the ground bends there.
+    template <class Visit>
+    void Bends(const API_Coord3D& p, const API_Coord3D& q, Visit visit) const
+    {
+        PlanBox box;
+        box.Add(p.x, p.y), box.Add(q.x, q.y);
+        Near(box, [&](size_t t) {
+            const auto& corners = surface.triangles[t];
+            for (size_t k = 0; k < 3; ++k) {
+                const API_Coord3D& a = surface.vertices[size_t(corners[k])];
+                const API_Coord3D& b = surface.vertices[size_t(corners[(k + 1) % 3])];
+                const double d1 = Cross(a, b, p.x, p.y), d2 = Cross(a, b, q.x, q.y);
+                const double d3 = Cross(p, q, a.x, a.y), d4 = Cross(p, q, b.x, b.y);
+                if ((d1 < 0) == (d2 < 0) || (d3 < 0) == (d4 < 0)) continue;
+                visit(d1 / (d1 - d2));
+            }
+        });
+    }
+
 private:
     template <class Visit>
     void Each(Visit visit) const
@@ -921,6 +941,27 @@ void JoinFencesToWideRuns(std::vector<Run>& runs, const std::vector<const Graded
     AddToRuns(added, runs, lines);
 }
 
+// A point of a body's edge that lies on the ground (as the wide bodies
+// leave it, for a narrow body) while its neighbours along the edge do not:
+// the edge touches or crosses the ground there, so both slopes start at
+// that point, and the fences pass through it, not beside it.
+void AddTouchingSpots(const Run& run, const std::vector<const GradedOperation*>& wide,
+                      const GroundFinder& finder, double base, bool narrow,
+                      std::vector<std::pair<API_Coord3D, bool>>* toes)
+{
+    const size_t n = run.points.size();
+    std::vector<char> on(n, 0);
+    for (size_t j = 0; j < n; ++j) {
+        const API_Coord3D& p = run.points[j];
+        double g = 0;
+        if (!finder.At(p.x, p.y, &g)) continue;
+        on[j] = p.z == (narrow ? GradedAbove(wide, p.x, p.y, base, g) : g) ? 1 : 0;
+    }
+    for (size_t j = 0; j < n; ++j)
+        if (on[j] && ((j > 0 && !on[j - 1]) || (j + 1 < n && !on[j + 1])))
+            toes->push_back({run.points[j], narrow});
+}
+
 // Where a wide body's edge crosses the ground at the edge's own height,
 // its slope there has no width: the cut slope's toe and the fill slope's
 // both start at that spot, with a wedge of untouched ground between them
@@ -946,26 +987,39 @@ void AddLevelSpots(std::vector<Run>& runs, const std::vector<const GradedOperati
             if (!finder.At(*x, *y, &g)) return 0.0;
             return run.design[j] + s * (run.design[j + 1] - run.design[j]) - (base + g);
         };
+        std::vector<double> bends;
         for (size_t j = 0; j + 1 < run.points.size(); ++j) {
-            double x = 0, y = 0;
-            const double from = above(j, 0, &x, &y), to = above(j, 1, &x, &y);
-            if (!((from < 0 && to > 0) || (from > 0 && to < 0))) continue;
-            double lo = 0, hi = 1;
-            Halve(lo, hi, 60, [&](double f) { return (above(j, f, &x, &y) < 0) == (from < 0); });
-            const double s = 0.5 * (lo + hi);
-            above(j, s, &x, &y);
             const API_Coord3D& p = run.points[j];
             const API_Coord3D& q = run.points[j + 1];
-            const double length = std::hypot(q.x - p.x, q.y - p.y);
-            if (s * length <= 10 * kSnap || (1 - s) * length <= 10 * kSnap) continue;
-            API_Coord3D at{x, y, 0.0};
-            double g = 0;
-            finder.At(x, y, &g);
-            const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
-            at.z = GradedOnLine(all, run.same, own, x, y, base, g);
-            added.push_back({r, j, s, at});
-            toes->push_back({at, narrow});
+            // The ground bends at its edges between the segment's ends: it
+            // may cross the edge's height between two of them only.
+            bends.assign({0.0, 1.0});
+            finder.Bends(p, q, [&](double s) { bends.push_back(s); });
+            std::sort(bends.begin(), bends.end());
+            bends.erase(std::unique(bends.begin(), bends.end()), bends.end());
+            double x = 0, y = 0;
+            double from = above(j, 0, &x, &y);
+            for (size_t k = 1; k < bends.size(); ++k) {
+                const double to = above(j, bends[k], &x, &y), start = from;
+                from = to;
+                if (!((start < 0 && to > 0) || (start > 0 && to < 0))) continue;
+                double lo = bends[k - 1], hi = bends[k];
+                Halve(lo, hi, 60,
+                      [&](double f) { return (above(j, f, &x, &y) < 0) == (start < 0); });
+                const double s = 0.5 * (lo + hi);
+                above(j, s, &x, &y);
+                const double length = std::hypot(q.x - p.x, q.y - p.y);
+                if (s * length <= 10 * kSnap || (1 - s) * length <= 10 * kSnap) continue;
+                API_Coord3D at{x, y, 0.0};
+                double g = 0;
+                finder.At(x, y, &g);
+                const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
+                at.z = GradedOnLine(all, run.same, own, x, y, base, g);
+                added.push_back({r, j, s, at});
+                toes->push_back({at, narrow});
+            }
         }
+        AddTouchingSpots(run, wide, finder, base, narrow, toes);
     }
     AddToRuns(added, runs, lines);
 }
@@ -1306,6 +1360,9 @@ void Grading::CrossEdges()
                         } else if (wide.size() != all.size()) {
                             found.at.z = NarrowlyGraded(all, wide, found.at, base);
                         }
+                        // A fence taken to a ground vertex has its height.
+                        if (l >= bendCount && !found.splitsEdge)
+                            found.at.z = GradedAbove(all, found.at.x, found.at.y, base, found.at.z);
                         // Where it crosses a bend line, the vertex is on the
                         // body's surface, whatever the fence's rule.
                         if (l >= bendCount) OnBendLine(bendAlong, e, &found.at);
@@ -1355,11 +1412,27 @@ void Grading::ToeOnEdge(size_t e, bool narrow, Crossing* crossing) const
     const double ends0 = 2 * kSnap / length;
     // The nearer of the two ways, no farther than a grid step.
     double best = -1, bestOff = step;
+    // The nearer end the change runs on to, from a changed crossing: the
+    // line where it begins passes round that end's vertex, and the fence
+    // goes through it, the nearest point of the ground it has to the line.
+    double beyond = -1, beyondOff = step;
+    // From an unchanged one, the ends it stays unchanged to.
+    bool open[2] = {false, false};
     for (const double way : {-1.0, 1.0}) {
         double last = crossing->t;
         for (double d = kFenceOffset; d < 2 * bestOff; d *= 2) {
             const double t =
                 std::clamp(crossing->t + way * std::min(d, bestOff) / length, ends0, 1 - ends0);
+            if ((t == ends0 || t == 1 - ends0) && (change(t) != 0) == here) {
+                const double off = std::fabs(t - crossing->t) * length;
+                if (!here) open[t < 0.5 ? 0 : 1] = true;
+                // Only to a vertex the links change less.
+                const double end = t < 0.5 ? 0.0 : 1.0;
+                if (here && off < beyondOff &&
+                    std::fabs(change(end)) < std::fabs(change(crossing->t)))
+                    beyond = end, beyondOff = off;
+                break;
+            }
             if ((change(t) != 0) != here) {
                 // Halve towards the last unchanged point.
                 double kept = here ? t : last, moved = here ? last : t;
@@ -1377,6 +1450,32 @@ void Grading::ToeOnEdge(size_t e, bool narrow, Crossing* crossing) const
             if (t == ends0 || t == 1 - ends0) break;
             last = t;
         }
+    }
+    if (best < 0 && !here && !narrow) {
+        // The change begins round the end of the edge nearer to it, if
+        // nearer than the crossing: the fence keeps closer to where it
+        // begins through that end's vertex.
+        const auto slack = [&](double x, double y, double z) {
+            double s = step;
+            for (const GradedOperation* op : wide) {
+                if (!op->reach.Holds(x, y)) continue;
+                s = op->cut ? std::min(s, op->body->Cut(x, y, base + z + s) - (base + z))
+                            : std::min(s, base + z - op->body->Fill(x, y, base + z - s));
+            }
+            return s;
+        };
+        double least = slack(crossing->at.x, crossing->at.y, crossing->at.z);
+        for (int end = 0; end < 2; ++end) {
+            const API_Coord3D& v = end == 0 ? a : b;
+            if (!open[end] || change(double(end)) != 0 || !(slack(v.x, v.y, v.z) < least)) continue;
+            least = slack(v.x, v.y, v.z), beyond = double(end);
+        }
+    }
+    if (best < 0 && beyond >= 0) {
+        crossing->t = beyond;
+        crossing->at = beyond == 0 ? a : b;
+        crossing->splitsEdge = false;
+        return;
     }
     if (best < 0) return;
     crossing->t = best;

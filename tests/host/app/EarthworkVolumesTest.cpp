@@ -1091,7 +1091,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
          {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115)},
          true,
          true},
-        {"road", kSurvey, {Road("MAIN ROAD", roadLine)}, true, false},
+        {"road", kSurvey, {Road("MAIN ROAD", roadLine)}, true, true},
         {"railway",
          kSurvey,
          {Railway("LINE 1", {{440900, 3750500}, {441200, 3750560}, {441450, 3750800}}),
@@ -1102,7 +1102,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
          kSurvey,
          {Road("MAIN ROAD", roadLine), Sidewalk("WALK", {{440950, 3750440}, {441150, 3750480}})},
          true,
-         false},
+         true},
         {"L-shaped yard",
          kSurvey,
          {Plateau("L YARD",
@@ -1126,7 +1126,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
           Road("CROSSING", {{441000, 3750600}, {441500, 3750650}})},
          true,
          false},
-        {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, true, false},
+        {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
