@@ -506,6 +506,44 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeTouchesTheGroundAtAVertexBothSlope
     EXPECT_LT(worst, 1e-6) << "at " << where;
 }
 
+TEST(GradedSurfaceTest, WhereAYardsSideDipsIntoAGroundValleyBetweenItsSamplesBothSlopesStartThere)
+{
+    // Level ground 0.5 m above the yard but for a valley 1 m wide across
+    // its south side at x = 100, 0.4 m below the yard at the side: between
+    // two of the side's samples (every 0.8 m from x = 70) the side crosses
+    // the ground twice, at the valley's slopes, not at the samples.
+    const auto level = [](double, double) { return 110.5; };
+    sim::MeshPlan plan;
+    plan.contours.push_back(Square(level));
+    for (const double x : {99.5, 100.0, 100.5})
+        for (const double y : {78.0, 79.0, 81.0, 82.0}) {
+            const bool valley = x == 100.0 && (y == 79.0 || y == 81.0);
+            plan.levelLines.push_back({{x, y, valley ? 109.6 : 110.5}});
+        }
+    sim::MeshSurface ground;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    const Yard yard;
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    const double x0 = 98, y0 = 78, cell = 0.02;
+    const int n = int(4 / cell);
+    const std::vector<double> groundAt = Sampled(ground, cell, n, x0, y0);
+    const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
+    double worst = 0;
+    std::string where;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
+            const double d = std::max(0.0, 80 - y);
+            const double want = std::max(
+                std::min(groundAt[size_t(j) * size_t(n) + size_t(i)], 110 + d * yard.tanCut),
+                110 - d * yard.tanFill);
+            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
+            if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        }
+    EXPECT_LT(worst, 1e-3) << "at " << where;
+}
+
 TEST(GradedSurfaceTest, GradingTheVerticesTakesTheLinksHeightsAndMarksTheTrianglesTheyChange)
 {
     const sim::MeshSurface ground = PlaneGround();
