@@ -544,6 +544,42 @@ TEST(GradedSurfaceTest, WhereAYardsSideDipsIntoAGroundValleyBetweenItsSamplesBot
     EXPECT_LT(worst, 1e-3) << "at " << where;
 }
 
+TEST(GradedSurfaceTest, WhereTheToeOfASlopePassesAGroundVertexTheDisplayBendsThere)
+{
+    // Level ground 5 m below the yard but for a dip to a vertex just where
+    // the yard's fill slope meets it: the line where the slope meets the
+    // ground bends at that vertex, between the grid's lines, and the grid's
+    // chord from cell side to cell side passes it on the slope's side.
+    const double toe = 5.1, x = 130 + toe, y = 100.3;
+    const auto level = [](double, double) { return 105.0; };
+    sim::MeshPlan plan;
+    plan.contours.push_back(Square(level));
+    plan.levelLines.push_back({{x, y, 110 - toe}});
+    for (const double dx : {-1.0, 1.0})
+        for (const double dy : {-1.0, 1.0}) plan.levelLines.push_back({{x + dx, y + dy, 105.0}});
+    sim::MeshSurface ground;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    const Yard yard;
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    const double x0 = 133, y0 = 98.5, cell = 0.02;
+    const int n = int(4 / cell);
+    const std::vector<double> groundAt = Sampled(ground, cell, n, x0, y0);
+    const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
+    double worst = 0;
+    std::string where;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double px = x0 + (i + 0.5) * cell, py = y0 + (j + 0.5) * cell;
+            const double want =
+                std::max(groundAt[size_t(j) * size_t(n) + size_t(i)], 110 - (px - 130));
+            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
+            if (!(miss <= worst))
+                worst = miss, where = std::to_string(px) + " " + std::to_string(py);
+        }
+    EXPECT_LT(worst, 1e-3) << "at " << where;
+}
+
 TEST(GradedSurfaceTest, GradingTheVerticesTakesTheLinksHeightsAndMarksTheTrianglesTheyChange)
 {
     const sim::MeshSurface ground = PlaneGround();
