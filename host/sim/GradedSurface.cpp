@@ -941,25 +941,31 @@ void JoinFencesToWideRuns(std::vector<Run>& runs, const std::vector<const Graded
     AddToRuns(added, runs, lines);
 }
 
-// A point of a body's edge that lies on the ground (as the wide bodies
-// leave it, for a narrow body) while its neighbours along the edge do not:
-// the edge touches or crosses the ground there, so both slopes start at
-// that point, and the fences pass through it, not beside it.
+// A point of a narrow body's line that lies on the surface the wide bodies
+// make while a neighbour along the line does not: the line touches
+// or crosses it there, so both slopes start at that point, and the body's
+// fences pass through it, not beside it. Other fences do not take it.
 void AddTouchingSpots(const Run& run, const std::vector<const GradedOperation*>& wide,
-                      const GroundFinder& finder, double base, bool narrow,
-                      std::vector<std::pair<API_Coord3D, bool>>* toes)
+                      const GroundFinder& finder, double base, double step,
+                      std::vector<std::pair<API_Coord3D, bool>>* spots)
 {
+    // Not on a line across the body (an end), which its sides' fences
+    // fan round.
     const size_t n = run.points.size();
+    if (run.inner || !(run.body->Narrowest() < 2 * step) ||
+        std::hypot(run.points.back().x - run.points.front().x,
+                   run.points.back().y - run.points.front().y) <= 2 * run.body->Narrowest())
+        return;
     std::vector<char> on(n, 0);
     for (size_t j = 0; j < n; ++j) {
         const API_Coord3D& p = run.points[j];
         double g = 0;
         if (!finder.At(p.x, p.y, &g)) continue;
-        on[j] = p.z == (narrow ? GradedAbove(wide, p.x, p.y, base, g) : g) ? 1 : 0;
+        on[j] = p.z == GradedAbove(wide, p.x, p.y, base, g) ? 1 : 0;
     }
-    for (size_t j = 0; j < n; ++j)
-        if (on[j] && ((j > 0 && !on[j - 1]) || (j + 1 < n && !on[j + 1])))
-            toes->push_back({run.points[j], narrow});
+    // Not at a line's ends, round which its fence fans out.
+    for (size_t j = 1; j + 1 < n; ++j)
+        if (on[j] && (!on[j - 1] || !on[j + 1])) spots->push_back({run.points[j], true});
 }
 
 // Where a wide body's edge crosses the ground at the edge's own height,
@@ -1019,7 +1025,6 @@ void AddLevelSpots(std::vector<Run>& runs, const std::vector<const GradedOperati
                 toes->push_back({at, narrow});
             }
         }
-        AddTouchingSpots(run, wide, finder, base, narrow, toes);
     }
     AddToRuns(added, runs, lines);
 }
@@ -1104,7 +1109,9 @@ void Grading::CollectLines()
 
     CrossRuns(runs, all, finder, base, step, &lines);
     AddLevelSpots(runs, all, wide, finder, base, &toes, &lines);
-    AddNarrowFences(runs, all, wide, finder, base, step, toes, &lines);
+    std::vector<std::pair<API_Coord3D, bool>> spots = toes;
+    for (const Run& run : runs) AddTouchingSpots(run, wide, finder, base, step, &spots);
+    AddNarrowFences(runs, all, wide, finder, base, step, spots, &lines);
     JoinFencesToWideRuns(runs, all, wide, finder, base, step, &lines);
     gridFrom = lines.size();
 }
