@@ -950,6 +950,33 @@ void JoinFencesToWideRuns(std::vector<Run>& runs, const std::vector<const Graded
     AddToRuns(added, runs, lines);
 }
 
+// A point of a narrow body's line that lies on the surface the wide bodies
+// make while a neighbour along the line does not: the line touches
+// or crosses it there, so both slopes start at that point, and the body's
+// fences pass through it, not beside it. Other fences do not take it.
+void AddTouchingSpots(const Run& run, const std::vector<const GradedOperation*>& wide,
+                      const GroundFinder& finder, double base, double step,
+                      std::vector<std::pair<API_Coord3D, bool>>* spots)
+{
+    // Not on a line across the body (an end), which its sides' fences
+    // fan round.
+    const size_t n = run.points.size();
+    if (run.inner || !(run.body->Narrowest() < 2 * step) ||
+        std::hypot(run.points.back().x - run.points.front().x,
+                   run.points.back().y - run.points.front().y) <= 2 * run.body->Narrowest())
+        return;
+    std::vector<char> on(n, 0);
+    for (size_t j = 0; j < n; ++j) {
+        const API_Coord3D& p = run.points[j];
+        double g = 0;
+        if (!finder.At(p.x, p.y, &g)) continue;
+        on[j] = p.z == GradedAbove(wide, p.x, p.y, base, g) ? 1 : 0;
+    }
+    // Not at a line's ends, round which its fence fans out.
+    for (size_t j = 1; j + 1 < n; ++j)
+        if (on[j] && (!on[j - 1] || !on[j + 1])) spots->push_back({run.points[j], true});
+}
+
 // Where a body's edge crosses the ground (a narrow body's: the surface the
 // wide ones make) at the edge's own height, its slope there has no width:
 // the cut slope's toe and the fill slope's both start at that spot, with a
@@ -1090,7 +1117,9 @@ void Grading::CollectLines()
 
     CrossRuns(runs, all, finder, base, step, &lines);
     AddLevelSpots(runs, all, wide, finder, base, &toes, &lines);
-    AddNarrowFences(runs, all, wide, finder, base, step, toes, &lines);
+    std::vector<std::pair<API_Coord3D, bool>> spots = toes;
+    for (const Run& run : runs) AddTouchingSpots(run, wide, finder, base, step, &spots);
+    AddNarrowFences(runs, all, wide, finder, base, step, spots, &lines);
     JoinFencesToWideRuns(runs, all, wide, finder, base, step, &lines);
     gridFrom = lines.size();
 }
@@ -1458,6 +1487,9 @@ void Grading::CrossEdges()
                         } else if (wide.size() != all.size()) {
                             found.at.z = NarrowlyGraded(all, wide, found.at, base);
                         }
+                        // A fence taken to a ground vertex has its height.
+                        if (l >= bendCount && !found.splitsEdge)
+                            found.at.z = GradedAbove(all, found.at.x, found.at.y, base, found.at.z);
                         // Where it crosses a bend line, the vertex is on the
                         // body's surface, whatever the fence's rule.
                         if (l >= bendCount) OnBendLine(bendAlong, e, &found.at);
@@ -1507,11 +1539,27 @@ void Grading::ToeOnEdge(size_t e, bool narrow, Crossing* crossing) const
     const double ends0 = 2 * kSnap / length;
     // The nearer of the two ways, no farther than a grid step.
     double best = -1, bestOff = step;
+    // The nearer end the change runs on to, from a changed crossing: the
+    // line where it begins passes round that end's vertex, and the fence
+    // goes through it, the nearest point of the ground it has to the line.
+    double beyond = -1, beyondOff = step;
+    // From an unchanged one, the ends it stays unchanged to.
+    bool open[2] = {false, false};
     for (const double way : {-1.0, 1.0}) {
         double last = crossing->t;
         for (double d = kFenceOffset; d < 2 * bestOff; d *= 2) {
             const double t =
                 std::clamp(crossing->t + way * std::min(d, bestOff) / length, ends0, 1 - ends0);
+            if ((t == ends0 || t == 1 - ends0) && (change(t) != 0) == here) {
+                const double off = std::fabs(t - crossing->t) * length;
+                if (!here) open[t < 0.5 ? 0 : 1] = true;
+                // Only to a vertex the links change less.
+                const double end = t < 0.5 ? 0.0 : 1.0;
+                if (here && off < beyondOff &&
+                    std::fabs(change(end)) < std::fabs(change(crossing->t)))
+                    beyond = end, beyondOff = off;
+                break;
+            }
             if ((change(t) != 0) != here) {
                 // Halve towards the last unchanged point.
                 double kept = here ? t : last, moved = here ? last : t;
@@ -1529,6 +1577,32 @@ void Grading::ToeOnEdge(size_t e, bool narrow, Crossing* crossing) const
             if (t == ends0 || t == 1 - ends0) break;
             last = t;
         }
+    }
+    if (best < 0 && !here && !narrow) {
+        // The change begins round the end of the edge nearer to it, if
+        // nearer than the crossing: the fence keeps closer to where it
+        // begins through that end's vertex.
+        const auto slack = [&](double x, double y, double z) {
+            double s = step;
+            for (const GradedOperation* op : wide) {
+                if (!op->reach.Holds(x, y)) continue;
+                s = op->cut ? std::min(s, op->body->Cut(x, y, base + z + s) - (base + z))
+                            : std::min(s, base + z - op->body->Fill(x, y, base + z - s));
+            }
+            return s;
+        };
+        double least = slack(crossing->at.x, crossing->at.y, crossing->at.z);
+        for (int end = 0; end < 2; ++end) {
+            const API_Coord3D& v = end == 0 ? a : b;
+            if (!open[end] || change(double(end)) != 0 || !(slack(v.x, v.y, v.z) < least)) continue;
+            least = slack(v.x, v.y, v.z), beyond = double(end);
+        }
+    }
+    if (best < 0 && beyond >= 0) {
+        crossing->t = beyond;
+        crossing->at = beyond == 0 ? a : b;
+        crossing->splitsEdge = false;
+        return;
     }
     if (best < 0) return;
     crossing->t = best;

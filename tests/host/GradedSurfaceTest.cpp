@@ -571,6 +571,127 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeMeetsABendingGroundBothSlopesStart
     }
 }
 
+// A plane ground whose heights are exact in binary at every half metre.
+double Exact(double x, double y)
+{
+    return 100 + x / 8 + y / 16;
+}
+
+TEST(GradedSurfaceTest, WhereANarrowStripsEdgeTouchesTheGroundAtAVertexBothSlopesStartThere)
+{
+    // A strip 1 m wide along y = 100, slopes at 1:1, its edges taking the
+    // ground's heights at x = 100 (as a road's edges do at their points),
+    // 1 m above it at x = 96 and 1 m below at x = 104: the edges cross the
+    // ground at their vertex, where the fill slope ends and the cut begins.
+    sim::MeshPlan plan;
+    plan.contours.push_back(Square(Exact));
+    for (int i = 1; i < 10; ++i)
+        plan.levelLines.push_back(
+            {{20.0 * i + 3, 17.0 * i + 5, Exact(20.0 * i + 3, 17.0 * i + 5)}});
+    sim::MeshSurface ground;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    // How far the edges stand above the ground along x.
+    const auto above = [](double x) { return (100 - x) / 4; };
+    const auto edge = [&](double x, double y) { return API_Coord3D{x, y, Exact(x, y) + above(x)}; };
+    const auto strip =
+        PartBody::Strip({edge(96, 100.5), edge(100, 100.5), edge(104, 100.5)},
+                        {edge(96, 99.5), edge(100, 99.5), edge(104, 99.5)}, 1.0, 1.0, 1.0, 1.0);
+    ASSERT_TRUE(strip);
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded, nullptr));
+    const double x0 = 97, y0 = 97, cell = 0.02;
+    const int n = int(6 / cell);
+    const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
+    double worst = 0;
+    std::string where;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
+            // The deck, or the slope from the nearer edge's point across x.
+            const double d = std::max(0.0, std::fabs(y - 100) - 0.5);
+            const double design = Exact(x, y > 100 ? 100.5 : 99.5) + above(x);
+            const double want = d == 0 ? Exact(x, y) + above(x)
+                                       : std::max(std::min(Exact(x, y), design + d), design - d);
+            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
+            if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        }
+    EXPECT_LT(worst, 1e-6) << "at " << where;
+}
+
+TEST(GradedSurfaceTest, WhereAYardsSideDipsIntoAGroundValleyBetweenItsSamplesBothSlopesStartThere)
+{
+    // Level ground 0.5 m above the yard but for a valley 1 m wide across
+    // its south side at x = 100, 0.4 m below the yard at the side: between
+    // two of the side's samples (every 0.8 m from x = 70) the side crosses
+    // the ground twice, at the valley's slopes, not at the samples.
+    const auto level = [](double, double) { return 110.5; };
+    sim::MeshPlan plan;
+    plan.contours.push_back(Square(level));
+    for (const double x : {99.5, 100.0, 100.5})
+        for (const double y : {78.0, 79.0, 81.0, 82.0}) {
+            const bool valley = x == 100.0 && (y == 79.0 || y == 81.0);
+            plan.levelLines.push_back({{x, y, valley ? 109.6 : 110.5}});
+        }
+    sim::MeshSurface ground;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    const Yard yard;
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    const double x0 = 98, y0 = 78, cell = 0.02;
+    const int n = int(4 / cell);
+    const std::vector<double> groundAt = Sampled(ground, cell, n, x0, y0);
+    const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
+    double worst = 0;
+    std::string where;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
+            const double d = std::max(0.0, 80 - y);
+            const double want = std::max(
+                std::min(groundAt[size_t(j) * size_t(n) + size_t(i)], 110 + d * yard.tanCut),
+                110 - d * yard.tanFill);
+            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
+            if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        }
+    EXPECT_LT(worst, 1e-3) << "at " << where;
+}
+
+TEST(GradedSurfaceTest, WhereTheToeOfASlopePassesAGroundVertexTheDisplayBendsThere)
+{
+    // Level ground 5 m below the yard but for a dip to a vertex just where
+    // the yard's fill slope meets it: the line where the slope meets the
+    // ground bends at that vertex, between the grid's lines, and the grid's
+    // chord from cell side to cell side passes it on the slope's side.
+    const double toe = 5.1, x = 130 + toe, y = 100.3;
+    const auto level = [](double, double) { return 105.0; };
+    sim::MeshPlan plan;
+    plan.contours.push_back(Square(level));
+    plan.levelLines.push_back({{x, y, 110 - toe}});
+    for (const double dx : {-1.0, 1.0})
+        for (const double dy : {-1.0, 1.0}) plan.levelLines.push_back({{x + dx, y + dy, 105.0}});
+    sim::MeshSurface ground;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
+    const Yard yard;
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    const double x0 = 133, y0 = 98.5, cell = 0.02;
+    const int n = int(4 / cell);
+    const std::vector<double> groundAt = Sampled(ground, cell, n, x0, y0);
+    const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
+    double worst = 0;
+    std::string where;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double px = x0 + (i + 0.5) * cell, py = y0 + (j + 0.5) * cell;
+            const double want =
+                std::max(groundAt[size_t(j) * size_t(n) + size_t(i)], 110 - (px - 130));
+            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
+            if (!(miss <= worst))
+                worst = miss, where = std::to_string(px) + " " + std::to_string(py);
+        }
+    EXPECT_LT(worst, 1e-3) << "at " << where;
+}
+
 TEST(GradedSurfaceTest, GradingTheVerticesTakesTheLinksHeightsAndMarksTheTrianglesTheyChange)
 {
     const sim::MeshSurface ground = PlaneGround();

@@ -1159,7 +1159,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
           Road("CROSSING", {{441000, 3750600}, {441500, 3750650}})},
          true,
          true},
-        {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, true, false},
+        {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
