@@ -216,6 +216,29 @@ std::vector<double> Sampled(const sim::MeshSurface& s, double cell, int n, doubl
     return z;
 }
 
+// How far a surface strays from want(x, y, k) on that lattice (k the
+// point's index there), and where most; a point off it counts as a miss.
+struct Miss {
+    double worst = 0;
+    std::string where;
+};
+
+template <class Want>
+Miss Missed(const sim::MeshSurface& s, double cell, int n, double x0, double y0, Want want)
+{
+    const std::vector<double> at = Sampled(s, cell, n, x0, y0);
+    Miss m;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
+            const size_t k = size_t(j) * size_t(n) + size_t(i);
+            const double miss = std::fabs(at[k] - want(x, y, k));
+            if (!(miss <= m.worst))
+                m.worst = miss, m.where = std::to_string(x) + " " + std::to_string(y);
+        }
+    return m;
+}
+
 TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
 {
     const sim::MeshSurface ground = BumpyGround();
@@ -309,20 +332,11 @@ TEST(GradedSurfaceTest, TheDisplayedSlopeMeetsABumpyGroundWhereTheSlopeDoes)
     const double cell = 0.37;
     const int n = int(200 / cell);
     const std::vector<double> groundAt = Sampled(ground, cell, n);
-    const std::vector<double> gradedAt = Sampled(graded, cell, n);
-    double worst = 0;
-    std::string where;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const double x = (i + 0.5) * cell, y = (j + 0.5) * cell;
-            const double dx = std::max({70 - x, 0.0, x - 130}),
-                         dy = std::max({80 - y, 0.0, y - 120});
-            const double want = std::max(groundAt[size_t(j) * size_t(n) + size_t(i)],
-                                         113 - 0.6 * std::hypot(dx, dy));
-            const double miss = std::fabs(gradedAt[size_t(j) * size_t(n) + size_t(i)] - want);
-            if (miss > worst) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
-        }
-    EXPECT_LT(worst, 0.01) << "at " << where;
+    const Miss m = Missed(graded, cell, n, 0, 0, [&](double x, double y, size_t k) {
+        const double dx = std::max({70 - x, 0.0, x - 130}), dy = std::max({80 - y, 0.0, y - 120});
+        return std::max(groundAt[k], 113 - 0.6 * std::hypot(dx, dy));
+    });
+    EXPECT_LT(m.worst, 0.01) << "at " << m.where;
 }
 
 TEST(GradedSurfaceTest, TheDisplayedChannelBendsWhereItsBottomMeetsItsSides)
@@ -359,28 +373,20 @@ TEST(GradedSurfaceTest, TheDisplayedChannelBendsWhereItsBottomMeetsItsSides)
         ASSERT_TRUE(body);
         sim::MeshSurface graded;
         ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
-        const std::vector<double> gradedAt = Sampled(graded, cell, n);
-        double worst = 0;
-        std::string where;
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const double x = (i + 0.5) * cell, y = (j + 0.5) * cell;
-                // The nearest path point, the first segment's where two tie.
-                double d = 1e9, z = 0;
-                for (size_t k = 0; k + 1 < path.size(); ++k) {
-                    const API_Coord3D &a = path[k], &b = path[k + 1];
-                    const double dx = b.x - a.x, dy = b.y - a.y;
-                    const double f = std::clamp(
-                        ((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-                    const double e = std::hypot(a.x + f * dx - x, a.y + f * dy - y);
-                    if (e < d) d = e, z = a.z + f * (b.z - a.z);
-                }
-                const double want = std::min(groundAt[size_t(j) * size_t(n) + size_t(i)],
-                                             z + rise * std::max(0.0, d - bottom));
-                const double miss = std::fabs(gradedAt[size_t(j) * size_t(n) + size_t(i)] - want);
-                if (miss > worst) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        const Miss m = Missed(graded, cell, n, 0, 0, [&](double x, double y, size_t at) {
+            // The nearest path point, the first segment's where two tie.
+            double d = 1e9, z = 0;
+            for (size_t k = 0; k + 1 < path.size(); ++k) {
+                const API_Coord3D &a = path[k], &b = path[k + 1];
+                const double dx = b.x - a.x, dy = b.y - a.y;
+                const double f =
+                    std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                const double e = std::hypot(a.x + f * dx - x, a.y + f * dy - y);
+                if (e < d) d = e, z = a.z + f * (b.z - a.z);
             }
-        EXPECT_LT(worst, 0.01) << "at " << where;
+            return std::min(groundAt[at], z + rise * std::max(0.0, d - bottom));
+        });
+        EXPECT_LT(m.worst, 0.01) << "at " << m.where;
     }
 }
 
@@ -404,24 +410,15 @@ TEST(GradedSurfaceTest, TheDisplayedChannelRisesRoundItsEndsAsACone)
         SCOPED_TRACE(std::to_string(end.x));
         const double half = 5, cell = 0.05;
         const int n = int(2 * half / cell);
-        const std::vector<double> at = Sampled(graded, cell, n, end.x - half, end.y - half);
-        double worst = 0;
-        std::string where;
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const double x = end.x - half + (i + 0.5) * cell;
-                const double y = end.y - half + (j + 0.5) * cell;
+        const Miss m =
+            Missed(graded, cell, n, end.x - half, end.y - half, [&](double x, double y, size_t) {
                 const double dx = b.x - a.x, dy = b.y - a.y;
                 const double f =
                     std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
                 const double d = std::hypot(a.x + f * dx - x, a.y + f * dy - y);
-                const double z = a.z + f * (b.z - a.z) + std::max(0.0, d - bottom);
-                const double miss =
-                    std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - std::min(Ground(x, y), z));
-                if (!(miss <= worst))
-                    worst = miss, where = std::to_string(x) + " " + std::to_string(y);
-            }
-        EXPECT_LT(worst, 0.01) << "at " << where;
+                return std::min(Ground(x, y), a.z + f * (b.z - a.z) + std::max(0.0, d - bottom));
+            });
+        EXPECT_LT(m.worst, 0.01) << "at " << m.where;
     }
 }
 
@@ -459,18 +456,9 @@ TEST(GradedSurfaceTest, WhereAYardsSideCrossesTheGroundAtItsLevelBothSlopesStart
         ASSERT_NEAR(Ground(x, y), 110.0, 1e-9);
         const double cell = 0.05, half = 6;
         const int n = int(2 * half / cell);
-        const std::vector<double> at = Sampled(graded, cell, n, x - half, y - half);
-        double worst = 0;
-        std::string where;
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const double px = x - half + (i + 0.5) * cell, py = y - half + (j + 0.5) * cell;
-                const double miss =
-                    std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - yard.Graded(px, py));
-                if (!(miss <= worst))
-                    worst = miss, where = std::to_string(px) + " " + std::to_string(py);
-            }
-        EXPECT_LT(worst, 1e-6) << "at " << where;
+        const Miss m = Missed(graded, cell, n, x - half, y - half,
+                              [&](double px, double py, size_t) { return yard.Graded(px, py); });
+        EXPECT_LT(m.worst, 1e-6) << "at " << m.where;
     }
 }
 
@@ -487,18 +475,11 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeCrossesTheGroundAtItsLevelBothSlop
     ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded, nullptr));
     const double x0 = 81.5, y0 = 94, cell = 0.05;
     const int n = int(12 / cell);
-    const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
-    double worst = 0;
-    std::string where;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
-            const double d = std::max(0.0, std::fabs(y - 100) - 0.5);
-            const double want = std::max(std::min(Ground(x, y), 110 + d), 110 - d);
-            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
-            if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
-        }
-    EXPECT_LT(worst, 1e-6) << "at " << where;
+    const Miss m = Missed(graded, cell, n, x0, y0, [](double x, double y, size_t) {
+        const double d = std::max(0.0, std::fabs(y - 100) - 0.5);
+        return std::max(std::min(Ground(x, y), 110 + d), 110 - d);
+    });
+    EXPECT_LT(m.worst, 1e-6) << "at " << m.where;
 }
 
 // A ridge along x = 100 falling at 1:2 to either side: two planes that
@@ -554,20 +535,12 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeMeetsABendingGroundBothSlopesStart
         ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(c.strip), &graded, nullptr));
         const double x0 = 97, y0 = 97, cell = 0.05;
         const int n = int(6 / cell);
-        const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
-        double worst = 0;
-        std::string where;
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
-                const double d = std::max(0.0, std::fabs(y - 100) - 0.5);
-                const double z = c.design(x);
-                const double want = std::max(std::min(Ridge(x, y), z + d), z - d);
-                const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
-                if (!(miss <= worst))
-                    worst = miss, where = std::to_string(x) + " " + std::to_string(y);
-            }
-        EXPECT_LT(worst, 1e-6) << "at " << where;
+        const Miss m = Missed(graded, cell, n, x0, y0, [&](double x, double y, size_t) {
+            const double d = std::max(0.0, std::fabs(y - 100) - 0.5);
+            const double z = c.design(x);
+            return std::max(std::min(Ridge(x, y), z + d), z - d);
+        });
+        EXPECT_LT(m.worst, 1e-6) << "at " << m.where;
     }
 }
 
@@ -601,21 +574,14 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeTouchesTheGroundAtAVertexBothSlope
     ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded, nullptr));
     const double x0 = 97, y0 = 97, cell = 0.02;
     const int n = int(6 / cell);
-    const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
-    double worst = 0;
-    std::string where;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
-            // The deck, or the slope from the nearer edge's point across x.
-            const double d = std::max(0.0, std::fabs(y - 100) - 0.5);
-            const double design = Exact(x, y > 100 ? 100.5 : 99.5) + above(x);
-            const double want = d == 0 ? Exact(x, y) + above(x)
-                                       : std::max(std::min(Exact(x, y), design + d), design - d);
-            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
-            if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
-        }
-    EXPECT_LT(worst, 1e-6) << "at " << where;
+    const Miss m = Missed(graded, cell, n, x0, y0, [&](double x, double y, size_t) {
+        // The deck, or the slope from the nearer edge's point across x.
+        const double d = std::max(0.0, std::fabs(y - 100) - 0.5);
+        const double design = Exact(x, y > 100 ? 100.5 : 99.5) + above(x);
+        return d == 0 ? Exact(x, y) + above(x)
+                      : std::max(std::min(Exact(x, y), design + d), design - d);
+    });
+    EXPECT_LT(m.worst, 1e-6) << "at " << m.where;
 }
 
 TEST(GradedSurfaceTest, WhereAYardsSideDipsIntoAGroundValleyBetweenItsSamplesBothSlopesStartThere)
@@ -640,20 +606,11 @@ TEST(GradedSurfaceTest, WhereAYardsSideDipsIntoAGroundValleyBetweenItsSamplesBot
     const double x0 = 98, y0 = 78, cell = 0.02;
     const int n = int(4 / cell);
     const std::vector<double> groundAt = Sampled(ground, cell, n, x0, y0);
-    const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
-    double worst = 0;
-    std::string where;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
-            const double d = std::max(0.0, 80 - y);
-            const double want = std::max(
-                std::min(groundAt[size_t(j) * size_t(n) + size_t(i)], 110 + d * yard.tanCut),
-                110 - d * yard.tanFill);
-            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
-            if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
-        }
-    EXPECT_LT(worst, 1e-3) << "at " << where;
+    const Miss m = Missed(graded, cell, n, x0, y0, [&](double, double y, size_t k) {
+        const double d = std::max(0.0, 80 - y);
+        return std::max(std::min(groundAt[k], 110 + d * yard.tanCut), 110 - d * yard.tanFill);
+    });
+    EXPECT_LT(m.worst, 1e-3) << "at " << m.where;
 }
 
 TEST(GradedSurfaceTest, WhereTheToeOfASlopePassesAGroundVertexTheDisplayBendsThere)
@@ -677,19 +634,10 @@ TEST(GradedSurfaceTest, WhereTheToeOfASlopePassesAGroundVertexTheDisplayBendsThe
     const double x0 = 133, y0 = 98.5, cell = 0.02;
     const int n = int(4 / cell);
     const std::vector<double> groundAt = Sampled(ground, cell, n, x0, y0);
-    const std::vector<double> at = Sampled(graded, cell, n, x0, y0);
-    double worst = 0;
-    std::string where;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const double px = x0 + (i + 0.5) * cell, py = y0 + (j + 0.5) * cell;
-            const double want =
-                std::max(groundAt[size_t(j) * size_t(n) + size_t(i)], 110 - (px - 130));
-            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
-            if (!(miss <= worst))
-                worst = miss, where = std::to_string(px) + " " + std::to_string(py);
-        }
-    EXPECT_LT(worst, 1e-3) << "at " << where;
+    const Miss m = Missed(graded, cell, n, x0, y0, [&](double px, double, size_t k) {
+        return std::max(groundAt[k], 110 - (px - 130));
+    });
+    EXPECT_LT(m.worst, 1e-3) << "at " << m.where;
 }
 
 TEST(GradedSurfaceTest, GradingTheVerticesTakesTheLinksHeightsAndMarksTheTrianglesTheyChange)
@@ -1129,18 +1077,11 @@ TEST(GradedSurfaceTest, ANarrowStripOverAYardsSideIsDrawnAsItBendsThere)
     // slope or deck above it.
     const double cell = 0.05;
     const int n = int(8 / cell);
-    const std::vector<double> z = Sampled(graded, cell, n, 122, 97);
-    double worst = 0;
-    std::string where;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const double x = 122 + (i + 0.5) * cell, y = 97 + (j + 0.5) * cell;
-            const double off = std::fabs(y - middle(x)) / norm;
-            const double want = std::max(110.0, deck - std::max(0.0, off - 0.5));
-            const double miss = std::fabs(z[size_t(j) * size_t(n) + size_t(i)] - want);
-            if (miss > worst) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
-        }
-    EXPECT_LT(worst, 1e-3) << where;
+    const Miss m = Missed(graded, cell, n, 122, 97, [&](double x, double y, size_t) {
+        const double off = std::fabs(y - middle(x)) / norm;
+        return std::max(110.0, deck - std::max(0.0, off - 0.5));
+    });
+    EXPECT_LT(m.worst, 1e-3) << m.where;
 }
 
 TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
@@ -1181,16 +1122,9 @@ TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
     };
     const double cell = 0.1, x0 = 126, y0 = 89;
     const int n = int(28 / cell);
-    const std::vector<double> z = Sampled(graded, cell, n, x0, y0);
-    double worst = 0;
-    std::string where;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const double x = x0 + (i + 0.5) * cell, y = y0 + (j + 0.5) * cell;
-            const double miss = std::fabs(z[size_t(j) * size_t(n) + size_t(i)] - want(x, y));
-            if (miss > worst) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
-        }
-    EXPECT_LT(worst, 1e-3) << where;
+    const Miss m =
+        Missed(graded, cell, n, x0, y0, [&](double x, double y, size_t) { return want(x, y); });
+    EXPECT_LT(m.worst, 1e-3) << m.where;
 }
 
 }  // namespace

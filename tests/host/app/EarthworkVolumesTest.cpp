@@ -805,6 +805,25 @@ protected:
     // How the last checked plan missed the oracle.
     PlanMiss planMiss;
 
+    // Plays one earthwork alone on the terrain: the row the calculation
+    // prints for it, and the bare terrain's plan.
+    void PlayAlone(const Terrain& terrain, const Earthwork& earthwork, Row* row, PlanContours* plan)
+    {
+        fs::create_directories(work / "data");
+        fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / terrain.file,
+                      work / "data" / terrain.file, fs::copy_options::overwrite_existing);
+        const fs::path scenario = work / "alone.scenario";
+        std::ofstream(scenario) << ScenarioText(terrain, "", {earthwork});
+        const Outcome outcome = hostprogram::Play(work, scenario, {"--plan-triangles"});
+        ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+        std::string problem;
+        const std::vector<Row> printed = PrintedRows(outcome.out, &problem);
+        ASSERT_TRUE(problem.empty()) << problem;
+        ASSERT_EQ(printed.size(), 1u);
+        *row = printed[0];
+        *plan = planreading::ReadTerrain(ReadAll(work / "out" / "ground.svg"));
+    }
+
     // Plays the terrain with the earthworks (and the standing objects) and
     // checks each printed row against the replay of their links on the
     // ground the plan of the bare terrain draws.
@@ -1031,9 +1050,6 @@ TEST_F(EarthworkVolumesTest, EachAndAllOnTheGridTerrain)
 // and of 0.125 m shows its own convergence.
 TEST_F(EarthworkVolumesTest, YardVolumesHoldWhereverTheYardStands)
 {
-    fs::create_directories(work / "data");
-    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / kSurvey.file, work / "data" / kSurvey.file,
-                  fs::copy_options::overwrite_existing);
     const XY shifts[] = {{0, 0},       {20, 0},        {11.3, -23.9},  {7.77, 53.3},
                          {29.9, -7.1}, {-33.3, -33.3}, {55, 55},       {-61.2, 5.5},
                          {-18, -41},   {3.1, 17.9},    {-37.5, 12.25}, {43.7, 31.1}};
@@ -1041,29 +1057,22 @@ TEST_F(EarthworkVolumesTest, YardVolumesHoldWhereverTheYardStands)
         const double x0 = 441100 + shift.x, y0 = 3750500 + shift.y;
         const Earthwork yard = Plateau("YARD", Rectangle(x0, y0, x0 + 300, y0 + 250), 115);
         SCOPED_TRACE(Coordinates({shift}));
-        const fs::path scenario = work / "yard.scenario";
-        std::ofstream(scenario) << ScenarioText(kSurvey, "", {yard});
-        const Outcome outcome = hostprogram::Play(work, scenario, {"--plan-triangles"});
-        ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-        std::string problem;
-        const std::vector<Row> printed = PrintedRows(outcome.out, &problem);
-        ASSERT_TRUE(problem.empty()) << problem;
-        ASSERT_EQ(printed.size(), 1u);
-
-        const PlanContours plan = planreading::ReadTerrain(ReadAll(work / "out" / "ground.svg"));
+        Row printed;
+        PlanContours plan;
+        ASSERT_NO_FATAL_FAILURE(PlayAlone(kSurvey, yard, &printed, &plan));
         const Ground ground(plan);
         Body body = yard.body([&ground](double x, double y) { return ground.Z(x, y); });
         const Replay coarse = ReplayLinks(ground, {body});
         body.cell = 0.125;
         const Replay fine = ReplayLinks(ground, {body});
         std::printf("yard at%s: fill %.2f / %.2f (%.2f), cut %.2f / %.2f (%.2f)\n",
-                    Coordinates({shift}).c_str(), printed[0].fill, fine.fill[0], coarse.fill[0],
-                    printed[0].cut, fine.cut[0], coarse.cut[0]);
+                    Coordinates({shift}).c_str(), printed.fill, fine.fill[0], coarse.fill[0],
+                    printed.cut, fine.cut[0], coarse.cut[0]);
         // The oracle has converged well below the bound it holds the rows to.
         EXPECT_NEAR(coarse.fill[0], fine.fill[0], 5e-5 * fine.fill[0]);
         EXPECT_NEAR(coarse.cut[0], fine.cut[0], 5e-5 * fine.cut[0]);
-        EXPECT_NEAR(printed[0].fill, fine.fill[0], 2e-4 * fine.fill[0]);
-        EXPECT_NEAR(printed[0].cut, fine.cut[0], 2e-4 * fine.cut[0]);
+        EXPECT_NEAR(printed.fill, fine.fill[0], 2e-4 * fine.fill[0]);
+        EXPECT_NEAR(printed.cut, fine.cut[0], 2e-4 * fine.cut[0]);
     }
 }
 
@@ -1072,32 +1081,22 @@ TEST_F(EarthworkVolumesTest, YardVolumesHoldWhereverTheYardStands)
 // a hand's breadth add up along the road's edges.
 TEST_F(EarthworkVolumesTest, RoadVolumeHoldsOnTheGrid)
 {
-    fs::create_directories(work / "data");
-    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / kGrid.file, work / "data" / kGrid.file,
-                  fs::copy_options::overwrite_existing);
     const Earthwork road = GridLayout().earthworks[2];
-    const fs::path scenario = work / "road.scenario";
-    std::ofstream(scenario) << ScenarioText(kGrid, "", {road});
-    const Outcome outcome = hostprogram::Play(work, scenario, {"--plan-triangles"});
-    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-    std::string problem;
-    const std::vector<Row> printed = PrintedRows(outcome.out, &problem);
-    ASSERT_TRUE(problem.empty()) << problem;
-    ASSERT_EQ(printed.size(), 1u);
-
-    const PlanContours plan = planreading::ReadTerrain(ReadAll(work / "out" / "ground.svg"));
+    Row printed;
+    PlanContours plan;
+    ASSERT_NO_FATAL_FAILURE(PlayAlone(kGrid, road, &printed, &plan));
     const Ground ground(plan);
     Body body = road.body([&ground](double x, double y) { return ground.Z(x, y); });
     body.cell = 0.125;
     const Replay coarse = ReplayLinks(ground, {body});
     body.cell = 0.0625;
     const Replay fine = ReplayLinks(ground, {body});
-    std::printf("road: fill %.3f / %.3f (%.3f), cut %.3f / %.3f (%.3f)\n", printed[0].fill,
-                fine.fill[0], coarse.fill[0], printed[0].cut, fine.cut[0], coarse.cut[0]);
+    std::printf("road: fill %.3f / %.3f (%.3f), cut %.3f / %.3f (%.3f)\n", printed.fill,
+                fine.fill[0], coarse.fill[0], printed.cut, fine.cut[0], coarse.cut[0]);
     EXPECT_NEAR(coarse.fill[0], fine.fill[0], 5e-5 * fine.fill[0]);
     EXPECT_NEAR(coarse.cut[0], fine.cut[0], 5e-5 * fine.cut[0]);
-    EXPECT_NEAR(printed[0].fill, fine.fill[0], 2e-4 * fine.fill[0]);
-    EXPECT_NEAR(printed[0].cut, fine.cut[0], 2e-4 * fine.cut[0]);
+    EXPECT_NEAR(printed.fill, fine.fill[0], 2e-4 * fine.fill[0]);
+    EXPECT_NEAR(printed.cut, fine.cut[0], 2e-4 * fine.cut[0]);
 }
 
 // The graded terrain's plan, compared with the oracle on and off the
