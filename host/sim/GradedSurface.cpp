@@ -612,7 +612,8 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
                      const std::vector<const GradedOperation*>& wide, const GroundFinder& finder,
                      double base, double step,
                      const std::vector<std::pair<API_Coord3D, bool>>& toes,
-                     std::vector<std::vector<API_Coord3D>>* lines)
+                     std::vector<std::vector<API_Coord3D>>* lines,
+                     std::vector<const PartBody*>* fenceBodies)
 {
     // Unchanged: as the wide bodies leave it (the ground, where they do
     // not reach).
@@ -684,7 +685,10 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
             if (found && (fence->empty() || fence->back().x != at.x || fence->back().y != at.y))
                 fence->push_back(at);
             if (!found) {
-                if (fence->size() >= 2) lines->push_back(*fence);
+                if (fence->size() >= 2) {
+                    lines->push_back(*fence);
+                    fenceBodies->push_back(runs[r].body);
+                }
                 fence->clear();
             }
         };
@@ -733,7 +737,10 @@ void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const Grade
                 probe(points[i], -side * t[1], side * t[0], &fence);
             }
             if (!ring) end(n - 1, 1.0);
-            if (fence.size() >= 2) lines->push_back(std::move(fence));
+            if (fence.size() >= 2) {
+                lines->push_back(std::move(fence));
+                fenceBodies->push_back(runs[r].body);
+            }
         }
     }
 }
@@ -977,6 +984,68 @@ void AddTouchingSpots(const Run& run, const std::vector<const GradedOperation*>&
         if (on[j] && (!on[j - 1] || !on[j + 1])) spots->push_back({run.points[j], true});
 }
 
+// Where a narrow body's line inside it (a channel's bottom) leaves the
+// ground, its side there has no width: the change begins at that spot, and
+// the nearest fence of the body passes through it, not past it across the
+// line. Only the body's own fences: another's may be near by chance.
+void JoinLeavingSpots(const std::vector<Run>& runs, const std::vector<const GradedOperation*>& wide,
+                      const GroundFinder& finder, double base, double step, size_t fencesFrom,
+                      const std::vector<const PartBody*>& fenceBodies,
+                      std::vector<std::vector<API_Coord3D>>* lines)
+{
+    struct Insert {
+        size_t line, segment;
+        double along;
+        API_Coord3D at;
+    };
+    std::vector<Insert> inserts;
+    for (const Run& run : runs) {
+        if (!run.inner || !(run.body->Narrowest() < 2 * step)) continue;
+        const size_t n = run.points.size();
+        std::vector<char> on(n, 0);
+        for (size_t j = 0; j < n; ++j) {
+            const API_Coord3D& p = run.points[j];
+            double g = 0;
+            on[j] = finder.At(p.x, p.y, &g) && p.z == GradedAbove(wide, p.x, p.y, base, g);
+        }
+        for (size_t j = 1; j + 1 < n; ++j) {
+            if (!on[j] || (on[j - 1] && on[j + 1])) continue;
+            const API_Coord3D& spot = run.points[j];
+            double best = 0.5 * run.body->Narrowest();
+            Insert found{0, 0, 0, spot};
+            bool any = false;
+            for (size_t f = 0; f < fenceBodies.size(); ++f) {
+                if (fenceBodies[f] != run.body) continue;
+                const std::vector<API_Coord3D>& fence = (*lines)[fencesFrom + f];
+                for (size_t i = 0; i + 1 < fence.size(); ++i) {
+                    const API_Coord3D& p = fence[i];
+                    const API_Coord3D& q = fence[i + 1];
+                    const double dx = q.x - p.x, dy = q.y - p.y, length2 = dx * dx + dy * dy;
+                    if (!(length2 > 0)) continue;
+                    const double t = ((spot.x - p.x) * dx + (spot.y - p.y) * dy) / length2;
+                    const double length = std::sqrt(length2);
+                    const double off = std::hypot(p.x + t * dx - spot.x, p.y + t * dy - spot.y);
+                    if (t * length <= 10 * kSnap || (1 - t) * length <= 10 * kSnap) {
+                        // A fence already through it takes it no more.
+                        if (std::hypot(p.x - spot.x, p.y - spot.y) <= kSnap ||
+                            std::hypot(q.x - spot.x, q.y - spot.y) <= kSnap)
+                            best = 0, any = false;
+                        continue;
+                    }
+                    if (off < best) best = off, found = {fencesFrom + f, i, t, spot}, any = true;
+                }
+            }
+            if (any) inserts.push_back(found);
+        }
+    }
+    std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
+        return std::tie(a.line, a.segment, a.along) > std::tie(b.line, b.segment, b.along);
+    });
+    for (const Insert& insert : inserts)
+        (*lines)[insert.line].insert((*lines)[insert.line].begin() + Int64(insert.segment) + 1,
+                                     insert.at);
+}
+
 // Where a body's edge crosses the ground (a narrow body's: the surface the
 // wide ones make) at the edge's own height, its slope there has no width:
 // the cut slope's toe and the fill slope's both start at that spot, with a
@@ -1119,7 +1188,10 @@ void Grading::CollectLines()
     AddLevelSpots(runs, all, wide, finder, base, &toes, &lines);
     std::vector<std::pair<API_Coord3D, bool>> spots = toes;
     for (const Run& run : runs) AddTouchingSpots(run, wide, finder, base, step, &spots);
-    AddNarrowFences(runs, all, wide, finder, base, step, spots, &lines);
+    const size_t fencesFrom = lines.size();
+    std::vector<const PartBody*> fenceBodies;
+    AddNarrowFences(runs, all, wide, finder, base, step, spots, &lines, &fenceBodies);
+    JoinLeavingSpots(runs, wide, finder, base, step, fencesFrom, fenceBodies, &lines);
     JoinFencesToWideRuns(runs, all, wide, finder, base, step, &lines);
     gridFrom = lines.size();
 }

@@ -422,6 +422,40 @@ TEST(GradedSurfaceTest, TheDisplayedChannelRisesRoundItsEndsAsACone)
     }
 }
 
+TEST(GradedSurfaceTest, WhereAChannelsBottomLeavesTheGroundAslantItsSidesEndThere)
+{
+    // A level channel narrower than the display's grid, 1 m wide at the
+    // bottom, its sides rising at 2:1, across the plane ground's fall: its
+    // bottom leaves the ground along the ground's level line, aslant the
+    // path, each edge at its own spot.
+    const double bottom = 0.5, top = 0.75, depth = 0.5, rise = depth / (top - bottom);
+    const API_Coord3D a{140.3, 80.2, 0}, b{60.1, 126.3, 0};
+    const double mx = 0.5 * (a.x + b.x), my = 0.5 * (a.y + b.y), level = Ground(mx, my);
+    const auto body = PartBody::Channel({{a.x, a.y, level}, {b.x, b.y, level}}, top, bottom, depth);
+    ASSERT_TRUE(body);
+    std::vector<GradedOperation> cut(1);
+    cut[0].body = body, cut[0].identity = 1;
+    sim::SetReaches(cut, level - 20, level + 20);
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(PlaneGround(), 0.0, cut, &graded, nullptr));
+    const double half = 6, cell = 0.02;
+    const int n = int(2 * half / cell);
+    const std::vector<double> at = Sampled(graded, cell, n, mx - half, my - half);
+    double worst = 0;
+    std::string where;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x = mx - half + (i + 0.5) * cell, y = my - half + (j + 0.5) * cell;
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double f = ((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy);
+            const double d = std::hypot(a.x + f * dx - x, a.y + f * dy - y);
+            const double want = std::min(Ground(x, y), level + rise * std::max(0.0, d - bottom));
+            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
+            if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        }
+    EXPECT_LT(worst, 0.01) << "at " << where;
+}
+
 // ---- The phases of one grading, each run up to itself and read.
 
 // A yard on the plane ground: level at 110 m over [x0, x1] x [80, 120],

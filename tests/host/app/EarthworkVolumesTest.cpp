@@ -1129,7 +1129,7 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
          {Railway("LINE 1", {{440900, 3750500}, {441200, 3750560}, {441450, 3750800}}),
           Ditch("DRAIN", {{441000, 3750900}, {441300, 3750950}})},
          true,
-         false},
+         true},
         {"road-edit",
          kSurvey,
          {Road("MAIN ROAD", roadLine), Sidewalk("WALK", {{440950, 3750440}, {441150, 3750480}})},
