@@ -440,20 +440,13 @@ TEST(GradedSurfaceTest, WhereAChannelsBottomLeavesTheGroundAslantItsSidesEndTher
     ASSERT_TRUE(sim::GradeSurface(PlaneGround(), 0.0, cut, &graded, nullptr));
     const double half = 6, cell = 0.02;
     const int n = int(2 * half / cell);
-    const std::vector<double> at = Sampled(graded, cell, n, mx - half, my - half);
-    double worst = 0;
-    std::string where;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const double x = mx - half + (i + 0.5) * cell, y = my - half + (j + 0.5) * cell;
-            const double dx = b.x - a.x, dy = b.y - a.y;
-            const double f = ((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy);
-            const double d = std::hypot(a.x + f * dx - x, a.y + f * dy - y);
-            const double want = std::min(Ground(x, y), level + rise * std::max(0.0, d - bottom));
-            const double miss = std::fabs(at[size_t(j) * size_t(n) + size_t(i)] - want);
-            if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
-        }
-    EXPECT_LT(worst, 0.01) << "at " << where;
+    const Miss m = Missed(graded, cell, n, mx - half, my - half, [&](double x, double y, size_t) {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double f = ((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy);
+        const double d = std::hypot(a.x + f * dx - x, a.y + f * dy - y);
+        return std::min(Ground(x, y), level + rise * std::max(0.0, d - bottom));
+    });
+    EXPECT_LT(m.worst, 0.01) << "at " << m.where;
 }
 
 // ---- The phases of one grading, each run up to itself and read.
