@@ -1109,32 +1109,22 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
     const std::vector<XY> roadLine{
         {440900, 3750500}, {441200, 3750560}, {441450, 3750800}, {441700, 3750850}};
     const Layout grid = GridLayout();
-    // Whether the plan is held to the oracle on the cores (decks and
-    // platforms), and on the slopes and the ground too: the cases where it
-    // is not still show faults of the display, printed for the record.
+    // The plan is held to the oracle on the cores (decks and platforms),
+    // the slopes and the ground.
     const struct {
         const char* name;
         const Terrain& terrain;
         std::vector<Earthwork> earthworks;
-        bool cores, slopes;
     } cases[] = {
-        {"plateau",
-         kSurvey,
-         {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115)},
-         true,
-         true},
-        {"road", kSurvey, {Road("MAIN ROAD", roadLine)}, true, true},
+        {"plateau", kSurvey, {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115)}},
+        {"road", kSurvey, {Road("MAIN ROAD", roadLine)}},
         {"railway",
          kSurvey,
          {Railway("LINE 1", {{440900, 3750500}, {441200, 3750560}, {441450, 3750800}}),
-          Ditch("DRAIN", {{441000, 3750900}, {441300, 3750950}})},
-         true,
-         true},
+          Ditch("DRAIN", {{441000, 3750900}, {441300, 3750950}})}},
         {"road-edit",
          kSurvey,
-         {Road("MAIN ROAD", roadLine), Sidewalk("WALK", {{440950, 3750440}, {441150, 3750480}})},
-         true,
-         true},
+         {Road("MAIN ROAD", roadLine), Sidewalk("WALK", {{440950, 3750440}, {441150, 3750480}})}},
         {"L-shaped yard",
          kSurvey,
          {Plateau("L YARD",
@@ -1144,21 +1134,15 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
                    {441110, 3750480},
                    {441110, 3750600},
                    {441050, 3750600}},
-                  120)},
-         true,
-         true},
+                  120)}},
         {"yard across the outline",
          kSurvey,
-         {Plateau("EDGE YARD", Rectangle(440700, 3750700, 440800, 3750800), 115)},
-         true,
-         true},
+         {Plateau("EDGE YARD", Rectangle(440700, 3750700, 440800, 3750800), 115)}},
         {"road across a yard",
          kSurvey,
          {Plateau("YARD", Rectangle(441100, 3750500, 441400, 3750750), 115),
-          Road("CROSSING", {{441000, 3750600}, {441500, 3750650}})},
-         true,
-         true},
-        {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}, true, true},
+          Road("CROSSING", {{441000, 3750600}, {441500, 3750650}})}},
+        {"yard and road on the grid", kGrid, {grid.earthworks[0], grid.earthworks[2]}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1167,11 +1151,9 @@ TEST_F(EarthworkVolumesTest, GradedPlanIsTheBodiesAndTheGround)
         Check(c.terrain, "", c.earthworks, true);
         for (const std::string& place : planMiss.place)
             if (!place.empty()) std::printf("  worst at %s\n", place.c_str());
-        if (!c.cores) continue;
         EXPECT_LE(planMiss.worst[0], 0.01) << planMiss.place[0];
         EXPECT_EQ(planMiss.inside, 0u) << planMiss.place[0];
         EXPECT_EQ(planMiss.contours, "");
-        if (!c.slopes) continue;
         EXPECT_LE(planMiss.worst[1], 0.01) << planMiss.place[1];
         EXPECT_LE(planMiss.worst[2], 0.01) << planMiss.place[2];
     }
