@@ -757,17 +757,26 @@ TEST(GradedSurfaceTest, TheGridsFencesStandWhereAWideBodysChangeBegins)
     }
 }
 
-// The yard on the plane ground graded up to its edge crossings.
-void GradeUpToTheCrossings(sim::grading::Grading& grading)
-{
-    ASSERT_TRUE(grading.Reaches());
-    grading.GradeVertices();
-    grading.CollectLines();
-    grading.ResampleGrid();
-    grading.FenceGrid();
-    ASSERT_TRUE(grading.JoinRegion());
-    grading.CrossEdges();
-}
+// The yard on the plane ground, its grading run up to the crossings of its
+// lines with the ground's edges.
+class GradedSurfaceCrossingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(grading.Reaches());
+        grading.GradeVertices();
+        grading.CollectLines();
+        grading.ResampleGrid();
+        grading.FenceGrid();
+        ASSERT_TRUE(grading.JoinRegion());
+        grading.CrossEdges();
+    }
+
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    sim::grading::Grading grading{ground, 0.0, ops};
+};
 
 // Where segment p q crosses segment a b at least 0.1 mm from the ends of
 // both: s along p q, t along a b.
@@ -791,13 +800,8 @@ double Off(const API_Coord3D& a, const API_Coord3D& b, double x, double y)
     return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
 }
 
-TEST(GradedSurfaceTest, EachLineCrossesTheRegionsGroundEdgesAtOneVertexAtItsHeight)
+TEST_F(GradedSurfaceCrossingsTest, EachLineCrossesTheRegionsGroundEdgesAtOneVertexAtItsHeight)
 {
-    const sim::MeshSurface ground = PlaneGround();
-    const Yard yard;
-    const auto ops = CutThenFill(yard.Body());
-    sim::grading::Grading grading(ground, 0.0, ops);
-    GradeUpToTheCrossings(grading);
     const auto& lines = grading.Lines();
     const auto& found = grading.Crossings();
     const auto end = [&](size_t e, int k) { return ground.vertices[size_t(ground.edges[e][k])]; };
@@ -847,13 +851,8 @@ TEST(GradedSurfaceTest, EachLineCrossesTheRegionsGroundEdgesAtOneVertexAtItsHeig
     }));
 }
 
-TEST(GradedSurfaceTest, TheRegionsLinesAreItsGroundEdgesTheLinesAndTheGridsPoints)
+TEST_F(GradedSurfaceCrossingsTest, TheRegionsLinesAreItsGroundEdgesTheLinesAndTheGridsPoints)
 {
-    const sim::MeshSurface ground = PlaneGround();
-    const Yard yard;
-    const auto ops = CutThenFill(yard.Body());
-    sim::grading::Grading grading(ground, 0.0, ops);
-    GradeUpToTheCrossings(grading);
     sim::MeshPlan plan;
     grading.RegionLines(plan);
     const auto& out = plan.levelLines;
@@ -938,13 +937,9 @@ TEST(GradedSurfaceTest, TheRegionsLinesAreItsGroundEdgesTheLinesAndTheGridsPoint
     EXPECT_GT(points, want);
 }
 
-TEST(GradedSurfaceTest, MergingKeepsTheGroundOutsideTheRegionAndJoinsTheRegionAtItsBorder)
+TEST_F(GradedSurfaceCrossingsTest,
+       MergingKeepsTheGroundOutsideTheRegionAndJoinsTheRegionAtItsBorder)
 {
-    const sim::MeshSurface ground = PlaneGround();
-    const Yard yard;
-    const auto ops = CutThenFill(yard.Body());
-    sim::grading::Grading grading(ground, 0.0, ops);
-    GradeUpToTheCrossings(grading);
     sim::MeshPlan plan;
     grading.BorderRings(plan);
     grading.RegionLines(plan);

@@ -81,14 +81,7 @@ protected:
 
     void Select(std::initializer_list<API_Guid> guids)
     {
-        std::vector<API_Neig> neigs;
-        for (const API_Guid& guid : guids) {
-            API_Neig neig{};
-            neig.guid = guid;
-            neig.kind = 50;
-            neigs.push_back(neig);
-        }
-        ASSERT_EQ(edits.Select(neigs), NoError);
+        ASSERT_EQ(edits.Select(ElementPicks(guids)), NoError);
     }
 
     const API_Element& Record(const API_Guid& guid) { return *host.Elements().StoredRecord(guid); }

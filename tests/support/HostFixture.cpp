@@ -51,3 +51,15 @@ std::vector<std::string> TakeAlertTexts(sim::HostSim& host)
     host.UI().ClearAlerts();
     return texts;
 }
+
+std::vector<API_Neig> ElementPicks(const std::vector<API_Guid>& guids)
+{
+    std::vector<API_Neig> picks;
+    for (const API_Guid& guid : guids) {
+        API_Neig pick{};
+        pick.guid = guid;
+        pick.kind = 50;
+        picks.push_back(pick);
+    }
+    return picks;
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "APIElements.h"
 #include "HostSim.h"
 
 class HostTest : public ::testing::Test {
@@ -27,3 +28,6 @@ std::vector<std::string> TakeAlertTexts(sim::HostSim& host);
 
 // How many journal lines so far begin with head.
 size_t CountLogLines(sim::HostSim& host, const std::string& head);
+
+// The picks that select each element whole, as a click on it does.
+std::vector<API_Neig> ElementPicks(const std::vector<API_Guid>& guids);

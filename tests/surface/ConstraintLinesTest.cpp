@@ -273,14 +273,7 @@ TEST_F(ConstraintLinesTest, EachBatchDeletesWhatAPairwiseScanOfTheWholeProjectDe
         return lines;
     };
     auto select = [&](const std::vector<API_Guid>& guids) {
-        std::vector<API_Neig> neigs;
-        for (const API_Guid& guid : guids) {
-            API_Neig neig{};
-            neig.guid = guid;
-            neig.kind = 50;
-            neigs.push_back(neig);
-        }
-        ASSERT_EQ(edits.Select(neigs), NoError);
+        ASSERT_EQ(edits.Select(ElementPicks(guids)), NoError);
     };
     // Drags the point and expects the lines with an end where it was to go
     // with it; then, unless in the 3D window, the later line of every

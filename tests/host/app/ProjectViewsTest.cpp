@@ -336,7 +336,9 @@ TEST_F(ProjectViewsTest, ContourLinesAtVerticesOnAndJustBelowALevel)
             spanning += spans;
             atPit += spans && pitCorner > 0;
         }
-        if (level == 15.0) EXPECT_GE(atPit, 4u);
+        if (level == 15.0) {
+            EXPECT_GE(atPit, 4u);
+        }
         if (level != 15.0) atPit = 0;  // the faces ringing the pit hold the 20 m line far from it
         const auto drawn = plan.levels.find(level);
         ASSERT_NE(drawn, plan.levels.end());
