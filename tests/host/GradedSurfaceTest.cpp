@@ -773,7 +773,7 @@ protected:
     }
 
     const sim::MeshSurface ground = PlaneGround();
-    const Yard yard;
+    const Yard yard{};
     const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
     sim::grading::Grading grading{ground, 0.0, ops};
 };
