@@ -4,16 +4,15 @@
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Spatial_sort_traits_adapter_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
-#include <CGAL/property_map.h>
-#include <CGAL/spatial_sort.h>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <unordered_map>
+
+#include "SpatialOrder.h"
 
 namespace sim {
 
@@ -70,13 +69,9 @@ struct PlacedPoint {
     size_t index;
 };
 
-struct PlacedPointMap {
-    using key_type = PlacedPoint;
-    using value_type = Point;
-    using reference = const Point&;
-    using category = boost::readable_property_map_tag;
-
-    friend const Point& get(const PlacedPointMap&, const PlacedPoint& p) { return p.at; }
+struct PlacedCoords {
+    static double X(const PlacedPoint& p) { return p.at.x(); }
+    static double Y(const PlacedPoint& p) { return p.at.y(); }
 };
 
 // The merged points: where each lies, in the order it is to be inserted
@@ -306,6 +301,21 @@ public:
         return found != owners.end() ? found->second : -1;
     }
 
+    // A point inserted before any constraint: as insert() does it, with the
+    // same faces made and flipped in the same order, but without the
+    // upkeep of constraint flags that are all still clear.
+    VertexHandle InsertPoint(const Point& p, FaceHandle hint)
+    {
+        Locate_type lt;
+        int li;
+        const FaceHandle loc = locate(p, lt, li, hint);
+        if (dimension() != 2 || lt != FACE) return insert(p, lt, loc, li);
+        const VertexHandle v = tds().insert_in_face(loc);
+        v->set_point(p);
+        FlipAround(v);
+        return v;
+    }
+
     void InsertConstraint(VertexHandle a, VertexHandle b)
     {
         current = Int32(ends.size());
@@ -386,6 +396,60 @@ private:
             if (at != b) passed.push_back(at);
         }
         if (at != b) lost = true;
+    }
+
+    // The edge opposite vertex i of f is not locally Delaunay.
+    bool Flipable(FaceHandle f, int i) const
+    {
+        const FaceHandle n = f->neighbor(i);
+        if (is_infinite(f) || is_infinite(n)) return false;
+        return side_of_oriented_circle(n->vertex(0)->point(), n->vertex(1)->point(),
+                                       n->vertex(2)->point(), f->vertex(i)->point(),
+                                       true) == CGAL::ON_POSITIVE_SIDE;
+    }
+
+    void FlipAround(VertexHandle v)
+    {
+        FaceHandle f = v->face();
+        const FaceHandle start = f;
+        FaceHandle next;
+        do {
+            const int i = f->index(v);
+            next = f->neighbor(ccw(i));
+            PropagatingFlip(f, i, 0);
+            f = next;
+        } while (next != start);
+    }
+
+    // Recursion as deep as the library's own, then its stack.
+    void PropagatingFlip(FaceHandle f, int i, int depth)
+    {
+        if (!Flipable(f, i)) return;
+        constexpr int kMaxDepth = 100;
+        if (depth == kMaxDepth) {
+            StackedFlip(f, i);
+            return;
+        }
+        const FaceHandle n = f->neighbor(i);
+        tds().flip(f, i);
+        PropagatingFlip(f, i, depth + 1);
+        i = n->index(f->vertex(i));
+        PropagatingFlip(n, i, depth + 1);
+    }
+
+    void StackedFlip(FaceHandle f, int i)
+    {
+        std::vector<Edge> edges{Edge(f, i)};
+        const VertexHandle v = f->vertex(i);
+        while (!edges.empty()) {
+            f = edges.back().first;
+            i = edges.back().second;
+            const FaceHandle n = f->neighbor(i);
+            tds().flip(f, i);
+            if (!Flipable(f, i)) edges.pop_back();
+            i = n->index(v);
+            if (Flipable(n, i)) edges.push_back(Edge(n, i));
+        }
     }
 
     std::unordered_map<EdgeKey, Int32, EdgeKeyHash> owners;
@@ -670,8 +734,7 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     {
         // Points in spatial order make the insertion fast.
         std::vector<PlacedPoint>& placed = points.placed;
-        CGAL::spatial_sort(placed.begin(), placed.end(),
-                           CGAL::Spatial_sort_traits_adapter_2<Kernel, PlacedPointMap>());
+        SpatialOrder<PlacedCoords>(placed.data(), placed.data() + placed.size());
         FaceHandle hint;
         for (size_t k = 0; k < placed.size(); ++k) {
             if (stop()) return false;
@@ -679,7 +742,7 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
             if (k + kAhead < placed.size())
                 __builtin_prefetch(&handles[placed[k + kAhead].index], 1);
             const size_t i = placed[k].index;
-            VertexHandle v = cdt.insert(placed[k].at, hint);
+            VertexHandle v = cdt.InsertPoint(placed[k].at, hint);
             if (v->info().source == -1) v->info().source = Int32(i);
             handles[i] = v;
             hint = v->face();
