@@ -15,6 +15,9 @@ SpatialShuffle::SpatialShuffle() : generator(std::make_unique<Generator>()) {}
 
 SpatialShuffle::~SpatialShuffle() = default;
 
-std::ptrdiff_t SpatialShuffle::Next(std::ptrdiff_t n) { return generator->targets(n); }
+std::ptrdiff_t SpatialShuffle::Next(std::ptrdiff_t n)
+{
+    return generator->targets(n);
+}
 
 }  // namespace sim

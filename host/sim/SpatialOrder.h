@@ -47,9 +47,7 @@ inline bool Less(const Item& a, const Item& b)
 template <typename Coords, int axis, bool up, typename Item>
 void MoveMedianToFirst(Item* result, Item* a, Item* b, Item* c)
 {
-    const auto less = [](const Item* x, const Item* y) {
-        return Less<Coords, axis, up>(*x, *y);
-    };
+    const auto less = [](const Item* x, const Item* y) { return Less<Coords, axis, up>(*x, *y); };
     if (less(a, b)) {
         if (less(b, c))
             std::iter_swap(result, b);

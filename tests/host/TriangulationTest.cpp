@@ -1,5 +1,7 @@
 #include "Triangulation.h"
 
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -443,6 +445,61 @@ TEST(TriangulationTest, LoosePointsInOneArrayAndAPlanGivenUp)
     // Every close point went into the one before it.
     EXPECT_EQ(expected.vertices.size(), 4u + 2u + 2000u);
     for (const API_Coord3D& v : expected.vertices) EXPECT_NE(v.z, -1.0);
+}
+
+// The surface is the geometry library's own constrained Delaunay
+// triangulation of the same points (its range insert, then the outline's
+// edges), face for face in the library's order and each face from the same
+// vertex: on a grid, where every four neighbours lie on one circle and the
+// library's tie-break decides each diagonal, as well as on scattered points.
+TEST(TriangulationTest, SurfaceIsTheLibrarysOwnTriangulationFaceForFace)
+{
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using Library = CGAL::Constrained_Delaunay_triangulation_2<Kernel, CGAL::Default,
+                                                               CGAL::Exact_predicates_tag>;
+    enum class Layout { Grid, Scattered, GridAndScattered };
+    for (const Layout layout : {Layout::Grid, Layout::Scattered, Layout::GridAndScattered}) {
+        constexpr double kSide = 39.0;
+        MeshPlan plan;
+        plan.contours.push_back({{0, 0, 1}, {kSide, 0, 2}, {kSide, kSide, 3}, {0, kSide, 4}});
+        // The points the library is given: the corners, then the level points
+        // that are not a corner again.
+        std::vector<Kernel::Point_2> points;
+        for (const API_Coord3D& c : plan.contours[0]) points.push_back({c.x, c.y});
+        const auto add = [&](double x, double y) {
+            plan.levelPoints.push_back({x, y, x + y});
+            const bool corner = (x == 0 || x == kSide) && (y == 0 || y == kSide);
+            if (!corner) points.push_back({x, y});
+        };
+        if (layout != Layout::Scattered)
+            for (int j = 0; j <= int(kSide); ++j)
+                for (int i = 0; i <= int(kSide); ++i) add(i, j);
+        if (layout != Layout::Grid) {
+            std::mt19937 random(7);
+            std::uniform_real_distribution<double> coord(0.5, kSide - 0.5);
+            for (int i = 0; i < 2000; ++i) add(coord(random), coord(random));
+        }
+        MeshSurface surface;
+        ASSERT_TRUE(TriangulateMesh(plan, &surface));
+
+        Library library;
+        library.insert(points.begin(), points.end());
+        std::vector<Library::Vertex_handle> corners;
+        for (const API_Coord3D& c : plan.contours[0])
+            for (auto v = library.finite_vertices_begin(); v != library.finite_vertices_end(); ++v)
+                if (v->point() == Kernel::Point_2(c.x, c.y)) corners.push_back(v);
+        ASSERT_EQ(corners.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) library.insert_constraint(corners[i], corners[(i + 1) % 4]);
+
+        ASSERT_EQ(surface.triangles.size(), library.number_of_faces()) << int(layout);
+        size_t t = 0;
+        for (auto f = library.finite_faces_begin(); f != library.finite_faces_end(); ++f, ++t)
+            for (int k = 0; k < 3; ++k) {
+                const API_Coord3D& ours = surface.vertices[size_t(surface.triangles[t][size_t(k)])];
+                ASSERT_EQ(ours.x, f->vertex(k)->point().x()) << int(layout) << " face " << t;
+                ASSERT_EQ(ours.y, f->vertex(k)->point().y()) << int(layout) << " face " << t;
+            }
+    }
 }
 
 }  // namespace LV_TEST_UNIT
