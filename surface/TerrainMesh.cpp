@@ -190,7 +190,7 @@ public:
         // the boundary (an edge between their centres would pass within half
         // a cell of one of them): each such region is classified once.
         constexpr signed char kOpen = 2;
-        cellClass.assign(cellEdges.size(), -1);
+        cellClass.assign(cellEdges.size(), kNear);
         for (size_t c = 0; c < cellEdges.size(); ++c)
             if (cellEdges[c].empty()) cellClass[c] = kOpen;
         std::vector<size_t> region;
@@ -252,7 +252,7 @@ public:
         if (!indexed) return polygon.ClassifyPoint(p, nullptr, kCoincide) == 1;
         const Int64 c = CellOf(p);
         if (c < 0) return false;
-        if (cellEdges[size_t(c)].empty()) return cellClass[size_t(c)] == 1;
+        if (cellClass[size_t(c)] != kNear) return cellClass[size_t(c)] == 1;
         const Int32 stripe = stripesHoldAll ? StripeOf(p.y) : -1;
         if (stripe >= 0 && p.y >= StripeBottom(stripe) && p.y <= StripeTop(stripe)) {
             const size_t first = stripeStart[size_t(stripe)];
@@ -270,7 +270,7 @@ public:
         // decides.
         const Int64 c = CellOf(p);
         if (c < 0) return false;
-        if (cellEdges[size_t(c)].empty()) return cellClass[size_t(c)] == 1;
+        if (cellClass[size_t(c)] != kNear) return cellClass[size_t(c)] == 1;
         return OnBoundary(p) || Inside(p);
     }
 
@@ -360,6 +360,9 @@ private:
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0, cell = 0;
     Int32 nx = 0, ny = 0;
     std::vector<std::vector<Int32>> cellEdges;
+    // By cell: the side of a cell no edge comes near, else kNear. A point
+    // test reads this short array before the cell's edge list.
+    static constexpr signed char kNear = 3;
     std::vector<signed char> cellClass;
     Int32 stripes = 0;
     double stripeHeight = 0;
@@ -519,11 +522,12 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
     std::vector<bool> matched(size_t(std::max(n, 0)), false);
     const VertexColumn column(outline, kCoincide);
 
-    // Sized once: grown by doubling, a million points would be copied
-    // through fresh memory again and again.
-    std::vector<API_Coord3D> inner;
-    inner.reserve(hotspots.size());
-    for (const SurveyHotspot& hotspot : hotspots) {
+    // The inner points are marked here and copied once counted: the list is
+    // then made at its size, and a million points take no room twice.
+    std::vector<UInt8> isInner(hotspots.size(), 0);
+    Int32 innerCount = 0;
+    for (size_t h = 0; h < hotspots.size(); ++h) {
+        const SurveyHotspot& hotspot = hotspots[h];
         if (!hotspot.shown || !hotspot.surveyPoint) continue;
         const API_Coord3D& point = hotspot.point;
         const API_Coord p{point.x, point.y};
@@ -541,9 +545,16 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
             }
             continue;
         }
-        if (index.Holds(p)) inner.push_back(point);
+        if (index.Holds(p)) {
+            isInner[h] = 1;
+            ++innerCount;
+        }
     }
-    AssignList(settings.innerPoints, inner);
+    if (settings.innerPoints.Resize(innerCount, false)) {
+        API_Coord3D* inner = settings.innerPoints.Data();
+        for (size_t h = 0; h < hotspots.size(); ++h)
+            if (isInner[h] != 0) *inner++ = hotspots[h].point;
+    }
     for (Int32 j = 0; j + 1 < n; ++j)
         if (!matched[size_t(j)]) {
             if (cornerWithoutPoint != nullptr) *cornerWithoutPoint = true;

@@ -207,7 +207,10 @@ bool ReadSurveyHotspots(std::vector<SurveyHotspot>& out, bool withShown, Progres
     if (progress != nullptr) progress->NextPhase(Int32(count));
     out.reserve(count);
     ElementTag tag;
+    // The host reads the GUID alone and fills the whole record: it is
+    // cleared once, not per hotspot.
     API_Element element;
+    std::memset(&element, 0, sizeof element);
     Int32 read = 0;
     for (UInt32 i = 0; i < listed.GetSize(); ++i) {
         if (passes[i] == 0) continue;
@@ -220,7 +223,6 @@ bool ReadSurveyHotspots(std::vector<SurveyHotspot>& out, bool withShown, Progres
         }
         SurveyHotspot hotspot;
         hotspot.shown = passes[i] == 3;
-        std::memset(&element, 0, sizeof element);
         element.header.guid = listed[i];
         if (HostGetElement(&element) == NoError) {
             hotspot.story = element.header.story;

@@ -33,9 +33,8 @@ void AdviseLargePages(void* block, size_t size)
 
 }  // namespace
 
-void Journal::Add(std::string_view a, std::string_view b, std::string_view c)
+void Journal::Append(std::string_view a, std::string_view b, std::string_view c)
 {
-    if (!keep) return;
     constexpr size_t kChunk = size_t(1) << 20;
     const size_t length = a.size() + b.size() + c.size();
     if (chunks.empty() || chunks.back().capacity() - chunks.back().size() < length) {
@@ -78,9 +77,8 @@ void FailureInjector::FailNthCall(const std::string& operation, int nth, GSErrCo
     if (nth >= 1) plans[operation].push_back({nth, code});
 }
 
-GSErrCode FailureInjector::Check(std::string_view operation)
+GSErrCode FailureInjector::CheckPlans(std::string_view operation)
 {
-    if (plans.empty()) return NoError;
     auto found = plans.find(operation);
     if (found == plans.end()) return NoError;
     GSErrCode result = NoError;

@@ -54,14 +54,19 @@ public:
     // large part of a long run of the add-on.
     void Keep(bool on) { keep = on; }
     bool Kept() const { return keep; }
-    // The line made of the three parts.
-    void Add(std::string_view a, std::string_view b, std::string_view c);
+    // The line made of the three parts. Every host call adds one: while no
+    // line is kept that costs no call.
+    void Add(std::string_view a, std::string_view b, std::string_view c)
+    {
+        if (keep) Append(a, b, c);
+    }
     // Every line so far; the reference stays valid until the next call.
     const std::vector<std::string>& Lines() const;
     bool Contains(const std::string& line) const;
     void Clear();
 
 private:
+    void Append(std::string_view a, std::string_view b, std::string_view c);
     struct Span {
         size_t chunk;
         size_t begin;
@@ -82,10 +87,15 @@ class FailureInjector {
 public:
     void FailNthCall(const std::string& operation, int nth, GSErrCode code);
     // The code the current call of the operation must answer, or NoError.
-    GSErrCode Check(std::string_view operation);
+    // Asked on every host call: without plans it costs no call.
+    GSErrCode Check(std::string_view operation)
+    {
+        return plans.empty() ? NoError : CheckPlans(operation);
+    }
     void Reset() { plans.clear(); }
 
 private:
+    GSErrCode CheckPlans(std::string_view operation);
     struct Plan {
         int callsLeft;
         GSErrCode code;
