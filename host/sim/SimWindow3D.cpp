@@ -141,10 +141,8 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
             size += 12 + size_t(body->VertexCount()) * 3 * sizeof(double) +
                     size_t(body->EdgeCount()) * 2 * sizeof(Int32);
             for (Int32 p = 1; p <= body->PolygonCount(); ++p) {
-                const Body3D::Polygon polygon = body->Face(p);
-                size +=
-                    (1 + size_t(std::max(Int32(0), polygon.lastPedge - polygon.firstPedge + 1))) *
-                    sizeof(Int32);
+                const auto [first, last] = body->FacePedges(p);
+                size += (1 + size_t(std::max(Int32(0), last - first + 1))) * sizeof(Int32);
             }
         }
     }
@@ -174,8 +172,7 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
         }
         put(body->PolygonCount());
         for (Int32 f = 1; f <= body->PolygonCount(); ++f) {
-            const Body3D::Polygon polygon = body->Face(f);
-            const Int32 first = polygon.firstPedge, last = polygon.lastPedge;
+            const auto [first, last] = body->FacePedges(f);
             put(std::max(Int32(0), last - first + 1));
             for (Int32 p = first; p <= last; ++p)
                 put(p >= 1 && p <= body->PedgeCount() ? body->Pedge(p) : 0);
