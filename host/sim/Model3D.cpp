@@ -208,7 +208,8 @@ void AppendSkirtAndBottom(Body3D& body, const std::vector<BorderEdge>& border, d
             body.pedges.push_back(-verticalOf[e.b]);
             body.pedges.push_back(-e.edge);
             body.vectorFaces.push_back(body.PolygonCount());
-            body.polygons.push_back({first, body.PedgeCount(), body.VectorCount()});
+            body.polygons.push_back(
+                {first, body.PedgeCount(), Int32(body.vectors.size() + body.vectorFaces.size())});
         }
 
     // The bottom faces down: each ring walked backwards.
@@ -260,23 +261,7 @@ Body3D MeshBody(const std::shared_ptr<const MeshSurface>& shared, double base, d
     body.edges.reserve(2 * surface.border.size());
     body.pedges.reserve(5 * surface.border.size());
     body.polygons.reserve(surface.border.size() + 1);
-    body.topNormals.reserve(surface.triangles.size());
-    body.vectorFaces.reserve(surface.triangles.size() + surface.border.size());
-    for (size_t t = 0; t < surface.triangles.size(); ++t) {
-        // The vertices lie in input order, which the triangles jump about in.
-        if (t + 32 < surface.triangles.size())
-            for (Int32 v : surface.triangles[t + 32])
-                __builtin_prefetch(&surface.vertices[size_t(v)]);
-        const API_Coord3D a = body.Vertex(surface.triangles[t][0] + 1);
-        const API_Coord3D b = body.Vertex(surface.triangles[t][1] + 1);
-        const API_Coord3D c = body.Vertex(surface.triangles[t][2] + 1);
-        Int32 normal = 1;
-        if (!FacesUp(TriangleNormal(a, b, c))) {
-            body.vectorFaces.push_back(Int32(t));
-            normal = body.VectorCount();
-        }
-        body.topNormals.push_back(normal);
-    }
+    body.vectorFaces.reserve(surface.border.size());
     std::vector<BorderEdge> border;
     border.reserve(surface.border.size());
     for (const auto& e : surface.border) border.push_back({e[0], e[1], e[2]});
@@ -500,10 +485,55 @@ GSErrCode TableRemoveSolidLink(const API_Guid* element, const API_Guid* other)
 
 }  // namespace
 
+const std::vector<Int32>& Body3D::TopUp() const
+{
+    if (topUp) return *topUp;
+    std::vector<Int32> up;
+    const auto& triangles = top->triangles;
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        // The vertices lie in input order, which the triangles jump about in.
+        if (t + 32 < triangles.size())
+            for (Int32 v : triangles[t + 32]) __builtin_prefetch(&top->vertices[size_t(v)]);
+        const API_Coord3D a = Vertex(triangles[t][0] + 1);
+        const API_Coord3D b = Vertex(triangles[t][1] + 1);
+        const API_Coord3D c = Vertex(triangles[t][2] + 1);
+        if (FacesUp(TriangleNormal(a, b, c))) up.push_back(Int32(t));
+    }
+    return *(topUp = std::move(up));
+}
+
+Int32 Body3D::TopNormal(Int32 t) const
+{
+    const std::vector<Int32>& up = TopUp();
+    const auto at = std::lower_bound(up.begin(), up.end(), t);
+    if (at != up.end() && *at == t) return 1;
+    return Int32(vectors.size()) + t - Int32(at - up.begin()) + 1;
+}
+
+Int32 Body3D::TopVectorFace(Int32 k) const
+{
+    // Before up[i] come up[i] - i triangles with vectors of their own: the
+    // k-th comes after each up[i] with up[i] - i <= k.
+    const std::vector<Int32>& up = TopUp();
+    size_t low = 0, high = up.size();
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (up[mid] - Int32(mid) <= k)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return k + Int32(low);
+}
+
 API_Coord3D Body3D::Vector(Int32 index) const
 {
     if (size_t(index) <= vectors.size()) return vectors[size_t(index - 1)];
-    const Polygon face = Face(vectorFaces[size_t(index - 1) - vectors.size()] + 1);
+    const Int32 own = index - 1 - Int32(vectors.size());
+    const Int32 topVectors = TopVectorCount();
+    const Int32 faceIndex =
+        own < topVectors ? TopVectorFace(own) : vectorFaces[size_t(own - topVectors)];
+    const Polygon face = Face(faceIndex + 1);
     const auto start = [this, &face](Int32 k) {
         const Int32 e = Pedge(face.firstPedge + k);
         return Vertex(e > 0 ? Edge(e)[0] : Edge(-e)[1]);
@@ -519,6 +549,11 @@ API_Coord3D Body3D::Vector(Int32 index) const
 
 void Body3D::ListAll()
 {
+    if (!top && vectorFaces.empty()) return;
+    // Read while the top is there: each face's vector keeps its index.
+    std::vector<API_Coord3D> allVectors;
+    allVectors.reserve(size_t(VectorCount()));
+    for (Int32 i = 1; i <= VectorCount(); ++i) allVectors.push_back(Vector(i));
     if (top) {
         std::vector<API_Coord3D> allVertices;
         std::vector<std::array<Int32, 2>> allEdges;
@@ -537,13 +572,9 @@ void Body3D::ListAll()
         polygons = std::move(allPolygons);
         pedges = std::move(allPedges);
         top.reset();
-        std::vector<Int32>().swap(topNormals);
+        topUp.reset();
     }
-    if (vectorFaces.empty()) return;
-    std::vector<API_Coord3D> listed;
-    listed.reserve(size_t(VectorCount()));
-    for (Int32 i = 1; i <= VectorCount(); ++i) listed.push_back(Vector(i));
-    vectors = std::move(listed);
+    vectors = std::move(allVectors);
     std::vector<Int32>().swap(vectorFaces);
 }
 
@@ -1011,7 +1042,7 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     cached.surfaceStamp = record->header.stamp;
     cached.surface = surface;
     cached.finder.reset();
-    cached.lowestOf = nullptr;
+    cached.boxOf = nullptr;
     cached.graded.reset();
     cached.gradedKey.clear();
     cached.differences.clear();
@@ -1088,21 +1119,28 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     double base = 0.0, bottomZ = 0.0;
     if (surface) {
         base = storyLevel + record->mesh.level;
-        if (cached.lowestOf != surface.get()) {
-            double low = surface->vertices[0].z;
-            for (const API_Coord3D& v : surface->vertices) low = std::min(low, v.z);
-            cached.lowest = low;
-            cached.lowestOf = surface.get();
+        if (cached.boxOf != surface.get()) {
+            const API_Coord3D& first = surface->vertices[0];
+            API_Box3D b{first.x, first.y, first.z, first.x, first.y, first.z};
+            for (const API_Coord3D& v : surface->vertices) {
+                b.xMin = std::min(b.xMin, v.x);
+                b.yMin = std::min(b.yMin, v.y);
+                b.zMin = std::min(b.zMin, v.z);
+                b.xMax = std::max(b.xMax, v.x);
+                b.yMax = std::max(b.yMax, v.y);
+                b.zMax = std::max(b.zMax, v.z);
+            }
+            cached.surfaceBox = b;
+            cached.boxOf = surface.get();
         }
-        const double lowest = base + cached.lowest;
+        const double low = cached.surfaceBox.zMin;
+        const double lowest = base + low;
         // The bottom never rises above the surface.
         bottomZ = std::min(base - record->mesh.skirtLevel, lowest);
         if (cached.gradedKey != gradedKey) {
             cached.graded.reset();
-            double high = cached.lowest;
-            for (const API_Coord3D& v : surface->vertices) high = std::max(high, v.z);
             const std::vector<GradedOperation> operations =
-                Operations(targeting, base + cached.lowest, base + high);
+                Operations(targeting, base + low, base + cached.surfaceBox.zMax);
             if (!operations.empty()) {
                 auto graded = std::make_shared<MeshSurface>();
                 if (GradeSurface(*surface, base, operations, graded.get(), &meshWorkspace))
@@ -1291,8 +1329,17 @@ GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
     if (!cached->boxKnown) {
         bool any = false;
         API_Box3D b{};
-        for (const Body3D& body : cached->model->bodies)
-            for (Int32 i = 1; i <= body.VertexCount(); ++i) {
+        for (const Body3D& body : cached->model->bodies) {
+            Int32 i = 1;
+            // The surface's box came with its lowest point: raised by the
+            // base, it is the top's, as adding the base keeps their order.
+            if (!any && body.top && body.top.get() == cached->boxOf) {
+                const API_Box3D& s = cached->surfaceBox;
+                b = {s.xMin, s.yMin, body.topBase + s.zMin, s.xMax, s.yMax, body.topBase + s.zMax};
+                any = true;
+                i = body.VertexCount() - Int32(body.vertices.size()) + 1;
+            }
+            for (; i <= body.VertexCount(); ++i) {
                 const API_Coord3D v = body.Vertex(i);
                 if (!any) b = {v.x, v.y, v.z, v.x, v.y, v.z};
                 any = true;
@@ -1303,6 +1350,7 @@ GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
                 b.yMax = std::max(b.yMax, v.y);
                 b.zMax = std::max(b.zMax, v.z);
             }
+        }
         if (!any) return Log(line, APIERR_GENERAL);
         cached->box = b;
         cached->boxKnown = true;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,19 +40,21 @@ struct Body3D {
     // A mesh's body begins with its surface, read where the surface keeps
     // it rather than copied (a million points' surface is some hundred MB):
     // the surface's vertices raised by topBase, its edges, and per triangle
-    // a face of its three edges whose vector is topNormals'. The lists below
-    // hold what follows the top, with indices that count the top's.
+    // a face of its three edges. The lists below hold what follows the top,
+    // with indices that count the top's.
     std::shared_ptr<const MeshSurface> top;
     double topBase = 0.0;
-    std::vector<Int32> topNormals;
     std::vector<API_Coord3D> vertices;
     std::vector<std::array<Int32, 2>> edges;  // vertex indices from 1
+    // A vector of vectorFaces is numbered here as if the top had none.
     std::vector<Polygon> polygons;
     std::vector<Int32> pedges;  // signed edge indices from 1; 0 between rings
-    // The vectors listed come first. A mesh's faces and every skirt face
-    // have a vector each, which takes room like a vertex: vectorFaces names
-    // the polygon (from 0) of each vector after those listed, and the vector
-    // is worked out from its vertices when read.
+    // The vectors listed come first. A top triangle that faces straight up
+    // has vector 1; every other top triangle, and each face vectorFaces
+    // names (a polygon from 0), has a vector of its own, which takes room
+    // like a vertex: the top's in triangle order, then vectorFaces' in
+    // their order. Such a vector is worked out from its face's vertices
+    // when read.
     std::vector<API_Coord3D> vectors;
     std::vector<Int32> vectorFaces;
 
@@ -59,7 +62,10 @@ struct Body3D {
     Int32 EdgeCount() const { return TopEdgeCount() + Int32(edges.size()); }
     Int32 PolygonCount() const { return TopFaceCount() + Int32(polygons.size()); }
     Int32 PedgeCount() const { return 3 * TopFaceCount() + Int32(pedges.size()); }
-    Int32 VectorCount() const { return Int32(vectors.size() + vectorFaces.size()); }
+    Int32 VectorCount() const
+    {
+        return Int32(vectors.size() + vectorFaces.size()) + TopVectorCount();
+    }
     // The component of that index (from 1, in range).
     API_Coord3D Vertex(Int32 index) const
     {
@@ -79,9 +85,17 @@ struct Body3D {
     }
     Polygon Face(Int32 index) const
     {
-        if (index <= TopFaceCount())
-            return {3 * index - 2, 3 * index, topNormals[size_t(index - 1)]};
-        return polygons[size_t(index - 1 - TopFaceCount())];
+        if (index <= TopFaceCount()) return {3 * index - 2, 3 * index, TopNormal(index - 1)};
+        Polygon face = polygons[size_t(index - 1 - TopFaceCount())];
+        if (face.normalIndex > Int32(vectors.size())) face.normalIndex += TopVectorCount();
+        return face;
+    }
+    // The face's first and last pedge: its shape without its vector.
+    std::array<Int32, 2> FacePedges(Int32 index) const
+    {
+        if (index <= TopFaceCount()) return {3 * index - 2, 3 * index};
+        const Polygon& face = polygons[size_t(index - 1 - TopFaceCount())];
+        return {face.firstPedge, face.lastPedge};
     }
     Int32 Pedge(Int32 index) const
     {
@@ -97,6 +111,16 @@ private:
     Int32 TopVertexCount() const { return top ? Int32(top->vertices.size()) : 0; }
     Int32 TopEdgeCount() const { return top ? Int32(top->edges.size()) : 0; }
     Int32 TopFaceCount() const { return top ? Int32(top->triangles.size()) : 0; }
+    Int32 TopVectorCount() const { return top ? TopFaceCount() - Int32(TopUp().size()) : 0; }
+    // The top triangles that face straight up, ascending. Worked out when a
+    // vector is first asked for: the box and a save need none.
+    const std::vector<Int32>& TopUp() const;
+    // The vector index of top triangle t (from 0).
+    Int32 TopNormal(Int32 t) const;
+    // The top triangle (from 0) that has the k-th (from 0) of the top's own vectors.
+    Int32 TopVectorFace(Int32 k) const;
+
+    mutable std::optional<std::vector<Int32>> topUp;
 };
 
 struct ElementModel {
@@ -173,9 +197,9 @@ private:
         API_Box3D plainBox{};
         // Finds the surface's triangles under a cut.
         std::shared_ptr<TriangleFinder> finder;
-        // The surface's lowest height, above the mesh's base.
-        const MeshSurface* lowestOf = nullptr;
-        double lowest = 0.0;
+        // The surface's box, heights above the mesh's base.
+        const MeshSurface* boxOf = nullptr;
+        API_Box3D surfaceBox{};
         // The graded surface and what it was built from.
         std::string gradedKey;
         std::shared_ptr<const MeshSurface> graded;

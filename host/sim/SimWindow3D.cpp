@@ -140,11 +140,12 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
             shownBodies.push_back(body);
             size += 12 + size_t(body->VertexCount()) * 3 * sizeof(double) +
                     size_t(body->EdgeCount()) * 2 * sizeof(Int32);
-            for (Int32 p = 1; p <= body->PolygonCount(); ++p) {
-                const Body3D::Polygon polygon = body->Face(p);
-                size +=
-                    (1 + size_t(std::max(Int32(0), polygon.lastPedge - polygon.firstPedge + 1))) *
-                    sizeof(Int32);
+            // The top's triangles: a step count and three steps each.
+            const Int32 topFaces = body->top ? Int32(body->top->triangles.size()) : 0;
+            size += size_t(topFaces) * 4 * sizeof(Int32);
+            for (Int32 p = topFaces + 1; p <= body->PolygonCount(); ++p) {
+                const auto [first, last] = body->FacePedges(p);
+                size += (1 + size_t(std::max(Int32(0), last - first + 1))) * sizeof(Int32);
             }
         }
     }
@@ -158,24 +159,43 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
     const Int32 bodyCount = Int32(shownBodies.size());
     put(bodyCount);
     API_Box3D box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+    auto putVertex = [&](const API_Coord3D& vertex) {
+        put(vertex.x), put(vertex.y), put(vertex.z);
+        box.xMin = std::min(box.xMin, vertex.x), box.xMax = std::max(box.xMax, vertex.x);
+        box.yMin = std::min(box.yMin, vertex.y), box.yMax = std::max(box.yMax, vertex.y);
+        box.zMin = std::min(box.zMin, vertex.z), box.zMax = std::max(box.zMax, vertex.z);
+    };
     for (const Body3D* body : shownBodies) {
+        // The top, a terrain's bulk, is read straight from its surface.
+        const MeshSurface* top = body->top.get();
         put(body->VertexCount());
-        for (Int32 v = 1; v <= body->VertexCount(); ++v) {
-            const API_Coord3D vertex = body->Vertex(v);
-            put(vertex.x), put(vertex.y), put(vertex.z);
-            box.xMin = std::min(box.xMin, vertex.x), box.xMax = std::max(box.xMax, vertex.x);
-            box.yMin = std::min(box.yMin, vertex.y), box.yMax = std::max(box.yMax, vertex.y);
-            box.zMin = std::min(box.zMin, vertex.z), box.zMax = std::max(box.zMax, vertex.z);
+        Int32 v = 1;
+        if (top != nullptr) {
+            for (const API_Coord3D& t : top->vertices) putVertex({t.x, t.y, body->topBase + t.z});
+            v += Int32(top->vertices.size());
         }
+        for (; v <= body->VertexCount(); ++v) putVertex(body->Vertex(v));
         put(body->EdgeCount());
-        for (Int32 e = 1; e <= body->EdgeCount(); ++e) {
+        Int32 e = 1;
+        if (top != nullptr) {
+            for (const std::array<Int32, 2>& t : top->edges) put(t[0] + 1), put(t[1] + 1);
+            e += Int32(top->edges.size());
+        }
+        for (; e <= body->EdgeCount(); ++e) {
             const std::array<Int32, 2> edge = body->Edge(e);
             put(edge[0]), put(edge[1]);
         }
         put(body->PolygonCount());
-        for (Int32 f = 1; f <= body->PolygonCount(); ++f) {
-            const Body3D::Polygon polygon = body->Face(f);
-            const Int32 first = polygon.firstPedge, last = polygon.lastPedge;
+        Int32 f = 1;
+        if (top != nullptr) {
+            for (size_t t = 0; t < top->triangles.size(); ++t) {
+                const std::array<Int32, 3>& steps = top->triangleEdges[t];
+                put(Int32(3)), put(steps[0]), put(steps[1]), put(steps[2]);
+            }
+            f += Int32(top->triangles.size());
+        }
+        for (; f <= body->PolygonCount(); ++f) {
+            const auto [first, last] = body->FacePedges(f);
             put(std::max(Int32(0), last - first + 1));
             for (Int32 p = first; p <= last; ++p)
                 put(p >= 1 && p <= body->PedgeCount() ? body->Pedge(p) : 0);

@@ -1,8 +1,10 @@
 #include "Model3D.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -313,6 +315,139 @@ TEST_F(Model3DTest, EveryVectorIsItsFacesNormalAndStaysSoUnderAnOperatorEffect)
         EXPECT_EQ(c.vect.x, vectors[size_t(i - 1)].x);
         EXPECT_EQ(c.vect.y, vectors[size_t(i - 1)].y);
         EXPECT_EQ(c.vect.z, vectors[size_t(i - 1)].z);
+    }
+}
+
+// The top's own vectors are numbered past the flat triangles, wherever
+// those lie in the surface's order: each face's index and vector are
+// checked against a count kept while walking the faces read.
+TEST_F(Model3DTest, FlatTrianglesAnywhereLeaveTheOtherFacesVectorsInFaceOrder)
+{
+    // Heights on a 9 x 9 grid inside the square 0..10: two plateaus and a
+    // flat strip among slopes; all flat; nothing flat.
+    const auto plateaus = [](int i, int j) {
+        if (i >= 1 && i <= 3 && j >= 1 && j <= 3) return 4.0;
+        if (i >= 5 && i <= 8 && j >= 5 && j <= 7) return 2.5;
+        if (j == 0) return 0.0;
+        return 0.25 * i + 0.5 * j + 0.125 * ((i * j) % 3);
+    };
+    const auto level = [](int, int) { return 0.0; };
+    const auto sloped = [](int i, int j) { return 1.0 + 0.3 * i + 0.7 * j + 0.01 * (i * i); };
+    struct Case {
+        const char* name;
+        std::function<double(int, int)> height;
+        bool someFlat, someSloped;
+    };
+    const Case cases[] = {{"plateaus", plateaus, true, true},
+                          {"level", level, true, false},
+                          {"sloped", sloped, false, true}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        MeshShape shape;
+        shape.contours = {Square(0, 0, 10, 10, 0.0)};
+        for (int i = 0; i < 9; ++i)
+            for (int j = 0; j < 9; ++j)
+                shape.levelLines.push_back({{1.0 + i, 1.0 + j, tc.height(i, j)}});
+        shape.level = 0.3;
+        const API_Element mesh = CreateMesh(shape);
+        const Int32 bodyIndex = InfoOf(mesh).firstBody;
+        const auto surface = host.Models().SurfaceOf(mesh.header.guid);
+        ASSERT_TRUE(surface);
+        // The faces first, the vectors only then: the count comes from the faces.
+        const ReadBody body = ReadWholeBody(bodyIndex);
+        API_Component3D c;
+        ASSERT_EQ(Read(API_BodyID, bodyIndex, &c), NoError);
+        const Int32 vectorCount = c.body.vectorCount;
+
+        const size_t triangles = surface->triangles.size();
+        Int32 next = 2;
+        std::vector<size_t> flat, own;
+        for (size_t f = 0; f < body.faces.size(); ++f) {
+            ASSERT_EQ(Read(API_PgonID, Int32(f) + 1, &c), NoError);
+            const Int32 index = c.pgon.normalIndex;
+            if (index == -1) continue;  // the bottom
+            if (f >= triangles) {
+                EXPECT_EQ(index, next++);  // a skirt face
+                continue;
+            }
+            const std::vector<Int32>& ring = body.faces[f][0];
+            ASSERT_EQ(ring.size(), 3u);
+            const API_Coord3D& a = body.vertices[size_t(ring[0] - 1)];
+            const API_Coord3D& b = body.vertices[size_t(ring[1] - 1)];
+            const API_Coord3D& d = body.vertices[size_t(ring[2] - 1)];
+            const API_Coord3D n{(b.y - a.y) * (d.z - a.z) - (b.z - a.z) * (d.y - a.y),
+                                (b.z - a.z) * (d.x - a.x) - (b.x - a.x) * (d.z - a.z),
+                                (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)};
+            if (n.x == 0 && n.y == 0) {
+                flat.push_back(f);
+                EXPECT_EQ(index, 1);
+                continue;
+            }
+            own.push_back(f);
+            ASSERT_EQ(index, next++);
+            const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+            EXPECT_EQ(body.normals[f].x, n.x / length);
+            EXPECT_EQ(body.normals[f].y, n.y / length);
+            EXPECT_EQ(body.normals[f].z, n.z / length);
+        }
+        EXPECT_EQ(vectorCount, next - 1);
+        EXPECT_EQ(!flat.empty(), tc.someFlat);
+        EXPECT_EQ(!own.empty(), tc.someSloped);
+        // The flat ones are not all at the ends: others lie between them.
+        if (tc.someFlat && tc.someSloped) {
+            EXPECT_TRUE(std::any_of(own.begin(), own.end(),
+                                    [&](size_t f) { return f > flat.front() && f < flat.back(); }));
+        }
+        // Read backwards, each vector is its face's still.
+        for (size_t k = own.size(); k-- > 0;) {
+            ASSERT_EQ(Read(API_VectID, Int32(k) + 2, &c), NoError);
+            EXPECT_EQ(c.vect.x, body.normals[own[k]].x);
+            EXPECT_EQ(c.vect.y, body.normals[own[k]].y);
+            EXPECT_EQ(c.vect.z, body.normals[own[k]].z);
+        }
+    }
+}
+
+// The box is the vertices' own, whatever rounding the levels bring, before
+// and after the mesh's level changes.
+TEST_F(Model3DTest, TheBoxIsExactlyThatOfTheVerticesRead)
+{
+    struct Case {
+        double story, level, skirtLevel;
+    };
+    // The skirt's bottom lowest; the surface's lowest point as the bottom.
+    const Case cases[] = {{100.1, 0.37, 2.9}, {-7.3, 1e-3, -50.0}, {0.1, 0.2, 0.0}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.story);
+        host.Elements().SetStories(0, {tc.story});
+        MeshShape shape;
+        shape.contours = {{{0.1, 0.2, 1.7}, {9.3, 0.4, 2.2}, {9.7, 8.9, 0.3}, {0.3, 9.1, 3.3}}};
+        shape.levelLines = {{{2.2, 3.3, 0.7}, {6.1, 2.9, 0.1}}, {{4.4, 7.7, 5.9}}};
+        shape.level = tc.level;
+        shape.skirtLevel = tc.skirtLevel;
+        API_Element mesh = CreateMesh(shape);
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) {
+                ASSERT_EQ(ChangeMeshLevel(mesh, tc.level + 0.7), NoError);
+                mesh.header = host.Elements().StoredRecord(mesh.header.guid)->header;
+            }
+            API_Box3D box{};
+            ASSERT_EQ(HostDatabase(APIDb_CalcBounds, &mesh.header, &box), NoError);
+            const ReadBody body = ReadWholeBody(InfoOf(mesh).firstBody);
+            ASSERT_FALSE(body.vertices.empty());
+            API_Box3D read{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+            for (const API_Coord3D& v : body.vertices) {
+                read.xMin = std::min(read.xMin, v.x), read.xMax = std::max(read.xMax, v.x);
+                read.yMin = std::min(read.yMin, v.y), read.yMax = std::max(read.yMax, v.y);
+                read.zMin = std::min(read.zMin, v.z), read.zMax = std::max(read.zMax, v.z);
+            }
+            EXPECT_EQ(box.xMin, read.xMin);
+            EXPECT_EQ(box.yMin, read.yMin);
+            EXPECT_EQ(box.zMin, read.zMin);
+            EXPECT_EQ(box.xMax, read.xMax);
+            EXPECT_EQ(box.yMax, read.yMax);
+            EXPECT_EQ(box.zMax, read.zMax);
+        }
     }
 }
 
