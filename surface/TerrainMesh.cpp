@@ -522,12 +522,11 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
     std::vector<bool> matched(size_t(std::max(n, 0)), false);
     const VertexColumn column(outline, kCoincide);
 
-    // The inner points are marked here and copied once counted: the list is
-    // then made at its size, and a million points take no room twice.
-    std::vector<UInt8> isInner(hotspots.size(), 0);
-    Int32 innerCount = 0;
-    for (size_t h = 0; h < hotspots.size(); ++h) {
-        const SurveyHotspot& hotspot = hotspots[h];
+    // Sized once: grown by doubling, a million points would be copied
+    // through fresh memory again and again.
+    std::vector<API_Coord3D> inner;
+    inner.reserve(hotspots.size());
+    for (const SurveyHotspot& hotspot : hotspots) {
         if (!hotspot.shown || !hotspot.surveyPoint) continue;
         const API_Coord3D& point = hotspot.point;
         const API_Coord p{point.x, point.y};
@@ -545,16 +544,9 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
             }
             continue;
         }
-        if (index.Holds(p)) {
-            isInner[h] = 1;
-            ++innerCount;
-        }
+        if (index.Holds(p)) inner.push_back(point);
     }
-    if (settings.innerPoints.Resize(innerCount, false)) {
-        API_Coord3D* inner = settings.innerPoints.Data();
-        for (size_t h = 0; h < hotspots.size(); ++h)
-            if (isInner[h] != 0) *inner++ = hotspots[h].point;
-    }
+    AssignList(settings.innerPoints, inner);
     for (Int32 j = 0; j + 1 < n; ++j)
         if (!matched[size_t(j)]) {
             if (cornerWithoutPoint != nullptr) *cornerWithoutPoint = true;
