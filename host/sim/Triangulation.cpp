@@ -309,8 +309,10 @@ public:
         Locate_type lt;
         int li;
         const FaceHandle loc = locate(p, lt, li, hint);
-        if (dimension() != 2 || lt != FACE) return insert(p, lt, loc, li);
-        const VertexHandle v = tds().insert_in_face(loc);
+        // A point on an edge is common on a grid.
+        if (dimension() != 2 || (lt != FACE && lt != EDGE)) return insert(p, lt, loc, li);
+        const VertexHandle v =
+            lt == FACE ? tds().insert_in_face(loc) : tds().insert_in_edge(loc, li);
         v->set_point(p);
         FlipAround(v);
         return v;
