@@ -16,16 +16,6 @@ namespace sim {
 
 namespace {
 
-void Grow(API_Box3D& b, const API_Coord3D& v)
-{
-    b.xMin = std::min(b.xMin, v.x);
-    b.yMin = std::min(b.yMin, v.y);
-    b.zMin = std::min(b.zMin, v.z);
-    b.xMax = std::max(b.xMax, v.x);
-    b.yMax = std::max(b.yMax, v.y);
-    b.zMax = std::max(b.zMax, v.z);
-}
-
 // Solid links join model elements, seen from the floor plan and the 3D window
 // alike; a section or a worksheet has none.
 bool ModelDatabase(Int32 database)
@@ -1132,7 +1122,7 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
         if (cached.boxOf != surface.get()) {
             const API_Coord3D& first = surface->vertices[0];
             API_Box3D b{first.x, first.y, first.z, first.x, first.y, first.z};
-            for (const API_Coord3D& v : surface->vertices) Grow(b, v);
+            for (const API_Coord3D& v : surface->vertices) GrowBox(b, v);
             cached.surfaceBox = b;
             cached.boxOf = surface.get();
         }
@@ -1346,7 +1336,7 @@ GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
                 const API_Coord3D v = body.Vertex(i);
                 if (!any) b = {v.x, v.y, v.z, v.x, v.y, v.z};
                 any = true;
-                Grow(b, v);
+                GrowBox(b, v);
             }
         }
         if (!any) return Log(line, APIERR_GENERAL);

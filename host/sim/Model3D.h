@@ -15,6 +15,7 @@
 // an effect.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -30,6 +31,17 @@
 namespace sim {
 
 class HostSim;
+
+// The box grown to hold v.
+inline void GrowBox(API_Box3D& box, const API_Coord3D& v)
+{
+    box.xMin = std::min(box.xMin, v.x);
+    box.yMin = std::min(box.yMin, v.y);
+    box.zMin = std::min(box.zMin, v.z);
+    box.xMax = std::max(box.xMax, v.x);
+    box.yMax = std::max(box.yMax, v.y);
+    box.zMax = std::max(box.zMax, v.z);
+}
 
 struct Body3D {
     struct Polygon {

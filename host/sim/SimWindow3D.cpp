@@ -161,9 +161,7 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
     API_Box3D box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
     auto putVertex = [&](const API_Coord3D& vertex) {
         put(vertex.x), put(vertex.y), put(vertex.z);
-        box.xMin = std::min(box.xMin, vertex.x), box.xMax = std::max(box.xMax, vertex.x);
-        box.yMin = std::min(box.yMin, vertex.y), box.yMax = std::max(box.yMax, vertex.y);
-        box.zMin = std::min(box.zMin, vertex.z), box.zMax = std::max(box.zMax, vertex.z);
+        GrowBox(box, vertex);
     };
     for (const Body3D* body : shownBodies) {
         // The top, a terrain's bulk, is read straight from its surface.

@@ -115,6 +115,14 @@ void ExpectPoint(const API_Coord3D& p, double x, double y, double z)
     EXPECT_NEAR(p.z, z, 1e-9);
 }
 
+// The curve of kTenLines: its two points in metres.
+void ExpectTheCurvesPoints(const TQ_List<API_Coord3D>& points)
+{
+    ASSERT_EQ(points.Count(), 2);
+    ExpectPoint(points[0], 3, 7, 100);
+    ExpectPoint(points[1], 4, 8, 100);
+}
+
 TEST_F(SosiImportTest, TenLineFileEndToEnd)
 {
     ASSERT_EQ(Read(Lines(kTenLines)), 0);
@@ -144,10 +152,7 @@ TEST_F(SosiImportTest, TenLineFileEndToEnd)
 
     ImportAll();
     ASSERT_EQ(import.objects.Count(), 2);
-    const auto points = Points(import.objects[0].points);
-    ASSERT_EQ(points.size(), 2u);
-    ExpectPoint(points[0], 3, 7, 100);
-    ExpectPoint(points[1], 4, 8, 100);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheCurvesPoints(import.objects[0].points));
     EXPECT_EQ(import.objects[1].kind, SosiKind_Other);
     EXPECT_EQ(import.objects[1].points.Count(), 0);
 }
@@ -191,10 +196,7 @@ TEST_F(SosiImportTest, LineEndsAndEncodingsGiveTheSameLines)
         // And the curve reads its own two points, wherever its lines lie.
         ImportAll();
         ASSERT_GE(import.objects.Count(), 1);
-        const auto points = Points(import.objects[0].points);
-        ASSERT_EQ(points.size(), 2u);
-        ExpectPoint(points[0], 3, 7, 100);
-        ExpectPoint(points[1], 4, 8, 100);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheCurvesPoints(import.objects[0].points));
     }
 }
 
