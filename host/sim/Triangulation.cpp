@@ -115,29 +115,53 @@ public:
         fetching = size * sizeof(Slot) > kCachedTable;
     }
 
-    // Points come in input order, each to a random slot: a point's slot
-    // and bits are fetched while the points before it are added.
-    void Prefetch(const API_Coord3D& c) const
+    // Cells are wider than the distance, so a point near none of its
+    // cell's sides has no neighbour to look into. Points a millimetre apart
+    // lie on cell corners: four cells each.
+    struct Cells {
+        Int64 cx, cy;
+        int x0, x1, y0, y1;
+    };
+    // A usable point's cell and neighbours, with the hash of each (by
+    // (dx - x0) * 2 + dy - y0).
+    struct Key {
+        Cells cells;
+        std::array<size_t, 4> hashes;
+    };
+
+    // Points come in input order, each to a random slot: a point's key is
+    // worked out, and its slot and bits fetched, while the points before it
+    // are added.
+    Key Look(const API_Coord3D& c) const
     {
-        if (!fetching || !Usable(c)) return;
-        const Cells k = CellsOf(c);
+        Key key{CellsOf(c), {}};
+        const Cells& k = key.cells;
         for (int dx = k.x0; dx <= k.x1; ++dx)
             for (int dy = k.y0; dy <= k.y1; ++dy) {
                 const size_t h = Hash(k.cx + dx, k.cy + dy);
+                key.hashes[size_t((dx - k.x0) * 2 + dy - k.y0)] = h;
+                if (!fetching) continue;
                 if (dx == 0 && dy == 0) Fetch(&slots[h & mask]);
                 Fetch(&seen[(h & seenMask) / 64]);
             }
+        return key;
+    }
+    void Prefetch(const API_Coord3D& c) const
+    {
+        if (fetching && Usable(c)) Look(c);
     }
 
     // The index of the point it merges into, or of the new point.
-    Int32 Add(const API_Coord3D& c, MergedPoints& points)
+    Int32 Add(const API_Coord3D& c, MergedPoints& points) { return Add(c, Look(c), points); }
+    // The same with the point's key worked out before.
+    Int32 Add(const API_Coord3D& c, const Key& key, MergedPoints& points)
     {
-        const Cells k = CellsOf(c);
+        const Cells& k = key.cells;
         const Int64 cx = k.cx, cy = k.cy;
         size_t own = 0;
         for (int dx = k.x0; dx <= k.x1; ++dx)
             for (int dy = k.y0; dy <= k.y1; ++dy) {
-                const size_t h = Hash(cx + dx, cy + dy);
+                const size_t h = key.hashes[size_t((dx - k.x0) * 2 + dy - k.y0)];
                 const bool mine = dx == 0 && dy == 0;
                 // Most neighbour cells are empty, and their bit says so.
                 if (!mine && !Seen(h)) continue;
@@ -155,7 +179,7 @@ public:
         Slot& slot = slots[own];
         next.push_back(slot.last);
         const bool newCell = slot.last < 0;
-        const size_t h = Hash(cx, cy);
+        const size_t h = key.hashes[size_t(-k.x0 * 2 - k.y0)];
         slot = {index, UInt32(h >> 32)};
         seen[(h & seenMask) / 64] |= UInt64(1) << (h % 64);
         if (newCell && ++used * 2 > slots.size()) Grow(points);
@@ -179,13 +203,6 @@ private:
         return double(t) > f ? t - 1 : t;
     }
     static Int64 CellOf(double v) { return Floor(v / kCell); }
-    // The point's cell and the neighbours to look into: cells are wider
-    // than the distance, so a point near none of its cell's sides has none.
-    // Points a millimetre apart lie on cell corners: four cells each.
-    struct Cells {
-        Int64 cx, cy;
-        int x0, x1, y0, y1;
-    };
     static Cells CellsOf(const API_Coord3D& c)
     {
         const double fx = c.x / kCell, fy = c.y / kCell;
@@ -719,9 +736,15 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
             }
         }
         const auto& loose = plan.levelPoints;
+        // Each point's key is worked out once, kAhead points before its turn.
+        std::array<PointMerger::Key, 2 * kAhead> keys;
+        const auto look = [&](size_t k) {
+            if (Usable(loose[k])) keys[k % keys.size()] = merger.Look(loose[k]);
+        };
+        for (size_t k = 0; k < kAhead && k < loose.size(); ++k) look(k);
         for (size_t k = 0; k < loose.size(); ++k) {
-            if (k + kAhead < loose.size()) merger.Prefetch(loose[k + kAhead]);
-            if (Usable(loose[k])) merger.Add(loose[k], points);
+            if (k + kAhead < loose.size()) look(k + kAhead);
+            if (Usable(loose[k])) merger.Add(loose[k], keys[k % keys.size()], points);
         }
     }
     if (givenUp != nullptr) *givenUp = MeshPlan{};
