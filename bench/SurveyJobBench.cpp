@@ -5,18 +5,29 @@
 // points. Each step's time, its user and system processor time and the
 // process's peak memory come from the host's own --times lines; the job
 // runs three times with the plan and three times without, and each figure
-// is the best of the three. CGAL's constrained Delaunay insert of the same points runs in the
-// same program as the terrain step's yardstick, and the text import alone
-// (the whole process) beside `ogr2ogr -f Memory` when it is installed. A
+// is the best of the three. CGAL's constrained Delaunay insert of the
+// same points runs in the same program as the terrain step's yardstick,
+// and, when the shared peers are built, the peer program's first insert in
+// a fresh process, as the job's own step is; the text import alone (the
+// whole process) runs beside `ogr2ogr -f Memory` when it is installed. A
 // table of the steps, their growth and the terrain's ratio to CGAL follows
 // the benchmark's own output.
 //
-// Inputs: LV_PERF_DATA (default /tmp/lvperf/data). Run from a Release build,
-// pinned to one idle core:
+// On a virtual machine, memory the system has not handed out for a while
+// costs far more to touch first than memory just given back: the job, which
+// needs more than the peer, would otherwise meet colder memory than the peer
+// that runs after it. Each process, and each of CGAL's runs here, starts
+// right after the same gigabyte of huge pages has been touched and handed
+// back.
+//
+// Inputs: LV_PERF_DATA (default /tmp/lvperf/data); the peer program
+// LV_PERF_CGAL_CDT (default /tmp/lvperf/bin/cgal_cdt, which the shared
+// peers' script builds). Run from a Release build, pinned to one idle core:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
 //   cmake --build build-bench --target lv_bench_surveyjob
 //   taskset -c 7 build-bench/bench/lv_bench_surveyjob
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +64,19 @@ std::string PointsFile(int n)
     return DataDir() + (n <= 10000    ? "/pts_10k.xyz"
                         : n <= 100000 ? "/pts_100k.xyz"
                                       : "/pts_1m.xyz");
+}
+
+// A gigabyte of huge pages touched and handed back, so that the process or
+// run after it meets memory as warm as every other's.
+void WarmFreshMemory()
+{
+    constexpr size_t kSize = size_t(1) << 30;
+    void* block = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return;
+    madvise(block, kSize, MADV_HUGEPAGE);
+    auto* bytes = static_cast<volatile char*>(block);
+    for (size_t at = 0; at < kSize; at += 4096) bytes[at] = 1;
+    munmap(block, kSize);
 }
 
 // The steps as the table shows them, each with the scenario lines it sums.
@@ -115,6 +139,47 @@ std::string Scenario(bool plan, bool importOnly = false, int clicks = 0)
     return out.str();
 }
 
+struct Process {
+    std::string output;  // what it wrote to its standard output
+    double seconds = 0;  // start to exit
+    double peakMB = 0;   // its peak resident memory
+    bool ok = false;     // it exited with 0
+};
+
+// Runs a program in a fresh process, after the memory's warm-up.
+Process Run(const std::vector<const char*>& arguments)
+{
+    WarmFreshMemory();
+    std::vector<char*> argv;
+    for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) std::abort();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    Process process;
+    char buffer[65536];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        process.output.append(buffer, size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    process.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    process.peakMB = double(usage.ru_maxrss) / 1024.0;
+    process.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return process;
+}
+
 // Plays the job on the first n points in a fresh process.
 JobResult PlayJob(int n, bool plan, bool importOnly = false, int clicks = 0)
 {
@@ -134,33 +199,15 @@ JobResult PlayJob(int n, bool plan, bool importOnly = false, int clicks = 0)
         while (std::getline(text, line)) lines.push_back(line);
     }
 
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) std::abort();
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        const std::string out = (folder / "out").string();
-        const std::string job = (folder / "job.scenario").string();
-        execl(LV_HOST_PROGRAM, LV_HOST_PROGRAM, "--module", LV_MODULE, "--out", out.c_str(),
-              "--times", job.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    std::string output;
-    char buffer[65536];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, size_t(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
+    const std::string out = (folder / "out").string();
+    const std::string job = (folder / "job.scenario").string();
+    const Process process =
+        Run({LV_HOST_PROGRAM, "--module", LV_MODULE, "--out", out.c_str(), "--times", job.c_str()});
+    const std::string& output = process.output;
     JobResult result;
-    result.whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.peakMB = double(usage.ru_maxrss) / 1024.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    result.whole = process.seconds;
+    result.peakMB = process.peakMB;
+    if (!process.ok) {
         std::fprintf(stderr, "the job at %d points failed:\n%s\n", n, output.c_str());
         std::abort();
     }
@@ -336,6 +383,7 @@ void BM_CgalCdtInsert(benchmark::State& state)
     const auto points = ReadPoints(n);
     double best = 1e30;
     for (auto _ : state) {
+        WarmFreshMemory();
         const auto start = std::chrono::steady_clock::now();
         Cdt cdt;
         cdt.insert(points.begin(), points.end());
@@ -348,6 +396,58 @@ void BM_CgalCdtInsert(benchmark::State& state)
     gCgal[n] = best;
 }
 BENCHMARK(BM_CgalCdtInsert)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The shared peer program's own first insert of the first n points, in a
+// fresh process as the job's terrain step is, when the peers are built.
+std::map<int, double> gCgalProcess;
+
+void BM_CgalCdtProcess(benchmark::State& state)
+{
+    const char* given = std::getenv("LV_PERF_CGAL_CDT");
+    const std::string program = given != nullptr ? given : "/tmp/lvperf/bin/cgal_cdt";
+    if (access(program.c_str(), X_OK) != 0) {
+        state.SkipWithError(("no peer program " + program).c_str());
+        return;
+    }
+    const int n = int(state.range(0));
+    // One query point: the peer's point location is not the yardstick.
+    const fs::path queries =
+        fs::temp_directory_path() / ("lv-surveyjob-query-" + std::to_string(getpid()) + ".xy");
+    std::ofstream(queries) << "598975.495 6642688.722\n";
+    const std::string points = PointsFile(n), count = std::to_string(n),
+                      lines = DataDir() + "/breaklines.txt", query = queries.string();
+    double best = 1e30;
+    for (auto _ : state) {
+        const Process process = Run(
+            {program.c_str(), points.c_str(), count.c_str(), lines.c_str(), query.c_str(), "1"});
+        // "RESULT cgal_cdt insert pts_N SECONDS ..."
+        double seconds = -1;
+        std::istringstream text(process.output);
+        for (std::string line; std::getline(text, line);) {
+            char tool[32], step[32], input[64];
+            double took = 0;
+            if (std::sscanf(line.c_str(), "RESULT %31s %31s %63s %lf", tool, step, input, &took) ==
+                    4 &&
+                std::strcmp(step, "insert") == 0)
+                seconds = took;
+        }
+        if (!process.ok || seconds < 0) {
+            state.SkipWithError("the peer program failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        best = std::min(best, seconds);
+    }
+    fs::remove(queries);
+    if (best < 1e30) gCgalProcess[n] = best;
+}
+BENCHMARK(BM_CgalCdtProcess)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
@@ -433,11 +533,18 @@ void PrintTable()
             } else {
                 std::printf(" | |");
             }
-            if (step == "terrain" && !gCgal.empty()) {
-                std::printf(" CGAL CDT insert");
-                for (int i = 0; i < 3; ++i)
-                    if (gCgal.count(sizes[i]) && values[i] > 0)
-                        std::printf(" %.3f (x%.1f)", gCgal[sizes[i]], values[i] / gCgal[sizes[i]]);
+            const bool measured = values[0] > 0 || values[1] > 0 || values[2] > 0;
+            if (step == "terrain" && measured && (!gCgal.empty() || !gCgalProcess.empty())) {
+                const auto peer = [&](const char* name, std::map<int, double>& times) {
+                    if (times.empty()) return;
+                    std::printf(" %s", name);
+                    for (int i = 0; i < 3; ++i)
+                        if (times.count(sizes[i]) && values[i] > 0)
+                            std::printf(" %.3f (x%.2f)", times[sizes[i]],
+                                        values[i] / times[sizes[i]]);
+                };
+                peer("CGAL CDT insert", gCgal);
+                peer("; the peer program's, a fresh process:", gCgalProcess);
                 std::printf(" |");
             } else {
                 std::printf(" |");
