@@ -283,19 +283,21 @@ BENCHMARK(BM_SurveyJob)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// 10,000, 100,000 and 1,000,000 points, three runs each, each run's time
+// the one the benchmark sets.
+void ThreeSizesThreeTimes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(3)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
+}
+
 // The text import alone, the whole process from start to exit, as the peer
 // below is timed.
 void BM_TextImportProcess(benchmark::State& state)
 {
     for (auto _ : state) state.SetIterationTime(PlayJob(int(state.range(0)), false, true).whole);
 }
-BENCHMARK(BM_TextImportProcess)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextImportProcess)->Apply(ThreeSizesThreeTimes);
 
 // The peer: GDAL's CSV driver reading the same points into memory, when
 // ogr2ogr is installed.
@@ -395,13 +397,7 @@ void BM_CgalCdtInsert(benchmark::State& state)
     }
     gCgal[n] = best;
 }
-BENCHMARK(BM_CgalCdtInsert)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalCdtInsert)->Apply(ThreeSizesThreeTimes);
 
 // The shared peer program's own first insert of the first n points, in a
 // fresh process as the job's terrain step is, when the peers are built.
@@ -447,13 +443,7 @@ void BM_CgalCdtProcess(benchmark::State& state)
     fs::remove(queries);
     if (best < 1e30) gCgalProcess[n] = best;
 }
-BENCHMARK(BM_CgalCdtProcess)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalCdtProcess)->Apply(ThreeSizesThreeTimes);
 
 std::string Figure(const std::map<std::pair<bool, int>, JobResult>& jobs, bool plan, int n,
                    const std::string& step, double* value)
