@@ -1,9 +1,12 @@
 #include "import/SurveyFileBase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "IOFiles.h"
+#include "foundation/Localization.h"
+#include "foundation/TextEncoding.h"
 
 Int32 SurveyBufferSource::Size(UInt64& result)
 {
@@ -382,4 +385,43 @@ void QuickSortRecords(Int32 first, Int32 last, SortContext& context, void* userD
     ByteRecords records{context, userData, pivot};
     QuickSortSteps(first, last, records);
     GS_MemoryManager_Free(pivot);
+}
+
+const char* WideTextName(const char* bytes, size_t size)
+{
+    if (bytes == nullptr || size < 2) return nullptr;
+    UInt32 marked = 0;
+    if (DetectByteOrderMark(bytes, UInt32(std::min<size_t>(size, 4)), &marked) > 0) {
+        if (marked == TQ_Enc_Utf16LE || marked == TQ_Enc_Utf16BE) return "UTF-16";
+        if (marked == TQ_Enc_Utf32LE || marked == TQ_Enc_Utf32BE) return "UTF-32";
+    }
+    // Zero bytes by their place in four; text in one byte a character has
+    // none, or a few in damage, never in every second or fourth place.
+    const size_t n = std::min<size_t>(size, 4096) & ~size_t(3);
+    if (n < 4) return nullptr;
+    size_t zeros[4] = {};
+    for (size_t i = 0; i < n; ++i)
+        if (bytes[i] == 0) ++zeros[i % 4];
+    const size_t quarter = n / 4;
+    const auto most = [&](size_t z) { return 10 * z > 6 * quarter; };
+    const auto few = [&](size_t z) { return 10 * z < quarter; };
+    if ((few(zeros[0]) && most(zeros[1]) && most(zeros[2]) && most(zeros[3])) ||
+        (most(zeros[0]) && most(zeros[1]) && most(zeros[2]) && few(zeros[3])))
+        return "UTF-32";
+    if ((few(zeros[0]) && few(zeros[2]) && most(zeros[1]) && most(zeros[3])) ||
+        (most(zeros[0]) && most(zeros[2]) && few(zeros[1]) && few(zeros[3])))
+        return "UTF-16";
+    return nullptr;
+}
+
+std::string WideTextRefusal(const char* name)
+{
+    constexpr Int32 kTextWideFile = 291;  // general texts
+    TQ_ByteText utf8 = LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextWideFile)
+                           .ToBytes(TQ_Enc_Utf8);
+    std::string text = utf8.bytes != nullptr ? std::string(utf8.bytes) : std::string();
+    GS_MemoryManager_Free(utf8.bytes);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, name);
+    return text;
 }

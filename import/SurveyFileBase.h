@@ -9,6 +9,9 @@
 // serves the import, the tests and the fuzz targets.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "GSRoot.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/TQ_List.h"
@@ -199,3 +202,10 @@ void QuickSortSteps(Int32 first, Int32 last, Ops& ops)
         }
     }
 }
+
+// "UTF-16" or "UTF-32" when the bytes are such text, which the text readers
+// do not decode: by a byte-order mark, or without one by the zero bytes that
+// digits and Latin letters have in it among the first bytes; null otherwise.
+const char* WideTextName(const char* bytes, size_t size);
+// The refusal of such a file, from the general texts, with the name.
+std::string WideTextRefusal(const char* name);

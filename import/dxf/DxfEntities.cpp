@@ -164,7 +164,7 @@ void DXFFileCls::ReadEntities()
     indexes->lost.Reset();
     leftOutEntities = LeftOutPlaces();
     damagedEntities = LeftOutPlaces();
-    damagedLines.clear();
+    // damagedLines holds what the section search passed over (FindSection).
     endedEarly = false;
     earlyEnd = "";
     bool sectionEnded = false;
@@ -176,6 +176,9 @@ void DXFFileCls::ReadEntities()
             damage.from = pairs.LineAt(pairs.PairStart());
             damage.resumed = pairs.SkipToNextEntity();
             damage.to = damage.resumed ? pairs.LineAt(pairs.Offset()) - 1 : pairs.LastLine();
+            // The reading may go on a line before the one found damaged: that
+            // line is told all the same.
+            damage.to = std::max(damage.to, damage.from);
             damagedLines.push_back(damage);
             more = pairs.ReadPair();
             continue;

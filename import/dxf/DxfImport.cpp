@@ -79,31 +79,56 @@ bool DXFFileCls::LoadBytes()
     return true;
 }
 
+bool DXFFileCls::NextSectionPair()
+{
+    if (!pairs.ReadPair()) return false;
+    if (!pairs.damaged) return true;
+    // Lines that are no pairs: the search goes on at the next mark, as the
+    // entity pass does, and the damage is told with the entities'.
+    DamagedLines damage;
+    damage.from = pairs.LineAt(pairs.PairStart());
+    damage.resumed = pairs.SkipToNextEntity();
+    damage.to = damage.resumed ? pairs.LineAt(pairs.Offset()) - 1 : pairs.LastLine();
+    // The reading may go on a line before the one found damaged: that
+    // line is told all the same.
+    damage.to = std::max(damage.to, damage.from);
+    damagedLines.push_back(damage);
+    return damage.resumed && pairs.ReadPair();
+}
+
 bool DXFFileCls::FindSection(const char* name)
 {
     pairs.Rewind();
+    damagedLines.clear();
     // Only pairs with code 0 open sections, so that a text holding
-    // "SECTION" does not.
-    while (pairs.ReadPair()) {
-        if (pairs.code != 0 || pairs.value != "SECTION") continue;
-        if (!pairs.ReadPair()) return false;
-        if (pairs.code == 2 && pairs.value == name) return true;
+    // "SECTION" does not. Each turn looks at the current pair, so that a
+    // mark the search went on at after damage is not passed.
+    bool more = NextSectionPair();
+    while (more) {
+        if (pairs.code != 0 || pairs.value != "SECTION") {
+            more = NextSectionPair();
+            continue;
+        }
+        if (!NextSectionPair()) return false;
         if (pairs.code != 2) continue;
+        if (pairs.value == name) return true;
+        if (pairs.value != "HEADER") {
+            more = NextSectionPair();
+            continue;
+        }
         // The header tells how texts are written.
-        if (pairs.value != "HEADER") continue;
-        while (pairs.ReadPair() && !(pairs.code == 0 && pairs.value == "ENDSEC")) {
+        while ((more = NextSectionPair()) && pairs.code != 0) {
             if (pairs.code != 9) continue;
-            if (pairs.value == "$ACADVER") {
-                if (pairs.ReadPair() && pairs.value.size() >= 6 &&
-                    pairs.value.substr(0, 2) == "AC" &&
+            const std::string_view variable = pairs.value;
+            if (!(more = NextSectionPair()) || pairs.code == 0) break;
+            if (variable == "$ACADVER") {
+                if (pairs.value.size() >= 6 && pairs.value.substr(0, 2) == "AC" &&
                     ParseDxfInteger(pairs.value.substr(2)) >= 1021)
                     textEncoding = TQ_Enc_Utf8;
-            } else if (pairs.value == "$DWGCODEPAGE") {
-                if (pairs.ReadPair() && textEncoding != TQ_Enc_Utf8) {
-                    std::string page(pairs.value);
-                    for (char& c : page) c = char(std::toupper(static_cast<unsigned char>(c)));
-                    textEncoding = page == "ANSI_1252" ? TQ_Enc_Windows1252 : TQ_Enc_Ansi;
-                }
+            } else if (variable == "$DWGCODEPAGE" && textEncoding != TQ_Enc_Utf8) {
+                std::string page(pairs.value);
+                for (char& c : page) c = char(std::toupper(static_cast<unsigned char>(c)));
+                textEncoding = page == "ANSI_1252" ? TQ_Enc_Windows1252 : TQ_Enc_Ansi;
             }
         }
     }
@@ -136,8 +161,23 @@ bool OpenDxfBytes(DXFFileCls& reader, Int32& resultCode)
         resultCode = kDxfFileUnreadable;
         return false;
     }
+    // Wide text holds no pair the reader can see.
+    if (const std::string_view bytes = reader.Bytes();
+        const char* wide = WideTextName(bytes.data(), bytes.size())) {
+        ReportPlace(reader.path, "line", 0, WideTextRefusal(wide).c_str());
+        resultCode = kDxfFileUnreadable;
+        return false;
+    }
     if (!reader.FindSection("ENTITIES")) {
-        ReportPlace(reader.path, "line", 0, "the file has no ENTITIES section");
+        // Damage that runs to the end may have hidden the section.
+        const bool damagedToTheEnd =
+            !reader.damagedLines.empty() && !reader.damagedLines.back().resumed;
+        if (damagedToTheEnd)
+            ReportPlace(reader.path, "line", reader.damagedLines.back().from,
+                        "damaged: the lines from here to the end are no pairs of a code and a "
+                        "value, and no ENTITIES section stands before them");
+        else
+            ReportPlace(reader.path, "line", 0, "the file has no ENTITIES section");
         resultCode = kDxfFileUnreadable;
         return false;
     }

@@ -108,9 +108,12 @@ public:
     bool LoadBytes();
     // The bytes begin as a binary DXF file does.
     bool IsBinary() const { return pairs.IsBinary(); }
+    std::string_view Bytes() const { return pairs.Bytes(); }
     void SetBytes(const char* bytes, size_t size);
     // The section of that name, searched from the file's start; the header
-    // met on the way tells how texts are written.
+    // met on the way tells how texts are written. Damage on the way is
+    // passed over to the next mark and noted in damagedLines, which the
+    // entity pass then adds to.
     bool FindSection(const char* name);
     void CollectLayers();
     bool CreateHostLayers();
@@ -161,6 +164,8 @@ private:
     void LeaveOutBadCoordinates();
     void LeaveOut(const char* why);
     void LeaveOutDamaged();
+    // The next pair for the section search, past damage to the next mark.
+    bool NextSectionPair();
     void AddPolyline(std::vector<DXFFilePoint>& vertices, Int32 layerIndex, bool closed,
                      bool makeConstraints);
     // A POINT entity's point unless one kept lies within the filter distance.

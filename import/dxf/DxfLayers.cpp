@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "APIErrors.h"
 #include "APIOperations.h"
@@ -102,17 +103,30 @@ Int32 DXFFileCls::UsableLayer(std::string_view raw)
 void DXFFileCls::CollectLayers()
 {
     dxf::Progress progress(pairs.Size());
+    // The layers an entity names count once the entity ends whole: one that
+    // damage cuts is left out by the entity pass, and its layers with it.
+    std::vector<std::string_view> named;
     if (!pairs.ReadPair()) return;
     while (!pairs.AtEnd() || pairs.code == 0) {
+        // Past damage the listing goes on where the entity pass does.
+        if (pairs.damaged) {
+            if (!pairs.SkipToNextEntity() || !pairs.ReadPair()) return;
+            continue;
+        }
         if (pairs.code == 0 && pairs.value == "ENDSEC") return;
         if (pairs.code == 0 && IsEntityKind(pairs.value)) {
-            while (pairs.ReadPair() && pairs.code != 0) {
+            named.clear();
+            while (pairs.ReadPair() && !pairs.damaged && pairs.code != 0) {
                 if (pairs.code == 10) ++coordinateCount;
-                if (pairs.code != 8 || FindLayer(pairs.value) >= 0) continue;
-                DXFFileLayer layer;
-                layer.name = LayerNameOf(pairs.value);
-                layers.Insert(layer, -1);
+                if (pairs.code == 8) named.push_back(pairs.value);
             }
+            if (!pairs.damaged)
+                for (std::string_view name : named) {
+                    if (FindLayer(name) >= 0) continue;
+                    DXFFileLayer layer;
+                    layer.name = LayerNameOf(name);
+                    layers.Insert(layer, -1);
+                }
             progress.At(pairs.Offset());
             if (pairs.AtEnd() && pairs.code != 0) return;
             continue;

@@ -141,6 +141,9 @@ bool DxfPairReader::ReadPair()
     damaged = !CleanCode(line);
     if (AtEnd()) return false;
     ReadTextLine(value);
+    // Code 0 always names an entity or a mark: anything else is a pair
+    // that a shift by a line made of two others.
+    if (code == 0 && !EntityName(value)) damaged = true;
     switch (KindOfCode(code)) {
         case PairKind::Real:
             real = ParseDxfReal(value);

@@ -21,6 +21,7 @@ public:
     // The bytes begin with the binary form's sentinel.
     bool IsBinary() const;
 
+    std::string_view Bytes() const { return {bytes, size}; }
     size_t Offset() const { return offset; }
     size_t Size() const { return size; }
     bool AtEnd() const { return offset >= size; }
@@ -35,7 +36,8 @@ public:
     // false when no byte was left.
     bool ReadTextLine(std::string_view& line);
     // False at the end of the bytes, the pair then incomplete. A code line
-    // that is no integer marks the pair damaged.
+    // that is no integer, or code 0 with a value that names nothing, marks
+    // the pair damaged.
     bool ReadPair();
     // From a damaged pair to the next line "0" that a line naming an entity
     // or a section's end follows, so that the next pair read is that one;

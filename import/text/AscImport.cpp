@@ -137,6 +137,9 @@ AscHeaderResult ParseAscHeader(ASCFileCls& reader, const char* bytes, size_t siz
     LineCursor cursor(bytes, size);
     FieldSpan line;
     dataOffset = size;
+    // Wide text would be read as a header of unknown keywords.
+    if (const char* wide = WideTextName(bytes, size))
+        return Refuse(reader, 0, WideTextRefusal(wide));
     // The file's line numbers: the skipped first row is line 1.
     Int64 lineNumber = reader.skipFirstRow ? 1 : 0;
     while (cursor.Next(line)) {

@@ -140,19 +140,6 @@ constexpr const char* kOutOfBound = "a coordinate beyond the coordinate bound";
 constexpr UInt16 kTextNoNumber = 262;     // general texts
 constexpr UInt16 kTextBeyondBound = 265;  // general texts
 
-// The wide encoding a byte-order mark at the start announces, or null.
-const char* WideTextName(const char* bytes, size_t size)
-{
-    const auto at = [&](size_t i) {
-        return i < size ? unsigned(static_cast<unsigned char>(bytes[i])) : 0x100u;
-    };
-    if (bytes == nullptr || size < 2) return nullptr;
-    if (at(0) == 0xFF && at(1) == 0xFE) return at(2) == 0 && at(3) == 0 ? "UTF-32" : "UTF-16";
-    if (at(0) == 0xFE && at(1) == 0xFF) return "UTF-16";
-    if (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) return "UTF-32";
-    return nullptr;
-}
-
 }  // namespace
 
 void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
@@ -351,15 +338,13 @@ bool ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(Point
     const auto rows = [](PointFileReader& base) {
         TextFileCls& text = static_cast<TextFileCls&>(base);
         // Wide text read byte by byte would give false points from its
-        // digits: refused by its name.
+        // digits: refused by its name, with a mark or without.
         const char* start = text.lines.owned.get();
         const size_t size = start != nullptr && text.lines.begin != nullptr
                                 ? size_t(text.lines.begin - start) + text.lines.size
                                 : 0;
         if (const char* wide = WideTextName(start, size)) {
-            text.refusal = std::string("the file is ") + wide +
-                           " text, which this import does not read: save it as UTF-8 or "
-                           "ANSI text";
+            text.refusal = WideTextRefusal(wide);
             return false;
         }
         StartReadingPhase(text, 167, text.lines.count, text.lines.count);

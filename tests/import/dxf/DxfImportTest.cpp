@@ -475,6 +475,59 @@ TEST_F(DxfReadTest, AFileThatEndsEarlyKeepsWhatItHeld)
     }
 }
 
+// One stray CR shifts every pair after it by a line. Each pass over the file
+// goes on at the next entity or mark, as the entity pass does: the damaged
+// entity alone is lost and told, and damage before the entities loses none.
+TEST_F(DxfReadTest, AStrayCarriageReturnCostsTheEntityItHitsAlone)
+{
+    const std::string header =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$INSUNITS\n 70\n6\n"
+        "  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n2\n"
+        "  0\nLAYER\n  2\nSurvey\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n";
+    std::string entities;
+    for (int i = 0; i < 8; ++i)
+        entities += Entity("POINT", {{8, "L" + std::to_string(i)},
+                                     {10, std::to_string(100 + 25 * i)},
+                                     {20, "7.5"},
+                                     {30, std::to_string(i)}});
+    const std::string whole = header + Dxf(entities);
+    const struct {
+        const char* name;
+        const char* find;  // the CR goes after the first byte of its first match
+        int lost;          // the entity it hits, -1: none
+    } cases[] = {
+        {"in a layer name", "L0\n", 0},
+        {"in a number whose tail reads as a code", "125\n", 1},
+        {"in a code line", "20\n7.5\n30\n3\n", 3},
+        {"in the last entity", "L7\n", 7},
+        {"in the header", "AC1015", -1},
+        {"in the layer table", "Survey", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = whole;
+        const size_t at = text.find(c.find);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + 1, "\r");
+        DXFFileCls reader;
+        Read(reader, text);
+        std::vector<std::string> layers, expectedLayers;
+        for (Int32 i = 0; i < reader.layers.Count(); ++i)
+            layers.push_back(Utf8(reader.layers[i].name));
+        std::vector<Xyz> expectedPoints;
+        for (int i = 0; i < 8; ++i) {
+            if (i == c.lost) continue;
+            expectedLayers.push_back("L" + std::to_string(i));
+            expectedPoints.push_back({100.0 + 25 * i, 7.5, double(i)});
+        }
+        EXPECT_EQ(layers, expectedLayers);
+        EXPECT_EQ(Points(reader.surveyPoints), expectedPoints);
+        EXPECT_EQ(reader.damagedEntities.total, c.lost >= 0 ? 1 : 0);
+        EXPECT_FALSE(reader.damagedLines.empty());
+        EXPECT_FALSE(reader.endedEarly);
+    }
+}
+
 TEST_F(DxfReadTest, LayersAreFoundOnceWhateverTheirCaseAndCleaned)
 {
     DXFFileCls reader;
@@ -940,6 +993,8 @@ TEST_F(DxfCommandTest, UnreadableFilesAreToldCancelsAreNot)
     };
     const std::string binary = std::string("AutoCAD Binary DXF\r\n\x1a", 21) +
                                std::string(1, '\0') + std::string(40, '\x01');
+    std::string wide;
+    for (char c : Dxf(Point("P", 1, 1, 1))) wide += std::string{c, '\0'};
     const std::vector<Case> cases = {
         {"no entities section",
          "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n",
@@ -952,6 +1007,7 @@ TEST_F(DxfCommandTest, UnreadableFilesAreToldCancelsAreNot)
          {readError},
          kDxfNoLayerNamed},
         {"binary", binary, false, {readError}, kDxfFileUnreadable},
+        {"UTF-16 without a mark", wide, false, {readError}, kDxfFileUnreadable},
         {"the layer dialog cancelled", Dxf(Point("P", 1, 1, 1)), true, {}, kDxfReadOk},
     };
     for (const Case& c : cases) {
@@ -978,7 +1034,9 @@ TEST_F(DxfCommandTest, UnreadableFilesAreToldCancelsAreNot)
                   std::string(kPath) + ": the file has no ENTITIES section",
                   std::string(kPath) + ": no entity of the ENTITIES section names a layer",
                   std::string(kPath) + ": the file is a binary DXF file: only text DXF "
-                                       "files can be read"}));
+                                       "files can be read",
+                  std::string(kPath) + ": the file is UTF-16 text, which this import does not "
+                                       "read: save it as UTF-8 or ANSI text"}));
 }
 
 }  // namespace
@@ -1064,6 +1122,52 @@ TEST_F(DxfCommandTest, DamageInsideTheEntitiesIsPassedOverToTheNextEntity)
     EXPECT_EQ(Hotspots().size() - before, 79u);
     ASSERT_EQ(host.UI().Alerts().size(), 1u);
     EXPECT_EQ(host.UI().Alerts()[0].smallText, "DXF entities left out, damaged: 1");
+}
+
+// A stray CR in the first entity or in the header: the layer dialog lists
+// every layer of the entities the CR spared, and the alert counts the one
+// entity it cost.
+TEST_F(DxfCommandTest, AStrayCarriageReturnIsPassedOverInEveryPass)
+{
+    std::string entities;
+    for (int i = 0; i < 8; ++i)
+        entities += Point("Layer" + std::to_string(i), 10.0 * i, 5.0, 1.0 + i);
+    const std::string header =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n"
+        "  0\nENDSEC\n";
+    const struct {
+        const char* name;
+        std::string text;
+        size_t made;
+        const char* damaged;
+    } cases[] = {
+        {"in the first entity",
+         header + Dxf(entities).replace(Dxf(entities).find("Layer0"), 6, "Lay\rer0"), 7,
+         "DXF entities left out, damaged: 1"},
+        {"in the header",
+         std::string(header).replace(header.find("AC1015"), 6, "AC\r1015") + Dxf(entities), 8,
+         "DXF entities left out, damaged: 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.UI().ClearAlerts();
+        const size_t before = Hotspots().size();
+        size_t listed = 0;
+        host.UI().ExpectDialog(kDxfImportDialogId, [&](sim::DialogDriver& d) {
+            constexpr Int16 kLayerList = 11;
+            listed = d.Item(kLayerList).rows.size();
+            d.Click(ItemNamed(d, "read-every-layer"));
+            d.Click(ItemNamed(d, "ok"));
+        });
+        host.UI().ExpectDialog(kImportResultsDialogId,
+                               [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+        Run(c.text);
+        EXPECT_EQ(gCommandResult, kDxfReadOk);
+        EXPECT_EQ(listed, c.made);
+        EXPECT_EQ(Hotspots().size() - before, c.made);
+        ASSERT_EQ(host.UI().Alerts().size(), 1u);
+        EXPECT_EQ(host.UI().Alerts()[0].smallText, c.damaged);
+    }
 }
 
 // A constraint line lost for crossing a kept one is told once however

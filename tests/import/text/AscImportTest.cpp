@@ -456,10 +456,19 @@ TEST_F(AscReadTest, MissingCellsAreToldWithTheValuesLeftOut)
 // read error and, with its line, in the report window.
 TEST_F(AscReadTest, ARefusedHeaderSaysWhy)
 {
+    const std::string whole = "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
     const struct {
         const char* header;
         const char* why;
+        bool bigEndian = false;  // and wide: in two bytes a character
+        bool wide = false;
     } cases[] = {
+        {whole.c_str(),
+         "the file is UTF-16 text, which this import does not read: save it as UTF-8 or ANSI text",
+         false, true},
+        {whole.c_str(),
+         "the file is UTF-16 text, which this import does not read: save it as UTF-8 or ANSI text",
+         true, true},
         {"ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ndx 10\ndy 5\n",
          "line 5: the header gives DX: cell sizes given as DX and DY are not read, the grid needs "
          "CELLSIZE"},
@@ -486,7 +495,14 @@ TEST_F(AscReadTest, ARefusedHeaderSaysWhy)
         host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
         ASCFile::ASCFileCls reader;
         bool cancelled = true;
-        Read(reader, std::string(c.header) + "1 2 3\n4 5 6\n", cancelled);
+        std::string text = std::string(c.header) + "1 2 3\n4 5 6\n";
+        if (c.wide) {
+            std::string units;
+            for (char ch : text)
+                units += c.bigEndian ? std::string{'\0', ch} : std::string{ch, '\0'};
+            text = units;
+        }
+        Read(reader, text, cancelled);
         EXPECT_EQ(reader.points.Count(), 0);
         ASSERT_EQ(host.UI().Alerts().size(), 1u);
         EXPECT_EQ(host.UI().Alerts()[0].largeText, "Error while reading the file.");

@@ -425,8 +425,8 @@ TEST_F(TextImportCommandTest, ShortLinesAreToldWithTheirCountAndLines)
 }
 
 // Wide text read byte by byte gives false points from its digits: a file
-// that a byte-order mark says is UTF-16 or UTF-32 is refused by that name,
-// and nothing is made of it.
+// that a byte-order mark or its zero bytes tell is UTF-16 or UTF-32 is
+// refused by that name, and nothing is made of it.
 TEST_F(TextImportCommandTest, AWideTextFileIsRefusedByItsEncoding)
 {
     const std::string file = "C:\\Survey\\points.txt";
@@ -447,6 +447,10 @@ TEST_F(TextImportCommandTest, AWideTextFileIsRefusedByItsEncoding)
         {std::string("\xff\xfe") + wide(text, false, 2), "UTF-16"},
         {std::string("\xfe\xff") + wide(text, true, 2), "UTF-16"},
         {std::string("\xff\xfe\0\0", 4) + wide(text, false, 4), "UTF-32"},
+        // Without a mark, by the zero bytes of its characters.
+        {wide(text, false, 2), "UTF-16"},
+        {wide(text, true, 2), "UTF-16"},
+        {wide(text, false, 4), "UTF-32"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
