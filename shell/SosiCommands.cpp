@@ -466,6 +466,11 @@ bool ReadSosiFiles(SOSIFileCls& import)
                 // A file half read is no import: the command ends here.
                 std::string where = file.name.ToUniString().ToUtf8();
                 if (import.errorLine > 0) where += ": line " + std::to_string(import.errorLine);
+                if (import.errorText > 0)
+                    where += ": " + LoadLocalizedString(UInt16(TQ_StrSosi + gLanguageIndex),
+                                                        import.errorText)
+                                        .ToUniString()
+                                        .ToUtf8();
                 ShowErrorAlert(TQ_ErrReadingFile, TQ_AlertError,
                                TQ_String(where.c_str(), TQ_Enc_Utf8));
                 return false;

@@ -326,6 +326,7 @@ void SOSIFileCls::Reset()
     objects.Clear();
     objectTypes.Clear();
     errorLine = 0;
+    errorText = 0;
     progress = nullptr;
     cancelled = false;
     shortGroups = badValueGroups = badCoordinateLines = droppedRings = farCoordinateLines = 0;
@@ -457,6 +458,7 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
 {
     file.Clear();
     import.errorLine = 0;
+    import.errorText = 0;
     UInt64 size = 0;
     if (GetFileSize(&source, size) != 0 || size > kSosiMaxFileBytes || SeekFile(&source, 0) != 0)
         return TQ_ErrReadingFile;
@@ -543,6 +545,7 @@ Int32 ReadSosiFile(SOSIFileCls& import, SOSIFileData& file, SurveyByteSource& so
         if (end - start > kSosiMaxLineUnits) {
             file.Clear();
             import.errorLine = physicalLine;
+            import.errorText = kSosiRefusalLongLine;
             return TQ_ErrReadingFile;
         }
         UInt32 a = start;
@@ -619,23 +622,29 @@ Int32 ParseSosiFile(SOSIFileCls& import, SOSIFileData& file)
                 while (import.lineIndex < count) {
                     const Span headerLine = lines.At(import.lineIndex);
                     if (IsGroupLine(headerLine)) break;
-                    int taken = 0;
-                    if (!origin && taken == 0 &&
-                        (taken = ParseHeaderKey(file, headerLine, HeaderKey::Origin)) > 0)
-                        origin = true;
-                    if (!unit && taken == 0 &&
-                        (taken = ParseHeaderKey(file, headerLine, HeaderKey::Unit)) > 0)
-                        unit = true;
-                    if (!min && taken == 0 &&
-                        (taken = ParseHeaderKey(file, headerLine, HeaderKey::Min)) > 0)
-                        min = true;
-                    if (!max && taken == 0 &&
-                        (taken = ParseHeaderKey(file, headerLine, HeaderKey::Max)) > 0)
-                        max = true;
-                    if (taken < 0) {
-                        import.errorLine = PhysicalLine(file, headerLine);
-                        file.groups.Clear();
-                        return TQ_ErrReadingFile;
+                    // The first value of each key counts; a value that is no
+                    // number refuses the file with that key's reason.
+                    const struct {
+                        bool& met;
+                        HeaderKey key;
+                        Int32 refusal;
+                    } keys[] = {{origin, HeaderKey::Origin, kSosiRefusalOrigin},
+                                {unit, HeaderKey::Unit, kSosiRefusalUnit},
+                                {min, HeaderKey::Min, kSosiRefusalMin},
+                                {max, HeaderKey::Max, kSosiRefusalMax}};
+                    for (const auto& k : keys) {
+                        if (k.met) continue;
+                        const int taken = ParseHeaderKey(file, headerLine, k.key);
+                        if (taken > 0) {
+                            k.met = true;
+                            break;
+                        }
+                        if (taken < 0) {
+                            import.errorLine = PhysicalLine(file, headerLine);
+                            import.errorText = k.refusal;
+                            file.groups.Clear();
+                            return TQ_ErrReadingFile;
+                        }
                     }
                     ++import.lineIndex;
                 }

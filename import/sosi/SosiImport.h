@@ -151,8 +151,10 @@ public:
     double currentRadius = 0.0;
 
     // What the reading left out, for the user.
-    // Where a file was refused: its 1-based line, 0 for the file as a whole.
+    // Where a file was refused: its 1-based line, 0 for the file as a whole,
+    // and why: an entry of the SOSI texts (kSosiRefusal...), 0 when untold.
     Int32 errorLine = 0;
+    Int32 errorText = 0;
     // Groups dropped for too few points for their kind.
     Int32 shortGroups = 0;
     // Groups dropped for a height, radius or unit that is no number (or a
@@ -207,13 +209,20 @@ bool IsSosiRunBreak(const API_Coord3D& point);
 // declared set is then left in overruled, else 0 there.
 UInt32 DecideSosiEncoding(const char* bytes, UInt32 count, UInt32& markLength,
                           UInt32* overruled = nullptr);
+// Why a file was refused, entries of the SOSI texts.
+constexpr Int32 kSosiRefusalUnit = 40;
+constexpr Int32 kSosiRefusalOrigin = 41;
+constexpr Int32 kSosiRefusalMin = 42;
+constexpr Int32 kSosiRefusalMax = 43;
+constexpr Int32 kSosiRefusalLongLine = 44;
+
 // The name a file declares for an encoding the reader knows ("ISO8859-1").
 const char* SosiEncodingName(UInt32 encoding);
 
 // Reads the source whole, decodes it, splits and trims its lines and parses
 // them into the file. TQ_ErrReadingFile when the source cannot be read, is
 // too large, holds a line too long or a header value that is no number (the
-// line in import.errorLine), or when the user cancelled in import.progress
+// line in import.errorLine, why in import.errorText), or when the user cancelled in import.progress
 // (import.cancelled set); the file is then left cleared. With import.progress
 // it shows two phases: "Reading..." over the bytes, "Interpretation..." over
 // the lines.

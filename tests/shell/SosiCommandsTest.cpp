@@ -213,14 +213,17 @@ TEST_F(SosiCommandsTest, ProjectOffsetIsTakenAtOkOnlyWhenTheProjectHasNone)
 
 TEST_F(SosiCommandsTest, AFileThatCannotBeReadEndsTheCommand)
 {
-    PutFile("C:\\Data\\bad.sos", {".HODE", "...ENHET x", ".PUNKT 1:", "..NØ", "1 1", ".SLUTT"});
+    // The refusal gives the line and why.
+    PutFile("C:\\Data\\bad.sos", {".HODE", "...ENHET 0", ".PUNKT 1:", "..NØ", "1 1", ".SLUTT"});
     host.FileDialog().QueueOpenAnswer("C:\\Data\\bad.sos");
     ImportSosiFiles(*gAppData, SosiMode_Terrain);
     EXPECT_EQ(script.typeDialogs, 0);
     EXPECT_EQ(script.resultDialogs, 0);
     ASSERT_EQ(host.UI().Alerts().size(), 1u);
     EXPECT_NE(host.UI().Alerts()[0].largeText.find("reading"), std::string::npos);
-    EXPECT_NE(host.UI().Alerts()[0].smallText.find("line 2"), std::string::npos);
+    EXPECT_EQ(host.UI().Alerts()[0].smallText,
+              "C:\\Data\\bad.sos: line 2: the coordinate unit (...ENHET) is no number above 0 "
+              "within the coordinate bound");
     EXPECT_TRUE(ElementsOfType(API_ZombieElemID).empty());
 }
 

@@ -179,6 +179,7 @@ TEST_F(SosiImportTest, LineEndsAndEncodingsGiveTheSameLines)
         {"undeclared single bytes", ToLatin1(utf8), TQ_Enc_Ansi},
         // Split only after decoding: its 0x0A bytes are half a character.
         {"UTF-16 with mark", ToUtf16LE(utf8), TQ_Enc_Utf16LE},
+        {"UTF-16 without mark, by its zero bytes", ToUtf16LE(utf8).substr(2), TQ_Enc_Utf16LE},
         {"blank and one-character lines", "  \n.\n" + Lines(kTenLines, "  \n"), TQ_Enc_Utf8},
         {"CR LF, blank and one-character lines between", Lines(kTenLines, " \r\n\r\n  x\r\n"),
          TQ_Enc_Utf8},
@@ -266,13 +267,22 @@ TEST_F(SosiImportTest, HeaderKeys)
 
 TEST_F(SosiImportTest, BadHeaderValuesRefuseTheFile)
 {
-    for (const char* line : {"...ENHET abc", "...ENHET 0", "...ENHET -0.01", "...ORIGO-NØ x 5",
-                             "...MIN-NØ 1e5 0", "...ENHET 1.", "...MAX-NØ 5 --1"}) {
-        SCOPED_TRACE(line);
+    const struct {
+        const char* line;
+        Int32 why;
+    } cases[] = {
+        {"...ENHET abc", kSosiRefusalUnit},   {"...ENHET 0", kSosiRefusalUnit},
+        {"...ENHET -0.01", kSosiRefusalUnit}, {"...ORIGO-NØ x 5", kSosiRefusalOrigin},
+        {"...MIN-NØ 1e5 0", kSosiRefusalMin}, {"...ENHET 1.", kSosiRefusalUnit},
+        {"...MAX-NØ 5 --1", kSosiRefusalMax},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
         import.Reset();
-        EXPECT_EQ(Read(Lines({".HODE", "", "..TRANSPAR", line, ".PUNKT 1:"}, "\r\n")),
+        EXPECT_EQ(Read(Lines({".HODE", "", "..TRANSPAR", c.line, ".PUNKT 1:"}, "\r\n")),
                   TQ_ErrReadingFile);
         EXPECT_EQ(import.errorLine, 4);  // the file's line, the empty one counted
+        EXPECT_EQ(import.errorText, c.why);
         EXPECT_EQ(import.files[0].groups.Count(), 0);
     }
 }
@@ -283,6 +293,7 @@ TEST_F(SosiImportTest, OverlongLinesAndHugeFilesAreRefused)
     bytes += std::string(kSosiMaxLineUnits + 1, '7');
     EXPECT_EQ(Read(bytes), TQ_ErrReadingFile);
     EXPECT_EQ(import.errorLine, 3);
+    EXPECT_EQ(import.errorText, kSosiRefusalLongLine);
 
     // A source that claims more bytes than a file may have is not read.
     struct HugeSource : SurveyBufferSource {
