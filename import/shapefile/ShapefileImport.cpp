@@ -14,6 +14,7 @@ Int32 gGisSubtypeParamCount = 0;
 namespace {
 
 constexpr UInt16 kTextNoNumberHeights = 277;    // general texts
+constexpr UInt16 kTextNoRowShapes = 278;        // general texts
 constexpr UInt16 kTextUnconvertedShapes = 272;  // general texts
 
 }  // namespace
@@ -25,6 +26,7 @@ void ShpImportData::Clear()
     fields.Clear();
     shpFile.Clear();
     missingRows = 0;
+    noRowShapes = 0;
     noNumberHeights = 0;
 }
 
@@ -163,30 +165,46 @@ Int32 TellUnconvertedShapes(const ShpImportData& data, bool withPoints)
 void ElevationFromDbfColumn(ShpImportData& data)
 {
     data.missingRows = 0;
+    data.noRowShapes = 0;
     data.noNumberHeights = 0;
     Int32 firstMissing = -1;
+    Int32 firstNoRow = -1;
     Int32 firstNoNumber = -1;
+    const auto earliest = [](Int32& first, Int32 record) {
+        if (first < 0 || (record >= 0 && record < first)) first = record;
+    };
     Int32 kept = 0;
     for (Int32 i = 0; i < data.entities.Count(); ++i) {
         SHPEntityData& shape = data.entities[i];
         // The row of the shape's own record: null records and the grouping
         // by type leave the shapes out of the table's order.
-        const char* cell = shape.recordIndex < 0
-                               ? nullptr
-                               : DbfCellText(data.fields, data.table, shape.recordIndex,
-                                             data.options.heightColumn);
+        // Behind damage whose loss is not known, no row is known to be the
+        // shape's.
+        const Int32 unknownFrom = data.shpFile.rowsUnknownFrom;
+        const bool placed =
+            shape.recordIndex >= 0 && (unknownFrom < 0 || shape.recordIndex < unknownFrom);
+        const char* cell = placed ? DbfCellText(data.fields, data.table, shape.recordIndex,
+                                                data.options.heightColumn)
+                                  : nullptr;
         if (cell == nullptr) {
+            // A 3D shape keeps the file's own heights; a 2D one has none but
+            // the 0 its type gives, which no terrain may take for a height.
+            const bool flat = shape.shapeType == kShpPoint || shape.shapeType == kShpPolyLine ||
+                              shape.shapeType == kShpPolygon;
+            if (flat) {
+                ++data.noRowShapes;
+                earliest(firstNoRow, shape.recordIndex);
+                continue;
+            }
             ++data.missingRows;
-            if (firstMissing < 0 || (shape.recordIndex >= 0 && shape.recordIndex < firstMissing))
-                firstMissing = shape.recordIndex;
+            earliest(firstMissing, shape.recordIndex);
         } else {
             // "N/A" or the asterisks of an overflowed number: no height to
             // build the terrain with, so the shape goes.
             const double z = TextToDouble(TrimmedCell(cell));
             if (z == TQ_NoDouble || !std::isfinite(z)) {
                 ++data.noNumberHeights;
-                if (firstNoNumber < 0 || shape.recordIndex < firstNoNumber)
-                    firstNoNumber = shape.recordIndex;
+                earliest(firstNoNumber, shape.recordIndex);
                 continue;
             }
             SetShapeHeight(shape, z);
@@ -199,11 +217,19 @@ void ElevationFromDbfColumn(ShpImportData& data)
     if (data.missingRows > 0) {
         const std::string text =
             std::to_string(data.missingRows) +
-            (data.missingRows == 1 ? " shape has no row in the table, the first in this "
-                                     "record; its height was kept"
-                                   : " shapes have no row in the table, the first in this "
-                                     "record; their heights were kept");
+            (data.missingRows == 1 ? " 3D shape has no row in the table, the first in this "
+                                     "record; its heights in the file were kept"
+                                   : " 3D shapes have no row in the table, the first in this "
+                                     "record; their heights in the file were kept");
         ReportPlace(data.shpFile.path, "record", Int64(firstMissing) + 1, text.c_str());
+    }
+    if (data.noRowShapes > 0) {
+        const std::string text = std::to_string(data.noRowShapes) +
+                                 (data.noRowShapes == 1 ? " shape" : " shapes") +
+                                 " left out, without a row in the table known to be theirs to "
+                                 "give a height, the first in this record";
+        ReportPlace(data.shpFile.path, "record", Int64(firstNoRow) + 1, text.c_str());
+        ShowLeftOutCount(kTextNoRowShapes, data.noRowShapes);
     }
     if (data.noNumberHeights > 0) {
         const std::string text = std::to_string(data.noNumberHeights) +

@@ -23,8 +23,10 @@ struct ShpImportData : ShpShapeSet {
     DbfTable table;
     TQ_List<DBFFieldData> fields;
     ShpFileData shpFile;
-    // Shapes whose row the table does not have: their heights stay.
+    // 3D shapes whose row the table does not have: their heights in the
+    // file stay. 2D ones are left out, as they have no height.
     UInt32 missingRows = 0;
+    UInt32 noRowShapes = 0;
     // Shapes left out as their height cell holds no number.
     UInt32 noNumberHeights = 0;
 };
@@ -37,7 +39,8 @@ void ConvertShapeRecords(ShpImportData& data, bool withPoints);
 // and first record written to the report window. Answers the count.
 Int32 TellUnconvertedShapes(const ShpImportData& data, bool withPoints);
 // The heights of the chosen column, read from each shape's own row; a
-// shape whose cell holds no number is left out and counted.
+// shape whose cell holds no number, or a 2D shape without a row, is left
+// out and counted.
 void ElevationFromDbfColumn(ShpImportData& data);
 
 // What the thinning left out, each kind with its count and the distance, as

@@ -30,6 +30,8 @@ constexpr UInt64 kWindowSize = UInt64(1) << 20;
 // Progress updates per read, at most.
 constexpr Int32 kProgressSteps = 500;
 constexpr UInt16 kTextShapesLeftOut = 271;  // general texts
+constexpr UInt16 kTextShapesLeftOutAtLeast = 279;
+constexpr UInt16 kTextBytesMissing = 280;
 
 Int32 BigInt32(const char* bytes)
 {
@@ -291,13 +293,20 @@ private:
     // number and content bytes. strict: also a shape the format defines,
     // long enough for its type.
     bool HeaderAt(UInt64 position, bool strict, Int32& number, UInt64& declared);
-    // The next record at or behind from that is whole and followed by its
-    // successor or the file's end, numbered above lastNumber; false: none.
-    bool FindNextRecord(UInt64 from, UInt64& found, Int32& number);
+    // The next record behind from that is whole and followed by its
+    // successor or the file's end. counted: its number tells the records
+    // lost before it, as the records so far were numbered 1, 2, 3...;
+    // otherwise it was found by its length alone, which chains to the next
+    // records or the end. False: none.
+    bool FindNextRecord(UInt64 from, UInt64& found, Int32& number, bool& counted);
+    // The record at position and the next links ones are whole, or reach
+    // the file's end exactly.
+    bool Chains(UInt64 position, int links);
     // Records lost from record index on when the file ends there or damage
     // runs to its end: the header's file length tells how many when every
-    // record so far had one size; otherwise one.
-    Int32 LostToTheEnd(UInt64 position) const;
+    // record so far had one size, or when the record at position ends where
+    // the header's length does; otherwise at least one (known false).
+    Int32 LostToTheEnd(UInt64 position, bool& known);
     // Notes the record at position index as read, for the sizes above.
     void Took(UInt64 recordBytes);
     void Reserve(const Int32 (&perType)[kTypeSlots]);
@@ -320,6 +329,8 @@ private:
     // The size of the records read when all had one (0: none read yet, -1:
     // sizes differ).
     Int64 recordSize = 0;
+    // Every record read so far carried its place as its number.
+    bool numbered = true;
 };
 
 bool ShpParse::ReadHeader()
@@ -623,7 +634,9 @@ Fit ShpParse::ReadAt(UInt64 start, UInt64 declared, Int32 index)
 void ShpParse::Cut(Int32 index, UInt64 position)
 {
     if (data.cutRecord < 0) data.cutRecord = index;
-    data.cutShapes += LostToTheEnd(position);
+    bool known = true;
+    data.cutShapes += LostToTheEnd(position, known);
+    if (!known) data.cutCountIsLeast = true;
 }
 
 bool ShpParse::HeaderAt(UInt64 position, bool strict, Int32& number, UInt64& declared)
@@ -644,38 +657,69 @@ bool ShpParse::HeaderAt(UInt64 position, bool strict, Int32& number, UInt64& dec
     return slot >= 0 && declared >= kLeastContent[slot];
 }
 
-bool ShpParse::FindNextRecord(UInt64 from, UInt64& found, Int32& number)
+bool ShpParse::Chains(UInt64 position, int links)
 {
-    // Records are numbered from 1 in their order, so the number found
-    // tells how many were lost before it; each of those took 12 bytes at
-    // least. A header is taken only when its successor's, or the file's
-    // end, lies where its length says.
+    for (int k = 0; k <= links; ++k) {
+        if (position == data.fileSize) return k > 0;
+        Int32 number = 0;
+        UInt64 declared = 0;
+        if (!HeaderAt(position, true, number, declared)) return false;
+        position += kRecordHeaderSize + declared;
+    }
+    return true;
+}
+
+bool ShpParse::FindNextRecord(UInt64 from, UInt64& found, Int32& number, bool& counted)
+{
+    // Records numbered from 1 in their order tell by the number found how
+    // many were lost before it; each of those took 12 bytes at least. Such
+    // a header is taken when its successor's, or the file's end, lies where
+    // its length says. Any header is taken, whatever its number, when its
+    // length chains through the next two records or to the end.
     const Int64 before = Int64(data.recordCount);
     for (UInt64 at = from + 1; at < data.fileSize; ++at) {
         UInt64 declared = 0;
-        if (!HeaderAt(at, true, number, declared) || Int64(number) <= before) continue;
-        if (Int64(number) - before - 1 > Int64((at - from) / 12)) continue;
-        const UInt64 next = at + kRecordHeaderSize + declared;
-        bool followed = next == data.fileSize;
-        if (!followed && data.fileSize - next >= kRecordHeaderSize) {
-            const char* h = window.At(next, kRecordHeaderSize, data.lastReadCount);
-            followed =
-                h != nullptr && Int64(BigInt32(h)) == Int64(number) + 1 && BigInt32(h + 4) >= 2;
+        if (!HeaderAt(at, true, number, declared)) continue;
+        const bool inOrder = numbered && Int64(number) > before &&
+                             Int64(number) - before - 1 <= Int64((at - from) / 12);
+        if (inOrder) {
+            const UInt64 next = at + kRecordHeaderSize + declared;
+            bool followed = next == data.fileSize;
+            if (!followed && data.fileSize - next >= kRecordHeaderSize) {
+                const char* h = window.At(next, kRecordHeaderSize, data.lastReadCount);
+                followed =
+                    h != nullptr && Int64(BigInt32(h)) == Int64(number) + 1 && BigInt32(h + 4) >= 2;
+            }
+            if (followed) {
+                found = at;
+                counted = true;
+                return true;
+            }
         }
-        if (followed) {
+        if (Chains(at, 2)) {
             found = at;
+            counted = false;
             return true;
         }
     }
     return false;
 }
 
-Int32 ShpParse::LostToTheEnd(UInt64 position) const
+Int32 ShpParse::LostToTheEnd(UInt64 position, bool& known)
 {
+    known = true;
     const UInt64 claimed = 2 * UInt64(UInt32(data.header.fileLength));
-    if (recordSize <= 0 || claimed <= position || (claimed - position) % UInt64(recordSize) != 0)
-        return 1;
-    return Int32(std::min<UInt64>((claimed - position) / UInt64(recordSize), INT32_MAX));
+    if (recordSize > 0 && claimed > position && (claimed - position) % UInt64(recordSize) == 0)
+        return Int32(std::min<UInt64>((claimed - position) / UInt64(recordSize), INT32_MAX));
+    // The record the file ends inside was the last the header counts.
+    if (position < data.fileSize && data.fileSize - position >= kRecordHeaderSize) {
+        const char* h = window.At(position, kRecordHeaderSize, data.lastReadCount);
+        if (h != nullptr && BigInt32(h + 4) >= 2 &&
+            position + kRecordHeaderSize + 2 * UInt64(BigInt32(h + 4)) == claimed)
+            return 1;
+    }
+    known = false;
+    return 1;
 }
 
 void ShpParse::Took(UInt64 recordBytes)
@@ -698,6 +742,7 @@ bool ShpParse::Walk(UInt64 position, Int32& index, ProgressWindow& progress)
         UInt64 declared = 0;
         if (HeaderAt(position, false, number, declared)) {
             data.recordNumber = number;
+            if (Int64(number) != Int64(index) + 1) numbered = false;
             data.contentLength = Int32(declared / 2);
             // Only a failing source ends a record the file holds.
             if (ReadAt(position + kRecordHeaderSize, declared, index) == Fit::Truncated) {
@@ -712,7 +757,35 @@ bool ShpParse::Walk(UInt64 position, Int32& index, ProgressWindow& progress)
             continue;
         }
         UInt64 found = 0;
-        if (FindNextRecord(position, found, number)) {
+        bool counted = false;
+        if (FindNextRecord(position, found, number, counted)) {
+            if (!counted) {
+                // No number tells the loss: equal records tell it by the
+                // bytes passed over; otherwise the damaged record at least,
+                // and the rows of the table are no longer known to be those
+                // of the records behind.
+                const UInt64 passed = found - position;
+                const bool bySize = recordSize > 0 && passed % UInt64(recordSize) == 0;
+                const Int32 lost =
+                    bySize ? Int32(std::min<UInt64>(passed / UInt64(recordSize), INT32_MAX)) : 1;
+                if (!bySize) {
+                    data.skippedCountIsLeast = true;
+                    data.passedBytes += passed;
+                    if (data.rowsUnknownFrom < 0) data.rowsUnknownFrom = index + 1;
+                }
+                for (Int32 k = 0; k < lost; ++k) {
+                    ++data.skippedShapes;
+                    data.skippedRecords.Note(Int64(index) + 1,
+                                             bySize ? "the record is damaged: the reading goes on "
+                                                      "at the next whole record"
+                                                    : "the record is damaged, with how many after "
+                                                      "it unknown: the reading goes on at the next "
+                                                      "whole record");
+                    ++index;
+                }
+                position = found;
+                continue;
+            }
             const Int32 lost = number - index - 1;
             if (lost == 0)
                 data.skippedRecords.Note(Int64(index) + 1,
@@ -732,7 +805,10 @@ bool ShpParse::Walk(UInt64 position, Int32& index, ProgressWindow& progress)
         const char* h = data.fileSize - position >= kRecordHeaderSize
                             ? window.At(position, kRecordHeaderSize, data.lastReadCount)
                             : nullptr;
-        data.cutByDamage = h != nullptr && BigInt32(h + 4) < 2;
+        // A length running past the end of a file as long as its header
+        // says is damage too, not a cut.
+        const UInt64 claimed = 2 * UInt64(UInt32(data.header.fileLength));
+        data.cutByDamage = h != nullptr && (BigInt32(h + 4) < 2 || claimed == data.fileSize);
         const Int32 before = data.cutShapes;
         Cut(index, position);
         data.recordCount = index + (data.cutShapes - before);
@@ -898,6 +974,10 @@ ShpReadResult ShpFileData::ReadFrom(SurveyByteSource& source, SurveyByteSource* 
     cutRecord = -1;
     cutByDamage = false;
     cutAtRecordEnd = false;
+    cutCountIsLeast = false;
+    skippedCountIsLeast = false;
+    passedBytes = 0;
+    rowsUnknownFrom = -1;
     UInt64 size = 0;
     UInt64 indexSize = 0;
     ShpReadResult result = ShpReadResult::Broken;
@@ -943,17 +1023,48 @@ bool ShpFileData::Read()
                     "not the index of the file beside it: the file is read without it");
     }
     ReportLeftOut(path, "record", skippedRecords);
+    if (skippedCountIsLeast) {
+        const std::string text =
+            "damage passed over without a record number to tell the loss: " +
+            std::to_string(passedBytes) +
+            " bytes; the rows of the table are not known to be those of the records after it";
+        ReportPlace(path, "record", Int64(rowsUnknownFrom), text.c_str());
+    }
+    // What the header's file length shows missing.
+    const UInt64 claimed = 2 * UInt64(UInt32(header.fileLength));
+    const UInt64 missing = claimed > fileSize ? claimed - fileSize : 0;
     if (cutRecord >= 0) {
-        const std::string reason =
+        std::string reason =
             std::string(cutByDamage      ? "the record is damaged and no whole record follows: "
                         : cutAtRecordEnd ? "the file ends before this record, short of the "
                                            "length its header gives: "
                                          : "the file ends inside this record: ") +
-            std::to_string(cutShapes) + (cutShapes == 1 ? " record" : " records") +
-            " left out, the records before kept";
+            (cutCountIsLeast ? "at least " : "") + std::to_string(cutShapes) +
+            (cutShapes == 1 ? " record" : " records") + " left out";
+        if (cutCountIsLeast && missing > 0)
+            reason += "; " + std::to_string(missing) + " bytes of the " + std::to_string(claimed) +
+                      " the header gives are missing";
+        reason += ", the records before kept";
         ReportPlace(path, "record", Int64(cutRecord) + 1, reason.c_str());
     }
-    ShowLeftOutCount(kTextShapesLeftOut, Int64(skippedShapes) + cutShapes);
+    const Int64 lost = Int64(skippedShapes) + cutShapes;
+    if (!skippedCountIsLeast && !cutCountIsLeast) {
+        ShowLeftOutCount(kTextShapesLeftOut, lost);
+        return true;
+    }
+    // A count that is a floor says so, with the bytes that tell the rest.
+    TQ_String small;
+    if (cutCountIsLeast && missing > 0) {
+        std::string text =
+            LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextBytesMissing)
+                .ToUniString()
+                .ToUtf8();
+        for (const UInt64 value : {missing, claimed})
+            if (const size_t at = text.find("%s"); at != std::string::npos)
+                text.replace(at, 2, std::to_string(value));
+        small = TQ_String(text.c_str(), TQ_Enc_Utf8);
+    }
+    ShowLeftOutCount(kTextShapesLeftOutAtLeast, lost, small);
     return true;
 }
 
@@ -986,6 +1097,10 @@ void ShpFileData::Clear()
     cutRecord = -1;
     cutByDamage = false;
     cutAtRecordEnd = false;
+    cutCountIsLeast = false;
+    skippedCountIsLeast = false;
+    passedBytes = 0;
+    rowsUnknownFrom = -1;
     skippedRecords = LeftOutPlaces();
     usedIndex = false;
 }

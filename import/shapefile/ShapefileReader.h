@@ -200,13 +200,25 @@ public:
     // Records lost to the end of the file: the one it ends inside and any
     // counted after it; cutRecord is the first of them (from 0), -1 when none.
     // Without an index the header's file length counts those after it when
-    // the records read all had one size (as points have). cutByDamage: not
+    // the records read all had one size (as points have) or the record cut
+    // is the last it counts. cutByDamage: not
     // the end but damage with no whole record behind it; cutAtRecordEnd:
     // the file ends between records, short of its header's length.
     Int32 cutShapes = 0;
     Int32 cutRecord = -1;
     bool cutByDamage = false;
     bool cutAtRecordEnd = false;
+    // cutShapes is a floor: the records differ in size and the header's
+    // length does not end the record cut.
+    bool cutCountIsLeast = false;
+    // Damage was passed over without a record number or one record size to
+    // count its loss: skippedShapes is a floor, passedBytes the bytes passed
+    // over, and the records from rowsUnknownFrom (from 0) on are not known
+    // to stand at their place, so neither are their rows of the table (-1:
+    // every place is known).
+    bool skippedCountIsLeast = false;
+    UInt64 passedBytes = 0;
+    Int32 rowsUnknownFrom = -1;
     // The record numbers (from 1) of the skipped records, with the reasons.
     LeftOutPlaces skippedRecords;
     // Whether the last read went by the index.

@@ -102,12 +102,13 @@ std::string NullRecord()
     return c;
 }
 
-std::string ShapeFile(const std::vector<std::string>& records)
+// numbered false: every record carries 0 for its number, as some writers do.
+std::string ShapeFile(const std::vector<std::string>& records, bool numbered = true)
 {
     std::string body;
     Int32 number = 1;
     for (const std::string& r : records) {
-        Put32BE(body, number++);
+        Put32BE(body, numbered ? number++ : 0);
         Put32BE(body, Int32(r.size() / 2));
         body += r;
     }
@@ -222,9 +223,9 @@ TEST_F(ShapefileImportTest, ShapesBecomeSurveyPointsAndConstraintLinesWithTheirO
     std::vector<std::string> shown;
     for (const auto& line : host.Reports().ReportLines())
         if (line.shown) shown.push_back(line.text);
-    EXPECT_EQ(shown, std::vector<std::string>{"C:\\Gis\\site.shp: record 4: 1 shape has no row in "
-                                              "the table, the first in this record; its height "
-                                              "was kept"});
+    EXPECT_EQ(shown, std::vector<std::string>{"C:\\Gis\\site.shp: record 4: 1 3D shape has no row "
+                                              "in the table, the first in this record; its "
+                                              "heights in the file were kept"});
 }
 
 // What the import cannot take is told with its counts and, by record, in the
@@ -273,9 +274,86 @@ TEST_F(ShapefileImportTest, ShapesLeftOutAreToldAndTheRestMade)
     EXPECT_EQ(Points().size(), 2u);
 }
 
-// Shapes left out for a height cell that holds no number, and shapes with no
-// row in the table, are told as the readers tell theirs: a shown line that
-// names the first record, and the count of those lost in an alert.
+// Records numbered 0 and of many sizes: damage in the middle is passed over
+// to the records behind it, and a cut end is told as what is known, each
+// as a floor of the records lost.
+TEST_F(ShapefileImportTest, DamageWithoutRecordNumbersIsToldAsAFloor)
+{
+    std::vector<std::string> records;
+    std::vector<size_t> starts;
+    size_t at = 100;
+    for (int i = 0; i < 6; ++i) {
+        std::vector<Xyz> line;
+        for (int k = 0; k < 2 + i % 3; ++k) line.push_back({100.0 * k, 100.0 * i, double(i + 1)});
+        records.push_back(LineRecord(kShpPolyLineZ, line));
+        starts.push_back(at);
+        at += 8 + records.back().size();
+    }
+    const std::string whole = ShapeFile(records, false);
+    std::string damaged = whole;
+    const Int32 noLength = -1;
+    std::memcpy(&damaged[starts[2] + 4], &noLength, 4);  // record 3's length
+    const size_t cut = starts[3] + 30;
+    const std::string missing = std::to_string(whole.size() - cut) + " bytes of the " +
+                                std::to_string(whole.size()) + " the header gives are missing";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<double> heights;  // the oracle: of the lines kept, one point a vertex
+        const char* small;
+        std::vector<std::string> report;
+    } cases[] = {
+        {"damage in the middle",
+         damaged,
+         {1, 1, 2, 2, 2, 4, 4, 5, 5, 5, 6, 6, 6, 6},
+         "",
+         {"record 3: the record is damaged, with how many after it unknown: the reading goes on "
+          "at the next whole record",
+          "record 3: damage passed over without a record number to tell the loss: " +
+              std::to_string(starts[3] - starts[2]) +
+              " bytes; the rows of the table are not known to be those of the records after it"}},
+        {"cut short",
+         whole.substr(0, cut),
+         {1, 1, 2, 2, 2, 3, 3, 3, 3},
+         missing.c_str(),
+         {"record 4: the file ends inside this record: at least 1 record left out; " + missing +
+          ", the records before kept"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.UI().ClearAlerts();
+        host.Reports().ClearReport();
+        const size_t before = Points().size();
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.shp"), c.bytes));
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.dbf"),
+                                         Table({"1", "2", "3", "4", "5", "6"})));
+        ExpectChoice(kTerrainButton);
+        host.FileDialog().QueueOpenAnswer("C:\\Gis\\site.shp");
+        host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
+        host.UI().ExpectDialog(kShapefileTerrainResultsDialogId,
+                               [](sim::DialogDriver& d) { d.Click(kOk); });
+        ImportShapefile();
+
+        std::vector<double> heights;
+        const std::vector<Point> points = Points();
+        for (size_t k = before; k < points.size(); ++k) heights.push_back(points[k].z);
+        std::sort(heights.begin(), heights.end());
+        EXPECT_EQ(heights, c.heights);
+        ASSERT_EQ(host.UI().Alerts().size(), 1u);
+        EXPECT_EQ(host.UI().Alerts()[0].largeText,
+                  "Shapes left out, damaged or cut off by the end of the file, at least: 1");
+        EXPECT_EQ(host.UI().Alerts()[0].smallText, c.small);
+        std::vector<std::string> report;
+        for (const auto& line : host.Reports().ReportLines())
+            if (line.shown) report.push_back(line.text.substr(std::strlen("C:\\Gis\\site.shp: ")));
+        EXPECT_EQ(report, c.report);
+    }
+}
+
+// Shapes left out for a height cell that holds no number, and 2D shapes
+// with no row in the table (their 0 is no height), are told as the readers
+// tell theirs: a shown line that names the first record, and the count of
+// those lost in an alert.
 TEST_F(ShapefileImportTest, AHeightCellWithNoNumberLeavesItsShapeOutAndIsReported)
 {
     // "N/A" and the asterisks of an overflowed number; "-.5" is a number;
@@ -295,23 +373,26 @@ TEST_F(ShapefileImportTest, AHeightCellWithNoNumberLeavesItsShapeOutAndIsReporte
         d.Click(kOk);
     });
     host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
+    host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
     ImportShapefile();
 
     std::vector<double> heights;
     for (const Point& p : Points()) heights.push_back(p.z);
     std::sort(heights.begin(), heights.end());
-    EXPECT_EQ(heights, (std::vector<double>{-0.5, -0.5, 0, 0, 5, 5}));
-    EXPECT_EQ(ElementsOfType(API_LineID).size(), 3u);
+    EXPECT_EQ(heights, (std::vector<double>{-0.5, -0.5, 5, 5}));
+    EXPECT_EQ(ElementsOfType(API_LineID).size(), 2u);
     EXPECT_EQ(gShapeHeight, -0.5);
-    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    ASSERT_EQ(host.UI().Alerts().size(), 2u);
     EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Shapes left out, without a row in the attribute table to give their height: 1");
+    EXPECT_EQ(host.UI().Alerts()[1].largeText,
               "Shapes left out, their height cell in the table holds no number: 2");
     std::vector<std::string> shown;
     for (const auto& line : host.Reports().ReportLines())
         if (line.shown) shown.push_back(line.text);
     EXPECT_EQ(shown, (std::vector<std::string>{
-                         "C:\\Gis\\site.shp: record 5: 1 shape has no row in the table, the "
-                         "first in this record; its height was kept",
+                         "C:\\Gis\\site.shp: record 5: 1 shape left out, without a row in the "
+                         "table known to be theirs to give a height, the first in this record",
                          "C:\\Gis\\site.shp: record 2: 2 shapes left out, their height cell "
                          "holds no number, the first in this record"}));
 }

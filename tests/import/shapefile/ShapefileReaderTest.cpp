@@ -38,13 +38,20 @@ public:
     }
 
     static constexpr Int32 kOfContent = INT32_MIN;
+    // The records from here on carry 0 for their number, as some writers do.
+    ShpBytes& Unnumbered()
+    {
+        numbered = false;
+        return *this;
+    }
 
     // A record of the content; words, when given, is written as its length.
     ShpBytes& Record(const std::string& content, Int32 words = kOfContent)
     {
         offsets.push_back(bytes.size());
         lengths.push_back(content.size());
-        Big(++number);
+        ++number;
+        Big(numbered ? number : 0);
         Big(words != kOfContent ? words : Int32(content.size() / 2));
         bytes += content;
         return *this;
@@ -121,6 +128,7 @@ private:
 
     std::string bytes;
     Int32 number = 0;
+    bool numbered = true;
     std::vector<size_t> offsets;
     std::vector<size_t> lengths;
 };
@@ -604,6 +612,111 @@ TEST_F(ShapefileReaderTest, ACutFileWithoutIndexCountsTheRecordsItsHeaderPlaces)
         EXPECT_FALSE(data.cutByDamage);
         EXPECT_EQ(data.cutAtRecordEnd, cut == file.End(11));
     }
+}
+
+// Records numbered 0 tell no loss by their number: the reading goes on at
+// the next record whose length chains to the records after it. Records of
+// one size count the loss by the bytes passed over; others give a floor,
+// and the rows of the table behind the damage are no longer known.
+TEST_F(ShapefileReaderTest, UnnumberedRecordsAreFoundBehindDamage)
+{
+    const auto unnumbered = [](bool points) {
+        ShpBytes file(points ? 1 : 3);
+        file.Unnumbered();
+        for (int i = 0; i < 20; ++i) {
+            if (points || i % 2 == 0)
+                file.Record(B::Point(i, i));
+            else
+                file.Record(B::Poly(3, {0}, Line(3, i)));
+        }
+        return file;
+    };
+    const struct {
+        const char* name;
+        bool points;
+        size_t firstDamaged, lastDamaged;  // records the garbage overlaps
+        Int32 told;                        // records told lost
+        Int32 unknownFrom;                 // the first record whose row is not known, -1: none
+    } cases[] = {
+        // Record 5 is read as damaged by its own header, record 6's header
+        // is the one passed over.
+        {"mixed sizes, damage inside record 5 to inside record 8", false, 5, 8, 2, 7},
+        {"points, damage over the headers of records 10 to 12", true, 10, 12, 3, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShpBytes file = unnumbered(c.points);
+        std::string damaged = file.Bytes();
+        const size_t from = file.Start(c.firstDamaged) + (c.points ? 2 : 12);
+        const size_t to = file.Start(c.lastDamaged) + (c.points ? 10 : 20);
+        std::fill(damaged.begin() + long(from), damaged.begin() + long(to), '\xa5');
+        Int32 touched = 0;  // the oracle: records the garbage overlaps
+        for (size_t i = 0; i < 20; ++i) touched += file.Start(i) < to && file.End(i) > from;
+        ASSERT_EQ(size_t(touched), c.lastDamaged - c.firstDamaged + 1);
+        ShpFileData data;
+        EXPECT_EQ(Parse(data, damaged), ShpReadResult::Ok);
+        EXPECT_EQ(KeptShapes(data), 20 - touched);
+        EXPECT_EQ(data.cutShapes, 0);
+        EXPECT_EQ(data.skippedShapes, c.told);
+        EXPECT_LE(data.skippedShapes, touched);
+        EXPECT_EQ(data.skippedCountIsLeast, c.unknownFrom >= 0);
+        EXPECT_EQ(data.rowsUnknownFrom, c.unknownFrom);
+        // The last record is read whole.
+        if (c.points) {
+            EXPECT_EQ(data.pointList[data.pointList.Count() - 1].x, 19.0);
+            EXPECT_EQ(data.pointRecords[data.pointRecords.Count() - 1], 19);
+        } else {
+            EXPECT_EQ(data.polyLineList[data.polyLineList.Count() - 1].points[0].x, 19.0);
+        }
+    }
+}
+
+// A cut file whose records differ in size tells a floor of the records
+// lost and the bytes missing that its header shows, never a count that is
+// not the count; a cut inside the last record the header counts is one.
+TEST_F(ShapefileReaderTest, ACutFileOfRecordsOfManySizesTellsWhatIsKnown)
+{
+    const ShpBytes file = TwentyShapes();
+    const std::string whole = file.Bytes();
+    const struct {
+        size_t cut;
+        Int32 beyond;  // the oracle: records that do not end inside the cut file
+        bool floor;
+    } cases[] = {
+        {file.Start(12) + 20, 8, true},
+        {file.End(11), 8, true},
+        {file.End(19) - 3, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cut);
+        Int32 beyond = 0;
+        for (size_t i = 0; i < 20; ++i) beyond += file.End(i) > c.cut;
+        ASSERT_EQ(beyond, c.beyond);
+        ShpFileData data;
+        EXPECT_EQ(Parse(data, whole.substr(0, c.cut)), ShpReadResult::Truncated);
+        EXPECT_EQ(KeptShapes(data), 20 - beyond);
+        EXPECT_EQ(data.cutRecord, 20 - beyond);
+        EXPECT_EQ(data.cutCountIsLeast, c.floor);
+        EXPECT_EQ(data.cutShapes, c.floor ? 1 : beyond);
+    }
+
+    // What the user is told.
+    const size_t cut = file.Start(12) + 20;
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\cut.shp"), whole.substr(0, cut)));
+    ShpFileData data;
+    data.path = TQ_String("C:\\Survey\\cut.shp");
+    EXPECT_TRUE(data.Read());
+    const std::string missing = std::to_string(whole.size() - cut) + " bytes of the " +
+                                std::to_string(whole.size()) + " the header gives are missing";
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Shapes left out, damaged or cut off by the end of the file, at least: 1");
+    EXPECT_EQ(host.UI().Alerts()[0].smallText, missing);
+    ASSERT_EQ(host.Reports().ReportLines().size(), 1u);
+    EXPECT_EQ(host.Reports().ReportLines()[0].text,
+              "C:\\Survey\\cut.shp: record 13: the file ends inside this record: at least 1 "
+              "record left out; " +
+                  missing + ", the records before kept");
 }
 
 TEST_F(ShapefileReaderTest, ReadFindsTheIndexBesideTheFileAndTellsEveryLoss)
