@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <numbers>
@@ -16,6 +15,7 @@
 #include "HostAPI.h"
 #include "HostSim.h"
 #include "ProjectElements.h"
+#include "ScenarioCommands.h"
 #include "ScenarioText.h"
 #include "SimLibraries.h"
 #include "SimUserEdits.h"
@@ -209,16 +209,19 @@ bool ReadNumbers(std::istringstream& in, std::vector<double>& numbers)
     return true;
 }
 
-bool PlaySelect(sim::HostSim& host, const std::string& action, std::istringstream& in,
-                const std::function<bool(const char*)>& refuse)
+// select KIND N... or, with every set, select-all KIND.
+bool SelectOfKind(lvhost::ActionLine& line, bool every)
 {
+    sim::HostSim& host = line.host;
+    std::istringstream& in = line.in;
+    const auto refuse = [&line](const std::string& what) { return line.Refuse(what); };
     std::string name;
     if (!(in >> name)) return refuse("needs a kind");
     const ElementKind* kind = FindElementKind(name);
-    if (kind == nullptr) return refuse(("knows " + ElementKindNames()).c_str());
+    if (kind == nullptr) return refuse("knows " + ElementKindNames());
     const std::vector<API_Guid> all = ElementsOfKind(host, *kind);
     std::vector<API_Guid> chosen;
-    if (action == "select-all") {
+    if (every) {
         chosen = all;
         if (chosen.empty()) return refuse("finds none of the kind in the project");
     } else {
@@ -245,6 +248,52 @@ bool PlaySelect(sim::HostSim& host, const std::string& action, std::istringstrea
     return true;
 }
 
+// The numbers an edit of the selection takes, as many as needed; false,
+// with the line refused, when they are not.
+bool EditNumbers(lvhost::ActionLine& line, size_t needed, std::vector<double>* v)
+{
+    if (!ReadNumbers(line.in, *v)) return line.Refuse("takes numbers");
+    if (v->size() != needed) return line.Refuse("needs " + std::to_string(needed) + " numbers");
+    return true;
+}
+
+bool HasSelection(lvhost::ActionLine& line)
+{
+    return !line.host.Elements().Selected().empty() || line.Refuse("needs a selection");
+}
+
+// What an edit of the selection did: taken elements changed, as done says;
+// or the host's refusal, after which the user goes on.
+bool EditDone(lvhost::ActionLine& line, const sim::UserEdits& edits, size_t taken,
+              const std::string& done)
+{
+    if (taken == 0 && !edits.Refusal().empty()) {
+        // The host's message; nothing moved, and the user goes on.
+        std::string name = line.action;
+        name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+        std::cout << name << " refused by the host: " << edits.Refusal() << "\n";
+        return true;
+    }
+    if (taken == 0) return line.Refuse("finds nothing in the selection it can change");
+    std::cout << done << "\n";
+    PrintElements(line.host, SelectedGuids(line.host));
+    return true;
+}
+
+// undo, or with back unset, redo: the step's name as the host lists it.
+bool UndoOrRedo(lvhost::ActionLine& line, bool back)
+{
+    sim::HostSim& host = line.host;
+    sim::UserEdits edits(host);
+    const std::vector<std::string>& undo = host.Elements().UndoStepNames();
+    const std::vector<std::string> redo = host.Elements().RedoStepNames();
+    const std::vector<std::string>& steps = back ? undo : redo;
+    const std::string name = steps.empty() ? "" : steps.back();
+    if (!(back ? edits.Undo() : edits.Redo())) return line.Refuse("finds nothing to do");
+    std::cout << (back ? "Undo" : "Redo") << " \"" << name << "\"\n";
+    return true;
+}
+
 }  // namespace
 
 const ElementKind* FindElementKind(const std::string& name)
@@ -263,77 +312,96 @@ std::string ElementKindNames()
     return names;
 }
 
-bool PlayElementAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
-                       int lineNumber)
-{
-    auto refuse = [lineNumber, &action](const char* what) {
-        std::cerr << "lvhost: line " << lineNumber << ": " << action << " " << what << "\n";
-        return false;
-    };
-    if (action == "select" || action == "select-all") return PlaySelect(host, action, in, refuse);
-    sim::UserEdits edits(host);
-    if (action == "deselect") {
-        edits.Deselect();
-        std::cout << "Nothing selected\n";
-        return true;
-    }
-    if (action == "undo" || action == "redo") {
-        const std::vector<std::string>& undo = host.Elements().UndoStepNames();
-        const std::vector<std::string> redo = host.Elements().RedoStepNames();
-        const std::string name = action == "undo" ? (undo.empty() ? "" : undo.back())
-                                                  : (redo.empty() ? "" : redo.back());
-        if (!(action == "undo" ? edits.Undo() : edits.Redo())) return refuse("finds nothing to do");
-        std::cout << (action == "undo" ? "Undo" : "Redo") << " \"" << name << "\"\n";
-        return true;
-    }
+namespace lvhost {
 
-    std::vector<double> v;
-    if (!ReadNumbers(in, v)) return refuse("takes numbers");
-    const size_t needed = action == "drag" || action == "copy" ? 2
-                          : action == "rotate"                 ? 3
-                          : action == "mirror"                 ? 4
-                          : action == "set-elevation"          ? 1
-                                                               : 0;
-    if (v.size() != needed) {
-        const std::string what = "needs " + std::to_string(needed) + " numbers";
-        return refuse(what.c_str());
-    }
-    if (action == "mirror" && v[0] == v[2] && v[1] == v[3])
-        return refuse("needs an axis of two points apart");
-    if (host.Elements().Selected().empty()) return refuse("needs a selection");
-    size_t taken = 0;
-    std::ostringstream done;
-    if (action == "drag") {
-        taken = edits.Drag(v[0], v[1]);
-        done << "Drag " << Elements(taken) << " by " << At(v[0], v[1]);
-    } else if (action == "rotate") {
-        taken = edits.Rotate(v[0], v[1], v[2] * std::numbers::pi / 180.0);
-        done << "Rotate " << Elements(taken) << " about " << At(v[0], v[1]) << " by " << v[2]
-             << " degrees";
-    } else if (action == "mirror") {
-        taken = edits.Mirror(v[0], v[1], v[2], v[3]);
-        done << "Mirror " << Elements(taken) << " on " << At(v[0], v[1]) << " to "
-             << At(v[2], v[3]);
-    } else if (action == "copy") {
-        taken = edits.Copy(v[0], v[1]);
-        done << "Copy " << Elements(taken) << " by " << At(v[0], v[1]) << ": "
-             << Elements(host.Elements().Selected().size()) << " kept";
-    } else if (action == "delete") {
-        taken = edits.Delete();
-        done << "Delete " << Elements(taken);
-    } else {
-        taken = edits.SetElevation(v[0]);
-        done << "Elevation " << Number(v[0]) << " on " << Elements(taken);
-    }
-    if (taken == 0 && !edits.Refusal().empty()) {
-        // The host's message; nothing moved, and the user goes on.
-        std::string name = action;
-        name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
-        std::cout << name << " refused by the host: " << edits.Refusal() << "\n";
-        return true;
-    }
-    if (taken == 0) return refuse("finds nothing in the selection it can change");
-    std::cout << done.str() << "\n";
-    PrintElements(host, SelectedGuids(host));
+bool Select(ActionLine& line)
+{
+    return SelectOfKind(line, false);
+}
+
+bool SelectAll(ActionLine& line)
+{
+    return SelectOfKind(line, true);
+}
+
+bool Deselect(ActionLine& line)
+{
+    sim::UserEdits(line.host).Deselect();
+    std::cout << "Nothing selected\n";
     return true;
 }
+
+bool Drag(ActionLine& line)
+{
+    std::vector<double> v;
+    if (!EditNumbers(line, 2, &v) || !HasSelection(line)) return false;
+    sim::UserEdits edits(line.host);
+    const size_t taken = edits.Drag(v[0], v[1]);
+    return EditDone(line, edits, taken, "Drag " + Elements(taken) + " by " + At(v[0], v[1]));
+}
+
+bool Rotate(ActionLine& line)
+{
+    std::vector<double> v;
+    if (!EditNumbers(line, 3, &v) || !HasSelection(line)) return false;
+    sim::UserEdits edits(line.host);
+    const size_t taken = edits.Rotate(v[0], v[1], v[2] * std::numbers::pi / 180.0);
+    std::ostringstream done;
+    done << "Rotate " << Elements(taken) << " about " << At(v[0], v[1]) << " by " << v[2]
+         << " degrees";
+    return EditDone(line, edits, taken, done.str());
+}
+
+bool Mirror(ActionLine& line)
+{
+    std::vector<double> v;
+    if (!EditNumbers(line, 4, &v)) return false;
+    if (v[0] == v[2] && v[1] == v[3]) return line.Refuse("needs an axis of two points apart");
+    if (!HasSelection(line)) return false;
+    sim::UserEdits edits(line.host);
+    const size_t taken = edits.Mirror(v[0], v[1], v[2], v[3]);
+    return EditDone(
+        line, edits, taken,
+        "Mirror " + Elements(taken) + " on " + At(v[0], v[1]) + " to " + At(v[2], v[3]));
+}
+
+bool Copy(ActionLine& line)
+{
+    std::vector<double> v;
+    if (!EditNumbers(line, 2, &v) || !HasSelection(line)) return false;
+    sim::UserEdits edits(line.host);
+    const size_t taken = edits.Copy(v[0], v[1]);
+    return EditDone(line, edits, taken,
+                    "Copy " + Elements(taken) + " by " + At(v[0], v[1]) + ": " +
+                        Elements(line.host.Elements().Selected().size()) + " kept");
+}
+
+bool Delete(ActionLine& line)
+{
+    std::vector<double> v;
+    if (!EditNumbers(line, 0, &v) || !HasSelection(line)) return false;
+    sim::UserEdits edits(line.host);
+    const size_t taken = edits.Delete();
+    return EditDone(line, edits, taken, "Delete " + Elements(taken));
+}
+
+bool SetElevation(ActionLine& line)
+{
+    std::vector<double> v;
+    if (!EditNumbers(line, 1, &v) || !HasSelection(line)) return false;
+    sim::UserEdits edits(line.host);
+    const size_t taken = edits.SetElevation(v[0]);
+    return EditDone(line, edits, taken, "Elevation " + Number(v[0]) + " on " + Elements(taken));
+}
+
+bool Undo(ActionLine& line)
+{
+    return UndoOrRedo(line, true);
+}
+
+bool Redo(ActionLine& line)
+{
+    return UndoOrRedo(line, false);
+}
+
+}  // namespace lvhost
