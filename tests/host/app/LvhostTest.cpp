@@ -106,9 +106,8 @@ const char kStart[] = "handover\nregister\ninitialize\n";
 // thread's own: it has not been taken yet.
 bool Pending(pid_t process, int signal, pid_t thread = 0)
 {
-    const std::string status =
-        "/proc/" + std::to_string(process) +
-        (thread ? "/task/" + std::to_string(thread) + "/status" : "/status");
+    const std::string status = "/proc/" + std::to_string(process) +
+                               (thread ? "/task/" + std::to_string(thread) + "/status" : "/status");
     std::ifstream in(status);
     const std::string field = thread ? "SigPnd:" : "ShdPnd:";
     for (std::string line; std::getline(in, line);)
@@ -133,8 +132,7 @@ void SignalTaken(pid_t child, int signal, pid_t thread = 0)
 void WaitShown(const fs::path& out, const std::string& text)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (ReadAll(out).find(text) == std::string::npos &&
-           std::chrono::steady_clock::now() < until)
+    while (ReadAll(out).find(text) == std::string::npos && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
@@ -349,6 +347,28 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
 
 // A mistyped item of an answer shows only once the dialog opens: both lines
 // are named, the answer's with the names nearest to the typo.
+TEST_F(LvhostTest, BlankLinesAndCommentsStandAnywhere)
+{
+    // Between queued answers and the line that uses them, and after an
+    // action on its line; a '#' inside a word or a quoted path is the path's.
+    const Outcome outcome =
+        Run({"--out", work.string(),
+             Scenario(std::string(kStart) + "answer language click ok   # the default language\n"
+                                            "\n"
+                                            "# the next line opens the dialog\n"
+                                            "   \t\n"
+                                            "choose lomvandor language # opens it\n"
+                                            "save \"C:\\Output\\a #1.lvproj\"  # quoted\n"
+                                            "save C:\\Output\\b#2.lvproj\n")
+                 .string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("Menu lomvandor > language = 0x00000000\n"), std::string::npos)
+        << outcome.out;
+    EXPECT_TRUE(fs::exists(work / "a #1.lvproj"));
+    EXPECT_TRUE(fs::exists(work / "b#2.lvproj"));
+    EXPECT_TRUE(SandboxGone());
+}
+
 TEST_F(LvhostTest, AMistypedAnswerNamesItsOwnLineAndTheLineThatOpensTheDialog)
 {
     const Outcome outcome = Run(
@@ -551,8 +571,7 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
     const size_t cancelled = once.out.find(") cancelled\n");
     ASSERT_NE(cancelled, std::string::npos) << once.out;
     EXPECT_EQ(once.out.find("  progress: ", cancelled), std::string::npos) << once.out;
-    EXPECT_NE(once.out.find(" was cancelled; nothing was created."), std::string::npos)
-        << once.out;
+    EXPECT_NE(once.out.find(" was cancelled; nothing was created."), std::string::npos) << once.out;
     EXPECT_EQ(once.out.find("Project report"), std::string::npos);
     EXPECT_EQ(once.err.find("went wrong"), std::string::npos) << once.err;
     EXPECT_NE(once.err.find("Ctrl-C cancelled the progress window\nlvhost: stopped after line 9"),
@@ -573,8 +592,8 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
     // A signal that presses no Esc lets the long import run on; a second one
     // while it does stops the run at once, before the report.
     const Outcome twice =
-        Run({path.string()}, SignalsOnceShown(work / "out.txt", "Click input-palette txt",
-                                              {SIGTERM, SIGTERM}));
+        Run({path.string()},
+            SignalsOnceShown(work / "out.txt", "Click input-palette txt", {SIGTERM, SIGTERM}));
     EXPECT_EQ(twice.signal, SIGTERM) << twice.out << twice.err;
     EXPECT_NE(twice.err.find("stopped at once"), std::string::npos) << twice.err;
     EXPECT_EQ(twice.out.find("Project report"), std::string::npos);
