@@ -282,6 +282,56 @@ std::string ShownTexts(sim::HostSim& host, const sim::DialogState& dialog,
     return shown;
 }
 
+std::string AskedInWords(const std::string& fault)
+{
+    const std::string head = "HostInterface ";
+    if (fault.rfind(head, 0) != 0 || fault.size() < head.size() + 4) return fault;
+    const std::string code = fault.substr(head.size(), 4);
+    const std::string rest = fault.substr(head.size() + 4);
+    // The plan inputs name the prompt the add-on gave.
+    static const struct {
+        const char* code;
+        const char* what;
+        const char* lines;
+    } inputs[] = {
+        {"IPOI", "a point", "a point or pick-element line"},
+        {"ILIN", "the end of a line", "a point line"},
+        {"IPOL", "a polygon", "a polygon line"},
+    };
+    for (const auto& input : inputs) {
+        if (code != input.code) continue;
+        const size_t open = rest.find('"');
+        const size_t close = rest.rfind('"');
+        if (open == std::string::npos || close == open) return fault;
+        const std::string prompt = rest.substr(open + 1, close - open - 1);
+        return std::string("the add-on asked for ") + input.what + " (\"" + prompt + "\") and " +
+               (rest.substr(close + 1) == " was not answered" ? "no answer waited"
+                                                              : "the next answer does not fit it") +
+               ": " + input.lines + " answers it";
+    }
+    // The settings dialogs name the element type and variation they are for.
+    if (code != "SETD" && code != "OBJS") return fault;
+    std::istringstream words(rest);
+    Int32 type = 0;
+    std::string variation, ending;
+    if (!(words >> type >> variation)) return fault;
+    std::getline(words, ending);
+    const ElementKind* kind = nullptr;
+    for (const ElementKind& known : kElementKinds)
+        if (known.type == type && kind == nullptr) kind = &known;
+    const std::string dialog = code == "SETD" ? "tool" : "object";
+    const std::string of = (kind != nullptr ? kind->name : std::to_string(type)) +
+                           (variation == "0" ? "" : " " + variation);
+    const std::string opened = "the host's " + dialog + " settings dialog for " + of;
+    const std::string answers = ": a settings " + dialog + " " + of + " line answers it";
+    if (ending == " was not answered")
+        return "the add-on opened " + opened + " and no answer waited" + answers;
+    if (ending == " was not expected")
+        return "the add-on opened " + opened + " and the next settings line answers another" +
+               answers;
+    return opened + ending;
+}
+
 bool IsNumber(const std::string& text, bool real)
 {
     if (text.empty()) return false;

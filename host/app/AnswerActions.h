@@ -43,6 +43,11 @@ bool QueuePick(ActionLine& line);
 bool QueueInputCancel(ActionLine& line);
 bool QueueProgressCancel(ActionLine& line);
 
+// A fault of the host's plan inputs or settings dialogs in the user's words:
+// what the add-on asked and which scenario line answers it; any other fault
+// as it stands.
+std::string AskedInWords(const std::string& fault);
+
 // Whether text is a whole number, or a finite real number when real is set.
 bool IsNumber(const std::string& text, bool real);
 

@@ -122,11 +122,13 @@ bool ShowModuleFolder(sim::HostSim& host, const std::string& modulePath)
     return true;
 }
 
-// A fault's text with the layouts it names by number shown by name: each
-// word "dialog", "page" or "palette" followed by a blank and a number.
-std::string NamedFault(const std::string& fault)
+// A fault's text in the user's words: an input or a host's settings dialog
+// by what the add-on asked, the layouts it names by number by name (each
+// word "dialog", "page" or "palette" followed by a blank and a number).
+std::string NamedFault(const std::string& raw)
 {
-    if (RawTranscript()) return fault;
+    if (RawTranscript()) return raw;
+    const std::string fault = AskedInWords(raw);
     const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     std::string named;
     size_t i = 0;

@@ -345,6 +345,44 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
     }
 }
 
+// An input nobody answered is told by what the add-on asked (its prompt) and
+// the scenario line that answers it, not by the host's request codes, which
+// the raw transcript keeps.
+TEST_F(LvhostTest, AnUnansweredInputSaysWhatTheAddOnAskedAndWhichLineAnswersIt)
+{
+    const std::string outline = std::string(kStart) +
+                                "choose lomvandor show-lomvandor-palette\nclick main-palette 2\n"
+                                "answer outline-settings click 9 click ok\n";
+    const struct {
+        std::string answers;
+        bool raw;
+        std::string fault;
+    } cases[] = {
+        {"", false,
+         "the add-on asked for a point (\"Define the first node of the outline\") and no answer "
+         "waited: a point or pick-element line answers it\n"},
+        {"", true,
+         "HostInterface IPOI \"Define the first node of the outline\" was not answered\n"},
+        {"point 1 2\n", false,
+         "the add-on asked for a polygon (\"Define the next node of the outline\") and no answer "
+         "waited: a polygon line answers it\n"},
+        {"polygon 3 4\n", false,
+         "the add-on asked for a point (\"Define the first node of the outline\") and the next "
+         "answer does not fit it: a point or pick-element line answers it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        std::vector<std::string> args{
+            Scenario(outline + c.answers + "click input-palette outline\n").string()};
+        if (c.raw) args.insert(args.begin(), "--raw");
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+        EXPECT_NE(outcome.out.find("  fault: " + c.fault), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.out.find(c.raw ? "the add-on asked" : "HostInterface"), std::string::npos)
+            << outcome.out;
+    }
+}
+
 // A mistyped item of an answer shows only once the dialog opens: both lines
 // are named, the answer's with the names nearest to the typo.
 TEST_F(LvhostTest, BlankLinesAndCommentsStandAnywhere)
@@ -503,8 +541,12 @@ TEST_F(LvhostTest, HostSettingsDialogsTabPagesAndListMarksAreAnswered)
     } cases[] = {
         {"settings object object GISS ok\n", 0, "    Rivers: 5\n"},
         {"answer-host object 6 GISS cancel\n", 0, "  objects: 0\n"},
-        {"", 1, "HostInterface OBJS 6 GISS was not answered"},
-        {"settings tool object GISS ok\n", 1, "HostInterface OBJS 6 GISS was not expected"},
+        {"", 1,
+         "  fault: the add-on opened the host's object settings dialog for object GISS and no "
+         "answer waited: a settings object object GISS line answers it\n"},
+        {"settings tool object GISS ok\n", 1,
+         "  fault: the add-on opened the host's object settings dialog for object GISS and the "
+         "next settings line answers another: a settings object object GISS line answers it\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
