@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <vector>
 
 #include "ElementDatabase.h"
+#include "ScenarioCommands.h"
 #include "ScenarioNames.h"
 #include "ScenarioText.h"
 #include "SimFileDialog.h"
@@ -161,11 +161,11 @@ struct ElementKind {
     Int32 neig;
 };
 constexpr ElementKind kElementKinds[] = {
-    {"object", API_ObjectID, 13}, {"mesh", API_MeshID, 21},       {"text", API_TextID, 32},
-    {"fill", API_HatchID, 38},    {"line", API_LineID, 40},       {"polyline", API_PolyLineID, 42},
-    {"arc", API_ArcID, 44},       {"circle", API_CircleID, 46},   {"spline", API_SplineID, 48},
-    {"hotspot", API_HotspotID, 50}, {"lamp", API_LampID, 0},
-    {"window", API_WindowID, 0},  {"door", API_DoorID, 0},        {"zone", API_ZoneID, 0},
+    {"object", API_ObjectID, 13},   {"mesh", API_MeshID, 21},     {"text", API_TextID, 32},
+    {"fill", API_HatchID, 38},      {"line", API_LineID, 40},     {"polyline", API_PolyLineID, 42},
+    {"arc", API_ArcID, 44},         {"circle", API_CircleID, 46}, {"spline", API_SplineID, 48},
+    {"hotspot", API_HotspotID, 50}, {"lamp", API_LampID, 0},      {"window", API_WindowID, 0},
+    {"door", API_DoorID, 0},        {"zone", API_ZoneID, 0},
 };
 
 const ElementKind* KindNamed(const std::string& name)
@@ -229,64 +229,6 @@ Int32 PartIndexOf(sim::HostSim& host, const std::string& word)
     return host.Libs().SearchLibPart(&part) == NoError && !part.missingDefinition ? part.index : 0;
 }
 
-// settings DIALOG KIND [VARIATION] ok [part N] [set NAME VALUE]... | cancel:
-// the user's answer to the host's tool ('tool') or object ('object')
-// settings dialog, for elements of KIND.
-bool QueueSettings(sim::HostSim& host, std::istringstream& in,
-                   const std::function<bool(const char*)>& refuse)
-{
-    std::string dialog, kindWord, word;
-    if (!(in >> dialog >> kindWord) || (dialog != "tool" && dialog != "object"))
-        return refuse("needs tool or object and an element kind");
-    Int32 type = 0;
-    if (const ElementKind* kind = KindNamed(kindWord))
-        type = kind->type;
-    else if (IsWholeNumber(kindWord))
-        type = Int32(std::atol(kindWord.c_str()));
-    else
-        return refuse("needs an element kind (object, lamp, window, door, zone ...) or number");
-    Int32 variation = 0;
-    std::string variationWord;
-    if (!(in >> word)) return refuse("needs ok or cancel");
-    if (word != "ok" && word != "cancel") {
-        variationWord = word;
-        if (!ParseVariation(word, &variation) || !(in >> word))
-            return refuse("takes a variation of four characters or a number, then ok or cancel");
-    }
-    sim::SettingsAnswer answer;
-    if (word == "cancel") {
-        answer = sim::SettingsAnswer::Cancel();
-    } else if (word == "ok") {
-        answer = sim::SettingsAnswer::Confirm();
-        while (in >> word) {
-            std::string name, value;
-            Int32 part = 0;
-            if (word == "part" && in >> value && (part = PartIndexOf(host, value)) > 0) {
-                answer.libPartIndex = part;
-            } else if (word == "set" && in >> name >> std::quoted(value)) {
-                if (IsNumber(value, true))
-                    answer.Set(name, std::strtod(value.c_str(), nullptr));
-                else
-                    answer.Set(name, value.c_str());
-            } else {
-                return refuse(
-                    "ok takes part N (a library part's index or name) and set NAME VALUE");
-            }
-        }
-    } else {
-        return refuse("needs ok or cancel");
-    }
-    if (answer.kind == sim::SettingsAnswer::Kind::Cancel && in >> word)
-        return refuse("cancel takes nothing after it");
-    if (dialog == "tool")
-        host.SettingsDialogs().ExpectToolSettings(type, variation, answer);
-    else
-        host.SettingsDialogs().ExpectObjectSettings(type, variation, answer);
-    std::cout << "Answer to the " << dialog << " settings of " << kindWord
-              << (variationWord.empty() ? "" : " " + variationWord) << " queued\n";
-    return true;
-}
-
 }  // namespace
 
 void SetRawTranscript(bool raw)
@@ -340,6 +282,56 @@ std::string ShownTexts(sim::HostSim& host, const sim::DialogState& dialog,
     return shown;
 }
 
+std::string AskedInWords(const std::string& fault)
+{
+    const std::string head = "HostInterface ";
+    if (fault.rfind(head, 0) != 0 || fault.size() < head.size() + 4) return fault;
+    const std::string code = fault.substr(head.size(), 4);
+    const std::string rest = fault.substr(head.size() + 4);
+    // The plan inputs name the prompt the add-on gave.
+    static const struct {
+        const char* code;
+        const char* what;
+        const char* lines;
+    } inputs[] = {
+        {"IPOI", "a point", "a point or pick-element line"},
+        {"ILIN", "the end of a line", "a point line"},
+        {"IPOL", "a polygon", "a polygon line"},
+    };
+    for (const auto& input : inputs) {
+        if (code != input.code) continue;
+        const size_t open = rest.find('"');
+        const size_t close = rest.rfind('"');
+        if (open == std::string::npos || close == open) return fault;
+        const std::string prompt = rest.substr(open + 1, close - open - 1);
+        return std::string("the add-on asked for ") + input.what + " (\"" + prompt + "\") and " +
+               (rest.substr(close + 1) == " was not answered" ? "no answer waited"
+                                                              : "the next answer does not fit it") +
+               ": " + input.lines + " answers it";
+    }
+    // The settings dialogs name the element type and variation they are for.
+    if (code != "SETD" && code != "OBJS") return fault;
+    std::istringstream words(rest);
+    Int32 type = 0;
+    std::string variation, ending;
+    if (!(words >> type >> variation)) return fault;
+    std::getline(words, ending);
+    const ElementKind* kind = nullptr;
+    for (const ElementKind& known : kElementKinds)
+        if (known.type == type && kind == nullptr) kind = &known;
+    const std::string dialog = code == "SETD" ? "tool" : "object";
+    const std::string of = (kind != nullptr ? kind->name : std::to_string(type)) +
+                           (variation == "0" ? "" : " " + variation);
+    const std::string opened = "the host's " + dialog + " settings dialog for " + of;
+    const std::string answers = ": a settings " + dialog + " " + of + " line answers it";
+    if (ending == " was not answered")
+        return "the add-on opened " + opened + " and no answer waited" + answers;
+    if (ending == " was not expected")
+        return "the add-on opened " + opened + " and the next settings line answers another" +
+               answers;
+    return opened + ending;
+}
+
 bool IsNumber(const std::string& text, bool real)
 {
     if (text.empty()) return false;
@@ -349,165 +341,240 @@ bool IsNumber(const std::string& text, bool real)
     return *end == '\0';
 }
 
-// What the user will answer when the add-on asks: a dialog, a file dialog,
-// a point, a polygon, an element picked, an input cancelled, the progress
-// window cancelled, a settings dialog of the host.
-bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
-                      int lineNumber)
+// ---------------------------------------------------------------------------
+// What the user will answer when the add-on asks, one word each.
+
+// answer LAYOUT STEP...: the user's steps in the next dialog of the layout.
+bool QueueDialogAnswer(ActionLine& line)
 {
-    auto refuse = [lineNumber, &action](const char* what) {
-        std::cerr << "lvhost: line " << lineNumber << ": " << action << " " << what << "\n";
-        return false;
-    };
-    if (action == "answer") {
-        std::string layoutWord;
-        if (!(in >> layoutWord)) return refuse("needs a dialog layout");
-        const Int32 layout = ScenarioNames::Bundled().Layout(layoutWord);
-        if (layout == 0) {
-            const std::string what =
-                "names no dialog \"" + layoutWord + "\"" +
-                NearestNames(ScenarioNames::Bundled().AllLayoutNames(), layoutWord);
-            return refuse(what.c_str());
-        }
-        std::vector<AnswerStep> steps;
-        std::string word;
-        while (in >> word) {
-            AnswerStep step;
-            if (word == "click" && in >> step.item) {
-                step.kind = AnswerStep::Kind::Click;
-            } else if (word == "type" && in >> step.item >> std::quoted(step.text)) {
-                step.kind = AnswerStep::Kind::Type;
-            } else if ((word == "pick" || word == "select") && in >> step.item >> step.row) {
-                step.kind = AnswerStep::Kind::Pick;
-            } else if (word == "mark" && in >> step.item >> step.row) {
-                step.kind = AnswerStep::Kind::Mark;
-                // The column is optional: a word that is no number is the next step.
-                const std::streampos at = in.tellg();
-                std::string column;
-                if (in >> column && IsWholeNumber(column))
-                    step.column = Int16(std::atoi(column.c_str()));
-                else {
-                    in.clear();
-                    in.seekg(at);
-                }
-            } else {
-                return refuse("takes click ITEM, type ITEM TEXT, pick ITEM ROW and mark ITEM ROW");
+    sim::HostSim& host = line.host;
+    std::istringstream& in = line.in;
+    std::string layoutWord;
+    if (!(in >> layoutWord)) return line.Refuse("needs a dialog layout");
+    const Int32 layout = ScenarioNames::Bundled().Layout(layoutWord);
+    if (layout == 0)
+        return line.Refuse("names no dialog \"" + layoutWord + "\"" +
+                           NearestNames(ScenarioNames::Bundled().AllLayoutNames(), layoutWord));
+    std::vector<AnswerStep> steps;
+    std::string word;
+    while (in >> word) {
+        AnswerStep step;
+        if (word == "click" && in >> step.item) {
+            step.kind = AnswerStep::Kind::Click;
+        } else if (word == "type" && in >> step.item >> std::quoted(step.text)) {
+            step.kind = AnswerStep::Kind::Type;
+        } else if ((word == "pick" || word == "select") && in >> step.item >> step.row) {
+            step.kind = AnswerStep::Kind::Pick;
+        } else if (word == "mark" && in >> step.item >> step.row) {
+            step.kind = AnswerStep::Kind::Mark;
+            // The column is optional: a word that is no number is the next step.
+            const std::streampos at = in.tellg();
+            std::string column;
+            if (in >> column && IsWholeNumber(column))
+                step.column = Int16(std::atoi(column.c_str()));
+            else {
+                in.clear();
+                in.seekg(at);
             }
-            steps.push_back(std::move(step));
-        }
-        host.UI().ExpectDialog(layout, [&host, layout, steps,
-                                        lineNumber](sim::DialogDriver& driver) {
-            if (!gRawTranscript) {
-                const std::string shown = ShownTexts(host, driver.State());
-                if (!shown.empty())
-                    std::cout << "  " << LayoutText(layout) << " shows " << shown << "\n";
-            }
-            for (const AnswerStep& step : steps) {
-                if (driver.Closed()) {
-                    host.UI().Fault("dialog " + LayoutText(layout) +
-                                    " closed before the end of its answer");
-                    return;
-                }
-                PlayStep(host, driver, step, lineNumber);
-            }
-        });
-        std::cout << "Answer to dialog " << LayoutText(layout) << " queued\n";
-        return true;
-    }
-    if (action == "settings" || action == "answer-host") return QueueSettings(host, in, refuse);
-    if (action == "alert") {
-        // The button the user presses in the next alert that asks a choice.
-        Int16 button = 0;
-        if (!(in >> button) || button < 1 || button > 3) return refuse("needs a button 1 to 3");
-        host.UI().ExpectAlert(button);
-        std::cout << "Alert answer " << button << " queued\n";
-        return true;
-    }
-    if (action == "folder") {
-        std::string path;
-        if (!ReadPath(in, &path, true)) return refuse("needs a folder or cancel");
-        if (path == "cancel")
-            host.UI().QueueFolderCancel();
-        else
-            host.UI().QueueFolderAnswer(path);
-        std::cout << "Folder dialog: " << path << " queued\n";
-        return true;
-    }
-    if (action == "file") {
-        std::string path;
-        if (!ReadPath(in, &path, true)) return refuse("needs a file or cancel");
-        if (path == "cancel") {
-            host.FileDialog().QueueOpenCancel();
-            std::cout << "File dialog: cancel queued\n";
         } else {
-            host.FileDialog().QueueOpenAnswer(path);
-            std::cout << "File dialog: " << path << " queued\n";
+            return line.Refuse("takes click ITEM, type ITEM TEXT, pick ITEM ROW and mark ITEM ROW");
         }
-        return true;
+        steps.push_back(std::move(step));
     }
-    if (action == "point") {
-        API_Coord3D point{};
-        std::string x, y, z;
-        if (!(in >> x >> y) || !IsNumber(x, true) || !IsNumber(y, true) ||
-            (in >> z && !IsNumber(z, true)))
-            return refuse("needs X Y");
-        point = {std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr),
-                 z.empty() ? 0.0 : std::strtod(z.c_str(), nullptr)};
-        // The cursor comes to the point before the click.
-        host.Input().QueuePoint(point, {point});
-        std::cout << "Point " << Fixed(point.x) << " " << Fixed(point.y) << " queued\n";
-        return true;
-    }
-    if (action == "polygon") {
-        std::vector<API_Coord3D> nodes;
-        std::string x, y;
-        while (in >> x) {
-            if (!(in >> y) || !IsNumber(x, true) || !IsNumber(y, true))
-                return refuse("takes pairs of numbers X Y");
-            nodes.push_back(
-                {std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr), 0.0});
+    const int lineNumber = line.number;
+    host.UI().ExpectDialog(layout, [&host, layout, steps, lineNumber](sim::DialogDriver& driver) {
+        if (!gRawTranscript) {
+            const std::string shown = ShownTexts(host, driver.State());
+            if (!shown.empty())
+                std::cout << "  " << LayoutText(layout) << " shows " << shown << "\n";
         }
-        if (nodes.empty()) return refuse("needs at least one point");
-        host.Input().QueuePolygon(nodes);
-        std::cout << "Polygon of " << nodes.size() << " points queued\n";
-        return true;
+        for (const AnswerStep& step : steps) {
+            if (driver.Closed()) {
+                host.UI().Fault("dialog " + LayoutText(layout) +
+                                " closed before the end of its answer");
+                return;
+            }
+            PlayStep(host, driver, step, lineNumber);
+        }
+    });
+    std::cout << "Answer to dialog " << LayoutText(layout) << " queued\n";
+    return true;
+}
+
+// settings DIALOG KIND [VARIATION] ok [part N] [set NAME VALUE]... | cancel:
+// the user's answer to the host's tool ('tool') or object ('object')
+// settings dialog, for elements of KIND.
+bool QueueSettings(ActionLine& line)
+{
+    sim::HostSim& host = line.host;
+    std::istringstream& in = line.in;
+    std::string dialog, kindWord, word;
+    if (!(in >> dialog >> kindWord) || (dialog != "tool" && dialog != "object"))
+        return line.Refuse("needs tool or object and an element kind");
+    Int32 type = 0;
+    if (const ElementKind* kind = KindNamed(kindWord))
+        type = kind->type;
+    else if (IsWholeNumber(kindWord))
+        type = Int32(std::atol(kindWord.c_str()));
+    else
+        return line.Refuse(
+            "needs an element kind (object, lamp, window, door, zone ...) or number");
+    Int32 variation = 0;
+    std::string variationWord;
+    if (!(in >> word)) return line.Refuse("needs ok or cancel");
+    if (word != "ok" && word != "cancel") {
+        variationWord = word;
+        if (!ParseVariation(word, &variation) || !(in >> word))
+            return line.Refuse(
+                "takes a variation of four characters or a number, then ok or cancel");
     }
-    if (action == "pick-element") {
-        std::string kind;
-        Int32 n = 0;
-        if (!(in >> kind >> n) || n < 1) return refuse("needs a kind and a number from 1");
-        const ElementKind* known = KindNamed(kind);
-        if (known == nullptr || known->neig == 0)
-            return refuse("knows object, mesh, text, fill, line, polyline, arc, circle, spline and hotspot");
-        GS::Array<API_Guid> guids;
-        host.Elements().GetElementList(known->type, &guids);
-        if (UInt32(n) > guids.GetSize())
-            return refuse("names an element the project does not have");
-        const API_Element* element = host.Elements().StoredRecord(guids[UInt32(n - 1)]);
-        if (element == nullptr) return refuse("names an element the project does not have");
-        API_Neig neig{};
-        neig.kind = known->neig;
-        neig.guid = element->header.guid;
-        neig.inIndex = true;
-        const API_Coord3D at = PickPosition(host, *element);
-        host.Input().QueuePoint(at, {at}, neig);
-        std::cout << "Pick " << kind << " " << n << " queued\n";
-        return true;
+    sim::SettingsAnswer answer;
+    if (word == "cancel") {
+        answer = sim::SettingsAnswer::Cancel();
+    } else if (word == "ok") {
+        answer = sim::SettingsAnswer::Confirm();
+        while (in >> word) {
+            std::string name, value;
+            Int32 part = 0;
+            if (word == "part" && in >> value && (part = PartIndexOf(host, value)) > 0) {
+                answer.libPartIndex = part;
+            } else if (word == "set" && in >> name >> std::quoted(value)) {
+                if (IsNumber(value, true))
+                    answer.Set(name, std::strtod(value.c_str(), nullptr));
+                else
+                    answer.Set(name, value.c_str());
+            } else {
+                return line.Refuse(
+                    "ok takes part N (a library part's index or name) and set NAME VALUE");
+            }
+        }
+    } else {
+        return line.Refuse("needs ok or cancel");
     }
-    if (action == "cancel-input") {
-        host.Input().QueueCancel();
-        std::cout << "Input cancel queued\n";
-        return true;
+    if (answer.kind == sim::SettingsAnswer::Kind::Cancel && in >> word)
+        return line.Refuse("cancel takes nothing after it");
+    if (dialog == "tool")
+        host.SettingsDialogs().ExpectToolSettings(type, variation, answer);
+    else
+        host.SettingsDialogs().ExpectObjectSettings(type, variation, answer);
+    std::cout << "Answer to the " << dialog << " settings of " << kindWord
+              << (variationWord.empty() ? "" : " " + variationWord) << " queued\n";
+    return true;
+}
+
+// alert BUTTON: the button the user presses in the next alert that asks a
+// choice.
+bool QueueAlert(ActionLine& line)
+{
+    Int16 button = 0;
+    if (!(line.in >> button) || button < 1 || button > 3)
+        return line.Refuse("needs a button 1 to 3");
+    line.host.UI().ExpectAlert(button);
+    std::cout << "Alert answer " << button << " queued\n";
+    return true;
+}
+
+bool QueueFolder(ActionLine& line)
+{
+    std::string path;
+    if (!ReadPath(line.in, &path, true)) return line.Refuse("needs a folder or cancel");
+    if (path == "cancel")
+        line.host.UI().QueueFolderCancel();
+    else
+        line.host.UI().QueueFolderAnswer(path);
+    std::cout << "Folder dialog: " << path << " queued\n";
+    return true;
+}
+
+bool QueueFile(ActionLine& line)
+{
+    std::string path;
+    if (!ReadPath(line.in, &path, true)) return line.Refuse("needs a file or cancel");
+    if (path == "cancel") {
+        line.host.FileDialog().QueueOpenCancel();
+        std::cout << "File dialog: cancel queued\n";
+    } else {
+        line.host.FileDialog().QueueOpenAnswer(path);
+        std::cout << "File dialog: " << path << " queued\n";
     }
-    // cancel-progress VALUE [PHASE]: the user cancels the progress window
-    // once its phase reaches the value.
+    return true;
+}
+
+bool QueuePoint(ActionLine& line)
+{
+    std::istringstream& in = line.in;
+    std::string x, y, z;
+    if (!(in >> x >> y) || !IsNumber(x, true) || !IsNumber(y, true) ||
+        (in >> z && !IsNumber(z, true)))
+        return line.Refuse("needs X Y");
+    const API_Coord3D point{std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr),
+                            z.empty() ? 0.0 : std::strtod(z.c_str(), nullptr)};
+    // The cursor comes to the point before the click.
+    line.host.Input().QueuePoint(point, {point});
+    std::cout << "Point " << Fixed(point.x) << " " << Fixed(point.y) << " queued\n";
+    return true;
+}
+
+bool QueuePolygon(ActionLine& line)
+{
+    std::vector<API_Coord3D> nodes;
+    std::string x, y;
+    while (line.in >> x) {
+        if (!(line.in >> y) || !IsNumber(x, true) || !IsNumber(y, true))
+            return line.Refuse("takes pairs of numbers X Y");
+        nodes.push_back({std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr), 0.0});
+    }
+    if (nodes.empty()) return line.Refuse("needs at least one point");
+    line.host.Input().QueuePolygon(nodes);
+    std::cout << "Polygon of " << nodes.size() << " points queued\n";
+    return true;
+}
+
+// pick-element KIND N: the next point input clicks the Nth element of KIND.
+bool QueuePick(ActionLine& line)
+{
+    sim::HostSim& host = line.host;
+    std::string kind;
+    Int32 n = 0;
+    if (!(line.in >> kind >> n) || n < 1) return line.Refuse("needs a kind and a number from 1");
+    const ElementKind* known = KindNamed(kind);
+    if (known == nullptr || known->neig == 0)
+        return line.Refuse(
+            "knows object, mesh, text, fill, line, polyline, arc, circle, spline and hotspot");
+    GS::Array<API_Guid> guids;
+    host.Elements().GetElementList(known->type, &guids);
+    if (UInt32(n) > guids.GetSize())
+        return line.Refuse("names an element the project does not have");
+    const API_Element* element = host.Elements().StoredRecord(guids[UInt32(n - 1)]);
+    if (element == nullptr) return line.Refuse("names an element the project does not have");
+    API_Neig neig{};
+    neig.kind = known->neig;
+    neig.guid = element->header.guid;
+    neig.inIndex = true;
+    const API_Coord3D at = PickPosition(host, *element);
+    host.Input().QueuePoint(at, {at}, neig);
+    std::cout << "Pick " << kind << " " << n << " queued\n";
+    return true;
+}
+
+bool QueueInputCancel(ActionLine& line)
+{
+    line.host.Input().QueueCancel();
+    std::cout << "Input cancel queued\n";
+    return true;
+}
+
+// cancel-progress VALUE [PHASE]: the user cancels the progress window once
+// its phase reaches the value.
+bool QueueProgressCancel(ActionLine& line)
+{
     Int32 value = 0;
-    if (!(in >> value) || value < 0)
-        return refuse("needs the value, from 0, at which the user cancels");
+    if (!(line.in >> value) || value < 0)
+        return line.Refuse("needs the value, from 0, at which the user cancels");
     std::string phase;
-    std::getline(in, phase);
+    std::getline(line.in, phase);
     if (!phase.empty() && phase[0] == ' ') phase.erase(0, 1);
-    host.Reports().CancelProgressAt(value, phase);
+    line.host.Reports().CancelProgressAt(value, phase);
     std::cout << "Progress cancel at " << value << (phase.empty() ? "" : " in " + phase)
               << " queued\n";
     return true;

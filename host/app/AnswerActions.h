@@ -4,7 +4,6 @@
 // settings dialogs. The lines that follow must ask it.
 #pragma once
 
-#include <sstream>
 #include <string>
 
 #include "HostSim.h"
@@ -29,8 +28,25 @@ Int32 LayoutOf(const sim::DialogState& dialog);
 std::string ShownTexts(sim::HostSim& host, const sim::DialogState& dialog,
                        const std::string& separator = ", ");
 
-bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
-                      int lineNumber);
+struct ActionLine;
+
+// The answers, one function a word of the table of commands; each queues
+// its answer, or refuses the line.
+bool QueueDialogAnswer(ActionLine& line);
+bool QueueSettings(ActionLine& line);
+bool QueueAlert(ActionLine& line);
+bool QueueFolder(ActionLine& line);
+bool QueueFile(ActionLine& line);
+bool QueuePoint(ActionLine& line);
+bool QueuePolygon(ActionLine& line);
+bool QueuePick(ActionLine& line);
+bool QueueInputCancel(ActionLine& line);
+bool QueueProgressCancel(ActionLine& line);
+
+// A fault of the host's plan inputs or settings dialogs in the user's words:
+// what the add-on asked and which scenario line answers it; any other fault
+// as it stands.
+std::string AskedInWords(const std::string& fault);
 
 // Whether text is a whole number, or a finite real number when real is set.
 bool IsNumber(const std::string& text, bool real);

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <vector>
 
 #include "APIElements.h"
 #include "ElementDatabase.h"
+#include "ScenarioCommands.h"
 #include "SimApplication.h"
 #include "SimNotify.h"
 #include "SimSelection.h"
@@ -65,13 +67,17 @@ bool PlaceObject(sim::HostSim& host, std::istringstream& in,
     return true;
 }
 
+}  // namespace
+
 // draw X Y X Y ...: the user draws a polyline through the points with the
 // host's polyline tool, or a fill round them with its fill tool, whichever
 // is the current tool; with the object tool one point places its object.
 // The new element becomes the selection.
-bool Draw(sim::HostSim& host, std::istringstream& in,
-          const std::function<bool(const char*)>& refuse)
+bool Draw(ActionLine& line)
 {
+    sim::HostSim& host = line.host;
+    std::istringstream& in = line.in;
+    const auto refuse = [&line](const char* what) { return line.Refuse(what); };
     const Int32 tool = host.Tools().Current().typeID;
     if (tool == API_ObjectID) return PlaceObject(host, in, refuse);
     const bool fill = tool == API_HatchID;
@@ -97,11 +103,11 @@ bool Draw(sim::HostSim& host, std::istringstream& in,
     if (fill) coords.push_back(coords[1]);
     const Int32 count = Int32(coords.size() - 1);
 
-    API_Element line;
-    std::memset(&line, 0, sizeof line);
-    line.header.type = fill ? API_HatchID : API_PolyLineID;
-    host.Elements().GetElementDefaults(&line, nullptr);
-    (fill ? line.hatch.poly : line.polyLine.poly) = {count, 1, 0};
+    API_Element drawn;
+    std::memset(&drawn, 0, sizeof drawn);
+    drawn.header.type = fill ? API_HatchID : API_PolyLineID;
+    host.Elements().GetElementDefaults(&drawn, nullptr);
+    (fill ? drawn.hatch.poly : drawn.polyLine.poly) = {count, 1, 0};
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
     memo.coords = HandleOf(host, coords);
@@ -111,8 +117,8 @@ bool Draw(sim::HostSim& host, std::istringstream& in,
     // their own.
     GSErrCode err = NoError;
     host.Elements().UserCommand(fill ? "draw fill" : "draw polyline", [&] {
-        err = host.Elements().CreateElement(&line, &memo);
-        if (err == NoError) host.Notify().SendNew({line.header.guid});
+        err = host.Elements().CreateElement(&drawn, &memo);
+        if (err == NoError) host.Notify().SendNew({drawn.header.guid});
     });
     for (GSHandle handle :
          {reinterpret_cast<GSHandle>(memo.coords), reinterpret_cast<GSHandle>(memo.contourEnds),
@@ -121,7 +127,7 @@ bool Draw(sim::HostSim& host, std::istringstream& in,
     if (err != NoError) return refuse(fill ? "cannot place the fill" : "cannot place the polyline");
     API_Neig neig{};
     neig.kind = fill ? 38 : 42;
-    neig.guid = line.header.guid;
+    neig.guid = drawn.header.guid;
     neig.inIndex = true;
     host.Elements().SelectElements(&neig, 1, false);
     TellSelection(host);
@@ -134,9 +140,11 @@ bool Draw(sim::HostSim& host, std::istringstream& in,
 
 // shift-click KIND N: the user adds the Nth element of KIND (in creation
 // order) to the selection.
-bool ShiftClick(sim::HostSim& host, std::istringstream& in,
-                const std::function<bool(const char*)>& refuse)
+bool ShiftClick(ActionLine& line)
 {
+    sim::HostSim& host = line.host;
+    std::istringstream& in = line.in;
+    const auto refuse = [&line](const char* what) { return line.Refuse(what); };
     struct Kind {
         const char* name;
         Int32 type;
@@ -165,18 +173,6 @@ bool ShiftClick(sim::HostSim& host, std::istringstream& in,
     std::cout << "Added " << name << " " << n << " to the selection ("
               << host.Elements().Selected().size() << " selected)\n";
     return true;
-}
-
-}  // namespace
-
-bool PlayDrawAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
-                    int lineNumber)
-{
-    auto refuse = [lineNumber, &action](const char* what) {
-        std::cerr << "lvhost: line " << lineNumber << ": " << action << " " << what << "\n";
-        return false;
-    };
-    return action == "draw" ? Draw(host, in, refuse) : ShiftClick(host, in, refuse);
 }
 
 }  // namespace lvhost

@@ -10,7 +10,10 @@
 
 namespace lvhost {
 
-bool PlayDrawAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
-                    int lineNumber);
+struct ActionLine;
+
+// draw and shift-click.
+bool Draw(ActionLine& line);
+bool ShiftClick(ActionLine& line);
 
 }  // namespace lvhost

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <numbers>
@@ -16,6 +15,7 @@
 #include "HostAPI.h"
 #include "HostSim.h"
 #include "ProjectElements.h"
+#include "ScenarioCommands.h"
 #include "ScenarioText.h"
 #include "SimLibraries.h"
 #include "SimUserEdits.h"
@@ -116,10 +116,39 @@ std::string PartAndId(sim::HostSim& host, const API_Element& object)
     // A plateau, road or railway is three objects alike but for their role:
     // the result object is the one to select and edit, the cut and fill
     // objects shape the terrain from the operator layer.
-    const std::string role = lvhost::ObjectParams(host, object.header.guid).Text("operatore");
+    const lvhost::ObjectParams params(host, object.header.guid);
+    std::string role = params.Text("operatore");
+    // A ditch is two objects, told apart by the cut alone the second makes.
+    if (role.empty() && part.name == "LV_DITCH")
+        role = params.Number("onlyCut", 0) != 0 ? "cut" : "result";
     if (role == "result") return text + ", result object (the one to select and edit)";
     if (role == "cut" || role == "fill") return text + ", " + role + " object";
     return text;
+}
+
+// Where an object stands and its level as the user reads them. The add-on's
+// objects keep theirs in their parameters: a basin stands where its outline
+// lies, at the level of its water; a plateau's level is its platform's; a
+// road or railway has the heights of its edges. Any other object has its
+// own position and level.
+std::string PlaceAndLevel(sim::HostSim& host, const API_Element& object)
+{
+    const lvhost::ObjectParams params(host, object.header.guid);
+    const std::string part = lvhost::PartName(host, object.object.libPartIndex);
+    std::string at = " at " + At(object.object.position.x, object.object.position.y);
+    std::string level = " level " + Number(object.object.level);
+    API_Coord middle{};
+    double low = 0.0, high = 0.0;
+    if (part == "LV_BASIN" && lvhost::OutlineMiddle(object, params, &middle)) {
+        at = " about " + At(middle.x, middle.y);
+        level = " level " + Number(lvhost::TopLevel(params));
+    } else if (part == "LV_PLATEAU" || part == "LV_SLOPED_PLATEAU") {
+        level = " level " + Number(lvhost::PlateauLevel(host, object, params));
+    } else if ((part == "LV_ROAD" || part == "LV_RAILWAY") &&
+               lvhost::EdgeHeights(host, object, params, &low, &high)) {
+        level = " heights " + Number(low) + " to " + Number(high);
+    }
+    return at + level;
 }
 
 // What the user reads of an element in the plan and the info box: its kind
@@ -149,8 +178,7 @@ std::string Describe(sim::HostSim& host, ElementNumbers& numbers, const API_Guid
             return text + " about " + At(element->arc.origin.x, element->arc.origin.y) +
                    " radius " + Number(element->arc.radius);
         case API_ObjectID:
-            return text + " at " + At(element->object.position.x, element->object.position.y) +
-                   " level " + Number(element->object.level) + ", " + PartAndId(host, *element);
+            return text + PlaceAndLevel(host, *element) + ", " + PartAndId(host, *element);
         case API_TextID:
             return text + " at " + At(element->text.position.x, element->text.position.y);
         case API_MeshID: {
@@ -209,16 +237,19 @@ bool ReadNumbers(std::istringstream& in, std::vector<double>& numbers)
     return true;
 }
 
-bool PlaySelect(sim::HostSim& host, const std::string& action, std::istringstream& in,
-                const std::function<bool(const char*)>& refuse)
+// select KIND N... or, with every set, select-all KIND.
+bool SelectOfKind(lvhost::ActionLine& line, bool every)
 {
+    sim::HostSim& host = line.host;
+    std::istringstream& in = line.in;
+    const auto refuse = [&line](const std::string& what) { return line.Refuse(what); };
     std::string name;
     if (!(in >> name)) return refuse("needs a kind");
     const ElementKind* kind = FindElementKind(name);
-    if (kind == nullptr) return refuse(("knows " + ElementKindNames()).c_str());
+    if (kind == nullptr) return refuse("knows " + ElementKindNames());
     const std::vector<API_Guid> all = ElementsOfKind(host, *kind);
     std::vector<API_Guid> chosen;
-    if (action == "select-all") {
+    if (every) {
         chosen = all;
         if (chosen.empty()) return refuse("finds none of the kind in the project");
     } else {
@@ -245,6 +276,128 @@ bool PlaySelect(sim::HostSim& host, const std::string& action, std::istringstrea
     return true;
 }
 
+// The numbers an edit of the selection takes, as many as needed; false,
+// with the line refused, when they are not.
+bool EditNumbers(lvhost::ActionLine& line, size_t needed, std::vector<double>* v)
+{
+    if (!ReadNumbers(line.in, *v)) return line.Refuse("takes numbers");
+    if (v->size() != needed) return line.Refuse("needs " + std::to_string(needed) + " numbers");
+    return true;
+}
+
+bool HasSelection(lvhost::ActionLine& line)
+{
+    return !line.host.Elements().Selected().empty() || line.Refuse("needs a selection");
+}
+
+// What an edit of the selection did: taken elements changed, as done says;
+// or the host's refusal, after which the user goes on.
+bool EditDone(lvhost::ActionLine& line, const sim::UserEdits& edits, size_t taken,
+              const std::string& done, const std::string& why = "")
+{
+    if (taken == 0 && !edits.Refusal().empty()) {
+        // The host's message; nothing moved, and the user goes on.
+        std::string name = line.action;
+        name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+        std::cout << name << " refused by the host: " << edits.Refusal() << "\n";
+        return true;
+    }
+    if (taken == 0) return line.Refuse("finds nothing in the selection it can change");
+    std::cout << done << "\n";
+    PrintElements(line.host, SelectedGuids(line.host));
+    std::cout << why;
+    return true;
+}
+
+// The selected lines with their ends, to tell afterwards which stayed.
+struct LineEnds {
+    API_Guid guid;
+    API_Coord begin, end;
+};
+
+std::vector<LineEnds> SelectedLines(sim::HostSim& host)
+{
+    std::vector<LineEnds> lines;
+    for (const API_Guid& guid : SelectedGuids(host))
+        if (const API_Element* e = host.Elements().StoredRecord(guid))
+            if (e->header.type == API_LineID) lines.push_back({guid, e->line.begin, e->line.end});
+    return lines;
+}
+
+// Why a selected line did not move with the edit: the add-on keeps a
+// constraint line on its survey points.
+std::string StayedLines(sim::HostSim& host, const std::vector<LineEnds>& before)
+{
+    std::string why;
+    ElementNumbers numbers(host);
+    const ElementKind& line = *KindOfType(API_LineID);
+    for (const LineEnds& was : before) {
+        const API_Element* e = host.Elements().StoredRecord(was.guid);
+        if (e == nullptr || e->line.begin.x != was.begin.x || e->line.begin.y != was.begin.y ||
+            e->line.end.x != was.end.x || e->line.end.y != was.end.y)
+            continue;
+        why += "  line " + std::to_string(numbers.Of(line, was.guid)) +
+               " stays where it was: a constraint line lies on its survey points, and the add-on "
+               "puts it back on them (move the points to move it)\n";
+    }
+    return why;
+}
+
+// The selected survey points: the add-on keeps their heights in their
+// records, not in the hotspots' own elevation.
+std::string SurveyHeightsKept(sim::HostSim& host)
+{
+    size_t kept = 0;
+    double height = 0.0;
+    for (const API_Guid& guid : SelectedGuids(host))
+        if (SurveyHeight(host, guid, &height)) ++kept;
+    if (kept == 0) return "";
+    return "  a survey point's height lives in its record, not in the hotspot's elevation: " +
+           std::to_string(kept) +
+           (kept == 1 ? " survey point keeps its height" : " survey points keep their heights") +
+           "\n";
+}
+
+// Why copies of survey points are gone once the add-on had its say: a copy
+// that lands on a survey point already there is one point too many.
+std::string CopiesOnPoints(sim::HostSim& host, const std::vector<API_Guid>& originals,
+                           const std::vector<API_Guid>& hotspotsBefore, double dx, double dy)
+{
+    ElementNumbers numbers(host);
+    const ElementKind& hotspot = *KindOfType(API_HotspotID);
+    std::string why;
+    for (const API_Guid& guid : originals) {
+        const API_Element* original = host.Elements().StoredRecord(guid);
+        if (original == nullptr || original->header.type != API_HotspotID) continue;
+        const double x = original->hotspot.position.x + dx, y = original->hotspot.position.y + dy;
+        for (const API_Guid& other : hotspotsBefore) {
+            const API_Element* e = host.Elements().StoredRecord(other);
+            if (e == nullptr || std::fabs(e->hotspot.position.x - x) > 1e-6 ||
+                std::fabs(e->hotspot.position.y - y) > 1e-6)
+                continue;
+            why += "  the copy of hotspot " + std::to_string(numbers.Of(hotspot, guid)) +
+                   " lands on hotspot " + std::to_string(numbers.Of(hotspot, other)) +
+                   ", a survey point already there: the add-on keeps one point a place\n";
+            break;
+        }
+    }
+    return why;
+}
+
+// undo, or with back unset, redo: the step's name as the host lists it.
+bool UndoOrRedo(lvhost::ActionLine& line, bool back)
+{
+    sim::HostSim& host = line.host;
+    sim::UserEdits edits(host);
+    const std::vector<std::string>& undo = host.Elements().UndoStepNames();
+    const std::vector<std::string> redo = host.Elements().RedoStepNames();
+    const std::vector<std::string>& steps = back ? undo : redo;
+    const std::string name = steps.empty() ? "" : steps.back();
+    if (!(back ? edits.Undo() : edits.Redo())) return line.Refuse("finds nothing to do");
+    std::cout << (back ? "Undo" : "Redo") << " \"" << name << "\"\n";
+    return true;
+}
+
 }  // namespace
 
 const ElementKind* FindElementKind(const std::string& name)
@@ -263,77 +416,106 @@ std::string ElementKindNames()
     return names;
 }
 
-bool PlayElementAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
-                       int lineNumber)
-{
-    auto refuse = [lineNumber, &action](const char* what) {
-        std::cerr << "lvhost: line " << lineNumber << ": " << action << " " << what << "\n";
-        return false;
-    };
-    if (action == "select" || action == "select-all") return PlaySelect(host, action, in, refuse);
-    sim::UserEdits edits(host);
-    if (action == "deselect") {
-        edits.Deselect();
-        std::cout << "Nothing selected\n";
-        return true;
-    }
-    if (action == "undo" || action == "redo") {
-        const std::vector<std::string>& undo = host.Elements().UndoStepNames();
-        const std::vector<std::string> redo = host.Elements().RedoStepNames();
-        const std::string name = action == "undo" ? (undo.empty() ? "" : undo.back())
-                                                  : (redo.empty() ? "" : redo.back());
-        if (!(action == "undo" ? edits.Undo() : edits.Redo())) return refuse("finds nothing to do");
-        std::cout << (action == "undo" ? "Undo" : "Redo") << " \"" << name << "\"\n";
-        return true;
-    }
+namespace lvhost {
 
-    std::vector<double> v;
-    if (!ReadNumbers(in, v)) return refuse("takes numbers");
-    const size_t needed = action == "drag" || action == "copy" ? 2
-                          : action == "rotate"                 ? 3
-                          : action == "mirror"                 ? 4
-                          : action == "set-elevation"          ? 1
-                                                               : 0;
-    if (v.size() != needed) {
-        const std::string what = "needs " + std::to_string(needed) + " numbers";
-        return refuse(what.c_str());
-    }
-    if (action == "mirror" && v[0] == v[2] && v[1] == v[3])
-        return refuse("needs an axis of two points apart");
-    if (host.Elements().Selected().empty()) return refuse("needs a selection");
-    size_t taken = 0;
-    std::ostringstream done;
-    if (action == "drag") {
-        taken = edits.Drag(v[0], v[1]);
-        done << "Drag " << Elements(taken) << " by " << At(v[0], v[1]);
-    } else if (action == "rotate") {
-        taken = edits.Rotate(v[0], v[1], v[2] * std::numbers::pi / 180.0);
-        done << "Rotate " << Elements(taken) << " about " << At(v[0], v[1]) << " by " << v[2]
-             << " degrees";
-    } else if (action == "mirror") {
-        taken = edits.Mirror(v[0], v[1], v[2], v[3]);
-        done << "Mirror " << Elements(taken) << " on " << At(v[0], v[1]) << " to "
-             << At(v[2], v[3]);
-    } else if (action == "copy") {
-        taken = edits.Copy(v[0], v[1]);
-        done << "Copy " << Elements(taken) << " by " << At(v[0], v[1]) << ": "
-             << Elements(host.Elements().Selected().size()) << " kept";
-    } else if (action == "delete") {
-        taken = edits.Delete();
-        done << "Delete " << Elements(taken);
-    } else {
-        taken = edits.SetElevation(v[0]);
-        done << "Elevation " << Number(v[0]) << " on " << Elements(taken);
-    }
-    if (taken == 0 && !edits.Refusal().empty()) {
-        // The host's message; nothing moved, and the user goes on.
-        std::string name = action;
-        name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
-        std::cout << name << " refused by the host: " << edits.Refusal() << "\n";
-        return true;
-    }
-    if (taken == 0) return refuse("finds nothing in the selection it can change");
-    std::cout << done.str() << "\n";
-    PrintElements(host, SelectedGuids(host));
+bool Select(ActionLine& line)
+{
+    return SelectOfKind(line, false);
+}
+
+bool SelectAll(ActionLine& line)
+{
+    return SelectOfKind(line, true);
+}
+
+bool Deselect(ActionLine& line)
+{
+    sim::UserEdits(line.host).Deselect();
+    std::cout << "Nothing selected\n";
     return true;
 }
+
+bool Drag(ActionLine& line)
+{
+    std::vector<double> v;
+    if (!EditNumbers(line, 2, &v) || !HasSelection(line)) return false;
+    sim::UserEdits edits(line.host);
+    const std::vector<LineEnds> lines = SelectedLines(line.host);
+    const size_t taken = edits.Drag(v[0], v[1]);
+    return EditDone(line, edits, taken, "Drag " + Elements(taken) + " by " + At(v[0], v[1]),
+                    StayedLines(line.host, lines));
+}
+
+bool Rotate(ActionLine& line)
+{
+    std::vector<double> v;
+    if (!EditNumbers(line, 3, &v) || !HasSelection(line)) return false;
+    sim::UserEdits edits(line.host);
+    const std::vector<LineEnds> lines = SelectedLines(line.host);
+    const size_t taken = edits.Rotate(v[0], v[1], v[2] * std::numbers::pi / 180.0);
+    std::ostringstream done;
+    done << "Rotate " << Elements(taken) << " about " << At(v[0], v[1]) << " by " << v[2]
+         << " degrees";
+    return EditDone(line, edits, taken, done.str(), StayedLines(line.host, lines));
+}
+
+bool Mirror(ActionLine& line)
+{
+    std::vector<double> v;
+    if (!EditNumbers(line, 4, &v)) return false;
+    if (v[0] == v[2] && v[1] == v[3]) return line.Refuse("needs an axis of two points apart");
+    if (!HasSelection(line)) return false;
+    sim::UserEdits edits(line.host);
+    const std::vector<LineEnds> lines = SelectedLines(line.host);
+    const size_t taken = edits.Mirror(v[0], v[1], v[2], v[3]);
+    return EditDone(line, edits, taken,
+                    "Mirror " + Elements(taken) + " on " + At(v[0], v[1]) + " to " + At(v[2], v[3]),
+                    StayedLines(line.host, lines));
+}
+
+bool Copy(ActionLine& line)
+{
+    std::vector<double> v;
+    if (!EditNumbers(line, 2, &v) || !HasSelection(line)) return false;
+    sim::HostSim& host = line.host;
+    sim::UserEdits edits(host);
+    const std::vector<API_Guid> originals = SelectedGuids(host);
+    const std::vector<API_Guid> hotspots = ElementsOfKind(host, *KindOfType(API_HotspotID));
+    const size_t taken = edits.Copy(v[0], v[1]);
+    const size_t kept = host.Elements().Selected().size();
+    return EditDone(
+        line, edits, taken,
+        "Copy " + Elements(taken) + " by " + At(v[0], v[1]) + ": " + Elements(kept) + " kept",
+        kept < taken ? CopiesOnPoints(host, originals, hotspots, v[0], v[1]) : "");
+}
+
+bool Delete(ActionLine& line)
+{
+    std::vector<double> v;
+    if (!EditNumbers(line, 0, &v) || !HasSelection(line)) return false;
+    sim::UserEdits edits(line.host);
+    const size_t taken = edits.Delete();
+    return EditDone(line, edits, taken, "Delete " + Elements(taken));
+}
+
+bool SetElevation(ActionLine& line)
+{
+    std::vector<double> v;
+    if (!EditNumbers(line, 1, &v) || !HasSelection(line)) return false;
+    sim::UserEdits edits(line.host);
+    const size_t taken = edits.SetElevation(v[0]);
+    return EditDone(line, edits, taken, "Elevation " + Number(v[0]) + " on " + Elements(taken),
+                    SurveyHeightsKept(line.host));
+}
+
+bool Undo(ActionLine& line)
+{
+    return UndoOrRedo(line, true);
+}
+
+bool Redo(ActionLine& line)
+{
+    return UndoOrRedo(line, false);
+}
+
+}  // namespace lvhost

@@ -2,7 +2,6 @@
 // copies, deletes or changes them, and undoes or redoes what was done.
 #pragma once
 
-#include <sstream>
 #include <string>
 
 #include "GSRoot.h"
@@ -23,7 +22,22 @@ const ElementKind* FindElementKind(const std::string& name);
 // The names, for a message: "object, mesh, ... and hotspot".
 std::string ElementKindNames();
 
-// Plays one of the actions; false, with a message naming the line, when it
-// cannot be done.
-bool PlayElementAction(sim::HostSim& host, const std::string& action, std::istringstream& in,
-                       int lineNumber);
+namespace lvhost {
+
+struct ActionLine;
+
+// The actions, one function a word of the table of commands; false, with a
+// message naming the line, when the action cannot be done.
+bool Select(ActionLine& line);
+bool SelectAll(ActionLine& line);
+bool Deselect(ActionLine& line);
+bool Drag(ActionLine& line);
+bool Rotate(ActionLine& line);
+bool Mirror(ActionLine& line);
+bool Copy(ActionLine& line);
+bool Delete(ActionLine& line);
+bool SetElevation(ActionLine& line);
+bool Undo(ActionLine& line);
+bool Redo(ActionLine& line);
+
+}  // namespace lvhost

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ElementDatabase.h"
+#include "PartBodies.h"
 #include "SimLibraries.h"
 
 namespace lvhost {
@@ -117,6 +118,52 @@ const sim::PartParam* ObjectParams::Find(const char* name) const
 double TopLevel(const ObjectParams& params)
 {
     return params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
+}
+
+double PlateauLevel(sim::HostSim& host, const API_Element& object, const ObjectParams& params)
+{
+    double storyLevel = 0.0;
+    host.Elements().StoryLevel(object.header.story, &storyLevel);
+    return storyLevel + object.object.level + params.Number("livello", 0.0);
+}
+
+bool OutlineMiddle(const API_Element& object, const ObjectParams& params, API_Coord* middle)
+{
+    size_t columns = 1;
+    const std::vector<double> cells = params.Cells("perimetro_base", &columns);
+    if (columns < 3) return false;
+    double x = 0.0, y = 0.0;
+    size_t corners = 0;
+    for (size_t row = 0; row + 1 <= cells.size() / columns; ++row) {
+        const double* cell = &cells[row * columns];
+        const API_Coord at = sim::PlacedPoint(object, cell[0], cell[1]);
+        x += at.x, y += at.y, ++corners;
+        if (cell[2] == -1.0) break;
+    }
+    if (corners == 0) return false;
+    *middle = {x / double(corners), y / double(corners)};
+    return true;
+}
+
+bool EdgeHeights(sim::HostSim& host, const API_Element& object, const ObjectParams& params,
+                 double* low, double* high)
+{
+    double base = 0.0;
+    host.Elements().StoryLevel(object.header.story, &base);
+    base += object.object.level;
+    bool any = false;
+    for (const char* edge : {"road_SX", "road_DX"}) {
+        size_t columns = 1;
+        const std::vector<double> cells = params.Cells(edge, &columns);
+        if (columns < 3) continue;
+        for (size_t k = 2; k < cells.size(); k += columns) {
+            const double z = base + cells[k];
+            *low = any ? std::min(*low, z) : z;
+            *high = any ? std::max(*high, z) : z;
+            any = true;
+        }
+    }
+    return any;
 }
 
 }  // namespace lvhost

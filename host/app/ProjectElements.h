@@ -51,4 +51,18 @@ private:
 // base ("ZZYZX") plus the base's level.
 double TopLevel(const ObjectParams& params);
 
+// A plateau's level: its "livello" above the object's own level, which goes
+// up with the terrain, and its story's.
+double PlateauLevel(sim::HostSim& host, const API_Element& object, const ObjectParams& params);
+
+// Where an object with an outline ("perimetro_base": rows of x, y, tag in
+// its frame, -1 closing each contour, the outer one first) stands: the mean
+// of its outer contour's corners, placed; false when it has none.
+bool OutlineMiddle(const API_Element& object, const ObjectParams& params, API_Coord* middle);
+
+// The lowest and highest heights of a road's or railway's edges ("road_SX",
+// "road_DX": rows of x, y, z in its frame); false when it has none.
+bool EdgeHeights(sim::HostSim& host, const API_Element& object, const ObjectParams& params,
+                 double* low, double* high);
+
 }  // namespace lvhost

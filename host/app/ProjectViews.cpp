@@ -106,8 +106,13 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         if (linked > 0) out << "      solid links: " << linked << "\n";
     }
     std::map<std::string, int> parts;
-    for (const API_Element* e : ElementsOf(host, API_ObjectID))
-        ++parts[PartName(host, e->object.libPartIndex)];
+    // A road's cross-section is a road object that reads as a section.
+    for (const API_Element* e : ElementsOf(host, API_ObjectID)) {
+        const std::string part = PartName(host, e->object.libPartIndex);
+        const bool section =
+            part == "LV_ROAD" && ObjectParams(host, e->header.guid).Number("sezione", 0) != 0;
+        ++parts[section ? part + " cross-sections" : part];
+    }
     out << "  objects: " << ElementsOf(host, API_ObjectID).size() << "\n";
     for (const auto& [name, count] : parts) out << "    " << name << ": " << count << "\n";
     // The lines are placed anew only by the tools and Data update.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 
@@ -480,48 +481,74 @@ std::string ProjectFileFault(sim::HostSim& host, const std::string& path)
     return "it cannot be read or written as a project file";
 }
 
-// The project actions. A file the host refuses stops the run.
-bool PlayProjectAction(ActionLine& line, const std::string& path)
+// A project action: what the host does with the file at path, and the
+// events the add-on received meanwhile. A file the host refuses stops the
+// run.
+bool PlayProjectAction(ActionLine& line, const std::string& path,
+                       const std::function<GSErrCode(sim::ProjectStore&)>& act)
 {
     sim::HostSim& host = line.host;
-    const std::string& action = line.action;
     // The project events are read from the journal, kept for the action only.
     host.Log().Keep(true);
     const size_t lines = host.Log().Lines().size();
-    const GS::UniString file(path.c_str());
-    GSErrCode result = NoError;
-    if (action == "new") {
-        host.Project().NewProject();
-        std::cout << "New project\n";
-    } else if (action == "open") {
-        result = host.Project().OpenProject(file);
-        std::cout << "Open " << path << " = " << Hex(result) << "\n";
-    } else if (action == "save") {
-        result = host.Project().SaveProject(file);
-        std::cout << "Save " << path << " = " << Hex(result) << "\n";
-    } else {
-        host.Project().CloseProject();
-        std::cout << "Close project\n";
-    }
+    const GSErrCode result = act(host.Project());
     PrintProjectEvents(host, lines);
     host.Log().Keep(false);
     host.Log().Clear();
     if (result != NoError)
-        return line.Fail("cannot " + action + " " + path + ": " + ProjectFileFault(host, path));
-    if (action == "save") PrintProjectData(host);
+        return line.Fail("cannot " + line.action + " " + path + ": " +
+                         ProjectFileFault(host, path));
     return true;
 }
 
-bool NewOrClose(ActionLine& line)
+// The file an open or save line names; false, with the line refused, when
+// it names none.
+bool ProjectPath(ActionLine& line, std::string* path)
 {
-    return PlayProjectAction(line, "");
+    return ReadPath(line.in, path, true) || line.Refuse("needs a file");
 }
 
-bool OpenOrSave(ActionLine& line)
+bool NewProject(ActionLine& line)
+{
+    return PlayProjectAction(line, "", [](sim::ProjectStore& project) {
+        project.NewProject();
+        std::cout << "New project\n";
+        return NoError;
+    });
+}
+
+bool OpenProject(ActionLine& line)
 {
     std::string path;
-    if (!ReadPath(line.in, &path, true)) return line.Refuse("needs a file");
-    return PlayProjectAction(line, path);
+    return ProjectPath(line, &path) &&
+           PlayProjectAction(line, path, [&path](sim::ProjectStore& project) {
+               const GSErrCode result = project.OpenProject(GS::UniString(path.c_str()));
+               std::cout << "Open " << path << " = " << Hex(result) << "\n";
+               return result;
+           });
+}
+
+bool SaveProject(ActionLine& line)
+{
+    std::string path;
+    if (!ProjectPath(line, &path) ||
+        !PlayProjectAction(line, path, [&path](sim::ProjectStore& project) {
+            const GSErrCode result = project.SaveProject(GS::UniString(path.c_str()));
+            std::cout << "Save " << path << " = " << Hex(result) << "\n";
+            return result;
+        }))
+        return false;
+    PrintProjectData(line.host);
+    return true;
+}
+
+bool CloseProject(ActionLine& line)
+{
+    return PlayProjectAction(line, "", [](sim::ProjectStore& project) {
+        project.CloseProject();
+        std::cout << "Close project\n";
+        return NoError;
+    });
 }
 
 // A project an earlier session saved, with the add-on's data given (none
@@ -541,24 +568,6 @@ bool ProjectFile(ActionLine& line)
     else
         std::cout << " with add-on data \"" << text << "\"\n";
     return true;
-}
-
-// ---------------------------------------------------------------------------
-// The groups of actions that live in files of their own.
-
-bool Answer(ActionLine& line)
-{
-    return PlayAnswerAction(line.host, line.action, line.in, line.number);
-}
-
-bool Edit(ActionLine& line)
-{
-    return PlayElementAction(line.host, line.action, line.in, line.number);
-}
-
-bool DrawWithTool(ActionLine& line)
-{
-    return PlayDrawAction(line.host, line.action, line.in, line.number);
 }
 
 constexpr bool kAnswer = true;
@@ -594,10 +603,10 @@ const std::vector<ScenarioCommand>& ScenarioCommands()
         {"plan", "PATH", Plan, "writes the floor plan as an SVG drawing"},
         // The project.
         {"project-file", "PATH [TEXT]", ProjectFile, "a project file an earlier session saved"},
-        {"new", "", NewOrClose, "creates a new project"},
-        {"open", "PATH", OpenOrSave, "opens a project file"},
-        {"save", "PATH", OpenOrSave, "saves the project"},
-        {"close", "", NewOrClose, "closes the project"},
+        {"new", "", NewProject, "creates a new project"},
+        {"open", "PATH", OpenProject, "opens a project file"},
+        {"save", "PATH", SaveProject, "saves the project"},
+        {"close", "", CloseProject, "closes the project"},
         // Menus, palettes and windows.
         {"host-version", "CODE", HostVersion, "the host's language version (INT, NOR, AUT ...)"},
         {"choose", "MENU ITEM", Choose, "chooses an item of the add-on's menu"},
@@ -607,33 +616,34 @@ const std::vector<ScenarioCommand>& ScenarioCommands()
         {"grid", "SPACING on|off", Grid, "the grid's spacing and its snap"},
         {"section", "X1 Y1 X2 Y2", Section, "draws a section line"},
         // Answers, given before the line that asks them.
-        {"answer", "DIALOG STEP...", Answer, "answers the next dialog", kAnswer},
-        {"settings", "tool|object KIND ...", Answer, "answers the host's next settings dialog",
+        {"answer", "DIALOG STEP...", QueueDialogAnswer, "answers the next dialog", kAnswer},
+        {"settings", "tool|object KIND ...", QueueSettings,
+         "answers the host's next settings dialog", kAnswer},
+        {"answer-host", "tool|object KIND ...", QueueSettings, "the same as settings", kAnswer},
+        {"alert", "BUTTON", QueueAlert, "the button pressed in the next alert", kAnswer},
+        {"folder", "PATH|cancel", QueueFolder, "the next folder dialog's choice", kAnswer},
+        {"file", "PATH|cancel", QueueFile, "the next file dialog's choice", kAnswer},
+        {"point", "X Y [Z]", QueuePoint, "the next point or line input", kAnswer},
+        {"polygon", "X Y [X Y ...]", QueuePolygon, "the next polygon input", kAnswer},
+        {"pick-element", "KIND N", QueuePick, "the next point input clicks an element", kAnswer},
+        {"cancel-input", "", QueueInputCancel, "cancels the next input", kAnswer},
+        {"cancel-progress", "VALUE [PHASE]", QueueProgressCancel, "cancels the progress window",
          kAnswer},
-        {"answer-host", "tool|object KIND ...", Answer, "the same as settings", kAnswer},
-        {"alert", "BUTTON", Answer, "the button pressed in the next alert", kAnswer},
-        {"folder", "PATH|cancel", Answer, "the next folder dialog's choice", kAnswer},
-        {"file", "PATH|cancel", Answer, "the next file dialog's choice", kAnswer},
-        {"point", "X Y [Z]", Answer, "the next point or line input", kAnswer},
-        {"polygon", "X Y [X Y ...]", Answer, "the next polygon input", kAnswer},
-        {"pick-element", "KIND N", Answer, "the next point input clicks an element", kAnswer},
-        {"cancel-input", "", Answer, "cancels the next input", kAnswer},
-        {"cancel-progress", "VALUE [PHASE]", Answer, "cancels the progress window", kAnswer},
         // Edits of elements.
-        {"select", "KIND N...", Edit, "selects elements"},
-        {"select-all", "KIND", Edit, "selects every element of a kind"},
-        {"deselect", "", Edit, "selects nothing"},
-        {"drag", "DX DY", Edit, "moves the selection"},
-        {"rotate", "X Y DEGREES", Edit, "turns the selection"},
-        {"mirror", "X1 Y1 X2 Y2", Edit, "mirrors the selection"},
-        {"copy", "DX DY", Edit, "copies the selection"},
-        {"delete", "", Edit, "deletes the selection"},
-        {"set-elevation", "Z", Edit, "the elevation typed in the info box"},
-        {"undo", "", Edit, "takes back the last undo step"},
-        {"redo", "", Edit, "does it again"},
+        {"select", "KIND N...", Select, "selects elements"},
+        {"select-all", "KIND", SelectAll, "selects every element of a kind"},
+        {"deselect", "", Deselect, "selects nothing"},
+        {"drag", "DX DY", Drag, "moves the selection"},
+        {"rotate", "X Y DEGREES", Rotate, "turns the selection"},
+        {"mirror", "X1 Y1 X2 Y2", Mirror, "mirrors the selection"},
+        {"copy", "DX DY", Copy, "copies the selection"},
+        {"delete", "", Delete, "deletes the selection"},
+        {"set-elevation", "Z", SetElevation, "the elevation typed in the info box"},
+        {"undo", "", Undo, "takes back the last undo step"},
+        {"redo", "", Redo, "does it again"},
         // Drawing with the host's tools.
-        {"draw", "X Y X Y [...]", DrawWithTool, "draws with the current tool"},
-        {"shift-click", "KIND N", DrawWithTool, "adds an element to the selection"},
+        {"draw", "X Y X Y [...]", Draw, "draws with the current tool"},
+        {"shift-click", "KIND N", ShiftClick, "adds an element to the selection"},
     };
     return commands;
 }

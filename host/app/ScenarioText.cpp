@@ -53,6 +53,19 @@ bool CleanLine(std::string& line, bool first)
     return true;
 }
 
+std::string WithoutComment(const std::string& line)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] != '#' || quoted || (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t'))
+            continue;
+        const size_t end = line.find_last_not_of(" \t", i == 0 ? 0 : i - 1);
+        return i == 0 || end == std::string::npos ? std::string() : line.substr(0, end + 1);
+    }
+    return line;
+}
+
 bool ReadPath(std::istream& in, std::string* path, bool rest)
 {
     path->clear();

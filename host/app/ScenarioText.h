@@ -14,6 +14,10 @@ namespace lvhost {
 // scenario.
 bool CleanLine(std::string& line, bool first);
 
+// The line without its comment: a '#' that begins a word, outside double
+// quotes, and the rest of the line after it, with the blanks before it.
+std::string WithoutComment(const std::string& line);
+
 // The next path on the line: the text between double quotes, or else the
 // next word, or with rest set the rest of the line without the blanks around
 // it. False when there is none, a quote is not closed, or something follows

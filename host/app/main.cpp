@@ -122,11 +122,13 @@ bool ShowModuleFolder(sim::HostSim& host, const std::string& modulePath)
     return true;
 }
 
-// A fault's text with the layouts it names by number shown by name: each
-// word "dialog", "page" or "palette" followed by a blank and a number.
-std::string NamedFault(const std::string& fault)
+// A fault's text in the user's words: an input or a host's settings dialog
+// by what the add-on asked, the layouts it names by number by name (each
+// word "dialog", "page" or "palette" followed by a blank and a number).
+std::string NamedFault(const std::string& raw)
 {
-    if (RawTranscript()) return fault;
+    if (RawTranscript()) return raw;
+    const std::string fault = AskedInWords(raw);
     const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     std::string named;
     size_t i = 0;
@@ -221,13 +223,11 @@ void PrintProgress(sim::HostSim& host, size_t count)
                   << phases[i].maximum << ")" << (phases[i].cancelled ? " cancelled" : "") << "\n";
 }
 
-// One user action a line; '#' starts a comment. Returns false on an unknown
+// One user action a line, its comment gone. Returns false on an unknown
 // action or one that cannot be done.
-bool PlayAction(AddonModule& module, sim::HostSim& host, const std::string& text, int lineNumber)
+bool PlayAction(AddonModule& module, sim::HostSim& host, std::istringstream& in,
+                const std::string& action, int lineNumber)
 {
-    std::istringstream in(text);
-    std::string action;
-    if (!(in >> action) || action[0] == '#') return true;
     ActionLine line{module, host, action, in, lineNumber};
     if (const ScenarioCommand* command = FindScenarioCommand(action)) return command->play(line);
     std::vector<std::string> words;
@@ -300,6 +300,11 @@ private:
 bool PlayLine(AddonModule& module, sim::HostSim& host, const std::string& line, int lineNumber,
               PaletteTexts& palettes, bool times)
 {
+    // A blank line or a comment does nothing: answers queued before it wait
+    // for the line that uses them.
+    std::istringstream words(WithoutComment(line));
+    std::string action;
+    if (!(words >> action)) return true;
     const size_t alerts = host.UI().Alerts().size();
     const size_t reports = host.Reports().ReportLines().size();
     const size_t phases = host.Reports().Phases().size();
@@ -307,17 +312,14 @@ bool PlayLine(AddonModule& module, sim::HostSim& host, const std::string& line, 
     rusage before{};
     if (times) getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
-    const bool played = PlayAction(module, host, line, lineNumber);
+    const bool played = PlayAction(module, host, words, action, lineNumber);
     // Once the add-on's call is over, the host reports what it created.
     host.Notify().ReportAddonCreations();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     PrintProgress(host, phases);
     PrintAlerts(host, alerts);
     PrintReportLines(host, reports);
-    std::istringstream words(line);
-    std::string action;
-    words >> action;
-    if (times && !action.empty() && action[0] != '#') {
+    if (times) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         // The system's share is mostly the clearing of fresh pages: it tells
@@ -367,7 +369,7 @@ void PrintUsage(std::ostream& out)
            "  --help         show this text\n"
            "Exit status: 0 played to its end, 1 a fault of the scenario (the message\n"
            "names the line), 2 the scenario or the module cannot be used.\n"
-           "Actions ('#' starts a comment):\n";
+           "Actions (a word that begins with '#' starts a comment):\n";
     for (const ScenarioCommand& command : ScenarioCommands()) {
         const std::string call =
             std::string(command.word) + (*command.arguments != '\0' ? " " : "") + command.arguments;

@@ -91,8 +91,10 @@ bool PlanInput::Request(UInt32 code, void* par1, void* par2, void* par3, GSErrCo
         }
         requestCodes.push_back(code);
         const char* prompt = static_cast<const char*>(par1);  // first in every input record
-        const std::string name = "HostInterface " + RequestText(code);
-        journal.Add(name + " " + std::string(prompt, strnlen(prompt, 256)));
+        const std::string shown(prompt, strnlen(prompt, 256));
+        journal.Add("HostInterface " + RequestText(code) + " " + shown);
+        // A fault names the request and the prompt the user would have read.
+        const std::string name = "HostInterface " + RequestText(code) + " \"" + shown + "\"";
         Answer answer;
         if (code == APIIo_PointInput) {
             auto* record = static_cast<API_PointInput*>(par1);

@@ -39,7 +39,8 @@ TEST_F(SimInputTest, UnscriptedInputIsAFaultAndCancels)
 {
     EXPECT_EQ(Ask(APIIo_PointInput), APIERR_CANCEL);
     ASSERT_EQ(host.Input().Faults().size(), 1u);
-    EXPECT_NE(host.Input().Faults()[0].find("IPOI was not answered"), std::string::npos);
+    EXPECT_NE(host.Input().Faults()[0].find("IPOI \"\" was not answered"), std::string::npos)
+        << host.Input().Faults()[0];
 }
 
 TEST_F(SimInputTest, AnswersMustFitTheRequest)

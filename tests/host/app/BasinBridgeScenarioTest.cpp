@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -186,6 +187,21 @@ TEST_F(BasinBridgeScenarioTest, PondAndBridgeOnTheSurveyTerrain)
     const std::vector<Basin> basins = Basins(first);
     ASSERT_EQ(basins.size(), 1u);
     ExpectPond(plan, basins[0], level);
+    // Selected, the pond reads where its outline lies (not at the object's
+    // own position, the site's corner) and at its water's level.
+    const size_t pond = outcome.out.find("  object 2 about ");
+    ASSERT_NE(pond, std::string::npos) << outcome.out;
+    double x = 0.0, y = 0.0, read = 0.0;
+    ASSERT_EQ(std::sscanf(outcome.out.c_str() + pond, "  object 2 about %lf %lf level %lf", &x, &y,
+                          &read),
+              3);
+    EXPECT_NEAR(read, level, 5e-4);
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const Point& p : basins[0].outline) {
+        x0 = std::min(x0, plan.originX + p.x), x1 = std::max(x1, plan.originX + p.x);
+        y0 = std::min(y0, plan.originY + p.y), y1 = std::max(y1, plan.originY + p.y);
+    }
+    EXPECT_TRUE(x > x0 && x < x1 && y > y0 && y < y1) << x << " " << y;
     std::vector<Bridge> laid = Bridges(first);
     ASSERT_EQ(laid.size(), 1u);
     ExpectBridge(plan, laid[0], 0.0);

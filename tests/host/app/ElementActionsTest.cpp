@@ -155,9 +155,12 @@ TEST_F(ElementActionsTest, AMovedSurveyPointTakesItsLinesAlongAndTheTerrainWaits
     EXPECT_NE(reports.back().find("terrain 1: 402 vertices"), std::string::npos) << reports.back();
 
     // The drawn line dragged is put back on its points in the same step, as
-    // an imported one is; the drag undone leaves it there.
+    // an imported one is, and the transcript says why; the drag undone
+    // leaves it there.
     EXPECT_EQ(Block(o.out, "Drag 1 element by 5.000 5.000"),
-              "Drag 1 element by 5.000 5.000\n  " + moved);
+              "Drag 1 element by 5.000 5.000\n  " + moved +
+                  "\n  line 1 stays where it was: a constraint line lies on its survey points, and "
+                  "the add-on puts it back on them (move the points to move it)");
     ASSERT_EQ(lines.size(), 5u) << o.out;
     EXPECT_NE(lines[3].find(moved), std::string::npos) << lines[3];  // selected to drag
     EXPECT_NE(lines[4].find(moved), std::string::npos) << lines[4];
@@ -190,7 +193,13 @@ TEST_F(ElementActionsTest, CopiedAndDeletedSurveyPointsAndTerrainComeAndGoWithUn
               "Copy 2 elements by 30.000 0.000: 2 elements kept\n"
               "  hotspot 401 at 441080.000 3750690.000 height 132.000\n"
               "  hotspot 402 at 441080.000 3750750.000 height 115.000");
-    EXPECT_EQ(Block(o.out, "Copy 1 element"), "Copy 1 element by 60.000 0.000: 0 elements kept");
+    // Point 106 (441050 3750750) copied 60 m east lands on the data file's
+    // point at 441110 3750750: the add-on removes the copy, and the
+    // transcript says why.
+    EXPECT_EQ(Block(o.out, "Copy 1 element"),
+              "Copy 1 element by 60.000 0.000: 0 elements kept\n"
+              "  the copy of hotspot 106 lands on hotspot 123, a survey point already there: the "
+              "add-on keeps one point a place");
     // The terrain back is the terrain that was deleted.
     EXPECT_EQ(Plan("edit-terrain-back.svg"), Plan("edit-terrain.svg"));
     EXPECT_NE(Plan("edit-no-terrain.svg"), Plan("edit-terrain.svg"));
@@ -200,9 +209,12 @@ TEST_F(ElementActionsTest, ImportedLinesStayOnTheirPointsWhileThePointsTurn)
 {
     const Outcome o = PlaySample("edit-dxf.scenario");
 
-    // The imported line dragged is put back on its points in the same step.
+    // The imported line dragged is put back on its points in the same step,
+    // and the transcript says why it stays.
     EXPECT_EQ(Block(o.out, "Drag 1 element by 0.200 0.100"),
-              "Drag 1 element by 0.200 0.100\n  line 2 from 0.345 -0.277 to 0.819 -0.634");
+              "Drag 1 element by 0.200 0.100\n  line 2 from 0.345 -0.277 to 0.819 -0.634\n"
+              "  line 2 stays where it was: a constraint line lies on its survey points, and the "
+              "add-on puts it back on them (move the points to move it)");
     EXPECT_EQ(Plan("edit-dxf-dragged-undone.svg"), Plan("edit-dxf-built.svg"));
 
     // The point where lines 1 and 2 meet, turned a quarter about the end of
@@ -323,6 +335,26 @@ TEST_F(ElementActionsTest, AnActionWithoutWhatItNeedsStopsTheRun)
         EXPECT_EQ(o.status, 1) << o.out;
         EXPECT_NE(o.err.find("lvhost: " + c.message), std::string::npos) << o.err;
     }
+}
+
+// An elevation typed for a survey point sets the hotspot's own height; the
+// point keeps the height its record holds, and the transcript says so.
+TEST_F(ElementActionsTest, ASurveyPointKeepsTheHeightOfItsRecord)
+{
+    fs::copy(std::string(LV_SAMPLES_DIR) + "/data/Leica_Disto_S910.dxf",
+             work / "Leica_Disto_S910.dxf");
+    std::ofstream(work / "height.scenario")
+        << "handover\nregister\ninitialize\nchoose 32501 1\nclick 32400 2\n"
+           "file C:\\Scenario\\Leica_Disto_S910.dxf\nanswer 32570 click 5 click 7 click 1\n"
+           "answer 32569 click 1\nclick 32401 2\nselect hotspot 5\nset-elevation 40\n";
+    const Outcome o = Play(work, work / "height.scenario");
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    const std::string selected = Block(o.out, "Selected 1 element");
+    const std::string point = selected.substr(selected.find("  hotspot 5 "));
+    EXPECT_EQ(Block(o.out, "Elevation 40.000"),
+              "Elevation 40.000 on 1 element\n" + point +
+                  "\n  a survey point's height lives in its record, not in the hotspot's "
+                  "elevation: 1 survey point keeps its height");
 }
 
 // The host refuses an edit that would take the survey points beyond its

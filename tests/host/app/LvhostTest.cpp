@@ -106,9 +106,8 @@ const char kStart[] = "handover\nregister\ninitialize\n";
 // thread's own: it has not been taken yet.
 bool Pending(pid_t process, int signal, pid_t thread = 0)
 {
-    const std::string status =
-        "/proc/" + std::to_string(process) +
-        (thread ? "/task/" + std::to_string(thread) + "/status" : "/status");
+    const std::string status = "/proc/" + std::to_string(process) +
+                               (thread ? "/task/" + std::to_string(thread) + "/status" : "/status");
     std::ifstream in(status);
     const std::string field = thread ? "SigPnd:" : "ShdPnd:";
     for (std::string line; std::getline(in, line);)
@@ -133,8 +132,7 @@ void SignalTaken(pid_t child, int signal, pid_t thread = 0)
 void WaitShown(const fs::path& out, const std::string& text)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (ReadAll(out).find(text) == std::string::npos &&
-           std::chrono::steady_clock::now() < until)
+    while (ReadAll(out).find(text) == std::string::npos && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
@@ -347,8 +345,68 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
     }
 }
 
+// An input nobody answered is told by what the add-on asked (its prompt) and
+// the scenario line that answers it, not by the host's request codes, which
+// the raw transcript keeps.
+TEST_F(LvhostTest, AnUnansweredInputSaysWhatTheAddOnAskedAndWhichLineAnswersIt)
+{
+    const std::string outline = std::string(kStart) +
+                                "choose lomvandor show-lomvandor-palette\nclick main-palette 2\n"
+                                "answer outline-settings click 9 click ok\n";
+    const struct {
+        std::string answers;
+        bool raw;
+        std::string fault;
+    } cases[] = {
+        {"", false,
+         "the add-on asked for a point (\"Define the first node of the outline\") and no answer "
+         "waited: a point or pick-element line answers it\n"},
+        {"", true,
+         "HostInterface IPOI \"Define the first node of the outline\" was not answered\n"},
+        {"point 1 2\n", false,
+         "the add-on asked for a polygon (\"Define the next node of the outline\") and no answer "
+         "waited: a polygon line answers it\n"},
+        {"polygon 3 4\n", false,
+         "the add-on asked for a point (\"Define the first node of the outline\") and the next "
+         "answer does not fit it: a point or pick-element line answers it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        std::vector<std::string> args{
+            Scenario(outline + c.answers + "click input-palette outline\n").string()};
+        if (c.raw) args.insert(args.begin(), "--raw");
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+        EXPECT_NE(outcome.out.find("  fault: " + c.fault), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.out.find(c.raw ? "the add-on asked" : "HostInterface"), std::string::npos)
+            << outcome.out;
+    }
+}
+
 // A mistyped item of an answer shows only once the dialog opens: both lines
 // are named, the answer's with the names nearest to the typo.
+TEST_F(LvhostTest, BlankLinesAndCommentsStandAnywhere)
+{
+    // Between queued answers and the line that uses them, and after an
+    // action on its line; a '#' inside a word or a quoted path is the path's.
+    const Outcome outcome =
+        Run({"--out", work.string(),
+             Scenario(std::string(kStart) + "answer language click ok   # the default language\n"
+                                            "\n"
+                                            "# the next line opens the dialog\n"
+                                            "   \t\n"
+                                            "choose lomvandor language # opens it\n"
+                                            "save \"C:\\Output\\a #1.lvproj\"  # quoted\n"
+                                            "save C:\\Output\\b#2.lvproj\n")
+                 .string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("Menu lomvandor > language = 0x00000000\n"), std::string::npos)
+        << outcome.out;
+    EXPECT_TRUE(fs::exists(work / "a #1.lvproj"));
+    EXPECT_TRUE(fs::exists(work / "b#2.lvproj"));
+    EXPECT_TRUE(SandboxGone());
+}
+
 TEST_F(LvhostTest, AMistypedAnswerNamesItsOwnLineAndTheLineThatOpensTheDialog)
 {
     const Outcome outcome = Run(
@@ -483,8 +541,12 @@ TEST_F(LvhostTest, HostSettingsDialogsTabPagesAndListMarksAreAnswered)
     } cases[] = {
         {"settings object object GISS ok\n", 0, "    Rivers: 5\n"},
         {"answer-host object 6 GISS cancel\n", 0, "  objects: 0\n"},
-        {"", 1, "HostInterface OBJS 6 GISS was not answered"},
-        {"settings tool object GISS ok\n", 1, "HostInterface OBJS 6 GISS was not expected"},
+        {"", 1,
+         "  fault: the add-on opened the host's object settings dialog for object GISS and no "
+         "answer waited: a settings object object GISS line answers it\n"},
+        {"settings tool object GISS ok\n", 1,
+         "  fault: the add-on opened the host's object settings dialog for object GISS and the "
+         "next settings line answers another: a settings object object GISS line answers it\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -551,8 +613,7 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
     const size_t cancelled = once.out.find(") cancelled\n");
     ASSERT_NE(cancelled, std::string::npos) << once.out;
     EXPECT_EQ(once.out.find("  progress: ", cancelled), std::string::npos) << once.out;
-    EXPECT_NE(once.out.find(" was cancelled; nothing was created."), std::string::npos)
-        << once.out;
+    EXPECT_NE(once.out.find(" was cancelled; nothing was created."), std::string::npos) << once.out;
     EXPECT_EQ(once.out.find("Project report"), std::string::npos);
     EXPECT_EQ(once.err.find("went wrong"), std::string::npos) << once.err;
     EXPECT_NE(once.err.find("Ctrl-C cancelled the progress window\nlvhost: stopped after line 9"),
@@ -573,8 +634,8 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
     // A signal that presses no Esc lets the long import run on; a second one
     // while it does stops the run at once, before the report.
     const Outcome twice =
-        Run({path.string()}, SignalsOnceShown(work / "out.txt", "Click input-palette txt",
-                                              {SIGTERM, SIGTERM}));
+        Run({path.string()},
+            SignalsOnceShown(work / "out.txt", "Click input-palette txt", {SIGTERM, SIGTERM}));
     EXPECT_EQ(twice.signal, SIGTERM) << twice.out << twice.err;
     EXPECT_NE(twice.err.find("stopped at once"), std::string::npos) << twice.err;
     EXPECT_EQ(twice.out.find("Project report"), std::string::npos);

@@ -112,14 +112,15 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
     EXPECT_EQ(outcome.out.find("alert:", placed), std::string::npos) << outcome.out;
     // The plateau's three objects alike but for their role: the transcript
     // tells the cut and fill objects from the result object, the one to
-    // select; each shows its library part, the ID the user typed and its
-    // level without a minus.
+    // select; each shows its library part, the ID the user typed and the
+    // plateau's level the user typed (115 m), the contour lines' level
+    // without a minus.
     EXPECT_NE(outcome.out.find("Selected 4 elements\n"
-                               "  object 1 at 441100.000 3750500.000 level 0.000, LV_PLATEAU, ID "
+                               "  object 1 at 441100.000 3750500.000 level 115.000, LV_PLATEAU, ID "
                                "\"YARD\", cut object\n"
-                               "  object 2 at 441100.000 3750500.000 level 0.000, LV_PLATEAU, ID "
+                               "  object 2 at 441100.000 3750500.000 level 115.000, LV_PLATEAU, ID "
                                "\"YARD\", fill object\n"
-                               "  object 3 at 441100.000 3750500.000 level 0.000, LV_PLATEAU, ID "
+                               "  object 3 at 441100.000 3750500.000 level 115.000, LV_PLATEAU, ID "
                                "\"YARD\", result object (the one to select and edit)\n"
                                "  object 4 at 0.000 0.000 level 0.000, LV_CONTOURLINES, ID "
                                "\"Lomvand\"\n"),

@@ -103,6 +103,18 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
             EXPECT_NEAR(edges[e][1][i], plan.Z(p), 1e-6);
         }
     }
+    // Selected, the railway reads with the lowest and highest heights of
+    // those edges, not the level 0 of its object.
+    double low = edges[0][1][0], high = low;
+    for (const auto& edge : edges)
+        for (const double z : edge[1]) low = std::min(low, z), high = std::max(high, z);
+    char heights[96];
+    std::snprintf(heights, sizeof heights, " heights %.3f to %.3f, LV_RAILWAY, ID \"LINE 1\"", low,
+                  high);
+    EXPECT_NE(outcome.out.find(std::string("  object 3 at 440899.608 3750501.961") + heights),
+              std::string::npos)
+        << heights << "\n"
+        << outcome.out;
 
     // The ditch, 3 m wide at the top and 1 m deep, on its own line: at each
     // vertex the lower of the ground's heights at its two edges, 1.5 m to
@@ -238,6 +250,12 @@ TEST_F(RailwayScenarioTest, TheDitchButtonEditsTheDitchEitherObjectBelongsTo)
                                                "EDITED5", "EDITED6", "EDITED6"};
     ASSERT_EQ(ids.size(), expected.size()) << outcome.out;
     for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i][2], expected[i]) << i;
+    // Each with its role, as the other earthworks' objects: the cut alone on
+    // the operator layer, the result object the one the plan draws.
+    for (const char* role :
+         {"LV_DITCH, ID \"EDITED6\", cut object\n",
+          "LV_DITCH, ID \"EDITED6\", result object (the one to select and edit)\n"})
+        EXPECT_NE(outcome.out.find(role), std::string::npos) << role << outcome.out;
 }
 
 }  // namespace

@@ -153,8 +153,9 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
         EXPECT_NEAR(sidewalk[1].z[i], z, 1e-6);
     }
 
-    // The reports: the cross-section is a fourth road object, the sidewalk
-    // three objects; after the ten undos only the first road is left.
+    // The reports: the road's three objects and its cross-section, counted as
+    // a section, the sidewalk three objects; after the ten undos only the
+    // first road is left.
     const size_t firstUndo = outcome.out.find("Undo ");
     const size_t firstRedo = outcome.out.find("Redo ");
     ASSERT_NE(firstUndo, std::string::npos);
@@ -164,7 +165,8 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     const std::string redone = outcome.out.substr(firstRedo);
     for (const std::string* text : {&before, &redone}) {
         for (const char* line :
-             {"objects: 8\n    LV_CONTOURLINES: 1\n    LV_ROAD: 4\n    LV_SIDEWALK: 3"})
+             {"objects: 8\n    LV_CONTOURLINES: 1\n    LV_ROAD: 3\n    LV_ROAD cross-sections: 1\n"
+              "    LV_SIDEWALK: 3"})
             EXPECT_NE(text->rfind(line), std::string::npos) << *text;
     }
     EXPECT_NE(undone.find("objects: 4\n    LV_CONTOURLINES: 1\n    LV_ROAD: 3"), std::string::npos)

@@ -82,10 +82,14 @@ TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
     if (HasFatalFailure()) return;
 
     // Moved 10 m east by its result object, the road takes its cut and fill
-    // objects along and keeps its heights until it is updated.
-    auto at = [](double x, double y) {
-        char text[64];
-        std::snprintf(text, sizeof text, "at %.3f %.3f level 0.000", x, y);
+    // objects along and keeps its heights until it is updated; each object
+    // reads with the lowest and highest height of the edges the plan draws.
+    double low = edges[0].z[0], high = low;
+    for (const PlanEdge& edge : edges)
+        for (const double z : edge.z) low = std::min(low, z), high = std::max(high, z);
+    auto at = [low, high](double x, double y) {
+        char text[128];
+        std::snprintf(text, sizeof text, "at %.3f %.3f heights %.3f to %.3f", x, y, low, high);
         return std::string(text);
     };
     const std::string start = at(want[0][0].x, want[0][0].y);

@@ -41,6 +41,27 @@ TEST(ScenarioTextTest, LinesLoseTheMarkAndTheCrAndBinaryIsNoText)
     }
 }
 
+// A '#' that begins a word outside quotes ends the line; one inside a word
+// or a quoted argument is the argument's.
+TEST(ScenarioTextTest, ACommentBeginsAtAWordThatStartsWithHashOutsideQuotes)
+{
+    const struct {
+        std::string line;
+        std::string played;
+    } cases[] = {
+        {"# a note", ""},
+        {"   \t# indented", ""},
+        {"answer text-import click ok   # note", "answer text-import click ok"},
+        {"answer text-import click ok\t#note # more", "answer text-import click ok"},
+        {"save C:\\Output\\b#2.lvproj", "save C:\\Output\\b#2.lvproj"},
+        {"save \"C:\\Output\\a #1.lvproj\"", "save \"C:\\Output\\a #1.lvproj\""},
+        {"answer x type name \"A #1\" click ok # named", "answer x type name \"A #1\" click ok"},
+        {"report", "report"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lvhost::WithoutComment(c.line), c.played) << c.line;
+}
+
 TEST(ScenarioTextTest, PathsAreQuotedWordsOrTheRestOfTheLine)
 {
     const struct {
