@@ -23,10 +23,10 @@ void DrawBuilding(sim::HostSim& host, const PlanFrame& frame, const API_Element&
         << Metres(params.Number("acca_palazzo", 0.0)) << "\"/>\n</g>\n";
     // Its height and top level in its middle.
     const API_Coord middle = Middle(rows.plan);
-    svg << "<g class=\"building-labels\" font-size=\"10\" fill=\"#802020\">\n"
-        << Label(frame, "building-label", middle.x, middle.y,
-                 "h " + Level(params.Number("acca_palazzo", 0.0)) + ", top " + Level(top))
-        << "</g>\n";
+    notes.texts += "<g class=\"building-labels\" font-size=\"10\" fill=\"#802020\">\n" +
+                   Label(frame, "building-label", middle.x, middle.y,
+                         "h " + Level(params.Number("acca_palazzo", 0.0)) + ", top " + Level(top)) +
+                   "</g>\n";
     AddLegend(notes, "#d08080", "building");
 }
 

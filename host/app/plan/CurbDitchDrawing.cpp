@@ -1,5 +1,6 @@
 #include "PlanDrawings.h"
 
+#include <algorithm>
 #include <string>
 
 #include "PlanCanvas.h"
@@ -11,7 +12,8 @@ namespace {
 
 // A curb or a ditch's result object: its path ("et_curb_node", rows of x,
 // y, tag, z in the object's frame) with its heights; a ditch as wide as its
-// top. A ditch's cut object draws nothing.
+// top, or as the least band where that is narrower on paper. A ditch's cut
+// object draws nothing.
 void DrawNodePath(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
                   std::ostream& svg, PlanNotes& notes, bool ditch)
 {
@@ -21,11 +23,15 @@ void DrawNodePath(sim::HostSim& host, const PlanFrame& frame, const API_Element&
     if (!PlacedList(frame, object, params, "et_curb_node", 3, 2, &rows)) return;
     const char* kind = ditch ? "ditch" : "curb";
     const char* colour = ditch ? "#3070c0" : "#202020";
-    const std::string width = ditch ? Metres(params.Number("xTopGeom", 1.0)) : frame.Stroke(2.0);
+    const double top = params.Number("xTopGeom", 1.0);
+    const std::string width =
+        ditch ? Metres(std::max(top, kLeastBand / frame.Scale())) : frame.Stroke(2.0);
     svg << "<g class=\"" << kind << "\" " << MetreGroup(frame) << ">\n<polyline class=\"" << kind
         << "-path\" fill=\"none\" stroke=\"" << colour << "\" stroke-opacity=\"0.7\" "
         << "stroke-width=\"" << width << "\" points=\"" << Joined(rows.points) << "\" data-z=\""
-        << Joined(rows.zs) << "\" data-level=\"" << Metres(object.object.level) << "\"/>\n</g>\n";
+        << Joined(rows.zs) << "\" data-level=\"" << Metres(object.object.level) << "\"";
+    if (ditch) svg << " data-width=\"" << Metres(top) << "\"";
+    svg << "/>\n</g>\n";
     AddLegend(notes, colour, kind);
 }
 

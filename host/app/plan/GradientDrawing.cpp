@@ -35,9 +35,10 @@ void DrawGradient(sim::HostSim& host, const PlanFrame& frame, const API_Element&
     char slope[48];
     std::snprintf(slope, sizeof slope, percent ? "%.2f %%" : "%.2f\u00b0",
                   params.Number("lv_slope", 0));
-    svg << "<g class=\"gradient-labels\" font-size=\"11\" font-weight=\"bold\" fill=\"#c02020\" "
-           "stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">\n"
-        << Label(frame, "gradient-label", at.x + dx / 2, at.y + dy / 2, slope) << "</g>\n";
+    notes.texts +=
+        "<g class=\"gradient-labels\" font-size=\"11\" font-weight=\"bold\" fill=\"#c02020\" "
+        "stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">\n" +
+        Label(frame, "gradient-label", at.x + dx / 2, at.y + dy / 2, slope) + "</g>\n";
     AddLegend(notes, "#c02020", "gradient");
 }
 

@@ -40,10 +40,11 @@ void DrawLevelMarker(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
     // spot heights of a point marker round it.
     svg << "<g class=\"level-marker\" fill=\"white\" stroke=\"#006000\" stroke-width=\""
         << frame.Stroke(2.0) << "\" " << MetreGroup(frame) << ">\n"
-        << spots
-        << "</g>\n<g class=\"level-marker-labels\" font-size=\"12\" font-weight=\"bold\" "
-           "fill=\"#006000\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">\n"
-        << labels << "</g>\n";
+        << spots << "</g>\n";
+    notes.texts +=
+        "<g class=\"level-marker-labels\" font-size=\"12\" font-weight=\"bold\" "
+        "fill=\"#006000\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">\n" +
+        labels + "</g>\n";
     AddLegend(notes, "#006000", "level marker");
 }
 

@@ -124,9 +124,9 @@ private:
     PlanFrame* recorder = nullptr;
 };
 
-// The least width, in drawing units, of a wall's band: a wall a fraction of a
-// unit thick is still seen beside the line it stands on.
-constexpr double kWallStroke = 3.0;
+// The least width, in drawing units, of a wall's band or a ditch: one a
+// fraction of a unit wide on a large site is still seen.
+constexpr double kLeastBand = 3.0;
 
 // What the legend shows besides the heights.
 struct LegendEntry {
@@ -140,6 +140,9 @@ struct LegendEntry {
 struct PlanNotes {
     std::vector<std::string> lines;
     std::vector<LegendEntry> legend;
+    // Texts the drawings write: over every line and dot, so that none hides
+    // them.
+    std::string texts;
     // Details drawn on a ground of their own over everything else.
     std::string details;
 };

@@ -25,6 +25,9 @@ using sim::ElementDatabase;
 
 constexpr char kCameraLegend[] = "camera: eye and view";
 
+// Survey points a path of dots holds: some 200 kB of path data.
+constexpr size_t kDotsPerPath = 10000;
+
 // The rings of a polygon memo: contour k ends at ends[k]; coordinates count
 // from 1 and each ring repeats its first vertex at its end.
 std::vector<std::vector<API_Coord>> Rings(const API_Polygon& poly,
@@ -352,25 +355,35 @@ double LegendWidth(const HeightBands& bands, const PlanNotes& measured)
     return width;
 }
 
-// Survey points as dots: each a round cap of a line of no length, all in
-// one path, a few bytes a point where a survey holds a million.
+// Survey points as dots: each a round cap of a line of no length, a few bytes
+// a point where a survey holds a million, in paths of a bounded number of
+// points: XML readers refuse an attribute of more than 10 MB, which one path
+// of a million dots is.
 void WriteSurveyPoints(const std::vector<const API_Element*>& hotspots, double dot,
                        const PlanFrame& frame, std::ostream& svg)
 {
     svg << "<g id=\"hotspots\">\n";
     if (!hotspots.empty()) {
-        svg << "<path class=\"survey-points\" fill=\"none\" stroke=\"black\" stroke-width=\""
-            << PlanFrame::Number(dot) << "\" stroke-linecap=\"round\" d=\"";
+        const std::string head =
+            "<path class=\"survey-points\" fill=\"none\" stroke=\"black\" "
+            "stroke-width=\"" +
+            PlanFrame::Number(dot) + "\" stroke-linecap=\"round\" d=\"";
         // Through a buffer of its own: the stream's call per piece costs more
         // than the numbers.
         std::vector<char> buffer(size_t(1) << 16);
         char* at = buffer.data();
         char* const flushAt = buffer.data() + buffer.size() - 80;
-        for (const API_Element* e : hotspots) {
+        for (size_t i = 0; i < hotspots.size(); ++i) {
+            if (i % kDotsPerPath == 0) {
+                if (i > 0) svg.write(buffer.data(), at - buffer.data()) << "\"/>\n";
+                svg << head;
+                at = buffer.data();
+            }
+            const API_Coord& p = hotspots[i]->hotspot.position;
             *at++ = 'M';
-            at = frame.WriteX(e->hotspot.position.x, at);
+            at = frame.WriteX(p.x, at);
             *at++ = ',';
-            at = frame.WriteY(e->hotspot.position.y, at);
+            at = frame.WriteY(p.y, at);
             *at++ = 'h';
             *at++ = '0';
             if (at >= flushAt) {
@@ -378,8 +391,7 @@ void WriteSurveyPoints(const std::vector<const API_Element*>& hotspots, double d
                 at = buffer.data();
             }
         }
-        svg.write(buffer.data(), at - buffer.data());
-        svg << "\"/>\n";
+        svg.write(buffer.data(), at - buffer.data()) << "\"/>\n";
     }
     svg << "</g>\n";
 }
@@ -506,6 +518,7 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
     WriteLines(elements.lines, frame, svg);
     WriteCameras(elements.cameras, frame, notes, svg);
     WriteSurveyPoints(elements.hotspots, dots.width, frame, svg);
+    svg << notes.texts;
     WriteMarkedObjects(host, objects.marked, notes, frame, svg);
 
     if (legendWidth > 0) DrawLegend(frame, bands, low, high, notes, svg);

@@ -24,8 +24,8 @@ void DrawPlateau(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
         << "\"/>\n</g>\n";
     // The plateau's level in its middle.
     const API_Coord middle = Middle(rows.plan);
-    svg << "<g class=\"plateau-labels\" font-size=\"10\" fill=\"#604020\">\n"
-        << Label(frame, "plateau-label", middle.x, middle.y, Level(level)) << "</g>\n";
+    notes.texts += "<g class=\"plateau-labels\" font-size=\"10\" fill=\"#604020\">\n" +
+                   Label(frame, "plateau-label", middle.x, middle.y, Level(level)) + "</g>\n";
     AddLegend(notes, "#c0a080", "plateau");
 }
 

@@ -74,10 +74,12 @@ void DrawPointMarker(sim::HostSim& host, const PlanFrame& frame, const API_Eleme
     }
     // White round each glyph so that the bands and lines under it do not
     // swallow it.
-    svg << "</g>\n<g class=\"point-marker-labels\" font-size=\"" << PlanFrame::Number(size)
-        << "\" text-anchor=\"middle\" fill=\"#600060\" stroke=\"white\" stroke-width=\""
-        << PlanFrame::Number(size / 5) << "\" stroke-opacity=\"0.8\" paint-order=\"stroke\">\n"
-        << heights << names << "</g>\n";
+    svg << "</g>\n";
+    notes.texts += "<g class=\"point-marker-labels\" font-size=\"" + PlanFrame::Number(size) +
+                   "\" text-anchor=\"middle\" fill=\"#600060\" stroke=\"white\" stroke-width=\"" +
+                   PlanFrame::Number(size / 5) +
+                   "\" stroke-opacity=\"0.8\" paint-order=\"stroke\">\n" + heights + names +
+                   "</g>\n";
     AddLegend(notes, "#600060", "spot height");
 }
 

@@ -48,9 +48,11 @@ void DrawRailway(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
     const std::string id = ElementId(host, object.header.guid);
     if (!id.empty() && PlacedList(frame, object, params, "road_SX", 2, 1, &left)) {
         const API_Coord middle = left.plan[left.plan.size() / 2];
-        svg << "<g class=\"railway-labels\" font-size=\"11\" font-weight=\"bold\" "
-               "fill=\"#402010\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">\n"
-            << Label(frame, "railway-label", middle.x, middle.y, id) << "</g>\n";
+        notes.texts +=
+            "<g class=\"railway-labels\" font-size=\"11\" font-weight=\"bold\" "
+            "fill=\"#402010\" stroke=\"white\" stroke-width=\"3\" "
+            "paint-order=\"stroke\">\n" +
+            Label(frame, "railway-label", middle.x, middle.y, id) + "</g>\n";
     }
     AddLegend(notes, "#b09070", "railway");
 }

@@ -28,7 +28,7 @@ void DrawRetainingWall(sim::HostSim& host, const PlanFrame& frame, const API_Ele
     svg << ObjectGroup(frame, "retaining-wall", "#505050", 1.0,
                        "data-height=\"" + Metres(params.Number("ZZYZX", 0.0)) + "\" ")
         << ">\n<polygon class=\"wall-footprint\" fill=\"#505050\" stroke-width=\""
-        << frame.Stroke(kWallStroke) << "\" stroke-linejoin=\"round\" points=\""
+        << frame.Stroke(kLeastBand) << "\" stroke-linejoin=\"round\" points=\""
         << Joined(Between(sides[0].points, sides[1].points)) << "\"/>\n"
         << faces << "</g>\n";
     AddLegend(notes, "#505050", "retaining wall");

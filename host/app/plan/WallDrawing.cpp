@@ -34,7 +34,7 @@ void DrawWall(sim::HostSim& host, const PlanFrame& frame, const API_Element& obj
         if (!(length > 0)) continue;
         const double nx = -(b.y - a.y) / length, ny = (b.x - a.x) / length;
         svg << "<polygon class=\"wall-band\" fill=\"#606060\" stroke=\"#606060\" stroke-width=\""
-            << frame.Stroke(kWallStroke) << "\" stroke-linejoin=\"round\" points=\""
+            << frame.Stroke(kLeastBand) << "\" stroke-linejoin=\"round\" points=\""
             << frame.Local(a.x + from * nx, a.y + from * ny) << " "
             << frame.Local(b.x + from * nx, b.y + from * ny) << " "
             << frame.Local(b.x + to * nx, b.y + to * ny) << " "

@@ -275,6 +275,54 @@ TEST_F(PlateauScenarioTest, TheLabelShowsTheLevelOfTheRaisedPlatform)
     EXPECT_EQ(raised.level, 120.0);
 }
 
+// A sloped plateau as the README tells it: the sloping box and the slope in
+// degrees, then two points answer "Define the point" and "Define the
+// slope". The graded yard lies at its level along the line through the
+// first point square to the direction, and rises by the slope towards the
+// second: measured on the plan's terrain triangles against tan(5 degrees).
+TEST_F(PlateauScenarioTest, ASlopedPlateauRisesFromTheFirstPointTowardsTheSecond)
+{
+    const fs::path samples = LV_SAMPLES_DIR;
+    std::string bundled = ReadAll(samples / "plateau.scenario");
+    bundled = bundled.substr(0, bundled.find("answer plateau-settings"));
+    fs::create_directories(work / "data");
+    fs::copy_file(samples / "data" / "data.txt", work / "data" / "data.txt");
+    // The yard of the bundled job, 441100 to 441400 by 3750500 to 3750750.
+    const struct {
+        const char* name;
+        planreading::XY first, second;
+    } cases[] = {
+        {"north", {441100, 3750500}, {441100, 3750750}},
+        {"west", {441400, 3750600}, {441000, 3750600}},
+    };
+    const double rise = std::tan(5.0 * 3.14159265358979323846 / 180.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char answer[160];
+        std::snprintf(answer, sizeof answer, "point %.0f %.0f\npoint %.0f %.0f\n", c.first.x,
+                      c.first.y, c.second.x, c.second.y);
+        std::ofstream(work / "sloped.scenario")
+            << bundled
+            << "answer plateau-settings type level 115 click sloping type slope 5 click ok\n"
+            << answer << "click earthmoving-palette plateau\nplan C:\\Output\\sloped.svg\n"
+            << "report\nrelease\n";
+        const Outcome outcome =
+            hostprogram::Play(work, work / "sloped.scenario", {"--plan-triangles"});
+        ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+        EXPECT_NE(outcome.out.find("LV_SLOPED_PLATEAU: 3"), std::string::npos) << outcome.out;
+        const PlanContours plan = planreading::ReadTerrain(ReadAll(work / "out" / "sloped.svg"));
+        const double length = std::hypot(c.second.x - c.first.x, c.second.y - c.first.y);
+        const double ux = (c.second.x - c.first.x) / length, uy = (c.second.y - c.first.y) / length;
+        // A grid inside the yard, kept off its border.
+        for (double x = 441120; x <= 441380; x += 40)
+            for (double y = 3750520; y <= 3750730; y += 35) {
+                const double along = (x - c.first.x) * ux + (y - c.first.y) * uy;
+                EXPECT_NEAR(planreading::TerrainZ(plan, x, y), 115.0 + rise * along, 1e-6)
+                    << x << " " << y;
+            }
+    }
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT

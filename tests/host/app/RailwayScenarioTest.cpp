@@ -77,8 +77,31 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
                              "2\n    LV_RAILWAY: 3\n    LV_slope_marker: 1",
                              "polylines: 3", "terrain 1: 400 vertices"})
         EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "\n" << outcome.out;
+    // The ditch and the curb leave the contour lines as they were; the update
+    // before the plan places them anew: the plan's lines follow its terrain,
+    // and the report calls them current.
+    const size_t written = outcome.out.find("Plan written to C:\\Output\\railway.svg");
+    ASSERT_NE(written, std::string::npos);
+    const std::string report = outcome.out.substr(written, outcome.out.find("\nDrag ") - written);
+    EXPECT_NE(report.find("Project report"), std::string::npos) << report;
+    EXPECT_EQ(report.find("stale"), std::string::npos) << report;
 
     const Plan plan = ReadPlan(work / "out" / "railway.svg");
+    for (const std::string& fault : ContourFaults(plan.contours, LevelsOver(plan.contours, 5.0)))
+        ADD_FAILURE() << fault;
+    // The texts are written over every line and dot: the railway's ID and
+    // the marker's slope after the last contour line and survey point.
+    for (const char* path : {"railway.svg", "railway-both.svg"}) {
+        const std::string svg = ReadAll(work / "out" / path);
+        const size_t lines = svg.rfind("class=\"contour"), dots = svg.rfind("survey-points");
+        ASSERT_NE(lines, std::string::npos) << path;
+        ASSERT_NE(dots, std::string::npos) << path;
+        for (const char* text : {"<g class=\"railway-labels\"", "<g class=\"gradient-labels\""}) {
+            const size_t at = svg.find(text);
+            ASSERT_NE(at, std::string::npos) << path << " " << text;
+            EXPECT_GT(at, std::max(lines, dots)) << path << " " << text;
+        }
+    }
 
     // The railway, 4 m wide centred on its two legs, two tracks: its edges
     // run 2 m to each side, the right one back, eight parts a leg, at the
@@ -120,12 +143,17 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
     // vertex the lower of the ground's heights at its two edges, 1.5 m to
     // each side (the terrain drawn before any earthwork: the railway's
     // slopes do not reach there); it lies 1 m below the terrain's level.
+    // Its 3 m are less than 3 units on this plan: it is drawn 3 units wide,
+    // as a wall's band is, to be seen at all.
     const Plan ground = ReadPlan(work / "out" / "railway-ground.svg");
     const auto ditches = Matches(
         plan.svg,
-        R"re(<polyline class="ditch-path"[^>]* stroke-width="([^"]*)" points="([^"]*)" data-z="([^"]*)" data-level="([^"]*)")re");
+        R"re(<polyline class="ditch-path"[^>]* stroke-width="([^"]*)" points="([^"]*)" data-z="([^"]*)" data-level="([^"]*)" data-width="([^"]*)")re");
     ASSERT_EQ(ditches.size(), 1u);
-    EXPECT_EQ(ditches[0][0], std::vector<double>{3});
+    const double scale = planreading::ReadPicture(plan.svg).scale;
+    ASSERT_LT(3.0 * scale, 3.0);
+    EXPECT_NEAR(ditches[0][0].at(0) * scale, 3.0, 1e-6);
+    EXPECT_EQ(ditches[0][4], std::vector<double>{3});
     EXPECT_EQ(ditches[0][3], std::vector<double>{-1});
     const std::vector<XY> ditchLine = {{441000, 3750900}, {441300, 3750950}};
     const double length = std::hypot(300, 50);
@@ -256,6 +284,31 @@ TEST_F(RailwayScenarioTest, TheDitchButtonEditsTheDitchEitherObjectBelongsTo)
          {"LV_DITCH, ID \"EDITED6\", cut object\n",
           "LV_DITCH, ID \"EDITED6\", result object (the one to select and edit)\n"})
         EXPECT_NE(outcome.out.find(role), std::string::npos) << role << outcome.out;
+}
+
+// A ditch must lie wholly on the terrain: one whose line runs off it is
+// refused with an alert, and nothing is made (no ditch, no step to undo).
+TEST_F(RailwayScenarioTest, ADitchThatLeavesTheTerrainIsRefused)
+{
+    const fs::path samples = LV_SAMPLES_DIR;
+    std::string text = ReadAll(samples / "railway.scenario");
+    text = text.substr(0, text.find("# The railway's line"));
+    text +=
+        "click main-palette earthmoving\nclick earthmoving-palette polygon\n"
+        "draw 441000 3750900 441300 3750950 442300 3750950\nshift-click mesh 1\n"
+        "answer ditch-settings type id DRAIN click ok\nclick earthmoving-palette ditch\n"
+        "report\nundo\nreport\nrelease\n";
+    fs::create_directories(work / "data");
+    fs::copy_file(samples / "data" / "data.txt", work / "data" / "data.txt");
+    std::ofstream(work / "off.scenario") << text;
+    const Outcome outcome = hostprogram::Play(work, work / "off.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const std::string placed =
+        outcome.out.substr(outcome.out.find("Click earthmoving-palette ditch"));
+    EXPECT_NE(placed.find("\n  alert"), std::string::npos) << placed;
+    EXPECT_EQ(placed.find("LV_DITCH"), std::string::npos) << placed;
+    // The drawn line is the last step: the ditch left none.
+    EXPECT_NE(placed.find("Undo \"draw polyline\""), std::string::npos) << placed;
 }
 
 }  // namespace

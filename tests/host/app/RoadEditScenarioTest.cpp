@@ -66,6 +66,14 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
     EXPECT_EQ(outcome.out.find("alert:", outcome.out.find("Click earthmoving-palette road")),
               std::string::npos)
         << outcome.out;
+    // The road's settings changed since the contour lines were placed: the
+    // report after the edit calls them stale.
+    const size_t edited = outcome.out.find("Project report");
+    ASSERT_NE(edited, std::string::npos);
+    EXPECT_NE(outcome.out.find("  contour lines (stale: ", edited), std::string::npos)
+        << outcome.out;
+    EXPECT_LT(outcome.out.find("  contour lines (stale: ", edited),
+              outcome.out.find("Drag ", edited));
 
     // The road's line moved 10 m east; 8 m wide, centred; the right edge
     // runs back. The update measured the terrain under the moved edges.

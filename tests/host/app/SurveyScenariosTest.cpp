@@ -440,6 +440,16 @@ TEST_F(SurveyScenariosTest, PlansDrawTheContourLinesOfTheTerrain)
             const long n = std::lround(level / job.step);
             EXPECT_EQ(main, n % job.mainEvery == 0) << level;
         }
+        // The substitute's own pens, as the README gives them: the survey
+        // job's pen 189 draws magenta, its main lines' pen 203 dark green.
+        if (std::string(job.scenario) != "survey.scenario") continue;
+        std::set<std::string> pens[2];
+        for (const auto& found :
+             planreading::Found(ReadAll(work / "out" / job.plan),
+                                R"re(<path class="contour( main)?" [^>]*stroke="([^"]*)")re"))
+            pens[found[1].empty() ? 0 : 1].insert(found[2]);
+        EXPECT_EQ(pens[0], std::set<std::string>{"#d324f2"});
+        EXPECT_EQ(pens[1], std::set<std::string>{"#11735c"});
     }
 }
 
@@ -870,9 +880,9 @@ TEST_F(SurveyScenariosTest, AHundredThousandSurveyPointsLeaveTheTerrainInSight)
     EXPECT_NE(svg.find("class=\"band\""), std::string::npos);
     EXPECT_NE(svg.find(">all 100000 survey points</text>"), std::string::npos);
 
-    const size_t path = svg.find("<path class=\"survey-points\"");
-    ASSERT_NE(path, std::string::npos);
-    const std::string head = svg.substr(path, svg.find(" d=\"", path) - path);
+    const size_t first = svg.find("<path class=\"survey-points\"");
+    ASSERT_NE(first, std::string::npos);
+    const std::string head = svg.substr(first, svg.find(" d=\"", first) - first);
     const auto width = planreading::Found(head, R"re(stroke-width="([0-9.]+)")re");
     ASSERT_EQ(width.size(), 1u);
     const double r = std::stod(width[0][1]) / 2;
@@ -888,21 +898,32 @@ TEST_F(SurveyScenariosTest, AHundredThousandSurveyPointsLeaveTheTerrainInSight)
     const double planHeight = std::stod(frame[0][2]) - 70;
     const size_t columns = size_t(planWidth / step), rows = size_t(planHeight / step);
     std::vector<bool> covered(columns * rows, false);
+    // The dots come in paths of their own, each of the same look and a size
+    // far below the 10 MB a common XML reader takes in one attribute, so that
+    // ten times the points still open; every point is drawn once.
     size_t dots = 0;
-    const size_t data = svg.find(" d=\"", path) + 4;
-    const std::string d = svg.substr(data, svg.find('"', data) - data);
-    for (size_t at = d.find('M'); at != std::string::npos; at = d.find('M', at + 1)) {
-        const double x = std::strtod(d.c_str() + at + 1, nullptr);
-        const double y = std::strtod(d.c_str() + d.find(',', at) + 1, nullptr);
-        ++dots;
-        for (double py = std::floor((y - r) / step); py * step <= y + r; ++py)
-            for (double px = std::floor((x - r) / step); px * step <= x + r; ++px) {
-                const double cx = (px + 0.5) * step, cy = (py + 0.5) * step;
-                if (px < 0 || py < 0 || size_t(px) >= columns || size_t(py) >= rows) continue;
-                if (std::hypot(cx - x, cy - y) <= r)
-                    covered[size_t(py) * columns + size_t(px)] = true;
-            }
+    std::set<std::string> places;
+    for (size_t path = first; path != std::string::npos;
+         path = svg.find("<path class=\"survey-points\"", path + 1)) {
+        EXPECT_EQ(svg.substr(path, head.size()), head);
+        const size_t data = svg.find(" d=\"", path) + 4;
+        const std::string d = svg.substr(data, svg.find('"', data) - data);
+        EXPECT_LT(d.size(), 256u * 1024u);
+        for (size_t at = d.find('M'); at != std::string::npos; at = d.find('M', at + 1)) {
+            const double x = std::strtod(d.c_str() + at + 1, nullptr);
+            const double y = std::strtod(d.c_str() + d.find(',', at) + 1, nullptr);
+            ++dots;
+            places.insert(d.substr(at, d.find('h', at) - at));
+            for (double py = std::floor((y - r) / step); py * step <= y + r; ++py)
+                for (double px = std::floor((x - r) / step); px * step <= x + r; ++px) {
+                    const double cx = (px + 0.5) * step, cy = (py + 0.5) * step;
+                    if (px < 0 || py < 0 || size_t(px) >= columns || size_t(py) >= rows) continue;
+                    if (std::hypot(cx - x, cy - y) <= r)
+                        covered[size_t(py) * columns + size_t(px)] = true;
+                }
+        }
     }
+    EXPECT_EQ(places.size(), 100000u);
     EXPECT_EQ(dots, 100000u);
     const double share =
         double(std::count(covered.begin(), covered.end(), true)) / double(covered.size());

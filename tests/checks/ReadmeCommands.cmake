@@ -1,0 +1,117 @@
+# Runs every ctest, test-program and host-program command README.md shows,
+# exactly as written, from a folder that stands for the repository: its
+# `build` holds this build tree's files (links to them), so the commands run
+# this build and what they write stays here. A ctest command that would run
+# every test (this one with them) only lists what it selects (-N). Fails when
+# a command fails, selects no test or finds none in the file it names. The
+# set-up commands (install-deps, cmake) are left out, and so are the ctest
+# commands of another build tree (asan, fuzz), which this build does not make.
+# Also holds `--help` to the README's words for each option the README
+# describes the same way.
+# Run: cmake -DSOURCE_DIR=<repository> -DBINARY_DIR=<build tree> -P ReadmeCommands.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(READ ${SOURCE_DIR}/README.md readme)
+
+# The commands: each code line and each inline code span, split at `&&`.
+set(candidates "")
+string(REGEX MATCHALL "```sh\n[^`]*```" blocks "${readme}")
+foreach(block IN LISTS blocks)
+  string(REGEX REPLACE "^```sh\n|```$" "" block "${block}")
+  string(REPLACE ";" "\\;" block "${block}")
+  string(REPLACE "\n" ";" lines "${block}")
+  list(APPEND candidates ${lines})
+endforeach()
+string(REGEX REPLACE "```[^`]*```" "" inline "${readme}")
+string(REGEX MATCHALL "`[^`\n]*(\n[^`\n]*)?`" spans "${inline}")
+foreach(span IN LISTS spans)
+  string(REGEX REPLACE "^`|`$" "" span "${span}")
+  string(REPLACE "\n" " " span "${span}")
+  list(APPEND candidates "${span}")
+endforeach()
+
+set(commands "")
+foreach(candidate IN LISTS candidates)
+  string(REPLACE "&&" ";" parts "${candidate}")
+  foreach(part IN LISTS parts)
+    string(STRIP "${part}" part)
+    string(REGEX REPLACE "  +" " " part "${part}")
+    if(part MATCHES "^(ctest |(\\./)?build/lvhost|(\\./)?build/tests/test_)" AND NOT part MATCHES "<")
+      list(APPEND commands "${part}")
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES commands)
+list(LENGTH commands count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "README.md shows no ctest, test-program or lvhost command")
+endif()
+
+# The stand-in for the repository.
+set(scratch ${BINARY_DIR}/readme-commands)
+file(REMOVE_RECURSE ${scratch})
+file(MAKE_DIRECTORY ${scratch}/build)
+foreach(entry CMakePresets.json samples)
+  file(CREATE_LINK ${SOURCE_DIR}/${entry} ${scratch}/${entry} SYMBOLIC)
+endforeach()
+file(GLOB built RELATIVE ${BINARY_DIR} ${BINARY_DIR}/*)
+foreach(entry IN LISTS built)
+  if(NOT entry MATCHES "^(Testing|readme-commands)$")
+    file(CREATE_LINK ${BINARY_DIR}/${entry} ${scratch}/build/${entry} SYMBOLIC)
+  endif()
+endforeach()
+
+set(failures 0)
+set(ran 0)
+foreach(command IN LISTS commands)
+  if(command MATCHES "^ctest " AND (command MATCHES "--preset [^d]|--test-dir build-"))
+    message(STATUS "left out (another build tree): ${command}")
+    continue()
+  endif()
+  set(run "${command}")
+  if(command MATCHES "^ctest " AND NOT command MATCHES " -R ")
+    string(APPEND run " -N")
+  endif()
+  execute_process(COMMAND sh -c "${run}" WORKING_DIRECTORY ${scratch} RESULT_VARIABLE status
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(fault "")
+  if(NOT status EQUAL 0)
+    set(fault "exit status ${status}")
+  elseif(command MATCHES "^ctest ")
+    if(out MATCHES "No tests were found" OR NOT out MATCHES "(Total Tests: *|failed out of )[1-9]")
+      set(fault "selects no test")
+    endif()
+  elseif(command MATCHES "build/tests/test_")
+    if(NOT out MATCHES "\\[  PASSED  \\] [1-9][0-9]* test")
+      set(fault "runs no test")
+    endif()
+  endif()
+  if(fault)
+    message(SEND_ERROR "README command `${command}`: ${fault}\n${out}${err}")
+    math(EXPR failures "${failures} + 1")
+  else()
+    message(STATUS "ran: ${run}")
+  endif()
+  math(EXPR ran "${ran} + 1")
+endforeach()
+
+# `--help` says of each option what the README says of it.
+execute_process(COMMAND ${scratch}/build/lvhost --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+string(REGEX REPLACE "[ \n]+" " " help "${help}")
+string(REGEX REPLACE "[ \n]+" " " prose "${readme}")
+foreach(option --times)
+  string(REGEX MATCH "`${option}` prints ([^;]*);" said "${prose}")
+  set(said "${CMAKE_MATCH_1}")
+  string(REGEX MATCH " ${option} print (.*)" shown "${help}")
+  string(REGEX REPLACE " --[a-z].*" "" shown "${CMAKE_MATCH_1}")
+  if(said STREQUAL "" OR NOT shown STREQUAL said)
+    message(SEND_ERROR "${option}: the README says \"${said}\", --help \"${shown}\"")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${scratch})
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} of the README's commands and options do not hold")
+endif()
+message(STATUS "${ran} README command(s) ran as written")
