@@ -1,17 +1,18 @@
 #include "ElementActions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <numbers>
-#include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "ElementDatabase.h"
+#include "GuidIndex.h"
 #include "HostAPI.h"
 #include "HostSim.h"
 #include "ProjectElements.h"
@@ -55,28 +56,44 @@ std::string Number(double value)
 }
 
 // Each element's place, from 1, in the creation order of its kind; a kind
-// is listed once, when first asked for.
+// is listed once, when first asked for. The first few places are found by a
+// scan of the list, as a drag or a pick prints one element among a hundred
+// thousand; an index over the list pays once a whole selection is printed.
 class ElementNumbers {
 public:
     explicit ElementNumbers(sim::HostSim& host) : host(host) {}
     size_t Of(const ElementKind& kind, const API_Guid& guid)
     {
-        if (listed.insert(kind.type).second) {
-            const std::vector<API_Guid> all = ElementsOfKind(host, kind);
-            for (size_t i = 0; i < all.size(); ++i) numbers[GuidText(all[i])] = i + 1;
+        Listed& listed = kinds[kind.type];
+        if (!listed.read) {
+            listed.guids = ElementsOfKind(host, kind);
+            listed.read = true;
         }
-        const auto found = numbers.find(GuidText(guid));
-        return found != numbers.end() ? found->second : 0;
+        const std::vector<API_Guid>& all = listed.guids;
+        if (listed.scans < kScansBeforeIndex) {
+            ++listed.scans;
+            const auto found = std::find(all.begin(), all.end(), guid);
+            return found != all.end() ? size_t(found - all.begin()) + 1 : 0;
+        }
+        if (listed.index.Empty() && !all.empty()) {
+            listed.index.Reserve(all.size());
+            for (size_t i = 0; i < all.size(); ++i) listed.index.Insert(all[i], UInt32(i));
+        }
+        const UInt32 at =
+            listed.index.Find(guid, [&all](UInt32 i) -> const API_Guid& { return all[i]; });
+        return at != sim::GuidIndex::kNone ? size_t(at) + 1 : 0;
     }
 
 private:
-    static std::string GuidText(const API_Guid& guid)
-    {
-        return std::string(reinterpret_cast<const char*>(&guid), sizeof guid);
-    }
+    static constexpr int kScansBeforeIndex = 8;
+    struct Listed {
+        bool read = false;
+        int scans = 0;
+        std::vector<API_Guid> guids;
+        sim::GuidIndex index;
+    };
     sim::HostSim& host;
-    std::set<Int32> listed;
-    std::unordered_map<std::string, size_t> numbers;
+    std::map<Int32, Listed> kinds;
 };
 
 // A survey point's height: the add-on keeps it in the point's tag (its user

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -355,6 +356,35 @@ TEST_F(ElementActionsTest, ASurveyPointKeepsTheHeightOfItsRecord)
               "Elevation 40.000 on 1 element\n" + point +
                   "\n  a survey point's height lives in its record, not in the hotspot's "
                   "elevation: 1 survey point keeps its height");
+}
+
+// Each element of a selection is printed with its own place in the order of
+// its kind, the number the user selected it by, however many are printed:
+// the first few places are found one way, the rest another.
+TEST_F(ElementActionsTest, ASelectionPrintsEachElementByItsOwnNumber)
+{
+    fs::copy(std::string(LV_SAMPLES_DIR) + "/data/Leica_Disto_S910.dxf",
+             work / "Leica_Disto_S910.dxf");
+    std::ofstream(work / "numbers.scenario")
+        << "handover\nregister\ninitialize\nchoose 32501 1\nclick 32400 2\n"
+           "file C:\\Scenario\\Leica_Disto_S910.dxf\nanswer 32570 click 5 click 7 click 1\n"
+           "answer 32569 click 1\nclick 32401 2\nselect hotspot 11 1 10 2 9 3 8 4 7 5 6\n"
+           "select hotspot 1\nselect hotspot 6\nselect hotspot 11\n";
+    const Outcome o = Play(work, work / "numbers.scenario");
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    const std::string all = Block(o.out, "Selected 11 elements") + "\n";
+    std::set<long> numbers;
+    for (size_t at = all.find("  hotspot "); at != std::string::npos;
+         at = all.find("  hotspot ", at + 1))
+        numbers.insert(std::strtol(all.c_str() + at + 10, nullptr, 10));
+    EXPECT_EQ(numbers, (std::set<long>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})) << all;
+    // Alone, each is printed as in the whole selection.
+    const std::vector<std::string> alone = Blocks(o.out, "Selected 1 element");
+    ASSERT_EQ(alone.size(), 3u) << o.out;
+    for (const std::string& block : alone) {
+        const std::string line = block.substr(block.find('\n') + 1);
+        EXPECT_NE(all.find("\n" + line + "\n"), std::string::npos) << line << "\n" << all;
+    }
 }
 
 // The host refuses an edit that would take the survey points beyond its
