@@ -5,9 +5,9 @@
 # (a grid of points over a kilometre, the outline by a rectangular search,
 # the terrain, the plan) and writes the plan; then a headless browser takes a
 # screenshot of it and rsvg-convert turns it into a PNG, each ROUNDS times
-# (default 3) in a fresh process. Prints the plan's size, its longest
-# attribute, and the wall time of each reader (median and fastest, in s), or
-# the reader's refusal.
+# (default 3) in a fresh process. Prints each reader's start-up (a drawing of
+# one square), then the plan's size, its longest attribute, and the wall time
+# of each reader (median and fastest, in s), or the reader's refusal.
 #
 #   LV_BENCH_LVHOST  the host program (default build/lvhost in the repository)
 #   LV_BENCH_CHROMIUM, LV_BENCH_RSVG  the readers (default chromium and
@@ -35,6 +35,17 @@ now() { date +%s.%N; }
 summary() {
   printf '%s\n' "$@" | sort -g | awk '{ t[NR] = $1 } END { printf "median %.2f s, fastest %.2f s", t[int((NR + 1) / 2)], t[1] }'
 }
+
+# Each reader's start-up: a drawing of one square.
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="50" height="50"/></svg>\n' >"$work/tiny.svg"
+start="$(now)"
+"$chromium" --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=100,100 \
+  --screenshot="$work/shot.png" "file://$work/tiny.svg" >/dev/null 2>&1
+middle="$(now)"
+"$rsvg" -o "$work/shot.png" "$work/tiny.svg" >/dev/null 2>&1
+printf 'start-up (one square): chromium %s s, rsvg %s s\n' \
+  "$(awk -v s="$start" -v e="$middle" 'BEGIN { printf "%.2f", e - s }')" \
+  "$(awk -v s="$middle" -v e="$(now)" 'BEGIN { printf "%.2f", e - s }')"
 
 for n in $sizes; do
   mkdir -p "$work/$n/out"

@@ -167,6 +167,28 @@ TEST_F(EarthworkUndoTest, TheReportMarksTheContourLinesStaleAfterAMoveOrADelete)
     EXPECT_NE(outcome.out.find("LV_PLATEAU: 3"), std::string::npos) << outcome.out;
 }
 
+// The survey job's four commands (the import, the outline, the terrain and
+// its contour lines) leave one step each, all named as the host names every
+// step of an add-on: four undos take the project back to empty, a fifth
+// finds nothing to do.
+TEST_F(EarthworkUndoTest, EachCommandOfTheSurveyJobLeavesOneStep)
+{
+    fs::create_directories(work / "data");
+    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "data.txt", work / "data" / "data.txt");
+    const fs::path scenario = work / "steps.scenario";
+    std::ofstream(scenario) << surveyterrain::kLines << "undo\nundo\nundo\nundo\nreport\nundo\n";
+    const Outcome outcome = hostprogram::Play(work, scenario);
+    EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+    const size_t undone = outcome.out.find("Undo ");
+    ASSERT_NE(undone, std::string::npos) << outcome.out;
+    const std::string steps = "Undo \"External command\"\n";
+    EXPECT_EQ(outcome.out.substr(undone, 4 * steps.size() + 15),
+              steps + steps + steps + steps + "Project report\n");
+    for (const char* empty : {"survey points (hotspots): 0\n", "terrains: 0\n", "objects: 0\n"})
+        EXPECT_NE(outcome.out.find(empty, undone), std::string::npos) << empty;
+    EXPECT_NE(outcome.err.find("undo finds nothing to do"), std::string::npos) << outcome.err;
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT
