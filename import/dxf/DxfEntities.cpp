@@ -172,14 +172,7 @@ void DXFFileCls::ReadEntities()
     while (more && (!pairs.AtEnd() || pairs.code == 0)) {
         // Lines that are no pairs: the reading goes on at the next entity.
         if (pairs.damaged) {
-            DamagedLines damage;
-            damage.from = pairs.LineAt(pairs.PairStart());
-            damage.resumed = pairs.SkipToNextEntity();
-            damage.to = damage.resumed ? pairs.LineAt(pairs.Offset()) - 1 : pairs.LastLine();
-            // The reading may go on a line before the one found damaged: that
-            // line is told all the same.
-            damage.to = std::max(damage.to, damage.from);
-            damagedLines.push_back(damage);
+            PassOverDamage();
             more = pairs.ReadPair();
             continue;
         }
@@ -212,11 +205,17 @@ void DXFFileCls::ReadEntities()
     // read; the file is still told as one that ends early.
     bool fileEnded = false;
     if (sectionEnded)
-        while (pairs.ReadPair())
+        while (pairs.ReadPair()) {
+            // Damage in the sections after is passed over as well, and told.
+            if (pairs.damaged) {
+                if (!PassOverDamage()) break;
+                continue;
+            }
             if (pairs.code == 0 && pairs.value == "EOF") {
                 fileEnded = true;
                 break;
             }
+        }
     // Damage that runs to the end is told as such.
     const bool damagedToTheEnd = !damagedLines.empty() && !damagedLines.back().resumed;
     if (!fileEnded && !damagedToTheEnd) {

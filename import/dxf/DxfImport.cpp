@@ -79,21 +79,26 @@ bool DXFFileCls::LoadBytes()
     return true;
 }
 
+bool DXFFileCls::PassOverDamage()
+{
+    DamagedLines damage;
+    damage.from = pairs.LineAt(pairs.PairStart());
+    damage.resumed = pairs.SkipToNextEntity();
+    // The reading may go on a line before the one found damaged: that line
+    // is told all the same.
+    damage.to =
+        std::max(damage.from, damage.resumed ? pairs.LineAt(pairs.Offset()) - 1 : pairs.LastLine());
+    damagedLines.push_back(damage);
+    return damage.resumed;
+}
+
 bool DXFFileCls::NextSectionPair()
 {
     if (!pairs.ReadPair()) return false;
     if (!pairs.damaged) return true;
-    // Lines that are no pairs: the search goes on at the next mark, as the
-    // entity pass does, and the damage is told with the entities'.
-    DamagedLines damage;
-    damage.from = pairs.LineAt(pairs.PairStart());
-    damage.resumed = pairs.SkipToNextEntity();
-    damage.to = damage.resumed ? pairs.LineAt(pairs.Offset()) - 1 : pairs.LastLine();
-    // The reading may go on a line before the one found damaged: that
-    // line is told all the same.
-    damage.to = std::max(damage.to, damage.from);
-    damagedLines.push_back(damage);
-    return damage.resumed && pairs.ReadPair();
+    // The search goes on at the next mark, as the entity pass does, and the
+    // damage is told with the entities'.
+    return PassOverDamage() && pairs.ReadPair();
 }
 
 bool DXFFileCls::FindSection(const char* name)

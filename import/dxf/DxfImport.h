@@ -164,6 +164,9 @@ private:
     void LeaveOutBadCoordinates();
     void LeaveOut(const char* why);
     void LeaveOutDamaged();
+    // From a damaged pair to the next entity or mark, the lines passed noted
+    // in damagedLines; false when none follows.
+    bool PassOverDamage();
     // The next pair for the section search, past damage to the next mark.
     bool NextSectionPair();
     void AddPolyline(std::vector<DXFFilePoint>& vertices, Int32 layerIndex, bool closed,

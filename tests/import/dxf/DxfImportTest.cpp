@@ -490,7 +490,10 @@ TEST_F(DxfReadTest, AStrayCarriageReturnCostsTheEntityItHitsAlone)
                                      {10, std::to_string(100 + 25 * i)},
                                      {20, "7.5"},
                                      {30, std::to_string(i)}});
-    const std::string whole = header + Dxf(entities);
+    const std::string objects =
+        "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n  0\nENDSEC\n";
+    const std::string whole = header + "  0\nSECTION\n  2\nENTITIES\n" + entities +
+                              "  0\nENDSEC\n" + objects + "  0\nEOF\n";
     const struct {
         const char* name;
         const char* find;  // the CR goes after the first byte of its first match
@@ -502,6 +505,7 @@ TEST_F(DxfReadTest, AStrayCarriageReturnCostsTheEntityItHitsAlone)
         {"in the last entity", "L7\n", 7},
         {"in the header", "AC1015", -1},
         {"in the layer table", "Survey", -1},
+        {"after the entities", "DICTIONARY", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
