@@ -376,24 +376,35 @@ std::string SurveyHeightsKept(sim::HostSim& host)
 }
 
 // Why copies of survey points are gone once the add-on had its say: a copy
-// that lands on a survey point already there is one point too many.
-std::string CopiesOnPoints(sim::HostSim& host, const std::vector<API_Guid>& originals,
-                           const std::vector<API_Guid>& hotspotsBefore, double dx, double dy)
+// that lands on a survey point already there is one point too many. The
+// points there already are every hotspot but the copies kept, which are the
+// selection.
+std::string CopiesOnPoints(sim::HostSim& host, const std::vector<API_Guid>& originals, double dx,
+                           double dy)
 {
-    ElementNumbers numbers(host);
     const ElementKind& hotspot = *KindOfType(API_HotspotID);
+    std::set<std::string> kept;
+    for (const API_Guid& guid : SelectedGuids(host))
+        kept.insert(std::string(reinterpret_cast<const char*>(&guid), sizeof guid));
+    std::vector<std::pair<API_Coord, API_Guid>> there;
+    for (const API_Guid& guid : ElementsOfKind(host, hotspot))
+        if (!kept.count(std::string(reinterpret_cast<const char*>(&guid), sizeof guid)))
+            if (const API_Element* e = host.Elements().StoredRecord(guid))
+                there.push_back({e->hotspot.position, guid});
+    std::sort(there.begin(), there.end(),
+              [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+    ElementNumbers numbers(host);
     std::string why;
     for (const API_Guid& guid : originals) {
         const API_Element* original = host.Elements().StoredRecord(guid);
         if (original == nullptr || original->header.type != API_HotspotID) continue;
         const double x = original->hotspot.position.x + dx, y = original->hotspot.position.y + dy;
-        for (const API_Guid& other : hotspotsBefore) {
-            const API_Element* e = host.Elements().StoredRecord(other);
-            if (e == nullptr || std::fabs(e->hotspot.position.x - x) > 1e-6 ||
-                std::fabs(e->hotspot.position.y - y) > 1e-6)
-                continue;
+        auto at = std::lower_bound(there.begin(), there.end(), x - 1e-6,
+                                   [](const auto& p, double v) { return p.first.x < v; });
+        for (; at != there.end() && at->first.x <= x + 1e-6; ++at) {
+            if (std::fabs(at->first.y - y) > 1e-6) continue;
             why += "  the copy of hotspot " + std::to_string(numbers.Of(hotspot, guid)) +
-                   " lands on hotspot " + std::to_string(numbers.Of(hotspot, other)) +
+                   " lands on hotspot " + std::to_string(numbers.Of(hotspot, at->second)) +
                    ", a survey point already there: the add-on keeps one point a place\n";
             break;
         }
@@ -497,13 +508,12 @@ bool Copy(ActionLine& line)
     sim::HostSim& host = line.host;
     sim::UserEdits edits(host);
     const std::vector<API_Guid> originals = SelectedGuids(host);
-    const std::vector<API_Guid> hotspots = ElementsOfKind(host, *KindOfType(API_HotspotID));
     const size_t taken = edits.Copy(v[0], v[1]);
     const size_t kept = host.Elements().Selected().size();
     return EditDone(
         line, edits, taken,
         "Copy " + Elements(taken) + " by " + At(v[0], v[1]) + ": " + Elements(kept) + " kept",
-        kept < taken ? CopiesOnPoints(host, originals, hotspots, v[0], v[1]) : "");
+        kept < taken ? CopiesOnPoints(host, originals, v[0], v[1]) : "");
 }
 
 bool Delete(ActionLine& line)
