@@ -226,7 +226,13 @@ Int32 PartIndexOf(sim::HostSim& host, const std::string& word)
     if (units.empty() || units.size() > 255) return 0;
     std::copy(units.begin(), units.end(), part.name);
     part.typeId = APILib_ObjectID;
-    return host.Libs().SearchLibPart(&part) == NoError && !part.missingDefinition ? part.index : 0;
+    const bool found = host.Libs().SearchLibPart(&part) == NoError && !part.missingDefinition;
+    // The found part's file is the caller's to release, in the host's memory.
+    if (part.location != nullptr) {
+        part.location->~Location();
+        host.Mem().Free(part.location);
+    }
+    return found ? part.index : 0;
 }
 
 // settings DIALOG KIND [VARIATION] ok [part N] [set NAME VALUE]... | cancel:
@@ -338,6 +344,16 @@ std::string ShownTexts(sim::HostSim& host, const sim::DialogState& dialog,
         if (state.kind == ResItem_Tab && state.page != 0)
             if (const sim::DialogState* page = host.UI().FindDialog(state.page)) add(*page);
     return shown;
+}
+
+// A progress value: a whole number from 0 that is the whole word, so that
+// "1e308" is no value 1 followed by a phase.
+bool ReadProgressValue(std::istringstream& in, Int32* value)
+{
+    std::string word;
+    if (!(in >> word) || !IsWholeNumber(word) || word[0] == '-') return false;
+    *value = Int32(std::atol(word.c_str()));
+    return true;
 }
 
 bool IsNumber(const std::string& text, bool real)
@@ -502,11 +518,11 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
     // cancel-progress VALUE [PHASE]: the user cancels the progress window
     // once its phase reaches the value.
     Int32 value = 0;
-    if (!(in >> value) || value < 0)
+    if (!ReadProgressValue(in, &value))
         return refuse("needs the value, from 0, at which the user cancels");
     std::string phase;
-    std::getline(in, phase);
-    if (!phase.empty() && phase[0] == ' ') phase.erase(0, 1);
+    if (!(in >> std::ws).eof() && !ReadPath(in, &phase, true))
+        return refuse("takes one phase, in double quotes when it holds blanks");
     host.Reports().CancelProgressAt(value, phase);
     std::cout << "Progress cancel at " << value << (phase.empty() ? "" : " in " + phase)
               << " queued\n";
