@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "ElementDatabase.h"
 #include "FileSystem.h"
@@ -29,6 +31,24 @@ void RemoveHost()
     gHost = nullptr;
 }
 
+// The add-on's library beside its module, where a user's installation has
+// it: the add-on finds its parts there without asking for a folder.
+void PutAddonLibrary(sim::HostSim& host)
+{
+    GS::UniString own;
+    if (host.Files().GetOwnFileLocation(&own) != NoError) std::abort();
+    const std::string module = own.ToUtf8();
+    const std::string folder = module.substr(0, module.find_last_of('\\')) + "\\VRN_Library\\";
+    for (const auto& entry : std::filesystem::directory_iterator(LV_FUZZ_LIBRARY_DIR)) {
+        if (entry.path().extension() != ".gsm") continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file),
+                                std::istreambuf_iterator<char>()};
+        const std::string path = folder + entry.path().filename().string();
+        if (!host.Files().PutFile(GS::UniString(path.c_str()), bytes)) std::abort();
+    }
+}
+
 }  // namespace
 
 sim::HostSim& Host()
@@ -37,6 +57,7 @@ sim::HostSim& Host()
         gHost = new sim::HostSim();
         SetImportedFuncAddrs(&gHost->Table());
         std::atexit(RemoveHost);
+        PutAddonLibrary(*gHost);
     }
     return *gHost;
 }
@@ -62,6 +83,11 @@ LeakCheck::~LeakCheck()
     host.UI().ClearAlerts();
     host.Reports().ClearReport();
     host.Reports().ClearPhases();
+    // The faults of questions the input left unanswered, and answers it left
+    // unused, likewise.
+    host.UI().ForgetScript();
+    host.FileDialog().ForgetAnswers();
+    host.SettingsDialogs().Forget();
     sim::Memory& memory = host.Mem();
     if (memory.LiveHandles() > handles || memory.LiveBlocks() > blocks ||
         memory.BadReleases() != badReleases) {
@@ -87,7 +113,7 @@ double Answers::Distance(double limit)
 
 void CommandScene::PutFile(const char* path, const uint8_t* bytes, size_t size)
 {
-    if (count == 2) std::abort();
+    if (count == 3) std::abort();
     const std::string text(reinterpret_cast<const char*>(bytes), bytes != nullptr ? size : 0);
     if (!Host().Files().PutFile(GS::UniString(path), text)) std::abort();
     paths[count++] = path;

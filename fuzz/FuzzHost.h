@@ -75,7 +75,7 @@ public:
     void PutFile(const char* path, const uint8_t* bytes, size_t size);
 
 private:
-    std::string paths[2];
+    std::string paths[3];
     int count = 0;
 };
 

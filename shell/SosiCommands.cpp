@@ -312,7 +312,11 @@ bool InterpretAndConfirm(SOSIFileCls& import, bool offsetAlways)
         import.ClearResults();
         import.pointsRead = import.pointsKept = 0;
         InterpretSosiFile(import);
-        if (import.cancelled) return false;
+        if (import.cancelled) {
+            HostWriteReport("SOSI import: the interpretation was cancelled; nothing was created.",
+                            true);
+            return false;
+        }
         const std::string notes = LeftOutNotes(import);
         if (!HoldsAnyPoint(import)) {
             TellNothingImported(
@@ -460,7 +464,12 @@ bool ReadSosiFiles(SOSIFileCls& import)
             if (source != nullptr && OpenFile(holder, 0) == TQ_FileOk)
                 result = ReadSosiFile(import, file, *source);
             // Cancelled: the import ends with nothing made, as the user asked.
-            if (import.cancelled) return false;
+            if (import.cancelled) {
+                progress.Close();
+                HostWriteReport("SOSI import: the reading was cancelled; nothing was created.",
+                                true);
+                return false;
+            }
             if (result != 0) {
                 progress.Close();
                 // A file half read is no import: the command ends here.

@@ -69,7 +69,7 @@ public:
     SosiPlacementResult Run();
 
 private:
-    bool PrepareLayers();
+    void PrepareLayers();
     bool InitTemplates();
     bool OpenWorksheet();
     bool ObjectRecord();
@@ -473,7 +473,7 @@ bool Placer::CreateObject(const SOSIData& object)
     }
 }
 
-bool Placer::PrepareLayers()
+void Placer::PrepareLayers()
 {
     layers.clear();
     for (Int32 t = 0; t < import.objectTypes.Count(); ++t) {
@@ -498,7 +498,6 @@ bool Placer::PrepareLayers()
         }
         layers.push_back(entry);
     }
-    return true;
 }
 
 bool Placer::InitTemplates()
@@ -671,13 +670,17 @@ SosiPlacementResult Placer::Run()
         result.ran = true;
         return result;
     }
-    if (!PrepareLayers()) return result;
     if (import.mode == SosiMode_Worksheet && !OpenWorksheet()) return result;
     if (!InitTemplates()) return result;
     const GS::UniString undoName =
         LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
             .ToUniString();
-    const GSErrCode err = HostUndoableCommand(undoName, [&]() -> GSErrCode { return CreateAll(); });
+    // The layers are made in the step: a cancel or an undo takes them back
+    // with the elements.
+    const GSErrCode err = HostUndoableCommand(undoName, [&]() -> GSErrCode {
+        PrepareLayers();
+        return CreateAll();
+    });
     result.ran = err == NoError;
     return result;
 }

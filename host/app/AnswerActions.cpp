@@ -226,7 +226,23 @@ Int32 PartIndexOf(sim::HostSim& host, const std::string& word)
     if (units.empty() || units.size() > 255) return 0;
     std::copy(units.begin(), units.end(), part.name);
     part.typeId = APILib_ObjectID;
-    return host.Libs().SearchLibPart(&part) == NoError && !part.missingDefinition ? part.index : 0;
+    const bool found = host.Libs().SearchLibPart(&part) == NoError && !part.missingDefinition;
+    // The found part's file is the caller's to release, in the host's memory.
+    if (part.location != nullptr) {
+        part.location->~Location();
+        host.Mem().Free(part.location);
+    }
+    return found ? part.index : 0;
+}
+
+// A progress value: a whole number from 0 that is the whole word, so that
+// "1e308" is no value 1 followed by a phase.
+bool ReadProgressValue(std::istringstream& in, Int32* value)
+{
+    std::string word;
+    if (!(in >> word) || !IsWholeNumber(word) || word[0] == '-') return false;
+    *value = Int32(std::atol(word.c_str()));
+    return true;
 }
 
 }  // namespace
@@ -569,11 +585,11 @@ bool QueueInputCancel(ActionLine& line)
 bool QueueProgressCancel(ActionLine& line)
 {
     Int32 value = 0;
-    if (!(line.in >> value) || value < 0)
+    if (!ReadProgressValue(line.in, &value))
         return line.Refuse("needs the value, from 0, at which the user cancels");
     std::string phase;
-    std::getline(line.in, phase);
-    if (!phase.empty() && phase[0] == ' ') phase.erase(0, 1);
+    if (!(line.in >> std::ws).eof() && !ReadPath(line.in, &phase, true))
+        return line.Refuse("takes one phase, in double quotes when it holds blanks");
     line.host.Reports().CancelProgressAt(value, phase);
     std::cout << "Progress cancel at " << value << (phase.empty() ? "" : " in " + phase)
               << " queued\n";

@@ -315,6 +315,9 @@ bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
             return !StopRequested(c.reader);
         },
         &context);
+    // Every line interpreted: the phase ends at its last value, whatever the
+    // count of points.
+    if (!reader.stoppedByUser) SetReadingProgress(reader, lines.count);
     reader.rowsSkipped += counts.rowsSkipped;
     reader.rowsBeyondBound += counts.rowsBeyondBound;
     reader.shortLines += counts.shortLines;

@@ -125,6 +125,13 @@ protected:
         return texts;
     }
 
+    static Int32 LayerCount()
+    {
+        Int32 count = 0;
+        EXPECT_EQ(HostGetAttributeCount(API_LayerAttrID, &count), NoError);
+        return count;
+    }
+
     static size_t TaggedPoints()
     {
         size_t count = 0;
@@ -144,6 +151,7 @@ TEST_F(SosiCommandsTest, TerrainImportOfASmallFile)
     PutFile("C:\\Data\\small.sos", kSmallFile);
     host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
     script.choice = 1;
+    const Int32 layers = LayerCount();
     ChooseAndImportSosi(*gAppData);
     EXPECT_EQ(script.typeDialogs, 1);
     EXPECT_EQ(script.resultDialogs, 1);
@@ -160,6 +168,12 @@ TEST_F(SosiCommandsTest, TerrainImportOfASmallFile)
     EXPECT_EQ(host.Elements().UndoStepNames().size(), 1u);
     EXPECT_TRUE(host.Log().Contains("HostAutomate ZOOM: ok"));
     EXPECT_TRUE(AlertTexts().empty());
+    // A layer for each object type; the undo takes them back with the
+    // elements.
+    EXPECT_GT(LayerCount(), layers);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_EQ(TaggedPoints(), 0u);
+    EXPECT_EQ(LayerCount(), layers);
 }
 
 TEST_F(SosiCommandsTest, BackTwiceThenOkInterpretsThriceAndPlacesOnce)
@@ -443,12 +457,14 @@ TEST_F(SosiCommandsTest, ACancelInTheMiddleOfAnyPhaseEndsThereWithNothingMade)
         Int32 value;
         std::string phase;
         Int32 typeDialogs;
+        const char* told;  // the phase the report window names
     } cancels[] = {
-        {"C:\\Data\\large.sos", 1, "Reading", 0},
-        {"C:\\Data\\medium.sos", 20000, "Interpretation... " + lines, 0},
+        {"C:\\Data\\large.sos", 1, "Reading", 0, "reading"},
+        {"C:\\Data\\medium.sos", 20000, "Interpretation... " + lines, 0, "reading"},
         // The closing ".SLUTT" is a group too.
-        {"C:\\Data\\medium.sos", 512, "Interpretation... " + std::to_string(groups / 5 + 1), 1},
-        {"C:\\Data\\points.sos", 1000, "Creation", 1},
+        {"C:\\Data\\medium.sos", 512, "Interpretation... " + std::to_string(groups / 5 + 1), 1,
+         "interpretation"},
+        {"C:\\Data\\points.sos", 1000, "Creation", 1, "placement"},
     };
     for (const auto& c : cancels) {
         SCOPED_TRACE(c.phase);
@@ -459,7 +475,9 @@ TEST_F(SosiCommandsTest, ACancelInTheMiddleOfAnyPhaseEndsThereWithNothingMade)
         script = Script{};
         host.FileDialog().QueueOpenAnswer(c.path);
         host.Reports().CancelProgressAt(c.value, c.phase);
+        const Int32 layers = LayerCount();
         ImportSosiFiles(*gAppData, SosiMode_Terrain);
+        EXPECT_EQ(LayerCount(), layers);
         host.Reports().CancelProgressAt(-1);
         EXPECT_EQ(script.typeDialogs, c.typeDialogs);
         const bool creation = c.phase == "Creation";
@@ -479,10 +497,8 @@ TEST_F(SosiCommandsTest, ACancelInTheMiddleOfAnyPhaseEndsThereWithNothingMade)
         std::vector<std::string> report;
         for (const auto& line : host.Reports().ReportLines())
             if (line.shown) report.push_back(line.text);
-        EXPECT_EQ(report,
-                  creation ? std::vector<std::string>{"SOSI import: the placement was cancelled; "
-                                                      "nothing was created."}
-                           : std::vector<std::string>{});
+        EXPECT_EQ(report, std::vector<std::string>{std::string("SOSI import: the ") + c.told +
+                                                   " was cancelled; nothing was created."});
     }
 }
 

@@ -332,6 +332,11 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
          "line 4: an answer was never used"},
         {std::string(kStart) + "cancel-progress -1\n", 1,
          "line 4: cancel-progress needs the value, from 0,"},
+        // A number's exponent is no phase.
+        {std::string(kStart) + "cancel-progress 1e308\n", 1,
+         "line 4: cancel-progress needs the value, from 0,"},
+        {std::string(kStart) + "cancel-progress 1 \"Reading\" Interpretation\n", 1,
+         "line 4: cancel-progress takes one phase"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);

@@ -108,13 +108,16 @@ TEST_F(SosiScenarioTest, HeightCurvesBecomeATerrainWithTheirContours)
     const Outcome outcome = hostprogram::Play(work, std::string(LV_SAMPLES_DIR) + "/sosi.scenario",
                                               {"--plan-triangles"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-    // The import cancelled while the file is read makes nothing; the one
-    // confirmed shows reading, parsing and interpretation to their ends.
+    // The import cancelled while the file is read makes nothing and says so;
+    // the one confirmed shows reading, parsing and interpretation to their
+    // ends.
     const std::string bytes =
         std::to_string(fs::file_size(fs::path(LV_SAMPLES_DIR) / "data" / "1001_Hoyde.sos"));
-    const std::string cancelled = "  progress: Reading... (" + bytes + " of " + bytes +
-                                  ") cancelled\n"
-                                  "Project report\n  survey points (hotspots): 0\n";
+    const std::string cancelled =
+        "  progress: Reading... (" + bytes + " of " + bytes +
+        ") cancelled\n"
+        "  report: SOSI import: the reading was cancelled; nothing was created.\n"
+        "Project report\n  survey points (hotspots): 0\n";
     const size_t cancel = outcome.out.find(cancelled);
     ASSERT_NE(cancel, std::string::npos) << outcome.out;
     const std::string shown = "  progress: Reading... (" + bytes + " of " + bytes +
@@ -173,6 +176,42 @@ TEST_F(SosiScenarioTest, HeightCurvesBecomeATerrainWithTheirContours)
     EXPECT_EQ(levels, (std::vector<double>{120, 140, 160, 180, 200}));
     EXPECT_EQ(plan.levels.size(), levels.size());
     for (const std::string& fault : ContourFaults(plan, levels)) ADD_FAILURE() << fault;
+}
+
+// An import cancelled while its elements are made, or undone, takes back
+// everything it made, the layers of its object types too: the project saved
+// after it holds what it held before, byte for byte. The project starts
+// with the offset the import takes, and with the lookups of a first import
+// cancelled while reading.
+TEST_F(SosiScenarioTest, ACancelledOrUndoneImportLeavesTheProjectAsItWas)
+{
+    fs::create_directories(work / "data");
+    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "1001_Hoyde.sos",
+                  work / "data" / "1001_Hoyde.sos");
+    const std::string import =
+        "answer sosi-import click as-terrain\nfile C:\\Scenario\\data\\1001_Hoyde.sos\n";
+    const std::string confirmed = import +
+                                  "answer sosi-terrain-types click import-all click line-all "
+                                  "click ok\nanswer sosi-terrain-results click ok\n";
+    const std::string click = "click input-sosi-palette sosi-file-import\n";
+    std::ofstream(work / "undo.scenario")
+        << "host-version NOR\nhandover\nregister\ninitialize\n"
+           "project-file C:\\Projects\\site.lvproj OFFSET DATA   X: 432337.000 Y: 6439898.970   "
+           "SHAPE HEIGHT    H: *****\nopen C:\\Projects\\site.lvproj\n"
+           "choose lomvandor show-lomvandor-palette\nclick main-palette input\n"
+        << import << "cancel-progress 1 Reading\n"
+        << click << "save C:\\Output\\before.lvproj\n"
+        << confirmed << "cancel-progress 10 Creation\n"
+        << click << "save C:\\Output\\cancelled.lvproj\n"
+        << confirmed << click << "report\nundo\nsave C:\\Output\\undone.lvproj\nrelease\n";
+    const Outcome outcome = hostprogram::Play(work, work / "undo.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    // The import itself made its points.
+    EXPECT_NE(outcome.out.find("survey points (hotspots): 2962"), std::string::npos) << outcome.out;
+    const std::string before = ReadAll(work / "out" / "before.lvproj");
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(ReadAll(work / "out" / "cancelled.lvproj") == before);
+    EXPECT_TRUE(ReadAll(work / "out" / "undone.lvproj") == before);
 }
 
 }  // namespace

@@ -586,26 +586,77 @@ const char kImportPoints[] =
     "file C:\\Scenario\\points.txt\nanswer 32568 click 1\nanswer 32569 click 1\n";
 
 // The user cancels the progress window while the rows are read: the import
-// ends there, no results are shown and nothing is made.
+// ends there, no results are shown and nothing is made. The phase may be
+// named in quotes. Read to its end, the phase shows its last value.
 TEST_F(SurveyScenariosTest, CancelWhileReadingMakesNothing)
 {
     std::ofstream points(work / "points.txt");
     for (int i = 0; i < 3000; ++i) points << i << " " << 2 * i << " 1\n";
     points.close();
-    std::ofstream(work / "cancel.scenario")
-        << "handover\nregister\ninitialize\nchoose 32501 1\nclick 32400 2\n"
-           "file C:\\Scenario\\points.txt\nanswer 32568 click 1\n"
-        << "cancel-progress 2048 Interpretation\nclick 32401 1\nreport\n";
-    const Outcome outcome = Play(work / "cancel.scenario");
+    for (const char* phase : {"Interpretation", "\"Interpretation... 3000\""}) {
+        SCOPED_TRACE(phase);
+        std::ofstream(work / "cancel.scenario")
+            << "handover\nregister\ninitialize\nchoose 32501 1\nclick 32400 2\n"
+               "file C:\\Scenario\\points.txt\nanswer 32568 click 1\n"
+            << "cancel-progress 2048 " << phase << "\nclick 32401 1\nreport\n";
+        const Outcome outcome = Play(work / "cancel.scenario");
+        ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+        EXPECT_NE(
+            outcome.out.find("  progress: Interpretation... 3000 Points (2048 of 3000) cancelled\n"
+                             "  report: Survey points: the reading was cancelled; nothing was "
+                             "created.\n"),
+            std::string::npos)
+            << outcome.out;
+        EXPECT_EQ(outcome.out.find("  progress: Filter"), std::string::npos) << outcome.out;
+        EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), 0);
+    }
+    std::ofstream(work / "read.scenario") << kImportPoints << "click 32401 1\nreport\n";
+    const Outcome read = Play(work / "read.scenario");
+    ASSERT_EQ(read.status, 0) << read.out << read.err;
+    EXPECT_NE(read.out.find("  progress: Interpretation... 3000 Points (3000 of 3000)\n"),
+              std::string::npos)
+        << read.out;
+    EXPECT_EQ(ReportNumber(read.out, "survey points (hotspots): "), 3000);
+}
+
+// A file imported twice would double every point: the second import tells
+// how many of its points stand where survey points stood already, in the
+// alert and the report window; a file that shares some places counts those.
+TEST_F(SurveyScenariosTest, AFileImportedTwiceTellsThePointsAreThereAlready)
+{
+    std::ofstream(work / "points.txt") << "0 0 1\n10 0 2\n10 10 3\n0 10 4\n";
+    std::ofstream(work / "more.txt") << "10 10 3\n20 10 5\n0 10 7\n20 20 6\n5 5 1\n";
+    const std::string again =
+        "file C:\\Scenario\\points.txt\nanswer 32568 click 1\nanswer 32569 click 1\n"
+        "click 32401 1\n";
+    const std::string more =
+        "file C:\\Scenario\\more.txt\nanswer 32568 click 1\nanswer 32569 click 1\n"
+        "click 32401 1\n";
+    std::ofstream(work / "twice.scenario") << kImportPoints << "click 32401 1\nreport\n"
+                                           << again << "report\n"
+                                           << more << "report\n";
+    const Outcome outcome = Play(work / "twice.scenario");
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-    EXPECT_NE(
-        outcome.out.find("  progress: Interpretation... 3000 Points (2048 of 3000) cancelled\n"
-                         "  report: Survey points: the reading was cancelled; nothing was "
-                         "created.\n"),
-        std::string::npos)
-        << outcome.out;
-    EXPECT_EQ(outcome.out.find("  progress: Filter"), std::string::npos) << outcome.out;
-    EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), 0);
+    const std::vector<std::string> reports = Reports(outcome.out);
+    ASSERT_EQ(reports.size(), 3u) << outcome.out;
+    // The first import meets an empty project and tells nothing; the
+    // second finds all four, the third the two places it shares (their
+    // heights do not matter).
+    const std::string first = outcome.out.substr(0, outcome.out.find("Project report"));
+    EXPECT_EQ(first.find("in the project already"), std::string::npos) << first;
+    for (const char* told :
+         {"4 of the 4 points were in the project already, at the same place: they now stand "
+          "twice.",
+          "2 of the 5 points were in the project already, at the same place: they now stand "
+          "twice."}) {
+        EXPECT_EQ(Count(outcome.out,
+                        std::string("  alert \"\": ") + told + " / Undo takes the import back.\n"),
+                  1u)
+            << outcome.out;
+        EXPECT_EQ(Count(outcome.out, std::string("  report: Survey points: ") + told + "\n"), 1u);
+    }
+    EXPECT_EQ(Count(outcome.out, "were in the project already"), 4u);
+    EXPECT_EQ(ReportNumber(reports[2], "survey points (hotspots): "), 13);
 }
 
 // Esc in the progress window of the outline's or the terrain's build stops

@@ -606,7 +606,7 @@ TEST_F(TextImportCommandTest, ReadsThroughThePiecesAndTheLineAssembly)
                          std::to_string(phase.maximum));
     EXPECT_EQ(phases,
               (std::vector<std::string>{"Reading... 20/20", "Converting... 20/20",
-                                        "Interpretation... 2 Points 0/2", "Filter... 1/1"}));
+                                        "Interpretation... 2 Points 2/2", "Filter... 1/1"}));
     // The window shows every phase it announced, no fewer.
     EXPECT_EQ(host.Reports().AnnouncedPhases(), Int32(phases.size()));
 }
