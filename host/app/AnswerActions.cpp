@@ -12,6 +12,7 @@
 #include "ElementDatabase.h"
 #include "ScenarioNames.h"
 #include "ScenarioText.h"
+#include "SimAttributes.h"
 #include "SimFileDialog.h"
 #include "SimHostDialogs.h"
 #include "SimInput.h"
@@ -19,6 +20,7 @@
 #include "SimLibraries.h"
 #include "SimReport.h"
 #include "SimResources.h"
+#include "UC.h"
 
 namespace lvhost {
 
@@ -93,6 +95,25 @@ std::vector<std::string> DialogItemNames(sim::HostSim& host, sim::DialogDriver& 
     return all;
 }
 
+// A profile picker picks a profile of the host's profile manager: the
+// transcript names it; a number that names none is a fault. True when the
+// pick goes on.
+bool PickProfile(sim::HostSim& host, sim::DialogDriver& driver, Int16 item, const AnswerStep& step)
+{
+    const auto found = driver.State().items.find(item);
+    if (found == driver.State().items.end() || found->second.ucType != APIUserControlType_Profile)
+        return true;
+    const std::string* name = host.Attrs().ProfileName(step.row);
+    if (name == nullptr) {
+        host.UI().Fault("pick " + step.item + " " + std::to_string(step.row) +
+                        ": the profile manager holds no profile " + std::to_string(step.row));
+        return false;
+    }
+    std::cout << "  " << LayoutText(LayoutOf(driver.State())) << " picks profile " << step.row
+              << " \"" << *name << "\"\n";
+    return true;
+}
+
 // A step of the answer given on line answerLine. A word that names no item
 // is a fault that names that line, which the line opening the dialog reports
 // beside its own.
@@ -134,6 +155,8 @@ void PlayStep(sim::HostSim& host, sim::DialogDriver& dialog, const AnswerStep& s
         case AnswerStep::Kind::Pick:
             if (kind == ResItem_Popup)
                 driver.Select(item, step.row);
+            else if (kind == ResItem_UserControl && !PickProfile(host, driver, item, step))
+                return;
             else if (kind == ResItem_UserControl)
                 driver.Pick(item, step.row);
             else
@@ -161,11 +184,11 @@ struct ElementKind {
     Int32 neig;
 };
 constexpr ElementKind kElementKinds[] = {
-    {"object", API_ObjectID, 13}, {"mesh", API_MeshID, 21},       {"text", API_TextID, 32},
-    {"fill", API_HatchID, 38},    {"line", API_LineID, 40},       {"polyline", API_PolyLineID, 42},
-    {"arc", API_ArcID, 44},       {"circle", API_CircleID, 46},   {"spline", API_SplineID, 48},
-    {"hotspot", API_HotspotID, 50}, {"lamp", API_LampID, 0},
-    {"window", API_WindowID, 0},  {"door", API_DoorID, 0},        {"zone", API_ZoneID, 0},
+    {"object", API_ObjectID, 13},   {"mesh", API_MeshID, 21},     {"text", API_TextID, 32},
+    {"fill", API_HatchID, 38},      {"line", API_LineID, 40},     {"polyline", API_PolyLineID, 42},
+    {"arc", API_ArcID, 44},         {"circle", API_CircleID, 46}, {"spline", API_SplineID, 48},
+    {"hotspot", API_HotspotID, 50}, {"lamp", API_LampID, 0},      {"window", API_WindowID, 0},
+    {"door", API_DoorID, 0},        {"zone", API_ZoneID, 0},
 };
 
 const ElementKind* KindNamed(const std::string& name)
@@ -395,22 +418,22 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
             }
             steps.push_back(std::move(step));
         }
-        host.UI().ExpectDialog(layout, [&host, layout, steps,
-                                        lineNumber](sim::DialogDriver& driver) {
-            if (!gRawTranscript) {
-                const std::string shown = ShownTexts(host, driver.State());
-                if (!shown.empty())
-                    std::cout << "  " << LayoutText(layout) << " shows " << shown << "\n";
-            }
-            for (const AnswerStep& step : steps) {
-                if (driver.Closed()) {
-                    host.UI().Fault("dialog " + LayoutText(layout) +
-                                    " closed before the end of its answer");
-                    return;
+        host.UI().ExpectDialog(
+            layout, [&host, layout, steps, lineNumber](sim::DialogDriver& driver) {
+                if (!gRawTranscript) {
+                    const std::string shown = ShownTexts(host, driver.State());
+                    if (!shown.empty())
+                        std::cout << "  " << LayoutText(layout) << " shows " << shown << "\n";
                 }
-                PlayStep(host, driver, step, lineNumber);
-            }
-        });
+                for (const AnswerStep& step : steps) {
+                    if (driver.Closed()) {
+                        host.UI().Fault("dialog " + LayoutText(layout) +
+                                        " closed before the end of its answer");
+                        return;
+                    }
+                    PlayStep(host, driver, step, lineNumber);
+                }
+            });
         std::cout << "Answer to dialog " << LayoutText(layout) << " queued\n";
         return true;
     }
@@ -478,7 +501,8 @@ bool PlayAnswerAction(sim::HostSim& host, const std::string& action, std::istrin
         if (!(in >> kind >> n) || n < 1) return refuse("needs a kind and a number from 1");
         const ElementKind* known = KindNamed(kind);
         if (known == nullptr || known->neig == 0)
-            return refuse("knows object, mesh, text, fill, line, polyline, arc, circle, spline and hotspot");
+            return refuse(
+                "knows object, mesh, text, fill, line, polyline, arc, circle, spline and hotspot");
         GS::Array<API_Guid> guids;
         host.Elements().GetElementList(known->type, &guids);
         if (UInt32(n) > guids.GetSize())

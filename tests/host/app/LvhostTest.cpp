@@ -106,9 +106,8 @@ const char kStart[] = "handover\nregister\ninitialize\n";
 // thread's own: it has not been taken yet.
 bool Pending(pid_t process, int signal, pid_t thread = 0)
 {
-    const std::string status =
-        "/proc/" + std::to_string(process) +
-        (thread ? "/task/" + std::to_string(thread) + "/status" : "/status");
+    const std::string status = "/proc/" + std::to_string(process) +
+                               (thread ? "/task/" + std::to_string(thread) + "/status" : "/status");
     std::ifstream in(status);
     const std::string field = thread ? "SigPnd:" : "ShdPnd:";
     for (std::string line; std::getline(in, line);)
@@ -133,8 +132,7 @@ void SignalTaken(pid_t child, int signal, pid_t thread = 0)
 void WaitShown(const fs::path& out, const std::string& text)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (ReadAll(out).find(text) == std::string::npos &&
-           std::chrono::steady_clock::now() < until)
+    while (ReadAll(out).find(text) == std::string::npos && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
@@ -278,6 +276,20 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
          "line 4: pick-element names an element the project does not have"},
         // The text import asks for a file that nobody chooses.
         {std::string(kStart) + "choose 32501 1\nclick 32400 2\nclick 32401 1\n", 1, "line 6:"},
+        // A profile in the profile manager: a name, then pairs making an
+        // area, once a name; a picker picks only a profile there is.
+        {std::string(kStart) + "profile\n", 1, "line 4: profile needs a name"},
+        {std::string(kStart) + "profile V 0 0 1\n", 1, "line 4: profile takes pairs"},
+        {std::string(kStart) + "profile V 0 0 1 -1\n", 1, "line 4: profile needs at least three"},
+        {std::string(kStart) + "profile V 0 0 1 0 2 0\n", 1,
+         "line 4: profile \"V\": a profile of that name exists, or its polygon has no area"},
+        {std::string(kStart) + "profile V 0 0 1 -1 2 0\nprofile V 0 0 1 -1 2 0\n", 1,
+         "line 5: profile \"V\": a profile of that name exists"},
+        {std::string(kStart) + "profile V 0 0 1 -1 2 0\nchoose lomvandor show-lomvandor-palette\n"
+                               "click main-palette earthmoving\nanswer ditch-settings click "
+                               "profile-from-manager pick profile 2 click ok\n"
+                               "click earthmoving-palette ditch\n",
+         1, "line 8: the user's side went wrong"},
         // The plan goes only where the host can write.
         {std::string(kStart) + "plan /etc/plan.svg\n", 1, "line 4: cannot write the plan"},
         // A folder or a file that is no project is refused, without an abort.
@@ -551,8 +563,7 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
     const size_t cancelled = once.out.find(") cancelled\n");
     ASSERT_NE(cancelled, std::string::npos) << once.out;
     EXPECT_EQ(once.out.find("  progress: ", cancelled), std::string::npos) << once.out;
-    EXPECT_NE(once.out.find(" was cancelled; nothing was created."), std::string::npos)
-        << once.out;
+    EXPECT_NE(once.out.find(" was cancelled; nothing was created."), std::string::npos) << once.out;
     EXPECT_EQ(once.out.find("Project report"), std::string::npos);
     EXPECT_EQ(once.err.find("went wrong"), std::string::npos) << once.err;
     EXPECT_NE(once.err.find("Ctrl-C cancelled the progress window\nlvhost: stopped after line 9"),
@@ -573,8 +584,8 @@ TEST_F(LvhostTest, CtrlCCancelsTheProgressWindowAndStopsAfterTheLine)
     // A signal that presses no Esc lets the long import run on; a second one
     // while it does stops the run at once, before the report.
     const Outcome twice =
-        Run({path.string()}, SignalsOnceShown(work / "out.txt", "Click input-palette txt",
-                                              {SIGTERM, SIGTERM}));
+        Run({path.string()},
+            SignalsOnceShown(work / "out.txt", "Click input-palette txt", {SIGTERM, SIGTERM}));
     EXPECT_EQ(twice.signal, SIGTERM) << twice.out << twice.err;
     EXPECT_NE(twice.err.find("stopped at once"), std::string::npos) << twice.err;
     EXPECT_EQ(twice.out.find("Project report"), std::string::npos);
