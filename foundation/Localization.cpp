@@ -1,5 +1,8 @@
 #include "foundation/Localization.h"
 
+#include <string>
+
+#include "APIReport.h"
 #include "HostResources.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/HostCallGuard.h"
@@ -156,6 +159,13 @@ TQ_String LoadLocalizedString(UInt16 listNumber, Int32 entry)
     const UInt16 englishList = UInt16(listNumber - gLanguageIndex + TQ_LangEnglish);
     if (englishList != listNumber && FetchString(englishList, entry, &text)) return text;
     return TQ_String(TQ_MissingText);
+}
+
+void WriteLocalizedReport(UInt16 block, Int32 entry, bool show)
+{
+    const std::string text =
+        LoadLocalizedString(UInt16(block + gLanguageIndex), entry).ToUniString().ToUtf8();
+    HostWriteReport("%s", show ? 1 : 0, text.c_str());
 }
 
 Int32 LoadLanguage(bool reload)

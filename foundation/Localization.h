@@ -61,6 +61,9 @@ void ReleaseLanguageCodes();
 // list or the entry is missing, else "_ERR_NO_". listNumber carries the
 // language index already (base + gLanguageIndex).
 TQ_String LoadLocalizedString(UInt16 listNumber, Int32 entry);
+// Writes the entry of the block (its base, without the language) in the
+// current language to the report window, shown when show is set.
+void WriteLocalizedReport(UInt16 block, Int32 entry, bool show);
 // "External command" in the current language: the name under which the
 // add-on's commands enter the host's undo list.
 GS::UniString ExternalCommandName();

@@ -416,7 +416,7 @@ const char* WideTextName(const char* bytes, size_t size)
 
 std::string WideTextRefusal(const char* name)
 {
-    constexpr Int32 kTextWideFile = 291;  // general texts
+    constexpr Int32 kTextWideFile = 296;  // general texts
     TQ_ByteText utf8 = LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextWideFile)
                            .ToBytes(TQ_Enc_Utf8);
     std::string text = utf8.bytes != nullptr ? std::string(utf8.bytes) : std::string();

@@ -48,6 +48,8 @@ namespace {
 constexpr Int32 kNeedsTerrain = 7;
 constexpr Int32 kNeedsTerrainAndPolyline = 8;
 constexpr Int32 kTerrainExists = 34;
+// Of the general texts.
+constexpr Int32 kNoOutlineForTerrain = 291;
 
 constexpr Int32 kLampType = 7;
 constexpr Int32 kLibPartTypeObject = 4;
@@ -150,13 +152,17 @@ private:
 // The kind's own selected objects (host objects), made ready for an edit.
 enum class OwnSelection { None, Ready, Failed };
 
-// prepared: the list is first turned into the linked "result" objects,
-// which become the host selection; a partner on the hidden operator layer
-// (a ditch's cut object) thus stands for the element it belongs to.
+// Only objects the user may edit count: on a locked layer an object is
+// left alone and the entry goes on to create. prepared: the list is first
+// turned into the linked "result" objects, which become the host selection;
+// a partner on the hidden operator layer (a ditch's cut object) thus stands
+// for the element it belongs to, when that element is editable.
 OwnSelection CollectOwnObjects(AppData& data, TagKind kind, bool prepared,
                                TQ_List<API_Element>& own)
 {
-    if (!CollectSelectedTaggedElements(kind, API_ObjectID, !prepared, true, own, true))
+    if (!prepared && !CollectOwnSelected(kind, API_ObjectID, own)) return OwnSelection::Failed;
+    if (prepared && (!CollectSelectedTaggedElements(kind, API_ObjectID, false, true, own, true) ||
+                     !KeepEditableOperatorObjects(own, kind)))
         return OwnSelection::Failed;
     if (own.Count() == 0) return OwnSelection::None;
     if (prepared) {
@@ -710,10 +716,7 @@ void RunMeshCommand(AppData& data)
     // user is told why no terrain follows before the defaults open.
     GS::Array<API_Guid> hotspots;
     if (HostGetElementList(API_HotspotID, &hotspots) == NoError && hotspots.GetSize() > 0)
-        HostWriteReport(
-            "Terrain: no terrain outline exists, and a terrain is built from one; "
-            "the terrain settings open as the defaults.",
-            true);
+        WriteLocalizedReport(TQ_StrGeneral, kNoOutlineForTerrain, true);
     EditDefaults(data, "EditTerrainDefaults", [&] { EditTerrainDefaults(settings); });
 }
 

@@ -32,6 +32,14 @@
 
 namespace {
 
+// Of the SOSI texts.
+constexpr Int32 kSosiPlacementCancelled = 37;
+constexpr Int32 kSosiNotesTitle = 38;
+
+}  // namespace
+
+namespace {
+
 constexpr Int32 kLibPartTypeObject = 4;
 constexpr UInt32 kTextFileType = HostRequestCode("TEXT");
 constexpr UInt16 kUndoExternalCommand = 2;
@@ -200,7 +208,7 @@ void Finish(const SosiPlacementResult& result, Int32 objectCount)
     // Cancelled while the elements are made: the step was taken back whole,
     // as every cancelled step is.
     if (result.cancelled) {
-        HostWriteReport("SOSI import: the placement was cancelled; nothing was created.", true);
+        WriteLocalizedReport(TQ_StrSosi, kSosiPlacementCancelled, true);
         return;
     }
     if (result.straightArcs > 0)
@@ -329,7 +337,7 @@ bool InterpretAndConfirm(SOSIFileCls& import, bool offsetAlways)
         }
         if (!notes.empty())
             ShowAlert(TQ_AlertWarning, TQ_String(""),
-                      TQ_String("Notes on the SOSI import:", TQ_Enc_Utf8),
+                      LoadLocalizedString(UInt16(TQ_StrSosi + gLanguageIndex), kSosiNotesTitle),
                       TQ_String(notes.c_str(), TQ_Enc_Utf8));
         ComputeSosiExtents(import);
         import.areaXMin = import.xMin;

@@ -488,7 +488,8 @@ Int32 BuildTerrainMesh(TerrainSettings& settings, const API_Element& outline,
 
 void TellBuildCancelled()
 {
-    HostWriteReport("Terrain: the build was cancelled; nothing was created.", true);
+    constexpr Int32 kTerrainBuildCancelled = 292;
+    WriteLocalizedReport(TQ_StrGeneral, kTerrainBuildCancelled, true);
 }
 
 }  // namespace

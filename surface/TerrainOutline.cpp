@@ -230,7 +230,8 @@ void MakeGuideClockwise(OutlineToolData& tool)
 Int32 TellIfCancelled(Int32 result)
 {
     if (result != kOutlineBuildCancelled) return result;
-    HostWriteReport("Terrain outline: the build was cancelled; nothing was created.", true);
+    constexpr Int32 kCancelledText = 293;
+    WriteLocalizedReport(TQ_StrGeneral, kCancelledText, true);
     return 0;
 }
 

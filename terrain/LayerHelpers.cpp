@@ -137,6 +137,13 @@ LayerFlags GetLayerFlagsByName(const TQ_String& name)
     return ReadLayerByName(name, layer) ? LayerFlags::FromWord(layer.header.flags) : LayerFlags{};
 }
 
+bool IsLayerEditable(Int32 index)
+{
+    API_Attribute layer;
+    if (!ReadLayerByIndex(index, layer)) return true;
+    return (layer.header.flags & (API_LayerFlag_Hidden | API_LayerFlag_Locked)) == 0;
+}
+
 LayerFlags SwapLayerFlags(const TQ_List<TQ_String>& names, Int32 skip, const bool* hidden,
                           const bool* locked, const bool* flag4, const bool* flag16)
 {

@@ -41,6 +41,9 @@ void EnsureOperatorLayer(const TQ_List<TQ_String>& names);
 
 // The named layer's flags; all clear when there is no such layer.
 LayerFlags GetLayerFlagsByName(const TQ_String& name);
+// Whether the host lets the user change elements on the layer: neither
+// hidden nor locked. A layer that cannot be read protects nothing.
+bool IsLayerEditable(Int32 index);
 
 // With skip 0: the named layer's flags as they were, after writing the flags
 // given (a missing argument counts as false). Nothing is written, and the

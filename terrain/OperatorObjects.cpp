@@ -515,6 +515,36 @@ bool AddLinkedOperatorObjects(TQ_List<ElemData>& list)
     return true;
 }
 
+namespace {
+
+// A member off the editable layers stands for its set when the set's result
+// object lies on one; a member whose set cannot be read stands for nothing.
+bool StandsForEditableSet(TagKind kind, const API_Element& member)
+{
+    API_Guid result = APINULLGuid, cut = APINULLGuid, fill = APINULLGuid;
+    if (!ReadIds(kind, member, &result, &cut, &fill, nullptr, false)) return false;
+    if (IsNull(result) || result == member.header.guid) return false;
+    API_Element set;
+    std::memset(&set, 0, sizeof set);
+    set.header.guid = result;
+    return HostGetElement(&set) == NoError && IsLayerEditable(set.header.layer);
+}
+
+}  // namespace
+
+bool KeepEditableOperatorObjects(TQ_List<API_Element>& list, TagKind kind)
+{
+    TQ_List<API_Element> kept;
+    for (Int32 i = 0; i < list.Count(); ++i) {
+        const API_Element& member = list[i];
+        const bool editable =
+            IsLayerEditable(member.header.layer) || StandsForEditableSet(kind, member);
+        if (editable && !kept.Insert(member, -1)) return false;
+    }
+    list = kept;
+    return true;
+}
+
 bool SelectOperatorObjectsOfKind(TQ_List<API_Element>& list, TagKind kind)
 {
     HostDeselectAll();

@@ -62,6 +62,11 @@ bool AddLinkedOperatorObjectsOfKind(TQ_List<API_Element>& list, TagKind kind);
 // The same for entries of several kinds; an appended entry carries the kind
 // of the entry that named it.
 bool AddLinkedOperatorObjects(TQ_List<ElemData>& list);
+// Keeps the members the user may edit: those on an editable layer, and the
+// others (a cut on the hidden operator layer) whose set's result object lies
+// on one, since such a member stands for its set. False only when the
+// list cannot be made.
+bool KeepEditableOperatorObjects(TQ_List<API_Element>& list, TagKind kind);
 // Completes the list by the linked members, keeps the result objects and
 // selects all of them. False on a failure and when no result object is left
 // to select.

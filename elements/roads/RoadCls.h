@@ -12,32 +12,12 @@
 #include "foundation/TQ_List.h"
 #include "params/SettingsRecords.h"
 #include "terrain/BaseCls.h"
+#include "terrain/TerrainWorkingCopy.h"
 
 // The "LV_ROAD" part's index once looked up; -1 before.
 extern Int32 gRoadLibPartIndex;
 
 constexpr UInt16 kRoadChangeFlagCount = 20;
-
-// One solid link of the terrain as the host keeps it; own is 1 for the
-// road's own result, cut and fill objects.
-struct RoadOperData {
-    API_Guid guid;
-    Int32 time;
-    UInt32 subTime;
-    UInt32 operation;
-    UInt32 flags;
-    UInt8 own;
-};
-
-// What a regeneration keeps of the terrain's links: the elements linked to
-// the terrain, their link records in link order, and the terrain copy the
-// heights are measured on.
-struct TerrainLinkState {
-    TerrainLinkState();
-    GS::Array<API_Guid> terrainLinks;
-    TQ_List<RoadOperData> operData;
-    API_Element workingCopy;
-};
 
 // libPartIndex holds the index of "LV_ROAD".
 class RoadCls : public BaseRSWCls, public TerrainLinkState {
@@ -86,21 +66,9 @@ bool RewriteSelectedRoads(RoadCls& road, TQ_List<API_Element>& selected);
 void MergeChangedRoadFields(const UInt8* flags, RoadSettings& into, const RoadSettings& from);
 
 // The steps of the regeneration.
-// Removes the terrain's links to elements that are gone and reads the links
-// again when one was removed.
-bool PruneTerrainLinks(TerrainLinkState& road, const API_Guid& terrain);
-bool CollectTerrainLinkRecords(TerrainLinkState& road, const API_Guid& terrain,
-                               const API_Guid& result, const API_Guid& cut, const API_Guid& fill);
-// By link time, then by the order within one time.
-void SortRoadOperData(TerrainLinkState& road);
-// An untagged copy of the terrain carrying the earthworks linked before the
-// element's own objects; created is set once the copy exists.
-bool CreateTerrainWorkingCopy(TerrainLinkState& road, const API_Element& terrain, bool& created);
 // Gives the road's cross-sections on the plan the road's new edges, in the
 // road object's frame.
 bool UpdateRoadSectionsOnPlan(RoadCls& road, const API_Element& roadObject);
 // The same for the cross-sections in every section marker's section view;
 // the floor plan is the current database again afterwards.
 bool UpdateRoadSectionsInSectionViews(RoadCls& road, const API_Element& roadObject);
-// Deletes the working copy when it was created.
-void DeleteTerrainWorkingCopy(TerrainLinkState& state, bool created);

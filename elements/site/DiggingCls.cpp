@@ -25,6 +25,7 @@
 #include "terrain/HeightEngine.h"
 #include "terrain/LayerHelpers.h"
 #include "terrain/OperatorObjects.h"
+#include "terrain/TerrainWorkingCopy.h"
 
 Int32 gPlateauLibPartIndex = -1;
 Int32 gSlopedPlateauLibPartIndex = -1;
@@ -426,6 +427,35 @@ Int32 DiggingCls::EditSelected(TQ_List<API_Element>& selected)
 
 namespace {
 
+// The outline's points in the plan, as the object places them.
+TQ_List<TQ_Coord3DLong> PlacedOutline(const API_ObjectType& object,
+                                      const TQ_List<TQ_Coord3DLong>& outline)
+{
+    TQ_List<TQ_Coord3DLong> placed = outline;
+    for (Int32 i = 0; i < placed.Count(); ++i) {
+        double x = object.mirrored ? -placed[i].x : placed[i].x;
+        double y = placed[i].y;
+        if (object.angle != 0.0) RotatePoint(x, y, 0.0, 0.0, object.angle);
+        placed[i].x = x + object.position.x;
+        placed[i].y = y + object.position.y;
+    }
+    return placed;
+}
+
+// The outline's corners take the ground's heights where the plateau now
+// stands, as a plateau laid there at once takes them, and are written back.
+bool MeasureOutlineAnew(DiggingLP& view, const ElementTag& tag, const API_Element& terrain,
+                        TQ_List<TQ_Coord3DLong>& placed, TQ_List<TQ_Coord3DLong>& outline)
+{
+    if (!HeightsBeforeOwnLinks(terrain, GuidFromTQString(tag.resultRef),
+                               GuidFromTQString(tag.cutRef), GuidFromTQString(tag.fillRef), placed)
+             .ok ||
+        placed.Count() != outline.Count())
+        return false;
+    for (Int32 i = 0; i < outline.Count(); ++i) outline[i].z = placed[i].z;
+    return TransferBasePerimeter(view, outline, 1);
+}
+
 Int32 RegenerateOnFloorPlan(DiggingCls& digging, const API_Element& plateauObject)
 {
     bool failed = false;
@@ -448,12 +478,11 @@ Int32 RegenerateOnFloorPlan(DiggingCls& digging, const API_Element& plateauObjec
             TQ_List<TQ_Coord3DLong> outline;
             failed = !TransferBasePerimeter(view, outline, 0) || outline.Count() == 0;
             if (!failed) {
-                // The outline's first point in the plan, as the object places it.
-                const API_ObjectType& object = plateauObject.object;
-                double x = object.mirrored ? -outline[0].x : outline[0].x;
-                double y = outline[0].y;
-                if (object.angle != 0.0) RotatePoint(x, y, 0.0, 0.0, object.angle);
-                digging.ShiftByOffset({x + object.position.x, y + object.position.y});
+                TQ_List<TQ_Coord3DLong> placed = PlacedOutline(plateauObject.object, outline);
+                digging.ShiftByOffset({placed[0].x, placed[0].y});
+                failed = !MeasureOutlineAnew(view, tag, terrain, placed, outline);
+            }
+            if (!failed) {
                 double skirt = digging.skirtLevel;
                 double meshLevel = terrain.mesh.level + GetStoryLevel(plateauObject.header.story);
                 failed = !TransferCutNodes(view, digging.cutOutlineA, digging.cutOutlineB) ||

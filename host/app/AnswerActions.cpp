@@ -12,6 +12,7 @@
 #include "ScenarioCommands.h"
 #include "ScenarioNames.h"
 #include "ScenarioText.h"
+#include "SimAttributes.h"
 #include "SimFileDialog.h"
 #include "SimHostDialogs.h"
 #include "SimInput.h"
@@ -19,6 +20,7 @@
 #include "SimLibraries.h"
 #include "SimReport.h"
 #include "SimResources.h"
+#include "UC.h"
 
 namespace lvhost {
 
@@ -93,6 +95,25 @@ std::vector<std::string> DialogItemNames(sim::HostSim& host, sim::DialogDriver& 
     return all;
 }
 
+// A profile picker picks a profile of the host's profile manager: the
+// transcript names it; a number that names none is a fault. True when the
+// pick goes on.
+bool PickProfile(sim::HostSim& host, sim::DialogDriver& driver, Int16 item, const AnswerStep& step)
+{
+    const auto found = driver.State().items.find(item);
+    if (found == driver.State().items.end() || found->second.ucType != APIUserControlType_Profile)
+        return true;
+    const std::string* name = host.Attrs().ProfileName(step.row);
+    if (name == nullptr) {
+        host.UI().Fault("pick " + step.item + " " + std::to_string(step.row) +
+                        ": the profile manager holds no profile " + std::to_string(step.row));
+        return false;
+    }
+    std::cout << "  " << LayoutText(LayoutOf(driver.State())) << " picks profile " << step.row
+              << " \"" << *name << "\"\n";
+    return true;
+}
+
 // A step of the answer given on line answerLine. A word that names no item
 // is a fault that names that line, which the line opening the dialog reports
 // beside its own.
@@ -134,6 +155,8 @@ void PlayStep(sim::HostSim& host, sim::DialogDriver& dialog, const AnswerStep& s
         case AnswerStep::Kind::Pick:
             if (kind == ResItem_Popup)
                 driver.Select(item, step.row);
+            else if (kind == ResItem_UserControl && !PickProfile(host, driver, item, step))
+                return;
             else if (kind == ResItem_UserControl)
                 driver.Pick(item, step.row);
             else

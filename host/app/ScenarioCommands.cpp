@@ -18,6 +18,7 @@
 #include "ScenarioNames.h"
 #include "ScenarioText.h"
 #include "SimApplication.h"
+#include "SimAttributes.h"
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "SimMenus.h"
@@ -388,6 +389,35 @@ bool Grid(ActionLine& line)
     return true;
 }
 
+// The user draws a profile in the host's profile manager: one hatch, its
+// polygon in the profile's plane (x across, y up), under a name.
+bool Profile(ActionLine& line)
+{
+    std::string name;
+    if (!(line.in >> std::quoted(name)) || name.empty()) return line.Refuse("needs a name");
+    std::vector<API_Coord> polygon;
+    std::string x, y;
+    while (line.in >> x) {
+        if (!(line.in >> y) || !IsNumber(x, true) || !IsNumber(y, true))
+            return line.Refuse("takes pairs of numbers X Y after the name");
+        polygon.push_back({std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr)});
+    }
+    if (polygon.size() < 3) return line.Refuse("needs at least three points");
+    const Int32 index = line.host.Attrs().AddProfile(name, polygon);
+    if (index == 0)
+        return line.Refuse("\"" + name + "\": a profile of that name exists, or its polygon " +
+                           "has no area");
+    double x0 = polygon[0].x, x1 = x0, y0 = polygon[0].y, y1 = y0;
+    for (const API_Coord& p : polygon) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    std::cout << "Profile " << index << " \"" << name << "\" made: " << polygon.size()
+              << " points, x " << std::fixed << std::setprecision(3) << x0 << " to " << x1 << ", y "
+              << y0 << " to " << y1 << std::defaultfloat << "\n";
+    return true;
+}
+
 // The user draws a section line with the host's section tool: a section
 // marker on the floor plan and its section view.
 bool Section(ActionLine& line)
@@ -615,6 +645,8 @@ const std::vector<ScenarioCommand>& ScenarioCommands()
         {"window", "TYPE [N]", Window, "brings a window to the front"},
         {"grid", "SPACING on|off", Grid, "the grid's spacing and its snap"},
         {"section", "X1 Y1 X2 Y2", Section, "draws a section line"},
+        {"profile", "NAME X Y X Y X Y [...]", Profile,
+         "draws a profile in the profile manager, its polygon across and up"},
         // Answers, given before the line that asks them.
         {"answer", "DIALOG STEP...", QueueDialogAnswer, "answers the next dialog", kAnswer},
         {"settings", "tool|object KIND ...", QueueSettings,

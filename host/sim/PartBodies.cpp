@@ -5,6 +5,7 @@
 
 #include "ElementDatabase.h"
 #include "HostSim.h"
+#include "SimAttributes.h"
 #include "SimLibraries.h"
 #include "SimParams.h"
 
@@ -211,6 +212,168 @@ std::shared_ptr<PartBody> PartBody::Channel(const std::vector<API_Coord3D>& path
     body->narrowest = 2 * std::max(halfTop, halfBottom);
     if (halfBottom > 0) body->AddBottomEdge(path);
     return body;
+}
+
+std::shared_ptr<PartBody> PartBody::Profiled(const std::vector<API_Coord3D>& path,
+                                             std::vector<SectionPiece> pieces)
+{
+    if (path.size() < 2 || pieces.empty()) return nullptr;
+    double low = kNone, high = -kNone, steep = 0, narrow = kNone;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const SectionPiece& p = pieces[i];
+        if (!std::isfinite(p.s0) || !std::isfinite(p.s1) || !std::isfinite(p.y0) ||
+            !std::isfinite(p.y1) || !(p.s1 > p.s0) || (i > 0 && p.s0 < pieces[i - 1].s1))
+            return nullptr;
+        low = std::min({low, p.y0, p.y1}), high = std::max({high, p.y0, p.y1});
+        steep = std::max(steep, std::fabs(p.y1 - p.y0) / (p.s1 - p.s0));
+        narrow = std::min(narrow, p.s1 - p.s0);
+    }
+    auto body = std::make_shared<PartBody>();
+    body->section = std::move(pieces);
+    body->halfTop = std::max(-body->section.front().s0, body->section.back().s1);
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+        body->parts.push_back({path[i], path[i + 1], kNone, kNone});
+    body->bends.push_back(path);
+    body->hasCut = true;
+    body->Finish();
+    // The section hangs from the path: its lowest and highest point, and its
+    // steepest side on top of the path's grade.
+    const double pathLow = body->designLow, pathHigh = body->designHigh;
+    body->designLow = pathLow + low, body->designHigh = pathHigh + high;
+    body->steepestCut += steep;
+    body->steppedCut = true;  // its ends are cut off square
+    body->narrowest = narrow;
+    std::vector<double> edges;
+    for (const SectionPiece& p : body->section) {
+        if (edges.empty() || edges.back() != p.s0) edges.push_back(p.s0);
+        edges.push_back(p.s1);
+    }
+    for (double e : edges) body->AddOffsetLine(path, e);
+    // The square ends, where the section stands upright.
+    for (const API_Coord3D* end : {&path.front(), &path.back()}) {
+        const API_Coord3D& a = end == &path.front() ? path[0] : path[path.size() - 2];
+        const API_Coord3D& b = end == &path.front() ? path[1] : path.back();
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(length > 0)) continue;
+        const double lx = -(b.y - a.y) / length, ly = (b.x - a.x) / length;  // left
+        std::vector<API_Coord3D> across;
+        for (double e : edges) {
+            double y = 0;
+            if (!body->SectionAt(e, &y)) continue;
+            across.push_back({end->x + e * lx, end->y + e * ly, end->z + y});
+        }
+        if (across.size() > 1) body->bends.push_back(std::move(across));
+    }
+    return body;
+}
+
+bool PartBody::SectionAt(double s, double* y) const
+{
+    // The first piece reaching s; at a shared edge the lower of the two.
+    const auto at = std::lower_bound(section.begin(), section.end(), s,
+                                     [](const SectionPiece& p, double v) { return p.s1 < v; });
+    if (at == section.end() || s < at->s0) return false;
+    const double t = (s - at->s0) / (at->s1 - at->s0);
+    *y = at->y0 + t * (at->y1 - at->y0);
+    const auto next = at + 1;
+    if (s == at->s1 && next != section.end() && next->s0 == s) *y = std::min(*y, next->y0);
+    return true;
+}
+
+void PartBody::AddOffsetLine(const std::vector<API_Coord3D>& path, double s)
+{
+    // The line s to the left of the path (right for s < 0): round about a
+    // vertex on the outer side of a turn, where the nearest path point is
+    // the vertex, mitred on the inner side.
+    double y = 0;
+    if (!SectionAt(s, &y)) return;
+    std::vector<API_Coord3D> nodes;
+    std::vector<API_Coord> dirs;
+    for (const API_Coord3D& p : path) {
+        if (!nodes.empty()) {
+            const double dx = p.x - nodes.back().x, dy = p.y - nodes.back().y;
+            const double length = std::hypot(dx, dy);
+            if (!(length > 0)) continue;
+            dirs.push_back({dx / length, dy / length});
+        }
+        nodes.push_back(p);
+    }
+    if (dirs.empty()) return;
+    std::vector<API_Coord3D> line;
+    const auto add = [&](const API_Coord3D& c, double ux, double uy) {
+        line.push_back({c.x + s * ux, c.y + s * uy, c.z + y});
+    };
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        const API_Coord left{-dirs[i].y, dirs[i].x};
+        add(nodes[i], left.x, left.y);
+        if (i + 1 == dirs.size()) {
+            add(nodes[i + 1], left.x, left.y);
+            break;
+        }
+        const API_Coord next{-dirs[i + 1].y, dirs[i + 1].x};
+        const double turn = std::atan2(dirs[i].x * dirs[i + 1].y - dirs[i].y * dirs[i + 1].x,
+                                       dirs[i].x * dirs[i + 1].x + dirs[i].y * dirs[i + 1].y);
+        // Turning right puts the left side (s > 0) outside.
+        if ((turn < 0) == (s > 0) && turn != 0) {
+            const int steps = std::max(1, int(std::ceil(std::fabs(turn) / kFanStep)));
+            const double from = std::atan2(left.y, left.x);
+            for (int k = 0; k <= steps; ++k) {
+                const double a = from + turn * double(k) / double(steps);
+                add(nodes[i + 1], std::cos(a), std::sin(a));
+            }
+        } else {
+            const double dot = left.x * next.x + left.y * next.y;
+            if (dot > -0.999)
+                add(nodes[i + 1], (left.x + next.x) / (1 + dot), (left.y + next.y) / (1 + dot));
+        }
+    }
+    creases.push_back(std::move(line));
+}
+
+std::vector<PartBody::SectionPiece> PartBody::LowerEnvelope(
+    const std::vector<std::vector<API_Coord>>& hatches)
+{
+    struct Edge {
+        API_Coord a, b;
+    };
+    std::vector<Edge> edges;
+    std::vector<double> xs;
+    for (const std::vector<API_Coord>& ring : hatches)
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const API_Coord& a = ring[i];
+            const API_Coord& b = ring[(i + 1) % ring.size()];
+            if (!std::isfinite(a.x) || !std::isfinite(a.y)) return {};
+            xs.push_back(a.x);
+            if (a.x != b.x) edges.push_back(a.x < b.x ? Edge{a, b} : Edge{b, a});
+        }
+    const auto yAt = [](const Edge& e, double x) {
+        return e.a.y + (x - e.a.x) * (e.b.y - e.a.y) / (e.b.x - e.a.x);
+    };
+    // Where two hatches' edges cross, the lower one changes.
+    for (size_t i = 0; i < edges.size(); ++i)
+        for (size_t j = i + 1; j < edges.size(); ++j) {
+            const double x0 = std::max(edges[i].a.x, edges[j].a.x);
+            const double x1 = std::min(edges[i].b.x, edges[j].b.x);
+            if (!(x1 > x0)) continue;
+            const double d0 = yAt(edges[i], x0) - yAt(edges[j], x0);
+            const double d1 = yAt(edges[i], x1) - yAt(edges[j], x1);
+            if ((d0 < 0) != (d1 < 0) && d0 != 0 && d1 != 0)
+                xs.push_back(x0 + (x1 - x0) * d0 / (d0 - d1));
+        }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::vector<SectionPiece> pieces;
+    for (size_t k = 0; k + 1 < xs.size(); ++k) {
+        const double x0 = xs[k], x1 = xs[k + 1], mid = 0.5 * (x0 + x1);
+        const Edge* lowest = nullptr;
+        for (const Edge& e : edges)
+            if (e.a.x <= mid && e.b.x >= mid &&
+                (lowest == nullptr || yAt(e, mid) < yAt(*lowest, mid)))
+                lowest = &e;
+        if (lowest == nullptr) continue;  // a gap between hatches
+        pieces.push_back({x0, x1, yAt(*lowest, x0), yAt(*lowest, x1)});
+    }
+    return pieces;
 }
 
 void PartBody::AddBottomEdge(const std::vector<API_Coord3D>& path)
@@ -508,6 +671,19 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
 double PartBody::Cut(double x, double y, double cap) const
 {
     if (!hasCut || !(cap > designLow)) return kNone;
+    if (!section.empty()) {
+        const Nearest n = NearestPart(x, y, halfTop);
+        if (n.distance > halfTop) return kNone;
+        const BorderPart& part = parts[n.part];
+        const double dx = part.b.x - part.a.x, dy = part.b.y - part.a.y;
+        const double along = (x - part.a.x) * dx + (y - part.a.y) * dy;
+        // Beyond the path's ends nothing is cut.
+        if ((n.part == 0 && along < 0) || (n.part + 1 == parts.size() && along > dx * dx + dy * dy))
+            return kNone;
+        const double s = Cross(Plan(part.a), Plan(part.b), x, y) > 0 ? n.distance : -n.distance;
+        double below = 0;
+        return SectionAt(s, &below) ? n.z + below : kNone;
+    }
     double z = 0;
     if (InCore(x, y, &z)) return z;
     if (minTanCut == kNone && !channel) return kNone;
@@ -542,7 +718,9 @@ PlanBox PartBody::CutReach(double high) const
 {
     if (!hasCut || !(high > designLow)) return {};
     double grow = 0;
-    if (channel)
+    if (!section.empty())
+        grow = halfTop;
+    else if (channel)
         grow = halfBottom + (minTanCut == kNone ? 0.0 : (high - designLow) / minTanCut);
     else if (minTanCut != kNone)
         grow = (high - designLow) / minTanCut;
@@ -558,7 +736,7 @@ PlanBox PartBody::FillReach(double low) const
 
 double PartBody::BendDistance(double x, double y, double limit) const
 {
-    const double extra = channel ? halfTop : 0.0;
+    const double extra = channel || !section.empty() ? halfTop : 0.0;
     const Nearest n = NearestPart(x, y, limit + extra);
     if (n.distance == kNone) return kNone;
     return std::max(0.0, n.distance - extra);
@@ -585,7 +763,7 @@ namespace {
 class Placed {
 public:
     Placed(HostSim& host, const API_Element& record, std::vector<PartParam> params)
-        : record(record), params(std::move(params))
+        : host(host), record(record), params(std::move(params))
     {
         host.Elements().StoryLevel(record.header.story, &storyLevel);
     }
@@ -622,6 +800,7 @@ public:
     API_Coord Direction(double angle) const { return PlacedDirection(record, angle); }
 
     double Height(double h) const { return storyLevel + record.object.level + h; }
+    HostSim& Host() const { return host; }
 
 private:
     const PartParam* Find(const char* name) const
@@ -631,6 +810,7 @@ private:
         return nullptr;
     }
 
+    HostSim& host;
     const API_Element& record;
     std::vector<PartParam> params;
     double storyLevel = 0;
@@ -689,9 +869,18 @@ std::shared_ptr<PartBody> SideWalkBody(const Placed& placed)
 
 std::shared_ptr<PartBody> DitchBody(const Placed& placed)
 {
-    return PartBody::Channel(placed.Points("et_curb_node", 3),
-                             placed.Number("xTopCutGeom", 0.0) / 2,
-                             placed.Number("xBotCutGeom", 0.0) / 2, placed.Number("yCutGeom", 0.0));
+    std::vector<API_Coord3D> path = placed.Points("et_curb_node", 3);
+    const double depth = placed.Number("yCutGeom", 0.0);
+    if (placed.Number("bUIProfile", 1.0) != 0)
+        return PartBody::Channel(path, placed.Number("xTopCutGeom", 0.0) / 2,
+                                 placed.Number("xBotCutGeom", 0.0) / 2, depth);
+    // The profile's origin lies on the ground the path was measured on, a
+    // depth above the path.
+    const auto* hatches =
+        placed.Host().Attrs().ProfileHatches(Int32(placed.Number("myProfileIdx", 0)));
+    if (hatches == nullptr || !std::isfinite(depth)) return nullptr;
+    for (API_Coord3D& p : path) p.z += depth;
+    return PartBody::Profiled(path, PartBody::LowerEnvelope(*hatches));
 }
 
 struct PartBodyRow {
@@ -711,6 +900,21 @@ const PartBodyRow kPartBodies[] = {
 };
 
 }  // namespace
+
+bool DitchSpan(HostSim& host, bool fromProfile, Int32 profileIndex, double topWidth, double* left,
+               double* right)
+{
+    if (!fromProfile) {
+        *left = -topWidth / 2, *right = topWidth / 2;
+        return true;
+    }
+    const auto* hatches = host.Attrs().ProfileHatches(profileIndex);
+    if (hatches == nullptr) return false;
+    const std::vector<PartBody::SectionPiece> section = PartBody::LowerEnvelope(*hatches);
+    if (section.empty()) return false;
+    *left = section.front().s0, *right = section.back().s1;
+    return true;
+}
 
 std::shared_ptr<const PartBody> BodyOfElement(HostSim& host, const API_Guid& guid)
 {

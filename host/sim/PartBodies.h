@@ -93,6 +93,21 @@ public:
     // at the bottom, and its depth from the top to the bottom.
     static std::shared_ptr<PartBody> Channel(const std::vector<API_Coord3D>& path, double halfTop,
                                              double halfBottom, double depth);
+    // A piece of a cross-section: from s0 to s1 across the path (to its
+    // left positive, as a profile's x lies where the ditch samples its
+    // ground), its underside linear from y0 to y1 over the path's height.
+    struct SectionPiece {
+        double s0, s1, y0, y1;
+    };
+    // A channel of a drawn cross-section along its path, cut off square at
+    // the path's ends: the pieces, ascending and apart, hang from the path's
+    // heights (the section's origin).
+    static std::shared_ptr<PartBody> Profiled(const std::vector<API_Coord3D>& path,
+                                              std::vector<SectionPiece> section);
+    // The underside of a profile's hatches (polygons in its plane, x
+    // across, y up): at each x the lowest point of any hatch there.
+    static std::vector<SectionPiece> LowerEnvelope(
+        const std::vector<std::vector<API_Coord>>& hatches);
 
     struct Nearest {
         double distance = kNone;
@@ -118,6 +133,10 @@ private:
     std::vector<BorderPart> parts;
     bool channel = false;
     double halfTop = 0, halfBottom = 0, depth = 0;
+    // A drawn cross-section (Profiled); halfTop is then its farther side.
+    std::vector<SectionPiece> section;
+    bool SectionAt(double s, double* y) const;
+    void AddOffsetLine(const std::vector<API_Coord3D>& path, double s);
     bool hasCut = false, hasFill = false;
     double minTanCut = kNone, minTanFill = kNone;
     double designLow = 0, designHigh = 0;
@@ -159,6 +178,12 @@ private:
 // angle in the object's frame, mirrored and turned alike.
 API_Coord PlacedPoint(const API_Element& object, double x, double y);
 API_Coord PlacedDirection(const API_Element& object, double angle);
+
+// A ditch's width across its path (to its left positive) as its body takes it:
+// its profile's hatches when it takes a profile from the profile manager,
+// else its top. False when its profile is missing.
+bool DitchSpan(HostSim& host, bool fromProfile, Int32 profileIndex, double topWidth, double* left,
+               double* right);
 
 // The body of the element's library part for a link of that operation
 // ('SSUU' or 'SADD'); null when the part has none (walls, buildings, ... or

@@ -115,7 +115,58 @@ void Attributes::SetProfile(Int32 index, const std::string& name,
 {
     Entry& profile = entries[API_ProfileAttrID][index];
     profile.name = name;
+    profile.hatches.clear();
+    for (const API_ProfileShape& shape : shapes)
+        if (shape.recordType == APIProfile_Hatch)
+            profile.hatches.push_back({{shape.xMin, shape.yMin},
+                                       {shape.xMax, shape.yMin},
+                                       {shape.xMax, shape.yMax},
+                                       {shape.xMin, shape.yMax}});
     profile.shapes = std::move(shapes);
+}
+
+Int32 Attributes::AddProfile(const std::string& name, const std::vector<API_Coord>& polygon)
+{
+    std::map<Int32, Entry>& profiles = entries[API_ProfileAttrID];
+    for (const auto& [index, profile] : profiles)
+        if (profile.name == name) return 0;
+    double area = 0;
+    API_ProfileShape box{APIProfile_Hatch, 0, 0, 0, 0};
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const API_Coord& a = polygon[i];
+        const API_Coord& b = polygon[(i + 1) % polygon.size()];
+        area += a.x * b.y - b.x * a.y;
+        box.xMin = i == 0 ? a.x : std::min(box.xMin, a.x);
+        box.xMax = i == 0 ? a.x : std::max(box.xMax, a.x);
+        box.yMin = i == 0 ? a.y : std::min(box.yMin, a.y);
+        box.yMax = i == 0 ? a.y : std::max(box.yMax, a.y);
+    }
+    if (polygon.size() < 3 || !std::isfinite(area) || area == 0) return 0;
+    const Int32 index = profiles.empty() ? 1 : profiles.rbegin()->first + 1;
+    Entry& profile = profiles[index];
+    profile.name = name;
+    profile.shapes = {box};
+    profile.hatches = {polygon};
+    return index;
+}
+
+const Attributes::Entry* Attributes::Profile(Int32 index)
+{
+    const std::map<Int32, Entry>& profiles = entries[API_ProfileAttrID];
+    const auto found = profiles.find(index);
+    return found == profiles.end() ? nullptr : &found->second;
+}
+
+const std::string* Attributes::ProfileName(Int32 index)
+{
+    const Entry* profile = Profile(index);
+    return profile != nullptr ? &profile->name : nullptr;
+}
+
+const std::vector<std::vector<API_Coord>>* Attributes::ProfileHatches(Int32 index)
+{
+    const Entry* profile = Profile(index);
+    return profile != nullptr ? &profile->hatches : nullptr;
 }
 
 void Attributes::Remove(Int32 typeID, Int32 index)

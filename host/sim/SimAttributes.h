@@ -42,7 +42,16 @@ public:
     // The highest index of the type, 0 for none.
     Int32 HighestIndex(Int32 typeID);
     void SetMaterial(Int32 index, const std::string& name, double red, double green, double blue);
+    // A profile given by its hatches' boxes: each box is that hatch.
     void SetProfile(Int32 index, const std::string& name, std::vector<API_ProfileShape> shapes);
+    // A profile the user draws in the profile manager: one hatch, a polygon
+    // in the profile's plane (x across, y up). Its index, the next free one;
+    // 0 when a profile of that name exists or the polygon has no area.
+    Int32 AddProfile(const std::string& name, const std::vector<API_Coord>& polygon);
+    // The profile's name and its hatches as polygons; null when there is
+    // no profile of that index.
+    const std::string* ProfileName(Int32 index);
+    const std::vector<std::vector<API_Coord>>* ProfileHatches(Int32 index);
     // The attribute is deleted.
     void Remove(Int32 typeID, Int32 index);
 
@@ -57,8 +66,10 @@ private:
         std::array<UInt8, 8> pattern{};
         Int32 fillKind = 0;
         LineType lineType;
-        std::vector<API_ProfileShape> shapes;
+        std::vector<API_ProfileShape> shapes;  // one box per hatch
+        std::vector<std::vector<API_Coord>> hatches;
     };
+    const Entry* Profile(Int32 index);
 
     std::map<Int32, Entry>* Of(Int32 typeID);
 

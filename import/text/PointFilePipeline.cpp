@@ -28,6 +28,14 @@
 
 namespace {
 
+// Of the general texts.
+constexpr Int32 kPointCreationCancelled = 294;
+constexpr Int32 kPointReadingCancelled = 295;
+
+}  // namespace
+
+namespace {
+
 constexpr UInt16 kTextPoints = 51;
 constexpr UInt16 kTextReading = 166;
 constexpr UInt16 kTextCreation = 168;
@@ -751,8 +759,7 @@ bool PlaceHotspots(PointFileReader& reader)
     if (!success) {
         // A cancel undoes the import whole: nothing was made, nothing failed.
         if (reader.stoppedByUser)
-            HostWriteReport("Survey points: the creation was cancelled; nothing was created.",
-                            true);
+            WriteLocalizedReport(TQ_StrGeneral, kPointCreationCancelled, true);
         else if (reader.pointsFailed > 0)
             HostWriteReport(
                 "Survey points: %ld of %ld could not be created; the import was undone.", true,
@@ -979,7 +986,7 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
         reader.Reset();
         reader.pointsRead = 0;
         reader.pointsKept = 0;
-        HostWriteReport("Survey points: the reading was cancelled; nothing was created.", true);
+        WriteLocalizedReport(TQ_StrGeneral, kPointReadingCancelled, true);
     }
     if (cancelled) return false;
     if (!read) {

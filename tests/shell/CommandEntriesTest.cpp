@@ -9,6 +9,7 @@
 
 #include "APIOperations.h"
 #include "DialogFixture.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
@@ -146,12 +147,12 @@ protected:
         return Tagged(mesh, TagKind::TerrainMesh);
     }
 
-    API_Element Plain(Int32 type)
+    API_Element Plain(Int32 type, Int32 layer = 1)
     {
         API_Element element;
         std::memset(&element, 0, sizeof element);
         element.header.type = type;
-        element.header.layer = 1;
+        element.header.layer = layer;
         EXPECT_EQ(HostCreateElement(&element, nullptr), NoError);
         return element;
     }
@@ -590,6 +591,51 @@ TEST_P(ThreeWayEntries, ChooseTheirOperationAndShowItsResult)
 INSTANTIATE_TEST_SUITE_P(Table, ThreeWayEntries, ::testing::ValuesIn(kThreeWayRows),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// An own object on a locked layer is not the user's to edit: with a line
+// (a fill for the plateau) selected beside it on a terrain, each entry lays
+// a new object along the line and leaves the locked one alone.
+TEST_F(CommandEntriesTest, OwnObjectsOnALockedLayerAreNotEditedButANewOneIsLaid)
+{
+    const struct {
+        void (*entry)(AppData&);
+        TagKind kind;
+        bool fromFill;
+        const char* create;
+    } rows[] = {
+        {RunRoadCommand, TagKind::Road, false, "GenerateRoadFromLine"},
+        {RunDiggingCommand, TagKind::Digging, true, "DiggingCls::CreateFromFill"},
+        {RunCurbCommand, TagKind::Curb, false, "CurbCls::CreateAlongPolyline"},
+        {RunDitchCommand, TagKind::Ditch, false, "DitchCls::CreateAlongPolyline"},
+        {RunSideWalkCommand, TagKind::Sidewalk, false, "SideWalkCls::CreateAlongPolyline"},
+        {RunRailwayCommand, TagKind::Railway, false, "RailwayCls::CreateAlongPolyline"},
+        {RunWallCommand, TagKind::Wall, false, "WallCls::CreateAlongPolyline"},
+    };
+    API_Attribute layer{};
+    layer.header.typeID = API_LayerAttrID;
+    std::strcpy(layer.header.name, "Locked");
+    ASSERT_EQ(HostCreateAttribute(&layer), NoError);
+    const API_Element terrain = Terrain();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.create);
+        calls.clear();
+        const API_Element locked = Tagged(Plain(API_ObjectID, layer.header.index), row.kind);
+        const API_Element drawn = row.fromFill ? Fill() : Polyline();
+        SelectElements({locked, drawn});
+        ASSERT_TRUE(host.Elements().SetLayerFlags(layer.header.index, API_LayerFlag_Locked));
+        Run(row.entry);
+        ASSERT_EQ(Tools(), std::vector<std::string>{row.create});
+        EXPECT_EQ(calls[0].info.elementGuid, drawn.header.guid);
+        EXPECT_EQ(calls[0].info.terrainGuid, terrain.header.guid);
+        EXPECT_EQ(gAppData->gEditedElementCount, 0);
+        // Unlocked, the same selection edits the object.
+        calls.clear();
+        ASSERT_TRUE(host.Elements().SetLayerFlags(layer.header.index, 0));
+        Run(row.entry);
+        ASSERT_FALSE(Tools().empty());
+        EXPECT_NE(Tools().back().find("EditSelected"), std::string::npos) << Tools().back();
+    }
+}
+
 TEST_F(CommandEntriesTest, AFailedPreparationEndsTheEditWithCode10)
 {
     for (auto entry :
@@ -697,6 +743,13 @@ TEST_F(CommandEntriesTest, TerrainsAreEditedOrMadeFromTheOutline)
               "Terrain: no terrain outline exists, and a terrain is built from one; the "
               "terrain settings open as the defaults.");
     EXPECT_TRUE(host.Reports().ReportLines()[0].shown);
+    // In the user's language, from the general texts.
+    host.Res().SetEntry(TQ_StrGeneral + TQ_LangGerman, 291, "Gelände: kein Umriss.");
+    gLanguageIndex = TQ_LangGerman;
+    Run(RunMeshCommand);
+    gLanguageIndex = TQ_LangEnglish;
+    ASSERT_EQ(host.Reports().ReportLines().size(), 2u);
+    EXPECT_EQ(host.Reports().ReportLines()[1].text, "Gelände: kein Umriss.");
 
     // An outline in the project, selected or not.
     calls.clear();

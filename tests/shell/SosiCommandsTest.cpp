@@ -500,6 +500,21 @@ TEST_F(SosiCommandsTest, ACancelInTheMiddleOfAnyPhaseEndsThereWithNothingMade)
         EXPECT_EQ(report, std::vector<std::string>{std::string("SOSI import: the ") + c.told +
                                                    " was cancelled; nothing was created."});
     }
+    // The cancel line is the user's language's, from the SOSI texts.
+    host.Elements().Restore({});
+    host.Reports().ClearReport();
+    host.Res().SetEntry(TQ_StrSosi + TQ_LangGerman, 37, "SOSI-Import: abgebrochen.");
+    gLanguageIndex = TQ_LangGerman;
+    script = Script{};
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\points.sos");
+    host.Reports().CancelProgressAt(1000, "Creation");
+    ImportSosiFiles(*gAppData, SosiMode_Terrain);
+    host.Reports().CancelProgressAt(-1);
+    gLanguageIndex = TQ_LangEnglish;
+    std::vector<std::string> report;
+    for (const auto& line : host.Reports().ReportLines())
+        if (line.shown) report.push_back(line.text);
+    EXPECT_EQ(report, std::vector<std::string>{"SOSI-Import: abgebrochen."});
 }
 
 TEST_F(SosiCommandsTest, ObjectModeAsksSegmentationAndObjectSettings)

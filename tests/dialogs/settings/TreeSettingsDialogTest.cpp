@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "DialogFixture.h"
+#include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
 #include "SimDialog.h"
 #include "SimInterface.h"
+#include "params/FontList.h"
 
 namespace LV_TEST_UNIT {
 
@@ -241,6 +245,66 @@ TEST_F(TreeSettingsDialogTest, TheTwoDSettingsReachTheRecordOnlyThroughOk)
     EXPECT_DOUBLE_EQ(r.shadowDirection, 30.0);
     EXPECT_EQ(r.text.ToUniString().ToUtf8(), "Oak");
     EXPECT_EQ(ChangedFields(data), (std::vector<int>{8, 9, 13, 27, 29}));
+}
+
+// The flags the other cases leave: the layer, and in 2D each pen as its
+// field and its copy, the sun, the text's visibility, size, pen and font.
+// With them every one of the 33 flags is seen raised by its item.
+TEST_F(TreeSettingsDialogTest, TheLayerAndEveryTwoDItemRaiseTheirFlags)
+{
+    API_Attribute layer{};
+    layer.header.typeID = API_LayerAttrID;
+    std::strcpy(layer.header.name, "Trees");
+    ASSERT_EQ(HostCreateAttribute(&layer), NoError);
+    // The text tool writes in set 238, of which two fonts.
+    for (const char* name : {"Arial", "Times"}) host.Elements().AddFont(name, 238);
+    API_Element text;
+    std::memset(&text, 0, sizeof text);
+    text.header.type = API_TextID;
+    text.text.fontIndex = 1;
+    text.text.charCode = 238;
+    host.Elements().SetElementDefaults(text);
+    ASSERT_TRUE(BuildFontList());
+    host.UI().ExpectDialog(kTreeSettingsDialogId, [&layer](sim::DialogDriver& d) {
+        d.Pick(kLayer, layer.header.index);
+        d.Click(k2D);
+        d.Click(kOk);
+    });
+    std::string font;
+    host.UI().ExpectDialog(kTree2DSettingsDialogId, [&font](sim::DialogDriver& d) {
+        d.Type(ItemNamed(d, "border-pen"), Int32(7));
+        d.Type(ItemNamed(d, "shadow-pen"), Int32(8));
+        d.Type(ItemNamed(d, "shadow-pen-2"), Int32(9));
+        d.Type(ItemNamed(d, "text-pen"), Int32(11));
+        d.Check(ItemNamed(d, "sun"), true);
+        d.Check(ItemNamed(d, "show-text"), true);
+        d.Type(ItemNamed(d, "text-size"), 3.5);
+        const Int16 fonts = ItemNamed(d, "font");
+        const std::vector<sim::PopupEntry>& entries = d.Item(fonts).entries;
+        for (size_t i = 0; i < entries.size() && font.empty(); ++i)
+            if (!entries[i].separator && entries[i].text != "Arial") {
+                font = entries[i].text;
+                d.Select(fonts, Int16(i + 1));
+            }
+        d.Click(kOk);
+    });
+    EXPECT_TRUE(RunTreeSettingsDialog(data, &r));
+    ASSERT_FALSE(font.empty());
+    EXPECT_EQ(r.layer, layer.header.index);
+    EXPECT_EQ(r.borderPen, 7);
+    EXPECT_EQ(r.borderPen2, 7);
+    EXPECT_EQ(r.shadowPen, 8);
+    EXPECT_EQ(r.shadowPenCopy, 8);
+    EXPECT_EQ(r.shadowPen2, 9);
+    EXPECT_EQ(r.shadowPen2Copy, 9);
+    EXPECT_EQ(r.textPen, 11);
+    EXPECT_EQ(r.textPen2, 11);
+    EXPECT_EQ(r.sun, 1);
+    EXPECT_EQ(r.showText, 1);
+    EXPECT_DOUBLE_EQ(r.textSize, 3.5);
+    EXPECT_EQ(r.font.ToUniString().ToUtf8(), font);
+    EXPECT_EQ(ChangedFields(data),
+              (std::vector<int>{7, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 28, 30}));
 }
 
 TEST_F(TreeSettingsDialogTest, AStylePartIsFoundWithoutItsExtension)

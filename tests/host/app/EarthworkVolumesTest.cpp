@@ -601,6 +601,88 @@ Earthwork Ditch(const std::string& id, const std::vector<XY>& line)
     return e;
 }
 
+// A ditch whose profile comes from the profile manager: the polygon across
+// its line (x to the line's left, y up from the profile's origin), drawn
+// with the `profile` action as the scenario's first profile. Each vertex
+// of its axis takes the lower of the ground's heights at the profile's two
+// sides across; the profile hangs from there. At a point beside the line
+// the cut lies at the axis height plus the lowest point of the polygon at
+// that offset (the lowest crossing of its edges); beyond the line's ends
+// nothing is cut.
+Earthwork ProfileDitch(const std::string& id, const std::vector<XY>& line,
+                       const std::vector<XY>& profile)
+{
+    double left = -kInf, right = kInf;
+    std::string points;
+    for (const XY& p : profile) {
+        left = std::max(left, p.x), right = std::min(right, p.x);
+        points += " " + Text(p.x) + " " + Text(p.y);
+    }
+    Earthwork e;
+    e.id = id;
+    e.lines = "profile \"" + id + " PROFILE\"" + points +
+              "\nclick earthmoving-palette polygon\ndraw" + Coordinates(line) +
+              "\nshift-click mesh 1\nanswer ditch-settings click profile-from-manager pick profile "
+              "1 type id \"" +
+              id + "\" click ok\nclick earthmoving-palette ditch\n";
+    e.body = [=](const Heights& terrain) {
+        const std::vector<XY> sides[] = {OffsetAndDivide(line, left, 1),
+                                         OffsetAndDivide(line, right, 1)};
+        std::vector<XYZ> axis;
+        Box box;
+        for (size_t i = 0; i < line.size(); ++i) {
+            axis.push_back({line[i].x, line[i].y,
+                            std::min(terrain(sides[0][i].x, sides[0][i].y),
+                                     terrain(sides[1][i].x, sides[1][i].y))});
+            box.Add(line[i].x, line[i].y);
+        }
+        const double reach = std::max(left, -right);
+        const auto under = [profile](double s, double* y) {
+            bool found = false;
+            for (size_t i = 0; i < profile.size(); ++i) {
+                const XY& a = profile[i];
+                const XY& b = profile[(i + 1) % profile.size()];
+                if (a.x == b.x || s < std::min(a.x, b.x) || s > std::max(a.x, b.x)) continue;
+                const double at = a.y + (s - a.x) * (b.y - a.y) / (b.x - a.x);
+                *y = found ? std::min(*y, at) : at;
+                found = true;
+            }
+            return found;
+        };
+        Body body;
+        body.fills = false;
+        body.upright = true;
+        body.box = box.Grown(reach);
+        body.cell = 0.1;
+        body.at = [axis, under](double x, double y) {
+            // The nearest point of the axis, its side and whether it lies
+            // beyond an end.
+            double best = kInf, z = 0, side = 0;
+            bool beyond = false;
+            for (size_t i = 0; i + 1 < axis.size(); ++i) {
+                const XYZ& a = axis[i];
+                const XYZ& b = axis[i + 1];
+                const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+                const double t = ((x - a.x) * dx + (y - a.y) * dy) / length2;
+                const double c = std::clamp(t, 0.0, 1.0);
+                const double d = std::hypot(x - a.x - c * dx, y - a.y - c * dy);
+                if (d >= best) continue;
+                best = d, z = a.z + c * (b.z - a.z);
+                side = dx * (y - a.y) - dy * (x - a.x) > 0 ? 1.0 : -1.0;
+                beyond = (i == 0 && t < 0) || (i + 2 == axis.size() && t > 1);
+            }
+            double below = 0;
+            if (beyond || !under(side * best, &below)) return Surfaces{kInf, -kInf};
+            return Surfaces{z + below, -kInf};
+        };
+        body.near = [axis, reach](double x, double y, double side) {
+            return NearestOn(axis, x, y).distance <= reach + side;
+        };
+        return body;
+    };
+    return e;
+}
+
 // ---- The terrains and the scenario the test writes.
 
 struct Terrain {
@@ -1097,6 +1179,19 @@ TEST_F(EarthworkVolumesTest, RoadVolumeHoldsOnTheGrid)
     EXPECT_NEAR(coarse.cut[0], fine.cut[0], 5e-5 * fine.cut[0]);
     EXPECT_NEAR(printed.fill, fine.fill[0], 2e-4 * fine.fill[0]);
     EXPECT_NEAR(printed.cut, fine.cut[0], 2e-4 * fine.cut[0]);
+}
+
+// A ditch of the user's own section, straight and bent, on the survey
+// terrain: its printed cut against the section scanned across its line.
+// The volumes only: the graded display's plan is held elsewhere.
+TEST_F(EarthworkVolumesTest, AProfileDitchCutsItsDrawnSection)
+{
+    const std::vector<XY> drain = {{-1.5, 0}, {-0.5, -1.2}, {0.5, -1.2}, {2.5, 0}};
+    Check(kSurvey, "", {ProfileDitch("CHANNEL", {{441500, 3750700}, {441700, 3750730}}, drain)},
+          true);
+    Check(kSurvey, "",
+          {ProfileDitch("BENT", {{441500, 3750700}, {441600, 3750710}, {441650, 3750800}}, drain)},
+          true);
 }
 
 // The graded terrain's plan, compared with the oracle on and off the

@@ -167,6 +167,37 @@ TEST_F(ElementActionsTest, AMovedSurveyPointTakesItsLinesAlongAndTheTerrainWaits
     EXPECT_NE(lines[4].find(moved), std::string::npos) << lines[4];
 }
 
+// A point dragged so that its drawn line crosses another: the later line
+// goes in the same step, the user is told how many went, and undo brings
+// both lines back where they were.
+TEST_F(ElementActionsTest, ADraggedPointsLineThatCrossesAnotherGoesWithTheDrag)
+{
+    std::string text = ReadAll(fs::path(LV_SAMPLES_DIR) / "edit-survey.scenario");
+    const std::string built = "click 32401 6\n";
+    text = text.substr(0, text.find(built) + built.size());
+    // A second line from point 123 to point 122, west of the first (131 to
+    // 143); point 122 dragged to 441200 3750720 takes it across the first.
+    text +=
+        "deselect\nanswer 32545 click 1\npick-element hotspot 123\npick-element hotspot 122\n"
+        "cancel-input\nclick 32401 6\nselect hotspot 122\ndrag 90 -90\nselect-all line\n"
+        "undo\nselect-all line\nrelease\n";
+    fs::create_directories(work / "data");
+    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "data.txt", work / "data" / "data.txt");
+    std::ofstream(work / "crossing.scenario") << text;
+    const Outcome o = Play(work, work / "crossing.scenario");
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    const std::string first = "line 1 from 441110.000 3750690.000 to 441170.000 3750750.000";
+    const std::string second = "line 2 from 441110.000 3750750.000 to 441110.000 3750810.000";
+    EXPECT_EQ(Block(o.out, "Drag 1 element by 90.000 -90.000"),
+              "Drag 1 element by 90.000 -90.000\n  hotspot 122 at 441200.000 3750720.000 height "
+              "115.000\n  alert: Constraint lines removed because they crossed other constraint "
+              "lines: 1");
+    const std::vector<std::string> lines = Blocks(o.out, "Selected ");
+    ASSERT_GE(lines.size(), 2u) << o.out;
+    EXPECT_EQ(lines[lines.size() - 2], "Selected 1 element\n  " + first);
+    EXPECT_EQ(lines.back(), "Selected 2 elements\n  " + first + "\n  " + second);
+}
+
 TEST_F(ElementActionsTest, CopiedAndDeletedSurveyPointsAndTerrainComeAndGoWithUndo)
 {
     const Outcome o = PlaySample("edit-survey.scenario");

@@ -276,6 +276,20 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
          "line 4: pick-element names an element the project does not have"},
         // The text import asks for a file that nobody chooses.
         {std::string(kStart) + "choose 32501 1\nclick 32400 2\nclick 32401 1\n", 1, "line 6:"},
+        // A profile in the profile manager: a name, then pairs making an
+        // area, once a name; a picker picks only a profile there is.
+        {std::string(kStart) + "profile\n", 1, "line 4: profile needs a name"},
+        {std::string(kStart) + "profile V 0 0 1\n", 1, "line 4: profile takes pairs"},
+        {std::string(kStart) + "profile V 0 0 1 -1\n", 1, "line 4: profile needs at least three"},
+        {std::string(kStart) + "profile V 0 0 1 0 2 0\n", 1,
+         "line 4: profile \"V\": a profile of that name exists, or its polygon has no area"},
+        {std::string(kStart) + "profile V 0 0 1 -1 2 0\nprofile V 0 0 1 -1 2 0\n", 1,
+         "line 5: profile \"V\": a profile of that name exists"},
+        {std::string(kStart) + "profile V 0 0 1 -1 2 0\nchoose lomvandor show-lomvandor-palette\n"
+                               "click main-palette earthmoving\nanswer ditch-settings click "
+                               "profile-from-manager pick profile 2 click ok\n"
+                               "click earthmoving-palette ditch\n",
+         1, "line 8: the user's side went wrong"},
         // The plan goes only where the host can write.
         {std::string(kStart) + "plan /etc/plan.svg\n", 1, "line 4: cannot write the plan"},
         // A folder or a file that is no project is refused, without an abort.

@@ -198,8 +198,9 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
     EXPECT_NEAR(printed.cut, want.cut, 0.005 * want.cut);
 
     // Moved 20 m east, raised to 116 m and updated: the outline keeps its
-    // shape and corner heights, and the volumes are those of the yard where
-    // it now stands.
+    // shape, its corners take the ground's heights where it now stands (as
+    // a plateau laid there at once takes them), and the volumes are those of
+    // the yard there.
     DrawnPlateau updated;
     ASSERT_TRUE(ReadDrawnPlateau(ReadAll(work / "out" / "plateau-updated.svg"), &updated));
     EXPECT_EQ(updated.level, 116.0);
@@ -208,8 +209,11 @@ TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
         SCOPED_TRACE(i);
         EXPECT_NEAR(plan.originX + updated.xy[2 * i], corners[i][0] + 20.0, 1e-6);
         EXPECT_NEAR(plan.originY + updated.xy[2 * i + 1], corners[i][1], 1e-6);
+        const double terrainZ = PlanTerrainZ(ground, corners[i][0] + 20.0 - ground.originX,
+                                             corners[i][1] - ground.originY);
+        ASSERT_EQ(updated.z.size(), 4u);
+        EXPECT_NEAR(updated.z[i], terrainZ, 1e-6);
     }
-    EXPECT_EQ(updated.z, first.z);
     const size_t secondCalculation =
         outcome.out.find("Click calculation-palette calculate", firstCalculation + 1);
     ASSERT_NE(secondCalculation, std::string::npos);

@@ -247,6 +247,46 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
         << percent;
 }
 
+// The channel of the bundled job takes its profile from the profile
+// manager: the transcript names the profile made and picked, the plan draws
+// the channel as wide as the profile spans (-1.5 m to 2.5 m across, to the
+// line's left positive), off its line, and the calculation measures its cut.
+TEST_F(RailwayScenarioTest, TheChannelTakesItsProfileFromTheManager)
+{
+    const Outcome outcome = hostprogram::Play(
+        work, std::string(LV_SAMPLES_DIR) + "/railway.scenario", {"--plan-triangles"});
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("Profile 1 \"FIELD DRAIN\" made: 4 points, x -1.500 to 2.500, y "
+                               "-1.200 to 0.000\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("  ditch-settings picks profile 1 \"FIELD DRAIN\"\n"),
+              std::string::npos);
+    const std::string calculated =
+        outcome.out.substr(outcome.out.rfind("Click calculation-palette calculate"));
+    const auto row = planreading::Found(
+        calculated, R"re(CHANNEL on TERRAIN: fill 0.000 m3, cut ([0-9.]+) m3)re");
+    ASSERT_EQ(row.size(), 1u) << calculated;
+    EXPECT_GT(std::stod(row[0][1]), 0.0);
+
+    const Plan plan = ReadPlan(work / "out" / "railway-channel.svg");
+    const auto ditches =
+        Matches(plan.svg,
+                R"re(<polyline class="ditch-path"[^>]* stroke-width="([^"]*)" points="([^"]*)")re");
+    ASSERT_EQ(ditches.size(), 2u);
+    // The first ditch as before; the channel 4 m wide, its middle 0.5 m
+    // left of its line.
+    EXPECT_EQ(ditches[0][0], std::vector<double>{3});
+    EXPECT_EQ(ditches[1][0], std::vector<double>{4});
+    const std::vector<XY> middle = OffsetAndDivide({{441500, 3750700}, {441700, 3750730}}, 0.5, 1);
+    ASSERT_EQ(ditches[1][1].size(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        const XY p = plan.At(ditches[1][1], i);
+        EXPECT_NEAR(p.x, middle[i].x, 1e-6) << i;
+        EXPECT_NEAR(p.y, middle[i].y, 1e-6) << i;
+    }
+}
+
 // A ditch is two objects, its cut on the hidden operator layer: with either
 // selected, the Ditch button edits that ditch, both objects taking what the
 // user typed, and the defaults stay as they were.
@@ -262,7 +302,11 @@ TEST_F(RailwayScenarioTest, TheDitchButtonEditsTheDitchEitherObjectBelongsTo)
                 "\nanswer ditch-settings type id EDITED" + std::to_string(object) +
                 " click ok\nclick earthmoving-palette ditch\n"
                 "select object 5\nselect object 6\n";
-    text += "release\n";
+    // A ditch laid afterwards with the defaults as they stand.
+    text +=
+        "click earthmoving-palette polygon\ndraw 441000 3751000 441300 3751050\n"
+        "shift-click mesh 1\nanswer ditch-settings click ok\n"
+        "click earthmoving-palette ditch\nselect-all object\nrelease\n";
     fs::create_directories(work / "data");
     fs::copy_file(samples / "data" / "data.txt", work / "data" / "data.txt");
     std::ofstream(work / "ditch.scenario") << text;
@@ -272,7 +316,8 @@ TEST_F(RailwayScenarioTest, TheDitchButtonEditsTheDitchEitherObjectBelongsTo)
         outcome.out.substr(outcome.out.find("Click earthmoving-palette ditch"));
     EXPECT_EQ(edits.find("alert"), std::string::npos) << edits;
     const std::vector<textmatch::Groups> ids =
-        textmatch::Pattern(R"re(object (5|6) at [^\n]*LV_DITCH, ID "([^"]*)")re").All(outcome.out);
+        textmatch::Pattern(R"re(object (5|6) at [^\n]*LV_DITCH, ID "([^"]*)")re")
+            .All(outcome.out.substr(0, outcome.out.rfind("Click earthmoving-palette polygon")));
     // Each object as selected to edit, then both after the edit.
     const std::vector<std::string> expected = {"DRAIN",   "EDITED5", "EDITED5",
                                                "EDITED5", "EDITED6", "EDITED6"};
@@ -284,6 +329,13 @@ TEST_F(RailwayScenarioTest, TheDitchButtonEditsTheDitchEitherObjectBelongsTo)
          {"LV_DITCH, ID \"EDITED6\", cut object\n",
           "LV_DITCH, ID \"EDITED6\", result object (the one to select and edit)\n"})
         EXPECT_NE(outcome.out.find(role), std::string::npos) << role << outcome.out;
+    // The edits left the defaults alone: a ditch laid with them afterwards
+    // takes the ID the first was laid with, not an edit's.
+    const std::vector<textmatch::Groups> laid =
+        textmatch::Pattern(R"re(at 441000.000 3751000.000 level [^,]*, LV_DITCH, ID "([^"]*)")re")
+            .All(outcome.out);
+    ASSERT_EQ(laid.size(), 2u) << outcome.out;
+    for (const textmatch::Groups& g : laid) EXPECT_EQ(g[1], "DRAIN");
 }
 
 // A ditch must lie wholly on the terrain: one whose line runs off it is

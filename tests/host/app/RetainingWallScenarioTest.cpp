@@ -122,6 +122,16 @@ protected:
             EXPECT_NEAR(wall.dxZ[i], z, 1e-6) << i;
         }
         ExpectEdgesOnTerrain(wall.dx, wall.dxZ);
+        // Face B's points take the ground where the wall stands: under a
+        // point of face A (its first points take face A's heights point for
+        // point) or under their own.
+        for (size_t i = 0; i < wall.sx.size(); ++i) {
+            bool found =
+                std::fabs(wall.sxZ[i] - PlanTerrainZ(plan, wall.sx[i].x, wall.sx[i].y)) < 1e-6;
+            for (const Point& p : wall.dx)
+                found = found || std::fabs(wall.sxZ[i] - PlanTerrainZ(plan, p.x, p.y)) < 1e-6;
+            EXPECT_TRUE(found) << i << ": " << wall.sxZ[i];
+        }
     }
     // Between its vertices too: the middle of each edge of the face lies on
     // the ground, the face keeping a vertex wherever it crosses a triangle's
@@ -185,17 +195,22 @@ TEST_F(RetainingWallScenarioTest, WallOnTheSurveyTerrainMovedEditedAndUpdated)
         EXPECT_NEAR(moved.dx[i].x, created.dx[i].x + 10.0, 1e-6);
         EXPECT_EQ(moved.dxZ[i], created.dxZ[i]);
     }
+    EXPECT_EQ(moved.sxZ, created.sxZ);
 
     // Edited to 3 m and updated: the faces stand on the terrain where the
     // wall is now.
     CheckWall("retaining-wall-updated.svg", 10.0, 3.0, &updated);
     ExpectOnTerrain(updated);
-    bool newHeights = false;
+    // Both faces: the ground here differs from where the wall stood.
+    bool newHeights = false, newBackHeights = false;
     for (size_t i = 0; i < updated.dx.size(); ++i) {
         const double zBefore = PlanTerrainZ(plan, updated.dx[i].x - 10.0, updated.dx[i].y);
         newHeights = newHeights || std::fabs(updated.dxZ[i] - zBefore) > 0.01;
     }
+    for (size_t i = 0; i < updated.sx.size(); ++i)
+        newBackHeights = newBackHeights || std::fabs(updated.sxZ[i] - created.sxZ[i]) > 0.01;
     EXPECT_TRUE(newHeights);
+    EXPECT_TRUE(newBackHeights);
 
     // Three steps back give the moved wall, three again the updated one.
     ASSERT_TRUE(ReadWall(ReadAll(work / "out" / "retaining-wall-undone.svg"), &undone));

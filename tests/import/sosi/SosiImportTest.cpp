@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -714,52 +715,105 @@ TEST_F(SosiImportTest, ACurveTakesTheLaterCurvesItsOwnPointsTouch)
     }
 }
 
-// The curves of a sample file joined: each run of a joined object is one
-// curve of the file whole, as the file's own curves read without joining
-// give them; a run that starts on the end of the one before keeps that point.
-TEST_F(SosiImportTest, JoinedCurvesOfASampleKeepEveryPointOfTheirPieces)
+// The curves and surfaces of a sample file joined, against a join worked
+// out here by plain pairwise search on the file read without joining: each
+// curve takes, in the file's order, the later curves its own points touch
+// (within a millimetre in x, y and z) unless one was taken before or it was
+// taken itself; then each surface's outline takes, in order, the curves left
+// (with what they took) that touch it, cut edges aside. Each joined object
+// holds its own points and then every piece whole after a run break.
+TEST_F(SosiImportTest, JoinedCurvesAndSurfacesOfASampleKeepEveryPieceInOrder)
 {
     std::ifstream in(std::string(LV_TEST_DATA_DIR) + "/sosi/1001_Hoyde.sos", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty());
-    using Run = std::vector<std::pair<double, double>>;
-    const auto curveRuns = [&](Int32 mode) {
+    using Run = std::vector<std::array<double, 3>>;
+    struct Item {
+        bool surface = false, cutEdge = false;
+        std::vector<Run> runs;  // a surface's outline
+    };
+    const auto read = [&](Int32 mode) {
         import.Reset();
         import.mode = mode;
         import.lineFilterDistance = 0;
-        std::vector<Run> runs;
-        if (Read(bytes) != 0) return runs;
-        // The curves alone: the surfaces would take them into their rings.
-        for (Int32 i = 0; i < import.objectTypes.Count(); ++i)
-            import.objectTypes[i].import = U(import.objectTypes[i].name) != u"Høydelag";
+        std::vector<Item> items;
+        if (Read(bytes) != 0) return items;
+        for (Int32 i = 0; i < import.objectTypes.Count(); ++i) import.objectTypes[i].import = true;
         InterpretSosiFile(import);
         for (Int32 i = 0; i < import.objects.Count(); ++i) {
-            if (import.objects[i].kind != SosiKind_Kurve) continue;
-            runs.emplace_back();
-            for (const API_Coord3D& p : Points(import.objects[i].points)) {
+            const SOSIData& object = import.objects[i];
+            Item item;
+            item.surface = object.kind == SosiKind_Flate;
+            if (!item.surface && object.kind != SosiKind_Kurve) continue;
+            if (item.surface && object.rings.Count() == 0) continue;
+            item.cutEdge = U(object.objectType) == u"KantUtsnitt";
+            item.runs.emplace_back();
+            for (const API_Coord3D& p :
+                 Points(item.surface ? object.rings[0].points : object.points)) {
                 if (IsSosiRunBreak(p))
-                    runs.emplace_back();
+                    item.runs.emplace_back();
                 else
-                    runs.back().emplace_back(p.x, p.y);
+                    item.runs.back().push_back({p.x, p.y, p.z});
             }
+            items.push_back(std::move(item));
         }
-        return runs;
+        return items;
     };
-    std::vector<Run> curves = curveRuns(SosiMode_Terrain);
-    std::vector<Run> joined = curveRuns(SosiMode_Objects);
-    ASSERT_EQ(curves.size(), 313u);
-    // Fewer objects, as many runs: every curve whole.
-    EXPECT_LT(import.objects.Count(), 313);
-    size_t onTheEnd = 0;
-    for (size_t r = 1; r < joined.size(); ++r)
-        if (!joined[r].empty() && !joined[r - 1].empty() &&
-            joined[r].front() == joined[r - 1].back())
-            ++onTheEnd;
-    EXPECT_EQ(onTheEnd, 21u);
-    for (const Run& run : joined) EXPECT_GE(run.size(), 2u);
-    std::sort(curves.begin(), curves.end());
-    std::sort(joined.begin(), joined.end());
-    EXPECT_EQ(joined, curves);
+    const std::vector<Item> apart = read(SosiMode_Terrain);
+    const std::vector<Item> joined = read(SosiMode_Objects);
+    size_t curves = 0, surfaces = 0;
+    for (const Item& item : apart) (item.surface ? surfaces : curves) += 1;
+    ASSERT_EQ(curves, 313u);
+    ASSERT_EQ(surfaces, 71u);
+
+    const auto touch = [](const Item& a, const Item& b) {
+        for (const Run& ra : a.runs)
+            for (const auto& p : ra)
+                for (const Run& rb : b.runs)
+                    for (const auto& q : rb)
+                        if (std::fabs(p[0] - q[0]) < 0.001 && std::fabs(p[1] - q[1]) < 0.001 &&
+                            std::fabs(p[2] - q[2]) < 0.001)
+                            return true;
+        return false;
+    };
+    std::vector<Item> want = apart;
+    std::vector<char> gone(want.size(), 0);
+    // The curves, each touch found on the curves as the file gives them.
+    for (size_t i = 0; i < apart.size(); ++i) {
+        if (apart[i].surface) continue;
+        for (size_t j = i + 1; j < apart.size(); ++j) {
+            if (apart[j].surface || gone[i] || gone[j] || !touch(apart[i], apart[j])) continue;
+            want[i].runs.insert(want[i].runs.end(), apart[j].runs.begin(), apart[j].runs.end());
+            gone[j] = 1;
+        }
+    }
+    // The surfaces, each touch found on the curves as they now stand.
+    const std::vector<Item> curvesJoined = want;
+    for (size_t s = 0; s < apart.size(); ++s) {
+        if (!apart[s].surface) continue;
+        for (size_t c = 0; c < apart.size(); ++c) {
+            if (apart[c].surface || apart[c].cutEdge || gone[c] ||
+                !touch(apart[s], curvesJoined[c]))
+                continue;
+            want[s].runs.insert(want[s].runs.end(), curvesJoined[c].runs.begin(),
+                                curvesJoined[c].runs.end());
+            gone[c] = 1;
+        }
+    }
+    std::vector<Item> kept;
+    for (size_t i = 0; i < want.size(); ++i)
+        if (!gone[i]) kept.push_back(want[i]);
+    ASSERT_EQ(joined.size(), kept.size());
+    size_t took = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(joined[i].surface, kept[i].surface);
+        EXPECT_EQ(joined[i].runs, kept[i].runs);
+        took += kept[i].runs.size() > 1 ? 1 : 0;
+    }
+    // The sample joins curves and gives surfaces their curves.
+    EXPECT_GT(took, 20u);
+    EXPECT_LT(kept.size(), apart.size());
 }
 
 TEST_F(SosiImportTest, SampleFiles)
