@@ -1,0 +1,903 @@
+// The display surface as a refinement of the graded height: the ground's
+// triangles a link reaches, split along the lines where a body bends or
+// steps and then wherever a triangle strays from the height.
+#include "GradedSurfaceSteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace sim {
+
+namespace {
+
+// The display's triangles lie within this of the graded height at their
+// samples; between samples a little more.
+constexpr double kTolerance = 0.005;
+// Where the height is plane on either side of a bend, the display bends
+// there to within this.
+constexpr double kExact = 1e-7;
+// No edge shorter than this is split, no triangle narrower split inside.
+constexpr double kShortest = 0.01;
+// A step's two lines stand this far to either side of it; samples nearer
+// to it than kStepBand are not held to it (the triangles between stand up
+// the step).
+constexpr double kStepOffset = 0.004;
+constexpr double kStepBand = 0.012;
+// Across a line, a change of more than this over 2 mm (plus what its
+// steepest slope makes there) is a step.
+constexpr double kStepHeight = 0.004;
+// A triangle flatter than this (twice its area over its longest side
+// squared) is no triangle to split.
+constexpr double kFlat = 1e-6;
+// Points closer than this to a vertex or an edge are taken onto it.
+constexpr double kSnap = 1e-6;
+// A triangle no sample of which the links change is split while a body may
+// still reach the ground on it, down to this size.
+constexpr double kReachPiece = 1.0;
+// A ray is followed in steps of this, as far as the links change the ground.
+constexpr double kRayStep = 0.25;
+// No more vertices than this are added to one surface.
+constexpr size_t kMostAdded = 6000000;
+
+double Orient(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+double Orient(const API_Coord3D& a, const API_Coord3D& b, double cx, double cy)
+{
+    return Orient(a.x, a.y, b.x, b.y, cx, cy);
+}
+
+UInt64 Pair(Int32 a, Int32 b)
+{
+    return (UInt64(UInt32(std::min(a, b))) << 32) | UInt32(std::max(a, b));
+}
+
+// A triangle's shape: twice its area over its longest side squared (0 for
+// a sliver).
+double Shape(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
+{
+    const double area = Orient(a, b, c.x, c.y);
+    const double longest = std::max({(b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y),
+                                     (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y),
+                                     (a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y)});
+    return longest > 0 ? area / longest : 0.0;
+}
+
+}  // namespace
+
+namespace grading {
+
+Refinement::Refinement(const MeshSurface& groundSurface, double base,
+                       const std::vector<GradedOperation>& operations)
+    : groundSurface(groundSurface), base(base)
+{
+    for (const API_Coord3D& v : groundSurface.vertices) mesh.Add(v.x, v.y);
+    for (const GradedOperation& op : operations)
+        if (op.reach.Meets(mesh)) all.push_back(&op);
+}
+
+double Refinement::GradedAt(double x, double y, double groundZ) const
+{
+    // The ground keeps its digits where the links leave it.
+    const double ground = base + groundZ, graded = GradedHeight(all, x, y, ground);
+    return graded == ground ? groundZ : graded - base;
+}
+
+double Refinement::Height(Int32 v) const
+{
+    double& h = heights[size_t(v)];
+    if (std::isnan(h)) h = GradedAt(points[size_t(v)].x, points[size_t(v)].y, points[size_t(v)].z);
+    return h;
+}
+
+void Refinement::TakeReached()
+{
+    const auto& triangles = groundSurface.triangles;
+    const auto& vertices = groundSurface.vertices;
+    std::vector<PlanBox> boxes;
+    PlanBox over;
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        PlanBox box;
+        for (Int32 v : triangles[t]) box.Add(vertices[size_t(v)].x, vertices[size_t(v)].y);
+        bool reached = false;
+        for (const GradedOperation* op : all) reached = reached || op->reach.Meets(box);
+        if (!reached) continue;
+        groundOf.push_back(UInt32(t));
+        boxes.push_back(box);
+        over.Add(box.x0, box.y0), over.Add(box.x1, box.y1);
+    }
+    points = vertices;
+    heights.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
+    vertexTriangle.assign(points.size(), -1);
+    tris.resize(groundOf.size());
+    pieces.assign(groundOf.size(), {});
+    // Neighbours through the ground's edges; an edge no other reached
+    // triangle shares is the outline's or a border to unreached ground.
+    std::unordered_map<Int32, Int32> firstOnEdge;
+    firstOnEdge.reserve(groundOf.size() * 2);
+    for (size_t o = 0; o < groundOf.size(); ++o) {
+        Triangle& tri = tris[o];
+        tri.origin = UInt32(o);
+        pieces[o].push_back(Int32(o));
+        for (int k = 0; k < 3; ++k) {
+            tri.v[size_t(k)] = triangles[groundOf[o]][size_t(k)];
+            vertexTriangle[size_t(tri.v[size_t(k)])] = Int32(o);
+            tri.n[size_t(k)] = kOutline;
+        }
+        for (int k = 0; k < 3; ++k) kept.insert(Pair(tri.v[size_t(k)], tri.v[size_t((k + 1) % 3)]));
+    }
+    std::vector<char> border(groundSurface.edges.size() + 1, 0);
+    for (const auto& b : groundSurface.border) border[size_t(b[2])] = 1;
+    for (size_t o = 0; o < groundOf.size(); ++o)
+        for (int k = 0; k < 3; ++k) {
+            const Int32 e = std::abs(groundSurface.triangleEdges[groundOf[o]][size_t(k)]);
+            if (border[size_t(e)]) continue;
+            const auto [at, fresh] = firstOnEdge.emplace(e, Int32(o * 3 + size_t(k)));
+            if (fresh) {
+                tris[o].n[size_t(k)] = kBeyond;
+                continue;
+            }
+            const Int32 other = at->second / 3, side = at->second % 3;
+            tris[o].n[size_t(k)] = other;
+            tris[size_t(other)].n[size_t(side)] = Int32(o);
+        }
+    // Cells over the reached triangles' boxes.
+    if (groundOf.empty()) return;
+    const double side = std::max(1.0, std::sqrt(double(groundOf.size()) / 2));
+    cellX0 = over.x0, cellY0 = over.y0;
+    cell = std::max({(over.x1 - over.x0) / side, (over.y1 - over.y0) / side, 1e-3});
+    columns = Int32((over.x1 - over.x0) / cell) + 1;
+    rows = Int32((over.y1 - over.y0) / cell) + 1;
+    std::vector<UInt32> counts(size_t(columns) * size_t(rows) + 1, 0);
+    const auto each = [&](const PlanBox& b, auto&& visit) {
+        const Int32 c0 = std::clamp(Int32(std::floor((b.x0 - cellX0) / cell)), 0, columns - 1);
+        const Int32 c1 = std::clamp(Int32(std::floor((b.x1 - cellX0) / cell)), 0, columns - 1);
+        const Int32 r0 = std::clamp(Int32(std::floor((b.y0 - cellY0) / cell)), 0, rows - 1);
+        const Int32 r1 = std::clamp(Int32(std::floor((b.y1 - cellY0) / cell)), 0, rows - 1);
+        for (Int32 r = r0; r <= r1; ++r)
+            for (Int32 c = c0; c <= c1; ++c) visit(size_t(r) * size_t(columns) + size_t(c));
+    };
+    for (const PlanBox& b : boxes) each(b, [&](size_t at) { ++counts[at]; });
+    cellStart.assign(counts.size(), 0);
+    for (size_t i = 1; i < counts.size(); ++i) cellStart[i] = cellStart[i - 1] + counts[i - 1];
+    cellItems.assign(cellStart.back(), 0);
+    std::vector<UInt32> fill(cellStart.begin(), cellStart.end() - 1);
+    for (size_t o = 0; o < boxes.size(); ++o)
+        each(boxes[o], [&](size_t at) { cellItems[fill[at]++] = UInt32(o); });
+}
+
+template <class Visit>
+void Refinement::Near(const PlanBox& b, Visit visit) const
+{
+    if (columns == 0) return;
+    const Int32 c0 = std::clamp(Int32(std::floor((b.x0 - cellX0) / cell)), 0, columns - 1);
+    const Int32 c1 = std::clamp(Int32(std::floor((b.x1 - cellX0) / cell)), 0, columns - 1);
+    const Int32 r0 = std::clamp(Int32(std::floor((b.y0 - cellY0) / cell)), 0, rows - 1);
+    const Int32 r1 = std::clamp(Int32(std::floor((b.y1 - cellY0) / cell)), 0, rows - 1);
+    for (Int32 r = r0; r <= r1; ++r)
+        for (Int32 c = c0; c <= c1; ++c) {
+            const size_t at = size_t(r) * size_t(columns) + size_t(c);
+            for (UInt32 k = cellStart[at]; k < cellStart[at + 1]; ++k) visit(cellItems[k]);
+        }
+}
+
+bool Refinement::GroundAt(double x, double y, double* z) const
+{
+    bool found = false;
+    Near(PlanBox{x, y, x, y}, [&](UInt32 o) {
+        if (found) return;
+        const auto& t = groundSurface.triangles[groundOf[o]];
+        const API_Coord3D& a = groundSurface.vertices[size_t(t[0])];
+        const API_Coord3D& b = groundSurface.vertices[size_t(t[1])];
+        const API_Coord3D& c = groundSurface.vertices[size_t(t[2])];
+        const double area = Orient(a, b, c.x, c.y);
+        if (!(area > 0)) return;
+        const double wa = Orient(b, c, x, y), wb = Orient(c, a, x, y), wc = Orient(a, b, x, y);
+        const double spare = -1e-9 * area;
+        if (wa < spare || wb < spare || wc < spare) return;
+        *z = (wa * a.z + wb * b.z + wc * c.z) / area;
+        found = true;
+    });
+    return found;
+}
+
+bool Refinement::NearStep(double x, double y) const
+{
+    for (const Step& s : steps) {
+        if (!s.box.Holds(x, y)) continue;
+        const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, length2 = dx * dx + dy * dy;
+        double f = length2 > 0 ? ((x - s.a.x) * dx + (y - s.a.y) * dy) / length2 : 0.0;
+        f = std::clamp(f, 0.0, 1.0);
+        if (std::hypot(x - s.a.x - f * dx, y - s.a.y - f * dy) < kStepBand) return true;
+    }
+    return false;
+}
+
+void Refinement::Relink(Int32 t, Int32 from, Int32 to)
+{
+    if (t < 0) return;
+    for (Int32& n : tris[size_t(t)].n)
+        if (n == from) n = to;
+}
+
+Int32 Refinement::SplitEdge(Int32 t, int k, double s)
+{
+    const Triangle tri = tris[size_t(t)];
+    const Int32 a = tri.v[size_t(k)], b = tri.v[size_t((k + 1) % 3)],
+                c = tri.v[size_t((k + 2) % 3)];
+    const Int32 u = tri.n[size_t(k)], nb = tri.n[size_t((k + 1) % 3)],
+                nc = tri.n[size_t((k + 2) % 3)];
+    if (u == kBeyond) return -1;
+    {
+        // No vertex right beside another: the split would leave a sliver
+        // of no area.
+        const API_Coord3D& pa = points[size_t(a)];
+        const API_Coord3D& pb = points[size_t(b)];
+        const double length = std::hypot(pb.x - pa.x, pb.y - pa.y);
+        if (!(s * length > kSnap && (1 - s) * length > kSnap)) return -1;
+        // Nor on an edge whose triangle lies flat along it.
+        for (Int32 w : {c, u >= 0 ? tris[size_t(u)].v[0] : c, u >= 0 ? tris[size_t(u)].v[1] : c,
+                        u >= 0 ? tris[size_t(u)].v[2] : c}) {
+            if (w == a || w == b) continue;
+            const API_Coord3D& pw = points[size_t(w)];
+            const double f =
+                ((pw.x - pa.x) * (pb.x - pa.x) + (pw.y - pa.y) * (pb.y - pa.y)) / (length * length);
+            if (f > 0 && f < 1 && std::fabs(Orient(pa, pb, pw.x, pw.y)) <= kSnap * length)
+                return -1;
+        }
+    }
+    if (kept.erase(Pair(a, b)) != 0) {
+        kept.insert(Pair(a, Int32(points.size())));
+        kept.insert(Pair(Int32(points.size()), b));
+    }
+    const API_Coord3D& pa = points[size_t(a)];
+    const API_Coord3D& pb = points[size_t(b)];
+    const Int32 m = Int32(points.size());
+    points.push_back(
+        {pa.x + s * (pb.x - pa.x), pa.y + s * (pb.y - pa.y), pa.z + s * (pb.z - pa.z)});
+    heights.push_back(std::numeric_limits<double>::quiet_NaN());
+    vertexTriangle.push_back(t);
+    const Int32 t2 = Int32(tris.size());
+    tris.push_back({{m, b, c}, {u, nb, t}, tri.origin});
+    tris[size_t(t)] = {{a, m, c}, {u, t2, nc}, tri.origin};
+    pieces[tri.origin].push_back(t2);
+    Relink(nb, t, t2);
+    vertexTriangle[size_t(a)] = t, vertexTriangle[size_t(c)] = t, vertexTriangle[size_t(b)] = t2;
+    if (u >= 0) {
+        const Triangle other = tris[size_t(u)];
+        int j = 0;
+        while (j < 3 && !(other.v[size_t(j)] == b && other.v[size_t((j + 1) % 3)] == a)) ++j;
+        const Int32 d = other.v[size_t((j + 2) % 3)];
+        const Int32 ua = other.n[size_t((j + 1) % 3)], ub = other.n[size_t((j + 2) % 3)];
+        const Int32 u2 = Int32(tris.size());
+        tris.push_back({{m, a, d}, {t, ua, u}, other.origin});
+        tris[size_t(u)] = {{b, m, d}, {t2, u2, ub}, other.origin};
+        pieces[other.origin].push_back(u2);
+        Relink(ua, u, u2);
+        tris[size_t(t)].n[0] = u2;
+        tris[size_t(t2)].n[0] = u;
+        vertexTriangle[size_t(d)] = u;
+    }
+    return m;
+}
+
+Int32 Refinement::SplitTriangle(Int32 t, double x, double y)
+{
+    const Triangle tri = tris[size_t(t)];
+    const API_Coord3D& a = points[size_t(tri.v[0])];
+    const API_Coord3D& b = points[size_t(tri.v[1])];
+    const API_Coord3D& c = points[size_t(tri.v[2])];
+    const double area = Orient(a, b, c.x, c.y);
+    const double wa = Orient(b, c, x, y) / area, wb = Orient(c, a, x, y) / area;
+    const Int32 p = Int32(points.size());
+    points.push_back({x, y, wa * a.z + wb * b.z + (1 - wa - wb) * c.z});
+    heights.push_back(std::numeric_limits<double>::quiet_NaN());
+    vertexTriangle.push_back(t);
+    const Int32 t2 = Int32(tris.size()), t3 = t2 + 1;
+    tris[size_t(t)] = {{tri.v[0], tri.v[1], p}, {tri.n[0], t2, t3}, tri.origin};
+    tris.push_back({{tri.v[1], tri.v[2], p}, {tri.n[1], t3, t}, tri.origin});
+    tris.push_back({{tri.v[2], tri.v[0], p}, {tri.n[2], t, t2}, tri.origin});
+    pieces[tri.origin].push_back(t2);
+    pieces[tri.origin].push_back(t3);
+    Relink(tri.n[1], t, t2);
+    Relink(tri.n[2], t, t3);
+    vertexTriangle[size_t(tri.v[2])] = t2;
+    return p;
+}
+
+Int32 Refinement::Locate(double x, double y) const
+{
+    Int32 found = -1;
+    Near(PlanBox{x, y, x, y}, [&](UInt32 o) {
+        if (found >= 0) return;
+        for (Int32 t : pieces[o]) {
+            const Triangle& tri = tris[size_t(t)];
+            const API_Coord3D& a = points[size_t(tri.v[0])];
+            const API_Coord3D& b = points[size_t(tri.v[1])];
+            const API_Coord3D& c = points[size_t(tri.v[2])];
+            bool inside = true;
+            for (const auto& [p, q] : {std::pair{&a, &b}, std::pair{&b, &c}, std::pair{&c, &a}})
+                inside =
+                    inside && Orient(*p, *q, x, y) >= -kSnap * std::hypot(q->x - p->x, q->y - p->y);
+            if (inside) {
+                found = t;
+                return;
+            }
+        }
+    });
+    return found;
+}
+
+Int32 Refinement::InsertPoint(double x, double y)
+{
+    const Int32 t = Locate(x, y);
+    if (t < 0) return -1;
+    const Triangle& tri = tris[size_t(t)];
+    for (int k = 0; k < 3; ++k) {
+        const API_Coord3D& a = points[size_t(tri.v[size_t(k)])];
+        if (std::hypot(x - a.x, y - a.y) <= kSnap) return tri.v[size_t(k)];
+    }
+    for (int k = 0; k < 3; ++k) {
+        const API_Coord3D& a = points[size_t(tri.v[size_t(k)])];
+        const API_Coord3D& b = points[size_t(tri.v[size_t((k + 1) % 3)])];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(Orient(a, b, x, y) <= kSnap * length)) continue;
+        const double s = ((x - a.x) * (b.x - a.x) + (y - a.y) * (b.y - a.y)) / (length * length);
+        return SplitEdge(t, k, std::clamp(s, 0.0, 1.0));
+    }
+    return SplitTriangle(t, x, y);
+}
+
+void Refinement::Fan(Int32 v, std::vector<Int32>* fan) const
+{
+    fan->clear();
+    const Int32 start = vertexTriangle[size_t(v)];
+    if (start < 0) return;
+    const auto at = [&](Int32 t) {
+        const auto& corners = tris[size_t(t)].v;
+        return corners[0] == v ? 0 : corners[1] == v ? 1 : 2;
+    };
+    Int32 t = start;
+    bool open = false;
+    for (size_t guard = 0; guard < 4096; ++guard) {
+        fan->push_back(t);
+        const Int32 next = tris[size_t(t)].n[size_t((at(t) + 2) % 3)];
+        if (next < 0) {
+            open = true;
+            break;
+        }
+        if (next == start) break;
+        t = next;
+    }
+    if (!open) return;
+    t = start;
+    for (size_t guard = 0; guard < 4096; ++guard) {
+        const Int32 before = tris[size_t(t)].n[size_t(at(t))];
+        if (before < 0) break;
+        t = before;
+        fan->push_back(t);
+    }
+}
+
+Int32 Refinement::Keep(Int32 v, Int32 w)
+{
+    if (w >= 0 && w != v) kept.insert(Pair(v, w));
+    return w;
+}
+
+void Refinement::Flip(Int32 t, int k)
+{
+    const Triangle tri = tris[size_t(t)];
+    const Int32 a = tri.v[size_t(k)], b = tri.v[size_t((k + 1) % 3)],
+                c = tri.v[size_t((k + 2) % 3)];
+    const Int32 u = tri.n[size_t(k)], nb = tri.n[size_t((k + 1) % 3)],
+                nc = tri.n[size_t((k + 2) % 3)];
+    const Triangle other = tris[size_t(u)];
+    int j = 0;
+    while (j < 2 && !(other.v[size_t(j)] == b && other.v[size_t((j + 1) % 3)] == a)) ++j;
+    const Int32 d = other.v[size_t((j + 2) % 3)];
+    const Int32 ua = other.n[size_t((j + 1) % 3)], ub = other.n[size_t((j + 2) % 3)];
+    tris[size_t(t)] = {{a, d, c}, {ua, u, nc}, tri.origin};
+    tris[size_t(u)] = {{b, c, d}, {nb, t, ub}, other.origin};
+    Relink(ua, u, t);
+    Relink(nb, t, u);
+    vertexTriangle[size_t(a)] = t, vertexTriangle[size_t(c)] = t, vertexTriangle[size_t(d)] = t;
+    vertexTriangle[size_t(b)] = u;
+}
+
+bool Refinement::Mend(Int32 t)
+{
+    // A sliver across an edge that is neither the ground's nor a line's:
+    // the edge turned to the other diagonal when both new triangles are
+    // better shaped.
+    const Triangle& tri = tris[size_t(t)];
+    const API_Coord3D* p[3];
+    for (int k = 0; k < 3; ++k) p[k] = &points[size_t(tri.v[size_t(k)])];
+    const double shape = Shape(*p[0], *p[1], *p[2]);
+    if (!(shape < 0.05)) return false;
+    int longest = 0;
+    double most = -1;
+    for (int k = 0; k < 3; ++k) {
+        const double length = std::hypot(p[(k + 1) % 3]->x - p[k]->x, p[(k + 1) % 3]->y - p[k]->y);
+        if (length > most) most = length, longest = k;
+    }
+    const Int32 u = tri.n[size_t(longest)];
+    if (u < 0) return false;
+    const Int32 a = tri.v[size_t(longest)], b = tri.v[size_t((longest + 1) % 3)],
+                c = tri.v[size_t((longest + 2) % 3)];
+    // A line's or the ground's edge turns only where the triangle lies flat
+    // along it: its third corner on the edge, which then runs through it.
+    const bool line = kept.count(Pair(a, b)) != 0;
+    if (line && !(shape < kFlat)) return false;
+    const Triangle& other = tris[size_t(u)];
+    Int32 d = -1;
+    for (int j = 0; j < 3; ++j)
+        if (other.v[size_t(j)] != a && other.v[size_t(j)] != b) d = other.v[size_t(j)];
+    if (d < 0) return false;
+    const API_Coord3D &pa = points[size_t(a)], &pb = points[size_t(b)], &pc = points[size_t(c)],
+                      &pd = points[size_t(d)];
+    const double before = std::min(shape, Shape(pb, pa, pd));
+    const double after = std::min(Shape(pa, pd, pc), Shape(pb, pc, pd));
+    if (!(after > before) || !(after > 1e-6)) return false;
+    Flip(t, longest);
+    if (line) {
+        kept.erase(Pair(a, b));
+        kept.insert(Pair(a, c));
+        kept.insert(Pair(c, b));
+    }
+    return true;
+}
+
+Int32 Refinement::InsertSegment(Int32 v, double x, double y)
+{
+    std::vector<Int32> fan;
+    for (size_t guard = 0; guard < 1000000 && v >= 0; ++guard) {
+        const API_Coord3D pv = points[size_t(v)];
+        const double dx = x - pv.x, dy = y - pv.y, length = std::hypot(dx, dy);
+        if (length <= kSnap) return v;
+        Fan(v, &fan);
+        Int32 next = -1;
+        for (Int32 t : fan) {
+            const Triangle tri = tris[size_t(t)];
+            const int i = tri.v[0] == v ? 0 : tri.v[1] == v ? 1 : 2;
+            const Int32 a = tri.v[size_t((i + 1) % 3)], b = tri.v[size_t((i + 2) % 3)];
+            const API_Coord3D pa = points[size_t(a)], pb = points[size_t(b)];
+            const double la = std::hypot(pa.x - pv.x, pa.y - pv.y);
+            const double lb = std::hypot(pb.x - pv.x, pb.y - pv.y);
+            const double sa = Orient(pv, pa, x, y) / (la * length);
+            const double sb = Orient(pv, pb, x, y) / (lb * length);
+            // Along an edge out of v.
+            if (std::fabs(sa) * length <= kSnap && (pa.x - pv.x) * dx + (pa.y - pv.y) * dy > 0) {
+                if (length < la - kSnap) return Keep(v, SplitEdge(t, i, length / la));
+                next = Keep(v, a);
+                break;
+            }
+            if (std::fabs(sb) * length <= kSnap && (pb.x - pv.x) * dx + (pb.y - pv.y) * dy > 0) {
+                if (length < lb - kSnap) return Keep(v, SplitEdge(t, (i + 2) % 3, 1 - length / lb));
+                next = Keep(v, b);
+                break;
+            }
+            if (!(sa > 0 && sb < 0)) continue;
+            if (std::hypot(x - pa.x, y - pa.y) <= kSnap) return Keep(v, a);
+            if (std::hypot(x - pb.x, y - pb.y) <= kSnap) return Keep(v, b);
+            const double lab = std::hypot(pb.x - pa.x, pb.y - pa.y);
+            const double beyond = Orient(pa, pb, x, y) / lab;
+            if (beyond > kSnap) return Keep(v, SplitTriangle(t, x, y));
+            const double oa = Orient(pv.x, pv.y, x, y, pa.x, pa.y);
+            const double ob = Orient(pv.x, pv.y, x, y, pb.x, pb.y);
+            double s = oa / (oa - ob);
+            if (beyond >= -kSnap)
+                s = ((x - pa.x) * (pb.x - pa.x) + (y - pa.y) * (pb.y - pa.y)) / (lab * lab);
+            s = std::clamp(s, 0.0, 1.0);
+            Int32 reached = -1;
+            if (s * lab <= kSnap)
+                reached = a;
+            else if ((1 - s) * lab <= kSnap)
+                reached = b;
+            else if (tri.n[size_t((i + 1) % 3)] == kOutline) {
+                SplitEdge(t, (i + 1) % 3, s);
+                return -1;
+            } else
+                reached = SplitEdge(t, (i + 1) % 3, s);
+            if (beyond >= -kSnap) return Keep(v, reached);
+            next = Keep(v, reached);
+            break;
+        }
+        v = next;
+    }
+    return -1;
+}
+
+void Refinement::InsertLine(const std::vector<API_Coord3D>& line)
+{
+    std::vector<std::pair<double, double>> spans;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const API_Coord3D& p = line[i];
+        const API_Coord3D& q = line[i + 1];
+        const double dx = q.x - p.x, dy = q.y - p.y, length = std::hypot(dx, dy);
+        if (!(length > kSnap)) continue;
+        // The stretches of the segment on reached ground triangles.
+        spans.clear();
+        PlanBox box;
+        box.Add(p.x, p.y), box.Add(q.x, q.y);
+        Near(box.Grown(kSnap), [&](UInt32 o) {
+            const auto& t = groundSurface.triangles[groundOf[o]];
+            double from = 0, to = 1;
+            for (int k = 0; k < 3 && from <= to; ++k) {
+                const API_Coord3D& a = groundSurface.vertices[size_t(t[size_t(k)])];
+                const API_Coord3D& b = groundSurface.vertices[size_t(t[size_t((k + 1) % 3)])];
+                const double spare = kSnap * std::hypot(b.x - a.x, b.y - a.y);
+                const double at = Orient(a, b, p.x, p.y) + spare;
+                const double slope = Orient(a, b, q.x, q.y) - Orient(a, b, p.x, p.y);
+                if (slope == 0) {
+                    if (at < 0) from = 2;
+                } else if (slope > 0) {
+                    from = std::max(from, -at / slope);
+                } else {
+                    to = std::min(to, -at / slope);
+                }
+            }
+            if (from <= to) spans.push_back({from, to});
+        });
+        std::sort(spans.begin(), spans.end());
+        const double joined = kSnap / length;
+        for (size_t s = 0; s < spans.size();) {
+            double from = spans[s].first, to = spans[s].second;
+            for (++s; s < spans.size() && spans[s].first <= to + joined; ++s)
+                to = std::max(to, spans[s].second);
+            if ((to - from) * length <= kSnap) continue;
+            const Int32 v = InsertPoint(p.x + from * dx, p.y + from * dy);
+            if (v >= 0) InsertSegment(v, p.x + to * dx, p.y + to * dy);
+        }
+    }
+}
+
+void Refinement::InsertLines()
+{
+    // A body linked twice (its cut and its fill) gives its lines once.
+    std::vector<const PartBody*> done;
+    for (const GradedOperation* op : all) {
+        const PartBody* body = op->body.get();
+        if (std::find(done.begin(), done.end(), body) != done.end()) continue;
+        done.push_back(body);
+        std::vector<std::vector<API_Coord3D>> lines = body->BendLines();
+        for (const auto& crease : body->Creases()) lines.push_back(crease);
+        // Each ray as far as the links change the ground along it.
+        for (const PartBody::Ray& ray : body->Rays()) {
+            double last = -1;
+            const double most = std::max(op->reach.x1 - op->reach.x0, op->reach.y1 - op->reach.y0);
+            for (double f = kRayStep; f <= most; f += kRayStep) {
+                const double x = ray.from.x + f * ray.ux, y = ray.from.y + f * ray.uy;
+                bool changed = false;
+                for (const double side : {-2 * kStepOffset, 0.0, 2 * kStepOffset}) {
+                    const double sx = x - side * ray.uy, sy = y + side * ray.ux;
+                    double g = 0;
+                    changed = changed || (GroundAt(sx, sy, &g) && GradedAt(sx, sy, g) != g);
+                }
+                if (changed)
+                    last = f;
+                else if (last >= 0 && f > last + 4 * kRayStep)
+                    break;
+            }
+            if (last < 0) continue;
+            const double end = last + kRayStep;
+            lines.push_back(
+                {ray.from, {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
+        }
+        for (const auto& line : lines) {
+            // Runs of the line: where the height steps across it, its two
+            // offsets; elsewhere the line itself.
+            const double steepest = std::max(body->Steepest(true), body->Steepest(false));
+            std::vector<API_Coord3D> run;
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+                const API_Coord3D& p = line[i];
+                const API_Coord3D& q = line[i + 1];
+                const double dx = q.x - p.x, dy = q.y - p.y, length = std::hypot(dx, dy);
+                if (!(length > kSnap)) continue;
+                const double nx = -dy / length, ny = dx / length;
+                bool step = false;
+                for (int k = 0; k <= 8 && !step; ++k) {
+                    const double f = (k + 0.5) / 9.0;
+                    const double x = p.x + f * dx, y = p.y + f * dy;
+                    const double d = 0.001;
+                    double g1 = 0, g2 = 0;
+                    if (!GroundAt(x + d * nx, y + d * ny, &g1) ||
+                        !GroundAt(x - d * nx, y - d * ny, &g2))
+                        continue;
+                    const double h1 = GradedAt(x + d * nx, y + d * ny, g1);
+                    const double h2 = GradedAt(x - d * nx, y - d * ny, g2);
+                    step = std::fabs(h1 - h2) > kStepHeight + 2 * d * (steepest + 1);
+                }
+                if (!step) {
+                    if (run.empty()) run.push_back(p);
+                    run.push_back(q);
+                    continue;
+                }
+                if (run.size() >= 2) InsertLine(run);
+                run.clear();
+                Step s{p, q, {}};
+                s.box.Add(p.x, p.y), s.box.Add(q.x, q.y);
+                s.box = s.box.Grown(kStepBand);
+                steps.push_back(s);
+                for (const double side : {kStepOffset, -kStepOffset})
+                    InsertLine({{p.x + side * nx, p.y + side * ny, 0},
+                                {q.x + side * nx, q.y + side * ny, 0}});
+            }
+            if (run.size() >= 2) InsertLine(run);
+        }
+    }
+}
+
+double Refinement::Kink(Int32 a, Int32 b, bool* clean) const
+{
+    // Where the graded height bends along the edge: its two ends' lines
+    // meet there, when it bends once.
+    const API_Coord3D& pa = points[size_t(a)];
+    const API_Coord3D& pb = points[size_t(b)];
+    const double length = std::hypot(pb.x - pa.x, pb.y - pa.y);
+    const double e = std::min(length / 16, 0.02) / length;
+    const auto at = [&](double f) {
+        return GradedAt(pa.x + f * (pb.x - pa.x), pa.y + f * (pb.y - pa.y),
+                        pa.z + f * (pb.z - pa.z));
+    };
+    const double ha = Height(a), hb = Height(b);
+    const double sa = (at(e) - ha) / e, sb = (hb - at(1 - e)) / e;
+    *clean = false;
+    if (!(std::fabs(sa - sb) > 1e-9)) return 0.5;
+    const double f = (hb - ha - sb) / (sa - sb);
+    if (!(f > e && f < 1 - e)) return 0.5;
+    // Plane on either side: the bend is there to rounding.
+    *clean = std::fabs(at(f) - (ha + sa * f)) < kExact;
+    return f;
+}
+
+bool Refinement::MayChange(Int32 t) const
+{
+    const Triangle& tri = tris[size_t(t)];
+    const API_Coord3D& a = points[size_t(tri.v[0])];
+    const API_Coord3D& b = points[size_t(tri.v[1])];
+    const API_Coord3D& c = points[size_t(tri.v[2])];
+    const double area = Orient(a, b, c.x, c.y);
+    if (!(area > 0)) return false;
+    const double gx = ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / area;
+    const double gy = ((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z)) / area;
+    const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
+    const double r = std::max({std::hypot(a.x - cx, a.y - cy), std::hypot(b.x - cx, b.y - cy),
+                               std::hypot(c.x - cx, c.y - cy)});
+    return BodyMayReach(all, cx, cy, r, base + (a.z + b.z + c.z) / 3, std::hypot(gx, gy));
+}
+
+bool Refinement::Check(Int32 t)
+{
+    if (Mend(t)) return true;
+    const Triangle tri = tris[size_t(t)];
+    // No split mends a triangle of no area.
+    if (!(Shape(points[size_t(tri.v[0])], points[size_t(tri.v[1])], points[size_t(tri.v[2])]) >
+          kFlat))
+        return false;
+    const API_Coord3D* p[3];
+    double h[3];
+    bool changed = false;
+    for (int k = 0; k < 3; ++k) {
+        p[k] = &points[size_t(tri.v[size_t(k)])];
+        h[k] = Height(tri.v[size_t(k)]);
+        changed = changed || h[k] != p[k]->z;
+    }
+    // The edges: the worst miss and where.
+    int worstEdge = -1, bentEdge = -1;
+    double worst = kTolerance, bent = 0;
+    double longest = 0;
+    int longestEdge = -1;
+    for (int k = 0; k < 3; ++k) {
+        const API_Coord3D& a = *p[k];
+        const API_Coord3D& b = *p[(k + 1) % 3];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (tri.n[size_t(k)] != kBeyond && length > longest) longest = length, longestEdge = k;
+        if (length < kShortest || tri.n[size_t(k)] == kBeyond) continue;
+        for (const double f : {0.25, 0.5, 0.75}) {
+            const double x = a.x + f * (b.x - a.x), y = a.y + f * (b.y - a.y);
+            if (NearStep(x, y)) continue;
+            const double g = a.z + f * (b.z - a.z), z = GradedAt(x, y, g);
+            changed = changed || z != g;
+            const double miss = std::fabs(z - (h[k] + f * (h[(k + 1) % 3] - h[k])));
+            if (miss > worst) worst = miss, worstEdge = k;
+            if (miss > kExact && miss > bent) bent = miss, bentEdge = k;
+        }
+    }
+    if (worstEdge >= 0) {
+        const Int32 a = tri.v[size_t(worstEdge)], b = tri.v[size_t((worstEdge + 1) % 3)];
+        bool clean = false;
+        if (SplitEdge(t, worstEdge, Kink(a, b, &clean)) >= 0) return true;
+    }
+    // Within the tolerance but for a bend between planes: split exactly there.
+    if (bentEdge >= 0) {
+        const Int32 a = tri.v[size_t(bentEdge)], b = tri.v[size_t((bentEdge + 1) % 3)];
+        bool clean = false;
+        const double f = Kink(a, b, &clean);
+        const double length = std::hypot(points[size_t(b)].x - points[size_t(a)].x,
+                                         points[size_t(b)].y - points[size_t(a)].y);
+        if (clean && f * length > kSnap * 10 && (1 - f) * length > kSnap * 10 &&
+            SplitEdge(t, bentEdge, f) >= 0)
+            return true;
+    }
+    // Inside: the middle and halfway from it to each corner.
+    const double area = Orient(*p[0], *p[1], p[2]->x, p[2]->y);
+    const double narrow = area / std::max(longest, 1e-12);
+    {
+        static constexpr double kInside[4][3] = {{1.0 / 3, 1.0 / 3, 1.0 / 3},
+                                                 {2.0 / 3, 1.0 / 6, 1.0 / 6},
+                                                 {1.0 / 6, 2.0 / 6 + 1.0 / 3, 1.0 / 6},
+                                                 {1.0 / 6, 1.0 / 6, 2.0 / 3}};
+        int worstAt = -1;
+        for (int s = 0; s < 4; ++s) {
+            const double* w = kInside[s];
+            const double x = w[0] * p[0]->x + w[1] * p[1]->x + w[2] * p[2]->x;
+            const double y = w[0] * p[0]->y + w[1] * p[1]->y + w[2] * p[2]->y;
+            if (NearStep(x, y)) continue;
+            const double g = w[0] * p[0]->z + w[1] * p[1]->z + w[2] * p[2]->z;
+            const double z = GradedAt(x, y, g);
+            changed = changed || z != g;
+            const double miss = std::fabs(z - (w[0] * h[0] + w[1] * h[1] + w[2] * h[2]));
+            if (miss > worst) worst = miss, worstAt = s;
+        }
+        if (worstAt >= 0 && narrow >= kShortest) {
+            const double* w = kInside[worstAt];
+            SplitTriangle(t, w[0] * p[0]->x + w[1] * p[1]->x + w[2] * p[2]->x,
+                          w[0] * p[0]->y + w[1] * p[1]->y + w[2] * p[2]->y);
+            return true;
+        }
+        // A sliver: halved across its longest side instead.
+        if (worstAt >= 0 && longestEdge >= 0 && longest >= kShortest &&
+            SplitEdge(t, longestEdge, 0.5) >= 0)
+            return true;
+    }
+    // Unchanged at every sample: a body may still reach the ground between
+    // them on a large triangle.
+    if (!changed && longestEdge >= 0 && longest > kReachPiece && MayChange(t))
+        return SplitEdge(t, longestEdge, 0.5) >= 0;
+    return false;
+}
+
+void Refinement::Refine()
+{
+    std::vector<Int32> queue;
+    std::vector<char> queued(tris.size(), 1);
+    queue.reserve(tris.size());
+    for (size_t t = tris.size(); t-- > 0;) queue.push_back(Int32(t));
+    const size_t most = points.size() + kMostAdded;
+    while (!queue.empty() && points.size() < most) {
+        const Int32 t = queue.back();
+        queue.pop_back();
+        queued[size_t(t)] = 0;
+        const size_t before = tris.size();
+        const Triangle was = tris[size_t(t)];
+        if (!Check(t)) continue;
+        queued.resize(tris.size(), 0);
+        const auto push = [&](Int32 u) {
+            if (u < 0 || queued[size_t(u)]) return;
+            queued[size_t(u)] = 1;
+            queue.push_back(u);
+        };
+        push(t);
+        for (Int32 n : was.n) push(n);
+        for (size_t u = before; u < tris.size(); ++u) push(Int32(u));
+    }
+}
+
+void Refinement::Emit(MeshSurface* out) const
+{
+    const auto& triangles = groundSurface.triangles;
+    const auto& triangleEdges = groundSurface.triangleEdges;
+    // The reached ground triangles that change: split, or a corner moved.
+    std::vector<char> region(triangles.size(), 0);
+    std::vector<UInt32> changedOrigins;
+    for (size_t o = 0; o < groundOf.size(); ++o) {
+        bool changed = pieces[o].size() > 1;
+        for (Int32 v : tris[o].v) changed = changed || Height(v) != points[size_t(v)].z;
+        if (!changed) continue;
+        region[groundOf[o]] = 1;
+        changedOrigins.push_back(UInt32(o));
+    }
+    *out = MeshSurface{};
+    out->vertices = points;
+    for (size_t v = 0; v < points.size(); ++v)
+        if (!std::isnan(heights[v])) out->vertices[v].z = heights[v];
+    out->triangles.reserve(triangles.size() + tris.size());
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (!region[t]) out->triangles.push_back(triangles[t]);
+    // The ground's edges a kept triangle has keep their order and way.
+    std::vector<Int32> renumbered(groundSurface.edges.size(), 0);
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (!region[t])
+            for (const Int32 e : triangleEdges[t]) renumbered[size_t(std::abs(e) - 1)] = 1;
+    out->edges.reserve(groundSurface.edges.size() + tris.size() * 2);
+    for (size_t e = 0; e < renumbered.size(); ++e)
+        if (renumbered[e] != 0) {
+            out->edges.push_back(groundSurface.edges[e]);
+            renumbered[e] = Int32(out->edges.size());
+        }
+    out->triangleEdges.reserve(out->triangles.size() + tris.size());
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        if (region[t]) continue;
+        std::array<Int32, 3>& edges = out->triangleEdges.emplace_back();
+        for (size_t k = 0; k < 3; ++k) {
+            const Int32 e = triangleEdges[t][k];
+            edges[k] = e > 0 ? renumbered[size_t(e - 1)] : -renumbered[size_t(-e - 1)];
+        }
+    }
+    for (const auto& b : groundSurface.border)
+        if (renumbered[size_t(b[2] - 1)] != 0)
+            out->border.push_back({b[0], b[1], renumbered[size_t(b[2] - 1)]});
+    // The region's pieces: an edge it shares with a kept triangle is the
+    // ground's edge there (never split, or the kept one would be in it).
+    const auto pairKey = [](Int32 a, Int32 b) {
+        return (UInt64(UInt32(std::min(a, b))) << 32) | UInt32(std::max(a, b));
+    };
+    std::unordered_map<UInt64, Int32> numbered;
+    for (const UInt32 o : changedOrigins) {
+        const UInt32 g = groundOf[o];
+        for (size_t k = 0; k < 3; ++k) {
+            const Int32 e = triangleEdges[g][k];
+            const Int32 kept = renumbered[size_t(std::abs(e) - 1)];
+            if (kept == 0) continue;
+            const auto& ends = groundSurface.edges[size_t(std::abs(e) - 1)];
+            numbered.emplace(pairKey(ends[0], ends[1]), kept);
+        }
+    }
+    for (const UInt32 o : changedOrigins)
+        for (const Int32 t : pieces[o]) {
+            const Triangle& tri = tris[size_t(t)];
+            out->triangles.push_back(tri.v);
+            std::array<Int32, 3>& edges = out->triangleEdges.emplace_back();
+            for (size_t k = 0; k < 3; ++k) {
+                const Int32 a = tri.v[k], b = tri.v[(k + 1) % 3];
+                const auto [at, fresh] = numbered.emplace(pairKey(a, b), 0);
+                if (fresh) {
+                    out->edges.push_back({a, b});
+                    at->second = Int32(out->edges.size());
+                    if (tri.n[k] == kOutline) out->border.push_back({a, b, at->second});
+                }
+                const auto& ends = out->edges[size_t(at->second - 1)];
+                edges[k] = ends[0] == a ? at->second : -at->second;
+            }
+        }
+}
+
+}  // namespace grading
+
+bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double x, double y,
+                  double r, double ground, double rise)
+{
+    const PlanBox box{x - r, y - r, x + r, y + r};
+    for (const GradedOperation* op : operations) {
+        if (!op->reach.Meets(box)) continue;
+        if (op->body->Stepped(op->cut) && op->body->BendDistance(x, y, r) <= r) return true;
+        const double margin = (op->body->Steepest(op->cut) + rise) * r + 1e-4;
+        if (op->cut ? op->body->Cut(x, y, ground + margin) < ground + margin
+                    : op->body->Fill(x, y, ground - margin) > ground - margin)
+            return true;
+    }
+    return false;
+}
+
+bool RefinedSurface(const MeshSurface& groundSurface, double base,
+                    const std::vector<GradedOperation>& operations, MeshSurface* graded)
+{
+    grading::Refinement refinement(groundSurface, base, operations);
+    if (!refinement.Reaches()) {
+        *graded = groundSurface;
+        return true;
+    }
+    refinement.TakeReached();
+    refinement.InsertLines();
+    refinement.Refine();
+    refinement.Emit(graded);
+    return true;
+}
+
+}  // namespace sim
