@@ -639,8 +639,9 @@ void PrintTable()
     const int sizes[] = {10000, 100000, 1000000};
     const std::pair<bool, bool> tables[] = {{false, true}, {true, true}, {false, false}};
     for (const auto& [cold, plan] : tables) {
-        if (!std::any_of(std::begin(sizes), std::end(sizes),
-                         [&](int n) { return gJobs.count({cold, plan, n}) > 0; }))
+        if (!std::any_of(std::begin(sizes), std::end(sizes), [&](int n) {
+                return gJobs.count({cold, plan, n}) > 0;
+            }))
             continue;
         std::printf("\nThe survey job %s the plan, %s (seconds; memory in MB)\n",
                     plan ? "with" : "without",
@@ -681,12 +682,14 @@ void PrintTable()
             }
             // The peer program's first insert in a fresh process under the
             // same condition, and, warm, CGAL's insert in this process.
+            bool anyPeer = false;
             const auto peer = [&](const char* name, const auto& timeAt) {
                 bool named = false;
                 for (int i = 0; i < 3; ++i) {
                     const double time = timeAt(sizes[i]);
                     if (time <= 0 || values[i] <= 0) continue;
-                    if (!named) std::printf(" %s", name);
+                    if (!named) std::printf("%s %s", anyPeer ? ";" : "", name);
+                    anyPeer = true;
                     named = true;
                     std::printf(" %.3f (x%.2f)", time, values[i] / time);
                 }
@@ -698,7 +701,7 @@ void PrintTable()
             if (step == "terrain") {
                 if (!cold)
                     peer("CGAL CDT insert", [](int n) { return gCgal.count(n) ? gCgal[n] : 0.0; });
-                peer("; the peer program's, a fresh process:", program);
+                peer("the peer program's, a fresh process:", program);
             } else if (step == "whole job") {
                 peer("the peer program's inserts:", program);
             }
