@@ -16,9 +16,17 @@
 // On a virtual machine, memory the system has not handed out for a while
 // costs far more to touch first than memory just given back: the job, which
 // needs more than the peer, would otherwise meet colder memory than the peer
-// that runs after it. Each process, and each of CGAL's runs here, starts
-// right after the same gigabyte of huge pages has been touched and handed
-// back.
+// that runs after it. Each warm process, and each of CGAL's runs here,
+// starts right after the same gigabyte of huge pages has been touched and
+// handed back. A user's process starts cold: the job with the plan and the
+// peer program also run cold, each after a pause (LV_COLD_PAUSE seconds,
+// default 5) in which the system takes freed memory back, with no warm-up.
+//
+// A drag through the host program: the perf kit's contours.sos cut to its
+// first 100,000 coordinates imported as a terrain survey (a survey point a
+// vertex, a constraint line an edge), then one survey point dragged again
+// and again; the first drag and the median of the later ones, warm and
+// cold, beside the SOSI import's own time.
 //
 // Inputs: LV_PERF_DATA (default /tmp/lvperf/data); the peer program
 // LV_PERF_CGAL_CDT (default /tmp/lvperf/bin/cgal_cdt, which the shared
@@ -37,6 +45,7 @@
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -47,6 +56,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -146,10 +156,21 @@ struct Process {
     bool ok = false;     // it exited with 0
 };
 
-// Runs a program in a fresh process, after the memory's warm-up.
-Process Run(const std::vector<const char*>& arguments)
+// Seconds of the pause before a cold process.
+unsigned ColdPause()
 {
-    WarmFreshMemory();
+    const char* given = std::getenv("LV_COLD_PAUSE");
+    return given != nullptr ? unsigned(std::strtoul(given, nullptr, 10)) : 5u;
+}
+
+// Runs a program in a fresh process, after the memory's warm-up or, cold,
+// after the pause.
+Process Run(const std::vector<const char*>& arguments, bool cold = false)
+{
+    if (cold)
+        sleep(ColdPause());
+    else
+        WarmFreshMemory();
     std::vector<char*> argv;
     for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
     argv.push_back(nullptr);
@@ -181,7 +202,7 @@ Process Run(const std::vector<const char*>& arguments)
 }
 
 // Plays the job on the first n points in a fresh process.
-JobResult PlayJob(int n, bool plan, bool importOnly = false, int clicks = 0)
+JobResult PlayJob(int n, bool plan, bool importOnly = false, int clicks = 0, bool cold = false)
 {
     const fs::path folder =
         fs::temp_directory_path() / ("lv-surveyjob-" + std::to_string(getpid()));
@@ -202,7 +223,8 @@ JobResult PlayJob(int n, bool plan, bool importOnly = false, int clicks = 0)
     const std::string out = (folder / "out").string();
     const std::string job = (folder / "job.scenario").string();
     const Process process =
-        Run({LV_HOST_PROGRAM, "--module", LV_MODULE, "--out", out.c_str(), "--times", job.c_str()});
+        Run({LV_HOST_PROGRAM, "--module", LV_MODULE, "--out", out.c_str(), "--times", job.c_str()},
+            cold);
     const std::string& output = process.output;
     JobResult result;
     result.whole = process.seconds;
@@ -238,7 +260,9 @@ JobResult PlayJob(int n, bool plan, bool importOnly = false, int clicks = 0)
     return result;
 }
 
-std::map<std::pair<bool, int>, JobResult> gJobs;
+// A job's figures by whether it ran cold, with the plan, and its points.
+using JobKey = std::tuple<bool, bool, int>;
+std::map<JobKey, JobResult> gJobs;
 std::map<int, double> gCgal;
 
 // Each figure is the best of the runs, as CGAL's below: a step's time
@@ -264,21 +288,24 @@ void BM_SurveyJob(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const bool plan = state.range(1) != 0;
+    const bool cold = state.range(2) != 0;
     JobResult result;
     bool first = true;
     for (auto _ : state) {
-        const JobResult run = PlayJob(n, plan);
+        const JobResult run = PlayJob(n, plan, false, 0, cold);
         state.SetIterationTime(run.whole);
         KeepBest(&result, run, first);
         first = false;
     }
     for (const auto& [step, seconds] : result.seconds) state.counters[step] = seconds;
     state.counters["peak_MB"] = result.peakMB;
-    gJobs[{plan, n}] = result;
+    gJobs[{cold, plan, n}] = result;
 }
+// Warm with the plan and without it; cold with the plan, as a user plays it.
 BENCHMARK(BM_SurveyJob)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
-    ->ArgNames({"points", "plan"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {1}, {0, 1}})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0}, {0}})
+    ->ArgNames({"points", "plan", "cold"})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -401,7 +428,7 @@ BENCHMARK(BM_CgalCdtInsert)->Apply(ThreeSizesThreeTimes);
 
 // The shared peer program's own first insert of the first n points, in a
 // fresh process as the job's terrain step is, when the peers are built.
-std::map<int, double> gCgalProcess;
+std::map<std::pair<bool, int>, double> gCgalProcess;
 
 void BM_CgalCdtProcess(benchmark::State& state)
 {
@@ -412,6 +439,7 @@ void BM_CgalCdtProcess(benchmark::State& state)
         return;
     }
     const int n = int(state.range(0));
+    const bool cold = state.range(1) != 0;
     // One query point: the peer's point location is not the yardstick.
     const fs::path queries =
         fs::temp_directory_path() / ("lv-surveyjob-query-" + std::to_string(getpid()) + ".xy");
@@ -420,8 +448,9 @@ void BM_CgalCdtProcess(benchmark::State& state)
                       lines = DataDir() + "/breaklines.txt", query = queries.string();
     double best = 1e30;
     for (auto _ : state) {
-        const Process process = Run(
-            {program.c_str(), points.c_str(), count.c_str(), lines.c_str(), query.c_str(), "1"});
+        const Process process =
+            Run({program.c_str(), points.c_str(), count.c_str(), lines.c_str(), query.c_str(), "1"},
+                cold);
         // "RESULT cgal_cdt insert pts_N SECONDS ..."
         double seconds = -1;
         std::istringstream text(process.output);
@@ -441,14 +470,135 @@ void BM_CgalCdtProcess(benchmark::State& state)
         best = std::min(best, seconds);
     }
     fs::remove(queries);
-    if (best < 1e30) gCgalProcess[n] = best;
+    if (best < 1e30) gCgalProcess[{cold, n}] = best;
 }
-BENCHMARK(BM_CgalCdtProcess)->Apply(ThreeSizesThreeTimes);
+BENCHMARK(BM_CgalCdtProcess)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->ArgNames({"points", "cold"})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-std::string Figure(const std::map<std::pair<bool, int>, JobResult>& jobs, bool plan, int n,
+// A drag through the host program after a SOSI terrain-survey import.
+constexpr int kDragCoordinates = 100000;
+constexpr int kLaterDrags = 20;
+
+struct DragResult {
+    double import = 0;       // the SOSI import's line
+    double first = 0;        // the first drag after it
+    double laterMedian = 0;  // the median of the drags after the first
+    int lines = 0;           // the project's constraint lines
+};
+std::map<bool, DragResult> gDrags;
+
+// contours.sos up to its first n coordinates: the curve they end in is cut
+// there, and the file closed.
+void CutSosi(const fs::path& from, const fs::path& to, int n)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    int coordinates = 0;
+    for (std::string line; std::getline(in, line);) {
+        const bool coordinate =
+            !line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-');
+        if (line.rfind(".SLUTT", 0) == 0 || (coordinate && coordinates == n)) break;
+        coordinates += coordinate ? 1 : 0;
+        out << line << "\n";
+    }
+    out << ".SLUTT\n";
+}
+
+DragResult PlayDrags(bool cold)
+{
+    const fs::path folder =
+        fs::temp_directory_path() / ("lv-surveydrag-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "data");
+    fs::create_directories(folder / "out");
+    CutSosi(DataDir() + "/contours.sos", folder / "data" / "cut.sos", kDragCoordinates);
+    std::vector<std::string> lines = {
+        "host-version NOR",
+        "handover",
+        "register",
+        "initialize",
+        "choose lomvandor show-lomvandor-palette",
+        "click main-palette input",
+        "answer sosi-import click as-terrain",
+        "file C:\\Scenario\\data\\cut.sos",
+        "answer sosi-terrain-types click import-all click line-all click ok",
+        "answer sosi-terrain-results type x-min 0 type y-min 0 click ok",
+        "click input-sosi-palette sosi-file-import",
+        "select hotspot 1"};
+    const size_t importLine = 11, firstDrag = lines.size() + 1;
+    for (int drag = 0; drag <= kLaterDrags; ++drag)
+        lines.push_back(drag % 2 == 0 ? "drag 5 0" : "drag 0 5");
+    lines.push_back("select-all line");
+    lines.push_back("release");
+    {
+        std::ofstream scenario(folder / "drag.scenario");
+        for (const std::string& line : lines) scenario << line << "\n";
+    }
+    const std::string out = (folder / "out").string();
+    const std::string scenario = (folder / "drag.scenario").string();
+    const Process process = Run(
+        {LV_HOST_PROGRAM, "--module", LV_MODULE, "--out", out.c_str(), "--times", scenario.c_str()},
+        cold);
+    if (!process.ok) {
+        std::fprintf(stderr, "the drags failed:\n%s\n", process.output.c_str());
+        std::abort();
+    }
+    DragResult result;
+    std::vector<double> later;
+    std::istringstream text(process.output);
+    for (std::string line; std::getline(text, line);) {
+        size_t number = 0;
+        double seconds = 0;
+        if (std::sscanf(line.c_str(), "Selected %d elements", &result.lines) == 1) continue;
+        if (std::sscanf(line.c_str(), "  time line %zu: %lf s", &number, &seconds) != 2) continue;
+        if (number == importLine) result.import = seconds;
+        if (number == firstDrag) result.first = seconds;
+        if (number > firstDrag && number <= firstDrag + kLaterDrags) later.push_back(seconds);
+    }
+    std::sort(later.begin(), later.end());
+    if (!later.empty()) result.laterMedian = later[later.size() / 2];
+    fs::remove_all(folder);
+    return result;
+}
+
+// The drag's figures, the best of three processes each.
+void BM_SurveyDragProcess(benchmark::State& state)
+{
+    if (!fs::exists(DataDir() + "/contours.sos")) {
+        state.SkipWithError("no contours.sos among the shared inputs");
+        return;
+    }
+    const bool cold = state.range(0) != 0;
+    DragResult best;
+    bool first = true;
+    for (auto _ : state) {
+        const DragResult run = PlayDrags(cold);
+        state.SetIterationTime(run.first);
+        if (first) best = run;
+        best.import = std::min(best.import, run.import);
+        best.first = std::min(best.first, run.first);
+        best.laterMedian = std::min(best.laterMedian, run.laterMedian);
+        first = false;
+    }
+    state.counters["later_drag_ms"] = best.laterMedian * 1e3;
+    gDrags[cold] = best;
+}
+BENCHMARK(BM_SurveyDragProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("cold")
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+std::string Figure(const std::map<JobKey, JobResult>& jobs, bool cold, bool plan, int n,
                    const std::string& step, double* value)
 {
-    const auto job = jobs.find({plan, n});
+    const auto job = jobs.find({cold, plan, n});
     *value = 0;
     if (job == jobs.end()) return "-";
     if (step == "whole job")
@@ -481,35 +631,42 @@ double MedianMicroseconds(std::vector<double> clicks)
     return clicks[clicks.size() / 2] * 1e6;
 }
 
-// The table: each step of the job with the plan at the three sizes, the
-// growth from 100k to 1M, and CGAL beside the terrain step; then the job
-// without the plan.
+// The table: each step of the job at the three sizes, the growth from
+// 100k to 1M, and the peers beside the terrain step and the whole job; the
+// job with the plan warm and cold, then without the plan.
 void PrintTable()
 {
     const int sizes[] = {10000, 100000, 1000000};
-    for (const bool plan : {true, false}) {
-        std::printf("\nThe survey job %s the plan (seconds; memory in MB)\n",
-                    plan ? "with" : "without");
+    const std::pair<bool, bool> tables[] = {{false, true}, {true, true}, {false, false}};
+    for (const auto& [cold, plan] : tables) {
+        if (!std::any_of(std::begin(sizes), std::end(sizes), [&](int n) {
+                return gJobs.count({cold, plan, n}) > 0;
+            }))
+            continue;
+        std::printf("\nThe survey job %s the plan, %s (seconds; memory in MB)\n",
+                    plan ? "with" : "without",
+                    cold ? "cold: no warm-up, a pause before each process" : "warm");
         std::printf(
-            "| step | 10k | 100k | 1M | growth 100k->1M | user growth | system 100k / 1M | "
-            "peer |\n|---|---|---|---|---|---|---|---|\n");
+            "| step | 10k | 100k | 1M | growth 10k->100k | growth 100k->1M | user growth | "
+            "system 100k / 1M | peer |\n|---|---|---|---|---|---|---|---|---|\n");
         std::vector<std::string> rows;
         for (const auto& [step, prefix] : kSteps)
             if (plan || step != "plan") rows.push_back(step);
         rows.push_back("whole job");
         rows.push_back("peak MB");
         if (plan) rows.push_back("peak before the plan MB");
+        const auto job100k = gJobs.find({cold, plan, 100000});
+        const auto job1m = gJobs.find({cold, plan, 1000000});
         for (const std::string& step : rows) {
             double values[3];
             std::printf("| %s |", step.c_str());
             for (int i = 0; i < 3; ++i)
-                std::printf(" %s |", Figure(gJobs, plan, sizes[i], step, &values[i]).c_str());
-            if (values[1] > 0 && values[2] > 0)
-                std::printf(" x%.1f |", values[2] / values[1]);
-            else
-                std::printf(" - |");
-            const auto job100k = gJobs.find({plan, 100000});
-            const auto job1m = gJobs.find({plan, 1000000});
+                std::printf(" %s |", Figure(gJobs, cold, plan, sizes[i], step, &values[i]).c_str());
+            for (int i = 0; i < 2; ++i)
+                if (values[i] > 0 && values[i + 1] > 0)
+                    std::printf(" x%.1f |", values[i + 1] / values[i]);
+                else
+                    std::printf(" - |");
             if (job100k != gJobs.end() && job1m != gJobs.end() &&
                 job100k->second.user.count(step) && job1m->second.user.count(step)) {
                 const double user100k = job100k->second.user.at(step);
@@ -523,23 +680,32 @@ void PrintTable()
             } else {
                 std::printf(" | |");
             }
-            const bool measured = values[0] > 0 || values[1] > 0 || values[2] > 0;
-            if (step == "terrain" && measured && (!gCgal.empty() || !gCgalProcess.empty())) {
-                const auto peer = [&](const char* name, std::map<int, double>& times) {
-                    if (times.empty()) return;
-                    std::printf(" %s", name);
-                    for (int i = 0; i < 3; ++i)
-                        if (times.count(sizes[i]) && values[i] > 0)
-                            std::printf(" %.3f (x%.2f)", times[sizes[i]],
-                                        values[i] / times[sizes[i]]);
-                };
-                peer("CGAL CDT insert", gCgal);
-                peer("; the peer program's, a fresh process:", gCgalProcess);
-                std::printf(" |");
-            } else {
-                std::printf(" |");
+            // The peer program's first insert in a fresh process under the
+            // same condition, and, warm, CGAL's insert in this process.
+            bool anyPeer = false;
+            const auto peer = [&](const char* name, const auto& timeAt) {
+                bool named = false;
+                for (int i = 0; i < 3; ++i) {
+                    const double time = timeAt(sizes[i]);
+                    if (time <= 0 || values[i] <= 0) continue;
+                    if (!named) std::printf("%s %s", anyPeer ? ";" : "", name);
+                    anyPeer = true;
+                    named = true;
+                    std::printf(" %.3f (x%.2f)", time, values[i] / time);
+                }
+            };
+            const auto program = [cold](int n) {
+                const auto found = gCgalProcess.find({cold, n});
+                return found != gCgalProcess.end() ? found->second : 0.0;
+            };
+            if (step == "terrain") {
+                if (!cold)
+                    peer("CGAL CDT insert", [](int n) { return gCgal.count(n) ? gCgal[n] : 0.0; });
+                peer("the peer program's, a fresh process:", program);
+            } else if (step == "whole job") {
+                peer("the peer program's inserts:", program);
             }
-            std::printf("\n");
+            std::printf(" |\n");
         }
     }
     if (gReadouts.size() >= 200) {
@@ -551,6 +717,13 @@ void PrintTable()
             gReadouts.size(), gReadouts.front() * 1e6, MedianMicroseconds({first + 1, first + 101}),
             MedianMicroseconds({last - 100, last}));
     }
+    for (const auto& [cold, drag] : gDrags)
+        std::printf(
+            "\nA drag among %d constraint lines through the host program, %s: the first %.1f ms, "
+            "the median of the next %d %.1f ms; the SOSI terrain-survey import of its %d "
+            "coordinates %.3f s\n",
+            drag.lines, cold ? "cold" : "warm", drag.first * 1e3, kLaterDrags,
+            drag.laterMedian * 1e3, kDragCoordinates, drag.import);
 }
 
 }  // namespace
