@@ -34,6 +34,8 @@ namespace {
 
 // Of the SOSI texts.
 constexpr Int32 kSosiPlacementCancelled = 37;
+constexpr Int32 kSosiReadingCancelled = 45;
+constexpr Int32 kSosiInterpretationCancelled = 46;
 constexpr Int32 kSosiNotesTitle = 38;
 
 }  // namespace
@@ -321,8 +323,7 @@ bool InterpretAndConfirm(SOSIFileCls& import, bool offsetAlways)
         import.pointsRead = import.pointsKept = 0;
         InterpretSosiFile(import);
         if (import.cancelled) {
-            HostWriteReport("SOSI import: the interpretation was cancelled; nothing was created.",
-                            true);
+            WriteLocalizedReport(TQ_StrSosi, kSosiInterpretationCancelled, true);
             return false;
         }
         const std::string notes = LeftOutNotes(import);
@@ -474,8 +475,7 @@ bool ReadSosiFiles(SOSIFileCls& import)
             // Cancelled: the import ends with nothing made, as the user asked.
             if (import.cancelled) {
                 progress.Close();
-                HostWriteReport("SOSI import: the reading was cancelled; nothing was created.",
-                                true);
+                WriteLocalizedReport(TQ_StrSosi, kSosiReadingCancelled, true);
                 return false;
             }
             if (result != 0) {
