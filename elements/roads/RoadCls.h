@@ -16,7 +16,7 @@
 // The "LV_ROAD" part's index once looked up; -1 before.
 extern Int32 gRoadLibPartIndex;
 
-constexpr UInt16 kRoadChangeFlagCount = 20;
+constexpr UInt16 kRoadChangeFlagCount = RoadSettings::kFieldCount;
 
 // One solid link of the terrain as the host keeps it; own is 1 for the
 // road's own result, cut and fill objects.
