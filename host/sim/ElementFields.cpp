@@ -175,6 +175,9 @@ void ApplyMask(API_Element& target, const API_Element& values, const API_Element
             if (Marked(mask, field)) CopyField(target, values, field);
 }
 
+// The add-on keeps a twin of this (foundation/PolyConversions.cpp) on
+// purpose: the host and the add-on share only the service table's records,
+// as the real host and its add-ons do.
 API_Polygon* PolygonOf(API_Element& element)
 {
     switch (element.header.type) {

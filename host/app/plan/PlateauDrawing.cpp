@@ -1,6 +1,7 @@
 #include "PlanDrawings.h"
 
 #include "ElementDatabase.h"
+#include "PartBodies.h"
 #include "PlanCanvas.h"
 #include "ProjectElements.h"
 
@@ -20,9 +21,7 @@ void DrawPlateau(sim::HostSim& host, const PlanFrame& frame, const API_Element& 
     if (!PlacedList(frame, object, params, "perimetro_base", 3, 3, &rows)) return;
     // The level the platform has: its "livello" above the object's own,
     // which goes up with the terrain.
-    double storyLevel = 0.0;
-    host.Elements().StoryLevel(object.header.story, &storyLevel);
-    const double level = storyLevel + object.object.level + params.Number("livello", 0.0);
+    const double level = sim::PlacedHeight(host, object, params.Number("livello", 0.0));
     svg << ObjectGroup(frame, "plateau", "#604020", 1.5)
         << ">\n<polygon class=\"plateau-outline\" fill=\"#c0a080\" points=\"" << Joined(rows.points)
         << "\" data-z=\"" << Joined(rows.zs) << "\" data-level=\"" << Metres(level)
