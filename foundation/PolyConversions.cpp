@@ -69,6 +69,8 @@ GSHandle& AsHandle(T**& field)
     return reinterpret_cast<GSHandle&>(field);
 }
 
+// A twin of the simulated host's own (host/sim/ElementFields.cpp), kept on
+// purpose: the add-on shares only the service table's records with its host.
 API_Polygon* PolygonOf(API_Element& element)
 {
     switch (element.header.type) {

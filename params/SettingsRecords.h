@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 
 #include "APIElements.h"
 #include "GSRoot.h"
@@ -140,6 +141,24 @@ private:
 #define LV_SETTINGS_ID_Plain(Id, number)
 #define LV_SETTINGS_ID(role, Type, member, Id, number, value, pref) \
     LV_SETTINGS_ID_##role(Id, number)
+#define LV_SETTINGS_NUMBER_Field(number) number,
+#define LV_SETTINGS_NUMBER_Flag(number) number,
+#define LV_SETTINGS_NUMBER_Wide(number) number,
+#define LV_SETTINGS_NUMBER_Direct(number) number,
+#define LV_SETTINGS_NUMBER_Plain(number)
+#define LV_SETTINGS_NUMBER(role, Type, member, Id, number, value, pref) \
+    LV_SETTINGS_NUMBER_##role(number)
+
+// One past the highest field id of a list: the length of the change flags
+// of its kind, kFieldCount, which every flag array takes (never a number
+// of its own, so that a field added to the list lengthens them all).
+constexpr UInt16 SettingsFieldCount(std::initializer_list<UInt16> ids)
+{
+    UInt16 count = 0;
+    for (UInt16 id : ids)
+        if (id + 1 > count) count = UInt16(id + 1);
+    return count;
+}
 
 // ---------------------------------------------------------------------------
 // General and surface kinds.
@@ -168,6 +187,8 @@ struct GeneralSettings : SettingsRecord<GeneralSettings> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_GENERAL_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_GENERAL_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_GENERAL_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -186,6 +207,8 @@ struct PointSettings : SettingsRecord<PointSettings> {
     void SetDefaults(Int16 pointPen);
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_POINT_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_POINT_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_POINT_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -202,6 +225,8 @@ struct ConstraintSettings : SettingsRecord<ConstraintSettings> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_CONSTRAINT_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_CONSTRAINT_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_CONSTRAINT_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -221,6 +246,8 @@ struct OutlineSettings : SettingsRecord<OutlineSettings> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_OUTLINE_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_OUTLINE_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_OUTLINE_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -256,6 +283,8 @@ struct TerrainSettingsHead : SettingsRecord<TerrainSettingsHead> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_TERRAIN_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_TERRAIN_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_TERRAIN_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -326,6 +355,8 @@ struct ContourLineSettings : SettingsRecord<ContourLineSettings> {
     void SetColor(UInt16 id, const ColourTriple& colour);
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_CONTOUR_LINE_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_CONTOUR_LINE_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_CONTOUR_LINE_SETTINGS(LV_SETTINGS_MEMBER)
     LV_CONTOUR_EDIT_SETTINGS(LV_SETTINGS_MEMBER)
@@ -347,6 +378,8 @@ struct PaintSettings : SettingsRecord<PaintSettings> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_PAINT_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_PAINT_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_PAINT_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -385,6 +418,8 @@ struct SlopeRangeSettings : SettingsRecord<SlopeRangeSettings> {
     void SetDefaults(const TQ_String& fontName);
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_SLOPE_RANGE_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_SLOPE_RANGE_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_SLOPE_RANGE_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -422,6 +457,8 @@ struct RoadSettings : SettingsRecord<RoadSettings> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_ROAD_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_ROAD_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_ROAD_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -451,6 +488,8 @@ struct SectionSettings : SettingsRecord<SectionSettings> {
     void SetDefaults(const TQ_String& fontName);
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_SECTION_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_SECTION_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_SECTION_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -475,6 +514,8 @@ struct SideWalkSettings : SettingsRecord<SideWalkSettings> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_SIDE_WALK_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_SIDE_WALK_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_SIDE_WALK_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -517,6 +558,8 @@ struct RailwaySettings : SettingsRecord<RailwaySettings> {
     void SetString(UInt16 id, const TQ_String& text) { SetText(id, text); }
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_RAILWAY_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_RAILWAY_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_RAILWAY_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -552,6 +595,8 @@ struct DitchSettings : SettingsRecord<DitchSettings> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_DITCH_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_DITCH_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_DITCH_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -579,6 +624,8 @@ struct CurbSettings : SettingsRecord<CurbSettings> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_CURB_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_CURB_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_CURB_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -604,6 +651,8 @@ struct GradientSettings : SettingsRecord<GradientSettings> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_GRADIENT_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_GRADIENT_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_GRADIENT_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -638,6 +687,8 @@ struct DiggingSettings : SettingsRecord<DiggingSettings> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_DIGGING_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_DIGGING_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_DIGGING_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -671,6 +722,8 @@ struct BuildingSettings : SettingsRecord<BuildingSettings> {
                                   const BuildingSettings& source);
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_BUILDING_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_BUILDING_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_BUILDING_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -703,6 +756,8 @@ struct BasinSettings : SettingsRecord<BasinSettings> {
     static void BuildElementMask(const UInt8* flags, API_Element& mask);
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_BASIN_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_BASIN_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_BASIN_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -726,6 +781,8 @@ struct WallSettings : SettingsRecord<WallSettings> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_WALL_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_WALL_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_WALL_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -767,6 +824,8 @@ struct BridgeSettings : SettingsRecord<BridgeSettings> {
                                   const BridgeSettings& source);
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_BRIDGE_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_BRIDGE_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_BRIDGE_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -791,6 +850,8 @@ struct ObstacleSettings : SettingsRecord<ObstacleSettings> {
     void SetDefaults();
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_OBSTACLE_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_OBSTACLE_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_OBSTACLE_SETTINGS(LV_SETTINGS_MEMBER)
 };
@@ -820,6 +881,8 @@ struct MarkerSettings : SettingsRecord<MarkerSettings> {
     void SetDefaults(const TQ_String& fontName);
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_MARKER_SETTINGS(LV_SETTINGS_ID) };
+    static constexpr UInt16 kFieldCount =
+        SettingsFieldCount({LV_MARKER_SETTINGS(LV_SETTINGS_NUMBER)});
 
     LV_MARKER_SETTINGS(LV_SETTINGS_MEMBER)
 };

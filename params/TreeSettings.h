@@ -5,8 +5,6 @@
 #include "GSRoot.h"
 #include "foundation/TQ_String.h"
 
-constexpr UInt16 kTreeFieldCount = 33;
-
 // The bounds of the branch counts the dialog offers and the generator is
 // held to.
 constexpr Int32 kTreeMinBranches = 3;
@@ -54,6 +52,7 @@ struct TreeSettings {
         kFont = 30,
         kCustomTrunk = 31,
         kCustomLeaf = 32,
+        kFieldCount  // the length of the change flags
     };
 
     Int32 branches = 0;            // 0
@@ -90,3 +89,5 @@ struct TreeSettings {
     TQ_String customTrunk;         // 31
     TQ_String customLeaf;          // 32
 };
+
+constexpr UInt16 kTreeFieldCount = TreeSettings::kFieldCount;

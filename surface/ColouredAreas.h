@@ -10,7 +10,7 @@
 #include "params/SettingsRecords.h"
 #include "terrain/BaseCls.h"
 
-constexpr UInt16 kPaintChangeFlagCount = 6;
+constexpr UInt16 kPaintChangeFlagCount = PaintSettings::kFieldCount;
 
 // The caller sets libPartIndex to the index of "LV_PAINTER".
 class PaintCls : public BaseCls {

@@ -12,7 +12,7 @@
 #include "terrain/BaseCls.h"
 
 // Ids of ContourLineSettings have one change flag each.
-constexpr Int32 kContourLineFieldCount = 27;
+constexpr Int32 kContourLineFieldCount = ContourLineSettings::kFieldCount;
 
 // The display switch PlaceGeneratedObject writes, by mode.
 namespace ContourPlaceMode {

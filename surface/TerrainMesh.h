@@ -14,7 +14,7 @@
 class ContourLineCls;
 struct SurveyHotspot;
 
-constexpr Int16 kTerrainFieldCount = 19;
+constexpr Int16 kTerrainFieldCount = TerrainSettingsHead::kFieldCount;
 
 // The z of a constraint end whose height is not known yet.
 constexpr double kTerrainNoHeight = -1.79769313486231e308;

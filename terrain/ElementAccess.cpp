@@ -280,6 +280,9 @@ bool RemoveTerrainLink(const API_Element& object, const API_Element& terrain)
     return err == NoError || err == APIERR_LINKEXISTS || err == APIERR_LINKNOTEXISTS;
 }
 
+// A mask marks a field by non-zero bytes, as the host's field copies by mask
+// read it (host/sim/ElementFields.cpp in the simulated host); the add-on
+// writes its masks itself on purpose, sharing only the records with its host.
 API_Element LayerPenMask(bool layer, bool pen)
 {
     API_Element mask;

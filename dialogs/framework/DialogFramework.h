@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 #include "DG.h"
@@ -83,13 +85,23 @@ Int16 RecordDialogCallback(Int16 message, Int16 dialogId, Int16 item, DGUserData
 
 // The data record of a settings dialog that keeps nothing more: the
 // caller's record, a change flag a field id, and the working copy.
-template <class Settings, UInt16 FieldCount>
+template <class Settings, UInt16 FieldCount = Settings::kFieldCount>
 struct SettingsDialogData {
+    static_assert(FieldCount == Settings::kFieldCount, "a flag for each field id of the kind");
     DialogDataHeader header;
     Settings* settings = nullptr;
     UInt8 changed[FieldCount] = {};
     Settings working;
 };
+
+// The change flags a confirmed dialog hands its tool: both are as long as
+// the kind's field list (Settings::kFieldCount), or this does not compile.
+template <size_t N, size_t M>
+void TakeChangeFlags(UInt8 (&flags)[N], const UInt8 (&changed)[M])
+{
+    static_assert(N == M, "a tool's change flags and its dialog's have one length");
+    std::memcpy(flags, changed, N);
+}
 
 // The start of a settings edit: the caller's record, no change flags yet,
 // and the working copy.
@@ -162,6 +174,70 @@ void TakeFlaggedText(Data& dialog, TQ_String& field, const TQ_String& value, UIn
     }
 }
 
+// One field a dialog shows in an item: the item, the record's member and
+// its field id, whose change flag the read-back sets. A dialog lists its
+// fields once (Item(kItemHeight, &Record::height, Record::kHeight), ...)
+// and ReadBackItems reads them all; a number item holds a double, a short
+// (pens, materials, fills, counts) or a long (the layer), a text item a
+// text.
+template <class Record>
+struct ItemField {
+    Int16 item;
+    UInt16 id;
+    double Record::*number = nullptr;
+    Int16 Record::*shortValue = nullptr;
+    Int32 Record::*longValue = nullptr;
+    TQ_String Record::*text = nullptr;
+};
+template <class Record>
+constexpr ItemField<Record> Item(Int16 item, double Record::*member, UInt16 id)
+{
+    return {item, id, member, nullptr, nullptr, nullptr};
+}
+template <class Record>
+constexpr ItemField<Record> Item(Int16 item, Int16 Record::*member, UInt16 id)
+{
+    return {item, id, nullptr, member, nullptr, nullptr};
+}
+template <class Record>
+constexpr ItemField<Record> Item(Int16 item, Int32 Record::*member, UInt16 id)
+{
+    return {item, id, nullptr, nullptr, member, nullptr};
+}
+template <class Record>
+constexpr ItemField<Record> Item(Int16 item, TQ_String Record::*member, UInt16 id)
+{
+    return {item, id, nullptr, nullptr, nullptr, member};
+}
+
+// A text item's text, never null.
+TQ_String GetItemString(Int16 dialogId, Int16 item);
+
+// The read-back of a dialog's item table: each item's value into the
+// working copy, and into the caller's record with its change flag where
+// they differ.
+template <class Data, class Record, size_t N>
+void ReadBackItems(Data& dialog, Int16 dialogId, const ItemField<Record> (&fields)[N])
+{
+    Record& record = *dialog.settings;
+    Record& work = dialog.working;
+    for (const ItemField<Record>& field : fields) {
+        if (field.number != nullptr) {
+            work.*field.number = DGGetItemValDouble(dialogId, field.item);
+            TakeFlaggedDouble(dialog, record.*field.number, work.*field.number, field.id);
+        } else if (field.shortValue != nullptr) {
+            work.*field.shortValue = Int16(DGGetItemValLong(dialogId, field.item));
+            TakeFlagged(dialog, record.*field.shortValue, work.*field.shortValue, field.id);
+        } else if (field.longValue != nullptr) {
+            work.*field.longValue = DGGetItemValLong(dialogId, field.item);
+            TakeFlagged(dialog, record.*field.longValue, work.*field.longValue, field.id);
+        } else if (field.text != nullptr) {
+            work.*field.text = GetItemString(dialogId, field.item);
+            TakeFlaggedText(dialog, record.*field.text, work.*field.text, field.id);
+        }
+    }
+}
+
 // Angles are stored in radians and shown in degrees.
 constexpr double kRadiansToDegrees = 57.29577951308232;
 constexpr double kDegreesToRadians = 0.017453292519943295;
@@ -219,8 +295,6 @@ void SetLocalizedItemText(Int16 dialogId, Int16 item, UInt16 listBase, Int32 ent
 void SetDialogTitleAndButtons(Int16 dialogId, Int32 titleEntry);
 // Registers an attribute picker of that control type on a user-control item.
 void RegisterUserControl(Int16 dialogId, Int16 item, Int32 controlType);
-// A text item's text, never null.
-TQ_String GetItemString(Int16 dialogId, Int16 item);
 
 void RestoreDialogPosition(const DialogDataHeader& header);
 void SaveDialogPosition(DialogDataHeader& header);

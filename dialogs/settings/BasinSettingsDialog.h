@@ -10,7 +10,7 @@
 constexpr Int32 kBasinSettingsDialogId = 32559;
 
 // Change flags by field id 0 to 10 (the level, 10, is never edited here).
-constexpr UInt16 kBasinFieldCount = 11;
+constexpr UInt16 kBasinFieldCount = BasinSettings::kFieldCount;
 
 using BasinDialogData = SettingsDialogData<BasinSettings, kBasinFieldCount>;
 

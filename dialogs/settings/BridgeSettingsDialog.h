@@ -10,8 +10,8 @@
 
 constexpr Int32 kBridgeSettingsDialogId = 32579;
 
-// Change flags by field id 0 to 24.
-constexpr UInt16 kBridgeFieldCount = 25;
+// Change flags by field id, one for each id of the kind's list.
+constexpr UInt16 kBridgeFieldCount = BridgeSettings::kFieldCount;
 
 using BridgeDialogData = SettingsDialogData<BridgeSettings, kBridgeFieldCount>;
 

@@ -9,8 +9,8 @@
 
 constexpr Int32 kBuildingSettingsDialogId = 32561;
 
-// Change flags by field id 0 to 13.
-constexpr UInt16 kBuildingFieldCount = 14;
+// Change flags by field id, one for each id of the kind's list.
+constexpr UInt16 kBuildingFieldCount = BuildingSettings::kFieldCount;
 
 struct BuildingDialogData {
     DialogDataHeader header;

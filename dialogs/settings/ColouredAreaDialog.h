@@ -14,7 +14,7 @@ constexpr Int32 kPaintSettingsDialogId = 32562;
 
 // Change flags by field id of the paint record: show 2D, layer, ID text,
 // distance, resolution, show ID.
-constexpr UInt16 kPaintFieldCount = 6;
+constexpr UInt16 kPaintFieldCount = PaintSettings::kFieldCount;
 
 // One row of the area table.
 struct PaintAttrs {

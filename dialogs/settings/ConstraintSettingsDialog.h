@@ -8,7 +8,7 @@
 constexpr Int32 kConstraintSettingsDialogId = 32545;
 
 // Change flags by field id: 0 pen, 1 line type, 2 layer.
-constexpr UInt16 kConstraintFieldCount = 3;
+constexpr UInt16 kConstraintFieldCount = ConstraintSettings::kFieldCount;
 
 struct ConstraintDialogData {
     DialogDataHeader header;

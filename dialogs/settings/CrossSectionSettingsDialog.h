@@ -9,8 +9,8 @@
 
 constexpr Int32 kCrossSectionSettingsDialogId = 32556;
 
-// Change flags by field id 0 to 16.
-constexpr UInt16 kSectionFieldCount = 17;
+// Change flags by field id, one for each id of the kind's list.
+constexpr UInt16 kSectionFieldCount = SectionSettings::kFieldCount;
 
 using CrossSectionDialogData = SettingsDialogData<SectionSettings, kSectionFieldCount>;
 

@@ -11,7 +11,7 @@ constexpr Int32 kCurbSettingsDialogId = 32651;
 
 // Change flags: the short and double ids 0 to 9, 10 the ID text, 11 the
 // layer.
-constexpr UInt16 kCurbFieldCount = 12;
+constexpr UInt16 kCurbFieldCount = CurbSettings::kFieldCount;
 
 using CurbDialogData = SettingsDialogData<CurbSettings, kCurbFieldCount>;
 

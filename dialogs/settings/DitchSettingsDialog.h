@@ -12,7 +12,7 @@
 constexpr Int32 kDitchSettingsDialogId = 32650;
 
 // Change flags by field id 0 to 18, 19 the layer, 20 the ID text.
-constexpr UInt16 kDitchFieldCount = 21;
+constexpr UInt16 kDitchFieldCount = DitchSettings::kFieldCount;
 
 struct DitchDialogData {
     DialogDataHeader header;

@@ -11,7 +11,7 @@ constexpr Int32 kGradientSettingsDialogId = 32652;
 
 // Change flags: the short ids 0 to 7, 8 the layer, 9 the ID text; 10 to 12
 // (direction and slope) are the marker's own, never the dialog's.
-constexpr UInt16 kGradientFieldCount = 13;
+constexpr UInt16 kGradientFieldCount = GradientSettings::kFieldCount;
 
 using GradientDialogData = SettingsDialogData<GradientSettings, kGradientFieldCount>;
 

@@ -11,7 +11,7 @@ constexpr Int32 kOutlineSettingsDialogId = 32546;
 
 // Change flags by field id of the outline record; the dialog flags only the
 // 2D pen (0), the layer (5) and the ID text (6).
-constexpr UInt16 kOutlineFieldCount = 7;
+constexpr UInt16 kOutlineFieldCount = OutlineSettings::kFieldCount;
 
 // Search types.
 enum : UInt8 {

@@ -9,8 +9,8 @@
 
 constexpr Int32 kPlateauSettingsDialogId = 32553;
 
-// Change flags by field id 0 to 18.
-constexpr UInt16 kDiggingFieldCount = 19;
+// Change flags by field id, one for each id of the kind's list.
+constexpr UInt16 kDiggingFieldCount = DiggingSettings::kFieldCount;
 
 struct PlateauDialogData {
     DialogDataHeader header;

@@ -9,7 +9,7 @@
 constexpr Int32 kPointSettingsDialogId = 32555;
 
 // Change flags by field id of the point record; id 3 is the code number.
-constexpr UInt16 kPointFieldCount = 6;
+constexpr UInt16 kPointFieldCount = PointSettings::kFieldCount;
 
 using PointDialogData = SettingsDialogData<PointSettings, kPointFieldCount>;
 

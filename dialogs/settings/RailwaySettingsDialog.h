@@ -11,8 +11,8 @@
 
 constexpr Int32 kRailwaySettingsDialogId = 32580;
 
-// Change flags by field id 0 to 24.
-constexpr UInt16 kRailwayFieldCount = 25;
+// Change flags by field id, one for each id of the kind's list.
+constexpr UInt16 kRailwayFieldCount = RailwaySettings::kFieldCount;
 
 struct RailwayDialogData {
     DialogDataHeader header;

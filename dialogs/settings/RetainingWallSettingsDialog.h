@@ -10,8 +10,8 @@
 
 constexpr Int32 kRetainingWallSettingsDialogId = 32560;
 
-// Change flags by field id 0 to 11.
-constexpr UInt16 kObstacleFieldCount = 12;
+// Change flags by field id, one for each id of the kind's list.
+constexpr UInt16 kObstacleFieldCount = ObstacleSettings::kFieldCount;
 
 struct RetainingWallDialogData {
     DialogDataHeader header;

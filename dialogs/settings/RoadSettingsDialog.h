@@ -10,8 +10,8 @@
 
 constexpr Int32 kRoadSettingsDialogId = 32554;
 
-// Change flags by field id 0 to 19.
-constexpr UInt16 kRoadFieldCount = 20;
+// Change flags by field id, one for each id of the kind's list.
+constexpr UInt16 kRoadFieldCount = RoadSettings::kFieldCount;
 
 struct RoadDialogData {
     DialogDataHeader header;

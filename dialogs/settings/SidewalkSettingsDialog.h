@@ -10,7 +10,7 @@
 constexpr Int32 kSidewalkSettingsDialogId = 32552;
 
 // Change flags by SideWalkSettings field id, the width as kLength2.
-constexpr UInt16 kSidewalkFieldCount = 11;
+constexpr UInt16 kSidewalkFieldCount = SideWalkSettings::kFieldCount;
 
 using SidewalkDialogData = SettingsDialogData<SideWalkSettings, kSidewalkFieldCount>;
 

@@ -10,7 +10,7 @@
 constexpr Int32 kSlopeAnalysisDialogId = 32548;
 
 // Change flags by field id of the slope-range record.
-constexpr UInt16 kSlopeRangeFieldCount = 25;
+constexpr UInt16 kSlopeRangeFieldCount = SlopeRangeSettings::kFieldCount;
 
 struct SlopeAnalysisDialogData {
     DialogDataHeader header;

@@ -9,8 +9,8 @@
 
 constexpr Int32 kSpotHeightSettingsDialogId = 32551;
 
-// Change flags by field id 0 to 15.
-constexpr UInt16 kMarkerFieldCount = 16;
+// Change flags by field id, one for each id of the kind's list.
+constexpr UInt16 kMarkerFieldCount = MarkerSettings::kFieldCount;
 
 struct SpotHeightDialogData {
     DialogDataHeader header;

@@ -9,8 +9,8 @@
 
 constexpr Int32 kTerrainSettingsDialogId = 32547;
 
-constexpr UInt16 kTerrainDialogFieldCount = 19;
-constexpr UInt16 kTerrainDialogContourFieldCount = 27;
+constexpr UInt16 kTerrainDialogFieldCount = TerrainSettingsHead::kFieldCount;
+constexpr UInt16 kTerrainDialogContourFieldCount = ContourLineSettings::kFieldCount;
 
 // What the dialog edits: 0 default settings, 1 creating a terrain, 2 editing
 // a terrain without survey data, 3 editing one with survey data.

@@ -74,41 +74,32 @@ void Init(void* data, Int16 dialogId)
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
 }
 
+// The fields the read-back takes by item; the side of the path is a radio
+// group of its own.
+constexpr ItemField<WallSettings> kItemFields[] = {
+    Item(kItemHeight, &WallSettings::height, WallSettings::kHeight),
+    Item(kItemThickness, &WallSettings::thickness, WallSettings::kThickness),
+    Item(kItemResolution, &WallSettings::resolution, WallSettings::kResolution),
+    Item(kItemPen3D, &WallSettings::pen3D, WallSettings::kPen3D),
+    Item(kItemMaterial, &WallSettings::material, WallSettings::kMaterial),
+    Item(kItemPen2D, &WallSettings::pen2D, WallSettings::kPen2D),
+    Item(kItemFill, &WallSettings::fill, WallSettings::kFill),
+    Item(kItemLayer, &WallSettings::layer, WallSettings::kLayer),
+    Item(kItemId, &WallSettings::name, WallSettings::kName),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     WallDialogData& dialog = Data(data);
-    WallSettings& record = *dialog.settings;
+    ReadBackItems(dialog, dialogId, kItemFields);
     WallSettings& work = dialog.working;
-    work.height = DGGetItemValDouble(dialogId, kItemHeight);
-    work.thickness = DGGetItemValDouble(dialogId, kItemThickness);
     if (DGGetItemValLong(dialogId, kItemLeft) != 0)
         work.position.AssignAnsi("left");
     else if (DGGetItemValLong(dialogId, kItemRight) != 0)
         work.position.AssignAnsi("right");
     else
         work.position.AssignAnsi("middle");
-    static const struct {
-        UInt16 id;
-        Int16 item;
-    } kShorts[] = {{11, kItemResolution},
-                   {0, kItemPen3D},
-                   {1, kItemMaterial},
-                   {7, kItemPen2D},
-                   {4, kItemFill}};
-    for (const auto& s : kShorts) work.SetShort(s.id, Int16(DGGetItemValLong(dialogId, s.item)));
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    work.name = GetItemString(dialogId, kItemId);
-
-    TakeFlaggedDouble(dialog, record.height, work.height, WallSettings::kHeight);
-    TakeFlaggedDouble(dialog, record.thickness, work.thickness, WallSettings::kThickness);
-    TakeFlaggedText(dialog, record.position, work.position, WallSettings::kPosition);
-    for (const auto& s : kShorts) {
-        if (record.GetShort(s.id) == work.GetShort(s.id)) continue;
-        record.SetShort(s.id, Int16(work.GetShort(s.id)));
-        dialog.changed[s.id] = 1;
-    }
-    TakeFlagged(dialog, record.layer, work.layer, WallSettings::kLayer);
-    TakeFlaggedText(dialog, record.name, work.name, WallSettings::kName);
+    TakeFlaggedText(dialog, dialog.settings->position, work.position, WallSettings::kPosition);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

@@ -9,8 +9,8 @@
 
 constexpr Int32 kWallSettingsDialogId = 32550;
 
-// Change flags by field id 0 to 11.
-constexpr UInt16 kWallFieldCount = 12;
+// Change flags by field id, one for each id of the kind's list.
+constexpr UInt16 kWallFieldCount = WallSettings::kFieldCount;
 
 using WallDialogData = SettingsDialogData<WallSettings, kWallFieldCount>;
 

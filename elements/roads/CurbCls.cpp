@@ -94,7 +94,7 @@ Int32 CurbCls::ShowSettingsDialog()
 {
     CurbDialogData data;
     if (!RunCurbSettingsDialog(data, &settings)) return 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

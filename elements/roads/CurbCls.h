@@ -11,7 +11,7 @@
 
 extern Int32 gCurbLibPartIndex;
 
-constexpr UInt16 kCurbChangeFlagCount = 12;
+constexpr UInt16 kCurbChangeFlagCount = CurbSettings::kFieldCount;
 
 class CurbCls : public BaseRSWCls {
 public:

@@ -84,7 +84,7 @@ Int32 DitchCls::ShowSettingsDialog(bool roadSelected, bool editing)
 {
     DitchDialogData data;
     if (!RunDitchSettingsDialog(data, &settings, roadSelected, editing)) return 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

@@ -11,7 +11,7 @@
 
 extern Int32 gDitchLibPartIndex;
 
-constexpr UInt16 kDitchChangeFlagCount = 21;
+constexpr UInt16 kDitchChangeFlagCount = DitchSettings::kFieldCount;
 
 class DitchCls : public BaseRSWCls {
 public:

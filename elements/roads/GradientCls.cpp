@@ -126,7 +126,7 @@ Int32 GradientCls::ShowSettingsDialog()
 {
     GradientDialogData data;
     if (!RunGradientSettingsDialog(data, &settings)) return 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

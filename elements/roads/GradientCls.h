@@ -12,7 +12,7 @@
 
 extern Int32 gGradientLibPartIndex;
 
-constexpr UInt16 kGradientChangeFlagCount = 13;
+constexpr UInt16 kGradientChangeFlagCount = GradientSettings::kFieldCount;
 
 class GradientCls : public BaseRSWCls {
 public:

@@ -131,7 +131,7 @@ Int32 RailwayCls::ShowSettingsDialog(UInt16 flags)
     data.typeEditable = (flags & kRailwayTypeChoice) != 0 ? 1 : 0;
     if (!RunRailwaySettingsDialog(data, &settings, widthEditable, (flags & kRailwayEditing) != 0))
         return 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

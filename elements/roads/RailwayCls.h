@@ -14,7 +14,7 @@
 // The "LV_RAILWAY" part's index once looked up; -1 before.
 extern Int32 gRailwayLibPartIndex;
 
-constexpr UInt16 kRailwayChangeFlagCount = 25;
+constexpr UInt16 kRailwayChangeFlagCount = RailwaySettings::kFieldCount;
 
 // The dialog's flag bits: the type may be chosen, the width and gauge may be
 // set (creation along a line), existing objects are edited.

@@ -117,7 +117,7 @@ Int32 RoadCls::ShowSettingsDialog(bool typeSelectable, bool forPolyline, bool ed
     data.roadType = gAppData != nullptr ? gAppData->generalSettings.roadDialogChoice : 0;
     data.typeEditable = typeSelectable ? 1 : 0;
     if (!RunRoadSettingsDialog(data, &settings, forPolyline, editing)) return 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

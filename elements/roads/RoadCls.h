@@ -17,7 +17,7 @@
 // The "LV_ROAD" part's index once looked up; -1 before.
 extern Int32 gRoadLibPartIndex;
 
-constexpr UInt16 kRoadChangeFlagCount = 20;
+constexpr UInt16 kRoadChangeFlagCount = RoadSettings::kFieldCount;
 
 // libPartIndex holds the index of "LV_ROAD".
 class RoadCls : public BaseRSWCls, public TerrainLinkState {

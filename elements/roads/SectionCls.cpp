@@ -170,7 +170,7 @@ Int32 SectionCls::ShowSettingsDialog()
 {
     CrossSectionDialogData data;
     if (!RunCrossSectionSettingsDialog(data, &settings)) return 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

@@ -8,7 +8,7 @@
 #include "params/SettingsRecords.h"
 #include "terrain/BaseCls.h"
 
-constexpr UInt16 kSectionChangeFlagCount = 17;
+constexpr UInt16 kSectionChangeFlagCount = SectionSettings::kFieldCount;
 
 // The road the next placed cross-section belongs to: the road's result
 // object, from the moment the command prepared the object tool.

@@ -232,7 +232,7 @@ Int32 SideWalkCls::ShowSettingsDialog(bool, bool)
 {
     SidewalkDialogData data;
     if (!RunSidewalkSettingsDialog(data, &settings)) return 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

@@ -18,7 +18,7 @@
 // The "LV_SIDEWALK" part's index once looked up; -1 before.
 extern Int32 gSideWalkLibPartIndex;
 
-constexpr UInt16 kSideWalkChangeFlagCount = 11;
+constexpr UInt16 kSideWalkChangeFlagCount = SideWalkSettings::kFieldCount;
 
 class SideWalkCls : public BaseRSWCls, public TerrainLinkState {
 public:

@@ -335,7 +335,7 @@ Int32 BasinCls::RunSettingsDialog()
 {
     BasinDialogData data;
     if (!RunBasinSettingsDialog(data, &settings)) return data.header.resultFlag != 0 ? 0 : 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

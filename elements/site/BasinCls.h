@@ -20,7 +20,7 @@ extern Int32 gBasinLibPartIndex;
 
 namespace Basin {
 
-constexpr UInt16 kBasinChangeFlagCount = 11;
+constexpr UInt16 kBasinChangeFlagCount = BasinSettings::kFieldCount;
 
 class BasinCls : public BaseCls {
 public:

@@ -53,7 +53,7 @@ Int32 BridgeCls::RunSettingsDialog(bool)
 {
     BridgeDialogData data;
     if (!RunBridgeSettingsDialog(data, &settings)) return data.header.resultFlag != 0 ? 0 : 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

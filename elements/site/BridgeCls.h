@@ -12,7 +12,7 @@
 // The index of "LV_BRIDGE" once looked up; -1 before.
 extern Int32 gBridgeLibPartIndex;
 
-constexpr UInt16 kBridgeChangeFlagCount = 25;
+constexpr UInt16 kBridgeChangeFlagCount = BridgeSettings::kFieldCount;
 
 class BridgeCls : public BaseCls {
 public:

@@ -125,7 +125,7 @@ Int32 BuildingCls::RunSettingsDialog(const double* lowest, const double* range, 
     if (!RunBuildingSettingsDialog(data, &settings, lowest, range, defaults ? 1 : 0,
                                    editing ? 1 : 0, several ? 1 : 0, noTerrain ? 1 : 0))
         return data.header.resultFlag != 0 ? 0 : 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

@@ -17,7 +17,7 @@
 // The part's index once looked up; -1 before.
 extern Int32 gBuildingLibPartIndex;
 
-constexpr UInt16 kBuildingChangeFlagCount = 14;
+constexpr UInt16 kBuildingChangeFlagCount = BuildingSettings::kFieldCount;
 
 class BuildingCls : public BaseCls {
 public:

@@ -186,7 +186,7 @@ Int32 DiggingCls::ShowSettingsDialog(bool editing, bool allSloped)
 {
     PlateauDialogData data;
     if (!RunPlateauSettingsDialog(data, &settings, editing ? 1 : 0, allSloped ? 1 : 0)) return 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

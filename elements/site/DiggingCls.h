@@ -18,7 +18,7 @@
 extern Int32 gPlateauLibPartIndex;
 extern Int32 gSlopedPlateauLibPartIndex;
 
-constexpr UInt16 kDiggingChangeFlagCount = 19;
+constexpr UInt16 kDiggingChangeFlagCount = DiggingSettings::kFieldCount;
 
 class DiggingCls : public BaseCls {
 public:

@@ -211,7 +211,7 @@ Int32 MarkerCls::ShowSettingsDialog(bool level, bool editing, bool pointOnly)
     if (!RunSpotHeightSettingsDialog(data, &edited, level, editing, pointOnly))
         return data.header.resultFlag == 0 ? 1 : 0;
     settings = edited;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

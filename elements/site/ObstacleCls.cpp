@@ -571,7 +571,7 @@ Int32 ObstacleCls::ShowSettingsDialog(bool editing)
     RetainingWallDialogData data;
     data.thickness = WallThickness();
     if (!RunRetainingWallSettingsDialog(data, &settings, editing ? 1 : 0)) return 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

@@ -22,7 +22,7 @@ class AppData;
 // The part's index once looked up; -1 before.
 extern Int32 gRetainingWallLibPartIndex;
 
-constexpr UInt16 kObstacleChangeFlagCount = 12;
+constexpr UInt16 kObstacleChangeFlagCount = ObstacleSettings::kFieldCount;
 
 // A point to insert into a face segment, with its distance from the
 // segment's start.

@@ -101,7 +101,7 @@ Int32 WallCls::ShowSettingsDialog()
 {
     WallDialogData data;
     if (!RunWallSettingsDialog(data, &settings)) return 1;
-    std::memcpy(changeFlags, data.changed, sizeof changeFlags);
+    TakeChangeFlags(changeFlags, data.changed);
     return 0;
 }
 

@@ -15,7 +15,7 @@
 // The part's index once looked up; -1 before.
 extern Int32 gWallLibPartIndex;
 
-constexpr UInt16 kWallChangeFlagCount = 12;
+constexpr UInt16 kWallChangeFlagCount = WallSettings::kFieldCount;
 
 class WallCls : public BaseCls {
 public:

@@ -120,11 +120,11 @@ double TopLevel(const ObjectParams& params)
     return params.Number("ZZYZX", 0.0) + params.Number("negative_level", 0.0);
 }
 
+// The level the platform has: its "livello" above the object's own, which
+// goes up with the terrain.
 double PlateauLevel(sim::HostSim& host, const API_Element& object, const ObjectParams& params)
 {
-    double storyLevel = 0.0;
-    host.Elements().StoryLevel(object.header.story, &storyLevel);
-    return storyLevel + object.object.level + params.Number("livello", 0.0);
+    return sim::PlacedHeight(host, object, params.Number("livello", 0.0));
 }
 
 bool OutlineMiddle(const API_Element& object, const ObjectParams& params, API_Coord* middle)

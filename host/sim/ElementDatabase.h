@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ElementStore.h"
 #include "GuidIndex.h"
 #include "HostElementTable.h"
 #include "SimParams.h"
@@ -227,123 +228,10 @@ public:
     // among the stories. Else false with the reason.
     static bool Check(const Contents& contents, std::string* fault);
 
-    enum MemoPart {
-        Coords,
-        ContourEnds,
-        Arcs,
-        VertexIds,
-        Heights,
-        LevelCoords,
-        LevelLineEnds,
-        Params,
-        InfoString,
-        BezierDirs,
-        EdgeIds,
-        ContourIds,
-        EdgeSides,
-        EdgeMaterials,  // a plain block, not a handle
-        TextContent,
-        TextLineStarts,
-        MemoPartCount
-    };
+    using MemoPart = MemoParts::Part;
+    using enum MemoParts::Part;
 
 private:
-    // The bytes of each memo part; the parts take room only once one is set,
-    // as most elements (points, texts) have no memo.
-    class PartBytes {
-    public:
-        PartBytes() = default;
-        PartBytes(const PartBytes& other) { *this = other; }
-        PartBytes(PartBytes&&) noexcept = default;
-        PartBytes& operator=(const PartBytes& other)
-        {
-            if (this != &other)
-                parts = other.parts ? std::make_unique<Parts>(*other.parts) : nullptr;
-            return *this;
-        }
-        PartBytes& operator=(PartBytes&&) noexcept = default;
-        std::vector<char>& operator[](size_t part)
-        {
-            if (!parts) parts = std::make_unique<Parts>();
-            return (*parts)[part];
-        }
-        const std::vector<char>& operator[](size_t part) const
-        {
-            static const std::vector<char> none;
-            return parts ? (*parts)[part] : none;
-        }
-
-    private:
-        using Parts = std::array<std::vector<char>, MemoPartCount>;
-        std::unique_ptr<Parts> parts;
-    };
-
-    // Bytes kept in place up to a few and on the heap beyond: the user data
-    // of most elements is a short tag, which then costs no allocation.
-    class ShortBytes {
-    public:
-        ShortBytes() = default;
-        ShortBytes(const ShortBytes& other) { assign(other.data(), other.data() + other.count); }
-        ShortBytes(ShortBytes&& other) noexcept { Take(other); }
-        ShortBytes& operator=(const ShortBytes& other)
-        {
-            if (this != &other) assign(other.data(), other.data() + other.count);
-            return *this;
-        }
-        ShortBytes& operator=(ShortBytes&& other) noexcept
-        {
-            if (this != &other) {
-                clear();
-                Take(other);
-            }
-            return *this;
-        }
-        ~ShortBytes() { clear(); }
-        void assign(const char* begin, const char* end);
-        void clear();
-        bool empty() const { return count == 0; }
-        size_t size() const { return count; }
-        const char* data() const { return count <= sizeof buffer ? buffer : Outside(); }
-
-    private:
-        char* Outside() const
-        {
-            char* outside;
-            std::memcpy(&outside, buffer, sizeof outside);
-            return outside;
-        }
-        void Take(ShortBytes& other)
-        {
-            count = other.count;
-            std::memcpy(buffer, other.buffer, sizeof buffer);
-            other.count = 0;
-        }
-        size_t count = 0;
-        char buffer[16];  // the bytes, or where they are
-    };
-
-    struct StoredMemo {
-        std::array<bool, MemoPartCount> present{};
-        PartBytes bytes;
-    };
-
-    // A million of these make a survey: the fields are packed.
-    struct StoredElement {
-        API_Element record;
-        StoredMemo memo;
-        // The user data up to its last non-zero byte, and its whole size.
-        ShortBytes userBytes;
-        UInt64 userSize = 0;
-        UInt64 madeIn = 0;  // the command that made it, 0 for none
-        // The user data's header, without its handle.
-        Int32 userVersion = 0;
-        UInt32 userFlags = 0;
-        Int32 worksheet = 0;  // the independent worksheet that holds it, 0: the floor plan
-        UInt16 userPlatform = 0;
-        bool hasUserData = false;
-        bool observed = false;  // the element observer follows it
-    };
-
     struct GuidHash {
         size_t operator()(const API_Guid& guid) const;
     };
@@ -355,134 +243,6 @@ private:
         std::string name;
         Int32 charCode;
         Int32 flags;
-    };
-
-    // The elements in slots that keep their place while others come and go,
-    // in creation order as far as freed slots allow, so that a walk in
-    // creation order reads memory in order. A GUID finds its slot through an
-    // index; the slot found last and the one after it are tried first, as
-    // callers mostly go through the creation order, often several calls on
-    // one element in a row.
-    class Store {
-    public:
-        Store() = default;
-        Store(Store&& other) noexcept;
-        Store& operator=(Store&& other) noexcept;
-        Store(const Store&) = delete;
-        Store& operator=(const Store&) = delete;
-        ~Store();
-
-        StoredElement* Find(const API_Guid& guid);
-        const StoredElement* Find(const API_Guid& guid) const;
-        UInt32 SlotOf(const API_Guid& guid) const;
-        // Whether the slot holds the element of guid.
-        bool Holds(UInt32 slot, const API_Guid& guid) const;
-        StoredElement& At(UInt32 slot) { return SlotAt(slot).element; }
-        const StoredElement& At(UInt32 slot) const { return SlotAt(slot).element; }
-        // Keeps a new element under guid, its record's GUID, which the store
-        // must not hold; its slot.
-        UInt32 Add(const API_Guid& guid, StoredElement&& element);
-        // Replaces the element of guid (its record's GUID), or adds it.
-        void Put(const API_Guid& guid, StoredElement&& element);
-        // False when the store does not hold guid.
-        bool Erase(const API_Guid& guid);
-        // An element once observed stays so, also while it is deleted and
-        // when an undo brings back an earlier state of it.
-        bool IsObserved(const API_Guid& guid) const;
-        size_t Size() const { return index.Size(); }
-        void Reserve(size_t n);
-        // The slots of a list just handed out: a caller going through the
-        // list, once or twice, then finds each element without the index,
-        // whatever lies between them.
-        void StartWalk(std::vector<UInt32>&& slots) const
-        {
-            walk = std::move(slots);
-            walkNext = 0;
-        }
-        void Prefetch(const API_Guid& guid) const { index.Prefetch(guid); }
-        // After the record of guid changed in place from before: where it
-        // lies in plan may have changed.
-        void Refile(const API_Guid& guid, const API_Element& before);
-        // The slots of the hotspots and lines whose place in plan meets the
-        // box (x and y), each once, in slot order.
-        std::vector<UInt32> SlotsIn(const API_Box3D& box) const;
-
-    private:
-        // Where hotspots and lines lie in plan, in square cells: a query by
-        // place reads the elements near it only. Made at the first query, so
-        // that a project never asked pays nothing; kept from then on with
-        // every element that comes, goes or moves.
-        class Places {
-        public:
-            bool Built() const { return built; }
-            void Build() { built = true; }
-            void Clear();
-            void File(UInt32 slot, const API_Element& record);
-            void Unfile(UInt32 slot, const API_Element& record);
-            // Calls visit(slot) for every slot filed in a cell the box meets;
-            // a slot may come more than once.
-            template <class Visit>
-            void Candidates(const API_Box3D& box, Visit&& visit) const;
-            // False for a record without a place (other types).
-            static bool PlaceOf(const API_Element& record, API_Box3D& box);
-
-        private:
-            struct Cells {
-                std::int64_t x0, y0, x1, y1;
-            };
-            // False when the box has a coordinate that is not a number, lies
-            // too far out or spans too many cells: its element is wide.
-            static bool CellsOf(const API_Box3D& box, Cells& cells);
-            static UInt64 Key(std::int64_t x, std::int64_t y)
-            {
-                return (UInt64(x) << 32) ^ (UInt64(y) & 0xFFFFFFFFu);
-            }
-            static bool Indexed(Int32 type) { return type == API_HotspotID || type == API_LineID; }
-            bool built = false;
-            std::unordered_map<UInt64, std::vector<UInt32>> cells;
-            std::vector<UInt32> wide;  // across too many cells, or without a place
-        };
-
-        static constexpr UInt32 kChunkBits = 10;
-        static constexpr UInt32 kChunkSize = 1u << kChunkBits;
-        // The slot's element is keyed by its record's GUID; a free slot's
-        // record is zero, which no element's type is.
-        struct Slot {
-            StoredElement element;
-        };
-        // A chunk's memory is taken as it is: a slot is made when it is
-        // first handed out, so the pages of slots not yet used stay
-        // untouched and a step pays only for the elements it makes.
-        struct ChunkMemory {
-            void operator()(Slot* slots) const;
-        };
-        using Chunk = std::unique_ptr<Slot, ChunkMemory>;
-        // Ends the slots handed out and gives the chunks back.
-        void Release();
-        Slot& SlotAt(UInt32 slot)
-        {
-            return chunks[slot >> kChunkBits].get()[slot & (kChunkSize - 1)];
-        }
-        const Slot& SlotAt(UInt32 slot) const
-        {
-            return chunks[slot >> kChunkBits].get()[slot & (kChunkSize - 1)];
-        }
-        auto KeyOf() const
-        {
-            return [this](UInt32 slot) -> const API_Guid& {
-                return SlotAt(slot).element.record.header.guid;
-            };
-        }
-
-        std::vector<Chunk> chunks;
-        UInt32 used = 0;  // slots handed out, held or freed since
-        std::vector<UInt32> freeSlots;
-        GuidIndex index;
-        GuidSet observedGone;  // observed elements the store no longer holds
-        mutable Places places;
-        mutable UInt32 hint = 0;
-        mutable std::vector<UInt32> walk;
-        mutable size_t walkNext = 0;
     };
 
     // An element in the creation order with its slot, and what lists of
@@ -501,7 +261,7 @@ private:
     // The elements and layers.
     struct Project {
         std::vector<Placed> order;
-        Store elements;
+        ElementStore elements;
         std::vector<Layer> layers;
         Int32 nextLayerIndex = 1;
     };
@@ -579,8 +339,6 @@ private:
     API_Guid NewGuid();
     // Whether the element's layer lets it be changed or deleted.
     GSErrCode CheckEditable(const StoredElement& element);
-    void ApplyMemo(StoredMemo& stored, const API_ElementMemo& memo, UInt64 memoMask);
-    GSErrCode FillMemo(const StoredMemo& stored, API_ElementMemo* memo, UInt64 mask);
     void PruneSelection();
 
     HostSim& host;

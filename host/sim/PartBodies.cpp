@@ -757,6 +757,13 @@ API_Coord PlacedDirection(const API_Element& object, double angle)
     return {c * u.x - s * u.y, s * u.x + c * u.y};
 }
 
+double PlacedHeight(HostSim& host, const API_Element& object, double h)
+{
+    double storyLevel = 0.0;
+    host.Elements().StoryLevel(object.header.story, &storyLevel);
+    return storyLevel + object.object.level + h;
+}
+
 namespace {
 
 // An object's parameters and placement, as its body reads them.
@@ -765,7 +772,6 @@ public:
     Placed(HostSim& host, const API_Element& record, std::vector<PartParam> params)
         : host(host), record(record), params(std::move(params))
     {
-        host.Elements().StoryLevel(record.header.story, &storyLevel);
     }
 
     double Number(const char* name, double fallback) const
@@ -799,7 +805,7 @@ public:
     API_Coord Point(double x, double y) const { return PlacedPoint(record, x, y); }
     API_Coord Direction(double angle) const { return PlacedDirection(record, angle); }
 
-    double Height(double h) const { return storyLevel + record.object.level + h; }
+    double Height(double h) const { return PlacedHeight(host, record, h); }
     HostSim& Host() const { return host; }
 
 private:
@@ -813,7 +819,6 @@ private:
     HostSim& host;
     const API_Element& record;
     std::vector<PartParam> params;
-    double storyLevel = 0;
 };
 
 std::shared_ptr<PartBody> PlateauBody(const Placed& placed, bool sloped)

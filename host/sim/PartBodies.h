@@ -178,6 +178,9 @@ private:
 // angle in the object's frame, mirrored and turned alike.
 API_Coord PlacedPoint(const API_Element& object, double x, double y);
 API_Coord PlacedDirection(const API_Element& object, double angle);
+// The absolute height of a height h in an object's frame: its story's level
+// (0 where the project lacks the story), its own level and h.
+double PlacedHeight(HostSim& host, const API_Element& object, double h);
 
 // A ditch's width across its path (to its left positive) as its body takes it:
 // its profile's hatches when it takes a profile from the profile manager,

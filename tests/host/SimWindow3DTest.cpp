@@ -9,6 +9,7 @@
 #include "API3D.h"
 #include "APIElements.h"
 #include "APIOperations.h"
+#include "FileSystem.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
 #include "Model3D.h"

@@ -227,8 +227,11 @@ TEST_F(DitchSettingsDialogTest, EveryItemRoundTripsWithItsFlag)
     EXPECT_EQ(record.name.ToUniString().ToUtf8(), "DRAIN");
     // A changed resolution is the ditch's own again, without a flag.
     EXPECT_EQ(record.ownArcResolution, 0);
+    // The arc resolution's two fields are not the dialog's to flag.
     std::vector<int> want(kDitchFieldCount, 1);
-    for (int id : {0, 11, 12, 13}) want[size_t(id)] = 0;
+    for (int id :
+         {0, 11, 12, 13, int(DitchSettings::kOwnArcResolution), int(DitchSettings::kArcResolution)})
+        want[size_t(id)] = 0;
     EXPECT_EQ(ChangeFlags(data), want);
 }
 

@@ -118,7 +118,8 @@ TEST_F(SidewalkSettingsDialogTest, OkTakesEveryItemBack)
     EXPECT_EQ(record.layer, otherLayer);
     EXPECT_EQ(record.name.ToUniString().ToUtf8(), "sidewalk");
     EXPECT_EQ(record.leftSide, 1);
-    EXPECT_EQ(ChangeFlags(data), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    // The side is not the dialog's to flag.
+    EXPECT_EQ(ChangeFlags(data), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}));
 }
 
 TEST_F(SidewalkSettingsDialogTest, UnchangedItemsLeaveTheirFieldsAndFlags)

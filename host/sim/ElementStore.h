@@ -1,0 +1,224 @@
+// The host's element store: each element's record, memo parts and user
+// data, in slots found by GUID, with the search by place beside them.
+#pragma once
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "APIElements.h"
+#include "ElementPlaces.h"
+#include "GuidIndex.h"
+
+namespace sim {
+
+// The parts of an element's memo the store keeps, each as bytes.
+struct MemoParts {
+    enum Part {
+        Coords,
+        ContourEnds,
+        Arcs,
+        VertexIds,
+        Heights,
+        LevelCoords,
+        LevelLineEnds,
+        Params,
+        InfoString,
+        BezierDirs,
+        EdgeIds,
+        ContourIds,
+        EdgeSides,
+        EdgeMaterials,  // a plain block, not a handle
+        TextContent,
+        TextLineStarts,
+        MemoPartCount
+    };
+};
+
+// The bytes of each memo part; the parts take room only once one is set,
+// as most elements (points, texts) have no memo.
+class PartBytes {
+public:
+    PartBytes() = default;
+    PartBytes(const PartBytes& other) { *this = other; }
+    PartBytes(PartBytes&&) noexcept = default;
+    PartBytes& operator=(const PartBytes& other)
+    {
+        if (this != &other) parts = other.parts ? std::make_unique<Parts>(*other.parts) : nullptr;
+        return *this;
+    }
+    PartBytes& operator=(PartBytes&&) noexcept = default;
+    std::vector<char>& operator[](size_t part)
+    {
+        if (!parts) parts = std::make_unique<Parts>();
+        return (*parts)[part];
+    }
+    const std::vector<char>& operator[](size_t part) const
+    {
+        static const std::vector<char> none;
+        return parts ? (*parts)[part] : none;
+    }
+
+private:
+    using Parts = std::array<std::vector<char>, MemoParts::MemoPartCount>;
+    std::unique_ptr<Parts> parts;
+};
+
+// Bytes kept in place up to a few and on the heap beyond: the user data
+// of most elements is a short tag, which then costs no allocation.
+class ShortBytes {
+public:
+    ShortBytes() = default;
+    ShortBytes(const ShortBytes& other) { assign(other.data(), other.data() + other.count); }
+    ShortBytes(ShortBytes&& other) noexcept { Take(other); }
+    ShortBytes& operator=(const ShortBytes& other)
+    {
+        if (this != &other) assign(other.data(), other.data() + other.count);
+        return *this;
+    }
+    ShortBytes& operator=(ShortBytes&& other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            Take(other);
+        }
+        return *this;
+    }
+    ~ShortBytes() { clear(); }
+    void assign(const char* begin, const char* end);
+    void clear();
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    const char* data() const { return count <= sizeof buffer ? buffer : Outside(); }
+
+private:
+    char* Outside() const
+    {
+        char* outside;
+        std::memcpy(&outside, buffer, sizeof outside);
+        return outside;
+    }
+    void Take(ShortBytes& other)
+    {
+        count = other.count;
+        std::memcpy(buffer, other.buffer, sizeof buffer);
+        other.count = 0;
+    }
+    size_t count = 0;
+    char buffer[16];  // the bytes, or where they are
+};
+
+struct StoredMemo {
+    std::array<bool, MemoParts::MemoPartCount> present{};
+    PartBytes bytes;
+};
+
+// A million of these make a survey: the fields are packed.
+struct StoredElement {
+    API_Element record;
+    StoredMemo memo;
+    // The user data up to its last non-zero byte, and its whole size.
+    ShortBytes userBytes;
+    UInt64 userSize = 0;
+    UInt64 madeIn = 0;  // the command that made it, 0 for none
+    // The user data's header, without its handle.
+    Int32 userVersion = 0;
+    UInt32 userFlags = 0;
+    Int32 worksheet = 0;  // the independent worksheet that holds it, 0: the floor plan
+    UInt16 userPlatform = 0;
+    bool hasUserData = false;
+    bool observed = false;  // the element observer follows it
+};
+
+// The elements in slots that keep their place while others come and go,
+// in creation order as far as freed slots allow, so that a walk in
+// creation order reads memory in order. A GUID finds its slot through an
+// index; the slot found last and the one after it are tried first, as
+// callers mostly go through the creation order, often several calls on
+// one element in a row.
+class ElementStore {
+public:
+    ElementStore() = default;
+    ElementStore(ElementStore&& other) noexcept;
+    ElementStore& operator=(ElementStore&& other) noexcept;
+    ElementStore(const ElementStore&) = delete;
+    ElementStore& operator=(const ElementStore&) = delete;
+    ~ElementStore();
+
+    StoredElement* Find(const API_Guid& guid);
+    const StoredElement* Find(const API_Guid& guid) const;
+    UInt32 SlotOf(const API_Guid& guid) const;
+    // Whether the slot holds the element of guid.
+    bool Holds(UInt32 slot, const API_Guid& guid) const;
+    StoredElement& At(UInt32 slot) { return SlotAt(slot).element; }
+    const StoredElement& At(UInt32 slot) const { return SlotAt(slot).element; }
+    // Keeps a new element under guid, its record's GUID, which the store
+    // must not hold; its slot.
+    UInt32 Add(const API_Guid& guid, StoredElement&& element);
+    // Replaces the element of guid (its record's GUID), or adds it.
+    void Put(const API_Guid& guid, StoredElement&& element);
+    // False when the store does not hold guid.
+    bool Erase(const API_Guid& guid);
+    // An element once observed stays so, also while it is deleted and
+    // when an undo brings back an earlier state of it.
+    bool IsObserved(const API_Guid& guid) const;
+    size_t Size() const { return index.Size(); }
+    void Reserve(size_t n);
+    // The slots of a list just handed out: a caller going through the
+    // list, once or twice, then finds each element without the index,
+    // whatever lies between them.
+    void StartWalk(std::vector<UInt32>&& slots) const
+    {
+        walk = std::move(slots);
+        walkNext = 0;
+    }
+    void Prefetch(const API_Guid& guid) const { index.Prefetch(guid); }
+    // After the record of guid changed in place from before: where it
+    // lies in plan may have changed.
+    void Refile(const API_Guid& guid, const API_Element& before);
+    // The slots of the hotspots and lines whose place in plan meets the
+    // box (x and y), each once, in slot order.
+    std::vector<UInt32> SlotsIn(const API_Box3D& box) const;
+
+private:
+    static constexpr UInt32 kChunkBits = 10;
+    static constexpr UInt32 kChunkSize = 1u << kChunkBits;
+    // The slot's element is keyed by its record's GUID; a free slot's
+    // record is zero, which no element's type is.
+    struct Slot {
+        StoredElement element;
+    };
+    // A chunk's memory is taken as it is: a slot is made when it is
+    // first handed out, so the pages of slots not yet used stay
+    // untouched and a step pays only for the elements it makes.
+    struct ChunkMemory {
+        void operator()(Slot* slots) const;
+    };
+    using Chunk = std::unique_ptr<Slot, ChunkMemory>;
+    // Ends the slots handed out and gives the chunks back.
+    void Release();
+    Slot& SlotAt(UInt32 slot) { return chunks[slot >> kChunkBits].get()[slot & (kChunkSize - 1)]; }
+    const Slot& SlotAt(UInt32 slot) const
+    {
+        return chunks[slot >> kChunkBits].get()[slot & (kChunkSize - 1)];
+    }
+    auto KeyOf() const
+    {
+        return [this](UInt32 slot) -> const API_Guid& {
+            return SlotAt(slot).element.record.header.guid;
+        };
+    }
+
+    std::vector<Chunk> chunks;
+    UInt32 used = 0;  // slots handed out, held or freed since
+    std::vector<UInt32> freeSlots;
+    GuidIndex index;
+    GuidSet observedGone;  // observed elements the store no longer holds
+    mutable ElementPlaces places;
+    mutable UInt32 hint = 0;
+    mutable std::vector<UInt32> walk;
+    mutable size_t walkNext = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,262 @@
+// The undo steps of the host's project: what a command changed, kept as it
+// was before, and put back by an undo or a redo.
+#include <algorithm>
+
+#include "ElementDatabase.h"
+#include "HostSim.h"
+#include "SimText.h"
+
+namespace sim {
+
+bool ElementDatabase::BeforeStates::Holds(const API_Guid& guid) const
+{
+    return index.Find(guid, [this](UInt32 at) -> const API_Guid& { return entries[at].guid; }) !=
+           GuidIndex::kNone;
+}
+
+void ElementDatabase::BeforeStates::Add(const API_Guid& guid, std::optional<StoredElement> element)
+{
+    index.Insert(guid, UInt32(entries.size()));
+    entries.push_back({guid, std::move(element)});
+}
+
+GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode (*body)(void*),
+                                           void* context)
+{
+    const std::string commandText = name != nullptr ? name->ToUtf8() : std::string();
+    const std::string line = "HostUndoableCommand \"" + commandText + "\"";
+    if (GSErrCode err = host.Failures().Check("HostUndoableCommand")) return Log(line, err);
+    if (body == nullptr) return Log(line, APIERR_BADPARS);
+    if (inCommand) {
+        host.Log().Add(line + ": refused inside \"" + commandName + "\"");
+        return APIERR_NESTEDCOMMAND;
+    }
+    host.Log().Add(line + ": begin");
+    OpenStep(commandText);
+    const GSErrCode result = body(context);
+    inCommand = false;
+    commandName.clear();
+    if (result != NoError) {
+        RestoreStep(running);
+        running = UndoStep{};
+        PruneSelection();
+        host.Log().Add(line + ": rolled back, " + ResultText(result));
+        return result;
+    }
+    // As a host does: a command that changed nothing leaves no step to undo.
+    if (RunningStepChanged())
+        KeepStep();
+    else
+        running = UndoStep{};
+    return Log(line, NoError);
+}
+
+bool ElementDatabase::RunningStepChanged() const
+{
+    const bool sameOrder = running.orderKept + running.order.size() == project.order.size() &&
+                           SharedOrder(running) == project.order.size();
+    const auto sameLayer = [](const Layer& a, const Layer& b) {
+        return a.index == b.index && a.name == b.name && a.flags == b.flags;
+    };
+    const bool sameLayers = std::equal(running.layers.begin(), running.layers.end(),
+                                       project.layers.begin(), project.layers.end(), sameLayer);
+    // An element made and deleted again within the command leaves no trace.
+    const bool madeKept = std::any_of(
+        running.made.begin(), running.made.end(),
+        [this](const API_Guid& guid) { return project.elements.Find(guid) != nullptr; });
+    return !running.before.Empty() || madeKept || !sameOrder || !sameLayers ||
+           running.nextLayerIndex != project.nextLayerIndex || !running.parts.empty();
+}
+
+void ElementDatabase::OpenStep(const std::string& name)
+{
+    running = StepFromNow(name);
+    ++commandSerial;
+    inCommand = true;
+    commandName = name;
+}
+
+void ElementDatabase::KeepStep()
+{
+    // What the order shares with the one the step restores need not be kept.
+    const size_t shared = SharedOrder(running);
+    if (shared > running.orderKept) {
+        running.order.erase(running.order.begin(),
+                            running.order.begin() + ptrdiff_t(shared - running.orderKept));
+        running.order.shrink_to_fit();
+        running.orderKept = shared;
+    }
+    undoNames.push_back(running.name);
+    undoSteps.push_back(std::move(running));
+    running = UndoStep{};
+    redoSteps.clear();
+}
+
+bool ElementDatabase::UserCommand(const std::string& name, const std::function<void()>& body)
+{
+    if (inCommand) {
+        host.Log().Add("User " + name + ": refused inside \"" + commandName + "\"");
+        return false;
+    }
+    host.Log().Add("User " + name + ": begin");
+    OpenStep(name);
+    body();
+    inCommand = false;
+    commandName.clear();
+    const bool changed = RunningStepChanged();
+    if (changed)
+        KeepStep();
+    else
+        running = UndoStep{};
+    host.Log().Add("User " + name + (changed ? ": done" : ": changed nothing"));
+    return true;
+}
+
+bool ElementDatabase::UndoLastStep(std::vector<API_Guid>* restored)
+{
+    if (undoSteps.empty() || inCommand) return false;
+    UndoStep redo = Inverse(undoSteps.back());
+    RestoreStep(undoSteps.back());
+    host.Log().Add("Undo \"" + undoSteps.back().name + "\"");
+    undoSteps.pop_back();
+    undoNames.pop_back();
+    // The inverse names every element the step touched.
+    if (restored != nullptr) HeldElementsOf(redo, restored);
+    redoSteps.push_back(std::move(redo));
+    PruneSelection();
+    return true;
+}
+
+bool ElementDatabase::RedoLastStep(std::vector<API_Guid>* restored)
+{
+    if (redoSteps.empty() || inCommand) return false;
+    UndoStep undo = Inverse(redoSteps.back());
+    RestoreStep(redoSteps.back());
+    host.Log().Add("Redo \"" + redoSteps.back().name + "\"");
+    redoSteps.pop_back();
+    if (restored != nullptr) HeldElementsOf(undo, restored);
+    undoNames.push_back(undo.name);
+    undoSteps.push_back(std::move(undo));
+    PruneSelection();
+    return true;
+}
+
+void ElementDatabase::HeldElementsOf(const UndoStep& step, std::vector<API_Guid>* guids) const
+{
+    guids->clear();
+    for (const BeforeStates::Entry& entry : step.before)
+        if (project.elements.Find(entry.guid) != nullptr) guids->push_back(entry.guid);
+    for (const API_Guid& guid : step.made)
+        if (project.elements.Find(guid) != nullptr) guids->push_back(guid);
+}
+
+ElementDatabase::UndoStep ElementDatabase::StepFromNow(const std::string& name) const
+{
+    UndoStep step;
+    step.name = name;
+    step.orderKept = project.order.size();
+    step.layers = project.layers;
+    step.nextLayerIndex = project.nextLayerIndex;
+    return step;
+}
+
+size_t ElementDatabase::SharedOrder(const UndoStep& step) const
+{
+    const size_t kept = std::min(step.orderKept, project.order.size());
+    if (kept < step.orderKept) return kept;
+    size_t shared = 0;
+    while (kept + shared < project.order.size() && shared < step.order.size() &&
+           GuidIndex::Same(project.order[kept + shared].guid, step.order[shared]))
+        ++shared;
+    return kept + shared;
+}
+
+void ElementDatabase::KeepOrderForUndo()
+{
+    // Until an element leaves, the command has only added to the order.
+    if (!inCommand || running.orderKept == 0) return;
+    running.order.reserve(running.orderKept);
+    for (size_t i = 0; i < running.orderKept; ++i) running.order.push_back(project.order[i].guid);
+    running.orderKept = 0;
+}
+
+std::vector<std::string> ElementDatabase::RedoStepNames() const
+{
+    std::vector<std::string> names;
+    for (const UndoStep& step : redoSteps) names.push_back(step.name);
+    return names;
+}
+
+ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
+{
+    UndoStep inverse = StepFromNow(step.name);
+    inverse.orderKept = SharedOrder(step);
+    for (size_t i = inverse.orderKept; i < project.order.size(); ++i)
+        inverse.order.push_back(project.order[i].guid);
+    auto keep = [&](const API_Guid& guid) {
+        const StoredElement* now = Find(guid);
+        inverse.before.Add(guid,
+                           now != nullptr ? std::optional<StoredElement>(*now) : std::nullopt);
+    };
+    for (const BeforeStates::Entry& entry : step.before) keep(entry.guid);
+    for (const API_Guid& guid : step.made) keep(guid);
+    for (const SectionService::PartState& part : step.parts)
+        inverse.parts.push_back(host.Sections().StateOf(part.path));
+    return inverse;
+}
+
+void ElementDatabase::Touch(const API_Guid& guid)
+{
+    if (!inCommand || running.before.Holds(guid)) return;
+    const StoredElement* stored = Find(guid);
+    if (stored != nullptr && stored->madeIn == commandSerial) return;  // undo removes it
+    running.before.Add(guid,
+                       stored != nullptr ? std::optional<StoredElement>(*stored) : std::nullopt);
+}
+
+void ElementDatabase::KeepPartForUndo(const std::string& path)
+{
+    if (!inCommand) return;
+    for (const SectionService::PartState& part : running.parts)
+        if (EqualNoCase(part.path, path)) return;
+    running.parts.push_back(host.Sections().StateOf(path));
+}
+
+void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
+{
+    element.madeIn = inCommand ? commandSerial : 0;
+    if (inCommand) running.made.push_back(guid);
+    const UInt32 slot = project.elements.Add(guid, std::move(element));
+    project.order.push_back(PlacedAt(guid, slot));
+}
+
+void ElementDatabase::RestoreStep(UndoStep& step)
+{
+    ++restorations;
+    for (const API_Guid& guid : step.made) project.elements.Erase(guid);
+    for (BeforeStates::Entry& entry : step.before) {
+        if (entry.element)
+            project.elements.Put(entry.guid, std::move(*entry.element));
+        else
+            project.elements.Erase(entry.guid);
+    }
+    // The order's kept entries, then the step's; each finds its element's
+    // slot anew, as an element the step brings back has a new one.
+    project.order.resize(std::min(step.orderKept, project.order.size()));
+    project.order.reserve(project.order.size() + step.order.size());
+    for (const API_Guid& guid : step.order) project.order.push_back({guid, GuidIndex::kNone, 0, 0});
+    std::vector<API_Guid>().swap(step.order);
+    std::erase_if(project.order, [this](Placed& placed) {
+        if (placed.slot == GuidIndex::kNone || !project.elements.Holds(placed.slot, placed.guid)) {
+            const UInt32 slot = project.elements.SlotOf(placed.guid);
+            if (slot == GuidIndex::kNone) return true;
+            placed = PlacedAt(placed.guid, slot);
+        }
+        return false;
+    });
+    project.layers = std::move(step.layers);
+    project.nextLayerIndex = step.nextLayerIndex;
+    for (SectionService::PartState& part : step.parts) host.Sections().PutBack(part);
+}
+
+}  // namespace sim
