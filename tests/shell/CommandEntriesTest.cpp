@@ -17,6 +17,7 @@
 #include "SimInterface.h"
 #include "SimLibraries.h"
 #include "SimReport.h"
+#include "SimResources.h"
 #include "SimSelection.h"
 #include "dialogs/settings/ContourLineDialogs.h"
 #include "dialogs/settings/TerrainSettingsDialog.h"
