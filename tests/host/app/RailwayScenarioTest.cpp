@@ -274,9 +274,14 @@ TEST_F(RailwayScenarioTest, TheChannelTakesItsProfileFromTheManager)
         Matches(plan.svg,
                 R"re(<polyline class="ditch-path"[^>]* stroke-width="([^"]*)" points="([^"]*)")re");
     ASSERT_EQ(ditches.size(), 2u);
-    // The first ditch as before; the channel 4 m wide, its middle 0.5 m
-    // left of its line.
-    EXPECT_EQ(ditches[0][0], std::vector<double>{3});
+    // The first ditch as before (3 m, drawn at least the least band wide);
+    // the channel 4 m wide, its middle 0.5 m left of its line.
+    const auto widths =
+        Matches(plan.svg, R"re(<polyline class="ditch-path"[^>]* data-width="([^"]*)")re");
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_EQ(widths[0][0], std::vector<double>{3});
+    EXPECT_EQ(widths[1][0], std::vector<double>{4});
+    EXPECT_GE(ditches[0][0].at(0), 3.0);
     EXPECT_EQ(ditches[1][0], std::vector<double>{4});
     const std::vector<XY> middle = OffsetAndDivide({{441500, 3750700}, {441700, 3750730}}, 0.5, 1);
     ASSERT_EQ(ditches[1][1].size(), 4u);
