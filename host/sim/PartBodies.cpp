@@ -280,6 +280,25 @@ bool PartBody::SectionAt(double s, double* y) const
     return true;
 }
 
+namespace {
+
+// The path without repeated points, and each segment's unit direction.
+void DistinctNodes(const std::vector<API_Coord3D>& path, std::vector<API_Coord3D>* nodes,
+                   std::vector<API_Coord>* dirs)
+{
+    for (const API_Coord3D& p : path) {
+        if (!nodes->empty()) {
+            const double dx = p.x - nodes->back().x, dy = p.y - nodes->back().y;
+            const double length = std::hypot(dx, dy);
+            if (!(length > 0)) continue;
+            dirs->push_back({dx / length, dy / length});
+        }
+        nodes->push_back(p);
+    }
+}
+
+}  // namespace
+
 void PartBody::AddOffsetLine(const std::vector<API_Coord3D>& path, double s)
 {
     // The line s to the left of the path (right for s < 0): round about a
@@ -288,16 +307,8 @@ void PartBody::AddOffsetLine(const std::vector<API_Coord3D>& path, double s)
     double y = 0;
     if (!SectionAt(s, &y)) return;
     std::vector<API_Coord3D> nodes;
-    std::vector<API_Coord> dirs;
-    for (const API_Coord3D& p : path) {
-        if (!nodes.empty()) {
-            const double dx = p.x - nodes.back().x, dy = p.y - nodes.back().y;
-            const double length = std::hypot(dx, dy);
-            if (!(length > 0)) continue;
-            dirs.push_back({dx / length, dy / length});
-        }
-        nodes.push_back(p);
-    }
+    std::vector<API_Coord> dirs;  // each segment's unit direction
+    DistinctNodes(path, &nodes, &dirs);
     if (dirs.empty()) return;
     std::vector<API_Coord3D> line;
     const auto add = [&](const API_Coord3D& c, double ux, double uy) {
@@ -383,17 +394,9 @@ void PartBody::AddBottomEdge(const std::vector<API_Coord3D>& path)
     // turn, where the sides form a cone. Its chords stray by at most 2 mm.
     const double b = halfBottom;
     const double arcStep = 2 * std::acos(std::max(0.0, 1 - 0.002 / b));
-    std::vector<API_Coord> dirs;  // each segment's unit direction
     std::vector<API_Coord3D> nodes;
-    for (const API_Coord3D& p : path) {
-        if (!nodes.empty()) {
-            const double dx = p.x - nodes.back().x, dy = p.y - nodes.back().y;
-            const double length = std::hypot(dx, dy);
-            if (!(length > 0)) continue;
-            dirs.push_back({dx / length, dy / length});
-        }
-        nodes.push_back(p);
-    }
+    std::vector<API_Coord> dirs;  // each segment's unit direction
+    DistinctNodes(path, &nodes, &dirs);
     if (dirs.empty()) return;
     std::vector<API_Coord3D> ring;
     const auto add = [&](const API_Coord3D& centre, double ux, double uy) {
