@@ -37,13 +37,6 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
                   MeshWorkspace* workspace);
 
-// Whether a body may change the ground somewhere within r of (x, y) in
-// plan: its surface, rising no steeper than its steepest, comes within
-// reach of the ground there (height ground at the point, rising at most
-// rise), or one of its upright sides lies that near.
-bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double x, double y,
-                  double r, double ground, double rise);
-
 // The integral over the triangle (absolute heights, ground linear on it) of
 // the graded height less the ground's. Cut in four until each piece is plane
 // to 2 cm and, near where a body bends, no wider than a third of the body's
