@@ -125,6 +125,18 @@ Int32 FirstRecordOf(const TQ_List<Record>& list)
     return list.Count() > 0 ? list[0].recordIndex : -1;
 }
 
+// Shapes left out for a height they lack: a report line at the first one's
+// record and the count in the alert.
+void TellShapesLeftOut(const ShpImportData& data, Int32 count, Int32 first, const char* why,
+                       Int32 textId)
+{
+    if (count <= 0) return;
+    const std::string text = std::to_string(count) + (count == 1 ? " shape " : " shapes ") + why +
+                             ", the first in this record";
+    ReportPlace(data.shpFile.path, "record", Int64(first) + 1, text.c_str());
+    ShowLeftOutCount(textId, count);
+}
+
 }  // namespace
 
 Int32 TellUnconvertedShapes(const ShpImportData& data, bool withPoints)
@@ -223,22 +235,11 @@ void ElevationFromDbfColumn(ShpImportData& data)
                                      "record; their heights in the file were kept");
         ReportPlace(data.shpFile.path, "record", Int64(firstMissing) + 1, text.c_str());
     }
-    if (data.noRowShapes > 0) {
-        const std::string text = std::to_string(data.noRowShapes) +
-                                 (data.noRowShapes == 1 ? " shape" : " shapes") +
-                                 " left out, without a row in the table known to be theirs to "
-                                 "give a height, the first in this record";
-        ReportPlace(data.shpFile.path, "record", Int64(firstNoRow) + 1, text.c_str());
-        ShowLeftOutCount(kTextNoRowShapes, data.noRowShapes);
-    }
-    if (data.noNumberHeights > 0) {
-        const std::string text = std::to_string(data.noNumberHeights) +
-                                 (data.noNumberHeights == 1 ? " shape" : " shapes") +
-                                 " left out, their height cell holds no number, the first in "
-                                 "this record";
-        ReportPlace(data.shpFile.path, "record", Int64(firstNoNumber) + 1, text.c_str());
-        ShowLeftOutCount(kTextNoNumberHeights, data.noNumberHeights);
-    }
+    TellShapesLeftOut(data, data.noRowShapes, firstNoRow,
+                      "left out, without a row in the table known to be theirs to give a height",
+                      kTextNoRowShapes);
+    TellShapesLeftOut(data, data.noNumberHeights, firstNoNumber,
+                      "left out, their height cell holds no number", kTextNoNumberHeights);
 }
 
 void TellThinning(const ShpImportData& data)
