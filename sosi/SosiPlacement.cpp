@@ -20,6 +20,7 @@
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
 #include "sosi/SosiGeometry.h"
+#include "sosi/SosiLocator.h"
 #include "terrain/ElementAccess.h"
 
 SosiArcSegmentation gSosiArcSegmentation;
@@ -629,9 +630,7 @@ GSErrCode Placer::CreateAll()
                 API_Element element{};
                 element.header.guid = all[i];
                 if (HostGetElement(&element) != NoError) continue;
-                if (element.header.type == API_ObjectID && import.locatorPartIndex > 0 &&
-                    element.object.libPartIndex == import.locatorPartIndex)
-                    continue;
+                if (IsSosiLocator(element)) continue;
                 doomed.Push(all[i]);
             }
         }
