@@ -20,6 +20,7 @@
 #include "foundation/ProgressWindow.h"
 #include "import/FileChoice.h"
 #include "import/ImportReport.h"
+#include "import/PointsThereAlready.h"
 #include "params/AppData.h"
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
@@ -201,6 +202,7 @@ void Finish(const SosiPlacementResult& result, Int32 objectCount)
         WriteLocalizedReport(TQ_StrSosi, kSosiPlacementCancelled, true);
         return;
     }
+    if (result.ran) TellPointsThereAlready(result.surveyPointsThereAlready, result.surveyPoints);
     if (result.straightArcs > 0)
         HostWriteReport("SOSI import: %d arcs without a centre drawn as their chord", false,
                         Int32(result.straightArcs));

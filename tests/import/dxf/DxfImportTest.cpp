@@ -1114,7 +1114,9 @@ TEST_F(DxfCommandTest, DamageInsideTheEntitiesIsPassedOverToTheNextEntity)
     EXPECT_NE(report[1].find("the entity is damaged and left out"), std::string::npos);
 
     // Garbage lines put between two entities cost the entity before them
-    // alone, whose end cannot be told from the damage.
+    // alone, whose end cannot be told from the damage. Each file is read into
+    // a project of its own, which holds none of its points yet.
+    host.Elements().Restore({});
     host.UI().ClearAlerts();
     AcceptAllLayers();
     host.UI().ExpectDialog(kImportResultsDialogId,
@@ -1154,6 +1156,7 @@ TEST_F(DxfCommandTest, AStrayCarriageReturnIsPassedOverInEveryPass)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        host.Elements().Restore({});
         host.UI().ClearAlerts();
         const size_t before = Hotspots().size();
         size_t listed = 0;
@@ -1185,6 +1188,7 @@ TEST_F(DxfCommandTest, ACrossingLineIsToldOnceAndARepeatOfAKeptLineNever)
     const std::string keptBack = Line("P", 10, 10, 0, 0);
     for (const std::string& order : {kept + crossing + crossingBack + keptBack + crossing,
                                      kept + keptBack + crossingBack + crossing + kept}) {
+        host.Elements().Restore({});
         host.UI().ClearAlerts();
         AcceptAllLayers();
         host.UI().ExpectDialog(kImportResultsDialogId,
