@@ -1130,9 +1130,9 @@ TEST_F(DxfCommandTest, DamageInsideTheEntitiesIsPassedOverToTheNextEntity)
     EXPECT_EQ(host.UI().Alerts()[0].smallText, "DXF entities left out, damaged: 1");
 }
 
-// A stray CR in the first entity or in the header: the layer dialog lists
-// every layer of the entities the CR spared, and the alert counts the one
-// entity it cost.
+// A stray CR in the first entity, in an entity's name line or in the
+// header: the layer dialog lists every layer of the entities the CR spared,
+// and the alert counts the one entity it cost.
 TEST_F(DxfCommandTest, AStrayCarriageReturnIsPassedOverInEveryPass)
 {
     std::string entities;
@@ -1153,6 +1153,14 @@ TEST_F(DxfCommandTest, AStrayCarriageReturnIsPassedOverInEveryPass)
         {"in the header",
          std::string(header).replace(header.find("AC1015"), 6, "AC\r1015") + Dxf(entities), 8,
          "DXF entities left out, damaged: 0"},
+        // A CR in an entity's name line loses that entity, counted as well.
+        {"splitting the first entity's name",
+         header + Dxf(entities).replace(Dxf(entities).find("POINT"), 5, "POI\rNT"), 7,
+         "DXF entities left out, damaged: 1"},
+        // The entity before, whose end the damage hides, goes with it.
+        {"before the fourth entity's name",
+         header + Dxf(entities).replace(Dxf(entities).find("POINT\n8\nLayer3"), 5, "\rPOINT"), 6,
+         "DXF entities left out, damaged: 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
