@@ -12,6 +12,8 @@
 #include "SimFileDialog.h"
 #include "SimHostDialogs.h"
 #include "SimInterface.h"
+#include "SimLibraries.h"
+#include "SimProjectData.h"
 #include "SimReport.h"
 
 extern "C" void SetImportedFuncAddrs(const HostServiceTable* table);
@@ -21,6 +23,9 @@ namespace fuzz {
 namespace {
 
 sim::HostSim* gHost = nullptr;
+
+constexpr char kProjectFolder[] = "C:\\Project";
+constexpr char kEmbeddedLibrary[] = "C:\\Project\\Embedded Library";
 
 // At the end of the run the add-on's globals go first, then the host with
 // its sandbox folder.
@@ -49,6 +54,17 @@ void PutAddonLibrary(sim::HostSim& host)
     }
 }
 
+// As every project of the host program, the fuzz host's has a library of
+// its own, where the GIS import saves the part it makes for its objects.
+void PutEmbeddedLibrary(sim::HostSim& host)
+{
+    if (host.Files().CreateFolder(GS::UniString(kProjectFolder)) != NoError ||
+        host.Files().CreateFolder(GS::UniString(kEmbeddedLibrary)) != NoError)
+        std::abort();
+    host.Libs().SetLoaded({kEmbeddedLibrary});
+    host.Libs().SetEmbeddedIndex(0);
+}
+
 }  // namespace
 
 sim::HostSim& Host()
@@ -58,6 +74,7 @@ sim::HostSim& Host()
         SetImportedFuncAddrs(&gHost->Table());
         std::atexit(RemoveHost);
         PutAddonLibrary(*gHost);
+        PutEmbeddedLibrary(*gHost);
     }
     return *gHost;
 }
@@ -138,7 +155,9 @@ CommandScene::~CommandScene()
     host.Reports().ClearReport();
     host.Reports().ClearPhases();
     host.Elements().TakeAddonCreations();
-    host.Elements().Restore({});
+    // The elements, and the parts a GIS import saved in the embedded
+    // library: the next input finds neither.
+    host.Project().Clear();
     host.Failures().Reset();
     for (int i = 0; i < count; ++i) {
         std::filesystem::path real;

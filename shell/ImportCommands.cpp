@@ -14,6 +14,7 @@
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "import/FileChoice.h"
+#include "import/PointsThereAlready.h"
 #include "import/dxf/DxfImport.h"
 #include "import/gis/GisObjectPart.h"
 #include "import/gis/ShapefileGisImport.h"
@@ -447,8 +448,11 @@ void ImportShapeAsTerrain(ShpImportData& data)
             .ToUniString();
     // A half-made import is rolled back as a whole, its lowest height too.
     const double shapeHeight = gShapeHeight;
+    const SurveyPointsThere there;
+    Int32 made = 0, thereAlready = 0;
     const GSErrCode result = HostUndoableCommand(name, [&]() -> GSErrCode {
-        return CreateShapeTerrainElements(data) ? NoError : kErrNotDone;
+        return CreateShapeTerrainElements(data, &there, &made, &thereAlready) ? NoError
+                                                                              : kErrNotDone;
     });
     if (result != NoError) {
         gShapeHeight = shapeHeight;
@@ -456,6 +460,7 @@ void ImportShapeAsTerrain(ShpImportData& data)
         ShowErrorAlert(TQ_ErrObject);
     } else {
         TellThinning(data);
+        TellPointsThereAlready(thereAlready, made);
     }
     HostAutomate(APIDo_Zoom);
 }

@@ -20,6 +20,7 @@
 #include "foundation/ProgressWindow.h"
 #include "import/FileChoice.h"
 #include "import/ImportReport.h"
+#include "import/PointsThereAlready.h"
 #include "params/AppData.h"
 #include "params/BaseLP.h"
 #include "params/PlacedObjectParams.h"
@@ -183,18 +184,6 @@ bool FindPart(const char* name, Int32& index)
                                   kLibPartTypeObject);
 }
 
-// The locator's part when it is loaded, asking nothing: what an Overwrite of
-// a worksheet keeps.
-Int32 LoadedLocatorPart()
-{
-    API_LibPart record;
-    std::memset(&record, 0, sizeof record);
-    const bool found =
-        FindLibPartByName(TQ_String("SOSI_COORDINATE_LOCATOR"), APILib_ObjectID, &record);
-    delete record.location;
-    return found ? record.index : -1;
-}
-
 bool IsSosiName(const TQ_String& path)
 {
     const Int32 slash = path.FindLastChar('\\');
@@ -213,6 +202,7 @@ void Finish(const SosiPlacementResult& result, Int32 objectCount)
         WriteLocalizedReport(TQ_StrSosi, kSosiPlacementCancelled, true);
         return;
     }
+    if (result.ran) TellPointsThereAlready(result.surveyPointsThereAlready, result.surveyPoints);
     if (result.straightArcs > 0)
         HostWriteReport("SOSI import: %d arcs without a centre drawn as their chord", false,
                         Int32(result.straightArcs));
@@ -566,10 +556,9 @@ void ChooseAndImportSosi(AppData& appData)
 void ImportSosiFiles(AppData& appData, Int16 mode)
 {
     SOSIFileCls import;
+    // Placed locators are known by their parts' names, so the locator's part
+    // is not looked up: its library entry would outlive a cancel or an undo.
     if (mode == SosiMode_Objects && !FindPart("SOSI OBJECT", import.objectPartIndex)) return;
-    if (mode != SosiMode_Worksheet && !FindPart("SOSI_COORDINATE_LOCATOR", import.locatorPartIndex))
-        return;
-    if (mode == SosiMode_Worksheet) import.locatorPartIndex = LoadedLocatorPart();
     import.kind = 3;
     import.mode = mode;
     import.addToWorksheet = 1;
@@ -596,7 +585,6 @@ void ImportSosiAsWorksheet(AppData& appData)
     SOSIFileCls import;
     import.kind = 3;
     import.mode = SosiMode_Worksheet;
-    import.locatorPartIndex = LoadedLocatorPart();
     import.worksheetFromSettings = 0;
     import.addToWorksheet = 1;
     if (!OpenSosiFiles(import)) return;

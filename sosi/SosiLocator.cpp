@@ -1,6 +1,8 @@
 #include "sosi/SosiLocator.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "APIOperations.h"
@@ -8,21 +10,15 @@
 
 namespace {
 
-bool IsLocator(const API_Element& element, Int32 partIndex)
-{
-    return element.header.type == API_ObjectID && partIndex > 0 &&
-           element.object.libPartIndex == partIndex;
-}
-
 // The first locator of the current database; false when there is none.
-bool FirstLocator(Int32 partIndex, API_Element& found)
+bool FirstLocator(API_Element& found)
 {
     GS::Array<API_Guid> objects;
     if (HostGetElementList(API_ObjectID, &objects) != NoError) return false;
     for (UInt32 i = 0; i < objects.GetSize(); ++i) {
         API_Element element{};
         element.header.guid = objects[i];
-        if (HostGetElement(&element) == NoError && IsLocator(element, partIndex)) {
+        if (HostGetElement(&element) == NoError && IsSosiLocator(element)) {
             found = element;
             return true;
         }
@@ -50,6 +46,18 @@ bool Text(BaseLP& view, UInt32 index, TQ_String& text, UInt16 mode)
 }
 
 }  // namespace
+
+bool IsSosiLocator(const API_Element& element)
+{
+    if (element.header.type != API_ObjectID || element.object.libPartIndex < 1) return false;
+    API_LibPart part;
+    std::memset(&part, 0, sizeof part);
+    part.index = element.object.libPartIndex;
+    if (HostGetLibPart(&part) != NoError) return false;
+    delete part.location;
+    static const std::u16string kName = u"SOSI_COORDINATE_LOCATOR";
+    return std::u16string(part.name) == kName;
+}
 
 const char* GetSosiLocatorParamName(UInt32 index)
 {
@@ -85,7 +93,7 @@ void FindSosiLocatorDatabases(SOSIFileCls& import)
             if (HostDatabase(APIDb_GetDatabaseInfo, &info) != NoError) continue;
             if (HostDatabase(APIDb_ChangeDatabase, &info) != NoError) continue;
             API_Element locator{};
-            if (FirstLocator(import.locatorPartIndex, locator)) holding.push_back(info);
+            if (FirstLocator(locator)) holding.push_back(info);
         }
         if (!holding.empty())
             import.locatorWorksheets.Append(holding.data(), Int32(holding.size()));
@@ -102,7 +110,7 @@ bool ReadSosiCoordinateLocator(const SOSIFileCls& import, Int32 worksheetIndex, 
     API_DatabaseInfo sheet = import.locatorWorksheets[worksheetIndex];
     if (HostDatabase(APIDb_ChangeDatabase, &sheet) != NoError) return false;
     API_Element locator{};
-    if (FirstLocator(import.locatorPartIndex, locator)) {
+    if (FirstLocator(locator)) {
         API_ElementMemo memo{};
         if (HostGetElementMemo(locator.header.guid, &memo, APIMemoMask_Params) == NoError) {
             BaseLP view;

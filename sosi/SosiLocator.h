@@ -17,6 +17,12 @@ const char* GetSosiLocatorParamName(UInt32 index);
 // and come back truncated.
 bool TransferSosiLocatorParams(API_AddParType** params, SosiLocatorData& data, UInt16 mode);
 
+// Whether the element is a placed locator: an object whose part, asked by
+// the index it has, is named "SOSI_COORDINATE_LOCATOR". The part is not
+// looked up by name, which would make the project a library entry that an
+// import cancelled or undone could not take back.
+bool IsSosiLocator(const API_Element& element);
+
 // The independent worksheets that hold a locator, in the host's order
 // (none in the worksheet mode); the current database stays current.
 void FindSosiLocatorDatabases(SOSIFileCls& import);

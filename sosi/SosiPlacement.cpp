@@ -15,11 +15,13 @@
 #include "foundation/Localization.h"
 #include "foundation/ProgressWindow.h"
 #include "foundation/Tolerances.h"
+#include "import/PointsThereAlready.h"
 #include "params/AppData.h"
 #include "params/BaseLP.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
 #include "sosi/SosiGeometry.h"
+#include "sosi/SosiLocator.h"
 #include "terrain/ElementAccess.h"
 
 SosiArcSegmentation gSosiArcSegmentation;
@@ -69,6 +71,7 @@ public:
     SosiPlacementResult Run();
 
 private:
+    const SurveyPointsThere* there = nullptr;
     void PrepareLayers();
     bool InitTemplates();
     bool OpenWorksheet();
@@ -138,6 +141,9 @@ bool Placer::CreatePoint(const API_Coord3D& p, bool tagged)
     if (!Create(element, nullptr)) return false;
     if (!tagged) return true;
     RegisterCreatedElement(element);
+    ++result.surveyPoints;
+    if (there != nullptr && there->Holds(element.hotspot.position.x, element.hotspot.position.y))
+        ++result.surveyPointsThereAlready;
     ElementTag tag;
     tag.Clear();
     tag.number = import.pointSettings.counter;
@@ -629,9 +635,7 @@ GSErrCode Placer::CreateAll()
                 API_Element element{};
                 element.header.guid = all[i];
                 if (HostGetElement(&element) != NoError) continue;
-                if (element.header.type == API_ObjectID && import.locatorPartIndex > 0 &&
-                    element.object.libPartIndex == import.locatorPartIndex)
-                    continue;
+                if (IsSosiLocator(element)) continue;
                 doomed.Push(all[i]);
             }
         }
@@ -675,12 +679,15 @@ SosiPlacementResult Placer::Run()
     const GS::UniString undoName =
         LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
             .ToUniString();
+    const SurveyPointsThere before;
+    there = &before;
     // The layers are made in the step: a cancel or an undo takes them back
     // with the elements.
     const GSErrCode err = HostUndoableCommand(undoName, [&]() -> GSErrCode {
         PrepareLayers();
         return CreateAll();
     });
+    there = nullptr;
     result.ran = err == NoError;
     return result;
 }

@@ -30,6 +30,10 @@ struct SosiPlacementResult {
     Int32 straightArcs = 0;   // arcs without a centre, drawn as their chord
     bool cancelled = false;   // the user stopped it: the step was taken back
     Int32 placedObjects = 0;  // objects walked before the end or the cancel
+    // Survey points made, and how many of them stand where the project held
+    // a survey point before the step.
+    Int32 surveyPoints = 0;
+    Int32 surveyPointsThereAlready = 0;
 };
 
 // Layers, templates, the worksheet (worksheet mode) and the objects' elements

@@ -56,6 +56,9 @@ public:
     // the data and the libraries loaded now.
     bool WriteProjectFile(const GS::UniString& path, const Entries& data);
     const std::string& LastFault() const { return lastFault; }
+    // Empties the project, the embedded library's parts too, and tells the
+    // add-on nothing: what a harness does between two runs of one command.
+    void Clear();
 
 private:
     GSErrCode Log(const std::string& line, GSErrCode code);
@@ -63,8 +66,6 @@ private:
     // The whole project, and the project made of contents.
     ProjectContents Contents();
     void Adopt(ProjectContents contents);
-    // Empties the project.
-    void Clear();
 
     HostSim& host;
     Entries entries;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "foundation/CoordinateBound.h"
 #include "foundation/Tolerances.h"
@@ -170,6 +171,12 @@ void DXFFileCls::ReadEntities()
     bool sectionEnded = false;
     bool more = pairs.ReadPair();
     while (more && (!pairs.AtEnd() || pairs.code == 0)) {
+        // A stray line end in an entity's name line splits the name: the
+        // entity is lost in the damage that follows, and counted.
+        if (pairs.code == 0 && !IsEntityKind(pairs.value) &&
+            IsEntityKind(std::string(pairs.value) + std::string(pairs.PeekLine())))
+            damagedEntities.Note(pairs.LineAt(pairs.PairStart()),
+                                 "a stray line end splits the entity's name; it is left out");
         // Lines that are no pairs: the reading goes on at the next entity.
         if (pairs.damaged) {
             PassOverDamage();

@@ -12,6 +12,7 @@
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 #include "foundation/Tolerances.h"
+#include "import/PointsThereAlready.h"
 #include "import/dxf/DxfReaderParts.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
@@ -264,6 +265,11 @@ Int32 HostLayerOf(const DXFFileCls& reader, Int32 layerIndex)
 // The GUIDs of what the creation made, for the groups; null: not asked.
 GS::Array<API_Guid>* gCreatedGuids = nullptr;
 Int32 gCreatedCount = 0;
+// The survey points the project held before the creation, and how many of
+// the points made stand on one of them.
+const SurveyPointsThere* gPointsThere = nullptr;
+Int32 gPointsMade = 0;
+Int32 gPointsThereAlready = 0;
 
 // Creates the element, counts it, keeps its GUID when asked and lets the
 // element observer follow it; false when the host refused it.
@@ -286,6 +292,10 @@ bool DXFFileCls::CreatePointElement(const DXFFilePoint& point, Int32 hostLayer,
     element.header.layer = hostLayer;
     element.hotspot.position = {point.x - gProjectOffsetX, point.y - gProjectOffsetY};
     if (!CreateImported(element)) return false;
+    ++gPointsMade;
+    if (gPointsThere != nullptr &&
+        gPointsThere->Holds(element.hotspot.position.x, element.hotspot.position.y))
+        ++gPointsThereAlready;
     ElementTag tag;
     tag.Clear();
     tag.number = pointSettings.counter;
@@ -376,6 +386,9 @@ bool CreateDxfElements(DXFFileCls& reader)
     const Int32 firstNumber = reader.pointSettings.counter;
     const UInt64 total = UInt64(reader.surveyPoints.Count()) + UInt64(reader.vertexPoints.Count()) +
                          UInt64(reader.constraints.Count());
+    const SurveyPointsThere there;
+    gPointsThere = &there;
+    gPointsMade = gPointsThereAlready = 0;
     gOwnElementCreation = true;
     gCreatedCount = 0;
     bool success = true;
@@ -411,11 +424,13 @@ bool CreateDxfElements(DXFFileCls& reader)
         // A half-made import is undone as a whole.
         return success ? NoError : kErrNotDone;
     });
+    gPointsThere = nullptr;
     if (!success) {
         gCreatedCount = 0;
         reader.pointSettings.counter = firstNumber;
     }
     if (gCreatedCount == 0) gOwnElementCreation = false;
+    if (success) TellPointsThereAlready(gPointsThereAlready, gPointsMade);
 
     if (switchedSuspension) HostElementTool(GS::Array<API_Guid>(), APITool_SuspendGroups);
     if (gAppData != nullptr) {

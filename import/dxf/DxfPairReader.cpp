@@ -157,6 +157,14 @@ bool DxfPairReader::ReadPair()
     return true;
 }
 
+std::string_view DxfPairReader::PeekLine() const
+{
+    DxfPairReader ahead = *this;
+    std::string_view line;
+    ahead.ReadTextLine(line);
+    return line;
+}
+
 bool DxfPairReader::SkipToNextEntity()
 {
     // From the pair before's value line: a shift by one line may have read

@@ -43,6 +43,8 @@ public:
     // or a section's end follows, so that the next pair read is that one;
     // false, at the end, when none follows.
     bool SkipToNextEntity();
+    // The line after the current pair, left unread.
+    std::string_view PeekLine() const;
     // Where the current pair's code line starts.
     size_t PairStart() const { return pairStart; }
 

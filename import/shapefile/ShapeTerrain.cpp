@@ -13,6 +13,7 @@
 #include "foundation/Localization.h"
 #include "foundation/ProgressWindow.h"
 #include "foundation/Tolerances.h"
+#include "import/PointsThereAlready.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
 #include "terrain/ElementAccess.h"
@@ -442,8 +443,10 @@ std::vector<Int32> FirstAtSamePosition(const TQ_List<SHPMeshCoord>& coords)
     return first;
 }
 
-bool CreateShapeTerrainElements(ShpShapeSet& data)
+bool CreateShapeTerrainElements(ShpShapeSet& data, const SurveyPointsThere* there,
+                                Int32* pointsMade, Int32* pointsThereAlready)
 {
+    Int32 pointsCounted = 0, thereAlready = 0;
     data.meshCoords.Clear();
     data.constraints.Clear();
     data.constraintCount = -1;
@@ -483,6 +486,8 @@ bool CreateShapeTerrainElements(ShpShapeSet& data)
             break;
         }
         ++created;
+        ++pointsCounted;
+        if (there != nullptr && there->Holds(c.x, c.y)) ++thereAlready;
         if (c.z < gShapeHeight) gShapeHeight = c.z;
         RegisterCreatedElement(element);
         tag.Clear();
@@ -491,6 +496,8 @@ bool CreateShapeTerrainElements(ShpShapeSet& data)
         tag.joinNumber = false;
         success = tag.Write(TagKind::TerrainPoint, element);
     }
+    if (pointsMade != nullptr) *pointsMade = pointsCounted;
+    if (pointsThereAlready != nullptr) *pointsThereAlready = thereAlready;
     const Int32 segments = std::max<Int32>(data.constraintCount, 0);
     if (success) progress.NextPhase(TQ_StrDialogTitles, TQ_DialogTitlePleaseWait, segments);
     std::unordered_set<UInt64> made;

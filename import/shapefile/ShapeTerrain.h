@@ -8,10 +8,15 @@
 #include "GSRoot.h"
 #include "import/shapefile/ShapeData.h"
 
+class SurveyPointsThere;
+
 // The whole stage, inside the caller's undoable step; true when every
 // element was created. False when the defaults cannot be read (nothing is
-// made) or a creation or tag write failed (the rest is not made).
-bool CreateShapeTerrainElements(ShpShapeSet& data);
+// made) or a creation or tag write failed (the rest is not made). The
+// survey points made, and how many of them stand on one of there (the
+// project's before the step), are counted when the counts are given.
+bool CreateShapeTerrainElements(ShpShapeSet& data, const SurveyPointsThere* there = nullptr,
+                                Int32* pointsMade = nullptr, Int32* pointsThereAlready = nullptr);
 
 // The preparation steps, in this order.
 void CollectShapeMeshCoords(ShpShapeSet& data);

@@ -330,7 +330,7 @@ void SOSIFileCls::Reset()
     progress = nullptr;
     cancelled = false;
     shortGroups = badValueGroups = badCoordinateLines = droppedRings = farCoordinateLines = 0;
-    objectPartIndex = locatorPartIndex = -1;
+    objectPartIndex = -1;
     levelCurveCount = 0;
     levelExtent = API_Box3D{};
     altitudeFilter = 0;

@@ -175,8 +175,7 @@ public:
     bool cancelled = false;
 
     // What the import command and its outputs keep between the steps.
-    Int32 objectPartIndex = -1;   // "SOSI OBJECT"
-    Int32 locatorPartIndex = -1;  // "SOSI_COORDINATE_LOCATOR"
+    Int32 objectPartIndex = -1;  // "SOSI OBJECT"
     // Contour curves whose points all lie at one height: their count and box.
     Int32 levelCurveCount = 0;
     API_Box3D levelExtent{};

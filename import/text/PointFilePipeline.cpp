@@ -19,12 +19,12 @@
 #include "foundation/Localization.h"
 #include "foundation/Tolerances.h"
 #include "import/ImportReport.h"
+#include "import/PointsThereAlready.h"
 #include "import/text/TextPointParse.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "params/ProjectOffset.h"
 #include "terrain/ElementAccess.h"
-#include "terrain/ElementCollection.h"
 
 namespace {
 
@@ -651,35 +651,15 @@ bool InsideArea(const PointFileReader& reader, const TextFilePoint& p)
 }
 
 // How many of the points to be made land on a survey point the project
-// holds already: a file imported twice would stand twice.
+// holds already.
 Int32 PointsThereAlready(const PointFileReader& reader)
 {
-    GS::Array<API_Guid> hotspots;
-    if (HostGetElementList(API_HotspotID, &hotspots) != NoError || hotspots.IsEmpty()) return 0;
-    std::vector<API_Coord> there;
-    for (UInt32 i = 0; i < hotspots.GetSize(); ++i) {
-        API_Element element;
-        std::memset(&element, 0, sizeof element);
-        element.header.guid = hotspots[i];
-        ElementTag tag;
-        if (HostGetElement(&element) == NoError &&
-            HasElementTag(tag, TagKind::TerrainPoint, element, true))
-            there.push_back(element.hotspot.position);
-    }
-    std::sort(there.begin(), there.end(),
-              [](const API_Coord& a, const API_Coord& b) { return a.x < b.x; });
+    const SurveyPointsThere there;
     Int32 count = 0;
-    for (Int32 i = 0; i < reader.points.Count() && !there.empty(); ++i) {
+    for (Int32 i = 0; i < reader.points.Count(); ++i) {
         const TextFilePoint& point = reader.points[i];
         if (reader.limitedImport && !InsideArea(reader, point)) continue;
-        const double x = point.x - gProjectOffsetX, y = point.y - gProjectOffsetY;
-        auto at = std::lower_bound(there.begin(), there.end(), x - kCoincide,
-                                   [](const API_Coord& a, double value) { return a.x < value; });
-        for (; at != there.end() && at->x <= x + kCoincide; ++at)
-            if (std::fabs(at->y - y) < kCoincide) {
-                ++count;
-                break;
-            }
+        if (there.Holds(point.x - gProjectOffsetX, point.y - gProjectOffsetY)) ++count;
     }
     return count;
 }
@@ -768,15 +748,7 @@ bool PlaceHotspots(PointFileReader& reader)
         reader.pointSettings.counter = firstNumber;
     }
     if (reader.pointsCreated == 0) gOwnElementCreation = false;
-    if (success && thereAlready > 0) {
-        const std::string told = std::to_string(thereAlready) + " of the " +
-                                 std::to_string(reader.pointsCreated) +
-                                 " points were in the project already, at the same place: "
-                                 "they now stand twice.";
-        HostWriteReport("Survey points: %s", true, told.c_str());
-        ShowAlert(TQ_AlertWarning, TQ_String(""), TQ_String(told.c_str(), TQ_Enc_Utf8),
-                  TQ_String("Undo takes the import back.", TQ_Enc_Utf8));
-    }
+    if (success) TellPointsThereAlready(thereAlready, reader.pointsCreated);
 
     if (gAppData != nullptr) {
         PointSettings& settings = gAppData->pointSettings;

@@ -376,7 +376,6 @@ TEST_F(SosiWorksheetTest, ExistingWorksheetAddOrOverwriteKeepsTheLocator)
     for (const UInt8 add : {1, 0}) {
         Interpret(SosiMode_Worksheet,
                   {".HODE", ".LINJE 1:", "..OBJTYPE A", "..NØ", "0 0", "10 0", ".SLUTT"});
-        import.locatorPartIndex = locator;
         import.addToWorksheet = add;
         ASSERT_TRUE(PlaceSosiImport(import).ran);
         ASSERT_EQ(host.Elements().Worksheets().size(), 1u);

@@ -178,11 +178,12 @@ TEST_F(SosiScenarioTest, HeightCurvesBecomeATerrainWithTheirContours)
     for (const std::string& fault : ContourFaults(plan, levels)) ADD_FAILURE() << fault;
 }
 
-// An import cancelled while its elements are made, or undone, takes back
-// everything it made, the layers of its object types too: the project saved
-// after it holds what it held before, byte for byte. The project starts
-// with the offset the import takes, and with the lookups of a first import
-// cancelled while reading.
+// An import cancelled in any phase, or undone, takes back everything it
+// made, the layers of its object types and its library entries too: the
+// project saved after it holds what it held before any import, byte for
+// byte. That project starts with the offset the import takes, and had the
+// import's first question answered with Cancel: any dialog makes the
+// palettes look up their disabled pictures.
 TEST_F(SosiScenarioTest, ACancelledOrUndoneImportLeavesTheProjectAsItWas)
 {
     fs::create_directories(work / "data");
@@ -199,8 +200,10 @@ TEST_F(SosiScenarioTest, ACancelledOrUndoneImportLeavesTheProjectAsItWas)
            "project-file C:\\Projects\\site.lvproj OFFSET DATA   X: 432337.000 Y: 6439898.970   "
            "SHAPE HEIGHT    H: *****\nopen C:\\Projects\\site.lvproj\n"
            "choose lomvandor show-lomvandor-palette\nclick main-palette input\n"
+        << "answer sosi-import click cancel\n"
+        << click << "save C:\\Output\\never.lvproj\n"
         << import << "cancel-progress 1 Reading\n"
-        << click << "save C:\\Output\\before.lvproj\n"
+        << click << "save C:\\Output\\reading.lvproj\n"
         << confirmed << "cancel-progress 10 Creation\n"
         << click << "save C:\\Output\\cancelled.lvproj\n"
         << confirmed << click << "report\nundo\nsave C:\\Output\\undone.lvproj\nrelease\n";
@@ -208,10 +211,13 @@ TEST_F(SosiScenarioTest, ACancelledOrUndoneImportLeavesTheProjectAsItWas)
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     // The import itself made its points.
     EXPECT_NE(outcome.out.find("survey points (hotspots): 2962"), std::string::npos) << outcome.out;
-    const std::string before = ReadAll(work / "out" / "before.lvproj");
-    ASSERT_FALSE(before.empty());
-    EXPECT_TRUE(ReadAll(work / "out" / "cancelled.lvproj") == before);
-    EXPECT_TRUE(ReadAll(work / "out" / "undone.lvproj") == before);
+    const std::string never = ReadAll(work / "out" / "never.lvproj");
+    ASSERT_FALSE(never.empty());
+    for (const char* saved : {"reading.lvproj", "cancelled.lvproj", "undone.lvproj"}) {
+        const std::string bytes = ReadAll(work / "out" / saved);
+        EXPECT_TRUE(bytes == never)
+            << saved << ": " << bytes.size() << " bytes against " << never.size();
+    }
 }
 
 }  // namespace

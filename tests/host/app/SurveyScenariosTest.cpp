@@ -659,6 +659,73 @@ TEST_F(SurveyScenariosTest, AFileImportedTwiceTellsThePointsAreThereAlready)
     EXPECT_EQ(ReportNumber(reports[2], "survey points (hotspots): "), 13);
 }
 
+// The DXF, shapefile and SOSI imports tell it as the text import does: the
+// second import of one file finds every point it makes there already.
+TEST_F(SurveyScenariosTest, EveryImportOfAFileTwiceTellsThePointsAreThereAlready)
+{
+    std::ofstream dxf(work / "points.dxf");
+    dxf << "0\nSECTION\n2\nENTITIES\n";
+    for (const char* at : {"1\n20\n2", "5\n20\n2", "5\n20\n7", "1\n20\n7"})
+        dxf << "0\nPOINT\n8\nSURVEY\n10\n" << at << "\n30\n3\n";
+    dxf << "0\nENDSEC\n0\nEOF\n";
+    dxf.close();
+    // One height curve of three points.
+    std::ofstream(work / "curve.sos", std::ios::binary)
+        << ".HODE\r\n..TEGNSETT UTF-8\r\n...ORIGO-N\xC3\x98 0 0\r\n...ENHET 0.01\r\n"
+           ".KURVE 1:\r\n..OBJTYPE H\xC3\xB8ydekurve\r\n..H\xC3\x98YDE 105\r\n..N\xC3\x98\r\n"
+           "100000 200000\r\n100000 201000\r\n101000 201000\r\n.SLUTT\r\n";
+    const std::string start =
+        "handover\nregister\ninitialize\nchoose lomvandor "
+        "show-lomvandor-palette\nclick main-palette input\n";
+    const struct {
+        const char* name;
+        std::string scenario;  // the import once, with a report after it
+        long points;           // the file's points, each at a place of its own
+    } imports[] = {
+        {"dxf",
+         "file C:\\Scenario\\points.dxf\nanswer dxf-import click read-every-layer click "
+         "constraints-from-every-layer click ok\nanswer import-results click ok\nclick "
+         "input-palette dxf-file-import\nreport\n",
+         4},
+        // The sample's 16 PointZ records (see the shapefile's own test).
+        {"shapefile",
+         "answer shapefile-import click as-terrain\nfile "
+         "C:\\Scenario\\data\\point_zm.shp\nanswer shapefile-terrain-results click ok\nclick "
+         "input-palette shape-file-import\nreport\n",
+         16},
+        {"sosi",
+         "answer sosi-import click as-terrain\nfile C:\\Scenario\\curve.sos\nanswer "
+         "sosi-terrain-types click import-all click line-all click ok\nanswer "
+         "sosi-terrain-results click ok\nclick input-sosi-palette sosi-file-import\nreport\n",
+         3},
+    };
+    fs::create_directories(work / "data");
+    for (const char* extension : {"shp", "shx", "dbf", "CPG"})
+        fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / (std::string("point_zm.") + extension),
+                      work / "data" / (std::string("point_zm.") + extension),
+                      fs::copy_options::overwrite_existing);
+    for (const auto& c : imports) {
+        SCOPED_TRACE(c.name);
+        const fs::path scenario = work / (std::string(c.name) + ".scenario");
+        std::ofstream(scenario) << (std::string(c.name) == "sosi" ? "host-version NOR\n" : "")
+                                << start << c.scenario << c.scenario << "release\n";
+        const Outcome outcome = hostprogram::Play(work, scenario);
+        ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+        const std::vector<std::string> reports = Reports(outcome.out);
+        ASSERT_EQ(reports.size(), 2u) << outcome.out;
+        EXPECT_EQ(ReportNumber(reports[0], "survey points (hotspots): "), c.points);
+        EXPECT_EQ(ReportNumber(reports[1], "survey points (hotspots): "), 2 * c.points);
+        const std::string first = outcome.out.substr(0, outcome.out.find("Project report"));
+        EXPECT_EQ(first.find("in the project already"), std::string::npos) << first;
+        const std::string told = std::to_string(c.points) + " of the " + std::to_string(c.points) +
+                                 " points were in the project already, at the same place: they "
+                                 "now stand twice.";
+        EXPECT_EQ(Count(outcome.out, "  alert: " + told + " / Undo takes the import back.\n"), 1u)
+            << outcome.out;
+        EXPECT_EQ(Count(outcome.out, "  report: Survey points: " + told + "\n"), 1u);
+    }
+}
+
 // Esc in the progress window of the outline's or the terrain's build stops
 // it there: nothing is made, no undo step is left (the next undo takes back
 // the step before, and an outline being replaced stays) and no "created"

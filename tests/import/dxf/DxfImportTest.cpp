@@ -1114,7 +1114,9 @@ TEST_F(DxfCommandTest, DamageInsideTheEntitiesIsPassedOverToTheNextEntity)
     EXPECT_NE(report[1].find("the entity is damaged and left out"), std::string::npos);
 
     // Garbage lines put between two entities cost the entity before them
-    // alone, whose end cannot be told from the damage.
+    // alone, whose end cannot be told from the damage. Each file is read into
+    // a project of its own, which holds none of its points yet.
+    host.Elements().Restore({});
     host.UI().ClearAlerts();
     AcceptAllLayers();
     host.UI().ExpectDialog(kImportResultsDialogId,
@@ -1128,9 +1130,9 @@ TEST_F(DxfCommandTest, DamageInsideTheEntitiesIsPassedOverToTheNextEntity)
     EXPECT_EQ(host.UI().Alerts()[0].smallText, "DXF entities left out, damaged: 1");
 }
 
-// A stray CR in the first entity or in the header: the layer dialog lists
-// every layer of the entities the CR spared, and the alert counts the one
-// entity it cost.
+// A stray CR in the first entity, in an entity's name line or in the
+// header: the layer dialog lists every layer of the entities the CR spared,
+// and the alert counts the one entity it cost.
 TEST_F(DxfCommandTest, AStrayCarriageReturnIsPassedOverInEveryPass)
 {
     std::string entities;
@@ -1151,9 +1153,18 @@ TEST_F(DxfCommandTest, AStrayCarriageReturnIsPassedOverInEveryPass)
         {"in the header",
          std::string(header).replace(header.find("AC1015"), 6, "AC\r1015") + Dxf(entities), 8,
          "DXF entities left out, damaged: 0"},
+        // A CR in an entity's name line loses that entity, counted as well.
+        {"splitting the first entity's name",
+         header + Dxf(entities).replace(Dxf(entities).find("POINT"), 5, "POI\rNT"), 7,
+         "DXF entities left out, damaged: 1"},
+        // The entity before, whose end the damage hides, goes with it.
+        {"before the fourth entity's name",
+         header + Dxf(entities).replace(Dxf(entities).find("POINT\n8\nLayer3"), 5, "\rPOINT"), 6,
+         "DXF entities left out, damaged: 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        host.Elements().Restore({});
         host.UI().ClearAlerts();
         const size_t before = Hotspots().size();
         size_t listed = 0;
@@ -1185,6 +1196,7 @@ TEST_F(DxfCommandTest, ACrossingLineIsToldOnceAndARepeatOfAKeptLineNever)
     const std::string keptBack = Line("P", 10, 10, 0, 0);
     for (const std::string& order : {kept + crossing + crossingBack + keptBack + crossing,
                                      kept + keptBack + crossingBack + crossing + kept}) {
+        host.Elements().Restore({});
         host.UI().ClearAlerts();
         AcceptAllLayers();
         host.UI().ExpectDialog(kImportResultsDialogId,

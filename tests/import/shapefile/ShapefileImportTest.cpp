@@ -321,6 +321,7 @@ TEST_F(ShapefileImportTest, DamageWithoutRecordNumbersIsToldAsAFloor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        host.Elements().Restore({});
         host.UI().ClearAlerts();
         host.Reports().ClearReport();
         const size_t before = Points().size();
