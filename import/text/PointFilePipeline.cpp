@@ -31,6 +31,10 @@ namespace {
 // Of the general texts.
 constexpr Int32 kPointCreationCancelled = 294;
 constexpr Int32 kPointReadingCancelled = 295;
+constexpr Int32 kPointsNotCreated = 297;
+constexpr Int32 kPointsStandTwice = 298;
+constexpr Int32 kUndoTakesImportBack = 299;
+constexpr Int32 kSurveyPointsNote = 300;
 
 }  // namespace
 
@@ -761,21 +765,20 @@ bool PlaceHotspots(PointFileReader& reader)
         if (reader.stoppedByUser)
             WriteLocalizedReport(TQ_StrGeneral, kPointCreationCancelled, true);
         else if (reader.pointsFailed > 0)
-            HostWriteReport(
-                "Survey points: %ld of %ld could not be created; the import was undone.", true,
-                long(reader.pointsFailed), long(total));
+            WriteLocalizedReport(TQ_StrGeneral, kPointsNotCreated, true,
+                                 {std::to_string(reader.pointsFailed), std::to_string(total)});
         reader.pointsCreated = 0;
         reader.pointSettings.counter = firstNumber;
     }
     if (reader.pointsCreated == 0) gOwnElementCreation = false;
     if (success && thereAlready > 0) {
-        const std::string told = std::to_string(thereAlready) + " of the " +
-                                 std::to_string(reader.pointsCreated) +
-                                 " points were in the project already, at the same place: "
-                                 "they now stand twice.";
-        HostWriteReport("Survey points: %s", true, told.c_str());
-        ShowAlert(TQ_AlertWarning, TQ_String(""), TQ_String(told.c_str(), TQ_Enc_Utf8),
-                  TQ_String("Undo takes the import back.", TQ_Enc_Utf8));
+        const std::string told =
+            LocalizedText(TQ_StrGeneral, kPointsStandTwice,
+                          {std::to_string(thereAlready), std::to_string(reader.pointsCreated)});
+        WriteLocalizedReport(TQ_StrGeneral, kSurveyPointsNote, true, {told});
+        ShowAlert(
+            TQ_AlertWarning, TQ_String(""), TQ_String(told.c_str(), TQ_Enc_Utf8),
+            TQ_String(LocalizedText(TQ_StrGeneral, kUndoTakesImportBack).c_str(), TQ_Enc_Utf8));
     }
 
     if (gAppData != nullptr) {
