@@ -55,6 +55,7 @@ constexpr Int32 kSosiFarCoordinateLines = 61;
 constexpr Int32 kSosiShortGroups = 63;
 constexpr Int32 kSosiBadValueGroups = 65;
 constexpr Int32 kSosiDroppedRings = 67;
+constexpr Int32 kSosiFileLine = 69;
 
 }  // namespace
 
@@ -494,7 +495,9 @@ bool ReadSosiFiles(SOSIFileCls& import)
                 progress.Close();
                 // A file half read is no import: the command ends here.
                 std::string where = file.name.ToUniString().ToUtf8();
-                if (import.errorLine > 0) where += ": line " + std::to_string(import.errorLine);
+                if (import.errorLine > 0)
+                    where = LocalizedText(TQ_StrSosi, kSosiFileLine,
+                                          {where, std::to_string(import.errorLine)});
                 if (import.errorText > 0)
                     where += ": " + LoadLocalizedString(UInt16(TQ_StrSosi + gLanguageIndex),
                                                         import.errorText)
