@@ -161,11 +161,25 @@ TQ_String LoadLocalizedString(UInt16 listNumber, Int32 entry)
     return TQ_String(TQ_MissingText);
 }
 
-void WriteLocalizedReport(UInt16 block, Int32 entry, bool show)
+std::string LocalizedText(UInt16 block, Int32 entry, std::initializer_list<std::string> values)
 {
-    const std::string text =
+    std::string text =
         LoadLocalizedString(UInt16(block + gLanguageIndex), entry).ToUniString().ToUtf8();
-    HostWriteReport("%s", show ? 1 : 0, text.c_str());
+    // Searched on after each value, so a value holding "%s" stays as it is.
+    size_t from = 0;
+    for (const std::string& value : values) {
+        const size_t at = text.find("%s", from);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
+void WriteLocalizedReport(UInt16 block, Int32 entry, bool show,
+                          std::initializer_list<std::string> values)
+{
+    HostWriteReport("%s", show ? 1 : 0, LocalizedText(block, entry, values).c_str());
 }
 
 Int32 LoadLanguage(bool reload)

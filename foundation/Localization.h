@@ -4,6 +4,9 @@
 // the English list of the block.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 #include "DG.h"
 #include "GSRoot.h"
 #include "foundation/TQ_String.h"
@@ -61,9 +64,13 @@ void ReleaseLanguageCodes();
 // list or the entry is missing, else "_ERR_NO_". listNumber carries the
 // language index already (base + gLanguageIndex).
 TQ_String LoadLocalizedString(UInt16 listNumber, Int32 entry);
-// Writes the entry of the block (its base, without the language) in the
-// current language to the report window, shown when show is set.
-void WriteLocalizedReport(UInt16 block, Int32 entry, bool show);
+// The entry of the block (its base, without the language) in the current
+// language as UTF-8, each "%s" in it taking the next of the values in turn.
+std::string LocalizedText(UInt16 block, Int32 entry,
+                          std::initializer_list<std::string> values = {});
+// Writes LocalizedText to the report window, shown when show is set.
+void WriteLocalizedReport(UInt16 block, Int32 entry, bool show,
+                          std::initializer_list<std::string> values = {});
 // "External command" in the current language: the name under which the
 // add-on's commands enter the host's undo list.
 GS::UniString ExternalCommandName();

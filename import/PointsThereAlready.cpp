@@ -20,28 +20,6 @@ constexpr UInt16 kTextThereAlready = 297;
 constexpr UInt16 kTextUndoTakesBack = 298;
 constexpr UInt16 kTextSurveyPointsReport = 299;
 
-std::string GeneralText(UInt16 entry)
-{
-    TQ_ByteText utf8 =
-        LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), entry).ToBytes(TQ_Enc_Utf8);
-    std::string text = utf8.bytes != nullptr ? std::string(utf8.bytes) : std::string();
-    GS_MemoryManager_Free(utf8.bytes);
-    return text;
-}
-
-// The text with its "%s" marks replaced by the values in turn.
-std::string Filled(std::string text, std::initializer_list<std::string> values)
-{
-    size_t from = 0;
-    for (const std::string& value : values) {
-        const size_t at = text.find("%s", from);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
-}
-
 }  // namespace
 
 SurveyPointsThere::SurveyPointsThere()
@@ -73,9 +51,9 @@ bool SurveyPointsThere::Holds(double x, double y) const
 void TellPointsThereAlready(Int32 count, Int32 made)
 {
     if (count <= 0) return;
-    const std::string told =
-        Filled(GeneralText(kTextThereAlready), {std::to_string(count), std::to_string(made)});
-    HostWriteReport("%s", true, Filled(GeneralText(kTextSurveyPointsReport), {told}).c_str());
+    const std::string told = LocalizedText(TQ_StrGeneral, kTextThereAlready,
+                                           {std::to_string(count), std::to_string(made)});
+    WriteLocalizedReport(TQ_StrGeneral, kTextSurveyPointsReport, true, {told});
     ShowAlert(TQ_AlertWarning, TQ_String(""), TQ_String(told.c_str(), TQ_Enc_Utf8),
-              TQ_String(GeneralText(kTextUndoTakesBack).c_str(), TQ_Enc_Utf8));
+              TQ_String(LocalizedText(TQ_StrGeneral, kTextUndoTakesBack).c_str(), TQ_Enc_Utf8));
 }

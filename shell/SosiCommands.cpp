@@ -38,6 +38,25 @@ constexpr Int32 kSosiPlacementCancelled = 37;
 constexpr Int32 kSosiReadingCancelled = 45;
 constexpr Int32 kSosiInterpretationCancelled = 46;
 constexpr Int32 kSosiNotesTitle = 38;
+constexpr Int32 kSosiObjectsNotMade = 47;
+constexpr Int32 kSosiNothingMade = 48;
+constexpr Int32 kSosiNothingImported = 49;
+constexpr Int32 kSosiArcsAsChords = 50;
+constexpr Int32 kSosiNoTerrainTypes = 51;
+constexpr Int32 kSosiNoChosenTypes = 52;
+constexpr Int32 kSosiNoObjectType = 53;
+constexpr Int32 kSosiNoPointToPlace = 54;
+constexpr Int32 kSosiReadAsUtf8 = 55;
+constexpr Int32 kSosiEndsEarly = 56;
+constexpr Int32 kSosiEndsEarlyCut = 57;
+constexpr Int32 kSosiAtLine = 58;
+// Each left-out count's text for one, then for more.
+constexpr Int32 kSosiBadCoordinateLines = 59;
+constexpr Int32 kSosiFarCoordinateLines = 61;
+constexpr Int32 kSosiShortGroups = 63;
+constexpr Int32 kSosiBadValueGroups = 65;
+constexpr Int32 kSosiDroppedRings = 67;
+constexpr Int32 kSosiFileLine = 69;
 
 }  // namespace
 
@@ -204,17 +223,18 @@ void Finish(const SosiPlacementResult& result, Int32 objectCount)
     }
     if (result.ran) TellPointsThereAlready(result.surveyPointsThereAlready, result.surveyPoints);
     if (result.straightArcs > 0)
-        HostWriteReport("SOSI import: %d arcs without a centre drawn as their chord", false,
-                        Int32(result.straightArcs));
+        WriteLocalizedReport(TQ_StrSosi, kSosiArcsAsChords, false,
+                             {std::to_string(result.straightArcs)});
     if (result.createdElements > 0 || (result.ran && result.failedObjects == 0))
         HostAutomate(APIDo_Zoom);
     if (!result.ran || result.failedObjects > 0) {
         const std::string counts =
-            result.ran ? std::to_string(result.failedObjects) + " of " +
-                             std::to_string(objectCount) + " objects could not be made; " +
-                             std::to_string(result.createdElements) + " elements made."
-                       : std::string("Nothing was made.");
-        ShowErrorAlert(TQ_ErrObject, TQ_AlertError, TQ_String(counts.c_str()));
+            result.ran
+                ? LocalizedText(TQ_StrSosi, kSosiObjectsNotMade,
+                                {std::to_string(result.failedObjects), std::to_string(objectCount),
+                                 std::to_string(result.createdElements)})
+                : LocalizedText(TQ_StrSosi, kSosiNothingMade);
+        ShowErrorAlert(TQ_ErrObject, TQ_AlertError, TQ_String(counts.c_str(), TQ_Enc_Utf8));
     }
 }
 
@@ -225,10 +245,10 @@ std::string FileNameOf(const TQ_String& path)
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-// "<count> <noun> left out: <reason>".
-std::string Counted(Int32 count, const char* one, const char* many, const char* reason)
+// "<count> <noun> left out: <reason>", from the entry for one or the next.
+std::string Counted(Int32 count, Int32 entry)
 {
-    return std::to_string(count) + " " + (count == 1 ? one : many) + " left out: " + reason;
+    return LocalizedText(TQ_StrSosi, count == 1 ? entry : entry + 1, {std::to_string(count)});
 }
 
 // What the reading found in each file and the interpretation left out, one
@@ -245,35 +265,28 @@ std::string LeftOutNotes(const SOSIFileCls& import)
         const SOSIFileData& file = import.files[f];
         const std::string name = FileNameOf(file.name);
         if (file.overruledEncoding != 0) {
-            const std::string note = std::string("declares ") +
-                                     SosiEncodingName(file.overruledEncoding) +
-                                     " but holds UTF-8: read as UTF-8";
+            const std::string note = LocalizedText(TQ_StrSosi, kSosiReadAsUtf8,
+                                                   {SosiEncodingName(file.overruledEncoding)});
             add(name + ": " + note);
             ReportPlace(file.name, "line", 0, note.c_str());
         }
         if (file.endsEarly != 0) {
             const std::string note =
-                file.cutLine > 0 ? "ends early, without .SLUTT: its last line, cut short, left out"
-                                 : "ends early, without .SLUTT";
-            add(name + ": " + note +
-                (file.cutLine > 0 ? " (line " + std::to_string(file.cutLine) + ")" : ""));
+                LocalizedText(TQ_StrSosi, file.cutLine > 0 ? kSosiEndsEarlyCut : kSosiEndsEarly);
+            add(name + ": " +
+                (file.cutLine > 0
+                     ? LocalizedText(TQ_StrSosi, kSosiAtLine, {note, std::to_string(file.cutLine)})
+                     : note));
             ReportPlace(file.name, "line", file.cutLine, note.c_str());
         }
     }
     if (import.badCoordinateLines > 0)
-        add(Counted(import.badCoordinateLines, "coordinate line", "coordinate lines", "no number"));
+        add(Counted(import.badCoordinateLines, kSosiBadCoordinateLines));
     if (import.farCoordinateLines > 0)
-        add(Counted(import.farCoordinateLines, "coordinate line", "coordinate lines",
-                    "beyond the largest survey coordinate"));
-    if (import.shortGroups > 0)
-        add(Counted(import.shortGroups, "group", "groups", "too few points"));
-    if (import.badValueGroups > 0)
-        add(Counted(import.badValueGroups, "group", "groups",
-                    "a height, radius or unit that is no number or beyond the largest "
-                    "survey coordinate"));
-    if (import.droppedRings > 0)
-        add(Counted(import.droppedRings, "surface ring", "surface rings",
-                    "not closed or too few points"));
+        add(Counted(import.farCoordinateLines, kSosiFarCoordinateLines));
+    if (import.shortGroups > 0) add(Counted(import.shortGroups, kSosiShortGroups));
+    if (import.badValueGroups > 0) add(Counted(import.badValueGroups, kSosiBadValueGroups));
+    if (import.droppedRings > 0) add(Counted(import.droppedRings, kSosiDroppedRings));
     return notes;
 }
 
@@ -283,8 +296,8 @@ std::string NoGroupChosen(const SOSIFileCls& import)
     for (Int32 t = 0; t < import.objectTypes.Count(); ++t)
         terrainType = terrainType || import.objectTypes[t].terrainType != 0;
     if (import.mode == SosiMode_Terrain && import.showAll == 0 && !terrainType)
-        return "The file holds no terrain types.";
-    return "The file holds no group of the chosen object types.";
+        return LocalizedText(TQ_StrSosi, kSosiNoTerrainTypes);
+    return LocalizedText(TQ_StrSosi, kSosiNoChosenTypes);
 }
 
 // Objects without a point (the closing ".SLUTT" group is one) place nothing.
@@ -300,7 +313,8 @@ bool HoldsAnyPoint(const SOSIFileCls& import)
 // out.
 void TellNothingImported(const std::string& reason, const std::string& notes)
 {
-    ShowAlert(TQ_AlertWarning, TQ_String(""), TQ_String("Nothing was imported.", TQ_Enc_Utf8),
+    ShowAlert(TQ_AlertWarning, TQ_String(""),
+              TQ_String(LocalizedText(TQ_StrSosi, kSosiNothingImported).c_str(), TQ_Enc_Utf8),
               TQ_String((notes.empty() ? reason : reason + "\n" + notes).c_str(), TQ_Enc_Utf8));
 }
 
@@ -318,12 +332,11 @@ bool InterpretAndConfirm(SOSIFileCls& import, bool offsetAlways)
         }
         const std::string notes = LeftOutNotes(import);
         if (!HoldsAnyPoint(import)) {
-            TellNothingImported(
-                import.pointsRead == 0
-                    ? NoGroupChosen(import)
-                    : std::to_string(import.pointsRead) +
-                          " groups of the chosen types read, none with a point to place.",
-                notes);
+            TellNothingImported(import.pointsRead == 0
+                                    ? NoGroupChosen(import)
+                                    : LocalizedText(TQ_StrSosi, kSosiNoPointToPlace,
+                                                    {std::to_string(import.pointsRead)}),
+                                notes);
             return false;
         }
         if (!notes.empty())
@@ -472,7 +485,9 @@ bool ReadSosiFiles(SOSIFileCls& import)
                 progress.Close();
                 // A file half read is no import: the command ends here.
                 std::string where = file.name.ToUniString().ToUtf8();
-                if (import.errorLine > 0) where += ": line " + std::to_string(import.errorLine);
+                if (import.errorLine > 0)
+                    where = LocalizedText(TQ_StrSosi, kSosiFileLine,
+                                          {where, std::to_string(import.errorLine)});
                 if (import.errorText > 0)
                     where += ": " + LoadLocalizedString(UInt16(TQ_StrSosi + gLanguageIndex),
                                                         import.errorText)
@@ -486,8 +501,7 @@ bool ReadSosiFiles(SOSIFileCls& import)
         progress.Close();
         // Groups are chosen by their object type: without one nothing can be.
         if (import.objectTypes.Count() == 0) {
-            TellNothingImported("The file holds no SOSI group with an object type.",
-                                LeftOutNotes(import));
+            TellNothingImported(LocalizedText(TQ_StrSosi, kSosiNoObjectType), LeftOutNotes(import));
             return false;
         }
     }

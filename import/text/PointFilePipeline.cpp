@@ -31,6 +31,7 @@ namespace {
 // Of the general texts.
 constexpr Int32 kPointCreationCancelled = 294;
 constexpr Int32 kPointReadingCancelled = 295;
+constexpr Int32 kPointsNotCreated = 300;
 
 }  // namespace
 
@@ -741,9 +742,8 @@ bool PlaceHotspots(PointFileReader& reader)
         if (reader.stoppedByUser)
             WriteLocalizedReport(TQ_StrGeneral, kPointCreationCancelled, true);
         else if (reader.pointsFailed > 0)
-            HostWriteReport(
-                "Survey points: %ld of %ld could not be created; the import was undone.", true,
-                long(reader.pointsFailed), long(total));
+            WriteLocalizedReport(TQ_StrGeneral, kPointsNotCreated, true,
+                                 {std::to_string(reader.pointsFailed), std::to_string(total)});
         reader.pointsCreated = 0;
         reader.pointSettings.counter = firstNumber;
     }

@@ -100,6 +100,22 @@ TEST_F(LocalizationTest, MissingListsAndEntriesFallBackToEnglish)
     EXPECT_EQ(Utf8(LoadLocalizedString(32561, 2)), "_ERR_NO_");
 }
 
+// Each "%s" takes the next value in turn and a value is never filled in
+// again; places left without a value keep their mark, values beyond the
+// places are dropped.
+TEST_F(LocalizationTest, LocalizedTextFillsItsPlacesInTurn)
+{
+    host.Res().SetEntry(32543, 9001, "%s von %s: %s");
+    gLanguageIndex = TQ_LangGerman;
+    EXPECT_EQ(LocalizedText(TQ_StrGeneral, 9001, {"1", "4", "fehlt"}), "1 von 4: fehlt");
+    EXPECT_EQ(LocalizedText(TQ_StrGeneral, 9001, {"%s", "4", "x"}), "%s von 4: x");
+    EXPECT_EQ(LocalizedText(TQ_StrGeneral, 9001, {"1"}), "1 von %s: %s");
+    EXPECT_EQ(LocalizedText(TQ_StrGeneral, 9001, {"1", "2", "3", "4"}), "1 von 2: 3");
+    // The English text when the language has none.
+    EXPECT_EQ(LocalizedText(TQ_StrSosi, 47, {"1", "4", "3"}),
+              "1 of 4 objects could not be made; 3 elements made.");
+}
+
 TEST_F(LocalizationTest, EveryTextTheModuleQuotesIsInEnglish)
 {
     struct Case {

@@ -624,16 +624,20 @@ TEST_F(CommandEntriesTest, OwnObjectsOnALockedLayerAreNotEditedButANewOneIsLaid)
         SelectElements({locked, drawn});
         ASSERT_TRUE(host.Elements().SetLayerFlags(layer.header.index, API_LayerFlag_Locked));
         Run(row.entry);
-        ASSERT_EQ(Tools(), std::vector<std::string>{row.create});
-        EXPECT_EQ(calls[0].info.elementGuid, drawn.header.guid);
-        EXPECT_EQ(calls[0].info.terrainGuid, terrain.header.guid);
+        // Each kind is checked to the end, whichever fails before it.
+        EXPECT_EQ(Tools(), std::vector<std::string>{row.create});
+        if (!calls.empty()) {
+            EXPECT_EQ(calls[0].info.elementGuid, drawn.header.guid);
+            EXPECT_EQ(calls[0].info.terrainGuid, terrain.header.guid);
+        }
         EXPECT_EQ(gAppData->gEditedElementCount, 0);
         // Unlocked, the same selection edits the object.
         calls.clear();
         ASSERT_TRUE(host.Elements().SetLayerFlags(layer.header.index, 0));
         Run(row.entry);
-        ASSERT_FALSE(Tools().empty());
-        EXPECT_NE(Tools().back().find("EditSelected"), std::string::npos) << Tools().back();
+        EXPECT_FALSE(Tools().empty());
+        if (!Tools().empty())
+            EXPECT_NE(Tools().back().find("EditSelected"), std::string::npos) << Tools().back();
     }
 }
 

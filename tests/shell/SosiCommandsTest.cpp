@@ -384,6 +384,50 @@ TEST_F(SosiCommandsTest, AnImportThatYieldsNothingSaysWhy)
     }
 }
 
+// The notes and counts are the user's language's, from the SOSI texts, each
+// count in its place and in the form for one or for more.
+TEST_F(SosiCommandsTest, NotesAndCountsComeFromTheSosiTexts)
+{
+    const std::string twoBad =
+        Lines({".HODE", ".PUNKT 1:", "..OBJTYPE Forsenkningspunkt", "..NØ", "x 1",
+               ".PUNKT 2:", "..OBJTYPE Forsenkningspunkt", "..NØ", "y 2", ".SLUTT"});
+    const auto import = [&] {
+        host.UI().ClearAlerts();
+        script = Script{};
+        ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Data\\bad.sos"), twoBad));
+        host.FileDialog().QueueOpenAnswer("C:\\Data\\bad.sos");
+        ImportSosiFiles(*gAppData, SosiMode_Terrain);
+    };
+    import();
+    EXPECT_EQ(AlertTexts(),
+              std::vector<std::string>{
+                  "Nothing was imported. | 3 groups of the chosen types read, none with a point "
+                  "to place.\n2 coordinate lines left out: no number\n2 groups left out: too few "
+                  "points"});
+
+    for (const auto& [entry, text] :
+         std::vector<std::pair<Int32, const char*>>{{47, "%s/%s Objekte fehlen, %s Elemente"},
+                                                    {49, "Nichts importiert."},
+                                                    {54, "%s Gruppen ohne Punkt."},
+                                                    {60, "%s Koordinatenzeilen ohne Zahl"},
+                                                    {64, "%s Gruppen mit zu wenigen Punkten"}})
+        host.Res().SetEntry(TQ_StrSosi + TQ_LangGerman, entry, text);
+    gLanguageIndex = TQ_LangGerman;
+    import();
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{
+                                "Nichts importiert. | 3 Gruppen ohne Punkt.\n2 Koordinatenzeilen "
+                                "ohne Zahl\n2 Gruppen mit zu wenigen Punkten"});
+    // What the placement could not make.
+    host.UI().ClearAlerts();
+    PutFile("C:\\Data\\small.sos", kSmallFile);
+    host.FileDialog().QueueOpenAnswer("C:\\Data\\small.sos");
+    host.Failures().FailNthCall("HostCreateElement", 5, APIERR_GENERAL);
+    ImportSosiFiles(*gAppData, SosiMode_Terrain);
+    gLanguageIndex = TQ_LangEnglish;
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].smallText, "1/4 Objekte fehlen, 4 Elemente");
+}
+
 // A UTF-8 file that declares ISO8859-1 is read as UTF-8, and the user is told.
 TEST_F(SosiCommandsTest, AUtf8FileDeclaringASingleByteSetIsReadAsUtf8AndTold)
 {

@@ -715,105 +715,162 @@ TEST_F(SosiImportTest, ACurveTakesTheLaterCurvesItsOwnPointsTouch)
     }
 }
 
-// The curves and surfaces of a sample file joined, against a join worked
-// out here by plain pairwise search on the file read without joining: each
-// curve takes, in the file's order, the later curves its own points touch
-// (within a millimetre in x, y and z) unless one was taken before or it was
-// taken itself; then each surface's outline takes, in order, the curves left
-// (with what they took) that touch it, cut edges aside. Each joined object
-// holds its own points and then every piece whole after a run break.
-TEST_F(SosiImportTest, JoinedCurvesAndSurfacesOfASampleKeepEveryPieceInOrder)
+// The curves and surfaces of a file joined, against a join worked out here
+// by plain pairwise search on the file read without joining: each curve
+// takes, in the file's order, the later curves its own points touch (within
+// a millimetre in x, y and z) unless one was taken before or it was taken
+// itself; then each surface's outline takes, in order, the curves left (with
+// what they took) that touch it, cut edges aside. Each joined object holds
+// its own points and then every piece whole after a run break. A sample's
+// surfaces stand at no height and touch no contour, so a small file has a
+// surface take two curves, one holding a third, beside a cut edge it leaves.
+TEST_F(SosiImportTest, JoinedCurvesAndSurfacesKeepEveryPieceInOrder)
 {
-    std::ifstream in(std::string(LV_TEST_DATA_DIR) + "/sosi/1001_Hoyde.sos", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty());
     using Run = std::vector<std::array<double, 3>>;
     struct Item {
         bool surface = false, cutEdge = false;
         std::vector<Run> runs;  // a surface's outline
     };
-    const auto read = [&](Int32 mode) {
-        import.Reset();
-        import.mode = mode;
-        import.lineFilterDistance = 0;
-        std::vector<Item> items;
-        if (Read(bytes) != 0) return items;
-        for (Int32 i = 0; i < import.objectTypes.Count(); ++i) import.objectTypes[i].import = true;
-        InterpretSosiFile(import);
-        for (Int32 i = 0; i < import.objects.Count(); ++i) {
-            const SOSIData& object = import.objects[i];
-            Item item;
-            item.surface = object.kind == SosiKind_Flate;
-            if (!item.surface && object.kind != SosiKind_Kurve) continue;
-            if (item.surface && object.rings.Count() == 0) continue;
-            item.cutEdge = U(object.objectType) == u"KantUtsnitt";
-            item.runs.emplace_back();
-            for (const API_Coord3D& p :
-                 Points(item.surface ? object.rings[0].points : object.points)) {
-                if (IsSosiRunBreak(p))
-                    item.runs.emplace_back();
-                else
-                    item.runs.back().push_back({p.x, p.y, p.z});
+    struct Joins {
+        size_t curves = 0, surfaces = 0, apart = 0, joined = 0;
+        size_t curvesTaking = 0, surfacesTaking = 0;
+    };
+    const auto check = [&](const std::string& bytes) {
+        const auto read = [&](Int32 mode) {
+            import.Reset();
+            import.mode = mode;
+            import.lineFilterDistance = 0;
+            std::vector<Item> items;
+            if (Read(bytes) != 0) return items;
+            for (Int32 i = 0; i < import.objectTypes.Count(); ++i)
+                import.objectTypes[i].import = true;
+            InterpretSosiFile(import);
+            for (Int32 i = 0; i < import.objects.Count(); ++i) {
+                const SOSIData& object = import.objects[i];
+                Item item;
+                item.surface = object.kind == SosiKind_Flate;
+                if (!item.surface && object.kind != SosiKind_Kurve) continue;
+                if (item.surface && object.rings.Count() == 0) continue;
+                item.cutEdge = U(object.objectType) == u"KantUtsnitt";
+                item.runs.emplace_back();
+                for (const API_Coord3D& p :
+                     Points(item.surface ? object.rings[0].points : object.points)) {
+                    if (IsSosiRunBreak(p))
+                        item.runs.emplace_back();
+                    else
+                        item.runs.back().push_back({p.x, p.y, p.z});
+                }
+                items.push_back(std::move(item));
             }
-            items.push_back(std::move(item));
-        }
-        return items;
-    };
-    const std::vector<Item> apart = read(SosiMode_Terrain);
-    const std::vector<Item> joined = read(SosiMode_Objects);
-    size_t curves = 0, surfaces = 0;
-    for (const Item& item : apart) (item.surface ? surfaces : curves) += 1;
-    ASSERT_EQ(curves, 313u);
-    ASSERT_EQ(surfaces, 71u);
+            return items;
+        };
+        const std::vector<Item> apart = read(SosiMode_Terrain);
+        const std::vector<Item> joined = read(SosiMode_Objects);
+        Joins joins;
+        for (const Item& item : apart) (item.surface ? joins.surfaces : joins.curves) += 1;
 
-    const auto touch = [](const Item& a, const Item& b) {
-        for (const Run& ra : a.runs)
-            for (const auto& p : ra)
-                for (const Run& rb : b.runs)
-                    for (const auto& q : rb)
-                        if (std::fabs(p[0] - q[0]) < 0.001 && std::fabs(p[1] - q[1]) < 0.001 &&
-                            std::fabs(p[2] - q[2]) < 0.001)
-                            return true;
-        return false;
+        const auto touch = [](const Item& a, const Item& b) {
+            for (const Run& ra : a.runs)
+                for (const auto& p : ra)
+                    for (const Run& rb : b.runs)
+                        for (const auto& q : rb)
+                            if (std::fabs(p[0] - q[0]) < 0.001 && std::fabs(p[1] - q[1]) < 0.001 &&
+                                std::fabs(p[2] - q[2]) < 0.001)
+                                return true;
+            return false;
+        };
+        std::vector<Item> want = apart;
+        std::vector<char> gone(want.size(), 0);
+        // The curves, each touch found on the curves as the file gives them.
+        for (size_t i = 0; i < apart.size(); ++i) {
+            if (apart[i].surface) continue;
+            for (size_t j = i + 1; j < apart.size(); ++j) {
+                if (apart[j].surface || gone[i] || gone[j] || !touch(apart[i], apart[j])) continue;
+                want[i].runs.insert(want[i].runs.end(), apart[j].runs.begin(), apart[j].runs.end());
+                gone[j] = 1;
+            }
+        }
+        // The surfaces, each touch found on the curves as they now stand.
+        const std::vector<Item> curvesJoined = want;
+        for (size_t s = 0; s < apart.size(); ++s) {
+            if (!apart[s].surface) continue;
+            for (size_t c = 0; c < apart.size(); ++c) {
+                if (apart[c].surface || apart[c].cutEdge || gone[c] ||
+                    !touch(apart[s], curvesJoined[c]))
+                    continue;
+                want[s].runs.insert(want[s].runs.end(), curvesJoined[c].runs.begin(),
+                                    curvesJoined[c].runs.end());
+                gone[c] = 1;
+            }
+        }
+        std::vector<Item> kept;
+        for (size_t i = 0; i < want.size(); ++i)
+            if (!gone[i]) kept.push_back(want[i]);
+        EXPECT_EQ(joined.size(), kept.size());
+        for (size_t i = 0; i < kept.size() && i < joined.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(joined[i].surface, kept[i].surface);
+            EXPECT_EQ(joined[i].runs, kept[i].runs);
+            if (kept[i].runs.size() > 1)
+                ++(kept[i].surface ? joins.surfacesTaking : joins.curvesTaking);
+        }
+        joins.apart = apart.size();
+        joins.joined = kept.size();
+        return joins;
     };
-    std::vector<Item> want = apart;
-    std::vector<char> gone(want.size(), 0);
-    // The curves, each touch found on the curves as the file gives them.
-    for (size_t i = 0; i < apart.size(); ++i) {
-        if (apart[i].surface) continue;
-        for (size_t j = i + 1; j < apart.size(); ++j) {
-            if (apart[j].surface || gone[i] || gone[j] || !touch(apart[i], apart[j])) continue;
-            want[i].runs.insert(want[i].runs.end(), apart[j].runs.begin(), apart[j].runs.end());
-            gone[j] = 1;
-        }
-    }
-    // The surfaces, each touch found on the curves as they now stand.
-    const std::vector<Item> curvesJoined = want;
-    for (size_t s = 0; s < apart.size(); ++s) {
-        if (!apart[s].surface) continue;
-        for (size_t c = 0; c < apart.size(); ++c) {
-            if (apart[c].surface || apart[c].cutEdge || gone[c] ||
-                !touch(apart[s], curvesJoined[c]))
-                continue;
-            want[s].runs.insert(want[s].runs.end(), curvesJoined[c].runs.begin(),
-                                curvesJoined[c].runs.end());
-            gone[c] = 1;
-        }
-    }
-    std::vector<Item> kept;
-    for (size_t i = 0; i < want.size(); ++i)
-        if (!gone[i]) kept.push_back(want[i]);
-    ASSERT_EQ(joined.size(), kept.size());
-    size_t took = 0;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(joined[i].surface, kept[i].surface);
-        EXPECT_EQ(joined[i].runs, kept[i].runs);
-        took += kept[i].runs.size() > 1 ? 1 : 0;
-    }
-    // The sample joins curves and gives surfaces their curves.
-    EXPECT_GT(took, 20u);
-    EXPECT_LT(kept.size(), apart.size());
+
+    std::ifstream in(std::string(LV_TEST_DATA_DIR) + "/sosi/1001_Hoyde.sos", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    const Joins sample = check(bytes);
+    EXPECT_EQ(sample.curves, 313u);
+    EXPECT_EQ(sample.surfaces, 71u);
+    // The sample joins curves.
+    EXPECT_GT(sample.curvesTaking, 20u);
+    EXPECT_LT(sample.joined, sample.apart);
+
+    // Curve 3 takes curve 2, which outlines the surface; the surface then
+    // takes curve 3 (with 2) before curve 4, and leaves the cut edge 5.
+    const Joins small = check(Lines({".HODE",
+                                     "..TEGNSETT UTF-8",
+                                     "..TRANSPAR",
+                                     "...ENHET 1",
+                                     ".FLATE 1:",
+                                     "..OBJTYPE Innsjø",
+                                     "..REF :2",
+                                     "..NØ",
+                                     "50 50",
+                                     ".KURVE 3:",
+                                     "..OBJTYPE Bekk",
+                                     "..HØYDE 10",
+                                     "..NØ",
+                                     "100 100",
+                                     "200 200",
+                                     ".KURVE 4:",
+                                     "..OBJTYPE Bekk",
+                                     "..HØYDE 10",
+                                     "..NØ",
+                                     "0 0",
+                                     "-50 -80",
+                                     ".KURVE 2:",
+                                     "..OBJTYPE Innsjøkant",
+                                     "..HØYDE 10",
+                                     "..NØ",
+                                     "0 0",
+                                     "0 100",
+                                     "100 100",
+                                     "100 0",
+                                     "0 0",
+                                     ".KURVE 5:",
+                                     "..OBJTYPE KantUtsnitt",
+                                     "..HØYDE 10",
+                                     "..NØ",
+                                     "100 0",
+                                     "150 -50",
+                                     ".SLUTT"}));
+    EXPECT_EQ(small.apart, 5u);
+    EXPECT_EQ(small.joined, 2u);
+    EXPECT_EQ(small.surfacesTaking, 1u);
 }
 
 TEST_F(SosiImportTest, SampleFiles)
