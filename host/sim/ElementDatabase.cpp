@@ -589,20 +589,40 @@ GSErrCode ElementDatabase::DeleteElements(const API_Guid* guids, UInt32 count)
     const size_t tail = TailOf(guids, count);
     const bool fromEnd =
         tail > 0 && (!inCommand || project.order.size() - tail >= running.orderKept);
-    if (!fromEnd) KeepOrderForUndo();
     // User data and memo go with the element.
+    std::vector<UInt32> slots;
+    if (!fromEnd) slots.reserve(count);
     for (UInt32 i = 0; i < count; ++i) {
         Touch(guids[i]);
+        if (!fromEnd) slots.push_back(project.elements.SlotOf(guids[i]));
         project.elements.Erase(guids[i]);
     }
     if (fromEnd)
         project.order.resize(project.order.size() - tail);
     else
-        std::erase_if(project.order, [this](const Placed& placed) {
-            return !project.elements.Holds(placed.slot, placed.guid);
-        });
+        DropFromOrder(slots);
     PruneSelection();
     return Log(line, NoError);
+}
+
+void ElementDatabase::DropFromOrder(const std::vector<UInt32>& slots)
+{
+    // The entries are read in turn and only their slots compared: looking
+    // each element up would read the whole store.
+    std::vector<bool> gone;
+    for (const UInt32 slot : slots) {
+        if (slot == GuidIndex::kNone) continue;
+        if (slot >= gone.size()) gone.resize(size_t(slot) + 1);
+        gone[slot] = true;
+    }
+    const auto left = [&](const Placed& placed) {
+        return placed.slot < gone.size() && gone[placed.slot] &&
+               !project.elements.Holds(placed.slot, placed.guid);
+    };
+    const auto first = std::find_if(project.order.begin(), project.order.end(), left);
+    if (first == project.order.end()) return;
+    KeepOrderForUndo(size_t(first - project.order.begin()));
+    project.order.erase(std::remove_if(first, project.order.end(), left), project.order.end());
 }
 
 size_t ElementDatabase::TailOf(const API_Guid* guids, UInt32 count) const
@@ -939,20 +959,19 @@ GSErrCode ElementDatabase::DeleteAttributes(Int32 typeID, const Int32* indices, 
         return Log(line, APIERR_BADPARS);
     for (UInt32 i = 0; i < count; ++i)
         if (indices[i] == 1 || FindLayer(indices[i]) == nullptr) return Log(line, APIERR_BADINDEX);
+    std::vector<UInt32> slots;
     for (UInt32 i = 0; i < count; ++i) {
         const Int32 index = indices[i];
         std::erase_if(project.layers, [index](const Layer& layer) { return layer.index == index; });
-        KeepOrderForUndo();
         for (const Placed& placed : project.order)
             if (project.elements.Holds(placed.slot, placed.guid) &&
                 project.elements.At(placed.slot).record.header.layer == index) {
                 Touch(placed.guid);
+                slots.push_back(placed.slot);
                 project.elements.Erase(placed.guid);
             }
     }
-    std::erase_if(project.order, [this](const Placed& placed) {
-        return !project.elements.Holds(placed.slot, placed.guid);
-    });
+    DropFromOrder(slots);
     PruneSelection();
     return Log(line, NoError);
 }

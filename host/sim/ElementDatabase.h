@@ -308,9 +308,12 @@ private:
     // How many entries the project's order shares with the order the step
     // restores, from the start.
     size_t SharedOrder(const UndoStep& step) const;
-    // Before the first element leaves the order in a command, its step
-    // keeps the order as it was.
-    void KeepOrderForUndo();
+    // Before entries leave the order from position from on in a command,
+    // its step keeps the order as it was from there.
+    void KeepOrderForUndo(size_t from);
+    // Takes the entries of the elements that left these slots out of the
+    // order, the step keeping what it needs.
+    void DropFromOrder(const std::vector<UInt32>& slots);
     // Keeps the element's state for the running command's undo step, once.
     void Touch(const API_Guid& guid);
     // Adds a new element, for the running command's undo step as one it made.

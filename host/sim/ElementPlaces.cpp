@@ -1,6 +1,7 @@
 #include "ElementPlaces.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace sim {
@@ -14,11 +15,63 @@ constexpr double kPlaceReach = 1e9;
 constexpr std::int64_t kMostPlaceCells = 256;
 }  // namespace
 
+void ElementPlaces::Build(size_t elements)
+{
+    Clear();
+    built = true;
+    // Survey points a few metres apart share cells, and their lines the
+    // points' cells: fewer cells than elements.
+    Grow(elements);
+    links.reserve(elements + elements / 2);
+}
+
 void ElementPlaces::Clear()
 {
     built = false;
-    cells.clear();
-    wide.clear();
+    std::vector<Cell>().swap(table);
+    usedCells = 0;
+    shift = 64;
+    std::vector<Link>().swap(links);
+    freeLinks = kNone;
+    std::vector<UInt32>().swap(wide);
+}
+
+void ElementPlaces::Grow(size_t cellsWanted)
+{
+    size_t size = 16;
+    while (size < 2 * cellsWanted) size *= 2;
+    if (size <= table.size()) return;
+    std::vector<Cell> old(size);
+    old.swap(table);
+    shift = 64 - unsigned(std::countr_zero(size));
+    for (const Cell& cell : old) {
+        if (!cell.used) continue;
+        size_t at = Home(cell.key);
+        while (table[at].used) at = (at + 1) & (table.size() - 1);
+        table[at] = cell;
+    }
+}
+
+ElementPlaces::Cell& ElementPlaces::CellAt(UInt64 key)
+{
+    if (2 * (usedCells + 1) > table.size()) Grow(2 * (usedCells + 1));
+    size_t at = Home(key);
+    while (table[at].used) {
+        if (table[at].key == key) return table[at];
+        at = (at + 1) & (table.size() - 1);
+    }
+    ++usedCells;
+    table[at].used = true;
+    table[at].key = key;
+    return table[at];
+}
+
+const ElementPlaces::Cell* ElementPlaces::FindCell(UInt64 key) const
+{
+    if (table.empty()) return nullptr;
+    for (size_t at = Home(key); table[at].used; at = (at + 1) & (table.size() - 1))
+        if (table[at].key == key) return &table[at];
+    return nullptr;
 }
 
 bool ElementPlaces::PlaceOf(const API_Element& record, API_Box3D& box)
@@ -50,6 +103,15 @@ bool ElementPlaces::CellsOf(const API_Box3D& box, Cells& cells)
     return (cells.x1 - cells.x0 + 1) * (cells.y1 - cells.y0 + 1) <= kMostPlaceCells;
 }
 
+void ElementPlaces::Prefetch(const API_Element& record) const
+{
+    API_Box3D box;
+    Cells at;
+    if (table.empty() || !Indexed(record.header.type) || !PlaceOf(record, box) || !CellsOf(box, at))
+        return;
+    __builtin_prefetch(&table[Home(Key(at.x0, at.y0))]);
+}
+
 void ElementPlaces::File(UInt32 slot, const API_Element& record)
 {
     if (!Indexed(record.header.type)) return;
@@ -60,30 +122,44 @@ void ElementPlaces::File(UInt32 slot, const API_Element& record)
         return;
     }
     for (std::int64_t x = at.x0; x <= at.x1; ++x)
-        for (std::int64_t y = at.y0; y <= at.y1; ++y) cells[Key(x, y)].push_back(slot);
+        for (std::int64_t y = at.y0; y <= at.y1; ++y) {
+            Cell& cell = CellAt(Key(x, y));
+            UInt32 link = freeLinks;
+            if (link != kNone) {
+                freeLinks = links[link].next;
+                links[link] = {slot, cell.head};
+            } else {
+                link = UInt32(links.size());
+                links.push_back({slot, cell.head});
+            }
+            cell.head = link;
+        }
 }
 
 void ElementPlaces::Unfile(UInt32 slot, const API_Element& record)
 {
     if (!Indexed(record.header.type)) return;
-    auto drop = [slot](std::vector<UInt32>& slots) {
-        const auto found = std::find(slots.begin(), slots.end(), slot);
-        if (found == slots.end()) return;
-        *found = slots.back();
-        slots.pop_back();
-    };
     API_Box3D box;
     Cells at;
     if (!PlaceOf(record, box) || !CellsOf(box, at)) {
-        drop(wide);
+        const auto found = std::find(wide.begin(), wide.end(), slot);
+        if (found == wide.end()) return;
+        *found = wide.back();
+        wide.pop_back();
         return;
     }
     for (std::int64_t x = at.x0; x <= at.x1; ++x)
         for (std::int64_t y = at.y0; y <= at.y1; ++y) {
-            const auto cell = cells.find(Key(x, y));
-            if (cell == cells.end()) continue;
-            drop(cell->second);
-            if (cell->second.empty()) cells.erase(cell);
+            Cell* cell = const_cast<Cell*>(FindCell(Key(x, y)));
+            if (cell == nullptr) continue;
+            for (UInt32* from = &cell->head; *from != kNone; from = &links[*from].next) {
+                if (links[*from].slot != slot) continue;
+                const UInt32 gone = *from;
+                *from = links[gone].next;
+                links[gone].next = freeLinks;
+                freeLinks = gone;
+                break;
+            }
         }
 }
 

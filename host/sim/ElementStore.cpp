@@ -155,10 +155,13 @@ void ElementStore::Refile(const API_Guid& guid, const API_Element& before)
 std::vector<UInt32> ElementStore::SlotsIn(const API_Box3D& box) const
 {
     if (!places.Built()) {
-        places.Build();
-        for (UInt32 slot = 0; slot < used; ++slot)
+        places.Build(used);
+        constexpr UInt32 kAhead = 16;
+        for (UInt32 slot = 0; slot < used; ++slot) {
+            if (slot + kAhead < used) places.Prefetch(SlotAt(slot + kAhead).element.record);
             if (SlotAt(slot).element.record.header.type != API_ZombieElemID)
                 places.File(slot, SlotAt(slot).element.record);
+        }
     }
     std::vector<UInt32> found;
     places.Candidates(box, [&](UInt32 slot) {

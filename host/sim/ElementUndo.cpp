@@ -171,13 +171,18 @@ size_t ElementDatabase::SharedOrder(const UndoStep& step) const
     return kept + shared;
 }
 
-void ElementDatabase::KeepOrderForUndo()
+void ElementDatabase::KeepOrderForUndo(size_t from)
 {
-    // Until an element leaves, the command has only added to the order.
-    if (!inCommand || running.orderKept == 0) return;
-    running.order.reserve(running.orderKept);
-    for (size_t i = 0; i < running.orderKept; ++i) running.order.push_back(project.order[i].guid);
-    running.orderKept = 0;
+    // Until an element leaves, the command has only added to the order, and
+    // the entries before the first to leave stay as they were: the step
+    // keeps the order from there on only.
+    if (!inCommand || from >= running.orderKept) return;
+    std::vector<API_Guid> kept;
+    kept.reserve(running.orderKept - from + running.order.size());
+    for (size_t i = from; i < running.orderKept; ++i) kept.push_back(project.order[i].guid);
+    kept.insert(kept.end(), running.order.begin(), running.order.end());
+    running.order = std::move(kept);
+    running.orderKept = from;
 }
 
 std::vector<std::string> ElementDatabase::RedoStepNames() const

@@ -1,7 +1,9 @@
 // The host's undo steps: a command is one step, rolled back on an error,
 // and undo and redo put back what it changed.
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,37 @@ TEST_F(ElementUndoTest, RedoBringsBackWhatUndoTookUntilANewStep)
     EXPECT_FALSE(host.Elements().RedoLastStep());
     EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"Other"});
     ExpectNoLeaks();
+}
+
+// A command deleting here and there, each time before or after what it
+// deleted earlier, with new elements between: undo brings back the order it
+// started with and redo the order it left, whatever the deletions' places.
+TEST_F(ElementUndoTest, TheOrderComesBackAfterDeletionsAnywhereInOneCommand)
+{
+    std::mt19937 random(4711);
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 12; ++i) Hotspot(i, round);
+        const std::vector<API_Guid> before = Listed(API_ZombieElemID);
+        ASSERT_EQ(HostUndoableCommand("Thin out",
+                                      [&] {
+                                          for (int call = 0; call < 4; ++call) {
+                                              std::vector<API_Guid> now = Listed(API_ZombieElemID);
+                                              std::shuffle(now.begin(), now.end(), random);
+                                              GS::Array<API_Guid> guids;
+                                              for (size_t k = 0; k <= random() % 3; ++k)
+                                                  guids.Push(now[k]);
+                                              EXPECT_EQ(HostDeleteElements(guids), NoError);
+                                              if (random() % 2 == 0) Hotspot(50 + call, round);
+                                          }
+                                          return NoError;
+                                      }),
+                  NoError);
+        const std::vector<API_Guid> after = Listed(API_ZombieElemID);
+        ASSERT_TRUE(host.Elements().UndoLastStep());
+        ASSERT_EQ(Listed(API_ZombieElemID), before) << "round " << round;
+        ASSERT_TRUE(host.Elements().RedoLastStep());
+        ASSERT_EQ(Listed(API_ZombieElemID), after) << "round " << round;
+    }
 }
 
 TEST_F(ElementUndoTest, ALayersElementsComeBackInTheirPlacesWhenItsDeletionIsUndone)
