@@ -22,9 +22,9 @@
 // the plan's triangles, none inside a level platform.
 //
 // Running it:
-//   build/tests/test_host_app --gtest_filter='GradedPropertyTest.*' \
-//       --gtest_also_run_disabled_tests
-// plays the fixed seeds. Environment:
+//   build/tests/test_host_app --gtest_also_run_disabled_tests
+//       --gtest_filter='GradedPropertyTest.*'
+// (one line) plays the fixed seeds. Environment:
 //   LV_HOST_BIN=/path/to/lvhost     play another build's host program
 //   LV_GRADED_SEEDS=200             the long run: seeds 1 to 200 (or
 //                                   "FROM-TO"), printing each seed's misses
@@ -50,6 +50,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -227,7 +228,7 @@ public:
     // zlo and zhi there.
     bool Prepare(const Box& tile, double zlo, double zhi)
     {
-        candidates.clear();
+        candidates.clear(), steps.clear();
         if (segments.empty()) return false;
         double bound = kInf, nearest = kInf;
         std::vector<double> near(segments.size());
@@ -253,10 +254,24 @@ public:
                              (maxFillTan > 0 && high - d * maxFillTan > zlo) ||
                              (maxCutTan == 0 && maxFillTan == 0 && nearest <= margin);
         if (!reaches) return false;
-        for (size_t i = 0; i < segments.size(); ++i)
+        steps.clear();
+        for (size_t i = 0; i < segments.size(); ++i) {
             if (near[i] <= bound + 1e-9) candidates.push_back(i);
+            const Part& part = *segments[i].part;
+            if (near[i] == 0 &&
+                (part.end || (cuts && part.cutTan == 0) || (fills && part.fillTan == 0)))
+                steps.push_back(i);
+        }
         PrepareCore(tile);
         return true;
+    }
+
+    // Whether an upright side (a step) may pass within r of the point.
+    bool NearStep(double x, double y, double r) const
+    {
+        for (size_t i : steps)
+            if (PointToSegment(x, y, segments[i].a, segments[i].b, nullptr) <= r) return true;
+        return false;
     }
 
     Surfaces At(double x, double y) const
@@ -302,7 +317,7 @@ protected:
 
     std::vector<Part> border;
     std::vector<Segment> segments;
-    std::vector<size_t> candidates;
+    std::vector<size_t> candidates, steps;
     int coreState = 0;
 };
 
@@ -809,12 +824,12 @@ Earthwork RandomEarthwork(Random& random, const Site& site, Kind kind, P2 at, do
 }
 
 // A case: one to three earthworks, the later ones laid over the first.
-std::vector<Earthwork> RandomLayout(uint64_t seed, const Site& site, double scale)
+std::vector<Earthwork> RandomLayout(uint64_t seed, const Site& site, double scale, bool* outline)
 {
     Random random(seed);
     const int count = random.Chance(0.4) ? 1 : random.Int(2, 3);
-    const bool outline = random.Chance(0.3);
-    const P2 at = RandomPlace(random, site, outline);
+    *outline = random.Chance(0.3);
+    const P2 at = RandomPlace(random, site, *outline);
     std::vector<Earthwork> earthworks;
     for (int k = 0; k < count; ++k) {
         const Kind kind = Kind(random.Int(0, 5));
@@ -901,9 +916,149 @@ struct Outcome {
     std::string volumeText, planVolumeText;
 };
 
-double Relative(double printed, double want, double floor)
+// What a walk over the terrain finds: how the plan misses the oracle per
+// kind of place; the oracle's fill and cut per body on cells of 0.125 m
+// ([0]) and of 0.25 m ([1]); the plan's own fill and cut against the ground.
+struct Walked {
+    double worst[kPlaces] = {0, 0, 0};
+    std::string where[kPlaces];
+    double area[kPlaces] = {0, 0, 0};
+    size_t uncovered = 0;
+    std::vector<double> fill[2], cut[2];
+    double planFill = 0, planCut = 0;
+    bool interacting = false;
+};
+
+// Walks tiles of 8 m over both surfaces (in the bare plan's frame; ox, oy
+// its corner, for the places told).
+Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
+            const std::vector<std::unique_ptr<Body>>& bodies, double ox, double oy)
 {
-    return std::abs(printed - want) / std::max(std::abs(want), floor);
+    Walked o;
+    for (int r = 0; r < 2; ++r)
+        o.fill[r].assign(bodies.size(), 0.0), o.cut[r].assign(bodies.size(), 0.0);
+    Box all = groundSet.all;
+    all.Add(gradedSet.all.x0, gradedSet.all.y0), all.Add(gradedSet.all.x1, gradedSet.all.y1);
+    constexpr double kTile = 8.0;
+    const double X0 = std::floor(all.x0 / kTile) * kTile, Y0 = std::floor(all.y0 / kTile) * kTile;
+    std::vector<double> gz, pz;
+    std::vector<Body*> acting;
+    std::vector<size_t> actingIndex;
+    // The links applied at a point: the graded height; each body's fill
+    // and cut there added at the weight given.
+    const auto apply = [&](double x, double y, double g, double weight, int r, int* changers,
+                           bool* core) {
+        double z = g;
+        for (size_t a = 0; a < acting.size(); ++a) {
+            const Surfaces s = acting[a]->At(x, y);
+            const size_t k = actingIndex[a];
+            bool changed = false;
+            if (acting[a]->cuts && s.cut < z) {
+                if (r >= 0) o.cut[r][k] += (z - s.cut) * weight;
+                z = s.cut, changed = true;
+            }
+            if (acting[a]->fills && s.fill > z) {
+                if (r >= 0) o.fill[r][k] += (s.fill - z) * weight;
+                z = s.fill, changed = true;
+            }
+            if (changed)
+                ++*changers, *core = s.core;
+            else if (s.core && z == s.cut)
+                *core = true;
+        }
+        return z;
+    };
+    // A cell across an upright side is weighed at m x m points.
+    const auto cell = [&](double x, double y, double size, int m, int r) {
+        int changers = 0;
+        bool core = false;
+        const double step = size / m;
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < m; ++j) {
+                const double sx = x - size / 2 + (i + 0.5) * step,
+                             sy = y - size / 2 + (j + 0.5) * step;
+                const double g = groundSet.Z(sx, sy);
+                if (!std::isnan(g)) apply(sx, sy, g, step * step, r, &changers, &core);
+            }
+    };
+    for (double tx = X0; tx < all.x1; tx += kTile)
+        for (double ty = Y0; ty < all.y1; ty += kTile) {
+            const Box tile{tx, ty, tx + kTile, ty + kTile};
+            double zlo = kInf, zhi = -kInf, plo = kInf, phi = -kInf;
+            const std::vector<size_t> gt = groundSet.Meeting(tile, &zlo, &zhi);
+            const std::vector<size_t> pt = gradedSet.Meeting(tile, &plo, &phi);
+            if (gt.empty() && pt.empty()) continue;
+            acting.clear(), actingIndex.clear();
+            for (size_t k = 0; k < bodies.size(); ++k)
+                if (!gt.empty() && bodies[k]->Prepare(tile.Grown(0.3), zlo, zhi)) {
+                    acting.push_back(bodies[k].get()), actingIndex.push_back(k);
+                    zlo = std::min(zlo, bodies[k]->low), zhi = std::max(zhi, bodies[k]->high);
+                }
+            const double h = acting.empty() ? 0.25 : 0.125;
+            const int n = int(kTile / h + 0.5);
+            groundSet.Raster(gt, tx + h / 2, ty + h / 2, h, n, &gz);
+            gradedSet.Raster(pt, tx + h / 2, ty + h / 2, h, n, &pz);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    const double x = tx + (i + 0.5) * h, y = ty + (j + 0.5) * h;
+                    const double g = gz[size_t(j) * n + i], p = pz[size_t(j) * n + i];
+                    const bool lattice = i % 2 == 0 && j % 2 == 0;
+                    // The volumes: a cell near an upright side finer.
+                    bool stepNear[2] = {false, false};
+                    for (const Body* b : acting)
+                        for (int r = 0; r < 2; ++r)
+                            stepNear[r] = stepNear[r] || b->NearStep(x, y, (r + 1) * h);
+                    if (stepNear[0]) cell(x, y, h, 8, 0);
+                    if (lattice && stepNear[1]) cell(x, y, 2 * h, 16, 1);
+                    if (std::isnan(g) || std::isnan(p)) {
+                        if (std::isnan(g) != std::isnan(p)) ++o.uncovered;
+                        if (!std::isnan(g)) {
+                            int c = 0;
+                            bool k = false;
+                            if (!stepNear[0]) apply(x, y, g, h * h, 0, &c, &k);
+                            if (lattice && !stepNear[1]) apply(x, y, g, 4 * h * h, 1, &c, &k);
+                        }
+                        continue;
+                    }
+                    int changers = 0;
+                    bool core = false;
+                    const double z = apply(x, y, g, h * h, stepNear[0] ? -1 : 0, &changers, &core);
+                    if (lattice && !stepNear[1]) {
+                        int c = 0;
+                        bool k = false;
+                        apply(x, y, g, 4 * h * h, 1, &c, &k);
+                    }
+                    o.interacting = o.interacting || changers > 1;
+                    o.planFill += std::max(0.0, p - g) * h * h;
+                    o.planCut += std::max(0.0, g - p) * h * h;
+                    double miss = std::abs(p - z);
+                    if (miss <= kTolerance) continue;
+                    // Beside an upright side the plan's triangles stand
+                    // steep: within 1.5 cm of a step any height it spans.
+                    double low = z, high = z;
+                    for (const auto& d :
+                         {std::array<double, 2>{0.015, 0}, {-0.015, 0}, {0, 0.015}, {0, -0.015}}) {
+                        const double gd = groundSet.Z(x + d[0], y + d[1]);
+                        if (std::isnan(gd)) continue;
+                        int c = 0;
+                        bool k = false;
+                        const double w = apply(x + d[0], y + d[1], gd, 0, -1, &c, &k);
+                        if (std::abs(w - z) > 0.1) low = std::min(low, w), high = std::max(high, w);
+                    }
+                    miss = std::max({0.0, low - p, p - high});
+                    if (miss <= kTolerance) continue;
+                    const Place place = core ? kCore : z != g ? kSlope : kGround;
+                    o.area[place] += h * h;
+                    if (miss > o.worst[place]) {
+                        o.worst[place] = miss;
+                        char text[200];
+                        std::snprintf(text, sizeof text, "%.3f %.3f: plan %.3f, oracle %.3f",
+                                      x + ox, y + oy, p, z);
+                        o.where[place] = text;
+                    }
+                }
+        }
+    return o;
 }
 
 // Plays one seed and judges it.
@@ -929,9 +1084,11 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     }
     const TriSet bareSet(*barePlan, barePlan->originX, barePlan->originY, 8.0);
     const Site site{[&bareSet](double x, double y) { return bareSet.Z(x, y); }, bareSet.all};
-    const std::vector<Earthwork> earthworks = RandomLayout(seed, site, scale);
+    bool outline = false;
+    const std::vector<Earthwork> earthworks = RandomLayout(seed, site, scale, &outline);
     o.what = std::string(terrain.name) + ":";
     for (const Earthwork& e : earthworks) o.what += std::string(" ") + kKindNames[int(e.kind)];
+    if (outline) o.what += ", at the outline";
 
     const int status = Play(folder, ScenarioText(terrain, earthworks));
     const std::string out = ReadFile(folder / "stdout.txt");
@@ -1043,97 +1200,14 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     if (rows.size() != earthworks.size())
         return o.failure = "volume rows: " + std::to_string(rows.size()), o;
 
-    // The walk: tiles of 8 m over both plans.
-    Box all = groundSet.all;
-    all.Add(gradedSet.all.x0, gradedSet.all.y0), all.Add(gradedSet.all.x1, gradedSet.all.y1);
-    constexpr double kTile = 8.0;
-    const double X0 = std::floor(all.x0 / kTile) * kTile, Y0 = std::floor(all.y0 / kTile) * kTile;
-    std::vector<double> fine(bodies.size()), fineCut(bodies.size()), coarse(bodies.size()),
-        coarseCut(bodies.size());
-    double planFill = 0, planCut = 0;
-    bool interacting = false;
-    std::vector<double> gz, pz;
-    std::vector<Body*> acting;
-    std::vector<double> fillK(bodies.size()), cutK(bodies.size());
-    for (double tx = X0; tx < all.x1; tx += kTile)
-        for (double ty = Y0; ty < all.y1; ty += kTile) {
-            const Box tile{tx, ty, tx + kTile, ty + kTile};
-            double zlo = kInf, zhi = -kInf, plo = kInf, phi = -kInf;
-            const std::vector<size_t> gt = groundSet.Meeting(tile, &zlo, &zhi);
-            const std::vector<size_t> pt = gradedSet.Meeting(tile, &plo, &phi);
-            if (gt.empty() && pt.empty()) continue;
-            acting.clear();
-            std::vector<size_t> actingIndex;
-            for (size_t k = 0; k < bodies.size(); ++k)
-                if (!gt.empty() && bodies[k]->Prepare(tile.Grown(0.05), zlo, zhi)) {
-                    acting.push_back(bodies[k].get()), actingIndex.push_back(k);
-                    zlo = std::min(zlo, bodies[k]->low), zhi = std::max(zhi, bodies[k]->high);
-                }
-            const double h = acting.empty() ? 0.25 : 0.125;
-            const int n = int(kTile / h + 0.5);
-            groundSet.Raster(gt, tx + h / 2, ty + h / 2, h, n, &gz);
-            gradedSet.Raster(pt, tx + h / 2, ty + h / 2, h, n, &pz);
-            for (int j = 0; j < n; ++j)
-                for (int i = 0; i < n; ++i) {
-                    const double x = tx + (i + 0.5) * h, y = ty + (j + 0.5) * h;
-                    const double g = gz[size_t(j) * n + i], p = pz[size_t(j) * n + i];
-                    if (std::isnan(g) || std::isnan(p)) {
-                        if (std::isnan(g) != std::isnan(p)) ++o.uncovered;
-                        continue;
-                    }
-                    double z = g;
-                    bool core = false;
-                    int changers = 0;
-                    for (size_t a = 0; a < acting.size(); ++a) {
-                        const Surfaces s = acting[a]->At(x, y);
-                        const size_t k = actingIndex[a];
-                        fillK[k] = cutK[k] = 0;
-                        if (acting[a]->cuts && s.cut < z) cutK[k] = z - s.cut, z = s.cut;
-                        if (acting[a]->fills && s.fill > z) fillK[k] = s.fill - z, z = s.fill;
-                        if (fillK[k] > 0 || cutK[k] > 0)
-                            ++changers, core = s.core;
-                        else if (s.core && z == s.cut)
-                            core = true;
-                    }
-                    interacting = interacting || changers > 1;
-                    const bool lattice = i % 2 == 0 && j % 2 == 0;
-                    for (size_t k : actingIndex) {
-                        fine[k] += fillK[k] * h * h, fineCut[k] += cutK[k] * h * h;
-                        if (lattice)
-                            coarse[k] += fillK[k] * 4 * h * h, coarseCut[k] += cutK[k] * 4 * h * h;
-                        fillK[k] = cutK[k] = 0;
-                    }
-                    planFill += std::max(0.0, p - g) * h * h;
-                    planCut += std::max(0.0, g - p) * h * h;
-                    double miss = std::abs(p - z);
-                    if (miss <= kTolerance) continue;
-                    // Beside an upright side the plan's triangles stand
-                    // steep: within 1.5 cm of a step any height it spans.
-                    double low = z, high = z;
-                    for (const auto& d :
-                         {std::array<double, 2>{0.015, 0}, {-0.015, 0}, {0, 0.015}, {0, -0.015}}) {
-                        double w = groundSet.Z(x + d[0], y + d[1]);
-                        if (std::isnan(w)) continue;
-                        for (Body* b : acting) {
-                            const Surfaces s = b->At(x + d[0], y + d[1]);
-                            if (b->cuts) w = std::min(w, s.cut);
-                            if (b->fills) w = std::max(w, s.fill);
-                        }
-                        if (std::abs(w - z) > 0.1) low = std::min(low, w), high = std::max(high, w);
-                    }
-                    miss = std::max({0.0, low - p, p - high});
-                    if (miss <= kTolerance) continue;
-                    const Place place = core ? kCore : z != g ? kSlope : kGround;
-                    o.area[place] += h * h;
-                    if (miss > o.worst[place]) {
-                        o.worst[place] = miss;
-                        char text[200];
-                        std::snprintf(text, sizeof text, "%.3f %.3f: plan %.3f, oracle %.3f",
-                                      x + ox, y + oy, p, z);
-                        o.where[place] = text;
-                    }
-                }
-        }
+    const Walked w = Walk(groundSet, gradedSet, bodies, ox, oy);
+    for (int k = 0; k < kPlaces; ++k)
+        o.worst[k] = w.worst[k], o.where[k] = w.where[k], o.area[k] = w.area[k];
+    o.uncovered = w.uncovered;
+    const std::vector<double>&fine = w.fill[0], &fineCut = w.cut[0], &coarse = w.fill[1],
+          &coarseCut = w.cut[1];
+    const double planFill = w.planFill, planCut = w.planCut;
+    const bool interacting = w.interacting;
     for (const auto& b : bodies)
         if (const auto* deck = dynamic_cast<const DeckBody*>(b.get())) o.gaps += deck->gaps;
 
@@ -1147,8 +1221,10 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
         if (row.id != earthworks[k].id)
             return o.failure = "row " + row.id + " for " + earthworks[k].id, o;
         printedFill += row.fill, printedCut += row.cut;
-        const double fillMiss = Relative(row.fill, fine[k], 1.0),
-                     cutMiss = Relative(row.cut, fineCut[k], 1.0);
+        // How many allowances (0.02 % of the oracle's figure, at least
+        // 0.01 m3, what its cells resolve) the printed figure lies off.
+        const double fillMiss = std::abs(row.fill - fine[k]) / std::max(2e-4 * fine[k], 0.01),
+                     cutMiss = std::abs(row.cut - fineCut[k]) / std::max(2e-4 * fineCut[k], 0.01);
         o.volumeMiss = std::max({o.volumeMiss, fillMiss, cutMiss});
         volumes << " " << row.id << " fill " << row.fill << " / " << fine[k] << " (" << coarse[k]
                 << "), cut " << row.cut << " / " << fineCut[k] << " (" << coarseCut[k] << ");";
@@ -1214,7 +1290,7 @@ std::string Describe(uint64_t seed, const Outcome& o)
         text << line;
     }
     text << "\n  points on one surface only: " << o.uncovered << ", deck gaps: " << o.gaps
-         << "\n  volumes:" << o.volumeText << " worst " << o.volumeMiss * 100 << " %"
+         << "\n  volumes:" << o.volumeText << " off by " << o.volumeMiss << " allowances"
          << "\n  plan: " << o.planVolumeText << " off by " << o.planVolumeMiss << " allowances"
          << "\n  contour faults: " << o.contours.size()
          << (o.contours.empty() ? "" : " (" + o.contours.front() + ")")
@@ -1247,10 +1323,70 @@ void Expect(uint64_t seed, const Outcome& o)
     ASSERT_EQ(o.failure, "");
     for (int k = 0; k < kPlaces; ++k) EXPECT_LE(o.worst[k], kTolerance) << kPlaceNames[k];
     EXPECT_EQ(o.uncovered, 0u);
-    EXPECT_LE(o.volumeMiss, 2e-4);
+    EXPECT_LE(o.volumeMiss, 1.0);
     EXPECT_LE(o.planVolumeMiss, 1.0);
     EXPECT_TRUE(o.contours.empty());
     EXPECT_EQ(o.insidePlatform, 0u);
+}
+
+// The oracle itself, by hand: on flat ground at 100 m a plateau of
+// 100 x 80 m at 96 m cuts its area times 4 m, a wedge along each side
+// (4 m high, 4 / tan 60 wide) and a cone round the corners, which add up
+// to one cone; at 104 m it fills the same at 45 degrees. A straight road's
+// deck, its side slope and its end: beyond the end line no slope, beside
+// its corner a cone.
+TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
+{
+    PlanContours flat;
+    flat.triangles = {{{-300, 300, 300}, {-300, -300, 300}, {100, 100, 100}},
+                      {{-300, 300, -300}, {-300, 300, 300}, {100, 100, 100}}};
+    const TriSet ground(flat, 0, 0, 8.0);
+    const std::vector<P2> yard{{0, 0}, {100, 0}, {100, 80}, {0, 80}};
+    const double area = 8000, perimeter = 360, h = 4;
+    for (const auto& [level, angle, fills] :
+         {std::tuple<double, double, bool>{96, 60, false}, {104, 45, true}}) {
+        SCOPED_TRACE(level);
+        std::vector<std::unique_ptr<Body>> bodies;
+        bodies.push_back(std::make_unique<PlateauBody>(yard, level, 0, P2{0, 0}, P2{1, 0}, 60, 45));
+        const Walked w = Walk(ground, ground, bodies, 0, 0);
+        const double t = Tan(angle);
+        const double want = area * h + perimeter * h * h / (2 * t) + kPi * h * h * h / (3 * t * t);
+        const double fine = fills ? w.fill[0][0] : w.cut[0][0],
+                     coarse = fills ? w.fill[1][0] : w.cut[1][0];
+        std::printf("hand %.3f, oracle %.3f (0.125 m), %.3f (0.25 m)\n", want, fine, coarse);
+        // Well inside the bound the printed volumes are held to.
+        EXPECT_NEAR(fine, want, 5e-5 * want);
+        EXPECT_NEAR(fills ? w.cut[0][0] : w.fill[0][0], 0.0, 1e-9);
+        // The plan of the bare ground misses it on the slopes and the core.
+        EXPECT_GT(w.area[kCore], 7990);
+        EXPECT_NEAR(w.planFill + w.planCut, 0.0, 1e-9);
+    }
+
+    // A road along the x axis from 0 to 100, 8 m wide, its deck rising
+    // 1 in 100, cut at 60 and fill at 45 degrees on both sides.
+    std::vector<P3> left, right;
+    for (int i = 0; i <= 8; ++i) {
+        left.push_back({12.5 * i, 4, 100 + 0.125 * i});
+        right.push_back({12.5 * i, -4, 100 + 0.125 * i});
+    }
+    DeckBody road(left, right, 0.0, 60, 45, 60, 45);
+    const struct {
+        double x, y, cut, fill;
+    } points[] = {
+        {50, 0, 100.5, 100.5},                        // deck
+        {50, 7, 100.5 + 3 * Tan(60), 100.5 - 3},      // left slope
+        {25, -10, 100.25 + 6 * Tan(60), 100.25 - 6},  // right slope
+        {-3, 0, kInf, -kInf},                         // beyond the start
+        {103, -2, kInf, -kInf},                       // beyond the end
+        {-3, 8, 100 + 5 * Tan(60), 100 - 5},          // beside the start's corner
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + " " + std::to_string(p.y));
+        ASSERT_TRUE(road.Prepare({p.x - 1, p.y - 1, p.x + 1, p.y + 1}, 0, 200));
+        const Surfaces s = road.At(p.x, p.y);
+        EXPECT_TRUE(s.cut == p.cut || std::abs(s.cut - p.cut) < 1e-9) << s.cut;
+        EXPECT_TRUE(s.fill == p.fill || std::abs(s.fill - p.fill) < 1e-9) << s.fill;
+    }
 }
 
 // Disabled until the plan draws the graded surface itself: the phased
@@ -1293,10 +1429,10 @@ TEST_F(GradedPropertyTest, LongRun)
     }
     std::printf("seeds %llu-%llu: %zu failed to play\n", (unsigned long long)from,
                 (unsigned long long)to, failed);
-    const char* names[] = {"core", "slope", "ground", "volume (%)", "plan volume (x)"};
+    const char* names[] = {"core", "slope", "ground", "volume (x)", "plan volume (x)"};
     for (int k = 0; k < kPlaces + 2; ++k)
-        std::printf("  worst %-16s %.4f at seed %llu\n", names[k],
-                    k == kPlaces ? worst[k] * 100 : worst[k], (unsigned long long)worstSeed[k]);
+        std::printf("  worst %-16s %.4f at seed %llu\n", names[k], worst[k],
+                    (unsigned long long)worstSeed[k]);
     std::printf(
         "  seeds with contour faults %zu, with contours inside a platform %zu, with uncovered "
         "points %zu\n",
