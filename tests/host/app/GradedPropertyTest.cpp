@@ -30,6 +30,7 @@
 //                                   "FROM-TO"), printing each seed's misses
 //                                   and the worst per kind with its seed
 //   LV_GRADED_KEEP=1                keep each case's folder (scenario, plans)
+//   LV_GRADED_ONLY=2                play only a seed's second earthwork
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,7 +207,8 @@ public:
     // The range of its design heights.
     double low = kInf, high = -kInf;
     Box coreBox;
-    double maxCutTan = 0, maxFillTan = 0, margin = 0;
+    // The gentlest slopes, which run farthest (0: none).
+    double cutTan = 0, fillTan = 0, margin = 0;
 
     void SetBorder(std::vector<Part> parts)
     {
@@ -216,7 +218,8 @@ public:
             for (size_t i = 0; i + 1 < p.line.size(); ++i)
                 segments.push_back({p.line[i], p.line[i + 1], &p});
         for (const Part& p : border) {
-            maxCutTan = std::max(maxCutTan, p.cutTan), maxFillTan = std::max(maxFillTan, p.fillTan);
+            if (p.cutTan > 0) cutTan = cutTan == 0 ? p.cutTan : std::min(cutTan, p.cutTan);
+            if (p.fillTan > 0) fillTan = fillTan == 0 ? p.fillTan : std::min(fillTan, p.fillTan);
             for (const P3& q : p.line) {
                 low = std::min(low, q.z), high = std::max(high, q.z);
                 coreBox.Add(q.x, q.y);
@@ -250,9 +253,9 @@ public:
                     InRing(ring, 0.5 * (tile.x0 + tile.x1), 0.5 * (tile.y0 + tile.y1)) ? 1 : 0;
         }
         const double d = std::max(0.0, nearest - margin);
-        const bool reaches = coreState != 0 || (maxCutTan > 0 && low + d * maxCutTan < zhi) ||
-                             (maxFillTan > 0 && high - d * maxFillTan > zlo) ||
-                             (maxCutTan == 0 && maxFillTan == 0 && nearest <= margin);
+        const bool reaches = coreState != 0 || (cutTan > 0 && low + d * cutTan < zhi) ||
+                             (fillTan > 0 && high - d * fillTan > zlo) ||
+                             (cutTan == 0 && fillTan == 0 && nearest <= margin);
         if (!reaches) return false;
         steps.clear();
         for (size_t i = 0; i < segments.size(); ++i) {
@@ -416,7 +419,7 @@ public:
         Part p{path, rise, 0};
         SetBorder({p});
         margin = half;
-        maxCutTan = rise;
+        cutTan = rise;
     }
 
 protected:
@@ -814,9 +817,21 @@ Earthwork RandomEarthwork(Random& random, const Site& site, Kind kind, P2 at, do
             break;
         }
         case Kind::Ditch: {
-            e.line = RandomPath(random, at, random.Int(2, 5), 120, 20 * scale, 50 * scale, 2);
-            const P2 mid = e.line[e.line.size() / 2];
-            for (P2& p : e.line) p.x += at.x - mid.x, p.y += at.y - mid.y;
+            // A ditch measures the ground at its points: it lies on the
+            // terrain (off it the tool refuses with an error).
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                e.line = RandomPath(random, at, random.Int(2, 5), 120, 20 * scale, 50 * scale, 2);
+                const P2 mid = e.line[e.line.size() / 2];
+                bool on = true;
+                for (P2& p : e.line) {
+                    p.x += at.x - mid.x, p.y += at.y - mid.y;
+                    for (int k = 0; k < 8; ++k) {
+                        const P2 q = Along(p, k * kPi / 4, 3);
+                        on = on && !std::isnan(site.ground(q.x, q.y));
+                    }
+                }
+                if (on) break;
+            }
             break;
         }
     }
@@ -1085,7 +1100,11 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     const TriSet bareSet(*barePlan, barePlan->originX, barePlan->originY, 8.0);
     const Site site{[&bareSet](double x, double y) { return bareSet.Z(x, y); }, bareSet.all};
     bool outline = false;
-    const std::vector<Earthwork> earthworks = RandomLayout(seed, site, scale, &outline);
+    std::vector<Earthwork> earthworks = RandomLayout(seed, site, scale, &outline);
+    if (const char* only = std::getenv("LV_GRADED_ONLY"); only != nullptr && *only != 0) {
+        const size_t k = std::strtoul(only, nullptr, 10);
+        if (k >= 1 && k <= earthworks.size()) earthworks = {earthworks[k - 1]};
+    }
     o.what = std::string(terrain.name) + ":";
     for (const Earthwork& e : earthworks) o.what += std::string(" ") + kKindNames[int(e.kind)];
     if (outline) o.what += ", at the outline";
@@ -1097,9 +1116,10 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
                            out.substr(out.size() > 600 ? out.size() - 600 : 0),
                o;
     const size_t built = out.find("ground.svg");
-    if (out.find("alert:", built) != std::string::npos ||
-        out.find("Calculation error") != std::string::npos)
-        return o.failure = "alert: " + out.substr(out.find("alert:", built), 300), o;
+    // A warning (a road partly off the terrain) is the user's; an error
+    // leaves an earthwork out.
+    if (const size_t error = out.find("alert \"Error\"", built); error != std::string::npos)
+        return o.failure = out.substr(error, 200), o;
 
     const PlanContours ground = planreading::ReadTerrain(ReadFile(folder / "out" / "ground.svg"));
     const std::string gradedSvg = ReadFile(folder / "out" / "graded.svg");
@@ -1171,11 +1191,18 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
                 // The offset edge and the drawn one, level across, its top
                 // 0.15 m above them, upright all round.
                 std::vector<P3> drawn, offset;
-                for (size_t k = 0; k + 1 < walkEdges.size(); ++k)
-                    if (walkEdges[k + 1].points.size() == 2 &&
-                        near(walkEdges[k + 1].points[0], line[0]) &&
-                        near(walkEdges[k + 1].points[1], line[1]))
-                        offset = line3(walkEdges[k]), drawn = line3(walkEdges[k + 1]);
+                // The plan draws the strip's two edges one after the other,
+                // the drawn line first or second.
+                const auto isDrawn = [&](const planreading::PlanEdge& edge) {
+                    return edge.points.size() == 2 && near(edge.points[0], line[0]) &&
+                           near(edge.points[1], line[1]);
+                };
+                for (size_t k = 0; k + 1 < walkEdges.size(); k += 2)
+                    if (isDrawn(walkEdges[k]) || isDrawn(walkEdges[k + 1])) {
+                        const bool first = isDrawn(walkEdges[k]);
+                        drawn = line3(walkEdges[first ? k : k + 1]);
+                        offset = line3(walkEdges[first ? k + 1 : k]);
+                    }
                 if (drawn.size() < 2 || offset.size() < 2)
                     return o.failure = "sidewalk not drawn", o;
                 bodies.push_back(std::make_unique<DeckBody>(offset, drawn, 0.15, 0, 0, 0, 0));
@@ -1221,10 +1248,16 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
         if (row.id != earthworks[k].id)
             return o.failure = "row " + row.id + " for " + earthworks[k].id, o;
         printedFill += row.fill, printedCut += row.cut;
-        // How many allowances (0.02 % of the oracle's figure, at least
-        // 0.01 m3, what its cells resolve) the printed figure lies off.
-        const double fillMiss = std::abs(row.fill - fine[k]) / std::max(2e-4 * fine[k], 0.01),
-                     cutMiss = std::abs(row.cut - fineCut[k]) / std::max(2e-4 * fineCut[k], 0.01);
+        // How many allowances the printed figure lies off: 0.02 % of the
+        // oracle's figure (at least 0.01 m3), widened by the oracle's own
+        // error, which shrinks with the square of its cells: a third of
+        // what its 0.25 m cells and its 0.125 m cells differ by.
+        const auto miss = [](double printed, double fine, double coarse) {
+            return std::abs(printed - fine) /
+                   (std::max(2e-4 * std::abs(fine), 0.01) + std::abs(fine - coarse) / 3);
+        };
+        const double fillMiss = miss(row.fill, fine[k], coarse[k]),
+                     cutMiss = miss(row.cut, fineCut[k], coarseCut[k]);
         o.volumeMiss = std::max({o.volumeMiss, fillMiss, cutMiss});
         volumes << " " << row.id << " fill " << row.fill << " / " << fine[k] << " (" << coarse[k]
                 << "), cut " << row.cut << " / " << fineCut[k] << " (" << coarseCut[k] << ");";
