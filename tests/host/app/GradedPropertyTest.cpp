@@ -15,11 +15,14 @@
 // to the body's cut surface, a fill link up to its fill surface. It is
 // evaluated on a grid of 0.125 m wherever a body can reach and 0.25 m
 // elsewhere, and the graded plan must lie within 1 cm of it everywhere (on
-// cores, on slopes, on the ground); the printed fill and cut within 0.02 %
-// of the oracle's (converged: its 0.25 m lattice and its 0.125 m one are
-// both printed); the plan's own triangles against the ground give the
-// printed volumes within 0.05 % (or 0.5 m3); and the contour lines follow
-// the plan's triangles, none inside a level platform.
+// cores, on slopes, on the ground; within 1.5 cm of an upright side at any
+// height the step spans); the printed fill and cut within 0.02 % (at least
+// 0.01 m3) of the oracle's, give or take the oracle's own error, which its
+// 0.25 m and 0.125 m cells tell; the plan's own triangles against the
+// ground give the printed volumes within 0.05 % (or 0.5 m3: fill and cut
+// apart where no two links change one point, else their difference); and
+// the contour lines of both plans follow their triangles, none inside a
+// level platform.
 //
 // Running it:
 //   build/tests/test_host_app --gtest_also_run_disabled_tests
@@ -1285,6 +1288,8 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     // The contour lines on the graded plan, and none inside a level
     // platform that no later body covers.
     o.contours = ContourFaults(graded, LevelsOver(graded, 5.0));
+    for (const std::string& fault : ContourFaults(ground, LevelsOver(ground, 5.0)))
+        o.contours.push_back("bare terrain: " + fault);
     for (const auto& [level, segments] : graded.levels)
         for (const auto& s : segments) {
             const double x = graded.originX - ox + 0.5 * (s[0] + s[2]),
@@ -1422,11 +1427,13 @@ TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
     }
 }
 
-// Disabled until the plan draws the graded surface itself: the phased
-// display misses by metres (run with --gtest_also_run_disabled_tests).
+// Disabled while the plan is not the graded surface: on main it misses by metres.
 TEST_F(GradedPropertyTest, DISABLED_FixedSeeds)
 {
-    for (uint64_t seed : {1, 2, 3, 4, 5, 6}) {
+    // Every kind on both terrains: a sloped plateau, a railway and a road
+    // overlapping; a plateau, a road and a sidewalk over the outline; a ditch,
+    // a road and a railway over the outline; two ditches.
+    for (uint64_t seed : {1, 6, 23, 32}) {
         const Outcome o = PlaySeed(seed, root);
         std::printf("%s\n", Describe(seed, o).c_str());
         Expect(seed, o);
