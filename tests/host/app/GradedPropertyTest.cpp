@@ -34,6 +34,10 @@
 //                                   and the worst per kind with its seed
 //   LV_GRADED_KEEP=1                keep each case's folder (scenario, plans)
 //   LV_GRADED_ONLY=2                play only a seed's second earthwork
+//   LV_GRADED_END_PLANES=1          a road's or railway's side slope stops
+//                                   at the upright plane of its end line
+//                                   (without: it runs round the end corner,
+//                                   where a side and the end line tie)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,6 +201,7 @@ struct Part {
 struct Segment {
     P3 a, b;
     const Part* part;
+    size_t index;  // along its part
 };
 
 class Body {
@@ -219,7 +224,7 @@ public:
         segments.clear();
         for (const Part& p : border)
             for (size_t i = 0; i + 1 < p.line.size(); ++i)
-                segments.push_back({p.line[i], p.line[i + 1], &p});
+                segments.push_back({p.line[i], p.line[i + 1], &p, i});
         for (const Part& p : border) {
             if (p.cutTan > 0) cutTan = cutTan == 0 ? p.cutTan : std::min(cutTan, p.cutTan);
             if (p.fillTan > 0) fillTan = fillTan == 0 ? p.fillTan : std::min(fillTan, p.fillTan);
@@ -300,10 +305,14 @@ protected:
 
     // The slopes from the nearest border point; a road's end line, nearest
     // alone, gives none (a tie goes to the side).
+    // With LV_GRADED_END_PLANES set, a slope from a side's first or last
+    // piece stops at the upright plane of the end line there.
+    virtual bool BeyondEnd(double, double, const Segment&) const { return false; }
+
     virtual Surfaces Slope(double x, double y) const
     {
         double side = kInf, end = kInf, zq = 0;
-        const Part* part = nullptr;
+        const Segment* nearest = nullptr;
         for (size_t i : candidates) {
             const Segment& s = segments[i];
             double t = 0;
@@ -311,11 +320,12 @@ protected:
             if (s.part->end) {
                 end = std::min(end, d);
             } else if (d < side) {
-                side = d, zq = s.a.z + t * (s.b.z - s.a.z), part = s.part;
+                side = d, zq = s.a.z + t * (s.b.z - s.a.z), nearest = &s;
             }
         }
         Surfaces out;
-        if (part == nullptr || end < side - 1e-9) return out;
+        if (nearest == nullptr || end < side - 1e-9 || BeyondEnd(x, y, *nearest)) return out;
+        const Part* part = nearest->part;
         if (part->cutTan > 0) out.cut = zq + side * part->cutTan;
         if (part->fillTan > 0) out.fill = zq - side * part->fillTan;
         return out;
@@ -384,6 +394,8 @@ public:
         Part a{{left.front(), right.front()}, 0, 0, true},
             b{{left.back(), right.back()}, 0, 0, true};
         SetBorder({l, r, a, b});
+        ends[0] = {left[0], right[0], left[1], right[1]};
+        ends[1] = {left[n - 1], right[n - 1], left[n - 2], right[n - 2]};
     }
     // Points inside the ring that no deck triangle holds.
     mutable size_t gaps = 0;
@@ -406,6 +418,26 @@ protected:
         ++gaps;
         return false;
     }
+    bool BeyondEnd(double x, double y, const Segment& s) const override
+    {
+        static const bool planes = [] {
+            const char* v = std::getenv("LV_GRADED_END_PLANES");
+            return v != nullptr && *v != 0 && *v != '0';
+        }();
+        if (!planes) return false;
+        const auto cross = [](const P3& a, const P3& b, double px, double py) {
+            return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+        };
+        for (int e = 0; e < 2; ++e) {
+            if (s.index != (e == 0 ? 0 : s.part->line.size() - 2)) continue;
+            const auto& [a, b, c, d] = ends[e];
+            const double deckSide = cross(a, b, 0.5 * (c.x + d.x), 0.5 * (c.y + d.y));
+            const double here = cross(a, b, x, y);
+            if ((deckSide > 0 && here < 0) || (deckSide < 0 && here > 0)) return true;
+        }
+        return false;
+    }
+    std::array<P3, 4> ends[2];
     std::vector<std::array<P3, 3>> deck;
     std::vector<size_t> deckCandidates;
 };
