@@ -1333,16 +1333,24 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
                 for (size_t i = 0; i < b.ring.size(); ++i)
                     edge = std::min(edge, PointToSegment(x, y, b.ring[i],
                                                          b.ring[(i + 1) % b.ring.size()], nullptr));
-                // The platform shows where no later body changed it.
-                double z = groundSet.Z(x, y);
-                const Box spot{x - 0.01, y - 0.01, x + 0.01, y + 0.01};
-                for (const auto& other : bodies) {
-                    if (!other->Prepare(spot, -1e9, 1e9)) continue;
-                    const Surfaces s = other->At(x, y);
-                    if (other->cuts) z = std::min(z, s.cut);
-                    if (other->fills) z = std::max(z, s.fill);
-                }
-                if (edge >= 0.05 && std::abs(z - b.levelZ) < 1e-9) ++o.insidePlatform;
+                // The platform shows where no later body changed it, nor
+                // stands upright within 1.5 cm (the plan's step).
+                const Box spot{x - 0.05, y - 0.05, x + 0.05, y + 0.05};
+                const auto graded = [&](double px, double py) {
+                    double z = groundSet.Z(px, py);
+                    for (const auto& other : bodies) {
+                        if (!other->Prepare(spot, -1e9, 1e9)) continue;
+                        const Surfaces s = other->At(px, py);
+                        if (other->cuts) z = std::min(z, s.cut);
+                        if (other->fills) z = std::max(z, s.fill);
+                    }
+                    return z;
+                };
+                bool level = edge >= 0.05 && std::abs(graded(x, y) - b.levelZ) < 1e-9;
+                for (const auto& d :
+                     {std::array<double, 2>{0.015, 0}, {-0.015, 0}, {0, 0.015}, {0, -0.015}})
+                    level = level && std::abs(graded(x + d[0], y + d[1]) - b.levelZ) < 0.1;
+                if (level) ++o.insidePlatform;
             }
         }
     return o;
