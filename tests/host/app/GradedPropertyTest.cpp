@@ -914,11 +914,12 @@ int Play(const fs::path& folder, const std::string& text)
     fs::create_directories(folder / "out");
     fs::create_directories(folder / "tmp");
     std::ofstream(folder / "case.scenario") << text;
-    const std::string command = "TMPDIR='" + (folder / "tmp").string() + "' '" + HostProgram() +
-                                "' --raw --plan-triangles --out '" + (folder / "out").string() +
-                                "' '" + (folder / "case.scenario").string() + "' >'" +
-                                (folder / "stdout.txt").string() + "' 2>'" +
-                                (folder / "stderr.txt").string() + "'";
+    // A case the host program does not finish in ten minutes fails.
+    const std::string command =
+        "TMPDIR='" + (folder / "tmp").string() + "' timeout -s KILL 600 '" + HostProgram() +
+        "' --raw --plan-triangles --out '" + (folder / "out").string() + "' '" +
+        (folder / "case.scenario").string() + "' >'" + (folder / "stdout.txt").string() + "' 2>'" +
+        (folder / "stderr.txt").string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -1146,6 +1147,8 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
 
     const int status = Play(folder, ScenarioText(terrain, earthworks));
     const std::string out = ReadFile(folder / "stdout.txt");
+    if (status == 124 || status == 137)
+        return o.failure = "the host program did not finish in ten minutes", o;
     if (status != 0)
         return o.failure = "exit " + std::to_string(status) + ": " +
                            out.substr(out.size() > 600 ? out.size() - 600 : 0),
