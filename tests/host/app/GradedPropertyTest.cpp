@@ -1,0 +1,1527 @@
+// The graded terrain against its definition, on earthworks a seeded
+// generator lays out as a user would: plateaus level and sloped, roads and
+// railways of two to eight legs with sharp turns, sidewalks, ditches of
+// several legs, two or three of them overlapping in either order, some
+// running over the terrain's outline, on the survey terrain and on the
+// grid sample's.
+//
+// Each case is a scenario played through the host program with
+// --raw --plan-triangles: a plan of the bare terrain, the earthworks, the
+// calculation, a plan of the graded terrain. The oracle here knows nothing
+// of the code that grades: the ground is the bare plan's triangles; each
+// body is written again from its parameters' meaning (the outline and level
+// the user typed, the edges and path heights the plan draws) and the links
+// are applied in the order they were made: a cut link takes the ground down
+// to the body's cut surface, a fill link up to its fill surface. It is
+// evaluated on a grid of 0.125 m wherever a body can reach and 0.25 m
+// elsewhere, and the graded plan must lie within 1 cm of it everywhere (on
+// cores, on slopes, on the ground; within 1.5 cm of an upright side at any
+// height the step spans); the printed fill and cut within 0.02 % (at least
+// 0.01 m3) of the oracle's, give or take the oracle's own error, which its
+// 0.25 m and 0.125 m cells tell; the plan's own triangles against the
+// ground give the printed volumes within 0.05 % (or 0.5 m3: fill and cut
+// apart where no two links change one point, else their difference); and
+// the contour lines of both plans follow their triangles, none inside a
+// level platform.
+//
+// Running it:
+//   build/tests/test_host_app --gtest_also_run_disabled_tests
+//       --gtest_filter='GradedPropertyTest.*'
+// (one line) plays the fixed seeds. Environment:
+//   LV_HOST_BIN=/path/to/lvhost     play another build's host program
+//   LV_GRADED_SEEDS=200             the long run: seeds 1 to 200 (or
+//                                   "FROM-TO"), printing each seed's misses
+//                                   and the worst per kind with its seed
+//   LV_GRADED_KEEP=1                keep each case's folder (scenario, plans)
+//   LV_GRADED_ONLY=2                play only a seed's second earthwork
+//   LV_GRADED_END_PLANES=1          a road's or railway's side slope stops
+//                                   at the upright plane of its end line
+//                                   (without: it runs round the end corner,
+//                                   where a side and the end line tie)
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "PlanContours.h"
+
+#include "PlanReading.h"
+#include "SurveyTerrain.h"
+
+namespace LV_TEST_UNIT {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTolerance = 0.01;
+
+double Tan(double degrees)
+{
+    return std::tan(degrees * kPi / 180.0);
+}
+
+struct P2 {
+    double x, y;
+};
+
+struct P3 {
+    double x, y, z;
+};
+
+struct Box {
+    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+    void Add(double x, double y)
+    {
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    Box Grown(double d) const { return {x0 - d, y0 - d, x1 + d, y1 + d}; }
+    bool Meets(const Box& b) const { return x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
+};
+
+// ---- Plane geometry.
+
+double PointToSegment(double x, double y, const P3& a, const P3& b, double* t)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    double u = l2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / l2 : 0.0;
+    u = std::clamp(u, 0.0, 1.0);
+    if (t != nullptr) *t = u;
+    return std::hypot(x - a.x - u * dx, y - a.y - u * dy);
+}
+
+double PointToBox(double x, double y, const Box& b)
+{
+    const double dx = std::max({b.x0 - x, 0.0, x - b.x1});
+    const double dy = std::max({b.y0 - y, 0.0, y - b.y1});
+    return std::hypot(dx, dy);
+}
+
+// Whether the segment meets the box (Liang-Barsky clipping).
+bool SegmentMeetsBox(const P3& a, const P3& b, const Box& box)
+{
+    double t0 = 0, t1 = 1;
+    const double d[2] = {b.x - a.x, b.y - a.y};
+    const double lo[2] = {box.x0 - a.x, box.y0 - a.y}, hi[2] = {box.x1 - a.x, box.y1 - a.y};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (lo[k] > 0 || hi[k] < 0) return false;
+            continue;
+        }
+        double ta = lo[k] / d[k], tb = hi[k] / d[k];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta), t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// The nearest and farthest a segment comes to a box's points.
+void SegmentBoxDistances(const P3& a, const P3& b, const Box& box, double* near, double* far)
+{
+    const double corners[4][2] = {
+        {box.x0, box.y0}, {box.x1, box.y0}, {box.x0, box.y1}, {box.x1, box.y1}};
+    *far = 0;
+    double n = kInf;
+    for (const auto& c : corners) {
+        const double d = PointToSegment(c[0], c[1], a, b, nullptr);
+        *far = std::max(*far, d), n = std::min(n, d);
+    }
+    if (SegmentMeetsBox(a, b, box)) {
+        *near = 0;
+        return;
+    }
+    *near = std::min({n, PointToBox(a.x, a.y, box), PointToBox(b.x, b.y, box)});
+}
+
+bool InRing(const std::vector<P3>& ring, double x, double y)
+{
+    bool inside = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+        if ((ring[i].y > y) != (ring[j].y > y) &&
+            x < ring[j].x + (y - ring[j].y) / (ring[i].y - ring[j].y) * (ring[i].x - ring[j].x))
+            inside = !inside;
+    return inside;
+}
+
+// The height of the triangle's plane at (x, y) when it holds the point.
+bool InTriangle(const P3& a, const P3& b, const P3& c, double x, double y, double* z)
+{
+    const double d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+    if (d == 0) return false;
+    const double u = ((b.y - c.y) * (x - c.x) + (c.x - b.x) * (y - c.y)) / d;
+    const double v = ((c.y - a.y) * (x - c.x) + (a.x - c.x) * (y - c.y)) / d;
+    const double w = 1 - u - v;
+    constexpr double e = -1e-9;
+    if (u < e || v < e || w < e) return false;
+    *z = u * a.z + v * b.z + w * c.z;
+    return true;
+}
+
+// ---- Bodies, as decision 34 of the design defines them: a cut surface C
+// (+inf where none) and a fill surface F (-inf where none); over the core
+// both are the design height D; outside it, from the nearest border point q
+// at plan distance d, C = D(q) + d tan(cut angle), F = D(q) - d tan(fill
+// angle).
+
+struct Surfaces {
+    double cut = kInf, fill = -kInf;
+    bool core = false;
+};
+
+// A border part: a line with heights along it and its slopes' tangents
+// (0: upright, no slope).
+struct Part {
+    std::vector<P3> line;
+    double cutTan = 0, fillTan = 0;
+    bool end = false;  // a road's end line: no slope where it is nearest
+};
+
+struct Segment {
+    P3 a, b;
+    const Part* part;
+    size_t index;  // along its part
+};
+
+class Body {
+public:
+    virtual ~Body() = default;
+    bool cuts = true, fills = true;
+    // Level platform: its level, and its ring.
+    bool level = false;
+    double levelZ = 0;
+    std::vector<P3> ring;  // the core's ring (empty: a ditch, no core)
+    // The range of its design heights.
+    double low = kInf, high = -kInf;
+    Box coreBox;
+    // The gentlest slopes, which run farthest (0: none).
+    double cutTan = 0, fillTan = 0, margin = 0;
+
+    void SetBorder(std::vector<Part> parts)
+    {
+        border = std::move(parts);
+        segments.clear();
+        for (const Part& p : border)
+            for (size_t i = 0; i + 1 < p.line.size(); ++i)
+                segments.push_back({p.line[i], p.line[i + 1], &p, i});
+        for (const Part& p : border) {
+            if (p.cutTan > 0) cutTan = cutTan == 0 ? p.cutTan : std::min(cutTan, p.cutTan);
+            if (p.fillTan > 0) fillTan = fillTan == 0 ? p.fillTan : std::min(fillTan, p.fillTan);
+            for (const P3& q : p.line) {
+                low = std::min(low, q.z), high = std::max(high, q.z);
+                coreBox.Add(q.x, q.y);
+            }
+        }
+    }
+
+    // Prepares a tile: whether the body can change a surface lying between
+    // zlo and zhi there.
+    bool Prepare(const Box& tile, double zlo, double zhi)
+    {
+        candidates.clear(), steps.clear();
+        if (segments.empty()) return false;
+        double bound = kInf, nearest = kInf;
+        std::vector<double> near(segments.size());
+        bool crossed = false;
+        for (size_t i = 0; i < segments.size(); ++i) {
+            double far = 0;
+            SegmentBoxDistances(segments[i].a, segments[i].b, tile, &near[i], &far);
+            bound = std::min(bound, far), nearest = std::min(nearest, near[i]);
+            crossed = crossed || near[i] == 0;
+        }
+        // Inside the core: the tile's core state, constant unless a border
+        // segment crosses the tile.
+        coreState = 0;
+        if (!ring.empty() && coreBox.Meets(tile)) {
+            if (crossed)
+                coreState = 2;
+            else
+                coreState =
+                    InRing(ring, 0.5 * (tile.x0 + tile.x1), 0.5 * (tile.y0 + tile.y1)) ? 1 : 0;
+        }
+        const double d = std::max(0.0, nearest - margin);
+        const bool reaches = coreState != 0 || (cutTan > 0 && low + d * cutTan < zhi) ||
+                             (fillTan > 0 && high - d * fillTan > zlo) ||
+                             (cutTan == 0 && fillTan == 0 && nearest <= margin);
+        if (!reaches) return false;
+        steps.clear();
+        for (size_t i = 0; i < segments.size(); ++i) {
+            if (near[i] <= bound + 1e-9) candidates.push_back(i);
+            const Part& part = *segments[i].part;
+            if (near[i] == 0 &&
+                (part.end || (cuts && part.cutTan == 0) || (fills && part.fillTan == 0)))
+                steps.push_back(i);
+        }
+        PrepareCore(tile);
+        return true;
+    }
+
+    // Whether an upright side (a step) may pass within r of the point.
+    bool NearStep(double x, double y, double r) const
+    {
+        for (size_t i : steps)
+            if (PointToSegment(x, y, segments[i].a, segments[i].b, nullptr) <= r) return true;
+        return false;
+    }
+
+    Surfaces At(double x, double y) const
+    {
+        Surfaces s;
+        if (coreState == 1 || (coreState == 2 && InRing(ring, x, y))) {
+            double z = 0;
+            if (Design(x, y, &z)) {
+                s.cut = s.fill = z;
+                s.core = true;
+                return s;
+            }
+        }
+        return Slope(x, y);
+    }
+
+protected:
+    virtual bool Design(double x, double y, double* z) const = 0;
+    virtual void PrepareCore(const Box&) {}
+
+    // The slopes from the nearest border point; a road's end line, nearest
+    // alone, gives none (a tie goes to the side).
+    // With LV_GRADED_END_PLANES set, a slope from a side's first or last
+    // piece stops at the upright plane of the end line there.
+    virtual bool BeyondEnd(double, double, const Segment&) const { return false; }
+
+    virtual Surfaces Slope(double x, double y) const
+    {
+        double side = kInf, end = kInf, zq = 0;
+        const Segment* nearest = nullptr;
+        for (size_t i : candidates) {
+            const Segment& s = segments[i];
+            double t = 0;
+            const double d = PointToSegment(x, y, s.a, s.b, &t);
+            if (s.part->end) {
+                end = std::min(end, d);
+            } else if (d < side) {
+                side = d, zq = s.a.z + t * (s.b.z - s.a.z), nearest = &s;
+            }
+        }
+        Surfaces out;
+        if (nearest == nullptr || end < side - 1e-9 || BeyondEnd(x, y, *nearest)) return out;
+        const Part* part = nearest->part;
+        if (part->cutTan > 0) out.cut = zq + side * part->cutTan;
+        if (part->fillTan > 0) out.fill = zq - side * part->fillTan;
+        return out;
+    }
+
+    std::vector<Part> border;
+    std::vector<Segment> segments;
+    std::vector<size_t> candidates, steps;
+    int coreState = 0;
+};
+
+// A plateau, level or sloped: the drawn outline, D = level + tan(slope)
+// ((p - O) . u).
+class PlateauBody : public Body {
+public:
+    PlateauBody(const std::vector<P2>& outline, double levelZ, double slope, P2 origin, P2 u,
+                double cutAngle, double fillAngle)
+        : origin(origin), u(u), rise(slope == 0 ? 0.0 : Tan(slope)), base(levelZ)
+    {
+        Part p;
+        for (const P2& q : outline) p.line.push_back({q.x, q.y, D(q.x, q.y)});
+        p.line.push_back(p.line.front());
+        ring.assign(p.line.begin(), p.line.end() - 1);
+        p.cutTan = cutAngle > 0 && cutAngle < 90 ? Tan(cutAngle) : 0;
+        p.fillTan = fillAngle > 0 && fillAngle < 90 ? Tan(fillAngle) : 0;
+        SetBorder({p});
+        level = slope == 0;
+        this->levelZ = levelZ;
+    }
+
+protected:
+    double D(double x, double y) const
+    {
+        return base + rise * ((x - origin.x) * u.x + (y - origin.y) * u.y);
+    }
+    bool Design(double x, double y, double* z) const override
+    {
+        *z = D(x, y);
+        return true;
+    }
+    P2 origin, u;
+    double rise, base;
+};
+
+// A road, a railway or a sidewalk: the deck between its left and right
+// edges (both running the same way) on the triangles (L[i], L[i+1], R[i+1])
+// and (L[i], R[i+1], R[i]), the first holding the point giving its height;
+// the sides' slopes; upright end lines.
+class DeckBody : public Body {
+public:
+    DeckBody(std::vector<P3> left, std::vector<P3> right, double raise, double leftCut,
+             double leftFill, double rightCut, double rightFill)
+    {
+        const size_t n = std::min(left.size(), right.size());
+        left.resize(n), right.resize(n);
+        for (P3& p : left) p.z += raise;
+        for (P3& p : right) p.z += raise;
+        for (size_t i = 0; i + 1 < n; ++i) {
+            deck.push_back({left[i], left[i + 1], right[i + 1]});
+            deck.push_back({left[i], right[i + 1], right[i]});
+        }
+        ring = left;
+        ring.insert(ring.end(), right.rbegin(), right.rend());
+        auto tan = [](double a) { return a > 0 && a < 90 ? Tan(a) : 0.0; };
+        Part l{left, tan(leftCut), tan(leftFill)}, r{right, tan(rightCut), tan(rightFill)};
+        Part a{{left.front(), right.front()}, 0, 0, true},
+            b{{left.back(), right.back()}, 0, 0, true};
+        SetBorder({l, r, a, b});
+        ends[0] = {left[0], right[0], left[1], right[1]};
+        ends[1] = {left[n - 1], right[n - 1], left[n - 2], right[n - 2]};
+    }
+    // Points inside the ring that no deck triangle holds.
+    mutable size_t gaps = 0;
+
+protected:
+    void PrepareCore(const Box& tile) override
+    {
+        deckCandidates.clear();
+        if (coreState == 0) return;
+        for (size_t i = 0; i < deck.size(); ++i) {
+            Box b;
+            for (const P3& p : deck[i]) b.Add(p.x, p.y);
+            if (b.Meets(tile)) deckCandidates.push_back(i);
+        }
+    }
+    bool Design(double x, double y, double* z) const override
+    {
+        for (size_t i : deckCandidates)
+            if (InTriangle(deck[i][0], deck[i][1], deck[i][2], x, y, z)) return true;
+        ++gaps;
+        return false;
+    }
+    bool BeyondEnd(double x, double y, const Segment& s) const override
+    {
+        static const bool planes = [] {
+            const char* v = std::getenv("LV_GRADED_END_PLANES");
+            return v != nullptr && *v != 0 && *v != '0';
+        }();
+        if (!planes) return false;
+        const auto cross = [](const P3& a, const P3& b, double px, double py) {
+            return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+        };
+        for (int e = 0; e < 2; ++e) {
+            if (s.index != (e == 0 ? 0 : s.part->line.size() - 2)) continue;
+            const auto& [a, b, c, d] = ends[e];
+            const double deckSide = cross(a, b, 0.5 * (c.x + d.x), 0.5 * (c.y + d.y));
+            const double here = cross(a, b, x, y);
+            if ((deckSide > 0 && here < 0) || (deckSide < 0 && here > 0)) return true;
+        }
+        return false;
+    }
+    std::array<P3, 4> ends[2];
+    std::vector<std::array<P3, 3>> deck;
+    std::vector<size_t> deckCandidates;
+};
+
+// A ditch: its path is the channel's bottom, z linear along it; b and t
+// half its bottom and top widths, h its depth: C = z(q) within b of the
+// path, rising at h / (t - b) beyond. No fill.
+class DitchBody : public Body {
+public:
+    DitchBody(const std::vector<P3>& path, double top, double bottom, double depth)
+        : half(bottom / 2), rise(top > bottom ? depth / ((top - bottom) / 2) : 0.0)
+    {
+        fills = false;
+        Part p{path, rise, 0};
+        SetBorder({p});
+        margin = half;
+        cutTan = rise;
+    }
+
+protected:
+    bool Design(double, double, double*) const override { return false; }
+    Surfaces Slope(double x, double y) const override
+    {
+        double best = kInf, zq = 0;
+        for (size_t i : candidates) {
+            double t = 0;
+            const double d = PointToSegment(x, y, segments[i].a, segments[i].b, &t);
+            if (d < best) best = d, zq = segments[i].a.z + t * (segments[i].b.z - segments[i].a.z);
+        }
+        Surfaces s;
+        if (best <= half)
+            s.cut = zq;
+        else if (rise > 0)
+            s.cut = zq + (best - half) * rise;
+        return s;
+    }
+    double half, rise;
+};
+
+// ---- A triangulated surface read from a plan, binned for rasterising.
+
+struct Tri {
+    P3 a, b, c;
+    Box box;
+};
+
+class TriSet {
+public:
+    TriSet(const PlanContours& plan, double dx, double dy, double cell) : cell(cell)
+    {
+        for (const PlanTriangle& t : plan.triangles) {
+            Tri tri{{t.x[0] + dx, t.y[0] + dy, t.z[0]},
+                    {t.x[1] + dx, t.y[1] + dy, t.z[1]},
+                    {t.x[2] + dx, t.y[2] + dy, t.z[2]},
+                    {}};
+            for (const P3* p : {&tri.a, &tri.b, &tri.c}) {
+                tri.box.Add(p->x, p->y), all.Add(p->x, p->y);
+                low = std::min(low, p->z), high = std::max(high, p->z);
+            }
+            tris.push_back(tri);
+        }
+        columns = size_t(std::max(0.0, std::floor((all.x1 - all.x0) / cell))) + 1;
+        rows = size_t(std::max(0.0, std::floor((all.y1 - all.y0) / cell))) + 1;
+        bins.resize(columns * rows);
+        for (size_t i = 0; i < tris.size(); ++i) {
+            const Box& b = tris[i].box;
+            for (size_t cy = Row(b.y0); cy <= Row(b.y1); ++cy)
+                for (size_t cx = Column(b.x0); cx <= Column(b.x1); ++cx)
+                    bins[cy * columns + cx].push_back(i);
+        }
+    }
+
+    // The triangles meeting a box, and their heights' range.
+    std::vector<size_t> Meeting(const Box& box, double* zlo, double* zhi) const
+    {
+        std::vector<size_t> out;
+        if (!all.Meets(box)) return out;
+        for (size_t cy = Row(box.y0); cy <= Row(box.y1); ++cy)
+            for (size_t cx = Column(box.x0); cx <= Column(box.x1); ++cx)
+                for (size_t i : bins[cy * columns + cx])
+                    if (tris[i].box.Meets(box)) out.push_back(i);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        for (size_t i : out)
+            for (const P3* p : {&tris[i].a, &tris[i].b, &tris[i].c})
+                *zlo = std::min(*zlo, p->z), *zhi = std::max(*zhi, p->z);
+        return out;
+    }
+
+    // Heights at the points x0 + i h, y0 + j h (i < n, j < n) of the
+    // triangles given; NaN where none holds a point.
+    void Raster(const std::vector<size_t>& which, double x0, double y0, double h, int n,
+                std::vector<double>* z) const
+    {
+        z->assign(size_t(n) * n, NAN);
+        for (size_t k : which) {
+            const Tri& t = tris[k];
+            const int i0 = std::max(0, int(std::ceil((t.box.x0 - x0) / h - 1e-9)));
+            const int i1 = std::min(n - 1, int(std::floor((t.box.x1 - x0) / h + 1e-9)));
+            const int j0 = std::max(0, int(std::ceil((t.box.y0 - y0) / h - 1e-9)));
+            const int j1 = std::min(n - 1, int(std::floor((t.box.y1 - y0) / h + 1e-9)));
+            for (int j = j0; j <= j1; ++j)
+                for (int i = i0; i <= i1; ++i) {
+                    double v = 0;
+                    if (InTriangle(t.a, t.b, t.c, x0 + i * h, y0 + j * h, &v))
+                        (*z)[size_t(j) * n + i] = v;
+                }
+        }
+    }
+
+    double Z(double x, double y) const
+    {
+        if (x < all.x0 || x > all.x1 || y < all.y0 || y > all.y1) return NAN;
+        for (size_t i : bins[Row(y) * columns + Column(x)]) {
+            double z = 0;
+            if (InTriangle(tris[i].a, tris[i].b, tris[i].c, x, y, &z)) return z;
+        }
+        return NAN;
+    }
+
+    Box all;
+    double low = kInf, high = -kInf;
+
+private:
+    size_t Column(double x) const
+    {
+        return std::min(columns - 1, size_t(std::max(0.0, (x - all.x0) / cell)));
+    }
+    size_t Row(double y) const
+    {
+        return std::min(rows - 1, size_t(std::max(0.0, (y - all.y0) / cell)));
+    }
+    std::vector<Tri> tris;
+    double cell;
+    size_t columns = 1, rows = 1;
+    std::vector<std::vector<size_t>> bins;
+};
+
+// ---- Random layouts.
+
+class Random {
+public:
+    explicit Random(uint64_t seed) : engine(seed * 0x9E3779B97F4A7C15ull + 12345) {}
+    double Uniform(double a, double b)
+    {
+        return a + (b - a) * double(engine() >> 11) * (1.0 / 9007199254740992.0);
+    }
+    int Int(int a, int b) { return a + int(engine() % uint64_t(b - a + 1)); }
+    bool Chance(double p) { return Uniform(0, 1) < p; }
+
+private:
+    std::mt19937_64 engine;
+};
+
+enum class Kind { Plateau, SlopedPlateau, Road, Railway, Sidewalk, Ditch };
+const char* const kKindNames[] = {"plateau", "sloped plateau", "road",
+                                  "railway", "sidewalk",       "ditch"};
+
+// One earthwork as the user lays it out.
+struct Earthwork {
+    Kind kind;
+    std::string id;
+    std::vector<P2> line;  // outline, road line, ditch path, sidewalk line
+    double level = 0, slope = 0;
+    P2 from{}, towards{};  // a sloped plateau's slope line
+    double width = 0;
+    double cutAngle = 60, fillAngle = 45;  // plateau
+    double angles[4] = {60, 45, 60, 45};   // left cut, left fill, right cut, right fill
+    P2 side{};                             // a sidewalk's side
+};
+
+std::string Fixed(double v, int digits = 3)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    return text;
+}
+
+std::string Coordinates(const std::vector<P2>& points)
+{
+    std::string text;
+    for (const P2& p : points) text += " " + Fixed(p.x) + " " + Fixed(p.y);
+    return text;
+}
+
+// The dialogs' check boxes keep their state from one placement to the
+// next: what the scenario has set so far.
+struct DialogState {
+    bool sloping = false, secondTrack = false;
+};
+
+std::string Lines(const Earthwork& e, DialogState* state)
+{
+    const std::string id = "type id \"" + e.id + "\" click ok\n";
+    switch (e.kind) {
+        case Kind::Plateau:
+        case Kind::SlopedPlateau: {
+            const bool sloped = e.kind == Kind::SlopedPlateau;
+            const bool was = state->sloping;
+            state->sloping = sloped;
+            return "click earthmoving-palette hatch\ndraw" + Coordinates(e.line) +
+                   "\nshift-click mesh 1\nanswer plateau-settings " +
+                   (sloped != was ? "click sloping " : "") +
+                   (sloped ? "type slope " + Fixed(e.slope, 2) + " " : "") + "type level " +
+                   Fixed(e.level, 2) + " type cut-angle " + Fixed(e.cutAngle, 0) +
+                   " type fill-angle " + Fixed(e.fillAngle, 0) + " " + id +
+                   (sloped ? "point" + Coordinates({e.from}) + "\npoint" +
+                                 Coordinates({e.towards}) + "\n"
+                           : "") +
+                   "click earthmoving-palette plateau\n";
+        }
+        case Kind::Road:
+        case Kind::Railway: {
+            const std::string kind = e.kind == Kind::Road ? "road" : "railway";
+            return "click earthmoving-palette polygon\ndraw" + Coordinates(e.line) +
+                   "\nshift-click mesh 1\nanswer " + kind + "-settings type width " +
+                   Fixed(e.width, 1) + " click " + kind + "-centred " +
+                   (e.kind == Kind::Railway && !std::exchange(state->secondTrack, true)
+                        ? "click second-track "
+                        : "") +
+                   "type left-cut-angle " + Fixed(e.angles[0], 0) + " type left-fill-angle " +
+                   Fixed(e.angles[1], 0) + " type right-cut-angle " + Fixed(e.angles[2], 0) +
+                   " type right-fill-angle " + Fixed(e.angles[3], 0) + " " + id +
+                   "click earthmoving-palette " + kind + "\n";
+        }
+        case Kind::Sidewalk:
+            return "click earthmoving-palette polygon\ndraw" + Coordinates(e.line) +
+                   "\nshift-click mesh 1\nanswer sidewalk-settings type width " +
+                   Fixed(e.width, 1) + " " + id + "point" + Coordinates({e.side}) +
+                   "\nclick earthmoving-palette sidewalk\n";
+        case Kind::Ditch:
+            return "click earthmoving-palette polygon\ndraw" + Coordinates(e.line) +
+                   "\nshift-click mesh 1\nanswer ditch-settings " + id +
+                   "click earthmoving-palette ditch\n";
+    }
+    return {};
+}
+
+struct Terrain {
+    const char* name;
+    const char* file;
+    std::string lines;
+};
+
+const Terrain& SurveyTerrain()
+{
+    static const Terrain t{"survey", "data.txt", surveyterrain::kLines};
+    return t;
+}
+
+const Terrain& GridTerrain()
+{
+    static const Terrain t{"grid", "hugo_site.asc", R"(host-version AUT
+handover
+register
+initialize
+choose lomvandor show-lomvandor-palette
+click main-palette input
+file C:\Scenario\data\hugo_site.asc
+answer asc-import click ok
+answer import-results click ok
+click input-asc-palette asc-file-import
+answer outline-settings click rectangular-search click ok
+point 170 30
+polygon 760 530
+click input-asc-palette outline
+answer terrain-settings click ok
+click input-asc-palette terrain
+answer contour-line-settings type equidistance 5 click ok
+click input-asc-palette contour-lines
+)"};
+    return t;
+}
+
+std::string ScenarioText(const Terrain& terrain, const std::vector<Earthwork>& earthworks)
+{
+    std::string text =
+        terrain.lines + "plan C:\\Output\\ground.svg\nclick main-palette earthmoving\n";
+    DialogState state;
+    for (const Earthwork& e : earthworks) text += Lines(e, &state);
+    return text +
+           "deselect\nclick main-palette parameters\nclick calculation-palette calculate\n"
+           "report\nplan C:\\Output\\graded.svg\nrelease\n";
+}
+
+// The generator: heights of the bare ground (NaN off it) and its box, in
+// national coordinates.
+struct Site {
+    std::function<double(double, double)> ground;
+    Box box;
+};
+
+P2 Along(P2 p, double heading, double length)
+{
+    return {p.x + length * std::cos(heading), p.y + length * std::sin(heading)};
+}
+
+double SegmentGap(P2 a, P2 b, P2 c, P2 d)
+{
+    const P3 A{a.x, a.y, 0}, B{b.x, b.y, 0}, C{c.x, c.y, 0}, D{d.x, d.y, 0};
+    // Crossing segments: no gap.
+    auto orient = [](P2 p, P2 q, P2 r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    if (orient(a, b, c) * orient(a, b, d) < 0 && orient(c, d, a) * orient(c, d, b) < 0) return 0;
+    return std::min(
+        {PointToSegment(a.x, a.y, C, D, nullptr), PointToSegment(b.x, b.y, C, D, nullptr),
+         PointToSegment(c.x, c.y, A, B, nullptr), PointToSegment(d.x, d.y, A, B, nullptr)});
+}
+
+// A path of legs from a start, turning up to maxTurn degrees, its legs long
+// enough for the edges' corners at half the width and apart from each other.
+std::vector<P2> RandomPath(Random& random, P2 start, int legs, double maxTurn, double shortest,
+                           double longest, double halfWidth)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        std::vector<P2> path{start};
+        std::vector<double> turns(legs + 1, 0.0);
+        for (int i = 1; i < legs; ++i) turns[i] = random.Uniform(-maxTurn, maxTurn) * kPi / 180;
+        double heading = random.Uniform(0, 2 * kPi);
+        bool fine = true;
+        for (int i = 0; i < legs && fine; ++i) {
+            heading += turns[i];
+            // Each corner's offset runs halfWidth tan(turn / 2) along the leg.
+            const double inset = halfWidth * (std::tan(std::abs(turns[i]) / 2) +
+                                              std::tan(std::abs(turns[i + 1]) / 2));
+            const double length = random.Uniform(shortest, longest) + inset;
+            path.push_back(Along(path.back(), heading, length));
+        }
+        // Legs apart from the ones not next to them.
+        for (size_t i = 0; i + 1 < path.size() && fine; ++i)
+            for (size_t j = i + 2; j + 1 < path.size() && fine; ++j)
+                fine = SegmentGap(path[i], path[i + 1], path[j], path[j + 1]) > 4 * halfWidth + 10;
+        if (fine) return path;
+    }
+    return {start, Along(start, 0, shortest)};
+}
+
+// A point of the terrain, well inside it or near its outline.
+P2 RandomPlace(Random& random, const Site& site, bool onOutline)
+{
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        const P2 p{random.Uniform(site.box.x0, site.box.x1),
+                   random.Uniform(site.box.y0, site.box.y1)};
+        if (std::isnan(site.ground(p.x, p.y))) continue;
+        bool inside = true;
+        for (int k = 0; k < 8 && inside; ++k) {
+            const P2 q = Along(p, k * kPi / 4, 40);
+            inside = !std::isnan(site.ground(q.x, q.y));
+        }
+        if (inside != onOutline) return p;
+    }
+    return {0.5 * (site.box.x0 + site.box.x1), 0.5 * (site.box.y0 + site.box.y1)};
+}
+
+Earthwork RandomEarthwork(Random& random, const Site& site, Kind kind, P2 at, double scale,
+                          double fallback, const std::string& id)
+{
+    Earthwork e;
+    e.kind = kind;
+    e.id = id;
+    const double g = std::isnan(site.ground(at.x, at.y)) ? fallback : site.ground(at.x, at.y);
+    // Slopes from 25 to 75 degrees, now and then upright (90: no slope).
+    auto angle = [&random] {
+        return random.Chance(0.1) ? 90.0 : std::round(random.Uniform(25, 75));
+    };
+    switch (kind) {
+        case Kind::Plateau:
+        case Kind::SlopedPlateau: {
+            // A turned rectangle, or a star of five or six corners (may be
+            // concave).
+            const double turn = random.Uniform(0, 2 * kPi);
+            if (random.Chance(0.5)) {
+                const double a = random.Uniform(20, 60) * scale, b = random.Uniform(20, 60) * scale;
+                for (const auto& c : {std::array<double, 2>{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+                    e.line.push_back(
+                        {at.x + c[0] * a * std::cos(turn) - c[1] * b * std::sin(turn),
+                         at.y + c[0] * a * std::sin(turn) + c[1] * b * std::cos(turn)});
+            } else {
+                const int corners = random.Int(5, 6);
+                for (int k = 0; k < corners; ++k)
+                    e.line.push_back(
+                        Along(at, turn + 2 * kPi * (k + random.Uniform(-0.25, 0.25)) / corners,
+                              random.Uniform(20, 60) * scale));
+            }
+            e.level = std::round((g + random.Uniform(-4, 4)) * 100) / 100;
+            e.cutAngle = angle(), e.fillAngle = angle();
+            if (kind == Kind::SlopedPlateau) {
+                e.slope = std::round(random.Uniform(1, 8) * 100) / 100;
+                e.from = at;
+                e.towards = Along(at, random.Uniform(0, 2 * kPi), 30);
+            }
+            break;
+        }
+        case Kind::Road:
+        case Kind::Railway: {
+            e.width = kind == Kind::Road ? std::round(random.Uniform(5, 10)) : 4.0;
+            const int legs = random.Int(2, 8);
+            // The path starts so that its middle lies near the place.
+            e.line = RandomPath(random, at, legs, 150, 30 * scale, 70 * scale, e.width / 2);
+            const P2 mid = e.line[e.line.size() / 2];
+            for (P2& p : e.line) p.x += at.x - mid.x, p.y += at.y - mid.y;
+            for (double& a : e.angles) a = angle();
+            break;
+        }
+        case Kind::Sidewalk: {
+            e.width = std::round(random.Uniform(1.5, 3) * 10) / 10;
+            const double heading = random.Uniform(0, 2 * kPi),
+                         length = random.Uniform(30, 80) * scale;
+            e.line = {Along(at, heading + kPi, length / 2), Along(at, heading, length / 2)};
+            e.side = Along(at, heading + (random.Chance(0.5) ? 1 : -1) * kPi / 2, e.width / 2);
+            break;
+        }
+        case Kind::Ditch: {
+            // A ditch measures the ground at its points: it lies on the
+            // terrain (off it the tool refuses with an error).
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                e.line = RandomPath(random, at, random.Int(2, 5), 120, 20 * scale, 50 * scale, 2);
+                const P2 mid = e.line[e.line.size() / 2];
+                bool on = true;
+                for (P2& p : e.line) {
+                    p.x += at.x - mid.x, p.y += at.y - mid.y;
+                    for (int k = 0; k < 8; ++k) {
+                        const P2 q = Along(p, k * kPi / 4, 3);
+                        on = on && !std::isnan(site.ground(q.x, q.y));
+                    }
+                }
+                if (on) break;
+            }
+            break;
+        }
+    }
+    return e;
+}
+
+// A case: one to three earthworks, the later ones laid over the first.
+std::vector<Earthwork> RandomLayout(uint64_t seed, const Site& site, double scale, bool* outline)
+{
+    Random random(seed);
+    const int count = random.Chance(0.4) ? 1 : random.Int(2, 3);
+    *outline = random.Chance(0.3);
+    const P2 at = RandomPlace(random, site, *outline);
+    std::vector<Earthwork> earthworks;
+    for (int k = 0; k < count; ++k) {
+        const Kind kind = Kind(random.Int(0, 5));
+        const P2 here =
+            k == 0 ? at : Along(at, random.Uniform(0, 2 * kPi), random.Uniform(0, 25) * scale);
+        earthworks.push_back(RandomEarthwork(random, site, kind, here, scale,
+                                             site.ground(at.x, at.y), "E" + std::to_string(k + 1)));
+    }
+    return earthworks;
+}
+
+// ---- Playing a case.
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string HostProgram()
+{
+    const char* other = std::getenv("LV_HOST_BIN");
+    return other != nullptr && *other != 0 ? other : LV_HOST_PROGRAM;
+}
+
+// Plays the scenario in the folder: the exit status; the transcript in
+// folder/stdout.txt.
+int Play(const fs::path& folder, const std::string& text)
+{
+    fs::create_directories(folder / "out");
+    fs::create_directories(folder / "tmp");
+    std::ofstream(folder / "case.scenario") << text;
+    // A case the host program does not finish in ten minutes fails.
+    const std::string command =
+        "TMPDIR='" + (folder / "tmp").string() + "' timeout -s KILL 600 '" + HostProgram() +
+        "' --raw --plan-triangles --out '" + (folder / "out").string() + "' '" +
+        (folder / "case.scenario").string() + "' >'" + (folder / "stdout.txt").string() + "' 2>'" +
+        (folder / "stderr.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Row {
+    std::string id;
+    double fill = 0, cut = 0;
+};
+
+// The last report's volume rows, newest first.
+std::vector<Row> PrintedRows(const std::string& out)
+{
+    std::vector<Row> rows;
+    const size_t table = out.rfind("  volumes:\n");
+    if (table == std::string::npos) return rows;
+    std::istringstream in(out.substr(table + 11));
+    for (std::string line; std::getline(in, line) && line.rfind("    ", 0) == 0;) {
+        const size_t on = line.find(" on "), fill = line.find(": fill "),
+                     cut = line.find(" m3, cut ");
+        if (on == std::string::npos || fill == std::string::npos || cut == std::string::npos) break;
+        rows.push_back({line.substr(4, on - 4), std::stod(line.substr(fill + 7)),
+                        std::stod(line.substr(cut + 9))});
+    }
+    return rows;
+}
+
+// ---- The outcome of a case.
+
+enum Place { kCore, kSlope, kGround, kPlaces };
+const char* const kPlaceNames[] = {"core", "slope", "ground"};
+
+struct Outcome {
+    std::string what;     // the case in words
+    std::string failure;  // a case that could not be judged
+    double worst[kPlaces] = {0, 0, 0};
+    std::string where[kPlaces];
+    double area[kPlaces] = {0, 0, 0};  // m2 off by more than the tolerance
+    size_t uncovered = 0;              // points on one surface and off the other
+    size_t gaps = 0;                   // points of a deck's ring no triangle holds
+    std::vector<std::string> contours;
+    size_t insidePlatform = 0;
+    // Relative misses of the printed volumes: against the oracle, and the
+    // plan's integral against the printed totals.
+    double volumeMiss = 0, planVolumeMiss = 0;
+    std::string volumeText, planVolumeText;
+};
+
+// What a walk over the terrain finds: how the plan misses the oracle per
+// kind of place; the oracle's fill and cut per body on cells of 0.125 m
+// ([0]) and of 0.25 m ([1]); the plan's own fill and cut against the ground.
+struct Walked {
+    double worst[kPlaces] = {0, 0, 0};
+    std::string where[kPlaces];
+    double area[kPlaces] = {0, 0, 0};
+    size_t uncovered = 0;
+    std::vector<double> fill[2], cut[2];
+    double planFill = 0, planCut = 0;
+    bool interacting = false;
+};
+
+// Walks tiles of 8 m over both surfaces (in the bare plan's frame; ox, oy
+// its corner, for the places told).
+Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
+            const std::vector<std::unique_ptr<Body>>& bodies, double ox, double oy)
+{
+    Walked o;
+    for (int r = 0; r < 2; ++r)
+        o.fill[r].assign(bodies.size(), 0.0), o.cut[r].assign(bodies.size(), 0.0);
+    Box all = groundSet.all;
+    all.Add(gradedSet.all.x0, gradedSet.all.y0), all.Add(gradedSet.all.x1, gradedSet.all.y1);
+    constexpr double kTile = 8.0;
+    const double X0 = std::floor(all.x0 / kTile) * kTile, Y0 = std::floor(all.y0 / kTile) * kTile;
+    std::vector<double> gz, pz;
+    std::vector<Body*> acting;
+    std::vector<size_t> actingIndex;
+    // The links applied at a point: the graded height; each body's fill
+    // and cut there added at the weight given.
+    const auto apply = [&](double x, double y, double g, double weight, int r, int* changers,
+                           bool* core) {
+        double z = g;
+        for (size_t a = 0; a < acting.size(); ++a) {
+            const Surfaces s = acting[a]->At(x, y);
+            const size_t k = actingIndex[a];
+            bool changed = false;
+            if (acting[a]->cuts && s.cut < z) {
+                if (r >= 0) o.cut[r][k] += (z - s.cut) * weight;
+                z = s.cut, changed = true;
+            }
+            if (acting[a]->fills && s.fill > z) {
+                if (r >= 0) o.fill[r][k] += (s.fill - z) * weight;
+                z = s.fill, changed = true;
+            }
+            if (changed)
+                ++*changers, *core = s.core;
+            else if (s.core && z == s.cut)
+                *core = true;
+        }
+        return z;
+    };
+    // A cell across an upright side is weighed at m x m points.
+    const auto cell = [&](double x, double y, double size, int m, int r) {
+        int changers = 0;
+        bool core = false;
+        const double step = size / m;
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < m; ++j) {
+                const double sx = x - size / 2 + (i + 0.5) * step,
+                             sy = y - size / 2 + (j + 0.5) * step;
+                const double g = groundSet.Z(sx, sy);
+                if (!std::isnan(g)) apply(sx, sy, g, step * step, r, &changers, &core);
+            }
+    };
+    for (double tx = X0; tx < all.x1; tx += kTile)
+        for (double ty = Y0; ty < all.y1; ty += kTile) {
+            const Box tile{tx, ty, tx + kTile, ty + kTile};
+            double zlo = kInf, zhi = -kInf, plo = kInf, phi = -kInf;
+            const std::vector<size_t> gt = groundSet.Meeting(tile, &zlo, &zhi);
+            const std::vector<size_t> pt = gradedSet.Meeting(tile, &plo, &phi);
+            if (gt.empty() && pt.empty()) continue;
+            acting.clear(), actingIndex.clear();
+            for (size_t k = 0; k < bodies.size(); ++k)
+                if (!gt.empty() && bodies[k]->Prepare(tile.Grown(0.3), zlo, zhi)) {
+                    acting.push_back(bodies[k].get()), actingIndex.push_back(k);
+                    zlo = std::min(zlo, bodies[k]->low), zhi = std::max(zhi, bodies[k]->high);
+                }
+            const double h = acting.empty() ? 0.25 : 0.125;
+            const int n = int(kTile / h + 0.5);
+            groundSet.Raster(gt, tx + h / 2, ty + h / 2, h, n, &gz);
+            gradedSet.Raster(pt, tx + h / 2, ty + h / 2, h, n, &pz);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    const double x = tx + (i + 0.5) * h, y = ty + (j + 0.5) * h;
+                    const double g = gz[size_t(j) * n + i], p = pz[size_t(j) * n + i];
+                    const bool lattice = i % 2 == 0 && j % 2 == 0;
+                    // The volumes: a cell near an upright side finer.
+                    bool stepNear[2] = {false, false};
+                    for (const Body* b : acting)
+                        for (int r = 0; r < 2; ++r)
+                            stepNear[r] = stepNear[r] || b->NearStep(x, y, (r + 1) * h);
+                    if (stepNear[0]) cell(x, y, h, 8, 0);
+                    if (lattice && stepNear[1]) cell(x, y, 2 * h, 16, 1);
+                    if (std::isnan(g) || std::isnan(p)) {
+                        if (std::isnan(g) != std::isnan(p)) ++o.uncovered;
+                        if (!std::isnan(g)) {
+                            int c = 0;
+                            bool k = false;
+                            if (!stepNear[0]) apply(x, y, g, h * h, 0, &c, &k);
+                            if (lattice && !stepNear[1]) apply(x, y, g, 4 * h * h, 1, &c, &k);
+                        }
+                        continue;
+                    }
+                    int changers = 0;
+                    bool core = false;
+                    const double z = apply(x, y, g, h * h, stepNear[0] ? -1 : 0, &changers, &core);
+                    if (lattice && !stepNear[1]) {
+                        int c = 0;
+                        bool k = false;
+                        apply(x, y, g, 4 * h * h, 1, &c, &k);
+                    }
+                    o.interacting = o.interacting || changers > 1;
+                    o.planFill += std::max(0.0, p - g) * h * h;
+                    o.planCut += std::max(0.0, g - p) * h * h;
+                    double miss = std::abs(p - z);
+                    if (miss <= kTolerance) continue;
+                    // Beside an upright side the plan's triangles stand
+                    // steep: within 1.5 cm of a step any height it spans.
+                    double low = z, high = z;
+                    for (const auto& d :
+                         {std::array<double, 2>{0.015, 0}, {-0.015, 0}, {0, 0.015}, {0, -0.015}}) {
+                        const double gd = groundSet.Z(x + d[0], y + d[1]);
+                        if (std::isnan(gd)) continue;
+                        int c = 0;
+                        bool k = false;
+                        const double w = apply(x + d[0], y + d[1], gd, 0, -1, &c, &k);
+                        if (std::abs(w - z) > 0.1) low = std::min(low, w), high = std::max(high, w);
+                    }
+                    miss = std::max({0.0, low - p, p - high});
+                    if (miss <= kTolerance) continue;
+                    const Place place = core ? kCore : z != g ? kSlope : kGround;
+                    o.area[place] += h * h;
+                    if (miss > o.worst[place]) {
+                        o.worst[place] = miss;
+                        char text[200];
+                        std::snprintf(text, sizeof text, "%.3f %.3f: plan %.3f, oracle %.3f",
+                                      x + ox, y + oy, p, z);
+                        o.where[place] = text;
+                    }
+                }
+        }
+    return o;
+}
+
+// Plays one seed and judges it.
+Outcome PlaySeed(uint64_t seed, const fs::path& root)
+{
+    Outcome o;
+    const bool survey = seed % 2 == 1;
+    const Terrain& terrain = survey ? SurveyTerrain() : GridTerrain();
+    const double scale = survey ? 1.5 : 1.0;
+
+    // The bare terrain, once per terrain: the generator's heights.
+    static std::map<std::string, std::shared_ptr<PlanContours>> bare;
+    std::shared_ptr<PlanContours>& barePlan = bare[terrain.name];
+    const fs::path folder = root / ("seed-" + std::to_string(seed));
+    fs::create_directories(folder / "data");
+    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / terrain.file, folder / "data" / terrain.file,
+                  fs::copy_options::overwrite_existing);
+    if (!barePlan) {
+        if (Play(folder, terrain.lines + "plan C:\\Output\\ground.svg\nrelease\n") != 0)
+            return o.failure = "the bare terrain did not play", o;
+        barePlan = std::make_shared<PlanContours>(
+            planreading::ReadTerrain(ReadFile(folder / "out" / "ground.svg")));
+    }
+    const TriSet bareSet(*barePlan, barePlan->originX, barePlan->originY, 8.0);
+    const Site site{[&bareSet](double x, double y) { return bareSet.Z(x, y); }, bareSet.all};
+    bool outline = false;
+    std::vector<Earthwork> earthworks = RandomLayout(seed, site, scale, &outline);
+    if (const char* only = std::getenv("LV_GRADED_ONLY"); only != nullptr && *only != 0) {
+        const size_t k = std::strtoul(only, nullptr, 10);
+        if (k >= 1 && k <= earthworks.size()) earthworks = {earthworks[k - 1]};
+    }
+    o.what = std::string(terrain.name) + ":";
+    for (const Earthwork& e : earthworks) o.what += std::string(" ") + kKindNames[int(e.kind)];
+    if (outline) o.what += ", at the outline";
+
+    const int status = Play(folder, ScenarioText(terrain, earthworks));
+    const std::string out = ReadFile(folder / "stdout.txt");
+    if (status == 124 || status == 137)
+        return o.failure = "the host program did not finish in ten minutes", o;
+    if (status != 0)
+        return o.failure = "exit " + std::to_string(status) + ": " +
+                           out.substr(out.size() > 600 ? out.size() - 600 : 0),
+               o;
+    const size_t built = out.find("ground.svg");
+    // A warning (a road partly off the terrain) is the user's; an error
+    // leaves an earthwork out.
+    if (const size_t error = out.find("alert \"Error\"", built); error != std::string::npos)
+        return o.failure = out.substr(error, 200), o;
+
+    const PlanContours ground = planreading::ReadTerrain(ReadFile(folder / "out" / "ground.svg"));
+    const std::string gradedSvg = ReadFile(folder / "out" / "graded.svg");
+    const PlanContours graded = planreading::ReadTerrain(gradedSvg);
+    if (ground.triangles.empty() || graded.triangles.empty()) return o.failure = "no plan", o;
+    // Everything in the bare plan's frame.
+    const double ox = ground.originX, oy = ground.originY;
+    const TriSet groundSet(ground, 0, 0, 8.0);
+    const TriSet gradedSet(graded, graded.originX - ox, graded.originY - oy, 8.0);
+
+    // The bodies, in link order.
+    std::vector<std::unique_ptr<Body>> bodies;
+    // The drawn lines, in the bare plan's frame.
+    const auto edgesOf = [&](const char* cls) {
+        return planreading::Edges(gradedSvg, cls, graded.originX - ox, graded.originY - oy);
+    };
+    const std::vector<planreading::PlanEdge> roadEdges = edgesOf("road-edge"),
+                                             railEdges = edgesOf("railway-edge"),
+                                             walkEdges = edgesOf("sidewalk-edge"),
+                                             ditchPaths = edgesOf("ditch-path");
+    auto local = [&](const P2& p) { return P2{p.x - ox, p.y - oy}; };
+    auto line3 = [](const planreading::PlanEdge& e) {
+        std::vector<P3> l;
+        for (size_t i = 0; i < e.points.size() && i < e.z.size(); ++i)
+            l.push_back({e.points[i].x, e.points[i].y, e.z[i]});
+        return l;
+    };
+    auto near = [](const planreading::XY& a, P2 b) {
+        return std::hypot(a.x - b.x, a.y - b.y) < 1e-3;
+    };
+    for (const Earthwork& e : earthworks) {
+        std::vector<P2> line;
+        for (const P2& p : e.line) line.push_back(local(p));
+        switch (e.kind) {
+            case Kind::Plateau:
+            case Kind::SlopedPlateau: {
+                const P2 from = local(e.from), to = local(e.towards);
+                const double l = std::hypot(to.x - from.x, to.y - from.y);
+                const P2 u = l > 0 ? P2{(to.x - from.x) / l, (to.y - from.y) / l} : P2{1, 0};
+                bodies.push_back(std::make_unique<PlateauBody>(line, e.level, e.slope, from, u,
+                                                               e.cutAngle, e.fillAngle));
+                break;
+            }
+            case Kind::Road:
+            case Kind::Railway: {
+                // The drawn edges: the left one from the line's first point,
+                // the right one stored back to front.
+                const auto& edges = e.kind == Kind::Road ? roadEdges : railEdges;
+                const double dx = line[1].x - line[0].x, dy = line[1].y - line[0].y,
+                             l = std::hypot(dx, dy);
+                const P2 left0{line[0].x - dy / l * e.width / 2, line[0].y + dx / l * e.width / 2};
+                const P2 right0{line[0].x + dy / l * e.width / 2, line[0].y - dx / l * e.width / 2};
+                std::vector<P3> left, right;
+                for (const auto& edge : edges) {
+                    if (edge.points.empty()) continue;
+                    if (near(edge.points.front(), left0)) left = line3(edge);
+                    if (near(edge.points.back(), right0)) {
+                        right = line3(edge);
+                        std::reverse(right.begin(), right.end());
+                    }
+                }
+                if (left.size() < 2 || right.size() < 2)
+                    return o.failure = "edges of " + e.id + " not drawn", o;
+                bodies.push_back(std::make_unique<DeckBody>(left, right, 0.0, e.angles[0],
+                                                            e.angles[1], e.angles[2], e.angles[3]));
+                break;
+            }
+            case Kind::Sidewalk: {
+                // The offset edge and the drawn one, level across, its top
+                // 0.15 m above them, upright all round.
+                std::vector<P3> drawn, offset;
+                // The plan draws the strip's two edges one after the other,
+                // the drawn line first or second.
+                const auto isDrawn = [&](const planreading::PlanEdge& edge) {
+                    return edge.points.size() == 2 && near(edge.points[0], line[0]) &&
+                           near(edge.points[1], line[1]);
+                };
+                for (size_t k = 0; k + 1 < walkEdges.size(); k += 2)
+                    if (isDrawn(walkEdges[k]) || isDrawn(walkEdges[k + 1])) {
+                        const bool first = isDrawn(walkEdges[k]);
+                        drawn = line3(walkEdges[first ? k : k + 1]);
+                        offset = line3(walkEdges[first ? k + 1 : k]);
+                    }
+                if (drawn.size() < 2 || offset.size() < 2)
+                    return o.failure = "sidewalk not drawn", o;
+                bodies.push_back(std::make_unique<DeckBody>(offset, drawn, 0.15, 0, 0, 0, 0));
+                break;
+            }
+            case Kind::Ditch: {
+                std::vector<P3> path;
+                for (const auto& p : ditchPaths)
+                    if (!p.points.empty() && near(p.points.front(), line[0])) path = line3(p);
+                if (path.size() < 2) return o.failure = "ditch not drawn", o;
+                // The plan draws the ground the path was measured on; the
+                // channel's bottom lies its depth below.
+                for (P3& q : path) q.z -= 1.0;
+                bodies.push_back(std::make_unique<DitchBody>(path, 3.0, 1.0, 1.0));
+                break;
+            }
+        }
+    }
+
+    // The printed rows, newest first.
+    const std::vector<Row> rows = PrintedRows(out);
+    if (rows.size() != earthworks.size())
+        return o.failure = "volume rows: " + std::to_string(rows.size()), o;
+
+    const Walked w = Walk(groundSet, gradedSet, bodies, ox, oy);
+    for (int k = 0; k < kPlaces; ++k)
+        o.worst[k] = w.worst[k], o.where[k] = w.where[k], o.area[k] = w.area[k];
+    o.uncovered = w.uncovered;
+    const std::vector<double>&fine = w.fill[0], &fineCut = w.cut[0], &coarse = w.fill[1],
+          &coarseCut = w.cut[1];
+    const double planFill = w.planFill, planCut = w.planCut;
+    const bool interacting = w.interacting;
+    for (const auto& b : bodies)
+        if (const auto* deck = dynamic_cast<const DeckBody*>(b.get())) o.gaps += deck->gaps;
+
+    // The printed volumes against the oracle's, and against the plan.
+    double printedFill = 0, printedCut = 0;
+    std::ostringstream volumes, planVolumes;
+    volumes.setf(std::ios::fixed);
+    volumes.precision(3);
+    for (size_t k = 0; k < earthworks.size(); ++k) {
+        const Row& row = rows[earthworks.size() - 1 - k];
+        if (row.id != earthworks[k].id)
+            return o.failure = "row " + row.id + " for " + earthworks[k].id, o;
+        printedFill += row.fill, printedCut += row.cut;
+        // How many allowances the printed figure lies off: 0.02 % of the
+        // oracle's figure (at least 0.01 m3), widened by the oracle's own
+        // error, which shrinks with the square of its cells: a third of
+        // what its 0.25 m cells and its 0.125 m cells differ by.
+        const auto miss = [](double printed, double fine, double coarse) {
+            return std::abs(printed - fine) /
+                   (std::max(2e-4 * std::abs(fine), 0.01) + std::abs(fine - coarse) / 3);
+        };
+        const double fillMiss = miss(row.fill, fine[k], coarse[k]),
+                     cutMiss = miss(row.cut, fineCut[k], coarseCut[k]);
+        o.volumeMiss = std::max({o.volumeMiss, fillMiss, cutMiss});
+        volumes << " " << row.id << " fill " << row.fill << " / " << fine[k] << " (" << coarse[k]
+                << "), cut " << row.cut << " / " << fineCut[k] << " (" << coarseCut[k] << ");";
+    }
+    o.volumeText = volumes.str();
+    // The plan's own change: its net always; its fill and cut apart where
+    // no two links change one point.
+    const double net = printedFill - printedCut;
+    // How many allowances (0.05 % of the printed figure, at least 0.5 m3)
+    // the plan's figure lies off.
+    auto planMiss = [](double printed, double plan) {
+        return std::abs(printed - plan) / std::max(std::abs(printed) * 5e-4, 0.5);
+    };
+    o.planVolumeMiss = planMiss(net, planFill - planCut);
+    if (!interacting)
+        o.planVolumeMiss = std::max(
+            {o.planVolumeMiss, planMiss(printedFill, planFill), planMiss(printedCut, planCut)});
+    planVolumes.setf(std::ios::fixed);
+    planVolumes.precision(3);
+    planVolumes << "printed fill " << printedFill << " cut " << printedCut << "; plan fill "
+                << planFill << " cut " << planCut
+                << (interacting ? " (bodies interact: net only)" : "");
+    o.planVolumeText = planVolumes.str();
+
+    // The contour lines on the graded plan, and none inside a level
+    // platform that no later body covers.
+    o.contours = ContourFaults(graded, LevelsOver(graded, 5.0));
+    for (const std::string& fault : ContourFaults(ground, LevelsOver(ground, 5.0)))
+        o.contours.push_back("bare terrain: " + fault);
+    for (const auto& [level, segments] : graded.levels)
+        for (const auto& s : segments) {
+            const double x = graded.originX - ox + 0.5 * (s[0] + s[2]),
+                         y = graded.originY - oy + 0.5 * (s[1] + s[3]);
+            for (size_t k = 0; k < bodies.size(); ++k) {
+                const Body& b = *bodies[k];
+                if (!b.level || !InRing(b.ring, x, y)) continue;
+                double edge = kInf;
+                for (size_t i = 0; i < b.ring.size(); ++i)
+                    edge = std::min(edge, PointToSegment(x, y, b.ring[i],
+                                                         b.ring[(i + 1) % b.ring.size()], nullptr));
+                // The platform shows where no later body changed it, nor
+                // stands upright within 1.5 cm (the plan's step).
+                const Box spot{x - 0.05, y - 0.05, x + 0.05, y + 0.05};
+                const auto graded = [&](double px, double py) {
+                    double z = groundSet.Z(px, py);
+                    for (const auto& other : bodies) {
+                        if (!other->Prepare(spot, -1e9, 1e9)) continue;
+                        const Surfaces s = other->At(px, py);
+                        if (other->cuts) z = std::min(z, s.cut);
+                        if (other->fills) z = std::max(z, s.fill);
+                    }
+                    return z;
+                };
+                bool level = edge >= 0.05 && std::abs(graded(x, y) - b.levelZ) < 1e-9;
+                for (const auto& d :
+                     {std::array<double, 2>{0.015, 0}, {-0.015, 0}, {0, 0.015}, {0, -0.015}})
+                    level = level && std::abs(graded(x + d[0], y + d[1]) - b.levelZ) < 0.1;
+                if (level) ++o.insidePlatform;
+            }
+        }
+    return o;
+}
+
+std::string Describe(uint64_t seed, const Outcome& o)
+{
+    std::ostringstream text;
+    text << "seed " << seed << " " << o.what;
+    if (!o.failure.empty()) return text.str() + "\n  FAILED: " + o.failure;
+    for (int k = 0; k < kPlaces; ++k) {
+        char line[400];
+        std::snprintf(line, sizeof line, "\n  %-6s worst %.3f m over %.2f m2 %s", kPlaceNames[k],
+                      o.worst[k], o.area[k], o.where[k].c_str());
+        text << line;
+    }
+    text << "\n  points on one surface only: " << o.uncovered << ", deck gaps: " << o.gaps
+         << "\n  volumes:" << o.volumeText << " off by " << o.volumeMiss << " allowances"
+         << "\n  plan: " << o.planVolumeText << " off by " << o.planVolumeMiss << " allowances"
+         << "\n  contour faults: " << o.contours.size()
+         << (o.contours.empty() ? "" : " (" + o.contours.front() + ")")
+         << ", contour pieces inside a platform: " << o.insidePlatform;
+    return text.str();
+}
+
+class GradedPropertyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "lvhost-graded-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override
+    {
+        const char* keep = std::getenv("LV_GRADED_KEEP");
+        if (keep == nullptr || *keep == 0)
+            fs::remove_all(root);
+        else
+            std::printf("kept %s\n", root.c_str());
+    }
+    fs::path root;
+};
+
+void Expect(uint64_t seed, const Outcome& o)
+{
+    SCOPED_TRACE(Describe(seed, o));
+    ASSERT_EQ(o.failure, "");
+    for (int k = 0; k < kPlaces; ++k) EXPECT_LE(o.worst[k], kTolerance) << kPlaceNames[k];
+    EXPECT_EQ(o.uncovered, 0u);
+    EXPECT_LE(o.volumeMiss, 1.0);
+    EXPECT_LE(o.planVolumeMiss, 1.0);
+    EXPECT_TRUE(o.contours.empty());
+    EXPECT_EQ(o.insidePlatform, 0u);
+}
+
+// The oracle itself, by hand: on flat ground at 100 m a plateau of
+// 100 x 80 m at 96 m cuts its area times 4 m, a wedge along each side
+// (4 m high, 4 / tan 60 wide) and a cone round the corners, which add up
+// to one cone; at 104 m it fills the same at 45 degrees. A straight road's
+// deck, its side slope and its end: beyond the end line no slope, beside
+// its corner a cone.
+TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
+{
+    PlanContours flat;
+    flat.triangles = {{{-300, 300, 300}, {-300, -300, 300}, {100, 100, 100}},
+                      {{-300, 300, -300}, {-300, 300, 300}, {100, 100, 100}}};
+    const TriSet ground(flat, 0, 0, 8.0);
+    const std::vector<P2> yard{{0, 0}, {100, 0}, {100, 80}, {0, 80}};
+    const double area = 8000, perimeter = 360, h = 4;
+    for (const auto& [level, angle, fills] :
+         {std::tuple<double, double, bool>{96, 60, false}, {104, 45, true}}) {
+        SCOPED_TRACE(level);
+        std::vector<std::unique_ptr<Body>> bodies;
+        bodies.push_back(std::make_unique<PlateauBody>(yard, level, 0, P2{0, 0}, P2{1, 0}, 60, 45));
+        const Walked w = Walk(ground, ground, bodies, 0, 0);
+        const double t = Tan(angle);
+        const double want = area * h + perimeter * h * h / (2 * t) + kPi * h * h * h / (3 * t * t);
+        const double fine = fills ? w.fill[0][0] : w.cut[0][0],
+                     coarse = fills ? w.fill[1][0] : w.cut[1][0];
+        std::printf("hand %.3f, oracle %.3f (0.125 m), %.3f (0.25 m)\n", want, fine, coarse);
+        // Well inside the bound the printed volumes are held to.
+        EXPECT_NEAR(fine, want, 5e-5 * want);
+        EXPECT_NEAR(fills ? w.cut[0][0] : w.fill[0][0], 0.0, 1e-9);
+        // The plan of the bare ground misses it on the slopes and the core.
+        EXPECT_GT(w.area[kCore], 7990);
+        EXPECT_NEAR(w.planFill + w.planCut, 0.0, 1e-9);
+    }
+
+    // A road along the x axis from 0 to 100, 8 m wide, its deck rising
+    // 1 in 100, cut at 60 and fill at 45 degrees on both sides.
+    std::vector<P3> left, right;
+    for (int i = 0; i <= 8; ++i) {
+        left.push_back({12.5 * i, 4, 100 + 0.125 * i});
+        right.push_back({12.5 * i, -4, 100 + 0.125 * i});
+    }
+    DeckBody road(left, right, 0.0, 60, 45, 60, 45);
+    const struct {
+        double x, y, cut, fill;
+    } points[] = {
+        {50, 0, 100.5, 100.5},                        // deck
+        {50, 7, 100.5 + 3 * Tan(60), 100.5 - 3},      // left slope
+        {25, -10, 100.25 + 6 * Tan(60), 100.25 - 6},  // right slope
+        {-3, 0, kInf, -kInf},                         // beyond the start
+        {103, -2, kInf, -kInf},                       // beyond the end
+        {-3, 8, 100 + 5 * Tan(60), 100 - 5},          // beside the start's corner
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + " " + std::to_string(p.y));
+        ASSERT_TRUE(road.Prepare({p.x - 1, p.y - 1, p.x + 1, p.y + 1}, 0, 200));
+        const Surfaces s = road.At(p.x, p.y);
+        EXPECT_TRUE(s.cut == p.cut || std::abs(s.cut - p.cut) < 1e-9) << s.cut;
+        EXPECT_TRUE(s.fill == p.fill || std::abs(s.fill - p.fill) < 1e-9) << s.fill;
+    }
+}
+
+// Disabled while the plan is not the graded surface: on main it misses by metres.
+TEST_F(GradedPropertyTest, DISABLED_FixedSeeds)
+{
+    // Every kind on both terrains: a sloped plateau, a railway and a road
+    // overlapping; a plateau, a road and a sidewalk over the outline; a ditch,
+    // a road and a railway over the outline; two ditches.
+    for (uint64_t seed : {1, 6, 23, 32}) {
+        const Outcome o = PlaySeed(seed, root);
+        std::printf("%s\n", Describe(seed, o).c_str());
+        Expect(seed, o);
+    }
+}
+
+// The long run, with LV_GRADED_SEEDS set: every seed's misses and the worst
+// of each kind with its seed.
+TEST_F(GradedPropertyTest, LongRun)
+{
+    const char* seeds = std::getenv("LV_GRADED_SEEDS");
+    if (seeds == nullptr || *seeds == 0) GTEST_SKIP() << "set LV_GRADED_SEEDS=200 for the long run";
+    uint64_t from = 1, to = std::strtoull(seeds, nullptr, 10);
+    if (const char* dash = std::strchr(seeds, '-'))
+        from = to, to = std::strtoull(dash + 1, nullptr, 10);
+    double worst[kPlaces + 2] = {};
+    uint64_t worstSeed[kPlaces + 2] = {};
+    size_t failed = 0, contours = 0, inside = 0, uncovered = 0;
+    for (uint64_t seed = from; seed <= to; ++seed) {
+        const Outcome o = PlaySeed(seed, root);
+        std::printf("%s\n", Describe(seed, o).c_str());
+        std::fflush(stdout);
+        if (!o.failure.empty()) {
+            ++failed;
+            continue;
+        }
+        const double misses[kPlaces + 2] = {o.worst[0], o.worst[1], o.worst[2], o.volumeMiss,
+                                            o.planVolumeMiss};
+        for (int k = 0; k < kPlaces + 2; ++k)
+            if (misses[k] > worst[k]) worst[k] = misses[k], worstSeed[k] = seed;
+        contours += !o.contours.empty(), inside += o.insidePlatform != 0,
+            uncovered += o.uncovered != 0;
+    }
+    std::printf("seeds %llu-%llu: %zu failed to play\n", (unsigned long long)from,
+                (unsigned long long)to, failed);
+    const char* names[] = {"core", "slope", "ground", "volume (x)", "plan volume (x)"};
+    for (int k = 0; k < kPlaces + 2; ++k)
+        std::printf("  worst %-16s %.4f at seed %llu\n", names[k], worst[k],
+                    (unsigned long long)worstSeed[k]);
+    std::printf(
+        "  seeds with contour faults %zu, with contours inside a platform %zu, with uncovered "
+        "points %zu\n",
+        contours, inside, uncovered);
+}
+
+}  // namespace
+
+}  // namespace LV_TEST_UNIT
