@@ -28,6 +28,12 @@
 // and again; the first drag and the median of the later ones, warm and
 // cold, beside the SOSI import's own time.
 //
+// The SOSI imports through the host program at 10,000, 100,000 and
+// 1,000,000 coordinates of contours.sos (laid again east of itself past its
+// own count): the terrain survey against the text import of the same points
+// in turns, and the "SOSI OBJECT" import of the same file after the survey,
+// with their growth, warm and cold.
+//
 // Inputs: LV_PERF_DATA (default /tmp/lvperf/data); the peer program
 // LV_PERF_CGAL_CDT (default /tmp/lvperf/bin/cgal_cdt, which the shared
 // peers' script builds). Run from a Release build, pinned to one idle core:
@@ -492,19 +498,71 @@ struct DragResult {
 std::map<bool, DragResult> gDrags;
 
 // contours.sos up to its first n coordinates: the curve they end in is cut
-// there, and the file closed.
-void CutSosi(const fs::path& from, const fs::path& to, int n)
+// there, and the file closed. A file with fewer coordinates is laid again
+// east of itself, each copy 3,000 m (its width) further, until n are there;
+// the header's extent takes the copies in. With a text path, the same points
+// go there too, "east north height" a line, for the text import beside it.
+void CutSosi(const fs::path& from, const fs::path& to, int n, const fs::path& text = {})
 {
+    constexpr long kCopyEast = 300000;  // 3,000 m in the file's centimetres
     std::ifstream in(from, std::ios::binary);
+    std::vector<std::string> header, body;
+    for (std::string line; std::getline(in, line) && line.rfind(".SLUTT", 0) != 0;)
+        (body.empty() && line.rfind(".KURVE", 0) != 0 ? header : body).push_back(line);
+    const auto isCoordinate = [](const std::string& line) {
+        return !line.empty() &&
+               (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-');
+    };
+    const long inFile = long(std::count_if(body.begin(), body.end(), isCoordinate));
+    const long copies = inFile > 0 ? (n + inFile - 1) / inFile : 1;
     std::ofstream out(to, std::ios::binary);
-    int coordinates = 0;
-    for (std::string line; std::getline(in, line);) {
-        const bool coordinate =
-            !line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-');
-        if (line.rfind(".SLUTT", 0) == 0 || (coordinate && coordinates == n)) break;
-        coordinates += coordinate ? 1 : 0;
+    std::ofstream points;
+    if (!text.empty()) points.open(text);
+    double unit = 1.0, originNorth = 0.0, originEast = 0.0;
+    for (const std::string& line : header) {
+        // "...MAX-N<O> north east": the copies lie east.
+        if (line.rfind("...MAX-N", 0) == 0) {
+            std::istringstream values(line.substr(line.find(' ')));
+            long north = 0, east = 0;
+            values >> north >> east;
+            out << line.substr(0, line.find(' ')) << " " << north << " "
+                << east + (copies - 1) * kCopyEast / 100 << "\n";
+            continue;
+        }
+        if (line.rfind("...ENHET ", 0) == 0) unit = std::strtod(line.c_str() + 9, nullptr);
+        if (line.rfind("...ORIGO-N", 0) == 0)
+            std::istringstream(line.substr(line.find(' '))) >> originNorth >> originEast;
         out << line << "\n";
     }
+    int coordinates = 0, group = 0;
+    double height = 0.0;
+    for (long copy = 0; copy < copies && coordinates < n; ++copy)
+        for (const std::string& line : body) {
+            if (isCoordinate(line)) {
+                if (coordinates == n) break;
+                ++coordinates;
+                long north = 0, east = 0;
+                std::istringstream(line) >> north >> east;
+                east += copy * kCopyEast;
+                out << north << " " << east << "\n";
+                if (points.is_open()) {
+                    char row[96];
+                    std::snprintf(row, sizeof row, "%.2f %.2f %.2f\n",
+                                  originEast + double(east) * unit,
+                                  originNorth + double(north) * unit, height);
+                    points << row;
+                }
+                continue;
+            }
+            if (line.rfind(".KURVE", 0) == 0) {
+                out << ".KURVE " << ++group << ":\n";
+                continue;
+            }
+            // "..H<O>YDE h": the curve's height.
+            if (line.rfind("..H", 0) == 0 && line.find("YDE ") != std::string::npos)
+                height = std::strtod(line.c_str() + line.find("YDE ") + 4, nullptr);
+            out << line << "\n";
+        }
     out << ".SLUTT\n";
 }
 
@@ -591,6 +649,139 @@ BENCHMARK(BM_SurveyDragProcess)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("cold")
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The SOSI imports through the host program beside the text import of the
+// same points: contours.sos cut (or laid again) to n coordinates, imported
+// as a terrain survey (a survey point a vertex, a constraint line an edge),
+// then the same file as "SOSI OBJECT" objects into that project; the text
+// file of its points imported alone in a process of its own. The two
+// processes take turns, the text import first in odd rounds, so that both
+// meet the same load and the same state of the machine's memory.
+struct SosiImportResult {
+    double survey = 0, objects = 0, text = 0;  // each import's line, seconds
+    double surveyCpu = 0, textCpu = 0;         // their user and system time
+};
+std::map<std::pair<bool, int>, SosiImportResult> gSosiImports;
+
+// A scenario's import lines: the time of each line, and its user and system
+// time, by the line's number.
+std::map<size_t, std::pair<double, double>> LineTimes(const std::string& output)
+{
+    std::map<size_t, std::pair<double, double>> times;
+    std::istringstream text(output);
+    for (std::string line; std::getline(text, line);) {
+        size_t number = 0;
+        double seconds = 0, peak = 0, user = 0, system = 0;
+        if (std::sscanf(line.c_str(),
+                        "  time line %zu: %lf s, peak %lf MB, user %lf s, system %lf s", &number,
+                        &seconds, &peak, &user, &system) == 5)
+            times[number] = {seconds, user + system};
+    }
+    return times;
+}
+
+SosiImportResult PlaySosiImports(int n, bool cold, bool textFirst)
+{
+    const fs::path folder =
+        fs::temp_directory_path() / ("lv-sosiimport-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "data");
+    fs::create_directories(folder / "out");
+    CutSosi(DataDir() + "/contours.sos", folder / "data" / "cut.sos", n,
+            folder / "data" / "data.txt");
+    const std::vector<std::string> sosi = {
+        "host-version NOR",
+        "handover",
+        "register",
+        "initialize",
+        "choose lomvandor show-lomvandor-palette",
+        "click main-palette input",
+        "answer sosi-import click as-terrain",
+        "file C:\\Scenario\\data\\cut.sos",
+        "answer sosi-terrain-types click import-all click line-all click ok",
+        "answer sosi-terrain-results type x-min 0 type y-min 0 click ok",
+        "click input-sosi-palette sosi-file-import",
+        "answer sosi-import click as-gdl-objects",
+        "file C:\\Scenario\\data\\cut.sos",
+        "settings tool object ok",
+        "answer sosi-object-types click import-all click ok",
+        "answer sosi-results type x-min 0 type y-min 0 click ok",
+        "click input-sosi-palette sosi-file-import",
+        "release"};
+    const size_t surveyLine = 11, objectsLine = 17;
+    const std::vector<std::string> text = {"handover",
+                                           "register",
+                                           "initialize",
+                                           "choose lomvandor show-lomvandor-palette",
+                                           "click main-palette input",
+                                           "file C:\\Scenario\\data\\data.txt",
+                                           "answer text-import click ok",
+                                           "answer import-results click ok",
+                                           "click input-palette txt-file-import",
+                                           "release"};
+    const size_t textLine = 9;
+    const auto play = [&](const char* name, const std::vector<std::string>& lines) {
+        const fs::path scenario = folder / name;
+        {
+            std::ofstream file(scenario);
+            for (const std::string& line : lines) file << line << "\n";
+        }
+        const std::string out = (folder / "out").string(), path = scenario.string();
+        const Process process = Run(
+            {LV_HOST_PROGRAM, "--module", LV_MODULE, "--out", out.c_str(), "--times", path.c_str()},
+            cold);
+        if (!process.ok) {
+            std::fprintf(stderr, "the SOSI imports failed:\n%s\n", process.output.c_str());
+            std::abort();
+        }
+        return LineTimes(process.output);
+    };
+    std::map<size_t, std::pair<double, double>> sosiTimes, textTimes;
+    if (textFirst) textTimes = play("text.scenario", text);
+    sosiTimes = play("sosi.scenario", sosi);
+    if (!textFirst) textTimes = play("text.scenario", text);
+    fs::remove_all(folder);
+    SosiImportResult result;
+    std::tie(result.survey, result.surveyCpu) = sosiTimes[surveyLine];
+    result.objects = sosiTimes[objectsLine].first;
+    std::tie(result.text, result.textCpu) = textTimes[textLine];
+    return result;
+}
+
+// Each figure the best of the rounds.
+void BM_SosiImportProcess(benchmark::State& state)
+{
+    if (!fs::exists(DataDir() + "/contours.sos")) {
+        state.SkipWithError("no contours.sos among the shared inputs");
+        return;
+    }
+    const int n = int(state.range(0));
+    const bool cold = state.range(1) != 0;
+    SosiImportResult best;
+    bool first = true;
+    for (auto _ : state) {
+        const SosiImportResult run = PlaySosiImports(n, cold, state.iterations() % 2 == 1);
+        state.SetIterationTime(run.survey);
+        const auto keep = [first](double* into, double value) {
+            *into = first ? value : std::min(*into, value);
+        };
+        keep(&best.survey, run.survey);
+        keep(&best.objects, run.objects);
+        keep(&best.text, run.text);
+        keep(&best.surveyCpu, run.surveyCpu);
+        keep(&best.textCpu, run.textCpu);
+        first = false;
+    }
+    state.counters["objects_s"] = best.objects;
+    state.counters["text_import_s"] = best.text;
+    gSosiImports[{cold, n}] = best;
+}
+BENCHMARK(BM_SosiImportProcess)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->ArgNames({"points", "cold"})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -716,6 +907,45 @@ void PrintTable()
             "%.0f us, the median of clicks 2-101 %.0f us, of the last 100 %.0f us\n",
             gReadouts.size(), gReadouts.front() * 1e6, MedianMicroseconds({first + 1, first + 101}),
             MedianMicroseconds({last - 100, last}));
+    }
+    for (const bool cold : {false, true}) {
+        const int sizes[] = {10000, 100000, 1000000};
+        if (!gSosiImports.count({cold, sizes[0]}) && !gSosiImports.count({cold, sizes[1]}))
+            continue;
+        std::printf(
+            "\nThe SOSI imports through the host program beside the text import of the same "
+            "points, %s (seconds; the time on the CPU, user and system, in brackets)\n",
+            cold ? "cold: no warm-up, a pause before each process" : "warm");
+        std::printf(
+            "| step | points | ours | text import | ratio | goal |\n|---|---|---|---|---|---|\n");
+        for (const int n : sizes) {
+            const auto found = gSosiImports.find({cold, n});
+            if (found == gSosiImports.end()) continue;
+            const SosiImportResult& r = found->second;
+            std::printf(
+                "| terrain survey | %d | %.3f (%.3f) | %.3f (%.3f) | x%.2f (x%.2f) | x2 |\n", n,
+                r.survey, r.surveyCpu, r.text, r.textCpu, r.survey / r.text,
+                r.surveyCpu / r.textCpu);
+        }
+        std::printf(
+            "| step | 10k | 100k | 1M | growth 10k->100k | growth 100k->1M | goal |\n"
+            "|---|---|---|---|---|---|---|\n");
+        const auto row = [&](const char* step, double SosiImportResult::*field, const char* goal) {
+            double values[3] = {0, 0, 0};
+            std::printf("| %s |", step);
+            for (int i = 0; i < 3; ++i) {
+                const auto found = gSosiImports.find({cold, sizes[i]});
+                if (found != gSosiImports.end()) values[i] = found->second.*field;
+                std::printf(values[i] > 0 ? " %.3f |" : " - |", values[i]);
+            }
+            for (int i = 0; i < 2; ++i)
+                std::printf(values[i] > 0 && values[i + 1] > 0 ? " x%.1f |" : " - |",
+                            values[i] > 0 ? values[i + 1] / values[i] : 0.0);
+            std::printf(" %s |\n", goal);
+        };
+        row("terrain survey", &SosiImportResult::survey, "");
+        row("objects after the survey", &SosiImportResult::objects, "x12 from 100k to 1M");
+        row("text import", &SosiImportResult::text, "");
     }
     for (const auto& [cold, drag] : gDrags)
         std::printf(

@@ -591,6 +591,7 @@ void ImportSosiFiles(AppData& appData, Int16 mode)
         (!RunSosiArcSegmentationStep(import) || !EditSosiObjectSettings(import)))
         return;
     if (mode == SosiMode_Terrain) FilterSosiContoursByAltitude(import);
+    import.ReleaseTexts();
     Finish(PlaceSosiImport(import), import.objects.Count());
 }
 
@@ -607,6 +608,7 @@ void ImportSosiAsWorksheet(AppData& appData)
     import.constraintLineType = appData.constraintSettings.lineType;
     if (!ReadSosiFiles(import)) return;
     if (!InterpretAndConfirm(import, true)) return;
+    import.ReleaseTexts();
     Finish(PlaceSosiImport(import), import.objects.Count());
 }
 

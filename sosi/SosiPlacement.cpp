@@ -120,6 +120,10 @@ private:
     bool constraintFlag = false;
     // The elements of the KURVE being made, for its group.
     GS::Array<API_Guid>* gathered = nullptr;
+    // The tags written, cleared once: a survey holds a million of them. A
+    // point's sets its number and height, a line's stays as cleared.
+    ElementTag pointTag;
+    ElementTag lineTag;
 };
 
 bool Placer::Create(API_Element& element, API_ElementMemo* memo)
@@ -144,12 +148,9 @@ bool Placer::CreatePoint(const API_Coord3D& p, bool tagged)
     ++result.surveyPoints;
     if (there != nullptr && there->Holds(element.hotspot.position.x, element.hotspot.position.y))
         ++result.surveyPointsThereAlready;
-    ElementTag tag;
-    tag.Clear();
-    tag.number = import.pointSettings.counter;
-    tag.value = p.z;
-    tag.joinNumber = false;
-    return tag.Write(TagKind::TerrainPoint, element);
+    pointTag.number = import.pointSettings.counter;
+    pointTag.value = p.z;
+    return pointTag.Write(TagKind::TerrainPoint, element);
 }
 
 bool Placer::CreateConstraint(const API_Coord3D& a, const API_Coord3D& b)
@@ -163,9 +164,7 @@ bool Placer::CreateConstraint(const API_Coord3D& a, const API_Coord3D& b)
     element.line.end = Plan(b.x, b.y);
     if (!Create(element, nullptr)) return false;
     RegisterCreatedElement(element);
-    ElementTag tag;
-    tag.Clear();
-    return tag.Write(TagKind::ConstraintLine, element);
+    return lineTag.Write(TagKind::ConstraintLine, element);
 }
 
 bool Placer::CreateSwarm(const SOSIData& object)

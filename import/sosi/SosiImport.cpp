@@ -286,6 +286,14 @@ int ParseHeaderKey(SOSIFileData& file, Span line, HeaderKey key)
 // ---------------------------------------------------------------------------
 // Records
 
+void SOSIFileCls::ReleaseTexts()
+{
+    for (Int32 f = 0; f < files.Count(); ++f) {
+        files[f].text.Clear();
+        files[f].groups.Clear();
+    }
+}
+
 void SOSIFileData::Clear()
 {
     encoding = 0;

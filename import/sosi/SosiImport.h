@@ -126,6 +126,9 @@ public:
     // Before interpreting again after the type choice changed.
     void ClearResults();
     void ClearGroupState();
+    // After the last interpretation: the files' texts and groups go, so that
+    // the elements made from the objects take their memory, not fresh memory.
+    void ReleaseTexts();
 
     Int32 mode = SosiMode_None;
     Int32 lineIndex = 0;
