@@ -293,14 +293,6 @@ void SetSlopeAngleItems(Int16 dialogId, const SlopeAngleItems& items, const Reco
     DGSetItemValDouble(dialogId, items.leftFill, record.leftFillAngle * kRadiansToDegrees);
     DGSetItemValDouble(dialogId, items.rightFill, record.rightFillAngle * kRadiansToDegrees);
 }
-template <class Record>
-void GetSlopeAngleItems(Int16 dialogId, const SlopeAngleItems& items, Record& work)
-{
-    work.leftCutAngle = DGGetItemValDouble(dialogId, items.leftCut) * kDegreesToRadians;
-    work.rightCutAngle = DGGetItemValDouble(dialogId, items.rightCut) * kDegreesToRadians;
-    work.leftFillAngle = DGGetItemValDouble(dialogId, items.leftFill) * kDegreesToRadians;
-    work.rightFillAngle = DGGetItemValDouble(dialogId, items.rightFill) * kDegreesToRadians;
-}
 
 // A type chosen by radio items: type 1 is the first item, 2 the second and
 // so on; any other value is the last item.
