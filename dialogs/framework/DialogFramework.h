@@ -174,12 +174,17 @@ void TakeFlaggedText(Data& dialog, TQ_String& field, const TQ_String& value, UIn
     }
 }
 
+// Angles are stored in radians and shown in degrees.
+constexpr double kRadiansToDegrees = 57.29577951308232;
+constexpr double kDegreesToRadians = 0.017453292519943295;
+
 // One field a dialog shows in an item: the item, the record's member and
 // its field id, whose change flag the read-back sets. A dialog lists its
 // fields once (Item(kItemHeight, &Record::height, Record::kHeight), ...)
 // and ReadBackItems reads them all; a number item holds a double, a short
 // (pens, materials, fills, counts) or a long (the layer), a text item a
-// text.
+// text. An angle item shows degrees of a field in radians; a check box
+// stores 1 for any value but 0.
 template <class Record>
 struct ItemField {
     Int16 item;
@@ -188,6 +193,8 @@ struct ItemField {
     Int16 Record::*shortValue = nullptr;
     Int32 Record::*longValue = nullptr;
     TQ_String Record::*text = nullptr;
+    double scale = 1.0;  // from the item's number to the field's
+    bool check = false;
 };
 template <class Record>
 constexpr ItemField<Record> Item(Int16 item, double Record::*member, UInt16 id)
@@ -209,9 +216,57 @@ constexpr ItemField<Record> Item(Int16 item, TQ_String Record::*member, UInt16 i
 {
     return {item, id, nullptr, nullptr, nullptr, member};
 }
+template <class Record>
+constexpr ItemField<Record> AngleItem(Int16 item, double Record::*member, UInt16 id)
+{
+    return {item, id, member, nullptr, nullptr, nullptr, kDegreesToRadians};
+}
+template <class Record>
+constexpr ItemField<Record> CheckItem(Int16 item, Int16 Record::*member, UInt16 id)
+{
+    return {item, id, nullptr, member, nullptr, nullptr, 1.0, true};
+}
 
 // A text item's text, never null.
 TQ_String GetItemString(Int16 dialogId, Int16 item);
+
+// The items of a dialog's table into its working copy.
+template <class Data, class Record, size_t N>
+void ReadItems(Data& dialog, Int16 dialogId, const ItemField<Record> (&fields)[N])
+{
+    Record& work = dialog.working;
+    for (const ItemField<Record>& field : fields) {
+        if (field.number != nullptr) {
+            work.*field.number = DGGetItemValDouble(dialogId, field.item) * field.scale;
+        } else if (field.shortValue != nullptr) {
+            const Int32 value = DGGetItemValLong(dialogId, field.item);
+            work.*field.shortValue = field.check ? Int16(value != 0 ? 1 : 0) : Int16(value);
+        } else if (field.longValue != nullptr) {
+            work.*field.longValue = DGGetItemValLong(dialogId, field.item);
+        } else if (field.text != nullptr) {
+            work.*field.text = GetItemString(dialogId, field.item);
+        }
+    }
+}
+
+// The fields of a dialog's table from its working copy into the caller's
+// record, each with its change flag, where they differ.
+template <class Data, class Record, size_t N>
+void TakeItems(Data& dialog, const ItemField<Record> (&fields)[N])
+{
+    Record& record = *dialog.settings;
+    const Record& work = dialog.working;
+    for (const ItemField<Record>& field : fields) {
+        if (field.number != nullptr)
+            TakeFlaggedDouble(dialog, record.*field.number, work.*field.number, field.id);
+        else if (field.shortValue != nullptr)
+            TakeFlagged(dialog, record.*field.shortValue, work.*field.shortValue, field.id);
+        else if (field.longValue != nullptr)
+            TakeFlagged(dialog, record.*field.longValue, work.*field.longValue, field.id);
+        else if (field.text != nullptr)
+            TakeFlaggedText(dialog, record.*field.text, work.*field.text, field.id);
+    }
+}
 
 // The read-back of a dialog's item table: each item's value into the
 // working copy, and into the caller's record with its change flag where
@@ -219,28 +274,9 @@ TQ_String GetItemString(Int16 dialogId, Int16 item);
 template <class Data, class Record, size_t N>
 void ReadBackItems(Data& dialog, Int16 dialogId, const ItemField<Record> (&fields)[N])
 {
-    Record& record = *dialog.settings;
-    Record& work = dialog.working;
-    for (const ItemField<Record>& field : fields) {
-        if (field.number != nullptr) {
-            work.*field.number = DGGetItemValDouble(dialogId, field.item);
-            TakeFlaggedDouble(dialog, record.*field.number, work.*field.number, field.id);
-        } else if (field.shortValue != nullptr) {
-            work.*field.shortValue = Int16(DGGetItemValLong(dialogId, field.item));
-            TakeFlagged(dialog, record.*field.shortValue, work.*field.shortValue, field.id);
-        } else if (field.longValue != nullptr) {
-            work.*field.longValue = DGGetItemValLong(dialogId, field.item);
-            TakeFlagged(dialog, record.*field.longValue, work.*field.longValue, field.id);
-        } else if (field.text != nullptr) {
-            work.*field.text = GetItemString(dialogId, field.item);
-            TakeFlaggedText(dialog, record.*field.text, work.*field.text, field.id);
-        }
-    }
+    ReadItems(dialog, dialogId, fields);
+    TakeItems(dialog, fields);
 }
-
-// Angles are stored in radians and shown in degrees.
-constexpr double kRadiansToDegrees = 57.29577951308232;
-constexpr double kDegreesToRadians = 0.017453292519943295;
 
 // The four slope angle items of the roads, railways and plateaus' kin.
 struct SlopeAngleItems {
@@ -256,14 +292,6 @@ void SetSlopeAngleItems(Int16 dialogId, const SlopeAngleItems& items, const Reco
     DGSetItemValDouble(dialogId, items.rightCut, record.rightCutAngle * kRadiansToDegrees);
     DGSetItemValDouble(dialogId, items.leftFill, record.leftFillAngle * kRadiansToDegrees);
     DGSetItemValDouble(dialogId, items.rightFill, record.rightFillAngle * kRadiansToDegrees);
-}
-template <class Record>
-void GetSlopeAngleItems(Int16 dialogId, const SlopeAngleItems& items, Record& work)
-{
-    work.leftCutAngle = DGGetItemValDouble(dialogId, items.leftCut) * kDegreesToRadians;
-    work.rightCutAngle = DGGetItemValDouble(dialogId, items.rightCut) * kDegreesToRadians;
-    work.leftFillAngle = DGGetItemValDouble(dialogId, items.leftFill) * kDegreesToRadians;
-    work.rightFillAngle = DGGetItemValDouble(dialogId, items.rightFill) * kDegreesToRadians;
 }
 
 // A type chosen by radio items: type 1 is the first item, 2 the second and

@@ -35,11 +35,6 @@ BasinDialogData& Data(void* data)
     return *static_cast<BasinDialogData*>(data);
 }
 
-Int16 Value(Int16 dialogId, Int16 item)
-{
-    return Int16(DGGetItemValLong(dialogId, item));
-}
-
 void Init(void* data, Int16 dialogId)
 {
     const BasinSettings& record = *Data(data).settings;
@@ -75,33 +70,23 @@ void Init(void* data, Int16 dialogId)
     DGSetItemText(dialogId, kItemId, record.name.ToUniString());
 }
 
+// The fields the read-back takes by item.
+constexpr ItemField<BasinSettings> kItemFields[] = {
+    Item(kItemPen3D, &BasinSettings::pen3D, BasinSettings::kPen3D),
+    Item(kItemMaterial, &BasinSettings::material, BasinSettings::kMaterial),
+    Item(kItemPen2D, &BasinSettings::pen2D, BasinSettings::kPen2D),
+    Item(kItemFill, &BasinSettings::fill, BasinSettings::kFill),
+    Item(kItemFillPen, &BasinSettings::fillPen, BasinSettings::kFillPen),
+    Item(kItemBackgroundPen, &BasinSettings::fillBackgroundPen, BasinSettings::kFillBackgroundPen),
+    Item(kItemLayer, &BasinSettings::layer, BasinSettings::kLayer),
+    Item(kItemLineType, &BasinSettings::lineType, BasinSettings::kLineType),
+    CheckItem(kItemShowFill, &BasinSettings::showFill, BasinSettings::kShowFill),
+    Item(kItemId, &BasinSettings::name, BasinSettings::kName),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
-    BasinDialogData& dialog = Data(data);
-    BasinSettings& record = *dialog.settings;
-    BasinSettings& work = dialog.working;
-    work.pen3D = Value(dialogId, kItemPen3D);
-    work.material = Value(dialogId, kItemMaterial);
-    work.pen2D = Value(dialogId, kItemPen2D);
-    work.fill = Value(dialogId, kItemFill);
-    work.fillPen = Value(dialogId, kItemFillPen);
-    work.fillBackgroundPen = Value(dialogId, kItemBackgroundPen);
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    work.lineType = DGGetItemValLong(dialogId, kItemLineType);
-    work.showFill = Int16(DGGetItemValLong(dialogId, kItemShowFill) != 0 ? 1 : 0);
-    work.name = GetItemString(dialogId, kItemId);
-
-    TakeFlagged(dialog, record.pen3D, work.pen3D, BasinSettings::kPen3D);
-    TakeFlagged(dialog, record.material, work.material, BasinSettings::kMaterial);
-    TakeFlagged(dialog, record.pen2D, work.pen2D, BasinSettings::kPen2D);
-    TakeFlagged(dialog, record.fill, work.fill, BasinSettings::kFill);
-    TakeFlagged(dialog, record.fillPen, work.fillPen, BasinSettings::kFillPen);
-    TakeFlagged(dialog, record.fillBackgroundPen, work.fillBackgroundPen,
-                BasinSettings::kFillBackgroundPen);
-    TakeFlagged(dialog, record.layer, work.layer, BasinSettings::kLayer);
-    TakeFlagged(dialog, record.lineType, work.lineType, BasinSettings::kLineType);
-    TakeFlagged(dialog, record.showFill, work.showFill, BasinSettings::kShowFill);
-    TakeFlaggedText(dialog, record.name, work.name, BasinSettings::kName);
+    ReadBackItems(Data(data), dialogId, kItemFields);
 }
 
 // A pen number and its picker, and the slot of the fill sample it colours

@@ -46,11 +46,6 @@ BridgeDialogData& Data(void* data)
     return *static_cast<BridgeDialogData*>(data);
 }
 
-Int16 Value(Int16 dialogId, Int16 item)
-{
-    return Int16(DGGetItemValLong(dialogId, item));
-}
-
 constexpr LinePenItems kLinePen = {{kItemPen2D, kItemPen2DPicker}, kItemFill};
 constexpr PenItems kPen3D = {kItemPen3D, kItemPen3DPicker};
 
@@ -100,66 +95,46 @@ void Init(void* data, Int16 dialogId)
         EnableItems(dialogId, {kItemBorderWidthRight, kItemBorderThickRight}, false);
 }
 
+// The fields the read-back takes by item.
+using B = BridgeSettings;
+constexpr ItemField<B> kItemFields[] = {
+    Item(kItemThickness, &B::thickness, B::kThickness),
+    Item(kItemWidth, &B::roadWidth, B::kRoadWidth),
+    CheckItem(kItemBorderLeft, &B::sideWalkLeft, B::kSideWalkLeft),
+    CheckItem(kItemBorderRight, &B::sideWalkRight, B::kSideWalkRight),
+    CheckItem(kItemRailingLeft, &B::railingLeft, B::kRailingLeft),
+    CheckItem(kItemRailingRight, &B::railingRight, B::kRailingRight),
+    Item(kItemPen3D, &B::pen3D, B::kPen3D),
+    Item(kItemMaterial, &B::material, B::kMaterial),
+    Item(kItemRoadMaterial, &B::roadMaterial, B::kRoadMaterial),
+    Item(kItemSidewalkMaterial, &B::sideWalkMaterial, B::kSideWalkMaterial),
+    Item(kItemPen2D, &B::pen2D, B::kPen2D),
+    Item(kItemFill, &B::fill, B::kFill),
+    Item(kItemLayer, &B::layer, B::kLayer),
+    Item(kItemId, &B::name, B::kName),
+    CheckItem(kItemRailway, &B::railway, B::kRailway),
+    CheckItem(kItemDoubleTrack, &B::doubleTrack, B::kDoubleTrack),
+    Item(kItemTieDistance, &B::tieDistance, B::kTieDistance),
+    Item(kItemGauge, &B::trackGauge, B::kTrackGauge),
+};
+// Each side's border sizes, taken only while the side has its border.
+constexpr ItemField<B> kLeftBorderFields[] = {
+    Item(kItemBorderWidthLeft, &B::sideWalkWidthLeft, B::kSideWalkWidthLeft),
+    Item(kItemBorderThickLeft, &B::sideWalkThickLeft, B::kSideWalkThickLeft),
+};
+constexpr ItemField<B> kRightBorderFields[] = {
+    Item(kItemBorderWidthRight, &B::sideWalkWidthRight, B::kSideWalkWidthRight),
+    Item(kItemBorderThickRight, &B::sideWalkThickRight, B::kSideWalkThickRight),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     BridgeDialogData& dialog = Data(data);
-    BridgeSettings& record = *dialog.settings;
-    BridgeSettings& work = dialog.working;
-    work.thickness = DGGetItemValDouble(dialogId, kItemThickness);
-    work.roadWidth = DGGetItemValDouble(dialogId, kItemWidth);
-    work.sideWalkLeft = Int16(DGGetItemValLong(dialogId, kItemBorderLeft) != 0 ? 1 : 0);
-    work.sideWalkRight = Int16(DGGetItemValLong(dialogId, kItemBorderRight) != 0 ? 1 : 0);
-    work.railingLeft = Int16(DGGetItemValLong(dialogId, kItemRailingLeft) != 0 ? 1 : 0);
-    work.railingRight = Int16(DGGetItemValLong(dialogId, kItemRailingRight) != 0 ? 1 : 0);
-    work.pen3D = Value(dialogId, kItemPen3D);
-    work.material = Value(dialogId, kItemMaterial);
-    work.roadMaterial = Value(dialogId, kItemRoadMaterial);
-    work.sideWalkMaterial = Value(dialogId, kItemSidewalkMaterial);
-    work.pen2D = Value(dialogId, kItemPen2D);
-    work.fill = Value(dialogId, kItemFill);
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    work.name = GetItemString(dialogId, kItemId);
-    work.railway = Int16(DGGetItemValLong(dialogId, kItemRailway) != 0 ? 1 : 0);
-    work.doubleTrack = Int16(DGGetItemValLong(dialogId, kItemDoubleTrack) != 0 ? 1 : 0);
-    work.tieDistance = DGGetItemValDouble(dialogId, kItemTieDistance);
-    work.trackGauge = DGGetItemValDouble(dialogId, kItemGauge);
-    work.sideWalkWidthLeft = DGGetItemValDouble(dialogId, kItemBorderWidthLeft);
-    work.sideWalkThickLeft = DGGetItemValDouble(dialogId, kItemBorderThickLeft);
-    work.sideWalkWidthRight = DGGetItemValDouble(dialogId, kItemBorderWidthRight);
-    work.sideWalkThickRight = DGGetItemValDouble(dialogId, kItemBorderThickRight);
-
-    TakeFlaggedDouble(dialog, record.thickness, work.thickness, BridgeSettings::kThickness);
-    TakeFlaggedDouble(dialog, record.roadWidth, work.roadWidth, BridgeSettings::kRoadWidth);
-    TakeFlagged(dialog, record.pen3D, work.pen3D, BridgeSettings::kPen3D);
-    TakeFlagged(dialog, record.material, work.material, BridgeSettings::kMaterial);
-    TakeFlagged(dialog, record.roadMaterial, work.roadMaterial, BridgeSettings::kRoadMaterial);
-    TakeFlagged(dialog, record.sideWalkMaterial, work.sideWalkMaterial,
-                BridgeSettings::kSideWalkMaterial);
-    TakeFlagged(dialog, record.pen2D, work.pen2D, BridgeSettings::kPen2D);
-    TakeFlagged(dialog, record.fill, work.fill, BridgeSettings::kFill);
-    TakeFlagged(dialog, record.layer, work.layer, BridgeSettings::kLayer);
-    TakeFlaggedText(dialog, record.name, work.name, BridgeSettings::kName);
-    TakeFlagged(dialog, record.sideWalkLeft, work.sideWalkLeft, BridgeSettings::kSideWalkLeft);
-    TakeFlagged(dialog, record.sideWalkRight, work.sideWalkRight, BridgeSettings::kSideWalkRight);
-    TakeFlagged(dialog, record.railingLeft, work.railingLeft, BridgeSettings::kRailingLeft);
-    TakeFlagged(dialog, record.railingRight, work.railingRight, BridgeSettings::kRailingRight);
-    TakeFlaggedDouble(dialog, record.tieDistance, work.tieDistance, BridgeSettings::kTieDistance);
-    TakeFlaggedDouble(dialog, record.trackGauge, work.trackGauge, BridgeSettings::kTrackGauge);
-    TakeFlagged(dialog, record.railway, work.railway, BridgeSettings::kRailway);
-    TakeFlagged(dialog, record.doubleTrack, work.doubleTrack, BridgeSettings::kDoubleTrack);
-    // A side without its border keeps the border's stored sizes.
-    if (work.sideWalkLeft != 0) {
-        TakeFlaggedDouble(dialog, record.sideWalkWidthLeft, work.sideWalkWidthLeft,
-                          BridgeSettings::kSideWalkWidthLeft);
-        TakeFlaggedDouble(dialog, record.sideWalkThickLeft, work.sideWalkThickLeft,
-                          BridgeSettings::kSideWalkThickLeft);
-    }
-    if (work.sideWalkRight != 0) {
-        TakeFlaggedDouble(dialog, record.sideWalkWidthRight, work.sideWalkWidthRight,
-                          BridgeSettings::kSideWalkWidthRight);
-        TakeFlaggedDouble(dialog, record.sideWalkThickRight, work.sideWalkThickRight,
-                          BridgeSettings::kSideWalkThickRight);
-    }
+    ReadBackItems(dialog, dialogId, kItemFields);
+    ReadItems(dialog, dialogId, kLeftBorderFields);
+    ReadItems(dialog, dialogId, kRightBorderFields);
+    if (dialog.working.sideWalkLeft != 0) TakeItems(dialog, kLeftBorderFields);
+    if (dialog.working.sideWalkRight != 0) TakeItems(dialog, kRightBorderFields);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

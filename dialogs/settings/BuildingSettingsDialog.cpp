@@ -109,50 +109,39 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValDouble(dialogId, kItemHeight, dialog.height);
 }
 
+// The fields the read-back takes by item; the height is measured from the
+// ground below.
+constexpr ItemField<BuildingSettings> kItemFields[] = {
+    Item(kItemPen3D, &BuildingSettings::pen3D, BuildingSettings::kPen3D),
+    Item(kItemMaterial, &BuildingSettings::material, BuildingSettings::kMaterial),
+    Item(kItemFill, &BuildingSettings::fill, BuildingSettings::kFill),
+    Item(kItemPen2D, &BuildingSettings::pen2D, BuildingSettings::kPen2D),
+    Item(kItemLayer, &BuildingSettings::layer, BuildingSettings::kLayer),
+    Item(kItemResolution, &BuildingSettings::resolution, BuildingSettings::kResolution),
+    CheckItem(kItemRoof, &BuildingSettings::showRoof, BuildingSettings::kShowRoof),
+    Item(kItemId, &BuildingSettings::name, BuildingSettings::kName),
+};
+// A switched-off roof keeps the stored angle and material.
+constexpr ItemField<BuildingSettings> kRoofFields[] = {
+    AngleItem(kItemRoofAngle, &BuildingSettings::roofAngle, BuildingSettings::kRoofAngle),
+    Item(kItemRoofMaterial, &BuildingSettings::roofMaterial, BuildingSettings::kRoofMaterial),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     BuildingDialogData& dialog = Data(data);
     BuildingSettings& record = *dialog.settings;
     BuildingSettings& work = dialog.working;
-    work.pen3D = Int16(DGGetItemValLong(dialogId, kItemPen3D));
-    work.material = Int16(DGGetItemValLong(dialogId, kItemMaterial));
-    work.fill = Int16(DGGetItemValLong(dialogId, kItemFill));
-    work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen2D));
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
-    work.showRoof = Int16(DGGetItemValLong(dialogId, kItemRoof) != 0 ? 1 : 0);
-    // A switched-off roof keeps the stored angle and material.
-    const bool roof = work.showRoof != 0;
-    if (roof) {
-        work.roofAngle = DGGetItemValDouble(dialogId, kItemRoofAngle) * kDegreesToRadians;
-        work.roofMaterial = Int16(DGGetItemValLong(dialogId, kItemRoofMaterial));
-    }
+    ReadBackItems(dialog, dialogId, kItemFields);
+    if (work.showRoof != 0) ReadBackItems(dialog, dialogId, kRoofFields);
     // A height the user could not set says nothing about the placed
     // buildings; the defaults store the 0 they show.
-    const bool height = HeightEditable(dialog) || dialog.heightFixed != 0;
-    if (height) {
+    if (HeightEditable(dialog) || dialog.heightFixed != 0) {
         work.height = DGGetItemValDouble(dialogId, kItemHeight) + dialog.baseLevel;
         work.buildingH = work.height - dialog.baseLevel;
-    }
-    work.name = GetItemString(dialogId, kItemId);
-
-    TakeFlagged(dialog, record.pen3D, work.pen3D, BuildingSettings::kPen3D);
-    TakeFlagged(dialog, record.material, work.material, BuildingSettings::kMaterial);
-    TakeFlagged(dialog, record.fill, work.fill, BuildingSettings::kFill);
-    TakeFlagged(dialog, record.pen2D, work.pen2D, BuildingSettings::kPen2D);
-    TakeFlagged(dialog, record.layer, work.layer, BuildingSettings::kLayer);
-    TakeFlagged(dialog, record.resolution, work.resolution, BuildingSettings::kResolution);
-    TakeFlagged(dialog, record.showRoof, work.showRoof, BuildingSettings::kShowRoof);
-    if (roof) {
-        TakeFlaggedDouble(dialog, record.roofAngle, work.roofAngle, BuildingSettings::kRoofAngle);
-        TakeFlagged(dialog, record.roofMaterial, work.roofMaterial,
-                    BuildingSettings::kRoofMaterial);
-    }
-    if (height) {
         TakeFlaggedDouble(dialog, record.height, work.height, BuildingSettings::kHeight);
         TakeFlaggedDouble(dialog, record.buildingH, work.buildingH, BuildingSettings::kBuildingH);
     }
-    TakeFlaggedText(dialog, record.name, work.name, BuildingSettings::kName);
 }
 
 void Change(void* data, Int16 dialogId, Int16 item)

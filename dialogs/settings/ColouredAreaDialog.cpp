@@ -380,18 +380,21 @@ void UserItem(void* raw, Int16, Int16 item, DGMessageData messageData)
     }
 }
 
+// The settings' fields the read-back takes by item; the areas come from
+// the table's rows.
+constexpr ItemField<PaintSettings> kItemFields[] = {
+    Item(kItemShow2D, &PaintSettings::show2D, PaintSettings::kShow2D),
+    Item(kItemShowId, &PaintSettings::showId, PaintSettings::kShowId),
+    Item(kItemResolution, &PaintSettings::resolution, PaintSettings::kResolution),
+    Item(kItemLayer, &PaintSettings::layer, PaintSettings::kLayer),
+    Item(kItemDistance, &PaintSettings::distance, PaintSettings::kDistance),
+    Item(kItemId, &PaintSettings::name, PaintSettings::kName),
+};
+
 void ReadBack(void* raw, Int16 dialogId)
 {
     PaintDialogData& data = Data(raw);
-    PaintSettings& record = *data.settings;
-    PaintSettings& working = data.working;
-    working.show2D = Int16(DGGetItemValLong(dialogId, kItemShow2D));
-    working.showId = Int16(DGGetItemValLong(dialogId, kItemShowId));
-    working.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
-    working.layer = DGGetItemValLong(dialogId, kItemLayer);
-    working.distance = DGGetItemValDouble(dialogId, kItemDistance);
-    working.name = GetItemString(dialogId, kItemId);
-
+    ReadBackItems(data, dialogId, kItemFields);
     if (data.areasEditable != 0) {
         for (Int32 i = 0; i < data.rows.Count() && i < data.areas.Count(); ++i) {
             const PaintAttrs& row = data.rows[i];
@@ -415,28 +418,6 @@ void ReadBack(void* raw, Int16 dialogId)
                                 DGListGetItemUserData(dialogId, kItemList, Int16(i + 1)) != 0;
         }
     }
-
-    if (working.show2D != record.show2D) {
-        record.show2D = working.show2D;
-        data.changed[PaintSettings::kShow2D] = 1;
-    }
-    if (working.showId != record.showId) {
-        record.showId = working.showId;
-        data.changed[PaintSettings::kShowId] = 1;
-    }
-    if (working.resolution != record.resolution) {
-        record.resolution = working.resolution;
-        data.changed[PaintSettings::kResolution] = 1;
-    }
-    if (working.layer != record.layer) {
-        record.layer = working.layer;
-        data.changed[PaintSettings::kLayer] = 1;
-    }
-    if (DoublesDiffer(working.distance, record.distance)) {
-        record.distance = working.distance;
-        data.changed[PaintSettings::kDistance] = 1;
-    }
-    TakeFlaggedText(data, record.name, working.name, PaintSettings::kName);
 }
 
 const DialogHandlers kHandlers = {640, 519, Init, ReadBack, Click, Change, Track, UserItem};

@@ -40,25 +40,16 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
 }
 
+// The fields the read-back takes by item.
+constexpr ItemField<ConstraintSettings> kItemFields[] = {
+    Item(kItemLayer, &ConstraintSettings::layer, ConstraintSettings::kLayer),
+    Item(kItemPen, &ConstraintSettings::pen, ConstraintSettings::kPen),
+    Item(kItemLineType, &ConstraintSettings::lineType, ConstraintSettings::kLineType),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
-    ConstraintDialogData& dialog = Data(data);
-    ConstraintSettings& record = *dialog.settings;
-    dialog.layer = DGGetItemValLong(dialogId, kItemLayer);
-    dialog.pen = UInt16(DGGetItemValLong(dialogId, kItemPen));
-    dialog.lineType = DGGetItemValLong(dialogId, kItemLineType);
-    if (dialog.layer != record.layer) {
-        record.layer = dialog.layer;
-        dialog.changed[ConstraintSettings::kLayer] = 1;
-    }
-    if (dialog.pen != UInt16(record.pen)) {
-        record.pen = Int16(dialog.pen);
-        dialog.changed[ConstraintSettings::kPen] = 1;
-    }
-    if (dialog.lineType != record.lineType) {
-        record.lineType = dialog.lineType;
-        dialog.changed[ConstraintSettings::kLineType] = 1;
-    }
+    ReadBackItems(Data(data), dialogId, kItemFields);
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};
@@ -76,12 +67,5 @@ const DialogHandlers kHandlers = {375,
 
 bool RunConstraintSettingsDialog(ConstraintDialogData& data, ConstraintSettings* settings)
 {
-    if (settings == nullptr) return false;
-    data.settings = settings;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.pen = UInt16(settings->pen);
-    data.lineType = settings->lineType;
-    data.layer = settings->layer;
-    return RunModalDialog(kConstraintSettingsDialogId,
-                          RecordDialogCallback<ConstraintDialogData, kHandlers>, &data);
+    return RunSettingsEdit<kHandlers>(kConstraintSettingsDialogId, data, settings);
 }

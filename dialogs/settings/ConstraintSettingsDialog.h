@@ -10,14 +10,7 @@ constexpr Int32 kConstraintSettingsDialogId = 32545;
 // Change flags by field id: 0 pen, 1 line type, 2 layer.
 constexpr UInt16 kConstraintFieldCount = ConstraintSettings::kFieldCount;
 
-struct ConstraintDialogData {
-    DialogDataHeader header;
-    ConstraintSettings* settings = nullptr;
-    UInt8 changed[kConstraintFieldCount] = {};
-    UInt16 pen = 0;
-    Int32 lineType = 0;
-    Int32 layer = 0;
-};
+using ConstraintDialogData = SettingsDialogData<ConstraintSettings, kConstraintFieldCount>;
 
 // Edits *settings; true when OK closed the dialog. Then the record holds the
 // confirmed values and data.changed marks the fields that changed.

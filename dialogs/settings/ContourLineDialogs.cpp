@@ -122,62 +122,29 @@ void ContourInit(void* data, Int16 dialogId)
     }
 }
 
-template <class T>
-void TakeIfDiffers(T& target, const T& value, UInt8& flag)
-{
-    if (target != value) {
-        target = value;
-        flag = 1;
-    }
-}
-
-void TakeDoubleIfDiffers(double& target, double value, UInt8& flag)
-{
-    if (DoublesDiffer(target, value)) {
-        target = value;
-        flag = 1;
-    }
-}
+// The fields the read-back takes by item.
+using C = ContourLineSettings;
+constexpr ItemField<C> kContourFields[] = {
+    Item(kItemLayer, &C::layer, C::kLayer),    Item(kItemShow2D, &C::show2D, C::kShow2D),
+    Item(kItemShow3D, &C::show3D, C::kShow3D), Item(kItemLineType, &C::lineType, C::kLineType),
+    Item(kItemPen, &C::pen, C::kPen),          Item(kItemMainPen, &C::mainPen, C::kMainPen),
+};
+// The fields several objects cannot share: their items are disabled then,
+// and what they show is no choice of the user's and is not written.
+constexpr ItemField<C> kOwnFields[] = {
+    Item(kItemFirst, &C::minLevel, C::kMinLevel),
+    Item(kItemFinal, &C::maxLevel, C::kMaxLevel),
+    Item(kItemStep, &C::step, C::kStep),
+    Item(kItemMainLines, &C::mainLines, C::kMainLines),
+    Item(kItemEvery, &C::mainEvery, C::kMainEvery),
+};
 
 void ContourReadBack(void* data, Int16 dialogId)
 {
     ContourLineDialogData& dialog = Contour(data);
-    ContourLineSettings& record = *dialog.settings;
-    ContourLineSettings& working = dialog.working;
-    UInt8* flags = dialog.changed;
-    // The items several objects cannot share are disabled then; what they
-    // show is no choice of the user's and is not written.
-    const bool several = SeveralEdited();
-
-    working.minLevel = DGGetItemValDouble(dialogId, kItemFirst);
-    working.maxLevel = DGGetItemValDouble(dialogId, kItemFinal);
-    working.step = DGGetItemValDouble(dialogId, kItemStep);
-    working.layer = DGGetItemValLong(dialogId, kItemLayer);
-    working.show2D = Int16(DGGetItemValLong(dialogId, kItemShow2D));
-    working.show3D = Int16(DGGetItemValLong(dialogId, kItemShow3D));
-    working.lineType = DGGetItemValLong(dialogId, kItemLineType);
-    working.mainLines = Int16(DGGetItemValLong(dialogId, kItemMainLines));
-    working.pen = Int16(DGGetItemValLong(dialogId, kItemPen));
-    working.mainPen = Int16(DGGetItemValLong(dialogId, kItemMainPen));
-    working.mainEvery = DGGetItemValLong(dialogId, kItemEvery);
-
-    if (!several) {
-        TakeDoubleIfDiffers(record.minLevel, working.minLevel,
-                            flags[ContourLineSettings::kMinLevel]);
-        TakeDoubleIfDiffers(record.maxLevel, working.maxLevel,
-                            flags[ContourLineSettings::kMaxLevel]);
-        TakeDoubleIfDiffers(record.step, working.step, flags[ContourLineSettings::kStep]);
-    }
-    TakeIfDiffers(record.layer, working.layer, flags[ContourLineSettings::kLayer]);
-    TakeIfDiffers(record.show2D, working.show2D, flags[ContourLineSettings::kShow2D]);
-    TakeIfDiffers(record.show3D, working.show3D, flags[ContourLineSettings::kShow3D]);
-    TakeIfDiffers(record.lineType, working.lineType, flags[ContourLineSettings::kLineType]);
-    if (!several)
-        TakeIfDiffers(record.mainLines, working.mainLines, flags[ContourLineSettings::kMainLines]);
-    TakeIfDiffers(record.pen, working.pen, flags[ContourLineSettings::kPen]);
-    TakeIfDiffers(record.mainPen, working.mainPen, flags[ContourLineSettings::kMainPen]);
-    if (!several)
-        TakeIfDiffers(record.mainEvery, working.mainEvery, flags[ContourLineSettings::kMainEvery]);
+    ReadBackItems(dialog, dialogId, kContourFields);
+    ReadItems(dialog, dialogId, kOwnFields);
+    if (!SeveralEdited()) TakeItems(dialog, kOwnFields);
 }
 
 void ContourChange(void*, Int16 dialogId, Int16 item)
@@ -259,7 +226,7 @@ ContourLineAltitudeDialogData& Altitude(void* data)
 
 void AltitudeInit(void* data, Int16 dialogId)
 {
-    const ContourInputSettings& record = *Altitude(data).record;
+    const ContourInputSettings& record = *Altitude(data).settings;
     SetModeHeader(dialogId, kAltItemModeHeader);
     SetDialogTitleAndButtons(dialogId, kTitleEntry);
     SetLocalizedItemText(dialogId, kAltItemTitle, TQ_StrGeneral, 40);
@@ -281,25 +248,18 @@ void AltitudeInit(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kAltItemConstraintPenPicker, UInt16(record.constraintPen));
 }
 
+// The fields the altitude dialog's read-back takes by item.
+constexpr ItemField<ContourInputSettings> kAltitudeFields[] = {
+    Item(kAltItemAltitude, &ContourInputSettings::altitude, kContourInputAltitude),
+    Item(kAltItemLayer, &ContourInputSettings::layer, kContourInputLayer),
+    Item(kAltItemLineType, &ContourInputSettings::constraintLineType, kContourInputLineType),
+    Item(kAltItemPointPen, &ContourInputSettings::pointPen, kContourInputPointPen),
+    Item(kAltItemConstraintPen, &ContourInputSettings::constraintPen, kContourInputConstraintPen),
+};
+
 void AltitudeReadBack(void* data, Int16 dialogId)
 {
-    ContourLineAltitudeDialogData& dialog = Altitude(data);
-    ContourInputSettings& record = *dialog.record;
-    ContourInputSettings& working = dialog.working;
-    UInt8* flags = dialog.changed;
-
-    working.altitude = DGGetItemValDouble(dialogId, kAltItemAltitude);
-    working.layer = DGGetItemValLong(dialogId, kAltItemLayer);
-    working.constraintLineType = DGGetItemValLong(dialogId, kAltItemLineType);
-    working.pointPen = Int16(DGGetItemValLong(dialogId, kAltItemPointPen));
-    working.constraintPen = Int16(DGGetItemValLong(dialogId, kAltItemConstraintPen));
-
-    TakeDoubleIfDiffers(record.altitude, working.altitude, flags[kContourInputAltitude]);
-    TakeIfDiffers(record.layer, working.layer, flags[kContourInputLayer]);
-    TakeIfDiffers(record.constraintLineType, working.constraintLineType,
-                  flags[kContourInputLineType]);
-    TakeIfDiffers(record.pointPen, working.pointPen, flags[kContourInputPointPen]);
-    TakeIfDiffers(record.constraintPen, working.constraintPen, flags[kContourInputConstraintPen]);
+    ReadBackItems(Altitude(data), dialogId, kAltitudeFields);
 }
 
 void AltitudeChange(void*, Int16 dialogId, Int16 item)
@@ -354,11 +314,5 @@ bool RunContourLineSettingsDialog(ContourLineDialogData& data, ContourLineSettin
 
 bool RunContourLineAltitudeDialog(ContourLineAltitudeDialogData& data, ContourInputSettings* record)
 {
-    if (record == nullptr) return false;
-    data.record = record;
-    for (UInt8& flag : data.changed) flag = 0;
-    data.working = *record;
-    return RunModalDialog(kContourLineAltitudeDialogId,
-                          RecordDialogCallback<ContourLineAltitudeDialogData, kAltitudeHandlers>,
-                          &data);
+    return RunSettingsEdit<kAltitudeHandlers>(kContourLineAltitudeDialogId, data, record);
 }

@@ -12,7 +12,7 @@ constexpr Int32 kContourLineSettingsDialogId = 32549;
 constexpr Int32 kContourLineAltitudeDialogId = 32566;
 
 // One change flag per ContourLineSettings field id.
-constexpr UInt16 kContourLineFlagCount = 27;
+constexpr UInt16 kContourLineFlagCount = ContourLineSettings::kFieldCount;
 
 struct ContourLineDialogData {
     DialogDataHeader header;
@@ -55,7 +55,7 @@ enum : UInt16 {
 
 struct ContourLineAltitudeDialogData {
     DialogDataHeader header;
-    ContourInputSettings* record = nullptr;
+    ContourInputSettings* settings = nullptr;
     UInt8 changed[kContourInputFlagCount] = {};
     ContourInputSettings working;
 };

@@ -17,24 +17,53 @@ enum : Int16 {
     kItemTextSize = 30,
     kItemMillimetres = 31,
     kItemLayer = 48,
+    kItemStraightPen = 10,
+    kItemStraightPenPicker = 11,
+    kItemCurvePen = 13,
+    kItemCurvePenPicker = 14,
+    kItemTerrainPen = 19,
+    kItemTerrainPenPicker = 20,
+    kItemLeaderPen = 22,
+    kItemLeaderPenPicker = 23,
+    kItemGridPen = 25,
+    kItemGridPenPicker = 26,
+    kItemTextPen = 33,
+    kItemTextPenPicker = 34,
+    kItemShowPlan = 37,
+    kItemShowLeft = 39,
+    kItemShowRight = 41,
+    kItemFlipLeft = 43,
+    kItemFlipRight = 45,
 };
+
+using S = SectionSettings;
 
 // Each pen: its number item, its picker and its field.
 struct PenPair {
     Int16 number;
     Int16 picker;
-    UInt16 field;
+    Int16 S::*field;
 };
-constexpr PenPair kPens[] = {{10, 11, 2}, {13, 14, 3}, {19, 20, 4},
-                             {22, 23, 6}, {25, 26, 8}, {33, 34, 11}};
+constexpr PenPair kPens[] = {
+    {kItemStraightPen, kItemStraightPenPicker, &S::straightPen},
+    {kItemCurvePen, kItemCurvePenPicker, &S::curvePen},
+    {kItemTerrainPen, kItemTerrainPenPicker, &S::terrainPen},
+    {kItemLeaderPen, kItemLeaderPenPicker, &S::leaderPen},
+    {kItemGridPen, kItemGridPenPicker, &S::gridPen},
+    {kItemTextPen, kItemTextPenPicker, &S::textPen},
+};
 
 // Each check box, its field and its text in the general texts.
 struct Check {
     Int16 item;
-    UInt16 field;
+    Int16 S::*field;
     Int32 entry;
 };
-constexpr Check kChecks[] = {{37, 12, 91}, {39, 13, 92}, {43, 15, 93}, {41, 14, 94}, {45, 16, 95}};
+constexpr Check kChecks[] = {{kItemShowPlan, &S::showPlan, 91},
+                             {kItemShowLeft, &S::showLeft, 92},
+                             {kItemFlipLeft, &S::flipLeft, 93},
+                             {kItemShowRight, &S::showRight, 94},
+                             {kItemFlipRight, &S::flipRight, 95}};
 
 constexpr Int32 kTitleEntry = 21;
 
@@ -64,49 +93,43 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValDouble(dialogId, kItemBottomLevel, record.bottomLevel);
     DGSetItemValDouble(dialogId, kItemTextSize, record.textSize);
     for (const PenPair& pen : kPens) {
-        DGSetItemValLong(dialogId, pen.number, record.GetShort(pen.field));
-        DGSetItemValLong(dialogId, pen.picker, record.GetShort(pen.field));
+        DGSetItemValLong(dialogId, pen.number, UInt16(record.*pen.field));
+        DGSetItemValLong(dialogId, pen.picker, UInt16(record.*pen.field));
     }
     DGSetItemValLong(dialogId, kItemLeaderLineType, record.leaderLineType);
     DGSetItemValLong(dialogId, kItemGridLineType, record.gridLineType);
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
     for (const Check& check : kChecks)
-        DGSetItemValLong(dialogId, check.item, record.GetShort(check.field) != 0 ? 1 : 0);
+        DGSetItemValLong(dialogId, check.item, record.*check.field != 0 ? 1 : 0);
 }
 
-void TakeShort(CrossSectionDialogData& dialog, UInt16 id)
-{
-    const UInt16 value = dialog.working.GetShort(id);
-    if (dialog.settings->GetShort(id) != value) {
-        dialog.settings->SetShort(id, Int16(value));
-        dialog.changed[id] = 1;
-    }
-}
+// The fields the read-back takes by item: the pens from their pickers; the
+// font is a popup of its own.
+constexpr ItemField<S> kItemFields[] = {
+    Item(kItemBottomLevel, &S::bottomLevel, S::kBottomLevel),
+    Item(kItemTextSize, &S::textSize, S::kTextSize),
+    Item(kItemLeaderLineType, &S::leaderLineType, S::kLeaderLineType),
+    Item(kItemGridLineType, &S::gridLineType, S::kGridLineType),
+    Item(kItemLayer, &S::layer, S::kLayer),
+    Item(kItemStraightPenPicker, &S::straightPen, S::kStraightPen),
+    Item(kItemCurvePenPicker, &S::curvePen, S::kCurvePen),
+    Item(kItemTerrainPenPicker, &S::terrainPen, S::kTerrainPen),
+    Item(kItemLeaderPenPicker, &S::leaderPen, S::kLeaderPen),
+    Item(kItemGridPenPicker, &S::gridPen, S::kGridPen),
+    Item(kItemTextPenPicker, &S::textPen, S::kTextPen),
+    Item(kItemShowPlan, &S::showPlan, S::kShowPlan),
+    Item(kItemShowLeft, &S::showLeft, S::kShowLeft),
+    Item(kItemShowRight, &S::showRight, S::kShowRight),
+    Item(kItemFlipLeft, &S::flipLeft, S::kFlipLeft),
+    Item(kItemFlipRight, &S::flipRight, S::kFlipRight),
+};
 
 void ReadBack(void* data, Int16 dialogId)
 {
     CrossSectionDialogData& dialog = Data(data);
-    SectionSettings& record = *dialog.settings;
-    SectionSettings& work = dialog.working;
-    work.font = SelectedFont(dialogId, kItemFont, record.font);
-    work.bottomLevel = DGGetItemValDouble(dialogId, kItemBottomLevel);
-    work.textSize = DGGetItemValDouble(dialogId, kItemTextSize);
-    work.leaderLineType = Int16(DGGetItemValLong(dialogId, kItemLeaderLineType));
-    work.gridLineType = Int16(DGGetItemValLong(dialogId, kItemGridLineType));
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    for (const PenPair& pen : kPens)
-        work.SetShort(pen.field, Int16(DGGetItemValLong(dialogId, pen.picker)));
-    for (const Check& check : kChecks)
-        work.SetShort(check.field, Int16(DGGetItemValLong(dialogId, check.item)));
-
-    TakeFlaggedText(dialog, record.font, work.font, SectionSettings::kFont);
-    TakeFlaggedDouble(dialog, record.bottomLevel, work.bottomLevel, SectionSettings::kBottomLevel);
-    TakeFlaggedDouble(dialog, record.textSize, work.textSize, SectionSettings::kTextSize);
-    TakeShort(dialog, SectionSettings::kLeaderLineType);
-    TakeShort(dialog, SectionSettings::kGridLineType);
-    TakeFlagged(dialog, record.layer, work.layer, SectionSettings::kLayer);
-    for (const PenPair& pen : kPens) TakeShort(dialog, pen.field);
-    for (const Check& check : kChecks) TakeShort(dialog, check.field);
+    ReadBackItems(dialog, dialogId, kItemFields);
+    dialog.working.font = SelectedFont(dialogId, kItemFont, dialog.settings->font);
+    TakeFlaggedText(dialog, dialog.settings->font, dialog.working.font, S::kFont);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

@@ -89,38 +89,26 @@ void Init(void* data, Int16 dialogId)
     UpdateMode(dialogId);
 }
 
+// The fields the read-back takes by item. Greyed items are read as well:
+// the record keeps what they show.
+constexpr ItemField<CurbSettings> kItemFields[] = {
+    CheckItem(kItemSimple, &CurbSettings::profileFromUI, CurbSettings::kProfileFromUI),
+    Item(kItemId, &CurbSettings::name, CurbSettings::kName),
+    Item(kItemPen, &CurbSettings::curbPen, CurbSettings::kCurbPen),
+    Item(kItemPen3D, &CurbSettings::pen3D, CurbSettings::kPen3D),
+    Item(kItemMaterial, &CurbSettings::surfaceMaterial, CurbSettings::kSurfaceMaterial),
+    Item(kItemLayer, &CurbSettings::layer, CurbSettings::kLayer),
+    Item(kItemProfile, &CurbSettings::profileIndex, CurbSettings::kProfileIndex),
+    Item(kItemResolution, &CurbSettings::resolution, CurbSettings::kResolution),
+    Item(kItemHeight, &CurbSettings::height, CurbSettings::kHeight),
+    Item(kItemTopWidth, &CurbSettings::topWidth, CurbSettings::kTopWidth),
+    AngleItem(kItemLeftAngle, &CurbSettings::leftAngle, CurbSettings::kLeftAngle),
+    AngleItem(kItemRightAngle, &CurbSettings::rightAngle, CurbSettings::kRightAngle),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
-    CurbDialogData& dialog = Data(data);
-    CurbSettings& record = *dialog.settings;
-    CurbSettings& work = dialog.working;
-    // Greyed items are read as well: the record keeps what they show.
-    work.profileFromUI = DGGetItemValLong(dialogId, kItemSimple) != 0 ? 1 : 0;
-    work.name = GetItemString(dialogId, kItemId);
-    work.curbPen = Int16(DGGetItemValLong(dialogId, kItemPen));
-    work.pen3D = Int16(DGGetItemValLong(dialogId, kItemPen3D));
-    work.surfaceMaterial = Int16(DGGetItemValLong(dialogId, kItemMaterial));
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    work.profileIndex = Int16(DGGetItemValLong(dialogId, kItemProfile));
-    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
-    work.height = DGGetItemValDouble(dialogId, kItemHeight);
-    work.topWidth = DGGetItemValDouble(dialogId, kItemTopWidth);
-    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kDegreesToRadians;
-    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kDegreesToRadians;
-
-    TakeFlagged(dialog, record.profileFromUI, work.profileFromUI, CurbSettings::kProfileFromUI);
-    TakeFlaggedText(dialog, record.name, work.name, CurbSettings::kName);
-    TakeFlagged(dialog, record.layer, work.layer, CurbSettings::kLayer);
-    TakeFlagged(dialog, record.curbPen, work.curbPen, CurbSettings::kCurbPen);
-    TakeFlagged(dialog, record.pen3D, work.pen3D, CurbSettings::kPen3D);
-    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial,
-                CurbSettings::kSurfaceMaterial);
-    TakeFlagged(dialog, record.profileIndex, work.profileIndex, CurbSettings::kProfileIndex);
-    TakeFlagged(dialog, record.resolution, work.resolution, CurbSettings::kResolution);
-    TakeFlaggedDouble(dialog, record.height, work.height, CurbSettings::kHeight);
-    TakeFlaggedDouble(dialog, record.topWidth, work.topWidth, CurbSettings::kTopWidth);
-    TakeFlaggedDouble(dialog, record.leftAngle, work.leftAngle, CurbSettings::kLeftAngle);
-    TakeFlaggedDouble(dialog, record.rightAngle, work.rightAngle, CurbSettings::kRightAngle);
+    ReadBackItems(Data(data), dialogId, kItemFields);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

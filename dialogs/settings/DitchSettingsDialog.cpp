@@ -177,54 +177,40 @@ void Init(void* data, Int16 dialogId)
     EditModeLiningRule(dialog, dialogId);
 }
 
+// The fields the read-back takes by item; greyed items are read as well.
+using D = DitchSettings;
+constexpr ItemField<D> kItemFields[] = {
+    Item(kItemDistance, &D::ditchValue, D::kDitchValue),
+    CheckItem(kItemSimple, &D::profileFromUI, D::kProfileFromUI),
+    CheckItem(kItemLined, &D::sizeA, D::kSizeA),
+    Item(kItemTopWidth, &D::topWidth, D::kTopWidth),
+    Item(kItemBottomWidth, &D::bottomWidth, D::kBottomWidth),
+    Item(kItemDepth, &D::depth, D::kDepth),
+    AngleItem(kItemLeftAngle, &D::leftAngle, D::kLeftAngle),
+    AngleItem(kItemRightAngle, &D::rightAngle, D::kRightAngle),
+    Item(kItemThickness, &D::wallThickness, D::kWallThickness),
+    Item(kItemProfile, &D::profileIndex, D::kProfileIndex),
+    Item(kItemPen, &D::curbPen, D::kCurbPen),
+    Item(kItemPen3D, &D::pen3D, D::kPen3D),
+    Item(kItemSurfaceMaterial, &D::surfaceMaterial, D::kSurfaceMaterial),
+    Item(kItemCutMaterial, &D::cutMaterial, D::kCutMaterial),
+    Item(kItemResolution, &D::resolution, D::kResolution),
+    Item(kItemLayer, &D::layer, D::kLayer),
+    Item(kItemId, &D::name, D::kName),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     DitchDialogData& dialog = Data(data);
     DitchSettings& record = *dialog.settings;
     DitchSettings& work = dialog.working;
-    // Greyed items are read as well.
+    ReadItems(dialog, dialogId, kItemFields);
     work.ditchKind = dialog.roadAvailable != 0 && Selected(dialogId, kItemAttached) ? 1 : 0;
-    work.ditchValue = DGGetItemValDouble(dialogId, kItemDistance);
-    work.profileFromUI = Selected(dialogId, kItemSimple) ? 1 : 0;
-    work.sizeA = Selected(dialogId, kItemLined) ? 1 : 0;
-    work.topWidth = DGGetItemValDouble(dialogId, kItemTopWidth);
-    work.bottomWidth = DGGetItemValDouble(dialogId, kItemBottomWidth);
-    work.depth = DGGetItemValDouble(dialogId, kItemDepth);
-    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kDegreesToRadians;
-    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kDegreesToRadians;
-    work.wallThickness = DGGetItemValDouble(dialogId, kItemThickness);
-    work.profileIndex = Int16(DGGetItemValLong(dialogId, kItemProfile));
-    work.curbPen = Int16(DGGetItemValLong(dialogId, kItemPen));
-    work.pen3D = Int16(DGGetItemValLong(dialogId, kItemPen3D));
-    work.surfaceMaterial = Int16(DGGetItemValLong(dialogId, kItemSurfaceMaterial));
-    work.cutMaterial = Int16(DGGetItemValLong(dialogId, kItemCutMaterial));
-    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    work.name = GetItemString(dialogId, kItemId);
     // A resolution of its own is no longer the one taken from a road.
     if (work.resolution != record.resolution) work.ownArcResolution = 0;
-
+    TakeItems(dialog, kItemFields);
     TakeFlagged(dialog, record.ditchKind, work.ditchKind, DitchSettings::kDitchKind);
-    TakeFlaggedDouble(dialog, record.ditchValue, work.ditchValue, DitchSettings::kDitchValue);
-    TakeFlagged(dialog, record.profileFromUI, work.profileFromUI, DitchSettings::kProfileFromUI);
-    TakeFlaggedDouble(dialog, record.topWidth, work.topWidth, DitchSettings::kTopWidth);
-    TakeFlaggedDouble(dialog, record.bottomWidth, work.bottomWidth, DitchSettings::kBottomWidth);
-    TakeFlaggedDouble(dialog, record.depth, work.depth, DitchSettings::kDepth);
-    TakeFlaggedDouble(dialog, record.leftAngle, work.leftAngle, DitchSettings::kLeftAngle);
-    TakeFlaggedDouble(dialog, record.rightAngle, work.rightAngle, DitchSettings::kRightAngle);
-    TakeFlagged(dialog, record.sizeA, work.sizeA, DitchSettings::kSizeA);
-    TakeFlaggedDouble(dialog, record.wallThickness, work.wallThickness,
-                      DitchSettings::kWallThickness);
-    TakeFlagged(dialog, record.profileIndex, work.profileIndex, DitchSettings::kProfileIndex);
-    TakeFlagged(dialog, record.curbPen, work.curbPen, DitchSettings::kCurbPen);
-    TakeFlagged(dialog, record.pen3D, work.pen3D, DitchSettings::kPen3D);
-    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial,
-                DitchSettings::kSurfaceMaterial);
-    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, DitchSettings::kCutMaterial);
-    TakeFlagged(dialog, record.resolution, work.resolution, DitchSettings::kResolution);
     record.ownArcResolution = work.ownArcResolution;
-    TakeFlagged(dialog, record.layer, work.layer, DitchSettings::kLayer);
-    TakeFlaggedText(dialog, record.name, work.name, DitchSettings::kName);
 }
 
 void Change(void* data, Int16 dialogId, Int16 item)

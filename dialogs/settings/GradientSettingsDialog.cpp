@@ -74,32 +74,27 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
 }
 
+// The fields the read-back takes by item; the unit is a popup of its own.
+constexpr ItemField<GradientSettings> kItemFields[] = {
+    Item(kItemId, &GradientSettings::name, GradientSettings::kName),
+    Item(kItemLayer, &GradientSettings::layer, GradientSettings::kLayer),
+    Item(kItemTextPen, &GradientSettings::textColour, GradientSettings::kTextColour),
+    Item(kItemBold, &GradientSettings::bold, GradientSettings::kBold),
+    Item(kItemItalic, &GradientSettings::italic, GradientSettings::kItalic),
+    Item(kItemUnderline, &GradientSettings::underline, GradientSettings::kUnderline),
+    Item(kItemHiddenStyle, &GradientSettings::gradientValue, GradientSettings::kGradientValue),
+    Item(kItemFontSize, &GradientSettings::fontSize, GradientSettings::kFontSize),
+    Item(kItemArrowPen, &GradientSettings::lineColour, GradientSettings::kLineColour),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     GradientDialogData& dialog = Data(data);
-    GradientSettings& record = *dialog.settings;
+    ReadBackItems(dialog, dialogId, kItemFields);
     GradientSettings& work = dialog.working;
-    work.name = GetItemString(dialogId, kItemId);
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    work.textColour = Int16(DGGetItemValLong(dialogId, kItemTextPen));
-    work.bold = Int16(DGGetItemValLong(dialogId, kItemBold));
-    work.italic = Int16(DGGetItemValLong(dialogId, kItemItalic));
-    work.underline = Int16(DGGetItemValLong(dialogId, kItemUnderline));
-    work.gradientValue = Int16(DGGetItemValLong(dialogId, kItemHiddenStyle));
-    work.fontSize = Int16(DGGetItemValLong(dialogId, kItemFontSize));
-    work.lineColour = Int16(DGGetItemValLong(dialogId, kItemArrowPen));
     work.formatUnit = DGPopUpGetSelected(dialogId, kItemUnit) == 1 ? 0 : 1;
-
-    TakeFlaggedText(dialog, record.name, work.name, GradientSettings::kName);
-    TakeFlagged(dialog, record.layer, work.layer, GradientSettings::kLayer);
-    TakeFlagged(dialog, record.textColour, work.textColour, GradientSettings::kTextColour);
-    TakeFlagged(dialog, record.bold, work.bold, GradientSettings::kBold);
-    TakeFlagged(dialog, record.italic, work.italic, GradientSettings::kItalic);
-    TakeFlagged(dialog, record.underline, work.underline, GradientSettings::kUnderline);
-    TakeFlagged(dialog, record.gradientValue, work.gradientValue, GradientSettings::kGradientValue);
-    TakeFlagged(dialog, record.fontSize, work.fontSize, GradientSettings::kFontSize);
-    TakeFlagged(dialog, record.lineColour, work.lineColour, GradientSettings::kLineColour);
-    TakeFlagged(dialog, record.formatUnit, work.formatUnit, GradientSettings::kFormatUnit);
+    TakeFlagged(dialog, dialog.settings->formatUnit, work.formatUnit,
+                GradientSettings::kFormatUnit);
 }
 
 constexpr PenLayerItems kPenLayer = {kItemTextPen, kItemTextPenPicker, kItemLayer};

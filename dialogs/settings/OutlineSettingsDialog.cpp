@@ -27,8 +27,6 @@ constexpr Int32 kEntrySearchType = 2;
 constexpr Int32 kEntryOutlineShowing = 3;
 constexpr Int32 kEntryCorridorSettings = 57;
 
-constexpr double kRadiansToDegrees = 57.29577951308232;
-
 OutlineDialogData& Data(void* data)
 {
     return *static_cast<OutlineDialogData*>(data);
@@ -68,29 +66,22 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
 }
 
+// The record's fields the read-back takes by item; the search values go to
+// the dialog data without a flag.
+constexpr ItemField<OutlineSettings> kItemFields[] = {
+    Item(kItemPenPicker, &OutlineSettings::pen, OutlineSettings::kPen),
+    Item(kItemLayer, &OutlineSettings::layer, OutlineSettings::kLayer),
+    Item(kItemId, &OutlineSettings::name, OutlineSettings::kName),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     OutlineDialogData& dialog = Data(data);
-    OutlineSettings& record = *dialog.settings;
-    OutlineSettings& working = dialog.working;
-
     dialog.searchType = DGGetItemValLong(dialogId, kItemPolygonal) != 0 ? kOutlineSearchPolygonal
                                                                         : kOutlineSearchRectangular;
     dialog.corridor = DGGetItemValDouble(dialogId, kItemCorridor);
     dialog.angle = DGGetItemValDouble(dialogId, kItemAngle);
-    working.pen = Int16(DGGetItemValLong(dialogId, kItemPenPicker));
-    working.layer = DGGetItemValLong(dialogId, kItemLayer);
-    working.name = GetItemString(dialogId, kItemId);
-
-    if (working.pen != record.pen) {
-        record.pen = working.pen;
-        dialog.changed[OutlineSettings::kPen] = 1;
-    }
-    TakeFlaggedText(dialog, record.name, working.name, OutlineSettings::kName);
-    if (working.layer != record.layer) {
-        record.layer = working.layer;
-        dialog.changed[OutlineSettings::kLayer] = 1;
-    }
+    ReadBackItems(dialog, dialogId, kItemFields);
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};

@@ -97,47 +97,33 @@ void Init(void* data, Int16 dialogId)
     }
 }
 
+// The fields the read-back takes by item.
+using D = DiggingSettings;
+constexpr ItemField<D> kItemFields[] = {
+    Item(kItemLevel, &D::level, D::kLevel),
+    CheckItem(kItemSloping, &D::sloped, D::kSloped),
+    AngleItem(kItemCutAngle, &D::cutAngle, D::kCutAngle),
+    AngleItem(kItemFillAngle, &D::fillAngle, D::kFillAngle),
+    Item(kItemCutExtension, &D::cutExtension, D::kCutExtension),
+    Item(kItemFillExtension, &D::fillExtension, D::kFillExtension),
+    Item(kItemResolution, &D::resolution, D::kResolution),
+    Item(kItemTopMaterial, &D::topMaterial, D::kTopMaterial),
+    Item(kItemFillMaterial, &D::fillMaterial, D::kFillMaterial),
+    Item(kItemCutMaterial, &D::cutMaterial, D::kCutMaterial),
+    Item(kItemLayer, &D::layer, D::kLayer),
+    Item(kItemShow2D, &D::show2D, D::kShow2D),
+    Item(kItemId, &D::name, D::kName),
+};
+// A turned-off item keeps the stored value: its display may be stale.
+constexpr ItemField<D> kSlopeFields[] = {AngleItem(kItemSlope, &D::slope, D::kSlope)};
+constexpr ItemField<D> kPenFields[] = {Item(kItemPen, &D::pen2D, D::kPen2D)};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     PlateauDialogData& dialog = Data(data);
-    DiggingSettings& record = *dialog.settings;
-    DiggingSettings& work = dialog.working;
-    work.level = DGGetItemValDouble(dialogId, kItemLevel);
-    work.sloped = Int16(DGGetItemValLong(dialogId, kItemSloping) != 0 ? 1 : 0);
-    work.cutAngle = DGGetItemValDouble(dialogId, kItemCutAngle) * kDegreesToRadians;
-    work.fillAngle = DGGetItemValDouble(dialogId, kItemFillAngle) * kDegreesToRadians;
-    work.cutExtension = DGGetItemValDouble(dialogId, kItemCutExtension);
-    work.fillExtension = DGGetItemValDouble(dialogId, kItemFillExtension);
-    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
-    work.topMaterial = Int16(DGGetItemValLong(dialogId, kItemTopMaterial));
-    work.fillMaterial = Int16(DGGetItemValLong(dialogId, kItemFillMaterial));
-    work.cutMaterial = Int16(DGGetItemValLong(dialogId, kItemCutMaterial));
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    work.show2D = Int16(DGGetItemValLong(dialogId, kItemShow2D));
-    work.name = GetItemString(dialogId, kItemId);
-    // A turned-off item keeps the stored value: its display may be stale.
-    const bool sloping = work.sloped != 0;
-    const bool penShown = work.show2D != 0;
-    if (sloping) work.slope = DGGetItemValDouble(dialogId, kItemSlope) * kDegreesToRadians;
-    if (penShown) work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen));
-
-    TakeFlaggedDouble(dialog, record.level, work.level, DiggingSettings::kLevel);
-    TakeFlagged(dialog, record.sloped, work.sloped, DiggingSettings::kSloped);
-    TakeFlaggedDouble(dialog, record.cutAngle, work.cutAngle, DiggingSettings::kCutAngle);
-    TakeFlaggedDouble(dialog, record.fillAngle, work.fillAngle, DiggingSettings::kFillAngle);
-    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension,
-                      DiggingSettings::kCutExtension);
-    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension,
-                      DiggingSettings::kFillExtension);
-    TakeFlagged(dialog, record.resolution, work.resolution, DiggingSettings::kResolution);
-    TakeFlagged(dialog, record.topMaterial, work.topMaterial, DiggingSettings::kTopMaterial);
-    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, DiggingSettings::kFillMaterial);
-    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, DiggingSettings::kCutMaterial);
-    TakeFlagged(dialog, record.layer, work.layer, DiggingSettings::kLayer);
-    TakeFlagged(dialog, record.show2D, work.show2D, DiggingSettings::kShow2D);
-    TakeFlaggedText(dialog, record.name, work.name, DiggingSettings::kName);
-    if (sloping) TakeFlaggedDouble(dialog, record.slope, work.slope, DiggingSettings::kSlope);
-    if (penShown) TakeFlagged(dialog, record.pen2D, work.pen2D, DiggingSettings::kPen2D);
+    ReadBackItems(dialog, dialogId, kItemFields);
+    if (dialog.working.sloped != 0) ReadBackItems(dialog, dialogId, kSlopeFields);
+    if (dialog.working.show2D != 0) ReadBackItems(dialog, dialogId, kPenFields);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

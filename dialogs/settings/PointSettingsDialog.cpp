@@ -51,39 +51,27 @@ void Init(void* data, Int16 dialogId)
     ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeFill, record);
 }
 
+// The fields the read-back takes by item; the code and its name come
+// through the code items' exchange.
+constexpr ItemField<PointSettings> kItemFields[] = {
+    Item(kItemLayer, &PointSettings::layer, PointSettings::kLayer),
+    Item(kItemPen, &PointSettings::pen, PointSettings::kPen),
+    Item(kItemZero, &PointSettings::value, PointSettings::kValue),
+    Item(kItemComment, &PointSettings::text, PointSettings::kText),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     PointDialogData& dialog = Data(data);
+    ReadBackItems(dialog, dialogId, kItemFields);
     PointSettings& record = *dialog.settings;
     PointSettings& working = dialog.working;
-
     PointSettings code;
     ExchangeCodeItems(dialogId, kItemCodeNumber, kItemCodeName, kCodeRead, code);
-    working.layer = DGGetItemValLong(dialogId, kItemLayer);
-    working.pen = Int16(DGGetItemValLong(dialogId, kItemPen));
-    working.value = DGGetItemValDouble(dialogId, kItemZero);
     working.counter = code.counter;
     working.name = code.name;
-    working.text = GetItemString(dialogId, kItemComment);
-
-    if (working.layer != record.layer) {
-        record.layer = working.layer;
-        dialog.changed[PointSettings::kLayer] = 1;
-    }
-    if (working.pen != record.pen) {
-        record.pen = working.pen;
-        dialog.changed[PointSettings::kPen] = 1;
-    }
-    if (DoublesDiffer(working.value, record.value)) {
-        record.value = working.value;
-        dialog.changed[PointSettings::kValue] = 1;
-    }
-    if (working.counter != record.counter) {
-        record.counter = working.counter;
-        dialog.changed[PointSettings::kCounter] = 1;
-    }
+    TakeFlagged(dialog, record.counter, working.counter, PointSettings::kCounter);
     TakeFlaggedText(dialog, record.name, working.name, PointSettings::kName);
-    TakeFlaggedText(dialog, record.text, working.text, PointSettings::kText);
 }
 
 constexpr PenLayerItems kPenLayer = {kItemPen, kItemPenPicker, kItemLayer};

@@ -120,34 +120,30 @@ void Init(void* data, Int16 dialogId)
     }
 }
 
+// The railway's own fields the read-back takes by item.
+using R = RailwaySettings;
+constexpr ItemField<R> kItemFields[] = {
+    Item(kItemCutExtension, &R::cutExtension, R::kCutExtension),
+    Item(kItemFillExtension, &R::fillExtension, R::kFillExtension),
+    Item(kItemRailMaterial, &R::railMaterial, R::kRailMaterial),
+    Item(kItemTieMaterial, &R::tieMaterial, R::kTieMaterial),
+    Item(kItemFirstTrack, &R::hasTrack, R::kHasTrack),
+    Item(kItemSecondTrack, &R::doubleTrack, R::kDoubleTrack),
+    Item(kItemLevelCrossing, &R::levelCrossing, R::kLevelCrossing),
+};
+// A greyed gauge or tie distance never overwrites the record.
+constexpr ItemField<R> kGaugeFields[] = {Item(kItemGauge, &R::trackGauge, R::kTrackGauge)};
+constexpr ItemField<R> kTieFields[] = {Item(kItemTieDistance, &R::tieDistance, R::kTieDistance)};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     RailwayDialogData& dialog = Data(data);
-    RailwaySettings& record = *dialog.settings;
-    RailwaySettings& work = dialog.working;
-    ReadRoadLikeItems(dialog, dialogId, kItems);
-    work.cutExtension = DGGetItemValDouble(dialogId, kItemCutExtension);
-    work.fillExtension = DGGetItemValDouble(dialogId, kItemFillExtension);
-    work.railMaterial = Int16(DGGetItemValLong(dialogId, kItemRailMaterial));
-    work.tieMaterial = Int16(DGGetItemValLong(dialogId, kItemTieMaterial));
-    work.hasTrack = Int16(DGGetItemValLong(dialogId, kItemFirstTrack));
-    work.doubleTrack = Int16(DGGetItemValLong(dialogId, kItemSecondTrack));
-    if (GaugeEditable(dialog)) work.trackGauge = DGGetItemValDouble(dialogId, kItemGauge);
-    if (dialog.editingSelected == 0)
-        work.tieDistance = DGGetItemValDouble(dialogId, kItemTieDistance);
-    work.levelCrossing = Int16(DGGetItemValLong(dialogId, kItemLevelCrossing));
-
+    ReadBackRoadLikeItems(dialog, dialogId, kItems);
+    ReadBackItems(dialog, dialogId, kItemFields);
+    if (GaugeEditable(dialog)) ReadBackItems(dialog, dialogId, kGaugeFields);
+    if (dialog.editingSelected == 0) ReadBackItems(dialog, dialogId, kTieFields);
     dialog.railwayType = GetTypeRadio(dialogId, {kItemType1, kItemType2, kItemType3});
     if (gAppData != nullptr) gAppData->generalSettings.railwayDialogChoice = dialog.railwayType;
-
-    TakeRoadLikeFields(dialog);
-    TakeFlagged(dialog, record.railMaterial, work.railMaterial, RailwaySettings::kRailMaterial);
-    TakeFlagged(dialog, record.tieMaterial, work.tieMaterial, RailwaySettings::kTieMaterial);
-    TakeFlagged(dialog, record.hasTrack, work.hasTrack, RailwaySettings::kHasTrack);
-    TakeFlagged(dialog, record.doubleTrack, work.doubleTrack, RailwaySettings::kDoubleTrack);
-    TakeFlaggedDouble(dialog, record.trackGauge, work.trackGauge, RailwaySettings::kTrackGauge);
-    TakeFlaggedDouble(dialog, record.tieDistance, work.tieDistance, RailwaySettings::kTieDistance);
-    TakeFlagged(dialog, record.levelCrossing, work.levelCrossing, RailwaySettings::kLevelCrossing);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

@@ -75,36 +75,26 @@ void Init(void* data, Int16 dialogId)
     }
 }
 
+// The fields the read-back takes by item.
+constexpr ItemField<ObstacleSettings> kItemFields[] = {
+    Item(kItemHeight, &ObstacleSettings::height, ObstacleSettings::kHeight),
+    AngleItem(kItemLeftAngle, &ObstacleSettings::leftAngle, ObstacleSettings::kLeftAngle),
+    AngleItem(kItemRightAngle, &ObstacleSettings::rightAngle, ObstacleSettings::kRightAngle),
+    Item(kItemPen3D, &ObstacleSettings::pen3D, ObstacleSettings::kPen3D),
+    Item(kItemResolution, &ObstacleSettings::resolution, ObstacleSettings::kResolution),
+    Item(kItemMaterial, &ObstacleSettings::material, ObstacleSettings::kMaterial),
+    Item(kItemPen2D, &ObstacleSettings::pen2D, ObstacleSettings::kPen2D),
+    Item(kItemFill, &ObstacleSettings::fill, ObstacleSettings::kFill),
+    Item(kItemLayer, &ObstacleSettings::layer, ObstacleSettings::kLayer),
+    Item(kItemId, &ObstacleSettings::name, ObstacleSettings::kName),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
-    RetainingWallDialogData& dialog = Data(data);
-    ObstacleSettings& record = *dialog.settings;
-    ObstacleSettings& work = dialog.working;
     // The thickness has no change flag: it is every wall's, stored at once.
     if (gAppData != nullptr)
         gAppData->generalSettings.retainingThickness = DGGetItemValDouble(dialogId, kItemThickness);
-
-    work.height = DGGetItemValDouble(dialogId, kItemHeight);
-    work.leftAngle = DGGetItemValDouble(dialogId, kItemLeftAngle) * kDegreesToRadians;
-    work.rightAngle = DGGetItemValDouble(dialogId, kItemRightAngle) * kDegreesToRadians;
-    work.pen3D = Int16(DGGetItemValLong(dialogId, kItemPen3D));
-    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
-    work.material = Int16(DGGetItemValLong(dialogId, kItemMaterial));
-    work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen2D));
-    work.fill = Int16(DGGetItemValLong(dialogId, kItemFill));
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    work.name = GetItemString(dialogId, kItemId);
-
-    TakeFlaggedDouble(dialog, record.height, work.height, ObstacleSettings::kHeight);
-    TakeFlaggedDouble(dialog, record.leftAngle, work.leftAngle, ObstacleSettings::kLeftAngle);
-    TakeFlaggedDouble(dialog, record.rightAngle, work.rightAngle, ObstacleSettings::kRightAngle);
-    TakeFlagged(dialog, record.pen3D, work.pen3D, ObstacleSettings::kPen3D);
-    TakeFlagged(dialog, record.resolution, work.resolution, ObstacleSettings::kResolution);
-    TakeFlagged(dialog, record.material, work.material, ObstacleSettings::kMaterial);
-    TakeFlagged(dialog, record.pen2D, work.pen2D, ObstacleSettings::kPen2D);
-    TakeFlagged(dialog, record.fill, work.fill, ObstacleSettings::kFill);
-    TakeFlagged(dialog, record.layer, work.layer, ObstacleSettings::kLayer);
-    TakeFlaggedText(dialog, record.name, work.name, ObstacleSettings::kName);
+    ReadBackItems(Data(data), dialogId, kItemFields);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

@@ -44,49 +44,38 @@ inline void SetRoadLikeTexts(Int16 dialogId, const RoadLikeItems& items, Int32 t
     SetLocalizedItemText(dialogId, items.viewLabel, TQ_StrGeneral, 66);
 }
 
-// Reads the shared items into the working record; the width, when the user
-// may change it, into the dialog and the general settings.
+// The read-back of the shared items: the width, when the user may change
+// it, into the dialog and the general settings; the fields into the working
+// record, and those that changed into the edited one with their flags; the
+// pen only while it is shown.
 template <class Data>
-void ReadRoadLikeItems(Data& dialog, Int16 dialogId, const RoadLikeItems& items)
+void ReadBackRoadLikeItems(Data& dialog, Int16 dialogId, const RoadLikeItems& items)
 {
-    auto& work = dialog.working;
+    using R = std::remove_reference_t<decltype(*dialog.settings)>;
     if (dialog.widthEditable != 0 && gAppData != nullptr) {
         dialog.width = DGGetItemValDouble(dialogId, items.width);
         gAppData->generalSettings.roadWidth = dialog.width;
     }
-    work.resolution = Int16(DGGetItemValLong(dialogId, items.resolution));
-    GetSlopeAngleItems(dialogId, items.slopeAngles, work);
-    work.surfaceMaterial = Int16(DGGetItemValLong(dialogId, items.materials.materials[0]));
-    work.fillMaterial = Int16(DGGetItemValLong(dialogId, items.materials.materials[2]));
-    work.cutMaterial = Int16(DGGetItemValLong(dialogId, items.materials.materials[1]));
-    work.show2D = Int16(DGGetItemValLong(dialogId, items.show2D));
-    work.layer = DGGetItemValLong(dialogId, items.layer);
-    work.name = GetItemString(dialogId, items.id);
-    if (work.show2D != 0) work.pen2D = Int16(DGGetItemValLong(dialogId, items.pen.number));
-}
-
-// Takes the shared fields that changed from the working record into the
-// edited one and marks them; the pen only while it is shown.
-template <class Data>
-void TakeRoadLikeFields(Data& dialog)
-{
-    auto& record = *dialog.settings;
-    const auto& work = dialog.working;
-    using Record = std::remove_reference_t<decltype(record)>;
-    TakeFlagged(dialog, record.resolution, work.resolution, Record::kResolution);
-    TakeFlaggedDouble(dialog, record.leftCutAngle, work.leftCutAngle, Record::kLeftCutAngle);
-    TakeFlaggedDouble(dialog, record.rightCutAngle, work.rightCutAngle, Record::kRightCutAngle);
-    TakeFlaggedDouble(dialog, record.leftFillAngle, work.leftFillAngle, Record::kLeftFillAngle);
-    TakeFlaggedDouble(dialog, record.rightFillAngle, work.rightFillAngle, Record::kRightFillAngle);
-    TakeFlaggedDouble(dialog, record.cutExtension, work.cutExtension, Record::kCutExtension);
-    TakeFlaggedDouble(dialog, record.fillExtension, work.fillExtension, Record::kFillExtension);
-    TakeFlagged(dialog, record.surfaceMaterial, work.surfaceMaterial, Record::kSurfaceMaterial);
-    TakeFlagged(dialog, record.fillMaterial, work.fillMaterial, Record::kFillMaterial);
-    TakeFlagged(dialog, record.cutMaterial, work.cutMaterial, Record::kCutMaterial);
-    TakeFlagged(dialog, record.show2D, work.show2D, Record::kShow2D);
-    TakeFlagged(dialog, record.layer, work.layer, Record::kLayer);
-    TakeFlaggedText(dialog, record.name, work.name, Record::kName);
-    if (work.show2D != 0) TakeFlagged(dialog, record.pen2D, work.pen2D, Record::kPen2D);
+    const SlopeAngleItems& angles = items.slopeAngles;
+    const Int16* materials = items.materials.materials;
+    const ItemField<R> fields[] = {
+        Item(items.resolution, &R::resolution, R::kResolution),
+        AngleItem(angles.leftCut, &R::leftCutAngle, R::kLeftCutAngle),
+        AngleItem(angles.rightCut, &R::rightCutAngle, R::kRightCutAngle),
+        AngleItem(angles.leftFill, &R::leftFillAngle, R::kLeftFillAngle),
+        AngleItem(angles.rightFill, &R::rightFillAngle, R::kRightFillAngle),
+        Item(materials[0], &R::surfaceMaterial, R::kSurfaceMaterial),
+        Item(materials[1], &R::cutMaterial, R::kCutMaterial),
+        Item(materials[2], &R::fillMaterial, R::kFillMaterial),
+        Item(items.show2D, &R::show2D, R::kShow2D),
+        Item(items.layer, &R::layer, R::kLayer),
+        Item(items.id, &R::name, R::kName),
+    };
+    ReadBackItems(dialog, dialogId, fields);
+    if (dialog.working.show2D != 0) {
+        const ItemField<R> pen[] = {Item(items.pen.number, &R::pen2D, R::kPen2D)};
+        ReadBackItems(dialog, dialogId, pen);
+    }
 }
 
 // The change handler's part: linked materials, and the pen shown with the

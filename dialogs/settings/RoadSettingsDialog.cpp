@@ -94,22 +94,22 @@ void Init(void* data, Int16 dialogId)
     }
 }
 
+// The road's own fields the read-back takes by item: the items show the
+// depths, and the extensions follow them.
+constexpr ItemField<RoadSettings> kItemFields[] = {
+    Item(kItemCutExtension, &RoadSettings::cutDepth, RoadSettings::kCutDepth),
+    Item(kItemCutExtension, &RoadSettings::cutExtension, RoadSettings::kCutExtension),
+    Item(kItemFillExtension, &RoadSettings::fillDepth, RoadSettings::kFillDepth),
+    Item(kItemFillExtension, &RoadSettings::fillExtension, RoadSettings::kFillExtension),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     RoadDialogData& dialog = Data(data);
-    RoadSettings& record = *dialog.settings;
-    RoadSettings& work = dialog.working;
-    ReadRoadLikeItems(dialog, dialogId, kItems);
-    // The item shows the depth; the extension follows it.
-    work.cutExtension = work.cutDepth = DGGetItemValDouble(dialogId, kItemCutExtension);
-    work.fillExtension = work.fillDepth = DGGetItemValDouble(dialogId, kItemFillExtension);
-
+    ReadBackRoadLikeItems(dialog, dialogId, kItems);
+    ReadBackItems(dialog, dialogId, kItemFields);
     dialog.roadType = GetTypeRadio(dialogId, {kItemType1, kItemType2, kItemType3});
     if (gAppData != nullptr) gAppData->generalSettings.roadDialogChoice = dialog.roadType;
-
-    TakeRoadLikeFields(dialog);
-    TakeFlaggedDouble(dialog, record.cutDepth, work.cutDepth, RoadSettings::kCutDepth);
-    TakeFlaggedDouble(dialog, record.fillDepth, work.fillDepth, RoadSettings::kFillDepth);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

@@ -61,41 +61,27 @@ void Init(void* data, Int16 dialogId)
     SetPenItems(dialogId, kPen3D, UInt16(record.pen3D));
 }
 
-void TakeShort(SidewalkDialogData& dialog, UInt16 id)
-{
-    const UInt16 value = dialog.working.GetShort(id);
-    if (dialog.settings->GetShort(id) != value) {
-        dialog.settings->SetShort(id, Int16(value));
-        dialog.changed[id] = 1;
-    }
-}
+// The fields the read-back takes by item; one material for cut and fill.
+using W = SideWalkSettings;
+constexpr ItemField<W> kItemFields[] = {
+    Item(kItemWidth, &W::length2, W::kLength2),
+    Item(kItemThickness, &W::thickness, W::kThickness),
+    Item(kItemResolution, &W::resolution, W::kResolution),
+    Item(kItemSurfaceMaterial, &W::surfaceMaterial, W::kSurfaceMaterial),
+    Item(kItemFillMaterial, &W::fillMaterial, W::kFillMaterial),
+    Item(kItemFillMaterial, &W::cutMaterial, W::kCutMaterial),
+    Item(kItemPen2D, &W::pen2D, W::kPen2D),
+    Item(kItemPen3D, &W::pen3D, W::kPen3D),
+    Item(kItemId, &W::name, W::kName),
+    Item(kItemLayer, &W::layer, W::kLayer),
+};
 
 void ReadBack(void* data, Int16 dialogId)
 {
     SidewalkDialogData& dialog = Data(data);
-    SideWalkSettings& record = *dialog.settings;
-    SideWalkSettings& work = dialog.working;
-    work.length2 = DGGetItemValDouble(dialogId, kItemWidth);
-    work.thickness = DGGetItemValDouble(dialogId, kItemThickness);
-    work.resolution = Int16(DGGetItemValLong(dialogId, kItemResolution));
-    work.surfaceMaterial = Int16(DGGetItemValLong(dialogId, kItemSurfaceMaterial));
-    // One material for cut and fill.
-    work.fillMaterial = work.cutMaterial = Int16(DGGetItemValLong(dialogId, kItemFillMaterial));
-    work.show2D = 1;
-    work.pen2D = Int16(DGGetItemValLong(dialogId, kItemPen2D));
-    work.pen3D = Int16(DGGetItemValLong(dialogId, kItemPen3D));
-    work.name = GetItemString(dialogId, kItemId);
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-
-    TakeFlaggedDouble(dialog, record.length2, work.length2, SideWalkSettings::kLength2);
-    TakeFlaggedDouble(dialog, record.thickness, work.thickness, SideWalkSettings::kThickness);
-    for (UInt16 id :
-         {SideWalkSettings::kResolution, SideWalkSettings::kSurfaceMaterial,
-          SideWalkSettings::kFillMaterial, SideWalkSettings::kCutMaterial,
-          SideWalkSettings::kShow2D, SideWalkSettings::kPen2D, SideWalkSettings::kPen3D})
-        TakeShort(dialog, id);
-    TakeFlaggedText(dialog, record.name, work.name, SideWalkSettings::kName);
-    TakeFlagged(dialog, record.layer, work.layer, SideWalkSettings::kLayer);
+    ReadBackItems(dialog, dialogId, kItemFields);
+    dialog.working.show2D = 1;
+    TakeFlagged(dialog, dialog.settings->show2D, dialog.working.show2D, W::kShow2D);
 }
 
 void Change(void*, Int16 dialogId, Int16 item)

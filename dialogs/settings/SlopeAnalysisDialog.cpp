@@ -112,56 +112,39 @@ void Init(void* data, Int16 dialogId)
         DGDisableItem(dialogId, kItemRaise);
 }
 
+// The fields the read-back takes by item; the font is a popup of its own.
+using S = SlopeRangeSettings;
+constexpr ItemField<S> kItemFields[] = {
+    Item(kItemFirstBound + 0, &S::rangeLimit1, S::kRangeLimit1),
+    Item(kItemFirstBound + 1, &S::rangeLimit2, S::kRangeLimit2),
+    Item(kItemFirstBound + 2, &S::rangeLimit3, S::kRangeLimit3),
+    Item(kItemFirstBound + 3, &S::rangeLimit4, S::kRangeLimit4),
+    Item(kItemFirstBound + 4, &S::rangeLimit5, S::kRangeLimit5),
+    Item(kItemFirstBound + 5, &S::rangeLimit6, S::kRangeLimit6),
+    Item(kItemFirstColour + 0, &S::rangeColour1, S::kRangeColour1),
+    Item(kItemFirstColour + 1, &S::rangeColour2, S::kRangeColour2),
+    Item(kItemFirstColour + 2, &S::rangeColour3, S::kRangeColour3),
+    Item(kItemFirstColour + 3, &S::rangeColour4, S::kRangeColour4),
+    Item(kItemFirstColour + 4, &S::rangeColour5, S::kRangeColour5),
+    Item(kItemFirstColour + 5, &S::rangeColour6, S::kRangeColour6),
+    Item(kItemFirstColour + 6, &S::rangeColour7, S::kRangeColour7),
+    Item(kItemShow2D, &S::show2D, S::kShow2D),
+    Item(kItemShow3D, &S::show3D, S::kShow3D),
+    Item(kItemRaise, &S::raise, S::kRaise),
+    Item(kItemTextA, &S::textA, S::kTextA),
+    Item(kItemTextB, &S::textB, S::kTextB),
+    Item(kItemTextC, &S::textC, S::kTextC),
+    Item(kItemTextSize, &S::textSize, S::kTextSize),
+    Item(kItemTextPen, &S::textPen, S::kTextPen),
+    Item(kItemLayer, &S::layer, S::kLayer),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     SlopeAnalysisDialogData& dialog = Data(data);
-    SlopeRangeSettings& record = *dialog.settings;
-    SlopeRangeSettings& working = dialog.working;
-
-    for (UInt16 k = 0; k < 6; ++k)
-        working.SetShort(Limit(k), Int16(DGGetItemValLong(dialogId, Int16(kItemFirstBound + k))));
-    for (UInt16 k = 0; k < 7; ++k)
-        working.SetShort(Colour(k), Int16(DGGetItemValLong(dialogId, Int16(kItemFirstColour + k))));
-    working.SetShort(SlopeRangeSettings::kShow2D, Int16(DGGetItemValLong(dialogId, kItemShow2D)));
-    working.SetShort(SlopeRangeSettings::kShow3D, Int16(DGGetItemValLong(dialogId, kItemShow3D)));
-    working.raise = DGGetItemValDouble(dialogId, kItemRaise);
-    working.textA = GetItemString(dialogId, kItemTextA);
-    working.textB = GetItemString(dialogId, kItemTextB);
-    working.textC = GetItemString(dialogId, kItemTextC);
-    working.font = SelectedFont(dialogId, kItemFont, record.font);
-    working.textSize = DGGetItemValDouble(dialogId, kItemTextSize);
-    working.SetShort(SlopeRangeSettings::kTextPen, Int16(DGGetItemValLong(dialogId, kItemTextPen)));
-    working.layer = DGGetItemValLong(dialogId, kItemLayer);
-
-    auto takeShort = [&](UInt16 id) {
-        if (working.GetShort(id) == record.GetShort(id)) return;
-        record.SetShort(id, Int16(working.GetShort(id)));
-        dialog.changed[id] = 1;
-    };
-    auto takeDouble = [&](UInt16 id, double& target, double value) {
-        if (!DoublesDiffer(value, target)) return;
-        target = value;
-        dialog.changed[id] = 1;
-    };
-    auto takeText = [&](UInt16 id, TQ_String& target, const TQ_String& value) {
-        if (!TextsDiffer(value, target)) return;
-        target = value;
-        dialog.changed[id] = 1;
-    };
-    for (UInt16 id = Limit(0); id <= Colour(6); ++id) takeShort(id);
-    takeShort(SlopeRangeSettings::kShow2D);
-    takeShort(SlopeRangeSettings::kShow3D);
-    takeDouble(SlopeRangeSettings::kRaise, record.raise, working.raise);
-    takeText(SlopeRangeSettings::kTextA, record.textA, working.textA);
-    takeText(SlopeRangeSettings::kTextB, record.textB, working.textB);
-    takeText(SlopeRangeSettings::kTextC, record.textC, working.textC);
-    takeText(SlopeRangeSettings::kFont, record.font, working.font);
-    takeDouble(SlopeRangeSettings::kTextSize, record.textSize, working.textSize);
-    takeShort(SlopeRangeSettings::kTextPen);
-    if (working.layer != record.layer) {
-        record.layer = working.layer;
-        dialog.changed[SlopeRangeSettings::kLayer] = 1;
-    }
+    ReadBackItems(dialog, dialogId, kItemFields);
+    dialog.working.font = SelectedFont(dialogId, kItemFont, dialog.settings->font);
+    TakeFlaggedText(dialog, dialog.settings->font, dialog.working.font, S::kFont);
 }
 
 Int16 Click(void* data, Int16 dialogId, Int16 item)

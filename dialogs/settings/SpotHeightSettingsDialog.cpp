@@ -106,34 +106,32 @@ void Init(void* data, Int16 dialogId)
     }
 }
 
+// The fields the read-back takes by item; the symbol is a radio group, the
+// font and what the marker shows popups of their own.
+using M = MarkerSettings;
+constexpr ItemField<M> kItemFields[] = {
+    Item(kItemSize, &M::size, M::kSize),
+    Item(kItemTextPen, &M::textPen, M::kTextPen),
+    AngleItem(kItemTextAngle, &M::textAngle, M::kTextAngle),
+    Item(kItemMarkerPen, &M::markerPen, M::kMarkerPen),
+    Item(kItemTextSize, &M::textSize, M::kTextSize),
+    Item(kItemItalic, &M::italic, M::kItalic),
+    Item(kItemLayer, &M::layer, M::kLayer),
+    Item(kItemActive, &M::active, M::kActive),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     SpotHeightDialogData& dialog = Data(data);
     MarkerSettings& record = *dialog.settings;
     MarkerSettings& work = dialog.working;
+    ReadBackItems(dialog, dialogId, kItemFields);
     work.type = 8;
     for (Int16 item = kItemFirstSymbol; item < kItemLastSymbol; ++item)
         if (DGGetItemValLong(dialogId, item) == 1) work.type = Int16(item - kItemFirstSymbol + 1);
-    work.size = DGGetItemValDouble(dialogId, kItemSize);
-    work.textPen = Int16(DGGetItemValLong(dialogId, kItemTextPen));
-    work.textAngle = DGGetItemValDouble(dialogId, kItemTextAngle) * kDegreesToRadians;
-    work.markerPen = Int16(DGGetItemValLong(dialogId, kItemMarkerPen));
     work.font = SelectedFont(dialogId, kItemFont, record.font);
-    work.textSize = DGGetItemValDouble(dialogId, kItemTextSize);
-    work.italic = Int16(DGGetItemValLong(dialogId, kItemItalic));
-    work.layer = DGGetItemValLong(dialogId, kItemLayer);
-    work.active = Int16(DGGetItemValLong(dialogId, kItemActive));
-
     TakeFlagged(dialog, record.type, work.type, MarkerSettings::kType);
-    TakeFlaggedDouble(dialog, record.size, work.size, MarkerSettings::kSize);
-    TakeFlagged(dialog, record.textPen, work.textPen, MarkerSettings::kTextPen);
-    TakeFlaggedDouble(dialog, record.textAngle, work.textAngle, MarkerSettings::kTextAngle);
-    TakeFlagged(dialog, record.markerPen, work.markerPen, MarkerSettings::kMarkerPen);
     TakeFlaggedText(dialog, record.font, work.font, MarkerSettings::kFont);
-    TakeFlaggedDouble(dialog, record.textSize, work.textSize, MarkerSettings::kTextSize);
-    TakeFlagged(dialog, record.italic, work.italic, MarkerSettings::kItalic);
-    TakeFlagged(dialog, record.layer, work.layer, MarkerSettings::kLayer);
-    TakeFlagged(dialog, record.active, work.active, MarkerSettings::kActive);
     if (!ShowsEditable(dialog)) return;
 
     const Int16 entry = DGPopUpGetSelected(dialogId, kItemShows);

@@ -259,35 +259,33 @@ bool CheckTerrainLevels(const TerrainDialogData& dialog, Int16 dialogId)
     return l3 > l4 && l2 > l3 && l1 > l2;
 }
 
+// The fields the read-back takes by item; the 2D triangles are hidden by
+// 1 and shown by 2, and the materials always override.
+using H = TerrainSettingsHead;
+constexpr ItemField<H> kItemFields[] = {
+    Item(kItemLineType, &H::lineType, H::kLineType),
+    Item(kItemContourPen, &H::contourPen, H::kContourPen),
+    Item(kItemRidgePen, &H::ridgePen, H::kRidgePen),
+    Item(kItemTopMaterial, &H::topMaterial, H::kTopMaterial),
+    Item(kItemSideMaterial, &H::sideMaterial, H::kSideMaterial),
+    CheckItem(kItemHide3D, &H::show3DTriangles, H::kShow3DTriangles),
+    Item(kItemLayer, &H::layer, H::kLayer),
+    Item(kItemId, &H::name, H::kName),
+};
+
 void ReadBack(void* data, Int16 dialogId)
 {
     TerrainDialogData& dialog = Data(data);
     TerrainSettingsHead& record = *dialog.settings;
     TerrainSettingsHead& w = dialog.working;
-    w.lineType = DGGetItemValLong(dialogId, kItemLineType);
-    w.contourPen = Int16(DGGetItemValLong(dialogId, kItemContourPen));
-    w.ridgePen = Int16(DGGetItemValLong(dialogId, kItemRidgePen));
+    ReadItems(dialog, dialogId, kItemFields);
     w.show2DTriangles = Checked(dialogId, kItemHide2D) ? 1 : 2;
     w.overrideTop = 1;
     w.overrideSide = 1;
-    w.topMaterial = DGGetItemValLong(dialogId, kItemTopMaterial);
-    w.sideMaterial = DGGetItemValLong(dialogId, kItemSideMaterial);
-    w.show3DTriangles = Checked(dialogId, kItemHide3D) ? 1 : 0;
-    w.layer = DGGetItemValLong(dialogId, kItemLayer);
-    w.name = GetItemString(dialogId, kItemId);
-
-    using Head = TerrainSettingsHead;
-    TakeFlagged(dialog, record.lineType, w.lineType, Head::kLineType);
-    TakeFlagged(dialog, record.contourPen, w.contourPen, Head::kContourPen);
-    TakeFlagged(dialog, record.ridgePen, w.ridgePen, Head::kRidgePen);
-    TakeFlagged(dialog, record.show2DTriangles, w.show2DTriangles, Head::kShow2DTriangles);
-    TakeFlagged(dialog, record.overrideTop, w.overrideTop, Head::kOverrideTop);
-    TakeFlagged(dialog, record.overrideSide, w.overrideSide, Head::kOverrideSide);
-    TakeFlagged(dialog, record.topMaterial, w.topMaterial, Head::kTopMaterial);
-    TakeFlagged(dialog, record.sideMaterial, w.sideMaterial, Head::kSideMaterial);
-    TakeFlagged(dialog, record.show3DTriangles, w.show3DTriangles, Head::kShow3DTriangles);
-    TakeFlagged(dialog, record.layer, w.layer, Head::kLayer);
-    TakeFlaggedText(dialog, record.name, w.name, Head::kName);
+    TakeItems(dialog, kItemFields);
+    TakeFlagged(dialog, record.show2DTriangles, w.show2DTriangles, H::kShow2DTriangles);
+    TakeFlagged(dialog, record.overrideTop, w.overrideTop, H::kOverrideTop);
+    TakeFlagged(dialog, record.overrideSide, w.overrideSide, H::kOverrideSide);
 
     ContourLineSettings& cw = dialog.contourWorking;
     ContourLineSettings& target = *dialog.contour;

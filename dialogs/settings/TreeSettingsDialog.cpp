@@ -314,21 +314,47 @@ void Change(void* data, Int16 dialogId, Int16 item)
     }
 }
 
-void ReadItems(TreeDialogData& dialog, Int16 dialogId)
+// The fields the tree dialog reads by item; the styles are popups and the
+// custom parts texts shown only with their style.
+using T = TreeSettings;
+constexpr ItemField<T> kItemFields[] = {
+    Item(kItemHeight, &T::height, T::kHeight),
+    Item(kItemAngle, &T::branchAngle, T::kBranchAngle),
+    Item(kItemDiameter, &T::trunkDiameter, T::kTrunkDiameter),
+    Item(kItemBranches, &T::branches, T::kBranches),
+    Item(kItemBranchesSlider, &T::branches2, T::kBranches2),
+    Item(kItemLevels, &T::levels, T::kLevels),
+    Item(kItemLevelsSlider, &T::levels2, T::kLevels2),
+    Item(kItemDouble, &T::doubled, T::kDoubled),
+    Item(kItemLayer, &T::layer, T::kLayer),
+    Item(kItemTrunkMaterial, &T::trunkMaterial, T::kTrunkMaterial),
+    Item(kItemLeafMaterial, &T::leafMaterial, T::kLeafMaterial),
+    Item(kItemResolution, &T::resolution, T::kResolution),
+};
+// The fields the 2D dialog reads by item; the symbol is a radio group and
+// the font a popup. The tree dialog takes them from its working copy.
+constexpr ItemField<T> k2DFields[] = {
+    Item(k2DCrownPicker, &T::crownPen, T::kCrownPen),
+    Item(k2DBorderPicker, &T::borderPen, T::kBorderPen),
+    Item(k2DShadowPicker, &T::shadowPen, T::kShadowPen),
+    Item(k2DShadow2Picker, &T::shadowPen2, T::kShadowPen2),
+    Item(k2DCrownPen, &T::crownPen2, T::kCrownPen2),
+    Item(k2DBorderPen, &T::borderPen2, T::kBorderPen2),
+    Item(k2DShadowPen, &T::shadowPenCopy, T::kShadowPenCopy),
+    Item(k2DShadow2Pen, &T::shadowPen2Copy, T::kShadowPen2Copy),
+    Item(k2DSun, &T::sun, T::kSun),
+    Item(k2DDirection, &T::shadowDirection, T::kShadowDirection),
+    Item(k2DShowText, &T::showText, T::kShowText),
+    Item(k2DText, &T::text, T::kText),
+    Item(k2DTextSize, &T::textSize, T::kTextSize),
+    Item(k2DTextPicker, &T::textPen, T::kTextPen),
+    Item(k2DTextPen, &T::textPen2, T::kTextPen2),
+};
+
+void ReadTreeItems(TreeDialogData& dialog, Int16 dialogId)
 {
     TreeSettings& w = dialog.working;
-    w.height = DGGetItemValDouble(dialogId, kItemHeight);
-    w.branchAngle = DGGetItemValDouble(dialogId, kItemAngle);
-    w.trunkDiameter = DGGetItemValDouble(dialogId, kItemDiameter);
-    w.branches = DGGetItemValLong(dialogId, kItemBranches);
-    w.branches2 = DGGetItemValLong(dialogId, kItemBranchesSlider);
-    w.levels = DGGetItemValLong(dialogId, kItemLevels);
-    w.levels2 = DGGetItemValLong(dialogId, kItemLevelsSlider);
-    w.doubled = DGGetItemValLong(dialogId, kItemDouble);
-    w.layer = DGGetItemValLong(dialogId, kItemLayer);
-    w.trunkMaterial = DGGetItemValLong(dialogId, kItemTrunkMaterial);
-    w.leafMaterial = DGGetItemValLong(dialogId, kItemLeafMaterial);
-    w.resolution = DGGetItemValLong(dialogId, kItemResolution);
+    ReadItems(dialog, dialogId, kItemFields);
     w.trunkStyle = DGPopUpGetSelected(dialogId, kItemTrunkStyle);
     const Int16 leaf = DGPopUpGetSelected(dialogId, kItemLeafStyle);
     w.leafStyle = leaf == 5 ? Int16(-1) : Int16(leaf - 1);
@@ -339,43 +365,18 @@ void ReadItems(TreeDialogData& dialog, Int16 dialogId)
 template <class Data>
 void Take2D(Data& dialog, TreeSettings& r, const TreeSettings& w)
 {
+    TakeItems(dialog, k2DFields);
     TakeFlagged(dialog, r.symbolType, w.symbolType, TreeSettings::kSymbolType);
-    TakeFlagged(dialog, r.crownPen, w.crownPen, TreeSettings::kCrownPen);
-    TakeFlagged(dialog, r.borderPen, w.borderPen, TreeSettings::kBorderPen);
-    TakeFlagged(dialog, r.shadowPen, w.shadowPen, TreeSettings::kShadowPen);
-    TakeFlagged(dialog, r.shadowPen2, w.shadowPen2, TreeSettings::kShadowPen2);
-    TakeFlagged(dialog, r.crownPen2, w.crownPen2, TreeSettings::kCrownPen2);
-    TakeFlagged(dialog, r.borderPen2, w.borderPen2, TreeSettings::kBorderPen2);
-    TakeFlagged(dialog, r.shadowPenCopy, w.shadowPenCopy, TreeSettings::kShadowPenCopy);
-    TakeFlagged(dialog, r.shadowPen2Copy, w.shadowPen2Copy, TreeSettings::kShadowPen2Copy);
-    TakeFlagged(dialog, r.sun, w.sun, TreeSettings::kSun);
-    TakeFlaggedDouble(dialog, r.shadowDirection, w.shadowDirection, TreeSettings::kShadowDirection);
-    TakeFlagged(dialog, r.showText, w.showText, TreeSettings::kShowText);
-    TakeFlaggedText(dialog, r.text, w.text, TreeSettings::kText);
-    TakeFlaggedDouble(dialog, r.textSize, w.textSize, TreeSettings::kTextSize);
-    TakeFlagged(dialog, r.textPen, w.textPen, TreeSettings::kTextPen);
-    TakeFlagged(dialog, r.textPen2, w.textPen2, TreeSettings::kTextPen2);
     TakeFlaggedText(dialog, r.font, w.font, TreeSettings::kFont);
 }
 
 void ReadBack(void* data, Int16 dialogId)
 {
     TreeDialogData& dialog = Data(data);
-    ReadItems(dialog, dialogId);
+    ReadTreeItems(dialog, dialogId);
     TreeSettings& r = *dialog.settings;
     const TreeSettings& w = dialog.working;
-    TakeFlaggedDouble(dialog, r.height, w.height, TreeSettings::kHeight);
-    TakeFlaggedDouble(dialog, r.branchAngle, w.branchAngle, TreeSettings::kBranchAngle);
-    TakeFlaggedDouble(dialog, r.trunkDiameter, w.trunkDiameter, TreeSettings::kTrunkDiameter);
-    TakeFlagged(dialog, r.branches, w.branches, TreeSettings::kBranches);
-    TakeFlagged(dialog, r.branches2, w.branches2, TreeSettings::kBranches2);
-    TakeFlagged(dialog, r.levels, w.levels, TreeSettings::kLevels);
-    TakeFlagged(dialog, r.levels2, w.levels2, TreeSettings::kLevels2);
-    TakeFlagged(dialog, r.doubled, w.doubled, TreeSettings::kDoubled);
-    TakeFlagged(dialog, r.layer, w.layer, TreeSettings::kLayer);
-    TakeFlagged(dialog, r.trunkMaterial, w.trunkMaterial, TreeSettings::kTrunkMaterial);
-    TakeFlagged(dialog, r.leafMaterial, w.leafMaterial, TreeSettings::kLeafMaterial);
-    TakeFlagged(dialog, r.resolution, w.resolution, TreeSettings::kResolution);
+    TakeItems(dialog, kItemFields);
     TakeFlagged(dialog, r.trunkStyle, w.trunkStyle, TreeSettings::kTrunkStyle);
     TakeFlagged(dialog, r.leafStyle, w.leafStyle, TreeSettings::kLeafStyle);
     TakeFlaggedText(dialog, r.customTrunk, w.customTrunk, TreeSettings::kCustomTrunk);
@@ -401,7 +402,7 @@ Int16 Click(void* data, Int16 dialogId, Int16 item)
                 ShowValues(dialog, dialogId, dialog.working);
             return 0;
         case kItemSave:
-            ReadItems(dialog, dialogId);
+            ReadTreeItems(dialog, dialogId);
             CreateTreeLibraryPart(dialog.working);
             return 0;
         case kItem2D:
@@ -481,21 +482,7 @@ void ReadBack2D(void* data, Int16 dialogId)
     w.symbolType = 0;
     for (Int16 item = k2DFirstRadio; item <= k2DLastRadio; ++item)
         if (DGGetItemValLong(dialogId, item) == 1) w.symbolType = item - 3;
-    w.crownPen = DGGetItemValLong(dialogId, k2DCrownPicker);
-    w.borderPen = DGGetItemValLong(dialogId, k2DBorderPicker);
-    w.shadowPen = DGGetItemValLong(dialogId, k2DShadowPicker);
-    w.shadowPen2 = DGGetItemValLong(dialogId, k2DShadow2Picker);
-    w.crownPen2 = DGGetItemValLong(dialogId, k2DCrownPen);
-    w.borderPen2 = DGGetItemValLong(dialogId, k2DBorderPen);
-    w.shadowPenCopy = DGGetItemValLong(dialogId, k2DShadowPen);
-    w.shadowPen2Copy = DGGetItemValLong(dialogId, k2DShadow2Pen);
-    w.sun = DGGetItemValLong(dialogId, k2DSun);
-    w.shadowDirection = DGGetItemValDouble(dialogId, k2DDirection);
-    w.showText = DGGetItemValLong(dialogId, k2DShowText);
-    w.text = GetItemString(dialogId, k2DText);
-    w.textSize = DGGetItemValDouble(dialogId, k2DTextSize);
-    w.textPen = DGGetItemValLong(dialogId, k2DTextPicker);
-    w.textPen2 = DGGetItemValLong(dialogId, k2DTextPen);
+    ReadItems(dialog, dialogId, k2DFields);
     w.font = SelectedFont(dialogId, k2DFont, dialog.settings->font);
     Take2D(dialog, *dialog.settings, w);
 }

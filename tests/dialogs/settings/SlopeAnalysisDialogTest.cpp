@@ -228,6 +228,47 @@ TEST_F(SlopeAnalysisDialogTest, OkWritesOnlyTheChangedFieldsWithTheirFlags)
     EXPECT_EQ(data.header.dialogId, 0);
 }
 
+TEST_F(SlopeAnalysisDialogTest, EachBoundAndColourGoesBackIntoItsOwnFieldWithItsFlag)
+{
+    using S = SlopeRangeSettings;
+    struct Case {
+        Int16 item;
+        Int16 S::*field;
+        UInt16 id;
+        Int16 value;  // the bounds still rise strictly
+    };
+    const Case cases[] = {
+        {kBound1, &S::rangeLimit1, S::kRangeLimit1, 6},
+        {kBound1 + 1, &S::rangeLimit2, S::kRangeLimit2, 11},
+        {kBound1 + 2, &S::rangeLimit3, S::kRangeLimit3, 16},
+        {kBound1 + 3, &S::rangeLimit4, S::kRangeLimit4, 21},
+        {kBound1 + 4, &S::rangeLimit5, S::kRangeLimit5, 26},
+        {kBound1 + 5, &S::rangeLimit6, S::kRangeLimit6, 31},
+        {kColour1, &S::rangeColour1, S::kRangeColour1, 201},
+        {kColour1 + 1, &S::rangeColour2, S::kRangeColour2, 202},
+        {kColour1 + 2, &S::rangeColour3, S::kRangeColour3, 203},
+        {kColour1 + 3, &S::rangeColour4, S::kRangeColour4, 204},
+        {kColour1 + 4, &S::rangeColour5, S::kRangeColour5, 205},
+        {kColour1 + 5, &S::rangeColour6, S::kRangeColour6, 206},
+        {kColour1 + 6, &S::rangeColour7, S::kRangeColour7, 207},
+    };
+    const SlopeRangeSettings before = record;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        record = before;
+        data = SlopeAnalysisDialogData();
+        host.UI().ExpectDialog(kSlopeAnalysisDialogId, [&c](sim::DialogDriver& d) {
+            d.Type(c.item, c.value);
+            d.Click(kOk);
+        });
+        ASSERT_TRUE(RunSlopeAnalysisDialog(data, &record));
+        EXPECT_EQ(record.*c.field, c.value);
+        std::vector<int> flags(kSlopeRangeFieldCount, 0);
+        flags[c.id] = 1;
+        EXPECT_EQ(Flags(), flags);
+    }
+}
+
 TEST_F(SlopeAnalysisDialogTest, CancelChangesNothing)
 {
     const SlopeRangeSettings before = record;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ enum : Int16 {
     kContourPenPicker = 13,
     kRidgePen = 15,
     kTopMaterial = 21,
+    kSideMaterial = 22,
     kShow3D = 23,
     kHide3D = 24,
     kLevel1 = 28,
@@ -215,6 +217,46 @@ TEST_F(TerrainSettingsDialogTest, OkWritesOnlyChangedFieldsWithTheirFlags)
     EXPECT_EQ(contour.meanLevel2, 35.0);
     EXPECT_EQ(contour.maxDepth, 40.0);
     EXPECT_EQ(data.morphology3D, 0);
+}
+
+TEST_F(TerrainSettingsDialogTest, EachItemGoesBackIntoItsOwnFieldWithItsFlag)
+{
+    using H = TerrainSettingsHead;
+    const Int32 layer = CreateLayer("Hills");
+    struct Case {
+        const char* what;
+        std::function<void(sim::DialogDriver&)> edit;
+        std::function<bool(const H&)> written;
+        UInt16 id;
+    };
+    const Case cases[] = {
+        {"line type", [](sim::DialogDriver& d) { d.Pick(kLineType, 3); },
+         [](const H& r) { return r.lineType == 3; }, H::kLineType},
+        {"ridge pen", [](sim::DialogDriver& d) { d.Type(kRidgePen, 9); },
+         [](const H& r) { return r.ridgePen == 9; }, H::kRidgePen},
+        {"2D triangles shown", [](sim::DialogDriver& d) { d.Choose(kShow2D); },
+         [](const H& r) { return r.show2DTriangles == 2; }, H::kShow2DTriangles},
+        {"top material", [](sim::DialogDriver& d) { d.Pick(kTopMaterial, 12); },
+         [](const H& r) { return r.topMaterial == 12; }, H::kTopMaterial},
+        {"side material", [](sim::DialogDriver& d) { d.Pick(kSideMaterial, 13); },
+         [](const H& r) { return r.sideMaterial == 13; }, H::kSideMaterial},
+        {"layer", [layer](sim::DialogDriver& d) { d.Pick(kLayer, layer); },
+         [layer](const H& r) { return r.layer == layer; }, H::kLayer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record.SetDefaults();
+        data = TerrainDialogData();
+        host.UI().ExpectDialog(kTerrainSettingsDialogId, [&c](sim::DialogDriver& d) {
+            c.edit(d);
+            d.Click(kOk);
+        });
+        ASSERT_TRUE(Run(TerrainDialogMode::EditSurvey, 0, 50));
+        EXPECT_TRUE(c.written(record));
+        std::vector<int> flags = OverrideFlags();
+        flags[c.id] = 1;
+        EXPECT_EQ(Flags(), flags);
+    }
 }
 
 TEST_F(TerrainSettingsDialogTest, AChosenColourIsWrittenWithItsFlag)
