@@ -566,15 +566,11 @@ void CutSosi(const fs::path& from, const fs::path& to, int n, const fs::path& te
     out << ".SLUTT\n";
 }
 
-DragResult PlayDrags(bool cold)
+// The lines that import data/cut.sos as a terrain survey: a survey point per
+// vertex and a constraint line per edge. Its last line is the import's.
+std::vector<std::string> SosiSurveyLines()
 {
-    const fs::path folder =
-        fs::temp_directory_path() / ("lv-surveydrag-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "data");
-    fs::create_directories(folder / "out");
-    CutSosi(DataDir() + "/contours.sos", folder / "data" / "cut.sos", kDragCoordinates);
-    std::vector<std::string> lines = {
+    return {
         "host-version NOR",
         "handover",
         "register",
@@ -586,7 +582,19 @@ DragResult PlayDrags(bool cold)
         "answer sosi-terrain-types click import-all click line-all click ok",
         "answer sosi-terrain-results type x-min 0 type y-min 0 click ok",
         "click input-sosi-palette sosi-file-import",
-        "select hotspot 1"};
+    };
+}
+
+DragResult PlayDrags(bool cold)
+{
+    const fs::path folder =
+        fs::temp_directory_path() / ("lv-surveydrag-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "data");
+    fs::create_directories(folder / "out");
+    CutSosi(DataDir() + "/contours.sos", folder / "data" / "cut.sos", kDragCoordinates);
+    std::vector<std::string> lines = SosiSurveyLines();
+    lines.push_back("select hotspot 1");
     const size_t importLine = 11, firstDrag = lines.size() + 1;
     for (int drag = 0; drag <= kLaterDrags; ++drag)
         lines.push_back(drag % 2 == 0 ? "drag 5 0" : "drag 0 5");
@@ -692,25 +700,12 @@ SosiImportResult PlaySosiImports(int n, bool cold, bool textFirst)
     fs::create_directories(folder / "out");
     CutSosi(DataDir() + "/contours.sos", folder / "data" / "cut.sos", n,
             folder / "data" / "data.txt");
-    const std::vector<std::string> sosi = {
-        "host-version NOR",
-        "handover",
-        "register",
-        "initialize",
-        "choose lomvandor show-lomvandor-palette",
-        "click main-palette input",
-        "answer sosi-import click as-terrain",
-        "file C:\\Scenario\\data\\cut.sos",
-        "answer sosi-terrain-types click import-all click line-all click ok",
-        "answer sosi-terrain-results type x-min 0 type y-min 0 click ok",
-        "click input-sosi-palette sosi-file-import",
-        "answer sosi-import click as-gdl-objects",
-        "file C:\\Scenario\\data\\cut.sos",
-        "settings tool object ok",
-        "answer sosi-object-types click import-all click ok",
-        "answer sosi-results type x-min 0 type y-min 0 click ok",
-        "click input-sosi-palette sosi-file-import",
-        "release"};
+    std::vector<std::string> sosi = SosiSurveyLines();
+    sosi.insert(sosi.end(),
+                {"answer sosi-import click as-gdl-objects", "file C:\\Scenario\\data\\cut.sos",
+                 "settings tool object ok", "answer sosi-object-types click import-all click ok",
+                 "answer sosi-results type x-min 0 type y-min 0 click ok",
+                 "click input-sosi-palette sosi-file-import", "release"});
     const size_t surveyLine = 11, objectsLine = 17;
     const std::vector<std::string> text = {"handover",
                                            "register",

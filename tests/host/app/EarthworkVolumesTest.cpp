@@ -22,6 +22,7 @@
 
 #include "PlanContours.h"
 
+#include "GridTerrain.h"
 #include "HostProgram.h"
 #include "PlanReading.h"
 #include "SurveyTerrain.h"
@@ -695,25 +696,7 @@ struct Terrain {
 
 const Terrain kSurvey{"survey", "data.txt", surveyterrain::kLines.c_str()};
 
-const Terrain kGrid{"grid", "hugo_site.asc", R"(host-version AUT
-handover
-register
-initialize
-choose lomvandor show-lomvandor-palette
-click main-palette input
-file C:\Scenario\data\hugo_site.asc
-answer asc-import click ok
-answer import-results click ok
-click input-asc-palette asc-file-import
-answer outline-settings click rectangular-search click ok
-point 170 30
-polygon 760 530
-click input-asc-palette outline
-answer terrain-settings click ok
-click input-asc-palette terrain
-answer contour-line-settings type equidistance 5 click ok
-click input-asc-palette contour-lines
-)"};
+const Terrain kGrid{"grid", "hugo_site.asc", gridterrain::kLines};
 
 // The terrain, a plan of the bare ground, the objects that only stand on
 // it, the earthworks, then the calculation and the report; with standing

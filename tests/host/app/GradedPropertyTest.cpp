@@ -64,6 +64,7 @@
 
 #include "PlanContours.h"
 
+#include "GridTerrain.h"
 #include "PlanReading.h"
 #include "SurveyTerrain.h"
 
@@ -690,25 +691,7 @@ const Terrain& SurveyTerrain()
 
 const Terrain& GridTerrain()
 {
-    static const Terrain t{"grid", "hugo_site.asc", R"(host-version AUT
-handover
-register
-initialize
-choose lomvandor show-lomvandor-palette
-click main-palette input
-file C:\Scenario\data\hugo_site.asc
-answer asc-import click ok
-answer import-results click ok
-click input-asc-palette asc-file-import
-answer outline-settings click rectangular-search click ok
-point 170 30
-polygon 760 530
-click input-asc-palette outline
-answer terrain-settings click ok
-click input-asc-palette terrain
-answer contour-line-settings type equidistance 5 click ok
-click input-asc-palette contour-lines
-)"};
+    static const Terrain t{"grid", "hugo_site.asc", gridterrain::kLines};
     return t;
 }
 
