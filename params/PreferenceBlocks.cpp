@@ -66,41 +66,18 @@ struct ZeroPref {
 // No parameter; a read sets 0.
 struct ReadZeroPref {};
 
-#define LV_PREF_NoPref \
-    NoPref {}
-#define LV_PREF_Pref(n) \
-    Pref                \
-    {                   \
-        n               \
-    }
-#define LV_PREF_Font(n) \
-    FontPref            \
-    {                   \
-        n               \
-    }
-#define LV_PREF_Coded(n, toParameter, toField) \
-    CodedPref                                  \
-    {                                          \
-        n, toParameter, toField                \
-    }
-#define LV_PREF_ReadOnly(n) \
-    ReadOnlyPref            \
-    {                       \
-        n                   \
-    }
-#define LV_PREF_AlsoInto(n, member) \
-    AlsoIntoPref                    \
-    {                               \
-        n, &r.member                \
-    }
-#define LV_PREF_Zero(n) \
-    ZeroPref            \
-    {                   \
-        n               \
-    }
-#define LV_PREF_ReadZero \
-    ReadZeroPref {}
+// The preference column's forms as the values Move takes.
+// clang-format off
+#define LV_PREF_NoPref NoPref{}
+#define LV_PREF_Pref(n) Pref{n}
+#define LV_PREF_Font(n) FontPref{n}
+#define LV_PREF_Coded(n, toParameter, toField) CodedPref{n, toParameter, toField}
+#define LV_PREF_ReadOnly(n) ReadOnlyPref{n}
+#define LV_PREF_AlsoInto(n, member) AlsoIntoPref{n, &r.member}
+#define LV_PREF_Zero(n) ZeroPref{n}
+#define LV_PREF_ReadZero ReadZeroPref{}
 #define LV_PREF_STEP(role, Type, member, Id, number, value, pref) Move(t, LV_PREF_##pref, r.member);
+// clang-format on
 
 template <class Field>
 void Move(TransferSteps&, NoPref, Field&)
@@ -162,6 +139,7 @@ void Move(TransferSteps& t, ReadZeroPref, Int16& field)
 
 // A kind's block: its fields in list order, then any steps the list cannot
 // say.
+// clang-format off
 #define LV_PREF_BLOCK(Name, Record, LIST, ...)       \
     bool Name(PrefsLP& view, Record& r, UInt16 mode) \
     {                                                \
@@ -170,6 +148,7 @@ void Move(TransferSteps& t, ReadZeroPref, Int16& field)
         __VA_OPT__(__VA_ARGS__;)                     \
         return t.Finish();                           \
     }
+// clang-format on
 
 LV_PREF_BLOCK(TransferPointPrefs, PointSettings, LV_POINT_SETTINGS)
 LV_PREF_BLOCK(TransferConstraintPrefs, ConstraintSettings, LV_CONSTRAINT_SETTINGS)

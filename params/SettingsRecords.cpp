@@ -162,6 +162,7 @@ constexpr SettingsField Field(SettingsAccess access, SettingsStore store, UInt16
     const SettingsFieldTable Record::kFields = {fields, UInt16(std::size(fields))}
 
 // What a kind's field list derives in this file (see SettingsRecords.h).
+// clang-format off
 #define LV_SETTINGS_STORE_Short SettingsStore::I16
 #define LV_SETTINGS_STORE_Int SettingsStore::I32
 #define LV_SETTINGS_STORE_Double SettingsStore::F64
@@ -196,6 +197,7 @@ constexpr SettingsField Field(SettingsAccess access, SettingsStore store, UInt16
         const SettingsField kFields[] = {LIST(LV_SETTINGS_ROW) __VA_ARGS__}; \
     }                                                                        \
     LV_TABLE(Record, Record##_fields::kFields)
+// clang-format on
 
 namespace settings_detail {
 
@@ -278,7 +280,11 @@ void GeneralSettings::Clear()
     railwayDialogChoice = 2;
 }
 
-void GeneralSettings::SetDefaults(){LV_GENERAL_SETTINGS(LV_SETTINGS_DEFAULT)}
+// clang-format off
+void GeneralSettings::SetDefaults()
+{
+    LV_GENERAL_SETTINGS(LV_SETTINGS_DEFAULT)
+}  // clang-format on
 
 // ---------------------------------------------------------------------------
 // PointSettings
@@ -310,7 +316,12 @@ void ConstraintSettings::Clear()
     LV_CONSTRAINT_SETTINGS(LV_SETTINGS_CLEAR)
 }
 
-void ConstraintSettings::SetDefaults(){LV_CONSTRAINT_SETTINGS(LV_SETTINGS_DEFAULT)}
+// clang-format off
+void ConstraintSettings::SetDefaults()
+{
+    LV_CONSTRAINT_SETTINGS(LV_SETTINGS_DEFAULT)
+}
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // OutlineSettings
@@ -322,7 +333,11 @@ void OutlineSettings::Clear()
     LV_OUTLINE_SETTINGS(LV_SETTINGS_CLEAR)
 }
 
-void OutlineSettings::SetDefaults(){LV_OUTLINE_SETTINGS(LV_SETTINGS_DEFAULT)}
+// clang-format off
+void OutlineSettings::SetDefaults()
+{
+    LV_OUTLINE_SETTINGS(LV_SETTINGS_DEFAULT)
+}  // clang-format on
 
 // ---------------------------------------------------------------------------
 // TerrainSettingsHead
@@ -412,7 +427,11 @@ void PaintSettings::Clear()
     LV_PAINT_SETTINGS(LV_SETTINGS_CLEAR)
 }
 
-void PaintSettings::SetDefaults(){LV_PAINT_SETTINGS(LV_SETTINGS_DEFAULT)}
+// clang-format off
+void PaintSettings::SetDefaults()
+{
+    LV_PAINT_SETTINGS(LV_SETTINGS_DEFAULT)
+}  // clang-format on
 
 // ---------------------------------------------------------------------------
 // SlopeRangeSettings
@@ -450,7 +469,11 @@ void RoadSettings::Clear()
     LV_ROAD_SETTINGS(LV_SETTINGS_CLEAR)
 }
 
-void RoadSettings::SetDefaults(){LV_ROAD_SETTINGS(LV_SETTINGS_DEFAULT)}
+// clang-format off
+void RoadSettings::SetDefaults()
+{
+    LV_ROAD_SETTINGS(LV_SETTINGS_DEFAULT)
+}  // clang-format on
 
 // ---------------------------------------------------------------------------
 // SectionSettings
@@ -476,7 +499,12 @@ void SideWalkSettings::Clear()
     leftSide = 1;
 }
 
-void SideWalkSettings::SetDefaults(){LV_SIDE_WALK_SETTINGS(LV_SETTINGS_DEFAULT)}
+// clang-format off
+void SideWalkSettings::SetDefaults()
+{
+    LV_SIDE_WALK_SETTINGS(LV_SETTINGS_DEFAULT)
+}
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // RailwaySettings
@@ -516,7 +544,11 @@ void DitchSettings::Clear()
     LV_DITCH_SETTINGS(LV_SETTINGS_CLEAR)
 }
 
-void DitchSettings::SetDefaults(){LV_DITCH_SETTINGS(LV_SETTINGS_DEFAULT)}
+// clang-format off
+void DitchSettings::SetDefaults()
+{
+    LV_DITCH_SETTINGS(LV_SETTINGS_DEFAULT)
+}  // clang-format on
 
 // ---------------------------------------------------------------------------
 // CurbSettings
@@ -529,7 +561,11 @@ void CurbSettings::Clear()
     profileFromUI = 1;
 }
 
-void CurbSettings::SetDefaults(){LV_CURB_SETTINGS(LV_SETTINGS_DEFAULT)}
+// clang-format off
+void CurbSettings::SetDefaults()
+{
+    LV_CURB_SETTINGS(LV_SETTINGS_DEFAULT)
+}  // clang-format on
 
 // ---------------------------------------------------------------------------
 // GradientSettings
@@ -544,7 +580,12 @@ void GradientSettings::Clear()
     lineColour = 5;
 }
 
-void GradientSettings::SetDefaults(){LV_GRADIENT_SETTINGS(LV_SETTINGS_DEFAULT)}
+// clang-format off
+void GradientSettings::SetDefaults()
+{
+    LV_GRADIENT_SETTINGS(LV_SETTINGS_DEFAULT)
+}
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // DiggingSettings
@@ -556,7 +597,11 @@ void DiggingSettings::Clear()
     LV_DIGGING_SETTINGS(LV_SETTINGS_CLEAR)
 }
 
-void DiggingSettings::SetDefaults(){LV_DIGGING_SETTINGS(LV_SETTINGS_DEFAULT)}
+// clang-format off
+void DiggingSettings::SetDefaults()
+{
+    LV_DIGGING_SETTINGS(LV_SETTINGS_DEFAULT)
+}  // clang-format on
 
 // ---------------------------------------------------------------------------
 // BuildingSettings
@@ -639,7 +684,18 @@ void WallSettings::Clear()
     LV_WALL_SETTINGS(LV_SETTINGS_CLEAR)
 }
 
-void WallSettings::SetDefaults(){LV_WALL_SETTINGS(LV_SETTINGS_DEFAULT)}
+void WallSettings::SetDefaults()
+{
+    LV_WALL_SETTINGS(LV_SETTINGS_DEFAULT)
+}
+
+void WallSettings::CopyChangedFields(const UInt8* flags, WallSettings& target,
+                                     const WallSettings& source)
+{
+    CopyFlaggedFields(flags, target, source,
+                      {kPen3D, kMaterial, kThickness, kPosition, kFill, kFillPen,
+                       kFillBackgroundPen, kPen2D, kHeight, kResolution});
+}
 
 // ---------------------------------------------------------------------------
 // BridgeSettings
@@ -680,7 +736,11 @@ void BridgeSettings::CopyChangedFields(const UInt8* flags, BridgeSettings& targe
                        kTrackGauge});
 }
 
-void BridgeSettings::SetDefaults(){LV_BRIDGE_SETTINGS(LV_SETTINGS_DEFAULT)}
+// clang-format off
+void BridgeSettings::SetDefaults()
+{
+    LV_BRIDGE_SETTINGS(LV_SETTINGS_DEFAULT)
+}  // clang-format on
 
 // ---------------------------------------------------------------------------
 // ObstacleSettings
@@ -692,7 +752,12 @@ void ObstacleSettings::Clear()
     LV_OBSTACLE_SETTINGS(LV_SETTINGS_CLEAR)
 }
 
-void ObstacleSettings::SetDefaults(){LV_OBSTACLE_SETTINGS(LV_SETTINGS_DEFAULT)}
+// clang-format off
+void ObstacleSettings::SetDefaults()
+{
+    LV_OBSTACLE_SETTINGS(LV_SETTINGS_DEFAULT)
+}
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // MarkerSettings

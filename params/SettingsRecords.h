@@ -122,6 +122,13 @@ private:
 // leaves it out; the irregular few are named (PreferenceBlocks.cpp): Font(n),
 // Coded(n, toParameter, toField), ReadOnly(n), AlsoInto(n, member), Zero(n)
 // and ReadZero.
+//
+// What one row becomes in each place (member, FieldId, table row, Clear,
+// SetDefaults, preference step) is shown in docs/ARCHITECTURE.md, "What a
+// kind's field list expands to". The helper macros and the lists stand
+// between clang-format off and on: the formatter would break a row and
+// realign every backslash of its list.
+// clang-format off
 #define LV_SETTINGS_TYPE_Short Int16
 #define LV_SETTINGS_TYPE_Int Int32
 #define LV_SETTINGS_TYPE_Double double
@@ -148,6 +155,7 @@ private:
 #define LV_SETTINGS_NUMBER_Plain(number)
 #define LV_SETTINGS_NUMBER(role, Type, member, Id, number, value, pref) \
     LV_SETTINGS_NUMBER_##role(number)
+// clang-format on
 
 // One past the highest field id of a list: the length of the change flags
 // of its kind, kFieldCount, which every flag array takes (never a number
@@ -164,6 +172,8 @@ constexpr UInt16 SettingsFieldCount(std::initializer_list<UInt16> ids)
 // General and surface kinds.
 
 // Values several kinds share, and a few remembered dialog choices.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_GENERAL_SETTINGS(X)                                                             \
     X(Field, Short, deleteFlag, kDeleteFlag, 0, 0, Pref(253))                              \
     X(Field, Short, obstacleShow2D, kObstacleShow2D, 1, 0, Pref(174))                      \
@@ -181,6 +191,7 @@ constexpr UInt16 SettingsFieldCount(std::initializer_list<UInt16> ids)
     X(Field, Short, sosiValue, kSosiValue, 13, 1, NoPref)                                  \
     X(Field, Short, roadDialogChoice, kRoadDialogChoice, 14, 2, NoPref)       /* 1 to 3 */ \
     X(Field, Short, railwayDialogChoice, kRailwayDialogChoice, 15, 2, NoPref) /* 1 to 3 */
+// clang-format on
 struct GeneralSettings : SettingsRecord<GeneralSettings> {
     GeneralSettings() { Clear(); }
     void Clear();
@@ -194,6 +205,8 @@ struct GeneralSettings : SettingsRecord<GeneralSettings> {
 };
 
 // Attributes of created survey points; the file readers keep a copy.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_POINT_SETTINGS(X)                                                        \
     X(Field, Short, pen, kPen, 0, pointPen, Pref(3))                                \
     X(Field, Int, layer, kLayer, 1, 1, NoPref)                                      \
@@ -201,6 +214,7 @@ struct GeneralSettings : SettingsRecord<GeneralSettings> {
     X(Flag, Int, counter, kCounter, 3, 1, NoPref)    /* number of the next point */ \
     X(Field, Double, value, kValue, 5, 0.0, NoPref)                                 \
     X(Field, Text, text, kText, 4, "", NoPref)
+// clang-format on
 struct PointSettings : SettingsRecord<PointSettings> {
     PointSettings() { Clear(); }
     void Clear();
@@ -215,10 +229,13 @@ struct PointSettings : SettingsRecord<PointSettings> {
 
 void SetDefaultPointSettings(PointSettings& settings, Int16 pen = 4);
 
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_CONSTRAINT_SETTINGS(X)                     \
     X(Field, Short, pen, kPen, 0, 64, Pref(5))        \
     X(Field, Int, lineType, kLineType, 1, 1, Pref(6)) \
     X(Field, Int, layer, kLayer, 2, 1, NoPref)
+// clang-format on
 struct ConstraintSettings : SettingsRecord<ConstraintSettings> {
     ConstraintSettings() { Clear(); }
     void Clear();
@@ -232,6 +249,8 @@ struct ConstraintSettings : SettingsRecord<ConstraintSettings> {
 };
 
 // The terrain outline.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_OUTLINE_SETTINGS(X)                                             \
     X(Field, Short, pen, kPen, 0, 13, Pref(9))                             \
     X(Field, Short, fillPen, kFillPen, 1, 13, Pref(10))                    \
@@ -240,6 +259,7 @@ struct ConstraintSettings : SettingsRecord<ConstraintSettings> {
     X(Field, Int, lineType, kLineType, 4, 1, Pref(7))                      \
     X(Field, Int, layer, kLayer, 5, 1, NoPref)                             \
     X(Field, Text, name, kName, 6, "OUTLINE", Pref(12))
+// clang-format on
 struct OutlineSettings : SettingsRecord<OutlineSettings> {
     OutlineSettings() { Clear(); }
     void Clear();
@@ -254,6 +274,8 @@ struct OutlineSettings : SettingsRecord<OutlineSettings> {
 
 // The settings fields of the terrain mesh: what the application data keeps
 // and the preferences store. The terrain tools' working record extends it.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_TERRAIN_SETTINGS(X)                                                                     \
     X(Field, Int, lineType, kLineType, 0, 1, Pref(20))                                             \
     X(Field, Short, contourPen, kContourPen, 1, 53, Pref(21))                                      \
@@ -276,6 +298,7 @@ struct OutlineSettings : SettingsRecord<OutlineSettings> {
     X(Field, Short, overrideTop, kOverrideTop, 16, 0, Pref(35))                                    \
     X(Field, Short, overrideSide, kOverrideSide, 17, 0, Pref(36))                                  \
     X(Field, Short, overrideBottom, kOverrideBottom, 18, 0, Pref(37))
+// clang-format on
 struct TerrainSettingsHead : SettingsRecord<TerrainSettingsHead> {
     TerrainSettingsHead() { ClearHead(); }
     // Every number 0, the name the empty text.
@@ -309,6 +332,8 @@ constexpr ColourTriple ByteColour(int red, int green, int blue)
 // and SetInt reach the 16-bit fields (Wide) as 32-bit numbers; the layer and
 // line type (Direct) are read and written directly, and reached by id in the
 // contour settings group only.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_CONTOUR_LINE_SETTINGS(X)                                                    \
     X(Field, Double, minLevel, kMinLevel, 0, 0.0, NoPref)                              \
     X(Field, Double, maxLevel, kMaxLevel, 1, 30.0, NoPref)                             \
@@ -337,13 +362,17 @@ constexpr ColourTriple ByteColour(int red, int green, int blue)
     X(Wide, Short, depthColourPen2, kDepthColourPen2, 23, 19, Pref(40))                \
     X(Wide, Short, depthColourPen3, kDepthColourPen3, 25, 144, Pref(41))               \
     X(Wide, Short, depthColourPen4, kDepthColourPen4, 24, 121, Pref(42))
+// clang-format on
 // The edit block, after the fields above.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_CONTOUR_EDIT_SETTINGS(X)                                               \
     X(Plain, Double, editElementInfo, , , 0.0, NoPref) /* the remembered value */ \
     X(Plain, Short, editPointPen, , , 4, NoPref)                                  \
     X(Plain, Short, editConstraintPen, , , 64, NoPref)                            \
     X(Plain, Int, editConstraintLineType, , , 1, NoPref)                          \
     X(Plain, Int, editLayer, , , 1, NoPref)
+// clang-format on
 struct ContourLineSettings : SettingsRecord<ContourLineSettings> {
     ContourLineSettings() { Clear(); }
     void Clear();
@@ -365,6 +394,8 @@ struct ContourLineSettings : SettingsRecord<ContourLineSettings> {
 void CopyContourLineSettings(ContourLineSettings& target, const ContourLineSettings& source);
 
 // Coloured areas projected on the terrain.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_PAINT_SETTINGS(X)                                                                 \
     X(Field, Short, show2D, kShow2D, 0, 1, Pref(118))                                        \
     X(Field, Int, layer, kLayer, 1, 1, NoPref)                                               \
@@ -372,6 +403,7 @@ void CopyContourLineSettings(ContourLineSettings& target, const ContourLineSetti
     X(Field, Double, distance, kDistance, 3, 0.01, Pref(120)) /* offset above the terrain */ \
     X(Field, Short, resolution, kResolution, 4, 6, Pref(121))                                \
     X(Field, Short, showId, kShowId, 5, 0, Pref(119))
+// clang-format on
 struct PaintSettings : SettingsRecord<PaintSettings> {
     PaintSettings() { Clear(); }
     void Clear();
@@ -385,6 +417,8 @@ struct PaintSettings : SettingsRecord<PaintSettings> {
 };
 
 // The slope-range legend object.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_SLOPE_RANGE_SETTINGS(X)                                                               \
     X(Field, Short, rangeLimit1, kRangeLimit1, 0, 5, Pref(200)) /* 0 .. 5: upper slope limits */ \
     X(Field, Short, rangeLimit2, kRangeLimit2, 1, 10, Pref(201))                                 \
@@ -412,6 +446,7 @@ struct PaintSettings : SettingsRecord<PaintSettings> {
     X(Field, Short, showZeros, kShowZeros, 22, 0, NoPref)                                        \
     X(Field, Int, layer, kLayer, 23, 1, NoPref)                                                  \
     X(Field, Short, show2D, kShow2D, 24, 1, NoPref) /* 1 when cleared */
+// clang-format on
 struct SlopeRangeSettings : SettingsRecord<SlopeRangeSettings> {
     SlopeRangeSettings() { Clear(); }
     void Clear();
@@ -430,6 +465,8 @@ void CopySlopeRangeSettings(SlopeRangeSettings& target, const SlopeRangeSettings
 // ---------------------------------------------------------------------------
 // Road-like kinds.
 
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_ROAD_SETTINGS(X)                                                    \
     X(Field, Int, layer, kLayer, 0, 1, NoPref)                                 \
     X(Field, Double, leftCutAngle, kLeftCutAngle, 1, kPi / 3.0, Pref(69))      \
@@ -451,6 +488,7 @@ void CopySlopeRangeSettings(SlopeRangeSettings& target, const SlopeRangeSettings
     X(Field, Double, fillExtension, kFillExtension, 19, 2.0, NoPref)           \
     X(Field, Double, cutDepth, kCutDepth, 16, 2.0, AlsoInto(73, cutExtension)) \
     X(Field, Double, fillDepth, kFillDepth, 17, 2.0, AlsoInto(74, fillExtension))
+// clang-format on
 struct RoadSettings : SettingsRecord<RoadSettings> {
     RoadSettings() { Clear(); }
     void Clear();
@@ -464,6 +502,8 @@ struct RoadSettings : SettingsRecord<RoadSettings> {
 };
 
 // The cross-sections drawn by the road object.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_SECTION_SETTINGS(X)                                       \
     X(Field, Int, layer, kLayer, 0, 1, NoPref)                       \
     X(Field, Double, bottomLevel, kBottomLevel, 1, 0.0, Pref(83))    \
@@ -482,6 +522,7 @@ struct RoadSettings : SettingsRecord<RoadSettings> {
     X(Field, Short, showRight, kShowRight, 14, 1, Pref(97))          \
     X(Field, Short, flipLeft, kFlipLeft, 15, 0, Pref(96))            \
     X(Field, Short, flipRight, kFlipRight, 16, 0, Pref(98))
+// clang-format on
 struct SectionSettings : SettingsRecord<SectionSettings> {
     SectionSettings() { Clear(); }
     void Clear();
@@ -495,6 +536,8 @@ struct SectionSettings : SettingsRecord<SectionSettings> {
 };
 
 // The sidewalk; its width is GeneralSettings::sideWalkWidth.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_SIDE_WALK_SETTINGS(X)                                       \
     X(Field, Int, layer, kLayer, 0, 1, NoPref)                         \
     X(Field, Text, name, kName, 1, "SIDEWALK", Pref(67))               \
@@ -508,6 +551,7 @@ struct SectionSettings : SettingsRecord<SectionSettings> {
     X(Field, Short, pen2D, kPen2D, 9, 4, Pref(65))                     \
     X(Field, Short, pen3D, kPen3D, 10, 4, Pref(66))                    \
     X(Field, Short, leftSide, kLeftSide, 11, 1, NoPref) /* 1 when cleared */
+// clang-format on
 struct SideWalkSettings : SettingsRecord<SideWalkSettings> {
     SideWalkSettings() { Clear(); }
     void Clear();
@@ -522,6 +566,8 @@ struct SideWalkSettings : SettingsRecord<SideWalkSettings> {
 
 // GetDouble also reads the track fields 20 and 21 as numbers; SetDouble
 // leaves them alone.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_RAILWAY_SETTINGS(X)                                                 \
     X(Field, Int, layer, kLayer, 0, 1, NoPref)                                 \
     X(Field, Double, leftCutAngle, kLeftCutAngle, 1, kPi / 3.0, Pref(158))     \
@@ -548,6 +594,7 @@ struct SideWalkSettings : SettingsRecord<SideWalkSettings> {
     X(Field, Double, trackGauge, kTrackGauge, 22, 1.435, NoPref)               \
     X(Field, Double, tieDistance, kTieDistance, 23, 0.6, NoPref)               \
     X(Field, Short, levelCrossing, kLevelCrossing, 24, 0, NoPref)
+// clang-format on
 struct RailwaySettings : SettingsRecord<RailwaySettings> {
     RailwaySettings() { Clear(); }
     void Clear();
@@ -565,6 +612,8 @@ struct RailwaySettings : SettingsRecord<RailwaySettings> {
 };
 
 // SetDefaults leaves sizeA, profileIndex and ownArcResolution as they are.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_DITCH_SETTINGS(X)                                                                     \
     X(Field, Short, ditchKind, kDitchKind, 0, 1, NoPref) /* 1 the first form, else the second */ \
     X(Field, Double, ditchValue, kDitchValue, 1, 0.0, NoPref)                                    \
@@ -589,6 +638,7 @@ struct RailwaySettings : SettingsRecord<RailwaySettings> {
     X(Field, Double, offset3, kOffset3, 13, -1.0, NoPref) /* added to the ditch's base level */  \
     X(Field, Short, ownArcResolution, kOwnArcResolution, 21, kKeep, NoPref)                      \
     X(Field, Short, arcResolution, kArcResolution, 22, 1, NoPref)
+// clang-format on
 struct DitchSettings : SettingsRecord<DitchSettings> {
     DitchSettings() { Clear(); }
     void Clear();
@@ -602,6 +652,8 @@ struct DitchSettings : SettingsRecord<DitchSettings> {
 };
 
 // SetDefaults leaves profileIndex as it is.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_CURB_SETTINGS(X)                                                              \
     X(Field, Int, layer, kLayer, 11, 1, NoPref)                                          \
     X(Field, Text, name, kName, 10, "CURB", Pref(244))                                   \
@@ -618,6 +670,7 @@ struct DitchSettings : SettingsRecord<DitchSettings> {
     X(Field, Double, topWidth, kTopWidth, 3, 0.1, Pref(237))                             \
     X(Field, Double, leftAngle, kLeftAngle, 4, kPi / 2.0, Pref(238))                     \
     X(Field, Double, rightAngle, kRightAngle, 5, kPi / 2.0, Pref(239))
+// clang-format on
 struct CurbSettings : SettingsRecord<CurbSettings> {
     CurbSettings() { Clear(); }
     void Clear();
@@ -631,6 +684,8 @@ struct CurbSettings : SettingsRecord<CurbSettings> {
 };
 
 // The gradient (slope) marker.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_GRADIENT_SETTINGS(X)                                                    \
     X(Field, Int, layer, kLayer, 8, 1, NoPref)                                     \
     X(Field, Text, name, kName, 9, "GRADIENT", Pref(252))                          \
@@ -645,6 +700,7 @@ struct CurbSettings : SettingsRecord<CurbSettings> {
     X(Field, Double, directionX, kDirectionX, 10, 0.0, NoPref)                     \
     X(Field, Double, directionY, kDirectionY, 11, 0.0, NoPref)                     \
     X(Field, Double, slope, kSlope, 12, 0.0, NoPref)
+// clang-format on
 struct GradientSettings : SettingsRecord<GradientSettings> {
     GradientSettings() { Clear(); }
     void Clear();
@@ -661,6 +717,8 @@ struct GradientSettings : SettingsRecord<GradientSettings> {
 // Site kinds.
 
 // The plateau and the sloped plateau.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_DIGGING_SETTINGS(X)                                                 \
     X(Field, Short, sloped, kSloped, 0, 0, NoPref)                             \
     X(Field, Double, level, kLevel, 1, 10.0, Pref(44))                         \
@@ -681,6 +739,7 @@ struct GradientSettings : SettingsRecord<GradientSettings> {
     X(Field, Short, obstacleLineType, kObstacleLineType, 16, 5, ReadOnly(176)) \
     X(Field, Double, cutExtension, kCutExtension, 17, 2.0, Pref(48))           \
     X(Field, Double, fillExtension, kFillExtension, 18, 2.0, Pref(49))
+// clang-format on
 struct DiggingSettings : SettingsRecord<DiggingSettings> {
     DiggingSettings() { Clear(); }
     void Clear();
@@ -694,6 +753,8 @@ struct DiggingSettings : SettingsRecord<DiggingSettings> {
 };
 
 // SetShort(kLayer) writes the 32-bit layer; GetShort(kLayer) reads 0.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_BUILDING_SETTINGS(X)                                                               \
     X(Field, Short, pen3D, kPen3D, 0, 1, Pref(113))                                           \
     X(Field, Short, material, kMaterial, 1, 18, Pref(110))                                    \
@@ -709,6 +770,7 @@ struct DiggingSettings : SettingsRecord<DiggingSettings> {
     X(Field, Double, height, kHeight, 11, 9.0, NoPref) /* negative: a depth below the base */ \
     X(Field, Short, resolution, kResolution, 12, 6, Pref(109))                                \
     X(Field, Double, buildingH, kBuildingH, 13, 0.0, NoPref)
+// clang-format on
 struct BuildingSettings : SettingsRecord<BuildingSettings> {
     BuildingSettings() { Clear(); }
     void Clear();
@@ -728,6 +790,8 @@ struct BuildingSettings : SettingsRecord<BuildingSettings> {
     LV_BUILDING_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_BASIN_SETTINGS(X)                                                  \
     X(Field, Short, pen3D, kPen3D, 0, 6, Pref(100))                           \
     X(Field, Short, material, kMaterial, 1, 28, Pref(99))                     \
@@ -740,6 +804,7 @@ struct BuildingSettings : SettingsRecord<BuildingSettings> {
     X(Field, Short, showFill, kShowFill, 7, 1, NoPref)                        \
     X(Field, Text, name, kName, 9, "BASIN", Pref(106))                        \
     X(Field, Double, height, kHeight, 10, 1.0, NoPref) /* negative: a depth below the base */
+// clang-format on
 struct BasinSettings : SettingsRecord<BasinSettings> {
     BasinSettings() { Clear(); }
     void Clear();
@@ -762,6 +827,8 @@ struct BasinSettings : SettingsRecord<BasinSettings> {
     LV_BASIN_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_WALL_SETTINGS(X)                                                       \
     X(Field, Short, pen3D, kPen3D, 0, 99, Pref(126))                              \
     X(Field, Short, material, kMaterial, 1, 18, Pref(128))                        \
@@ -775,10 +842,15 @@ struct BasinSettings : SettingsRecord<BasinSettings> {
     X(Field, Text, name, kName, 9, "WALL", Pref(133))                             \
     X(Field, Double, height, kHeight, 10, 3.0, Pref(124))                         \
     X(Field, Short, resolution, kResolution, 11, 24, Pref(127))
+// clang-format on
 struct WallSettings : SettingsRecord<WallSettings> {
     WallSettings() { Clear(); }
     void Clear();
     void SetDefaults();
+    // Copies the flagged fields (the position text included); the layer and
+    // name are not copied.
+    static void CopyChangedFields(const UInt8* flags, WallSettings& target,
+                                  const WallSettings& source);
     static const SettingsFieldTable kFields;
     enum FieldId : UInt16 { LV_WALL_SETTINGS(LV_SETTINGS_ID) };
     static constexpr UInt16 kFieldCount =
@@ -787,6 +859,8 @@ struct WallSettings : SettingsRecord<WallSettings> {
     LV_WALL_SETTINGS(LV_SETTINGS_MEMBER)
 };
 
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_BRIDGE_SETTINGS(X)                                                     \
     X(Field, Short, pen3D, kPen3D, 0, 6, Pref(136))                               \
     X(Field, Short, material, kMaterial, 1, 4, Pref(137))                         \
@@ -814,6 +888,7 @@ struct WallSettings : SettingsRecord<WallSettings> {
       Coded(154, BridgeTrackCount, BridgeDoubleTrack))                            \
     X(Field, Double, tieDistance, kTieDistance, 23, 0.9, Pref(156))               \
     X(Field, Double, trackGauge, kTrackGauge, 24, 1.435, Pref(155))
+// clang-format on
 struct BridgeSettings : SettingsRecord<BridgeSettings> {
     BridgeSettings() { Clear(); }
     void Clear();
@@ -831,6 +906,8 @@ struct BridgeSettings : SettingsRecord<BridgeSettings> {
 };
 
 // The retaining wall; its thickness is GeneralSettings::retainingThickness.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_OBSTACLE_SETTINGS(X)                                              \
     X(Field, Double, height, kHeight, 0, 0.5, Pref(177))                     \
     X(Field, Double, leftAngle, kLeftAngle, 1, kPi / 2.0, Pref(179))         \
@@ -844,6 +921,7 @@ struct BridgeSettings : SettingsRecord<BridgeSettings> {
     X(Field, Short, fillBackgroundPen, kFillBackgroundPen, 9, 19, Pref(187)) \
     X(Field, Text, name, kName, 10, "RETAINING WALL", Pref(188))             \
     X(Field, Int, layer, kLayer, 11, 1, NoPref)
+// clang-format on
 struct ObstacleSettings : SettingsRecord<ObstacleSettings> {
     ObstacleSettings() { Clear(); }
     void Clear();
@@ -857,6 +935,8 @@ struct ObstacleSettings : SettingsRecord<ObstacleSettings> {
 };
 
 // The level marker and the point marker share one record.
+// X(role, Type, member, Id, number, default, preference)
+// clang-format off
 #define LV_MARKER_SETTINGS(X)                                       \
     X(Field, Short, markerFlag, kMarkerFlag, 0, 0,                  \
       NoPref) /* selects the tools' two ways of placing */          \
@@ -875,6 +955,7 @@ struct ObstacleSettings : SettingsRecord<ObstacleSettings> {
     X(Field, Double, markerStep1, kMarkerStep1, 13, 10.0, NoPref)   \
     X(Field, Double, markerStep2, kMarkerStep2, 14, 10.0, NoPref)   \
     X(Field, Short, active, kActive, 15, 1, NoPref)
+// clang-format on
 struct MarkerSettings : SettingsRecord<MarkerSettings> {
     MarkerSettings() { Clear(); }
     void Clear();

@@ -8,6 +8,7 @@
 #include "APIParams.h"
 #include "GSArray.h"
 #include "dialogs/settings/BasinSettingsDialog.h"
+#include "elements/site/SelectedSettings.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Input.h"
 #include "foundation/LibPartLookup.h"
@@ -490,37 +491,25 @@ void BasinCls::EditDefaultSettings()
 
 bool BasinCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
 {
-    settings.Clear();
-    if (selected.Count() == 0) return false;
-    const API_Element& first = selected[0];
-    if (!ReadElementParams<BasinLP>(
-            first, [&](BasinLP& view) { return TransferBasinSettings(view, settings, 0); }))
+    if (!ReadFirstSelectedSettings<BasinLP>(selected, settings, TransferBasinSettings))
         return false;
-    settings.layer = first.header.layer;
-    settings.lineType = first.object.lineType;
-    settings.name = GetElementInfoString(first);
+    settings.lineType = selected[0].object.lineType;
     return true;
 }
 
 bool BasinCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 {
-    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
-    HostDeselectAll();
     API_Element mask;
     BasinSettings::BuildElementMask(changeFlags, mask);
-    return RewriteObjectsParams<BasinLP>(
-        selected, mask,
-        [&](API_Element& object) {
-            object.header.layer = settings.layer;
-            object.object.lineType = settings.lineType;
-        },
-        nullptr,
-        [&](BasinLP& view) {
-            BasinSettings scratch;
-            const bool read = TransferBasinSettings(view, scratch, 0);
-            BasinSettings::CopyChangedFields(changeFlags, scratch, settings);
-            return read && TransferBasinSettings(view, scratch, 1) && WriteLanguage(view);
-        });
+    auto prepare = [&](API_Element& object) {
+        object.header.layer = settings.layer;
+        object.object.lineType = settings.lineType;
+    };
+    // Basins keep their own IDs.
+    return WriteFlaggedSettings<BasinLP>(
+        selected, changeFlags, settings, TransferBasinSettings,
+        SelectedElementFields<decltype(prepare)>{mask, prepare, nullptr, true},
+        [](BasinLP& view) { return WriteLanguage(view); });
 }
 
 Int32 BasinCls::EditSelected(TQ_List<API_Element>& selected)

@@ -7,6 +7,7 @@
 #include "APIParams.h"
 #include "GSArray.h"
 #include "dialogs/settings/BridgeSettingsDialog.h"
+#include "elements/site/SelectedSettings.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
@@ -139,32 +140,13 @@ void BridgeCls::EditDefaultSettings()
 
 bool BridgeCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
 {
-    settings.Clear();
-    if (selected.Count() == 0) return false;
-    const API_Element& first = selected[0];
-    if (!ReadElementParams<BridgeLP>(
-            first, [&](BridgeLP& view) { return TransferBridgeSettings(view, settings, 0); }))
-        return false;
-    settings.layer = first.header.layer;
-    settings.name = GetElementInfoString(first);
-    return true;
+    return ReadFirstSelectedSettings<BridgeLP>(selected, settings, TransferBridgeSettings);
 }
 
 bool BridgeCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 {
-    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
-    HostDeselectAll();
-    const API_Element mask = LayerPenMask(changeFlags[BridgeSettings::kLayer] != 0, false);
-    // Each bridge keeps its own name unless the user changed it.
-    return RewriteObjectsParams<BridgeLP>(
-        selected, mask, [&](API_Element& object) { object.header.layer = settings.layer; },
-        changeFlags[BridgeSettings::kName] != 0 ? &settings.name : nullptr,
-        [&](BridgeLP& view) {
-            BridgeSettings scratch;
-            const bool read = TransferBridgeSettings(view, scratch, 0);
-            BridgeSettings::CopyChangedFields(changeFlags, scratch, settings);
-            return read && TransferBridgeSettings(view, scratch, 1);
-        });
+    return WriteFlaggedSettings<BridgeLP>(selected, changeFlags, settings, TransferBridgeSettings,
+                                          LayerAndName(changeFlags, settings, true));
 }
 
 Int32 BridgeCls::EditSelected(TQ_List<API_Element>& selected)

@@ -9,6 +9,7 @@
 #include "APIParams.h"
 #include "GSArray.h"
 #include "dialogs/settings/BuildingSettingsDialog.h"
+#include "elements/site/SelectedSettings.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
@@ -314,22 +315,9 @@ bool BuildingCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
 
 bool BuildingCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 {
-    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
-    HostDeselectAll();
-    const API_Element mask = LayerPenMask(changeFlags[BuildingSettings::kLayer] != 0, false);
-    // Each building keeps its own name unless the user gave a new one.
-    return RewriteObjectsParams<BuildingLP>(
-        selected, mask, [&](API_Element& object) { object.header.layer = settings.layer; },
-        changeFlags[BuildingSettings::kName] != 0 ? &settings.name : nullptr,
-        [&](BuildingLP& view) {
-            BuildingSettings scratch;
-            bool written = TransferBuildingSettings(view, scratch, 0);
-            if (written) {
-                BuildingSettings::CopyChangedFields(changeFlags, scratch, settings);
-                written = TransferBuildingSettings(view, scratch, 1);
-            }
-            return written;
-        });
+    return WriteFlaggedSettings<BuildingLP>(selected, changeFlags, settings,
+                                            TransferBuildingSettings,
+                                            LayerAndName(changeFlags, settings, true));
 }
 
 Int32 BuildingCls::EditSelected(TQ_List<API_Element>& selected)

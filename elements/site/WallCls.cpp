@@ -7,6 +7,7 @@
 #include "APIParams.h"
 #include "GSArray.h"
 #include "dialogs/settings/WallSettingsDialog.h"
+#include "elements/site/SelectedSettings.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
@@ -181,38 +182,16 @@ void WallCls::EditDefaultSettings()
     if (ShowSettingsDialog() == 0) gAppData->wallSettings = settings;
 }
 
-bool WallCls::ReadSettingsFromObject(const API_Element& object)
+bool WallCls::ReadSelectedSettings(const TQ_List<API_Element>& selected)
 {
-    settings.Clear();
-    if (!ReadElementParams<WallLP>(
-            object, [&](WallLP& view) { return TransferWallSettings(view, settings, 0); }))
-        return false;
-    settings.layer = object.header.layer;
-    settings.name = GetElementInfoString(object);
-    return true;
+    return ReadFirstSelectedSettings<WallLP>(selected, settings, TransferWallSettings);
 }
 
-bool WallCls::ApplySettingsToObjects(TQ_List<API_Element>& objects)
+bool WallCls::ApplySettingsToSelected(TQ_List<API_Element>& selected)
 {
-    if (!AnyFlagSet(changeFlags, UInt16(sizeof changeFlags))) return true;
-    const API_Element mask = LayerPenMask(changeFlags[WallSettings::kLayer] != 0, false);
-    // Each wall keeps its own name unless the user gave a new one.
-    return RewriteObjectsParams<WallLP>(
-        objects, mask, [&](API_Element& object) { object.header.layer = settings.layer; },
-        changeFlags[WallSettings::kName] != 0 ? &settings.name : nullptr,
-        [&](WallLP& view) {
-            WallSettings scratch;
-            bool written = TransferWallSettings(view, scratch, 0);
-            if (written) {
-                using W = WallSettings;
-                CopyFlaggedFields(
-                    changeFlags, scratch, settings,
-                    {W::kPen3D, W::kMaterial, W::kThickness, W::kPosition, W::kFill, W::kFillPen,
-                     W::kFillBackgroundPen, W::kPen2D, W::kHeight, W::kResolution});
-                written = TransferWallSettings(view, scratch, 1);
-            }
-            return written;
-        });
+    // The wall keeps the selection while it is rewritten.
+    return WriteFlaggedSettings<WallLP>(selected, changeFlags, settings, TransferWallSettings,
+                                        LayerAndName(changeFlags, settings, false));
 }
 
 Int32 WallCls::EditSelected(TQ_List<API_Element>& selected)
@@ -220,7 +199,7 @@ Int32 WallCls::EditSelected(TQ_List<API_Element>& selected)
     if (selected.Count() == 0) return 0;
     const bool was3D = IsCurrentWindow3D();
     if (!EnsureFloorPlanWindow(true)) return 0;
-    if (!ReadSettingsFromObject(selected[0])) return TQ_ErrObject;
+    if (!ReadSelectedSettings(selected)) return TQ_ErrObject;
     gSettingsMode = SettingsMode::Edit;
     if (ShowSettingsDialog() != 0) {
         SwitchTo3DAndRebuild(was3D, true, 0);
@@ -228,7 +207,7 @@ Int32 WallCls::EditSelected(TQ_List<API_Element>& selected)
     }
     bool applied = false;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        applied = ApplySettingsToObjects(selected);
+        applied = ApplySettingsToSelected(selected);
         return NoError;
     });
     if (!applied) return TQ_ErrObject;

@@ -32,11 +32,12 @@ public:
     // Places, tags and links the wall from the path read, with its heights;
     // a wall that is created but cannot be tagged or linked is deleted again.
     bool PlaceWallObject();
-    // The settings of a placed wall: its parameters, layer and name.
-    bool ReadSettingsFromObject(const API_Element& object);
+    // The settings of the first selected wall: its parameters, layer and
+    // name.
+    bool ReadSelectedSettings(const TQ_List<API_Element>& selected);
     // Writes the changed fields (by the change flags) into each wall; the
     // first failure stops.
-    bool ApplySettingsToObjects(TQ_List<API_Element>& objects);
+    bool ApplySettingsToSelected(TQ_List<API_Element>& selected);
 
     WallSettings settings;
     UInt8 changeFlags[kWallChangeFlagCount];

@@ -1,6 +1,8 @@
 #include "params/Preferences.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "APIAddon.h"
@@ -501,7 +503,11 @@ TEST_F(PreferencesTest, AFileThatCannotBeWrittenIsReported)
 
 // Every group's fields, each written through the numbered accessors with a
 // value of its own, then captured: the file must hold the bytes kept beside
-// the tests, so a field reached under another's number shows.
+// the tests, so a field reached under another's number shows. A new
+// parameter of the preferences part changes the file: with
+// LV_WRITE_PREFS_FIXTURE naming a path, the test writes the captured bytes
+// there first (the fixture itself, once the listed differences are the
+// intended ones).
 TEST_F(PreferencesTest, EveryFieldSavesTheStoredBytes)
 {
     AppData& data = Data();
@@ -517,26 +523,46 @@ TEST_F(PreferencesTest, EveryFieldSavesTheStoredBytes)
 
     SaveSettings(data);
     EXPECT_TRUE(host.UI().Alerts().empty());
-    std::ifstream file(std::string(LV_TEST_DATA_DIR) + "/Preferences_every_field.prf",
-                       std::ios::binary);
+    const std::string actual = PrefsFileBytes();
+    const std::string fixture = std::string(LV_TEST_DATA_DIR) + "/Preferences_every_field.prf";
+    if (const char* target = std::getenv("LV_WRITE_PREFS_FIXTURE")) {
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out << actual;
+        ASSERT_TRUE(out.good()) << target;
+    }
+    std::ifstream file(fixture, std::ios::binary);
     std::stringstream expected;
     expected << file.rdbuf();
     ASSERT_FALSE(expected.str().empty());
-    const std::string actual = PrefsFileBytes();
     if (actual == expected.str()) return;
-    // Which parameters differ, by name.
+    // Which parameters differ, are new or are gone, by name.
     TQ_PrefList saved, stored;
     ASSERT_TRUE(ReadPrefsFile(saved, TQ_String(kPrefsPath), true));
     ASSERT_TRUE(host.Files().PutFile(GS::UniString(kPrefsPath), expected.str()));
     ASSERT_TRUE(ReadPrefsFile(stored, TQ_String(kPrefsPath), true));
-    ASSERT_EQ(saved.Count(), stored.Count());
-    for (Int32 i = 0; i < saved.Count(); ++i) {
-        const std::u16string name = Units(saved[i].name);
-        EXPECT_TRUE(saved[i].doubleValue == stored[i].doubleValue &&
-                    saved[i].textValue.Compare(stored[i].textValue) == 0)
-            << std::string(name.begin(), name.end());
+    auto byName = [](const TQ_PrefList& list) {
+        std::map<std::string, Int32> places;
+        for (Int32 i = 0; i < list.Count(); ++i) {
+            const std::u16string name = Units(list[i].name);
+            places[std::string(name.begin(), name.end())] = i;
+        }
+        return places;
+    };
+    const std::map<std::string, Int32> savedPlaces = byName(saved), storedPlaces = byName(stored);
+    for (const auto& [name, i] : savedPlaces) {
+        const auto kept = storedPlaces.find(name);
+        if (kept == storedPlaces.end()) {
+            ADD_FAILURE() << "new in the saved file: " << name;
+            continue;
+        }
+        const Int32 k = kept->second;
+        EXPECT_TRUE(saved[i].doubleValue == stored[k].doubleValue &&
+                    saved[i].textValue.Compare(stored[k].textValue) == 0)
+            << name;
     }
-    ADD_FAILURE() << "the saved file differs from the stored one";
+    for (const auto& [name, k] : storedPlaces)
+        if (savedPlaces.count(name) == 0) ADD_FAILURE() << "gone from the saved file: " << name;
+    ADD_FAILURE() << "the saved file differs from " << fixture;
 }
 
 TEST_F(PreferencesTest, WithoutTheMeshToolDefaultsEveryLayerIsOne)
