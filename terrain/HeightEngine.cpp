@@ -976,6 +976,15 @@ Int32 KeepEdgeOutlineHeights(BaseRSWCls& element, const EdgeHeights& heights)
     return KeepOutlineHeights(element.edgePointsA, a) + KeepOutlineHeights(element.edgePointsB, b);
 }
 
+bool SetPathHeightsKeepingOutline(BaseCls& element, Int32& offTerrain)
+{
+    offTerrain = 0;
+    const TerrainHeights heights = ComputeTerrainHeights(element);
+    if (!heights.ok) return false;
+    offTerrain = KeepOutlineHeights(element.pathPoints3D, heights);
+    return true;
+}
+
 void WarnPointsOffTerrain(Int32 count)
 {
     if (count <= 0) return;
