@@ -967,6 +967,24 @@ Int32 KeepOutlineHeights(TQ_List<TQ_Coord3DLong>& points, const TerrainHeights& 
     return off;
 }
 
+Int32 KeepEdgeOutlineHeights(BaseRSWCls& element, const EdgeHeights& heights)
+{
+    TerrainHeights a, b;
+    a.ok = b.ok = heights.ok;
+    a.unanswered = heights.unansweredA;
+    b.unanswered = heights.unansweredB;
+    return KeepOutlineHeights(element.edgePointsA, a) + KeepOutlineHeights(element.edgePointsB, b);
+}
+
+bool SetPathHeightsKeepingOutline(BaseCls& element, Int32& offTerrain)
+{
+    offTerrain = 0;
+    const TerrainHeights heights = ComputeTerrainHeights(element);
+    if (!heights.ok) return false;
+    offTerrain = KeepOutlineHeights(element.pathPoints3D, heights);
+    return true;
+}
+
 void WarnPointsOffTerrain(Int32 count)
 {
     if (count <= 0) return;

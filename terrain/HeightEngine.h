@@ -214,6 +214,11 @@ TerrainHeights ComputeTerrainHeights(BaseCls& element);
 // those off the terrain the height of the outline's nearest point (0 when
 // the terrain has no faces); the count of the points off the terrain.
 Int32 KeepOutlineHeights(TQ_List<TQ_Coord3DLong>& points, const TerrainHeights& heights);
+// The same for both edge lists of a road-like element.
+Int32 KeepEdgeOutlineHeights(BaseRSWCls& element, const EdgeHeights& heights);
+// The element's path points on the terrain's heights, those off it at the
+// outline's; offTerrain receives the count of points off the terrain.
+bool SetPathHeightsKeepingOutline(BaseCls& element, Int32& offTerrain);
 // Warns the user that the element was placed with the count of its points
 // off the terrain (nothing for 0).
 void WarnPointsOffTerrain(Int32 count);

@@ -159,11 +159,14 @@ Int32 CurbCls::CreateAlongPolyline(const API_Element& polyline, const API_Elemen
     if (side != 0) return side;
 
     bool failed = false;
+    Int32 offTerrain = 0;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        failed = !ComputeTerrainHeights(*this).ok || !PlaceCurbObject(*this);
+        failed = !SetPathHeightsKeepingOutline(*this, offTerrain) || !PlaceCurbObject(*this);
         return NoError;
     });
-    return failed ? TQ_ErrObject : 0;
+    if (failed) return TQ_ErrObject;
+    WarnPointsOffTerrain(offTerrain);
+    return 0;
 }
 
 void CurbCls::EditDefaultSettings()

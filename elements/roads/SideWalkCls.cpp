@@ -155,6 +155,15 @@ bool BuildObjects(SideWalkCls& sideWalk)
 
 }  // namespace
 
+bool SetSideWalkEdgeHeights(SideWalkCls& sideWalk, Int32& offTerrain)
+{
+    offTerrain = 0;
+    const EdgeHeights heights = HeightsNew(sideWalk);
+    if (!heights.ok) return false;
+    offTerrain = KeepEdgeOutlineHeights(sideWalk, heights);
+    return true;
+}
+
 void LevelSideWalkAcross(SideWalkCls& sideWalk)
 {
     TQ_List<TQ_Coord3DLong>& a = sideWalk.edgePointsA;
@@ -268,13 +277,15 @@ Int32 SideWalkCls::CreateAlongPolyline(const API_Elem_Head& pathHead, const API_
     if (!BuildOffsetOutline(*this)) return TQ_ErrObject;
 
     bool failed = false;
+    Int32 offTerrain = 0;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
         failed = !CreateHatchFromPrims(terrainElement.header.story) || !SplitPrimsAtSides() ||
-                 !HeightsNew(*this).ok || !BuildSideWalkObjects(*this);
+                 !SetSideWalkEdgeHeights(*this, offTerrain) || !BuildSideWalkObjects(*this);
         return NoError;
     });
     if (failed) return TQ_ErrObject;
     RegenerateContourLines(terrain);
+    WarnPointsOffTerrain(offTerrain);
     return 0;
 }
 
@@ -287,12 +298,14 @@ Int32 SideWalkCls::CreateFromFill(const API_Elem_Head& fillHead, const API_Eleme
     if (!AskSettings(*this, false)) return 0;
     if (!PickFirstAndLastSide() || !SplitPrimsAtSides() || !SetSideFromFill()) return 0;
     bool failed = false;
+    Int32 offTerrain = 0;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        failed = !HeightsNew(*this).ok || !BuildSideWalkObjects(*this);
+        failed = !SetSideWalkEdgeHeights(*this, offTerrain) || !BuildSideWalkObjects(*this);
         return NoError;
     });
     if (failed) return TQ_ErrObject;
     RegenerateContourLines(terrain);
+    WarnPointsOffTerrain(offTerrain);
     return 0;
 }
 
@@ -369,7 +382,8 @@ namespace {
 // and into the objects; the result code.
 Int32 RunRegenerationSteps(SideWalkCls& sideWalk, const API_Element& object,
                            const API_Element& terrain, SideWalkLP& view, API_ElementMemo& memo,
-                           const API_Guid& result, const API_Guid& cut, const API_Guid& fill)
+                           const API_Guid& result, const API_Guid& cut, const API_Guid& fill,
+                           Int32& offTerrain)
 {
     bool created = false;
     if (!PruneTerrainLinks(sideWalk, terrain.header.guid) ||
@@ -379,7 +393,7 @@ Int32 RunRegenerationSteps(SideWalkCls& sideWalk, const API_Element& object,
         return TQ_ErrObject;
     }
     sideWalk.terrainElement = sideWalk.workingCopy;
-    const bool measured = HeightsNew(sideWalk).ok;
+    const bool measured = SetSideWalkEdgeHeights(sideWalk, offTerrain);
     sideWalk.terrainElement = terrain;
     if (!measured) {
         DeleteTerrainWorkingCopy(sideWalk, created);
@@ -439,16 +453,18 @@ Int32 SideWalkCls::RegenerateObject(const API_Element& sideWalkObject)
         read = listed == NoError || listed == APIERR_GENERAL;
     }
     Int32 code = TQ_ErrObject;
+    Int32 offTerrain = 0;
     if (read) {
         ReversePoints(edgePointsB);
         TransformPointsToPlacement(sideWalkObject, edgePointsA);
         TransformPointsToPlacement(sideWalkObject, edgePointsB);
         HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-            code =
-                RunRegenerationSteps(*this, sideWalkObject, terrain, view, memo, result, cut, fill);
+            code = RunRegenerationSteps(*this, sideWalkObject, terrain, view, memo, result, cut,
+                                        fill, offTerrain);
             return NoError;
         });
         if (code == 0) RegenerateContourLines(terrain);
+        if (code == 0) WarnPointsOffTerrain(offTerrain);
     }
     view.SetUnbound();
     DisposeElementMemo(memo);

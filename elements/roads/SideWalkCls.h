@@ -55,6 +55,9 @@ void DrawSideWalkArrowFeedback(const API_CursorPos* cursor);
 // Level across, edge B running with edge A: on the left, edge A takes edge
 // B's heights, on the right edge B takes edge A's.
 void LevelSideWalkAcross(SideWalkCls& sideWalk);
+// Both edges on the terrain's heights, those off it at the outline's;
+// offTerrain receives the count of points off the terrain.
+bool SetSideWalkEdgeHeights(SideWalkCls& sideWalk, Int32& offTerrain);
 // Places, tags and links the three objects.
 bool BuildSideWalkObjects(SideWalkCls& sideWalk);
 

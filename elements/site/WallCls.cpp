@@ -54,7 +54,8 @@ bool RegenerateLinked(WallCls& wall, const API_Element& object, const API_Elemen
     if (done) {
         for (Int32 i = 0; i < path.Count(); ++i) inPlan[i] = path[i];
         TransformPointsToPlacement(object, inPlan);
-        done = ComputeTerrainHeights(wall).ok;
+        Int32 offTerrain = 0;
+        done = SetPathHeightsKeepingOutline(wall, offTerrain);
     }
     if (done) {
         for (Int32 i = 0; i < path.Count(); ++i) path[i].z = inPlan[i].z;
@@ -167,11 +168,14 @@ Int32 WallCls::CreateAlongPolyline(const API_Element& polyline, const API_Elemen
     if (ShowSettingsDialog() != 0) return 0;
     gAppData->wallSettings = settings;
     bool placed = false;
+    Int32 offTerrain = 0;
     HostUndoableCommand(ExternalCommandName(), [&]() -> GSErrCode {
-        placed = ComputeTerrainHeights(*this).ok && PlaceWallObject();
+        placed = SetPathHeightsKeepingOutline(*this, offTerrain) && PlaceWallObject();
         return NoError;
     });
-    return placed ? 0 : TQ_ErrObject;
+    if (!placed) return TQ_ErrObject;
+    WarnPointsOffTerrain(offTerrain);
+    return 0;
 }
 
 void WallCls::EditDefaultSettings()

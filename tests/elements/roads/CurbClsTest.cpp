@@ -19,6 +19,7 @@
 #include "SimInterface.h"
 #include "SiteFixture.h"
 #include "dialogs/settings/CurbSettingsDialog.h"
+#include "foundation/ErrorAlert.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
@@ -94,6 +95,31 @@ TEST_F(CurbClsTest, SideDecidesTheDirectionOfThePath)
         all.Push(curbs[0].header.guid);
         ASSERT_EQ(HostDeleteElements(all), NoError);
     }
+}
+
+TEST_F(CurbClsTest, ACurbPartlyOffTheTerrainIsPlacedAndTheUserTold)
+{
+    // Over the terrain's eastern outline at x = 200: the nodes beyond it
+    // take the height of the outline's nearest point.
+    const API_Element line = Polyline({{150, 100}, {250, 100}});
+    ExpectOk(kCurbSettingsDialogId);
+    host.Input().QueuePoint({180, 110, 0});
+    CurbCls curb;
+    ASSERT_EQ(curb.CreateAlongPolyline(line, terrain), 0);
+    const std::vector<API_Element> curbs = Curbs();
+    ASSERT_EQ(curbs.size(), 1u);
+    int off = 0;
+    for (const TQ_Coord3DLong& p : Nodes(curbs[0])) {
+        const bool beyond = p.x > 200 + 1e-9;
+        off += beyond ? 1 : 0;
+        EXPECT_NEAR(p.z, PlaneZ(beyond ? 200 : p.x, p.y), 1e-9) << p.x;
+    }
+    EXPECT_GT(off, 0);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    const sim::AlertRecord& alert = host.UI().Alerts()[0];
+    EXPECT_EQ(alert.type, TQ_AlertWarning);
+    EXPECT_EQ(alert.largeText, "Points off the terrain, given the height of its nearest edge: " +
+                                   std::to_string(off));
 }
 
 TEST_F(CurbClsTest, PensAndResolutionReachTheirParameters)

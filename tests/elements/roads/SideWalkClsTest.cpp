@@ -20,6 +20,7 @@
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "dialogs/settings/SidewalkSettingsDialog.h"
+#include "foundation/ErrorAlert.h"
 #include "params/AppData.h"
 #include "params/ElementTag.h"
 #include "terrain/ElementAccess.h"
@@ -123,6 +124,38 @@ TEST_F(SideWalkClsTest, TheClickChoosesTheSideAndTheStripIsLevelAcross)
         for (const Stored& object : objects) all.Push(object.element.header.guid);
         ASSERT_EQ(SetLayerFlagsByName(LayerFlags{}, TQ_String("LV_Operators")), NoError);
         ASSERT_EQ(HostDeleteElements(all), NoError);
+    }
+}
+
+TEST_F(SideWalkClsTest, ASidewalkPartlyOffTheTerrainIsPlacedAndTheUserTold)
+{
+    // From x = 150 to 250 over the terrain's eastern outline at x = 200:
+    // the points beyond it take the height of the outline's nearest point,
+    // when laid and again when updated.
+    const API_Element line = Polyline({{150, 100}, {250, 100}});
+    ExpectDialog(2.5);
+    host.Input().QueuePoint({180, 110, 0});
+    SideWalkCls sideWalk;
+    ASSERT_EQ(sideWalk.CreateAlongPolyline(line.header, terrain), 0);
+    for (const char* stage : {"laid", "updated"}) {
+        SCOPED_TRACE(stage);
+        if (std::string(stage) == "updated") ASSERT_EQ(Regenerate(), 0);
+        const PlanEdges edges = Result();
+        ASSERT_EQ(edges.a.size(), 2u);
+        int off = 0;
+        for (const auto* edge : {&edges.a, &edges.b})
+            for (const API_Coord3D& p : *edge) {
+                const bool beyond = p.x > 200 + 1e-9;
+                off += beyond ? 1 : 0;
+                // Level across: both edges at the drawn line's height.
+                EXPECT_NEAR(p.z, PlaneZ(beyond ? 200 : p.x, 100.0), 1e-9) << p.x;
+            }
+        EXPECT_EQ(off, 2);
+        ASSERT_EQ(host.UI().Alerts().size(), std::string(stage) == "laid" ? 1u : 2u);
+        const sim::AlertRecord& alert = host.UI().Alerts().back();
+        EXPECT_EQ(alert.type, TQ_AlertWarning);
+        EXPECT_EQ(alert.largeText,
+                  "Points off the terrain, given the height of its nearest edge: 2");
     }
 }
 

@@ -20,6 +20,7 @@
 #include "SimNotify.h"
 #include "SiteFixture.h"
 #include "dialogs/settings/WallSettingsDialog.h"
+#include "foundation/ErrorAlert.h"
 #include "params/AppData.h"
 #include "params/ArrayTransfers.h"
 #include "params/ElementLPs.h"
@@ -130,6 +131,26 @@ TEST_F(WallClsTest, AWallFollowsAPolylineWithAnArcAndTheTerrainUnderIt)
         EXPECT_EQ(path[i].tag, Int32(want[i][2]));
         EXPECT_NEAR(path[i].z, 0.1 * (20 + path[i].x), 1e-9);
     }
+}
+
+TEST_F(WallClsTest, AWallPartlyOffTheTerrainIsPlacedAndTheUserTold)
+{
+    // Over the terrain's eastern outline at x = 200: the point beyond it
+    // takes the outline's height, not 0.
+    const API_Element line = Polyline({{150, 100}, {250, 100}});
+    ExpectOk(kWallSettingsDialogId);
+    WallCls wall;
+    ASSERT_EQ(wall.CreateAlongPolyline(line, terrain), 0);
+    const std::vector<API_Element> walls = Walls();
+    ASSERT_EQ(walls.size(), 1u);
+    const std::vector<TQ_Coord3DLong> path = Path(walls[0]);
+    ASSERT_EQ(path.size(), 2u);
+    EXPECT_NEAR(path[0].z, 15.0, 1e-9);
+    EXPECT_NEAR(path[1].z, 20.0, 1e-9);
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].type, TQ_AlertWarning);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Points off the terrain, given the height of its nearest edge: 1");
 }
 
 TEST_F(WallClsTest, AClosedPolylineIsRefusedBeforeTheDialogAndCancelPlacesNothing)
