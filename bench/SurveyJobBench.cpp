@@ -239,9 +239,11 @@ JobResult PlayJob(int n, bool plan, bool importOnly = false, int clicks = 0, boo
         std::fprintf(stderr, "the job at %d points failed:\n%s\n", n, output.c_str());
         std::abort();
     }
-    // "  time line N: S s, peak M MB, user U s, system Y s"
+    // "  time line N: S s, peak M MB, user U s, system Y s"; the peak the
+    // job prints is its own memory map's, without this process's warm-up.
     std::istringstream text(output);
     std::string line;
+    bool peakPrinted = false;
     while (std::getline(text, line)) {
         int number = 0;
         double seconds = 0, peak = 0, user = 0, system = 0;
@@ -250,6 +252,8 @@ JobResult PlayJob(int n, bool plan, bool importOnly = false, int clicks = 0, boo
                         &seconds, &peak, &user, &system) != 5 ||
             number < 1 || size_t(number) > lines.size())
             continue;
+        result.peakMB = peakPrinted ? std::max(result.peakMB, peak) : peak;
+        peakPrinted = true;
         const std::string& played = lines[size_t(number) - 1];
         for (const auto& [step, prefix] : kSteps)
             if (played.rfind(prefix, 0) == 0) {

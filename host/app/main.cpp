@@ -54,6 +54,22 @@
 
 namespace {
 
+// The process's own peak resident memory in MB. The high-water mark of its
+// memory map starts at exec; the rusage peak also keeps the forked parent's,
+// which a benchmark that warmed its memory first would report instead.
+double PeakResidentMB(const rusage& usage)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+namespace {
+
 namespace fs = std::filesystem;
 using namespace lvhost;
 
@@ -329,8 +345,8 @@ bool PlayLine(AddonModule& module, sim::HostSim& host, const std::string& line, 
                    double(later.tv_usec - earlier.tv_usec) / 1e6;
         };
         std::cout << "  time line " << lineNumber << ": " << std::fixed << std::setprecision(3)
-                  << took.count() << " s, peak " << std::setprecision(1)
-                  << double(usage.ru_maxrss) / 1024.0 << " MB, user " << std::setprecision(3)
+                  << took.count() << " s, peak " << std::setprecision(1) << PeakResidentMB(usage)
+                  << " MB, user " << std::setprecision(3)
                   << seconds(usage.ru_utime, before.ru_utime) << " s, system "
                   << seconds(usage.ru_stime, before.ru_stime) << " s" << std::defaultfloat << "\n";
     }
