@@ -636,8 +636,9 @@ TEST_F(CommandEntriesTest, OwnObjectsOnALockedLayerAreNotEditedButANewOneIsLaid)
         ASSERT_TRUE(host.Elements().SetLayerFlags(layer.header.index, 0));
         Run(row.entry);
         EXPECT_FALSE(Tools().empty());
-        if (!Tools().empty())
+        if (!Tools().empty()) {
             EXPECT_NE(Tools().back().find("EditSelected"), std::string::npos) << Tools().back();
+        }
     }
 }
 

@@ -139,7 +139,9 @@ TEST_F(SideWalkClsTest, ASidewalkPartlyOffTheTerrainIsPlacedAndTheUserTold)
     ASSERT_EQ(sideWalk.CreateAlongPolyline(line.header, terrain), 0);
     for (const char* stage : {"laid", "updated"}) {
         SCOPED_TRACE(stage);
-        if (std::string(stage) == "updated") ASSERT_EQ(Regenerate(), 0);
+        if (std::string(stage) == "updated") {
+            ASSERT_EQ(Regenerate(), 0);
+        }
         const PlanEdges edges = Result();
         ASSERT_EQ(edges.a.size(), 2u);
         int off = 0;
