@@ -450,6 +450,11 @@ void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_Coord3DL
     for (Int32 i = 0; i < points.Count(); ++i) FromPlacement(object, points[i]);
 }
 
+void TransformPointsToPlacement(const API_Element& object, TQ_List<TQ_CoordLong>& points)
+{
+    for (Int32 i = 0; i < points.Count(); ++i) ToPlacement(object, points[i]);
+}
+
 void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_CoordLong>& points)
 {
     for (Int32 i = 0; i < points.Count(); ++i) FromPlacement(object, points[i]);

@@ -99,6 +99,7 @@ void TransformCoordsToPlacement(const API_Element& object, TQ_List<API_Coord3D>&
 void TransformCoordsFromPlacement(const API_Element& object, TQ_List<API_Coord3D>& points);
 void TransformPointsToPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points);
 void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_Coord3DLong>& points);
+void TransformPointsToPlacement(const API_Element& object, TQ_List<TQ_CoordLong>& points);
 void TransformPointsFromPlacement(const API_Element& object, TQ_List<TQ_CoordLong>& points);
 
 // Writes "original_mesh_level" (index 38): level plus the level of the

@@ -160,32 +160,6 @@ bool DeleteElement(const API_Guid& guid)
     return HostDeleteElements(one) == NoError;
 }
 
-// The inverse of the placement: plan points into the object's frame.
-void TransformCoordLongsFromPlacement(const API_Element& object, TQ_List<TQ_CoordLong>& points)
-{
-    const API_ObjectType& o = object.object;
-    for (Int32 i = 0; i < points.Count(); ++i) {
-        double x = points[i].x - o.position.x;
-        double y = points[i].y - o.position.y;
-        if (o.angle != 0.0) RotatePoint(x, y, 0.0, 0.0, -o.angle);
-        if (o.mirrored) x = -x;
-        points[i].x = x;
-        points[i].y = y;
-    }
-}
-
-void TransformCoordLongsToPlacement(const API_Element& object, TQ_List<TQ_CoordLong>& points)
-{
-    const API_ObjectType& o = object.object;
-    for (Int32 i = 0; i < points.Count(); ++i) {
-        double x = o.mirrored ? -points[i].x : points[i].x;
-        double y = points[i].y;
-        if (o.angle != 0.0) RotatePoint(x, y, 0.0, 0.0, o.angle);
-        points[i].x = x + o.position.x;
-        points[i].y = y + o.position.y;
-    }
-}
-
 }  // namespace
 
 void KeepFillPolygons(ExplodeCollector& collector)
@@ -569,7 +543,7 @@ Int32 RegenerateBasinOnPlan(Basin::BasinCls& basin, const API_Element& basinObje
     if (!read) return TQ_ErrObject;
     basin.inputPoint.z = height + negative;
     basin.settings.height = basin.inputPoint.z;
-    TransformCoordLongsToPlacement(basinObject, outline);
+    TransformPointsToPlacement(basinObject, outline);
 
     // One step from the builder to the rewritten basin. Without an area at
     // its level where it stands, the whole step goes and the basin stays.
@@ -584,7 +558,7 @@ Int32 RegenerateBasinOnPlan(Basin::BasinCls& basin, const API_Element& basinObje
                 !RemoveTerrainLink(basinObject, terrain))
                 return false;
             unlinked = true;
-            TransformCoordLongsFromPlacement(basinObject, outline);
+            TransformPointsFromPlacement(basinObject, outline);
             view.Bind(memo.params);
             double skirt = basin.skirtLevel;
             bool written = TransferBasinArray(view, outline, 1) &&

@@ -427,21 +427,6 @@ Int32 DiggingCls::EditSelected(TQ_List<API_Element>& selected)
 
 namespace {
 
-// The outline's points in the plan, as the object places them.
-TQ_List<TQ_Coord3DLong> PlacedOutline(const API_ObjectType& object,
-                                      const TQ_List<TQ_Coord3DLong>& outline)
-{
-    TQ_List<TQ_Coord3DLong> placed = outline;
-    for (Int32 i = 0; i < placed.Count(); ++i) {
-        double x = object.mirrored ? -placed[i].x : placed[i].x;
-        double y = placed[i].y;
-        if (object.angle != 0.0) RotatePoint(x, y, 0.0, 0.0, object.angle);
-        placed[i].x = x + object.position.x;
-        placed[i].y = y + object.position.y;
-    }
-    return placed;
-}
-
 // The outline's corners take the ground's heights where the plateau now
 // stands, as a plateau laid there at once takes them, and are written back.
 bool MeasureOutlineAnew(DiggingLP& view, const ElementTag& tag, const API_Element& terrain,
@@ -478,7 +463,8 @@ Int32 RegenerateOnFloorPlan(DiggingCls& digging, const API_Element& plateauObjec
             TQ_List<TQ_Coord3DLong> outline;
             failed = !TransferBasePerimeter(view, outline, 0) || outline.Count() == 0;
             if (!failed) {
-                TQ_List<TQ_Coord3DLong> placed = PlacedOutline(plateauObject.object, outline);
+                TQ_List<TQ_Coord3DLong> placed = outline;
+                TransformPointsToPlacement(plateauObject, placed);
                 digging.ShiftByOffset({placed[0].x, placed[0].y});
                 failed = !MeasureOutlineAnew(view, tag, terrain, placed, outline);
             }
