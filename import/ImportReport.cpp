@@ -1,30 +1,39 @@
 #include "import/ImportReport.h"
 
 #include <algorithm>
-#include <string>
 
 #include "APIReport.h"
 #include "foundation/ErrorAlert.h"
 #include "foundation/Localization.h"
 
-void ReportPlace(const TQ_String& path, const char* unit, Int64 place, const char* reason)
+std::string ReaderTextOf(ReaderText text, std::initializer_list<std::string> values)
 {
-    const std::string file = path.ToUniString().ToUtf8();
-    if (place >= 1)
-        HostWriteReport("%s: %s %lld: %s", true, file.c_str(), unit, static_cast<long long>(place),
-                        reason);
-    else
-        HostWriteReport("%s: %s", true, file.c_str(), reason);
+    return LocalizedText(TQ_StrGeneral, Int32(text), values);
 }
 
-void ReportLeftOut(const TQ_String& path, const char* unit, const LeftOutPlaces& places)
+std::string PlaceText(PlaceUnit unit, Int64 place, const std::string& reason)
+{
+    if (place < 1) return reason;
+    return ReaderTextOf(unit == PlaceUnit::Line ? ReaderText::AtLine : ReaderText::AtRecord,
+                        {std::to_string(place), reason});
+}
+
+void ReportPlace(const TQ_String& path, PlaceUnit unit, Int64 place, const std::string& reason)
+{
+    HostWriteReport("%s: %s", true, path.ToUniString().ToUtf8().c_str(),
+                    PlaceText(unit, place, reason).c_str());
+}
+
+void ReportLeftOut(const TQ_String& path, PlaceUnit unit, const LeftOutPlaces& places)
 {
     for (Int32 i = 0; i < places.kept; ++i)
-        ReportPlace(path, unit, places.places[i], places.reasons[i]);
+        ReportPlace(path, unit, places.places[i], ReaderTextOf(places.reasons[i]));
     const Int64 more = places.total - places.kept;
     if (more > 0)
-        HostWriteReport("%s: %lld more %ss left out", true, path.ToUniString().ToUtf8().c_str(),
-                        static_cast<long long>(more), unit);
+        ReportPlace(path, unit, 0,
+                    ReaderTextOf(unit == PlaceUnit::Line ? ReaderText::MoreLinesLeftOut
+                                                         : ReaderText::MoreRecordsLeftOut,
+                                 {std::to_string(more)}));
 }
 
 void ShowLeftOutCount(UInt16 textEntry, Int64 count, const TQ_String& smallText)

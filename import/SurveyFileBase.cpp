@@ -417,11 +417,5 @@ const char* WideTextName(const char* bytes, size_t size)
 std::string WideTextRefusal(const char* name)
 {
     constexpr Int32 kTextWideFile = 296;  // general texts
-    TQ_ByteText utf8 = LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextWideFile)
-                           .ToBytes(TQ_Enc_Utf8);
-    std::string text = utf8.bytes != nullptr ? std::string(utf8.bytes) : std::string();
-    GS_MemoryManager_Free(utf8.bytes);
-    const size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, name);
-    return text;
+    return LocalizedText(TQ_StrGeneral, kTextWideFile, {name});
 }

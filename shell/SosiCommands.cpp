@@ -268,7 +268,7 @@ std::string LeftOutNotes(const SOSIFileCls& import)
             const std::string note = LocalizedText(TQ_StrSosi, kSosiReadAsUtf8,
                                                    {SosiEncodingName(file.overruledEncoding)});
             add(name + ": " + note);
-            ReportPlace(file.name, "line", 0, note.c_str());
+            ReportPlace(file.name, PlaceUnit::Line, 0, note);
         }
         if (file.endsEarly != 0) {
             const std::string note =
@@ -277,7 +277,7 @@ std::string LeftOutNotes(const SOSIFileCls& import)
                 (file.cutLine > 0
                      ? LocalizedText(TQ_StrSosi, kSosiAtLine, {note, std::to_string(file.cutLine)})
                      : note));
-            ReportPlace(file.name, "line", file.cutLine, note.c_str());
+            ReportPlace(file.name, PlaceUnit::Line, file.cutLine, note);
         }
     }
     if (import.badCoordinateLines > 0)

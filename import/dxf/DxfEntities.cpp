@@ -167,7 +167,7 @@ void DXFFileCls::ReadEntities()
     damagedEntities = LeftOutPlaces();
     // damagedLines holds what the section search passed over (FindSection).
     endedEarly = false;
-    earlyEnd = "";
+    earlyEnd = ReaderText::None;
     bool sectionEnded = false;
     bool more = pairs.ReadPair();
     while (more && (!pairs.AtEnd() || pairs.code == 0)) {
@@ -175,8 +175,7 @@ void DXFFileCls::ReadEntities()
         // entity is lost in the damage that follows, and counted.
         if (pairs.code == 0 && !IsEntityKind(pairs.value) &&
             IsEntityKind(std::string(pairs.value) + std::string(pairs.PeekLine())))
-            damagedEntities.Note(pairs.LineAt(pairs.PairStart()),
-                                 "a stray line end splits the entity's name; it is left out");
+            damagedEntities.Note(pairs.LineAt(pairs.PairStart()), ReaderText::DxfSplitName);
         // Lines that are no pairs: the reading goes on at the next entity.
         if (pairs.damaged) {
             PassOverDamage();
@@ -227,8 +226,7 @@ void DXFFileCls::ReadEntities()
     const bool damagedToTheEnd = !damagedLines.empty() && !damagedLines.back().resumed;
     if (!fileEnded && !damagedToTheEnd) {
         endedEarly = true;
-        earlyEnd = sectionEnded ? "the file ends without EOF; what was read is kept"
-                                : "the entities end without ENDSEC; what was read is kept";
+        earlyEnd = sectionEnded ? ReaderText::DxfNoEof : ReaderText::DxfNoEndsec;
         endLine = pairs.LastLine();
     }
     // Merged groups take the number of the group they joined.
@@ -303,20 +301,20 @@ void DXFFileCls::ReadLwPolyline()
     AddPolyline(vertices, layer, Closed(groups.flags), layers[layer].makeConstraints);
 }
 
-void DXFFileCls::LeaveOut(const char* why)
+void DXFFileCls::LeaveOut(ReaderText why)
 {
     leftOutEntities.Note(pairs.LineAt(entityStart) - 2, why);
 }
 
 void DXFFileCls::LeaveOutDamaged()
 {
-    damagedEntities.Note(pairs.LineAt(entityStart) - 2, "the entity is damaged and left out");
+    damagedEntities.Note(pairs.LineAt(entityStart) - 2, ReaderText::DxfEntityDamaged);
 }
 
 void DXFFileCls::LeaveOutBadCoordinates()
 {
     ++badCoordinateEntities;
-    LeaveOut("a coordinate without a number or beyond the coordinate bound");
+    LeaveOut(ReaderText::DxfBadCoordinate);
 }
 
 bool DXFFileCls::ToWorld(const double normal[3], std::vector<DXFFilePoint>& vertices)
@@ -328,7 +326,7 @@ bool DXFFileCls::ToWorld(const double normal[3], std::vector<DXFFilePoint>& vert
     for (DXFFilePoint& v : vertices) {
         if (!ObjectToWorld(normal, v.x, v.y, v.z)) {
             ++otherNormalsSkipped;
-            LeaveOut("a 2D polyline whose extrusion direction has no length");
+            LeaveOut(ReaderText::DxfNoExtrusion);
             return false;
         }
         if (!WithinSurveyBound(v.x) || !WithinSurveyBound(v.y) || !WithinSurveyBound(v.z)) {
@@ -372,7 +370,7 @@ void DXFFileCls::ReadPolyline()
     if (elevation.bad) return LeaveOutBadCoordinates();
     if ((groups.flags & 64) != 0) {
         ++meshesSkipped;
-        LeaveOut("a polyface mesh is not read");
+        LeaveOut(ReaderText::DxfPolyfaceMesh);
         return;
     }
     // A 2D polyline's vertices and its elevation are in the object's

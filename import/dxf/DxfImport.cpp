@@ -43,7 +43,7 @@ DXFFileCls::DXFFileCls()
       meshesSkipped(0),
       binaryFile(false),
       endedEarly(false),
-      earlyEnd(""),
+      earlyEnd(ReaderText::None),
       endLine(0),
       textEncoding(TQ_Enc_Ansi),
       indexes(std::make_unique<DxfIndexes>())
@@ -151,7 +151,7 @@ bool OpenDxfFile(DXFFileCls& reader, Int32& resultCode)
     reader.file = nullptr;
     // A file that cannot be read is told, not passed over in silence.
     if (!loaded) {
-        ReportPlace(reader.path, "line", 0, "the file cannot be read");
+        ReportPlace(reader.path, PlaceUnit::Line, 0, ReaderTextOf(ReaderText::DxfCannotRead));
         resultCode = kDxfFileUnreadable;
         return false;
     }
@@ -162,15 +162,14 @@ bool OpenDxfBytes(DXFFileCls& reader, Int32& resultCode)
 {
     resultCode = kDxfReadOk;
     if (reader.IsBinary()) {
-        ReportPlace(reader.path, "line", 0,
-                    "the file is a binary DXF file: only text DXF files can be read");
+        ReportPlace(reader.path, PlaceUnit::Line, 0, ReaderTextOf(ReaderText::DxfBinary));
         resultCode = kDxfFileUnreadable;
         return false;
     }
     // Wide text holds no pair the reader can see.
     if (const std::string_view bytes = reader.Bytes();
         const char* wide = WideTextName(bytes.data(), bytes.size())) {
-        ReportPlace(reader.path, "line", 0, WideTextRefusal(wide).c_str());
+        ReportPlace(reader.path, PlaceUnit::Line, 0, WideTextRefusal(wide));
         resultCode = kDxfFileUnreadable;
         return false;
     }
@@ -179,17 +178,16 @@ bool OpenDxfBytes(DXFFileCls& reader, Int32& resultCode)
         const bool damagedToTheEnd =
             !reader.damagedLines.empty() && !reader.damagedLines.back().resumed;
         if (damagedToTheEnd)
-            ReportPlace(reader.path, "line", reader.damagedLines.back().from,
-                        "damaged: the lines from here to the end are no pairs of a code and a "
-                        "value, and no ENTITIES section stands before them");
+            ReportPlace(reader.path, PlaceUnit::Line, reader.damagedLines.back().from,
+                        ReaderTextOf(ReaderText::DxfDamagedToEnd));
         else
-            ReportPlace(reader.path, "line", 0, "the file has no ENTITIES section");
+            ReportPlace(reader.path, PlaceUnit::Line, 0, ReaderTextOf(ReaderText::DxfNoEntities));
         resultCode = kDxfFileUnreadable;
         return false;
     }
     reader.CollectLayers();
     if (reader.layers.Count() == 0) {
-        ReportPlace(reader.path, "line", 0, "no entity of the ENTITIES section names a layer");
+        ReportPlace(reader.path, PlaceUnit::Line, 0, ReaderTextOf(ReaderText::DxfNoLayer));
         resultCode = kDxfNoLayerNamed;
         return false;
     }
@@ -209,33 +207,31 @@ bool ReadDxfLayers(DXFFileCls& reader, Int32& resultCode)
     }
     reader.ReadEntities();
     reader.DropPointsOnVertices();
-    ReportLeftOut(reader.path, "line", reader.leftOutEntities);
+    ReportLeftOut(reader.path, PlaceUnit::Line, reader.leftOutEntities);
     ShowLeftOutCount(kTextEntitiesLeftOut, reader.leftOutEntities.total);
     if (!reader.damagedLines.empty()) {
         Int64 passed = 0;
         for (const DXFFileCls::DamagedLines& damage : reader.damagedLines) {
             passed += damage.to - damage.from + 1;
-            const std::string text =
-                "damaged: the lines up to line " + std::to_string(damage.to) +
-                " are no pairs of a code and a value; " +
-                (damage.resumed ? "the reading goes on at the next entity"
-                                : "no entity follows, what was read before is kept");
-            ReportPlace(reader.path, "line", damage.from, text.c_str());
+            ReportPlace(reader.path, PlaceUnit::Line, damage.from,
+                        ReaderTextOf(damage.resumed ? ReaderText::DxfDamagedResumed
+                                                    : ReaderText::DxfDamagedNotResumed,
+                                     {std::to_string(damage.to)}));
         }
-        ReportLeftOut(reader.path, "line", reader.damagedEntities);
+        ReportLeftOut(reader.path, PlaceUnit::Line, reader.damagedEntities);
         const TQ_String entities = ConcatStrings(
             LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextDamagedEntities),
             ConcatAnsiString(" ", FormatLong(Int32(reader.damagedEntities.total))));
         ShowLeftOutCount(kTextDamagedLines, passed, entities);
     }
     if (reader.crossingSegments > 0) {
-        const std::string text = "constraint segments left out, crossing one kept before: " +
-                                 std::to_string(reader.crossingSegments);
-        ReportPlace(reader.path, "line", 0, text.c_str());
+        ReportPlace(reader.path, PlaceUnit::Line, 0,
+                    ReaderTextOf(ReaderText::DxfCrossingSegments,
+                                 {std::to_string(reader.crossingSegments)}));
         ShowLeftOutCount(kTextCrossingSegmentsLeftOut, reader.crossingSegments);
     }
     if (reader.endedEarly) {
-        ReportPlace(reader.path, "line", reader.endLine, reader.earlyEnd);
+        ReportPlace(reader.path, PlaceUnit::Line, reader.endLine, ReaderTextOf(reader.earlyEnd));
         ShowAlert(TQ_AlertWarning, TQ_String(""),
                   LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextEndsEarly),
                   TQ_String(""));

@@ -90,7 +90,7 @@ public:
     // was read before is kept. earlyEnd says which, endLine is the file's
     // last line.
     bool endedEarly;
-    const char* earlyEnd;
+    ReaderText earlyEnd;
     Int64 endLine;
     // Lines that are no pairs of a code and a value, from and to, and
     // whether an entity followed them, where the reading went on; the
@@ -162,7 +162,7 @@ private:
     bool ToWorld(const double normal[3], std::vector<DXFFilePoint>& vertices);
     // The entity being read is left out for a bad coordinate, with its line.
     void LeaveOutBadCoordinates();
-    void LeaveOut(const char* why);
+    void LeaveOut(ReaderText why);
     void LeaveOutDamaged();
     // From a damaged pair to the next entity or mark, the lines passed noted
     // in damagedLines; false when none follows.

@@ -166,9 +166,8 @@ bool ReadDbfFile(const TQ_String& shpPath, TQ_List<DBFFieldData>& fields, DbfTab
     }
     if (info != nullptr) *info = read;
     if (result != DbfReadResult::Ok) {
-        ReportPlace(path, "record", 0,
-                    opened ? "the table's header does not fit the file or its fields"
-                           : "the table beside the shapefile cannot be opened");
+        ReportPlace(path, PlaceUnit::Record, 0,
+                    ReaderTextOf(opened ? ReaderText::DbfHeaderUnfit : ReaderText::DbfCannotOpen));
         ShowErrorAlert(TQ_ErrReadingFile);
         return false;
     }

@@ -127,13 +127,12 @@ Int32 FirstRecordOf(const TQ_List<Record>& list)
 
 // Shapes left out for a height they lack: a report line at the first one's
 // record and the count in the alert.
-void TellShapesLeftOut(const ShpImportData& data, Int32 count, Int32 first, const char* why,
-                       Int32 textId)
+void TellShapesLeftOut(const ShpImportData& data, Int32 count, Int32 first, ReaderText one,
+                       ReaderText many, Int32 textId)
 {
     if (count <= 0) return;
-    const std::string text = std::to_string(count) + (count == 1 ? " shape " : " shapes ") + why +
-                             ", the first in this record";
-    ReportPlace(data.shpFile.path, "record", Int64(first) + 1, text.c_str());
+    ReportPlace(data.shpFile.path, PlaceUnit::Record, Int64(first) + 1,
+                ReaderTextOf(count == 1 ? one : many, {std::to_string(count)}));
     ShowLeftOutCount(textId, count);
 }
 
@@ -164,11 +163,9 @@ Int32 TellUnconvertedShapes(const ShpImportData& data, bool withPoints)
         if (kind.count == 0) continue;
         total += kind.count;
         names += (names.empty() ? "" : ", ") + std::string(kind.name);
-        const std::string reason =
-            std::string(kind.name) +
-            " shapes are not converted by this import: " + std::to_string(kind.count) +
-            ", the first in this record";
-        ReportPlace(file.path, "record", Int64(kind.firstRecord) + 1, reason.c_str());
+        ReportPlace(
+            file.path, PlaceUnit::Record, Int64(kind.firstRecord) + 1,
+            ReaderTextOf(ReaderText::ShpUnconverted, {kind.name, std::to_string(kind.count)}));
     }
     ShowLeftOutCount(kTextUnconvertedShapes, total, TQ_String(names.c_str()));
     return Int32(std::min<Int64>(total, INT32_MAX));
@@ -226,20 +223,15 @@ void ElevationFromDbfColumn(ShpImportData& data)
     if (kept < data.entities.Count()) data.entities.Resize(kept, true);
     // Told as the readers tell what they leave out: a shown line that names
     // the first record, and the count of the shapes lost in an alert.
-    if (data.missingRows > 0) {
-        const std::string text =
-            std::to_string(data.missingRows) +
-            (data.missingRows == 1 ? " 3D shape has no row in the table, the first in this "
-                                     "record; its heights in the file were kept"
-                                   : " 3D shapes have no row in the table, the first in this "
-                                     "record; their heights in the file were kept");
-        ReportPlace(data.shpFile.path, "record", Int64(firstMissing) + 1, text.c_str());
-    }
-    TellShapesLeftOut(data, data.noRowShapes, firstNoRow,
-                      "left out, without a row in the table known to be theirs to give a height",
-                      kTextNoRowShapes);
-    TellShapesLeftOut(data, data.noNumberHeights, firstNoNumber,
-                      "left out, their height cell holds no number", kTextNoNumberHeights);
+    if (data.missingRows > 0)
+        ReportPlace(data.shpFile.path, PlaceUnit::Record, Int64(firstMissing) + 1,
+                    ReaderTextOf(data.missingRows == 1 ? ReaderText::ShpMissingRow
+                                                       : ReaderText::ShpMissingRows,
+                                 {std::to_string(data.missingRows)}));
+    TellShapesLeftOut(data, data.noRowShapes, firstNoRow, ReaderText::ShpNoRowShape,
+                      ReaderText::ShpNoRowShapes, kTextNoRowShapes);
+    TellShapesLeftOut(data, data.noNumberHeights, firstNoNumber, ReaderText::ShpNoNumberShape,
+                      ReaderText::ShpNoNumberShapes, kTextNoNumberHeights);
 }
 
 void TellThinning(const ShpImportData& data)
@@ -248,19 +240,17 @@ void TellThinning(const ShpImportData& data)
     std::snprintf(distance, sizeof distance, "%g", data.options.minDistance);
     const struct {
         Int64 count;
-        const char* one;
-        const char* many;
-        const char* rest;
+        ReaderText one;
+        ReaderText many;
     } kinds[] = {
-        {data.thinnedPoints, " point", " points", " m to a point kept"},
-        {data.thinnedVertices, " line vertex", " line vertices", " m to the vertex kept before"},
-        {data.thinnedPositions, " survey position", " survey positions", " m to a position kept"},
+        {data.thinnedPoints, ReaderText::ShpThinnedPoint, ReaderText::ShpThinnedPoints},
+        {data.thinnedVertices, ReaderText::ShpThinnedVertex, ReaderText::ShpThinnedVertices},
+        {data.thinnedPositions, ReaderText::ShpThinnedPosition, ReaderText::ShpThinnedPositions},
     };
     for (const auto& kind : kinds) {
         if (kind.count <= 0) continue;
-        const std::string text = std::to_string(kind.count) +
-                                 (kind.count == 1 ? kind.one : kind.many) +
-                                 " left out by the thinning, nearer than " + distance + kind.rest;
-        ReportPlace(data.shpFile.path, "record", 0, text.c_str());
+        ReportPlace(data.shpFile.path, PlaceUnit::Record, 0,
+                    ReaderTextOf(kind.count == 1 ? kind.one : kind.many,
+                                 {std::to_string(kind.count), distance}));
     }
 }

@@ -624,9 +624,8 @@ Fit ShpParse::ReadAt(UInt64 start, UInt64 declared, Int32 index)
     if (fit == Fit::Skip) {
         ++data.skippedShapes;
         data.skippedRecords.Note(Int64(index) + 1, TypeSlot(shapeType) < 0
-                                                       ? "a shape type the format does not have"
-                                                       : "its counts, parts or coordinates do "
-                                                         "not fit it");
+                                                       ? ReaderText::ShpUnknownType
+                                                       : ReaderText::ShpUnfitRecord);
     }
     return fit;
 }
@@ -775,26 +774,19 @@ bool ShpParse::Walk(UInt64 position, Int32& index, ProgressWindow& progress)
                 }
                 for (Int32 k = 0; k < lost; ++k) {
                     ++data.skippedShapes;
-                    data.skippedRecords.Note(Int64(index) + 1,
-                                             bySize ? "the record is damaged: the reading goes on "
-                                                      "at the next whole record"
-                                                    : "the record is damaged, with how many after "
-                                                      "it unknown: the reading goes on at the next "
-                                                      "whole record");
+                    data.skippedRecords.Note(Int64(index) + 1, bySize
+                                                                   ? ReaderText::ShpDamagedBySize
+                                                                   : ReaderText::ShpDamagedUnknown);
                     ++index;
                 }
                 position = found;
                 continue;
             }
             const Int32 lost = number - index - 1;
-            if (lost == 0)
-                data.skippedRecords.Note(Int64(index) + 1,
-                                         "bytes that are no record stand before it: passed over");
+            if (lost == 0) data.skippedRecords.Note(Int64(index) + 1, ReaderText::ShpBytesBefore);
             for (Int32 k = 0; k < lost; ++k) {
                 ++data.skippedShapes;
-                data.skippedRecords.Note(Int64(index) + 1,
-                                         "the record is damaged: the reading goes on at the next "
-                                         "whole record");
+                data.skippedRecords.Note(Int64(index) + 1, ReaderText::ShpDamagedBySize);
                 ++index;
             }
             position = found;
@@ -934,8 +926,7 @@ ShpReadResult ShpParse::RunIndexed(SurveyByteSource& indexSource, UInt64 indexSi
             if (data.cutRecord < 0) data.cutRecord = i;
         } else {
             ++data.skippedShapes;
-            data.skippedRecords.Note(Int64(i) + 1,
-                                     "its header does not match the index: the record is damaged");
+            data.skippedRecords.Note(Int64(i) + 1, ReaderText::ShpIndexMismatch);
         }
         if (offset >= kHeaderSize && offset < data.fileSize)
             expected = offset + kRecordHeaderSize + length;
@@ -1013,39 +1004,39 @@ bool ShpFileData::Read()
     if (indexHolder != nullptr) ReleaseFileObject(indexHolder);
     if (result == ShpReadResult::Broken) {
         ReportPlace(
-            path, "record", 0,
-            opened ? "the header or a record length cannot be read" : "the file cannot be opened");
+            path, PlaceUnit::Record, 0,
+            ReaderTextOf(opened ? ReaderText::ShpHeaderUnreadable : ReaderText::ShpCannotOpen));
         ShowErrorAlert(TQ_ErrReadingFile);
         return false;
     }
     if (indexOpened && !usedIndex) {
-        ReportPlace(indexPath, "record", 0,
-                    "not the index of the file beside it: the file is read without it");
+        ReportPlace(indexPath, PlaceUnit::Record, 0, ReaderTextOf(ReaderText::ShpNotTheIndex));
     }
-    ReportLeftOut(path, "record", skippedRecords);
-    if (skippedCountIsLeast) {
-        const std::string text =
-            "damage passed over without a record number to tell the loss: " +
-            std::to_string(passedBytes) +
-            " bytes; the rows of the table are not known to be those of the records after it";
-        ReportPlace(path, "record", Int64(rowsUnknownFrom), text.c_str());
-    }
+    ReportLeftOut(path, PlaceUnit::Record, skippedRecords);
+    if (skippedCountIsLeast)
+        ReportPlace(path, PlaceUnit::Record, Int64(rowsUnknownFrom),
+                    ReaderTextOf(ReaderText::ShpDamagePassed, {std::to_string(passedBytes)}));
     // What the header's file length shows missing.
     const UInt64 claimed = 2 * UInt64(UInt32(header.fileLength));
     const UInt64 missing = claimed > fileSize ? claimed - fileSize : 0;
     if (cutRecord >= 0) {
-        std::string reason =
-            std::string(cutByDamage      ? "the record is damaged and no whole record follows: "
-                        : cutAtRecordEnd ? "the file ends before this record, short of the "
-                                           "length its header gives: "
-                                         : "the file ends inside this record: ") +
-            (cutCountIsLeast ? "at least " : "") + std::to_string(cutShapes) +
-            (cutShapes == 1 ? " record" : " records") + " left out";
-        if (cutCountIsLeast && missing > 0)
-            reason += "; " + std::to_string(missing) + " bytes of the " + std::to_string(claimed) +
-                      " the header gives are missing";
-        reason += ", the records before kept";
-        ReportPlace(path, "record", Int64(cutRecord) + 1, reason.c_str());
+        // Each cause with the count alone, or with the bytes missing too.
+        const bool bytesMissing = cutCountIsLeast && missing > 0;
+        const ReaderText cause =
+            cutByDamage
+                ? (bytesMissing ? ReaderText::ShpCutByDamageBytes : ReaderText::ShpCutByDamage)
+            : cutAtRecordEnd
+                ? (bytesMissing ? ReaderText::ShpCutAtRecordEndBytes
+                                : ReaderText::ShpCutAtRecordEnd)
+                : (bytesMissing ? ReaderText::ShpCutInsideBytes : ReaderText::ShpCutInside);
+        const ReaderText counted =
+            cutCountIsLeast
+                ? (cutShapes == 1 ? ReaderText::ShpCutAtLeastRecord
+                                  : ReaderText::ShpCutAtLeastRecords)
+                : (cutShapes == 1 ? ReaderText::ShpCutRecord : ReaderText::ShpCutRecords);
+        const std::string count = ReaderTextOf(counted, {std::to_string(cutShapes)});
+        ReportPlace(path, PlaceUnit::Record, Int64(cutRecord) + 1,
+                    ReaderTextOf(cause, {count, std::to_string(missing), std::to_string(claimed)}));
     }
     const Int64 lost = Int64(skippedShapes) + cutShapes;
     if (!skippedCountIsLeast && !cutCountIsLeast) {
@@ -1055,13 +1046,8 @@ bool ShpFileData::Read()
     // A count that is a floor says so, with the bytes that tell the rest.
     TQ_String small;
     if (cutCountIsLeast && missing > 0) {
-        std::string text =
-            LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), kTextBytesMissing)
-                .ToUniString()
-                .ToUtf8();
-        for (const UInt64 value : {missing, claimed})
-            if (const size_t at = text.find("%s"); at != std::string::npos)
-                text.replace(at, 2, std::to_string(value));
+        const std::string text = LocalizedText(TQ_StrGeneral, kTextBytesMissing,
+                                               {std::to_string(missing), std::to_string(claimed)});
         small = TQ_String(text.c_str(), TQ_Enc_Utf8);
     }
     ShowLeftOutCount(kTextShapesLeftOutAtLeast, lost, small);

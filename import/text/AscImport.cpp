@@ -111,12 +111,6 @@ bool IsCellSeparator(char c, char delimiter)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == delimiter;
 }
 
-constexpr const char* kNoNumber = "a grid value without a number";
-constexpr const char* kBeyondGrid = "the values from here on are beyond NROWS x NCOLS";
-constexpr const char* kBeyondBound = "a grid value beyond the coordinate bound";
-constexpr const char* kShortLine =
-    "a row with fewer values than NCOLS: the values after it fill the cells before";
-
 bool IsNodata(const ASCFileCls& reader, double value)
 {
     if (!reader.hasNodata) return false;
@@ -167,17 +161,18 @@ AscHeaderResult ParseAscHeader(ASCFileCls& reader, const char* bytes, size_t siz
             key = KeyNodata;
         else if (KeywordIs(word, "dx") || KeywordIs(word, "dy"))
             return Refuse(reader, lineNumber,
-                          "the header gives " + Printable(word) +
-                              ": cell sizes given as DX and DY are not read, the grid needs "
-                              "CELLSIZE");
+                          ReaderTextOf(ReaderText::GridCellsAsDxDy, {Printable(word)}));
         else
             return Refuse(reader, lineNumber,
-                          "the header keyword " + Printable(word) + " is not known");
-        if (seen[key]) return Refuse(reader, lineNumber, Printable(word) + " is given twice");
+                          ReaderTextOf(ReaderText::GridUnknownKeyword, {Printable(word)}));
+        if (seen[key])
+            return Refuse(reader, lineNumber,
+                          ReaderTextOf(ReaderText::GridGivenTwice, {Printable(word)}));
         const FieldSpan value = NextWord(p, line.end);
         if (ParseSurveyNumber(value.begin, value.end, values[key]) != SurveyNumber::Number ||
             !std::isfinite(values[key]))
-            return Refuse(reader, lineNumber, Printable(word) + " is not a number");
+            return Refuse(reader, lineNumber,
+                          ReaderTextOf(ReaderText::GridNotANumber, {Printable(word)}));
         seen[key] = true;
         keyLines[key] = lineNumber;
         if (key == KeyX) xCentre = KeywordIs(word, "xllcenter");
@@ -185,22 +180,22 @@ AscHeaderResult ParseAscHeader(ASCFileCls& reader, const char* bytes, size_t siz
     }
     for (Int32 key = KeyCols; key < KeyNodata; ++key)
         if (!seen[key])
-            return Refuse(reader, 0, std::string("the header has no ") + kKeyNames[key]);
+            return Refuse(reader, 0, ReaderTextOf(ReaderText::GridHeaderLacks, {kKeyNames[key]}));
     Int32 ncols = 0;
     Int32 nrows = 0;
     if (!ReadCount(values[KeyCols], ncols))
-        return Refuse(reader, keyLines[KeyCols], "NCOLS is not a whole number above 0");
+        return Refuse(reader, keyLines[KeyCols], ReaderTextOf(ReaderText::GridColumnsNotCount));
     if (!ReadCount(values[KeyRows], nrows))
-        return Refuse(reader, keyLines[KeyRows], "NROWS is not a whole number above 0");
+        return Refuse(reader, keyLines[KeyRows], ReaderTextOf(ReaderText::GridRowsNotCount));
     if (!(values[KeyCell] > 0.0))
-        return Refuse(reader, keyLines[KeyCell], "CELLSIZE is not above 0");
+        return Refuse(reader, keyLines[KeyCell], ReaderTextOf(ReaderText::GridCellSizeNotAbove0));
     // Every cell position must lie within the bound the readers share.
     const bool xWithin =
         WithinSurveyBound(std::fabs(values[KeyX]) + double(ncols) * values[KeyCell]);
     if (!xWithin || !WithinSurveyBound(std::fabs(values[KeyY]) + double(nrows) * values[KeyCell]))
         return Refuse(reader, keyLines[xWithin ? KeyY : KeyX],
-                      "the grid reaches beyond " + std::to_string(Int64(kLargestSurveyCoordinate)) +
-                          " m, which no survey reaches");
+                      ReaderTextOf(ReaderText::GridBeyondSurvey,
+                                   {std::to_string(Int64(kLargestSurveyCoordinate))}));
     reader.ncols = ncols;
     reader.nrows = nrows;
     reader.cellsize = values[KeyCell];
@@ -249,7 +244,7 @@ void WalkAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscP
     const auto valueFollows = [&] {
         if (shortLine == 0) return;
         if (counts.shortLines++ == 0) {
-            counts.places.Note(shortLine, kShortLine);
+            counts.places.Note(shortLine, ReaderText::GridShortRow);
             counts.firstShortLine = shortLine;
         }
         shortLine = 0;
@@ -264,7 +259,7 @@ void WalkAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscP
         const char* start = p;
         while (p < end && !IsCellSeparator(*p, delimiter)) ++p;
         if (counts.values == cells) {
-            if (counts.beyondGrid++ == 0) counts.places.Note(line, kBeyondGrid);
+            if (counts.beyondGrid++ == 0) counts.places.Note(line, ReaderText::GridBeyondGrid);
             continue;
         }
         if (column == 0) {
@@ -282,14 +277,14 @@ void WalkAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscP
         double value = 0.0;
         if (ParseSurveyNumber(start, p, value) != SurveyNumber::Number) {
             ++counts.noNumber;
-            counts.places.Note(line, kNoNumber);
+            counts.places.Note(line, ReaderText::GridNoNumber);
             onHole();
         } else if (IsNodata(reader, value)) {
             ++counts.nodata;
             onHole();
         } else if (!WithinSurveyBound(value)) {
             ++counts.beyondBound;
-            counts.places.Note(line, kBeyondBound);
+            counts.places.Note(line, ReaderText::GridBeyondBound);
             onHole();
         } else {
             onPoint(column, rowY, value);
@@ -526,23 +521,20 @@ bool ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
     if (!ReadPointFile(reader, cancelled, askOptions, rows)) return false;
     ShowLeftOutCount(263,
                      Int64(reader.cellsSkipped) + reader.valuesBeyondGrid + reader.cellsMissing);
-    ReportLeftOut(reader.path, "line", reader.leftOutPlaces);
-    if (reader.valuesBeyondGrid > 0) {
-        const std::string text =
-            "values beyond NROWS x NCOLS left out: " + std::to_string(reader.valuesBeyondGrid);
-        ReportPlace(reader.path, "line", 0, text.c_str());
-    }
+    ReportLeftOut(reader.path, PlaceUnit::Line, reader.leftOutPlaces);
+    if (reader.valuesBeyondGrid > 0)
+        ReportPlace(reader.path, PlaceUnit::Line, 0,
+                    ReaderTextOf(ReaderText::GridValuesBeyondGrid,
+                                 {std::to_string(reader.valuesBeyondGrid)}));
     if (reader.cellsMissing > 0) {
         // A short row moves the values after it into the cells before, so
         // the grid's last cells stay empty; the first short row is the place.
-        const std::string text =
-            reader.firstShortLine > 0
-                ? "cells of NROWS x NCOLS missing, as rows are short, the first at line " +
-                      std::to_string(reader.firstShortLine) + ": " +
-                      std::to_string(reader.cellsMissing)
-                : "cells of NROWS x NCOLS missing at the end of the file: " +
-                      std::to_string(reader.cellsMissing);
-        ReportPlace(reader.path, "line", 0, text.c_str());
+        const std::string missing = std::to_string(reader.cellsMissing);
+        ReportPlace(reader.path, PlaceUnit::Line, 0,
+                    reader.firstShortLine > 0
+                        ? ReaderTextOf(ReaderText::GridCellsMissingShort,
+                                       {std::to_string(reader.firstShortLine), missing})
+                        : ReaderTextOf(ReaderText::GridCellsMissingAtEnd, {missing}));
     }
     ShowNoPointRead(reader);
     return true;

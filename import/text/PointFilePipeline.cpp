@@ -971,11 +971,9 @@ bool ReadPointFile(PointFileReader& reader, bool& cancelled,
             ShowErrorAlert(TQ_ErrReadingFile);
             return false;
         }
-        std::string where = reader.refusal;
-        if (reader.refusalLine > 0)
-            where = "line " + std::to_string(reader.refusalLine) + ": " + reader.refusal;
+        const std::string where = PlaceText(PlaceUnit::Line, reader.refusalLine, reader.refusal);
         ShowErrorAlert(TQ_ErrReadingFile, TQ_AlertError, TQ_String(where.c_str(), TQ_Enc_Utf8));
-        ReportPlace(reader.path, "line", reader.refusalLine, reader.refusal.c_str());
+        ReportPlace(reader.path, PlaceUnit::Line, reader.refusalLine, reader.refusal);
         return false;
     }
     return true;

@@ -134,9 +134,6 @@ double UnitFactorOf(Int32 unitCode)
 
 namespace {
 
-constexpr const char* kFewerFields = "fewer fields than the layout needs";
-constexpr const char* kNoNumber = "a coordinate without a number";
-constexpr const char* kOutOfBound = "a coordinate beyond the coordinate bound";
 constexpr UInt16 kTextNoNumber = 262;     // general texts
 constexpr UInt16 kTextBeyondBound = 265;  // general texts
 
@@ -168,14 +165,14 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
             continue;
         if (line.end - line.begin < 2) {
             ++counts.shortLines;
-            counts.places.Note(lineNumber, kFewerFields);
+            counts.places.Note(lineNumber, ReaderText::TextFewerFields);
             continue;
         }
         while (line.begin < line.end && *line.begin == ' ') ++line.begin;
         const Int32 fieldCount = SplitFields(line, rule, fields);
         if (fieldCount < columns.minimum) {
             ++counts.shortLines;
-            counts.places.Note(lineNumber, kFewerFields);
+            counts.places.Note(lineNumber, ReaderText::TextFewerFields);
             continue;
         }
         if (!knownLayout) continue;
@@ -191,7 +188,7 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
                                              point.z) != SurveyNumber::NoNumber;
         if (!numbers) {
             ++counts.rowsSkipped;
-            counts.places.Note(lineNumber, kNoNumber);
+            counts.places.Note(lineNumber, ReaderText::TextNoNumber);
             continue;
         }
         point.x *= factor;
@@ -202,7 +199,7 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
             !WithinSurveyBound(point.z)) {
             ++counts.rowsSkipped;
             ++counts.rowsBeyondBound;
-            counts.places.Note(lineNumber, kOutOfBound);
+            counts.places.Note(lineNumber, ReaderText::TextBeyondBound);
             continue;
         }
         if (columns.code > 0) AssignField(point.code, fields[columns.code - 1]);
@@ -382,6 +379,6 @@ bool ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(Point
                 i == 1 ? kinds[i] : ConcatStrings(ConcatStrings(under, TQ_String("; ")), kinds[i]);
         ShowAlert(TQ_AlertWarning, TQ_String(""), kinds[0], under);
     }
-    ReportLeftOut(reader.path, "line", reader.leftOutLines);
+    ReportLeftOut(reader.path, PlaceUnit::Line, reader.leftOutLines);
     return true;
 }

@@ -468,7 +468,7 @@ TEST_F(DxfReadTest, AFileThatEndsEarlyKeepsWhatItHeld)
         Read(reader, c.text);
         EXPECT_EQ(size_t(reader.surveyPoints.Count() + reader.vertexPoints.Count()), c.points);
         EXPECT_EQ(reader.endedEarly, *c.earlyEnd != '\0');
-        EXPECT_STREQ(reader.earlyEnd, c.earlyEnd);
+        EXPECT_EQ(reader.endedEarly ? ReaderTextOf(reader.earlyEnd) : "", c.earlyEnd);
         if (reader.endedEarly) {
             EXPECT_EQ(reader.endLine, Int64(std::count(c.text.begin(), c.text.end(), '\n')));
         }
