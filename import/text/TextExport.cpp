@@ -65,43 +65,82 @@ void AppendLine(std::string& text, const TextExportData& data, double x, double 
 }
 
 // The points of the terrain in the file's order, heights above the mesh's
-// base: the model's vertices, read in place, or the mesh's own points.
-// False when they cannot be read.
-bool CollectPoints(const TextExportData& data, TQ_List<API_Coord3D>& points)
-{
-    points.Clear();
-    if (data.withModifications) {
-        ElementBody3D model;
-        return ReadModelForExport(model, data.terrain, points) && points.Count() > 0;
+// base: the model's vertices, read in place, or the mesh's own points,
+// visited where the memo holds them rather than copied first.
+class TerrainPoints {
+public:
+    // False when they cannot be read.
+    bool Read(const TextExportData& data)
+    {
+        if (data.withModifications) {
+            ElementBody3D model;
+            fromModel = true;
+            return ReadModelForExport(model, data.terrain, modelPoints) && modelPoints.Count() > 0;
+        }
+        if (HostGetElementMemo(data.terrain.header.guid, &holder.memo, APIMemoMask_All) != NoError)
+            return false;
+        const API_ElementMemo& memo = holder.memo;
+        const Int32 coordEntries = HandleEntries(memo.coords);
+        n = std::min(data.terrain.mesh.poly.coordCount, coordEntries - 1);
+        heightEntries = HandleEntries(memo.heights);
+        levelCount = std::min(data.terrain.mesh.levelCoordCount, HandleEntries(memo.levelCoords));
+        const Int32 endEntries = HandleEntries(memo.contourEnds);
+        contours = std::min(data.terrain.mesh.poly.contourCount, endEntries - 1);
+        return true;
     }
 
-    MemoHolder holder;
-    const API_ElementMemo& memo = holder.memo;
-    if (HostGetElementMemo(data.terrain.header.guid, &holder.memo, APIMemoMask_All) != NoError)
-        return false;
-    const Int32 coordEntries = HandleEntries(memo.coords);
-    const Int32 n = std::min(data.terrain.mesh.poly.coordCount, coordEntries - 1);
-    const Int32 heightEntries = HandleEntries(memo.heights);
-    auto height = [&](Int32 i) { return i < heightEntries ? (*memo.heights)[i] : 0.0; };
-    const Int32 levelCount =
-        std::min(data.terrain.mesh.levelCoordCount, HandleEntries(memo.levelCoords));
-    if (!points.Reserve(std::max(n, Int32(0)) + std::max(levelCount, Int32(0)))) return false;
-    if (n > 1) {
+    Int32 Count() const
+    {
+        if (fromModel) return modelPoints.Count();
+        Int32 total = std::max(levelCount, Int32(0));
+        ForEachOutlinePoint([&](const API_Coord3D&) {
+            ++total;
+            return true;
+        });
+        return total;
+    }
+
+    // Visits each point until visit gives false; false then.
+    template <typename Visit>
+    bool ForEach(Visit&& visit) const
+    {
+        if (fromModel) {
+            for (Int32 i = 0; i < modelPoints.Count(); ++i)
+                if (!visit(modelPoints[i])) return false;
+            return true;
+        }
+        if (!ForEachOutlinePoint(visit)) return false;
+        for (Int32 i = 0; i < levelCount; ++i)
+            if (!visit((*holder.memo.levelCoords)[i].c)) return false;
+        return true;
+    }
+
+private:
+    template <typename Visit>
+    bool ForEachOutlinePoint(Visit&& visit) const
+    {
+        if (n <= 1) return true;
+        const API_ElementMemo& memo = holder.memo;
         // Each contour ends with a repeat of its first coordinate; none of
         // the repeats is a point of its own.
-        const Int32 endEntries = HandleEntries(memo.contourEnds);
-        const Int32 contours = std::min(data.terrain.mesh.poly.contourCount, endEntries - 1);
         Int32 start = 1;
         for (Int32 k = 1; k <= std::max(contours, Int32(1)); ++k) {
             const Int32 end = contours > 0 ? std::min((*memo.contourEnds)[k], n) : n;
-            for (Int32 i = start; i < end; ++i)
-                points.Insert({(*memo.coords)[i].x, (*memo.coords)[i].y, height(i)}, -1);
+            for (Int32 i = start; i < end; ++i) {
+                const double height = i < heightEntries ? (*memo.heights)[i] : 0.0;
+                if (!visit(API_Coord3D{(*memo.coords)[i].x, (*memo.coords)[i].y, height}))
+                    return false;
+            }
             start = std::max(start, end + 1);
         }
+        return true;
     }
-    for (Int32 i = 0; i < levelCount; ++i) points.Insert((*memo.levelCoords)[i].c, -1);
-    return true;
-}
+
+    bool fromModel = false;
+    TQ_List<API_Coord3D> modelPoints;
+    MemoHolder holder;
+    Int32 n = 0, heightEntries = 0, levelCount = 0, contours = 0;
+};
 
 }  // namespace
 
@@ -120,11 +159,13 @@ TQ_String FormatTerrainPointLine(const TextExportData& data, double x, double y,
 bool BuildTerrainPointLines(const TextExportData& data, TQ_List<TQ_String>& lines)
 {
     lines.Clear();
-    TQ_List<API_Coord3D> points;
-    if (!CollectPoints(data, points) || !lines.Resize(points.Count(), false)) return false;
-    for (Int32 i = 0; i < points.Count(); ++i)
-        lines[i] = FormatTerrainPointLine(data, points[i].x, points[i].y,
-                                          points[i].z + data.terrain.mesh.level);
+    TerrainPoints points;
+    if (!points.Read(data) || !lines.Resize(points.Count(), false)) return false;
+    Int32 i = 0;
+    points.ForEach([&](const API_Coord3D& p) {
+        lines[i++] = FormatTerrainPointLine(data, p.x, p.y, p.z + data.terrain.mesh.level);
+        return true;
+    });
     return true;
 }
 
@@ -150,22 +191,23 @@ TextExportResult WriteTerrainPoints(TextExportData& data)
     data.decimals = prefs.lenDecimals;
     // The lines go straight into the file's bytes: they are digits, TABs and
     // line ends, the same in every code page.
-    TQ_List<API_Coord3D> points;
-    if (!CollectPoints(data, points)) return TextExportResult::NoLines;
+    TerrainPoints points;
+    if (!points.Read(data)) return TextExportResult::NoLines;
     // Written a megabyte at a time rather than held whole: the host replaces
     // the file only when every write went in.
     const Int32 code = WriteFileBy(data.path, false, true, [&](const WriteFileBytesFn& write) {
         constexpr size_t kChunk = size_t(1) << 20;
         std::string buffer;
         buffer.reserve(kChunk + 256);
-        for (Int32 i = 0; i < points.Count(); ++i) {
-            AppendLine(buffer, data, points[i].x, points[i].y,
-                       points[i].z + data.terrain.mesh.level);
-            if (buffer.size() < kChunk) continue;
-            if (const Int32 written = write(buffer.data(), buffer.size()); written != TQ_FileOk)
-                return written;
+        Int32 written = TQ_FileOk;
+        points.ForEach([&](const API_Coord3D& p) {
+            AppendLine(buffer, data, p.x, p.y, p.z + data.terrain.mesh.level);
+            if (buffer.size() < kChunk) return true;
+            written = write(buffer.data(), buffer.size());
             buffer.clear();
-        }
+            return written == TQ_FileOk;
+        });
+        if (written != TQ_FileOk) return written;
         return write(buffer.data(), buffer.size());
     });
     return code == TQ_FileOk ? TextExportResult::Written : TextExportResult::NotWritten;
