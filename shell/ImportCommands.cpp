@@ -137,25 +137,28 @@ bool CreateNewGisObject(ShpImportData& data, TQ_String& name, Int32 prototypeInd
     return true;
 }
 
-// The body of the GIS import's undoable step: every dialog, the new object
-// and the placed objects. NoError when it ends as the user wanted or was
-// cancelled; an error, after its message, when a step failed, so that the
-// host drops the step.
+// The body of the GIS import's undoable step: the prototype's lookup, every
+// dialog, the new object and the placed objects. NoError when the objects
+// are placed; otherwise an error (after its message when a step failed), so
+// that the host takes back whatever the step made, its lookups too.
 GSErrCode RunGisObjectImport(GisImportContext& context)
 {
+    if (!FindLibPartOrAskFolder(TQ_String(kGisPrototypeName), &context.prototypeIndex, false,
+                                TQ_String(""), APILib_ObjectID))
+        return APIERR_CANCEL;
     ShpImportData& data = *context.data;
     CollectGisObjects(data.options);
     if (!EnsureFloorPlanWindow(false)) return APIERR_GENERAL;
-    if (!ChooseShapeFile(data.shpFile)) return NoError;
-    if (!ReadDbfFile(data.shpFile.path, data.fields, data.table)) return NoError;
-    if (!data.shpFile.Read()) return NoError;
+    if (!ChooseShapeFile(data.shpFile)) return APIERR_CANCEL;
+    if (!ReadDbfFile(data.shpFile.path, data.fields, data.table)) return APIERR_CANCEL;
+    if (!data.shpFile.Read()) return APIERR_CANCEL;
     ConvertShapeRecords(data, false);
     TellUnconvertedShapes(data, false);
     CheckPolygonParts(data);
     ShapeBoundingBox(data, false);
     CollectCompatibleGisObjects(data.options, data.fields);
     InitShpImportOptions(data, &data.fields);
-    if (AskGisImportSettings(data)) return NoError;
+    if (AskGisImportSettings(data)) return APIERR_CANCEL;
     gProjectOffsetX = data.options.offsetX;
     gProjectOffsetY = data.options.offsetY;
     if (data.options.heightFromTable && data.options.heightColumn >= 0)
@@ -166,10 +169,10 @@ GSErrCode RunGisObjectImport(GisImportContext& context)
         context.objectName = options.compatibleObjects[options.objectIndex];
     } else {
         GisObjectSelectionDialogData selection;
-        if (!RunGisObjectSelectionDialog(selection, data.options)) return NoError;
+        if (!RunGisObjectSelectionDialog(selection, data.options)) return APIERR_CANCEL;
         if (options.objectMode == 1) {
             if (!CreateNewGisObject(data, context.objectName, context.prototypeIndex))
-                return NoError;
+                return APIERR_CANCEL;
         } else if (options.objectIndex >= 0 &&
                    options.objectIndex < options.existingObjects.Count()) {
             context.objectName = options.existingObjects[options.objectIndex];
@@ -467,14 +470,10 @@ void ImportShapeAsTerrain(ShpImportData& data)
 
 void ImportShapeAsGisObjects(ShpImportData& data)
 {
-    Int32 prototype = -1;
-    if (!FindLibPartOrAskFolder(TQ_String(kGisPrototypeName), &prototype, false, TQ_String(""),
-                                APILib_ObjectID))
-        return;
     GisImportContext context;
     context.data = &data;
     context.objectName = TQ_String("");
-    context.prototypeIndex = prototype;
+    context.prototypeIndex = -1;
     context.subtypeId = TQ_String("");
     const GS::UniString name =
         LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)

@@ -567,32 +567,60 @@ void ChooseAndImportSosi(AppData& appData)
     ImportSosiFiles(appData, Int16(choice - 1));
 }
 
-void ImportSosiFiles(AppData& appData, Int16 mode)
+namespace {
+
+// The import up to its placement; false when it ends before it.
+bool PrepareSosiImport(AppData& appData, SOSIFileCls& import, Int16 mode)
 {
-    SOSIFileCls import;
-    // Placed locators are known by their parts' names, so the locator's part
-    // is not looked up: its library entry would outlive a cancel or an undo.
-    if (mode == SosiMode_Objects && !FindPart("SOSI OBJECT", import.objectPartIndex)) return;
+    if (mode == SosiMode_Objects && !FindPart("SOSI OBJECT", import.objectPartIndex)) return false;
     import.kind = 3;
     import.mode = mode;
     import.addToWorksheet = 1;
     if (!EnsureFloorPlanWindow(true)) {
         ShowErrorAlert(TQ_ErrDatabase);
-        return;
+        return false;
     }
-    if (!OpenSosiFiles(import)) return;
+    if (!OpenSosiFiles(import)) return false;
     import.SetPointSettings(appData.pointSettings);
     import.constraintPen = appData.constraintSettings.pen;
     import.constraintLineType = appData.constraintSettings.lineType;
     import.worksheetFromSettings = 1;
-    if (!ReadSosiFiles(import)) return;
-    if (!InterpretAndConfirm(import, false)) return;
+    if (!ReadSosiFiles(import)) return false;
+    if (!InterpretAndConfirm(import, false)) return false;
     if (mode == SosiMode_Objects &&
         (!RunSosiArcSegmentationStep(import) || !EditSosiObjectSettings(import)))
-        return;
+        return false;
     if (mode == SosiMode_Terrain) FilterSosiContoursByAltitude(import);
     import.ReleaseTexts();
-    Finish(PlaceSosiImport(import), import.objects.Count());
+    return true;
+}
+
+}  // namespace
+
+void ImportSosiFiles(AppData& appData, Int16 mode)
+{
+    SOSIFileCls import;
+    // Placed locators are known by their parts' names, so the locator's part
+    // is not looked up: its library entry would outlive a cancel or an undo.
+    if (mode != SosiMode_Objects) {
+        if (PrepareSosiImport(appData, import, mode))
+            Finish(PlaceSosiImport(import), import.objects.Count());
+        return;
+    }
+    // The object import looks its part up, so all of it is one step: a
+    // cancel or an undo takes the part's library entry back with the rest.
+    const GS::UniString undoName =
+        LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
+            .ToUniString();
+    bool reached = false;
+    SosiPlacementResult result;
+    HostUndoableCommand(undoName, [&]() -> GSErrCode {
+        if (!PrepareSosiImport(appData, import, mode)) return APIERR_CANCEL;
+        reached = true;
+        result = PlaceSosiImport(import, true);
+        return result.ran ? NoError : APIERR_CANCEL;
+    });
+    if (reached) Finish(result, import.objects.Count());
 }
 
 void ImportSosiAsWorksheet(AppData& appData)

@@ -68,7 +68,7 @@ class Placer {
 public:
     explicit Placer(SOSIFileCls& import) : import(import) {}
 
-    SosiPlacementResult Run();
+    SosiPlacementResult Run(bool inOpenStep);
 
 private:
     const SurveyPointsThere* there = nullptr;
@@ -666,7 +666,7 @@ GSErrCode Placer::CreateAll()
     return NoError;
 }
 
-SosiPlacementResult Placer::Run()
+SosiPlacementResult Placer::Run(bool inOpenStep)
 {
     if (!ObjectRecord()) return result;
     if (import.objects.Count() == 0) {
@@ -682,10 +682,11 @@ SosiPlacementResult Placer::Run()
     there = &before;
     // The layers are made in the step: a cancel or an undo takes them back
     // with the elements.
-    const GSErrCode err = HostUndoableCommand(undoName, [&]() -> GSErrCode {
+    const auto body = [&]() -> GSErrCode {
         PrepareLayers();
         return CreateAll();
-    });
+    };
+    const GSErrCode err = inOpenStep ? body() : HostUndoableCommand(undoName, body);
     there = nullptr;
     result.ran = err == NoError;
     return result;
@@ -781,9 +782,9 @@ const char* GetSosiObjectParamName(UInt32 index)
     return index < 5 ? kNames[index] : "???";
 }
 
-SosiPlacementResult PlaceSosiImport(SOSIFileCls& import)
+SosiPlacementResult PlaceSosiImport(SOSIFileCls& import, bool inOpenStep)
 {
-    return Placer(import).Run();
+    return Placer(import).Run(inOpenStep);
 }
 
 void BuildSosiObjectRows(const TQ_List<API_Coord3D>& points, TQ_List<TQ_Coord3DLong>& rows)

@@ -37,9 +37,10 @@ struct SosiPlacementResult {
 };
 
 // Layers, templates, the worksheet (worksheet mode) and the objects' elements
-// in one undoable step "External command". ran stays false, with nothing
-// made, when the layers, templates or worksheet cannot be had.
-SosiPlacementResult PlaceSosiImport(SOSIFileCls& import);
+// in one undoable step "External command", or in the caller's step when
+// inOpenStep. ran stays false, with nothing made, when the layers,
+// templates or worksheet cannot be had.
+SosiPlacementResult PlaceSosiImport(SOSIFileCls& import, bool inOpenStep = false);
 
 // The rows of a "SOSI OBJECT": plan x, y (the project offset subtracted), z
 // and a tag of -1 on the last point of each run; closed, near-duplicate,

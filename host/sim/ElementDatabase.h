@@ -18,6 +18,7 @@
 #include "ElementStore.h"
 #include "GuidIndex.h"
 #include "HostElementTable.h"
+#include "SimLibraries.h"
 #include "SimParams.h"
 #include "SimSections.h"
 
@@ -288,8 +289,9 @@ private:
     };
 
     // What an undo step restores: the elements the command changed as they
-    // were before, the creation order, the layers and the parts of the
-    // embedded library the command wrote. Copying the whole
+    // were before, the creation order, the layers, the parts of the
+    // embedded library the command wrote and the part indexes its lookups
+    // gave. Copying the whole
     // project would cost each command the size of the project. The order
     // is the first orderKept entries of the order the step is restored on
     // (most commands only add elements), then the GUIDs of order.
@@ -302,6 +304,12 @@ private:
         std::vector<Layer> layers;
         Int32 nextLayerIndex = 1;
         std::vector<SectionService::PartState> parts;
+        // The part indexes the command gave: an undo step takes them back
+        // (held), the step that redoes it gives them back. partsBefore is
+        // the count the running command began with.
+        Int32 partsBefore = 0;
+        Libraries::PartEntries partIndexes;
+        bool partIndexesHeld = true;
     };
     // The step's start: the project's order and layers, nothing changed yet.
     UndoStep StepFromNow(const std::string& name) const;

@@ -202,4 +202,20 @@ API_Polygon* PolygonOf(API_Element& element)
     }
 }
 
+Int32* PartIndexOf(API_Element& element, Int32 type)
+{
+    switch (type) {
+        case API_WindowID:
+        case API_DoorID:
+            return &element.window.libPartIndex;
+        case API_ObjectID:
+        case API_LampID:
+            return &element.object.libPartIndex;
+        case API_ZoneID:
+            return &element.zone.libPartIndex;
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace sim

@@ -14,5 +14,8 @@ bool HasElementFields(Int32 type);
 void ApplyMask(API_Element& target, const API_Element& values, const API_Element& mask);
 // The polygon counts of the types that have a polygon, or null.
 API_Polygon* PolygonOf(API_Element& element);
+// The library part an element of that type names (a mask's field with the
+// type given apart), or null for a type without one.
+Int32* PartIndexOf(API_Element& element, Int32 type);
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ElementDatabase.h"
+#include "ElementFields.h"
 #include "HostSim.h"
 #include "SimText.h"
 
@@ -37,6 +38,7 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
     inCommand = false;
     commandName.clear();
     if (result != NoError) {
+        running.partIndexes = host.Libs().PartsIndexedAfter(running.partsBefore);
         RestoreStep(running);
         running = UndoStep{};
         PruneSelection();
@@ -86,6 +88,7 @@ void ElementDatabase::KeepStep()
         running.order.shrink_to_fit();
         running.orderKept = shared;
     }
+    running.partIndexes = host.Libs().PartsIndexedAfter(running.partsBefore);
     undoNames.push_back(running.name);
     undoSteps.push_back(std::move(running));
     running = UndoStep{};
@@ -117,6 +120,7 @@ bool ElementDatabase::UndoLastStep(std::vector<API_Guid>* restored)
     if (undoSteps.empty() || inCommand) return false;
     UndoStep redo = Inverse(undoSteps.back());
     RestoreStep(undoSteps.back());
+    redo.partIndexes = std::move(undoSteps.back().partIndexes);
     host.Log().Add("Undo \"" + undoSteps.back().name + "\"");
     undoSteps.pop_back();
     undoNames.pop_back();
@@ -132,6 +136,7 @@ bool ElementDatabase::RedoLastStep(std::vector<API_Guid>* restored)
     if (redoSteps.empty() || inCommand) return false;
     UndoStep undo = Inverse(redoSteps.back());
     RestoreStep(redoSteps.back());
+    undo.partIndexes = std::move(redoSteps.back().partIndexes);
     host.Log().Add("Redo \"" + redoSteps.back().name + "\"");
     redoSteps.pop_back();
     if (restored != nullptr) HeldElementsOf(undo, restored);
@@ -157,6 +162,7 @@ ElementDatabase::UndoStep ElementDatabase::StepFromNow(const std::string& name) 
     step.orderKept = project.order.size();
     step.layers = project.layers;
     step.nextLayerIndex = project.nextLayerIndex;
+    step.partsBefore = host.Libs().PartIndexCount();
     return step;
 }
 
@@ -207,6 +213,8 @@ ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
     for (const API_Guid& guid : step.made) keep(guid);
     for (const SectionService::PartState& part : step.parts)
         inverse.parts.push_back(host.Sections().StateOf(part.path));
+    // Its part indexes are those the restore of step leaves in it.
+    inverse.partIndexesHeld = !step.partIndexesHeld;
     return inverse;
 }
 
@@ -238,11 +246,18 @@ void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
 void ElementDatabase::RestoreStep(UndoStep& step)
 {
     ++restorations;
+    // Indexes go back before the embedded parts, whose files find theirs.
+    std::map<Int32, Int32> moved;
+    if (!step.partIndexesHeld) moved = host.Libs().GiveIndexesBack(step.partIndexes);
     for (const API_Guid& guid : step.made) project.elements.Erase(guid);
     for (BeforeStates::Entry& entry : step.before) {
-        if (entry.element)
+        if (entry.element) {
+            API_Element& record = entry.element->record;
+            if (Int32* index = PartIndexOf(record, record.header.type))
+                if (const auto found = moved.find(*index); found != moved.end())
+                    *index = found->second;
             project.elements.Put(entry.guid, std::move(*entry.element));
-        else
+        } else
             project.elements.Erase(entry.guid);
     }
     // The order's kept entries, then the step's; each finds its element's
@@ -262,6 +277,10 @@ void ElementDatabase::RestoreStep(UndoStep& step)
     project.layers = std::move(step.layers);
     project.nextLayerIndex = step.nextLayerIndex;
     for (SectionService::PartState& part : step.parts) host.Sections().PutBack(part);
+    // Indexes that a later lookup's index lies above stay, and the step
+    // that redoes this one has none to give back.
+    if (step.partIndexesHeld && !host.Libs().ForgetLastIndexed(step.partIndexes))
+        step.partIndexes.clear();
 }
 
 }  // namespace sim

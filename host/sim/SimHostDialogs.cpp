@@ -6,6 +6,7 @@
 
 #include "APIInterface.h"
 #include "ElementDatabase.h"
+#include "ElementFields.h"
 #include "HostSim.h"
 #include "SimLibraries.h"
 #include "SimParams.h"
@@ -31,24 +32,6 @@ bool Marked(const Int32& maskField)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&maskField);
     return std::any_of(bytes, bytes + sizeof maskField, [](unsigned char b) { return b != 0; });
-}
-
-// The library part an element of that type names (a mask's field with the
-// type given apart), or null for a type without one.
-Int32* PartIndexOf(API_Element& element, Int32 type)
-{
-    switch (type) {
-        case API_WindowID:
-        case API_DoorID:
-            return &element.window.libPartIndex;
-        case API_ObjectID:
-        case API_LampID:
-            return &element.object.libPartIndex;
-        case API_ZoneID:
-            return &element.zone.libPartIndex;
-        default:
-            return nullptr;
-    }
 }
 
 bool HasSizes(Int32 type)

@@ -113,6 +113,46 @@ Int32 Libraries::IndexOf(const std::string& key)
     return index;
 }
 
+Int32 Libraries::KnownPartFileIndex(const std::string& path) const
+{
+    const auto found = partIndexes.find(path);
+    return found != partIndexes.end() ? found->second : 0;
+}
+
+Libraries::PartEntries Libraries::PartsIndexedAfter(Int32 count) const
+{
+    PartEntries entries;
+    for (const auto& [key, index] : partIndexes)
+        if (index > count) entries.emplace_back(key, index);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    return entries;
+}
+
+bool Libraries::ForgetLastIndexed(const PartEntries& entries)
+{
+    const Int32 first = Int32(partIndexes.size() - entries.size()) + 1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto found = partIndexes.find(entries[i].first);
+        if (found == partIndexes.end() || found->second != entries[i].second ||
+            entries[i].second != first + Int32(i))
+            return false;
+    }
+    for (const auto& entry : entries) partIndexes.erase(entry.first);
+    return true;
+}
+
+std::map<Int32, Int32> Libraries::GiveIndexesBack(PartEntries& entries)
+{
+    std::map<Int32, Int32> moved;
+    for (auto& [key, index] : entries) {
+        const Int32 now = IndexOf(key);
+        if (now != index) moved[index] = now;
+        index = now;
+    }
+    return moved;
+}
+
 std::string Libraries::FindPartIn(const std::string& folder, const std::string& name)
 {
     std::filesystem::path real;
@@ -257,6 +297,23 @@ bool Libraries::PartOfIndex(Int32 index, PartRef* part) const
 void Libraries::SetUniqueIds(const std::string& name, std::string ownId, std::string parentId)
 {
     uniqueIds[name] = {std::move(ownId), std::move(parentId)};
+}
+
+std::optional<std::pair<std::string, std::string>> Libraries::UniqueIdsOf(
+    const std::string& name) const
+{
+    const auto found = uniqueIds.find(name);
+    if (found == uniqueIds.end()) return std::nullopt;
+    return found->second;
+}
+
+void Libraries::PutUniqueIds(const std::string& name,
+                             std::optional<std::pair<std::string, std::string>> ids)
+{
+    if (ids)
+        uniqueIds[name] = std::move(*ids);
+    else
+        uniqueIds.erase(name);
 }
 
 void Libraries::FillUniqueIds(const std::string& name, API_LibPart* libPart) const

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "APIAddon.h"
@@ -33,6 +35,10 @@ public:
     // The unique identifiers of the part of that name, and of the part it is
     // derived from; a search fills them in, and finds the part by its own.
     void SetUniqueIds(const std::string& name, std::string ownId, std::string parentId);
+    // The identifiers set for that name, or none; and put back as such.
+    std::optional<std::pair<std::string, std::string>> UniqueIdsOf(const std::string& name) const;
+    void PutUniqueIds(const std::string& name,
+                      std::optional<std::pair<std::string, std::string>> ids);
     // Fills in the record's identifiers when the part of that name has some.
     void FillUniqueIds(const std::string& name, API_LibPart* libPart) const;
     // The same, else those the part file at path names.
@@ -69,6 +75,22 @@ public:
     // The index of the part file at that path (a library folder's
     // "<name>.gsm"), given now when it has none yet.
     Int32 PartFileIndex(const std::string& path) { return IndexOf(path); }
+    // The same, 0 when it has none, giving none.
+    Int32 KnownPartFileIndex(const std::string& path) const;
+
+    // The part indexes an undo step takes back and gives back: the parts
+    // indexed after the first count ones, in index order.
+    using PartEntries = std::vector<std::pair<std::string, Int32>>;
+    Int32 PartIndexCount() const { return Int32(partIndexes.size()); }
+    PartEntries PartsIndexedAfter(Int32 count) const;
+    // Takes the entries back when they hold the highest indexes, so that
+    // the rest keep 1 to n; false, changing nothing, otherwise.
+    bool ForgetLastIndexed(const PartEntries& entries);
+    // Gives the entries their indexes back. A part given another index since
+    // keeps it, and one whose index another part took gets the next free
+    // one: the entries then hold the indexes now, and the old indexes that
+    // changed map to their new ones.
+    std::map<Int32, Int32> GiveIndexesBack(PartEntries& entries);
 
     // Services behind the table; each first asks the failure injector under
     // its operation's name ("HostSearchLibPart", "HostEnvironment GLIB" ...).

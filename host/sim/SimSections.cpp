@@ -409,12 +409,14 @@ SectionService::PartState SectionService::StateOf(const std::string& path)
     state.path = path;
     std::string bytes;
     if (host.Files().FileBytes(GS::UniString(path.c_str()), &bytes)) state.file = std::move(bytes);
-    const Int32 index = host.Libs().PartFileIndex(path);
+    // Asked without giving an index: a part without one has no sections.
+    const Int32 index = host.Libs().KnownPartFileIndex(path);
     for (auto at = written.lower_bound({index, 0}); at != written.end() && at->first.first == index;
          ++at)
         state.sections.emplace_back(at->first.second, at->second);
     if (const std::vector<PartParam>* params = host.Params().PartParams(PartNameOf(path)))
         state.params = *params;
+    state.uniqueIds = host.Libs().UniqueIdsOf(PartNameOf(path));
     return state;
 }
 
@@ -427,13 +429,15 @@ void SectionService::PutBack(PartState& state)
         std::error_code error;
         std::filesystem::remove(real, error);
     }
-    const Int32 index = host.Libs().PartFileIndex(state.path);
+    const Int32 index = state.sections.empty() ? host.Libs().KnownPartFileIndex(state.path)
+                                               : host.Libs().PartFileIndex(state.path);
     std::erase_if(written, [index](const auto& entry) { return entry.first.first == index; });
     for (auto& [type, stored] : state.sections) written[{index, type}] = std::move(stored);
     if (state.params)
         host.Params().SetPartParams(PartNameOf(state.path), std::move(*state.params));
     else
         host.Params().ForgetPartParams(PartNameOf(state.path));
+    host.Libs().PutUniqueIds(PartNameOf(state.path), std::move(state.uniqueIds));
 }
 
 std::vector<SectionService::WrittenSection> SectionService::Saved() const

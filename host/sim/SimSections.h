@@ -93,13 +93,14 @@ public:
 
     // A part of the embedded library as an undo step keeps it: the host
     // keeps that library with the project, so undo takes back what a
-    // command wrote into it. Its file, or none, its written sections and
-    // the parameters set for its name, or none.
+    // command wrote into it. Its file, or none, its written sections, the
+    // parameters set for its name and its unique identifiers, or none.
     struct PartState {
         std::string path;
         std::optional<std::string> file;
         std::vector<std::pair<UInt32, Stored>> sections;
         std::optional<std::vector<PartParam>> params;
+        std::optional<std::pair<std::string, std::string>> uniqueIds;  // own, parent
     };
     PartState StateOf(const std::string& path);
     // Puts the part back as the state holds it; the state is taken over.

@@ -498,7 +498,7 @@ GSErrCode PlaceGisObjects(GisImportContext& context)
     if (subtype.bytes != nullptr) GS_MemoryManager_Free(subtype.bytes);
     if (placed == APIERR_CANCEL) {
         if (context.params != nullptr) HostDisposeLibPartParams(&context.params);
-        return NoError;
+        return APIERR_CANCEL;
     }
     if (placed != NoError) return SettingsFailed(context);
     std::string parent;

@@ -32,9 +32,9 @@ struct GisImportContext {
 
 // The end of the import's undoable step, once the object is chosen: the
 // host's object settings step for it, then one placed object per part.
-// NoError when the objects were placed or the user cancelled the settings;
-// an error, after its message, when a step failed, so that the host drops
-// the step.
+// NoError when the objects were placed; APIERR_CANCEL when the user
+// cancelled the settings, and an error after its message when a step
+// failed, so that the host drops the step.
 GSErrCode PlaceGisObjects(GisImportContext& context);
 
 // The host's object settings step lives in the shell, which hands it over at

@@ -171,6 +171,75 @@ TEST_F(ElementUndoTest, UndoTakesBackThePartsACommandWroteIntoTheEmbeddedLibrary
     EXPECT_EQ(host.Elements().UndoStepNames().size(), steps);
 }
 
+// A lookup gives a part an index the project keeps: an undo takes back the
+// indexes its command gave, as long as no later index lies above them, and
+// a redo gives them back, or a new one to a part whose index another took.
+TEST_F(ElementUndoTest, UndoTakesBackThePartIndexesACommandGave)
+{
+    ASSERT_EQ(host.Files().CreateFolder(GS::UniString(u"C:\\Lib")), NoError);
+    for (const char* name : {"Kept", "Tree", "Lamp", "Bench"})
+        ASSERT_TRUE(host.Files().PutFile(("C:\\Lib\\" + std::string(name) + ".gsm").c_str(),
+                                         "libpart \"" + std::string(name) + "\" object\nend\n"));
+    host.Libs().SetLoaded({"C:\\Lib"});
+    const Int32 kept = LoadedObjectPart("Kept");
+    const auto indexes = [&] { return host.Libs().Saved().partIndexes; };
+    const auto named = [&](Int32 index) {
+        sim::Libraries::PartRef part;
+        return host.Libs().PartOfIndex(index, &part) ? part.name : std::string("none");
+    };
+    const auto placeTree = [&] {
+        API_Element tree{};
+        EXPECT_EQ(HostUndoableCommand("External command",
+                                      [&] {
+                                          tree = PlaceObjectOfPart(LoadedObjectPart("Tree"), 0.0,
+                                                                   nullptr);
+                                          return NoError;
+                                      }),
+                  NoError);
+        return tree;
+    };
+    const auto partOf = [&](const API_Element& placed) {
+        API_Element element{};
+        element.header.guid = placed.header.guid;
+        EXPECT_EQ(HostGetElement(&element), NoError);
+        return named(element.object.libPartIndex);
+    };
+    const auto before = indexes();
+    const API_Element tree = placeTree();
+    const auto after = indexes();
+    ASSERT_EQ(after.size(), before.size() + 1);
+
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_EQ(indexes(), before);
+    ASSERT_TRUE(host.Elements().RedoLastStep());
+    EXPECT_EQ(indexes(), after);
+    EXPECT_EQ(partOf(tree), "Tree");
+
+    // Another part took the index meanwhile: the redone tree names its own
+    // part by the index it has now.
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    LoadedObjectPart("Lamp");
+    ASSERT_TRUE(host.Elements().RedoLastStep());
+    EXPECT_EQ(partOf(tree), "Tree");
+    EXPECT_EQ(indexes().size(), before.size() + 2);
+    // Its undo takes the tree's index back, the lamp's staying.
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_EQ(indexes().size(), before.size() + 1);
+    EXPECT_EQ(named(Int32(before.size()) + 1), "Lamp");
+
+    // A part indexed after the command holds a higher index: the command's
+    // index stays, and so does every other.
+    const API_Element again = placeTree();
+    LoadedObjectPart("Bench");
+    const auto all = indexes();
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_EQ(indexes(), all);
+    ASSERT_TRUE(host.Elements().RedoLastStep());
+    EXPECT_EQ(indexes(), all);
+    EXPECT_EQ(partOf(again), "Tree");
+    EXPECT_EQ(named(kept), "Kept");
+}
+
 TEST_F(ElementUndoTest, RedoBringsBackWhatUndoTookUntilANewStep)
 {
     const API_Element changed = Hotspot(0, 0);

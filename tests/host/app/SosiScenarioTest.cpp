@@ -220,6 +220,52 @@ TEST_F(SosiScenarioTest, ACancelledOrUndoneImportLeavesTheProjectAsItWas)
     }
 }
 
+// The object import looks its part up: cancelled while placing, or undone,
+// it takes the part's library entry back with its objects and layers, and
+// the redo gives all of it back.
+TEST_F(SosiScenarioTest, ACancelledOrUndoneObjectImportLeavesTheProjectAsItWas)
+{
+    {
+        std::ofstream file(work / "roads.sos", std::ios::binary);
+        file << ".HODE\r\n..TEGNSETT UTF-8\r\n...ORIGO-N\xC3\x98 0 0\r\n...ENHET 0.01\r\n";
+        for (int i = 0; i < 20; ++i)
+            file << ".LINJE " << i + 1 << ":\r\n..OBJTYPE Veg\r\n..N\xC3\x98\r\n"
+                 << 100000 + 1000 * i << " 200000\r\n"
+                 << 100000 + 1000 * i << " 201000\r\n";
+        file << ".SLUTT\r\n";
+    }
+    const std::string click = "click input-sosi-palette sosi-file-import\n";
+    const std::string confirmed =
+        "answer sosi-import click as-gdl-objects\nfile C:\\Scenario\\roads.sos\n"
+        "answer sosi-object-types click import-all click ok\nanswer sosi-results click ok\n"
+        "settings tool object ok\n";
+    std::ofstream(work / "undo.scenario")
+        << "host-version NOR\nhandover\nregister\ninitialize\n"
+           "choose lomvandor show-lomvandor-palette\nclick main-palette input\n"
+        << "answer sosi-import click cancel\n"
+        << click << "save C:\\Output\\never.lvproj\n"
+        << confirmed << "cancel-progress 10 Creation\n"
+        << click << "save C:\\Output\\cancelled.lvproj\n"
+        << confirmed << click
+        << "report\nsave C:\\Output\\done.lvproj\nundo\nsave C:\\Output\\undone.lvproj\n"
+           "redo\nsave C:\\Output\\redone.lvproj\nrelease\n";
+    const Outcome outcome = hostprogram::Play(work, work / "undo.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("(10 of 21) cancelled\n"), std::string::npos) << outcome.out;
+    // The import itself made one object a line.
+    EXPECT_NE(outcome.out.find("  objects: 20\n"), std::string::npos) << outcome.out;
+    const std::string never = ReadAll(work / "out" / "never.lvproj");
+    ASSERT_FALSE(never.empty());
+    for (const char* saved : {"cancelled.lvproj", "undone.lvproj"}) {
+        const std::string bytes = ReadAll(work / "out" / saved);
+        EXPECT_TRUE(bytes == never)
+            << saved << ": " << bytes.size() << " bytes against " << never.size();
+    }
+    const std::string done = ReadAll(work / "out" / "done.lvproj");
+    EXPECT_GT(done.size(), never.size());
+    EXPECT_TRUE(ReadAll(work / "out" / "redone.lvproj") == done);
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT

@@ -730,6 +730,46 @@ TEST_F(SurveyScenariosTest, EveryImportOfAFileTwiceTellsThePointsAreThereAlready
 // it there: nothing is made, no undo step is left (the next undo takes back
 // the step before, and an outline being replaced stays) and no "created"
 // follows. The same steps without the cancel build.
+// The shapefile's GIS import makes a new object part and looks its parts
+// up: cancelled at the placed objects' settings, or undone, it takes back
+// the part with its library entries, and the redo gives all of it back.
+TEST_F(SurveyScenariosTest, ACancelledOrUndoneGisImportLeavesTheProjectAsItWas)
+{
+    for (const char* extension : {"shp", "dbf"})
+        fs::copy_file(
+            fs::path(LV_TEST_DATA_DIR) / "shp" / (std::string("polyline_zm.") + extension),
+            work / (std::string("rivers.") + extension));
+    const std::string click = "click input-palette shape-file-import\n";
+    const std::string gis =
+        "answer shapefile-import click as-gis-objects\nfile C:\\Scenario\\rivers.shp\n"
+        "answer shapefile-gis-results click limited-import click results.12 click ok\n"
+        "answer gis-object-selection mark fields 1 click ok\n"
+        "answer gis-object-name type name Rivers click ok\n";
+    std::ofstream(work / "undo.scenario")
+        << "handover\nregister\ninitialize\nchoose lomvandor show-lomvandor-palette\n"
+           "click main-palette input\nanswer shapefile-import click cancel\n"
+        << click << "save C:\\Output\\never.lvproj\n"
+        << gis << "answer-host object 6 GISS cancel\n"
+        << click << "save C:\\Output\\cancelled.lvproj\n"
+        << gis << "settings object object GISS ok\n"
+        << click
+        << "report\nsave C:\\Output\\done.lvproj\nundo\nsave C:\\Output\\undone.lvproj\n"
+           "redo\nsave C:\\Output\\redone.lvproj\nrelease\n";
+    const Outcome outcome = hostprogram::Play(work, work / "undo.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("    Rivers: 5\n"), std::string::npos) << outcome.out;
+    const std::string never = ReadAll(work / "out" / "never.lvproj");
+    ASSERT_FALSE(never.empty());
+    for (const char* saved : {"cancelled.lvproj", "undone.lvproj"}) {
+        const std::string bytes = ReadAll(work / "out" / saved);
+        EXPECT_TRUE(bytes == never)
+            << saved << ": " << bytes.size() << " bytes against " << never.size();
+    }
+    const std::string done = ReadAll(work / "out" / "done.lvproj");
+    EXPECT_GT(done.size(), never.size());
+    EXPECT_TRUE(ReadAll(work / "out" / "redone.lvproj") == done);
+}
+
 TEST_F(SurveyScenariosTest, ACancelledOutlineOrTerrainMakesNothing)
 {
     std::ofstream points(work / "points.txt");
