@@ -7,33 +7,29 @@
 namespace sim {
 
 namespace {
-// Survey points lie metres apart: a cell holds a few and a short line
-// touches one to four.
-constexpr double kPlaceCell = 4.0;
+// Survey points lie metres apart and their lines are short: a cell holds a
+// few of each, so a search reads little, and a large survey makes a small
+// table.
+constexpr double kPlaceCell = 16.0;
 // Beyond this far out, or across more cells than this, an element is wide.
 constexpr double kPlaceReach = 1e9;
 constexpr std::int64_t kMostPlaceCells = 256;
 }  // namespace
 
-void ElementPlaces::Build(size_t elements)
-{
-    Clear();
-    built = true;
-    // Survey points a few metres apart share cells, and their lines the
-    // points' cells: fewer cells than elements.
-    Grow(elements);
-    links.reserve(elements + elements / 2);
-}
-
 void ElementPlaces::Clear()
 {
-    built = false;
     std::vector<Cell>().swap(table);
     usedCells = 0;
     shift = 64;
+    std::vector<UInt32>().swap(slotNext);
     std::vector<Link>().swap(links);
     freeLinks = kNone;
     std::vector<UInt32>().swap(wide);
+}
+
+void ElementPlaces::Reserve(size_t slots)
+{
+    slotNext.reserve(slots);
 }
 
 void ElementPlaces::Grow(size_t cellsWanted)
@@ -45,32 +41,32 @@ void ElementPlaces::Grow(size_t cellsWanted)
     old.swap(table);
     shift = 64 - unsigned(std::countr_zero(size));
     for (const Cell& cell : old) {
-        if (!cell.used) continue;
-        size_t at = Home(cell.key);
-        while (table[at].used) at = (at + 1) & (table.size() - 1);
+        if (cell.x == kUnused) continue;
+        size_t at = Home(cell.x, cell.y);
+        while (table[at].x != kUnused) at = (at + 1) & (table.size() - 1);
         table[at] = cell;
     }
 }
 
-ElementPlaces::Cell& ElementPlaces::CellAt(UInt64 key)
+ElementPlaces::Cell& ElementPlaces::CellAt(std::int32_t x, std::int32_t y)
 {
-    if (2 * (usedCells + 1) > table.size()) Grow(2 * (usedCells + 1));
-    size_t at = Home(key);
-    while (table[at].used) {
-        if (table[at].key == key) return table[at];
+    if (2 * (usedCells + 1) > table.size()) Grow(usedCells + 1);
+    size_t at = Home(x, y);
+    while (table[at].x != kUnused) {
+        if (table[at].x == x && table[at].y == y) return table[at];
         at = (at + 1) & (table.size() - 1);
     }
     ++usedCells;
-    table[at].used = true;
-    table[at].key = key;
+    table[at].x = x;
+    table[at].y = y;
     return table[at];
 }
 
-const ElementPlaces::Cell* ElementPlaces::FindCell(UInt64 key) const
+const ElementPlaces::Cell* ElementPlaces::FindCell(std::int32_t x, std::int32_t y) const
 {
     if (table.empty()) return nullptr;
-    for (size_t at = Home(key); table[at].used; at = (at + 1) & (table.size() - 1))
-        if (table[at].key == key) return &table[at];
+    for (size_t at = Home(x, y); table[at].x != kUnused; at = (at + 1) & (table.size() - 1))
+        if (table[at].x == x && table[at].y == y) return &table[at];
     return nullptr;
 }
 
@@ -103,36 +99,34 @@ bool ElementPlaces::CellsOf(const API_Box3D& box, Cells& cells)
     return (cells.x1 - cells.x0 + 1) * (cells.y1 - cells.y0 + 1) <= kMostPlaceCells;
 }
 
-void ElementPlaces::Prefetch(const API_Element& record) const
-{
-    API_Box3D box;
-    Cells at;
-    if (table.empty() || !Indexed(record.header.type) || !PlaceOf(record, box) || !CellsOf(box, at))
-        return;
-    __builtin_prefetch(&table[Home(Key(at.x0, at.y0))]);
-}
-
 void ElementPlaces::File(UInt32 slot, const API_Element& record)
 {
     if (!Indexed(record.header.type)) return;
     API_Box3D box;
     Cells at;
-    if (!PlaceOf(record, box) || !CellsOf(box, at)) {
+    if ((slot & kPooled) != 0 || !PlaceOf(record, box) || !CellsOf(box, at)) {
         wide.push_back(slot);
         return;
     }
+    if (slotNext.size() <= slot) slotNext.resize(size_t(slot) + 1, kNone);
+    bool first = true;
     for (std::int64_t x = at.x0; x <= at.x1; ++x)
         for (std::int64_t y = at.y0; y <= at.y1; ++y) {
-            Cell& cell = CellAt(Key(x, y));
-            UInt32 link = freeLinks;
-            if (link != kNone) {
-                freeLinks = links[link].next;
-                links[link] = {slot, cell.head};
+            Cell& cell = CellAt(std::int32_t(x), std::int32_t(y));
+            UInt32 entry;
+            if (first) {
+                entry = slot;
+                slotNext[slot] = cell.head;
+                first = false;
+            } else if (freeLinks != kNone) {
+                entry = freeLinks | kPooled;
+                freeLinks = links[freeLinks].next;
+                links[entry & ~kPooled] = {slot, cell.head};
             } else {
-                link = UInt32(links.size());
+                entry = UInt32(links.size()) | kPooled;
                 links.push_back({slot, cell.head});
             }
-            cell.head = link;
+            cell.head = entry;
         }
 }
 
@@ -141,7 +135,7 @@ void ElementPlaces::Unfile(UInt32 slot, const API_Element& record)
     if (!Indexed(record.header.type)) return;
     API_Box3D box;
     Cells at;
-    if (!PlaceOf(record, box) || !CellsOf(box, at)) {
+    if ((slot & kPooled) != 0 || !PlaceOf(record, box) || !CellsOf(box, at)) {
         const auto found = std::find(wide.begin(), wide.end(), slot);
         if (found == wide.end()) return;
         *found = wide.back();
@@ -150,14 +144,16 @@ void ElementPlaces::Unfile(UInt32 slot, const API_Element& record)
     }
     for (std::int64_t x = at.x0; x <= at.x1; ++x)
         for (std::int64_t y = at.y0; y <= at.y1; ++y) {
-            Cell* cell = const_cast<Cell*>(FindCell(Key(x, y)));
+            Cell* cell = const_cast<Cell*>(FindCell(std::int32_t(x), std::int32_t(y)));
             if (cell == nullptr) continue;
-            for (UInt32* from = &cell->head; *from != kNone; from = &links[*from].next) {
-                if (links[*from].slot != slot) continue;
+            for (UInt32* from = &cell->head; *from != kNone; from = &NextOf(*from)) {
+                if (SlotOfEntry(*from) != slot) continue;
                 const UInt32 gone = *from;
-                *from = links[gone].next;
-                links[gone].next = freeLinks;
-                freeLinks = gone;
+                *from = NextOf(gone);
+                if ((gone & kPooled) != 0) {
+                    links[gone & ~kPooled].next = freeLinks;
+                    freeLinks = gone & ~kPooled;
+                }
                 break;
             }
         }

@@ -101,14 +101,14 @@ UInt32 ElementStore::Add(const API_Guid& guid, StoredElement&& element)
         StoredElement& stored = SlotAt(slot).element;
         if (observedGone.Size() > 0 && observedGone.Contains(guid)) stored.observed = true;
         index.Insert(guid, slot);
-        if (places.Built()) places.File(slot, stored.record);
+        places.File(slot, stored.record);
         return slot;
     }
     StoredElement& stored = SlotAt(slot).element;
     stored = std::move(element);
     if (observedGone.Size() > 0 && observedGone.Contains(guid)) stored.observed = true;
     index.Insert(guid, slot);
-    if (places.Built()) places.File(slot, stored.record);
+    places.File(slot, stored.record);
     return slot;
 }
 
@@ -116,10 +116,10 @@ void ElementStore::Put(const API_Guid& guid, StoredElement&& element)
 {
     if (StoredElement* stored = Find(guid)) {
         const bool observed = stored->observed;
-        if (places.Built()) places.Unfile(SlotOf(guid), stored->record);
+        places.Unfile(SlotOf(guid), stored->record);
         *stored = std::move(element);
         stored->observed = stored->observed || observed;
-        if (places.Built()) places.File(SlotOf(guid), stored->record);
+        places.File(SlotOf(guid), stored->record);
     } else {
         Add(guid, std::move(element));
     }
@@ -129,7 +129,7 @@ bool ElementStore::Erase(const API_Guid& guid)
 {
     const UInt32 slot = SlotOf(guid);
     if (slot == GuidIndex::kNone) return false;
-    if (places.Built()) places.Unfile(slot, SlotAt(slot).element.record);
+    places.Unfile(slot, SlotAt(slot).element.record);
     index.Erase(guid, KeyOf());
     if (SlotAt(slot).element.observed) observedGone.Insert(guid);
     SlotAt(slot).element = StoredElement{};
@@ -145,7 +145,6 @@ bool ElementStore::IsObserved(const API_Guid& guid) const
 
 void ElementStore::Refile(const API_Guid& guid, const API_Element& before)
 {
-    if (!places.Built()) return;
     const UInt32 slot = SlotOf(guid);
     if (slot == GuidIndex::kNone) return;
     places.Unfile(slot, before);
@@ -154,15 +153,6 @@ void ElementStore::Refile(const API_Guid& guid, const API_Element& before)
 
 std::vector<UInt32> ElementStore::SlotsIn(const API_Box3D& box) const
 {
-    if (!places.Built()) {
-        places.Build(used);
-        constexpr UInt32 kAhead = 16;
-        for (UInt32 slot = 0; slot < used; ++slot) {
-            if (slot + kAhead < used) places.Prefetch(SlotAt(slot + kAhead).element.record);
-            if (SlotAt(slot).element.record.header.type != API_ZombieElemID)
-                places.File(slot, SlotAt(slot).element.record);
-        }
-    }
     std::vector<UInt32> found;
     places.Candidates(box, [&](UInt32 slot) {
         const API_Element& record = SlotAt(slot).element.record;
@@ -180,6 +170,7 @@ std::vector<UInt32> ElementStore::SlotsIn(const API_Box3D& box) const
 void ElementStore::Reserve(size_t n)
 {
     index.Reserve(n);
+    places.Reserve(n);
     chunks.reserve((n + kChunkSize - 1) / kChunkSize);
 }
 

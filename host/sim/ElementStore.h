@@ -215,7 +215,7 @@ private:
     std::vector<UInt32> freeSlots;
     GuidIndex index;
     GuidSet observedGone;  // observed elements the store no longer holds
-    mutable ElementPlaces places;
+    ElementPlaces places;
     mutable UInt32 hint = 0;
     mutable std::vector<UInt32> walk;
     mutable size_t walkNext = 0;

@@ -90,7 +90,7 @@ TEST_F(ElementPlacesTest, EachSearchFindsWhatAScanOfEveryElementFinds)
         made.push_back(e.header.guid);
     };
     for (int i = 0; i < 150; ++i) make();
-    check(0);  // the cells are made at the first search
+    check(0);
     for (int round = 1; round <= 6; ++round) {
         ASSERT_TRUE(host.Elements().UserCommand("edit", [&] {
             for (int i = 0; i < 20; ++i) {
