@@ -72,6 +72,18 @@ double Shape(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
     return longest > 0 ? area / longest : 0.0;
 }
 
+// Whether a triangle has no area to show: flatter than kFlat, or its third
+// corner as near its longest side as a split of that side may stand to a
+// vertex.
+bool Flat(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
+{
+    const double longest =
+        std::sqrt(std::max({(b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y),
+                            (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y),
+                            (a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y)}));
+    return !(Orient(a, b, c.x, c.y) > std::max(kFlat * longest, 2 * kSnap) * longest);
+}
+
 }  // namespace
 
 namespace grading {
@@ -232,7 +244,8 @@ void Refinement::Relink(Int32 t, Int32 from, Int32 to)
 Int32 Refinement::SplitEdge(Int32 t, int k, double s)
 {
     const Triangle tri = tris[size_t(t)];
-    const Int32 a = tri.v[size_t(k)], b = tri.v[size_t((k + 1) % 3)], c = tri.v[size_t((k + 2) % 3)];
+    const Int32 a = tri.v[size_t(k)], b = tri.v[size_t((k + 1) % 3)],
+                c = tri.v[size_t((k + 2) % 3)];
     const Int32 u = tri.n[size_t(k)], nb = tri.n[size_t((k + 1) % 3)],
                 nc = tri.n[size_t((k + 2) % 3)];
     if (u == kBeyond) return -1;
@@ -325,8 +338,8 @@ Int32 Refinement::Locate(double x, double y) const
             const API_Coord3D& c = points[size_t(tri.v[2])];
             bool inside = true;
             for (const auto& [p, q] : {std::pair{&a, &b}, std::pair{&b, &c}, std::pair{&c, &a}})
-                inside = inside &&
-                         Orient(*p, *q, x, y) >= -kSnap * std::hypot(q->x - p->x, q->y - p->y);
+                inside =
+                    inside && Orient(*p, *q, x, y) >= -kSnap * std::hypot(q->x - p->x, q->y - p->y);
             if (inside) {
                 found = t;
                 return;
@@ -396,7 +409,8 @@ Int32 Refinement::Keep(Int32 v, Int32 w)
 void Refinement::Flip(Int32 t, int k)
 {
     const Triangle tri = tris[size_t(t)];
-    const Int32 a = tri.v[size_t(k)], b = tri.v[size_t((k + 1) % 3)], c = tri.v[size_t((k + 2) % 3)];
+    const Int32 a = tri.v[size_t(k)], b = tri.v[size_t((k + 1) % 3)],
+                c = tri.v[size_t((k + 2) % 3)];
     const Int32 u = tri.n[size_t(k)], nb = tri.n[size_t((k + 1) % 3)],
                 nc = tri.n[size_t((k + 2) % 3)];
     const Triangle other = tris[size_t(u)];
@@ -434,8 +448,9 @@ bool Refinement::Mend(Int32 t)
                 c = tri.v[size_t((longest + 2) % 3)];
     // A line's or the ground's edge turns only where the triangle lies flat
     // along it: its third corner on the edge, which then runs through it.
+    const bool flat = Flat(*p[0], *p[1], *p[2]);
     const bool line = kept.count(Pair(a, b)) != 0;
-    if (line && !(shape < kFlat)) return false;
+    if (line && !flat) return false;
     const Triangle& other = tris[size_t(u)];
     Int32 d = -1;
     for (int j = 0; j < 3; ++j)
@@ -445,7 +460,10 @@ bool Refinement::Mend(Int32 t)
                       &pd = points[size_t(d)];
     const double before = std::min(shape, Shape(pb, pa, pd));
     const double after = std::min(Shape(pa, pd, pc), Shape(pb, pc, pd));
-    if (!(after > before) || !(after > 1e-6)) return false;
+    // A triangle of no area turns whenever that gives both new ones area:
+    // it hides its third corner on the edge, where no split of the edge may
+    // then stand, and the triangle across would keep its chord.
+    if (!(after > before) || !(after > (flat ? 0.0 : 1e-6))) return false;
     Flip(t, longest);
     if (line) {
         kept.erase(Pair(a, b));
@@ -610,7 +628,8 @@ void Refinement::InsertLines()
                     sx = x, sy = y;
                     const double d = 0.001;
                     double g1 = 0, g2 = 0;
-                    if (!GroundAt(x + d * nx, y + d * ny, &g1) || !GroundAt(x - d * nx, y - d * ny, &g2))
+                    if (!GroundAt(x + d * nx, y + d * ny, &g1) ||
+                        !GroundAt(x - d * nx, y - d * ny, &g2))
                         continue;
                     const double h1 = GradedAt(x + d * nx, y + d * ny, g1);
                     const double h2 = GradedAt(x - d * nx, y - d * ny, g2);
@@ -732,6 +751,14 @@ bool Refinement::Check(Int32 t)
         if (SplitEdge(t, worstEdge, Kink(a, b, &clean)) >= 0) return true;
         // Where no vertex may stand at the bend, the middle.
         if (SplitEdge(t, worstEdge, 0.5) >= 0) return true;
+        // Neither, for a triangle of no area across the edge: turned, it
+        // splits the edge at its third corner.
+        const Int32 u = tri.n[size_t(worstEdge)];
+        if (u >= 0 &&
+            Flat(points[size_t(tris[size_t(u)].v[0])], points[size_t(tris[size_t(u)].v[1])],
+                 points[size_t(tris[size_t(u)].v[2])]) &&
+            Mend(u))
+            return true;
     }
     // Within the tolerance but for a bend between planes: split exactly there.
     if (bentEdge >= 0) {
@@ -739,7 +766,7 @@ bool Refinement::Check(Int32 t)
         bool clean = false;
         const double f = Kink(a, b, &clean);
         const double length = std::hypot(points[size_t(b)].x - points[size_t(a)].x,
-                                          points[size_t(b)].y - points[size_t(a)].y);
+                                         points[size_t(b)].y - points[size_t(a)].y);
         if (clean && f * length > kSnap * 10 && (1 - f) * length > kSnap * 10 &&
             SplitEdge(t, bentEdge, f) >= 0)
             return true;
@@ -748,9 +775,13 @@ bool Refinement::Check(Int32 t)
     const double narrow = area / std::max(longest, 1e-12);
     {
         // The middle, and the points of a grid of fifths inside.
-        static constexpr double kInside[7][3] = {
-            {1.0 / 3, 1.0 / 3, 1.0 / 3}, {0.2, 0.2, 0.6}, {0.2, 0.6, 0.2}, {0.6, 0.2, 0.2},
-            {0.4, 0.4, 0.2},             {0.4, 0.2, 0.4}, {0.2, 0.4, 0.4}};
+        static constexpr double kInside[7][3] = {{1.0 / 3, 1.0 / 3, 1.0 / 3},
+                                                 {0.2, 0.2, 0.6},
+                                                 {0.2, 0.6, 0.2},
+                                                 {0.6, 0.2, 0.2},
+                                                 {0.4, 0.4, 0.2},
+                                                 {0.4, 0.2, 0.4},
+                                                 {0.2, 0.4, 0.4}};
         int worstAt = -1;
         double inside = kTolerance;
         for (int s = 0; s < 7; ++s) {

@@ -953,14 +953,10 @@ TEST(GradedSurfaceStepsTest, RefiningLeavesEveryTriangleWithinTheToleranceAndEmi
                     worst = std::fabs(drawn - want),
                     where = std::to_string(x) + " " + std::to_string(y) + " drawn " +
                             std::to_string(drawn) + " for " + std::to_string(want);
-                    char buf[400];
-                    std::snprintf(buf, sizeof buf, " tri %.6f %.6f %.6f / %.6f %.6f %.6f / %.6f %.6f %.6f n %d %d %d",
-                        p[0]->x, p[0]->y, r.Height(t.v[0]), p[1]->x, p[1]->y, r.Height(t.v[1]), p[2]->x, p[2]->y, r.Height(t.v[2]), t.n[0], t.n[1], t.n[2]);
-                    where += buf;
                 }
             }
     }
-    EXPECT_LT(worst, 0.01) << where;
+    EXPECT_LT(worst, kDrawn) << where;
     sim::MeshSurface graded;
     r.Emit(&graded);
     // The ground's triangles the yard does not reach come first, as they are.
