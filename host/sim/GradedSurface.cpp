@@ -72,16 +72,15 @@ double Shape(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
     return longest > 0 ? area / longest : 0.0;
 }
 
-// Whether a triangle has no area to show: flatter than kFlat, or its third
-// corner as near its longest side as a split of that side may stand to a
-// vertex.
+// Whether a triangle's third corner lies on its longest side, as near as
+// a split of that side may stand to a vertex: it has no area to show.
 bool Flat(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
 {
     const double longest =
         std::sqrt(std::max({(b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y),
                             (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y),
                             (a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y)}));
-    return !(Orient(a, b, c.x, c.y) > std::max(kFlat * longest, 2 * kSnap) * longest);
+    return !(Orient(a, b, c.x, c.y) > 2 * kSnap * longest);
 }
 
 }  // namespace
@@ -450,7 +449,7 @@ bool Refinement::Mend(Int32 t)
     // along it: its third corner on the edge, which then runs through it.
     const bool flat = Flat(*p[0], *p[1], *p[2]);
     const bool line = kept.count(Pair(a, b)) != 0;
-    if (line && !flat) return false;
+    if (line && !flat && !(shape < kFlat)) return false;
     const Triangle& other = tris[size_t(u)];
     Int32 d = -1;
     for (int j = 0; j < 3; ++j)
