@@ -29,9 +29,6 @@ constexpr int kDeepest = 18;
 // A bend running along a line of a piece's samples can leave them all on
 // one plane: no piece wider than this lies within its own width of a bend.
 constexpr double kBendPiece = 3.0;
-// A body within this of the ground may change it: the graded surface's
-// least step.
-constexpr double kReachMargin = 1e-4;
 
 double Cross(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
 {
@@ -91,25 +88,13 @@ public:
     }
 
 private:
-    // Whether a body may change the ground somewhere on the triangle: its
-    // surface, rising no steeper than its steepest, comes within reach of
-    // the ground from the middle, or a step of it lies on the triangle.
+    // Whether a body may change the ground somewhere on the triangle.
     bool MayReach(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c) const
     {
         const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
         const double r = std::max({std::hypot(a.x - cx, a.y - cy), std::hypot(b.x - cx, b.y - cy),
                                    std::hypot(c.x - cx, c.y - cy)});
-        const PlanBox box{cx - r, cy - r, cx + r, cy + r};
-        const double ground = g0 + gx * cx + gy * cy, rise = std::hypot(gx, gy);
-        for (const GradedOperation* op : operations) {
-            if (!op->reach.Meets(box)) continue;
-            if (op->body->Stepped(op->cut) && op->body->BendDistance(cx, cy, r) <= r) return true;
-            const double margin = (op->body->Steepest(op->cut) + rise) * r + kReachMargin;
-            if (op->cut ? op->body->Cut(cx, cy, ground + margin) < ground + margin
-                        : op->body->Fill(cx, cy, ground - margin) > ground - margin)
-                return true;
-        }
-        return false;
+        return BodyMayReach(operations, cx, cy, r, g0 + gx * cx + gy * cy, std::hypot(gx, gy));
     }
 
     double Centres(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
