@@ -1,5 +1,6 @@
 #include "GradedSurface.h"
 #include "GradedSurfaceSteps.h"
+#include "SurfaceCells.h"
 
 #include <algorithm>
 #include <array>
@@ -88,8 +89,8 @@ bool Flat(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
 namespace grading {
 
 Refinement::Refinement(const MeshSurface& groundSurface, double base,
-                       const std::vector<GradedOperation>& operations)
-    : groundSurface(groundSurface), base(base)
+                       const std::vector<GradedOperation>& operations, const SurfaceCells* cells)
+    : groundSurface(groundSurface), groundCells(cells), base(base)
 {
     for (const API_Coord3D& v : groundSurface.vertices) mesh.Add(v.x, v.y);
     for (const GradedOperation& op : operations)
@@ -116,7 +117,7 @@ void Refinement::TakeReached()
     const auto& vertices = groundSurface.vertices;
     std::vector<PlanBox> boxes;
     PlanBox over;
-    for (size_t t = 0; t < triangles.size(); ++t) {
+    for (const UInt32 t : ReachedByCells(groundCells, triangles.size(), all)) {
         PlanBox box;
         for (Int32 v : triangles[t]) box.Add(vertices[size_t(v)].x, vertices[size_t(v)].y);
         bool reached = false;
@@ -959,9 +960,9 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
 
 bool GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  MeshWorkspace* /*workspace*/)
+                  MeshWorkspace* /*workspace*/, const SurfaceCells* cells)
 {
-    grading::Refinement refinement(groundSurface, base, operations);
+    grading::Refinement refinement(groundSurface, base, operations, cells);
     if (!refinement.Reaches()) {
         *graded = groundSurface;
         return true;

@@ -13,6 +13,8 @@
 
 namespace sim {
 
+class SurfaceCells;
+
 struct GradedOperation {
     std::shared_ptr<const PartBody> body;
     bool cut = true;  // 'SSUU'; else 'SADD'
@@ -32,9 +34,10 @@ double GradedHeight(const std::vector<const GradedOperation*>& operations, doubl
 // split along the lines where a body bends or steps and then wherever a
 // triangle strays from the graded height by more than 5 mm at its samples.
 // Heights above base, as the ground's. False when the triangulation fails.
+// With the ground's cells, only the triangles the links reach are visited.
 bool GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  MeshWorkspace* workspace);
+                  MeshWorkspace* workspace, const SurfaceCells* cells = nullptr);
 
 // Whether a body may change the ground somewhere within r of (x, y) in
 // plan: its surface, rising no steeper than its steepest, comes within

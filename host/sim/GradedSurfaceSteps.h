@@ -31,8 +31,9 @@ public:
         PlanBox box;
     };
 
+    // With the ground's cells, TakeReached visits only what the links reach.
     Refinement(const MeshSurface& groundSurface, double base,
-               const std::vector<GradedOperation>& operations);
+               const std::vector<GradedOperation>& operations, const SurfaceCells* cells = nullptr);
 
     // Whether any link reaches the mesh: else the ground is the graded surface.
     bool Reaches() const { return !all.empty(); }
@@ -102,6 +103,7 @@ private:
     bool MayChange(Int32 t) const;
 
     const MeshSurface& groundSurface;
+    const SurfaceCells* groundCells;
     double base;
     std::vector<const GradedOperation*> all;
     PlanBox mesh;

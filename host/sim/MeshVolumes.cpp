@@ -14,6 +14,7 @@
 #include "HostSim.h"
 #include "Model3D.h"
 #include "SimText.h"
+#include "SurfaceCells.h"
 
 namespace sim {
 
@@ -172,24 +173,39 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
     const std::vector<GradedOperation> operations =
         Operations(targeting, base + lowest, base + highest);
 
+    if (cached.prismsOf != surface.get() || cached.prismsBottom != bottom) {
+        double sum = 0.0;
+        for (const auto& triangle : surface->triangles) {
+            const API_Coord3D& a = surface->vertices[size_t(triangle[0])];
+            const API_Coord3D& b = surface->vertices[size_t(triangle[1])];
+            const API_Coord3D& c = surface->vertices[size_t(triangle[2])];
+            const double area =
+                0.5 * std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+            sum += area * ((a.z + b.z + c.z) / 3.0 - bottom);
+        }
+        cached.prisms = sum;
+        cached.prismsOf = surface.get();
+        cached.prismsBottom = bottom;
+    }
+    *prisms = cached.prisms;
+    if (operations.empty()) return true;
+
     if (cached.differencesOf != surface.get()) {
         cached.differences.assign(surface->triangles.size(), {0, 0.0});
         cached.differencesOf = surface.get();
     }
+    // Only the triangles a link reaches, in the surface's order.
+    std::vector<PlanBox> reaches;
+    reaches.reserve(operations.size());
+    for (const GradedOperation& op : operations) reaches.push_back(op.reach);
     std::vector<const GradedOperation*> reaching;
     reaching.reserve(operations.size());
-    for (size_t t = 0; t < surface->triangles.size(); ++t) {
+    for (const UInt32 t : CellsOf(cached, surface).MeetingAny(reaches)) {
         const auto& triangle = surface->triangles[t];
         const API_Coord3D corners[3] = {surface->vertices[size_t(triangle[0])],
                                         surface->vertices[size_t(triangle[1])],
                                         surface->vertices[size_t(triangle[2])]};
-        const double area =
-            0.5 * std::fabs((corners[1].x - corners[0].x) * (corners[2].y - corners[0].y) -
-                            (corners[1].y - corners[0].y) * (corners[2].x - corners[0].x));
-        *prisms += area * ((corners[0].z + corners[1].z + corners[2].z) / 3.0 - bottom);
-        if (operations.empty()) continue;
-        PlanBox box;
-        for (const API_Coord3D& c : corners) box.Add(c.x, c.y);
+        const PlanBox box = SurfaceCells::BoxOf(*surface, t);
         reaching.clear();
         UInt64 key = 0;
         for (const GradedOperation& op : operations) {
