@@ -930,6 +930,39 @@ TEST(GradedSurfaceStepsTest, ASegmentGoesInAsAChainOfEdgesAcrossWhatItMeets)
     }
 }
 
+TEST(GradedSurfaceStepsTest, ASegmentGoesOnFromAVertexLyingOnAFarEdge)
+{
+    // A ground edge a-b, a line from b a hair off it towards a', and a
+    // vertex v on a-b 10 um from b: v lies 0.1 um from b-a', in a triangle
+    // of no area there. A segment out of v across b-a' still goes in.
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    size_t edge = 0;
+    while (r.Triangles()[edge / 3].n[edge % 3] < 0) ++edge;
+    const auto& t = r.Triangles()[edge / 3];
+    const API_Coord3D a = r.Points()[size_t(t.v[edge % 3])];
+    const API_Coord3D b = r.Points()[size_t(t.v[(edge + 1) % 3])];
+    const double length = std::hypot(a.x - b.x, a.y - b.y);
+    const double dx = (a.x - b.x) / length, dy = (a.y - b.y) / length, turn = 0.0136;
+    for (const double side : {1.0, -1.0}) {
+        SCOPED_TRACE(side);
+        sim::grading::Refinement s(ground, 0.0, ops);
+        s.TakeReached();
+        const double ex = dx - side * turn * dy, ey = dy + side * turn * dx;
+        s.InsertLine({b, {b.x + length / 2 * ex, b.y + length / 2 * ey, 0}});
+        const API_Coord3D v{b.x + 1e-5 * dx, b.y + 1e-5 * dy, 0};
+        const API_Coord3D to{b.x + length / 4 * (dx - side * dy),
+                             b.y + length / 4 * (dy + side * dx), 0};
+        s.InsertLine({v, to});
+        EXPECT_TRUE(Linked(s));
+        for (double f = 0.01; f < 1; f += 0.05)
+            EXPECT_TRUE(OnAnEdge(s, v.x + f * (to.x - v.x), v.y + f * (to.y - v.y))) << f;
+    }
+}
+
 TEST(GradedSurfaceStepsTest, TheLinesGoInAndAStepGoesInBesideTheBody)
 {
     const sim::MeshSurface ground = PlaneGround();
