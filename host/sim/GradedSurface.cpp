@@ -1065,20 +1065,18 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
     return false;
 }
 
-bool GradeSurface(const MeshSurface& groundSurface, double base,
-                  const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  MeshWorkspace* /*workspace*/)
+void GradeSurface(const MeshSurface& groundSurface, double base,
+                  const std::vector<GradedOperation>& operations, MeshSurface* graded)
 {
     grading::Refinement refinement(groundSurface, base, operations);
     if (!refinement.Reaches()) {
         *graded = groundSurface;
-        return true;
+        return;
     }
     refinement.TakeReached();
     refinement.InsertLines();
     refinement.Refine();
     refinement.Emit(graded);
-    return true;
 }
 
 }  // namespace sim
