@@ -1066,20 +1066,19 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
     return false;
 }
 
-bool GradeSurface(const MeshSurface& groundSurface, double base,
+void GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  MeshWorkspace* /*workspace*/, const SurfaceCells* cells)
+                  const SurfaceCells* cells)
 {
     grading::Refinement refinement(groundSurface, base, operations, cells);
     if (!refinement.Reaches()) {
         *graded = groundSurface;
-        return true;
+        return;
     }
     refinement.TakeReached();
     refinement.InsertLines();
     refinement.Refine();
     refinement.Emit(graded);
-    return true;
 }
 
 }  // namespace sim

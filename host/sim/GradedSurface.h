@@ -33,11 +33,11 @@ double GradedHeight(const std::vector<const GradedOperation*>& operations, doubl
 // triangles no link reaches or changes stay as they are; the others are
 // split along the lines where a body bends or steps and then wherever a
 // triangle strays from the graded height by more than 5 mm at its samples.
-// Heights above base, as the ground's. False when the triangulation fails.
-// With the ground's cells, only the triangles the links reach are visited.
-bool GradeSurface(const MeshSurface& groundSurface, double base,
+// Heights above base, as the ground's. With the ground's cells, only the
+// triangles the links reach are visited.
+void GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  MeshWorkspace* workspace, const SurfaceCells* cells = nullptr);
+                  const SurfaceCells* cells = nullptr);
 
 // Whether a body may change the ground somewhere within r of (x, y) in
 // plan: its surface, rising no steeper than its steepest, comes within
